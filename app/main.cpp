@@ -1,0 +1,13 @@
+// Entry of the Corvane program.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow w;
+    w.setWindowTitle(QStringLiteral("Tarvisk"));
+    w.resize(1024, 700);
+    w.show();
+    return app.exec();
+}
