@@ -1,0 +1,21 @@
+#pragma once
+// Run-time state of one program session that is not a setting: who is logged
+// in, the time-zone offset, and the busy/closing flags that timers and
+// redraws test before doing any work. Read and written on the main thread.
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+struct Session {
+    int curUserIndex = -1;      // index into the users list; 0 is the administrator
+    double tzOffset = 0.0;      // UTC minus local time, in days
+    bool formsCreated = false;  // every window exists
+    bool startupPending = true; // the start-up sequence has not finished its pass
+    bool busy = true;           // drawing and timer work return at once while set
+    bool closing = false;       // shutdown has begun
+    bool noDatabase = false;    // the database is unusable; settings are not saved
+    QStringList commandLine;    // arguments 1..n of the first start
+};
+
+}  // namespace corvane

@@ -1,0 +1,25 @@
+#pragma once
+// The program's positional settings: one field per catalogue entry, named as
+// in the catalogue, with its default. The settings store loads and saves the
+// whole struct; every module reads the fields it needs through a reference.
+//
+// Fields are added here by each module as it needs them, under its own
+// heading, with the catalogue's name and default; the catalogue itself
+// (row numbers, kinds) lives beside the settings store.
+#include <QString>
+#include <cstdint>
+
+namespace corvane {
+
+struct Settings {
+    // -- connection (kept in params.cip) --
+    QString dbHost = QStringLiteral("localhost");
+    QString dbUser = QStringLiteral("root");
+    QString dbPassword;
+    int dbPort = 3306;
+    QString dbName = QStringLiteral("corvane");
+    QString lastUser;
+    bool useEmbeddedServer = true;
+};
+
+}  // namespace corvane
