@@ -20,6 +20,17 @@ struct Settings {
     QString dbName = QStringLiteral("corvane");
     QString lastUser;
     bool useEmbeddedServer = true;
+
+    // -- database: remote database, data source, schema marker --
+    QString remoteDbHost;           // 19
+    QString remoteDbUser;           // 20
+    QString remoteDbPassword;       // 21
+    QString remoteDbPort;           // 22, port as text
+    QString remoteDbName;           // 23
+    qint32 schemaVersion = 0;       // 131, schema upgrades done
+    quint8 dataSource = 0;          // 161, 0..6; 6 keeps one message table per object
+    bool pingBeforeConnect = true;  // 192
+    bool autoDeleteBadTime = true;  // 211, delete messages stamped in the future
 };
 
 }  // namespace corvane
