@@ -78,6 +78,19 @@ double EncodeTime(int hour, int minute, int second, int msec)
     return static_cast<double>(ms) / kMsecsPerDay;
 }
 
+bool splitDayCount(double t, qint64& days, int& msecOfDay)
+{
+    Stamp s;
+    if (!toStamp(t, s)) {
+        days = 0;
+        msecOfDay = 0;
+        return false;
+    }
+    days = s.days;
+    msecOfDay = static_cast<int>(s.msecs);
+    return true;
+}
+
 bool DecodeDate(double t, int& year, int& month, int& day)
 {
     Stamp s;

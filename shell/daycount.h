@@ -34,6 +34,10 @@ double EncodeDate(int year, int month, int day);
 // Fraction of a day; throws ConvertError unless h < 24, m < 60, s < 60,
 // ms < 1000.
 double EncodeTime(int hour, int minute, int second, int msec);
+// Whole days (toward zero) and milliseconds of the day (0..86399999) of a
+// day count, after rounding the moment to the nearest millisecond. False for
+// NaN and moments outside the years 1..9999.
+bool splitDayCount(double t, qint64& days, int& msecOfDay);
 // Date of a day count. The moment is first rounded to the nearest
 // millisecond, so 0.99999999999 is the next day. False (and zeros) for NaN
 // and moments outside the years 1..9999.
