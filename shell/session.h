@@ -16,6 +16,25 @@ struct Session {
     bool closing = false;       // shutdown has begun
     bool noDatabase = false;    // the database is unusable; settings are not saved
     QStringList commandLine;    // arguments 1..n of the first start
+
+    // -- main window frame --
+    bool autoTracking = false;  // automatic tracking runs; the frame keeps some controls locked
+    // Stop requests of the long operations, set together by the break button
+    // of the status bar. A long operation clears them when it starts (see
+    // LongOperation) and polls the one it honours between steps.
+    bool breakRequested = false;
+    bool downloadBreak = false;
+    bool manualDownloadBreak = false;
+    bool ctrlCalcBreak = false;
+
+    void requestBreak()
+    {
+        breakRequested = downloadBreak = manualDownloadBreak = ctrlCalcBreak = true;
+    }
+    void clearBreakFlags()
+    {
+        breakRequested = downloadBreak = manualDownloadBreak = ctrlCalcBreak = false;
+    }
 };
 
 }  // namespace corvane

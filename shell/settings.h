@@ -31,6 +31,28 @@ struct Settings {
     quint8 dataSource = 0;          // 161, 0..6; 6 keeps one message table per object
     bool pingBeforeConnect = true;  // 192
     bool autoDeleteBadTime = true;  // 211, delete messages stamped in the future
+
+    // -- main window frame: ribbon, dock panels, filter lock --
+    bool toolbarExpanded = true;       // 321, ribbon expanded
+    bool lockFilters = false;          // 363, filter controls locked
+    qint32 bookmarksPanelWidth = 195;  // 62
+    bool bookmarksPanelOpen = false;   // 64
+    qint32 routesPanelWidth = 195;     // 67
+    bool routesPanelOpen = false;      // 69
+    qint32 gpsPanelWidth = 614;        // 72
+    bool gpsPanelOpen = false;         // 74
+    qint32 rastersPanelWidth = 195;    // 77
+    bool rastersPanelOpen = false;     // 79
+    qint32 shiftsPanelWidth = 304;     // 109
+    bool shiftsPanelOpen = false;      // 110
+    qint32 editorPanelWidth = 210;     // 140
+    bool editorPanelOpen = false;      // 141
+    qint32 alarmsPanelWidth = 0;       // 171
+    bool alarmsPanelOpen = false;      // 172
+    qint32 reportsPanelWidth = 605;    // 198
+    bool reportsPanelOpen = false;     // 199
+    qint32 schedulePanelWidth = 617;   // 216
+    bool schedulePanelOpen = false;    // 217
 };
 
 }  // namespace corvane
