@@ -1,0 +1,75 @@
+#include "shell/geo_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/numtext.h"
+
+namespace corvane {
+namespace {
+
+constexpr double kEarthRadiusKm = 6371.0;
+constexpr int kMaxTextLength = 64;
+
+double radians(double degrees) { return degrees * M_PI / 180.0; }
+
+// The angle's text after its hemisphere letter.
+QString angleText(double v, int coordFormat)
+{
+    switch (coordFormat) {
+    case 1:
+        return NumText(okr(std::fabs(v))) + QStringLiteral("°");
+    case 2:
+        return NumText(Int(std::fabs(v))) + QStringLiteral("°")
+               + NumText(std::fabs(okr((v - Int(v)) * 60))) + QStringLiteral("'");
+    case 3: {
+        const double m = (v - Int(v)) * 60;
+        return NumText(Int(std::fabs(v))) + QStringLiteral("°") + NumText(std::fabs(Int(m)))
+               + QStringLiteral("'") + NumText(std::fabs(okr((m - Int(m)) * 60)))
+               + QStringLiteral("\"");
+    }
+    default:
+        return QString();
+    }
+}
+
+}  // namespace
+
+double length_coords(double lon1, double lat1, double lon2, double lat2)
+{
+    const double phi1 = radians(lat1);
+    const double phi2 = radians(lat2);
+    const double dPhi = radians(lat2 - lat1);
+    const double dLambda = radians(lon2 - lon1);
+    const double sPhi = std::sin(dPhi / 2);
+    const double sLambda = std::sin(dLambda / 2);
+    // Rounding may push a a hair outside [0, 1] for antipodal points.
+    const double a = std::clamp(sPhi * sPhi + std::cos(phi1) * std::cos(phi2) * sLambda * sLambda,
+                                0.0, 1.0);
+    return 2 * kEarthRadiusKm * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+coordText CrdToStr(double lon, double lat, int coordFormat, const BookmarkLookup& bookmarkAt)
+{
+    coordText out;
+    if (bookmarkAt) {
+        if (const std::optional<QString> name = bookmarkAt(lon, lat)) {
+            out.lat = name->left(kMaxTextLength);
+            out.named = true;
+            return out;
+        }
+    }
+    out.lat = (lat >= 0 ? QStringLiteral("N") : QStringLiteral("S")) + angleText(lat, coordFormat);
+    out.lon = (lon >= 0 ? QStringLiteral("E") : QStringLiteral("W")) + angleText(lon, coordFormat);
+    out.lat.truncate(kMaxTextLength);
+    out.lon.truncate(kMaxTextLength);
+    return out;
+}
+
+std::array<quint8, 3> decodecolor(quint32 colour)
+{
+    return {static_cast<quint8>(colour & 0xFF), static_cast<quint8>((colour >> 8) & 0xFF),
+            static_cast<quint8>((colour >> 16) & 0xFF)};
+}
+
+}  // namespace corvane
