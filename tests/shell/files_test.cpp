@@ -1,0 +1,172 @@
+#include "shell/files.h"
+#include "tests/shell/qt_print.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(data);
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    QString at(const QString& rel) const { return dir.filePath(rel); }
+    QTemporaryDir dir;
+};
+
+TEST_F(FilesTest, LoadFromResourcesWritesAndReplaces)
+{
+    const QByteArray expected = readAll(QStringLiteral(":/test/resource_sample.bin"));
+    ASSERT_EQ(expected.size(), 3000);
+    const QString target = at(QStringLiteral("updater.zip"));
+    load_from_resources(QStringLiteral(":/test/resource_sample.bin"), target);
+    EXPECT_EQ(readAll(target), expected);
+
+    writeFile(target, QByteArray(10000, 'x'));
+    load_from_resources(QStringLiteral(":/test/resource_sample.bin"), target);
+    EXPECT_EQ(readAll(target), expected);
+}
+
+TEST_F(FilesTest, LoadFromResourcesFailureLeavesNoFile)
+{
+    const QString target = at(QStringLiteral("old.bin"));
+    writeFile(target, "stale");
+    EXPECT_THROW(load_from_resources(QStringLiteral(":/test/missing.bin"), target), FileError);
+    EXPECT_FALSE(QFile::exists(target));
+
+    const QString unwritable = at(QStringLiteral("no/such/folder/x.bin"));
+    EXPECT_THROW(load_from_resources(QStringLiteral(":/test/resource_sample.bin"), unwritable),
+                 FileError);
+    EXPECT_FALSE(QFile::exists(unwritable));
+    // No scratch file is left behind either.
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(FilesTest, RunProcessWaitsOrNot)
+{
+    const QString done = at(QStringLiteral("done.txt"));
+    EXPECT_TRUE(RunProcess(QStringLiteral("sh -c \"sleep 0.3; echo hi > '%1'\"").arg(done), true,
+                           false));
+    EXPECT_EQ(readAll(done), QByteArray("hi\n"));  // there as soon as it returns
+
+    const QString later = at(QStringLiteral("later.txt"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(RunProcess(QStringLiteral("sh -c \"sleep 0.5; touch '%1'\"").arg(later), false,
+                           false));
+    EXPECT_LT(timer.elapsed(), 400);
+    while (!QFile::exists(later) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(later));
+
+    EXPECT_FALSE(RunProcess(QStringLiteral("/no/such/program --x"), true, false));
+    EXPECT_FALSE(RunProcess(QStringLiteral("/no/such/program"), false, true));
+    EXPECT_FALSE(RunProcess(QString(), true, false));
+}
+
+TEST_F(FilesTest, CopyOneFile)
+{
+    writeFile(at(QStringLiteral("src/a.txt")), "alpha");
+    QDir().mkpath(at(QStringLiteral("dst")));
+
+    // Into an existing folder under its own name.
+    EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/a.txt")), at(QStringLiteral("dst"))));
+    EXPECT_EQ(readAll(at(QStringLiteral("dst/a.txt"))), QByteArray("alpha"));
+    // To a new name, creating the missing folders.
+    EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/a.txt")), at(QStringLiteral("new/b.txt"))));
+    EXPECT_EQ(readAll(at(QStringLiteral("new/b.txt"))), QByteArray("alpha"));
+    // Over an existing file.
+    writeFile(at(QStringLiteral("dst/a.txt")), "old and longer");
+    EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/a.txt")), at(QStringLiteral("dst"))));
+    EXPECT_EQ(readAll(at(QStringLiteral("dst/a.txt"))), QByteArray("alpha"));
+    // Onto itself, or from nowhere.
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("src/a.txt")), at(QStringLiteral("src/a.txt"))));
+    EXPECT_EQ(readAll(at(QStringLiteral("src/a.txt"))), QByteArray("alpha"));
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("src/none.txt")), at(QStringLiteral("dst"))));
+    EXPECT_STREQ(kFileCopyCancelled, "File copy process cancelled");
+}
+
+TEST_F(FilesTest, CopyFoldersRecursively)
+{
+    writeFile(at(QStringLiteral("tree/a.txt")), "a");
+    writeFile(at(QStringLiteral("tree/sub/deep/b.bin")), QByteArray("\0\1\2", 3));
+    writeFile(at(QStringLiteral("tree/.hidden")), "h");
+
+    EXPECT_TRUE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("copy"))));
+    EXPECT_EQ(readAll(at(QStringLiteral("copy/a.txt"))), QByteArray("a"));
+    EXPECT_EQ(readAll(at(QStringLiteral("copy/sub/deep/b.bin"))), QByteArray("\0\1\2", 3));
+    EXPECT_EQ(readAll(at(QStringLiteral("copy/.hidden"))), QByteArray("h"));
+
+    // An existing destination folder receives the folder itself.
+    EXPECT_TRUE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("copy"))));
+    EXPECT_EQ(readAll(at(QStringLiteral("copy/tree/sub/deep/b.bin"))), QByteArray("\0\1\2", 3));
+
+    // Never into itself.
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("tree"))));
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("tree/sub/x"))));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("tree/sub/x"))));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("tree/tree"))));
+}
+
+TEST_F(FilesTest, CopyWithWildcards)
+{
+    writeFile(at(QStringLiteral("src/one.txt")), "1");
+    writeFile(at(QStringLiteral("src/TWO.TXT")), "2");
+    writeFile(at(QStringLiteral("src/three.dat")), "3");
+    writeFile(at(QStringLiteral("src/f1.log")), "x");
+    writeFile(at(QStringLiteral("src/f22.log")), "y");
+
+    EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/*.txt")), at(QStringLiteral("out"))));
+    QStringList copied = QDir(at(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(copied, (QStringList{QStringLiteral("TWO.TXT"), QStringLiteral("one.txt")}));
+
+    EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/f?.log")), at(QStringLiteral("logs"))));
+    copied = QDir(at(QStringLiteral("logs"))).entryList(QDir::Files);
+    EXPECT_EQ(copied, QStringList{QStringLiteral("f1.log")});
+
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("src/*.none")), at(QStringLiteral("out2"))));
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("missing/*.txt")), at(QStringLiteral("out3"))));
+}
+
+TEST_F(FilesTest, GetFileSize)
+{
+    writeFile(at(QStringLiteral("five.bin")), "12345");
+    writeFile(at(QStringLiteral("empty.bin")), "");
+    QDir().mkpath(at(QStringLiteral("folder")));
+    EXPECT_EQ(GetFileSize(at(QStringLiteral("five.bin"))), 5);
+    EXPECT_EQ(GetFileSize(at(QStringLiteral("empty.bin"))), 0);
+    EXPECT_EQ(GetFileSize(at(QStringLiteral("folder"))), 0);
+    EXPECT_EQ(GetFileSize(at(QStringLiteral("missing.bin"))), -1);
+    EXPECT_EQ(GetFileSize(QString()), -1);
+    EXPECT_EQ(GetFileSize(at(QStringLiteral("f*.bin"))), 5);
+    EXPECT_EQ(GetFileSize(at(QStringLiteral("*.none"))), -1);
+
+    // Archives and databases pass 4 GB; the size must not wrap.
+    QFile big(at(QStringLiteral("big.bin")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    if (!big.resize(5LL << 30))
+        GTEST_SKIP() << "no sparse 5 GB file here";
+    big.close();
+    EXPECT_EQ(GetFileSize(at(QStringLiteral("big.bin"))), 5LL << 30);
+}
+
+}  // namespace
+}  // namespace corvane
