@@ -1,0 +1,187 @@
+#include "map/inet_fetcher.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include "map/tile_cache.h"
+
+namespace corvane {
+
+namespace {
+
+// The web address inside the user agent.
+constexpr char kBrowserMakerAddress[] = "http://www.bsalsa.com/";
+
+// The system's proxy configuration, except for the local machine.
+class SystemProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        const QString host = query.peerHostName();
+        const QHostAddress address(host);
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+            || (!address.isNull() && address.isLoopback()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return QNetworkProxyFactory::systemProxyForQuery(query);
+    }
+};
+
+// The last `n` bytes of a body.
+QByteArrayView tail(const QByteArray& body, qsizetype n)
+{
+    const qsizetype from = qMax<qsizetype>(0, body.size() - n);
+    return QByteArrayView(body.constData() + from, body.size() - from);
+}
+
+}  // namespace
+
+QString inetUserAgent()
+{
+    return QStringLiteral(
+               "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; Trident/4.0; MRA 5.2 (build "
+               "02415); Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1) ; ")
+           + QStringLiteral("EmbeddedWB 14.52 from: ") + QLatin1String(kBrowserMakerAddress)
+           + QStringLiteral(
+               " EmbeddedWB 14.52; InfoPath.2; .NET CLR 2.0.50727; .NET CLR 3.0.04506.590; .NET "
+               "CLR 3.0.04506.648; ")
+           + QStringLiteral(".NET CLR 3.5.21022; .NET CLR 3.0.4506.2152; .NET CLR 3.5.30729)");
+}
+
+BodyCheck bodyCheckForExtension(const QString& extension)
+{
+    if (extension.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+        return BodyCheck::Xml;
+    return BodyCheck::Image;
+}
+
+bool isCompleteImage(const QByteArray& body)
+{
+    // The signature says what the picture is; its end marker says it arrived
+    // whole (a cut-off JPEG still decodes, grey at the bottom).
+    bool complete = false;
+    if (body.startsWith("\x89PNG\r\n\x1a\n"))
+        complete = tail(body, 64).contains("IEND");
+    else if (body.startsWith("\xff\xd8\xff"))
+        complete = tail(body, 64).contains("\xff\xd9");
+    else if (body.startsWith("GIF87a") || body.startsWith("GIF89a"))
+        complete = tail(body, 64).contains('\x3b');
+    if (!complete)
+        return false;
+    return !QImage::fromData(body).isNull();
+}
+
+bool isXmlDocument(const QByteArray& body)
+{
+    QXmlStreamReader xml(body);
+    bool sawRoot = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && !sawRoot) {
+            sawRoot = true;
+            if (xml.name().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
+                return false;  // an XHTML page, not the provider's data
+        }
+    }
+    return sawRoot && !xml.hasError();
+}
+
+InetFetcher::InetFetcher(const Settings& settings)
+    : settings_(settings), manager_(std::make_unique<QNetworkAccessManager>())
+{
+    manager_->setProxyFactory(new SystemProxyFactory);  // the manager owns it
+}
+
+InetFetcher::~InetFetcher() = default;
+
+QNetworkAccessManager& InetFetcher::manager() { return *manager_; }
+
+QString InetFetcher::effectiveUrl(const QString& url) const
+{
+    return settings_.useAnonymizer ? settings_.anonymizerUrl + url : url;
+}
+
+InetReply InetFetcher::get(const QString& url)
+{
+    InetReply result;
+    const QUrl target(effectiveUrl(url));
+    if (!target.isValid() || target.scheme().isEmpty()) {
+        result.error = QStringLiteral("неверный адрес");
+        return result;
+    }
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::UserAgentHeader, inetUserAgent());
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(timeoutMs_);
+
+    std::unique_ptr<QNetworkReply> reply(manager_->get(request));
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    const QNetworkReply::NetworkError error = reply->error();
+    // An HTTP error status still delivers its whole body; anything else
+    // (refused, timed out, cut off) is no answer at all.
+    const bool httpError =
+        result.status >= 400
+        && ((error >= QNetworkReply::ContentAccessDenied
+             && error <= QNetworkReply::UnknownContentError)
+            || (error >= QNetworkReply::InternalServerError
+                && error <= QNetworkReply::UnknownServerError));
+    if (error == QNetworkReply::NoError || httpError) {
+        result.transferred = true;
+        if (result.status < 200 || result.status > 299)
+            result.error = QStringLiteral("HTTP %1").arg(result.status);
+    } else if (error == QNetworkReply::OperationCanceledError
+               || error == QNetworkReply::TimeoutError) {
+        result.error = QStringLiteral("нет ответа %1 с").arg(timeoutMs_ / 1000.0);
+    } else {
+        result.error = reply->errorString();
+    }
+    return result;
+}
+
+FetchResult InetFetcher::GetInetFile(const QString& url, const QString& file, BodyCheck check)
+{
+    lastError_.clear();
+    const InetReply reply = get(url);
+    if (!reply.transferred) {
+        lastError_ = reply.error;
+        return FetchResult::Failed;
+    }
+    const bool ok2xx = reply.status >= 200 && reply.status <= 299;
+    bool usable = ok2xx;
+    if (usable && check == BodyCheck::Image)
+        usable = isCompleteImage(reply.body);
+    else if (usable && check == BodyCheck::Xml)
+        usable = isXmlDocument(reply.body);
+    if (!usable) {
+        if (check != BodyCheck::Any && isHtmlPage(reply.body)) {
+            lastError_ = QStringLiteral("вместо блока получена веб-страница");
+            return FetchResult::Page;
+        }
+        lastError_ = ok2xx ? QStringLiteral("ответ не является блоком карты") : reply.error;
+        return FetchResult::Failed;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(reply.body) != reply.body.size()
+        || !out.commit()) {
+        lastError_ = out.errorString();
+        return FetchResult::Failed;
+    }
+    return FetchResult::Stored;
+}
+
+}  // namespace corvane

@@ -1,0 +1,88 @@
+#pragma once
+// The program's one HTTP GET: tiles, the update check and the place search
+// all fetch through it. It sends the fixed browser user agent, never answers
+// from a cache, puts the anonymizer prefix in front of the address when that
+// setting is on and uses the system's proxy configuration (loopback
+// addresses go direct).
+//
+// A transfer that makes no progress for 30 s is given up. A file is written
+// only from a complete 2xx answer whose body passes the check asked for,
+// through a temporary file that is renamed over the target, so an error
+// page, a cut-off transfer or a failed write never replaces what is stored.
+//
+// The wait runs a local event loop, so the window stays alive meanwhile.
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include "shell/settings.h"
+
+class QNetworkAccessManager;
+
+namespace corvane {
+
+// The user agent every request carries.
+QString inetUserAgent();
+
+// What a body must look like to be stored.
+enum class BodyCheck {
+    Any,    // anything (update files, search answers)
+    Image,  // a complete PNG, JPEG or GIF picture that decodes
+    Xml,    // a well-formed XML document that is not a web page
+};
+// Image for the picture extensions (jpg, png, gif), Xml for xml.
+BodyCheck bodyCheckForExtension(const QString& extension);
+
+bool isCompleteImage(const QByteArray& body);
+bool isXmlDocument(const QByteArray& body);
+
+enum class FetchResult {
+    Stored,  // the file now holds the answer
+    Page,    // the server sent a web page instead; nothing was written
+    Failed,  // no usable answer (unreachable, error status, timeout, cut off,
+             // wrong content, write failure); nothing was written
+};
+
+struct InetReply {
+    bool transferred = false;  // a complete answer arrived
+    int status = 0;            // HTTP status, 0 when none
+    QByteArray body;
+    QString error;  // why the answer is not usable, empty when it is
+};
+
+class InetFetcher {
+public:
+    explicit InetFetcher(const Settings& settings);
+    ~InetFetcher();
+    InetFetcher(const InetFetcher&) = delete;
+    InetFetcher& operator=(const InetFetcher&) = delete;
+
+    static constexpr int kDefaultTransferTimeoutMs = 30000;
+    // Longest time without progress before a transfer is given up.
+    void setTransferTimeout(int ms) { timeoutMs_ = ms; }
+    int transferTimeout() const { return timeoutMs_; }
+
+    // The address actually requested: with the anonymizer prefix when on.
+    QString effectiveUrl(const QString& url) const;
+
+    // Fetches one URL and waits for the whole answer.
+    InetReply get(const QString& url);
+
+    // Fetches `url` into `file` (see the class comment). The reason of the
+    // last Failed or Page result is kept in lastError().
+    FetchResult GetInetFile(const QString& url, const QString& file,
+                            BodyCheck check = BodyCheck::Any);
+    QString lastError() const { return lastError_; }
+
+    // The manager, so that a browser window can share its cookies.
+    QNetworkAccessManager& manager();
+
+private:
+    const Settings& settings_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    int timeoutMs_ = kDefaultTransferTimeoutMs;
+    QString lastError_;
+};
+
+}  // namespace corvane

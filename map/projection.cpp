@@ -1,0 +1,183 @@
+#include "map/projection.h"
+
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+
+namespace {
+
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+constexpr long double kTwoPi = 2.0L * kPi;
+constexpr long double kHalfPi = kPi / 2.0L;
+constexpr long double kQuarterPi = kPi / 4.0L;
+constexpr long double kRadToDeg = 180.0L / kPi;
+constexpr long double kDegToRadExt = kPi / 180.0L;
+// The forward conversion's degree factor is this double, not kDegToRadExt.
+constexpr long double kDegToRadFwd = 0.017453292519943295;
+// Start of the ellipsoidal refinement: degrees to radians by this double.
+constexpr long double kDegPerRad = 57.29577951308232;
+
+constexpr int kMaxRefineRounds = 50;
+
+bool validZoom(int zoom) { return zoom >= kMinZoom && zoom <= kMaxZoom; }
+
+// Half-to-even rounding into 64 bits. False when v is not finite or does not
+// fit, which counts as a fault of the conversion.
+bool roundToInt64(long double v, qint64& out)
+{
+    if (!std::isfinite(v))
+        return false;
+    const long double r = std::nearbyint(v);
+    constexpr long double lo = -9223372036854775808.0L;
+    constexpr long double hi = 9223372036854775807.0L;
+    if (r < lo || r > hi)
+        return false;
+    out = static_cast<qint64>(r);
+    return true;
+}
+
+// artanh(v) = 1/2 ln((1 + v) / (1 - v)); +-infinity at +-1.
+long double artanh(long double v) { return 0.5L * std::log((1.0L + v) / (1.0L - v)); }
+
+}  // namespace
+
+bool lonlat_to_pixel(long double lon, long double lat, int zoom, const proj_params& params,
+                     WorldPixel& pt)
+{
+    if (!validZoom(zoom))
+        return false;
+    const long double w = static_cast<long double>(worldSize[zoom]);
+
+    qint64 x;
+    if (!roundToInt64(lon * w / 360.0L + w / 2.0L, x))
+        return false;
+    pt.x = x;
+
+    const long double s = std::sin(lat * kDegToRadFwd);
+    long double northing;  // Mercator northing in radians
+    if (params.kind == kSphericalMercator) {
+        if (s >= 1.0L || s <= -1.0L)
+            return false;  // the poles: division by zero / log of zero
+        northing = 0.5L * std::log((1.0L + s) / (1.0L - s));
+    } else if (params.kind == kEllipsoidalMercator) {
+        if (s >= 1.0L || s <= -1.0L)
+            return false;  // artanh(+-1) is infinite
+        const long double e = params.eccentricity;
+        northing = artanh(s) - e * artanh(e * s);
+    } else {
+        return false;
+    }
+    qint64 y;
+    if (!roundToInt64(w / 2.0L - northing * w / kTwoPi, y))
+        return false;
+    pt.y = y;
+    return true;
+}
+
+bool pixel_to_lonlat(qint64 x, qint64 y, int zoom, const proj_params& params, long double& lon,
+                     long double& lat)
+{
+    if (!validZoom(zoom))
+        return false;
+    const long double w = static_cast<long double>(worldSize[zoom]);
+
+    const long double lonv = (static_cast<long double>(x) - w / 2.0L) / (w / 360.0L);
+    if (!std::isfinite(lonv))
+        return false;
+    lon = lonv;
+
+    const long double northing = (static_cast<long double>(y) - w / 2.0L) / (-w / kTwoPi);
+    const long double spherical = (2.0L * std::atan(std::exp(northing)) - kHalfPi) * kRadToDeg;
+    if (std::isnan(spherical))
+        return false;
+    if (params.kind == kSphericalMercator) {
+        lat = spherical;
+        return true;
+    }
+    if (params.kind != kEllipsoidalMercator)
+        return false;
+
+    lat = spherical;  // stays when no refinement settles
+    const long double e = params.eccentricity;
+    const long double exp2y = std::exp(2.0L * northing);
+    long double phi = spherical / kDegPerRad;
+    for (int round = 0; round < kMaxRefineRounds; ++round) {
+        const long double s = std::sin(phi);
+        const long double es = e * s;
+        const long double arg =
+            1.0L - (1.0L + s) * std::pow(1.0L - es, e) / (std::pow(1.0L + es, e) * exp2y);
+        const long double next = std::asin(arg);
+        if (std::isnan(next))
+            break;  // arcsine out of range
+        if (std::fabs(phi - next) < 1e-7L) {
+            lat = next * kRadToDeg;
+            return true;
+        }
+        phi = next;
+    }
+    // The refinement above runs away south of the equator and crawls near it.
+    // There the latitude comes from the form that converges everywhere:
+    // phi = pi/2 - 2 atan(exp(-Y) * ((1 - e sin phi) / (1 + e sin phi))^(e/2)).
+    const long double t = std::exp(-northing);
+    phi = kHalfPi - 2.0L * std::atan(t);
+    for (int round = 0; round < kMaxRefineRounds; ++round) {
+        const long double s = std::sin(phi);
+        const long double next =
+            kHalfPi - 2.0L * std::atan(t * std::pow((1.0L - e * s) / (1.0L + e * s), e / 2.0L));
+        if (std::isnan(next))
+            return true;
+        if (std::fabs(phi - next) < 1e-15L) {
+            lat = next * kRadToDeg;
+            return true;
+        }
+        phi = next;
+    }
+    return true;
+}
+
+MercatorMeters lonlat_to_meters(double lon, double lat, const proj_params& params)
+{
+    const long double r = params.radius;
+    MercatorMeters m;
+    m.easting = static_cast<double>(r * (static_cast<long double>(lon) * kDegToRadExt));
+    m.northing = static_cast<double>(
+        r * std::log(std::tan(kQuarterPi + (static_cast<long double>(lat) * kDegToRadExt) / 2.0L)));
+    return m;
+}
+
+bool isEllipsoidalBaseMap(int baseMapType)
+{
+    return baseMapType == 6 || baseMapType == 8 || baseMapType == 10 || baseMapType == 12;
+}
+
+proj_params projectionOfBaseMap(int baseMapType)
+{
+    return isEllipsoidalBaseMap(baseMapType) ? kEllipsoidalParams : kSphericalParams;
+}
+
+bool calc_xy(double lon, double lat, int zoom, int baseMapType, WorldPixel& pt)
+{
+    return lonlat_to_pixel(lon, lat, zoom, projectionOfBaseMap(baseMapType), pt);
+}
+
+bool calc_LonLat(qint64 x, qint64 y, int zoom, int baseMapType, double& lon, double& lat)
+{
+    long double elon = lon;
+    long double elat = lat;
+    const bool ok = pixel_to_lonlat(x, y, zoom, projectionOfBaseMap(baseMapType), elon, elat);
+    lon = static_cast<double>(elon);
+    lat = static_cast<double>(elat);
+    return ok;
+}
+
+qint32 clampToInt32(qint64 v)
+{
+    if (v > std::numeric_limits<qint32>::max())
+        return std::numeric_limits<qint32>::max();
+    if (v < std::numeric_limits<qint32>::min())
+        return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(v);
+}
+
+}  // namespace corvane
