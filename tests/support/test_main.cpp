@@ -1,5 +1,9 @@
 // Entry of every test program: a QApplication (offscreen under ctest) so that
-// widget, network and database tests share one event loop.
+// widget, network and database tests share one event loop. The private
+// database server, started by the first test that needs it, is shut down
+// after the last test.
+#include "tests/support/private_server_fixture.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +13,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    corvane::test::registerPrivateServerEnvironment();
     return RUN_ALL_TESTS();
 }

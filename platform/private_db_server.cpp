@@ -1,0 +1,413 @@
+#include "platform/private_db_server.h"
+
+#include "platform/process_list.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+constexpr int kInstallTimeoutMs = 180000;
+constexpr int kStopTimeoutMs = 60000;
+constexpr int kPollMs = 50;
+constexpr int kLogTailLines = 15;
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+QString lastLines(const QByteArray& text, int count)
+{
+    QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > count)
+        lines = lines.mid(lines.size() - count);
+    return lines.join(QLatin1Char('\n'));
+}
+
+qint64 fileSize(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() ? fi.size() : 0;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+}  // namespace
+
+PrivateDbServer::PrivateDbServer(QString dataDir)
+    : m_dataDir(QDir::cleanPath(QDir(dataDir).absolutePath()))
+    , m_socketPath(socketPathFor(m_dataDir))
+{
+}
+
+QString PrivateDbServer::pidFilePath() const
+{
+    return m_dataDir + QStringLiteral("/mariadbd.pid");
+}
+
+QString PrivateDbServer::errorLogPath() const
+{
+    return QFileInfo(m_dataDir).absolutePath() + QStringLiteral("/mariadbd.err");
+}
+
+QString PrivateDbServer::socketPathFor(const QString& dataDir)
+{
+    const QString clean = QDir::cleanPath(QDir(dataDir).absolutePath());
+    const QString natural = QFileInfo(clean).absolutePath() + QStringLiteral("/mysql.sock");
+    if (QFile::encodeName(natural).size() <= kMaxSocketPathBytes)
+        return natural;
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(clean), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("/tmp/corvane-%1-%2.sock").arg(::geteuid()).arg(QString::fromLatin1(hash.left(8)));
+}
+
+QString PrivateDbServer::connectOptions(const QString& socketPath)
+{
+    return QStringLiteral("UNIX_SOCKET=") + socketPath;
+}
+
+void PrivateDbServer::configureConnection(QSqlDatabase& db, const QString& socketPath)
+{
+    db.setHostName(QStringLiteral("localhost"));
+    db.setUserName(QStringLiteral("root"));
+    db.setPassword(QString());
+    db.setConnectOptions(connectOptions(socketPath));
+}
+
+QString PrivateDbServer::serverProgram()
+{
+    const QString env = qEnvironmentVariable("CORVANE_MARIADBD");
+    if (!env.isEmpty())
+        return env;
+    QString found = QStandardPaths::findExecutable(QStringLiteral("mariadbd"));
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(QStringLiteral("mariadbd"), {QStringLiteral("/usr/sbin")});
+    return found;
+}
+
+QString PrivateDbServer::installProgram()
+{
+    const QString name = QStringLiteral("mariadb-install-db");
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin")});
+    return found;
+}
+
+bool PrivateDbServer::answers(const QString& socketPath, int timeoutMs)
+{
+    const QByteArray path = QFile::encodeName(socketPath);
+    if (path.isEmpty() || path.size() > kMaxSocketPathBytes)
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), path.size());
+    bool ok = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno == EINPROGRESS
+        || errno == EAGAIN) {
+        // The server's first packet: 3 bytes length, 1 byte sequence, then the
+        // protocol version 10 of a greeting or 0xFF of an error packet (too
+        // many connections and the like: a server that answers all the same).
+        unsigned char head[5];
+        int got = 0;
+        QDeadlineTimer deadline(timeoutMs);
+        while (got < 5) {
+            pollfd p{fd, POLLIN, 0};
+            const int left = int(deadline.remainingTime());
+            const int r = ::poll(&p, 1, left < 0 ? 0 : left);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            const ssize_t n = ::recv(fd, head + got, sizeof head - got, 0);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0)
+                break;
+            got += int(n);
+        }
+        ok = got == 5 && (head[4] == 0x0A || head[4] == 0xFF);
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool PrivateDbServer::isAnswering() const
+{
+    return answers(m_socketPath);
+}
+
+QList<qint64> PrivateDbServer::serverPids() const
+{
+    QList<qint64> pids;
+    const QString dataArg = QStringLiteral("--datadir=") + m_dataDir;
+    const ProcessList list;
+    for (const ProcessInfo& p : list.processes()) {
+        const bool isServer = ProcessList::matches(p, QStringLiteral("mariadbd"))
+                              || ProcessList::matches(p, QStringLiteral("mysqld"));
+        if (isServer && (p.arguments.contains(dataArg) || p.arguments.contains(dataArg + QLatin1Char('/'))))
+            pids.append(p.pid);
+    }
+    QFile pidFile(pidFilePath());
+    if (pidFile.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 pid = pidFile.readAll().trimmed().toLongLong(&ok);
+        ProcessInfo info;
+        if (ok && !pids.contains(pid) && ProcessList::read(pid, &info)
+            && (ProcessList::matches(info, QStringLiteral("mariadbd"))
+                || ProcessList::matches(info, QStringLiteral("mysqld"))))
+            pids.append(pid);
+    }
+    return pids;
+}
+
+bool PrivateDbServer::isInitialised() const
+{
+    return QFileInfo(m_dataDir + QStringLiteral("/mysql")).isDir();
+}
+
+bool PrivateDbServer::initialise(QString* error)
+{
+    const QString program = installProgram();
+    if (program.isEmpty()) {
+        setError(error, QStringLiteral("mariadb-install-db was not found (PATH, /usr/bin, /usr/sbin)"));
+        return false;
+    }
+    const QDir dir(m_dataDir);
+    const bool fresh = !dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // A fresh folder is filled beside its final place and then renamed, so
+    // that an interrupted initialisation never leaves a half-made folder that
+    // would pass for a ready one. A folder that holds files already (user
+    // databases without system tables) is completed where it is.
+    const QString target = fresh ? m_dataDir + QStringLiteral(".init-%1").arg(QCoreApplication::applicationPid())
+                                 : m_dataDir;
+    if (fresh)
+        QDir(target).removeRecursively();
+    if (!QDir().mkpath(QFileInfo(m_dataDir).absolutePath())) {
+        setError(error, QStringLiteral("Cannot create the folder %1").arg(QFileInfo(m_dataDir).absolutePath()));
+        return false;
+    }
+
+    QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + target,
+                     QStringLiteral("--auth-root-authentication-method=normal")};
+    if (runningAsRoot())
+        args << QStringLiteral("--user=root");
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.setStandardInputFile(QProcess::nullDevice());
+    install.start(program, args);
+    const bool finished = install.waitForStarted(10000) && install.waitForFinished(kInstallTimeoutMs);
+    if (!finished) {
+        install.kill();
+        install.waitForFinished(5000);
+    }
+    const QByteArray output = install.readAll();
+    if (!finished || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
+        if (fresh)
+            QDir(target).removeRecursively();
+        setError(error, QStringLiteral("Initialising the data folder %1 with %2 failed (%3):\n%4")
+                            .arg(m_dataDir, program,
+                                 finished ? QStringLiteral("exit code %1").arg(install.exitCode())
+                                          : install.errorString(),
+                                 lastLines(output, kLogTailLines)));
+        return false;
+    }
+    if (fresh) {
+        if (dir.exists())
+            QDir().rmdir(m_dataDir);  // empty, checked above
+        if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(m_dataDir).constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            QDir(target).removeRecursively();
+            setError(error, QStringLiteral("Cannot move the new data folder into %1: %2").arg(m_dataDir, why));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString PrivateDbServer::errorLogTail(qint64 fromOffset) const
+{
+    QFile log(errorLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    if (fromOffset > log.size())
+        fromOffset = 0;
+    log.seek(fromOffset);
+    return lastLines(log.readAll(), kLogTailLines);
+}
+
+bool PrivateDbServer::waitUntilAnswering(qint64 pid, qint64 logOffset, QString* error)
+{
+    QDeadlineTimer deadline(m_startTimeoutMs);
+    for (;;) {
+        if (answers(m_socketPath, 500))
+            return true;
+        if (!ProcessList::isAlive(pid)) {
+            // Another start on the same folder may have won the race.
+            const QList<qint64> others = serverPids();
+            if (!others.isEmpty()) {
+                pid = others.first();
+                continue;
+            }
+            if (answers(m_socketPath, 500))
+                return true;
+            setError(error, QStringLiteral("The database server (%1) on %2 ended during start-up. %3:\n%4")
+                                .arg(serverProgram(), m_dataDir, errorLogPath(), errorLogTail(logOffset)));
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            setError(error,
+                     QStringLiteral("The database server on %1 (pid %2) did not answer on %3 within %4 s. %5:\n%6")
+                         .arg(m_dataDir)
+                         .arg(pid)
+                         .arg(m_socketPath)
+                         .arg(m_startTimeoutMs / 1000)
+                         .arg(errorLogPath(), errorLogTail(logOffset)));
+            return false;
+        }
+        QThread::msleep(kPollMs);
+    }
+}
+
+bool PrivateDbServer::start(QString* error)
+{
+    if (isAnswering())
+        return true;
+    const qint64 logOffset = fileSize(errorLogPath());
+
+    // A server of this folder that is still starting (or recovering tables):
+    // wait for it rather than start a second one on the same files.
+    const QList<qint64> running = serverPids();
+    if (!running.isEmpty())
+        return waitUntilAnswering(running.first(), logOffset, error);
+
+    if (!isInitialised() && !initialise(error))
+        return false;
+
+    const QString program = serverProgram();
+    if (program.isEmpty()) {
+        setError(error, QStringLiteral("mariadbd was not found ($CORVANE_MARIADBD, PATH, /usr/sbin)"));
+        return false;
+    }
+    QStringList args{QStringLiteral("--no-defaults"),
+                     QStringLiteral("--datadir=") + m_dataDir,
+                     QStringLiteral("--socket=") + m_socketPath,
+                     QStringLiteral("--skip-networking"),
+                     QStringLiteral("--pid-file=") + pidFilePath(),
+                     QStringLiteral("--character-set-server=cp1251"),
+                     QStringLiteral("--collation-server=cp1251_general_ci"),
+                     QStringLiteral("--sql-mode=NO_ENGINE_SUBSTITUTION"),
+                     QStringLiteral("--myisam-recover-options=BACKUP,FORCE"),
+                     QStringLiteral("--max-allowed-packet=64M")};
+    if (runningAsRoot())
+        args << QStringLiteral("--user=root");
+    args << QStringLiteral("--log-error=") + errorLogPath();
+
+    // Detached: the server outlives this object and even this process; the
+    // program shuts it down with stop(). Its standard channels must not keep
+    // our own (a pipe of a test runner, say) open.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    process.setWorkingDirectory(m_dataDir);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
+        setError(error, QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));
+        return false;
+    }
+    return waitUntilAnswering(pid, logOffset, error);
+}
+
+bool PrivateDbServer::sendShutdown(QString* error) const
+{
+    if (!QCoreApplication::instance()) {
+        setError(error, QStringLiteral("no application object for a database connection"));
+        return false;
+    }
+    const QString name = QStringLiteral("corvane_private_server_shutdown_%1")
+                             .arg(reinterpret_cast<quintptr>(this), 0, 16);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        configureConnection(db, m_socketPath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("SHUTDOWN"));
+            if (!ok)
+                setError(error, q.lastError().text());
+        } else {
+            setError(error, db.lastError().text());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool PrivateDbServer::stop(QString* error)
+{
+    QList<qint64> pids = serverPids();
+    const bool answering = isAnswering();
+    if (!answering && pids.isEmpty())
+        return true;
+
+    QString why;
+    if (!answering || !sendShutdown(&why)) {
+        // A server that does not take SHUTDOWN (still starting, or the
+        // connection failed) gets SIGTERM, which mariadbd treats the same way.
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGTERM);
+    }
+
+    QDeadlineTimer deadline(kStopTimeoutMs);
+    for (;;) {
+        pids = serverPids();
+        if (pids.isEmpty() && !answers(m_socketPath, 200))
+            return true;
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(kPollMs);
+    }
+    QStringList list;
+    for (qint64 pid : pids)
+        list << QString::number(pid);
+    setError(error, QStringLiteral("The database server on %1 did not stop within %2 s (pids %3)%4")
+                        .arg(m_dataDir)
+                        .arg(kStopTimeoutMs / 1000)
+                        .arg(list.isEmpty() ? QStringLiteral("unknown") : list.join(QLatin1Char(',')),
+                             why.isEmpty() ? QString() : QStringLiteral("; SHUTDOWN failed: ") + why));
+    return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,81 @@
+#pragma once
+// The private database server: a mariadbd of our own, with its data folder
+// under the data root, reached only through its Unix socket. The program
+// starts it itself (initialising the data folder on first use), reuses one
+// that already answers on the socket, and shuts it down when it ends.
+#include <QList>
+#include <QString>
+
+class QSqlDatabase;
+
+namespace corvane {
+
+class PrivateDbServer {
+public:
+    // dataDir: the server's data folder (the program passes
+    // appDir() + "mysql/data"); it is created when missing.
+    explicit PrivateDbServer(QString dataDir);
+
+    // Initialises the data folder when it holds no system tables yet, then
+    // starts the server detached (it outlives this object) and waits until it
+    // answers. A server that answers on the socket already, or that is still
+    // starting on this data folder, is reused instead of starting another.
+    bool start(QString* error = nullptr);
+
+    // Sends SHUTDOWN and waits until the server process is gone. True when no
+    // server of this data folder is left (also when none was running).
+    bool stop(QString* error = nullptr);
+
+    // True when a MariaDB server greets a client on socketPath(). The probe
+    // hangs up before logging in, which the server notes in its error log as
+    // an aborted connection.
+    bool isAnswering() const;
+
+    QString socketPath() const { return m_socketPath; }
+    QString dataDir() const { return m_dataDir; }
+    QString pidFilePath() const;
+    QString errorLogPath() const;
+
+    // The pids of the mariadbd processes running on this data folder (found by
+    // their --datadir argument and by the pid file).
+    QList<qint64> serverPids() const;
+
+    // How long start() waits for the server to answer (default 30 s).
+    void setStartTimeoutMs(int ms) { m_startTimeoutMs = ms; }
+
+    // Sets a QMYSQL connection up for the server on `socketPath`: user "root",
+    // empty password, UNIX_SOCKET option. The database name is left alone.
+    static void configureConnection(QSqlDatabase& db, const QString& socketPath);
+    // The QMYSQL connect options for `socketPath` ("UNIX_SOCKET=...").
+    static QString connectOptions(const QString& socketPath);
+
+    // The socket path used for `dataDir`: "mysql.sock" next to the data folder,
+    // or /tmp/corvane-<uid>-<hash8>.sock when that path would not fit into a
+    // Unix socket address (107 bytes).
+    static QString socketPathFor(const QString& dataDir);
+
+    // Where the programs are found: $CORVANE_MARIADBD, PATH, /usr/sbin.
+    static QString serverProgram();
+    // mariadb-install-db from PATH, /usr/bin or /usr/sbin.
+    static QString installProgram();
+
+    // True when a MariaDB server greets a client on `socketPath` within
+    // `timeoutMs` (reads the server's first packet).
+    static bool answers(const QString& socketPath, int timeoutMs = 1000);
+
+    // Longest path that fits into sockaddr_un::sun_path with its terminating zero.
+    static constexpr int kMaxSocketPathBytes = 107;
+
+private:
+    bool isInitialised() const;
+    bool initialise(QString* error);
+    bool waitUntilAnswering(qint64 startedPid, qint64 logOffset, QString* error);
+    bool sendShutdown(QString* error) const;
+    QString errorLogTail(qint64 fromOffset) const;
+
+    QString m_dataDir;
+    QString m_socketPath;
+    int m_startTimeoutMs = 30000;
+};
+
+}  // namespace corvane

@@ -1,0 +1,48 @@
+#pragma once
+// The running programs of this machine, read from /proc: what the Windows
+// program finds with its process snapshot.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+struct ProcessInfo {
+    qint64 pid = 0;
+    QString comm;           // kernel name of the program (at most 15 characters)
+    QString programName;    // base name of argv[0]; empty for kernel threads
+    QStringList arguments;  // argv, argv[0] included
+};
+
+class ProcessList {
+public:
+    // Takes a snapshot at once.
+    ProcessList();
+
+    // Reads /proc again.
+    void refresh();
+
+    // Every live process (zombies are left out) in ascending pid order.
+    QList<ProcessInfo> processes() const { return m_processes; }
+
+    // True when a process whose comm or argv[0] base name is `name` runs.
+    bool isRunning(const QString& name) const;
+
+    // The pids of the processes called `name` (see isRunning).
+    QList<qint64> pidsByName(const QString& name) const;
+
+    // Whether `info` is called `name`: its argv[0] base name, or its comm,
+    // which the kernel cuts to 15 characters.
+    static bool matches(const ProcessInfo& info, const QString& name);
+
+    // True while the process exists and has not ended (a zombie has ended).
+    static bool isAlive(qint64 pid);
+
+    // One process read from /proc; false when it is gone or a zombie.
+    static bool read(qint64 pid, ProcessInfo* info);
+
+private:
+    QList<ProcessInfo> m_processes;
+};
+
+}  // namespace corvane

@@ -1,0 +1,166 @@
+#include "tests/support/fake_http_server.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane::test {
+namespace {
+
+struct Fetched {
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body;
+    QByteArray contentType;
+    QList<qint64> arrivals;  // ms since the request, one per readyRead
+};
+
+Fetched fetch(QNetworkAccessManager& nam, QNetworkRequest request, const QByteArray& verb = "GET",
+              const QByteArray& body = {})
+{
+    Fetched f;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QNetworkReply> reply(verb == "HEAD"   ? nam.head(request)
+                                         : body.isEmpty() ? nam.sendCustomRequest(request, verb)
+                                                          : nam.sendCustomRequest(request, verb, body));
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+        f.arrivals << clock.elapsed();
+        f.body += reply->readAll();
+    });
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    EXPECT_TRUE(reply->isFinished());
+    f.body += reply->readAll();
+    f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    f.error = reply->error();
+    f.contentType = reply->rawHeader("Content-Type");
+    return f;
+}
+
+class FakeHttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.isListening()); }
+    FakeHttpServer server;
+    QNetworkAccessManager nam;
+};
+
+TEST_F(FakeHttpServerTest, ServesBytesFilesAndStatuses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("v.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1.0.31\r\n");
+    file.close();
+    const QByteArray binary("\x00\x01\xFF\r\n", 5);
+    server.serveBytes("/tile.png", binary, "image/png");
+    ASSERT_TRUE(server.serveFile("/version.txt", file.fileName()));
+    EXPECT_FALSE(server.serveFile("/none", dir.filePath("missing")));
+    server.serveStatus("/broken", 500, "oops");
+
+    struct Case {
+        QByteArray path;
+        int status;
+        QByteArray body;
+        QByteArray contentType;
+    } cases[] = {
+        {"/tile.png", 200, binary, "image/png"},
+        {"/tile.png?x=1&y=2", 200, binary, "image/png"},  // matched by path when the query is unknown
+        {"/version.txt", 200, "1.0.31\r\n", ""},
+        {"/broken", 500, "oops", ""},
+        {"/elsewhere", 404, "not found", "text/plain"},
+    };
+    for (const Case& c : cases) {
+        const Fetched f = fetch(nam, QNetworkRequest(server.url(c.path)));
+        EXPECT_EQ(f.status, c.status) << c.path.constData();
+        EXPECT_EQ(f.body, c.body) << c.path.constData();
+        EXPECT_EQ(f.contentType, c.contentType) << c.path.constData();
+    }
+    EXPECT_EQ(server.requestCount("/tile.png"), 2);
+}
+
+TEST_F(FakeHttpServerTest, LogsMethodPathHeadersAndBody)
+{
+    server.serveBytes("/api", "ok");
+    QNetworkRequest request(server.url("/api?q=%D0%B0"));
+    request.setRawHeader("X-Corvane", "probe");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+    int signalled = 0;
+    QObject::connect(&server, &FakeHttpServer::requestReceived, [&](const HttpRequest& r) {
+        ++signalled;
+        EXPECT_EQ(r.body, "payload");
+    });
+    const Fetched f = fetch(nam, request, "POST", "payload");
+    EXPECT_EQ(f.body, "ok");
+    EXPECT_EQ(signalled, 1);
+    ASSERT_EQ(server.requests().size(), 1);
+    const HttpRequest r = server.requests().first();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/api?q=%D0%B0");
+    EXPECT_EQ(r.path(), "/api");
+    EXPECT_EQ(r.header("x-corvane"), "probe");
+    EXPECT_EQ(r.body, "payload");
+    server.clearRequests();
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(FakeHttpServerTest, SlowBodiesArriveInPiecesWithPauses)
+{
+    server.serveSlow("/slow", {"aaaa", "bbbb", "cccc"}, 150, "application/octet-stream");
+    const Fetched f = fetch(nam, QNetworkRequest(server.url("/slow")));
+    EXPECT_EQ(f.status, 200);
+    EXPECT_EQ(f.body, "aaaabbbbcccc");
+    ASSERT_GE(f.arrivals.size(), 3);
+    EXPECT_GE(f.arrivals.last() - f.arrivals.first(), 250);  // two pauses of 150 ms
+}
+
+TEST_F(FakeHttpServerTest, ABodyCanBreakOff)
+{
+    HttpReply reply;
+    reply.chunks = {"first", "second"};
+    reply.dropAfterChunks = 1;
+    server.serve("/cut", reply);
+    const Fetched f = fetch(nam, QNetworkRequest(server.url("/cut")));
+    EXPECT_NE(f.error, QNetworkReply::NoError);
+    EXPECT_EQ(f.body.left(5), "first");
+    EXPECT_FALSE(f.body.contains("second"));
+}
+
+TEST_F(FakeHttpServerTest, AHandlerAnswersFirstAndConnectionsAreReused)
+{
+    server.serveBytes("/a", "table");
+    server.setHandler([](const HttpRequest& r) -> std::optional<HttpReply> {
+        if (r.header("Range").isEmpty())
+            return std::nullopt;
+        HttpReply part = HttpReply::bytes("part", {}, 206);
+        part.headers.append(qMakePair(QByteArray("Content-Range"), QByteArray("bytes 0-3/10")));
+        return part;
+    });
+    QNetworkRequest ranged(server.url("/a"));
+    ranged.setRawHeader("Range", "bytes=0-3");
+    const Fetched partial = fetch(nam, ranged);
+    EXPECT_EQ(partial.status, 206);
+    EXPECT_EQ(partial.body, "part");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fetch(nam, QNetworkRequest(server.url("/a"))).body, "table");
+    EXPECT_EQ(server.requestCount("/a"), 4);
+    EXPECT_EQ(server.connectionsAccepted(), 1);
+
+    const Fetched head = fetch(nam, QNetworkRequest(server.url("/a")), "HEAD");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_TRUE(head.body.isEmpty());
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,245 @@
+#include "platform/private_db_server.h"
+
+#include "platform/process_list.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+// The live processes whose command line names this data folder, read from
+// /proc apart from the class under test.
+QList<qint64> processesOf(const QString& dataDir)
+{
+    QList<qint64> pids;
+    for (const ProcessInfo& p : ProcessList().processes())
+        for (const QString& a : p.arguments)
+            if (a == "--datadir=" + dataDir)
+                pids << p.pid;
+    return pids;
+}
+
+// Opens a connection, runs `body`, removes the connection.
+template <typename F>
+void withConnection(const QString& socket, const QString& database, F body)
+{
+    const QString name = QStringLiteral("private_db_server_test");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", name);
+        PrivateDbServer::configureConnection(db, socket);
+        db.setDatabaseName(database);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        body(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString scalar(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return "ERROR: " + q.lastError().text();
+    return q.value(0).toString();
+}
+
+TEST(PrivateDbServer, SocketNextToTheDataFolderOrAShortOneInTmp)
+{
+    EXPECT_EQ(PrivateDbServer::socketPathFor("/home/u/.local/share/corvane/mysql/data"),
+              "/home/u/.local/share/corvane/mysql/mysql.sock");
+    EXPECT_EQ(PrivateDbServer("/srv/x/mysql/data/").socketPath(), "/srv/x/mysql/mysql.sock");
+
+    const QString deep = "/home/u/" + QString(100, 'd') + "/mysql/data";
+    const QString other = "/home/u/" + QString(100, 'e') + "/mysql/data";
+    const QString s = PrivateDbServer::socketPathFor(deep);
+    EXPECT_TRUE(s.startsWith(QStringLiteral("/tmp/corvane-%1-").arg(::geteuid()))) << s.toStdString();
+    EXPECT_TRUE(s.endsWith(".sock"));
+    EXPECT_EQ(s.size(), QStringLiteral("/tmp/corvane-%1-12345678.sock").arg(::geteuid()).size());
+    EXPECT_EQ(PrivateDbServer::socketPathFor(deep), s);  // the same every time
+    EXPECT_NE(PrivateDbServer::socketPathFor(other), s);
+
+    // Exactly at the limit still fits; one byte more does not.
+    QString fits = "/" + QString(PrivateDbServer::kMaxSocketPathBytes - int(strlen("/mysql.sock")) - 1, 'f');
+    EXPECT_EQ(PrivateDbServer::socketPathFor(fits + "/data"), fits + "/mysql.sock");
+    EXPECT_TRUE(PrivateDbServer::socketPathFor(fits + "f/data").startsWith("/tmp/corvane-"));
+}
+
+TEST(PrivateDbServer, ConnectionOptions)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "options_test");
+    PrivateDbServer::configureConnection(db, "/tmp/x.sock");
+    EXPECT_EQ(db.userName(), "root");
+    EXPECT_TRUE(db.password().isEmpty());
+    EXPECT_EQ(db.connectOptions(), "UNIX_SOCKET=/tmp/x.sock");
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("options_test");
+}
+
+// The whole life of a private server: first start in an empty folder, cp1251
+// storage, reuse of an answering server, clean stop, restart on the same data.
+TEST(PrivateDbServer, StartsStoresStopsAndStartsAgainOnTheSameData)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+    PrivateDbServer server(dataDir);
+    EXPECT_FALSE(server.isAnswering());
+
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    EXPECT_TRUE(server.isAnswering());
+    EXPECT_TRUE(QDir(dataDir + "/mysql").exists());
+    EXPECT_TRUE(QFile::exists(tmp.filePath("mysql/mariadbd.err")));
+    EXPECT_EQ(server.socketPath(), tmp.filePath("mysql/mysql.sock"));
+    EXPECT_TRUE(QDir(tmp.path()).entryList({"*.init-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    const QList<qint64> first = processesOf(dataDir);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(server.serverPids(), first);
+
+    withConnection(server.socketPath(), QString(), [](QSqlDatabase& db) {
+        EXPECT_EQ(scalar(db, "SELECT @@character_set_server"), "cp1251");
+        EXPECT_EQ(scalar(db, "SELECT @@sql_mode"), "NO_ENGINE_SUBSTITUTION");
+        EXPECT_EQ(scalar(db, "SELECT @@max_allowed_packet"), QString::number(64 * 1024 * 1024));
+        EXPECT_EQ(scalar(db, "SELECT @@skip_networking"), "1");
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE DATABASE d DEFAULT CHARACTER SET cp1251")) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec("CREATE TABLE d.t (name VARCHAR(40)) ENGINE=MyISAM DEFAULT CHARSET=cp1251"));
+        ASSERT_TRUE(q.prepare("INSERT INTO d.t (name) VALUES (?)"));
+        q.addBindValue(QStringLiteral("Группа 1"));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        // Stored as cp1251 bytes, whatever the connection's own character set.
+        EXPECT_EQ(scalar(db, "SELECT HEX(name) FROM d.t"), "C3F0F3EFEFE02031");
+        EXPECT_EQ(scalar(db, "SELECT name FROM d.t"), QStringLiteral("Группа 1"));
+    });
+
+    // Another start, by this object or by another one, reuses the server.
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    PrivateDbServer second(dataDir + "/");
+    ASSERT_TRUE(second.start(&error)) << error.toStdString();
+    EXPECT_EQ(processesOf(dataDir), first);
+
+    ASSERT_TRUE(second.stop(&error)) << error.toStdString();
+    EXPECT_TRUE(processesOf(dataDir).isEmpty());
+    EXPECT_FALSE(server.isAnswering());
+    EXPECT_FALSE(QFile::exists(server.pidFilePath()));
+    EXPECT_TRUE(server.stop(&error));  // nothing left to stop
+
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    EXPECT_NE(processesOf(dataDir), first);
+    withConnection(server.socketPath(), "d", [](QSqlDatabase& db) {
+        EXPECT_EQ(scalar(db, "SELECT HEX(name) FROM t"), "C3F0F3EFEFE02031");
+    });
+    ASSERT_TRUE(server.stop(&error)) << error.toStdString();
+    EXPECT_TRUE(processesOf(dataDir).isEmpty());
+}
+
+TEST(PrivateDbServer, ADeepDataFolderGetsItsSocketInTmp)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath(QString(60, 'a') + "/" + QString(60, 'b') + "/mysql/data");
+    PrivateDbServer server(dataDir);
+    EXPECT_TRUE(server.socketPath().startsWith("/tmp/corvane-"));
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    withConnection(server.socketPath(), QString(), [](QSqlDatabase& db) { EXPECT_EQ(scalar(db, "SELECT 1"), "1"); });
+    ASSERT_TRUE(server.stop(&error)) << error.toStdString();
+    EXPECT_TRUE(processesOf(QDir::cleanPath(dataDir)).isEmpty());
+    EXPECT_FALSE(QFile::exists(server.socketPath()));
+}
+
+// A stand-in for mariadbd: a script that writes to the error log named on
+// its command line and then behaves as `tail` says.
+class FakeServerProgram {
+public:
+    FakeServerProgram(const QTemporaryDir& tmp, const QByteArray& tail)
+        : m_path(tmp.filePath("fake-mariadbd"))
+    {
+        QFile f(m_path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "for a in \"$@\"; do case \"$a\" in --log-error=*) log=\"${a#--log-error=}\";; esac; done\n"
+                "echo \"[ERROR] Can't lock aria control file: from the fake server\" >> \"$log\"\n"
+                "echo $$ > \"$(dirname \"$log\")/fake.pid\"\n" + tail + "\n");
+        f.close();
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_old = qgetenv("CORVANE_MARIADBD");
+        qputenv("CORVANE_MARIADBD", QFile::encodeName(m_path));
+    }
+    ~FakeServerProgram()
+    {
+        if (m_old.isEmpty())
+            qunsetenv("CORVANE_MARIADBD");
+        else
+            qputenv("CORVANE_MARIADBD", m_old);
+    }
+
+private:
+    QString m_path;
+    QByteArray m_old;
+};
+
+TEST(PrivateDbServer, AServerThatEndsAtOnceIsReportedWithItsLog)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+    ASSERT_TRUE(QDir().mkpath(dataDir + "/mysql"));  // looks initialised: no install
+    FakeServerProgram fake(tmp, "exit 1");
+    PrivateDbServer server(dataDir);
+    QString error;
+    EXPECT_FALSE(server.start(&error));
+    EXPECT_TRUE(error.contains("ended during start-up")) << error.toStdString();
+    EXPECT_TRUE(error.contains("from the fake server")) << error.toStdString();
+}
+
+TEST(PrivateDbServer, AServerThatNeverAnswersTimesOut)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+    ASSERT_TRUE(QDir().mkpath(dataDir + "/mysql"));
+    FakeServerProgram fake(tmp, "exec sleep 60");
+    PrivateDbServer server(dataDir);
+    server.setStartTimeoutMs(1500);
+    QString error;
+    EXPECT_FALSE(server.start(&error));
+    EXPECT_TRUE(error.contains("did not answer")) << error.toStdString();
+    EXPECT_TRUE(error.contains("from the fake server")) << error.toStdString();
+
+    QFile pidFile(tmp.filePath("mysql/fake.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+TEST(PrivateDbServer, AMissingProgramIsNamed)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath("data/mysql")));
+    const QByteArray old = qgetenv("CORVANE_MARIADBD");
+    qputenv("CORVANE_MARIADBD", "/nonexistent/mariadbd");
+    PrivateDbServer server(tmp.filePath("data"));
+    QString error;
+    EXPECT_FALSE(server.start(&error));
+    EXPECT_TRUE(error.contains("/nonexistent/mariadbd")) << error.toStdString();
+    if (old.isEmpty())
+        qunsetenv("CORVANE_MARIADBD");
+    else
+        qputenv("CORVANE_MARIADBD", old);
+}
+
+}  // namespace
+}  // namespace corvane

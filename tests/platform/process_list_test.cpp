@@ -1,0 +1,128 @@
+#include "platform/process_list.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+// A copy of /bin/sleep under another name, running.
+class NamedSleeper {
+public:
+    NamedSleeper(const QTemporaryDir& dir, const QString& name, const QString& argv0 = QString())
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+        if (argv0.isEmpty())
+            m_process.start(path, {QStringLiteral("30")});
+        else  // bash's exec -a sets argv[0] apart from the program file
+            m_process.start(QStringLiteral("bash"),
+                            {QStringLiteral("-c"), QStringLiteral("exec -a \"$0\" \"$1\" 30"), argv0, path});
+        EXPECT_TRUE(m_process.waitForStarted());
+        // Wait until the exec has happened and /proc shows the new program.
+        for (int i = 0; i < 200; ++i) {
+            ProcessInfo info;
+            if (ProcessList::read(pid(), &info) && info.arguments.value(1) == QLatin1String("30"))
+                break;
+            QThread::msleep(10);
+        }
+    }
+    ~NamedSleeper()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    qint64 pid() const { return m_process.processId(); }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+TEST(ProcessList, FindsThisProgram)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const ProcessList list;
+    EXPECT_TRUE(list.isRunning(name));
+    EXPECT_TRUE(list.pidsByName(name).contains(self));
+    EXPECT_FALSE(list.isRunning(QStringLiteral("no-such-program-here")));
+    EXPECT_FALSE(list.isRunning(QString()));
+}
+
+TEST(ProcessList, SeesAChildWithItsArgumentsAndLosesItWhenItEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    NamedSleeper child(dir, QStringLiteral("cv-sleeper"));
+    ProcessList list;
+    ASSERT_EQ(list.pidsByName(QStringLiteral("cv-sleeper")), QList<qint64>{child.pid()});
+    ProcessInfo info;
+    ASSERT_TRUE(ProcessList::read(child.pid(), &info));
+    EXPECT_EQ(info.comm, QStringLiteral("cv-sleeper"));
+    EXPECT_EQ(info.programName, QStringLiteral("cv-sleeper"));
+    EXPECT_EQ(info.arguments, (QStringList{dir.filePath(QStringLiteral("cv-sleeper")), QStringLiteral("30")}));
+
+    child.process().kill();
+    child.process().waitForFinished();
+    list.refresh();
+    EXPECT_FALSE(list.isRunning(QStringLiteral("cv-sleeper")));
+    EXPECT_FALSE(ProcessList::isAlive(child.pid()));
+}
+
+TEST(ProcessList, MatchesByArgv0AndByTheCutKernelName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The kernel keeps 15 characters of the program name; argv[0] says "other".
+    NamedSleeper child(dir, QStringLiteral("corvane-long-program-name"), QStringLiteral("cv-other"));
+    const ProcessList list;
+    EXPECT_TRUE(list.pidsByName(QStringLiteral("corvane-long-program-name")).contains(child.pid()));
+    EXPECT_TRUE(list.pidsByName(QStringLiteral("corvane-long-pr")).contains(child.pid()));
+    EXPECT_TRUE(list.pidsByName(QStringLiteral("cv-other")).contains(child.pid()));
+    EXPECT_FALSE(list.pidsByName(QStringLiteral("corvane-long")).contains(child.pid()));
+}
+
+TEST(ProcessList, ReadsANameWithSpacesAndParentheses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    NamedSleeper child(dir, QStringLiteral("cv) S (x"));
+    EXPECT_TRUE(ProcessList::isAlive(child.pid()));
+    EXPECT_TRUE(ProcessList().pidsByName(QStringLiteral("cv) S (x")).contains(child.pid()));
+}
+
+TEST(ProcessList, AZombieIsNotRunning)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        ::_exit(0);
+    // Not reaped yet: the child stays as a zombie until waitpid.
+    bool zombie = false;
+    for (int i = 0; i < 200 && !zombie; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        zombie = stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
+        if (!zombie)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(zombie);
+    EXPECT_FALSE(ProcessList::isAlive(pid));
+    bool listed = false;
+    for (const ProcessInfo& p : ProcessList().processes())
+        listed = listed || p.pid == pid;
+    EXPECT_FALSE(listed);
+    ::waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace corvane

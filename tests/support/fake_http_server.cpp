@@ -1,0 +1,307 @@
+#include "tests/support/fake_http_server.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace corvane::test {
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+
+}  // namespace
+
+QByteArray HttpRequest::path() const
+{
+    const qsizetype q = target.indexOf('?');
+    return q < 0 ? target : target.left(q);
+}
+
+QByteArray HttpRequest::header(const QByteArray& name) const
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+HttpReply HttpReply::bytes(QByteArray body, QByteArray contentType, int status)
+{
+    HttpReply r;
+    r.status = status;
+    r.contentType = std::move(contentType);
+    r.chunks = {std::move(body)};
+    return r;
+}
+
+QByteArray HttpReply::body() const
+{
+    QByteArray all;
+    for (const QByteArray& c : chunks)
+        all += c;
+    return all;
+}
+
+// One client connection: reads requests one after another and answers each
+// before it looks at the next.
+class FakeHttpServer::Connection : public QObject {
+public:
+    Connection(FakeHttpServer* owner, QTcpSocket* socket)
+        : QObject(owner)
+        , m_owner(owner)
+        , m_socket(socket)
+    {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
+        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    }
+
+    void drop() { m_socket->abort(); deleteLater(); }
+
+private:
+    void onReadyRead()
+    {
+        m_buffer += m_socket->readAll();
+        processBuffer();
+    }
+
+    void processBuffer()
+    {
+        while (!m_busy) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_buffer.size() > kMaxHeaderBytes)
+                    drop();
+                return;
+            }
+            HttpRequest request;
+            const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            if (first.size() != 3) {
+                m_socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                m_socket->disconnectFromHost();
+                m_buffer.clear();
+                return;
+            }
+            request.method = first.at(0);
+            request.target = first.at(1);
+            request.version = first.at(2);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines.at(i).trimmed();
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0)
+                    request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            }
+            const qsizetype length = request.header("Content-Length").toLongLong();
+            if (m_buffer.size() < end + 4 + length)
+                return;  // the body is still coming
+            request.body = m_buffer.mid(end + 4, length);
+            m_buffer.remove(0, end + 4 + length);
+            respond(request);
+        }
+    }
+
+    void respond(const HttpRequest& request)
+    {
+        m_owner->m_requests.append(request);
+        const HttpReply reply = m_owner->replyFor(request);
+        emit m_owner->requestReceived(request);  // may not delete us: we are children of the server
+
+        m_close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0
+                  || request.version == "HTTP/1.0";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+        const QByteArray body = reply.body();
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        if (!reply.contentType.isEmpty())
+            head += "Content-Type: " + reply.contentType + "\r\n";
+        for (const auto& h : reply.headers)
+            head += h.first + ": " + h.second + "\r\n";
+        head += m_close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+        head += "\r\n";
+        m_socket->write(head);
+
+        m_pending = request.method == "HEAD" ? QList<QByteArray>{} : reply.chunks;
+        m_delayMs = reply.chunkDelayMs;
+        m_dropAfter = reply.dropAfterChunks;
+        m_sent = 0;
+        m_busy = true;
+        sendNextChunk();
+    }
+
+    void sendNextChunk()
+    {
+        if (m_dropAfter >= 0 && m_sent >= m_dropAfter) {
+            // Close once the pieces sent so far are out, short of Content-Length.
+            m_pending.clear();
+            m_buffer.clear();
+            m_socket->disconnectFromHost();
+            return;
+        }
+        if (m_pending.isEmpty()) {
+            m_busy = false;
+            if (m_close) {
+                m_socket->disconnectFromHost();
+                return;
+            }
+            processBuffer();
+            return;
+        }
+        m_socket->write(m_pending.takeFirst());
+        m_socket->flush();
+        ++m_sent;
+        if (m_pending.isEmpty() && m_dropAfter < 0) {
+            sendNextChunk();
+            return;
+        }
+        QPointer<Connection> self(this);
+        QTimer::singleShot(m_delayMs, this, [self] {
+            if (self)
+                self->sendNextChunk();
+        });
+    }
+
+    FakeHttpServer* m_owner;
+    QTcpSocket* m_socket;
+    QByteArray m_buffer;
+    QList<QByteArray> m_pending;
+    int m_delayMs = 0;
+    int m_dropAfter = -1;
+    int m_sent = 0;
+    bool m_busy = false;
+    bool m_close = false;
+};
+
+FakeHttpServer::FakeHttpServer(QObject* parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &FakeHttpServer::onNewConnection);
+    m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+FakeHttpServer::~FakeHttpServer() = default;
+
+bool FakeHttpServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 FakeHttpServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl FakeHttpServer::url(const QByteArray& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()) + QString::fromLatin1(path));
+}
+
+void FakeHttpServer::serve(const QByteArray& path, HttpReply reply)
+{
+    m_replies.insert(path, std::move(reply));
+}
+
+void FakeHttpServer::serveBytes(const QByteArray& path, const QByteArray& body, const QByteArray& contentType)
+{
+    serve(path, HttpReply::bytes(body, contentType));
+}
+
+bool FakeHttpServer::serveFile(const QByteArray& path, const QString& filePath, const QByteArray& contentType)
+{
+    QFile f(filePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    serveBytes(path, f.readAll(), contentType);
+    return true;
+}
+
+void FakeHttpServer::serveStatus(const QByteArray& path, int status, const QByteArray& body)
+{
+    serve(path, HttpReply::bytes(body, {}, status));
+}
+
+void FakeHttpServer::serveSlow(const QByteArray& path, const QList<QByteArray>& chunks, int delayMs,
+                               const QByteArray& contentType)
+{
+    HttpReply r;
+    r.chunks = chunks;
+    r.chunkDelayMs = delayMs;
+    r.contentType = contentType;
+    serve(path, std::move(r));
+}
+
+void FakeHttpServer::remove(const QByteArray& path)
+{
+    m_replies.remove(path);
+}
+
+void FakeHttpServer::setHandler(Handler handler)
+{
+    m_handler = std::move(handler);
+}
+
+int FakeHttpServer::requestCount(const QByteArray& path) const
+{
+    int n = 0;
+    for (const HttpRequest& r : m_requests)
+        if (r.target == path || r.path() == path)
+            ++n;
+    return n;
+}
+
+void FakeHttpServer::dropConnections()
+{
+    const QList<QPointer<Connection>> connections = m_connections;
+    m_connections.clear();
+    for (const QPointer<Connection>& c : connections)
+        if (c)
+            c->drop();
+}
+
+HttpReply FakeHttpServer::replyFor(const HttpRequest& request)
+{
+    if (m_handler) {
+        if (std::optional<HttpReply> r = m_handler(request))
+            return *r;
+    }
+    auto it = m_replies.constFind(request.target);
+    if (it == m_replies.constEnd())
+        it = m_replies.constFind(request.path());
+    if (it != m_replies.constEnd())
+        return *it;
+    return HttpReply::bytes("not found", "text/plain", 404);
+}
+
+void FakeHttpServer::onNewConnection()
+{
+    m_connections.removeAll(nullptr);
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        m_connections.append(new Connection(this, socket));
+        ++m_accepted;
+    }
+}
+
+}  // namespace corvane::test

@@ -1,0 +1,101 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests of code that
+// downloads: it serves bytes or files by path, given status codes, bodies that
+// arrive slowly in pieces or break off, and keeps a log of the requests. It
+// runs on the event loop of the thread that made it (the main thread).
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+
+namespace corvane::test {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+    QByteArray method;   // "GET"
+    QByteArray target;   // as sent: path and query
+    QByteArray version;  // "HTTP/1.1"
+    HttpHeaders headers;
+    QByteArray body;
+
+    QByteArray path() const;  // the target without its query
+    // The first header of that name (any case); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+};
+
+struct HttpReply {
+    int status = 200;
+    QByteArray contentType;  // no Content-Type header when empty
+    HttpHeaders headers;     // more headers
+    // The body, sent piece by piece; Content-Length is the whole length.
+    QList<QByteArray> chunks;
+    int chunkDelayMs = 0;      // pause before every piece after the first
+    int dropAfterChunks = -1;  // close the connection after that many pieces
+
+    static HttpReply bytes(QByteArray body, QByteArray contentType = {}, int status = 200);
+    QByteArray body() const;
+};
+
+class FakeHttpServer : public QObject {
+    Q_OBJECT
+public:
+    // Starts listening at once; see isListening().
+    explicit FakeHttpServer(QObject* parent = nullptr);
+    ~FakeHttpServer() override;
+
+    bool isListening() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port><path>"
+    QUrl url(const QByteArray& path = "/") const;
+
+    // Replies for a path: a target with a query is matched as a whole first,
+    // then by its path alone; anything else gets 404.
+    void serve(const QByteArray& path, HttpReply reply);
+    void serveBytes(const QByteArray& path, const QByteArray& body, const QByteArray& contentType = {});
+    // False when the file cannot be read.
+    bool serveFile(const QByteArray& path, const QString& filePath, const QByteArray& contentType = {});
+    void serveStatus(const QByteArray& path, int status, const QByteArray& body = {});
+    void serveSlow(const QByteArray& path, const QList<QByteArray>& chunks, int delayMs,
+                   const QByteArray& contentType = {});
+    void remove(const QByteArray& path);
+
+    // Asked before the table; a reply it gives wins.
+    using Handler = std::function<std::optional<HttpReply>(const HttpRequest&)>;
+    void setHandler(Handler handler);
+
+    QList<HttpRequest> requests() const { return m_requests; }
+    int requestCount(const QByteArray& path) const;
+    void clearRequests() { m_requests.clear(); }
+    // TCP connections accepted so far (keep-alive shows as fewer than requests).
+    int connectionsAccepted() const { return m_accepted; }
+
+    // Closes every open connection (a server that goes away mid-transfer).
+    void dropConnections();
+
+signals:
+    void requestReceived(const corvane::test::HttpRequest& request);
+
+private:
+    class Connection;
+    friend class Connection;
+    HttpReply replyFor(const HttpRequest& request);
+    void onNewConnection();
+
+    QTcpServer* m_server;
+    QHash<QByteArray, HttpReply> m_replies;
+    Handler m_handler;
+    QList<HttpRequest> m_requests;
+    QList<QPointer<Connection>> m_connections;
+    int m_accepted = 0;
+};
+
+}  // namespace corvane::test
