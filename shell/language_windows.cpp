@@ -1,0 +1,206 @@
+#include "shell/language_windows.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace corvane {
+namespace {
+
+// The tool tip Qt derives from an action's text when none was set.
+QString derivedToolTip(const QAction* a)
+{
+    QString t = a->text();
+    t.remove(QLatin1Char('&'));
+    if (t.endsWith(QLatin1String("...")))
+        t.chop(3);
+    return t;
+}
+
+}  // namespace
+
+WindowTexts::WindowTexts(QWidget* window) : window_(window)
+{
+    if (!window)
+        return;
+    section_ = window->objectName();
+    captureObject(window, section_);
+    const QList<QObject*> all = window->findChildren<QObject*>();
+    for (QObject* o : all) {
+        const QString name = o->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        captureObject(o, name);
+    }
+}
+
+void WindowTexts::addProperty(QObject* o, const QString& name, const char* property)
+{
+    const QString text = o->property(property).toString();
+    if (text.isEmpty())
+        return;
+    places_.append(Slot{o, Kind::Property, property, -1,
+                        name + u'.' + QLatin1String(property), text, text});
+}
+
+void WindowTexts::captureObject(QObject* o, const QString& name)
+{
+    auto add = [&](Kind kind, int index, const QString& keyPart, const QString& text) {
+        if (text.isEmpty())
+            return;
+        places_.append(Slot{o, kind, {}, index,
+                            QStringLiteral("%1.%2[%3]").arg(name, keyPart).arg(index), text, text});
+    };
+
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        addProperty(o, name, "text");
+        if (a->toolTip() != derivedToolTip(a))
+            addProperty(o, name, "toolTip");
+        addProperty(o, name, "statusTip");
+        return;
+    }
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w)
+        return;
+    if (w == window_ || qobject_cast<QDockWidget*>(w))
+        addProperty(o, name, "windowTitle");
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w))
+        addProperty(o, name, "text");
+    if (qobject_cast<QGroupBox*>(w) || qobject_cast<QMenu*>(w))
+        addProperty(o, name, "title");
+    if (qobject_cast<QLineEdit*>(w))
+        addProperty(o, name, "placeholderText");
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        for (int i = 0; i < cb->count(); ++i)
+            add(Kind::ComboItem, i, QStringLiteral("item"), cb->itemText(i));
+    }
+    if (auto* tw = qobject_cast<QTabWidget*>(w)) {
+        for (int i = 0; i < tw->count(); ++i) {
+            add(Kind::Tab, i, QStringLiteral("tab"), tw->tabText(i));
+            add(Kind::TabToolTip, i, QStringLiteral("tabToolTip"), tw->tabToolTip(i));
+        }
+    }
+    if (auto* table = qobject_cast<QTableWidget*>(w)) {
+        for (int i = 0; i < table->columnCount(); ++i)
+            if (QTableWidgetItem* item = table->horizontalHeaderItem(i))
+                add(Kind::TableHeader, i, QStringLiteral("header"), item->text());
+    }
+    if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+        if (QTreeWidgetItem* header = tree->headerItem())
+            for (int i = 0; i < header->columnCount(); ++i)
+                add(Kind::TreeHeader, i, QStringLiteral("header"), header->text(i));
+    }
+    addProperty(o, name, "toolTip");
+    addProperty(o, name, "statusTip");
+}
+
+QList<QPair<QString, QString>> WindowTexts::texts() const
+{
+    QList<QPair<QString, QString>> out;
+    QSet<QString> seen;
+    for (const Slot& s : places_) {
+        if (seen.contains(s.key))
+            continue;
+        seen.insert(s.key);
+        out.append({s.key, s.russian});
+    }
+    return out;
+}
+
+QString WindowTexts::read(const Slot& s) const
+{
+    QObject* o = s.object.data();
+    if (!o)
+        return {};
+    switch (s.kind) {
+    case Kind::Property:
+        return o->property(s.property.constData()).toString();
+    case Kind::ComboItem: {
+        auto* cb = static_cast<QComboBox*>(o);
+        return s.index < cb->count() ? cb->itemText(s.index) : QString();
+    }
+    case Kind::Tab: {
+        auto* tw = static_cast<QTabWidget*>(o);
+        return s.index < tw->count() ? tw->tabText(s.index) : QString();
+    }
+    case Kind::TabToolTip: {
+        auto* tw = static_cast<QTabWidget*>(o);
+        return s.index < tw->count() ? tw->tabToolTip(s.index) : QString();
+    }
+    case Kind::TableHeader: {
+        auto* table = static_cast<QTableWidget*>(o);
+        QTableWidgetItem* item =
+            s.index < table->columnCount() ? table->horizontalHeaderItem(s.index) : nullptr;
+        return item ? item->text() : QString();
+    }
+    case Kind::TreeHeader: {
+        auto* tree = static_cast<QTreeWidget*>(o);
+        QTreeWidgetItem* header = tree->headerItem();
+        return header && s.index < header->columnCount() ? header->text(s.index) : QString();
+    }
+    }
+    return {};
+}
+
+void WindowTexts::write(const Slot& s, const QString& text) const
+{
+    QObject* o = s.object.data();
+    if (!o)
+        return;
+    switch (s.kind) {
+    case Kind::Property:
+        o->setProperty(s.property.constData(), text);
+        break;
+    case Kind::ComboItem:
+        static_cast<QComboBox*>(o)->setItemText(s.index, text);
+        break;
+    case Kind::Tab:
+        static_cast<QTabWidget*>(o)->setTabText(s.index, text);
+        break;
+    case Kind::TabToolTip:
+        static_cast<QTabWidget*>(o)->setTabToolTip(s.index, text);
+        break;
+    case Kind::TableHeader:
+        static_cast<QTableWidget*>(o)->horizontalHeaderItem(s.index)->setText(text);
+        break;
+    case Kind::TreeHeader:
+        static_cast<QTreeWidget*>(o)->headerItem()->setText(s.index, text);
+        break;
+    }
+}
+
+void WindowTexts::apply(
+    const std::function<QString(const QString& key, const QString& russian)>& translate)
+{
+    for (Slot& s : places_) {
+        if (!s.object)
+            continue;
+        const QString now = read(s);
+        // Gone (a removed item) or changed by the program since: leave it.
+        if (now != s.shown && now != s.russian)
+            continue;
+        QString text = translate(s.key, s.russian);
+        if (text.isEmpty())
+            text = s.russian;
+        if (now != text)
+            write(s, text);
+        s.shown = text;
+    }
+}
+
+void WindowTexts::restore()
+{
+    apply([](const QString&, const QString& russian) { return russian; });
+}
+
+}  // namespace corvane

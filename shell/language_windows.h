@@ -1,0 +1,62 @@
+#pragma once
+// The captions of one window, captured from its widgets so that a language
+// switch can re-translate a window that is already open.
+//
+// Every text is known by a key made of the objectName of the object that
+// shows it and the kind of text:
+//   <name>.text  .title  .windowTitle  .toolTip  .statusTip  .placeholderText
+//   <name>.item[i]   (combo box items)     <name>.tab[i]  <name>.tabToolTip[i]
+//   <name>.header[i] (table / tree column headers)
+// The window itself uses its own objectName. Objects without an objectName
+// are not translated. Edits, spin boxes and other data fields are left alone.
+//
+// A text is only replaced while it still shows the captured Russian text or
+// the translation this class put there last, so texts the program has set
+// since (object names, counters, messages) are never overwritten.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace corvane {
+
+class WindowTexts {
+public:
+    explicit WindowTexts(QWidget* window);
+
+    QWidget* window() const { return window_; }
+    // The section name in .lng files: the window's objectName.
+    QString section() const { return section_; }
+    // Keys and Russian texts in capture order (widget tree order).
+    QList<QPair<QString, QString>> texts() const;
+
+    // Puts translate(key, russian) into every captured place.
+    void apply(const std::function<QString(const QString& key, const QString& russian)>& translate);
+    // Puts the captured Russian texts back.
+    void restore();
+
+private:
+    enum class Kind { Property, ComboItem, Tab, TabToolTip, TableHeader, TreeHeader };
+    struct Slot {
+        QPointer<QObject> object;
+        Kind kind;
+        QByteArray property;  // Kind::Property
+        int index = -1;
+        QString key;
+        QString russian;
+        QString shown;
+    };
+
+    void captureObject(QObject* o, const QString& name);
+    void addProperty(QObject* o, const QString& name, const char* property);
+    QString read(const Slot& s) const;
+    void write(const Slot& s, const QString& text) const;
+
+    QPointer<QWidget> window_;
+    QString section_;
+    QList<Slot> places_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,201 @@
+// The translation file at start, the list of languages, switching and the
+// caption hooks of refresh_sgs.
+#include "shell/language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "tests/shell/qt_print.h"
+
+namespace corvane {
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LanguageManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        lang.setLogSink([this](const QString& line) { logged.append(line); });
+    }
+    void TearDown() override
+    {
+        lang.setLogSink(nullptr);
+        lang.scan(dir.path() + "/none");  // forget the files of this test
+        lang.setlanguage(0);
+    }
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    Language& lang = Language::instance();
+    QTemporaryDir dir;
+    QStringList logged;
+};
+
+TEST_F(LanguageManager, StartWritesEnglishLngAsUtf16leWithBomAndCrlf)
+{
+    lang.start(dir.path());
+    const QByteArray bytes = readFile(path("english.lng"));
+    ASSERT_GT(bytes.size(), 1000);
+    EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
+    EXPECT_EQ(bytes, LngFile::encode(Language::builtInEnglishText()));
+    EXPECT_FALSE(bytes.contains(QByteArray("\n\0\n\0", 4)));
+
+    QString error;
+    const auto parsed = LngFile::read(path("english.lng"), &error);
+    ASSERT_TRUE(parsed.has_value()) << error.toStdString();
+    EXPECT_EQ(parsed->langId(), 1049);
+    EXPECT_EQ(parsed->constants, Language::builtInEnglish().constants);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+TEST_F(LanguageManager, StartReplacesAUserEditedEnglishLng)
+{
+    ASSERT_TRUE(writeFile(path("english.lng"), LngFile::encode("LANGID=1049\n[$CONSTANTS]\nrestr0=Edited\n")));
+    lang.start(dir.path());
+    EXPECT_EQ(readFile(path("english.lng")), LngFile::encode(Language::builtInEnglishText()));
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    EXPECT_EQ(restr(0), "DONE!");
+}
+
+TEST_F(LanguageManager, UnwritableFolderOnlyLogsAndEnglishStaysAvailable)
+{
+    // A folder that cannot be created: its parent is a plain file.
+    ASSERT_TRUE(writeFile(path("plainfile"), "x"));
+    const QString bad = path("plainfile/sub");
+    EXPECT_FALSE(lang.writeEnglishFile(bad));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.at(0).contains("english.lng")) << logged.at(0).toStdString();
+
+    logged.clear();
+    lang.start(bad);  // does not stop: the languages are still registered
+    EXPECT_EQ(logged.size(), 1);
+    EXPECT_EQ(lang.count(), 2);
+    EXPECT_EQ(lang.setlanguage(1), 1);
+    EXPECT_EQ(restr(2), "ATTENTION!");
+}
+
+TEST_F(LanguageManager, EnglishAndAnotherFileGiveThreeLanguagesInNameOrder)
+{
+    const QString german = QString::fromUtf8(
+        "LANGID=1031\n[fmAbout]\n00000001=Über das Programm\n[$CONSTANTS]\nrestr2=ACHTUNG!\n");
+    ASSERT_TRUE(writeFile(path("deutsch.lng"), LngFile::encode(german)));
+    ASSERT_TRUE(writeFile(path("notes.txt"), "not a translation"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(writeFile(path("sub/french.lng"), LngFile::encode("LANGID=1036\n")));
+    lang.start(dir.path());
+
+    const QList<Language::Info> list = lang.languages();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(lang.count(), 3);
+    EXPECT_EQ(list.at(0).fileName, "");
+    EXPECT_EQ(list.at(0).name, QString::fromUtf8("Русский"));
+    EXPECT_EQ(list.at(0).langId, 1033);
+    EXPECT_EQ(list.at(1).fileName, "deutsch.lng");
+    EXPECT_EQ(list.at(1).langId, 1031);
+    EXPECT_EQ(list.at(2).fileName, "english.lng");
+    EXPECT_EQ(list.at(2).name, "english");
+    EXPECT_EQ(list.at(2).langId, 1049);
+
+    EXPECT_EQ(lang.setlanguage(1), 1);
+    EXPECT_EQ(restr(2), "ACHTUNG!");
+    EXPECT_EQ(lang.setlanguage(2), 2);
+    EXPECT_EQ(restr(2), "ATTENTION!");
+}
+
+TEST_F(LanguageManager, MissingTextFallsBackToRussian)
+{
+    ASSERT_TRUE(writeFile(path("short.lng"),
+                          LngFile::encode("LANGID=1049\n[$CONSTANTS]\nrestr3=Only this one\nrestr822=\n")));
+    lang.scan(dir.path());
+    ASSERT_EQ(lang.count(), 3);  // english.lng is offered although not written here
+    ASSERT_EQ(lang.languages().at(2).fileName, "short.lng");
+    ASSERT_EQ(lang.setlanguage(2), 2);
+    EXPECT_EQ(restr(3), "Only this one");
+    EXPECT_EQ(restr(2), QString::fromUtf8("ВНИМАНИЕ!"));
+    EXPECT_EQ(restr(372), QString::fromUtf8("дн"));
+    EXPECT_EQ(restr("restr2"), QString::fromUtf8("ВНИМАНИЕ!"));
+    EXPECT_EQ(restr(822), "");
+}
+
+TEST_F(LanguageManager, SetLanguageIndexesOutsideTheListGiveRussian)
+{
+    lang.start(dir.path());
+    ASSERT_EQ(lang.count(), 2);
+    QList<int> changed;
+    const auto conn = QObject::connect(&lang, &Language::languageChanged,
+                                       [&](int index) { changed.append(index); });
+
+    EXPECT_EQ(lang.setlanguage(1), 1);
+    EXPECT_EQ(restr(372), "d");
+    EXPECT_EQ(lang.currentIndex(), 1);
+
+    EXPECT_EQ(lang.setlanguage(-1), 0);
+    EXPECT_EQ(lang.currentIndex(), 0);
+    EXPECT_EQ(restr(372), QString::fromUtf8("дн"));
+
+    lang.setlanguage(1);
+    EXPECT_EQ(lang.setlanguage(5), 0);  // a file removed since it was chosen
+    EXPECT_EQ(restr(372), QString::fromUtf8("дн"));
+    EXPECT_EQ(logged.size(), 1);
+
+    QObject::disconnect(conn);
+    EXPECT_EQ(changed, QList<int>({1, 0, 1, 0}));
+}
+
+TEST_F(LanguageManager, UnreadableTranslationIsLoggedAndLeftOut)
+{
+    ASSERT_TRUE(writeFile(path("broken.lng"), QByteArray("\xFF\xFE\x41", 3)));
+    lang.scan(dir.path());
+    EXPECT_EQ(lang.count(), 2);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.at(0).contains("broken.lng"));
+}
+
+TEST_F(LanguageManager, RescanKeepsTheLanguageInUse)
+{
+    lang.start(dir.path());
+    lang.setlanguage(1);
+    ASSERT_TRUE(writeFile(path("deutsch.lng"), LngFile::encode("LANGID=1031\n")));
+    lang.scan(dir.path());
+    EXPECT_EQ(lang.currentIndex(), 2);  // english.lng moved behind deutsch.lng
+    EXPECT_EQ(restr(0), "DONE!");
+}
+
+TEST_F(LanguageManager, RefreshSgsRunsGridsThenChartsThenReports)
+{
+    QStringList order;
+    auto grid = std::make_unique<QObject>();
+    auto chart = std::make_unique<QObject>();
+    auto report = std::make_unique<QObject>();
+    lang.addCaptionHook(Language::Captions::Reports, report.get(), [&] { order << "report"; });
+    lang.addCaptionHook(Language::Captions::Charts, chart.get(), [&] { order << "chart"; });
+    lang.addCaptionHook(Language::Captions::Grids, grid.get(), [&] { order << "grid1"; });
+    lang.addCaptionHook(Language::Captions::Grids, grid.get(), [&] { order << "grid2"; });
+    lang.refresh_sgs();
+    EXPECT_EQ(order, QStringList({"grid1", "grid2", "chart", "report"}));
+
+    order.clear();
+    chart.reset();  // its hook goes with it
+    lang.refresh_sgs();
+    EXPECT_EQ(order, QStringList({"grid1", "grid2", "report"}));
+    grid.reset();
+    report.reset();
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,189 @@
+// Re-translation of an open window from texts captured off its widgets.
+#include "shell/language_windows.h"
+
+#include "shell/language.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "tests/shell/qt_print.h"
+
+namespace corvane {
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// A small dialog with one control of each kind that carries captions.
+struct TestWindow {
+    TestWindow()
+    {
+        w.setObjectName("fmLangTest");
+        w.setWindowTitle(u8("Настройки"));
+        auto* lay = new QVBoxLayout(&w);
+        ok = new QPushButton(u8("Применить"), &w);
+        ok->setObjectName("btOK");
+        ok->setToolTip(u8("Сохранить настройки"));
+        lay->addWidget(ok);
+        label = new QLabel(u8("Язык:"), &w);
+        label->setObjectName("lbLang");
+        lay->addWidget(label);
+        auto* box = new QGroupBox(u8("Подключение"), &w);
+        box->setObjectName("gbConnect");
+        lay->addWidget(box);
+        check = new QCheckBox(u8("Пинговать"), box);
+        check->setObjectName("chPing");
+        combo = new QComboBox(&w);
+        combo->setObjectName("cbLanguage");
+        combo->addItems({u8(" Русский"), u8(" Английский")});
+        lay->addWidget(combo);
+        edit = new QLineEdit(&w);
+        edit->setObjectName("edLogin");
+        edit->setPlaceholderText(u8("Логин"));
+        edit->setText(u8("Администратор"));  // data, never translated
+        lay->addWidget(edit);
+        tabs = new QTabWidget(&w);
+        tabs->setObjectName("pgr");
+        tabs->addTab(new QWidget, u8("Карты"));
+        tabs->addTab(new QWidget, u8("Прочее"));
+        lay->addWidget(tabs);
+        table = new QTableWidget(0, 2, &w);
+        table->setObjectName("sgList");
+        table->setHorizontalHeaderLabels({u8("Объект"), u8("Сессия")});
+        lay->addWidget(table);
+        tree = new QTreeWidget(&w);
+        tree->setObjectName("tvObjects");
+        tree->setHeaderLabels({u8("Имя")});
+        lay->addWidget(tree);
+        menu = new QMenu(u8("Файл"), &w);
+        menu->setObjectName("mnFile");
+        action = menu->addAction(u8("Выход"));
+        action->setObjectName("itExit");
+        unnamed = new QLabel(u8("Без имени"), &w);
+        lay->addWidget(unnamed);
+    }
+    QDialog w;
+    QPushButton* ok;
+    QLabel* label;
+    QCheckBox* check;
+    QComboBox* combo;
+    QLineEdit* edit;
+    QTabWidget* tabs;
+    QTableWidget* table;
+    QTreeWidget* tree;
+    QMenu* menu;
+    QAction* action;
+    QLabel* unnamed;
+};
+
+const QMap<QString, QString> kEnglish = {
+    {"fmLangTest.windowTitle", "Options"},
+    {"btOK.text", "Apply"},
+    {"btOK.toolTip", "Save the settings"},
+    {"lbLang.text", "Language:"},
+    {"gbConnect.title", "Connection"},
+    {"chPing.text", "Ping"},
+    {"cbLanguage.item[0]", " Russian"},
+    {"cbLanguage.item[1]", " English"},
+    {"edLogin.placeholderText", "Login"},
+    {"pgr.tab[0]", "Maps"},
+    {"pgr.tab[1]", "Other"},
+    {"sgList.header[0]", "Object"},
+    {"sgList.header[1]", "Session"},
+    {"tvObjects.header[0]", "Name"},
+    {"mnFile.title", "File"},
+    {"itExit.text", "Exit"},
+};
+
+QString english(const QString& key, const QString& russian) { return kEnglish.value(key, russian); }
+
+TEST(WindowTexts, CapturesEveryCaptionByObjectNameAndKind)
+{
+    TestWindow t;
+    WindowTexts texts(&t.w);
+    EXPECT_EQ(texts.section(), "fmLangTest");
+    QMap<QString, QString> captured;
+    for (const auto& [key, text] : texts.texts())
+        captured.insert(key, text);
+    EXPECT_EQ(captured.keys(), kEnglish.keys());
+    EXPECT_EQ(captured.value("cbLanguage.item[1]"), u8(" Английский"));
+    EXPECT_EQ(captured.value("sgList.header[1]"), u8("Сессия"));
+    // An edit's contents and widgets without a name are not captions.
+    EXPECT_FALSE(captured.contains("edLogin.text"));
+    for (const QString& text : captured)
+        EXPECT_NE(text, u8("Без имени"));
+}
+
+TEST(WindowTexts, ApplyTranslatesAndRestoreBringsRussianBack)
+{
+    TestWindow t;
+    WindowTexts texts(&t.w);
+    texts.apply(english);
+    EXPECT_EQ(t.w.windowTitle(), "Options");
+    EXPECT_EQ(t.ok->text(), "Apply");
+    EXPECT_EQ(t.ok->toolTip(), "Save the settings");
+    EXPECT_EQ(t.label->text(), "Language:");
+    EXPECT_EQ(t.check->text(), "Ping");
+    EXPECT_EQ(t.combo->itemText(1), " English");
+    EXPECT_EQ(t.edit->placeholderText(), "Login");
+    EXPECT_EQ(t.edit->text(), u8("Администратор"));
+    EXPECT_EQ(t.tabs->tabText(0), "Maps");
+    EXPECT_EQ(t.table->horizontalHeaderItem(1)->text(), "Session");
+    EXPECT_EQ(t.tree->headerItem()->text(0), "Name");
+    EXPECT_EQ(t.menu->title(), "File");
+    EXPECT_EQ(t.action->text(), "Exit");
+    EXPECT_EQ(t.unnamed->text(), u8("Без имени"));
+
+    texts.restore();
+    EXPECT_EQ(t.w.windowTitle(), u8("Настройки"));
+    EXPECT_EQ(t.ok->text(), u8("Применить"));
+    EXPECT_EQ(t.combo->itemText(1), u8(" Английский"));
+    EXPECT_EQ(t.tabs->tabText(1), u8("Прочее"));
+    EXPECT_EQ(t.action->text(), u8("Выход"));
+}
+
+TEST(WindowTexts, TextsTheProgramChangedAreLeftAlone)
+{
+    TestWindow t;
+    WindowTexts texts(&t.w);
+    texts.apply(english);
+    t.label->setText("Object 17");           // set by the program after the switch
+    t.combo->clear();                         // refilled with data
+    t.combo->addItems({"truck 1", "truck 2"});
+    delete t.check;                           // gone
+    texts.restore();
+    EXPECT_EQ(t.label->text(), "Object 17");
+    EXPECT_EQ(t.combo->itemText(0), "truck 1");
+    EXPECT_EQ(t.combo->itemText(1), "truck 2");
+    EXPECT_EQ(t.ok->text(), u8("Применить"));
+    texts.apply(english);
+    EXPECT_EQ(t.label->text(), "Object 17");
+    EXPECT_EQ(t.ok->text(), "Apply");
+}
+
+TEST(WindowTexts, MissingTranslationKeepsRussian)
+{
+    TestWindow t;
+    WindowTexts texts(&t.w);
+    texts.apply([](const QString& key, const QString& russian) {
+        return key == "btOK.text" ? QString("Apply") : QString();
+    });
+    EXPECT_EQ(t.ok->text(), "Apply");
+    EXPECT_EQ(t.label->text(), u8("Язык:"));
+    EXPECT_EQ(t.w.windowTitle(), u8("Настройки"));
+}
+
+}  // namespace
+}  // namespace corvane
