@@ -194,6 +194,21 @@ bool PrivateDbServer::isInitialised() const
     return QFileInfo(m_dataDir + QStringLiteral("/mysql")).isDir();
 }
 
+void PrivateDbServer::removeAbandonedInitFolders() const
+{
+    // "<data>.init-<pid>" folders of initialisations whose process died.
+    const QFileInfo data(m_dataDir);
+    QDir parent = data.absoluteDir();
+    const QString prefix = data.fileName() + QStringLiteral(".init-");
+    const QStringList found = parent.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : found) {
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
+        if (ok && (pid == QCoreApplication::applicationPid() || !ProcessList::isAlive(pid)))
+            QDir(parent.filePath(name)).removeRecursively();
+    }
+}
+
 bool PrivateDbServer::initialise(QString* error)
 {
     const QString program = installProgram();
@@ -209,8 +224,7 @@ bool PrivateDbServer::initialise(QString* error)
     // databases without system tables) is completed where it is.
     const QString target = fresh ? m_dataDir + QStringLiteral(".init-%1").arg(QCoreApplication::applicationPid())
                                  : m_dataDir;
-    if (fresh)
-        QDir(target).removeRecursively();
+    removeAbandonedInitFolders();
     if (!QDir().mkpath(QFileInfo(m_dataDir).absolutePath())) {
         setError(error, QStringLiteral("Cannot create the folder %1").arg(QFileInfo(m_dataDir).absolutePath()));
         return false;

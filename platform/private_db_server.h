@@ -69,6 +69,7 @@ public:
 private:
     bool isInitialised() const;
     bool initialise(QString* error);
+    void removeAbandonedInitFolders() const;
     bool waitUntilAnswering(qint64 startedPid, qint64 logOffset, QString* error);
     bool sendShutdown(QString* error) const;
     QString errorLogTail(qint64 fromOffset) const;

@@ -158,6 +158,33 @@ TEST(PrivateDbServer, ADeepDataFolderGetsItsSocketInTmp)
     EXPECT_FALSE(QFile::exists(server.socketPath()));
 }
 
+// A data folder that holds files but no system tables is completed in place;
+// what it holds stays, and half-made folders of dead initialisations go.
+TEST(PrivateDbServer, InitialisingKeepsWhatTheFolderHolds)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("data");
+    ASSERT_TRUE(QDir().mkpath(dataDir + "/corvane"));
+    QFile keep(dataDir + "/corvane/keep.txt");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("kept");
+    keep.close();
+    const QString abandoned = tmp.filePath("data.init-999999999");  // above any pid
+    ASSERT_TRUE(QDir().mkpath(abandoned + "/mysql"));
+
+    PrivateDbServer server(dataDir);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    EXPECT_TRUE(QDir(dataDir + "/mysql").exists());
+    EXPECT_TRUE(QFile::exists(dataDir + "/corvane/keep.txt"));
+    EXPECT_FALSE(QDir(abandoned).exists());
+    withConnection(server.socketPath(), QString(), [](QSqlDatabase& db) {
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = 'corvane'"), "1");
+    });
+    ASSERT_TRUE(server.stop(&error)) << error.toStdString();
+}
+
 // A stand-in for mariadbd: a script that writes to the error log named on
 // its command line and then behaves as `tail` says.
 class FakeServerProgram {
