@@ -1,0 +1,78 @@
+#pragma once
+// One decoded GPS message exactly as it will be written into a messages
+// table, the two rules by which a decoder drops a message before it becomes
+// a row, and the construction of a row from decoded values.
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+namespace corvane {
+
+// Text fields keep at most their width; a longer text is cut when stored.
+struct pending_row {
+    QString id_obj;     // 16
+    QString datetime;   // 20: receive date and time, "yyyy-mm-dd hh:mm:ss"
+    QString date;       // 10: message date "yyyy-mm-dd"
+    double recvTime = 0;  // receive time, day count (not stored)
+    double msgTime = 0;   // message time, day count (not stored)
+    QString time;       // 36: message time of day; in mode 6 "yyyy-mm-dd hh:mm:ss"
+    QString lat;        // 10
+    QString lon;        // 10
+    QString height;     // 20
+    QString speed;      // 20
+    QString message;    // 3
+    QString system;     // 3
+    QString angle;      // 6
+    QString satellite;  // 20
+    QString starter;    // 1
+    QString online;     // 1
+    QString sim;        // 1
+
+    bool operator==(const pending_row&) const = default;
+};
+
+using PendingRows = QVector<pending_row>;
+
+namespace rowwidth {
+inline constexpr int id_obj = 16, datetime = 20, date = 10, time = 36, lat = 10, lon = 10, height = 20,
+                     speed = 20, message = 3, system = 3, angle = 6, satellite = 20, starter = 1, online = 1,
+                     sim = 1;
+}
+
+// The values of one message before they become texts.
+struct RowValues {
+    int idObj = 0;
+    double msgTime = 0;
+    double lat = 255.0;
+    double lon = 255.0;
+    qint64 height = 0;
+    qint64 speed = 0;
+    int message = 255;
+    qint64 satellite = 0;
+    int starter = 0;
+    int system = 0;
+    int angle = -1;
+    int online = 1;
+    int sim = 0;
+};
+
+// Builds a row received at `recvNow` (local day count). dateTimeForm: the
+// time field holds the date-time text (device records decoded in mode 6).
+pending_row make_pending_row(const RowValues& v, double recvNow, bool dateTimeForm);
+
+// Future-time rule: msgTime lies more than 0.04166625 day (3599.99 s) after
+// the current stored time (local now + tzOffset).
+inline constexpr double kFutureLimitDays = 0.04166625;
+bool is_future_time(double msgTime, double localNow, double tzOffset);
+
+// Repeat rule: the values equal one of the last 21 rows (rows n-20..n of n)
+// in object, message time, position, height, speed, code, satellites,
+// starter, system, angle and online. Receive time, texts of dates and sim
+// take no part. A stored text that was cut never equals the full new text.
+inline constexpr int kRepeatLookBack = 21;
+bool is_repeat(const PendingRows& rows, const RowValues& v);
+
+// The stored text of a value, cut to `width`.
+QString cut_text(const QString& text, int width);
+
+}  // namespace corvane

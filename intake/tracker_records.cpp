@@ -1,0 +1,44 @@
+#include "intake/tracker_records.h"
+
+#include "intake/device_record.h"
+#include "intake/tracker_packet.h"
+
+namespace corvane {
+
+PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double tzOffset)
+{
+    PendingRows rows;
+    if (packet.size() < kTrackerMinPacket)
+        return rows;
+    const TrackerHeader h = tracker_header(packet);
+    const int online = h.kind == 5 ? 1 : 0;
+    for (int k = 0; k < h.recordCount; ++k) {
+        DeviceRecordBytes r;
+        const char* at = packet.constData() + kTrackerHeaderSize + qsizetype(k) * kTrackerRecordSize;
+        for (int i = 0; i < kTrackerRecordSize; ++i)
+            r[i] = std::uint8_t(at[i]);
+        const DecodedRecord d = decode_device_record(descramble_record(r), false);
+        if (!d.valid)
+            continue;
+        RowValues v;
+        v.idObj = h.device;
+        v.msgTime = d.msgTime;
+        v.lat = d.lat;
+        v.lon = d.lon;
+        v.height = d.height;
+        v.speed = d.speed;
+        v.message = d.message;
+        v.satellite = d.satellite;
+        v.starter = d.starter;
+        v.system = d.system;
+        v.angle = d.angle;
+        v.online = online;
+        v.sim = 0;
+        if (is_future_time(v.msgTime, localNow, tzOffset) || is_repeat(rows, v))
+            continue;
+        rows.append(make_pending_row(v, localNow, false));
+    }
+    return rows;
+}
+
+}  // namespace corvane

@@ -1,0 +1,281 @@
+// The tracker server's packet check, reply, framing buffer, record decoding
+// and session table, without sockets.
+#include <gtest/gtest.h>
+
+#include "intake/tracker_framer.h"
+#include "intake/tracker_packet.h"
+#include "intake/tracker_records.h"
+#include "intake/tracker_sessions.h"
+#include "record_builder.h"
+#include "shell/codings.h"
+#include "shell/daycount.h"
+#include "shell/settings.h"
+#include "tests/support/tracker_peer.h"
+
+namespace corvane {
+namespace {
+
+using test::build_tracker_packet;
+using test::position_record;
+using test::TrackerPacketSpec;
+
+const double kNow = EncodeDate(2024, 5, 20) + EncodeTime(12, 0, 0, 0);  // local
+const double kTz = 0;
+const quint32 kPw = 470913;
+
+TEST(TrackerPacket, CrcStepAgreesWithTheShellsCrc)
+{
+    const QByteArray check("123456789");
+    quint16 crc = 0;
+    for (char c : check)
+        crc = crc16_update(crc, quint8(c));
+    EXPECT_EQ(crc, 0x31C3);
+    QByteArray keyed = check + QByteArray("\x00\x07\x2f\x81", 4);
+    EXPECT_EQ(tracker_crc(check.constData(), check.size(), 0x00072f81), calc_crc16(keyed));
+}
+
+TEST(TrackerPacket, ReplyBytesAndTheirFixedKey)
+{
+    const QByteArray r = tracker_reply(0x0102, 0x0A0B);
+    ASSERT_EQ(r.size(), 9);
+    EXPECT_EQ(r.left(7), QByteArray("\x24\x03\x04\x01\x02\x0A\x0B", 7));
+    EXPECT_EQ(r, test::expected_tracker_reply(0x0102, 0x0A0B));
+    EXPECT_EQ(default_device_password(), QByteArray(kDefaultDevicePassword).toUInt());
+}
+
+TEST(TrackerPacket, DevicePasswordSetting)
+{
+    EXPECT_EQ(tracker_device_password(QStringLiteral("123456")), 123456u);
+    EXPECT_EQ(tracker_device_password(QStringLiteral(" 42 ")), 42u);
+    EXPECT_EQ(tracker_device_password(QStringLiteral("12a")), default_device_password());
+    EXPECT_EQ(tracker_device_password(QString()), default_device_password());
+    EXPECT_EQ(tracker_device_password(QStringLiteral("99999999999")), default_device_password());
+}
+
+TEST(TrackerPacket, CheckLengthCrcAndGroup)
+{
+    TrackerPacketSpec spec;
+    spec.groupId = 7;
+    spec.device = 345;
+    spec.packetNo = 9;
+    const QByteArray empty = build_tracker_packet(spec, {});
+    ASSERT_EQ(empty.size(), 22);
+    EXPECT_EQ(check_tracker_packet(empty, default_device_password(), 7), TrackerCheck::Ok);
+    EXPECT_EQ(check_tracker_packet(empty, default_device_password(), 8), TrackerCheck::BadGroup);
+    EXPECT_EQ(check_tracker_packet(empty, default_device_password() + 1, 7), TrackerCheck::BadCrc);
+    EXPECT_EQ(check_tracker_packet(empty.left(21), default_device_password(), 7), TrackerCheck::TooShort);
+    const TrackerHeader h = tracker_header(empty);
+    EXPECT_EQ(h.device, 345);
+    EXPECT_EQ(h.packetNo, 9);
+    EXPECT_EQ(h.groupId, 7);
+    EXPECT_EQ(h.recordCount, 0);
+    spec.password = 1234;
+    EXPECT_EQ(check_tracker_packet(build_tracker_packet(spec, {}), 1234, 7), TrackerCheck::Ok);
+}
+
+TEST(TrackerRecords, WholeRecordsStrayBytesRepeatsAndFutureTimes)
+{
+    TrackerPacketSpec spec;
+    spec.device = 77;
+    spec.strayBeforeCrc = QByteArray(5, '\x11');
+    const double t = kNow - 0.5;
+    QByteArray p = build_tracker_packet(spec, {position_record(t, 1), position_record(t + 1e-3, 2)});
+    ASSERT_EQ(p.size(), 61);
+    PendingRows rows = decode_tcp_packet(p, kNow, kTz);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].id_obj, QStringLiteral("77"));
+    EXPECT_EQ(rows[0].online, QStringLiteral("1"));
+    EXPECT_EQ(rows[0].sim, QStringLiteral("0"));
+
+    // Identical records of one packet store one row; a record 2 h ahead and
+    // one with no valid date are dropped.
+    spec.strayBeforeCrc.clear();
+    spec.kind = 6;
+    DeviceRecordBytes invalid = position_record(t, 3);
+    invalid[0] &= 0xe0;  // day 0
+    p = build_tracker_packet(spec, {position_record(t, 4), position_record(t, 4), position_record(kNow + 2.0 / 24, 5),
+                                    invalid, position_record(kNow + 59.0 / 1440, 6)});
+    rows = decode_tcp_packet(p, kNow, kTz);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].online, QStringLiteral("0"));
+}
+
+TEST(TrackerRecords, YearMaskAndSensorKindsSixAndSeven)
+{
+    DeviceRecordBytes pos = test::plain_record(1, 2024, 5, 20, 1, 2, 3);
+    pos[4] |= 0x80;  // would read as year 2152 with all eight bits
+    DeviceRecordBytes s6 = test::plain_record(2, 2024, 5, 20, 1, 2, 4);
+    s6[5] = 6;
+    s6[7] = 0xb0;
+    s6[8] = 0xf4;
+    s6[9] = 0x01;
+    s6[10] = 0x58;
+    s6[11] = 0x02;
+    s6[12] = 0xd0;
+    s6[13] = 0x07;
+    DeviceRecordBytes s7 = test::plain_record(2, 2024, 5, 20, 1, 2, 5);
+    s7[5] = 7;
+    s7[10] = 0x39;
+    s7[11] = 0x05;
+    TrackerPacketSpec spec;
+    const PendingRows rows = decode_tcp_packet(build_tracker_packet(spec, {pos, s6, s7}), kNow, kTz);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].date, QStringLiteral("2024-05-20"));
+    EXPECT_EQ(rows[1].speed, QString::number((2000 << 16) | 600));
+    EXPECT_EQ(rows[1].satellite, QString::number((500 << 8) | 0xb0));
+    EXPECT_EQ(rows[2].speed, QStringLiteral("1337"));
+}
+
+class FramerTest : public ::testing::Test {
+protected:
+    QByteArray packet(quint16 no, int records, QByteArray stray = {})
+    {
+        TrackerPacketSpec spec;
+        spec.password = kPw;
+        spec.packetNo = no;
+        spec.strayBeforeCrc = stray;
+        std::vector<DeviceRecordBytes> recs;
+        for (int i = 0; i < records; ++i)
+            recs.push_back(position_record(kNow - 1 + i / 86400.0, no * 100 + i));
+        return build_tracker_packet(spec, recs);
+    }
+    TrackerFramer framer{kPw, 1, 4096};
+    QByteArray out;
+};
+
+TEST_F(FramerTest, APacketSplitAtEveryPointIsTakenWhole)
+{
+    const QByteArray p = packet(1, 3);
+    for (qsizetype cut = 1; cut < p.size(); ++cut) {
+        framer.clear();
+        framer.append(p.left(cut));
+        ASSERT_EQ(framer.next(&out), TrackerFramer::Status::NeedMore) << cut;
+        framer.append(p.mid(cut));
+        ASSERT_EQ(framer.next(&out), TrackerFramer::Status::Packet) << cut;
+        EXPECT_EQ(out, p);
+        EXPECT_EQ(framer.buffered(), 0);
+    }
+    // Byte by byte.
+    framer.clear();
+    for (char c : p) {
+        ASSERT_NE(framer.next(&out), TrackerFramer::Status::Packet);
+        framer.append(&c, 1);
+    }
+    EXPECT_EQ(framer.next(&out), TrackerFramer::Status::Packet);
+}
+
+TEST_F(FramerTest, CoalescedPacketsComeOutInOrder)
+{
+    const QByteArray a = packet(1, 2), b = packet(2, 0), c = packet(3, 5);
+    framer.append(a + b + c.left(30));
+    ASSERT_EQ(framer.next(&out), TrackerFramer::Status::Packet);
+    EXPECT_EQ(out, a);
+    ASSERT_EQ(framer.next(&out), TrackerFramer::Status::Packet);
+    EXPECT_EQ(out, b);
+    EXPECT_EQ(framer.next(&out), TrackerFramer::Status::NeedMore);
+    framer.append(c.mid(30));
+    ASSERT_EQ(framer.next(&out), TrackerFramer::Status::Packet);
+    EXPECT_EQ(out, c);
+}
+
+TEST_F(FramerTest, StrayBytesBeforeTheCrcWaitForQuietOrTheNextPacket)
+{
+    const QByteArray odd = packet(1, 2, QByteArray(5, '\x11'));
+    framer.append(odd);
+    EXPECT_EQ(framer.next(&out), TrackerFramer::Status::NeedMore);
+    EXPECT_EQ(framer.next(&out, true), TrackerFramer::Status::Packet);
+    EXPECT_EQ(out, odd);
+    framer.append(odd + packet(2, 1));
+    ASSERT_EQ(framer.next(&out), TrackerFramer::Status::Packet);
+    EXPECT_EQ(out, odd);
+    ASSERT_EQ(framer.next(&out), TrackerFramer::Status::Packet);
+}
+
+TEST_F(FramerTest, BadBuffers)
+{
+    QString why;
+    // Wrong group: known as soon as the group bytes are there.
+    TrackerPacketSpec spec;
+    spec.password = kPw;
+    spec.groupId = 2;
+    framer.append(build_tracker_packet(spec, {}).left(15));
+    EXPECT_EQ(framer.next(&out, false, &why), TrackerFramer::Status::Bad);
+    EXPECT_EQ(why, QStringLiteral("group id"));
+    // Wrong password: never checks out; bad once the sender is quiet.
+    framer.clear();
+    spec.groupId = 1;
+    spec.password = kPw + 1;
+    framer.append(build_tracker_packet(spec, {position_record(kNow - 1, 1)}));
+    EXPECT_EQ(framer.next(&out), TrackerFramer::Status::NeedMore);
+    EXPECT_EQ(framer.next(&out, true, &why), TrackerFramer::Status::Bad);
+    // A corrupted byte likewise.
+    framer.clear();
+    QByteArray p = packet(5, 3);
+    p[30] = char(p[30] ^ 0x40);
+    framer.append(p);
+    EXPECT_EQ(framer.next(&out), TrackerFramer::Status::NeedMore);
+    EXPECT_EQ(framer.next(&out, true), TrackerFramer::Status::Bad);
+    // Junk beyond the cap, without waiting.
+    framer.clear();
+    QByteArray junk(15, '\0');
+    junk[11] = 1;
+    framer.append(junk + QByteArray(5000, 'x'));
+    EXPECT_EQ(framer.next(&out, false, &why), TrackerFramer::Status::Bad);
+    EXPECT_EQ(why, QStringLiteral("buffer overflow"));
+    // Too short to be a packet.
+    framer.clear();
+    framer.append(QByteArray("$\x05", 2));
+    EXPECT_EQ(framer.next(&out, true), TrackerFramer::Status::Bad);
+}
+
+TEST(TrackerSessions, TextsOfASilentConnectionAndItsTimeOut)
+{
+    TrackerSessions s;
+    s.add(1);
+    ASSERT_TRUE(s.timerRunning());
+    TrackerSessions::Step st;
+    for (int i = 1; i <= 6; ++i)
+        st = s.step();
+    EXPECT_EQ(s.rows()[0].object, QStringLiteral("Неизвестно"));
+    EXPECT_EQ(s.rows()[0].session, QStringLiteral("5сек."));
+    s.step();
+    EXPECT_EQ(s.rows()[0].session, QStringLiteral("Время:6Простой:6/60сек."));
+    for (int i = 8; i <= 60; ++i) {
+        st = s.step();
+        ASSERT_TRUE(st.timedOut.isEmpty()) << i;
+    }
+    st = s.step();  // the 61st
+    ASSERT_EQ(st.timedOut.size(), 1);
+    EXPECT_EQ(st.timedOut[0], 1u);
+    EXPECT_EQ(s.rows()[0].session, QStringLiteral("Время сессии истекло!"));
+    st = s.step();
+    EXPECT_TRUE(st.timerStopped);
+    EXPECT_EQ(s.size(), 0);
+    EXPECT_EQ(s.rows().size(), 1);  // one empty row
+    EXPECT_TRUE(s.rows()[0].session.isEmpty());
+}
+
+TEST(TrackerSessions, PacketsKeepASessionAliveAndEndedSessionsSaySo)
+{
+    TrackerSessions s;
+    s.add(1);
+    s.add(2);
+    for (int i = 0; i < 12; ++i)
+        s.step();
+    s.packetAccepted(1, 345);
+    for (int i = 0; i < 7; ++i)
+        s.step();
+    EXPECT_EQ(s.rows()[0].object, QStringLiteral("345"));
+    EXPECT_EQ(s.rows()[0].session, QStringLiteral("Время:18Простой:6/60сек."));
+    s.ended(2);
+    EXPECT_EQ(s.rows()[1].session, QStringLiteral("Сессия завершена..."));
+    EXPECT_EQ(s.rows()[1].object, QStringLiteral("Неизвестно"));
+    EXPECT_FALSE(s.isActive(2));
+    s.step();
+    EXPECT_TRUE(s.timerRunning());
+    s.deactivate(1);
+    EXPECT_TRUE(s.step().timerStopped);
+}
+
+}  // namespace
+}  // namespace corvane
