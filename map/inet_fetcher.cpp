@@ -130,7 +130,8 @@ InetReply InetFetcher::get(const QString& url)
         loop.exec();
     }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
+    if (reply->isOpen())
+        result.body = reply->readAll();
     const QNetworkReply::NetworkError error = reply->error();
     // An HTTP error status still delivers its whole body; anything else
     // (refused, timed out, cut off) is no answer at all.

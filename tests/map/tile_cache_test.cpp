@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "map/tile_cache.h"
+#include "map/tile_sources.h"
+
+using namespace corvane;
+
+namespace {
+
+QByteArray pngBytes(QColor colour = Qt::green)
+{
+    QImage img(256, 256, QImage::Format_ARGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(TileCache, Paths)
+{
+    const QString root = "/data/";
+    EXPECT_EQ(zoomFolder(9), "09");
+    EXPECT_EQ(zoomFolder(10), "10");
+    EXPECT_EQ(cache_block_file_name("x1y2", 9), "09/x1y2.");
+    EXPECT_EQ(tileCachePath(root, *tileSourceByCode(u"kh"), 1234, 567, 12),
+              "/data/cache/kh/12/trtqrrtsqtst.jpg");
+    EXPECT_EQ(tileCachePath(root, *tileSourceByCode(u"y1"), 1234, 567, 9),
+              "/data/cache/y1/09/x1234y567.jpg");
+    // The photo points lie beside the picture.
+    const TileSource& ph = *tileSourceByCode(u"ph");
+    EXPECT_EQ(tileCachePath(root, ph, 1, 0, 2), "/data/cache/ph/02/tr.png");
+    EXPECT_EQ(tileCachePath(root, ph, 1, 0, 2, "xml"), "/data/cache/ph/02/tr.xml");
+    // The same tile of two overlays: same name, two folders.
+    EXPECT_EQ(tileCachePath(root, *tileSourceByCode(u"y2"), 7, 8, 5), "/data/cache/y2/05/x7y8.png");
+    EXPECT_EQ(tileCachePath(root, *tileSourceByCode(u"y3"), 7, 8, 5), "/data/cache/y3/05/x7y8.png");
+    EXPECT_EQ(tileRelativePath("ea", 13, "x2475y1283", "gif"), "cache/ea/13/x2475y1283.gif");
+}
+
+TEST(TileCache, FolderTree)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    ASSERT_TRUE(createCacheFolders(root));
+    int leaves = 0;
+    QDirIterator it(root + "cache", QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().size() == 2 && it.fileName()[0].isDigit())
+            ++leaves;
+    }
+    EXPECT_EQ(leaves, 816);
+    EXPECT_TRUE(QFileInfo(root + "cache/y6/24").isDir());
+    EXPECT_TRUE(createCacheFolders(root));  // again: nothing to do, still fine
+}
+
+TEST(TileCache, Queue)
+{
+    TileQueue q;
+    get_no_block(q, "u1", "p1", 0, 1);
+    get_no_block(q, "u1", "p1", 0, 1);  // no duplicate check
+    ASSERT_EQ(q.size(), 2);
+    EXPECT_EQ(q[1].url, "u1");
+    EXPECT_EQ(q[1].row, 1);
+}
+
+TEST(TileCache, HtmlRule)
+{
+    struct Case {
+        QByteArray body;
+        bool page;
+    } cases[] = {
+        {"<HTML><body>captcha</body></HTML>", true},
+        {"first line\r\n<!DOCTYPE Html>\r\n", true},
+        {"line\rxhtml", true},
+        {"plain 404 text", false},
+        {"", false},
+        {pngBytes(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isHtmlPage(c.body), c.page) << c.body.left(40).toStdString();
+    EXPECT_TRUE(containsNotFound("a\nFile NOT Found\n"));
+    EXPECT_FALSE(containsNotFound("not\nfound"));
+}
+
+TEST(TileCache, UndecodableTileIsRemovedAndCountsAsMissing)
+{
+    QTemporaryDir dir;
+    const QString good = dir.path() + "/good.png";
+    const QString broken = dir.path() + "/broken.png";
+    const QString cutJpeg = dir.path() + "/cut.jpg";
+    ASSERT_TRUE(writeFile(good, pngBytes()));
+    ASSERT_TRUE(writeFile(broken, "<html>not a picture</html>"));
+    ASSERT_TRUE(writeFile(cutJpeg, QByteArray()));  // empty file
+
+    EXPECT_EQ(draw_png_tile(good).size(), QSize(256, 256));
+    EXPECT_TRUE(QFile::exists(good));
+    EXPECT_TRUE(draw_png_tile(broken).isNull());
+    EXPECT_FALSE(QFile::exists(broken));
+    EXPECT_TRUE(draw_png_tile(cutJpeg).isNull());
+    EXPECT_FALSE(QFile::exists(cutJpeg));
+    EXPECT_TRUE(draw_png_tile(dir.path() + "/absent.png").isNull());
+}
+
+TEST(TileCache, ExtraTree)
+{
+    QTemporaryDir cache, extra;
+    const QString rel = "cache/o3/05/x1y2.png";
+    const QString target = cache.path() + "/" + rel;
+    QDir().mkpath(QFileInfo(target).path());
+
+    Settings s;
+    s.tilesFromFolder = false;
+    s.tileFolder = extra.path() + "/";
+    EXPECT_EQ(extraTreePath(s, rel), "");
+    EXPECT_EQ(copyFromExtraTree(s, rel, target), ExtraTreeCopy::NotInUse);
+
+    s.tilesFromFolder = true;
+    EXPECT_EQ(extraTreePath(s, rel), extra.path() + "/" + rel);
+    EXPECT_EQ(copyFromExtraTree(s, rel, target), ExtraTreeCopy::Missing);
+    EXPECT_FALSE(QFile::exists(target));
+
+    const QByteArray png = pngBytes(Qt::red);
+    ASSERT_TRUE(writeFile(extra.path() + "/" + rel, png));
+    EXPECT_EQ(copyFromExtraTree(s, rel, target), ExtraTreeCopy::Copied);
+    EXPECT_EQ(readFile(target), png);
+
+    // A folder without its trailing separator is a plain prefix: it misses.
+    s.tileFolder = extra.path();
+    EXPECT_EQ(copyFromExtraTree(s, rel, target), ExtraTreeCopy::Missing);
+
+    // A cache folder that does not exist: the copy fails, nothing appears.
+    s.tileFolder = extra.path() + "/";
+    EXPECT_EQ(copyFromExtraTree(s, rel, cache.path() + "/nowhere/x1y2.png"), ExtraTreeCopy::Failed);
+    EXPECT_FALSE(QFile::exists(cache.path() + "/nowhere/x1y2.png"));
+}
