@@ -1,0 +1,151 @@
+#pragma once
+// The settings store: load_params and save_params. The connection values
+// live in params.cip (or, without it, in the registry), the 364 catalogue
+// rows in table params of the program database, row k as id k, every value
+// scrambled (settings_codec.h).
+//
+// Loading never lets one bad value cost the others: a row that does not
+// decode or does not fit its kind keeps its default and is logged, and the
+// rows after it still load. When the first row does not decode at all, the
+// table is not written over until the user agrees. Saving replaces rows
+// 1..364 in one statement and only then removes rows above 364, so a save
+// that stops half-way leaves every stored setting readable.
+#include "shell/params_file.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace corvane {
+
+class MessageBalloon;
+struct Session;
+struct Settings;
+
+// One line for the status log: appended, or in place of the last line.
+using SettingsLogSink = std::function<void(const QString& line, bool append)>;
+
+inline constexpr char kStartDataFile[] = "sql/startdata.sql";
+
+// ---- table params ----
+
+struct RowsLoadReport {
+    int rowsFound = 0;             // rows 1..364 present in the table
+    int rowsLoaded = 0;            // of those, rows whose value was taken
+    QList<int> badRows;            // present but kept their default
+    bool plainFormat = false;      // the table holds plain texts (first row "http...")
+    bool firstRowUnreadable = false;
+};
+
+// Reads "SELECT id, data FROM params ORDER BY id" into settings, each row by
+// its id. Rows outside 1..364 are ignored; a row that does not decode or fit
+// its kind keeps its default (listed in badRows, logged). Afterwards
+// extendedPositions is true whatever the table held. False with *error on a
+// database error; the settings are then untouched.
+bool loadSettingsRows(QSqlDatabase db, Settings& settings, RowsLoadReport* report = nullptr,
+                      const SettingsLogSink& log = {}, QString* error = nullptr);
+
+// Writes rows 1..364 with one INSERT ... ON DUPLICATE KEY UPDATE, then
+// deletes every row outside 1..364. `betweenStatements` runs between the two
+// (returning false stops the save there: a test's way to cut a save short).
+// A value whose scrambled form would not fit the column (2048 characters)
+// is left out and logged; its stored row stays as it was.
+bool saveSettingsRows(QSqlDatabase db, const Settings& settings, QString* error = nullptr,
+                      const SettingsLogSink& log = {},
+                      const std::function<bool()>& betweenStatements = {});
+
+// The lines of a start data file that fill table params with `settings`
+// (one "insert into params ..." statement per row).
+QStringList settingsStartDataLines(const Settings& settings);
+
+// A start data line as the program runs it: "insert into `db`." followed by
+// what comes after "insert into " in the line (or the whole line when it
+// holds no "insert into "). Empty for a blank line.
+QString startDataStatement(const QString& line, const QString& dbName);
+
+// ---- load_params / save_params ----
+
+// What the store needs from the database layer and the windows; each is
+// filled when the program is wired together. An unset hook counts as a
+// failure (openLocal, editConnection) or does nothing.
+struct SettingsStoreHooks {
+    // Closes both local connections and opens the one in use by the settings
+    // (private server or networked server); false with *error.
+    std::function<bool(QString* error)> openLocal;
+    // The local connection in use.
+    std::function<QSqlDatabase()> database;
+    // The connection dialog (TfmSetMySQL), filled with the values; true on
+    // OK with the edited values written back.
+    std::function<bool(ConnectionValues& values)> editConnection;
+    // Lists the program databases of the server for the options dialog.
+    std::function<void()> fillBases;
+    // Checks and repairs the tables of the database.
+    std::function<void()> repairTables;
+    // Starts the orderly shutdown of the program.
+    std::function<void()> shutdown;
+    // Runs one statement of the start data through the SQL runner's waiting
+    // form; unset: run on database() directly.
+    std::function<bool(const QString& sql, QString* error)> runWaiting;
+    // Whether a MySQL server process (a name beginning with "mysql") runs;
+    // unset: the process list is read.
+    std::function<bool()> mysqlServerRunning;
+};
+
+class SettingsStore {
+public:
+    SettingsStore(Settings& settings, Session& session, MessageBalloon& balloon,
+                  SettingsLogSink log = {});
+
+    void setHooks(SettingsStoreHooks hooks) { m_hooks = std::move(hooks); }
+    SettingsStoreHooks& hooks() { return m_hooks; }
+
+    // Where params.cip, the registry stand-in and the start data are looked
+    // for (default: appDir() and KeyStore's default file).
+    void setParamsFilePath(const QString& path) { m_paramsPath = path; }
+    QString paramsFilePath() const;
+    void setKeyStorePath(const QString& path) { m_keyStorePath = path; }
+    void setStartDataPath(const QString& path) { m_startDataPath = path; }
+    QString startDataPath() const;
+
+    // Reads the connection values, connects the database (asking for other
+    // values until it connects or the user gives up) and loads the rows.
+    void load_params();
+
+    // Writes params.cip and, when the database is usable, connected and not
+    // held back (see tableWriteAllowed), table params. Failures are logged,
+    // never raised.
+    void save_params();
+
+    // False after a load whose first row did not decode and whose overwrite
+    // the user did not confirm; save_params then leaves the table alone.
+    bool tableWriteAllowed() const { return m_tableWriteAllowed; }
+    // The user's later consent to write the table again.
+    void allowTableWrite() { m_tableWriteAllowed = true; }
+
+    // Step one of load_params on its own: params.cip, else the registry.
+    ParamsRead readConnectionValues() const;
+
+    // Cuts the next save short after its first statement (tests).
+    void setBetweenSaveStatements(std::function<bool()> fn) { m_betweenSave = std::move(fn); }
+
+private:
+    void log(const QString& line) const;
+    bool connectLoop();
+    bool checkParamsTable(QSqlDatabase db, bool* empty, QString* error);
+    void giveUp();
+    void runStartData(QSqlDatabase db);
+
+    Settings& m_settings;
+    Session& m_session;
+    MessageBalloon& m_balloon;
+    SettingsLogSink m_log;
+    SettingsStoreHooks m_hooks;
+    QString m_paramsPath;
+    QString m_keyStorePath;
+    QString m_startDataPath;
+    std::function<bool()> m_betweenSave;
+    bool m_tableWriteAllowed = true;
+};
+
+}  // namespace corvane
