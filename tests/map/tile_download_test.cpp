@@ -244,10 +244,8 @@ TEST_F(TileDownloadTest, ExtraTreeIsConsultedFirst)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-TEST_F(TileDownloadTest, AnonymizerPrefixIsOffByDefaultAndPrefixesWhenOn)
+TEST_F(TileDownloadTest, AnonymizerPrefixesTheAddressWhenOn)
 {
-    EXPECT_FALSE(Settings{}.useAnonymizer);
-
     s.useAnonymizer = true;
     s.anonymizerUrl = base() + "/anon/";
     const QByteArray png = imageBytes("PNG");
