@@ -1,0 +1,123 @@
+#include "data/bad_time_cleaner.h"
+
+#include "data/sql_names.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimeZone>
+
+namespace corvane {
+
+BadTimeCleaner::BadTimeCleaner(std::function<ConnectionParams()> params, QObject* parent)
+    : QObject(parent), m_params(std::move(params))
+{
+}
+
+BadTimeCleaner::~BadTimeCleaner()
+{
+    m_pending.reset();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+}
+
+void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, quint8 dataSource)
+{
+    BadTimeRequest request;
+    request.objectIds = objectIds;
+    request.dataSource = dataSource;
+    request.params = m_params ? m_params() : ConnectionParams();
+    if (m_thread) {
+        m_pending = std::move(request);
+        return;
+    }
+    start(std::move(request));
+}
+
+void BadTimeCleaner::start(BadTimeRequest request)
+{
+    m_outcome = std::make_shared<BadTimeOutcome>();
+    auto outcome = m_outcome;
+    m_thread = QThread::create([request = std::move(request), outcome] {
+        ScopedConnection connection(request.params, QStringLiteral("refr_bads"));
+        if (!connection.isOpen()) {
+            outcome->errors << connection.error();
+            return;
+        }
+        QSqlDatabase db = connection.db();
+        *outcome = deleteFutureMessages(db, request);
+    });
+    connect(m_thread, &QThread::finished, this, &BadTimeCleaner::onThreadFinished, Qt::QueuedConnection);
+    m_thread->start(QThread::LowPriority);
+}
+
+void BadTimeCleaner::onThreadFinished()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    const BadTimeOutcome outcome = *m_outcome;
+    m_outcome.reset();
+    if (m_pending) {
+        BadTimeRequest next = std::move(*m_pending);
+        m_pending.reset();
+        start(std::move(next));
+    }
+    emit finished(outcome);
+}
+
+BadTimeOutcome BadTimeCleaner::deleteFutureMessages(QSqlDatabase& db, const BadTimeRequest& request)
+{
+    BadTimeOutcome outcome;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT DATE_FORMAT(UTC_TIMESTAMP(), '%Y-%m-%d %H:%i:%s')")) || !q.next()) {
+        outcome.errors << QStringLiteral("UTC_TIMESTAMP: ") + q.lastError().text();
+        return outcome;
+    }
+    QDateTime now = QDateTime::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    now.setTimeZone(QTimeZone::utc());
+    return deleteFutureMessages(db, request, now);
+}
+
+BadTimeOutcome BadTimeCleaner::deleteFutureMessages(QSqlDatabase& db, const BadTimeRequest& request,
+                                                    const QDateTime& nowUtc)
+{
+    BadTimeOutcome outcome;
+    outcome.connected = db.isOpen();
+    const QDateTime limit = nowUtc.toUTC().addSecs(kToleranceSeconds);
+    const QString limitDate = limit.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString limitTime = limit.toString(QStringLiteral("HH:mm:ss"));
+    const QString limitText = limitDate + QLatin1Char(' ') + limitTime;
+
+    if (request.dataSource != 6) {
+        // Written on the columns as they stand so that the (date, time) index serves it.
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM gps_coords WHERE `date` > :d1 OR (`date` = :d2 AND `time` > :t)"));
+        q.bindValue(QStringLiteral(":d1"), limitDate);
+        q.bindValue(QStringLiteral(":d2"), limitDate);
+        q.bindValue(QStringLiteral(":t"), limitTime);
+        if (q.exec())
+            outcome.rowsDeleted += q.numRowsAffected();
+        else
+            outcome.errors << QStringLiteral("gps_coords: ") + q.lastError().text();
+        return outcome;
+    }
+    for (qint32 id : request.objectIds) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM ") + quoteIdentifier(perObjectTable(id))
+                  + QStringLiteral(" WHERE mtime > :lim"));
+        q.bindValue(QStringLiteral(":lim"), limitText);
+        if (q.exec())
+            outcome.rowsDeleted += q.numRowsAffected();
+        else
+            outcome.errors << perObjectTable(id) + QStringLiteral(": ") + q.lastError().text();
+    }
+    return outcome;
+}
+
+}  // namespace corvane

@@ -1,0 +1,76 @@
+#pragma once
+// refresh_bads / refr_bads: deletes the messages stamped in the future, that
+// is more than ten minutes after the current time in stored time (UTC, as the
+// devices stamp them). The deletion runs on a worker with its own connection;
+// at most one runs, and one request waits behind it (a newer request replaces
+// the waiting one). The main thread never waits for it.
+#include "data/connection.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+namespace corvane {
+
+struct BadTimeRequest {
+    QVector<qint32> objectIds;  // id_obj of every tracked object, in order
+    quint8 dataSource = 0;      // 6: one message table per object
+    ConnectionParams params;
+};
+
+struct BadTimeOutcome {
+    bool connected = false;
+    qint64 rowsDeleted = 0;
+    QStringList errors;  // one line per failed statement
+};
+
+class BadTimeCleaner : public QObject {
+    Q_OBJECT
+public:
+    // Messages up to this many seconds after the current time stay.
+    static constexpr int kToleranceSeconds = 600;
+
+    // `params` gives the connection parameters when a request is made.
+    explicit BadTimeCleaner(std::function<ConnectionParams()> params, QObject* parent = nullptr);
+    // Drops a waiting request and waits for a running deletion to end.
+    ~BadTimeCleaner() override;
+
+    // Starts the deletion for these objects, or queues it behind the running one.
+    void refresh_bads(const QVector<qint32>& objectIds, quint8 dataSource);
+
+    bool isRunning() const { return m_thread != nullptr; }
+    bool hasPending() const { return m_pending.has_value(); }
+
+    // The body of one deletion, on any thread with its own connection. The
+    // current time is the server's UTC_TIMESTAMP(); every message whose
+    // stored time lies more than kToleranceSeconds after it is deleted.
+    static BadTimeOutcome deleteFutureMessages(QSqlDatabase& db, const BadTimeRequest& request);
+    // The same with the current stored time given.
+    static BadTimeOutcome deleteFutureMessages(QSqlDatabase& db, const BadTimeRequest& request,
+                                               const QDateTime& nowUtc);
+
+signals:
+    // One deletion has ended (queued to the thread of this object).
+    void finished(const corvane::BadTimeOutcome& outcome);
+
+private:
+    void start(BadTimeRequest request);
+    void onThreadFinished();
+
+    std::function<ConnectionParams()> m_params;
+    QThread* m_thread = nullptr;
+    std::shared_ptr<BadTimeOutcome> m_outcome;
+    std::optional<BadTimeRequest> m_pending;
+};
+
+}  // namespace corvane
+
+Q_DECLARE_METATYPE(corvane::BadTimeOutcome)

@@ -1,0 +1,138 @@
+#include "data/connection.h"
+
+#include "platform/private_db_server.h"
+#include "shell/settings.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace corvane {
+
+namespace {
+std::atomic<quint64> g_connectionCounter{0};
+}
+
+ConnectionParams ConnectionParams::local(const Settings& settings, const QString& privateSocketPath)
+{
+    ConnectionParams p;
+    p.privateServer = settings.useEmbeddedServer;
+    p.database = settings.dbName;
+    if (p.privateServer) {
+        p.socketPath = privateSocketPath;
+        p.host = QStringLiteral("localhost");
+        p.user = QStringLiteral("root");
+        p.password.clear();
+    } else {
+        p.host = settings.dbHost;
+        p.port = settings.dbPort > 0 && settings.dbPort <= 65535 ? settings.dbPort : 3306;
+        p.user = settings.dbUser;
+        p.password = settings.dbPassword;
+    }
+    return p;
+}
+
+ConnectionParams ConnectionParams::remote(const Settings& settings, bool* portOk)
+{
+    ConnectionParams p;
+    p.privateServer = false;
+    p.host = settings.remoteDbHost;
+    p.user = settings.remoteDbUser;
+    p.password = settings.remoteDbPassword;
+    p.database = settings.remoteDbName;
+    bool ok = false;
+    const int port = settings.remoteDbPort.trimmed().toInt(&ok);
+    ok = ok && port > 0 && port <= 65535;
+    p.port = ok ? port : 3306;
+    if (portOk)
+        *portOk = ok;
+    return p;
+}
+
+void configureConnection(QSqlDatabase& db, const ConnectionParams& params)
+{
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(params.connectTimeoutSeconds);
+    if (params.privateServer) {
+        PrivateDbServer::configureConnection(db, params.socketPath);
+        options = PrivateDbServer::connectOptions(params.socketPath) + QLatin1Char(';') + options;
+    } else {
+        db.setHostName(params.host);
+        db.setPort(params.port);
+    }
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    db.setConnectOptions(options);
+    db.setDatabaseName(params.database);
+}
+
+bool prepareSession(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    for (const char* sql : {"SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'", "SET SESSION time_zone='+00:00'"}) {
+        if (!q.exec(QString::fromLatin1(sql))) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(QLatin1String(sql), q.lastError().text());
+            return false;
+        }
+    }
+    return true;
+}
+
+QSqlDatabase ConnectionFactory::openThreadConnection(const QString& name, QString* error) const
+{
+    QString why;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        configureConnection(db, m_params);
+        if (!db.open())
+            why = db.lastError().text();
+        else
+            ok = prepareSession(db, &why);
+        if (!ok)
+            db.close();
+    }
+    if (!ok) {
+        QSqlDatabase::removeDatabase(name);
+        if (error)
+            *error = why.isEmpty() ? QStringLiteral("Cannot connect to the database server") : why;
+        return QSqlDatabase();
+    }
+    return QSqlDatabase::database(name, false);
+}
+
+void ConnectionFactory::closeThreadConnection(const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString ConnectionFactory::uniqueName(const QString& prefix)
+{
+    return prefix + QLatin1Char('_') + QString::number(++g_connectionCounter);
+}
+
+ScopedConnection::ScopedConnection(const ConnectionParams& params, const QString& prefix)
+    : m_name(ConnectionFactory::uniqueName(prefix))
+{
+    m_open = ConnectionFactory(params).openThreadConnection(m_name, &m_error).isValid();
+}
+
+ScopedConnection::~ScopedConnection()
+{
+    if (m_open)
+        ConnectionFactory::closeThreadConnection(m_name);
+}
+
+QSqlDatabase ScopedConnection::db() const
+{
+    return m_open ? QSqlDatabase::database(m_name, false) : QSqlDatabase();
+}
+
+}  // namespace corvane

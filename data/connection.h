@@ -1,0 +1,87 @@
+#pragma once
+// The connections of the program. Every thread opens its own named QMYSQL
+// connection with the parameters of the main connection, sets the session up
+// (lenient sql_mode, UTC) and removes it again when done; a connection is
+// never used from two threads. Workers copy a ConnectionParams value on the
+// main thread before they start.
+#include <QSqlDatabase>
+#include <QString>
+
+#include <utility>
+
+namespace corvane {
+
+struct Settings;
+
+struct ConnectionParams {
+    // True: the private server over its Unix socket (the program logs in as
+    // root with an empty password). False: a networked MySQL/MariaDB server
+    // by host and port.
+    bool privateServer = true;
+    QString socketPath;
+    QString host = QStringLiteral("localhost");
+    int port = 3306;
+    QString user = QStringLiteral("root");
+    QString password;
+    QString database;  // empty: no default database
+    int connectTimeoutSeconds = 10;
+
+    // The local database of the settings: the private server when
+    // useEmbeddedServer is set, else dbHost/dbPort/dbUser/dbPassword.
+    static ConnectionParams local(const Settings& settings, const QString& privateSocketPath);
+    // The remote service database (remoteDbHost ... remoteDbName). *portOk is
+    // false when remoteDbPort is not a number (the port is then 3306).
+    static ConnectionParams remote(const Settings& settings, bool* portOk = nullptr);
+};
+
+// Puts `params` into a QMYSQL connection that is not open yet.
+void configureConnection(QSqlDatabase& db, const ConnectionParams& params);
+
+// The session every connection of the program runs with: sql_mode
+// NO_ENGINE_SUBSTITUTION and time_zone '+00:00'.
+bool prepareSession(QSqlDatabase& db, QString* error = nullptr);
+
+// Opens connections with one set of parameters.
+class ConnectionFactory {
+public:
+    ConnectionFactory() = default;
+    explicit ConnectionFactory(ConnectionParams params) : m_params(std::move(params)) {}
+
+    const ConnectionParams& params() const { return m_params; }
+    void setParams(const ConnectionParams& params) { m_params = params; }
+
+    // Adds connection `name` in the calling thread, opens it and prepares the
+    // session. On failure the connection is removed again, an invalid
+    // QSqlDatabase is returned and *error says why.
+    QSqlDatabase openThreadConnection(const QString& name, QString* error = nullptr) const;
+
+    // Closes and removes connection `name`; every QSqlQuery on it must be gone.
+    static void closeThreadConnection(const QString& name);
+
+    // "<prefix>_<n>": a connection name no other caller gets.
+    static QString uniqueName(const QString& prefix);
+
+private:
+    ConnectionParams m_params;
+};
+
+// A connection of the calling thread for the lifetime of this object.
+class ScopedConnection {
+public:
+    ScopedConnection(const ConnectionParams& params, const QString& prefix);
+    ~ScopedConnection();
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+
+    bool isOpen() const { return m_open; }
+    QSqlDatabase db() const;
+    const QString& error() const { return m_error; }
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+    QString m_error;
+    bool m_open = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,235 @@
+#include "data/data_module.h"
+
+#include "data/sql_names.h"
+#include "platform/appdir.h"
+#include "platform/reachability.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace corvane {
+
+namespace {
+
+// restr4 / restr5
+const char16_t kRemoteTitle[] = u"ВНИМАНИЕ!";
+const char16_t kRemoteText[] = u"Невозможно подключиться к удаленной базе данных. Проверьте настройки подключения к базе!";
+// restr169 / restr170
+const char16_t kServerTitle[] = u"ВНИМАНИЕ!";
+const char16_t kServerText[] = u"Невозможно подключиться к серверу БД. Проверьте настройки сервера MySQL!";
+
+QSqlDatabase connectionNamed(const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    return QSqlDatabase::database(name, false);
+}
+
+// Runs `probe` on a worker while this thread keeps processing events.
+bool pingWithoutBlocking(const std::function<bool(const QString&)>& probe, const QString& host)
+{
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<QThread> thread(QThread::create([probe, host, answered] { *answered = probe(host); }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return *answered;
+}
+
+}  // namespace
+
+DataModule::DataModule(Settings& settings, Session& session, QObject* parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_session(session),
+      m_badTime([this] { return localParams(); })
+{
+    m_runner.setMainConnection([this] { return db(); });
+    m_runner.setWorkerParams([this] { return localParams(); });
+    m_keepAlive.setInterval(kKeepAliveMs);
+    connect(&m_keepAlive, &QTimer::timeout, this, &DataModule::keepAliveTick);
+    m_keepAlive.start();
+}
+
+DataModule::~DataModule()
+{
+    m_keepAlive.stop();
+    for (const QString& name : {serverConnectionName(), privateConnectionName(), remoteConnectionName()})
+        ConnectionFactory::closeThreadConnection(name);
+}
+
+QString DataModule::baseCachePath() const
+{
+    return m_cachePath.isEmpty() ? appDir() + QStringLiteral("cachebases.txt") : m_cachePath;
+}
+
+QSqlDatabase DataModule::db() const
+{
+    const QString name = m_settings.useEmbeddedServer ? privateConnectionName() : serverConnectionName();
+    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase();
+}
+
+ConnectionParams DataModule::localParams() const
+{
+    return ConnectionParams::local(m_settings, m_socketPath);
+}
+
+bool DataModule::isConnected() const
+{
+    return db().isOpen();
+}
+
+bool DataModule::openLocal(QString* error)
+{
+    disconnect_base();
+    QSqlDatabase db = connectionNamed(m_settings.useEmbeddedServer ? privateConnectionName() : serverConnectionName());
+    configureConnection(db, localParams());
+    QString why;
+    if (!db.open()) {
+        why = db.lastError().text();
+    } else if (!prepareSession(db, &why)) {
+        db.close();
+    } else {
+        return true;
+    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool DataModule::connect_to_base()
+{
+    if (!isConnected() && !openLocal())
+        return false;
+    QSqlDatabase connection = db();
+    for (const char* table : {"bookmarks", "laidroutes", "gps_objects", "params", "granted", "races"}) {
+        QSqlQuery q(connection);
+        if (!q.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(table) + QStringLiteral(" LIMIT 0")))
+            return false;
+    }
+    return true;
+}
+
+void DataModule::disconnect_base()
+{
+    for (const QString& name : {serverConnectionName(), privateConnectionName()}) {
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::database(name, false).close();
+    }
+}
+
+void DataModule::connect_remote(LinkState& link, bool autoTracking)
+{
+    link.sourceConnected = false;
+    bool failed = false;
+    if (m_settings.pingBeforeConnect) {
+        auto probe = m_hooks.ping ? m_hooks.ping : [](const QString& host) { return Reachability::ping(host); };
+        failed = !pingWithoutBlocking(probe, m_settings.remoteDbHost);
+    }
+    if (!failed) {
+        bool portOk = false;
+        const ConnectionParams params = ConnectionParams::remote(m_settings, &portOk);
+        QSqlDatabase remote = connectionNamed(remoteConnectionName());
+        remote.close();
+        if (portOk) {
+            configureConnection(remote, params);
+            failed = !remote.open() || !prepareSession(remote);
+            if (failed)
+                remote.close();
+        } else {
+            failed = true;
+        }
+        if (!failed) {
+            link.sourceConnected = true;
+            link.linkFailed = false;
+            if (m_hooks.remoteConnected)
+                m_hooks.remoteConnected();
+        }
+    }
+    if (!failed)
+        return;
+    link.linkFailed = true;
+    if (autoTracking)
+        return;  // no message may interrupt the tracking loop
+    link.sourceConnected = false;
+    if (m_hooks.releaseTrackingControls)
+        m_hooks.releaseTrackingControls();
+    if (m_hooks.showError)
+        m_hooks.showError(QString::fromUtf16(kRemoteTitle), QString::fromUtf16(kRemoteText));
+}
+
+void DataModule::disconnect_remote()
+{
+    if (QSqlDatabase::contains(remoteConnectionName()))
+        QSqlDatabase::database(remoteConnectionName(), false).close();
+}
+
+QSqlDatabase DataModule::remoteDb() const
+{
+    return QSqlDatabase::contains(remoteConnectionName()) ? QSqlDatabase::database(remoteConnectionName(), false)
+                                                           : QSqlDatabase();
+}
+
+QStringList DataModule::FillBases()
+{
+    const FillBasesResult result = fillBases(localParams(), baseCachePath());
+    for (const QString& note : result.notes)
+        logLine(m_log, note);
+    if (!result.connected) {
+        logLine(m_log, QStringLiteral("FillBases: ") + result.error);
+        if (m_hooks.showWarning)
+            m_hooks.showWarning(QString::fromUtf16(kServerTitle), QString::fromUtf16(kServerText));
+        m_session.noDatabase = true;
+        m_session.closing = true;
+        if (m_hooks.shutdown)
+            m_hooks.shutdown();
+        return {};
+    }
+    emit basesListed(result.bases);
+    return result.bases;
+}
+
+void DataModule::keepAliveTick()
+{
+    if (m_keepAliveRunning || !isConnected())
+        return;
+    const QStringList tables = db().tables(QSql::Tables);
+    if (tables.isEmpty())
+        return;
+    m_keepAliveRunning = true;
+    keepAliveNext(tables);
+}
+
+void DataModule::keepAliveNext(QStringList tables)
+{
+    if (tables.isEmpty() || !isConnected()) {
+        m_keepAliveRunning = false;
+        return;
+    }
+    const QString table = tables.takeFirst();
+    {
+        QSqlDatabase connection = db();
+        QSqlQuery q(connection);
+        const int r = int(QRandomGenerator::global()->bounded(1000));
+        q.exec(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + QStringLiteral(" LIMIT %1, 1").arg(r));
+    }
+    // One table per turn of the event loop, so the window stays alive.
+    QTimer::singleShot(0, this, [this, tables] { keepAliveNext(tables); });
+}
+
+void DataModule::refresh_bads(const QVector<qint32>& objectIds)
+{
+    m_badTime.refresh_bads(objectIds, m_settings.dataSource);
+}
+
+}  // namespace corvane

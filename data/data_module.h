@@ -1,0 +1,126 @@
+#pragma once
+// The data module: the three connections of the program and what hangs on
+// them. "connection_emb" reaches the private server, "connection" a
+// networked MySQL/MariaDB server (the one in use is chosen by
+// useEmbeddedServer), "sconnection" the remote service database. It owns the
+// SQL runner and the deletion of future-stamped messages, lists the program
+// databases (FillBases) and keeps the local connection alive (every 180 s).
+// Everything here runs on the main thread; workers open their own
+// connections with localParams().
+#include "data/base_list.h"
+#include "data/bad_time_cleaner.h"
+#include "data/connection.h"
+#include "data/log_sink.h"
+#include "data/sql_runner.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+namespace corvane {
+
+struct Settings;
+struct Session;
+
+// The state of the link to the data source that the intake and the lamps read.
+struct LinkState {
+    bool sourceConnected = false;
+    bool linkFailed = false;
+};
+
+struct DataModuleHooks {
+    // Whether a host answers (the ping before connecting); default: Reachability::ping.
+    std::function<bool(const QString& host)> ping;
+    // The message balloon: error and warning with OK.
+    std::function<void(const QString& title, const QString& text)> showError;
+    std::function<void(const QString& title, const QString& text)> showWarning;
+    // The orderly shutdown of the program.
+    std::function<void()> shutdown;
+    // A failed remote connection outside automatic tracking: release the
+    // tracking button and enable the selection controls again.
+    std::function<void()> releaseTrackingControls;
+    // The remote database answered (the link animation is stopped).
+    std::function<void()> remoteConnected;
+};
+
+class DataModule : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kKeepAliveMs = 180000;
+
+    DataModule(Settings& settings, Session& session, QObject* parent = nullptr);
+    ~DataModule() override;
+
+    void setHooks(DataModuleHooks hooks) { m_hooks = std::move(hooks); }
+    void setLogSink(LogSink sink) { m_log = std::move(sink); }
+    // The socket of the private server (set once it runs).
+    void setPrivateSocketPath(const QString& path) { m_socketPath = path; }
+    const QString& privateSocketPath() const { return m_socketPath; }
+    // Where FillBases keeps its cache (default appDir() + "cachebases.txt").
+    void setBaseCachePath(const QString& path) { m_cachePath = path; }
+    QString baseCachePath() const;
+
+    static QString privateConnectionName() { return QStringLiteral("connection_emb"); }
+    static QString serverConnectionName() { return QStringLiteral("connection"); }
+    static QString remoteConnectionName() { return QStringLiteral("sconnection"); }
+
+    // The local connection in use (by useEmbeddedServer) and its parameters.
+    QSqlDatabase db() const;
+    ConnectionParams localParams() const;
+    bool isConnected() const;
+
+    // Closes both local connections and opens the one in use from the
+    // settings. False with *error when it does not open.
+    bool openLocal(QString* error = nullptr);
+
+    // Connects the local connection in use and opens bookmarks, laidroutes,
+    // gps_objects, params, granted and races in this order; false at the
+    // first failure.
+    bool connect_to_base();
+    // Closes "connection", then "connection_emb".
+    void disconnect_base();
+
+    // Opens "sconnection" with the remote database settings, after a ping
+    // when pingBeforeConnect is set. Failure: link.linkFailed; outside
+    // automatic tracking also the message and the released controls.
+    void connect_remote(LinkState& link, bool autoTracking);
+    void disconnect_remote();
+    QSqlDatabase remoteDb() const;
+
+    // Lists the program databases of the server in use and rewrites the
+    // cache file; emits basesListed. When the server cannot be reached: the
+    // warning, noDatabase and closing set, and the shutdown.
+    QStringList FillBases();
+
+    // One keep-alive pass: a row of every table of the current database.
+    void keepAliveTick();
+    QTimer& keepAliveTimer() { return m_keepAlive; }
+
+    SqlRunner& runner() { return m_runner; }
+    BadTimeCleaner& badTimeCleaner() { return m_badTime; }
+    // refresh_bads with the data source of the settings.
+    void refresh_bads(const QVector<qint32>& objectIds);
+
+signals:
+    void basesListed(const QStringList& bases);
+
+private:
+    void keepAliveNext(QStringList tables);
+
+    Settings& m_settings;
+    Session& m_session;
+    DataModuleHooks m_hooks;
+    LogSink m_log;
+    QString m_socketPath;
+    QString m_cachePath;
+    SqlRunner m_runner;
+    BadTimeCleaner m_badTime;
+    QTimer m_keepAlive;
+    bool m_keepAliveRunning = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,188 @@
+#include "data/schema_upgrade.h"
+
+#include "data/db_error.h"
+#include "data/sql_names.h"
+#include "data/sql_runner.h"
+#include "data/upgrade_statements.h"
+#include "platform/appdir.h"
+#include "shell/settings.h"
+#include "shell/strings.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace corvane {
+
+SchemaUpgrade::SchemaUpgrade(SqlRunner& runner, Settings& settings, UpgradeHooks hooks, LogSink log)
+    : m_runner(runner), m_settings(settings), m_hooks(std::move(hooks)), m_log(std::move(log))
+{
+}
+
+bool SchemaUpgrade::meansAlreadyDone(const QString& nativeCode)
+{
+    static const QStringList codes = {QStringLiteral("1050"), QStringLiteral("1054"), QStringLiteral("1060"),
+                                      QStringLiteral("1061"), QStringLiteral("1091")};
+    return codes.contains(nativeCode);
+}
+
+const QList<SchemaUpgrade::ExtraIndex>& SchemaUpgrade::extraIndexes()
+{
+    static const QList<ExtraIndex> list = {
+        {QStringLiteral("gps_coords"), QStringLiteral("obj_date_time"), QStringLiteral("`id_obj`,`date`,`time`")},
+        {QStringLiteral("gps_coords"), QStringLiteral("date_time"), QStringLiteral("`date`,`time`")},
+    };
+    return list;
+}
+
+QString SchemaUpgrade::text(int restr, const QString& russian) const
+{
+    if (restr > 0 && m_hooks.text)
+        return m_hooks.text(restr, russian);
+    return russian;
+}
+
+QString SchemaUpgrade::statementText(int no) const
+{
+    if (no == 73) {
+        return QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO root@\"%\" IDENTIFIED BY ") + sqlQuote(m_settings.dbPassword)
+            + QLatin1Char(';');
+    }
+    QString sql;
+    for (const UpgradePart& part : upgradeStatement(no).parts)
+        sql += text(part.restr, part.text);
+    return sql;
+}
+
+void SchemaUpgrade::logFailure(const QString& line)
+{
+    m_report.log << line;
+    logLine(m_log, line);
+}
+
+void SchemaUpgrade::runStatement(int no)
+{
+    if (no == 73 && !m_settings.useEmbeddedServer) {
+        // Opening root to every host is for the private server only.
+        m_report.skipped << no;
+        return;
+    }
+    const SqlResult r = m_runner.runOnWorker(statementText(no));
+    if (r.ok) {
+        m_report.applied << no;
+    } else if (r.connected && meansAlreadyDone(r.nativeCode)) {
+        m_report.alreadyThere << no;
+    } else {
+        m_report.failed << no;
+        logFailure(QStringLiteral("Обновление структуры базы: команда %1 не выполнена: %2").arg(no).arg(r.error));
+    }
+}
+
+void SchemaUpgrade::runStatements(int from, int to)
+{
+    for (int no = from; no <= to; ++no)
+        runStatement(no);
+}
+
+void SchemaUpgrade::ensureIndex(const ExtraIndex& index)
+{
+    const SqlResult r = m_runner.runJobOnWorker([index](QSqlDatabase& db) {
+        SqlResult out;
+        out.connected = true;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
+                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
+        q.addBindValue(index.table);
+        q.addBindValue(index.name);
+        if (!q.exec() || !q.next()) {
+            out.error = q.lastError().text();
+            return out;
+        }
+        if (q.value(0).toLongLong() > 0) {
+            out.ok = true;
+            out.rowsAffected = 0;
+            return out;
+        }
+        return SqlRunner::exec(db, QStringLiteral("ALTER TABLE ") + quoteIdentifier(index.table)
+                                       + QStringLiteral(" ADD INDEX ") + quoteIdentifier(index.name)
+                                       + QStringLiteral(" (") + index.columns + QLatin1Char(')'));
+    });
+    if (!r.ok) {
+        logFailure(QStringLiteral("Обновление структуры базы: индекс %1 таблицы %2 не создан: %3")
+                       .arg(index.name, index.table, r.error));
+    }
+}
+
+void SchemaUpgrade::seedGroup(const QString& table, int restr, const QString& russian)
+{
+    QSqlDatabase db = m_runner.mainDb();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(table)) || !q.next()) {
+        // No table to seed: the statement that makes it has failed and was logged.
+        logFailure(QStringLiteral("Обновление структуры базы: таблица %1 не открыта: %2").arg(table, q.lastError().text()));
+        return;
+    }
+    if (q.value(0).toLongLong() > 0)
+        return;
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (name) VALUES (?)"));
+    insert.addBindValue(text(restr, russian));
+    if (!insert.exec())
+        throw DbError(QStringLiteral("INSERT INTO ") + table, insert.lastError());
+}
+
+void SchemaUpgrade::makeCacheFolders()
+{
+    QString root = m_hooks.cacheRoot.isEmpty() ? appDir() + QStringLiteral("cache/") : m_hooks.cacheRoot;
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    QDir dir;
+    for (const QString& name : m_hooks.cacheFolderNames) {
+        for (int zoom = 1; zoom <= 24; ++zoom) {
+            const QString path = root + name + QLatin1Char('/') + QStringLiteral("%1").arg(zoom, 2, 10, QLatin1Char('0'));
+            if (!dir.mkpath(path))
+                throw std::runtime_error(QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
+        }
+    }
+}
+
+void SchemaUpgrade::upgrade_base()
+{
+    m_report = UpgradeReport();
+
+    // Step A: the changes of the early versions, once per database.
+    if (m_settings.schemaVersion < 26) {
+        m_report.stepA = true;
+        m_settings.schemaVersion = 26;
+        runStatements(1, 27);
+        for (const char* sql : {"DROP PROCEDURE IF EXISTS objcount", "DROP PROCEDURE IF EXISTS objselect"})
+            m_runner.runDirect(QString::fromLatin1(sql));  // a failure here changes nothing
+        runStatements(28, 70);
+        seedGroup(QStringLiteral("schedule_groups"), 345, QStringLiteral("Группа 1"));
+        if (m_hooks.saveSettings)
+            m_hooks.saveSettings();
+    }
+
+    // Step B: at every start.
+    runStatements(71, 73);
+    makeCacheFolders();
+    runStatements(74, 82);
+    seedGroup(QStringLiteral("sgroups_objects"), 353, QStringLiteral("Все объекты"));
+    runStatements(83, 90);
+    for (const ExtraIndex& index : extraIndexes())
+        ensureIndex(index);
+
+    // Step C: the tile URL templates of version 49, once.
+    if (m_settings.schemaVersion < 49) {
+        m_report.stepC = true;
+        m_settings.schemaVersion = 49;
+        if (m_hooks.applyTileTemplates49)
+            m_hooks.applyTileTemplates49(m_settings);
+        if (m_hooks.saveSettings)
+            m_hooks.saveSettings();
+    }
+}
+
+}  // namespace corvane

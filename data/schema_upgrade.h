@@ -1,0 +1,89 @@
+#pragma once
+// upgrade_base: brings the open database to the current schema at every
+// start. Step A (marker below 26) and step C (marker below 49) run once per
+// database, step B at every start. Every statement of the list runs on a
+// worker connection of its own; a failing statement is logged and the list
+// goes on. Statements that fail only because their change is already there
+// (a column or table that exists, a column that is gone) are not logged.
+#include "data/log_sink.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane {
+
+struct Settings;
+class SqlRunner;
+
+struct UpgradeHooks {
+    // Saves all settings (save_params); called after step A and after step C.
+    std::function<void()> saveSettings;
+    // Step C: sets the thirty tile and overlay URL settings to their values
+    // for schema version 49.
+    std::function<void(Settings&)> applyTileTemplates49;
+    // The tile cache folder names; step B makes "<cacheRoot><name>/<zz>/"
+    // for zoom 01 to 24.
+    QStringList cacheFolderNames;
+    QString cacheRoot;  // default: appDir() + "cache/"
+    // The language manager: the text of named constant restrN (the Russian
+    // text is passed in and returned when this is not set).
+    std::function<QString(int restr, const QString& russian)> text;
+};
+
+struct UpgradeReport {
+    bool stepA = false;
+    bool stepC = false;
+    QList<int> applied;        // statements that succeeded
+    QList<int> alreadyThere;   // failed because the change was there already
+    QList<int> failed;         // failed for any other reason (logged)
+    QList<int> skipped;        // not run (the grant on a networked server)
+    QStringList log;           // the lines logged
+};
+
+class SchemaUpgrade {
+public:
+    SchemaUpgrade(SqlRunner& runner, Settings& settings, UpgradeHooks hooks = {}, LogSink log = {});
+
+    // Throws DbError when a seed row cannot be inserted and
+    // std::runtime_error when a cache folder cannot be made: the start-up
+    // then reports the database as unusable.
+    void upgrade_base();
+
+    const UpgradeReport& report() const { return m_report; }
+
+    // The text that runs for statement `no` (named texts looked up).
+    QString statementText(int no) const;
+
+    // Server error numbers that mean "already done": duplicate column (1060),
+    // table exists (1050), duplicate key name (1061), nothing to drop (1091),
+    // unknown column of a rename that ran before (1054).
+    static bool meansAlreadyDone(const QString& nativeCode);
+
+    // The indexes the message queries use, added when missing.
+    struct ExtraIndex {
+        QString table;
+        QString name;
+        QString columns;
+    };
+    static const QList<ExtraIndex>& extraIndexes();
+
+private:
+    void runStatements(int from, int to);
+    void runStatement(int no);
+    void ensureIndex(const ExtraIndex& index);
+    void seedGroup(const QString& table, int restr, const QString& russian);
+    void makeCacheFolders();
+    QString text(int restr, const QString& russian) const;
+    void logFailure(const QString& line);
+
+    SqlRunner& m_runner;
+    Settings& m_settings;
+    UpgradeHooks m_hooks;
+    LogSink m_log;
+    UpgradeReport m_report;
+};
+
+}  // namespace corvane

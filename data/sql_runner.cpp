@@ -1,0 +1,132 @@
+#include "data/sql_runner.h"
+
+#include "data/db_error.h"
+
+#include <QEventLoop>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <memory>
+
+namespace corvane {
+
+SqlRunner::SqlRunner(QObject* parent) : QObject(parent) {}
+
+SqlRunner::~SqlRunner() = default;
+
+QSqlDatabase SqlRunner::mainDb() const
+{
+    return m_mainDb ? m_mainDb() : QSqlDatabase();
+}
+
+ConnectionParams SqlRunner::workerParams() const
+{
+    return m_params ? m_params() : ConnectionParams();
+}
+
+SqlResult SqlRunner::exec(QSqlDatabase& db, const QString& sql)
+{
+    SqlResult r;
+    r.connected = db.isOpen();
+    QSqlQuery q(db);
+    r.ok = q.exec(sql);
+    if (r.ok) {
+        r.rowsAffected = q.numRowsAffected();
+    } else {
+        r.error = q.lastError().text();
+        r.nativeCode = q.lastError().nativeErrorCode();
+    }
+    return r;
+}
+
+void SqlRunner::runsql(const QString& sql, int flag, const QString& caption)
+{
+    if (flag == 0) {
+        const SqlResult r = runDirect(sql);
+        if (!r.ok)
+            throw DbError(r.error, r.nativeCode);
+        return;
+    }
+    runOnWorker(sql, caption);
+}
+
+SqlResult SqlRunner::runDirect(const QString& sql)
+{
+    QSqlDatabase db = mainDb();
+    if (!db.isOpen()) {
+        SqlResult r;
+        r.error = QStringLiteral("The database connection is not open");
+        return r;
+    }
+    return exec(db, sql);
+}
+
+SqlResult SqlRunner::runOnWorker(const QString& sql, const QString& caption)
+{
+    return runJobOnWorker([sql](QSqlDatabase& db) { return exec(db, sql); }, caption);
+}
+
+SqlResult SqlRunner::runJobOnWorker(WorkerJob job, const QString& caption)
+{
+    const ConnectionParams params = workerParams();  // copied on the main thread
+    auto result = std::make_shared<SqlResult>();
+    std::unique_ptr<QThread> thread(QThread::create([params, job = std::move(job), result] {
+        ScopedConnection connection(params, QStringLiteral("exe_sql"));
+        if (!connection.isOpen()) {
+            result->error = connection.error();
+            return;
+        }
+        {
+            QSqlDatabase db = connection.db();
+            *result = job(db);
+        }
+        result->connected = true;
+    }));
+
+    QEventLoop loop;  // this call's own wait
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    beginWait(caption);
+    thread->start(QThread::LowPriority);
+    emit workerStarted();
+    loop.exec();
+    thread->wait();
+    thread.reset();
+    endWait();
+    emit workerEnded();
+    return *result;
+}
+
+void SqlRunner::beginWait(const QString& caption)
+{
+    const bool first = m_captions.isEmpty();
+    m_captions.append(caption);
+    if (!m_indicator)
+        return;
+    if (!caption.isEmpty())
+        m_indicator->setWaitCaption(caption);
+    if (first)
+        m_indicator->showWait();
+}
+
+void SqlRunner::endWait()
+{
+    const QString caption = m_captions.takeLast();
+    if (!m_indicator)
+        return;
+    if (m_captions.isEmpty())
+        m_indicator->hideWait();
+    if (!caption.isEmpty()) {
+        // Back to the caption of the nearest waiting call that gave one.
+        QString restore = defaultWaitCaption();
+        for (qsizetype i = m_captions.size() - 1; i >= 0; --i) {
+            if (!m_captions[i].isEmpty()) {
+                restore = m_captions[i];
+                break;
+            }
+        }
+        m_indicator->setWaitCaption(restore);
+    }
+}
+
+}  // namespace corvane

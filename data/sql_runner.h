@@ -1,0 +1,80 @@
+#pragma once
+// runsql: runs a statement at once on the main connection (flag 0), or on a
+// worker thread with a connection of its own while the main thread keeps
+// processing events behind the waiting window (flag 1). Every call waits in
+// an event loop of its own, so a call started from a timer while another one
+// waits returns when its own statement has ended, and the outer call still
+// waits for its own.
+#include "data/connection.h"
+#include "data/wait_indicator.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace corvane {
+
+struct SqlResult {
+    bool connected = false;  // the worker's connection opened (always true for flag 0)
+    bool ok = false;
+    QString error;
+    QString nativeCode;      // the server's error number, "1060" etc.
+    qint64 rowsAffected = -1;
+    QVector<qint64> numbers; // values a job hands back (counts)
+};
+
+// Work done on a worker's own connection; runs on the worker thread and
+// touches nothing but `db` and its own copies.
+using WorkerJob = std::function<SqlResult(QSqlDatabase& db)>;
+
+class SqlRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit SqlRunner(QObject* parent = nullptr);
+    ~SqlRunner() override;
+
+    // The connection in use on the main thread (flag 0).
+    void setMainConnection(std::function<QSqlDatabase()> mainDb) { m_mainDb = std::move(mainDb); }
+    // The parameters a worker copies when it starts.
+    void setWorkerParams(std::function<ConnectionParams()> params) { m_params = std::move(params); }
+    void setWaitIndicator(WaitIndicator* indicator) { m_indicator = indicator; }
+
+    // flag 0: runs `sql` on the main connection now; a failure throws DbError.
+    // flag 1: runs `sql` on a worker; a failure is dropped. A caption that is
+    // not empty is shown in the waiting window for the time of the call.
+    void runsql(const QString& sql, int flag, const QString& caption = QString());
+
+    // The main connection, with the outcome returned instead of thrown.
+    SqlResult runDirect(const QString& sql);
+    // A worker, with the outcome returned.
+    SqlResult runOnWorker(const QString& sql, const QString& caption = QString());
+    SqlResult runJobOnWorker(WorkerJob job, const QString& caption = QString());
+
+    QSqlDatabase mainDb() const;
+    ConnectionParams workerParams() const;
+
+    // Calls waiting for their worker right now (nested calls count each).
+    int waitDepth() const { return int(m_captions.size()); }
+
+    // Runs one statement on `db`: the outcome with the rows affected.
+    static SqlResult exec(QSqlDatabase& db, const QString& sql);
+
+signals:
+    // A worker has been started / has ended (for the busy display and tests).
+    void workerStarted();
+    void workerEnded();
+
+private:
+    void beginWait(const QString& caption);
+    void endWait();
+
+    std::function<QSqlDatabase()> m_mainDb;
+    std::function<ConnectionParams()> m_params;
+    WaitIndicator* m_indicator = nullptr;
+    QVector<QString> m_captions;  // the caption of every waiting call, outermost first
+};
+
+}  // namespace corvane

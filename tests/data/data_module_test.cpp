@@ -1,0 +1,172 @@
+// The data module: the local connection and its tables, the remote
+// connection with its ping and messages, and the connection dialog.
+#include "data/data_module.h"
+#include "data/schema.h"
+#include "data/windows/tfmsetmysql.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+class DataModuleTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        settings.useEmbeddedServer = true;
+        settings.dbName = dbName();
+        module = std::make_unique<DataModule>(settings, session);
+        module->setPrivateSocketPath(socketPath());
+        DataModuleHooks hooks;
+        hooks.ping = [this](const QString& host) {
+            pinged << host;
+            return pingAnswers;
+        };
+        hooks.showError = [this](const QString& title, const QString& text) { errors << title + QLatin1Char('|') + text; };
+        hooks.releaseTrackingControls = [this] { ++released; };
+        module->setHooks(hooks);
+    }
+    void TearDown() override
+    {
+        module.reset();
+        DatabaseTest::TearDown();
+    }
+
+    Settings settings;
+    Session session;
+    std::unique_ptr<DataModule> module;
+    QStringList pinged;
+    bool pingAnswers = true;
+    QStringList errors;
+    int released = 0;
+};
+
+TEST_F(DataModuleTest, ConnectToBaseNeedsTheSixTables)
+{
+    EXPECT_FALSE(module->connect_to_base());  // an empty database
+    QSqlDatabase connection = db();
+    ASSERT_TRUE(createSchema(connection).ok());
+    EXPECT_TRUE(module->connect_to_base());
+    EXPECT_TRUE(module->isConnected());
+    EXPECT_EQ(module->db().connectionName(), QStringLiteral("connection_emb"));
+    // The session of the program's connections.
+    EXPECT_EQ(column(module->db(), QStringLiteral("SELECT CONCAT(@@session.time_zone, ' ', @@session.sql_mode)")),
+              QStringList{QStringLiteral("+00:00 NO_ENGINE_SUBSTITUTION")});
+
+    module->disconnect_base();
+    EXPECT_FALSE(module->isConnected());
+    execOk(db(), QStringLiteral("DROP TABLE granted"));
+    EXPECT_FALSE(module->connect_to_base());
+}
+
+TEST_F(DataModuleTest, WorkersGetTheParametersOfTheConnectionInUse)
+{
+    const ConnectionParams p = module->localParams();
+    EXPECT_TRUE(p.privateServer);
+    EXPECT_EQ(p.socketPath, socketPath());
+    EXPECT_EQ(p.database, dbName());
+    settings.useEmbeddedServer = false;
+    settings.dbHost = QStringLiteral("db.example");
+    settings.dbPort = 3307;
+    settings.dbUser = QStringLiteral("fleet");
+    const ConnectionParams n = module->localParams();
+    EXPECT_FALSE(n.privateServer);
+    EXPECT_EQ(n.host, QStringLiteral("db.example"));
+    EXPECT_EQ(n.port, 3307);
+    EXPECT_EQ(n.user, QStringLiteral("fleet"));
+    EXPECT_EQ(module->db().connectionName(), QString());  // "connection" was never opened
+}
+
+TEST_F(DataModuleTest, UnansweredPingMeansNoConnectAttempt)
+{
+    settings.remoteDbHost = QStringLiteral("remote.example");
+    settings.remoteDbPort = QStringLiteral("3306");
+    pingAnswers = false;
+    LinkState link;
+    link.sourceConnected = true;
+    module->connect_remote(link, false);
+    EXPECT_EQ(pinged, QStringList{QStringLiteral("remote.example")});
+    EXPECT_FALSE(link.sourceConnected);
+    EXPECT_TRUE(link.linkFailed);
+    EXPECT_FALSE(QSqlDatabase::contains(DataModule::remoteConnectionName()));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ВНИМАНИЕ!|Невозможно подключиться к удаленной базе данных. "
+                                                 "Проверьте настройки подключения к базе!")});
+    EXPECT_EQ(released, 1);
+
+    // During automatic tracking no message interrupts the loop.
+    module->connect_remote(link, true);
+    EXPECT_TRUE(link.linkFailed);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(released, 1);
+}
+
+TEST_F(DataModuleTest, PortThatIsNotANumberFailsWithTheMessage)
+{
+    settings.pingBeforeConnect = false;
+    settings.remoteDbHost = QStringLiteral("127.0.0.1");
+    settings.remoteDbPort = QStringLiteral("33o6");
+    LinkState link;
+    module->connect_remote(link, false);
+    EXPECT_TRUE(pinged.isEmpty());
+    EXPECT_TRUE(link.linkFailed);
+    EXPECT_FALSE(module->remoteDb().isOpen());
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(DataModuleTest, KeepAliveTouchesNothingWhileClosed)
+{
+    EXPECT_EQ(module->keepAliveTimer().interval(), 180000);
+    EXPECT_TRUE(module->keepAliveTimer().isActive());
+    module->keepAliveTick();  // nothing open: returns at once
+    EXPECT_FALSE(module->isConnected());
+}
+
+TEST(TfmSetMySQLDialog, DefaultsAndTheEmbeddedSwitch)
+{
+    TfmSetMySQL dialog;
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("fmSetMySQL"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Настройки подключения к серверу MySQL"));
+    dialog.setValues({QStringLiteral("h"), QStringLiteral("1"), QStringLiteral("u"), QStringLiteral("p"),
+                      QStringLiteral("fleet"), false});
+    auto* host = dialog.findChild<QLineEdit*>(QStringLiteral("edHost_Name"));
+    auto* base = dialog.findChild<QLineEdit*>(QStringLiteral("edBase"));
+    auto* embedded = dialog.findChild<QCheckBox*>(QStringLiteral("chEmbedMysql"));
+    auto* defaults = dialog.findChild<QPushButton*>(QStringLiteral("TeButton2"));
+    ASSERT_TRUE(host && base && embedded && defaults);
+    dialog.show();
+    EXPECT_TRUE(host->isVisible());
+
+    defaults->click();
+    const MySqlDialogValues v = dialog.values();
+    EXPECT_EQ(v.host, QStringLiteral("localhost"));
+    EXPECT_EQ(v.port, QStringLiteral("3306"));
+    EXPECT_EQ(v.user, QStringLiteral("root"));
+    EXPECT_EQ(v.password, QStringLiteral("mk7tza2w"));
+    EXPECT_EQ(v.database, QStringLiteral("fleet"));  // left alone
+
+    embedded->click();
+    EXPECT_TRUE(dialog.values().embedded);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_TRUE(base->isVisible());
+    embedded->click();
+    EXPECT_TRUE(host->isVisible());
+
+    auto* apply = dialog.findChild<QPushButton*>(QStringLiteral("btApplyRMySQL"));
+    ASSERT_NE(apply, nullptr);
+    apply->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace corvane::test

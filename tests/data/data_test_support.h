@@ -1,0 +1,90 @@
+#pragma once
+// Helpers of the database tests: the connection parameters of the fixture's
+// database, a runner bound to it, golden files and small query helpers.
+#include "data/connection.h"
+#include "data/sql_runner.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+
+inline ConnectionParams paramsFor(const QString& socketPath, const QString& database)
+{
+    ConnectionParams p;
+    p.privateServer = true;
+    p.socketPath = socketPath;
+    p.user = QStringLiteral("root");
+    p.database = database;
+    return p;
+}
+
+// A golden file compiled into the test program (tests/data/golden/).
+inline QByteArray golden(const QString& name)
+{
+    QFile f(QStringLiteral(":/golden/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// Runs `sql` and fails the test when it fails.
+inline void execOk(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+// The first column of every row of `sql`, as text ("\N" for NULL).
+inline QStringList column(QSqlDatabase db, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return out;
+    }
+    while (q.next())
+        out << (q.value(0).isNull() ? QStringLiteral("\\N") : q.value(0).toString());
+    return out;
+}
+
+// Every row of `sql` as tab-separated text, "\N" for NULL.
+inline QStringList rows(QSqlDatabase db, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return out;
+    }
+    const int n = q.record().count();
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < n; ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("\\N") : q.value(i).toString());
+        out << cells.join(QLatin1Char('\t'));
+    }
+    return out;
+}
+
+inline qint64 scalar(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next()) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return -1;
+    }
+    return q.value(0).toLongLong();
+}
+
+}  // namespace corvane::test

@@ -1,0 +1,179 @@
+// runsql: the direct form raises, the worker form swallows failures, keeps
+// the waiting window up for exactly its own wait, and nested calls each wait
+// for their own statement.
+#include "data/db_error.h"
+#include "data/sql_runner.h"
+#include "data/wait_indicator.h"
+#include "data/windows/tfmready.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+// Records what the runner asks of the waiting window.
+class RecordingIndicator : public WaitIndicator {
+public:
+    void showWait() override
+    {
+        visible = true;
+        events << QStringLiteral("show");
+    }
+    void hideWait() override
+    {
+        visible = false;
+        events << QStringLiteral("hide");
+    }
+    void setWaitCaption(const QString& c) override
+    {
+        caption = c;
+        events << QStringLiteral("caption:") + c;
+    }
+    bool visible = false;
+    QString caption;
+    QStringList events;
+};
+
+class SqlRunnerTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        runner.setMainConnection([this] { return db(); });
+        runner.setWorkerParams([this] { return paramsFor(socketPath(), dbName()); });
+        runner.setWaitIndicator(&indicator);
+        execOk(db(), QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20)) ENGINE=MyISAM"));
+    }
+
+    SqlRunner runner;
+    RecordingIndicator indicator;
+};
+
+TEST_F(SqlRunnerTest, WorkerFormRunsTheStatementOnItsOwnConnection)
+{
+    runner.runsql(QStringLiteral("INSERT INTO t VALUES (1, 'worker')"), 1);
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT note FROM t")), QStringList{QStringLiteral("worker")});
+    EXPECT_EQ(indicator.events, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
+    EXPECT_EQ(runner.waitDepth(), 0);
+}
+
+TEST_F(SqlRunnerTest, WorkerFormSwallowsAFailingStatementAndClosesTheWindow)
+{
+    // Adding a column that exists.
+    EXPECT_NO_THROW(runner.runsql(QStringLiteral("ALTER TABLE t ADD note INT"), 1, QStringLiteral("Проверка")));
+    EXPECT_FALSE(indicator.visible);
+    EXPECT_EQ(indicator.caption, defaultWaitCaption());
+    // The outcome is there for callers that want it.
+    const SqlResult r = runner.runOnWorker(QStringLiteral("ALTER TABLE t ADD note INT"));
+    EXPECT_TRUE(r.connected);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.nativeCode, QStringLiteral("1060"));
+}
+
+TEST_F(SqlRunnerTest, DirectFormRaisesInTheCaller)
+{
+    EXPECT_THROW(runner.runsql(QStringLiteral("ALTER TABLE t ADD note INT"), 0), DbError);
+    try {
+        runner.runsql(QStringLiteral("INSERT INTO missing_table VALUES (1)"), 0);
+        FAIL() << "no exception";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.nativeCode(), QStringLiteral("1146"));
+    }
+    EXPECT_NO_THROW(runner.runsql(QStringLiteral("INSERT INTO t VALUES (2, 'direct')"), 0));
+    EXPECT_TRUE(indicator.events.isEmpty());  // the direct form shows no window
+}
+
+TEST_F(SqlRunnerTest, UnreachableServerReturnsWithoutEffect)
+{
+    runner.setWorkerParams([this] { return paramsFor(socketPath() + QStringLiteral(".none"), dbName()); });
+    EXPECT_NO_THROW(runner.runsql(QStringLiteral("INSERT INTO t VALUES (3, 'lost')"), 1));
+    const SqlResult r = runner.runOnWorker(QStringLiteral("INSERT INTO t VALUES (3, 'lost')"));
+    EXPECT_FALSE(r.connected);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t")), 0);
+    EXPECT_FALSE(indicator.visible);
+}
+
+TEST_F(SqlRunnerTest, NestedCallsEachWaitForTheirOwnStatement)
+{
+    // While the outer statement sleeps, a timer starts a short inner one.
+    QStringList order;
+    bool innerRowSeen = false;
+    QTimer::singleShot(100, [&] {
+        runner.runsql(QStringLiteral("INSERT INTO t VALUES (20, 'inner')"), 1, QStringLiteral("Внутренний"));
+        order << QStringLiteral("inner returned");
+        innerRowSeen = scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t WHERE id = 20")) == 1;
+        EXPECT_TRUE(indicator.visible);  // the outer call still waits
+        EXPECT_EQ(indicator.caption, QStringLiteral("Внешний"));
+    });
+    runner.runsql(QStringLiteral("INSERT INTO t SELECT 10 + SLEEP(0.8), 'outer'"), 1, QStringLiteral("Внешний"));
+    order << QStringLiteral("outer returned");
+    // The outer call returned only when its own statement had ended.
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM t WHERE id = 10")), 1);
+    EXPECT_TRUE(innerRowSeen);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("inner returned"), QStringLiteral("outer returned")}));
+    // One window for both waits.
+    EXPECT_EQ(indicator.events.count(QStringLiteral("show")), 1);
+    EXPECT_EQ(indicator.events.count(QStringLiteral("hide")), 1);
+    EXPECT_EQ(indicator.caption, defaultWaitCaption());
+}
+
+TEST_F(SqlRunnerTest, EventsAreProcessedWhileTheWorkerRuns)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    runner.runsql(QStringLiteral("DO SLEEP(0.4)"), 1);
+    EXPECT_GE(ticks, 5);
+}
+
+TEST_F(SqlRunnerTest, WaitingWindowShowsTheCaptionDuringTheRunOnly)
+{
+    TfmReady ready;
+    runner.setWaitIndicator(&ready);
+    auto* label7 = ready.findChild<QLabel*>(QStringLiteral("Label7"));
+    ASSERT_NE(label7, nullptr);
+    QString seen;
+    bool visibleDuring = false;
+    QTimer::singleShot(100, [&] {
+        seen = label7->text();
+        visibleDuring = ready.isVisible();
+    });
+    runner.runsql(QStringLiteral("DO SLEEP(0.4)"), 1, QStringLiteral("Создание таблиц"));
+    EXPECT_EQ(seen, QStringLiteral("Создание таблиц"));
+    EXPECT_TRUE(visibleDuring);
+    EXPECT_FALSE(ready.isVisible());
+    EXPECT_EQ(label7->text(), QStringLiteral("Идет обработка данных."));
+
+    // An empty caption leaves the line as it is.
+    label7->setText(QStringLiteral("Свой текст"));
+    runner.runsql(QStringLiteral("DO 1"), 1);
+    EXPECT_EQ(label7->text(), QStringLiteral("Свой текст"));
+}
+
+TEST(TfmReadyWindow, HasItsDocumentedShape)
+{
+    TfmReady ready;
+    EXPECT_EQ(ready.objectName(), QStringLiteral("fmReady"));
+    EXPECT_EQ(ready.size(), QSize(209, 171));
+    EXPECT_TRUE(ready.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(ready.windowFlags() & Qt::FramelessWindowHint);
+    auto* label8 = ready.findChild<QLabel*>(QStringLiteral("Label8"));
+    ASSERT_NE(label8, nullptr);
+    EXPECT_EQ(label8->text(), QStringLiteral("Пожалуйста подождите."));
+    ASSERT_NE(ready.findChild<QLabel*>(QStringLiteral("imGlobus")), nullptr);
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,280 @@
+// upgrade_base: a database of the first version is brought to the current
+// tables (less what the old TYPE= statements cannot create on MariaDB), the
+// marker steps run once, step B at every start, and only real failures are
+// logged.
+#include "data/schema.h"
+#include "data/schema_upgrade.h"
+#include "data/sql_runner.h"
+#include "shell/settings.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QDir>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+// The tables of the first version. The list converts all of them but races
+// to MyISAM, so those may come as InnoDB.
+const char* const kFirstVersion[] = {
+    "CREATE TABLE bookmarks (id bigint(20) NOT NULL auto_increment, b_group varchar(2048) default NULL, "
+    "b_name varchar(256) default NULL, b_lon double default NULL, b_lat double default NULL, b_level int(11) default NULL, "
+    "PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=cp1251",
+    "CREATE TABLE gps_coords (id bigint(20) NOT NULL auto_increment, id_obj bigint(20) default NULL, "
+    "`datetime` timestamp NULL default NULL, `date` date default NULL, `time` time default NULL, lat double default NULL, "
+    "lon double default NULL, height bigint(20) default NULL, speed bigint(20) default NULL, message bigint(20) default NULL, "
+    "PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=cp1251",
+    "CREATE TABLE gps_objects (id bigint(20) NOT NULL auto_increment, id_obj bigint(20) default NULL, "
+    "name varchar(256) default NULL, object_type int(11) default NULL, PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=cp1251",
+    "CREATE TABLE laidroutes (id bigint(20) NOT NULL auto_increment, l_group varchar(2048) default NULL, "
+    "l_name varchar(256) default NULL, l_date date default NULL, l_time time default NULL, l_len double default NULL, "
+    "l_color int(20) default NULL, l_route longblob, PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=cp1251",
+    "CREATE TABLE primitives (id bigint(20) NOT NULL auto_increment, name varchar(128) default NULL, block longblob, "
+    "PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=cp1251",
+    "CREATE TABLE races (id bigint(20) NOT NULL auto_increment, `begin` datetime default NULL, `end` datetime default NULL, "
+    "length double default NULL, length_r double default NULL, speed float default NULL, speed_sr float default NULL, "
+    "path float default NULL, hours float default NULL, fuel float default NULL, id_coords bigint(20) default NULL, "
+    "data longblob, PRIMARY KEY (id)) ENGINE=MyISAM DEFAULT CHARSET=cp1251",
+    "INSERT INTO gps_objects (id_obj, name, object_type) VALUES (17, 'Камаз', 2)",
+    "INSERT INTO gps_coords (id_obj, date, time, lat, lon, speed, message) VALUES (17, '2009-05-01', '10:20:30', 55.1, 59.6, 40, 255)",
+    "INSERT INTO races (`begin`, length, id_coords) VALUES ('2009-05-01 08:00:00', 1.5, 3)",
+    "INSERT INTO primitives (name, block) VALUES ('Контур', 'x')",
+};
+
+// The statements that name the engine TYPE=...: MariaDB rejects them.
+const QList<int> kTypeStatements = {13, 29, 30, 44, 45, 48, 49, 50, 55, 60};
+
+// name, type, default, nullability, extra and collation of every column, by table.
+QMap<QString, QStringList> layout(QSqlDatabase db, const QString& schema)
+{
+    QMap<QString, QStringList> out;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT TABLE_NAME, CONCAT_WS('|', COLUMN_NAME, COLUMN_TYPE, IFNULL(COLUMN_DEFAULT, '-'), "
+                          "IS_NULLABLE, EXTRA, IFNULL(COLLATION_NAME, '-')) FROM information_schema.COLUMNS "
+                          "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME, ORDINAL_POSITION")
+               .arg(schema));
+    while (q.next())
+        out[q.value(0).toString()] << q.value(1).toString();
+    return out;
+}
+
+class UpgradeTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        runner.setMainConnection([this] { return db(); });
+        runner.setWorkerParams([this] { return paramsFor(socketPath(), dbName()); });
+        settings.useEmbeddedServer = false;  // no grant unless a test asks for it
+        hooks.saveSettings = [this] { savedMarkers << settings.schemaVersion; };
+        hooks.applyTileTemplates49 = [this](Settings& s) {
+            ++templateUpdates;
+            EXPECT_EQ(s.schemaVersion, 49);
+        };
+        hooks.cacheFolderNames = {QStringLiteral("GoogleSat"), QStringLiteral("YandexMap")};
+        hooks.cacheRoot = cacheDir.path() + QStringLiteral("/cache/");
+    }
+
+    void createFirstVersion()
+    {
+        for (const char* sql : kFirstVersion)
+            execOk(db(), QString::fromUtf8(sql));
+    }
+
+    void createCurrent()
+    {
+        QSqlDatabase connection = db();
+        ASSERT_TRUE(createSchema(connection).ok());
+    }
+
+    UpgradeReport upgrade()
+    {
+        SchemaUpgrade upgrade(runner, settings, hooks, [this](const QString& line, bool) { logged << line; });
+        upgrade.upgrade_base();
+        return upgrade.report();
+    }
+
+    SqlRunner runner;
+    Settings settings;
+    UpgradeHooks hooks;
+    QTemporaryDir cacheDir;
+    QList<int> savedMarkers;
+    int templateUpdates = 0;
+    QStringList logged;
+};
+
+TEST_F(UpgradeTest, FirstVersionGetsTheDocumentedColumnsAndMarker)
+{
+    createFirstVersion();
+    const UpgradeReport report = upgrade();
+    EXPECT_TRUE(report.stepA);
+    EXPECT_TRUE(report.stepC);
+    EXPECT_EQ(settings.schemaVersion, 49);
+    EXPECT_EQ(savedMarkers, (QList<int>{26, 49}));
+    EXPECT_EQ(templateUpdates, 1);
+
+    // The tables a created database has, apart from those that only the
+    // TYPE= statements would make.
+    QSqlDatabase connection = db();
+    const QMap<QString, QStringList> upgraded = layout(connection, dbName());
+    EXPECT_EQ(upgraded.keys(), (QStringList{"bookmarks", "gps_coords", "gps_objects", "granted", "laidroutes",
+                                            "primitives", "races", "s_plan", "schedule_groups", "schedule_inter",
+                                            "sgroups_objects"}));
+
+    // Each of them with the columns of a created database; gps_objects keeps
+    // imei before status.
+    execOk(connection, QStringLiteral("CREATE DATABASE `%1_new` DEFAULT CHARACTER SET cp1251").arg(dbName()));
+    {
+        const QStringList statements = schemaStatements(dbName() + QStringLiteral("_new"));
+        for (const QString& s : statements)
+            execOk(connection, s);
+    }
+    QMap<QString, QStringList> created = layout(connection, dbName() + QStringLiteral("_new"));
+    execOk(connection, QStringLiteral("DROP DATABASE `%1_new`").arg(dbName()));
+    QStringList& objects = created[QStringLiteral("gps_objects")];
+    const qsizetype status = objects.indexOf(QStringLiteral("status|longblob|NULL|YES||-"));
+    ASSERT_GE(status, 0);
+    objects.swapItemsAt(status, status + 1);
+    for (auto it = upgraded.begin(); it != upgraded.end(); ++it)
+        EXPECT_EQ(it.value(), created.value(it.key())) << it.key().toStdString();
+
+    // All MyISAM now; rows kept; new columns have their defaults; old columns gone.
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT DISTINCT ENGINE FROM information_schema.TABLES "
+                                                "WHERE TABLE_SCHEMA = DATABASE()")),
+              QStringList{QStringLiteral("MyISAM")});
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT CONCAT_WS('|', id_obj, date, time, contr, angle, `system`) "
+                                                "FROM gps_coords")),
+              QStringList{QStringLiteral("17|2009-05-01|10:20:30|NOP|-1|0")});
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT CONCAT_WS('|', id_obj, id_group, name, active) FROM gps_objects")),
+              QStringList{QStringLiteral("17|1|Камаз|1")});
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT CONCAT_WS('|', `begin`, length, smena, `signal`) FROM races")),
+              QStringList{QStringLiteral("2009-05-01 08:00:00|1.5|1|0")});
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT comment FROM primitives")), QStringList{QStringLiteral("Контур")});
+
+    // The two seeded groups.
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT name FROM schedule_groups")), QStringList{QStringLiteral("Группа 1")});
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT name FROM sgroups_objects")), QStringList{QStringLiteral("Все объекты")});
+
+    // What failed is logged: the engine of two tables the first version did
+    // not have, the TYPE= statements and those on the tables they would have made.
+    const QList<int> missingTables = {4, 6, 51, 52, 53, 54, 56, 57, 58, 61, 62, 67, 68, 69};
+    QList<int> expected = kTypeStatements + missingTables;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(report.failed, expected);
+    EXPECT_EQ(logged.size(), expected.size());
+    EXPECT_TRUE(logged.value(0).contains(QStringLiteral("команда 4 "))) << logged.value(0).toStdString();
+
+    // The tile cache folders, two digits per zoom level.
+    for (const char* name : {"GoogleSat", "YandexMap"}) {
+        for (const char* zoom : {"01", "09", "24"})
+            EXPECT_TRUE(QDir(hooks.cacheRoot + QLatin1String(name) + QLatin1Char('/') + QLatin1String(zoom)).exists());
+    }
+    EXPECT_FALSE(QDir(hooks.cacheRoot + QStringLiteral("GoogleSat/25")).exists());
+}
+
+TEST_F(UpgradeTest, SecondStartRunsStepBOnlyAndLogsNothing)
+{
+    createFirstVersion();
+    upgrade();
+    savedMarkers.clear();
+    templateUpdates = 0;
+    logged.clear();
+    execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Своя')"));
+
+    const UpgradeReport report = upgrade();
+    EXPECT_FALSE(report.stepA);
+    EXPECT_FALSE(report.stepC);
+    EXPECT_TRUE(savedMarkers.isEmpty());
+    EXPECT_EQ(templateUpdates, 0);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(report.failed.isEmpty());
+    // Step B ran: its statements, and no second seed row.
+    EXPECT_TRUE(report.alreadyThere.contains(71));
+    EXPECT_TRUE(report.alreadyThere.contains(90));
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT name FROM sgroups_objects ORDER BY id")),
+              (QStringList{QStringLiteral("Все объекты"), QStringLiteral("Своя")}));
+}
+
+TEST_F(UpgradeTest, CurrentDatabaseFailsOnlyOnTheTypeStatements)
+{
+    createCurrent();
+    const UpgradeReport report = upgrade();
+    EXPECT_EQ(report.failed, kTypeStatements);
+    // Redefining columns with their own definitions succeeds.
+    for (int no : {12, 20, 21, 22, 34})
+        EXPECT_TRUE(report.applied.contains(no)) << no;
+    EXPECT_TRUE(report.skipped.contains(73));  // no grant on a networked server
+}
+
+TEST_F(UpgradeTest, MarkerTwentySixRunsStepCOnce)
+{
+    createCurrent();
+    settings.schemaVersion = 26;
+    UpgradeReport report = upgrade();
+    EXPECT_FALSE(report.stepA);
+    EXPECT_TRUE(report.stepC);
+    EXPECT_EQ(templateUpdates, 1);
+    EXPECT_EQ(savedMarkers, QList<int>{49});
+    EXPECT_TRUE(report.failed.isEmpty());
+    report = upgrade();
+    EXPECT_FALSE(report.stepC);
+    EXPECT_EQ(templateUpdates, 1);
+}
+
+TEST_F(UpgradeTest, EmptyGroupTableGetsItsSeedInTheCurrentLanguage)
+{
+    createCurrent();
+    settings.schemaVersion = 49;
+    hooks.text = [](int restr, const QString& russian) {
+        return restr == 353 ? QStringLiteral("All objects") : russian;
+    };
+    upgrade();
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT name FROM sgroups_objects")), QStringList{QStringLiteral("All objects")});
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM schedule_groups")), 0);  // step A did not run
+}
+
+TEST_F(UpgradeTest, GrantOnThePrivateServerQuotesThePassword)
+{
+    createCurrent();
+    settings.schemaVersion = 49;
+    settings.useEmbeddedServer = true;
+    settings.dbPassword = QStringLiteral("a\"b'c\\d; DROP DATABASE x");
+    SchemaUpgrade upgrade(runner, settings, hooks);
+    EXPECT_EQ(upgrade.statementText(73),
+              QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO root@\"%\" IDENTIFIED BY \"a\\\"b\\'c\\\\d; DROP DATABASE x\";"));
+    upgrade.upgrade_base();
+    EXPECT_TRUE(upgrade.report().applied.contains(73));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = 'root' AND Host = '%'")), 1);
+    execOk(db(), QStringLiteral("DROP USER root@'%'"));
+}
+
+TEST_F(UpgradeTest, MissingIndexesOfTheMessageQueriesAreAdded)
+{
+    createFirstVersion();
+    settings.schemaVersion = 49;
+    upgrade();
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT GROUP_CONCAT(DISTINCT INDEX_NAME ORDER BY INDEX_NAME) FROM "
+                                          "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                          "AND TABLE_NAME = 'gps_coords'")),
+              QStringList{QStringLiteral("date_time,obj_date_time,PRIMARY")});
+}
+
+TEST_F(UpgradeTest, SeedFailureReachesTheStartUp)
+{
+    createCurrent();
+    settings.schemaVersion = 49;
+    // A seed row that cannot be written: the name column refuses it.
+    execOk(db(), QStringLiteral("ALTER TABLE sgroups_objects MODIFY name varchar(128) NOT NULL, "
+                                "ADD CONSTRAINT no_seed CHECK (name <> 'Все объекты')"));
+    SchemaUpgrade upgrade(runner, settings, hooks);
+    EXPECT_THROW(upgrade.upgrade_base(), std::exception);
+}
+
+}  // namespace
+}  // namespace corvane::test
