@@ -121,4 +121,14 @@ QString perObjectTableStatement(qint32 idObj)
         + id + QStringLiteral("\" AUTO_INCREMENT=1");
 }
 
+QString tmpGpsCreateStatement(const QString& select)
+{
+    return QStringLiteral("CREATE TABLE tmpgps ENGINE=MyISAM ") + select;
+}
+
+QString tmpGpsDropStatement()
+{
+    return QStringLiteral("DROP TABLE IF EXISTS tmpgps");
+}
+
 }  // namespace corvane

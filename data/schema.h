@@ -38,4 +38,10 @@ SchemaResult createSchema(QSqlDatabase& db, const QString& dbName = QString());
 // one object in data-source mode 6.
 QString perObjectTableStatement(qint32 idObj);
 
+// The scratch table of the archiving, made from the rows of one message
+// table: "CREATE TABLE tmpgps ENGINE=MyISAM " + `select`. It exists only for
+// the length of one archiving run.
+QString tmpGpsCreateStatement(const QString& select);
+QString tmpGpsDropStatement();
+
 }  // namespace corvane

@@ -150,6 +150,24 @@ TEST_F(SchemaTest, PerObjectTableHasTheDocumentedLayout)
               QStringList{QStringLiteral("contr,message,mtime,PRIMARY")});
 }
 
+TEST_F(SchemaTest, ArchiveScratchTableCopiesTheSelectedRows)
+{
+    createSchema();
+    QSqlDatabase connection = db();
+    execOk(connection, QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, namek) VALUES "
+                                      "(1, '2024-01-01', '10:00:00', 'старое'), (1, '2024-06-01', '10:00:00', 'new')"));
+    execOk(connection, tmpGpsCreateStatement(QStringLiteral("SELECT * FROM gps_coords WHERE date < '2024-02-01'")));
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT namek FROM tmpgps")), QStringList{QStringLiteral("старое")});
+    EXPECT_EQ(column(connection, QStringLiteral("SELECT CONCAT(ENGINE, ' ', TABLE_COLLATION) FROM information_schema.TABLES "
+                                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'tmpgps'")),
+              QStringList{QStringLiteral("MyISAM cp1251_general_ci")});
+    execOk(connection, tmpGpsDropStatement());
+    execOk(connection, tmpGpsDropStatement());  // gone already: no error
+    EXPECT_EQ(scalar(connection, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'tmpgps'")),
+              0);
+}
+
 TEST_F(SchemaTest, PerObjectTableFailureReachesTheCaller)
 {
     SqlRunner runner;
