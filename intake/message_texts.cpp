@@ -172,6 +172,15 @@ mess_auto row_window_entry(const pending_row& row, EntryForm form, const IntakeC
     return e;
 }
 
+mess_auto_array rows_window_entries(const PendingRows& rows, EntryForm form, const IntakeContext& ctx)
+{
+    mess_auto_array out;
+    out.reserve(rows.size());
+    for (const pending_row& r : rows)
+        out.append(row_window_entry(r, form, ctx));
+    return out;
+}
+
 mess_auto rejected_entry(double msgTime, double recvNow, int idObj, const QString& reason)
 {
     mess_auto e;

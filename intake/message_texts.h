@@ -40,6 +40,9 @@ enum class EntryForm {
 // for daylight saving), receive time, object, text.
 mess_auto row_window_entry(const pending_row& row, EntryForm form, const IntakeContext& ctx);
 
+// The window lines of stored rows, in their order.
+mess_auto_array rows_window_entries(const PendingRows& rows, EntryForm form, const IntakeContext& ctx);
+
 // The text part alone.
 QString row_window_text(const pending_row& row, EntryForm form, const IntakeObjects* objects);
 

@@ -1,0 +1,358 @@
+#include "intake/tracker_server.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QSqlError>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <map>
+
+#include "intake/day_time.h"
+#include "intake/row_statement.h"
+#include "intake/tracker_framer.h"
+#include "intake/tracker_objects.h"
+#include "intake/tracker_packet.h"
+#include "intake/tracker_records.h"
+
+namespace corvane {
+
+namespace {
+const QString kServerName = QStringLiteral("Сервер сообщений: ");
+}
+
+// Everything of the server that lives on its thread.
+class TrackerWorker : public QObject {
+public:
+    TrackerWorker(TrackerServer* front, TrackerServerConfig config)
+        : m_front(front), m_config(std::move(config)),
+          m_password(tracker_device_password(m_config.devicePassword)),
+          m_sessions(m_config.sessionTimeoutSeconds, m_config.idleShownAfterSeconds)
+    {
+        if (!m_config.registry)
+            m_config.registry = std::make_shared<GpsObjectsRegistry>();
+    }
+
+    // On the worker thread.
+    bool start(QString* error, quint16* port)
+    {
+        m_dbName = ConnectionFactory::uniqueName(QStringLiteral("tracker_server"));
+        if (!openDatabase(error))
+            return false;
+        m_server = new QTcpServer(this);
+        if (!m_server->listen(m_config.address, m_config.port)) {
+            *error = m_server->errorString();
+            closeDatabase();
+            return false;
+        }
+        *port = m_server->serverPort();
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+        m_tick = new QTimer(this);
+        m_tick->setInterval(m_config.sessionTickMs);
+        QObject::connect(m_tick, &QTimer::timeout, this, [this] { sessionStep(); });
+        return true;
+    }
+
+    // On the worker thread: every session ends, the listener closes.
+    void stop()
+    {
+        if (m_server)
+            m_server->close();
+        for (auto& [id, c] : m_connections) {
+            m_sessions.deactivate(id);
+            c->settle.stop();
+            c->socket->disconnect(this);
+            c->socket->abort();
+            c->socket->deleteLater();
+        }
+        m_connections.clear();
+        if (m_tick)
+            m_tick->stop();
+        publishSessions();
+        closeDatabase();
+    }
+
+    void forgetObjects() { m_knownObjects.clear(); }
+
+private:
+    struct Connection {
+        quint64 id = 0;
+        QTcpSocket* socket = nullptr;
+        TrackerFramer framer;
+        QTimer settle;
+        Connection(quint32 password, qint32 group, qsizetype cap) : framer(password, group, cap) {}
+    };
+
+    double now() const { return m_config.now ? m_config.now() : local_now_days(); }
+    void log(const QString& line) { emit m_front->statusLine(kServerName + line); }
+
+    bool openDatabase(QString* error)
+    {
+        ConnectionFactory factory(m_config.database);
+        QString why;
+        m_db = factory.openThreadConnection(m_dbName, &why);
+        if (!m_db.isOpen()) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        return true;
+    }
+
+    void closeDatabase()
+    {
+        m_db = QSqlDatabase();
+        if (!m_dbName.isEmpty())
+            ConnectionFactory::closeThreadConnection(m_dbName);
+    }
+
+    void accept()
+    {
+        while (QTcpSocket* s = m_server->nextPendingConnection()) {
+            const quint64 id = ++m_lastId;
+            auto c = std::make_unique<Connection>(m_password, m_config.groupId, m_config.maxBuffer);
+            c->id = id;
+            c->socket = s;
+            c->settle.setSingleShot(true);
+            c->settle.setInterval(m_config.settleMs);
+            QObject::connect(&c->settle, &QTimer::timeout, this, [this, id] { process(id, true); });
+            QObject::connect(s, &QTcpSocket::readyRead, this, [this, id] { received(id); });
+            QObject::connect(s, &QTcpSocket::disconnected, this, [this, id] { ended(id); });
+            m_connections.emplace(id, std::move(c));
+            // Every connection is registered, whatever else is going on.
+            m_sessions.add(id);
+            if (!m_tick->isActive())
+                m_tick->start();
+            publishSessions();
+            // Bytes may have come with the connection already.
+            if (s->bytesAvailable() > 0)
+                received(id);
+        }
+    }
+
+    Connection* find(quint64 id)
+    {
+        const auto it = m_connections.find(id);
+        return it == m_connections.end() ? nullptr : it->second.get();
+    }
+
+    void received(quint64 id)
+    {
+        Connection* c = find(id);
+        if (!c)
+            return;
+        c->framer.append(c->socket->readAll());
+        process(id, false);
+    }
+
+    void process(quint64 id, bool settled)
+    {
+        Connection* c = find(id);
+        if (!c || !m_sessions.isActive(id))
+            return;
+        if (!m_front->m_busy.tryTake()) {
+            // Someone else reads the messages tables right now: come back.
+            QTimer::singleShot(1, this, [this, id, settled] { process(id, settled); });
+            return;
+        }
+        for (;;) {
+            QByteArray packet;
+            QString why;
+            const TrackerFramer::Status st = c->framer.next(&packet, settled, &why);
+            if (st == TrackerFramer::Status::Packet) {
+                handlePacket(*c, packet);
+                continue;
+            }
+            if (st == TrackerFramer::Status::Bad) {
+                log(QStringLiteral("пакет отклонён (%1) от %2, соединение закрыто")
+                        .arg(why, c->socket->peerAddress().toString()));
+                c->settle.stop();
+                c->framer.clear();
+                m_sessions.deactivate(id);
+                m_front->m_busy.release();
+                c->socket->disconnectFromHost();
+                return;
+            }
+            break;
+        }
+        m_front->m_busy.release();
+        if (c->framer.buffered() > 0)
+            c->settle.start();
+        else
+            c->settle.stop();
+    }
+
+    // Stores the rows of one checked packet and answers it.
+    void handlePacket(Connection& c, const QByteArray& packet)
+    {
+        const TrackerHeader h = tracker_header(packet);
+        if (check_tracker_packet(packet, m_password, m_config.groupId) != TrackerCheck::Ok)
+            return;  // the buffer only hands out checked packets
+        m_sessions.packetAccepted(c.id, h.device);
+
+        PendingRows rows = decode_tcp_packet(packet, now(), m_config.tzOffset);
+        const int count = int(rows.size());
+        const PendingRows forWindow = m_front->m_messageLog.load() ? rows : PendingRows();
+        QString error;
+        if (!store(rows, &error)) {
+            log(QStringLiteral("сообщения прибора %1 (пакет %2) не записаны, ответ не отправлен: %3")
+                    .arg(h.device)
+                    .arg(h.packetNo)
+                    .arg(error));
+            return;
+        }
+        if (count > 0)
+            ensureObject(h.device);
+        m_front->m_storedPackets.fetch_add(1);
+        m_front->m_storedRows.fetch_add(count);
+        if (!forWindow.isEmpty())
+            emit m_front->rowsStored(forWindow);
+        c.socket->write(tracker_reply(h.device, h.packetNo));
+    }
+
+    bool store(PendingRows& rows, QString* error)
+    {
+        if (rows.isEmpty())
+            return true;
+        FlushResult r = flush_rows(m_db, rows, TableForm::Shared, 0, true);
+        if (r.ok)
+            return true;
+        // A lost connection is opened again once; any other refusal stands.
+        QSqlQuery ping(m_db);
+        if (m_db.isOpen() && ping.exec(QStringLiteral("SELECT 1"))) {
+            *error = r.error;
+            return false;
+        }
+        ping = QSqlQuery();
+        closeDatabase();
+        QString why;
+        if (!openDatabase(&why)) {
+            *error = r.error + QStringLiteral("; ") + why;
+            return false;
+        }
+        r = flush_rows(m_db, rows, TableForm::Shared, 0, true);
+        if (!r.ok)
+            *error = r.error;
+        return r.ok;
+    }
+
+    void ensureObject(int idObj)
+    {
+        if (m_knownObjects.contains(idObj))
+            return;
+        QString error;
+        if (m_config.registry->exists(m_db, idObj, &error)) {
+            m_knownObjects.insert(idObj);
+            return;
+        }
+        if (!error.isEmpty()) {
+            log(QStringLiteral("объект %1 не найден в справочнике: %2").arg(idObj).arg(error));
+            return;
+        }
+        if (!m_config.registry->create(m_db, idObj, &error)) {
+            log(QStringLiteral("объект %1 не добавлен в справочник: %2").arg(idObj).arg(error));
+            return;
+        }
+        m_knownObjects.insert(idObj);
+        emit m_front->objectCreated(idObj);
+    }
+
+    void ended(quint64 id)
+    {
+        const auto it = m_connections.find(id);
+        if (it == m_connections.end())
+            return;
+        m_sessions.ended(id);
+        it->second->settle.stop();
+        it->second->socket->deleteLater();
+        m_connections.erase(it);
+        publishSessions();
+        emit m_front->connectionEnded();
+    }
+
+    void sessionStep()
+    {
+        const TrackerSessions::Step st = m_sessions.step();
+        publishSessions();
+        for (quint64 id : st.timedOut)
+            if (Connection* c = find(id))
+                c->socket->abort();
+        if (st.timerStopped)
+            m_tick->stop();
+    }
+
+    void publishSessions() { emit m_front->sessionsChanged(m_sessions.rows()); }
+
+    TrackerServer* m_front;
+    TrackerServerConfig m_config;
+    quint32 m_password;
+    TrackerSessions m_sessions;
+    QTcpServer* m_server = nullptr;
+    QTimer* m_tick = nullptr;
+    std::map<quint64, std::unique_ptr<Connection>> m_connections;
+    quint64 m_lastId = 0;
+    QString m_dbName;
+    QSqlDatabase m_db;
+    QSet<int> m_knownObjects;
+};
+
+TrackerServer::TrackerServer(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<PendingRows>();
+    qRegisterMetaType<TrackerSessionRows>();
+}
+
+TrackerServer::~TrackerServer() { stop(); }
+
+bool TrackerServer::start(const TrackerServerConfig& config, QString* error)
+{
+    stop();
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("tracker_server"));
+    m_worker = new TrackerWorker(this, config);
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+    bool ok = false;
+    QString why;
+    quint16 port = 0;
+    // The worker never waits for this thread, so waiting for it is safe.
+    QMetaObject::invokeMethod(
+        m_worker, [&] { ok = m_worker->start(&why, &port); }, Qt::BlockingQueuedConnection);
+    if (!ok) {
+        if (error)
+            *error = why;
+        stop();
+        return false;
+    }
+    m_port = port;
+    m_active = true;
+    return true;
+}
+
+void TrackerServer::stop()
+{
+    if (!m_thread)
+        return;
+    if (m_worker) {
+        QMetaObject::invokeMethod(
+            m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+        // Deleted on its own thread as the thread finishes.
+        m_worker->deleteLater();
+        m_worker = nullptr;
+    }
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_active = false;
+    m_port = 0;
+}
+
+void TrackerServer::objectsChanged()
+{
+    if (m_worker)
+        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->forgetObjects(); }, Qt::QueuedConnection);
+}
+
+}  // namespace corvane

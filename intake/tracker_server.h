@@ -1,0 +1,118 @@
+#pragma once
+// The tracker TCP server (data-source mode 3). One worker thread owns the
+// listening socket, every device connection and a database connection of
+// its own; it is driven by socket events and timers only. Each connection
+// keeps a receive buffer (TrackerFramer): a packet whose CRC, keyed by the
+// device password, and group id check out is decoded, its rows are stored
+// with one INSERT and only then is the device answered. A packet whose rows
+// cannot be stored gets no answer (the device sends it again); a bad packet
+// closes the connection without an answer.
+//
+// Lives on the main thread; its signals arrive there queued.
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "data/connection.h"
+#include "intake/pending_row.h"
+#include "intake/tracker_sessions.h"
+
+class QThread;
+
+namespace corvane {
+
+class TrackerObjectRegistry;
+class TrackerWorker;
+
+struct TrackerServerConfig {
+    quint16 port = 5051;  // `trackerTcpPort`; 0: any free port (tests)
+    QHostAddress address = QHostAddress::Any;
+    QString devicePassword;  // the `devicePassword` setting as it stands
+    qint32 groupId = 1;      // `trackerGroupId`
+    double tzOffset = 0;
+    ConnectionParams database;
+    // The local wall clock as a day count; empty: the workstation's.
+    std::function<double()> now;
+    // How long a buffer that holds no whole packet waits for more bytes
+    // before it is judged.
+    int settleMs = 1500;
+    qsizetype maxBuffer = 4096;
+    int sessionTickMs = 1000;
+    int sessionTimeoutSeconds = 60;
+    int idleShownAfterSeconds = 5;
+    // The objects directory; empty: the table gps_objects itself.
+    std::shared_ptr<TrackerObjectRegistry> registry;
+};
+
+// `tcpBusy`: held while a packet is stored; the selection loader takes it
+// too, the status board skips its refresh while it is held.
+class TrackerBusyFlag {
+public:
+    bool tryTake()
+    {
+        bool expected = false;
+        return m_held.compare_exchange_strong(expected, true);
+    }
+    void release() { m_held.store(false); }
+    bool isHeld() const { return m_held.load(); }
+
+private:
+    std::atomic<bool> m_held{false};
+};
+
+class TrackerServer : public QObject {
+    Q_OBJECT
+public:
+    explicit TrackerServer(QObject* parent = nullptr);
+    ~TrackerServer() override;
+
+    // Starts the worker thread, opens its database connection and listens.
+    // Returns when the server listens or has failed (*error says why).
+    bool start(const TrackerServerConfig& config, QString* error = nullptr);
+    // Closes every session and the listener, then ends the thread.
+    void stop();
+    bool isActive() const { return m_active; }
+    // The port listened on (the chosen one when the config asked for 0).
+    quint16 port() const { return m_port; }
+
+    // The incoming-messages window takes entries (`btMessGPS` down or
+    // `forceMessageLog`): stored rows are then handed over by rowsStored.
+    void setMessageLog(bool on) { m_messageLog.store(on); }
+    TrackerBusyFlag& busyFlag() { return m_busy; }
+    // The objects directory changed: objects are looked up again.
+    void objectsChanged();
+
+    // Packets stored since start (for the status line and the benchmark).
+    qint64 storedPackets() const { return m_storedPackets.load(); }
+    qint64 storedRows() const { return m_storedRows.load(); }
+
+signals:
+    // Rows just stored (only while the message log is on).
+    void rowsStored(const corvane::PendingRows& rows);
+    // The session grid's rows after every change and every second.
+    void sessionsChanged(const corvane::TrackerSessionRows& rows);
+    // A new object was added to the directory (reload the objects).
+    void objectCreated(int idObj);
+    // A device connection ended (delete the points stamped in the future).
+    void connectionEnded();
+    // A line for the status log.
+    void statusLine(const QString& line);
+
+private:
+    friend class TrackerWorker;
+    QThread* m_thread = nullptr;
+    TrackerWorker* m_worker = nullptr;
+    bool m_active = false;
+    quint16 m_port = 0;
+    std::atomic<bool> m_messageLog{false};
+    std::atomic<qint64> m_storedPackets{0};
+    std::atomic<qint64> m_storedRows{0};
+    TrackerBusyFlag m_busy;
+};
+
+}  // namespace corvane
+
+Q_DECLARE_METATYPE(corvane::PendingRows)

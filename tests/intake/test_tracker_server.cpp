@@ -1,0 +1,271 @@
+// The tracker server over loopback: storing, answering, closing on bad
+// packets, split and coalesced packets, unknown objects, sessions.
+#include <gtest/gtest.h>
+
+#include "intake/intake_context.h"
+#include "intake/message_texts.h"
+#include "intake/tracker_objects.h"
+#include "tracker_server_fixture.h"
+
+namespace corvane {
+namespace {
+
+using test::build_tracker_packet;
+using test::expected_tracker_reply;
+using test::position_record;
+using test::TrackerPacketSpec;
+using test::TrackerPeer;
+using test::waitUntil;
+
+class TrackerServerLoopback : public test::TrackerServerTest {
+protected:
+    QByteArray packet(quint16 device, quint16 no, int records, int kind = 5, int salt = 0)
+    {
+        TrackerPacketSpec spec;
+        spec.kind = kind;
+        spec.device = device;
+        spec.packetNo = no;
+        std::vector<DeviceRecordBytes> recs;
+        for (int i = 0; i < records; ++i)
+            recs.push_back(position_record(pastUtc(30) + ((no % 1000) * 50 + i) / 86400.0, salt + no * 50 + i));
+        return build_tracker_packet(spec, recs);
+    }
+
+    void expectReply(TrackerPeer& peer, quint16 device, quint16 no)
+    {
+        QByteArray reply;
+        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+        EXPECT_EQ(reply, expected_tracker_reply(device, no));
+    }
+
+    qint64 rows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords")); }
+};
+
+TEST_F(TrackerServerLoopback, AValidPacketIsStoredThenAnsweredAndItsObjectCreated)
+{
+    QObject ctx;
+    startServer();
+    int created = -1;
+    QObject::connect(&server, &TrackerServer::objectCreated, &ctx, [&](int id) { created = id; });
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    ASSERT_TRUE(peer.send(packet(345, 0x0A0B, 3)));
+    expectReply(peer, 345, 0x0A0B);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=345 AND online=1 AND sim=0 AND "
+                                    "message=255 AND contr='NOP'")),
+              3);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT name, gos_number, charge_fuel, minfuel, maxfuel, capacity, maxspeed, "
+                                      "id_group, active FROM gps_objects WHERE id_obj=345")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Объект №345"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("345"));
+    EXPECT_EQ(q.value(2).toDouble(), 10);
+    EXPECT_EQ(q.value(3).toInt(), 0);
+    EXPECT_EQ(q.value(4).toInt(), 4096);
+    EXPECT_EQ(q.value(5).toInt(), 40);
+    EXPECT_EQ(q.value(6).toInt(), 180);
+    EXPECT_EQ(q.value(7).toInt(), 1);
+    EXPECT_FALSE(q.next());
+    EXPECT_TRUE(waitUntil([&] { return created == 345; }));
+    // The second packet neither creates nor asks again.
+    ASSERT_TRUE(peer.send(packet(345, 2, 1)));
+    expectReply(peer, 345, 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), 1);
+}
+
+TEST_F(TrackerServerLoopback, AnObjectTheDirectoryHoldsIsNotAddedAgain)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name) VALUES (345, 'hidden from this user')")));
+    startServer();
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    for (quint16 no = 1; no <= 3; ++no) {
+        ASSERT_TRUE(peer.send(packet(345, no, 1)));
+        expectReply(peer, 345, no);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects WHERE id_obj=345")), 1);
+}
+
+TEST_F(TrackerServerLoopback, WrongPasswordOrGroupClosesWithoutReplyOrRows)
+{
+    startServer();
+    struct Case {
+        quint32 password;
+        qint32 group;
+    };
+    for (const Case c : {Case{123456, 1}, Case{0, 2}, Case{0, 0}}) {
+        TrackerPacketSpec spec;
+        spec.password = c.password;
+        spec.groupId = c.group;
+        spec.device = 9;
+        TrackerPeer peer;
+        ASSERT_TRUE(peer.connectTo(server.port()));
+        ASSERT_TRUE(peer.send(build_tracker_packet(spec, {position_record(pastUtc(1), 1)})));
+        QByteArray unexpected;
+        EXPECT_EQ(peer.waitClosed(5000, &unexpected), TrackerPeer::ReadResult::Closed);
+        EXPECT_TRUE(unexpected.isEmpty());
+    }
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), 0);
+    EXPECT_TRUE(waitUntil([&] { return log.size() >= 3; }));
+}
+
+TEST_F(TrackerServerLoopback, SplitAndCoalescedPacketsAndAnEmptyPacket)
+{
+    startServer();
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    const QByteArray a = packet(7, 1, 4);
+    ASSERT_TRUE(peer.sendSplit(a, {a.size() / 2}, 30));
+    expectReply(peer, 7, 1);
+    ASSERT_TRUE(peer.send(packet(7, 2, 2) + packet(7, 3, 1)));
+    expectReply(peer, 7, 2);
+    expectReply(peer, 7, 3);
+    const QByteArray empty = packet(7, 4, 0);
+    ASSERT_EQ(empty.size(), 22);
+    ASSERT_TRUE(peer.send(empty));
+    expectReply(peer, 7, 4);
+    EXPECT_EQ(rows(), 7);
+}
+
+TEST_F(TrackerServerLoopback, DroppedRecordsStillGetTheirPacketAnswered)
+{
+    startServer();
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    TrackerPacketSpec spec;
+    spec.device = 8;
+    const DeviceRecordBytes r = position_record(pastUtc(1), 77);
+    const DeviceRecordBytes ahead = position_record(Now() + 2.0 / 24, 78);
+    ASSERT_TRUE(peer.send(build_tracker_packet(spec, {r, r, ahead})));
+    expectReply(peer, 8, 1);
+    EXPECT_EQ(rows(), 1);
+    // The same record in another packet is stored again.
+    spec.packetNo = 2;
+    ASSERT_TRUE(peer.send(build_tracker_packet(spec, {r})));
+    expectReply(peer, 8, 2);
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(TrackerServerLoopback, OfflinePacketsAndTheMessageWindowLines)
+{
+    QObject ctx;
+    startServer();
+    server.setMessageLog(true);
+    PendingRows got;
+    QObject::connect(&server, &TrackerServer::rowsStored, &ctx, [&](const PendingRows& r) { got += r; });
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    ASSERT_TRUE(peer.send(packet(11, 1, 2, 6)));
+    expectReply(peer, 11, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE online=0")), 2);
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 2; }));
+    IntakeContext entryCtx;
+    const mess_auto_array lines = rows_window_entries(got, EntryForm::Tracker, entryCtx);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].text.endsWith(QStringLiteral(" (Offline)"))) << lines[0].text.toStdString();
+    EXPECT_FALSE(lines[0].text.contains(QStringLiteral("sim=")));
+    EXPECT_EQ(lines[0].idObj, 11);
+
+    server.setMessageLog(false);
+    ASSERT_TRUE(peer.send(packet(11, 2, 1)));
+    expectReply(peer, 11, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got.size(), 2);
+}
+
+TEST_F(TrackerServerLoopback, AFailedStoreIsNotAnsweredAndTheResentPacketIs)
+{
+    startServer();
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords TO gps_coords_away")));
+    const QByteArray p = packet(12, 1, 2);
+    ASSERT_TRUE(peer.send(p));
+    QByteArray reply;
+    EXPECT_EQ(peer.read(9, &reply, 1500), TrackerPeer::ReadResult::Timeout);
+    ASSERT_TRUE(waitUntil([&] { return !log.isEmpty(); }));
+    EXPECT_TRUE(log.last().contains(QStringLiteral("не записаны"))) << log.last().toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
+    EXPECT_EQ(rows(), 0);
+    ASSERT_TRUE(peer.send(p));
+    expectReply(peer, 12, 1);
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(TrackerServerLoopback, TheBusyFlagHoldsStoringBack)
+{
+    startServer();
+    ASSERT_TRUE(server.busyFlag().tryTake());
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    ASSERT_TRUE(peer.send(packet(13, 1, 1)));
+    QByteArray reply;
+    EXPECT_EQ(peer.read(9, &reply, 300), TrackerPeer::ReadResult::Timeout);
+    EXPECT_EQ(rows(), 0);
+    server.busyFlag().release();
+    expectReply(peer, 13, 1);
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
+{
+    QObject ctx;
+    config.sessionTickMs = 10;
+    startServer();
+    TrackerSessionRows last;
+    bool timedOut = false, ended = false;
+    QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx, [&](const TrackerSessionRows& r) {
+        last = r;
+        for (const TrackerSessionRow& row : r)
+            timedOut = timedOut || row.session == QStringLiteral("Время сессии истекло!");
+    });
+    QObject::connect(&server, &TrackerServer::connectionEnded, &ctx, [&] { ended = true; });
+    TrackerPeer silent;
+    ASSERT_TRUE(silent.connectTo(server.port()));
+    EXPECT_EQ(silent.waitClosed(10000), TrackerPeer::ReadResult::Closed);
+    ASSERT_TRUE(waitUntil([&] { return timedOut && ended; }));
+    ASSERT_TRUE(waitUntil([&] { return last.size() == 1 && last[0].session.isEmpty(); }));
+
+    // A device that keeps sending is not closed.
+    TrackerPeer busy;
+    ASSERT_TRUE(busy.connectTo(server.port()));
+    for (quint16 no = 1; no <= 8; ++no) {
+        ASSERT_TRUE(busy.send(packet(14, no, 1)));
+        expectReply(busy, 14, no);
+        QThread::msleep(150);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_EQ(last[0].object, QStringLiteral("14"));
+}
+
+TEST_F(TrackerServerLoopback, StoppingClosesEveryConnection)
+{
+    startServer();
+    TrackerPeer a, b;
+    ASSERT_TRUE(a.connectTo(server.port()));
+    ASSERT_TRUE(b.connectTo(server.port()));
+    ASSERT_TRUE(a.send(packet(15, 1, 1)));
+    expectReply(a, 15, 1);
+    server.stop();
+    EXPECT_FALSE(server.isActive());
+    EXPECT_EQ(a.waitClosed(3000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(b.waitClosed(3000), TrackerPeer::ReadResult::Closed);
+}
+
+TEST_F(TrackerServerLoopback, AServerThatCannotReachItsDatabaseDoesNotStart)
+{
+    config.database.database = QStringLiteral("no_such_database_here");
+    QString error;
+    EXPECT_FALSE(server.start(config, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(server.isActive());
+}
+
+}  // namespace
+}  // namespace corvane
