@@ -41,6 +41,10 @@ public:
         if (!openDatabase(error))
             return false;
         m_server = new QTcpServer(this);
+        // Every device reconnects at once after a restart of the server or
+        // of the network: room for all of them in the queue.
+        m_server->setListenBacklogSize(1024);
+        m_server->setMaxPendingConnections(1024);
         if (!m_server->listen(m_config.address, m_config.port)) {
             *error = m_server->errorString();
             closeDatabase();
