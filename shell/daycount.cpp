@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shell/language.h"
+
 namespace corvane {
 namespace {
 
@@ -128,14 +130,10 @@ QString dec_date(double t)
 
 QString monthShortName(int month)
 {
-    // The named texts restr406 (January) .. restr417 (December); the
-    // language manager will look them up by these names. Until then the
-    // built-in Russian texts are the only ones, kept here and nowhere else.
-    static const char16_t* const names[12] = {u"янв", u"фев", u"мар", u"апр", u"май", u"июн",
-                                              u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"};
+    // restr406 (January) .. restr417 (December) in the current language.
     if (month < 1 || month > 12)
         return QString();
-    return QString::fromUtf16(names[month - 1]);
+    return restr(405 + month);
 }
 
 QString Monthstr(double t)

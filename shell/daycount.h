@@ -49,9 +49,10 @@ void DecodeTime(double t, int& hour, int& minute, int& second, int& msec);
 // "yyyy-mm-dd" (the year as it stands, month and day two digits), the date
 // form of SQL texts; empty for an undecodable moment.
 QString dec_date(double t);
-// Short Russian month name, month 1..12 ("янв".."дек"); empty otherwise.
+// Short month name of the current language, month 1..12 (the named texts
+// restr406..restr417, "янв".."дек" in Russian); empty otherwise.
 QString monthShortName(int month);
-// "dd-" + short month name + "-" + the 3rd and 4th digits of the year:
+// "dd-" + short month name + "-" + the 3rd and 4th characters of the year:
 // 5 March 2013 is "05-мар-13". Empty for an undecodable moment.
 QString Monthstr(double t);
 

@@ -1,6 +1,7 @@
 #include "shell/durations.h"
 
 #include "shell/daycount.h"
+#include "shell/language.h"
 
 namespace corvane {
 namespace {
@@ -30,24 +31,20 @@ QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s;
 
 }  // namespace
 
-// The unit words are the named texts restr372..restr377 and
-// restr609..restr611; the language manager will look them up by these
-// names. Until then the built-in Russian words live here and nowhere else.
+// The unit words are named texts of the current language.
 DurationUnits secToLenUnits()
 {
-    return {QStringLiteral("дн"), QStringLiteral("ч"), QStringLiteral("мин"),
-            QStringLiteral("сек")};  // restr372..restr375
+    return {restr(372), restr(373), restr(374), restr(375)};
 }
 
 DurationUnits secToLen2Units()
 {
-    return {QStringLiteral("дн"), QStringLiteral("ч"), QStringLiteral("мин"),
-            QString()};  // restr609..restr611
+    return {restr(609), restr(610), restr(611), QString()};
 }
 
 DurationUnits secToLen3Units()
 {
-    return {QString(), QStringLiteral("ч"), QStringLiteral("мин"), QString()};  // restr376, restr377
+    return {QString(), restr(376), restr(377), QString()};
 }
 
 QString SecToLen(double d)

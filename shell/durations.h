@@ -15,11 +15,11 @@ struct DurationUnits {
     QString second;
 };
 
-// Units of SecToLen: "дн", "ч", "мин", "сек".
+// The units in the current language. SecToLen: restr372..restr375 ("дн",
+// "ч", "мин", "сек"); SecToLen2: restr609..restr611 ("дн", "ч", "мин");
+// SecToLen3: restr376, restr377 ("ч", "мин").
 DurationUnits secToLenUnits();
-// Units of SecToLen2: "дн", "ч", "мин".
 DurationUnits secToLen2Units();
-// Units of SecToLen3: "ч", "мин".
 DurationUnits secToLen3Units();
 
 // Days (modulo 65536), hours, minutes and seconds, each but the days padded

@@ -1,7 +1,12 @@
 #include "shell/durations.h"
 #include "tests/shell/qt_print.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include "shell/daycount.h"
+#include "shell/language.h"
 
 namespace corvane {
 namespace {
@@ -39,6 +44,26 @@ TEST(Durations, AllThreeForms)
         EXPECT_EQ(SecToLen2(c.d), QString::fromUtf16(c.len2)) << c.d;
         EXPECT_EQ(SecToLen3(c.d), QString::fromUtf16(c.len3)) << c.d;
     }
+}
+
+TEST(Durations, UnitsAndMonthsFollowTheInterfaceLanguage)
+{
+    Language& lang = Language::instance();
+    QTemporaryDir dir;
+    lang.scan(dir.path());  // the built-in English is always offered
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    const QString len = SecToLen(duration(2, 3, 5, 9));
+    const QString len2 = SecToLen2(duration(2, 3, 5, 9));
+    const QString len3 = SecToLen3(duration(2, 3, 5, 9));
+    const QString month = Monthstr(EncodeDate(2013, 3, 5));
+    lang.scan(dir.path() + QStringLiteral("/none"));
+    lang.setlanguage(0);
+
+    EXPECT_EQ(len, QStringLiteral("2d03h05min09s"));
+    EXPECT_EQ(len3, QStringLiteral("51h05min"));
+    EXPECT_FALSE(len2.contains(QStringLiteral("ч"))) << len2.toStdString();
+    EXPECT_EQ(month, QStringLiteral("05-Mar-13"));
+    EXPECT_EQ(SecToLen(duration(2, 3, 5, 9)), QStringLiteral("2дн03ч05мин09сек"));
 }
 
 }  // namespace
