@@ -27,6 +27,22 @@ QString derivedToolTip(const QAction* a)
     return t;
 }
 
+// Whether o sits inside another window (a dialog parented to this one):
+// such texts belong to that window's own registration. Menus and floating
+// tool panels are windows of their own kind but part of this one.
+bool inOtherWindow(QObject* o, QWidget* window)
+{
+    for (QObject* p = o; p && p != window; p = p->parent()) {
+        auto* w = qobject_cast<QWidget*>(p);
+        if (!w || !w->isWindow())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 WindowTexts::WindowTexts(QWidget* window) : window_(window)
@@ -38,7 +54,7 @@ WindowTexts::WindowTexts(QWidget* window) : window_(window)
     const QList<QObject*> all = window->findChildren<QObject*>();
     for (QObject* o : all) {
         const QString name = o->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || inOtherWindow(o, window))
             continue;
         captureObject(o, name);
     }

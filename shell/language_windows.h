@@ -9,6 +9,8 @@
 //   <name>.header[i] (table / tree column headers)
 // The window itself uses its own objectName. Objects without an objectName
 // are not translated. Edits, spin boxes and other data fields are left alone.
+// Dialogs parented to the window are windows of their own and are left to
+// their own registration.
 //
 // A text is only replaced while it still shows the captured Russian text or
 // the translation this class put there last, so texts the program has set

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,26 @@ TEST(WindowTexts, CapturesEveryCaptionByObjectNameAndKind)
         EXPECT_NE(text, u8("Без имени"));
 }
 
+TEST(WindowTexts, DialogsParentedToTheWindowAreLeftToTheirOwnRegistration)
+{
+    TestWindow t;
+    auto* dialog = new QDialog(&t.w);
+    dialog->setObjectName("fmChild");
+    dialog->setWindowTitle(u8("Дочернее окно"));
+    auto* inner = new QLabel(u8("Текст диалога"), dialog);
+    inner->setObjectName("lbInner");
+
+    WindowTexts parent(&t.w);
+    for (const auto& [key, text] : parent.texts()) {
+        EXPECT_FALSE(key.startsWith("fmChild.")) << key.toStdString();
+        EXPECT_FALSE(key.startsWith("lbInner.")) << key.toStdString();
+    }
+    WindowTexts child(dialog);
+    const QList<QPair<QString, QString>> expected = {
+        {"fmChild.windowTitle", u8("Дочернее окно")}, {"lbInner.text", u8("Текст диалога")}};
+    EXPECT_EQ(child.texts(), expected);
+}
+
 TEST(WindowTexts, ApplyTranslatesAndRestoreBringsRussianBack)
 {
     TestWindow t;
@@ -183,6 +204,50 @@ TEST(WindowTexts, MissingTranslationKeepsRussian)
     EXPECT_EQ(t.ok->text(), "Apply");
     EXPECT_EQ(t.label->text(), u8("Язык:"));
     EXPECT_EQ(t.w.windowTitle(), u8("Настройки"));
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The whole path: our property number of a window text, the window's
+// section of the built-in english.lng, and the switch in both directions.
+TEST(LanguageWindows, RegisteredWindowFollowsTheLanguageSwitch)
+{
+    Language& lang = Language::instance();
+    lang.scan(QDir::tempPath() + "/corvane-no-such-folder");  // Russian and English
+    lang.setlanguage(0);
+    ASSERT_GT(Language::windowPropertyNumber("fmOptions", "fmOptions.windowTitle"), 0);
+
+    auto* dialog = new QDialog;
+    dialog->setObjectName("fmOptions");
+    dialog->setWindowTitle(QString::fromUtf8("Настройки программы"));
+    auto* unknown = new QLabel(QString::fromUtf8("Нет перевода"), dialog);
+    unknown->setObjectName("lbNoSuchLabel");
+    lang.registerWindow(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Настройки программы"));
+
+    lang.setlanguage(1);
+    EXPECT_EQ(dialog->windowTitle(), "Program options");
+    EXPECT_EQ(unknown->text(), QString::fromUtf8("Нет перевода"));
+
+    // A window created after the switch shows the current language at once.
+    QDialog later;
+    later.setObjectName("fmAbout");
+    later.setWindowTitle(QString::fromUtf8("О программе..."));
+    lang.registerWindow(&later);
+    EXPECT_EQ(later.windowTitle(), "About...");
+
+    lang.setlanguage(-1);
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Настройки программы"));
+    EXPECT_EQ(later.windowTitle(), QString::fromUtf8("О программе..."));
+
+    delete dialog;  // a destroyed window drops out of the switch
+    lang.setlanguage(1);
+    EXPECT_EQ(later.windowTitle(), "About...");
+    lang.setlanguage(0);
 }
 
 }  // namespace
