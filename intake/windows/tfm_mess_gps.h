@@ -1,0 +1,53 @@
+#pragma once
+// The incoming-messages window "Загрузчик сообщений" (`TfmMessGps`): a
+// stay-on-top list of the messages the data sources have just stored and
+// the records they rejected, newest first, with an object filter.
+#include <QWidget>
+#include <array>
+
+#include "intake/mess_auto.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace corvane {
+
+class MessagesModel;
+
+class TfmMessGps : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfmMessGps(QWidget* parent = nullptr);
+
+    // Appends a batch, refreshes the filter list and keeps its choice.
+    void addtotable(const mess_auto_array& entries);
+    // Fits the four columns to their texts (also after a change of language).
+    void auto_size();
+
+    MessagesModel* model() const { return m_model; }
+
+signals:
+    // The window was closed: the main window releases `btMessGPS`.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void TeButton1Click();  // "Очистить окно"
+    void cbObjectsChange();
+    void refillObjects();
+    void measureRows(int first, int last);
+
+    MessagesModel* m_model;
+    QTableView* m_tbl;
+    QComboBox* m_cbObjects;
+    QPushButton* m_clear;
+    QPushButton* m_close;
+    QLabel* m_label;
+    std::array<int, 4> m_widest{};
+};
+
+}  // namespace corvane
