@@ -1,13 +1,21 @@
-// Entry of the Corvane program.
-#include <QApplication>
-#include <QMainWindow>
+// Entry of the Corvane program: "--home DIR" chooses the data root; the
+// other arguments are kept for the start-up sequence.
+#include "app/startup.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/application.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Tarvisk"));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+    corvane::Application application(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    if (!corvane::takeHomeArgument(args)) {
+        std::fprintf(stderr, "corvane: --home needs a folder\n");
+        return 2;
+    }
+    corvane::App app;
+    app.session.commandLine = args.mid(1);
+    return corvane::runEntry(app);
 }

@@ -1,0 +1,262 @@
+#include "app/creation_table.h"
+
+#include "shell/app.h"
+
+#include "analysis/windows/tfmaddpoint.h"
+#include "analysis/windows/tfmcalcraces.h"
+#include "analysis/windows/tfmfueldiagram.h"
+#include "analysis/windows/tfmin4.h"
+#include "analysis/windows/tfmpointsfuel.h"
+#include "analysis/windows/tfmpreview.h"
+#include "analysis/windows/tfmprobeg.h"
+#include "analysis/windows/tfmprobeg2.h"
+#include "analysis/windows/tfmsliv.h"
+#include "analysis/windows/tfmtravel.h"
+#include "data/windows/tfmaddgrpobj.h"
+#include "data/windows/tfmaddobject.h"
+#include "data/windows/tfmcalendar.h"
+#include "data/windows/tfmdriver.h"
+#include "data/windows/tfmeddesc.h"
+#include "data/windows/tfmready.h"
+#include "data/windows/tfmsetmysql.h"
+#include "data/windows/tfmsprgroups.h"
+#include "data/windows/tfmsprobj.h"
+#include "data/windows/tfmviewtext.h"
+#include "data/windows/tmodul.h"
+#include "geo/windows/tfmadddirsett.h"
+#include "geo/windows/tfmaddgroupp.h"
+#include "geo/windows/tfmaddgrouppr.h"
+#include "geo/windows/tfmaddgroupr.h"
+#include "geo/windows/tfmaddp.h"
+#include "geo/windows/tfmaddr.h"
+#include "geo/windows/tfmcomment.h"
+#include "geo/windows/tfmdirsett.h"
+#include "geo/windows/tfmgroupprimitives.h"
+#include "geo/windows/tfmhatch.h"
+#include "geo/windows/tfmimport.h"
+#include "geo/windows/tfmimportcards.h"
+#include "geo/windows/tfmimportkml.h"
+#include "geo/windows/tfmlroptions.h"
+#include "geo/windows/tfmmagnify.h"
+#include "geo/windows/tfmnameprofile.h"
+#include "geo/windows/tfmpano.h"
+#include "geo/windows/tfmpoints.h"
+#include "geo/windows/tfmpolygon.h"
+#include "geo/windows/tfmpolyline.h"
+#include "geo/windows/tfmsearch.h"
+#include "geo/windows/tfmsearchds.h"
+#include "geo/windows/tfmusergraph.h"
+#include "geo/windows/tfmwebcam.h"
+#include "geo/windows/tisigns.h"
+#include "intake/windows/tfm_mess_gps.h"
+#include "intake/windows/tfmconnect_halvorn.h"
+#include "intake/windows/tfmselect.h"
+#include "intake/windows/tfmservice.h"
+#include "intake/windows/tfmsethalvorn.h"
+#include "intake/windows/tfmsms.h"
+#include "intake/windows/tfmuniprog.h"
+#include "map/windows/tfminet.h"
+#include "map/windows/tfmlink.h"
+#include "monitor/windows/tfmaddgrp.h"
+#include "monitor/windows/tfmaddplan.h"
+#include "monitor/windows/tfmaddschedule.h"
+#include "monitor/windows/tfmaddtoschedule.h"
+#include "monitor/windows/tfmallobj.h"
+#include "monitor/windows/tfmexpimp.h"
+#include "monitor/windows/tfmgraph.h"
+#include "monitor/windows/tfmobjects.h"
+#include "monitor/windows/tfmplan.h"
+#include "monitor/windows/tfmplancomplete.h"
+#include "monitor/windows/tfmschedulegroup.h"
+#include "monitor/windows/tfmschedulepoints.h"
+#include "monitor/windows/tfmschedulepoints2.h"
+#include "monitor/windows/tfmsetgps.h"
+#include "monitor/windows/tfmspeeddiag.h"
+#include "monitor/windows/tfmsperiod.h"
+#include "monitor/windows/tfmstatobjects.h"
+#include "monitor/windows/tfmstopschedule.h"
+#include "monitor/windows/tfmtimepoint.h"
+#include "shell/windows/tfmabout.h"
+#include "shell/windows/tfmadmin.h"
+#include "shell/windows/tfmautorize.h"
+#include "shell/windows/tfmchangepassword.h"
+#include "shell/windows/tfmoptions.h"
+#include "shell/windows/tfmpassword.h"
+#include "shell/windows/tfmselectpath.h"
+#include "shell/windows/tform1.h"
+
+
+namespace corvane {
+
+const std::array<WindowRow, kWindowCount>& creationTable()
+{
+    static const std::array<WindowRow, kWindowCount> table{{
+        {"TForm1", "Form1", "главная",
+         [](App& app, QWidget*) -> QObject* { return new TForm1(app); }},
+        {"TfmEdDesc", "fmEdDesc", nullptr,
+         [](App&, QWidget* main) -> QObject* { return new TfmEdDesc(main); }},
+        {"TfmReady", "fmReady", "ожидание ответа",
+         [](App&, QWidget* main) -> QObject* { return new TfmReady(main); }},
+        {"TfmPassword", "fmPassword", "пароль",
+         [](App&, QWidget* main) -> QObject* { return new TfmPassword(main); }},
+        {"TfmSchedulePoints2", "fmSchedulePoints2", "промежуточная точка расписания",
+         [](App&, QWidget* main) -> QObject* { return new TfmSchedulePoints2(main); }},
+        {"TfmGraph", "fmGraph", "движение объектов по расписанию в графическом виде",
+         [](App&, QWidget* main) -> QObject* { return new TfmGraph(main); }},
+        {"TfmSMS", "fmSMS", "шаблон sms-сообщений",
+         [](App&, QWidget* main) -> QObject* { return new TfmSMS(main); }},
+        {"TfmIn4", "fmIn4", "диаграмма сообщений от входа №4",
+         [](App&, QWidget* main) -> QObject* { return new TfmIn4(main); }},
+        {"TfmImportKml", "fmImportKml", "импорт kml-файла",
+         [](App&, QWidget* main) -> QObject* { return new TfmImportKml(main); }},
+        {"TfmPlanComplete", "fmPlanComplete", "завершение события",
+         [](App&, QWidget* main) -> QObject* { return new TfmPlanComplete(main); }},
+        {"TfmAddPlan", "fmAddPlan", "добавление события",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddPlan(main); }},
+        {"TfmPlan", "fmPlan", "планировщик событий по объектам",
+         [](App&, QWidget* main) -> QObject* { return new TfmPlan(main); }},
+        {"TfmProbeg2", "fmProbeg2", "перерасчет пробега по объектам",
+         [](App&, QWidget* main) -> QObject* { return new TfmProbeg2(main); }},
+        {"TfmProbeg", "fmProbeg", "расчет пробега объекта",
+         [](App&, QWidget* main) -> QObject* { return new TfmProbeg(main); }},
+        {"TfmUniprog", "fmUniprog", "программатор прибора Tarvisk",
+         [](App&, QWidget* main) -> QObject* { return new TfmUniprog(main); }},
+        {"TfmAddGrpObj", "fmAddGrpObj", "группа объектов",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddGrpObj(main); }},
+        {"TfmSprGroups", "fmSprGroups", "справочник групп объектов",
+         [](App&, QWidget* main) -> QObject* { return new TfmSprGroups(main); }},
+        {"TfmTravel", "fmTravel", "путевой лист",
+         [](App&, QWidget* main) -> QObject* { return new TfmTravel(main); }},
+        {"TfmWebCam", "fmWebCam", "web-камера",
+         [](App&, QWidget* main) -> QObject* { return new TfmWebCam(main); }},
+        {"TfmService", "fmService", "настройка авторизации на сервисе \"Tarvisk\"",
+         [](App&, QWidget* main) -> QObject* { return new TfmService(main); }},
+        {"TfmSPeriod", "fmSPeriod", "автоматическая постановка/снятие объекта на расписание за период",
+         [](App&, QWidget* main) -> QObject* { return new TfmSPeriod(main); }},
+        {"TfmCalendar", "fmCalendar", "календарь событий",
+         [](App&, QWidget* main) -> QObject* { return new TfmCalendar(main); }},
+        {"TfmSetMySQL", "fmSetMySQL", "настройки подключения к MySQL-серверу",
+         [](App&, QWidget* main) -> QObject* { return new TfmSetMySQL(main); }},
+        {"TfmSearch", "fmSearch", "поиск в интернет",
+         [](App&, QWidget* main) -> QObject* { return new TfmSearch(main); }},
+        {"TfmAddGrp", "fmAddGrp", "имя группы расписаний",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddGrp(main); }},
+        {"TfmScheduleGroup", "fmScheduleGroup", "группы расписаний",
+         [](App&, QWidget* main) -> QObject* { return new TfmScheduleGroup(main); }},
+        {"TfmTimePoint", "fmTimePoint", "ввод времени прохождения точки",
+         [](App&, QWidget* main) -> QObject* { return new TfmTimePoint(main); }},
+        {"TfmCalcRaces", "fmCalcRaces", "расчет рейсов",
+         [](App&, QWidget* main) -> QObject* { return new TfmCalcRaces(main); }},
+        {"TfmExpImp", "fmExpImp", "экспорт/импорт трека",
+         [](App&, QWidget* main) -> QObject* { return new TfmExpImp(main); }},
+        {"TfmPano", "fmPano", "фотографии Panoramio",
+         [](App&, QWidget* main) -> QObject* { return new TfmPano(main); }},
+        {"TfmAddSchedule", "fmAddSchedule", "расписание",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddSchedule(main); }},
+        {"TfmSchedulePoints", "fmSchedulePoints", "точка расписания",
+         [](App&, QWidget* main) -> QObject* { return new TfmSchedulePoints(main); }},
+        {"TfmAddToSchedule", "fmAddToSchedule", "постановка объекта на расписание",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddToSchedule(main); }},
+        {"TfmStopSchedule", "fmStopSchedule", "снятие объекта с расписания",
+         [](App&, QWidget* main) -> QObject* { return new TfmStopSchedule(main); }},
+        {"TfmNameProfile", "fmNameProfile", "пользовательский профиль",
+         [](App&, QWidget* main) -> QObject* { return new TfmNameProfile(main); }},
+        {"TfmStatObjects", "fmStatObjects", "статусы объектов",
+         [](App&, QWidget* main) -> QObject* { return new TfmStatObjects(main); }},
+        {"TfmSliv", "fmSliv", "отчет по заправкам и сливам топлива",
+         [](App&, QWidget* main) -> QObject* { return new TfmSliv(main); }},
+        {"Tisigns", "isigns", "дорожные знаки",
+         [](App&, QWidget*) -> QObject* { return new Tisigns(); }},
+        {"TfmImportCards", "fmImportCards", "импорт векторных карт",
+         [](App&, QWidget* main) -> QObject* { return new TfmImportCards(main); }},
+        {"TfmAddDirSett", "fmAddDirSett", "добавление населенного пункта в справочник",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddDirSett(main); }},
+        {"TfmSearchDS", "fmSearchDS", "поиск в справочнике населенных пунктов",
+         [](App&, QWidget* main) -> QObject* { return new TfmSearchDS(main); }},
+        {"TfmDirSett", "fmDirSett", "справочник населенных пунктов",
+         [](App&, QWidget* main) -> QObject* { return new TfmDirSett(main); }},
+        {"TfmViewText", "fmViewText", "просмотр файла резервной копии в виде текста",
+         [](App&, QWidget* main) -> QObject* { return new TfmViewText(main); }},
+        {"TfmUserGraph", "fmUserGraph", "пользовательский профиль графического примитива",
+         [](App&, QWidget* main) -> QObject* { return new TfmUserGraph(main); }},
+        {"TfmSetHalvorn", "fmSetHalvorn", "настройки Halvorn",
+         [](App&, QWidget* main) -> QObject* { return new TfmSetHalvorn(main); }},
+        {"TfmSelectPath", "fmSelectPath", "выбор папки",
+         [](App&, QWidget* main) -> QObject* { return new TfmSelectPath(main); }},
+        {"TfmPointsFuel", "fmPointsFuel", "сообщения с датчика уровня топлива",
+         [](App&, QWidget* main) -> QObject* { return new TfmPointsFuel(main); }},
+        {"TfmAddPoint", "fmAddPoint", "калибровочные точки с датчика уровня топлива",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddPoint(main); }},
+        {"TfmSetGPS", "fmSetGPS", "настройки GPS",
+         [](App&, QWidget* main) -> QObject* { return new TfmSetGPS(main); }},
+        {"TfmFuelDiagram", "fmFuelDiagram", "диаграмма по уровню топлива в баке",
+         [](App&, QWidget* main) -> QObject* { return new TfmFuelDiagram(main); }},
+        {"TfmImport", "fmImport", "режим импорта карт",
+         [](App&, QWidget* main) -> QObject* { return new TfmImport(main); }},
+        {"TfmGroupPrimitives", "fmGroupPrimitives", "справочник групп примитивов",
+         [](App&, QWidget* main) -> QObject* { return new TfmGroupPrimitives(main); }},
+        {"TfmAddGroupPr", "fmAddGroupPr", "имя группы примитивов",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddGroupPr(main); }},
+        {"TfmPoints", "fmPoints", "объект \"точка\"",
+         [](App&, QWidget* main) -> QObject* { return new TfmPoints(main); }},
+        {"TfmComment", "fmComment", "описание объекта",
+         [](App&, QWidget* main) -> QObject* { return new TfmComment(main); }},
+        {"TfmHatch", "fmHatch", "методы заливки объекта",
+         [](App&, QWidget* main) -> QObject* { return new TfmHatch(main); }},
+        {"TfmPolygon", "fmPolygon", "объект \"полигон\"",
+         [](App&, QWidget* main) -> QObject* { return new TfmPolygon(main); }},
+        {"TfmPolyline", "fmPolyline", "объект \"полилиния\"",
+         [](App&, QWidget* main) -> QObject* { return new TfmPolyline(main); }},
+        {"TfmDriver", "fmDriver", "данные водителя",
+         [](App&, QWidget* main) -> QObject* { return new TfmDriver(main); }},
+        {"TfmLink", "fmLink", "ссылка",
+         [](App&, QWidget* main) -> QObject* { return new TfmLink(main); }},
+        {"TfmInet", "fmInet", "обозреватель интернет страницы",
+         [](App&, QWidget* main) -> QObject* { return new TfmInet(main); }},
+        {"TfmSpeedDiag", "fmSpeedDiag", "диаграмма скорости",
+         [](App&, QWidget* main) -> QObject* { return new TfmSpeedDiag(main); }},
+        {"TfmPreview", "fmPreview", "предпросмотр и печать документа",
+         [](App&, QWidget* main) -> QObject* { return new TfmPreview(main); }},
+        {"TfmObjects", "fmObjects", "выбор объекта для перехода",
+         [](App&, QWidget* main) -> QObject* { return new TfmObjects(main); }},
+        {"TfmAllObj", "fmAllObj", "выбор объектов для одновременного наблюдения",
+         [](App&, QWidget* main) -> QObject* { return new TfmAllObj(main); }},
+        {"TfmChangePassword", "fmChangePassword", "смена логина и пароля авторизации",
+         [](App&, QWidget* main) -> QObject* { return new TfmChangePassword(main); }},
+        {"TfmMagnify", "fmMagnify", "панель просмотра фото",
+         [](App&, QWidget* main) -> QObject* { return new TfmMagnify(main); }},
+        {"TfmSelect", "fmSelect", "выбор пределов скачивания данных",
+         [](App&, QWidget* main) -> QObject* { return new TfmSelect(main); }},
+        {"TfmAutorize", "fmAutorize", "панель авторизации",
+         [](App&, QWidget* main) -> QObject* { return new TfmAutorize(main); }},
+        {"TfmAdmin", "fmAdmin", "панель администрирования",
+         [](App&, QWidget* main) -> QObject* { return new TfmAdmin(main); }},
+        {"TfmOptions", "fmOptions", "настройки программы",
+         [](App&, QWidget* main) -> QObject* { return new TfmOptions(main); }},
+        {"Tmodul", "modul", "модуль подключения к MySQL-серверу",
+         [](App&, QWidget*) -> QObject* { return new Tmodul(); }},
+        {"TfmAddGroupP", "fmAddGroupP", "свойства групп закладок",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddGroupP(main); }},
+        {"TfmAddP", "fmAddP", "добавление закладок",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddP(main); }},
+        {"TfmAddGroupR", "fmAddGroupR", "свойства групп маршрутов",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddGroupR(main); }},
+        {"TfmAddR", "fmAddR", "добавление маршрутов",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddR(main); }},
+        {"TfmLROptions", "fmLROptions", "свойства маршрутов",
+         [](App&, QWidget* main) -> QObject* { return new TfmLROptions(main); }},
+        {"TfmAbout", "fmAbout", "информация о программе",
+         [](App&, QWidget* main) -> QObject* { return new TfmAbout(main); }},
+        {"TfmSprObj", "fmSprObj", "справочник объектов",
+         [](App&, QWidget* main) -> QObject* { return new TfmSprObj(main); }},
+        {"TfmMessGps", "fmMessGps", "окно GPS-сообщений",
+         [](App&, QWidget* main) -> QObject* { return new TfmMessGps(main); }},
+        {"TfmAddObject", "fmAddObject", "добавление объектов",
+         [](App&, QWidget* main) -> QObject* { return new TfmAddObject(main); }},
+        {"TfmConnect_halvorn", "fmConnect_halvorn", "подключение к Halvorn",
+         [](App&, QWidget* main) -> QObject* { return new TfmConnect_halvorn(main); }},
+    }};
+    return table;
+}
+
+}  // namespace corvane

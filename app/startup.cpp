@@ -1,0 +1,62 @@
+#include "app/startup.h"
+
+#include "app/creation_table.h"
+#include "shell/app.h"
+#include "shell/windows/tfmabout.h"
+#include "shell/windows/tfmsplash.h"
+#include "shell/windows/tform1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace corvane {
+
+void createAllWindows(App& app, const std::function<void(const QString&)>& onStep)
+{
+    app.session.formsCreated = false;
+    const auto& table = creationTable();
+    for (int i = 0; i < kWindowCount; ++i) {
+        const WindowRow& row = table[i];
+        if (row.step && onStep)
+            onStep(QString::fromUtf8(row.step));
+        QObject* window = row.create(app, app.mainWindow());
+        app.addWindow(window);
+        if (i == 1)
+            if (auto* form1 = app.window<TForm1>(u"Form1"))
+                form1->version = app.programVersion;
+        if (i == 77)
+            if (auto* about = qobject_cast<TfmAbout*>(window))
+                about->Label7->setText(QStringLiteral("v ") + app.programVersion);
+    }
+}
+
+int runEntry(App& app)
+{
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+    QApplication::setQuitOnLastWindowClosed(false);
+    app.statusLog.createLogFile();
+
+    TfmSplash splash;
+    splash.Label2->setText(QStringLiteral("v ") + app.programVersion);
+    splash.indPB->setMaximum(kSplashSteps);
+    splash.centreOnScreen();
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+
+    createAllWindows(app, [&splash](const QString& text) { splash.step(text); });
+
+    QApplication::processEvents();
+    auto* form1 = app.window<TForm1>(u"Form1");
+    if (!form1)
+        return 1;
+    QObject::connect(form1, &TForm1::closeAccepted, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    app.session.formsCreated = true;
+    form1->show();
+    splash.close();
+    return QApplication::exec();
+}
+
+}  // namespace corvane

@@ -1,0 +1,22 @@
+#pragma once
+// The program entry: the splash, the creation of every window in the
+// creation table's order, and the message loop.
+#include <QString>
+
+#include <functional>
+
+namespace corvane {
+
+class App;
+
+// Creates the windows of the creation table in order into the App, calling
+// `onStep` with the splash text of every row that has one. After the
+// second window the main window receives the program version; after the
+// about box is created its version label shows "v " + version.
+void createAllWindows(App& app, const std::function<void(const QString&)>& onStep);
+
+// Shows the splash, creates the windows, shows the main window and runs
+// the message loop until the main window has closed. Returns the exit code.
+int runEntry(App& app);
+
+}  // namespace corvane

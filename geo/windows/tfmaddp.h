@@ -1,0 +1,13 @@
+#pragma once
+// The bookmark editor.
+#include <QDialog>
+
+namespace corvane {
+
+class TfmAddP : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmAddP(QWidget* parent = nullptr);
+};
+
+}  // namespace corvane

@@ -1,0 +1,22 @@
+#include "geo/windows/tfmcomment.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+TfmComment::TfmComment(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmComment"));
+    setWindowTitle(QStringLiteral("Примечание"));
+    auto* layout = new QVBoxLayout(this);
+    lbComment = new QLabel(QStringLiteral("Текст примечания:"), this);
+    lbComment->setObjectName(QStringLiteral("lbComment"));
+    layout->addWidget(lbComment);
+    edComment = new QLineEdit(this);
+    edComment->setObjectName(QStringLiteral("edComment"));
+    layout->addWidget(edComment);
+}
+
+}  // namespace corvane

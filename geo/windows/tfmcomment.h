@@ -1,0 +1,19 @@
+#pragma once
+// The note of a graphic primitive.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace corvane {
+
+class TfmComment : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfmComment(QWidget* parent = nullptr);
+
+    QLabel* lbComment = nullptr;
+    QLineEdit* edComment = nullptr;
+};
+
+}  // namespace corvane

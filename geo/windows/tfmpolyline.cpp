@@ -1,0 +1,11 @@
+#include "geo/windows/tfmpolyline.h"
+
+namespace corvane {
+
+TfmPolyline::TfmPolyline(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmPolyline"));
+    setWindowTitle(QStringLiteral("Объект \"Полилиния\""));
+}
+
+}  // namespace corvane

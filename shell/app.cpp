@@ -1,0 +1,104 @@
+#include "shell/app.h"
+
+#include "shell/application.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvane {
+
+App::App()
+{
+    QObject::connect(&statusLog, &StatusLog::fileWriteFailed, &errorLog,
+                     [this](const QString& message) { errorLog.errors_Lines_Add(message); });
+}
+
+App::~App()
+{
+    statusLog.flush();
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        delete it->data();
+    windows_.clear();
+}
+
+void App::addWindow(QObject* window)
+{
+    windows_.emplace_back(window);
+}
+
+std::vector<QObject*> App::windows() const
+{
+    std::vector<QObject*> out;
+    out.reserve(windows_.size());
+    for (const auto& w : windows_)
+        if (w)
+            out.push_back(w.data());
+    return out;
+}
+
+QObject* App::window(QStringView variable) const
+{
+    for (const auto& w : windows_)
+        if (w && w->objectName() == variable)
+            return w.data();
+    return nullptr;
+}
+
+QWidget* App::mainWindow() const
+{
+    return windows_.empty() ? nullptr : qobject_cast<QWidget*>(windows_.front().data());
+}
+
+void App::Memo_Lines_Add(const QString& text, bool append)
+{
+    statusLog.Memo_Lines_Add(text, append);
+}
+
+void App::errors_Lines_Add(const QString& text)
+{
+    errorLog.errors_Lines_Add(text);
+}
+
+void App::MyExcept(const QObject* sender, const QString& message)
+{
+    const QString text = message + QStringLiteral(": ") + shortClassName(sender);
+    statusLog.Memo_Lines_Add(text, true);
+    if (sender && sender->objectName() == QLatin1String("MainPager"))
+        seams.frame.expandRibbon();
+    else
+        errorLog.errors_Lines_Add(text);
+}
+
+int App::OperationComplete(const QString& text)
+{
+    return balloon.OperationComplete(text);
+}
+
+LongOperation::LongOperation(App& app, bool withProgress) : app_(app), withProgress_(withProgress)
+{
+    app_.session.clearBreakFlags();
+    app_.seams.frame.disable_controls(true);
+    if (withProgress_) {
+        app_.seams.frame.setProgress(0);
+        app_.seams.frame.invisible(true);
+        app_.seams.frame.showBreakButton(true);
+    }
+}
+
+LongOperation::~LongOperation()
+{
+    if (withProgress_) {
+        app_.seams.frame.showBreakButton(false);
+        app_.seams.frame.invisible(false);
+    }
+    app_.seams.frame.disable_controls(false);
+}
+
+void LongOperation::setProgress(int percent)
+{
+    app_.seams.frame.setProgress(std::clamp(percent, 0, 100));
+}
+
+}  // namespace corvane

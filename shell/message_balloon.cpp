@@ -1,0 +1,41 @@
+#include "shell/message_balloon.h"
+
+#include <exception>
+
+namespace corvane {
+
+int MessageBalloon::show(const QString& text, BalloonKind kind, BalloonButtons buttons)
+{
+    last_ = BalloonMessage{title_, text, kind, buttons};
+    const Presenter& present = testHook_ ? testHook_ : presenter_;
+    if (!present)
+        return None;
+    int result = None;
+    try {
+        result = present(last_);
+    } catch (const std::exception&) {
+        return None;
+    } catch (...) {
+        return None;
+    }
+    const bool valid = buttons == BalloonButtons::Ok ? result == Ok
+                                                     : (result == Yes || result == No);
+    return valid ? result : None;
+}
+
+int MessageBalloon::ask(const QString& title, const QString& text, BalloonKind kind,
+                        BalloonButtons buttons)
+{
+    setTitle(title);
+    return show(text, kind, buttons);
+}
+
+int MessageBalloon::OperationComplete(const QString& text)
+{
+    // restr0, restr1
+    return ask(QString::fromUtf8(kTitleDone),
+               text + QStringLiteral(". Операция успешно завершена!"),
+               BalloonKind::Information, BalloonButtons::Ok);
+}
+
+}  // namespace corvane

@@ -1,0 +1,176 @@
+#pragma once
+// Entry points that start-up, the main window frame and shutdown call on
+// the other subsystems. Each is a Hook that the owning subsystem fills when
+// the program is wired together (app/); an unfilled hook does nothing and
+// returns its fallback value, so the frame runs before every subsystem is
+// there. The names are the operations' own names.
+//
+// Drawing layers take the canvas and the world pixel of its top-left corner
+// (originX, originY); a position is drawn at its world pixel minus the
+// origin.
+#include <QtGlobal>
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+class QObject;
+class QPainter;
+
+namespace corvane {
+
+template <class Signature>
+class Hook;
+
+template <class R, class... Args>
+class Hook<R(Args...)> {
+public:
+    Hook() = default;
+    // The value an unfilled hook returns.
+    template <class T = R>
+        requires(!std::is_void_v<T>)
+    explicit Hook(T fallback) : fallback_(std::move(fallback))
+    {
+    }
+
+    void set(std::function<R(Args...)> fn) { fn_ = std::move(fn); }
+    void reset() { fn_ = nullptr; }
+    bool isSet() const { return static_cast<bool>(fn_); }
+
+    R operator()(Args... args) const
+    {
+        if (fn_)
+            return fn_(std::forward<Args>(args)...);
+        if constexpr (!std::is_void_v<R>)
+            return fallback_;
+    }
+
+private:
+    struct Empty {};
+    std::function<R(Args...)> fn_;
+    [[no_unique_address]] std::conditional_t<std::is_void_v<R>, Empty, R> fallback_{};
+};
+
+// What the logic asks of the main window frame; the frame fills these when
+// it is created.
+struct FrameSeams {
+    Hook<void(bool disable)> disable_controls;  // lock or unlock the selection controls
+    Hook<void(bool show)> invisible;            // show or hide the progress panel
+    Hook<void(bool show)> showBreakButton;      // show or hide the "Прервать" panel
+    Hook<void(int percent)> setProgress;        // position of the progress panel
+    Hook<void()> expandRibbon;                  // btExpandClick
+};
+
+// Later parts of the shell itself.
+struct ShellSeams {
+    // The main window's show handler: the start-up sequence on the first
+    // pass (firstPass true), the refresh pass after the options dialog.
+    Hook<void(bool firstPass)> FormShow;
+    // The close request; the window closes only when it returns true.
+    Hook<bool()> FormCloseQuery{true};
+    // Writes every setting to the store.
+    Hook<void()> save_params;
+    // True when the logged-in user's right number `right` is refused; the
+    // shared refusal message has then been shown (show_nop).
+    Hook<bool(int right)> rightDenied;
+};
+
+// Database and objects directory: main-window timers it owns.
+struct DataSeams {
+    Hook<void()> tmCalendarTimer;  // scheduled maintenance tasks, 1000 ms
+    Hook<void()> tmShutTimer;      // power-off countdown, 1000 ms
+    Hook<void()> tmGlobusTimer;    // busy-globe animation of the SQL runner, 100 ms
+};
+
+// Map engine: the operations the frame calls on the map view.
+struct MapSeams {
+    Hook<void()> refresh_screen;       // redraw the map; returns at once while busy or closing
+    Hook<void()> refresh_main_screen;  // clear the picture, pump messages, redraw
+    Hook<void()> clear_image;          // empty the map picture
+    Hook<void()> Timer1Timer;          // deferred re-lay after a dock panel closed, 1000 ms
+};
+
+// Data intake and external links.
+struct IntakeSeams {
+    Hook<void()> refresh_mess_halvorn;       // reload the security-program messages
+    Hook<void()> reset_status_halvorn;       // clear the security-program link state
+    Hook<void(int state)> put_net;           // network image: 0 not connected, 1 connected
+    Hook<void(bool down)> btAutoTrackingClick;
+    Hook<void(bool down)> btServerClick;     // tracker TCP server follows the button
+    Hook<bool()> connect_remote2;            // reachability of the service host
+    Hook<void()> close_sock;                 // close the remote-service client
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_objects_halvorn;
+    Hook<void()> Timer7Timer;      // security-program link, 250 ms
+    Hook<void()> tmTestComTimer;   // COM-port receivers, 3000 ms
+    Hook<void()> tmSessionsTimer;  // tracker server connections, 1000 ms
+    Hook<void()> tmReadyTCPTimer;  // remote-service reply wait
+    Hook<void()> tmComTimer;       // COM-port device poll
+};
+
+// Monitoring and schedules.
+struct MonitorSeams {
+    // Main-window timers. The frame calls tmTrackingTimer only while neither
+    // busy nor closing is set.
+    Hook<void()> tmTrackingTimer;  // automatic tracking countdown, 1000 ms
+    Hook<void()> tmLampsTimer;     // lamps, markers, alarm sounds, 100 ms
+    Hook<void()> tmPlanTimer;      // service plans, 1000 ms, on from creation
+    Hook<void()> tmPlayerTimer;    // track player, 10 ms
+    Hook<void()> tmSelectTimer;    // deferred object selection, 500 ms one-shot
+
+    Hook<void()> reset_alarm;          // alarm period: the last ackedAlarmHours hours
+    Hook<void()> refresh_alarm;        // reload the alarm list
+    Hook<void()> refresh_all_gps;      // last positions of the all-vehicles view
+    Hook<void()> refresh_schedule;     // timetable list
+    Hook<void()> refresh_mas_schedule; // active schedule runs
+    Hook<void()> refresh_active_schedule;  // list view of active runs
+    Hook<void()> refresh_speedometer;  // instruments panel
+    Hook<void()> refresh_filters;      // apply the object's filter preset
+    Hook<void()> stop_player;
+    Hook<void()> vplan;                // service-plan reminder
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_groute;
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_p;
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_all;
+    Hook<void(QPainter& canvas, int originX, int originY, int flag)> refresh_car;
+};
+
+// Geo objects.
+struct GeoSeams {
+    Hook<void()> refresh_points;        // bookmark point cache and the shifts panel lists
+    Hook<void()> refresh_tvBookMarks;   // bookmark tree
+    Hook<void()> refresh_tvLaidRoutes;  // laid-routes tree
+    Hook<void()> refresh_params_obj;    // primitives editor parameter lists
+    Hook<void()> save_state_bookmarks;  // shown flags of bookmarks and routes, at shutdown
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_bookmarks;
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_lines;
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_pano;
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_wiki3;
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_yandex6;
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_temp_figure;
+    Hook<void(QPainter& canvas, int originX, int originY, int left, int top, int width,
+              int height, int flag)>
+        refresh_grObjects;
+    Hook<void(QPainter& canvas, int originX, int originY, int left, int top, int width,
+              int height, int flag)>
+        refresh_primitives;
+};
+
+// Trip analysis and reports.
+struct AnalysisSeams {
+    Hook<void()> refresh_fuel_level;          // fuel gauge of the selected object
+    Hook<void(int position)> refresh_f_level; // selected-object settings from allObjects[position]
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_charges;
+    Hook<void(QPainter& canvas, int originX, int originY)> refresh_stop;
+};
+
+struct Seams {
+    FrameSeams frame;
+    ShellSeams shell;
+    DataSeams data;
+    MapSeams map;
+    IntakeSeams intake;
+    MonitorSeams monitor;
+    GeoSeams geo;
+    AnalysisSeams analysis;
+};
+
+}  // namespace corvane

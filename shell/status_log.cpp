@@ -1,0 +1,166 @@
+#include "shell/status_log.h"
+
+#include "platform/appdir.h"
+#include "shell/cp1251.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QStringListModel>
+#include <QThread>
+
+namespace corvane {
+
+LogFileAppender::LogFileAppender(QString path) : path_(std::move(path)) {}
+
+LogFileAppender::~LogFileAppender()
+{
+    flush();
+}
+
+void LogFileAppender::setPath(const QString& path)
+{
+    path_ = path;
+}
+
+QString LogFileAppender::path() const
+{
+    return path_.isEmpty() ? appDir() + QStringLiteral("log.txt") : path_;
+}
+
+void LogFileAppender::append(const QString& line)
+{
+    pending_ += toCp1251(line);
+    pending_ += "\r\n";
+}
+
+QString LogFileAppender::flush()
+{
+    if (pending_.isEmpty())
+        return QString();
+    const QString target = path();
+    QFile file(target);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        error = file.errorString();
+    } else {
+        const qint64 written = file.write(pending_);
+        if (written == pending_.size() && file.flush()) {
+            pending_.clear();
+            return QString();
+        }
+        error = file.errorString();
+        // Whatever reached the file stays there; keep only the rest.
+        if (written > 0)
+            pending_.remove(0, written);
+    }
+    if (pending_.size() > kMaxPending) {
+        qsizetype cut = pending_.size() - kMaxPending;
+        const qsizetype lineEnd = pending_.indexOf("\r\n", cut);
+        cut = lineEnd < 0 ? pending_.size() : lineEnd + 2;
+        pending_.remove(0, cut);
+    }
+    return target + QStringLiteral(": ") + error;
+}
+
+QString LogFileAppender::create()
+{
+    QFile file(path());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return QString();
+    return file.fileName() + QStringLiteral(": ") + file.errorString();
+}
+
+StatusLog::StatusLog(QObject* parent) : QObject(parent), model_(new QStringListModel(this))
+{
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(kFlushDelayMs);
+    connect(&flushTimer_, &QTimer::timeout, this, &StatusLog::flush);
+}
+
+StatusLog::~StatusLog()
+{
+    flush();
+}
+
+int StatusLog::lineCount() const
+{
+    return model_->rowCount();
+}
+
+QString StatusLog::line(int row) const
+{
+    return model_->data(model_->index(row), Qt::DisplayRole).toString();
+}
+
+void StatusLog::setLogFilePath(const QString& path)
+{
+    flush();
+    file_.setPath(path);
+}
+
+void StatusLog::Memo_Lines_Add(const QString& text, bool append)
+{
+    int n = model_->rowCount();
+    if (n > kMaxLines) {
+        model_->removeRows(0, n);
+        n = 0;
+    }
+    if (append && n > 0) {
+        model_->insertRows(n, 1);
+        model_->setData(model_->index(n), text);
+    } else if (n == 0) {
+        model_->insertRows(0, 1);
+        model_->setData(model_->index(0), text);
+    } else {
+        model_->setData(model_->index(n - 1), text);
+    }
+    currentRow_ = model_->rowCount() - 1;
+    emit currentRowChanged(currentRow_);
+
+    file_.append(text);
+    if (file_.pendingBytes() >= 64 * 1024)
+        flush();
+    else
+        scheduleFlush();
+}
+
+void StatusLog::post(const QString& text, bool append)
+{
+    if (QThread::currentThread() == thread()) {
+        Memo_Lines_Add(text, append);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, text, append] { Memo_Lines_Add(text, append); }, Qt::QueuedConnection);
+}
+
+void StatusLog::scheduleFlush()
+{
+    if (!flushTimer_.isActive())
+        flushTimer_.start();
+}
+
+void StatusLog::flush()
+{
+    flushTimer_.stop();
+    reportResult(file_.flush());
+}
+
+void StatusLog::createLogFile()
+{
+    reportResult(file_.create());
+}
+
+void StatusLog::reportResult(const QString& error)
+{
+    if (error.isEmpty()) {
+        failureReported_ = false;
+        return;
+    }
+    if (failureReported_)
+        return;
+    failureReported_ = true;
+    emit fileWriteFailed(QStringLiteral("Не удалось записать протокол ") + error);
+}
+
+}  // namespace corvane

@@ -1,0 +1,88 @@
+#include "shell/windows/balloon_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+QStyle::StandardPixmap iconOf(BalloonKind kind)
+{
+    switch (kind) {
+    case BalloonKind::Warning: return QStyle::SP_MessageBoxWarning;
+    case BalloonKind::Error: return QStyle::SP_MessageBoxCritical;
+    case BalloonKind::Confirmation: return QStyle::SP_MessageBoxQuestion;
+    case BalloonKind::Information: break;
+    }
+    return QStyle::SP_MessageBoxInformation;
+}
+
+}  // namespace
+
+BalloonDialog::BalloonDialog(const BalloonMessage& message, QWidget* parent)
+    : QDialog(parent), buttons_(message.buttons)
+{
+    setObjectName(QStringLiteral("Assistant"));
+    setWindowTitle(message.title);
+    setModal(true);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(iconOf(message.kind)).pixmap(48, 48));
+    icon->setAlignment(Qt::AlignTop);
+
+    auto* title = new QLabel(message.title, this);
+    title->setObjectName(QStringLiteral("balloonTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+
+    auto* text = new QLabel(message.text, this);
+    text->setObjectName(QStringLiteral("balloonText"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setMinimumWidth(320);
+
+    auto* box = new QDialogButtonBox(this);
+    auto addButton = [&](const QString& caption, int result, QDialogButtonBox::ButtonRole role) {
+        QPushButton* b = box->addButton(caption, role);
+        connect(b, &QPushButton::clicked, this, [this, result] {
+            result_ = result;
+            accept();
+        });
+        return b;
+    };
+    if (message.buttons == BalloonButtons::Ok) {
+        addButton(QStringLiteral("OK"), MessageBalloon::Ok, QDialogButtonBox::AcceptRole)
+            ->setDefault(true);
+    } else {
+        addButton(QStringLiteral("Да"), MessageBalloon::Yes, QDialogButtonBox::YesRole)
+            ->setDefault(true);
+        addButton(QStringLiteral("Нет"), MessageBalloon::No, QDialogButtonBox::NoRole);
+    }
+
+    auto* body = new QVBoxLayout;
+    body->addWidget(title);
+    body->addWidget(text, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addLayout(body, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row, 1);
+    layout->addWidget(box);
+}
+
+int BalloonDialog::present(const BalloonMessage& message, QWidget* parent)
+{
+    BalloonDialog dialog(message, parent);
+    dialog.exec();
+    if (dialog.result_ != MessageBalloon::None)
+        return dialog.result_;
+    return dialog.buttons_ == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::No;
+}
+
+}  // namespace corvane

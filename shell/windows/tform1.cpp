@@ -1,0 +1,179 @@
+#include "shell/windows/tform1.h"
+
+#include "shell/app.h"
+#include "shell/application.h"
+#include "shell/windows/balloon_dialog.h"
+#include "shell/windows/error_panel.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/wheel_filter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+
+#include <cmath>
+
+namespace corvane {
+
+TForm1::TForm1(App& app, QWidget* parent) : QMainWindow(parent), app_(app)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kProgramTitle));
+    setMinimumSize(kMinWidth, kMinHeight);
+
+    buildRibbon();
+    buildDockPanels();
+    buildMapArea();
+    buildFloatingPanels();
+    buildStatusBar();
+    buildTimers();
+    resize(kClientWidth, kClientHeight);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    Application::setExceptionHandler(nullptr);
+    FrameSeams& frame = app_.seams.frame;
+    frame.disable_controls.reset();
+    frame.invisible.reset();
+    frame.showBreakButton.reset();
+    frame.setProgress.reset();
+    frame.expandRibbon.reset();
+    app_.balloon.setPresenter(nullptr);
+}
+
+// What creating the main window does for the frame: the run-time flags, the
+// exception handler, the wheel filter, the tracking timer's interval and the
+// two hidden status panels.
+void TForm1::FormCreate()
+{
+    Session& s = app_.session;
+    s.busy = true;
+    s.startupPending = true;
+    s.closing = false;
+    s.noDatabase = false;
+
+    App* app = &app_;
+    Application::setExceptionHandler(
+        [app](QObject* receiver, const QString& message) { app->MyExcept(receiver, message); });
+    wheelFilter_ = new WheelFilter(this);
+    qApp->installEventFilter(wheelFilter_);
+
+    app_.balloon.setPresenter(
+        [this](const BalloonMessage& message) { return BalloonDialog::present(message, this); });
+    fillFrameSeams();
+
+    tmTracking->setInterval(1000);
+    status->setPanelWidth(0, 0);
+    status->setPanelWidth(1, 0);
+}
+
+void TForm1::fillFrameSeams()
+{
+    FrameSeams& frame = app_.seams.frame;
+    frame.disable_controls.set([this](bool disable) { disable_controls(disable); });
+    frame.invisible.set([this](bool show) { invisible(show); });
+    frame.showBreakButton.set([this](bool show) { showBreakButton(show); });
+    frame.setProgress.set([this](int percent) { VCLUnZipFilePercentDone(percent); });
+    frame.expandRibbon.set([this] { btExpandClick(); });
+}
+
+void TForm1::buildTimers()
+{
+    struct TimerRow {
+        QTimer** timer;
+        const char* name;
+        int interval;
+        std::function<void()> handler;
+    };
+    Seams& seams = app_.seams;
+    Session& session = app_.session;
+    const TimerRow rows[] = {
+        {&tmTracking, "tmTracking", 1000,
+         [&seams, &session] {
+             if (!session.busy && !session.closing)
+                 seams.monitor.tmTrackingTimer();
+         }},
+        {&tmLamps, "tmLamps", 100, [&seams] { seams.monitor.tmLampsTimer(); }},
+        {&tmCalendar, "tmCalendar", 1000, [&seams] { seams.data.tmCalendarTimer(); }},
+        {&tmPlan, "tmPlan", 1000, [&seams] { seams.monitor.tmPlanTimer(); }},
+        {&Timer7, "Timer7", 250, [&seams] { seams.intake.Timer7Timer(); }},
+        {&tmPlayer, "tmPlayer", 10, [&seams] { seams.monitor.tmPlayerTimer(); }},
+        {&tmTestCom, "tmTestCom", 3000, [&seams] { seams.intake.tmTestComTimer(); }},
+        {&tmSessions, "tmSessions", 1000, [&seams] { seams.intake.tmSessionsTimer(); }},
+        {&tmReadyTCP, "tmReadyTCP", 100, [&seams] { seams.intake.tmReadyTCPTimer(); }},
+        {&tmCom, "tmCom", 2000, [&seams] { seams.intake.tmComTimer(); }},
+        {&Timer1, "Timer1", 1000, [&seams] { seams.map.Timer1Timer(); }},
+        {&tmShut, "tmShut", 1000, [&seams] { seams.data.tmShutTimer(); }},
+        {&tmGlobus, "tmGlobus", 100, [&seams] { seams.data.tmGlobusTimer(); }},
+        {&tmSelect, "tmSelect", 500, [&seams] { seams.monitor.tmSelectTimer(); }},
+    };
+    for (const TimerRow& row : rows) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QString::fromLatin1(row.name));
+        timer->setInterval(row.interval);
+        connect(timer, &QTimer::timeout, this, row.handler);
+        *row.timer = timer;
+    }
+    tmSelect->setSingleShot(true);
+    tmPlan->start();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (firstShowDone_ || app_.session.closing)
+        return;
+    firstShowDone_ = true;
+    QTimer::singleShot(0, this, [this] { app_.seams.shell.FormShow(true); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!app_.seams.shell.FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closeAccepted();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    if (app_.session.closing)
+        return;
+    try {
+        app_.seams.map.clear_image();
+        if (app_.session.formsCreated)
+            app_.seams.map.refresh_screen();
+    } catch (...) {
+        // A failed redraw while resizing is dropped; the panels are still centred.
+    }
+    for (QWidget* panel : {static_cast<QWidget*>(paShut), static_cast<QWidget*>(paGlobus),
+                           static_cast<QWidget*>(paPlan), static_cast<QWidget*>(paShed)})
+        repos_panel(panel);
+}
+
+QPoint TForm1::repos_position(QSize outer, QSize panel)
+{
+    const double left = outer.width() / 2.0 - panel.width() / 2.0;
+    const double top = outer.height() / 2.0 - panel.height() / 2.0;
+    return QPoint(static_cast<int>(std::nearbyint(left)), static_cast<int>(std::nearbyint(top)));
+}
+
+void TForm1::repos_panel(QWidget* panel)
+{
+    if (!panel)
+        return;
+    panel->move(repos_position(frameGeometry().size(), panel->size()));
+}
+
+}  // namespace corvane

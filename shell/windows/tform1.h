@@ -1,0 +1,222 @@
+#pragma once
+// The main window `Form1`: the frame around every view of the program. A
+// ribbon of three tool pages across the top (collapsible), the application
+// menu and the quick-access buttons, a tab strip of nine dock panels on the
+// left, the map area in the middle with its floating panels, the player bar
+// and the status bar of seven panels at the bottom, and the timers whose
+// work belongs to the other subsystems (reached through the App's seams).
+//
+// Creating the window (FormCreate) installs the application-wide exception
+// handler and the wheel filter and fills the frame's seams.
+//
+// The implementation is split by concern: tform1.cpp (creation, timers,
+// show, close, resize), tform1_ribbon.cpp (ribbon, quick access, menu),
+// tform1_panels.cpp (dock and floating panels), tform1_status.cpp (status
+// bar, break button, control lock).
+#include <QMainWindow>
+#include <QPoint>
+#include <QSize>
+
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QDockWidget;
+class QFrame;
+class QListView;
+class QMenu;
+class QTabWidget;
+class QTableWidget;
+class QTimeEdit;
+class QTimer;
+class QToolButton;
+
+namespace corvane {
+
+class App;
+struct Settings;
+class ErrorPanel;
+class Ribbon;
+class StatusPanels;
+class WheelFilter;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 1016;
+    static constexpr int kMinHeight = 500;
+    static constexpr int kClientWidth = 1016;
+    static constexpr int kClientHeight = 686;
+
+    explicit TForm1(App& app, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    App& app() const { return app_; }
+
+    // The version field; the update check compares it.
+    QString version;
+
+    // -- ribbon --
+    Ribbon* MainPager = nullptr;
+    QToolButton* btMenu = nullptr;
+    QMenu* PrMenu = nullptr;
+    QAction* Action1 = nullptr;
+    QToolButton* btLevel = nullptr;
+    QToolButton* btCollaps = nullptr;
+    QToolButton* btExpand = nullptr;
+    QToolButton* btInfo = nullptr;
+    QToolButton* AdvGlowButton43 = nullptr;
+    QToolButton* AdvGlowButton56 = nullptr;
+    QToolButton* AdvGlowButton7 = nullptr;
+    QToolButton* btObjects = nullptr;
+    QToolButton* btBookMarks = nullptr;
+    QToolButton* btLaidRoutes = nullptr;
+    QToolButton* btRastr = nullptr;
+    QToolButton* btEditor = nullptr;
+    QToolButton* btGPS2 = nullptr;
+    QToolButton* btRaces = nullptr;
+    QToolButton* btReports = nullptr;
+    QToolButton* btSchedule = nullptr;
+    QToolButton* btAlarm = nullptr;
+    QToolButton* btAlarm_2 = nullptr;
+    QToolButton* btAlarm_3 = nullptr;
+    QToolButton* btDownRemote = nullptr;
+    QToolButton* btSelect = nullptr;
+    QToolButton* btFilterGps = nullptr;
+    QToolButton* btAutoTracking = nullptr;
+    QToolButton* btServer = nullptr;
+    QToolButton* btCOM = nullptr;
+    QComboBox* cbObjects = nullptr;
+    QDateEdit* dtpB_date = nullptr;
+    QTimeEdit* dtpB_time = nullptr;
+    QDateEdit* dtpE_date = nullptr;
+    QTimeEdit* dtpE_time = nullptr;
+    QListView* memo = nullptr;
+    QTableWidget* sgSessions = nullptr;
+    QFrame* paGPS_ext = nullptr;
+
+    // -- dock panels --
+    QDockWidget* dkPanels = nullptr;
+    QTabWidget* panels = nullptr;
+    QWidget* paBookMarks = nullptr;
+    QWidget* paLaidRoutes = nullptr;
+    QWidget* paGlue = nullptr;
+    QWidget* paGPS = nullptr;
+    QWidget* paRaces = nullptr;
+    QWidget* paGrObjects = nullptr;
+    QWidget* paAlarm = nullptr;
+    QWidget* paReports = nullptr;
+    QWidget* paSchedule = nullptr;
+
+    // -- map area, floating panels, player bar --
+    QWidget* mapArea = nullptr;
+    QWidget* mapView = nullptr;
+    QFrame* paShut = nullptr;
+    QFrame* paGlobus = nullptr;
+    QFrame* paPlan = nullptr;
+    QFrame* paShed = nullptr;
+    ErrorPanel* paErrors = nullptr;
+    QFrame* paGoogle = nullptr;
+    QFrame* paOther = nullptr;
+    QFrame* paYandex = nullptr;
+    QFrame* paWiki = nullptr;
+    QFrame* pGPS = nullptr;
+    QFrame* paPlayer = nullptr;
+
+    // -- status bar --
+    StatusPanels* status = nullptr;
+
+    // -- timers --
+    QTimer* tmTracking = nullptr;
+    QTimer* tmLamps = nullptr;
+    QTimer* tmCalendar = nullptr;
+    QTimer* tmPlan = nullptr;
+    QTimer* Timer7 = nullptr;
+    QTimer* tmPlayer = nullptr;
+    QTimer* tmTestCom = nullptr;
+    QTimer* tmSessions = nullptr;
+    QTimer* tmReadyTCP = nullptr;
+    QTimer* tmCom = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* tmShut = nullptr;
+    QTimer* tmGlobus = nullptr;
+    QTimer* tmSelect = nullptr;
+
+    // -- ribbon handlers --
+    void btCollapsClick();
+    void btExpandClick();
+    void btCollapsMouseUp();
+    void btExpandMouseUp();
+    void MainPagerChange(int index);
+    // Options dialog: the whole dialog, or the page `tag` (0..5) of it.
+    void PrMenuMenuItems0Click();
+    void PrMenuMenuItems0SubItems0Click(int tag);
+    void PrMenuMenuItems1Click();  // administration
+    void PrMenuMenuItems2Click();  // about box
+    void PrMenuMenuItems3Click();  // close the main window
+    void AdvGlowButton56Click();   // show the error panel
+
+    // -- dock panels --
+    // Opens or closes a dock panel: its tab, its button(s), its open flag.
+    void setPanelOpen(QWidget* panel, bool open);
+    bool isPanelOpen(QWidget* panel) const;
+    // The tab strip hides the panel at `index` (the user closed its tab).
+    void panelsAllowTabHide(int index);
+    // Puts the map view into the map area in place of the placeholder.
+    void setMapView(QWidget* view);
+
+    // -- status bar and long operations --
+    void statusPanelClick(int panelIndex);
+    void invisible(bool show);
+    void showBreakButton(bool show);
+    void VCLUnZipFilePercentDone(int percent);
+    void disable_controls(bool disable);
+
+    // -- layout --
+    void FormResize();
+    void repos_panel(QWidget* panel);
+    // Top-left corner that centres a panel in the window's outer size;
+    // halves go to the even integer.
+    static QPoint repos_position(QSize outer, QSize panel);
+
+signals:
+    // The close request was granted; the program ends.
+    void closeAccepted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct DockPanel {
+        QWidget* panel;
+        QString caption;
+        std::vector<QToolButton*> buttons;
+        bool Settings::*open;
+        qint32 Settings::*width;
+    };
+
+    void FormCreate();
+    void buildRibbon();
+    void buildQuickAccess();
+    void buildMenu();
+    void buildDockPanels();
+    void buildMapArea();
+    void buildFloatingPanels();
+    void buildStatusBar();
+    void buildTimers();
+    void fillFrameSeams();
+    const DockPanel* dockPanel(const QWidget* panel) const;
+    QFrame* floatingPanel(const QString& name, QWidget* parent);
+    void setRibbonButtonsDown(bool collapsed);
+
+    App& app_;
+    WheelFilter* wheelFilter_ = nullptr;
+    std::vector<DockPanel> dockPanels_;
+    bool ribbonToggleBusy = false;
+    bool firstShowDone_ = false;
+};
+
+}  // namespace corvane

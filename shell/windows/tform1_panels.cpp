@@ -1,0 +1,205 @@
+// The panels of the main window: the tab strip of dock panels on the left,
+// the map area, the player bar and the floating panels over the map.
+#include "shell/app.h"
+#include "shell/windows/error_panel.h"
+#include "shell/windows/tform1.h"
+
+#include <QDockWidget>
+#include <QFrame>
+#include <QLabel>
+#include <QTabWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+void TForm1::buildDockPanels()
+{
+    dkPanels = new QDockWidget(this);
+    dkPanels->setObjectName(QStringLiteral("dkPanels"));
+    dkPanels->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dkPanels->setTitleBarWidget(new QWidget(dkPanels));
+    panels = new QTabWidget(dkPanels);
+    panels->setObjectName(QStringLiteral("panels"));
+    panels->setTabsClosable(true);
+    panels->setTabPosition(QTabWidget::North);
+    panels->setUsesScrollButtons(false);
+    panels->setElideMode(Qt::ElideRight);
+    dkPanels->setWidget(panels);
+    addDockWidget(Qt::LeftDockWidgetArea, dkPanels);
+    dkPanels->hide();
+
+    auto make = [this](const char* name) {
+        auto* p = new QWidget(panels);
+        p->setObjectName(QString::fromLatin1(name));
+        p->hide();
+        return p;
+    };
+    paBookMarks = make("paBookMarks");
+    paLaidRoutes = make("paLaidRoutes");
+    paGlue = make("paGlue");
+    paGPS = make("paGPS");
+    paRaces = make("paRaces");
+    paGrObjects = make("paGrObjects");
+    paAlarm = make("paAlarm");
+    paReports = make("paReports");
+    paSchedule = make("paSchedule");
+
+    dockPanels_ = {
+        {paBookMarks, QStringLiteral("Закладки"), {btBookMarks}, &Settings::bookmarksPanelOpen,
+         &Settings::bookmarksPanelWidth},
+        {paLaidRoutes, QStringLiteral("Маршруты"), {btLaidRoutes}, &Settings::routesPanelOpen,
+         &Settings::routesPanelWidth},
+        {paGlue, QStringLiteral("Растры"), {btRastr}, &Settings::rastersPanelOpen,
+         &Settings::rastersPanelWidth},
+        {paGPS, QStringLiteral("SAT-данные"), {btGPS2}, &Settings::gpsPanelOpen,
+         &Settings::gpsPanelWidth},
+        {paRaces, QStringLiteral("Смены"), {btRaces}, &Settings::shiftsPanelOpen,
+         &Settings::shiftsPanelWidth},
+        {paGrObjects, QStringLiteral("Редактор"), {btEditor}, &Settings::editorPanelOpen,
+         &Settings::editorPanelWidth},
+        {paAlarm, QStringLiteral("Тревожные"), {btAlarm, btAlarm_2, btAlarm_3},
+         &Settings::alarmsPanelOpen, &Settings::alarmsPanelWidth},
+        {paReports, QStringLiteral("Отчеты"), {btReports}, &Settings::reportsPanelOpen,
+         &Settings::reportsPanelWidth},
+        {paSchedule, QStringLiteral("Расписание"), {btSchedule}, &Settings::schedulePanelOpen,
+         &Settings::schedulePanelWidth},
+    };
+    for (const DockPanel& d : dockPanels_)
+        for (QToolButton* b : d.buttons)
+            connect(b, &QToolButton::toggled, this,
+                    [this, panel = d.panel](bool down) { setPanelOpen(panel, down); });
+    connect(panels, &QTabWidget::tabCloseRequested, this, &TForm1::panelsAllowTabHide);
+}
+
+const TForm1::DockPanel* TForm1::dockPanel(const QWidget* panel) const
+{
+    for (const DockPanel& d : dockPanels_)
+        if (d.panel == panel)
+            return &d;
+    return nullptr;
+}
+
+bool TForm1::isPanelOpen(QWidget* panel) const
+{
+    return panels->indexOf(panel) >= 0;
+}
+
+void TForm1::setPanelOpen(QWidget* panel, bool open)
+{
+    const DockPanel* d = dockPanel(panel);
+    if (!d)
+        return;
+    app_.settings.*(d->open) = open;
+    for (QToolButton* b : d->buttons) {
+        const QSignalBlocker block(b);
+        b->setChecked(open);
+    }
+    const int index = panels->indexOf(panel);
+    if (open) {
+        if (index < 0) {
+            // Tabs keep the fixed order of the panels.
+            int at = 0;
+            for (const DockPanel& other : dockPanels_) {
+                if (other.panel == panel)
+                    break;
+                if (panels->indexOf(other.panel) >= 0)
+                    ++at;
+            }
+            panels->insertTab(at, panel, d->caption);
+        }
+        panels->setCurrentWidget(panel);
+        dkPanels->show();
+        const int width = app_.settings.*(d->width);
+        if (width > 0)
+            resizeDocks({dkPanels}, {width}, Qt::Horizontal);
+    } else {
+        if (index >= 0)
+            panels->removeTab(index);
+        panel->hide();
+        if (panels->count() == 0)
+            dkPanels->hide();
+    }
+}
+
+void TForm1::panelsAllowTabHide(int index)
+{
+    QWidget* panel = panels->widget(index);
+    if (!panel)
+        return;
+    setPanelOpen(panel, false);
+    app_.seams.map.refresh_main_screen();
+}
+
+void TForm1::buildMapArea()
+{
+    mapArea = new QWidget(this);
+    mapArea->setObjectName(QStringLiteral("mapArea"));
+    auto* column = new QVBoxLayout(mapArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* placeholder = new QLabel(mapArea);
+    placeholder->setObjectName(QStringLiteral("mapPlaceholder"));
+    placeholder->setAutoFillBackground(true);
+    QPalette pal = placeholder->palette();
+    pal.setColor(QPalette::Window, QColor(0xE8, 0xE4, 0xD8));
+    placeholder->setPalette(pal);
+    placeholder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    mapView = placeholder;
+    column->addWidget(mapView, 1);
+
+    paPlayer = new QFrame(mapArea);
+    paPlayer->setObjectName(QStringLiteral("paPlayer"));
+    paPlayer->setFrameShape(QFrame::StyledPanel);
+    paPlayer->setMinimumHeight(32);
+    paPlayer->hide();
+    column->addWidget(paPlayer);
+
+    setCentralWidget(mapArea);
+}
+
+void TForm1::setMapView(QWidget* view)
+{
+    if (!view || view == mapView)
+        return;
+    auto* column = static_cast<QVBoxLayout*>(mapArea->layout());
+    column->replaceWidget(mapView, view);
+    delete mapView;
+    mapView = view;
+    view->setParent(mapArea);
+    view->show();
+}
+
+QFrame* TForm1::floatingPanel(const QString& name, QWidget* parent)
+{
+    auto* p = new QFrame(parent);
+    p->setObjectName(name);
+    p->setFrameShape(QFrame::Panel);
+    p->setFrameShadow(QFrame::Raised);
+    p->setAutoFillBackground(true);
+    p->hide();
+    return p;
+}
+
+void TForm1::buildFloatingPanels()
+{
+    paShut = floatingPanel(QStringLiteral("paShut"), this);
+    paGlobus = floatingPanel(QStringLiteral("paGlobus"), this);
+    paPlan = floatingPanel(QStringLiteral("paPlan"), this);
+    paShed = floatingPanel(QStringLiteral("paShed"), this);
+    paShut->resize(300, 120);
+    paGlobus->resize(209, 171);
+    paPlan->resize(300, 160);
+    paShed->resize(300, 120);
+    paGoogle = floatingPanel(QStringLiteral("paGoogle"), this);
+    paOther = floatingPanel(QStringLiteral("paOther"), this);
+    paYandex = floatingPanel(QStringLiteral("paYandex"), this);
+    paWiki = floatingPanel(QStringLiteral("paWiki"), this);
+    pGPS = floatingPanel(QStringLiteral("pGPS"), this);
+    pGPS->setGeometry(33, 147, 200, 120);
+    paErrors = new ErrorPanel(app_.errorLog, this);
+}
+
+}  // namespace corvane

@@ -1,0 +1,62 @@
+// The status bar of the main window, the break button of long operations
+// and the lock of the selection controls.
+#include "shell/app.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tform1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace corvane {
+
+void TForm1::buildStatusBar()
+{
+    status = new StatusPanels(this);
+    setStatusBar(status);
+    connect(status, &StatusPanels::panelClicked, this, &TForm1::statusPanelClick);
+}
+
+void TForm1::statusPanelClick(int panelIndex)
+{
+    if (panelIndex != 1)
+        return;
+    app_.session.requestBreak();
+    status->setPanelWidth(1, 0);
+    status->setPanelWidth(0, 0);
+}
+
+void TForm1::invisible(bool show)
+{
+    status->setPanelWidth(0, show ? StatusPanels::kProgressWidth : 0);
+}
+
+void TForm1::showBreakButton(bool show)
+{
+    status->setPanelWidth(1, show ? StatusPanels::kBreakWidth : 0);
+}
+
+void TForm1::VCLUnZipFilePercentDone(int percent)
+{
+    status->progress()->setValue(std::clamp(percent, 0, 100));
+    QApplication::processEvents();
+}
+
+void TForm1::disable_controls(bool disable)
+{
+    const bool e = !disable;
+    if (!app_.session.autoTracking)
+        for (QWidget* w : {static_cast<QWidget*>(btObjects), static_cast<QWidget*>(btDownRemote),
+                           static_cast<QWidget*>(btSelect), static_cast<QWidget*>(btMenu)})
+            w->setEnabled(e);
+    for (QWidget* w : {static_cast<QWidget*>(cbObjects), static_cast<QWidget*>(btServer),
+                       static_cast<QWidget*>(btGPS2), static_cast<QWidget*>(AdvGlowButton7),
+                       static_cast<QWidget*>(btReports), static_cast<QWidget*>(btRaces)})
+        w->setEnabled(e);
+    btFilterGps->setEnabled(e && !app_.settings.lockFilters);
+}
+
+}  // namespace corvane

@@ -1,0 +1,28 @@
+// Hooks: an unfilled hook does nothing and returns its fallback.
+#include "shell/seams.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
+{
+    Seams seams;
+    EXPECT_NO_THROW(seams.monitor.tmTrackingTimer());
+    EXPECT_TRUE(seams.shell.FormCloseQuery());
+    EXPECT_FALSE(seams.shell.rightDenied(2));
+    EXPECT_FALSE(seams.intake.connect_remote2());
+
+    int got = -1;
+    seams.analysis.refresh_f_level.set([&](int position) { got = position; });
+    seams.analysis.refresh_f_level(7);
+    EXPECT_EQ(got, 7);
+    seams.shell.FormCloseQuery.set([] { return false; });
+    EXPECT_FALSE(seams.shell.FormCloseQuery());
+    seams.shell.FormCloseQuery.reset();
+    EXPECT_TRUE(seams.shell.FormCloseQuery());
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,172 @@
+// The status log: list rules, log.txt bytes, failures and queued calls.
+#include "shell/cp1251.h"
+#include "shell/error_log.h"
+#include "shell/status_log.h"
+#include "tests/shell/qt_print.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+// One file line as split at LF: the cp1251 text and its CR.
+QByteArray toCp1251Line(const QString& text)
+{
+    return toCp1251(text) + "\r";
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class StatusLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("log.txt"));
+        log.setLogFilePath(path);
+    }
+    QTemporaryDir dir;
+    QString path;
+    StatusLog log;
+};
+
+TEST_F(StatusLogTest, TheFirstLineBecomesTheOnlyLineWhetherAppendedOrReplacing)
+{
+    for (bool append : {true, false}) {
+        StatusLog fresh;
+        fresh.setLogFilePath(path);
+        fresh.Memo_Lines_Add(QStringLiteral("первая"), append);
+        ASSERT_EQ(fresh.lineCount(), 1);
+        EXPECT_EQ(fresh.line(0), QStringLiteral("первая"));
+        EXPECT_EQ(fresh.currentRow(), 0);
+    }
+}
+
+TEST_F(StatusLogTest, ReplacingRewritesTheLastLineButEveryCallReachesTheFile)
+{
+    log.Memo_Lines_Add(QStringLiteral("Загрузка"), true);
+    for (int i = 1; i <= 10; ++i)
+        log.Memo_Lines_Add(QStringLiteral("Запись: %1").arg(i), false);
+    ASSERT_EQ(log.lineCount(), 1);
+    EXPECT_EQ(log.line(0), QStringLiteral("Запись: 10"));
+    log.flush();
+    const QList<QByteArray> lines = readAll(path).split('\n');
+    // 11 lines and the empty rest after the last LF.
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], toCp1251Line(QStringLiteral("Загрузка")));
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(lines[i], toCp1251Line(QStringLiteral("Запись: %1").arg(i)));
+}
+
+TEST_F(StatusLogTest, The502ndLineEmptiesTheListAndTheFileKeepsAll502)
+{
+    for (int i = 1; i <= 502; ++i)
+        log.Memo_Lines_Add(QStringLiteral("Строка %1").arg(i), true);
+    ASSERT_EQ(log.lineCount(), 1);
+    EXPECT_EQ(log.line(0), QStringLiteral("Строка 502"));
+    EXPECT_EQ(log.currentRow(), 0);
+    log.flush();
+
+    QByteArray expected;
+    for (int i = 1; i <= 502; ++i)
+        expected += toCp1251(QStringLiteral("Строка %1").arg(i)) + "\r\n";
+    EXPECT_EQ(readAll(path), expected);
+}
+
+TEST_F(StatusLogTest, The501stLineStillStaysInTheList)
+{
+    for (int i = 1; i <= 501; ++i)
+        log.Memo_Lines_Add(QString::number(i), true);
+    EXPECT_EQ(log.lineCount(), 501);
+    EXPECT_EQ(log.currentRow(), 500);
+}
+
+TEST_F(StatusLogTest, TheFileIsAppendedAcrossRunsAndWrittenAsCp1251WithCrLf)
+{
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    log.Memo_Lines_Add(QStringLiteral("Ёж №5"), true);
+    log.flush();
+    EXPECT_EQ(readAll(path), QByteArray("old\r\n\xA8\xE6 \xB9" "5\r\n"));
+}
+
+TEST_F(StatusLogTest, CreatingTheFileAtStartKeepsWhatItHolds)
+{
+    log.createLogFile();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(readAll(path), QByteArray());
+    log.Memo_Lines_Add(QStringLiteral("a"), true);
+    log.flush();
+    log.createLogFile();
+    EXPECT_EQ(readAll(path), QByteArray("a\r\n"));
+}
+
+TEST_F(StatusLogTest, BufferedLinesReachTheFileAfterTheShortDelayWithoutAnExplicitFlush)
+{
+    log.Memo_Lines_Add(QStringLiteral("x"), true);
+    for (int i = 0; i < 100 && readAll(path).isEmpty(); ++i) {
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(readAll(path), QByteArray("x\r\n"));
+}
+
+TEST_F(StatusLogTest, AnUnwritableFileIsReportedOnceAndTheListGoesOn)
+{
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    ASSERT_TRUE(QDir().mkpath(blocked));  // a folder where the file should be
+    log.setLogFilePath(blocked);
+    ErrorLog errors;
+    QObject::connect(&log, &StatusLog::fileWriteFailed, &errors, &ErrorLog::errors_Lines_Add);
+
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NO_THROW(log.Memo_Lines_Add(QStringLiteral("a"), true));
+        log.flush();
+    }
+    EXPECT_EQ(log.lineCount(), 3);
+    EXPECT_EQ(errors.entryCount(), 1);
+
+    // Once the file can be written, the kept lines arrive in order and a
+    // later failure is reported again.
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    log.Memo_Lines_Add(QStringLiteral("b"), true);
+    log.flush();
+    EXPECT_EQ(readAll(blocked), QByteArray("a\r\na\r\na\r\nb\r\n"));
+    ASSERT_TRUE(QFile::remove(blocked));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    log.Memo_Lines_Add(QStringLiteral("c"), true);
+    log.flush();
+    EXPECT_EQ(errors.entryCount(), 2);
+}
+
+TEST_F(StatusLogTest, LinesPostedFromAnotherThreadArriveInOrderOnTheMainThread)
+{
+    QThread* worker = QThread::create([this] {
+        for (int i = 0; i < 200; ++i)
+            log.post(QStringLiteral("w%1").arg(i), true);
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(log.lineCount(), 0);  // nothing touched the list from the worker
+    QCoreApplication::processEvents();
+    ASSERT_EQ(log.lineCount(), 200);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(log.line(i), QStringLiteral("w%1").arg(i));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,299 @@
+// The main window frame: creation, ribbon, dock panels, status bar, control
+// lock, break button, wheel and the exception handler's ribbon case.
+#include "shell/app.h"
+#include "shell/windows/error_panel.h"
+#include "shell/windows/ribbon.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tfmoptions.h"
+#include "shell/windows/tform1.h"
+#include "tests/shell/qt_print.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QListView>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+class WheelCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int wheels = 0;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override
+    {
+        ++wheels;
+        e->accept();
+    }
+};
+
+bool sendWheel(QWidget* target)
+{
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    return QCoreApplication::sendEvent(target, &e);
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        app.seams.shell.save_params.set([this] { ++saves; });
+        form = new TForm1(app);
+        app.addWindow(form);
+    }
+    QTemporaryDir dir;
+    App app;
+    TForm1* form = nullptr;
+    int saves = 0;
+};
+
+TEST_F(FrameTest, CreationGivesCaptionSizeAndTheRunTimeFlags)
+{
+    EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvisk"));
+    EXPECT_EQ(form->minimumSize(), QSize(1016, 500));
+    EXPECT_TRUE(app.session.busy);
+    EXPECT_TRUE(app.session.startupPending);
+    EXPECT_FALSE(app.session.closing);
+    EXPECT_EQ(form->tmTracking->interval(), 1000);
+    EXPECT_FALSE(form->tmTracking->isActive());
+    EXPECT_TRUE(form->tmPlan->isActive());
+    EXPECT_EQ(form->status->panelWidth(0), 0);
+    EXPECT_EQ(form->status->panelWidth(1), 0);
+    EXPECT_EQ(form->status->panelWidth(3), 250);
+    EXPECT_EQ(form->MainPager->count(), 3);
+    EXPECT_EQ(form->MainPager->tabText(1), QStringLiteral("Спутники"));
+    EXPECT_FALSE(form->paErrors->isVisibleTo(form));
+    // Every documented control is found by its name.
+    for (const char* name : {"btMenu", "btLevel", "btCollaps", "btExpand", "btInfo",
+                             "AdvGlowButton43", "AdvGlowButton56", "cbObjects", "dtpB_date",
+                             "dtpE_date", "memo", "panels", "paAlarm", "status", "paShut",
+                             "paGlobus", "paPlan", "paShed", "paErrors", "lbErrors", "tmLamps",
+                             "tmSelect", "PrMenu"})
+        EXPECT_NE(form->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(FrameTest, AWheelEventSentToAnyWidgetIsSwallowed)
+{
+    auto* target = new WheelCounter(form);
+    QSpinBox spin;
+    spin.setValue(5);
+    EXPECT_TRUE(sendWheel(target));
+    EXPECT_TRUE(sendWheel(&spin));
+    EXPECT_TRUE(sendWheel(form->memo));
+    EXPECT_EQ(target->wheels, 0);
+    EXPECT_EQ(spin.value(), 5);
+
+    // The frame is what swallows it: without a main window the wheel works.
+    WheelCounter free;
+    delete form;
+    form = nullptr;
+    sendWheel(&free);
+    EXPECT_EQ(free.wheels, 1);
+}
+
+TEST_F(FrameTest, CollapsingTwiceSavesOnceAndExpandingSavesAgain)
+{
+    int redraws = 0;
+    app.seams.map.refresh_screen.set([&] { ++redraws; });
+    form->btCollaps->click();
+    form->btCollaps->click();
+    EXPECT_TRUE(form->MainPager->isCollapsed());
+    EXPECT_LT(form->MainPager->height(), Ribbon::kExpandedHeight);
+    EXPECT_FALSE(app.settings.toolbarExpanded);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(form->btCollaps->isChecked());
+    EXPECT_FALSE(form->btExpand->isChecked());
+
+    form->btExpand->click();
+    EXPECT_FALSE(form->MainPager->isCollapsed());
+    EXPECT_EQ(form->MainPager->height(), Ribbon::kExpandedHeight);
+    EXPECT_TRUE(app.settings.toolbarExpanded);
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(form->btExpand->isChecked());
+    EXPECT_FALSE(form->btCollaps->isChecked());
+}
+
+TEST_F(FrameTest, AFailureOfTheRibbonExpandsItAgainWithoutTheErrorPanel)
+{
+    form->btCollapsClick();
+    app.MyExcept(form->MainPager, QStringLiteral("Ошибка отрисовки"));
+    EXPECT_FALSE(form->MainPager->isCollapsed());
+    EXPECT_TRUE(app.settings.toolbarExpanded);
+    EXPECT_TRUE(form->btExpand->isChecked());
+    EXPECT_EQ(app.statusLog.line(0), QStringLiteral("Ошибка отрисовки: Ribbon"));
+    EXPECT_EQ(app.errorLog.entryCount(), 0);
+    EXPECT_FALSE(form->paErrors->isVisibleTo(form));
+}
+
+TEST_F(FrameTest, DisableControlsRespectsTheFilterLockAndAutomaticTracking)
+{
+    app.settings.lockFilters = true;
+    form->disable_controls(true);
+    for (QWidget* w : {static_cast<QWidget*>(form->btObjects),
+                       static_cast<QWidget*>(form->cbObjects),
+                       static_cast<QWidget*>(form->btFilterGps),
+                       static_cast<QWidget*>(form->AdvGlowButton7)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    form->disable_controls(false);
+    EXPECT_FALSE(form->btFilterGps->isEnabled());
+    EXPECT_TRUE(form->btObjects->isEnabled());
+    EXPECT_TRUE(form->cbObjects->isEnabled());
+
+    app.settings.lockFilters = false;
+    form->disable_controls(false);
+    EXPECT_TRUE(form->btFilterGps->isEnabled());
+
+    // While tracking runs, the tracking side keeps its own lock.
+    app.session.autoTracking = true;
+    form->btSelect->setEnabled(false);
+    form->disable_controls(false);
+    EXPECT_FALSE(form->btSelect->isEnabled());
+    EXPECT_TRUE(form->btReports->isEnabled());
+}
+
+TEST_F(FrameTest, TheBreakButtonSetsTheFourFlagsAndHidesBothPanels)
+{
+    {
+        LongOperation op(app);
+        EXPECT_EQ(form->status->panelWidth(0), StatusPanels::kProgressWidth);
+        EXPECT_EQ(form->status->panelWidth(1), StatusPanels::kBreakWidth);
+        EXPECT_FALSE(form->btReports->isEnabled());
+        form->status->breakButton()->click();
+        EXPECT_TRUE(app.session.breakRequested);
+        EXPECT_TRUE(app.session.downloadBreak);
+        EXPECT_TRUE(app.session.manualDownloadBreak);
+        EXPECT_TRUE(app.session.ctrlCalcBreak);
+        EXPECT_EQ(form->status->panelWidth(0), 0);
+        EXPECT_EQ(form->status->panelWidth(1), 0);
+    }
+    EXPECT_TRUE(form->btReports->isEnabled());
+    // Other panels do not break anything.
+    app.session.clearBreakFlags();
+    form->statusPanelClick(2);
+    EXPECT_FALSE(app.session.breakRequested);
+}
+
+TEST_F(FrameTest, ClosingTheAlarmsPanelByItsTabReleasesAllThreeButtons)
+{
+    int relays = 0;
+    app.seams.map.refresh_main_screen.set([&] { ++relays; });
+    form->btAlarm_2->click();
+    EXPECT_TRUE(app.settings.alarmsPanelOpen);
+    for (QToolButton* b : {form->btAlarm, form->btAlarm_2, form->btAlarm_3})
+        EXPECT_TRUE(b->isChecked());
+    form->btBookMarks->click();
+    // Tabs keep the panels' fixed order.
+    ASSERT_EQ(form->panels->count(), 2);
+    EXPECT_EQ(form->panels->widget(0), form->paBookMarks);
+    EXPECT_EQ(form->panels->widget(1), form->paAlarm);
+
+    emit form->panels->tabCloseRequested(1);
+    EXPECT_FALSE(app.settings.alarmsPanelOpen);
+    for (QToolButton* b : {form->btAlarm, form->btAlarm_2, form->btAlarm_3})
+        EXPECT_FALSE(b->isChecked());
+    EXPECT_FALSE(form->isPanelOpen(form->paAlarm));
+    EXPECT_TRUE(app.settings.bookmarksPanelOpen);
+    EXPECT_EQ(relays, 1);
+}
+
+TEST_F(FrameTest, AMenuPageChoiceWithoutTheSettingsRightSwitchesThePageButOpensNothing)
+{
+    auto* options = new TfmOptions(form);
+    app.addWindow(options);
+    int refusals = 0;
+    int refreshes = 0;
+    app.seams.shell.rightDenied.set([&](int right) {
+        refusals += right == 2;
+        return true;
+    });
+    app.seams.shell.FormShow.set([&](bool) { ++refreshes; });
+    form->PrMenuMenuItems0SubItems0Click(3);
+    EXPECT_EQ(options->pgr->currentIndex(), 3);
+    EXPECT_EQ(options->pgr->tabText(3), QStringLiteral("Фильтры"));
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_FALSE(options->isVisible());
+}
+
+TEST_F(FrameTest, TheErrorPanelShowsAtItsPlaceAndCopiesAndClears)
+{
+    app.errors_Lines_Add(QStringLiteral("Сбой"));
+    EXPECT_TRUE(form->paErrors->isVisibleTo(form));
+    EXPECT_EQ(form->paErrors->geometry(), QRect(24, 138, 320, 320));
+    EXPECT_EQ(form->paErrors->lbErrors->currentIndex().row(), 0);
+
+    form->paErrors->btCopyErrors->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), app.errorLog.copyText());
+    form->paErrors->btClearEr->click();
+    EXPECT_EQ(app.errorLog.entryCount(), 0);
+    EXPECT_TRUE(form->paErrors->isVisibleTo(form));
+
+    form->paErrors->hide();
+    form->AdvGlowButton56->click();
+    EXPECT_TRUE(form->paErrors->isVisibleTo(form));
+}
+
+TEST_F(FrameTest, TheStatusLogListShowsAndSelectsTheLastLine)
+{
+    app.Memo_Lines_Add(QStringLiteral("один"));
+    app.Memo_Lines_Add(QStringLiteral("два"));
+    EXPECT_EQ(form->memo->model()->rowCount(), 2);
+    EXPECT_EQ(form->memo->currentIndex().row(), 1);
+}
+
+TEST_F(FrameTest, TheTrackingTimerDoesNothingWhileBusyOrClosing)
+{
+    int ticks = 0;
+    app.seams.monitor.tmTrackingTimer.set([&] { ++ticks; });
+    form->tmTracking->setInterval(1);
+    form->tmTracking->start();
+    auto spin = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30)
+            QCoreApplication::processEvents();
+    };
+    spin();
+    EXPECT_EQ(ticks, 0);
+    app.session.busy = false;
+    spin();
+    EXPECT_GT(ticks, 0);
+    const int before = ticks;
+    app.session.closing = true;
+    spin();
+    EXPECT_EQ(ticks, before);
+}
+
+TEST(ReposPanelTest, CentresWithHalvesToEven)
+{
+    struct Case {
+        QSize outer, panel;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{1000, 700}, {241, 100}, {380, 300}},  // 379.5 -> 380
+        {{1000, 700}, {239, 101}, {380, 300}},  // 380.5 -> 380, 299.5 -> 300
+        {{1016, 686}, {300, 120}, {358, 283}},
+        {{200, 100}, {300, 120}, {-50, -10}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TForm1::repos_position(c.outer, c.panel), c.expected);
+}
+
+}  // namespace
+}  // namespace corvane
