@@ -1,0 +1,60 @@
+// The balloon on screen: its buttons give 1, 6 and 7.
+#include "shell/message_balloon.h"
+#include "shell/windows/balloon_dialog.h"
+#include "tests/shell/qt_print.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+// Clicks the button with `caption` of the modal box once it is up.
+void clickWhenShown(const QString& caption)
+{
+    QTimer::singleShot(0, [caption] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b->text() == caption) {
+                b->click();
+                return;
+            }
+        FAIL() << "no button " << caption.toStdString();
+    });
+}
+
+TEST(BalloonDialogTest, TheButtonsGiveTheDocumentedResults)
+{
+    const BalloonMessage yesNo{QStringLiteral("Вы уверены?"), QStringLiteral("Закрыть программу?"),
+                               BalloonKind::Confirmation, BalloonButtons::YesNo};
+    clickWhenShown(QStringLiteral("Да"));
+    EXPECT_EQ(BalloonDialog::present(yesNo, nullptr), MessageBalloon::Yes);
+    clickWhenShown(QStringLiteral("Нет"));
+    EXPECT_EQ(BalloonDialog::present(yesNo, nullptr), MessageBalloon::No);
+
+    const BalloonMessage ok{QStringLiteral("ВНИМАНИЕ!"), QStringLiteral("Текст"),
+                            BalloonKind::Error, BalloonButtons::Ok};
+    clickWhenShown(QStringLiteral("OK"));
+    EXPECT_EQ(BalloonDialog::present(ok, nullptr), MessageBalloon::Ok);
+}
+
+TEST(BalloonDialogTest, ClosingWithoutAButtonCountsAsNoForAQuestion)
+{
+    const BalloonMessage yesNo{QStringLiteral("Подтвердите!"), QStringLiteral("Удалить?"),
+                               BalloonKind::Warning, BalloonButtons::YesNo};
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("balloonTitle"))->text(),
+                  QStringLiteral("Подтвердите!"));
+        box->close();
+    });
+    EXPECT_EQ(BalloonDialog::present(yesNo, nullptr), MessageBalloon::No);
+}
+
+}  // namespace
+}  // namespace corvane
