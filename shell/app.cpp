@@ -63,9 +63,14 @@ void App::errors_Lines_Add(const QString& text)
 
 void App::MyExcept(const QObject* sender, const QString& message)
 {
-    const QString text = message + QStringLiteral(": ") + shortClassName(sender);
+    MyExcept(shortClassName(sender), sender ? sender->objectName() : QString(), message);
+}
+
+void App::MyExcept(const QString& className, const QString& objectName, const QString& message)
+{
+    const QString text = message + QStringLiteral(": ") + className;
     statusLog.Memo_Lines_Add(text, true);
-    if (sender && sender->objectName() == QLatin1String("MainPager"))
+    if (objectName == QLatin1String("MainPager"))
         seams.frame.expandRibbon();
     else
         errorLog.errors_Lines_Add(text);

@@ -64,6 +64,7 @@ public:
     // status log and the error panel; a failure of the ribbon (`MainPager`)
     // goes to the status log only and expands the ribbon again.
     void MyExcept(const QObject* sender, const QString& message);
+    void MyExcept(const QString& className, const QString& objectName, const QString& message);
     int OperationComplete(const QString& text);
 
 private:

@@ -2,9 +2,9 @@
 
 #include <QLocale>
 #include <QMetaObject>
+#include <QThread>
 
 #include <cstdio>
-#include <exception>
 
 namespace corvane {
 namespace {
@@ -15,18 +15,24 @@ Application::ExceptionHandler& handlerSlot()
     return handler;
 }
 
-bool g_inHandler = false;
+bool g_inHandler = false;  // main thread only
 
-void report(QObject* receiver, const QString& message)
+void toStderr(const QString& className, const QString& message)
+{
+    std::fprintf(stderr, "corvane: %s: %s\n", message.toLocal8Bit().constData(),
+                 className.toLocal8Bit().constData());
+}
+
+// Main thread only.
+void invokeHandler(const QString& className, const QString& objectName, const QString& message)
 {
     if (g_inHandler || !handlerSlot()) {
-        std::fprintf(stderr, "corvane: %s: %s\n", message.toLocal8Bit().constData(),
-                     shortClassName(receiver).toLocal8Bit().constData());
+        toStderr(className, message);
         return;
     }
     g_inHandler = true;
     try {
-        handlerSlot()(receiver, message);
+        handlerSlot()(className, objectName, message);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "corvane: failure in the exception handler: %s\n", e.what());
     } catch (...) {
@@ -54,16 +60,18 @@ void Application::setExceptionHandler(ExceptionHandler handler)
     handlerSlot() = std::move(handler);
 }
 
-bool Application::guardedDeliver(QObject* receiver, const std::function<bool()>& deliver)
+void Application::reportFailure(const QObject* receiver, const QString& message)
 {
-    try {
-        return deliver();
-    } catch (const std::exception& e) {
-        report(receiver, QString::fromUtf8(e.what()));
-    } catch (...) {
-        report(receiver, QStringLiteral("Неизвестная ошибка"));
+    const QString className = shortClassName(receiver);
+    const QString objectName = receiver ? receiver->objectName() : QString();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [className, objectName, message] { invokeHandler(className, objectName, message); },
+            Qt::QueuedConnection);
+        return;
     }
-    return false;
+    invokeHandler(className, objectName, message);
 }
 
 void Application::fixFormats()

@@ -57,7 +57,9 @@ void TForm1::FormCreate()
 
     App* app = &app_;
     Application::setExceptionHandler(
-        [app](QObject* receiver, const QString& message) { app->MyExcept(receiver, message); });
+        [app](const QString& className, const QString& objectName, const QString& message) {
+            app->MyExcept(className, objectName, message);
+        });
     wheelFilter_ = new WheelFilter(this);
     qApp->installEventFilter(wheelFilter_);
 

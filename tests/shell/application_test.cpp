@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -56,7 +57,7 @@ protected:
     {
         app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
         Application::setExceptionHandler(
-            [this](QObject* r, const QString& m) { app.MyExcept(r, m); });
+            [this](const QString& c, const QString& o, const QString& m) { app.MyExcept(c, o, m); });
     }
     void TearDown() override { Application::setExceptionHandler(nullptr); }
     QTemporaryDir dir;
@@ -108,7 +109,7 @@ TEST_F(ExceptionHandlerTest, AFailureInsideTheHandlerNeitherRecursesNorEscapes)
 {
     int handled = 0;
     Thrower thrower;
-    Application::setExceptionHandler([&](QObject*, const QString&) {
+    Application::setExceptionHandler([&](const QString&, const QString&, const QString&) {
         ++handled;
         // A second failure while the first is handled, then the handler fails itself.
         deliverBoom(&thrower);
@@ -121,9 +122,26 @@ TEST_F(ExceptionHandlerTest, AFailureInsideTheHandlerNeitherRecursesNorEscapes)
     EXPECT_EQ(thrower.calls, 2);
 
     // The guard is usable again afterwards.
-    Application::setExceptionHandler([&](QObject*, const QString&) { ++handled; });
+    Application::setExceptionHandler(
+        [&](const QString&, const QString&, const QString&) { ++handled; });
     deliverBoom(&thrower);
     EXPECT_EQ(handled, 2);
+}
+
+TEST_F(ExceptionHandlerTest, AFailureOnAWorkerThreadIsHandledOnTheMainThread)
+{
+    QThread* worker = QThread::create([] {
+        Thrower local;
+        deliverBoom(&local);
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(app.statusLog.lineCount(), 0);  // nothing touched from the worker
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app.statusLog.lineCount(), 1);
+    EXPECT_EQ(app.statusLog.line(0), QStringLiteral("Сбой чтения: Thrower"));
+    EXPECT_EQ(app.errorLog.entryCount(), 1);
 }
 
 TEST(ShortClassNameTest, DropsTheNamespace)
