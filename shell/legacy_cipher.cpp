@@ -52,9 +52,6 @@ constexpr quint8 kFP[64] = {40, 8, 48, 16, 56, 24, 64, 32, 39, 7, 47, 15, 55, 23
                             38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29,
                             36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
                             34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
-constexpr quint8 kE[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
-                           12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
-                           22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
 constexpr quint8 kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                            2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 constexpr quint8 kPC1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
@@ -132,17 +129,43 @@ Subkeys desSchedule(const quint8* key)
     return k;
 }
 
+// The S-boxes followed by the permutation P: entry [j][six] is the output
+// nibble of S-box j for the six input bits, already moved to where P puts it.
+struct SpTable {
+    std::array<std::array<quint32, 64>, 8> v{};
+};
+
+constexpr SpTable makeSpTable()
+{
+    SpTable t;
+    for (int j = 0; j < 8; ++j) {
+        for (int six = 0; six < 64; ++six) {
+            const int row = ((six & 0x20) >> 4) | (six & 1);
+            const int col = (six >> 1) & 0x0F;
+            const quint32 placed = quint32(kS[j][row * 16 + col]) << (28 - 4 * j);
+            quint32 out = 0;
+            for (int i = 0; i < 32; ++i)
+                out = (out << 1) | ((placed >> (32 - kP[i])) & 1u);
+            t.v[j][six] = out;
+        }
+    }
+    return t;
+}
+
+constexpr SpTable kSp = makeSpTable();
+
 quint32 feistel(quint32 r, quint64 subkey)
 {
-    const quint64 e = permute(r, 32, kE) ^ subkey;
-    quint32 s = 0;
+    // The expansion E takes, for S-box j, the six bits 4j .. 4j+5 of R
+    // (1-based, circular): R rotated so that bit 4j leads.
+    quint32 out = 0;
     for (int j = 0; j < 8; ++j) {
-        const int six = int(e >> (42 - 6 * j)) & 0x3F;
-        const int row = ((six & 0x20) >> 4) | (six & 1);
-        const int col = (six >> 1) & 0x0F;
-        s = (s << 4) | kS[j][row * 16 + col];
+        const int rot = (4 * j - 1) & 31;
+        const quint32 lead = rot == 0 ? r : (r << rot) | (r >> (32 - rot));
+        const int six = int((lead >> 26) ^ (subkey >> (42 - 6 * j))) & 0x3F;
+        out |= kSp.v[j][six];
     }
-    return quint32(permute(s, 32, kP));
+    return out;
 }
 
 void desCrypt(const Subkeys& k, bool decrypt, const quint8* in, quint8* out)

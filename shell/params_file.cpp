@@ -97,7 +97,8 @@ bool plainLine(const QByteArray& line)
 
 void readLegacy(const QByteArray& bytes, const ConnectionValues& defaults, ParamsRead& r)
 {
-    const QByteArray plain = LegacyCipher().decipher(bytes);
+    static const LegacyCipher cipher;  // keyed once with the file key
+    const QByteArray plain = cipher.decipher(bytes);
     const QByteArray marker(kLegacyDefaultsMarker, 8);
     if (plain.startsWith(marker)) {
         r.source = ParamsRead::Source::LegacyDefaults;
