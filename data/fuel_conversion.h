@@ -1,0 +1,31 @@
+#pragma once
+// Litres in a tank from a raw level-sensor value: linear between the
+// sensor values of the empty and the full tank, scaled to the capacity, or
+// by the tank's calibration table (linear between points, clamped at the
+// ends). A pure function of the value and the tank: nothing is copied
+// anywhere.
+#include "data/object_options_blob.h"
+
+#include <QVector>
+#include <QtGlobal>
+
+namespace corvane {
+
+struct obj;
+
+struct TankParams {
+    qint32 minfuel = 0;   // sensor value of the empty tank
+    qint32 maxfuel = 0;   // sensor value of the full tank (may be below minfuel)
+    qint32 capacity = 0;  // litres
+    QVector<CalibrationPoint> calibration;
+};
+
+TankParams tank1Of(const obj& o);
+TankParams tank2Of(const obj& o);
+
+// The litres for `raw`. min = max gives 0 without a table. With a table,
+// raw values are taken as unsigned 16-bit numbers (values beyond are
+// clamped to 0..65535).
+qint32 fuelLitres(qint64 raw, const TankParams& tank);
+
+}  // namespace corvane

@@ -1,0 +1,33 @@
+#include "data/objects.h"
+
+namespace corvane {
+
+void Objects::reindex() const
+{
+    m_index.clear();
+    m_index.reserve(qsizetype(allObjects.size()));
+    for (std::size_t i = allObjects.size(); i-- > 0;)
+        m_index.insert(allObjects[i].obj.id_obj, int(i));  // the first of equal ids wins
+    m_indexedData = allObjects.data();
+    m_indexedSize = allObjects.size();
+}
+
+int Objects::ind_from_id_obj(qint32 id) const
+{
+    if (allObjects.empty())
+        return -1;
+    if (m_indexedData != allObjects.data() || m_indexedSize != allObjects.size())
+        reindex();
+    auto it = m_index.constFind(id);
+    if (it != m_index.constEnd() && allObjects[std::size_t(*it)].obj.id_obj == id)
+        return *it;
+    if (it != m_index.constEnd()) {
+        // An id was changed in place since the last lookup.
+        reindex();
+        it = m_index.constFind(id);
+        return it == m_index.constEnd() ? -1 : *it;
+    }
+    return -1;
+}
+
+}  // namespace corvane

@@ -1,0 +1,100 @@
+#pragma once
+// Loading the tracked objects from gps_objects and storing their last
+// state. Every row is addressed by its `id`, never by its position in a
+// query, so a user who sees only some objects never touches another
+// object's row. Runs on the main thread with the connection in use.
+#include "data/log_sink.h"
+#include "data/objects.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+
+#include <functional>
+
+namespace corvane {
+
+class ObjectRights;
+
+struct ObjectsLoaderHooks {
+    // Status lines ("Обработка объекта 3/10" in place of the last line).
+    LogSink log;
+    // Failures that the user should see (the error panel); without it they
+    // go to the status log.
+    std::function<void(const QString&)> error;
+    // Lets the window process its messages between objects; without it
+    // QCoreApplication::processEvents() runs.
+    std::function<void()> processEvents;
+    // The workstation's local time as a day count; without it Now().
+    std::function<double()> now;
+};
+
+class ObjectsLoader {
+public:
+    // dataSource: the settings' data source (6: one message table per
+    // object); tzOffset: the session's offset, for "now" in stored time.
+    ObjectsLoader(Objects& objects, QSqlDatabase db, const ObjectRights& rights, quint8 dataSource,
+                  double tzOffset);
+
+    void setHooks(ObjectsLoaderHooks hooks) { m_hooks = std::move(hooks); }
+
+    // Rebuilds allObjects from the rows the user may see, in id_obj order.
+    // Duplicate rows are removed first (test_objects). An object whose blob
+    // does not parse keeps its defaults and the failure is reported; the
+    // others load. A user with no allowed objects gets an empty array and
+    // no query runs. Options texts of the old layout are rewritten in the
+    // current one afterwards (not those that failed to parse). The new
+    // array replaces the old one only when the load has finished; false
+    // (array unchanged) when the rows cannot be read or a load is running.
+    bool refresh_all_objects();
+
+    // Fills element `position` (from 0) of allObjects from a gps_objects
+    // row: the columns, the group name, the options, drivers, hard and
+    // hard2 blobs, and the last state from the status blob or, when that is
+    // missing or unreadable, from the messages (then stored). An empty
+    // `hard` blob gets the default settings, which are stored in the row.
+    // `groups` (id -> name) saves one query per object. False when the
+    // position is outside the array or a blob failed (reported).
+    bool refresh_one_obj(int position, const QSqlRecord& row, const QHash<qint32, QString>* groups = nullptr);
+    // The same for the row with this `id`; false when there is none.
+    bool refresh_one_obj(int position, qint64 rowId);
+
+    // save_stat_obj: stores the last state of element `position` (from 0)
+    // in blob `status` of its own row.
+    bool save_stat_obj(int position);
+    // save_stat_obj for every element, with a progress line each.
+    bool save_all_objects();
+
+    // Deletes the rows whose id_obj an earlier row (in id_obj, id order)
+    // already has; returns how many went. Failing deletes are skipped.
+    int test_objects();
+
+    // The last state from the messages, as the load computes it when the
+    // status blob is missing: newest fuel message of the last day and the
+    // newest position.
+    void lastStateFromMessages(all_obj& o);
+
+private:
+    struct LoadNotes {
+        bool optionsFailed = false;
+        bool oldLayout = false;
+    };
+    bool loadOne(all_obj& target, const QSqlRecord& row, const QHash<qint32, QString>* groups,
+                 LoadNotes& notes);
+    bool saveStatus(const all_obj& o);
+    void log(const QString& line, bool append = true) const;
+    void error(const QString& text) const;
+    void pump() const;
+    double storedNow() const;
+
+    Objects& m_objects;
+    QSqlDatabase m_db;
+    const ObjectRights& m_rights;
+    quint8 m_dataSource;
+    double m_tzOffset;
+    ObjectsLoaderHooks m_hooks;
+    bool m_loading = false;
+};
+
+}  // namespace corvane
