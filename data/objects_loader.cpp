@@ -4,6 +4,7 @@
 #include "data/db_error.h"
 #include "data/fuel_conversion.h"
 #include "data/object_blobs.h"
+#include "data/object_groups.h"
 #include "data/object_rights.h"
 #include "data/sql_names.h"
 #include "shell/daycount.h"

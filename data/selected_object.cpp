@@ -2,6 +2,7 @@
 
 #include "data/blob_store.h"
 #include "data/db_error.h"
+#include "data/object_groups.h"
 #include "data/objects.h"
 
 #include <QSqlError>
@@ -84,17 +85,6 @@ ObjectOptions optionsFrom(const SelectedObject& s, qint32 idObj, const QVector<G
     o.noSatAlarm = s.selNoSatAlarm;
     o.noSatSeconds = s.selNoSatSeconds;
     return o;
-}
-
-QVector<GroupRow> readGroups(QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select id, name from sgroups_objects order by id")))
-        throw DbError(QStringLiteral("Reading sgroups_objects"), q.lastError());
-    QVector<GroupRow> groups;
-    while (q.next())
-        groups.append(GroupRow{q.value(0).toInt(), q.value(1).toString()});
-    return groups;
 }
 
 bool save_f_level(QSqlDatabase& db, qint64 rowId, const SelectedObject& sel, QString* error)

@@ -64,9 +64,6 @@ bool refresh_f_level(Objects& objects, int position);
 // `idObj` and the given group list.
 ObjectOptions optionsFrom(const SelectedObject& sel, qint32 idObj, const QVector<GroupRow>& groups);
 
-// The rows of sgroups_objects in id order; throws DbError.
-QVector<GroupRow> readGroups(QSqlDatabase& db);
-
 // save_f_level: writes `sel` as the options text of the gps_objects row
 // with this id (its id_obj is read from the row, the group list from
 // sgroups_objects). False with *error when the row is missing or a

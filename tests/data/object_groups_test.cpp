@@ -1,0 +1,168 @@
+// The groups directory and the two name dialogs.
+#include "data/object_groups.h"
+#include "data/schema.h"
+#include "data/windows/tfmaddgrpobj.h"
+#include "data/windows/tfmdriver.h"
+#include "data/windows/tfmsprgroups.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+void pressKey(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+class GroupsTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QSqlDatabase connection = db();
+        ASSERT_TRUE(createSchema(connection).ok());
+        execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (3, 'Третья'), (1, 'Первая')"));
+        dir.setDatabase([this] { return db(); });
+        dir.setNameDialog(&nameDialog);
+        dir.setErrorSink([this](const QString& e) { errors << e; });
+        // The name dialog answers OK with whatever text is in the edit, or
+        // the answer given.
+        dir.setNameDialogRunner([this](TfmAddGrpObj& d) {
+            ++shown;
+            if (!typed.isNull())
+                d.edName()->setText(typed);
+            d.btApplyClick();
+            return d.result();
+        });
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (int i = 0; i < dir.lb()->count(); ++i)
+            out << dir.lb()->item(i)->text();
+        return out;
+    }
+    void selectLine(int row) { dir.lb()->setCurrentRow(row); }
+
+    TfmSprGroups dir;
+    TfmAddGrpObj nameDialog;
+    QString typed;
+    int shown = 0;
+    QStringList errors;
+};
+
+TEST_F(GroupsTest, ListIsInIdOrder)
+{
+    ASSERT_TRUE(dir.refresh_groups());
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Первая"), QStringLiteral("Третья")}));
+}
+
+TEST_F(GroupsTest, AddStoresTheNameAsTyped)
+{
+    const QString tricky = QStringLiteral("Группа \"2\" \\ ' ; --");
+    typed = tricky;
+    nameDialog.setResult(0);
+    dir.btAddClick();
+    EXPECT_EQ(column(db(), QStringLiteral("select name from sgroups_objects order by id")),
+              (QStringList{QStringLiteral("Первая"), QStringLiteral("Третья"), tricky}));
+    EXPECT_EQ(names().last(), tricky);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(GroupsTest, EmptyNameAddsNothing)
+{
+    typed = QString(QLatin1String(""));
+    dir.btAddClick();
+    EXPECT_EQ(scalar(db(), QStringLiteral("select count(*) from sgroups_objects")), 2);
+}
+
+TEST_F(GroupsTest, EditAndDeleteActOnTheSelectedGroupById)
+{
+    ASSERT_TRUE(dir.refresh_groups());
+    // Without a selected line nothing happens.
+    dir.btEditClick();
+    dir.btDeleteClick();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(scalar(db(), QStringLiteral("select count(*) from sgroups_objects")), 2);
+
+    // Another workstation adds a group with a lower id meanwhile: the lines
+    // still stand for the groups they show.
+    execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (2, 'Вторая')"));
+    selectLine(1);  // "Третья", id 3
+    typed = QString();
+    dir.btEditClick();
+    EXPECT_EQ(nameDialog.edName()->text(), QStringLiteral("Третья"));  // filled for editing
+    typed = QStringLiteral("Третья \"новая\"");
+    selectLine(2);  // after the refresh: "Третья", id 3
+    dir.btEditClick();
+    EXPECT_EQ(column(db(), QStringLiteral("select name from sgroups_objects where id=3")),
+              QStringList{QStringLiteral("Третья \"новая\"")});
+
+    selectLine(0);
+    dir.btDeleteClick();
+    EXPECT_EQ(column(db(), QStringLiteral("select id from sgroups_objects order by id")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Вторая"), QStringLiteral("Третья \"новая\"")}));
+}
+
+TEST_F(GroupsTest, FailureIsReportedAndTheListKept)
+{
+    ASSERT_TRUE(dir.refresh_groups());
+    execOk(db(), QStringLiteral("DROP TABLE sgroups_objects"));
+    typed = QStringLiteral("x");
+    dir.btAddClick();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(names().size(), 2);
+}
+
+TEST(NameDialogs, GroupNameClosesWithOkOnlyWhenNotEmpty)
+{
+    TfmAddGrpObj d;
+    d.setResult(-1);
+    d.btApplyClick();
+    EXPECT_EQ(d.result(), -1);
+    d.edName()->setText(QStringLiteral("x"));
+    d.btApplyClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    d.btCloseClick();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("btApply"))->toolTip(), QStringLiteral("Добавить группу"));
+}
+
+TEST(NameDialogs, DriverDialogSelectsItsTextAndAnswersKeys)
+{
+    TfmDriver d;
+    d.edDriver()->setText(QStringLiteral("Иванов"));
+    d.show();
+    EXPECT_EQ(d.edDriver()->selectedText(), QStringLiteral("Иванов"));
+
+    pressKey(d.edDriver(), Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_FALSE(d.isVisible());
+
+    d.edDriver()->clear();
+    d.setResult(-1);
+    d.show();
+    pressKey(d.edDriver(), Qt::Key_Return);
+    EXPECT_EQ(d.result(), -1);  // empty: stays open
+    EXPECT_TRUE(d.isVisible());
+    pressKey(d.edDriver(), Qt::Key_Escape);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+}  // namespace
+}  // namespace corvane::test
