@@ -10,6 +10,7 @@
 #include "shell/session.h"
 #include "shell/settings.h"
 #include "shell/status_log.h"
+#include "shell/users.h"
 
 #include <QPointer>
 #include <QString>
@@ -40,6 +41,8 @@ public:
     ErrorLog errorLog;
     StatusLog statusLog;
     MessageBalloon balloon;
+    // The users and the logged-in user's rights (rightDenied, get_filter).
+    Users users{settings, session};
     QString programVersion = QString::fromLatin1(kProgramVersion);
 
     // Windows, in creation order. The App owns them and deletes them in

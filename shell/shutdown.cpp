@@ -1,0 +1,124 @@
+#include "shell/shutdown.h"
+
+#include "platform/power_off.h"
+#include "shell/app.h"
+#include "shell/language.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+namespace corvane {
+namespace {
+
+// restr467 / restr468
+constexpr int kCloseTitle = 467;
+constexpr int kCloseText = 468;
+
+}  // namespace
+
+Shutdown::Shutdown(App& app, PowerOff* powerOff, ShutdownHooks hooks)
+    : app_(app), powerOff_(powerOff), hooks_(std::move(hooks))
+{
+}
+
+void Shutdown::pump()
+{
+    if (hooks_.processEvents)
+        hooks_.processEvents();
+    else
+        QCoreApplication::processEvents();
+}
+
+void Shutdown::step(const char* name, const std::function<void()>& fn)
+{
+    try {
+        if (fn)
+            fn();
+    } catch (const std::exception& e) {
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Закрытие программы, %1: %2")
+                                          .arg(QString::fromUtf8(name), QString::fromUtf8(e.what())));
+    } catch (...) {
+        app_.statusLog.Memo_Lines_Add(
+            QStringLiteral("Закрытие программы, %1: неизвестная ошибка").arg(QString::fromUtf8(name)));
+    }
+}
+
+bool Shutdown::FormCloseQuery()
+{
+    if (running_)
+        return false;  // the shutdown under way ends the program itself
+    if (done_ || app_.session.closing)
+        return true;
+    const int answer = app_.balloon.ask(restr(kCloseTitle), restr(kCloseText),
+                                        BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (answer == MessageBalloon::No)
+        return false;
+    close_tarvisk(true, false);
+    app_.session.closing = true;
+    return app_.session.closing;
+}
+
+void Shutdown::timers_off()
+{
+    step("остановка таймеров", hooks_.stopTimers);
+    pump();
+}
+
+void Shutdown::close_tarvisk(bool saveObjects, bool powerOff)
+{
+    if (running_ || done_)
+        return;
+    running_ = true;
+    Session& s = app_.session;
+    Seams& seams = app_.seams;
+
+    if (saveObjects) {
+        step("сохранение закладок", [&] { seams.geo.save_state_bookmarks(); });
+        step("сохранение объектов", hooks_.save_all_objects);
+    }
+    s.closing = true;
+    timers_off();
+    step("сервер сообщений", [&] {
+        if (hooks_.serverButtonDown && hooks_.serverButtonDown()) {
+            if (hooks_.releaseServerButton)
+                hooks_.releaseServerButton();
+            seams.intake.btServerClick(false);
+        }
+    });
+    if (!s.noDatabase) {
+        step("положение окон", hooks_.get_pos_windows);
+        step("сохранение настроек", [&] { seams.shell.save_params(); });
+    }
+    step("отключение базы данных", hooks_.disconnect_base);
+    step("отключение удаленной базы", hooks_.disconnect_remote);
+    step("COM-порт", hooks_.closeComPort);
+    step("клиент сервиса", [&] { seams.intake.close_sock(); });
+    if (app_.settings.mapRasterCache) {
+        step("предварительная отрисовка", hooks_.stopPrerender);
+        pump();
+    }
+    pump();
+    step("потоки базы данных", hooks_.stopWorkers);
+    step("сервер базы данных", hooks_.stopPrivateServer);
+    app_.statusLog.flush();
+    pump();
+    if (powerOff) {
+        step("выключение компьютера", [&] {
+            QString why;
+            if (!powerOff_)
+                app_.statusLog.Memo_Lines_Add(QStringLiteral("Выключение компьютера недоступно"));
+            else if (!powerOff_->powerOff(&why))
+                app_.statusLog.Memo_Lines_Add(
+                    QStringLiteral("Компьютер не выключен: %1").arg(why));
+        });
+    }
+    running_ = false;
+    done_ = true;
+    if (hooks_.endProcess)
+        hooks_.endProcess();
+    else
+        QCoreApplication::exit(0);
+}
+
+}  // namespace corvane

@@ -1,0 +1,396 @@
+#include "shell/startup_sequence.h"
+
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/local_time.h"
+#include "shell/strings.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+namespace corvane {
+namespace {
+
+// Named texts of start-up's messages.
+constexpr int kSecondCopyTitle = 6;
+constexpr int kSecondCopyText = 7;
+constexpr int kServiceTitle = 10;
+constexpr int kServiceText = 11;
+constexpr int kDatabaseTitle = 124;
+constexpr int kDatabaseText = 125;
+
+constexpr char kStartupFailedText[] =
+    "Запуск программы прерван из-за ошибки: %1. Программа будет закрыта.";
+
+template <class F, class... Args>
+void call(const F& fn, Args&&... args)
+{
+    if (fn)
+        fn(std::forward<Args>(args)...);
+}
+
+QString exceptionText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("неизвестная ошибка");
+    }
+}
+
+}  // namespace
+
+QString biasOffsetText(int biasMinutes)
+{
+    // H = -Trunc(Bias / 60), M = |the rest in minutes|; integer division
+    // truncates toward zero as Trunc does.
+    const int h = -(biasMinutes / 60);
+    const int m = std::abs(biasMinutes % 60);
+    return QString::fromLatin1(h < 0 ? "-" : "+") + QStringLiteral("%1").arg(std::abs(h), 2, 10, QLatin1Char('0'))
+           + QLatin1Char(':') + QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+}
+
+QString timeZonePanelText(const QTimeZone& zone, const QDateTime& at, bool seasonalTime,
+                          double* tzOffset)
+{
+    const QTimeZone z = zone.isValid() ? zone : QTimeZone(QTimeZone::utc());
+    const int biasMinutes = -z.standardTimeOffset(at) / 60;
+    const bool daylight = z.hasDaylightTime() && z.isDaylightTime(at);
+    if (tzOffset)
+        *tzOffset = tzOffsetOf(z, at, seasonalTime);
+    QString name = z.displayName(daylight ? QTimeZone::DaylightTime : QTimeZone::StandardTime,
+                                 QTimeZone::LongName);
+    if (name.isEmpty())
+        name = QString::fromLatin1(z.id());
+    return name + QStringLiteral(" (GMT") + biasOffsetText(biasMinutes) + QStringLiteral(") ");
+}
+
+QString acknowledgeAlarmsStatement(const QString& table, double stamp, const QString& login)
+{
+    int h = 0;
+    int m = 0;
+    int s = 0;
+    int ms = 0;
+    DecodeTime(stamp, h, m, s, ms);
+    const QString when = dec_date(stamp) + QLatin1Char(' ')
+                         + QStringLiteral("%1:%2:%3")
+                               .arg(h, 2, 10, QLatin1Char('0'))
+                               .arg(m, 2, 10, QLatin1Char('0'))
+                               .arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET kvit=1, timek=") + sqlQuote(when)
+           + QStringLiteral(", namek=") + sqlQuote(login) + QStringLiteral(" WHERE kvit=0");
+}
+
+StartupSequence::StartupSequence(App& app, StartupHooks hooks) : app_(app), hooks_(std::move(hooks))
+{
+}
+
+void StartupSequence::log(const QString& line) const
+{
+    app_.statusLog.Memo_Lines_Add(line, true);
+}
+
+bool StartupSequence::connected() const
+{
+    return hooks_.isConnected && hooks_.isConnected();
+}
+
+void StartupSequence::endStartup()
+{
+    app_.session.noDatabase = true;
+    app_.session.closing = true;
+    call(hooks_.shutdown);
+}
+
+void StartupSequence::FormShow(bool firstPass)
+{
+    Session& s = app_.session;
+    if (s.closing)
+        return;
+
+    if (firstPass) {
+        try {
+            if (!singleInstance())
+                return;
+            call(hooks_.resetPickers);
+            call(hooks_.showMainWindow, false);
+            call(hooks_.resetLamps);
+            app_.seams.monitor.reset_alarm();
+            timeZone();
+        } catch (...) {
+            failBeforeLogin(exceptionText(std::current_exception()));
+            return;
+        }
+        if (!settingsAndDatabase())
+            return;
+    }
+
+    // Interface per data source, language, archive date.
+    try {
+        call(hooks_.showDataSourceControls, int(app_.settings.dataSource));
+        const int languages = std::max(1, Language::instance().count());
+        app_.settings.language = std::clamp<qint32>(app_.settings.language, 0, languages - 1);
+        call(hooks_.setlanguage, int(app_.settings.language));
+        call(hooks_.resetArchiveDate);
+    } catch (...) {
+        if (firstPass) {
+            failBeforeLogin(exceptionText(std::current_exception()));
+        } else {
+            app_.MyExcept(QStringLiteral("TForm1"), QStringLiteral("Form1"),
+                          exceptionText(std::current_exception()));
+        }
+        return;
+    }
+
+    if (firstPass && !login())
+        return;
+
+    restoreAndLoad(firstPass);
+    if (!s.closing)
+        finalLoads(firstPass);
+}
+
+bool StartupSequence::singleInstance()
+{
+    const int copies = hooks_.runningCopies ? hooks_.runningCopies() : 1;
+    QString why;
+    const bool locked = copies < 2 && (!hooks_.lockDataRoot || hooks_.lockDataRoot(&why));
+    if (copies < 2 && locked)
+        return true;
+    log(copies >= 2 ? QStringLiteral("Уже запущена копия программы (%1 процесса)").arg(copies)
+                    : QStringLiteral("Папка данных занята другой копией программы: %1").arg(why));
+    app_.balloon.ask(restr(kSecondCopyTitle), restr(kSecondCopyText), BalloonKind::Warning,
+                     BalloonButtons::Ok);
+    endStartup();
+    return false;
+}
+
+void StartupSequence::timeZone()
+{
+    const QTimeZone zone = hooks_.timeZone ? hooks_.timeZone() : QTimeZone::systemTimeZone();
+    const QDateTime at = hooks_.now ? hooks_.now() : QDateTime::currentDateTime();
+    double offset = 0.0;
+    const QString text = timeZonePanelText(zone, at, app_.settings.seasonalTime, &offset);
+    app_.session.tzOffset = offset;
+    call(hooks_.setTimeZoneText, text);
+}
+
+void StartupSequence::databaseUnusable(const QString& why)
+{
+    if (!why.isEmpty())
+        log(QStringLiteral("База данных недоступна: %1").arg(why));
+    app_.balloon.ask(restr(kDatabaseTitle), restr(kDatabaseText), BalloonKind::Error,
+                     BalloonButtons::Ok);
+    call(hooks_.repair_tables);
+    endStartup();
+}
+
+void StartupSequence::failBeforeLogin(const QString& why)
+{
+    log(QStringLiteral("Ошибка запуска: %1").arg(why));
+    app_.balloon.ask(QString::fromUtf8(kTitleError),
+                     QString::fromUtf8(kStartupFailedText).arg(why), BalloonKind::Error,
+                     BalloonButtons::Ok);
+    endStartup();
+}
+
+bool StartupSequence::settingsAndDatabase()
+{
+    Session& s = app_.session;
+    try {
+        call(hooks_.resetViewJump);
+        call(hooks_.disconnect_base);
+        call(hooks_.load_params);
+    } catch (...) {
+        databaseUnusable(exceptionText(std::current_exception()));
+        return false;
+    }
+    if (s.closing)
+        return false;  // the settings store has ended the program itself
+
+    app_.settings.seasonalTime = false;
+
+    if (!connected())
+        return true;  // start-up goes on without data
+    try {
+        call(hooks_.upgrade_base);
+        if (app_.settings.dataSource == 6)
+            call(hooks_.restructure_base);
+        if (hooks_.openTables && !hooks_.openTables())
+            throw std::runtime_error("таблицы базы данных не открываются");
+    } catch (...) {
+        databaseUnusable(exceptionText(std::current_exception()));
+        return false;
+    }
+    return !s.closing;
+}
+
+bool StartupSequence::login()
+{
+    Session& s = app_.session;
+    Users& users = app_.users;
+    try {
+        users.refresh_granted();
+        int chosen = users.commandLineUser(s.commandLine);
+        if (chosen < 0) {
+            const LoginAnswer answer =
+                hooks_.showLogin ? hooks_.showLogin(users.lastUserIndex()) : LoginAnswer{};
+            if (!answer.accepted) {
+                endStartup();
+                return false;
+            }
+            if (answer.repair) {
+                call(hooks_.repair_tables);
+                endStartup();
+                return false;
+            }
+            chosen = answer.user;
+        }
+        if (!users.isValidIndex(chosen))
+            throw std::runtime_error("пользователь не выбран");
+        users.logIn(chosen);
+        log(QStringLiteral("Вход в программу: %1").arg(users.user(chosen).login));
+        if (!s.closing)
+            call(hooks_.showMainWindow, true);
+        app_.seams.intake.put_net(0);
+        app_.seams.intake.reset_status_halvorn();
+    } catch (...) {
+        failBeforeLogin(exceptionText(std::current_exception()));
+        return false;
+    }
+    return !s.closing;
+}
+
+void StartupSequence::restoreAndLoad(bool firstPass)
+{
+    Session& s = app_.session;
+    Settings& st = app_.settings;
+    Seams& seams = app_.seams;
+    // A failure here skips the rest of these steps; start-up goes on.
+    try {
+        s.busy = true;
+        call(hooks_.restoreMapView);
+        call(hooks_.restoreControls);
+        call(hooks_.processEvents);
+        if (firstPass && !s.closing)
+            call(hooks_.showMainWindow, true);
+        call(hooks_.startTimers);
+        call(hooks_.restoreWindow);
+        seams.geo.refresh_points();
+        call(hooks_.restoreShifts);
+        call(hooks_.restoreAllVehicles);
+        call(hooks_.restoreBookmarkBoxes);
+        if (connected()) {
+            seams.geo.refresh_tvBookMarks();
+            seams.geo.refresh_tvLaidRoutes();
+            if (firstPass)
+                call(hooks_.refresh_all_objects);
+            call(hooks_.refresh_objects);
+            seams.monitor.refresh_all_gps();
+        }
+        if (st.useDefaultObject)
+            call(hooks_.selection_object, int(st.defaultObject));
+        seams.monitor.refresh_speedometer();
+        seams.analysis.refresh_fuel_level();
+        seams.geo.refresh_params_obj();
+        call(hooks_.refresh_color_primitives);
+        call(hooks_.refresh_user_color_alpha);
+        if (st.checkUpdates)
+            call(hooks_.checking_updates, 0);
+    } catch (...) {
+        log(QStringLiteral("Восстановление окна при запуске прервано: %1")
+                .arg(exceptionText(std::current_exception())));
+    }
+}
+
+void StartupSequence::acknowledgeAlarms()
+{
+    const Settings& st = app_.settings;
+    const double stamp = Now() + app_.session.tzOffset;
+    const QString login = app_.users.user(app_.session.curUserIndex).login;
+    QStringList tables;
+    if (st.dataSource == 6) {
+        const QVector<qint32> ids = hooks_.objectIds ? hooks_.objectIds() : QVector<qint32>();
+        for (qint32 id : ids)
+            tables << QStringLiteral("sgps_coords") + QString::number(id);
+    } else {
+        tables << QStringLiteral("gps_coords");
+    }
+    for (const QString& table : tables)
+        call(hooks_.runsqlWaiting, acknowledgeAlarmsStatement(table, stamp, login));
+}
+
+void StartupSequence::serviceLoginPrompt()
+{
+    Settings& st = app_.settings;
+    const int source = st.dataSource;
+    const bool missing = st.serviceLogin.isEmpty() || st.servicePassword.isEmpty();
+    const bool needsService = source != 2 && source != 3 && source != 5;
+    if (!missing || !needsService || (source == 6 && !st.usePersonalAccount))
+        return;
+    app_.balloon.ask(restr(kServiceTitle), restr(kServiceText), BalloonKind::Error,
+                     BalloonButtons::Ok);
+    QString login = st.serviceLogin;
+    QString password = st.servicePassword;
+    if (hooks_.serviceLogin && hooks_.serviceLogin(source != 6, source == 6, &login, &password)) {
+        st.serviceLogin = login;
+        st.servicePassword = password;
+        app_.seams.shell.save_params();
+    }
+}
+
+void StartupSequence::finalLoads(bool firstPass)
+{
+    Session& s = app_.session;
+    Settings& st = app_.settings;
+    Seams& seams = app_.seams;
+    try {
+        if (connected()) {
+            if (st.useAlarms) {
+                if (firstPass)
+                    acknowledgeAlarms();
+                seams.monitor.refresh_alarm();
+            }
+            if (st.cleanupTaskOn)
+                call(hooks_.refresh_olds);
+            else
+                call(hooks_.refresh_archives);
+            call(hooks_.refresh_bads);
+            seams.intake.refresh_mess_halvorn();
+            seams.monitor.refresh_schedule();
+            seams.monitor.refresh_mas_schedule();
+            seams.monitor.refresh_active_schedule();
+        }
+        call(hooks_.refresh_layers);
+        s.busy = false;
+        call(hooks_.clearStatusBoardBusy);
+        seams.map.clear_image();
+        seams.map.refresh_screen();
+        call(hooks_.resetBusyBox);
+
+        call(hooks_.clearScheduledTaskState);
+        if (st.backupTaskOn || st.cleanupTaskOn || st.optimizeTaskOn || st.ctrlPointsTaskOn
+            || st.mileageTaskOn)
+            call(hooks_.startCalendar);
+
+        serviceLoginPrompt();
+        seams.monitor.vplan();
+        s.startupPending = false;
+
+        for (const QString& arg : s.commandLine)
+            if (arg.toLower() == QLatin1String("-at"))
+                seams.intake.btAutoTrackingClick(true);
+    } catch (...) {
+        app_.MyExcept(QStringLiteral("TForm1"), QStringLiteral("Form1"),
+                      exceptionText(std::current_exception()));
+    }
+}
+
+}  // namespace corvane

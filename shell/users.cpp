@@ -1,0 +1,343 @@
+#include "shell/users.h"
+
+#include "shell/language.h"
+#include "shell/message_balloon.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace corvane {
+namespace {
+
+// restr216 / restr217: the refusal of a denied action.
+constexpr int kNopTitleText = 216;
+constexpr int kNopText = 217;
+
+}  // namespace
+
+Users::Users(Settings& settings, Session& session, QObject* parent)
+    : QObject(parent), settings_(settings), session_(session)
+{
+    grants_ << administrator();
+}
+
+grant Users::administrator() const
+{
+    grant admin;
+    admin.login = adminName();
+    admin.password = settings_.masterPassword;
+    admin.rights = allRights();
+    admin.rowId = 0;
+    return admin;
+}
+
+const grant& Users::user(int index) const
+{
+    return isValidIndex(index) ? grants_[index] : grants_.front();
+}
+
+QStringList Users::logins() const
+{
+    QStringList out;
+    for (const grant& g : grants_)
+        out << g.login;
+    return out;
+}
+
+QSqlDatabase Users::openDb() const
+{
+    if (!db_)
+        return QSqlDatabase();
+    QSqlDatabase db = db_();
+    return db.isOpen() ? db : QSqlDatabase();
+}
+
+void Users::log(const QString& line) const
+{
+    if (log_)
+        log_(line);
+}
+
+bool Users::refresh_granted()
+{
+    QVector<grant> list;
+    list << administrator();
+    bool ok = true;
+    QSqlDatabase db = openDb();
+    if (db.isValid()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT id, login, password, granted FROM granted ORDER BY id"))) {
+            log(QStringLiteral("Пользователи не прочитаны: %1").arg(q.lastError().text()));
+            ok = false;
+        } else {
+            while (q.next()) {
+                grant g;
+                g.rowId = q.value(0).toLongLong();
+                g.login = q.value(1).toString().left(kLoginLength);
+                g.password = q.value(2).toString().left(kLoginLength);
+                const RightsFile file = readRightsFile(q.value(3).toByteArray());
+                g.rights = file.rights;
+                g.objects = file.objects;
+                for (const QString& note : file.notes)
+                    log(QStringLiteral("Права пользователя \"%1\": %2").arg(g.login, note));
+                list << g;
+            }
+        }
+    }
+    grants_ = list;
+
+    // The logged-in user stays the same person although positions may move.
+    if (currentRow_ >= 0) {
+        int found = -1;
+        for (int i = 0; i < count(); ++i)
+            if (grants_[i].rowId == currentRow_)
+                found = i;
+        if (found < 0) {
+            log(QStringLiteral("Пользователь, вошедший в программу, удален: права отозваны"));
+            currentRow_ = -1;
+        } else if (found != session_.curUserIndex) {
+            settings_.lastUser = QString::number(found);
+        }
+        session_.curUserIndex = found;
+    }
+    emit grantsRefreshed();
+    return ok;
+}
+
+QList<LoginSwitch> Users::loginSwitches(const QStringList& args)
+{
+    QList<LoginSwitch> out;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+        const QString& u = args[i];
+        const QString& p = args[i + 1];
+        if (u.left(2).toLower() == QLatin1String("-u") && p.left(2).toLower() == QLatin1String("-p"))
+            out << LoginSwitch{u.mid(2), p.mid(2)};
+    }
+    return out;
+}
+
+bool Users::hasAutoTrackingSwitch(const QStringList& args)
+{
+    for (const QString& a : args)
+        if (a.toLower() == QLatin1String("-at"))
+            return true;
+    return false;
+}
+
+int Users::findUser(const QString& login, const QString& password) const
+{
+    int found = -1;
+    for (int i = 0; i < count(); ++i)
+        if (grants_[i].login == login && grants_[i].password == password)
+            found = i;
+    return found;
+}
+
+int Users::commandLineUser(const QStringList& args) const
+{
+    int found = -1;
+    for (const LoginSwitch& s : loginSwitches(args)) {
+        const int i = findUser(s.login, s.password);
+        if (i >= 0)
+            found = i;
+    }
+    return found;
+}
+
+bool Users::passwordMatches(int index, const QString& password) const
+{
+    return isValidIndex(index) && grants_[index].password == password;
+}
+
+int Users::lastUserIndex() const
+{
+    bool ok = false;
+    const int i = settings_.lastUser.trimmed().toInt(&ok);
+    return ok && isValidIndex(i) ? i : 0;
+}
+
+void Users::logIn(int index)
+{
+    if (!isValidIndex(index))
+        return;
+    session_.curUserIndex = index;
+    currentRow_ = grants_[index].rowId;
+    settings_.lastUser = QString::number(index);
+}
+
+int Users::current() const
+{
+    return session_.curUserIndex;
+}
+
+bool Users::allowed(int right) const
+{
+    const int i = session_.curUserIndex;
+    if (!isValidIndex(i))
+        return false;
+    return rightAllows(grants_[i].rights, right);
+}
+
+void Users::show_nop() const
+{
+    if (balloon_)
+        balloon_->ask(restr(kNopTitleText), restr(kNopText), BalloonKind::Warning,
+                      BalloonButtons::Ok);
+}
+
+bool Users::rightDenied(int right) const
+{
+    if (allowed(right))
+        return false;
+    show_nop();
+    return true;
+}
+
+QString Users::objectFilter(const QVector<qint32>& ids)
+{
+    if (ids.isEmpty())
+        return noObjectsFilter();
+    QString out;
+    for (qint32 id : ids) {
+        if (!out.isEmpty())
+            out += QStringLiteral(" or ");
+        out += QStringLiteral("id_obj=") + QString::number(id);
+    }
+    return out;
+}
+
+QString Users::get_filter(int userIndex) const
+{
+    if (isAdministrator(userIndex))
+        return QString();
+    if (!isValidIndex(userIndex))
+        return noObjectsFilter();
+    return objectFilter(grants_[userIndex].objects);
+}
+
+bool Users::yep_obj(qint32 idObj) const
+{
+    const int i = session_.curUserIndex;
+    return isValidIndex(i) && grants_[i].objects.contains(idObj);
+}
+
+bool Users::loginTaken(QSqlDatabase& db, const QString& login, qint64 exceptRow, bool* failed) const
+{
+    *failed = false;
+    if (login == adminLogin())
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, login FROM granted"))) {
+        log(QStringLiteral("Пользователи не прочитаны: %1").arg(q.lastError().text()));
+        *failed = true;
+        return false;
+    }
+    while (q.next())
+        if (q.value(0).toLongLong() != exceptRow && q.value(1).toString() == login)
+            return true;
+    return false;
+}
+
+UserEdit Users::applyAdministrator(const QString& password)
+{
+    settings_.masterPassword = password;
+    grants_.front().password = password;
+    if (saveSettings_)
+        saveSettings_();
+    return UserEdit::Done;
+}
+
+UserEdit Users::applyUser(int index, const QString& login, const QString& password,
+                          const Rights& rights, const QVector<qint32>& objects)
+{
+    if (isAdministrator(index))
+        return applyAdministrator(password);
+    if (!isValidIndex(index))
+        return UserEdit::NoSelection;
+    QSqlDatabase db = openDb();
+    if (!db.isValid())
+        return UserEdit::DatabaseError;
+    const QString l = login.left(kLoginLength);
+    bool failed = false;
+    if (loginTaken(db, l, grants_[index].rowId, &failed))
+        return UserEdit::LoginTaken;
+    if (failed)
+        return UserEdit::DatabaseError;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE granted SET login = ?, password = ?, granted = ? WHERE id = ?"));
+    q.addBindValue(l);
+    q.addBindValue(password.left(kLoginLength));
+    q.addBindValue(writeRightsFile(rights, objects));
+    q.addBindValue(grants_[index].rowId);
+    if (!q.exec()) {
+        log(QStringLiteral("Пользователь \"%1\" не сохранен: %2").arg(l, q.lastError().text()));
+        return UserEdit::DatabaseError;
+    }
+    refresh_granted();
+    return UserEdit::Done;
+}
+
+UserEdit Users::addUser(const QString& login, const QString& password, const Rights& rights,
+                        const QVector<qint32>& objects)
+{
+    QSqlDatabase db = openDb();
+    if (!db.isValid())
+        return UserEdit::DatabaseError;
+    const QString l = login.left(kLoginLength);
+    bool failed = false;
+    if (loginTaken(db, l, -1, &failed))
+        return UserEdit::LoginTaken;
+    if (failed)
+        return UserEdit::DatabaseError;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO granted (login, password, granted) VALUES (?, ?, ?)"));
+    q.addBindValue(l);
+    q.addBindValue(password.left(kLoginLength));
+    q.addBindValue(writeRightsFile(rights, objects));
+    if (!q.exec()) {
+        log(QStringLiteral("Пользователь \"%1\" не добавлен: %2").arg(l, q.lastError().text()));
+        return UserEdit::DatabaseError;
+    }
+    refresh_granted();
+    return UserEdit::Done;
+}
+
+UserEdit Users::deleteUser(int index)
+{
+    if (isAdministrator(index) || !isValidIndex(index))
+        return UserEdit::NoSelection;
+    if (index == session_.curUserIndex)
+        return UserEdit::LoggedInUser;
+    QSqlDatabase db = openDb();
+    if (!db.isValid())
+        return UserEdit::DatabaseError;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM granted WHERE id = ?"));
+    q.addBindValue(grants_[index].rowId);
+    if (!q.exec()) {
+        log(QStringLiteral("Пользователь \"%1\" не удален: %2")
+                .arg(grants_[index].login, q.lastError().text()));
+        return UserEdit::DatabaseError;
+    }
+    refresh_granted();
+    return UserEdit::Done;
+}
+
+void Users::showEditRefusal(UserEdit result) const
+{
+    if (!balloon_)
+        return;
+    if (result == UserEdit::LoginTaken)
+        balloon_->ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(kLoginTakenText),
+                      BalloonKind::Warning, BalloonButtons::Ok);
+    else if (result == UserEdit::LoggedInUser)
+        balloon_->ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(kLoggedInUserText),
+                      BalloonKind::Warning, BalloonButtons::Ok);
+}
+
+}  // namespace corvane

@@ -1,0 +1,194 @@
+// The orderly shutdown with every hook and seam recorded: the documented
+// order, the skipped saves, the failures that must not stop it, a second
+// request, and the close request's question.
+#include "shell/app.h"
+#include "shell/shutdown.h"
+#include "tests/shell/qt_print.h"
+#include "tests/support/fake_power_off.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace corvane {
+namespace {
+
+class ShutdownTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            shown << m;
+            calls << "balloon";
+            return answer;
+        });
+        ShutdownHooks& h = shutdown.hooks();
+        h.save_all_objects = [this] {
+            calls << "save_all_objects";
+            if (objectsThrow)
+                throw std::runtime_error("object 3 not stored");
+        };
+        record(h.stopTimers, "stopTimers");
+        h.serverButtonDown = [this] { return serverDown; };
+        record(h.releaseServerButton, "releaseServerButton");
+        record(h.get_pos_windows, "get_pos_windows");
+        h.disconnect_base = [this] {
+            calls << "disconnect_base";
+            if (disconnectThrows)
+                throw std::runtime_error("lost");
+        };
+        record(h.disconnect_remote, "disconnect_remote");
+        record(h.closeComPort, "closeComPort");
+        record(h.stopPrerender, "stopPrerender");
+        record(h.stopWorkers, "stopWorkers");
+        record(h.stopPrivateServer, "stopPrivateServer");
+        h.processEvents = [] {};
+        h.endProcess = [this] {
+            calls << "endProcess";
+            if (closeAgainFromEnd)
+                shutdown.close_tarvisk(true, true);
+        };
+        Seams& s = app.seams;
+        s.geo.save_state_bookmarks.set([this] { calls << "save_state_bookmarks"; });
+        s.shell.save_params.set([this] { calls << "save_params"; });
+        s.intake.btServerClick.set([this](bool down) { calls << (down ? "btServerClick down" : "btServerClick up"); });
+        s.intake.close_sock.set([this] {
+            calls << "close_sock";
+            // A close request dispatched while the links are closed.
+            EXPECT_FALSE(shutdown.FormCloseQuery());
+            shutdown.close_tarvisk(true, false);
+        });
+    }
+
+    void record(std::function<void()>& hook, const char* name)
+    {
+        hook = [this, name] {
+            calls << QString::fromLatin1(name);
+            if (QString::fromLatin1(name) == QLatin1String("stopPrivateServer"))
+                powerCallsAtServerStop = power.calls();
+        };
+    }
+
+    QTemporaryDir dir;
+    App app;
+    test::FakePowerOff power;
+    Shutdown shutdown{app, &power};
+    QStringList calls;
+    QList<BalloonMessage> shown;
+    int answer = MessageBalloon::Yes;
+    bool serverDown = false;
+    bool objectsThrow = false;
+    bool disconnectThrows = false;
+    bool closeAgainFromEnd = false;
+    int powerCallsAtServerStop = -1;
+};
+
+TEST_F(ShutdownTest, AConfirmedCloseSavesEverythingBeforeAnyLinkIsClosed)
+{
+    serverDown = true;
+    app.settings.mapRasterCache = true;
+    EXPECT_TRUE(shutdown.FormCloseQuery());
+    EXPECT_EQ(calls, (QStringList{"balloon", "save_state_bookmarks", "save_all_objects",
+                                  "stopTimers", "releaseServerButton", "btServerClick up",
+                                  "get_pos_windows", "save_params", "disconnect_base",
+                                  "disconnect_remote", "closeComPort", "close_sock",
+                                  "stopPrerender", "stopWorkers", "stopPrivateServer",
+                                  "endProcess"}));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Вы уверены?"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("Закрыть программу?"));
+    EXPECT_EQ(shown[0].kind, BalloonKind::Confirmation);
+    EXPECT_EQ(shown[0].buttons, BalloonButtons::YesNo);
+    EXPECT_TRUE(app.session.closing);
+    EXPECT_TRUE(shutdown.hasRun());
+    EXPECT_EQ(power.calls(), 0);
+}
+
+TEST_F(ShutdownTest, AnsweringNoChangesNothing)
+{
+    answer = MessageBalloon::No;
+    EXPECT_FALSE(shutdown.FormCloseQuery());
+    EXPECT_EQ(calls, QStringList{"balloon"});
+    EXPECT_FALSE(app.session.closing);
+    EXPECT_FALSE(shutdown.hasRun());
+}
+
+TEST_F(ShutdownTest, ABalloonThatCouldNotBeShownCountsAsYes)
+{
+    answer = MessageBalloon::None;
+    EXPECT_TRUE(shutdown.FormCloseQuery());
+    EXPECT_EQ(calls.last(), QStringLiteral("endProcess"));
+}
+
+TEST_F(ShutdownTest, AStartUpFailureSavesNothing)
+{
+    app.session.noDatabase = true;
+    shutdown.close_tarvisk(false, false);
+    EXPECT_EQ(calls, (QStringList{"stopTimers", "disconnect_base", "disconnect_remote",
+                                  "closeComPort", "close_sock", "stopWorkers",
+                                  "stopPrivateServer", "endProcess"}));
+    EXPECT_TRUE(app.session.closing);
+}
+
+TEST_F(ShutdownTest, PowerOffComesAfterTheSavesAndTheServerAndBeforeTheEnd)
+{
+    shutdown.close_tarvisk(true, true);
+    EXPECT_EQ(power.calls(), 1);
+    EXPECT_EQ(powerCallsAtServerStop, 0);
+    EXPECT_TRUE(calls.indexOf("save_params") < calls.indexOf("stopPrivateServer"));
+    EXPECT_EQ(calls.last(), QStringLiteral("endProcess"));
+
+    // A refused power-off is logged; the process still ends.
+    ShutdownHooks h;
+    int ended = 0;
+    h.endProcess = [&] { ++ended; };
+    h.processEvents = [] {};
+    test::FakePowerOff refusing(false);
+    App other;
+    other.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log2.txt")));
+    Shutdown s(other, &refusing, h);
+    s.close_tarvisk(false, true);
+    EXPECT_EQ(refusing.calls(), 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(other.statusLog.line(other.statusLog.lineCount() - 1).contains(QStringLiteral("power-off refused")));
+}
+
+TEST_F(ShutdownTest, FailingStepsAreLoggedAndTheRestStillRuns)
+{
+    objectsThrow = true;
+    disconnectThrows = true;
+    shutdown.close_tarvisk(true, false);
+    EXPECT_TRUE(calls.contains("save_params"));
+    EXPECT_TRUE(calls.contains("stopPrivateServer"));
+    EXPECT_EQ(calls.last(), QStringLiteral("endProcess"));
+    QStringList lines;
+    for (int i = 0; i < app.statusLog.lineCount(); ++i)
+        lines << app.statusLog.line(i);
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("object 3 not stored")));
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("lost")));
+}
+
+TEST_F(ShutdownTest, ASecondRequestDoesNotRunTheShutdownAgain)
+{
+    closeAgainFromEnd = true;
+    shutdown.close_tarvisk(true, false);
+    const QStringList first = calls;
+    EXPECT_EQ(calls.count("save_params"), 1);  // also not from the close request inside it
+    EXPECT_EQ(calls.count("endProcess"), 1);
+    shutdown.close_tarvisk(false, true);
+    EXPECT_TRUE(shutdown.FormCloseQuery());  // after the shutdown the window may close
+    EXPECT_EQ(calls, first);
+    EXPECT_EQ(power.calls(), 0);
+}
+
+TEST_F(ShutdownTest, TimersOffStopsThePollingTimersOnly)
+{
+    shutdown.timers_off();
+    EXPECT_EQ(calls, QStringList{"stopTimers"});
+    EXPECT_FALSE(app.session.closing);
+}
+
+}  // namespace
+}  // namespace corvane
