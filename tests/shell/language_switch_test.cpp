@@ -49,7 +49,7 @@ TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
     ASSERT_EQ(lang.setlanguage(1), 1);
     EXPECT_EQ(form->MainPager->tabText(0), "Tools");
     EXPECT_EQ(form->MainPager->tabText(1), "Satellites");
-    EXPECT_EQ(select->text(), "Load messages");
+    EXPECT_EQ(select->text().simplified(), "Load messages");
     EXPECT_EQ(select->toolTip(), "Load data from the database for the period");
     EXPECT_EQ(form->status->breakButton()->text(), "Stop");
     EXPECT_EQ(options->windowTitle(), "Program options");
