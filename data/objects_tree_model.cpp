@@ -1,0 +1,89 @@
+#include "data/objects_tree_model.h"
+
+#include "shell/language.h"
+#include "shell/numtext.h"
+
+#include <QHash>
+
+namespace corvane {
+
+namespace {
+
+constexpr quint8 kHexImeiSource = 6;
+
+bool isHexDigits(const QString& s)
+{
+    if (s.isEmpty() || s.size() > 16)
+        return false;
+    for (QChar c : s)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+              || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QString objectNodeText(const obj& o)
+{
+    return QString::number(o.id_obj) + QStringLiteral(": ") + o.name;
+}
+
+QString imeiText(const obj& o, quint8 dataSource)
+{
+    if (dataSource != kHexImeiSource || !isHexDigits(o.imei))
+        return o.imei;
+    QString text = QString::number(o.imei.toULongLong(nullptr, 16));
+    if (!o.imeis.isEmpty())
+        text += QStringLiteral(" / ") + o.imeis;
+    return text;
+}
+
+void ObjectsTreeModel::rebuild(const std::vector<all_obj>& objects, const QVector<GroupRow>& groups,
+                               quint8 dataSource, const QStringList& deviceModels)
+{
+    m_roots.clear();
+    m_lists = ObjectLists();
+    m_lists.runFilterItems << restr(133);
+
+    QHash<qint32, QString> groupNames;
+    for (const GroupRow& g : groups)
+        if (!groupNames.contains(g.id))
+            groupNames.insert(g.id, g.name);
+    QHash<qint32, std::size_t> groupNode;  // group id -> index in m_roots
+
+    for (std::size_t p = 0; p < objects.size(); ++p) {
+        const obj& o = objects[p].obj;
+        QString text = objectNodeText(o);
+
+        ObjectTreeNode node;
+        node.text = text;
+        node.position = int(p);
+        node.icon = o.icon;
+        if (groupNames.contains(o.id_group)) {
+            auto it = groupNode.constFind(o.id_group);
+            if (it == groupNode.constEnd()) {
+                ObjectTreeNode group;
+                group.text = groupNames.value(o.id_group);
+                group.icon = kGroupIcon;
+                m_roots.push_back(std::move(group));
+                it = groupNode.insert(o.id_group, m_roots.size() - 1);
+            }
+            m_roots[*it].children.push_back(std::move(node));
+        } else {
+            m_roots.push_back(std::move(node));
+        }
+
+        m_lists.defaultObjectItems << text;
+        m_lists.selectItems << text;
+        m_lists.runFilterItems << text;
+        if (!o.gos_number.isEmpty())
+            text += QStringLiteral(", ") + o.gos_number;
+        m_lists.planItems << text;
+        m_lists.directoryRows.append(DirectoryRow{o.group_name, QString::number(o.id_obj), o.name, NumText(o.prkm2),
+                                                  imeiText(o, dataSource), deviceModels.value(o.type)});
+        m_lists.userRows.append(UserObjectRow{QString::number(o.id_obj), o.name, o.group_name});
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,145 @@
+#include "data/windows/objects_tree.h"
+
+#include "data/db_error.h"
+#include "data/object_groups.h"
+#include "shell/language.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+namespace corvane {
+
+ObjectsTree::ObjectsTree(const Objects& objects, QWidget* parent) : QComboBox(parent), m_objects(objects)
+{
+    setObjectName(QStringLiteral("cbObjects"));
+    m_items = new QStandardItemModel(this);
+    m_view = new QTreeView(this);
+    m_view->setHeaderHidden(true);
+    m_view->setItemsExpandable(true);
+    m_view->setRootIsDecorated(true);
+    setModel(m_items);
+    setView(m_view);
+    setPlaceholderText(restr(134));
+    setMinimumContentsLength(24);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+    m_tmSelect.setObjectName(QStringLiteral("tmSelect"));
+    m_tmSelect.setSingleShot(true);
+    m_tmSelect.setInterval(kSelectDelayMs);
+    connect(&m_tmSelect, &QTimer::timeout, this, &ObjectsTree::objectChosen);
+    // A node chosen in the popup: the view's current index is the node.
+    connect(this, &QComboBox::activated, this, [this](int) { chooseNode(m_view->currentIndex()); });
+}
+
+QStandardItem* ObjectsTree::makeItem(const ObjectTreeNode& node) const
+{
+    auto* item = new QStandardItem(node.text);
+    item->setEditable(false);
+    item->setData(node.position, kPositionRole);
+    item->setData(node.icon, kIconRole);
+    if (m_icons)
+        item->setIcon(m_icons(node.icon));
+    for (const ObjectTreeNode& child : node.children)
+        item->appendRow(makeItem(child));
+    return item;
+}
+
+void ObjectsTree::refresh_objects()
+{
+    QVector<GroupRow> groups;
+    if (m_db) {
+        try {
+            QSqlDatabase db = m_db();
+            groups = readGroups(db);
+        } catch (const DbError& e) {
+            if (m_error)
+                m_error(e.text());
+        }
+    }
+    m_model.rebuild(m_objects.allObjects, groups, m_dataSource ? m_dataSource() : quint8(0), m_deviceModels);
+
+    m_tmSelect.stop();
+    m_current = QPersistentModelIndex();
+    setRootModelIndex(QModelIndex());
+    m_items->clear();
+    for (const ObjectTreeNode& node : m_model.roots())
+        m_items->appendRow(makeItem(node));
+    m_view->expandAll();
+    setCurrentIndex(-1);  // shows "Выберите нужный объект"
+    emit listsRefreshed(m_model.lists());
+}
+
+int ObjectsTree::get_select_object() const
+{
+    if (!m_current.isValid())
+        return -1;
+    return m_current.data(kPositionRole).toInt();
+}
+
+QModelIndex ObjectsTree::findPosition(const QModelIndex& parent, int position) const
+{
+    for (int r = 0; r < m_items->rowCount(parent); ++r) {
+        const QModelIndex i = m_items->index(r, 0, parent);
+        if (i.data(kPositionRole).toInt() == position)
+            return i;
+        const QModelIndex inner = findPosition(i, position);
+        if (inner.isValid())
+            return inner;
+    }
+    return QModelIndex();
+}
+
+void ObjectsTree::select(const QModelIndex& index)
+{
+    m_current = QPersistentModelIndex(index);
+    const QSignalBlocker block(this);
+    if (!index.isValid()) {
+        setRootModelIndex(QModelIndex());
+        setCurrentIndex(-1);
+        return;
+    }
+    // The box shows the node of the current row under its root.
+    setRootModelIndex(index.parent());
+    setCurrentIndex(index.row());
+    setRootModelIndex(QModelIndex());
+    m_view->setCurrentIndex(index);
+}
+
+bool ObjectsTree::selection_object(int position)
+{
+    if (position < 0) {
+        select(QModelIndex());
+        return true;
+    }
+    const QModelIndex i = findPosition(QModelIndex(), position);
+    if (!i.isValid())
+        return false;
+    select(i);
+    return true;
+}
+
+void ObjectsTree::chooseNode(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != m_items)
+        return;
+    select(index);
+    cbObjectsChange();
+}
+
+void ObjectsTree::cbObjectsChange()
+{
+    m_tmSelect.start();
+}
+
+void ObjectsTree::btObjectsClick(const std::function<void()>& showDirectory)
+{
+    const int remembered = get_select_object();
+    if (showDirectory)
+        showDirectory();
+    if (!selection_object(remembered) && !selection_object(0))
+        selection_object(-1);
+    cbObjectsChange();
+}
+
+}  // namespace corvane

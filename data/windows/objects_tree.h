@@ -1,0 +1,93 @@
+#pragma once
+// The main window's objects tree `cbObjects`: a combo box whose popup is a
+// tree of groups with their objects. Choosing a node starts the one-shot
+// timer `tmSelect` (500 ms); when it fires, objectChosen() is emitted and
+// the chosen object's messages are loaded. refresh_objects() refills the
+// tree and hands the other object lists to their windows (listsRefreshed).
+#include "data/objects.h"
+#include "data/objects_tree_model.h"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QPersistentModelIndex>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <functional>
+
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
+
+namespace corvane {
+
+class ObjectsTree : public QComboBox {
+    Q_OBJECT
+public:
+    static constexpr int kSelectDelayMs = 500;
+    static constexpr int kPositionRole = Qt::UserRole + 1;
+    static constexpr int kIconRole = Qt::UserRole + 2;
+
+    ObjectsTree(const Objects& objects, QWidget* parent = nullptr);
+
+    // The connection in use (for the groups) and the data source (for the
+    // IMEI texts).
+    void setDatabase(std::function<QSqlDatabase()> db) { m_db = std::move(db); }
+    void setDataSource(std::function<quint8()> source) { m_dataSource = std::move(source); }
+    // The picture of an icon index of the tree's image list.
+    void setIconProvider(std::function<QIcon(int)> icons) { m_icons = std::move(icons); }
+    void setDeviceModels(const QStringList& names) { m_deviceModels = names; }
+    void setErrorSink(std::function<void(const QString&)> sink) { m_error = std::move(sink); }
+
+    // Refills the tree from allObjects and the groups and emits
+    // listsRefreshed; nothing is selected afterwards and the box shows
+    // "Выберите нужный объект".
+    void refresh_objects();
+    const ObjectsTreeModel& model() const { return m_model; }
+
+    // The position in allObjects of the selected object; -1 when nothing or
+    // a group is selected.
+    int get_select_object() const;
+    // Selects the first node of that position (a negative one clears the
+    // selection); false, selection unchanged, when no node carries it. Does
+    // not start the deferred selection.
+    bool selection_object(int position);
+
+    // The user's choice of a node: select it and start tmSelect.
+    void chooseNode(const QModelIndex& index);
+    // cbObjectsChange: (re)starts tmSelect.
+    void cbObjectsChange();
+    QTimer& tmSelect() { return m_tmSelect; }
+
+    // btObjectsClick: shows the objects directory through `showDirectory`,
+    // then selects the remembered object again, else position 0, else
+    // nothing, and runs cbObjectsChange.
+    void btObjectsClick(const std::function<void()>& showDirectory);
+
+    QStandardItemModel* treeModel() const { return m_items; }
+    QTreeView* treeView() const { return m_view; }
+
+signals:
+    void listsRefreshed(const corvane::ObjectLists& lists);
+    // tmSelect has fired: load the chosen object.
+    void objectChosen();
+
+private:
+    void select(const QModelIndex& index);
+    QModelIndex findPosition(const QModelIndex& parent, int position) const;
+    QStandardItem* makeItem(const ObjectTreeNode& node) const;
+
+    const Objects& m_objects;
+    ObjectsTreeModel m_model;
+    QStandardItemModel* m_items;
+    QTreeView* m_view;
+    QPersistentModelIndex m_current;
+    QTimer m_tmSelect;
+    std::function<QSqlDatabase()> m_db;
+    std::function<quint8()> m_dataSource;
+    std::function<QIcon(int)> m_icons;
+    std::function<void(const QString&)> m_error;
+    QStringList m_deviceModels;
+};
+
+}  // namespace corvane

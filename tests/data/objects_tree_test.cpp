@@ -1,0 +1,232 @@
+// The objects tree, the other object lists and the deferred selection.
+#include "data/objects_tree_model.h"
+#include "data/schema.h"
+#include "data/windows/objects_tree.h"
+#include "shell/language.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+all_obj object(qint32 id, const char* name, qint32 group, const char* plate = "")
+{
+    all_obj a;
+    a.obj.id_obj = id;
+    a.obj.name = QString::fromUtf8(name);
+    a.obj.id_group = group;
+    a.obj.gos_number = QString::fromUtf8(plate);
+    a.obj.icon = int(id % 18);
+    return a;
+}
+
+const QVector<GroupRow> kGroups = {{1, QStringLiteral("Первая")}, {2, QStringLiteral("Вторая")},
+                                   {3, QStringLiteral("Пустая")}};
+
+TEST(ObjectsTreeModel, EmptyArrayGivesEmptyTreeAndOnlyAll)
+{
+    ObjectsTreeModel m;
+    m.rebuild({}, kGroups, 0);
+    EXPECT_TRUE(m.roots().empty());
+    EXPECT_EQ(m.lists().runFilterItems, QStringList{restr(133)});
+    EXPECT_TRUE(m.lists().directoryRows.isEmpty());
+}
+
+TEST(ObjectsTreeModel, ObjectsUnderTheirGroupsInArrayOrder)
+{
+    const std::vector<all_obj> objects = {object(5, "Камаз", 2), object(3, "Газель", 1), object(9, "ЗИЛ", 2),
+                                          object(4, "Без группы", 77)};
+    ObjectsTreeModel m;
+    m.rebuild(objects, kGroups, 0);
+    ASSERT_EQ(m.roots().size(), 3u);  // "Пустая" holds nothing and is absent
+    const ObjectTreeNode& second = m.roots()[0];
+    EXPECT_EQ(second.text, QStringLiteral("Вторая"));
+    EXPECT_EQ(second.position, -1);
+    EXPECT_EQ(second.icon, ObjectsTreeModel::kGroupIcon);
+    ASSERT_EQ(second.children.size(), 2u);
+    EXPECT_EQ(second.children[0].text, QStringLiteral("5: Камаз"));
+    EXPECT_EQ(second.children[0].position, 0);
+    EXPECT_EQ(second.children[0].icon, 5);
+    EXPECT_EQ(second.children[1].text, QStringLiteral("9: ЗИЛ"));
+    EXPECT_EQ(second.children[1].position, 2);
+    EXPECT_EQ(m.roots()[1].text, QStringLiteral("Первая"));
+    EXPECT_EQ(m.roots()[1].children[0].position, 1);
+    // An object whose group is missing stands at the top level.
+    EXPECT_EQ(m.roots()[2].text, QStringLiteral("4: Без группы"));
+    EXPECT_EQ(m.roots()[2].position, 3);
+    EXPECT_TRUE(m.roots()[2].children.empty());
+}
+
+TEST(ObjectsTreeModel, ListsForTheOtherWindows)
+{
+    std::vector<all_obj> objects = {object(5, "Камаз", 2, "А123ВС"), object(3, "Газель", 1)};
+    objects[0].obj.group_name = QStringLiteral("Вторая");
+    objects[0].obj.prkm2 = 1234.5;
+    objects[0].obj.imei = QStringLiteral("356938035643809");
+    objects[0].obj.type = 1;
+    ObjectsTreeModel m;
+    m.rebuild(objects, kGroups, 0, {QStringLiteral("Tarvisk-3"), QStringLiteral("Tarvisk-5")});
+    const ObjectLists& l = m.lists();
+    EXPECT_EQ(l.defaultObjectItems, (QStringList{QStringLiteral("5: Камаз"), QStringLiteral("3: Газель")}));
+    EXPECT_EQ(l.selectItems, l.defaultObjectItems);
+    EXPECT_EQ(l.runFilterItems, (QStringList{restr(133), QStringLiteral("5: Камаз"), QStringLiteral("3: Газель")}));
+    EXPECT_EQ(l.planItems, (QStringList{QStringLiteral("5: Камаз, А123ВС"), QStringLiteral("3: Газель")}));
+    ASSERT_EQ(l.directoryRows.size(), 2);
+    const DirectoryRow& r = l.directoryRows[0];
+    EXPECT_EQ(r.group, QStringLiteral("Вторая"));
+    EXPECT_EQ(r.number, QStringLiteral("5"));
+    EXPECT_EQ(r.name, QStringLiteral("Камаз"));
+    EXPECT_EQ(r.mileage, QStringLiteral("1234.5"));
+    EXPECT_EQ(r.imei, QStringLiteral("356938035643809"));
+    EXPECT_EQ(r.type, QStringLiteral("Tarvisk-5"));
+    ASSERT_EQ(l.userRows.size(), 2);
+    EXPECT_EQ(l.userRows[0].number, QStringLiteral("5"));
+    EXPECT_EQ(l.userRows[0].group, QStringLiteral("Вторая"));
+}
+
+TEST(ObjectsTreeModel, ImeiTexts)
+{
+    const struct {
+        quint8 source;
+        const char* imei;
+        const char* imeis;
+        const char* text;
+    } cases[] = {
+        {6, "000000000000ABCD", "", "43981"},
+        {6, "000000000000ABCD", "12345", "43981 / 12345"},
+        {6, "FFFFFFFFFFFFFFFF", "", "18446744073709551615"},
+        {6, "0103D6F1A2B3C4D5", "", "73138352273212629"},
+        {6, "not hex", "12345", "not hex"},
+        {6, "", "", ""},
+        {0, "000000000000ABCD", "12345", "000000000000ABCD"},
+        {3, "356938035643809", "", "356938035643809"},
+    };
+    for (const auto& c : cases) {
+        obj o;
+        o.imei = QLatin1String(c.imei);
+        o.imeis = QLatin1String(c.imeis);
+        EXPECT_EQ(imeiText(o, c.source), QLatin1String(c.text)) << c.imei;
+    }
+}
+
+class ObjectsTreeTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QSqlDatabase connection = db();
+        ASSERT_TRUE(createSchema(connection).ok());
+        execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Первая'), (2, 'Группа \"2\"')"));
+        tree.setDatabase([this] { return db(); });
+        QObject::connect(&tree, &ObjectsTree::objectChosen, [this] { ++chosen; });
+        QObject::connect(&tree, &ObjectsTree::listsRefreshed, [this](const ObjectLists& l) { lists = l; });
+    }
+    QModelIndex indexOf(int position)
+    {
+        QModelIndexList hits = tree.treeModel()->match(tree.treeModel()->index(0, 0), ObjectsTree::kPositionRole,
+                                                       position, 1, Qt::MatchRecursive);
+        return hits.value(0);
+    }
+    void waitForTimer()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (tree.tmSelect().isActive() && t.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    Objects objects;
+    ObjectsTree tree{objects};
+    ObjectLists lists;
+    int chosen = 0;
+};
+
+TEST_F(ObjectsTreeTest, EmptyObjectsGiveAnEmptyTreeAskingForAChoice)
+{
+    tree.refresh_objects();
+    EXPECT_EQ(tree.treeModel()->rowCount(), 0);
+    EXPECT_EQ(tree.currentIndex(), -1);
+    EXPECT_EQ(tree.placeholderText(), QStringLiteral("Выберите нужный объект"));
+    EXPECT_EQ(tree.get_select_object(), -1);
+    EXPECT_EQ(lists.runFilterItems, QStringList{QStringLiteral("все")});
+    EXPECT_FALSE(tree.selection_object(0));
+    EXPECT_EQ(tree.get_select_object(), -1);
+}
+
+TEST_F(ObjectsTreeTest, ChoosingANodeSelectsItAfterTheDelay)
+{
+    objects.allObjects = {object(5, "Камаз", 2), object(3, "Газель", 1), object(9, "ЗИЛ", 2)};
+    tree.refresh_objects();
+    ASSERT_EQ(tree.treeModel()->rowCount(), 2);
+    EXPECT_EQ(tree.treeModel()->index(0, 0).data().toString(), QStringLiteral("Группа \"2\""));
+    EXPECT_EQ(lists.directoryRows.size(), 3);
+
+    tree.chooseNode(indexOf(2));
+    EXPECT_EQ(tree.get_select_object(), 2);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("9: ЗИЛ"));
+    EXPECT_TRUE(tree.tmSelect().isActive());
+    EXPECT_EQ(chosen, 0);
+    waitForTimer();
+    EXPECT_EQ(chosen, 1);
+
+    // A group node is no object.
+    tree.chooseNode(tree.treeModel()->index(1, 0));
+    EXPECT_EQ(tree.get_select_object(), -1);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("Первая"));
+}
+
+TEST_F(ObjectsTreeTest, SelectionFromCodeDoesNotLoad)
+{
+    objects.allObjects = {object(5, "Камаз", 2), object(3, "Газель", 1)};
+    tree.refresh_objects();
+    EXPECT_TRUE(tree.selection_object(1));
+    EXPECT_EQ(tree.get_select_object(), 1);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("3: Газель"));
+    EXPECT_FALSE(tree.tmSelect().isActive());
+    EXPECT_FALSE(tree.selection_object(7));  // no such node: unchanged
+    EXPECT_EQ(tree.get_select_object(), 1);
+    EXPECT_TRUE(tree.selection_object(-1));
+    EXPECT_EQ(tree.get_select_object(), -1);
+    EXPECT_EQ(tree.currentIndex(), -1);
+
+    // A refill forgets the selection.
+    tree.selection_object(0);
+    tree.refresh_objects();
+    EXPECT_EQ(tree.get_select_object(), -1);
+}
+
+TEST_F(ObjectsTreeTest, ObjectsDirectoryButtonReselects)
+{
+    objects.allObjects = {object(5, "Камаз", 2), object(3, "Газель", 1)};
+    tree.refresh_objects();
+    tree.selection_object(1);
+    tree.btObjectsClick([this] {
+        objects.allObjects.erase(objects.allObjects.begin());  // the directory deleted one
+        tree.refresh_objects();
+    });
+    EXPECT_EQ(tree.get_select_object(), 0);  // position 1 is gone: position 0
+    EXPECT_TRUE(tree.tmSelect().isActive());
+
+    tree.btObjectsClick([this] {
+        objects.allObjects.clear();
+        tree.refresh_objects();
+    });
+    EXPECT_EQ(tree.get_select_object(), -1);
+
+    objects.allObjects = {object(5, "Камаз", 2), object(3, "Газель", 1)};
+    tree.refresh_objects();
+    tree.selection_object(1);
+    tree.btObjectsClick([] {});
+    EXPECT_EQ(tree.get_select_object(), 1);
+}
+
+}  // namespace
+}  // namespace corvane::test
