@@ -1,0 +1,120 @@
+#include "analysis/stops.h"
+
+#include "shell/daycount.h"
+#include "shell/geo_math.h"
+#include "shell/local_time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// The slow-movement test divides by 0.0416 day (not 1/24) to get hours.
+constexpr double kHourDivisor = 0.0416;
+
+void record(std::vector<crd_st>& list, const crd_st& item, bool merge)
+{
+    if (merge) {
+        const double e = item.time_end;
+        const double s = item.time_end - item.duration;
+        bool overlapped = false;
+        for (crd_st& r : list) {
+            const double E = r.time_end;
+            const double S = r.time_end - r.duration;
+            if (S < e && s < E) {
+                const double end = std::max(E, e);
+                r.time_end = end;
+                r.duration = end - std::min(S, s);
+                overlapped = true;
+            }
+        }
+        if (overlapped)
+            return;
+    }
+    list.push_back(item);
+}
+
+TrackPoint pseudoPoint(const crd_st& r, quint8 code, qint32 idObj, const StopsContext& ctx, TrackPoints& into)
+{
+    TrackPoint p;
+    p.id_obj = idObj;
+    p.message = code;
+    p.t = localToStored(r.start(), ctx.tzOffset, ctx.seasonalTime, ctx.nowLocal);
+    p.lat = r.lat;
+    p.lon = r.lon;
+    p.lcontr = r.duration;
+    into.setContr(p, r.contr);
+    p.named = r.flag;
+    p.speed = 0;
+    p.height = 0;
+    p.online = 1;
+    p.satellite = 0;
+    p.angle = 0;
+    p.starter = 0;
+    p.system = 0;
+    p.sim = 0;
+    p.trackPointIndex = 0;
+    return p;
+}
+
+}  // namespace
+
+void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result, double periodStart,
+                                double periodEnd, const StopsContext& ctx)
+{
+    result.points = points.emptyLike();
+    const auto& pts = points.records();
+    const size_t n = pts.size();
+    if (n == 0)
+        return;
+    const auto local = [&ctx](double stored) {
+        return storedToLocal(stored, ctx.tzOffset, ctx.seasonalTime, ctx.nowLocal);
+    };
+
+    for (size_t i = 0; i < n; ++i) {
+        const TrackPoint& p = pts[i];
+        bool standing = false;
+        if (i > 0 && p.speed > 0 && p.speed < 20) {
+            const TrackPoint& newer = pts[i - 1];
+            const double dh = (newer.t - p.t) / kHourDivisor;
+            const double d = length_coords(newer.lon, newer.lat, p.lon, p.lat);
+            standing = 2 * d < double(p.speed) * dh;
+        }
+        if (p.speed == 0 && p.isPosition())
+            standing = true;
+        if (!standing)
+            continue;
+
+        double end;
+        if (i == 0)
+            end = ctx.cutEdgeStops ? std::min(periodEnd, ctx.nowLocal) : ctx.nowLocal;
+        else
+            end = local(pts[i - 1].t);
+        const double start = (i == n - 1) ? periodStart : local(pts[i + 1].t);
+        const double duration = std::fabs(end - start);
+        // The threshold is in seconds: whole seconds of the duration.
+        const qint64 seconds = timetosec(duration);
+        const bool parking = (seconds > ctx.minStopSeconds && p.lon != 0 && p.lat != 0)
+            || (i == n - 1 && p.isPosition());
+
+        crd_st item;
+        item.lon = p.lon;
+        item.lat = p.lat;
+        item.time_end = end;
+        item.duration = duration;
+        item.contr = points.contrText(p, ctx.coordFormat);
+        item.flag = p.named;
+        record(parking ? result.parkings : result.stops, item, ctx.dupStops);
+    }
+
+    const qint32 idObj = pts.front().id_obj;
+    result.points.reserve(int(result.parkings.size() + result.stops.size()));
+    for (const crd_st& r : result.parkings)
+        result.points.push_back(pseudoPoint(r, kCodeParking, idObj, ctx, result.points));
+    for (const crd_st& r : result.stops)
+        result.points.push_back(pseudoPoint(r, kCodeStop, idObj, ctx, result.points));
+}
+
+}  // namespace corvane

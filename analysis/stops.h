@@ -1,0 +1,46 @@
+#pragma once
+// Stops and parkings: where an object stood still within a list of its
+// positions (newest first), each standstill classed as a short stop or a
+// long parking, returned as records and as pseudo points (code 254 for a
+// parking, 253 for a stop, the duration in days in lcontr) that the
+// callers append to their point lists.
+//
+// A point stands still when its speed is 0 (a position), or when it creeps
+// (0 < speed < 20) over less than half the distance its speed would cover
+// since the next newer point. Its standstill runs from the next older point
+// (the period start for the oldest) to the next newer point (now, or the
+// period end with cutEdgeStops, for the newest). It is a parking when it
+// lasts longer than minStopSeconds seconds at a place with non-zero
+// coordinates, or when it is the oldest point and a position; otherwise a
+// stop. With dupStops, overlapping standstills of one class merge.
+#include "monitor/gps_point.h"
+
+#include <QPainter>
+
+#include <vector>
+
+namespace corvane {
+
+struct arrayof_stops {
+    TrackPoints points;            // parkings first, then stops
+    std::vector<crd_st> parkings;  // newest standstill first
+    std::vector<crd_st> stops;
+};
+
+struct StopsContext {
+    int minStopSeconds = 60;   // a parking lasts longer than this
+    bool cutEdgeStops = false; // the newest standstill ends at the period end when earlier than now
+    bool dupStops = false;     // merge overlapping standstills of one class
+    double tzOffset = 0;
+    bool seasonalTime = false;
+    double nowLocal = 0;  // the workstation's local date and time
+    int coordFormat = 1;  // for places given as coordinates
+};
+
+// periodStart and periodEnd: the period's edges in local time. Fills
+// `result` (whose lists are expected empty); the pseudo points are on the
+// pool of `points`.
+void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result, double periodStart,
+                                double periodEnd, const StopsContext& ctx);
+
+}  // namespace corvane

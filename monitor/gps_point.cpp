@@ -1,0 +1,72 @@
+#include "monitor/gps_point.h"
+
+#include "shell/geo_math.h"
+
+namespace corvane {
+
+PlacePool::PlacePool()
+{
+    names_.emplace_back();
+    index_.insert(QString(), 0);
+}
+
+quint32 PlacePool::intern(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const QString key = text.size() > kContrLength ? text.left(kContrLength) : text;
+    const auto it = index_.constFind(key);
+    if (it != index_.constEnd())
+        return it.value();
+    const auto n = quint32(names_.size());
+    names_.push_back(key);
+    index_.insert(key, n);
+    return n;
+}
+
+TrackPoints::TrackPoints() : pool_(std::make_shared<PlacePool>()) {}
+
+TrackPoints::TrackPoints(std::shared_ptr<PlacePool> pool)
+    : pool_(pool ? std::move(pool) : std::make_shared<PlacePool>())
+{
+}
+
+const QString& TrackPoints::placeText(quint32 place) const
+{
+    static const QString empty;
+    if (place == TrackPoint::kCoordinatesPlace || int(place) >= pool_->size())
+        return empty;
+    return pool_->text(place);
+}
+
+QString TrackPoints::contrText(const TrackPoint& p, int coordFormat) const
+{
+    if (p.place == TrackPoint::kCoordinatesPlace)
+        return coordinatesText(p.lon, p.lat, coordFormat);
+    return placeText(p);
+}
+
+void TrackPoints::append(const TrackPoints& from, const TrackPoint& p)
+{
+    points_.push_back(p);
+    if (from.pool_ != pool_ && p.place != TrackPoint::kCoordinatesPlace)
+        points_.back().place = pool_->intern(from.placeText(p));
+}
+
+void TrackPoints::appendAll(const TrackPoints& from)
+{
+    points_.reserve(points_.size() + from.points_.size());
+    for (const TrackPoint& p : from.points_)
+        append(from, p);
+}
+
+QString coordinatesText(double lon, double lat, int coordFormat)
+{
+    const coordText c = CrdToStr(lon, lat, coordFormat);
+    QString s = c.lat + QLatin1Char(' ') + c.lon;
+    if (s.size() > kContrLength)
+        s.truncate(kContrLength);
+    return s;
+}
+
+}  // namespace corvane

@@ -1,0 +1,87 @@
+#pragma once
+// The SQL of the message selection, in both table forms: the common table
+// gps_coords with `date` and `time` (data-source modes 0 to 5) and the
+// per-object table sgps_coords<id> with `mtime` (mode 6). Every query
+// selects the exact period (not whole days), with the period's edges as
+// quoted literals and the object id written from the integer.
+//
+// The selected columns are those of kLoadColumns, in that order; the moment
+// comes back as two integers (the day number of TO_DAYS and the seconds of
+// the day), which keeps it free of any time-zone or daylight conversion on
+// the client.
+#include <QString>
+#include <QtGlobal>
+
+namespace corvane {
+
+// Which messages a query reads.
+enum class MessageKind {
+    Positions,  // message = 255
+    Others,     // message <> 255
+    All,
+};
+
+// Column order of every selection query.
+enum LoadColumn {
+    ColDays = 0,  // TO_DAYS of the date
+    ColSeconds,   // seconds of the time of day
+    ColLat,
+    ColLon,
+    ColHeight,
+    ColSpeed,
+    ColMessage,
+    ColSatellite,
+    ColContr,
+    ColLcontr,
+    ColSystem,
+    ColAngle,
+    ColStarter,
+    ColOnline,
+    ColSim,
+    LoadColumnCount
+};
+
+// TO_DAYS('1899-12-30'): the day number of day count 0.
+inline constexpr qint64 kToDaysOfDayCountZero = 693959;
+
+// Whole seconds since day count 0 of a stored moment: the lower edge of a
+// period rounds up, the upper edge rounds down (after rounding the moment
+// to the millisecond), so both edges select exactly the seconds inside.
+qint64 lowerEdgeSeconds(double t);
+qint64 upperEdgeSeconds(double t);
+
+// "yyyy-mm-dd" and "hh:mm:ss" of a second count since day count 0.
+QString secondsDateText(qint64 seconds);
+QString secondsTimeText(qint64 seconds);
+
+// One selection query.
+struct MessageQuery {
+    int dataSource = 0;  // 0..5 gps_coords, 6 sgps_coords<id>
+    qint32 idObj = 0;
+    double t1 = 0;  // the period in stored time, both ends included
+    double t2 = 0;
+    MessageKind kind = MessageKind::All;
+    qint64 limit = 0;  // > 0: LIMIT clause
+
+    bool perObjectTable() const { return dataSource >= 6; }
+};
+
+// The rows of the period, newest first.
+QString selectionSql(const MessageQuery& q);
+// "SELECT COUNT(*)" over the same rows.
+QString selectionCountSql(const MessageQuery& q);
+// The object's last position at or before stored moment t1 (date and time
+// compared), one row with the columns of selectionSql.
+QString lastPositionSql(int dataSource, qint32 idObj, double t1);
+
+// The period of the controls in stored time: the start date's day plus the
+// start time's fraction is a local moment, converted by localToStored; the
+// same for the end.
+struct SelectionPeriod {
+    double t1 = 0;
+    double t2 = 0;
+};
+SelectionPeriod selectionPeriod(double startDate, double startTime, double endDate, double endTime,
+                                double tzOffset, bool seasonalTime, double now);
+
+}  // namespace corvane

@@ -1,0 +1,152 @@
+#include "monitor/selection_controller.h"
+
+#include "monitor/points_loader.h"
+#include "shell/language.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace corvane {
+
+SelectionController::SelectionController(Selection& selection, QObject* parent)
+    : QObject(parent), selection_(selection)
+{
+}
+
+SelectionController::~SelectionController()
+{
+    if (abort_)
+        abort_->store(true);
+    if (worker_) {
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+void SelectionController::clearSelection()
+{
+    selection_.clear();
+    if (hooks.cleared)
+        hooks.cleared();
+}
+
+void SelectionController::btSelectClick()
+{
+    if (running_) {
+        pending_ = true;
+        return;
+    }
+    clearSelection();
+    std::optional<SelectionRequest> req = hooks.buildRequest ? hooks.buildRequest() : std::nullopt;
+    if (!req)
+        return;
+    start(*req);
+}
+
+void SelectionController::start(const SelectionRequest& request)
+{
+    running_ = true;
+    if (hooks.processing)
+        hooks.processing(true);
+    emit selectionStarted();
+
+    const ConnectionParams params = hooks.connection ? hooks.connection() : ConnectionParams();
+    auto abort = std::make_shared<std::atomic<bool>>(false);
+    abort_ = abort;
+    TrackerBusyFlag* busy = busy_;
+    auto outcome = std::make_shared<SelectionOutcome>();
+    auto failure = std::make_shared<QString>();
+
+    worker_ = QThread::create([params, request, abort, busy, outcome, failure] {
+        ScopedConnection conn(params, QStringLiteral("selection"));
+        if (!conn.isOpen()) {
+            *failure = conn.error();
+            outcome->request = request;
+            return;
+        }
+        if (busy) {
+            while (!busy->tryTake()) {
+                if (abort->load())
+                    return;
+                QThread::msleep(1);
+            }
+        }
+        QSqlDatabase db = conn.db();
+        *outcome = runSelection(db, request);
+        if (busy)
+            busy->release();
+    });
+    connect(worker_, &QThread::finished, this, [this, outcome, failure] {
+        worker_->deleteLater();
+        worker_ = nullptr;
+        if (!failure->isEmpty()) {
+            if (hooks.status)
+                hooks.status(*failure);
+            outcome->errors << *failure;
+        }
+        apply(std::move(*outcome));
+        finishRun();
+    });
+    worker_->start(QThread::LowPriority);
+}
+
+void SelectionController::finishRun()
+{
+    running_ = false;
+    abort_.reset();
+    if (hooks.processing)
+        hooks.processing(false);
+    emit selectionFinished();
+    if (pending_) {
+        pending_ = false;
+        btSelectClick();
+    }
+}
+
+void SelectionController::runNow(QSqlDatabase& db, const SelectionRequest& request)
+{
+    clearSelection();
+    apply(runSelection(db, request));
+}
+
+void SelectionController::apply(SelectionOutcome&& o)
+{
+    selection_.trackPoints = std::move(o.trackPoints);
+    selection_.pointMarks = std::move(o.pointMarks);
+    selection_.stopMarks = std::move(o.stopMarks);
+    selection_.idleDays = o.idleDays;
+    selection_.gauges = o.gauges;
+    selection_.gauges.speedUnit = o.request.speedInKmh ? restr(452) : restr(451);
+    selection_.objectIndex = o.request.objectIndex;
+    selection_.idObj = o.request.idObj;
+    selection_.t1 = o.request.t1;
+    selection_.t2 = o.request.t2;
+    selection_.lastBefore = std::move(o.lastBefore);
+    selection_.changed();
+
+    for (const QString& e : o.errors)
+        if (hooks.status)
+            hooks.status(e);
+    for (qint64 count : o.refusedRowCounts)
+        if (hooks.showError)
+            hooks.showError(restr(446), selectLimitText(o.request.maxSelectMessages, count));
+    if (hooks.applied)
+        hooks.applied();
+}
+
+bool SelectionController::waitIdle(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (running_ || pending_) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,361 @@
+// The selection against the private server: the loader's duplicate drop,
+// period cut, row limit and sensor-off completion, the order of the
+// selection, both table forms, the last position before the period, and
+// the controller's worker with its queue and the tracker's busy flag.
+#include "data/schema.h"
+#include "monitor/message_selection.h"
+#include "monitor/points_loader.h"
+#include "monitor/selection_controller.h"
+#include "monitor/selection_run.h"
+#include "shell/daycount.h"
+#include "shell/settings.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+constexpr qint32 kObj = 7;
+
+struct Row {
+    QString date = QStringLiteral("2024-03-05");
+    QString time;
+    int message = 255;
+    double lat = 55.75;
+    double lon = 37.62;
+    int speed = 30;
+    int satellite = 8;
+    int starter = 0;
+    QString contr = QStringLiteral("NOP");
+};
+
+double day()
+{
+    return EncodeDate(2024, 3, 5);
+}
+
+double hms(int h, int m, int s)
+{
+    return day() + (h * 3600 + m * 60 + s) / 86400.0;
+}
+
+class SelectionDb : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        test::DatabaseTest::SetUp();
+        QSqlDatabase connection = db();
+        ASSERT_TRUE(connection.isOpen());
+        ASSERT_TRUE(createSchema(connection).ok());
+    }
+
+    void insert(const std::vector<Row>& rows, int obj = kObj)
+    {
+        QSqlQuery q(db());
+        for (const Row& r : rows) {
+            q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                                     "satellite, contr, lcontr, `system`, angle, starter, online, sim) VALUES "
+                                     "(?, ?, ?, ?, ?, 100, ?, ?, ?, ?, 0, 0, 90, ?, 1, 0)"));
+            q.addBindValue(obj);
+            q.addBindValue(r.date);
+            q.addBindValue(r.time);
+            q.addBindValue(r.lat);
+            q.addBindValue(r.lon);
+            q.addBindValue(r.speed);
+            q.addBindValue(r.message);
+            q.addBindValue(r.satellite);
+            q.addBindValue(r.contr);
+            q.addBindValue(r.starter);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+    }
+
+    LoadResult load(double t1, double t2, MessageKind kind = MessageKind::All, qint64 max = 30000)
+    {
+        MessageQuery q;
+        q.idObj = kObj;
+        q.t1 = t1;
+        q.t2 = t2;
+        q.kind = kind;
+        QSqlDatabase connection = db();
+        return load_selection_points(connection, q, max);
+    }
+
+    SelectionRequest request(double t1, double t2)
+    {
+        SelectionRequest r;
+        r.objectIndex = 0;
+        r.idObj = kObj;
+        r.t1 = t1;
+        r.t2 = t2;
+        r.filter.filter = filterPreset(Settings{}, 1);
+        r.filter.gaugeMaxSpeed = 200;
+        r.filter.nowStored = day() + 30;
+        r.filter.todayStart = day() + 30;
+        r.nowLocal = day() + 30;
+        return r;
+    }
+};
+
+TEST_F(SelectionDb, DropsRowsWithTheSameMomentAndCode)
+{
+    insert({{.time = QStringLiteral("10:00:00")},
+            {.time = QStringLiteral("10:00:00"), .lat = 55.76},
+            {.time = QStringLiteral("10:00:00"), .message = 106},
+            {.time = QStringLiteral("10:00:01")}});
+    const LoadResult r = load(hms(9, 0, 0), hms(11, 0, 0));
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(r.points.size(), 3);
+    EXPECT_EQ(r.points[0].t, hms(10, 0, 1));
+    int positionsAtTen = 0;
+    for (const TrackPoint& p : r.points.records())
+        if (p.t == hms(10, 0, 0) && p.message == 255)
+            ++positionsAtTen;
+    EXPECT_EQ(positionsAtTen, 1);
+}
+
+TEST_F(SelectionDb, TakesTheExactPeriodOnWholeSeconds)
+{
+    insert({{.time = QStringLiteral("09:59:59")},
+            {.time = QStringLiteral("10:00:00")},
+            {.time = QStringLiteral("10:30:00")},
+            {.time = QStringLiteral("10:30:01")},
+            {.date = QStringLiteral("2024-03-04"), .time = QStringLiteral("10:15:00")},
+            {.date = QStringLiteral("2024-03-06"), .time = QStringLiteral("10:15:00")}});
+    const LoadResult r = load(hms(10, 0, 0), hms(10, 30, 0));
+    ASSERT_EQ(r.points.size(), 2);
+    EXPECT_EQ(r.points[0].t, hms(10, 30, 0));
+    EXPECT_EQ(r.points[1].t, hms(10, 0, 0));
+}
+
+TEST_F(SelectionDb, AnHourOfABusyDayIsNotRefused)
+{
+    std::vector<Row> rows;
+    for (int m = 0; m < 40; ++m)
+        rows.push_back({.time = QStringLiteral("15:%1:00").arg(m, 2, 10, QLatin1Char('0'))});
+    rows.push_back({.time = QStringLiteral("10:10:00")});
+    insert(rows);
+    const LoadResult r = load(hms(10, 0, 0), hms(11, 0, 0), MessageKind::All, 5);
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(r.points.size(), 1);
+}
+
+TEST_F(SelectionDb, RowLimitRefusesWithTheDocumentedText)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.push_back({.time = QStringLiteral("10:0%1:00").arg(i)});
+    insert(rows);
+    const LoadResult over = load(hms(10, 0, 0), hms(11, 0, 0), MessageKind::All, 5);
+    EXPECT_TRUE(over.refused);
+    EXPECT_TRUE(over.points.empty());
+    EXPECT_EQ(over.rowCount, 6);
+    EXPECT_EQ(selectLimitText(5, over.rowCount),
+              QStringLiteral("Невозможно сделать выборку в связи с превышением допустимого количества сообщений. "
+                             "Максимально допустимое количество=5, а в данном периоде выбрано6сообщений. Или "
+                             "измените допустимое значение (настройки->прочие) или уменьшите период выборки."));
+    const LoadResult exact = load(hms(10, 0, 0), hms(11, 0, 0), MessageKind::All, 6);
+    EXPECT_FALSE(exact.refused);
+    EXPECT_EQ(exact.points.size(), 6);
+}
+
+TEST_F(SelectionDb, SensorOnAfterSensorOnGetsACompletingSensorOff)
+{
+    insert({{.time = QStringLiteral("10:00:00"), .message = 106, .speed = 2},
+            {.time = QStringLiteral("10:05:00"), .message = 106, .speed = 2},
+            {.time = QStringLiteral("10:06:00"), .message = 107, .speed = 2},
+            {.time = QStringLiteral("10:07:00"), .message = 106, .speed = 1},
+            {.time = QStringLiteral("10:08:00"), .message = 122}});
+    const LoadResult r = load(hms(9, 0, 0), hms(11, 0, 0), MessageKind::Others);
+    ASSERT_EQ(r.points.size(), 7);
+    // The completing records follow the loaded ones, oldest trigger first.
+    const TrackPoint& a = r.points[5];
+    EXPECT_EQ(a.message, 107);
+    EXPECT_EQ(a.t, hms(10, 5, 0));
+    EXPECT_EQ(a.speed, 3);
+    EXPECT_EQ(a.satellite, 1);
+    EXPECT_EQ(a.lat, 255.0);
+    EXPECT_EQ(a.lon, 255.0);
+    const TrackPoint& b = r.points[6];
+    EXPECT_EQ(b.message, 107);
+    EXPECT_EQ(b.t, hms(10, 8, 0));
+}
+
+TEST_F(SelectionDb, SelectionOrdersDeviceMessagesBeforeThePositionOfTheirMoment)
+{
+    insert({{.time = QStringLiteral("10:00:00"), .message = 255},
+            {.time = QStringLiteral("10:00:00"), .message = 106, .speed = 2},
+            {.time = QStringLiteral("09:59:00"), .message = 255, .lat = 55.7501},
+            {.time = QStringLiteral("10:01:00"), .message = 106, .speed = 2}});
+    QSqlDatabase connection = db();
+    const SelectionOutcome o = runSelection(connection, request(hms(9, 0, 0), hms(11, 0, 0)));
+    ASSERT_TRUE(o.errors.isEmpty());
+    std::vector<std::pair<double, int>> got;
+    for (const TrackPoint& p : o.trackPoints.records())
+        got.emplace_back(p.t, p.message);
+    const std::vector<std::pair<double, int>> want = {
+        {hms(10, 1, 0), 106}, {hms(10, 1, 0), 107}, {hms(10, 0, 0), 106}, {hms(10, 0, 0), 255}, {hms(9, 59, 0), 255}};
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(SelectionDb, RefusalOfOnePartLeavesTheOtherLoaded)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.push_back({.time = QStringLiteral("10:0%1:00").arg(i), .lat = 55.75 + i * 0.001});
+    rows.push_back({.time = QStringLiteral("10:30:00"), .message = 122});
+    insert(rows);
+    QSqlDatabase connection = db();
+    SelectionRequest req = request(hms(9, 0, 0), hms(11, 0, 0));
+    req.maxSelectMessages = 5;
+    const SelectionOutcome o = runSelection(connection, req);
+    EXPECT_EQ(o.refusedRowCounts, std::vector<qint64>{6});
+    ASSERT_EQ(o.trackPoints.size(), 1);
+    EXPECT_EQ(o.trackPoints[0].message, 122);
+}
+
+TEST_F(SelectionDb, PerObjectTableFormLoadsTheSamePeriod)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(perObjectTableStatement(kObj))) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "INSERT INTO sgps_coords7 (id_obj, mtime, lat, lon, height, speed, message, satellite, contr) VALUES "
+        "(7, '2024-03-05 09:59:59', 55.7, 37.6, 1, 1, 255, 8, 'NOP'), "
+        "(7, '2024-03-05 10:00:00', 55.7, 37.6, 1, 1, 255, 8, 'Склад'), "
+        "(7, '2024-03-05 10:00:00', 55.7, 37.6, 1, 1, 255, 8, 'Склад'), "
+        "(7, '2024-03-05 10:20:00', 55.7, 37.6, 1, 1, 106, 8, 'NOP')")))
+        << q.lastError().text().toStdString();
+    MessageQuery mq;
+    mq.dataSource = 6;
+    mq.idObj = kObj;
+    mq.t1 = hms(10, 0, 0);
+    mq.t2 = hms(10, 30, 0);
+    QSqlDatabase connection = db();
+    const LoadResult r = load_selection_points(connection, mq, 100);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(r.points.size(), 2);
+    EXPECT_EQ(r.points[0].message, 106);
+    EXPECT_EQ(r.points.placeText(r.points[1]), QStringLiteral("Склад"));
+    EXPECT_EQ(r.points[1].t, hms(10, 0, 0));
+}
+
+TEST_F(SelectionDb, LastPositionBeforeThePeriodComparesDateAndTime)
+{
+    insert({{.time = QStringLiteral("08:00:00"), .lat = 51.0},
+            {.time = QStringLiteral("10:30:00"), .lat = 52.0},
+            {.time = QStringLiteral("07:00:00"), .message = 122}});
+    QSqlDatabase connection = db();
+    const TrackPoints last = lastPositionBefore(connection, 0, kObj, hms(10, 0, 0));
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_EQ(last[0].lat, 51.0);
+    EXPECT_TRUE(lastPositionBefore(connection, 0, kObj, hms(7, 59, 0)).empty());
+}
+
+TEST_F(SelectionDb, HostileObjectTextNeverReachesTheQuery)
+{
+    // Values only enter the SQL as quoted literals or integers.
+    MessageQuery q;
+    q.idObj = -1;
+    q.t1 = hms(10, 0, 0);
+    q.t2 = hms(11, 0, 0);
+    const QString sql = selectionSql(q);
+    EXPECT_TRUE(sql.contains(QStringLiteral("(`id_obj`=-1)")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("\"2024-03-05\"")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("\"10:00:00\"")));
+    QSqlQuery run(db());
+    EXPECT_TRUE(run.exec(sql)) << run.lastError().text().toStdString();
+}
+
+// ---- the controller: worker, queue, tracker flag ----
+
+class ControllerDb : public SelectionDb {
+protected:
+    SelectionController::Hooks hooksFor(int* built, int* applied)
+    {
+        SelectionController::Hooks h;
+        h.buildRequest = [this, built]() -> std::optional<SelectionRequest> {
+            ++*built;
+            return request(hms(9, 0, 0), hms(11, 0, 0));
+        };
+        h.connection = [this] {
+            ConnectionParams p;
+            p.privateServer = true;
+            p.socketPath = socketPath();
+            p.database = dbName();
+            return p;
+        };
+        h.applied = [applied] { ++*applied; };
+        return h;
+    }
+};
+
+TEST_F(ControllerDb, SecondRequestWaitsForTheFirstInsteadOfNesting)
+{
+    insert({{.time = QStringLiteral("10:00:00")}, {.time = QStringLiteral("10:00:10"), .lat = 55.751}});
+    Selection sel;
+    SelectionController c(sel);
+    int built = 0, applied = 0;
+    c.hooks = hooksFor(&built, &applied);
+    bool nested = false;
+    bool inRun = false;
+    QObject::connect(&c, &SelectionController::selectionStarted, [&] {
+        nested = nested || inRun;
+        inRun = true;
+    });
+    QObject::connect(&c, &SelectionController::selectionFinished, [&] { inRun = false; });
+    c.btSelectClick();
+    EXPECT_TRUE(c.isRunning());
+    c.btSelectClick();
+    c.btSelectClick();
+    EXPECT_TRUE(c.isPending());
+    ASSERT_TRUE(c.waitIdle());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(sel.trackPoints.size(), 2);
+}
+
+TEST_F(ControllerDb, WorkerWaitsForTheTrackerAndHoldsItWhileReading)
+{
+    insert({{.time = QStringLiteral("10:00:00")}});
+    Selection sel;
+    SelectionController c(sel);
+    int built = 0, applied = 0;
+    c.hooks = hooksFor(&built, &applied);
+    TrackerBusyFlag flag;
+    c.setTrackerBusyFlag(&flag);
+    ASSERT_TRUE(flag.tryTake());  // a tracker connection is storing a packet
+    c.btSelectClick();
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(applied, 0);
+    flag.release();
+    ASSERT_TRUE(c.waitIdle());
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(flag.isHeld());
+    EXPECT_EQ(sel.trackPoints.size(), 1);
+}
+
+TEST_F(ControllerDb, NoObjectOnlyEmptiesTheSelection)
+{
+    Selection sel;
+    sel.trackPoints.push_back(TrackPoint{});
+    SelectionController c(sel);
+    int cleared = 0;
+    c.hooks.buildRequest = [] { return std::optional<SelectionRequest>(); };
+    c.hooks.cleared = [&cleared] { ++cleared; };
+    c.btSelectClick();
+    EXPECT_FALSE(c.isRunning());
+    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(sel.trackPoints.empty());
+}
+
+}  // namespace
+}  // namespace corvane
