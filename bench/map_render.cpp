@@ -1,0 +1,213 @@
+// Map view redraw speed: a full redraw of a 1920 x 1080 view whose tiles
+// are all in the disk cache, with the decoded tiles already in memory (warm)
+// (for the same view, and for a view moved by a few pixels each time) and
+// with the decoded-tile cache emptied before every redraw (cold), each
+// against a baseline measured in the same run: decoding the same JPEG tiles
+// and drawing them once into a 1920 x 1080 picture without the view.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "map/inet_fetcher.h"
+#include "map/map_renderer.h"
+#include "map/tile_cache.h"
+#include "map/tile_sources.h"
+#include "map/url_builders.h"
+#include "map/view_geometry.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+
+namespace {
+
+using namespace corvane;
+
+constexpr int kZoom = 12;
+constexpr double kLon = 37.617;
+constexpr double kLat = 55.755;
+const QSize kView(1920, 1080);
+
+// A tile with the texture of a satellite picture: soft noise over a
+// gradient, stored as JPEG of quality 85.
+QByteArray tileJpeg(QRandomGenerator& random)
+{
+    QImage img(256, 256, QImage::Format_RGB32);
+    const int r0 = int(random.bounded(120)), g0 = int(random.bounded(120)), b0 = int(random.bounded(80));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int n = int(random.bounded(40));
+            img.setPixel(x, y, qRgb(qMin(255, r0 + x / 4 + n), qMin(255, g0 + y / 4 + n), qMin(255, b0 + n)));
+        }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 85);
+    return bytes;
+}
+
+struct World {
+    QTemporaryDir dir;
+    QString root;
+    Settings settings;
+    Session session;
+    std::unique_ptr<InetFetcher> inet;
+    std::unique_ptr<TileUrlBuilder> urls;
+    std::unique_ptr<MapRenderer> renderer;
+    ViewGeometry geometry;
+    struct Tile {
+        QString path;
+        QPoint at;
+    };
+    std::vector<Tile> tiles;  // the visible ones
+
+    World()
+    {
+        root = dir.path() + "/";
+        settings.baseMapType = 1;  // satellite: JPEG tiles
+        settings.scrollButtons = false;
+        session.busy = false;
+        geometry = computeViewGeometry(kView, kLon, kLat, kZoom, 1);
+        const TileSource& kh = *tileSourceByCode(u"kh");
+        QRandomGenerator random(42);
+        // The visible tiles, and a ring around them for the moved view.
+        for (int j = -1; j <= geometry.rows; ++j)
+            for (int i = -1; i <= geometry.columns; ++i) {
+                const int x = geometry.firstColumn + i, y = geometry.firstRow + j;
+                const QString path = tileCachePath(root, kh, x, y, kZoom);
+                QDir().mkpath(QFileInfo(path).path());
+                QFile f(path);
+                f.open(QIODevice::WriteOnly);
+                f.write(tileJpeg(random));
+                if (i >= 0 && j >= 0 && i < geometry.columns && j < geometry.rows)
+                    tiles.push_back({path, geometry.cellPosition(i, j)});
+            }
+        inet = std::make_unique<InetFetcher>(settings);
+        urls = std::make_unique<TileUrlBuilder>(settings);
+        renderer = std::make_unique<MapRenderer>(settings, session, *inet, *urls, root);
+        renderer->setViewSize(kView);
+        renderer->curLon = kLon;
+        renderer->curLat = kLat;
+        renderer->curZoom = kZoom;
+    }
+};
+
+World& world()
+{
+    static World w;
+    return w;
+}
+
+// Baseline: decode every visible tile and draw it once into a picture.
+void BM_DecodeAndDrawOnce(benchmark::State& state)
+{
+    World& w = world();
+    QImage picture(kView, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&picture);
+        for (const World::Tile& t : w.tiles) {
+            QImageReader reader(t.path);
+            p.drawImage(t.at, reader.read());
+        }
+        p.end();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["tiles"] = double(w.tiles.size());
+}
+
+// The view's full redraw with every decoded tile in memory.
+void BM_RedrawWarm(benchmark::State& state)
+{
+    World& w = world();
+    w.renderer->refresh_screen();  // warms the decoded-tile cache
+    for (auto _ : state) {
+        w.renderer->refresh_screen();
+        benchmark::DoNotOptimize(w.renderer->image().constBits());
+    }
+    if (!w.renderer->tileQueue().isEmpty())
+        state.SkipWithError("tiles missing from the fixture");
+}
+
+// The same after a move of the view by a few pixels each time: the
+// off-screen picture's surroundings are filled anew as well.
+void BM_RedrawWarmMoved(benchmark::State& state)
+{
+    World& w = world();
+    w.renderer->refresh_screen();
+    int k = 0;
+    for (auto _ : state) {
+        w.renderer->curLon = kLon + ((k++ % 2) ? 0.003 : 0.0);
+        w.renderer->refresh_screen();
+        benchmark::DoNotOptimize(w.renderer->image().constBits());
+    }
+    w.renderer->curLon = kLon;
+    state.counters["big_MB"] = double(w.renderer->bigBitmap().sizeInBytes()) / (1 << 20);
+    if (!w.renderer->tileQueue().isEmpty())
+        state.SkipWithError("tiles missing from the fixture");
+}
+
+// The view's full redraw with the decoded-tile cache emptied first.
+void BM_RedrawCold(benchmark::State& state)
+{
+    World& w = world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.renderer->tileCache().clear();
+        state.ResumeTiming();
+        w.renderer->refresh_screen();
+        benchmark::DoNotOptimize(w.renderer->image().constBits());
+    }
+}
+
+BENCHMARK(BM_DecodeAndDrawOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawWarmMoved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawCold)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double base = reporter.times["BM_DecodeAndDrawOnce"];
+    if (base <= 0)
+        return 0;
+    std::printf("\n%zu visible tiles of a %dx%d view; decoding and drawing them once: %.2f ms\n",
+                world().tiles.size(), kView.width(), kView.height(), base);
+    for (const char* name : {"BM_RedrawWarm", "BM_RedrawWarmMoved", "BM_RedrawCold"}) {
+        const double t = reporter.times[name];
+        if (t > 0)
+            std::printf("%s: %.2f ms, %.2f x the baseline\n", name, t, t / base);
+    }
+    return 0;
+}

@@ -1,0 +1,234 @@
+#include "map/auto_download.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+namespace corvane {
+
+namespace {
+
+// How one answer ended, as InetFetcher::GetInetFile judges it.
+struct Verdict {
+    FetchResult result = FetchResult::Failed;
+    QString error;
+};
+
+Verdict judge(QNetworkReply& reply, const QByteArray& body, BodyCheck check, int timeoutMs)
+{
+    Verdict v;
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply.error();
+    // An HTTP error status still delivers its whole body; anything else
+    // (refused, timed out, cut off) is no answer at all.
+    const bool httpError =
+        status >= 400
+        && ((error >= QNetworkReply::ContentAccessDenied
+             && error <= QNetworkReply::UnknownContentError)
+            || (error >= QNetworkReply::InternalServerError
+                && error <= QNetworkReply::UnknownServerError));
+    if (error != QNetworkReply::NoError && !httpError) {
+        v.error = (error == QNetworkReply::OperationCanceledError
+                   || error == QNetworkReply::TimeoutError)
+                      ? QStringLiteral("нет ответа %1 с").arg(timeoutMs / 1000.0)
+                      : reply.errorString();
+        return v;
+    }
+    const bool ok2xx = status >= 200 && status <= 299;
+    bool usable = ok2xx;
+    if (usable && check == BodyCheck::Image)
+        usable = isCompleteImage(body);
+    else if (usable && check == BodyCheck::Xml)
+        usable = isXmlDocument(body);
+    if (usable) {
+        v.result = FetchResult::Stored;
+        return v;
+    }
+    if (check != BodyCheck::Any && isHtmlPage(body)) {
+        v.result = FetchResult::Page;
+        v.error = QStringLiteral("вместо блока получена веб-страница");
+        return v;
+    }
+    v.error = ok2xx ? QStringLiteral("ответ не является блоком карты")
+                    : QStringLiteral("HTTP %1").arg(status);
+    return v;
+}
+
+}  // namespace
+
+AutoTileLoader::AutoTileLoader(const Settings& settings, InetFetcher& inet, QString root,
+                               QObject* parent)
+    : QObject(parent), settings_(settings), inet_(inet), root_(std::move(root))
+{
+}
+
+AutoTileLoader::~AutoTileLoader()
+{
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+}
+
+QString AutoTileLoader::relativePath(const QString& cachePath) const
+{
+    return cachePath.startsWith(root_) ? cachePath.mid(root_.size()) : cachePath;
+}
+
+void AutoTileLoader::status(const QString& line)
+{
+    if (hooks.status)
+        hooks.status(line);
+}
+
+bool AutoTileLoader::start(const TileQueue& jobs)
+{
+    if (running_ || jobs.isEmpty())
+        return false;
+    jobs_ = jobs;
+    index_ = 0;
+    running_ = true;
+    if (hooks.progressStart)
+        hooks.progressStart(int(jobs_.size()));
+    scheduleNext();
+    return true;
+}
+
+void AutoTileLoader::cancel()
+{
+    if (!running_)
+        return;
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+        reply_.clear();
+    }
+    finishRun();
+}
+
+void AutoTileLoader::scheduleNext()
+{
+    // Through the event loop: the window stays alive between jobs.
+    if (nextPending_)
+        return;
+    nextPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        nextPending_ = false;
+        next();
+    });
+}
+
+void AutoTileLoader::next()
+{
+    if (!running_)
+        return;
+    if (index_ >= jobs_.size()) {
+        finishRun();
+        return;
+    }
+    const blk job = jobs_.at(index_);
+    // The cache folder of the tile may not exist yet.
+    QDir().mkpath(QFileInfo(job.path).path());
+    switch (copyFromExtraTree(settings_, relativePath(job.path), job.path)) {
+    case ExtraTreeCopy::Copied:
+        emit tileStored(job.path);
+        jobDone();
+        return;
+    case ExtraTreeCopy::Failed:
+        status(fileCopyCancelledText());
+        jobDone();
+        return;
+    case ExtraTreeCopy::NotInUse:
+    case ExtraTreeCopy::Missing:
+        break;
+    }
+    if (!settings_.tilesFromInternet || job.url.isEmpty()) {
+        jobDone();
+        return;
+    }
+    retried_ = false;
+    request(job);
+}
+
+void AutoTileLoader::request(const blk& job)
+{
+    const QUrl target(inet_.effectiveUrl(job.url));
+    if (!target.isValid() || target.scheme().isEmpty()) {
+        status(QStringLiteral("Блок карты не загружен: ") + job.url
+               + QStringLiteral(" (неверный адрес)"));
+        jobDone();
+        return;
+    }
+    QNetworkRequest req(target);
+    req.setHeader(QNetworkRequest::UserAgentHeader, inetUserAgent());
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setTransferTimeout(inet_.transferTimeout());
+    QNetworkReply* reply = inet_.manager().get(req);
+    reply_ = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+}
+
+void AutoTileLoader::onFinished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (reply != reply_ || !running_)
+        return;
+    reply_.clear();
+    const blk job = jobs_.at(index_);
+    const BodyCheck check = bodyCheckForExtension(QFileInfo(job.path).suffix());
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const Verdict v = judge(*reply, body, check, inet_.transferTimeout());
+
+    if (v.result == FetchResult::Stored) {
+        QSaveFile out(job.path);
+        if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size() && out.commit()) {
+            emit tileStored(job.path);
+        } else {
+            status(QStringLiteral("Блок карты не загружен: ") + job.url + QStringLiteral(" (")
+                   + out.errorString() + QLatin1Char(')'));
+        }
+        jobDone();
+        return;
+    }
+    if (v.result == FetchResult::Page && !retried_) {
+        // Let the user see (and answer) the page, then try once more.
+        if (hooks.showBrowser)
+            hooks.showBrowser(job.url);
+        if (!running_)
+            return;  // cancelled while the browser window was open
+        retried_ = true;
+        request(job);
+        return;
+    }
+    status(QStringLiteral("Блок карты не загружен: ") + job.url + QStringLiteral(" (") + v.error
+           + QLatin1Char(')'));
+    jobDone();
+}
+
+void AutoTileLoader::jobDone()
+{
+    ++index_;
+    if (hooks.progressStep)
+        hooks.progressStep(index_);
+    scheduleNext();
+}
+
+void AutoTileLoader::finishRun()
+{
+    jobs_.clear();
+    index_ = 0;
+    running_ = false;
+    if (hooks.progressEnd)
+        hooks.progressEnd();
+    emit runFinished();
+}
+
+}  // namespace corvane

@@ -1,0 +1,90 @@
+#pragma once
+// The automatic download run: after a redraw queued the tiles it lacks, the
+// jobs are fetched one after another in queue order (nearest the centre
+// first) without blocking the main thread. Each tile that arrives is
+// announced, and the map view redraws from it. A tile found in the extra
+// tile tree is copied instead of downloaded. A web page sent instead of a
+// tile shows the browser window with the tile's address and the tile is
+// fetched once more; a second page is given up.
+//
+// Requests go through the program's one network manager (InetFetcher's),
+// with its user agent, anonymizer prefix and proxy choice; a file is
+// written only from a complete answer whose body is a picture (or an XML
+// document for data tiles), through a temporary file renamed over the
+// target.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "map/inet_fetcher.h"
+#include "map/tile_cache.h"
+#include "shell/settings.h"
+
+class QNetworkReply;
+
+namespace corvane {
+
+class AutoTileLoader : public QObject {
+    Q_OBJECT
+public:
+    // root: the data root with trailing '/' (the cache lies under it).
+    AutoTileLoader(const Settings& settings, InetFetcher& inet, QString root,
+                   QObject* parent = nullptr);
+    ~AutoTileLoader() override;
+
+    struct Hooks {
+        // The browser window with the address in its field, shown modally.
+        std::function<void(const QString& url)> showBrowser;
+        // A line for the status log.
+        std::function<void(const QString& line)> status;
+        // The status bar's progress panel: shown with its maximum, moved,
+        // hidden at the end of the run.
+        std::function<void(int maximum)> progressStart;
+        std::function<void(int position)> progressStep;
+        std::function<void()> progressEnd;
+    };
+    Hooks hooks;
+
+    // True from start() until the run has ended.
+    bool downloading() const { return running_; }
+
+    // Starts a run over the jobs (copied now). False, doing nothing, when a
+    // run is in progress or there are no jobs.
+    bool start(const TileQueue& jobs);
+    // Ends the run after aborting the request in flight.
+    void cancel();
+
+    // Jobs of the current run, and how many are done.
+    int jobCount() const { return int(jobs_.size()); }
+    int jobsDone() const { return index_; }
+
+signals:
+    // A tile file was stored (downloaded or copied from the extra tree).
+    void tileStored(const QString& path);
+    // The run has ended (all jobs done or cancelled).
+    void runFinished();
+
+private:
+    void scheduleNext();
+    void next();
+    void request(const blk& job);
+    void onFinished(QNetworkReply* reply);
+    void jobDone();
+    void finishRun();
+    QString relativePath(const QString& cachePath) const;
+    void status(const QString& line);
+
+    const Settings& settings_;
+    InetFetcher& inet_;
+    QString root_;
+    TileQueue jobs_;
+    int index_ = 0;
+    bool running_ = false;
+    bool retried_ = false;  // the job in flight is the second try after a web page
+    bool nextPending_ = false;
+    QPointer<QNetworkReply> reply_;
+};
+
+}  // namespace corvane

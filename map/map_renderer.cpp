@@ -1,0 +1,418 @@
+#include "map/map_renderer.h"
+
+#include <QDateTime>
+#include <QPainter>
+
+#include <cmath>
+
+#include "map/map_drawing.h"
+#include "map/star_background.h"
+#include "map/tile_painter.h"
+#include "map/tile_queue_order.h"
+#include "shell/form_defaults.h"
+#include "shell/seams.h"
+
+namespace corvane {
+
+MapRenderer::MapRenderer(Settings& settings, Session& session, InetFetcher& inet,
+                         TileUrlBuilder& urls, QString root, QObject* parent)
+    : QObject(parent),
+      curLon(kStartCenterLon),
+      curLat(kStartCenterLat),
+      curZoom(kStartZoom),
+      settings_(settings),
+      session_(session),
+      urls_(urls),
+      root_(std::move(root)),
+      loader_(std::make_unique<AutoTileLoader>(settings, inet, root_)),
+      stars_(quint32(QDateTime::currentMSecsSinceEpoch()))
+{
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(kRefreshCoalesceMs);
+    connect(&refreshTimer_, &QTimer::timeout, this, &MapRenderer::refresh_screen);
+    connect(loader_.get(), &AutoTileLoader::tileStored, this, &MapRenderer::tileChanged);
+    connect(loader_.get(), &AutoTileLoader::runFinished, this, &MapRenderer::onRunFinished);
+}
+
+MapRenderer::~MapRenderer()
+{
+    // The hooks' owners may be gone already: none is called from here on.
+    hooks = Hooks();
+    stopPrerender();
+    loader_->disconnect(this);
+    loader_->cancel();
+}
+
+void MapRenderer::status(const QString& line)
+{
+    if (hooks.status)
+        hooks.status(line);
+}
+
+void MapRenderer::setViewSize(QSize size)
+{
+    size_ = size.isValid() ? size : QSize(0, 0);
+}
+
+bool MapRenderer::downloading() const
+{
+    return loader_->downloading() || (hooks.manualDownloading && hooks.manualDownloading());
+}
+
+QRect MapRenderer::panSourceRect(QPoint delta) const
+{
+    const QPoint v = geometry_.visibleInBig();
+    return QRect(v.x() - delta.x(), v.y() - delta.y(), size_.width(), size_.height());
+}
+
+QRect MapRenderer::zoomSourceRect(double s) const
+{
+    const int w = size_.width();
+    const int h = size_.height();
+    const int sw = int(std::nearbyint(w * s));
+    const int sh = int(std::nearbyint(h * s));
+    const int ox = bigBitmap_.width() / 3;
+    const int oy = bigBitmap_.height() / 3;
+    return QRect(int(std::nearbyint(w / 2.0)) + ox + geometry_.tileOffsetX
+                     - int(std::nearbyint(sw / 2.0)),
+                 int(std::nearbyint(h / 2.0)) + oy + geometry_.tileOffsetY
+                     - int(std::nearbyint(sh / 2.0)),
+                 sw, sh);
+}
+
+MapRenderer::ViewKey MapRenderer::currentKey() const
+{
+    ViewKey k;
+    k.zoom = geometry_.zoom;
+    k.originX = geometry_.screenOriginX;
+    k.originY = geometry_.screenOriginY;
+    k.size = size_;
+    QString layers = QString::number(settings_.baseMapType);
+    for (const TileLayers::Overlay& o : overlayOrder(OverlayOrder::View))
+        if (tileLayerOn(*o.source, settings_))
+            layers += QLatin1Char(',') + o.source->codeText();
+    layers += settings_.showGrid ? QLatin1String(",grid") : QLatin1String("");
+    layers += showBlockNames ? QLatin1String(",names") : QLatin1String("");
+    k.layers = layers;
+    return k;
+}
+
+void MapRenderer::requestRefresh()
+{
+    if (!refreshTimer_.isActive())
+        refreshTimer_.start();
+}
+
+void MapRenderer::tileChanged(const QString& path)
+{
+    cache_.invalidate(path);
+    prerenderStale_ = true;
+    requestRefresh();
+}
+
+void MapRenderer::queueMissing(TileNeed need, const TileSource& source, int x, int y, int column,
+                               int row, const QString& path)
+{
+    const int z = curZoom;
+    const QString code = source.codeText();
+    QString url;
+    switch (need) {
+    case TileNeed::Base:
+        url = urls_.tileUrl(source, x, y, z);
+        if (code == QLatin1String("kh") && settings_.rasterLayer) {
+            // The satellite address without its "&s=" part while the raster
+            // maps are shown.
+            const int s = url.lastIndexOf(QLatin1String("&s="));
+            if (s >= 0)
+                url.truncate(s);
+        }
+        if (!url.isEmpty()) {
+            get_no_block(tileQueue_, url, path, column, row);
+            urls_.inc_mirror();
+        }
+        return;
+    case TileNeed::Overlay:
+    case TileNeed::Data:
+    case TileNeed::PhotoPicture:
+        url = urls_.tileUrl(source, x, y, z);
+        if (!url.isEmpty())
+            get_no_block(tileQueue_, url, path, column, row);
+        if (code == QLatin1String("y2") || code == QLatin1String("y3"))
+            urls_.inc_mirror();
+        return;
+    case TileNeed::PhotoPoints:
+        url = urls_.photoXmlUrl(x, y, z);
+        if (!url.isEmpty())
+            get_no_block(tileQueue_, url, path, column, row);
+        return;
+    }
+}
+
+void MapRenderer::refresh_screen()
+{
+    if (session_.closing || session_.busy)
+        return;
+    if (inRefresh_) {
+        // A layer asked for a redraw while one runs: one more afterwards.
+        refreshAgain_ = true;
+        return;
+    }
+    inRefresh_ = true;
+    refreshTimer_.stop();
+    emit showRequested();
+
+    const bool inRun = downloading();
+    if (!inRun)
+        tileQueue_.clear();
+    if (layers.redrawStarted)
+        layers.redrawStarted();
+
+    // Geometry.
+    clampCenter(curLon, curLat);
+    curZoom = qBound(kMinZoom, curZoom, kMaxZoom);
+    geometry_ = computeViewGeometry(size_, curLon, curLat, curZoom, settings_.baseMapType);
+    if (settings_.scrollButtons && hooks.setScrollPositions)
+        hooks.setScrollPositions(geometry_.centreTileX, geometry_.centreTileY);
+    urls_.setMirrorIndex(0);
+
+    // Background.
+    const int w = size_.width();
+    const int h = size_.height();
+    if (image_.size() != size_)
+        image_ = (w > 0 && h > 0) ? QImage(size_, QImage::Format_RGB32) : QImage();
+    if (!image_.isNull()) {
+        image_.fill(Qt::black);
+        fill_stars(image_, w, h, stars_);
+    }
+
+    if (!image_.isNull() && !geometry_.isEmpty()) {
+        // Tiles.
+        const TilePainter painter(
+            cache_, root_,
+            TileLayers::fromSettings(settings_, curZoom, OverlayOrder::View, showBlockNames));
+        TileRequests requests;
+        requests.dataFile = [this](const TileSource& source, const QString& path) {
+            if (layers.overlayFile)
+                layers.overlayFile(source.codeText(), path);
+        };
+        if (!inRun)
+            requests.missing = [this](TileNeed need, const TileSource& source, int x, int y,
+                                      int column, int row, const QString& path) {
+                queueMissing(need, source, x, y, column, row, path);
+            };
+        QPainter p(&image_);
+        for (int j = 0; j < geometry_.rows; ++j) {
+            for (int i = 0; i < geometry_.columns; ++i) {
+                const int x = geometry_.firstColumn + i;
+                const int y = geometry_.firstRow + j;
+                if (tileInWorld(x, y, curZoom))
+                    painter.paintCell(p, geometry_.cellPosition(i, j), x, y, i, j, &requests);
+            }
+        }
+        if (!inRun)
+            order_tile_queue(tileQueue_, geometry_.columns, geometry_.rows);
+
+        // Layers of the other subsystems.
+        const LayerSwitches on = LayerSwitches::fromSettings(settings_);
+        layers.drawScreenLayers(p, geometry_.screenOriginX, geometry_.screenOriginY, size_, on);
+        p.end();
+
+        const ViewKey key = currentKey();
+        updateBigBitmap(key);
+
+        QPainter after(&image_);
+        layers.drawAfterCopy(after, geometry_.screenOriginX, geometry_.screenOriginY, size_, on);
+    }
+    ++redraws_;
+    inRefresh_ = false;
+    emit pictureChanged();
+
+    // Download run of the queued tiles. After a run the view is redrawn
+    // once; that redraw starts no run for the same view (its tiles were
+    // just tried), so a tile the server never gives is not asked for in a
+    // loop.
+    const bool sameAsRun = runEndRefresh_ && currentKey() == runKey_;
+    runEndRefresh_ = false;
+    if (settings_.autoLoadTiles && !tileQueue_.isEmpty() && !inRun && !sameAsRun) {
+        runKey_ = currentKey();
+        loader_->start(tileQueue_);
+    }
+
+    // Background pre-render of the surroundings.
+    if (settings_.mapRasterCache && !inRun)
+        restartPrerender();
+
+    if (refreshAgain_) {
+        refreshAgain_ = false;
+        requestRefresh();
+    }
+}
+
+void MapRenderer::updateBigBitmap(const ViewKey& key)
+{
+    const QSize big = geometry_.bigBitmapSize();
+    if (bigBitmap_.size() != big) {
+        bigBitmap_ = QImage();
+        bigKey_ = ViewKey();
+        if (!SetBigBitmapSize(bigBitmap_, big.width(), big.height()))
+            return;  // no pixels; dragging then shows the picture alone
+    }
+    if (!(bigKey_ == key)) {
+        // Surroundings of another view: the light-blue fill until a
+        // pre-render has drawn them. For the same view the surroundings
+        // drawn before are kept.
+        bigBitmap_.fill(colourFromBgr(kPlaceholderLightBgr));
+        bigKey_ = key;
+    }
+    QPainter p(&bigBitmap_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(geometry_.visibleInBig(), image_);
+}
+
+void MapRenderer::clear_image()
+{
+    if (!image_.isNull())
+        image_.fill(Qt::black);
+    emit pictureChanged();
+}
+
+void MapRenderer::refresh_main_screen()
+{
+    clear_image();
+    refresh_screen();
+    if (hooks.resetOverlayBox)
+        hooks.resetOverlayBox();
+}
+
+void MapRenderer::chGradClick(bool checked)
+{
+    settings_.showGrid = checked;
+    refresh_screen();
+    if (hooks.refresh_layers)
+        hooks.refresh_layers();
+}
+
+void MapRenderer::chVectorClick(bool checked)
+{
+    settings_.showVectorMaps = checked;
+    refresh_screen();
+    if (hooks.refresh_layers)
+        hooks.refresh_layers();
+}
+
+void MapRenderer::onRunFinished()
+{
+    // Jobs queued by the redraws of the run are dropped with it.
+    tileQueue_.clear();
+    runEndRefresh_ = true;
+    requestRefresh();
+}
+
+void MapRenderer::restartPrerender()
+{
+    // A run still busy with this very view and unchanged tiles goes on: it
+    // would render the same cells, and its layers are drawn when it hands
+    // over anyway.
+    if (refreshTempThread_ && !refreshTempThread_->finishedFlag() && !prerenderStale_
+        && prerenderKey_ == currentKey())
+        return;
+    prerenderStale_ = false;
+    if (refreshTempThread_) {
+        refresh_temp* old = refreshTempThread_;
+        refreshTempThread_ = nullptr;
+        old->disconnect(this);
+        old->requestInterruption();
+        // The old run ends between two tiles on its own; the main thread
+        // does not wait for it.
+        connect(old, &QThread::finished, old, &QObject::deleteLater);
+        if (old->isFinished())
+            old->deleteLater();
+        retired_.push_back(old);
+    }
+    std::erase_if(retired_, [](const QPointer<refresh_temp>& t) { return t.isNull(); });
+    if (geometry_.isEmpty())
+        return;
+
+    PrerenderInput input;
+    input.geometry = geometry_;
+    input.layers =
+        TileLayers::fromSettings(settings_, curZoom, OverlayOrder::Prerender, showBlockNames);
+    input.root = root_;
+    input.generation = ++prerenderGeneration_;
+    input.starSeed = stars_.generate();
+    prerenderGeometry_ = geometry_;
+    prerenderKey_ = currentKey();
+
+    auto* t = new refresh_temp(cache_, std::move(input), this);
+    t->beforeCell = prerenderCellHook;
+    connect(t, &refresh_temp::rendered, this, &MapRenderer::onPrerendered, Qt::QueuedConnection);
+    refreshTempThread_ = t;
+    if (hooks.prerenderBusy)
+        hooks.prerenderBusy(true);
+    t->start(QThread::LowPriority);
+}
+
+void MapRenderer::onPrerendered(const QImage& picture, quint64 generation)
+{
+    if (generation != prerenderGeneration_ || !refreshTempThread_)
+        return;
+    if (hooks.prerenderBusy)
+        hooks.prerenderBusy(false);
+    // A view that moved meanwhile (a redraw inside a download run does not
+    // restart the pre-render) keeps its own surroundings.
+    if (!(prerenderKey_ == currentKey()))
+        return;
+    QImage big = picture;
+    {
+        QPainter p(&big);
+        layers.drawPrerenderLayers(p, prerenderGeometry_.bigOriginX(),
+                                   prerenderGeometry_.bigOriginY(),
+                                   prerenderGeometry_.visibleInBig(), big.size(),
+                                   LayerSwitches::fromSettings(settings_));
+    }
+    bigBitmap_ = std::move(big);
+    bigKey_ = prerenderKey_;
+    emit prerenderFinished();
+}
+
+void MapRenderer::stopPrerender()
+{
+    std::vector<QPointer<refresh_temp>> all = std::move(retired_);
+    retired_.clear();
+    if (refreshTempThread_)
+        all.push_back(refreshTempThread_);
+    refreshTempThread_ = nullptr;
+    for (const QPointer<refresh_temp>& t : all) {
+        if (!t)
+            continue;
+        t->disconnect(this);
+        t->requestInterruption();
+        t->wait();
+        delete t.data();
+    }
+    if (hooks.prerenderBusy)
+        hooks.prerenderBusy(false);
+}
+
+void MapRenderer::connectSeams(Seams& seams)
+{
+    seams.map.refresh_screen.set([this] { refresh_screen(); });
+    seams.map.refresh_main_screen.set([this] { refresh_main_screen(); });
+    seams.map.clear_image.set([this] { clear_image(); });
+    seams.map.Timer1Timer.set([this] { Timer1Timer(); });
+    layers.connectSeams(seams);
+
+    FrameSeams& frame = seams.frame;
+    auto maximum = std::make_shared<int>(0);
+    loader_->hooks.progressStart = [&frame, maximum](int max) {
+        *maximum = max;
+        frame.invisible(true);
+        frame.setProgress(0);
+    };
+    loader_->hooks.progressStep = [&frame, maximum](int position) {
+        frame.setProgress(*maximum > 0 ? position * 100 / *maximum : 0);
+    };
+    loader_->hooks.progressEnd = [&frame] { frame.invisible(false); };
+}
+
+}  // namespace corvane

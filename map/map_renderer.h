@@ -1,0 +1,215 @@
+#pragma once
+// The map view's drawing: `refresh_screen` and what belongs to it. The
+// visible picture (W x H) is drawn around the current point from the tile
+// cache (base map, lower-zoom fallback or placeholder, then the overlays),
+// the other subsystems' layers go over it in their fixed order, and an
+// off-screen picture three tile grids wide keeps the surroundings for
+// dragging, scrolling and the animated zoom. Missing tiles are queued
+// nearest the centre first; with automatic loading on they are fetched in
+// the background and the view redraws as they arrive; with the raster cache
+// on, the surroundings are pre-rendered on a worker thread.
+//
+// Main thread only. The widget that shows the picture (map/windows/
+// map_view.h) only paints what this class holds; everything here runs and
+// is tested without a window.
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "map/auto_download.h"
+#include "map/decoded_tile_cache.h"
+#include "map/inet_fetcher.h"
+#include "map/layer_hooks.h"
+#include "map/prerender.h"
+#include "map/tile_cache.h"
+#include "map/url_builders.h"
+#include "map/vector_styles.h"
+#include "map/view_geometry.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+
+namespace corvane {
+
+struct Seams;
+
+class MapRenderer : public QObject {
+    Q_OBJECT
+public:
+    // Coalescing interval of requestRefresh: tiles arriving within it cause
+    // one redraw.
+    static constexpr int kRefreshCoalesceMs = 40;
+
+    // root: the data root with trailing '/' (the tile cache lies under it).
+    MapRenderer(Settings& settings, Session& session, InetFetcher& inet, TileUrlBuilder& urls,
+                QString root, QObject* parent = nullptr);
+    ~MapRenderer() override;
+
+    // -- the current point --
+    double curLon = 0;
+    double curLat = 0;
+    int curZoom = 1;  // 1..24
+
+    // Options dialog check box "Отобразить имена блоков" (not stored).
+    bool showBlockNames = false;
+
+    // The layers of the other subsystems, and their per-redraw hooks.
+    LayerHooks layers;
+
+    // What the drawing asks of the frame and of the other map Parts.
+    struct Hooks {
+        // Scroll bars follow the centre tile (set with lampsBusy held, so
+        // their change handlers do nothing); only while scrollButtons is on.
+        std::function<void(int tileX, int tileY)> setScrollPositions;
+        // The busy sign of the status bar while the pre-render runs.
+        std::function<void(bool busy)> prerenderBusy;
+        // refresh_main_screen puts the overlay box back at its left position.
+        std::function<void()> resetOverlayBox;
+        // The layer icon strip (refresh_layers).
+        std::function<void()> refresh_layers;
+        // True while the manual queue download (TileDownloader) runs: the
+        // redraws it makes keep the queue as the automatic run's do.
+        std::function<bool()> manualDownloading;
+        // A status log line.
+        std::function<void(const QString& line)> status;
+    };
+    Hooks hooks;
+
+    // Style presets of the vector maps (refresh_color_primitives).
+    VectorStyles vectorStyles;
+
+    // -- the picture --
+    void setViewSize(QSize size);
+    QSize viewSize() const { return size_; }
+    // The visible picture (W x H, 32-bit). Other map Parts draw the centre
+    // marker and animation frames into it.
+    QImage& image() { return image_; }
+    const QImage& image() const { return image_; }
+    // The off-screen picture, 3 x the visible grid in each direction; its
+    // middle third holds the visible grid.
+    const QImage& bigBitmap() const { return bigBitmap_; }
+    const ViewGeometry& geometry() const { return geometry_; }
+    qint64 screenOriginX() const { return geometry_.screenOriginX; }
+    qint64 screenOriginY() const { return geometry_.screenOriginY; }
+    int tileOffsetX() const { return geometry_.tileOffsetX; }
+    int tileOffsetY() const { return geometry_.tileOffsetY; }
+
+    // Rectangle of bigBitmap that fills the picture when the map has been
+    // dragged by `delta` (the picture's content moves by delta).
+    QRect panSourceRect(QPoint delta) const;
+    // Rectangle of bigBitmap stretched over the picture in a frame of the
+    // animated zoom at scale s (s > 1 shows more, zooming out).
+    QRect zoomSourceRect(double s) const;
+
+    // -- drawing --
+    // Redraws the map; returns at once while closing or busy is set.
+    void refresh_screen();
+    // Asks for a redraw soon; requests within kRefreshCoalesceMs make one.
+    void requestRefresh();
+    // Clears the picture and redraws; the overlay box goes back to the left.
+    void refresh_main_screen();
+    // Empties the picture (black).
+    void clear_image();
+    // The deferred redraw after a dock panel was hidden.
+    void Timer1Timer() { refresh_main_screen(); }
+    // Check box "Координатная сетка": stores showGrid, redraws, rebuilds
+    // the layer icons.
+    void chGradClick(bool checked);
+    // Check box "Векторные": stores showVectorMaps, redraws, rebuilds the
+    // layer icons.
+    void chVectorClick(bool checked);
+
+    // -- tiles --
+    DecodedTileCache& tileCache() { return cache_; }
+    // Missing tiles of the last redraw (the manual download fetches them too).
+    TileQueue& tileQueue() { return tileQueue_; }
+    // A download run is in progress (automatic or manual).
+    bool downloading() const;
+    AutoTileLoader& loader() { return *loader_; }
+    // A tile file was written or deleted by someone else: forget its
+    // picture and redraw soon.
+    void tileChanged(const QString& path);
+
+    // -- pre-render --
+    refresh_temp* refreshTempThread() const { return refreshTempThread_; }
+    // Stops every pre-render run and waits for its thread (shutdown).
+    void stopPrerender();
+    // Called on each pre-render worker before every cell (tests, benchmarks).
+    std::function<void(int cell)> prerenderCellHook;
+
+    // Fills the map seams (refresh_screen, refresh_main_screen, clear_image,
+    // Timer1Timer) and the layer slots published there. The seams must
+    // outlive this object.
+    void connectSeams(Seams& seams);
+
+    // Redraws made, for checks.
+    int redrawCount() const { return redraws_; }
+
+signals:
+    // The picture changed: repaint it.
+    void pictureChanged();
+    // The picture must be visible (every redraw shows it).
+    void showRequested();
+    // A pre-render run has handed its picture over.
+    void prerenderFinished();
+
+private:
+    struct ViewKey {
+        int zoom = 0;
+        qint64 originX = 0;
+        qint64 originY = 0;
+        QSize size;
+        QString layers;
+        bool operator==(const ViewKey&) const = default;
+    };
+    ViewKey currentKey() const;
+    void queueMissing(TileNeed need, const TileSource& source, int x, int y, int column, int row,
+                      const QString& path);
+    void updateBigBitmap(const ViewKey& key);
+    void restartPrerender();
+    void onPrerendered(const QImage& picture, quint64 generation);
+    void onRunFinished();
+    void status(const QString& line);
+
+    Settings& settings_;
+    Session& session_;
+    TileUrlBuilder& urls_;
+    QString root_;
+    DecodedTileCache cache_;
+    std::unique_ptr<AutoTileLoader> loader_;
+
+    QSize size_;
+    QImage image_;
+    QImage bigBitmap_;
+    ViewKey bigKey_;  // the view bigBitmap's surroundings were drawn for
+    ViewGeometry geometry_;
+    TileQueue tileQueue_;
+    QRandomGenerator stars_;
+
+    QTimer refreshTimer_;
+    bool inRefresh_ = false;
+    bool refreshAgain_ = false;
+    int redraws_ = 0;
+
+    // The download run: the view it was started for; after it the view is
+    // redrawn, and a new run starts only when the view has changed.
+    ViewKey runKey_;
+    bool runEndRefresh_ = false;
+
+    refresh_temp* refreshTempThread_ = nullptr;
+    std::vector<QPointer<refresh_temp>> retired_;
+    quint64 prerenderGeneration_ = 0;
+    ViewGeometry prerenderGeometry_;
+    ViewKey prerenderKey_;
+    bool prerenderStale_ = false;  // a tile file changed since the running pre-render began
+};
+
+}  // namespace corvane

@@ -1,0 +1,85 @@
+#include "map/windows/map_view.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "map/map_renderer.h"
+#include "map/screenshot.h"
+#include "platform/appdir.h"
+
+namespace corvane {
+
+MapView::MapView(MapRenderer& renderer, QWidget* parent) : QWidget(parent), renderer_(renderer)
+{
+    setObjectName(QStringLiteral("Image"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(1, 1);
+    connect(&renderer_, &MapRenderer::pictureChanged, this, qOverload<>(&QWidget::update));
+    connect(&renderer_, &MapRenderer::showRequested, this, [this] {
+        if (isHidden())
+            show();
+    });
+}
+
+void MapView::visible_screen(bool visible) { setVisible(visible); }
+
+void MapView::setPan(QPoint delta)
+{
+    pan_ = delta;
+    zoomFrame_ = 0;
+    update();
+}
+
+void MapView::setZoomFrame(double s)
+{
+    zoomFrame_ = s > 0 ? s : 0;
+    pan_ = QPoint();
+    update();
+}
+
+void MapView::clearTransient()
+{
+    pan_ = QPoint();
+    zoomFrame_ = 0;
+    update();
+}
+
+void MapView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), Qt::black);
+    const QImage& big = renderer_.bigBitmap();
+    const QRect target(QPoint(0, 0), renderer_.viewSize());
+    if (zoomFrame_ > 0 && !big.isNull()) {
+        p.drawImage(target, big, renderer_.zoomSourceRect(zoomFrame_));
+    } else if (!pan_.isNull() && !big.isNull()) {
+        p.drawImage(QPoint(0, 0), big, renderer_.panSourceRect(pan_));
+    } else {
+        p.drawImage(pan_, renderer_.image());
+    }
+}
+
+void MapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    renderer_.setViewSize(event->size());
+    renderer_.requestRefresh();
+}
+
+void MapView::TeButton5Click()
+{
+    const QString folder = screenshotFolder(appDir());
+    QDir().mkpath(folder);
+    const QString chosen = QFileDialog::getSaveFileName(this, screenshotDialogTitle(), folder,
+                                                        screenshotDialogFilter());
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    if (!saveScreenshot(renderer_.image(), chosen, &error) && renderer_.hooks.status)
+        renderer_.hooks.status(QStringLiteral("Скриншот не сохранён: ") + error);
+}
+
+}  // namespace corvane
