@@ -43,6 +43,7 @@ protected:
         // the answer given.
         dir.setNameDialogRunner([this](TfmAddGrpObj& d) {
             ++shown;
+            d.setResult(QDialog::Rejected);
             if (!typed.isNull())
                 d.edName()->setText(typed);
             d.btApplyClick();
@@ -75,7 +76,6 @@ TEST_F(GroupsTest, AddStoresTheNameAsTyped)
 {
     const QString tricky = QStringLiteral("Группа \"2\" \\ ' ; --");
     typed = tricky;
-    nameDialog.setResult(0);
     dir.btAddClick();
     EXPECT_EQ(column(db(), QStringLiteral("select name from sgroups_objects order by id")),
               (QStringList{QStringLiteral("Первая"), QStringLiteral("Третья"), tricky}));
