@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "shell/settings.h"
 
@@ -90,10 +91,11 @@ public:
     void reset(MapLayer layer);
     bool isSet(MapLayer layer) const;
 
-    // Redraw start: the overlay collections (photo points, Wikimapia
-    // polygons, people's-map objects) are emptied and any per-redraw state
-    // of other subsystems is reset.
-    std::function<void()> redrawStarted;
+    // Redraw start, each in turn: the overlay collections (photo points,
+    // Wikimapia polygons, people's-map objects) are emptied and the other
+    // subsystems reset their per-redraw state (the saved car background,
+    // the link animation).
+    std::vector<std::function<void()>> redrawStarted;
     // A cached data file of an overlay: code "w3" (parse_wiki_file), "y6"
     // (parse_yandex_file) or "ph" (parse_klm_file), and its path.
     std::function<void(const QString& code, const QString& path)> overlayFile;

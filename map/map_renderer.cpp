@@ -159,13 +159,14 @@ void MapRenderer::refresh_screen()
     }
     inRefresh_ = true;
     refreshTimer_.stop();
-    emit showRequested();
+    emit visibilityRequested(true);
 
     const bool inRun = downloading();
     if (!inRun)
         tileQueue_.clear();
-    if (layers.redrawStarted)
-        layers.redrawStarted();
+    for (const auto& reset : layers.redrawStarted)
+        if (reset)
+            reset();
 
     // Geometry.
     clampCenter(curLon, curLat);
@@ -267,6 +268,19 @@ void MapRenderer::updateBigBitmap(const ViewKey& key)
     QPainter p(&bigBitmap_);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(geometry_.visibleInBig(), image_);
+}
+
+void MapRenderer::visible_screen(bool visible)
+{
+    emit visibilityRequested(visible);
+    if (hooks.showScrollBars)
+        hooks.showScrollBars(visible && settings_.scrollButtons);
+}
+
+void MapRenderer::shutdown()
+{
+    stopPrerender();
+    loader_->cancel();
 }
 
 void MapRenderer::clear_image()

@@ -78,6 +78,8 @@ public:
         // True while the manual queue download (TileDownloader) runs: the
         // redraws it makes keep the queue as the automatic run's do.
         std::function<bool()> manualDownloading;
+        // The scroll bars sbHor, sbVer shown or hidden with the picture.
+        std::function<void(bool visible)> showScrollBars;
         // A status log line.
         std::function<void(const QString& line)> status;
     };
@@ -118,6 +120,9 @@ public:
     void refresh_main_screen();
     // Empties the picture (black).
     void clear_image();
+    // Shows or hides the map picture; the scroll bars are shown only with
+    // it and while scrollButtons is on. Long operations hide the picture.
+    void visible_screen(bool visible);
     // The deferred redraw after a dock panel was hidden.
     void Timer1Timer() { refresh_main_screen(); }
     // Check box "Координатная сетка": stores showGrid, redraws, rebuilds
@@ -140,8 +145,10 @@ public:
 
     // -- pre-render --
     refresh_temp* refreshTempThread() const { return refreshTempThread_; }
-    // Stops every pre-render run and waits for its thread (shutdown).
+    // Stops every pre-render run and waits for its thread.
     void stopPrerender();
+    // Shutdown: the pre-render is stopped and the download run cancelled.
+    void shutdown();
     // Called on each pre-render worker before every cell (tests, benchmarks).
     std::function<void(int cell)> prerenderCellHook;
 
@@ -156,8 +163,8 @@ public:
 signals:
     // The picture changed: repaint it.
     void pictureChanged();
-    // The picture must be visible (every redraw shows it).
-    void showRequested();
+    // The picture is to be shown or hidden (every redraw shows it).
+    void visibilityRequested(bool visible);
     // A pre-render run has handed its picture over.
     void prerenderFinished();
 

@@ -18,13 +18,13 @@ MapView::MapView(MapRenderer& renderer, QWidget* parent) : QWidget(parent), rend
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
     connect(&renderer_, &MapRenderer::pictureChanged, this, qOverload<>(&QWidget::update));
-    connect(&renderer_, &MapRenderer::showRequested, this, [this] {
-        if (isHidden())
-            show();
+    connect(&renderer_, &MapRenderer::visibilityRequested, this, [this](bool visible) {
+        if (isHidden() == visible)
+            setVisible(visible);
     });
 }
 
-void MapView::visible_screen(bool visible) { setVisible(visible); }
+void MapView::visible_screen(bool visible) { renderer_.visible_screen(visible); }
 
 void MapView::setPan(QPoint delta)
 {

@@ -20,7 +20,8 @@ public:
 
     MapRenderer& renderer() const { return renderer_; }
 
-    // Shows or hides the map picture (long operations hide it).
+    // Shows or hides the map picture (long operations hide it); see
+    // MapRenderer::visible_screen.
     void visible_screen(bool visible);
 
     // Dragging: the picture's content moved by `delta` pixels.

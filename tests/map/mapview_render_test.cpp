@@ -248,10 +248,10 @@ TEST_F(MapViewRender, DataOverlayFilesAreHandedOverOrQueued)
     ASSERT_TRUE(writeBytes(tileCachePath(root, source("w3"), 2, 2, 3), "<x/>"));
     QStringList handed;
     int starts = 0;
-    renderer->layers.redrawStarted = [&] {
+    renderer->layers.redrawStarted.push_back([&] {
         ++starts;
         handed.clear();
-    };
+    });
     renderer->layers.overlayFile = [&](const QString& code, const QString& path) {
         handed << code + ":" + QFileInfo(path).fileName();
     };
@@ -442,4 +442,38 @@ TEST(DecodedTileCache, ConcurrentLookupsAndInvalidations)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_LE(cache.bytes(), cache.capacity());
+}
+
+TEST_F(MapViewRender, SwitchesStoreRedrawAndRebuildTheLayerIcons)
+{
+    int icons = 0, overlayBox = 0;
+    renderer->hooks.refresh_layers = [&] { ++icons; };
+    renderer->hooks.resetOverlayBox = [&] { ++overlayBox; };
+    renderer->chGradClick(true);
+    EXPECT_TRUE(settings.showGrid);
+    renderer->chVectorClick(true);
+    EXPECT_TRUE(settings.showVectorMaps);
+    renderer->chVectorClick(false);
+    EXPECT_FALSE(settings.showVectorMaps);
+    EXPECT_EQ(renderer->redrawCount(), 3);
+    EXPECT_EQ(icons, 3);
+    renderer->refresh_main_screen();
+    EXPECT_EQ(renderer->redrawCount(), 4);
+    EXPECT_EQ(overlayBox, 1);
+}
+
+TEST_F(MapViewRender, AChangedTileIsRedrawnSoonFromItsNewFile)
+{
+    writeTile("o3", 2, 2, 3, solidTile(Qt::red));
+    renderer->refresh_screen();
+    writeTile("o3", 2, 2, 3, solidTile(Qt::green));
+    // Several changes in a row make one redraw.
+    renderer->tileChanged(tilePath("o3", 2, 2, 3));
+    renderer->tileChanged(tilePath("o3", 2, 2, 3));
+    renderer->tileChanged(tilePath("o3", 1, 2, 3));
+    EXPECT_EQ(renderer->redrawCount(), 1);
+    ASSERT_TRUE(corvane::test::waitFor([this] { return renderer->redrawCount() == 2; }));
+    corvane::test::spin(2 * MapRenderer::kRefreshCoalesceMs);
+    EXPECT_EQ(renderer->redrawCount(), 2);
+    EXPECT_EQ(pixelOfTile(2, 2, 9, 9), qRgb(0, 255, 0));
 }

@@ -58,11 +58,20 @@ TEST_F(MapViewWidget, DragAndZoomFramesComeFromTheOffScreenPicture)
 
 TEST_F(MapViewWidget, ARedrawShowsAHiddenPicture)
 {
+    QList<bool> bars;
+    renderer->hooks.showScrollBars = [&](bool v) { bars << v; };
     MapView view(*renderer);
     view.resize(300, 200);
     view.show();
     view.visible_screen(false);
     EXPECT_TRUE(view.isHidden());
+    settings.scrollButtons = true;
+    view.visible_screen(true);
+    EXPECT_FALSE(view.isHidden());
+    settings.scrollButtons = false;
+    view.visible_screen(true);
+    EXPECT_EQ(bars, QList<bool>({false, true, false}));
+    view.visible_screen(false);
     renderer->setViewSize(QSize(300, 200));
     renderer->refresh_screen();
     EXPECT_FALSE(view.isHidden());
