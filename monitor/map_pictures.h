@@ -1,0 +1,28 @@
+#pragma once
+// The small pictures the track layers draw on the map: the node lamps
+// (`lamps` 8 x 8, `lamps2` 4 x 4), the stop and parking signs (`imSSign`
+// 8 x 8, `imSigns` 24 x 24), the point-list icons (`ImageList1` 16 x 16),
+// the named-place sign (`ImageList2` picture 195, 16 x 16) and the car
+// pictures (`pngCar` 48 x 48, six per picture set). Drawn once on first use
+// and shared; any thread may read them.
+#include <QImage>
+
+namespace corvane {
+
+enum class PictureList {
+    Lamps,       // 8 x 8: 1 stop, 2 named position, 3 position
+    Lamps2,      // 4 x 4: the same, small
+    ImSSign,     // 8 x 8: 0 parking, 1 stop, 2 named place
+    ImSigns,     // 24 x 24: 0 parking, 1 stop
+    ImageList1,  // 16 x 16: 0 position, 1 named position, 2 parking, 3 stop
+    ImageList2,  // 16 x 16: 195 named place
+    PngCar,      // 48 x 48: six per picture set (3: the parked car)
+};
+
+// The picture, or a null image for an index the list does not hold.
+const QImage& mapPicture(PictureList list, int index);
+
+// Number of picture sets of pngCar.
+inline constexpr int kCarPictureSets = 8;
+
+}  // namespace corvane

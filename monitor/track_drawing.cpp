@@ -1,0 +1,611 @@
+#include "monitor/track_drawing.h"
+
+#include "map/layer_hooks.h"
+#include "map/map_drawing.h"
+#include "map/projection.h"
+#include "monitor/map_pictures.h"
+#include "monitor/point_order.h"
+#include "monitor/track_raster.h"
+#include "shell/daycount.h"
+#include "shell/geo_math.h"
+#include "shell/numtext.h"
+#include "shell/seams.h"
+#include "shell/settings.h"
+
+#include <QPainterPath>
+#include <QPaintDevice>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace corvane {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Screen coordinates are kept within this range before they reach a
+// painter (legs longer than 100000 pixels are not drawn anyway).
+constexpr qint64 kCoordLimit = 1 << 28;
+
+int toScreen(qint64 world, qint64 origin)
+{
+    return int(std::clamp(world - origin, -kCoordLimit, kCoordLimit));
+}
+
+int roundInt(double v)
+{
+    return int(Round(v));
+}
+
+// The part of the canvas the painter can reach, in its own coordinates;
+// empty when the painter is transformed beyond a translation.
+QRect reachableRect(const QPainter& canvas, bool* translatedOnly)
+{
+    const QPaintDevice* dev = canvas.device();
+    QRect r = dev ? QRect(0, 0, dev->width(), dev->height()) : QRect(0, 0, 1 << 16, 1 << 16);
+    const QTransform t = canvas.worldTransform();
+    *translatedOnly = t.type() <= QTransform::TxTranslate;
+    r = t.inverted().mapRect(r);
+    if (canvas.hasClipping())
+        r = r.intersected(canvas.clipBoundingRect().toAlignedRect());
+    return r;
+}
+
+}  // namespace
+
+QColor trackColour(qint32 tcolor, int alphaStep)
+{
+    const quint32 c = quint32(tcolor);
+    const int alpha = std::clamp(255 - 25 * alphaStep, 0, 255);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF), alpha);
+}
+
+std::array<QPoint, 3> arrowHead(QPoint tip, double theta, double h, double a)
+{
+    return {tip,
+            tip + QPoint(roundInt(h * std::cos(theta + kPi - a)), roundInt(h * std::sin(theta + kPi - a))),
+            tip + QPoint(roundInt(h * std::cos(theta + kPi + a)), roundInt(h * std::sin(theta + kPi + a)))};
+}
+
+TrackLayer::TrackLayer(Selection& selection, const Settings& settings) : selection_(selection), settings_(settings)
+{
+}
+
+void TrackLayer::invalidate()
+{
+    copiesGeneration_ = ~quint64(0);
+    stylesGeneration_ = ~quint64(0);
+    zooms_.clear();
+}
+
+int TrackLayer::zoom() const
+{
+    return std::clamp(hooks.zoom ? hooks.zoom() : 1, kMinZoom, kMaxZoom);
+}
+
+int TrackLayer::baseMapType() const
+{
+    return hooks.baseMapType ? hooks.baseMapType() : 0;
+}
+
+void TrackLayer::ensureCopies()
+{
+    const bool extended = settings_.extendedPositions;
+    if (copiesGeneration_ == selection_.generation && copiesExtended_ == extended)
+        return;
+    copiesGeneration_ = selection_.generation;
+    copiesExtended_ = extended;
+    stylesGeneration_ = ~quint64(0);
+    zooms_.clear();
+
+    copies_.clear();
+    const auto& recs = selection_.trackPoints.records();
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (!recs[i].isPositionLike(extended))
+            continue;
+        copies_.push_back(recs[i]);
+        copies_.back().trackPointIndex = qint32(i);
+    }
+    order_points(copies_);
+    lengthPrefix_.assign(copies_.size(), 0.0);
+    for (size_t i = 1; i < copies_.size(); ++i) {
+        const TrackPoint& a = copies_[i - 1];
+        const TrackPoint& b = copies_[i];
+        lengthPrefix_[i] = lengthPrefix_[i - 1] + length_coords(a.lon, a.lat, b.lon, b.lat);
+    }
+}
+
+int TrackLayer::copyCount()
+{
+    ensureCopies();
+    return int(copies_.size());
+}
+
+int TrackLayer::drawnStart()
+{
+    ensureCopies();
+    if (settings_.wholeRoute || !hooks.slider)
+        return 1;
+    const auto [maximum, position] = hooks.slider();
+    const int s = int(std::max<qint64>(1, Round(double(maximum) - double(position) + 1)));
+    return std::clamp(s, 1, std::max(1, int(copies_.size())));
+}
+
+const std::vector<TrackLayer::Pt>& TrackLayer::pixels(int zoom, int base)
+{
+    for (auto it = zooms_.begin(); it != zooms_.end(); ++it) {
+        if (it->zoom == zoom && it->baseMapType == base) {
+            zooms_.splice(zooms_.begin(), zooms_, it);
+            return zooms_.front().px;
+        }
+    }
+    ZoomCache cache;
+    cache.zoom = zoom;
+    cache.baseMapType = base;
+    cache.px.resize(copies_.size());
+    const auto project = [this, &cache, zoom, base](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            WorldPixel wp;
+            calc_xy(copies_[i].lon, copies_[i].lat, zoom, base, wp);
+            cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
+        }
+    };
+    const size_t n = copies_.size();
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (n < 50000 || threads == 1) {
+        project(0, n);
+    } else {
+        std::vector<std::thread> pool;
+        const size_t chunk = (n + threads - 1) / threads;
+        for (unsigned t = 0; t < threads; ++t) {
+            const size_t from = t * chunk, to = std::min(n, from + chunk);
+            if (from < to)
+                pool.emplace_back(project, from, to);
+        }
+        for (auto& th : pool)
+            th.join();
+    }
+    zooms_.push_front(std::move(cache));
+    while (int(zooms_.size()) > kZoomCacheSize)
+        zooms_.pop_back();
+    return zooms_.front().px;
+}
+
+void TrackLayer::ensureStyles(int gaugeMaxSpeed)
+{
+    const int key[3] = {settings_.noDataSeconds, settings_.speedLimit, gaugeMaxSpeed};
+    if (stylesGeneration_ == copiesGeneration_ && std::equal(key, key + 3, stylesKey_))
+        return;
+    stylesGeneration_ = copiesGeneration_;
+    std::copy(key, key + 3, stylesKey_);
+    legStyles_.assign(copies_.size(), 0);
+    for (size_t i = 1; i < copies_.size(); ++i) {
+        const TrackPoint& newer = copies_[i - 1];
+        const TrackPoint& older = copies_[i];
+        // The gap threshold is in seconds.
+        const bool gap = timetosec(std::fabs(older.t - newer.t)) > settings_.noDataSeconds;
+        if (gap) {
+            legStyles_[i] = quint8(LegStyle::Gap);
+            continue;
+        }
+        const double v = double(older.speed) * 1.852;
+        const bool speeding = settings_.speedLimit < v && v <= gaugeMaxSpeed;
+        legStyles_[i] = quint8((older.online == 0 ? 1 : 0) + (speeding ? 2 : 0));
+    }
+}
+
+QPoint TrackLayer::screen(const TrackPoint& p, qint64 ox, qint64 oy, int z, int base) const
+{
+    WorldPixel wp;
+    calc_xy(p.lon, p.lat, z, base, wp);
+    return QPoint(toScreen(wp.x, ox), toScreen(wp.y, oy));
+}
+
+void TrackLayer::drawLegArrow(QPainter& canvas, QPoint newer, QPoint older, QColor colour, int z)
+{
+    const int dx = newer.x() - older.x();
+    const int dy = newer.y() - older.y();
+    int L = roundInt(std::sqrt(double(dx) * dx + double(dy) * dy));
+    const double theta = std::atan2(double(dy), double(dx));
+    double a, h;
+    if (z > 16) {
+        a = kPi / 12;
+        h = 16;
+        L = roundInt(L / 4.0);
+    } else {
+        a = kPi / 16;
+        h = 12;
+        L = roundInt(L / 8.0);
+    }
+    const QPoint tip = newer + QPoint(roundInt(L * std::cos(theta + kPi)), roundInt(L * std::sin(theta + kPi)));
+    const auto c = arrowHead(tip, theta, h, a);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(colour);
+    canvas.drawPolygon(c.data(), 3);
+}
+
+void TrackLayer::drawEndArrow(QPainter& canvas, qint64 ox, qint64 oy, int alphaStep)
+{
+    int a = -1;
+    for (size_t i = 0; i < copies_.size(); ++i)
+        if (copies_[i].isPosition()) {
+            a = int(i);
+            break;
+        }
+    if (a < 0)
+        return;
+    int b = -1;
+    for (size_t i = size_t(a) + 1; i < copies_.size(); ++i)
+        if (copies_[i].speed != 0) {
+            b = int(i);
+            break;
+        }
+    if (b < 0)
+        return;
+    const TrackPoint& A = copies_[size_t(a)];
+    const TrackPoint& B = copies_[size_t(b)];
+    const int base = baseMapType();
+    // The direction is measured at zoom 20.
+    WorldPixel wa, wb;
+    calc_xy(A.lon, A.lat, 20, base, wa);
+    calc_xy(B.lon, B.lat, 20, base, wb);
+    const double theta = std::atan2(double(wa.y - wb.y), double(wa.x - wb.x));
+    const QPoint pa = screen(A, ox, oy, zoom(), base);
+    const auto u = [theta](double r) {
+        return QPoint(roundInt(r * std::cos(theta + kPi)), roundInt(r * std::sin(theta + kPi)));
+    };
+    const auto draw = [&](QColor colour, int tipBack, double head, int lineFrom, int lineTo, int lineWidth) {
+        const auto c = arrowHead(pa + u(tipBack), theta, head, kPi / 4);
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(colour);
+        canvas.drawPolygon(c.data(), 3);
+        QPen pen(colour, lineWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        canvas.setPen(pen);
+        canvas.drawLine(pa + u(lineFrom), pa + u(lineTo));
+    };
+    draw(trackColour(settings_.trackArrowColor, alphaStep), 1, 35, 16, 56, 13);
+    draw(trackColour(settings_.noSatArrowColor, alphaStep), 8, 24, 21, 54, 9);
+}
+
+void TrackLayer::drawLabel(QPainter& canvas, int x, int y, const TrackPoint& p, const PointTextContext& ctx)
+{
+    const QString text = trackLabelText(selection_.trackPoints, p, ctx);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(9);
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const int W = int(std::ceil(path.boundingRect().width())) + 26;
+    const QPoint poly[5] = {{x + 3, y + 3}, {x + 12, y + 12}, {x + 14 + W, y + 12}, {x + 14 + W, y + 40}, {x + 3, y + 40}};
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setBrush(QColor::fromRgba(0xFFFFFFE1));
+    canvas.setPen(QPen(Qt::black, 2));
+    canvas.drawPolygon(poly, 5);
+    canvas.setFont(font);
+    canvas.setPen(Qt::black);
+    canvas.drawText(QRect(x + 24, y + 20, W + 200, 20), Qt::AlignLeft | Qt::AlignTop, text);
+    int icon = 0;
+    if (p.message == kCodeParking)
+        icon = 2;
+    else if (p.message == kCodeStop)
+        icon = 3;
+    else if (p.named)
+        icon = 1;
+    canvas.drawImage(QPoint(x + 8, y + 18), mapPicture(PictureList::ImageList1, icon));
+    canvas.restore();
+}
+
+void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
+{
+    ensureCopies();
+    const int n = int(copies_.size());
+    lastRasterised_ = 0;
+    lastVisibleLegs_ = 0;
+    if (n == 0) {
+        selection_.trackLengthExact = 0;
+        selection_.trackLengthKm = 0;
+        if (hooks.lengthChanged)
+            hooks.lengthChanged();
+        return;
+    }
+    const int s = drawnStart();
+    const int z = zoom();
+    const int base = baseMapType();
+    const int gaugeMax = hooks.gaugeMaxSpeed ? hooks.gaugeMaxSpeed() : 200;
+    const std::vector<Pt>& px = pixels(z, base);
+    ensureStyles(gaugeMax);
+
+    bool translatedOnly = true;
+    const QRect reach = reachableRect(canvas, &translatedOnly);
+    const int margin = 64 + std::max<int>(settings_.trackWidth, settings_.noSatWidth);
+    const QRect view = reach.adjusted(-margin, -margin, margin, margin);
+    const auto sp = [&](int i) { return QPoint(toScreen(px[size_t(i)].x, ox), toScreen(px[size_t(i)].y, oy)); };
+    const bool fixedInfo = settings_.fixedInfo && hooks.isChecked;
+
+    // Node-mark cells and labels are collected while few enough are visible.
+    std::vector<int> cells;
+    bool cellsOverflow = false;
+    std::vector<int> labels;
+    const auto addCell = [&](int i, QPoint p) {
+        if (!view.contains(p) || cellsOverflow)
+            return;
+        if (int(cells.size()) >= kMarkLimit) {
+            cellsOverflow = true;
+            cells.clear();
+            return;
+        }
+        cells.push_back(i);
+    };
+
+    canvas.save();
+    const QPoint p0 = sp(0);
+    if (!settings_.hideTrackNodes && reach.adjusted(-8, -8, 8, 8).contains(p0))
+        canvas.drawImage(p0 - QPoint(4, 4), mapPicture(PictureList::Lamps, 3));
+    addCell(0, p0);
+    if (s == 1 && fixedInfo && hooks.isChecked(copies_[0].trackPointIndex))
+        labels.push_back(0);
+
+    // Runs of visible legs of one style, each one polyline; legs on one
+    // pixel merge into their neighbours.
+    struct Run {
+        quint8 style;
+        int start;
+        int count;
+    };
+    std::vector<Run> runs;
+    runPoints_.clear();
+    const bool arrowsWanted = settings_.trackArrows && z > 14;
+    std::vector<int> arrowLegs;
+    bool arrowsOverflow = false;
+    bool runOpen = false;
+    int lastLegStyle = -1;
+    int visibleLegs = 0;
+    QPoint a = sp(s - 1);
+    for (int i = s; i < n; ++i) {
+        const QPoint b = sp(i);
+        const quint8 style = legStyles_[size_t(i)];
+        lastLegStyle = style;
+        const int dx = b.x() - a.x(), dy = b.y() - a.y();
+        const bool inBound = dx > -100000 && dx < 100000 && dy > -100000 && dy < 100000;
+        const bool culled = (a.x() < view.left() && b.x() < view.left()) || (a.x() > view.right() && b.x() > view.right())
+            || (a.y() < view.top() && b.y() < view.top()) || (a.y() > view.bottom() && b.y() > view.bottom());
+        if (inBound && !culled) {
+            ++visibleLegs;
+            if (a != b) {
+                if (!runOpen || runs.back().style != style || runPoints_.back() != a) {
+                    runs.push_back({style, int(runPoints_.size()), 1});
+                    runPoints_.push_back(a);
+                    runOpen = true;
+                }
+                runPoints_.push_back(b);
+                ++runs.back().count;
+            }
+            if (arrowsWanted && !arrowsOverflow && copies_[size_t(i - 1)].isPosition() && copies_[size_t(i)].isPosition()) {
+                if (int(arrowLegs.size()) >= kMarkLimit) {
+                    arrowsOverflow = true;
+                    arrowLegs.clear();
+                } else {
+                    arrowLegs.push_back(i);
+                }
+            }
+        } else {
+            runOpen = false;
+        }
+        addCell(i, b);
+        if (fixedInfo && hooks.isChecked(copies_[size_t(i)].trackPointIndex))
+            labels.push_back(i);
+        a = b;
+    }
+    lastVisibleLegs_ = visibleLegs;
+
+    // Pens of the five leg styles.
+    struct StylePen {
+        QColor colour;
+        int width;
+        quint8 dash;
+        int alphaStep;
+        QColor arrow;
+    };
+    std::array<StylePen, size_t(LegStyle::Count)> pens;
+    const auto& S = settings_;
+    pens[size_t(LegStyle::Online)] = {trackColour(S.trackColorOnline, S.trackAlpha), S.trackWidth, S.trackStyleOnline,
+                                      S.trackAlpha, trackColour(S.trackArrowColor, S.trackAlpha)};
+    pens[size_t(LegStyle::Offline)] = {trackColour(S.trackColorOffline, S.trackAlpha), S.trackWidth,
+                                       S.trackStyleOffline, S.trackAlpha, trackColour(S.trackArrowColor, S.trackAlpha)};
+    pens[size_t(LegStyle::OnlineSpeeding)] = {trackColour(S.speedingColor, S.trackAlpha), S.trackWidth,
+                                              S.trackStyleOnline, S.trackAlpha,
+                                              trackColour(S.trackArrowColor, S.trackAlpha)};
+    pens[size_t(LegStyle::OfflineSpeeding)] = {trackColour(S.speedingColor, S.trackAlpha), S.trackWidth,
+                                               S.trackStyleOffline, S.trackAlpha,
+                                               trackColour(S.trackArrowColor, S.trackAlpha)};
+    pens[size_t(LegStyle::Gap)] = {trackColour(S.noSatColor, S.noSatAlpha), S.noSatWidth, S.noSatStyle, S.noSatAlpha,
+                                   trackColour(S.noSatArrowColor, S.noSatAlpha)};
+
+    const int segments = int(runPoints_.size()) - int(runs.size());
+    if (segments > kPenLegLimit && translatedOnly) {
+        TrackRaster raster;
+        raster.begin(reach.size());
+        for (size_t k = 0; k < pens.size(); ++k)
+            raster.setPen(int(k), {pens[k].colour, pens[k].width, dashPixels(calc_dash(pens[k].dash), pens[k].width)});
+        const QPoint shift = reach.topLeft();
+        for (const Run& r : runs) {
+            if (shift != QPoint(0, 0))
+                for (int k = 0; k < r.count; ++k)
+                    runPoints_[size_t(r.start + k)] -= shift;
+            raster.drawPolyline(r.style, runPoints_.data() + r.start, r.count);
+        }
+        canvas.translate(shift);
+        raster.composite(canvas);
+        canvas.translate(-shift);
+        lastRasterised_ = segments;
+    } else {
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        canvas.setBrush(Qt::NoBrush);
+        for (const Run& r : runs) {
+            const StylePen& stylePen = pens[r.style];
+            QPen pen(stylePen.colour, stylePen.width);
+            pen.setStyle(calc_dash(stylePen.dash));
+            canvas.setPen(pen);
+            canvas.drawPolyline(runPoints_.data() + r.start, r.count);
+        }
+    }
+
+    if (!arrowsOverflow) {
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        for (int i : arrowLegs)
+            drawLegArrow(canvas, sp(i - 1), sp(i), pens[legStyles_[size_t(i)]].arrow, z);
+    }
+
+    // Length of the drawn part.
+    const double length = lengthPrefix_[size_t(n - 1)] - lengthPrefix_[size_t(s - 1)];
+    selection_.trackLengthExact = length;
+    selection_.trackLengthKm = okr2(1, length);
+
+    // Node marks.
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    for (int i : cells) {
+        const TrackPoint& c = copies_[size_t(i)];
+        const QPoint q = sp(i) - QPoint(4, 4);
+        if (!c.named) {
+            if (S.hideTrackNodes || z <= 13)
+                continue;
+            if (z > 15)
+                canvas.drawImage(q, mapPicture(PictureList::Lamps, 3));
+            else
+                canvas.drawImage(q + QPoint(2, 2), mapPicture(PictureList::Lamps2, 3));
+        } else if (S.showStopSigns) {
+            if (z > 14)
+                canvas.drawImage(q - QPoint(4, 4), mapPicture(PictureList::ImageList2, 195));
+            else
+                canvas.drawImage(q, mapPicture(PictureList::ImSSign, 2));
+        } else if (!S.hideTrackNodes) {
+            if (z > 15)
+                canvas.drawImage(q, mapPicture(PictureList::Lamps, 2));
+            else
+                canvas.drawImage(q + QPoint(2, 2), mapPicture(PictureList::Lamps2, 2));
+        }
+    }
+
+    // End arrow: the last leg's transparency, or the track's when no leg ran.
+    if (n > 1 && S.trackArrows) {
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        const int alpha = lastLegStyle < 0 ? S.trackAlpha : pens[size_t(lastLegStyle)].alphaStep;
+        drawEndArrow(canvas, ox, oy, alpha);
+    }
+
+    if (!labels.empty()) {
+        const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
+        for (int i : labels) {
+            const QPoint q = sp(i);
+            if (view.contains(q))
+                drawLabel(canvas, q.x(), q.y(), copies_[size_t(i)], ctx);
+        }
+    }
+    canvas.restore();
+    if (hooks.lengthChanged)
+        hooks.lengthChanged();
+}
+
+std::optional<double> TrackLayer::standstillReference()
+{
+    const int s = drawnStart();
+    if (s <= 1 || s > int(copies_.size()))
+        return std::nullopt;
+    const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
+    return ctx.local(copies_[size_t(s - 1)].t);
+}
+
+void TrackLayer::refresh_p(QPainter& canvas, qint64 ox, qint64 oy)
+{
+    if (selection_.pointMarks.empty())
+        return;
+    const std::optional<double> ref = standstillReference();
+    const int z = zoom();
+    const int base = baseMapType();
+    bool translatedOnly = true;
+    const QRect view = reachableRect(canvas, &translatedOnly).adjusted(-24, -24, 24, 24);
+    for (const crd_st& m : selection_.pointMarks) {
+        if (ref && m.start() > *ref)
+            continue;
+        WorldPixel wp;
+        calc_xy(m.lon, m.lat, z, base, wp);
+        const QPoint q(toScreen(wp.x, ox), toScreen(wp.y, oy));
+        if (!view.contains(q))
+            continue;
+        if (z > 14)
+            canvas.drawImage(q - QPoint(12, 12), mapPicture(PictureList::ImSigns, 0));
+        else
+            canvas.drawImage(q - QPoint(4, 4), mapPicture(PictureList::ImSSign, 0));
+    }
+}
+
+void TrackLayer::refresh_car(QPainter& canvas, qint64 ox, qint64 oy, bool withHint)
+{
+    if (selection_.objectIndex < 0)
+        return;
+    for (const TrackPoint& p : selection_.trackPoints.records())
+        if (p.isPosition())
+            return;
+    const std::optional<TrackObjectInfo> info =
+        hooks.objectInfo ? hooks.objectInfo(selection_.objectIndex) : std::nullopt;
+    const int set = info ? info->carPictureSet : 0;
+    const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
+    const int objectSatellites = info && info->last ? info->last->satellite : 0;
+
+    const TrackPoint* p = nullptr;
+    QString contr;
+    CarHintSource source = CarHintSource::Row;
+    if (!selection_.lastBefore.empty()) {
+        p = &selection_.lastBefore[0];
+        contr = selection_.lastBefore.placeText(*p);
+    } else if (info && info->last && info->last->message > 252 && info->last->satellite > 2) {
+        p = &*info->last;
+        contr = info->lastContr;
+        source = CarHintSource::LastKnown;
+    }
+    if (!p)
+        return;
+    const QPoint q = screen(*p, ox, oy, zoom(), baseMapType());
+    canvas.drawImage(q - QPoint(24, 24), mapPicture(PictureList::PngCar, 6 * set + 3));
+    if (!withHint || !hooks.addHint)
+        return;
+    CarHint h;
+    h.lon = p->lon;
+    h.lat = p->lat;
+    h.x = q.x();
+    h.y = q.y();
+    h.text = carHintText(contr, *p, objectSatellites, source, ctx).left(255);
+    if (source == CarHintSource::Row) {
+        const double local = ctx.local(p->t);
+        h.date = std::trunc(local);
+        h.time = local - std::trunc(local);
+        h.named = contr != QLatin1String("-") && contr != QLatin1String("NOP");
+    } else {
+        h.date = p->date();
+        h.time = p->time();
+        h.named = p->named;
+    }
+    hooks.addHint(h);
+}
+
+void TrackLayer::connectSeams(Seams& seams)
+{
+    seams.monitor.refresh_groute.set(
+        [this](QPainter& c, int x, int y) { refresh_groute(c, x, y); });
+    seams.monitor.refresh_p.set([this](QPainter& c, int x, int y) { refresh_p(c, x, y); });
+    seams.monitor.refresh_car.set(
+        [this](QPainter& c, int x, int y, int flag) { refresh_car(c, x, y, flag != 0); });
+}
+
+void TrackLayer::registerLayers(LayerHooks& layers)
+{
+    layers.set(MapLayer::Groute, [this](const LayerCanvas& c) { refresh_groute(c.canvas, c.originX, c.originY); });
+    layers.set(MapLayer::P, [this](const LayerCanvas& c) { refresh_p(c.canvas, c.originX, c.originY); });
+    layers.set(MapLayer::Car,
+               [this](const LayerCanvas& c) { refresh_car(c.canvas, c.originX, c.originY, c.flag != 0); });
+}
+
+}  // namespace corvane

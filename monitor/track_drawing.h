@@ -1,0 +1,165 @@
+#pragma once
+// The track layers of the map: `refresh_groute` (the legs between the
+// positions styled online, offline, speeding or across a gap, leg arrows,
+// node marks, the end arrow, the labels of checked positions, the track
+// length), `refresh_p` (parking marks) and `refresh_car` (the car picture at
+// the last position before the period, with its hint).
+//
+// Built for tracks of a million points:
+// - the working copies (the positions, in the selection's order), the leg
+//   lengths and the leg times are made once per selection;
+// - the world pixels are computed once per zoom and kept for the last few
+//   zooms;
+// - legs outside the canvas are skipped, consecutive points on one pixel
+//   merge, each run of legs of one style is one polyline;
+// - when more than kPenLegLimit legs are visible they are rasterised
+//   without pens (track_raster.h); node marks and leg arrows are drawn only
+//   while at most kMarkLimit positions are visible.
+//
+// Main thread only; the layers read the Selection, the settings and the
+// hooks below and change nothing but the track length and the hint list.
+#include "monitor/gps_point.h"
+#include "monitor/point_texts.h"
+#include "monitor/selection.h"
+
+#include <QPainter>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <list>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+struct Settings;
+struct Seams;
+class LayerHooks;
+
+// One hint target on the map (`hintItems` entry) made by refresh_car.
+struct CarHint {
+    double lon = 0;
+    double lat = 0;
+    int x = 0;
+    int y = 0;
+    QString text;  // at most 255 characters
+    bool named = false;
+    double date = 0;
+    double time = 0;
+};
+
+// What refresh_car needs of the selected object.
+struct TrackObjectInfo {
+    int carPictureSet = 0;
+    // The object's last known position (`allObjects`), when it has one.
+    std::optional<TrackPoint> last;
+    QString lastContr;
+};
+
+// Style of one leg.
+enum class LegStyle : quint8 { Online = 0, Offline, OnlineSpeeding, OfflineSpeeding, Gap, Count };
+
+class TrackLayer {
+public:
+    // More visible legs than this are rasterised without pens.
+    static constexpr int kPenLegLimit = 20000;
+    // Node marks and leg arrows only while at most this many positions are
+    // visible.
+    static constexpr int kMarkLimit = 5000;
+    // Zooms whose pixels are kept.
+    static constexpr int kZoomCacheSize = 4;
+
+    TrackLayer(Selection& selection, const Settings& settings);
+
+    struct Hooks {
+        std::function<int()> zoom;         // curZoom, 1..24
+        std::function<int()> baseMapType;  // the projection of the base map
+        // trTime: maximum (the positions) and position; none: no player.
+        std::function<std::pair<int, int>()> slider;
+        std::function<bool(int row)> isChecked;  // the point list's check marks
+        std::function<int()> gaugeMaxSpeed;      // km/h
+        std::function<PointTextContext()> textContext;
+        std::function<std::optional<TrackObjectInfo>(int objectIndex)> objectInfo;
+        std::function<void(const CarHint& hint)> addHint;
+        // After the track length changed: refresh_speedometer, refresh_fuel_level.
+        std::function<void()> lengthChanged;
+    };
+    Hooks hooks;
+
+    void refresh_groute(QPainter& canvas, qint64 originX, qint64 originY);
+    void refresh_p(QPainter& canvas, qint64 originX, qint64 originY);
+    void refresh_car(QPainter& canvas, qint64 originX, qint64 originY, bool withHint);
+
+    // Fills the monitor layer seams (refresh_groute, refresh_p, refresh_car).
+    void connectSeams(Seams& seams);
+    // Or registers the three layers directly in the map's registry.
+    void registerLayers(LayerHooks& layers);
+
+    // The local time up to which stops and parkings are shown (the player's
+    // point); none: all of them.
+    std::optional<double> standstillReference();
+
+    // The drawn part starts at copies[s - 1] (1: the whole track).
+    int drawnStart();
+    // Number of working copies of the current selection.
+    int copyCount();
+    // Legs rasterised in the last refresh_groute (0: drawn with pens).
+    int lastRasterisedLegs() const { return lastRasterised_; }
+    int lastVisibleLegs() const { return lastVisibleLegs_; }
+
+    // Forgets every cache (the settings that style the legs changed).
+    void invalidate();
+
+private:
+    struct Pt {
+        qint32 x = 0;
+        qint32 y = 0;
+    };
+    struct ZoomCache {
+        int zoom = 0;
+        int baseMapType = 0;
+        std::vector<Pt> px;
+    };
+
+    void ensureCopies();
+    const std::vector<Pt>& pixels(int zoom, int baseMapType);
+    void ensureStyles(int gaugeMaxSpeed);
+    int zoom() const;
+    int baseMapType() const;
+    QPoint screen(const TrackPoint& p, qint64 ox, qint64 oy, int zoom, int baseMapType) const;
+    void drawLegArrow(QPainter& canvas, QPoint newer, QPoint older, QColor colour, int zoom);
+    void drawEndArrow(QPainter& canvas, qint64 ox, qint64 oy, int alpha);
+    void drawLabel(QPainter& canvas, int x, int y, const TrackPoint& p, const PointTextContext& ctx);
+
+    Selection& selection_;
+    const Settings& settings_;
+
+    // Per selection.
+    quint64 copiesGeneration_ = ~quint64(0);
+    bool copiesExtended_ = true;
+    std::vector<TrackPoint> copies_;
+    std::vector<double> lengthPrefix_;  // lengthPrefix_[i]: legs 1..i
+
+    // Per selection and style settings.
+    quint64 stylesGeneration_ = ~quint64(0);
+    std::vector<quint8> legStyles_;  // legStyles_[i]: the leg copies[i-1] -> copies[i]
+    int stylesKey_[3] = {0, 0, 0};
+
+    std::list<ZoomCache> zooms_;
+    quint64 zoomsGeneration_ = ~quint64(0);
+
+    std::vector<QPoint> runPoints_;
+    int lastRasterised_ = 0;
+    int lastVisibleLegs_ = 0;
+};
+
+// A TColor value (red in the low byte) with the alpha of a transparency
+// step: 255 - 25 x step.
+QColor trackColour(qint32 tcolor, int alphaStep);
+
+// The three corners of an arrow head with its tip at `tip`, pointing along
+// θ, head length h and half-angle a (the corners as the drawing rounds them).
+std::array<QPoint, 3> arrowHead(QPoint tip, double theta, double h, double a);
+
+}  // namespace corvane

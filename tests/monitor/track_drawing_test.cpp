@@ -1,0 +1,344 @@
+// The track layers drawn into pictures: leg styles, the drawn part and its
+// length, culling, the rasterised dense track, parking marks, the car
+// picture with its hint, labels and the end arrow.
+#include "map/projection.h"
+#include "monitor/track_drawing.h"
+#include "shell/geo_math.h"
+#include "shell/numtext.h"
+#include "shell/settings.h"
+#include "tests/monitor/track_fixture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::PointSpec;
+
+constexpr int kW = 400;
+constexpr int kH = 300;
+constexpr int kZoom = 15;
+constexpr int kBase = 1;
+constexpr double kLat = 55.75;
+constexpr double kLon = 37.62;
+
+const QColor kOnline(255, 255, 0);
+const QColor kOffline(0, 128, 0);
+const QColor kGap(255, 0, 0);
+const QColor kSpeeding(0, 0, 255);
+
+qint32 tcolor(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+class TrackDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.trackColorOnline = tcolor(kOnline);
+        settings.trackColorOffline = tcolor(kOffline);
+        settings.noSatColor = tcolor(kGap);
+        settings.speedingColor = tcolor(kSpeeding);
+        settings.trackWidth = 3;
+        settings.noSatWidth = 3;
+        settings.trackStyleOffline = 0;
+        settings.trackArrows = false;
+        settings.hideTrackNodes = true;
+        layer.hooks.zoom = [this] { return zoom; };
+        layer.hooks.baseMapType = [] { return kBase; };
+        layer.hooks.gaugeMaxSpeed = [] { return 200; };
+        setZoom(kZoom);
+    }
+
+    // The view centred on (kLon, kLat) at zoom z.
+    void setZoom(int z)
+    {
+        zoom = z;
+        WorldPixel c;
+        calc_xy(kLon, kLat, zoom, kBase, c);
+        ox = c.x - kW / 2;
+        oy = c.y - kH / 2;
+    }
+
+    QPoint screen(double lon, double lat) const
+    {
+        WorldPixel w;
+        calc_xy(lon, lat, zoom, kBase, w);
+        return QPoint(int(w.x - ox), int(w.y - oy));
+    }
+
+    QImage draw()
+    {
+        QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        layer.refresh_groute(p, ox, oy);
+        layer.refresh_p(p, ox, oy);
+        layer.refresh_car(p, ox, oy, true);
+        return img;
+    }
+
+    void setPoints(const std::vector<PointSpec>& specs)
+    {
+        sel.trackPoints = test::makePoints(specs);
+        sel.objectIndex = 0;
+        sel.changed();
+    }
+
+    static QColor at(const QImage& img, QPoint p) { return img.pixelColor(p); }
+    static QPoint mid(QPoint a, QPoint b) { return (a + b) / 2; }
+
+    int countColour(const QImage& img, const QColor& c) const
+    {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) == c)
+                    ++n;
+        return n;
+    }
+
+    Settings settings;
+    Selection sel;
+    TrackLayer layer{sel, settings};
+    int zoom = kZoom;
+    qint64 ox = 0;
+    qint64 oy = 0;
+};
+
+TEST_F(TrackDrawing, LegsTakeTheirStyle)
+{
+    // Newest first, along a line of latitude; each leg takes the style of
+    // its older end and of the time to the newer one.
+    setPoints({{.sec = 3000, .lon = kLon - 0.004, .speed = 30},
+               {.sec = 2940, .lon = kLon - 0.002, .speed = 30, .online = 0},  // offline
+               {.sec = 2880, .lon = kLon, .speed = 49},                       // 90.75 km/h: speeding
+               {.sec = 2820, .lon = kLon + 0.002, .speed = 30},
+               {.sec = 2160, .lon = kLon + 0.004, .speed = 30}});  // 11 minutes: a gap
+    const QImage img = draw();
+    const QPoint p0 = screen(kLon - 0.004, kLat), p1 = screen(kLon - 0.002, kLat), p2 = screen(kLon, kLat),
+                 p3 = screen(kLon + 0.002, kLat), p4 = screen(kLon + 0.004, kLat);
+    EXPECT_EQ(at(img, mid(p0, p1)), kOffline);
+    EXPECT_EQ(at(img, mid(p1, p2)), kSpeeding);
+    EXPECT_EQ(at(img, mid(p2, p3)), kOnline);
+    EXPECT_EQ(at(img, mid(p3, p4)), kGap);
+}
+
+TEST_F(TrackDrawing, GapThresholdIsInSeconds)
+{
+    // Nine minutes (540 s) are below the 600 s threshold; eleven are above.
+    setPoints({{.sec = 2000, .lon = kLon - 0.002, .speed = 30},
+               {.sec = 2000 - 540, .lon = kLon, .speed = 30},
+               {.sec = 2000 - 540 - 660, .lon = kLon + 0.002, .speed = 30}});
+    const QImage img = draw();
+    EXPECT_EQ(at(img, mid(screen(kLon - 0.002, kLat), screen(kLon, kLat))), kOnline);
+    EXPECT_EQ(at(img, mid(screen(kLon, kLat), screen(kLon + 0.002, kLat))), kGap);
+}
+
+TEST_F(TrackDrawing, SpeedAboveTheGaugeMaximumKeepsTheNormalColour)
+{
+    setPoints({{.sec = 100, .lon = kLon - 0.002, .speed = 30},
+               {.sec = 90, .lon = kLon, .speed = 48},
+               {.sec = 80, .lon = kLon + 0.002, .speed = 120}});  // 222 km/h > 200
+    const QImage img = draw();
+    EXPECT_EQ(at(img, mid(screen(kLon - 0.002, kLat), screen(kLon, kLat))), kOnline);
+    EXPECT_EQ(at(img, mid(screen(kLon, kLat), screen(kLon + 0.002, kLat))), kOnline);
+}
+
+TEST_F(TrackDrawing, PlayerPositionLimitsTheDrawnPartAndTheLength)
+{
+    setPoints({{.sec = 100, .lon = kLon - 0.002, .speed = 30},
+               {.sec = 90, .lon = kLon, .speed = 30},
+               {.sec = 80, .lon = kLon + 0.002, .speed = 30}});
+    std::pair<int, int> slider{3, 2};  // the player at the second point
+    layer.hooks.slider = [&slider] { return slider; };
+    QImage img = draw();
+    EXPECT_EQ(at(img, mid(screen(kLon - 0.002, kLat), screen(kLon, kLat))), QColor(Qt::white));
+    EXPECT_EQ(at(img, mid(screen(kLon, kLat), screen(kLon + 0.002, kLat))), kOnline);
+    const double leg = length_coords(kLon, kLat, kLon + 0.002, kLat);
+    EXPECT_NEAR(sel.trackLengthExact, leg, 1e-12);
+    EXPECT_EQ(sel.trackLengthKm, okr2(1, leg));
+
+    slider = {3, 3};
+    img = draw();
+    EXPECT_NEAR(sel.trackLengthExact, 2 * leg, 1e-9);
+    settings.wholeRoute = true;
+    slider = {3, 1};
+    img = draw();
+    EXPECT_NEAR(sel.trackLengthExact, 2 * leg, 1e-9);
+
+    // A slider wider than the track (records removed since) stays inside it.
+    settings.wholeRoute = false;
+    slider = {50, 1};
+    img = draw();
+    EXPECT_EQ(sel.trackLengthExact, 0.0);
+}
+
+TEST_F(TrackDrawing, TrackOutsideTheViewDrawsNothingButCountsItsLength)
+{
+    setPoints({{.sec = 100, .lat = kLat + 1, .speed = 30}, {.sec = 90, .lat = kLat + 1, .lon = kLon + 0.01, .speed = 30}});
+    const QImage img = draw();
+    EXPECT_EQ(countColour(img, QColor(Qt::white)), kW * kH);
+    EXPECT_EQ(layer.lastVisibleLegs(), 0);
+    EXPECT_GT(sel.trackLengthExact, 0.5);
+}
+
+TEST_F(TrackDrawing, DenseTrackIsRasterisedAlongTheSamePixels)
+{
+    // A zigzag of 60000 legs inside the view: too many for pens.
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 60001; ++i)
+        specs.push_back({.sec = 200000 - i, .lat = kLat + ((i / 2) % 2 ? 0.0004 : -0.0004),
+                         .lon = kLon - 0.004 + (i % 1000) * 0.000008, .speed = 30});
+    setPoints(specs);
+    settings.trackWidth = 0;
+    const QImage img = draw();
+    EXPECT_GT(layer.lastRasterisedLegs(), TrackLayer::kPenLegLimit);
+    EXPECT_GT(countColour(img, kOnline), 500);
+
+    // The same short track draws with pens.
+    specs.resize(50);
+    setPoints(specs);
+    draw();
+    EXPECT_EQ(layer.lastRasterisedLegs(), 0);
+}
+
+TEST_F(TrackDrawing, OneSpotTrackMergesIntoNoLine)
+{
+    setPoints({{.sec = 100, .speed = 0}, {.sec = 90, .speed = 0}, {.sec = 80, .speed = 0}});
+    const QImage img = draw();
+    EXPECT_EQ(countColour(img, kOnline), 0);
+    EXPECT_EQ(layer.lastVisibleLegs(), 2);
+}
+
+TEST_F(TrackDrawing, EndArrowOnlyWithAMovingPointBehind)
+{
+    settings.trackArrows = true;
+    settings.trackArrowColor = tcolor(QColor(0, 255, 0));
+    setZoom(14);  // no leg arrows below 15
+    setPoints({{.sec = 100, .speed = 30}, {.sec = 90, .lon = kLon + 0.002, .speed = 30}});
+    QImage img = draw();
+    EXPECT_GT(countColour(img, QColor(0, 255, 0)), 50);
+
+    setPoints({{.sec = 100, .speed = 30}, {.sec = 90, .lon = kLon + 0.002, .speed = 0}});
+    img = draw();
+    EXPECT_EQ(countColour(img, QColor(0, 255, 0)), 0);
+}
+
+TEST_F(TrackDrawing, LabelsOnlyForCheckedPositionsWithFixedInfo)
+{
+    setPoints({{.sec = 100, .speed = 30}, {.sec = 90, .lon = kLon + 0.002, .speed = 30}});
+    const QColor box = QColor::fromRgba(0xFFFFFFE1);
+    layer.hooks.isChecked = [](int row) { return row == 1; };
+    QImage img = draw();
+    EXPECT_EQ(countColour(img, box), 0);
+    settings.fixedInfo = true;
+    img = draw();
+    EXPECT_GT(countColour(img, box), 100);
+    layer.hooks.isChecked = [](int) { return false; };
+    img = draw();
+    EXPECT_EQ(countColour(img, box), 0);
+}
+
+TEST_F(TrackDrawing, ParkingMarksUpToThePlayersPoint)
+{
+    setPoints({{.sec = 100, .speed = 30}, {.sec = 90, .lon = kLon + 0.002, .speed = 30}});
+    crd_st early, late;
+    early.lon = kLon;
+    early.lat = kLat + 0.001;
+    early.time_end = test::at(80);
+    early.duration = 10 / 86400.0;
+    late = early;
+    late.lat = kLat - 0.001;
+    late.time_end = test::at(110);  // starts at 100 s
+    sel.pointMarks = {early, late};
+    QImage before(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    before.fill(Qt::white);
+
+    const auto markDrawn = [&](const QImage& img, const crd_st& m) {
+        const QPoint c = screen(m.lon, m.lat);
+        return img.copy(c.x() - 12, c.y() - 12, 24, 24) != before.copy(c.x() - 12, c.y() - 12, 24, 24);
+    };
+    QImage img = draw();
+    EXPECT_TRUE(markDrawn(img, early));
+    EXPECT_TRUE(markDrawn(img, late));
+
+    std::pair<int, int> slider{2, 1};  // the player at the older point (90 s)
+    layer.hooks.slider = [&slider] { return slider; };
+    img = draw();
+    EXPECT_TRUE(markDrawn(img, early));
+    EXPECT_FALSE(markDrawn(img, late));
+}
+
+TEST_F(TrackDrawing, CarAtTheLastPositionBeforeThePeriodWithItsHint)
+{
+    setPoints({{.sec = 100, .lat = 255, .lon = 255, .code = 122}});
+    sel.lastBefore = test::makePoints({{.sec = 50, .speed = 10, .height = 120, .contr = QStringLiteral("Склад")}});
+    std::vector<CarHint> hints;
+    layer.hooks.addHint = [&hints](const CarHint& h) { hints.push_back(h); };
+    layer.hooks.textContext = [] {
+        PointTextContext c;
+        c.infoTime = false;
+        return c;
+    };
+    const QImage img = draw();
+    EXPECT_EQ(sel.trackLengthExact, 0.0);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].x, kW / 2);
+    EXPECT_EQ(hints[0].y, kH / 2);
+    EXPECT_TRUE(hints[0].named);
+    EXPECT_EQ(hints[0].text, QStringLiteral("Склад (0м) Скорость=10 миль/ч  Высота=120м"));
+    EXPECT_NE(img.pixelColor(kW / 2, kH / 2), QColor(Qt::white));
+
+    // With a position in the selection no car is drawn.
+    setPoints({{.sec = 100, .lat = kLat + 1}});
+    hints.clear();
+    draw();
+    EXPECT_TRUE(hints.empty());
+}
+
+TEST_F(TrackDrawing, CarFallsBackToTheObjectsLastKnownPosition)
+{
+    setPoints({});
+    std::vector<CarHint> hints;
+    layer.hooks.addHint = [&hints](const CarHint& h) { hints.push_back(h); };
+    TrackObjectInfo info;
+    info.carPictureSet = 2;
+    TrackPoint last;
+    last.lat = kLat;
+    last.lon = kLon;
+    last.message = 255;
+    last.satellite = 2;  // too few: nothing drawn
+    info.last = last;
+    layer.hooks.objectInfo = [&info](int) { return std::optional<TrackObjectInfo>(info); };
+    draw();
+    EXPECT_TRUE(hints.empty());
+    info.last->satellite = 5;
+    draw();
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].x, kW / 2);
+}
+
+TEST(TrackColour, AlphaStepsAndByteOrder)
+{
+    const QColor c = trackColour(0x00FF8040, 2);
+    EXPECT_EQ(c.red(), 0x40);
+    EXPECT_EQ(c.green(), 0x80);
+    EXPECT_EQ(c.blue(), 0xFF);
+    EXPECT_EQ(c.alpha(), 205);
+}
+
+TEST(ArrowHead, CornersAsTheDrawingRoundsThem)
+{
+    // Travel towards +x: the head opens back towards -x.
+    const auto c = arrowHead(QPoint(100, 100), 0.0, 12, 3.14159265358979323846 / 16);
+    EXPECT_EQ(c[0], QPoint(100, 100));
+    EXPECT_EQ(c[1], QPoint(88, 102));
+    EXPECT_EQ(c[2], QPoint(88, 98));
+}
+
+}  // namespace
+}  // namespace corvane
