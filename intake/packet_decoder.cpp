@@ -457,12 +457,13 @@ private:
         v.online = online;
         v.sim = m_state.sim;
 
+        const RowTexts texts = row_texts(v);
         QString reason;
         if (!d.valid)
             reason = d.reason;
         else if (is_future_time(v.msgTime, now(), m_ctx.tzOffset))
             reason = QStringLiteral("bad time");
-        else if (!mode6() && is_repeat(m_rows, v))
+        else if (!mode6() && is_repeat(m_rows, v, texts))
             reason = QStringLiteral("exists message");
         if (!reason.isEmpty()) {
             const mess_auto_array entries{rejected_entry(v.msgTime, now(), idObj, reason)};
@@ -471,7 +472,8 @@ private:
             return;
         }
 
-        append(v, mode6());
+        const double recv = now();
+        m_rows.append(make_pending_row(v, texts, recv, receive_text(recv), mode6()));
         if (m_rows.size() >= 2) {
             pending_row a = m_rows[m_rows.size() - 1];
             pending_row b = m_rows[m_rows.size() - 2];

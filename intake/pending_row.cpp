@@ -7,28 +7,57 @@ namespace corvane {
 
 QString cut_text(const QString& text, int width) { return text.size() > width ? text.left(width) : text; }
 
+RowTexts row_texts(const RowValues& v)
+{
+    RowTexts t;
+    t.idObj = QString::number(v.idObj);
+    t.lat = NumText(v.lat);
+    t.lon = NumText(v.lon);
+    t.height = QString::number(v.height);
+    t.speed = QString::number(v.speed);
+    t.message = QString::number(v.message);
+    t.satellite = QString::number(v.satellite);
+    t.starter = QString::number(v.starter);
+    t.system = QString::number(v.system);
+    t.angle = QString::number(v.angle);
+    t.online = QString::number(v.online);
+    t.sim = QString::number(v.sim);
+    return t;
+}
+
+QString receive_text(double recvNow)
+{
+    return day_date_text(recvNow) + QLatin1Char(' ') + day_clock_text(recvNow);
+}
+
 pending_row make_pending_row(const RowValues& v, double recvNow, bool dateTimeForm)
 {
+    return make_pending_row(v, row_texts(v), recvNow, receive_text(recvNow), dateTimeForm);
+}
+
+pending_row make_pending_row(const RowValues& v, const RowTexts& t, double recvNow, const QString& recvText,
+                             bool dateTimeForm)
+{
     pending_row r;
-    r.id_obj = cut_text(QString::number(v.idObj), rowwidth::id_obj);
-    r.datetime = cut_text(day_date_text(recvNow) + QLatin1Char(' ') + day_clock_text(recvNow), rowwidth::datetime);
-    r.date = cut_text(day_date_text(v.msgTime), rowwidth::date);
+    r.id_obj = cut_text(t.idObj, rowwidth::id_obj);
+    r.datetime = cut_text(recvText, rowwidth::datetime);
+    const QString date = day_date_text(v.msgTime);
+    r.date = cut_text(date, rowwidth::date);
     r.recvTime = recvNow;
     r.msgTime = v.msgTime;
-    r.time = dateTimeForm ? day_date_text(v.msgTime) + QLatin1Char(' ') + day_clock_text(v.msgTime)
-                          : day_clock_text(v.msgTime);
-    r.time = cut_text(r.time, rowwidth::time);
-    r.lat = cut_text(NumText(v.lat), rowwidth::lat);
-    r.lon = cut_text(NumText(v.lon), rowwidth::lon);
-    r.height = cut_text(QString::number(v.height), rowwidth::height);
-    r.speed = cut_text(QString::number(v.speed), rowwidth::speed);
-    r.message = cut_text(QString::number(v.message), rowwidth::message);
-    r.system = cut_text(QString::number(v.system), rowwidth::system);
-    r.angle = cut_text(QString::number(v.angle), rowwidth::angle);
-    r.satellite = cut_text(QString::number(v.satellite), rowwidth::satellite);
-    r.starter = cut_text(QString::number(v.starter), rowwidth::starter);
-    r.online = cut_text(QString::number(v.online), rowwidth::online);
-    r.sim = cut_text(QString::number(v.sim), rowwidth::sim);
+    r.time = cut_text(dateTimeForm ? date + QLatin1Char(' ') + day_clock_text(v.msgTime) : day_clock_text(v.msgTime),
+                      rowwidth::time);
+    r.lat = cut_text(t.lat, rowwidth::lat);
+    r.lon = cut_text(t.lon, rowwidth::lon);
+    r.height = cut_text(t.height, rowwidth::height);
+    r.speed = cut_text(t.speed, rowwidth::speed);
+    r.message = cut_text(t.message, rowwidth::message);
+    r.system = cut_text(t.system, rowwidth::system);
+    r.angle = cut_text(t.angle, rowwidth::angle);
+    r.satellite = cut_text(t.satellite, rowwidth::satellite);
+    r.starter = cut_text(t.starter, rowwidth::starter);
+    r.online = cut_text(t.online, rowwidth::online);
+    r.sim = cut_text(t.sim, rowwidth::sim);
     return r;
 }
 
@@ -37,28 +66,17 @@ bool is_future_time(double msgTime, double localNow, double tzOffset)
     return msgTime - (localNow + tzOffset) > kFutureLimitDays;
 }
 
-bool is_repeat(const PendingRows& rows, const RowValues& v)
+bool is_repeat(const PendingRows& rows, const RowValues& v) { return is_repeat(rows, v, row_texts(v)); }
+
+bool is_repeat(const PendingRows& rows, const RowValues& v, const RowTexts& t)
 {
     const qsizetype n = rows.size();
     const qsizetype first = n > kRepeatLookBack ? n - kRepeatLookBack : 0;
-    if (first >= n)
-        return false;
-    const QString idObj = QString::number(v.idObj);
-    const QString lat = NumText(v.lat);
-    const QString lon = NumText(v.lon);
-    const QString height = QString::number(v.height);
-    const QString speed = QString::number(v.speed);
-    const QString message = QString::number(v.message);
-    const QString satellite = QString::number(v.satellite);
-    const QString starter = QString::number(v.starter);
-    const QString system = QString::number(v.system);
-    const QString angle = QString::number(v.angle);
-    const QString online = QString::number(v.online);
     for (qsizetype i = first; i < n; ++i) {
         const pending_row& r = rows[i];
-        if (r.msgTime == v.msgTime && r.id_obj == idObj && r.lat == lat && r.lon == lon && r.height == height
-            && r.speed == speed && r.message == message && r.satellite == satellite && r.starter == starter
-            && r.system == system && r.angle == angle && r.online == online)
+        if (r.msgTime == v.msgTime && r.id_obj == t.idObj && r.lat == t.lat && r.lon == t.lon && r.height == t.height
+            && r.speed == t.speed && r.message == t.message && r.satellite == t.satellite && r.starter == t.starter
+            && r.system == t.system && r.angle == t.angle && r.online == t.online)
             return true;
     }
     return false;

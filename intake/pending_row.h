@@ -56,9 +56,22 @@ struct RowValues {
     int sim = 0;
 };
 
+// The full (uncut) texts of the values of a row, made once for both the
+// repeat rule and the row.
+struct RowTexts {
+    QString idObj, lat, lon, height, speed, message, satellite, starter, system, angle, online, sim;
+};
+RowTexts row_texts(const RowValues& v);
+
+// "yyyy-mm-dd hh:mm:ss" of the receive moment.
+QString receive_text(double recvNow);
+
 // Builds a row received at `recvNow` (local day count). dateTimeForm: the
 // time field holds the date-time text (device records decoded in mode 6).
 pending_row make_pending_row(const RowValues& v, double recvNow, bool dateTimeForm);
+// The same from texts already made; recvText is receive_text(recvNow).
+pending_row make_pending_row(const RowValues& v, const RowTexts& texts, double recvNow, const QString& recvText,
+                             bool dateTimeForm);
 
 // Future-time rule: msgTime lies more than 0.04166625 day (3599.99 s) after
 // the current stored time (local now + tzOffset).
@@ -71,6 +84,7 @@ bool is_future_time(double msgTime, double localNow, double tzOffset);
 // take no part. A stored text that was cut never equals the full new text.
 inline constexpr int kRepeatLookBack = 21;
 bool is_repeat(const PendingRows& rows, const RowValues& v);
+bool is_repeat(const PendingRows& rows, const RowValues& v, const RowTexts& texts);
 
 // The stored text of a value, cut to `width`.
 QString cut_text(const QString& text, int width);

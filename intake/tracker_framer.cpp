@@ -45,24 +45,27 @@ TrackerFramer::Status TrackerFramer::next(QByteArray* packet, bool settled, QStr
     for (qsizetype length = m_nextLength; length <= size; ++length) {
         while (m_crcLength < length - 2)
             m_crc = crc16_update(m_crc, quint8(m_buffer[m_crcLength++]));
+        const bool atEnd = length == size;
+        // A packet ends at the end of the buffer or before the next '$'.
+        if (!atEnd && m_buffer[length] != '$') {
+            m_nextLength = length + 1;
+            continue;
+        }
         quint16 crc = m_crc;
         for (int shift = 24; shift >= 0; shift -= 8)
             crc = crc16_update(crc, quint8(m_password >> shift));
         const quint16 stored = quint16(quint8(m_buffer[length - 2]) << 8 | quint8(m_buffer[length - 1]));
         if (crc == stored) {
-            const bool atEnd = length == size;
             const bool wholeRecords = (length - kTrackerMinPacket) % kTrackerRecordSize == 0;
-            if ((!atEnd && m_buffer[length] == '$') || (atEnd && (wholeRecords || settled))) {
+            if (!atEnd || wholeRecords || settled) {
                 *packet = m_buffer.left(length);
                 m_buffer.remove(0, length);
                 restartScan();
                 return Status::Packet;
             }
-            if (atEnd) {
-                // It may still be the packet: wait for more bytes or quiet.
-                m_nextLength = length;
-                return Status::NeedMore;
-            }
+            // It may still be the packet: wait for more bytes or quiet.
+            m_nextLength = length;
+            return Status::NeedMore;
         }
         m_nextLength = length + 1;
     }

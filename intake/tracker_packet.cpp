@@ -16,12 +16,28 @@ quint32 tracker_device_password(const QString& setting)
     return quint32(v);
 }
 
+namespace {
+
+// The register after shifting each possible top byte through eight steps.
+struct Crc16Table {
+    quint16 v[256];
+    constexpr Crc16Table() : v()
+    {
+        for (int b = 0; b < 256; ++b) {
+            quint16 crc = quint16(b << 8);
+            for (int i = 0; i < 8; ++i)
+                crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+            v[b] = crc;
+        }
+    }
+};
+constexpr Crc16Table kCrc16Table;
+
+}  // namespace
+
 quint16 crc16_update(quint16 crc, quint8 byte)
 {
-    crc ^= quint16(byte) << 8;
-    for (int i = 0; i < 8; ++i)
-        crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    return crc;
+    return quint16((crc << 8) ^ kCrc16Table.v[(crc >> 8) ^ byte]);
 }
 
 quint16 tracker_crc(const char* data, qsizetype size, quint32 password)

@@ -12,6 +12,7 @@ PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double 
         return rows;
     const TrackerHeader h = tracker_header(packet);
     const int online = h.kind == 5 ? 1 : 0;
+    const QString recvText = receive_text(localNow);
     for (int k = 0; k < h.recordCount; ++k) {
         DeviceRecordBytes r;
         const char* at = packet.constData() + kTrackerHeaderSize + qsizetype(k) * kTrackerRecordSize;
@@ -34,9 +35,12 @@ PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double 
         v.angle = d.angle;
         v.online = online;
         v.sim = 0;
-        if (is_future_time(v.msgTime, localNow, tzOffset) || is_repeat(rows, v))
+        if (is_future_time(v.msgTime, localNow, tzOffset))
             continue;
-        rows.append(make_pending_row(v, localNow, false));
+        const RowTexts texts = row_texts(v);
+        if (is_repeat(rows, v, texts))
+            continue;
+        rows.append(make_pending_row(v, texts, localNow, recvText, false));
     }
     return rows;
 }

@@ -63,6 +63,8 @@ public:
     {
         if (m_server)
             m_server->close();
+        // Packets already taken are stored and answered before the end.
+        flush();
         for (auto& [id, c] : m_connections) {
             m_sessions.deactivate(id);
             c->settle.stop();
@@ -155,17 +157,12 @@ private:
         Connection* c = find(id);
         if (!c || !m_sessions.isActive(id))
             return;
-        if (!m_front->m_busy.tryTake()) {
-            // Someone else reads the messages tables right now: come back.
-            QTimer::singleShot(1, this, [this, id, settled] { process(id, settled); });
-            return;
-        }
         for (;;) {
             QByteArray packet;
             QString why;
             const TrackerFramer::Status st = c->framer.next(&packet, settled, &why);
             if (st == TrackerFramer::Status::Packet) {
-                handlePacket(*c, packet);
+                takePacket(*c, packet);
                 continue;
             }
             if (st == TrackerFramer::Status::Bad) {
@@ -174,45 +171,78 @@ private:
                 c->settle.stop();
                 c->framer.clear();
                 m_sessions.deactivate(id);
-                m_front->m_busy.release();
                 c->socket->disconnectFromHost();
                 return;
             }
             break;
         }
-        m_front->m_busy.release();
         if (c->framer.buffered() > 0)
             c->settle.start();
         else
             c->settle.stop();
     }
 
-    // Stores the rows of one checked packet and answers it.
-    void handlePacket(Connection& c, const QByteArray& packet)
+    // A checked packet joins the batch of the next store. The batch is
+    // stored as soon as the packets that have arrived meanwhile are taken
+    // (a zero timer), or at once when it is large: under load many devices
+    // share one INSERT, and every device is answered after it.
+    void takePacket(Connection& c, const QByteArray& packet)
     {
         const TrackerHeader h = tracker_header(packet);
         if (check_tracker_packet(packet, m_password, m_config.groupId) != TrackerCheck::Ok)
             return;  // the buffer only hands out checked packets
         m_sessions.packetAccepted(c.id, h.device);
+        const PendingRows rows = decode_tcp_packet(packet, now(), m_config.tzOffset);
+        m_batchRows += rows;
+        m_batch.append(BatchPacket{c.id, h.device, h.packetNo, int(rows.size())});
+        if (m_batchRows.size() >= kBatchRows) {
+            flush();
+        } else if (!m_flushScheduled) {
+            m_flushScheduled = true;
+            QTimer::singleShot(0, this, [this] { flush(); });
+        }
+    }
 
-        PendingRows rows = decode_tcp_packet(packet, now(), m_config.tzOffset);
-        const int count = int(rows.size());
-        const PendingRows forWindow = m_front->m_messageLog.load() ? rows : PendingRows();
-        QString error;
-        if (!store(rows, &error)) {
-            log(QStringLiteral("сообщения прибора %1 (пакет %2) не записаны, ответ не отправлен: %3")
-                    .arg(h.device)
-                    .arg(h.packetNo)
-                    .arg(error));
+    // Stores the batch with one INSERT, then answers its packets.
+    void flush()
+    {
+        m_flushScheduled = false;
+        if (m_batch.isEmpty())
+            return;
+        if (!m_front->m_busy.tryTake()) {
+            // The selection loader reads the messages right now: come back.
+            m_flushScheduled = true;
+            QTimer::singleShot(1, this, [this] { flush(); });
             return;
         }
-        if (count > 0)
-            ensureObject(h.device);
-        m_front->m_storedPackets.fetch_add(1);
-        m_front->m_storedRows.fetch_add(count);
+        PendingRows rows;
+        rows.swap(m_batchRows);
+        QVector<BatchPacket> packets;
+        packets.swap(m_batch);
+        const PendingRows forWindow = m_front->m_messageLog.load() ? rows : PendingRows();
+        QString error;
+        const bool stored = store(rows, &error);
+        m_front->m_busy.release();
+        if (!stored) {
+            for (const BatchPacket& b : packets)
+                log(QStringLiteral("сообщения прибора %1 (пакет %2) не записаны, ответ не отправлен: %3")
+                        .arg(b.device)
+                        .arg(b.packetNo)
+                        .arg(error));
+            return;
+        }
+        m_front->m_storedBatches.fetch_add(1);
+        for (const BatchPacket& b : packets) {
+            if (b.rows > 0)
+                ensureObject(b.device);
+            m_front->m_storedPackets.fetch_add(1);
+            m_front->m_storedRows.fetch_add(b.rows);
+            // A device that has gone meanwhile gets no answer and sends again.
+            if (Connection* c = find(b.connection))
+                c->socket->write(tracker_reply(b.device, b.packetNo));
+        }
         if (!forWindow.isEmpty())
             emit m_front->rowsStored(forWindow);
-        c.socket->write(tracker_reply(h.device, h.packetNo));
     }
 
     bool store(PendingRows& rows, QString* error)
@@ -299,6 +329,17 @@ private:
     QString m_dbName;
     QSqlDatabase m_db;
     QSet<int> m_knownObjects;
+
+    struct BatchPacket {
+        quint64 connection = 0;
+        int device = 0;
+        quint16 packetNo = 0;
+        int rows = 0;
+    };
+    static constexpr qsizetype kBatchRows = 500;
+    PendingRows m_batchRows;
+    QVector<BatchPacket> m_batch;
+    bool m_flushScheduled = false;
 };
 
 TrackerServer::TrackerServer(QObject* parent) : QObject(parent)

@@ -88,6 +88,8 @@ public:
     // Packets stored since start (for the status line and the benchmark).
     qint64 storedPackets() const { return m_storedPackets.load(); }
     qint64 storedRows() const { return m_storedRows.load(); }
+    // INSERT statements run (several packets share one under load).
+    qint64 storedBatches() const { return m_storedBatches.load(); }
 
 signals:
     // Rows just stored (only while the message log is on).
@@ -110,6 +112,7 @@ private:
     std::atomic<bool> m_messageLog{false};
     std::atomic<qint64> m_storedPackets{0};
     std::atomic<qint64> m_storedRows{0};
+    std::atomic<qint64> m_storedBatches{0};
     TrackerBusyFlag m_busy;
 };
 

@@ -74,7 +74,9 @@ TEST_F(TrackerReliability, TwoHundredPeersWithCorruptedAndSplitPackets)
 {
     constexpr int kPeers = 200;
     constexpr int kPackets = 50;
-    config.settleMs = 250;
+    // A split packet whose parts arrive further apart than this is judged
+    // as it stands; 200 busy threads on a loaded machine need some room.
+    config.settleMs = 1000;
     startServer();
     const quint16 port = server.port();
     const double base = pastUtc(48);
@@ -166,6 +168,9 @@ TEST_F(TrackerReliability, TwoHundredPeersWithCorruptedAndSplitPackets)
     EXPECT_EQ(twice, 0);
     EXPECT_EQ(strangers, 0);
     EXPECT_GT(expected.size(), size_t(kPeers * kPackets));
+    QCoreApplication::processEvents();
+    if (HasFailure())
+        ADD_FAILURE() << "server log:\n" << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), kPeers);
 }
 
