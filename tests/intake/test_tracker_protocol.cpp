@@ -6,6 +6,7 @@
 #include "intake/tracker_packet.h"
 #include "intake/tracker_records.h"
 #include "intake/tracker_sessions.h"
+#include "intake/tracker_sessions_model.h"
 #include "record_builder.h"
 #include "shell/codings.h"
 #include "shell/daycount.h"
@@ -275,6 +276,20 @@ TEST(TrackerSessions, PacketsKeepASessionAliveAndEndedSessionsSaySo)
     EXPECT_TRUE(s.timerRunning());
     s.deactivate(1);
     EXPECT_TRUE(s.step().timerStopped);
+}
+
+TEST(TrackerSessions, GridModelShowsTheRowsWithTheirHeaders)
+{
+    TrackerSessionsModel m;
+    EXPECT_EQ(m.rowCount(), 1);  // one empty row
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Объект"));
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Сессия"));
+    m.setRows({{QStringLiteral("345"), QStringLiteral("7сек.")}, {QStringLiteral("Неизвестно"), QStringLiteral("1сек.")}});
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("Неизвестно"));
+    m.setRows({});
+    EXPECT_EQ(m.rowCount(), 1);
+    EXPECT_TRUE(m.data(m.index(0, 1)).toString().isEmpty());
 }
 
 }  // namespace
