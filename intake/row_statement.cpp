@@ -3,23 +3,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "shell/strings.h"
 
-namespace corvane {
-namespace {
-// Stand-in until the shell's quoting helper is in: double quotes, with
-// backslash and double quote escaped.
-QString sqlQuote(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out + QLatin1Char('"');
-}
-}  // namespace
-}  // namespace corvane
 
 namespace corvane {
 
