@@ -172,11 +172,11 @@ struct Settings {
     bool editorPanelOpen = false;                       // 141
     bool wikipediaLayer = false;                        // 142
     bool photoLayer = false;                            // 143
-    QString wikipediaLayerUrl = QStringLiteral("http://mt0.google.com/mapslt?lyrs=lmc:wikipedia_ru&x=");  // 144
-    QString photoLayerUrl = QStringLiteral("http://mt0.google.com/mapslt?lyrs=lmc:panoramio&x=");  // 145
+    QString wikipediaLayerUrl = QStringLiteral("http://mt.google.com/mapslt?lyrs=lmc:wikipedia_ru&x=");  // 144
+    QString photoLayerUrl = QStringLiteral("http://mt.google.com/mapslt?lyrs=lmc:panoramio&x=");  // 145
     bool shiftAnyPoint1On = false;                      // 146
     bool shiftAnyPoint2On = false;                      // 147
-    bool useAnonymizer = true;                          // 148, prefix every tile address with `anonymizerUrl`
+    bool useAnonymizer = false;                         // 148, prefix every tile address with `anonymizerUrl`
     QString anonymizerUrl = QStringLiteral("http://anonymouse.org/cgi-bin/anon-www_de.cgi/");  // 149
     bool translucentPresets = true;                     // 150, use the style tables with transparency
     bool checkUpdates = false;                          // 151, update check at start
@@ -209,9 +209,9 @@ struct Settings {
     bool cutEdgeStops = false;                          // 178
     bool yandexHybridLayer = false;                     // 179
     bool yandexMapLayer = false;                        // 180
-    QString yandexSatUrl = QStringLiteral("http://sat01.maps.yandex.net/tiles?l=sat&v=1.6.0&x=");  // 181
-    QString yandexHybridUrl = QStringLiteral("http://vec01.maps.yandex.net/tiles?l=skl&v=2.2.2&x=");  // 182
-    QString yandexMapUrl = QStringLiteral("http://vec01.maps.yandex.net/tiles?l=map&v=2.2.2&x=");  // 183
+    QString yandexSatUrl = QStringLiteral("http://sat.maps.yandex.net/tiles?l=sat&v=1.6.0&x=");  // 181
+    QString yandexHybridUrl = QStringLiteral("http://vec.maps.yandex.net/tiles?l=skl&v=2.2.2&x=");  // 182
+    QString yandexMapUrl = QStringLiteral("http://vec.maps.yandex.net/tiles?l=map&v=2.2.2&x=");  // 183
     bool yandexMirrors = true;                          // 184
     bool avgSpeedWithStops = false;                     // 185
     qint32 speedingColor = 65535;                       // 186
@@ -273,8 +273,8 @@ struct Settings {
     QString virtualEarthSatUrl = QStringLiteral("http://a0.ortho.tiles.virtualearth.net/tiles/a");  // 238
     QString virtualEarthMapUrl = QStringLiteral("http://r0.ortho.tiles.virtualearth.net/tiles/r");  // 239
     bool virtualEarthMapLayer = false;                  // 240
-    QString mailRuSatUrl = QStringLiteral("http://maps.mail.ru/TileSender.aspx?ModeKey=tiles&t=Images&x=");  // 241
-    QString mailRuMapUrl = QStringLiteral("http://maps.mail.ru/TileSender.aspx?ModeKey=tiles&t=maps&x=");  // 242
+    QString mailRuSatUrl = QStringLiteral("http://t0.maps.mail.ru/TileSender.aspx?ModeKey=tiles&t=Images&x=");  // 241
+    QString mailRuMapUrl = QStringLiteral("http://t0.maps.mail.ru/TileSender.aspx?ModeKey=tiles&t=maps&x=");  // 242
     bool mailRuMapLayer = false;                        // 243
     QString gurtamUrl = QStringLiteral("http://maps.gurtam.by/map_gmaps?&x=");  // 244
     QString eAtlasUrl = QStringLiteral(                 // 245
@@ -283,8 +283,8 @@ struct Settings {
     QString navitelUrl = QStringLiteral("http://maps.navitel.su/navitms.fcgi?t=");  // 246
     QString multimapUrl = QStringLiteral("http://mc0.tiles-cdn.multimap.com/ptiles/map/");  // 247
     QString reliefUrl = QStringLiteral("http://maps-for-free.com/layer/relief//z");  // 248
-    QString wikimapiaMapUrl = QStringLiteral("http://i0.wikimapia.org/?lng=1&");  // 249
-    QString wikimapiaHybridUrl = QStringLiteral("http://i0.wikimapia.org/?");  // 250
+    QString wikimapiaMapUrl = QStringLiteral("http://i.wikimapia.org/?lng=1&");  // 249
+    QString wikimapiaHybridUrl = QStringLiteral("http://i.wikimapia.org/?");  // 250
     bool wikimapiaHybridLayer = false;                  // 251
     bool googleHybridLayer = false;                     // 252
     bool googleMapLayer = false;                        // 253
