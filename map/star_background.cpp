@@ -29,7 +29,7 @@ void fill_stars(QImage& canvas, int width, int height, QRandomGenerator& random)
 
 void fill_stars(QImage& canvas, int width, int height)
 {
-    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator random{quint32(QDateTime::currentMSecsSinceEpoch())};
     fill_stars(canvas, width, height, random);
 }
 
