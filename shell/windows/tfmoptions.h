@@ -2,22 +2,152 @@
 // The options dialog "Настройки программы": one pager `pgr` of six pages
 // (tile sources, other switches, local database, filters, data sources,
 // graphics). The application menu opens it on a chosen page.
-#include <QDialog>
+//
+// Which control holds which setting is the table of shell/options_mapping.h;
+// the dialog only moves values between that table and its widgets (found by
+// objectName). Apply is shell/options_apply.h, the data-source table
+// shell/options_sources.h.
+#include "shell/options_apply.h"
+#include "shell/options_mapping.h"
 
+#include <QColor>
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QSpinBox;
 class QTabWidget;
+class QTreeWidget;
 
 namespace corvane {
+
+class App;
 
 class TfmOptions : public QDialog {
     Q_OBJECT
 public:
+    // Without an App the dialog takes it from its parent when that is the
+    // main window; with neither, Apply has nothing to work on and does nothing.
     explicit TfmOptions(QWidget* parent = nullptr);
+    TfmOptions(App& app, QWidget* parent);
+    ~TfmOptions() override;
 
     QTabWidget* pgr = nullptr;
-    // Remote-service login and password on the data-source page.
+    // Controls the other parts of the program reach.
     QLineEdit* edALogin = nullptr;
     QLineEdit* edAPassword = nullptr;
+    QComboBox* cbSourceData = nullptr;
+    QComboBox* cbBase_name = nullptr;
+    QComboBox* cbComSpeed = nullptr;
+    QCheckBox* chEmbedMysql = nullptr;
+    QCheckBox* chCab = nullptr;
+    QCheckBox* chBlocks = nullptr;  // "Отобразить имена блоков": read by the map, not stored
+    QLineEdit* edCount = nullptr;
+    QLineEdit* edCache = nullptr;
+    QTreeWidget* lbOld = nullptr;
+    QLabel* imCenterPaint = nullptr;
+    QLabel* imCenterBorder = nullptr;
+    // The six "Применить" buttons, page by page.
+    QPushButton* btAppGoogle = nullptr;
+    QPushButton* btAppOther = nullptr;
+    QPushButton* btApplyRMySQL = nullptr;
+    QPushButton* TeButton3 = nullptr;
+    QPushButton* btApply = nullptr;
+    QPushButton* TeButton1 = nullptr;
+    // Buttons of the remote service (their work belongs to the intake).
+    QPushButton* btChange = nullptr;
+    QPushButton* btCount = nullptr;
+    QPushButton* blClean = nullptr;
+    QPushButton* btDemo = nullptr;
+
+    // -- values of the stored controls (by objectName, see OptionValues) --
+    OptionValues values() const;
+    void setValues(const OptionValues& values);
+    // Every control from the settings, then the dependent states.
+    void restoreFromSettings();
+    // The databases FillBases listed: the items of cbBase_name.
+    void setBases(const QStringList& bases);
+    QStringList bases() const;
+
+    // -- operations --
+    OptionsApply* applier() { return applier_.get(); }
+    // FormShow: the window layout and settings saved, the counter shown,
+    // the filter and source controls brought in line.
+    void FormShow();
+    // Apply, for all six "Применить" buttons.
+    ApplyOutcome btAppGoogleClick();
+    // Shows the controls that suit the source chosen in cbSourceData.
+    void refresh_src();
+
+    // -- small handlers --
+    void chFalseCrdClick(int preset);  // 1..3
+    void chFltSatClick(int preset);    // 1..3
+    void chAnonimClick();
+    void chFolderNETClick();
+    void btBrowseClick();
+    void chBadClick();
+    void grProxyClick();
+    void chProxyAutClick();
+    void chUseAlertClick();
+    void TeButton2Click(int tag);  // 0 check all, 1 uncheck all, 2 invert the archive list
+    void lbOldColumnClick(int column);
+    void chEmbedMysqlClick();
+    void chCabClick();
+    void imCenterPaintClick();
+    void imCenterBorderClick();
+    void btDemoClick();
+    void chBlocksClick();
+
+    // -- what the dialog asks of the outside --
+    // The colour dialog: the chosen colour, none on Cancel.
+    std::function<std::optional<QColor>(const QColor& initial)> pickColor;
+    // The folder chooser: the chosen path, none on Cancel (default
+    // TfmSelectPath).
+    std::function<std::optional<QString>(const QString& initial)> pickFolder;
+    // Window and panel layout into the settings (get_pos_windows).
+    std::function<void()> get_pos_windows;
+    // Reloads the archive list (refresh_olds), sorted by oldSortColumn.
+    std::function<void()> refresh_olds;
+    int oldSortColumn = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void buildTilesPage(QWidget* page);
+    void buildOtherPage(QWidget* page);
+    void buildLocalBasePage(QWidget* page);
+    void buildFiltersPage(QWidget* page);
+    void buildSourcesPage(QWidget* page);
+    void buildGraphicsPage(QWidget* page);
+    void wireApp();
+    void refreshDependents();
+    void refreshLoginEnabled();
+    void pickCenterColour(QLabel* image, qint32 Settings::*field);
+    void paintSwatch(QLabel* image, quint32 bgr);
+    // The control and its caption label shown / enabled together.
+    void setShown(QWidget* control, bool shown);
+    void setOn(QWidget* control, bool enabled);
+    QWidget* control(const QString& name) const;
+    template <class T>
+    T* control(const char* name) const
+    {
+        return findChild<T*>(QString::fromLatin1(name));
+    }
+
+    App* app_ = nullptr;
+    std::unique_ptr<OptionsApply> applier_;
+    QHash<QWidget*, QLabel*> labels_;
 };
 
 }  // namespace corvane

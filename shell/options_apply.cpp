@@ -1,0 +1,157 @@
+#include "shell/options_apply.h"
+
+#include "shell/language.h"
+#include "shell/message_balloon.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+
+namespace corvane {
+namespace {
+
+template <class F, class... A>
+void call(const F& fn, A&&... args)
+{
+    if (fn)
+        fn(std::forward<A>(args)...);
+}
+
+QString textOf(const OptionValues& values, const char* name)
+{
+    return values.value(QString::fromLatin1(name)).toString();
+}
+
+}  // namespace
+
+bool isValidDatabaseName(const QString& name)
+{
+    if (name.isEmpty() || (name.at(0) >= u'0' && name.at(0) <= u'9'))
+        return false;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool latin = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        const bool digit = u >= u'0' && u <= u'9';
+        if (!latin && !digit)
+            return false;
+    }
+    return true;
+}
+
+OptionsApply::OptionsApply(Settings& settings, Session& session, MessageBalloon& balloon, LogSink log)
+    : settings_(settings), session_(session), balloon_(balloon), log_(std::move(log))
+{
+}
+
+void OptionsApply::log(const QString& line) const
+{
+    if (log_)
+        log_(line);
+}
+
+void OptionsApply::restart(const QString& text)
+{
+    session_.noDatabase = true;  // only the connection file is written
+    call(hooks.save_params);
+    session_.closing = true;
+    call(hooks.timers_off);
+    balloon_.ask(QString::fromUtf8(kTitleAttention), text, BalloonKind::Warning, BalloonButtons::Ok);
+    call(hooks.shutdown);
+}
+
+ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& knownBases)
+{
+    errors_.clear();
+
+    // 1. The kind of database server changed: nothing else is taken.
+    const bool embedded = values.value(QStringLiteral("chEmbedMysql"), settings_.useEmbeddedServer).toBool();
+    if (embedded != settings_.useEmbeddedServer) {
+        settings_.useEmbeddedServer = embedded;
+        restart(QString::fromUtf8(kServerChangedText));
+        return ApplyOutcome::Restart;
+    }
+
+    // 2. Every field before anything is taken, then the database name.
+    errors_ = validateOptionValues(values);
+    if (!errors_.isEmpty()) {
+        QStringList lines;
+        for (const OptionFieldError& e : errors_) {
+            log(e.text);
+            lines << e.text;
+        }
+        balloon_.ask(QString::fromUtf8(kTitleErrorLower), lines.join(QLatin1Char('\n')),
+                     BalloonKind::Error, BalloonButtons::Ok);
+        return ApplyOutcome::StayOpen;
+    }
+    const QString name = textOf(values, "cbBase_name").trimmed();
+    if (!isValidDatabaseName(name)) {
+        balloon_.ask(restr(kBadBaseNameTitle), restr(kBadBaseNameText), BalloonKind::Error,
+                     BalloonButtons::Ok);
+        return ApplyOutcome::StayOpen;
+    }
+
+    // 3. The server values; a changed networked server must answer first.
+    ServerValues server;
+    server.host = values.value(QStringLiteral("edHost_Name"), settings_.dbHost).toString();
+    server.user = values.value(QStringLiteral("edHost_User"), settings_.dbUser).toString();
+    server.password = values.value(QStringLiteral("edHost_Password"), settings_.dbPassword).toString();
+    server.port = values.contains(QStringLiteral("edHost_Port"))
+                      ? textOf(values, "edHost_Port").trimmed().toInt()
+                      : settings_.dbPort;
+    const ServerValues current{settings_.dbHost, settings_.dbUser, settings_.dbPassword, settings_.dbPort};
+    if (!embedded && server != current && hooks.testConnection) {
+        QString why;
+        if (!hooks.testConnection(server, &why)) {
+            if (!why.isEmpty())
+                log(why);
+            balloon_.ask(restr(kServerFailedTitle), restr(kServerFailedText), BalloonKind::Error,
+                         BalloonButtons::Ok);
+            return ApplyOutcome::StayOpen;
+        }
+    }
+
+    // 4. A database the server does not have.
+    if (!knownBases.contains(name)) {
+        const int answer = balloon_.ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(kCreateBaseText),
+                                        BalloonKind::Confirmation, BalloonButtons::YesNo);
+        if (!MessageBalloon::confirmed(answer))
+            return ApplyOutcome::StayOpen;
+        if (!hooks.createDatabase || !hooks.createDatabase(name))
+            return ApplyOutcome::StayOpen;
+    }
+
+    const auto takeServer = [&] {
+        settings_.dbHost = server.host;
+        settings_.dbUser = server.user;
+        settings_.dbPassword = server.password;
+        settings_.dbPort = server.port;
+    };
+
+    // 5. Another database: restart with the first user offered.
+    if (name != settings_.dbName) {
+        takeServer();
+        settings_.dbName = name;
+        settings_.lastUser = QStringLiteral("0");
+        restart(QString::fromUtf8(kBaseChangedText));
+        return ApplyOutcome::Restart;
+    }
+
+    // 6. Everything into the settings, with the side effects.
+    takeServer();
+    OptionValues rest = values;
+    rest.insert(QStringLiteral("cbBase_name"), name);
+    copyOptionValues(rest, settings_);
+    call(hooks.resetRemoteUserId);  // chIgnore and spTimeOut change what the remote side is asked
+    call(hooks.alarmsSwitched, settings_.useAlarms);
+    call(hooks.scrollBars, settings_.scrollButtons);
+    call(hooks.dopInfo, settings_.scaleExtraInfo);
+    call(hooks.player, settings_.showPlayer);
+
+    // 7. Language, save, filters, map picture.
+    call(hooks.setlanguage, int(settings_.language));
+    call(hooks.save_params);
+    call(hooks.refresh_filters);
+    call(hooks.clear_image);
+    call(hooks.resetRemoteUserId);
+    return ApplyOutcome::Accepted;
+}
+
+}  // namespace corvane

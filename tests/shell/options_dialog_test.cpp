@@ -1,0 +1,373 @@
+// The options dialog as a window (offscreen): its controls carry the table's
+// values both ways, refresh_src shows what each data source needs, the
+// small handlers, Apply through a "Применить" button, and the folder chooser.
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/options_sources.h"
+#include "shell/windows/tfmoptions.h"
+#include "shell/windows/tfmselectpath.h"
+#include "shell/windows/tform1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "tests/shell/qt_print.h"
+
+namespace corvane {
+namespace {
+
+class OptionsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        app.settings.useEmbeddedServer = true;
+        app.seams.shell.save_params.set([this] { ++saves; });
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            messages.push_back(m);
+            return int(MessageBalloon::Ok);
+        });
+        dialog = new TfmOptions(app, nullptr);
+        app.addWindow(dialog);
+        dialog->setBases({QStringLiteral("corvane")});
+        dialog->restoreFromSettings();
+    }
+    void TearDown() override { Language::instance().setlanguage(0); }
+
+    template <class T = QWidget>
+    T* child(const QString& name) const
+    {
+        return dialog->findChild<T*>(name);
+    }
+
+    QWidget* sourcesPage() const { return dialog->pgr->widget(4); }
+
+    QTemporaryDir dir;
+    App app;
+    TfmOptions* dialog = nullptr;
+    int saves = 0;
+    std::vector<BalloonMessage> messages;
+};
+
+TEST_F(OptionsDialogTest, EveryTableControlExistsAndCarriesItsValueBothWays)
+{
+    for (const OptionControl& c : optionControls())
+        EXPECT_NE(child(c.name), nullptr) << c.name.toStdString();
+
+    // Values that differ from the defaults, inside every control's range.
+    OptionValues v = dialog->values();
+    int k = 0;
+    for (const OptionControl& c : optionControls()) {
+        ++k;
+        QVariant& x = v[c.name];
+        switch (c.kind) {
+        case OptionKind::Check:
+            x = !x.toBool();
+            break;
+        case OptionKind::Text:
+            x = QStringLiteral("t%1").arg(k);
+            break;
+        case OptionKind::Spin:
+            x = c.minimum + 1 + k % 5;
+            break;
+        case OptionKind::ComboIndex:
+            x = comboItemCount(c.name) - 1;
+            break;
+        case OptionKind::ComboNumber:
+            x = QStringLiteral("115200");
+            break;
+        case OptionKind::NumberEdit:
+        case OptionKind::StrictNumberEdit:
+            x = QString::number(1000 + k);
+            break;
+        }
+    }
+    dialog->setValues(v);
+    EXPECT_EQ(dialog->values(), v);
+
+    // And into the settings through Apply (same database name: no restart).
+    v[QStringLiteral("cbBase_name")] = QStringLiteral("corvane");
+    v[QStringLiteral("chEmbedMysql")] = true;
+    dialog->setValues(v);
+    ASSERT_EQ(dialog->btAppGoogleClick(), ApplyOutcome::Accepted) << messages.size();
+    Settings fresh;
+    copyOptionValues(v, fresh);
+    EXPECT_EQ(optionValuesFromSettings(app.settings), optionValuesFromSettings(fresh));
+}
+
+TEST_F(OptionsDialogTest, RefreshSrcShowsWhatEachSourceNeeds)
+{
+    ASSERT_EQ(sourceControlsTable().size(), 14u);
+    for (int source = 0; source < kDataSourceCount; ++source) {
+        dialog->cbSourceData->setCurrentIndex(source);
+        for (const SourceControlsRow& row : sourceControlsTable())
+            for (const QString& name : row.controls) {
+                QWidget* w = child(name);
+                ASSERT_NE(w, nullptr) << name.toStdString();
+                EXPECT_EQ(w->isVisibleTo(sourcesPage()), row.shown[size_t(source)])
+                    << "source " << source << " " << name.toStdString();
+            }
+    }
+    // The caption of a field goes with it.
+    dialog->cbSourceData->setCurrentIndex(2);
+    const QList<QLabel*> hostLabel = child<QLineEdit>(QStringLiteral("edRHost"))->parentWidget()->findChildren<QLabel*>();
+    bool found = false;
+    for (QLabel* l : hostLabel)
+        if (l->buddy() == child(QStringLiteral("edRHost"))) {
+            found = true;
+            EXPECT_FALSE(l->isVisibleTo(sourcesPage()));
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(OptionsDialogTest, SourceSixLoginFollowsThePersonalAccountAndSourceFiveFixesTheSpeed)
+{
+    dialog->cbSourceData->setCurrentIndex(6);
+    dialog->chCab->setChecked(false);
+    EXPECT_FALSE(dialog->edALogin->isEnabled());
+    EXPECT_FALSE(dialog->edAPassword->isEnabled());
+    dialog->chCab->setChecked(true);
+    EXPECT_TRUE(dialog->edALogin->isEnabled());
+    dialog->chCab->setChecked(false);
+    dialog->cbSourceData->setCurrentIndex(1);
+    EXPECT_TRUE(dialog->edALogin->isEnabled());
+
+    dialog->cbComSpeed->setCurrentIndex(0);
+    dialog->cbSourceData->setCurrentIndex(5);
+    EXPECT_EQ(dialog->cbComSpeed->currentText(), QStringLiteral("38400"));
+    EXPECT_FALSE(dialog->cbComSpeed->isEnabled());
+    ASSERT_EQ(dialog->btAppGoogleClick(), ApplyOutcome::Accepted);
+    EXPECT_EQ(app.settings.comSpeed, 38400);
+    EXPECT_EQ(app.settings.dataSource, 5);
+    dialog->cbSourceData->setCurrentIndex(2);
+    EXPECT_TRUE(dialog->cbComSpeed->isEnabled());
+}
+
+TEST_F(OptionsDialogTest, RefreshSrcAdjustsTheObjectDialogs)
+{
+    auto* props = new QDialog;
+    props->setObjectName(QStringLiteral("fmAddObject"));
+    for (const char* n : {"edPass", "Label11", "edImeis", "edCount", "lbCount", "edimei"}) {
+        auto* w = new QLineEdit(props);
+        w->setObjectName(QString::fromLatin1(n));
+    }
+    for (const char* n : {"Label8", "Label4"}) {
+        auto* l = new QLabel(props);
+        l->setObjectName(QString::fromLatin1(n));
+    }
+    app.addWindow(props);
+    auto* directory = new QDialog;
+    directory->setObjectName(QStringLiteral("fmSprObj"));
+    auto* prog = new QPushButton(directory);
+    prog->setObjectName(QStringLiteral("btProg"));
+    app.addWindow(directory);
+
+    const auto label = [&](const char* n) { return props->findChild<QLabel*>(QString::fromLatin1(n)); };
+    const auto field = [&](const char* n) { return props->findChild<QWidget*>(QString::fromLatin1(n)); };
+    struct Case {
+        int source;
+        bool gen5;
+        bool imei;
+        const char* label8;
+        const char* label4;
+    } cases[] = {{0, false, true, "IMEI:", ""}, {1, false, true, "IMEI:", ""},
+                 {3, false, false, "ID:", "IMEI:"}, {6, true, true, "ID:", "IMEI:"}};
+    for (const Case& c : cases) {
+        dialog->cbSourceData->setCurrentIndex(c.source);
+        dialog->refresh_src();
+        EXPECT_EQ(field("edPass")->isEnabled(), c.gen5) << c.source;
+        EXPECT_EQ(field("edCount")->isEnabled(), c.gen5) << c.source;
+        EXPECT_EQ(field("edimei")->isEnabled(), c.imei) << c.source;
+        EXPECT_EQ(label("Label8")->text(), QString::fromLatin1(c.label8)) << c.source;
+        EXPECT_EQ(label("Label4")->text(), QString::fromLatin1(c.label4)) << c.source;
+        EXPECT_EQ(prog->isEnabled(), c.gen5) << c.source;
+    }
+}
+
+TEST_F(OptionsDialogTest, ApplyWithABadProxyPortKeepsTheDialogOpenOnThatField)
+{
+    dialog->show();
+    dialog->pgr->setCurrentIndex(0);
+    child<QGroupBox>(QStringLiteral("grProxy"))->setChecked(true);
+    child<QLineEdit>(QStringLiteral("edProxyPort"))->setText(QStringLiteral("x"));
+    child<QCheckBox>(QStringLiteral("chAnimation"))->setChecked(!app.settings.mapAnimation);
+    const bool animation = app.settings.mapAnimation;
+    const int savesBefore = saves;
+
+    dialog->btAppOther->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->pgr->currentIndex(), 4);
+    EXPECT_EQ(app.settings.mapAnimation, animation);
+    EXPECT_EQ(saves, savesBefore);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().kind, BalloonKind::Error);
+    dialog->hide();
+}
+
+TEST_F(OptionsDialogTest, AcceptClosesTheDialog)
+{
+    dialog->show();
+    child<QSpinBox>(QStringLiteral("spTimeOut"))->setValue(12);
+    dialog->btApply->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(app.settings.autoTrackPeriod, 12);
+}
+
+TEST_F(OptionsDialogTest, SmallHandlers)
+{
+    auto* falseCrd = child<QCheckBox>(QStringLiteral("chFalseCrd2"));
+    const QWidget* filters = falseCrd->parentWidget();  // the page of preset 2
+    falseCrd->setChecked(true);
+    EXPECT_TRUE(child(QStringLiteral("chFltSat2"))->isVisibleTo(filters));
+    EXPECT_TRUE(child(QStringLiteral("chFltNotStarter2"))->isVisibleTo(filters));
+    falseCrd->setChecked(false);
+    EXPECT_FALSE(child(QStringLiteral("chFltSat2"))->isVisibleTo(filters));
+    EXPECT_FALSE(child(QStringLiteral("grSat2"))->isVisibleTo(filters));
+
+    auto* fltSat = child<QCheckBox>(QStringLiteral("chFltSat1"));
+    fltSat->setChecked(false);
+    EXPECT_FALSE(child(QStringLiteral("spMinSatellite1"))->isEnabled());
+    fltSat->setChecked(true);
+    EXPECT_TRUE(child(QStringLiteral("spBadSatellite1"))->isEnabled());
+
+    auto* proxy = child<QGroupBox>(QStringLiteral("grProxy"));
+    auto* auth = child<QCheckBox>(QStringLiteral("chProxyAut"));
+    proxy->setChecked(true);
+    auth->setChecked(true);
+    EXPECT_TRUE(child(QStringLiteral("edProxyUser"))->isEnabled());
+    proxy->setChecked(false);
+    EXPECT_FALSE(auth->isChecked());
+    EXPECT_FALSE(auth->isEnabled());
+    EXPECT_FALSE(child(QStringLiteral("edProxyPassword"))->isEnabled());
+
+    const QWidget* local = dialog->pgr->widget(2);
+    dialog->chEmbedMysql->setChecked(false);
+    EXPECT_TRUE(child(QStringLiteral("edHost_Name"))->isVisibleTo(local));
+    dialog->chEmbedMysql->setChecked(true);
+    EXPECT_FALSE(child(QStringLiteral("edHost_Port"))->isVisibleTo(local));
+
+    child<QCheckBox>(QStringLiteral("chAnonim"))->setChecked(false);
+    EXPECT_FALSE(child(QStringLiteral("edAnonim"))->isEnabled());
+    child<QCheckBox>(QStringLiteral("chFolderNET"))->setChecked(true);
+    EXPECT_TRUE(child(QStringLiteral("btBrowse"))->isEnabled());
+    dialog->pickFolder = [](const QString&) { return std::optional<QString>(QStringLiteral("/data/tiles/")); };
+    dialog->btBrowseClick();
+    EXPECT_EQ(dialog->edCache->text(), QStringLiteral("/data/tiles/"));
+
+    child<QCheckBox>(QStringLiteral("chBad"))->setChecked(false);
+    EXPECT_FALSE(child(QStringLiteral("spBad"))->isEnabled());
+    child<QCheckBox>(QStringLiteral("chUseAlert"))->setChecked(true);
+    EXPECT_TRUE(child(QStringLiteral("spLastHours"))->isEnabled());
+
+    dialog->btDemo->click();
+    EXPECT_EQ(dialog->edALogin->text(), QString::fromLatin1(kDemoLogin));
+    EXPECT_EQ(dialog->edAPassword->text(), QStringLiteral("kdm_7"));
+
+    int redraws = 0;
+    app.seams.map.refresh_screen.set([&] { ++redraws; });
+    dialog->chBlocks->click();
+    EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(OptionsDialogTest, ArchiveListButtonsAndColumnClick)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QTreeWidgetItem(dialog->lbOld, {QStringLiteral("a%1").arg(i)});
+        item->setCheckState(0, i == 1 ? Qt::Checked : Qt::Unchecked);
+    }
+    const auto states = [&] {
+        QString s;
+        for (int i = 0; i < 3; ++i)
+            s += dialog->lbOld->topLevelItem(i)->checkState(0) == Qt::Checked ? u'x' : u'.';
+        return s;
+    };
+    child<QPushButton>(QStringLiteral("TeButton6"))->click();
+    EXPECT_EQ(states(), QStringLiteral("x.x"));
+    child<QPushButton>(QStringLiteral("TeButton2"))->click();
+    EXPECT_EQ(states(), QStringLiteral("xxx"));
+    child<QPushButton>(QStringLiteral("TeButton5"))->click();
+    EXPECT_EQ(states(), QStringLiteral("..."));
+
+    int reloads = 0;
+    dialog->refresh_olds = [&] { ++reloads; };
+    dialog->lbOldColumnClick(1);
+    EXPECT_EQ(dialog->oldSortColumn, 1);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(OptionsDialogTest, APickedCentreColourIsStoredAtOnce)
+{
+    dialog->pickColor = [](const QColor&) { return std::optional<QColor>(QColor(0x12, 0x34, 0x56)); };
+    const int before = saves;
+    dialog->imCenterBorderClick();
+    EXPECT_EQ(app.settings.centerBorderColor, 0x563412);
+    EXPECT_EQ(saves, before + 1);
+    EXPECT_EQ(dialog->imCenterBorder->pixmap().toImage().pixelColor(5, 5), QColor(0x12, 0x34, 0x56));
+
+    dialog->pickColor = [](const QColor&) { return std::optional<QColor>(); };
+    dialog->imCenterPaintClick();
+    EXPECT_EQ(app.settings.centerFillColor, Settings().centerFillColor);
+}
+
+TEST_F(OptionsDialogTest, FormShowShowsTheCounterAndTheSource)
+{
+    app.settings.lastMessageId = 1234567890123LL;
+    app.settings.dataSource = 3;
+    app.settings.filter3FalseJumps = false;
+    dialog->FormShow();
+    EXPECT_EQ(dialog->edCount->text(), QStringLiteral("1234567890123"));
+    EXPECT_EQ(dialog->cbSourceData->currentIndex(), 3);
+    EXPECT_TRUE(child(QStringLiteral("edPortTCP"))->isVisibleTo(sourcesPage()));
+    EXPECT_FALSE(child(QStringLiteral("chFltSat3"))->isVisibleTo(dialog->pgr->widget(3)));
+    EXPECT_GE(saves, 1);
+}
+
+TEST_F(OptionsDialogTest, TheMainWindowParentGivesTheDialogItsApp)
+{
+    auto* form = new TForm1(app);
+    app.addWindow(form);
+    auto* options = new TfmOptions(form);
+    EXPECT_NE(options->applier(), nullptr);
+    EXPECT_EQ(TfmOptions().applier(), nullptr);
+}
+
+TEST(SelectPath, ThePathFieldFollowsTheFolder)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("b/inner"));
+    QDir(root.path()).mkpath(QStringLiteral("a"));
+    TfmSelectPath dialog;
+    dialog.setPath(root.path());
+    const QString base = QDir::toNativeSeparators(QDir::cleanPath(root.path()));
+    EXPECT_EQ(dialog.path(), base + QDir::separator());
+    ASSERT_EQ(dialog.lbDirs->count(), 3);
+    EXPECT_EQ(dialog.lbDirs->item(1)->text(), QStringLiteral("a"));
+    dialog.enterRow(2);
+    EXPECT_EQ(dialog.path(), base + QDir::separator() + QStringLiteral("b") + QDir::separator());
+    dialog.enterRow(0);
+    EXPECT_EQ(dialog.path(), base + QDir::separator());
+    dialog.setPath(root.filePath(QStringLiteral("missing")));
+    EXPECT_EQ(dialog.path(), base + QDir::separator());
+
+    QTimer::singleShot(0, &dialog, [&] { dialog.btCancel->click(); });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    QTimer::singleShot(0, &dialog, [&] { dialog.btOK->click(); });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace corvane
