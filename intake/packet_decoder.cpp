@@ -236,6 +236,9 @@ private:
                     case 0:
                         lat = beFloat(m_p, p);
                         lon = beFloat(m_p, p + 4);
+                        // Not a number is no position (and no text SQL takes).
+                        if (!std::isfinite(lat) || !std::isfinite(lon))
+                            lat = lon = 255.0;
                         break;
                     case 1: height = qint16(quint16(byteAt(m_p, p) << 8 | byteAt(m_p, p + 1))); break;
                     case 3: speed = Round(byteAt(m_p, p) / 1.852); break;
@@ -305,7 +308,6 @@ private:
     void append_text_row(int index, const TextLine& t, bool gsForm)
     {
         RowValues v;
-        v.idObj = 0;
         v.msgTime = t.msgTime;
         v.lat = t.lat;
         v.lon = t.lon;

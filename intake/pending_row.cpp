@@ -7,12 +7,33 @@ namespace corvane {
 
 QString cut_text(const QString& text, int width) { return text.size() > width ? text.left(width) : text; }
 
+namespace {
+
+// The number text of a coordinate. A tiny magnitude comes in exponent form
+// ("1.2345678E-7"), which the field's cut would turn into no number at all
+// ("1.2345678E") and make the whole INSERT fail: such a value is written
+// as a plain decimal instead, whose cut is still the value to the width.
+QString coordinate_text(double v, int width)
+{
+    const QString text = NumText(v);
+    if (text.size() <= width || !text.contains(QLatin1Char('E')))
+        return text;
+    QString plain = QString::number(v, 'f', 17);
+    while (plain.endsWith(QLatin1Char('0')))
+        plain.chop(1);
+    if (plain.endsWith(QLatin1Char('.')))
+        plain.chop(1);
+    return plain;
+}
+
+}  // namespace
+
 RowTexts row_texts(const RowValues& v)
 {
     RowTexts t;
     t.idObj = QString::number(v.idObj);
-    t.lat = NumText(v.lat);
-    t.lon = NumText(v.lon);
+    t.lat = coordinate_text(v.lat, rowwidth::lat);
+    t.lon = coordinate_text(v.lon, rowwidth::lon);
     t.height = QString::number(v.height);
     t.speed = QString::number(v.speed);
     t.message = QString::number(v.message);

@@ -57,7 +57,9 @@ struct RowValues {
 };
 
 // The full (uncut) texts of the values of a row, made once for both the
-// repeat rule and the row.
+// repeat rule and the row. Coordinates are NumText, except that a value so
+// small that NumText writes an exponent longer than the field is written as
+// a plain decimal, so that the cut text is still a number.
 struct RowTexts {
     QString idObj, lat, lon, height, speed, message, satellite, starter, system, angle, online, sim;
 };

@@ -5,7 +5,6 @@
 
 #include "shell/strings.h"
 
-
 namespace corvane {
 
 QString statement_head(TableForm form, int idObj)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "fake_objects.h"
 #include "intake/device_record.h"
@@ -261,6 +262,15 @@ TEST_F(PacketDecoderTest, VarPacketAlarmAndPositionRows)
     // the live position comes from the first record only
     EXPECT_DOUBLE_EQ(objects.list[0].live.pos.date + objects.list[0].live.pos.time, rows[0].msgTime);
     EXPECT_EQ(objects.list[0].live.pos.satellite, 7);
+}
+
+TEST_F(PacketDecoderTest, VarPacketCoordinatesThatAreNoNumberAreNoPosition)
+{
+    decode(var_packet(1, var_record(1000, false, std::numeric_limits<float>::quiet_NaN(), 37.25f, 10, 5), 1));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].message, QStringLiteral("118"));
+    EXPECT_EQ(rows[0].lat, QStringLiteral("255"));
+    EXPECT_EQ(rows[0].lon, QStringLiteral("255"));
 }
 
 TEST_F(PacketDecoderTest, VarPacketWithAWrongRepeatedCountOrCutShortYieldsNothingMore)

@@ -54,6 +54,12 @@ TEST(PendingRow, LongTextsAreCutToTheirWidth)
     EXPECT_EQ(make_pending_row(v, kNow, false).lon, QStringLiteral("-123.45678"));
     v.message = 1234;
     EXPECT_EQ(make_pending_row(v, kNow, false).message, QStringLiteral("123"));
+    // A short exponent form stays; a long one would lose its exponent to
+    // the cut and is written as a plain decimal instead.
+    v.lat = 0.000001;
+    EXPECT_EQ(make_pending_row(v, kNow, false).lat, QStringLiteral("1E-6"));
+    v.lat = -1.2345678e-7;
+    EXPECT_EQ(make_pending_row(v, kNow, false).lat, QStringLiteral("-0.0000001"));
 }
 
 TEST(DropRules, FutureTimeLimitIsJustUnderOneHourOfStoredTime)

@@ -1,0 +1,248 @@
+#include "intake/source_modes.h"
+
+#include "platform/reachability.h"
+#include "shell/language.h"
+#include "shell/message_balloon.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace corvane {
+namespace {
+
+// Named texts.
+constexpr int kServiceTitle = 2;         // "ВНИМАНИЕ!"
+constexpr int kServiceUnreachable = 3;   // "Невозможно подключиться к удаленному сервису..."
+constexpr int kTrackingOff = 261;        // "Автотрекинг отключен"
+
+constexpr int kPingTimeoutMs = 4000;
+constexpr int kFirstRetryMs = 1000;
+constexpr int kLongestRetryMs = 5000;
+constexpr int kBreakPollMs = 50;
+
+template <class F, class... A>
+void call(const F& fn, A&&... args)
+{
+    if (fn)
+        fn(std::forward<A>(args)...);
+}
+
+// Runs `probe` on a worker while this thread keeps processing events.
+bool probeWithoutBlocking(const std::function<bool(const QString&)>& probe, const QString& host)
+{
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<QThread> thread(QThread::create([probe, host, answered] { *answered = probe(host); }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return *answered;
+}
+
+}  // namespace
+
+QString sourceModeCaption(int mode)
+{
+    switch (mode) {
+    case 0: return QStringLiteral("Удаленная база данных MySQL");
+    case 1: return QStringLiteral("Удаленный сервис \"Tarvisk\"");
+    case 2: return QStringLiteral("GPS-приемник, на COM-порту");
+    case 3: return QStringLiteral("Удаленные приборы \"Tarvisk\"");
+    case 4: return QStringLiteral("Локальная база другого компьютера");
+    case 5: return QStringLiteral("Прибор \"Tarvisk\" на COM-порту");
+    case 6: return QStringLiteral("Удаленный сервис \"Tarvisk-5\"");
+    default: return QString();
+    }
+}
+
+bool sourceDownloads(int mode)
+{
+    return mode == 0 || mode == 1 || mode == 4 || mode == 6;
+}
+
+bool sourceDelivers(int mode)
+{
+    return mode == 2 || mode == 3 || mode == 5;
+}
+
+bool autoTrackingRequested(const QStringList& arguments)
+{
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const QString& a) { return a.toLower() == QLatin1String("-at"); });
+}
+
+int manualRetryDelayMs(int failedTries)
+{
+    return std::clamp(failedTries, 1, kLongestRetryMs / kFirstRetryMs) * kFirstRetryMs;
+}
+
+SourceModes::SourceModes(Settings& settings, Session& session, MessageBalloon& balloon, LinkState& link,
+                         SourceState& state, LogSink log)
+    : settings_(settings), session_(session), balloon_(balloon), link_(link), state_(state), log_(std::move(log))
+{
+}
+
+void SourceModes::log(const QString& line, bool append) const
+{
+    if (log_)
+        log_(line, append);
+}
+
+void SourceModes::btAutoTrackingClick(bool down)
+{
+    if (down) {
+        call(hooks.setCountdownPanel, QString());
+        state_.trackingCountdown = 0;
+        link_.sourceConnected = false;
+        connectByMode();
+        session_.autoTracking = link_.sourceConnected;
+        call(hooks.setTrackingButton, link_.sourceConnected);
+        call(hooks.enablePeriodControls, !link_.sourceConnected);
+        return;
+    }
+    call(hooks.setCountdownPanel, QString());
+    log(restr(kTrackingOff), false);
+    session_.autoTracking = false;
+    call(hooks.enablePeriodControls, true);
+    if (settings_.dataSource == 2 || settings_.dataSource == 5)
+        call(hooks.closeComPort);
+}
+
+void SourceModes::connectByMode()
+{
+    switch (settings_.dataSource) {
+    case 0:
+    case 4:
+        if (hooks.connect_remote)
+            hooks.connect_remote(link_, session_.autoTracking);
+        call(hooks.processEvents);
+        call(hooks.disconnect_remote);
+        break;
+    case 1:
+    case 6:
+        connect_remote2();
+        break;
+    case 2:
+        link_.sourceConnected = hooks.connect_to_gps && hooks.connect_to_gps();
+        break;
+    case 3:
+        link_.sourceConnected = hooks.trackerServerActive && hooks.trackerServerActive();
+        break;
+    case 5:
+        link_.sourceConnected = hooks.connect_to_tarvisk && hooks.connect_to_tarvisk();
+        break;
+    default:
+        break;  // no such source: tracking stays off
+    }
+}
+
+bool SourceModes::connect_remote2()
+{
+    link_.sourceConnected = false;
+    bool passed = true;
+    if (settings_.pingBeforeConnect) {
+        const auto probe = hooks.ping ? hooks.ping
+                                      : std::function<bool(const QString&)>([](const QString& host) {
+                                            return Reachability::ping(host, kPingTimeoutMs);
+                                        });
+        passed = probeWithoutBlocking(probe, settings_.serviceHost);
+    }
+    if (passed) {
+        link_.sourceConnected = true;
+        link_.linkFailed = false;
+        call(hooks.stopLinkAnimation);
+        return true;
+    }
+    link_.linkFailed = true;
+    if (session_.autoTracking)
+        return false;  // silent: the next download of the tracking timer tries again
+    link_.sourceConnected = false;
+    call(hooks.setTrackingButton, false);
+    call(hooks.enablePeriodControls, true);
+    session_.autoTracking = false;
+    balloon_.ask(restr(kServiceTitle), restr(kServiceUnreachable), BalloonKind::Error, BalloonButtons::Ok);
+    return false;
+}
+
+int SourceModes::load_from_server()
+{
+    if (hooks.load_from_server)
+        return hooks.load_from_server();
+    log(QStringLiteral("Загрузка данных из источника \"%1\" пока недоступна")
+            .arg(sourceModeCaption(settings_.dataSource)));
+    return 0;
+}
+
+void SourceModes::pauseFor(int ms)
+{
+    if (hooks.pause) {
+        hooks.pause(ms);
+        return;
+    }
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && !session_.manualDownloadBreak && !session_.closing) {
+        QEventLoop loop;
+        QTimer::singleShot(std::min<qint64>(kBreakPollMs, std::max<qint64>(1, deadline.remainingTime())),
+                           &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+int SourceModes::btDownRemoteClick()
+{
+    call(hooks.preselectNewData);
+    state_.manualDownload = true;
+    state_.downloadRetry = false;
+    call(hooks.enableObjectPicker, false);
+    session_.manualDownloadBreak = false;
+
+    int result = -1;
+    int failedTries = 0;
+    while (result < 0 && !session_.manualDownloadBreak && !session_.closing) {
+        if (failedTries > 0) {
+            state_.downloadRetry = true;
+            pauseFor(manualRetryDelayMs(failedTries));
+            if (session_.manualDownloadBreak || session_.closing)
+                break;
+        }
+        result = load_from_server();
+        call(hooks.processEvents);
+        if (result < 0)
+            ++failedTries;
+    }
+
+    state_.manualDownload = false;
+    state_.downloadRetry = false;
+    if (result > 0) {
+        if (settings_.autoSelectAfterDownload) {
+            call(hooks.reset_time);
+            call(hooks.reset_alarm);
+        }
+        call(hooks.refresh_all);
+        call(hooks.btSelectClick);
+        if (settings_.useAlarms)
+            call(hooks.refresh_alarm);
+        call(hooks.refresh_scr);
+    }
+    call(hooks.enableObjectPicker, true);
+    return result;
+}
+
+void SourceModes::btMessGPSClick(bool down)
+{
+    state_.messagesWindowDown = down;
+    call(hooks.showMessagesWindow, down);
+    call(hooks.setMessageLog, down || settings_.forceMessageLog);
+}
+
+}  // namespace corvane

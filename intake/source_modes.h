@@ -1,0 +1,137 @@
+#pragma once
+// The data-source modes (setting `dataSource`, 0..6) and what the main
+// window does with them: the automatic-tracking switch `btAutoTracking`,
+// the manual download `btDownRemote` with its retry loop, the button of the
+// incoming-messages window `btMessGPS`, and the reachability test of the
+// remote service host (`connect_remote2`).
+//
+//   mode  source                               connect when tracking starts
+//   0     remote service's MySQL database      connect_remote, disconnect_remote
+//   1     remote service, generation 1         connect_remote2 (ping)
+//   2     NMEA receiver on a COM port          connect_to_gps
+//   3     devices of the tracker TCP server    the server is active
+//   4     another workstation's database       as 0
+//   5     device on a COM port                 connect_to_tarvisk
+//   6     remote service, generation 5         connect_remote2
+//
+// The flags live where the rest of the program reads them: `autoTracking`
+// and `manualDownloadBreak` in the Session, `sourceConnected` and
+// `linkFailed` in the LinkState, the rest in SourceState. Main thread only;
+// the waits (ping, download pause) let window messages run.
+#include "data/data_module.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane {
+
+class MessageBalloon;
+struct Session;
+struct Settings;
+
+struct SourceState {
+    int trackingCountdown = 0;   // seconds counted by the tracking timer
+    bool manualDownload = false; // a manual download runs: the tracking timer and status board wait
+    bool downloadRetry = false;  // the manual download is on its second or later try
+    bool messagesWindowDown = false;  // btMessGPS is down
+};
+
+inline constexpr int kSourceModeCount = 7;
+
+// The caption of a mode as the options dialog lists it; empty for others.
+QString sourceModeCaption(int mode);
+// Modes whose messages arrive only by download (0, 1, 4, 6).
+bool sourceDownloads(int mode);
+// Modes whose messages arrive by themselves (2, 3, 5).
+bool sourceDelivers(int mode);
+
+// True when the command line asks for automatic tracking at start ("-at",
+// in any case).
+bool autoTrackingRequested(const QStringList& arguments);
+
+// The pause before try n + 1 of a manual download after n failed tries:
+// 1 s, 2 s, ... up to 5 s.
+int manualRetryDelayMs(int failedTries);
+
+struct SourceModesHooks {
+    // -- connecting --
+    std::function<void(LinkState& link, bool autoTracking)> connect_remote;  // modes 0, 4
+    std::function<void()> disconnect_remote;
+    std::function<bool()> connect_to_gps;       // mode 2: the port opened
+    std::function<bool()> connect_to_tarvisk;   // mode 5: the port opened
+    std::function<bool()> trackerServerActive;  // mode 3
+    std::function<void()> closeComPort;         // modes 2, 5 when tracking stops (and tmCom)
+    // Whether the host answers; may block: it runs on a worker while
+    // window messages run. Unset: Reachability::ping with a 4 s timeout.
+    std::function<bool(const QString& host)> ping;
+    // The connection animation of the map stops; its picture is restored.
+    std::function<void()> stopLinkAnimation;
+
+    // -- main window --
+    std::function<void(bool down)> setTrackingButton;       // btAutoTracking
+    std::function<void(bool enabled)> enablePeriodControls; // period controls, btObjects, btMenu ...
+    std::function<void(const QString& text)> setCountdownPanel;  // status-bar panel 6
+    std::function<void(bool enabled)> enableObjectPicker;   // cbObjects
+    std::function<void()> processEvents;
+
+    // -- download and what follows it --
+    std::function<void()> preselectNewData;  // rb1 "Загрузить все НОВЫЕ данные"
+    // Rows produced, 0 nothing new, -1 a failed exchange. Unset: the status
+    // log says that the download of the mode is not available.
+    std::function<int()> load_from_server;
+    // Waits `ms` while window messages run; ends early on the break flag.
+    // Unset: an event loop that checks manualDownloadBreak.
+    std::function<void(int ms)> pause;
+    std::function<void()> reset_time;
+    std::function<void()> reset_alarm;
+    std::function<void()> refresh_all;
+    std::function<void()> btSelectClick;
+    std::function<void()> refresh_alarm;
+    std::function<void()> refresh_scr;
+
+    // -- incoming-messages window --
+    std::function<void(bool shown)> showMessagesWindow;  // stay on top and shown / closed
+    std::function<void(bool on)> setMessageLog;          // the sources fill the window
+};
+
+class SourceModes {
+public:
+    // A status-log line: appended, or in place of the last line.
+    using LogSink = std::function<void(const QString& line, bool append)>;
+
+    SourceModes(Settings& settings, Session& session, MessageBalloon& balloon, LinkState& link,
+                SourceState& state, LogSink log = {});
+
+    SourceModesHooks hooks;
+
+    // The tracking switch acts on its new state.
+    void btAutoTrackingClick(bool down);
+    // The manual download; returns the last try's result.
+    int btDownRemoteClick();
+    void btMessGPSClick(bool down);
+    // The reachability test of `serviceHost`; the outcome is in the link
+    // state (true when it passed).
+    bool connect_remote2();
+    // One download of the current mode (the hook, or the status line saying
+    // that it is not available).
+    int load_from_server();
+
+    LinkState& link() { return link_; }
+    SourceState& state() { return state_; }
+
+private:
+    void connectByMode();
+    void pauseFor(int ms);
+    void log(const QString& line, bool append = true) const;
+
+    Settings& settings_;
+    Session& session_;
+    MessageBalloon& balloon_;
+    LinkState& link_;
+    SourceState& state_;
+    LogSink log_;
+};
+
+}  // namespace corvane
