@@ -1,0 +1,324 @@
+// The data-source modes: what switching automatic tracking on connects in
+// each mode, the reachability test's two outcomes, switching off, the
+// manual download's retry loop with its growing pause and the break, the
+// incoming-messages button and the "-at" switch.
+#include "intake/source_modes.h"
+
+#include "shell/language.h"
+#include "shell/message_balloon.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+std::string str(const QStringList& l)
+{
+    return l.join(QLatin1Char(',')).toStdString();
+}
+
+class SourceModesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        balloon.setTestHook([this](const BalloonMessage& m) {
+            messages.push_back(m);
+            return int(MessageBalloon::Ok);
+        });
+        SourceModesHooks& h = modes.hooks;
+        h.connect_remote = [this](LinkState& l, bool) {
+            calls << "connect_remote";
+            l.sourceConnected = remoteWorks;
+            l.linkFailed = !remoteWorks;
+        };
+        h.disconnect_remote = [this] { calls << "disconnect_remote"; };
+        h.connect_to_gps = [this] { calls << "connect_to_gps"; return portOpens; };
+        h.connect_to_tarvisk = [this] { calls << "connect_to_tarvisk"; return portOpens; };
+        h.trackerServerActive = [this] { calls << "tracker?"; return serverActive; };
+        h.closeComPort = [this] { calls << "closeComPort"; };
+        h.ping = [this](const QString& host) {
+            pinged << host;
+            return hostAnswers;
+        };
+        h.stopLinkAnimation = [this] { calls << "stopLinkAnimation"; };
+        h.setTrackingButton = [this](bool down) { button = down; };
+        h.enablePeriodControls = [this](bool on) { periodEnabled = on; };
+        h.setCountdownPanel = [this](const QString& t) { panel6 = t; };
+        h.enableObjectPicker = [this](bool on) { picker << on; };
+        h.processEvents = [] {};
+        h.preselectNewData = [this] { calls << "rb1"; };
+        h.pause = [this](int ms) {
+            pauses.push_back(ms);
+            if (breakOnPause > 0 && int(pauses.size()) == breakOnPause)
+                session.manualDownloadBreak = true;
+        };
+        h.load_from_server = [this] {
+            retryFlags.push_back(state.downloadRetry);
+            EXPECT_TRUE(state.manualDownload);
+            const int r = results.empty() ? -1 : results.front();
+            if (!results.empty())
+                results.erase(results.begin());
+            return r;
+        };
+        for (const char* name : {"reset_time", "reset_alarm", "refresh_all", "btSelectClick",
+                                 "refresh_alarm", "refresh_scr"}) {
+            std::function<void()>* slot = name == std::string("reset_time")      ? &h.reset_time
+                                          : name == std::string("reset_alarm")   ? &h.reset_alarm
+                                          : name == std::string("refresh_all")   ? &h.refresh_all
+                                          : name == std::string("btSelectClick") ? &h.btSelectClick
+                                          : name == std::string("refresh_alarm") ? &h.refresh_alarm
+                                                                                 : &h.refresh_scr;
+            *slot = [this, name] { calls << name; };
+        }
+        h.showMessagesWindow = [this](bool shown) { calls << QStringLiteral("window %1").arg(shown); };
+        h.setMessageLog = [this](bool on) { messageLog = on; };
+    }
+
+    Settings settings;
+    Session session;
+    MessageBalloon balloon;
+    LinkState link;
+    SourceState state;
+    QList<QPair<QString, bool>> lines;
+    SourceModes modes{settings, session, balloon, link, state,
+                      [this](const QString& line, bool append) { lines.append({line, append}); }};
+
+    std::vector<BalloonMessage> messages;
+    QStringList calls;
+    QStringList pinged;
+    std::vector<int> pauses;
+    std::vector<bool> retryFlags;
+    std::vector<int> results;
+    QList<bool> picker;
+    QString panel6 = QStringLiteral("old");
+    bool button = false;
+    bool periodEnabled = true;
+    bool messageLog = false;
+    bool remoteWorks = true;
+    bool portOpens = true;
+    bool serverActive = true;
+    bool hostAnswers = true;
+    int breakOnPause = 0;
+};
+
+TEST_F(SourceModesTest, SwitchingOnConnectsTheWayOfEachMode)
+{
+    struct Case {
+        int mode;
+        const char* calls;
+        bool pings;
+    } cases[] = {
+        {0, "connect_remote,disconnect_remote", false},
+        {1, "stopLinkAnimation", true},
+        {2, "connect_to_gps", false},
+        {3, "tracker?", false},
+        {4, "connect_remote,disconnect_remote", false},
+        {5, "connect_to_tarvisk", false},
+        {6, "stopLinkAnimation", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        settings.dataSource = quint8(c.mode);
+        calls.clear();
+        pinged.clear();
+        panel6 = QStringLiteral("12");
+        state.trackingCountdown = 17;
+        session.autoTracking = false;
+        modes.btAutoTrackingClick(true);
+        EXPECT_EQ(str(calls), c.calls);
+        EXPECT_EQ(pinged.size(), c.pings ? 1 : 0);
+        if (c.pings)
+            EXPECT_EQ(pinged.first(), settings.serviceHost);
+        EXPECT_TRUE(session.autoTracking);
+        EXPECT_TRUE(link.sourceConnected);
+        EXPECT_TRUE(button);
+        EXPECT_FALSE(periodEnabled);
+        EXPECT_EQ(state.trackingCountdown, 0);
+        EXPECT_TRUE(panel6.isEmpty());
+    }
+
+    // A mode beyond the list connects nothing: tracking stays off.
+    settings.dataSource = 7;
+    session.autoTracking = false;
+    modes.btAutoTrackingClick(true);
+    EXPECT_FALSE(session.autoTracking);
+    EXPECT_FALSE(button);
+    EXPECT_TRUE(periodEnabled);
+}
+
+TEST_F(SourceModesTest, AFailedConnectionLetsTheButtonPopUp)
+{
+    struct Case {
+        int mode;
+        bool* failing;
+    } cases[] = {{0, &remoteWorks}, {2, &portOpens}, {3, &serverActive}, {5, &portOpens}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        remoteWorks = portOpens = serverActive = true;
+        *c.failing = false;
+        settings.dataSource = quint8(c.mode);
+        modes.btAutoTrackingClick(true);
+        EXPECT_FALSE(session.autoTracking);
+        EXPECT_FALSE(button);
+        EXPECT_TRUE(periodEnabled);
+    }
+    // Mode 3 with the server stopped says nothing.
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SourceModesTest, WithoutThePingModesOneAndSixConnectWithoutTraffic)
+{
+    settings.pingBeforeConnect = false;
+    for (int mode : {1, 6}) {
+        settings.dataSource = quint8(mode);
+        modes.btAutoTrackingClick(true);
+        EXPECT_TRUE(session.autoTracking) << mode;
+    }
+    EXPECT_TRUE(pinged.isEmpty());
+}
+
+TEST_F(SourceModesTest, AFailedPingWarnsOnlyWhileTrackingIsOff)
+{
+    settings.dataSource = 6;
+    hostAnswers = false;
+    modes.btAutoTrackingClick(true);
+    EXPECT_FALSE(session.autoTracking);
+    EXPECT_TRUE(link.linkFailed);
+    EXPECT_FALSE(button);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, restr(2));
+    EXPECT_EQ(messages[0].text, restr(3));
+    EXPECT_EQ(messages[0].kind, BalloonKind::Error);
+
+    // While tracking runs a failed ping is silent and tracking stays on.
+    hostAnswers = true;
+    modes.btAutoTrackingClick(true);
+    ASSERT_TRUE(session.autoTracking);
+    hostAnswers = false;
+    button = true;
+    EXPECT_FALSE(modes.connect_remote2());
+    EXPECT_TRUE(session.autoTracking);
+    EXPECT_TRUE(link.linkFailed);
+    EXPECT_TRUE(button);
+    EXPECT_EQ(messages.size(), 1u);
+
+    hostAnswers = true;
+    EXPECT_TRUE(modes.connect_remote2());
+    EXPECT_FALSE(link.linkFailed);
+    EXPECT_TRUE(link.sourceConnected);
+}
+
+TEST_F(SourceModesTest, SwitchingOffOverwritesTheLastLineAndClosesOnlyComPorts)
+{
+    for (int mode = 0; mode < kSourceModeCount; ++mode) {
+        SCOPED_TRACE(mode);
+        settings.dataSource = quint8(mode);
+        session.autoTracking = true;
+        periodEnabled = false;
+        panel6 = QStringLiteral("5");
+        calls.clear();
+        lines.clear();
+        modes.btAutoTrackingClick(false);
+        EXPECT_FALSE(session.autoTracking);
+        EXPECT_TRUE(periodEnabled);
+        EXPECT_TRUE(panel6.isEmpty());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].first, restr(261));
+        EXPECT_FALSE(lines[0].second);  // replaces the counter line
+        EXPECT_EQ(calls.contains("closeComPort"), mode == 2 || mode == 5);
+    }
+}
+
+TEST_F(SourceModesTest, TheManualDownloadRetriesWithAGrowingPauseUntilItSucceeds)
+{
+    settings.useAlarms = true;
+    results = {-1, -1, -1, -1, -1, -1, -1, 12};
+    EXPECT_EQ(modes.btDownRemoteClick(), 12);
+    EXPECT_EQ(pauses, (std::vector<int>{1000, 2000, 3000, 4000, 5000, 5000, 5000}));
+    EXPECT_EQ(retryFlags, (std::vector<bool>{false, true, true, true, true, true, true, true}));
+    EXPECT_EQ(str(calls), "rb1,reset_time,reset_alarm,refresh_all,btSelectClick,refresh_alarm,refresh_scr");
+    EXPECT_FALSE(state.manualDownload);
+    EXPECT_FALSE(state.downloadRetry);
+    EXPECT_EQ(picker, (QList<bool>{false, true}));
+}
+
+TEST_F(SourceModesTest, TheBreakButtonEndsTheRetries)
+{
+    session.manualDownloadBreak = true;  // a stale request does not stop a new download
+    breakOnPause = 3;
+    EXPECT_EQ(modes.btDownRemoteClick(), -1);
+    EXPECT_EQ(retryFlags.size(), 3u);
+    EXPECT_EQ(pauses.size(), 3u);
+    EXPECT_EQ(str(calls), "rb1");
+    EXPECT_FALSE(state.manualDownload);
+    EXPECT_EQ(picker, (QList<bool>{false, true}));
+}
+
+TEST_F(SourceModesTest, NothingNewEndsAfterOneTryWithoutAReload)
+{
+    settings.autoSelectAfterDownload = false;
+    results = {0};
+    EXPECT_EQ(modes.btDownRemoteClick(), 0);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(str(calls), "rb1");
+
+    results = {3};
+    calls.clear();
+    settings.useAlarms = false;
+    modes.btDownRemoteClick();
+    EXPECT_EQ(str(calls), "rb1,refresh_all,btSelectClick,refresh_scr");
+}
+
+TEST_F(SourceModesTest, AModeWithoutItsDownloadSaysSo)
+{
+    modes.hooks.load_from_server = nullptr;
+    settings.dataSource = 1;
+    EXPECT_EQ(modes.btDownRemoteClick(), 0);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].first.contains(sourceModeCaption(1)));
+    EXPECT_TRUE(lines[0].second);
+}
+
+TEST_F(SourceModesTest, TheDefaultPauseEndsAtTheBreak)
+{
+    modes.hooks.pause = nullptr;
+    results = {-1, -1, -1};
+    QTimer::singleShot(150, [this] { session.manualDownloadBreak = true; });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(modes.btDownRemoteClick(), -1);
+    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_EQ(retryFlags.size(), 1u);
+}
+
+TEST_F(SourceModesTest, TheMessagesButtonShowsTheWindowAndFillsIt)
+{
+    modes.btMessGPSClick(true);
+    EXPECT_TRUE(state.messagesWindowDown);
+    EXPECT_TRUE(messageLog);
+    modes.btMessGPSClick(false);
+    EXPECT_FALSE(messageLog);
+    settings.forceMessageLog = true;
+    modes.btMessGPSClick(false);
+    EXPECT_TRUE(messageLog);
+    EXPECT_EQ(str(calls), "window 1,window 0,window 0");
+}
+
+TEST(SourceModeSwitch, AutoTrackingIsRequestedInAnyCase)
+{
+    EXPECT_TRUE(autoTrackingRequested({"-u", "x", "-at"}));
+    EXPECT_TRUE(autoTrackingRequested({"-AT"}));
+    EXPECT_TRUE(autoTrackingRequested({"-At"}));
+    EXPECT_FALSE(autoTrackingRequested({"-a", "at", "--at"}));
+    EXPECT_EQ(manualRetryDelayMs(1), 1000);
+    EXPECT_EQ(manualRetryDelayMs(40), 5000);
+}
+
+}  // namespace
+}  // namespace corvane
