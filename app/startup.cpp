@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/creation_table.h"
+#include "app/program.h"
 #include "shell/app.h"
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmsplash.h"
@@ -51,6 +52,8 @@ int runEntry(App& app)
     auto* form1 = app.window<TForm1>(u"Form1");
     if (!form1)
         return 1;
+    Program program(app);
+    program.wire();
     QObject::connect(form1, &TForm1::closeAccepted, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     app.session.formsCreated = true;

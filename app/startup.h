@@ -15,8 +15,10 @@ class App;
 // about box is created its version label shows "v " + version.
 void createAllWindows(App& app, const std::function<void(const QString&)>& onStep);
 
-// Shows the splash, creates the windows, shows the main window and runs
-// the message loop until the main window has closed. Returns the exit code.
+// Shows the splash, creates the windows, wires the subsystems together
+// (Program), shows the main window (whose show handler runs the start-up
+// sequence) and runs the message loop until the shutdown ends it. Returns
+// the exit code.
 int runEntry(App& app);
 
 }  // namespace corvane

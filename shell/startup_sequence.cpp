@@ -112,8 +112,13 @@ void StartupSequence::endStartup()
 void StartupSequence::FormShow(bool firstPass)
 {
     Session& s = app_.session;
-    if (s.closing)
+    if (s.closing || running_)
         return;
+    running_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{running_};
 
     if (firstPass) {
         try {

@@ -132,7 +132,10 @@ public:
     StartupHooks& hooks() { return hooks_; }
 
     // FormShow: the first pass when firstPass is set, else the refresh pass.
+    // A pass asked for while another one runs (from a message dispatched by
+    // one of its dialogs or waits) is dropped.
     void FormShow(bool firstPass);
+    bool isRunning() const { return running_; }
 
     // The steps, for the tests and the refresh pass.
     // Step 2: false when another copy runs (the warning and the shutdown
@@ -158,6 +161,7 @@ private:
 
     App& app_;
     StartupHooks hooks_;
+    bool running_ = false;
 };
 
 }  // namespace corvane

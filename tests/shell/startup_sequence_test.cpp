@@ -412,6 +412,28 @@ TEST_F(StartupTest, TheAutoTrackingSwitchPressesTheButtonOnEveryPass)
     EXPECT_EQ(calls.count("btAutoTrackingClick"), 2);
 }
 
+TEST_F(StartupTest, APassAskedForWhileOneRunsIsDropped)
+{
+    // Showing the main window again from inside the pass (as its show event
+    // does) must not start a second first pass.
+    int nested = 0;
+    seq.hooks().showMainWindow = [&](bool visible) {
+        calls << (visible ? "show" : "hide");
+        if (visible) {
+            ++nested;
+            seq.FormShow(true);
+            seq.FormShow(false);
+        }
+    };
+    seq.FormShow(true);
+    EXPECT_GT(nested, 0);
+    EXPECT_EQ(calls.count("load_params"), 1);
+    EXPECT_EQ(calls.count("vplan"), 1);
+    EXPECT_FALSE(seq.isRunning());
+    seq.FormShow(false);  // a later pass runs
+    EXPECT_EQ(calls.count("vplan"), 2);
+}
+
 TEST_F(StartupTest, NothingRunsOnceClosingIsSet)
 {
     app.session.closing = true;

@@ -1,0 +1,418 @@
+#include "app/program.h"
+
+#include "app/first_run.h"
+#include "data/data_module.h"
+#include "data/restructure.h"
+#include "data/schema_upgrade.h"
+#include "data/windows/tfmready.h"
+#include "data/windows/tfmsetmysql.h"
+#include "intake/windows/tfmservice.h"
+#include "platform/appdir.h"
+#include "platform/instance_lock.h"
+#include "platform/power_off.h"
+#include "platform/private_db_server.h"
+#include "platform/process_list.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/settings_store.h"
+#include "shell/shutdown.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tfmautorize.h"
+#include "shell/windows/tfmoptions.h"
+#include "shell/windows/tform1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace corvane {
+namespace {
+
+// How long the shutdown waits for a database worker to end.
+constexpr int kWorkerWaitMs = 30000;
+
+template <class T = QWidget>
+T* childOf(const App& app, QStringView window, const char* name)
+{
+    QObject* w = app.window(window);
+    return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+void setVisible(QWidget* w, bool visible)
+{
+    if (w)
+        w->setVisible(visible);
+}
+
+void setEnabled(QWidget* w, bool enabled)
+{
+    if (w)
+        w->setEnabled(enabled);
+}
+
+// Which controls the data source shows or enables.
+void showDataSourceControls(App& app, int source)
+{
+    const auto in = [source](std::initializer_list<int> modes) {
+        return std::find(modes.begin(), modes.end(), source) != modes.end();
+    };
+    if (auto* f = app.window<TForm1>(u"Form1")) {
+        setVisible(f->btDownRemote, in({0, 1, 4, 5, 6}));
+        setVisible(f->memo, in({0, 1, 4, 5, 6}));
+        setVisible(f->btServer, in({3}));
+        setVisible(f->sgSessions, in({3}));
+        setVisible(f->paGPS_ext, in({2}));
+        setVisible(f->btCOM, in({2, 5}));
+    }
+    for (const char* name : {"edPass", "edImeis", "Label11", "Label4", "lbCount", "edCount"})
+        setEnabled(childOf(app, u"fmAddObject", name), source == 6);
+    for (const char* name : {"btProg", "btSMS"})
+        setEnabled(childOf(app, u"fmSprObj", name), source == 6);
+    for (const char* name : {"Label8", "edimei"})
+        setEnabled(childOf(app, u"fmAddObject", name), in({0, 1, 6}));
+    if (auto* l8 = childOf<QLabel>(app, u"fmAddObject", "Label8"))
+        l8->setText(source == 6 ? QStringLiteral("ID:") : QStringLiteral("IMEI:"));
+    if (auto* l4 = childOf<QLabel>(app, u"fmAddObject", "Label4"))
+        l4->setText(source == 6 ? QStringLiteral("IMEI:") : QString());
+}
+
+void resetPickers(App& app)
+{
+    auto* f = app.window<TForm1>(u"Form1");
+    if (!f)
+        return;
+    const QDate today = QDate::currentDate();
+    if (f->dtpB_date)
+        f->dtpB_date->setDate(today);
+    if (f->dtpB_time)
+        f->dtpB_time->setTime(QTime(0, 0));
+    if (f->dtpE_date)
+        f->dtpE_date->setDate(today);
+    if (f->dtpE_time)
+        f->dtpE_time->setTime(QTime::currentTime());
+}
+
+}  // namespace
+
+int countRunningCopies()
+{
+    const QString name = QString::fromLatin1(kExecutableName);
+    int n = 0;
+    for (const ProcessInfo& p : ProcessList().processes())
+        if (p.programName.compare(name, Qt::CaseInsensitive) == 0
+            || (p.programName.isEmpty() && p.comm.compare(name, Qt::CaseInsensitive) == 0))
+            ++n;
+    return n;
+}
+
+Program::Program(App& app, ProgramOptions options)
+    : app_(app),
+      options_(std::move(options)),
+      data_(std::make_unique<DataModule>(app.settings, app.session)),
+      store_(std::make_unique<SettingsStore>(
+          app.settings, app.session, app.balloon,
+          [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); })),
+      lock_(std::make_unique<InstanceLock>())
+{
+    if (!options_.powerOff) {
+        systemPowerOff_ = std::make_unique<SystemPowerOff>();
+        options_.powerOff = systemPowerOff_.get();
+    }
+    startup_ = std::make_unique<StartupSequence>(app_);
+    shutdown_ = std::make_unique<Shutdown>(app_, options_.powerOff);
+}
+
+Program::~Program()
+{
+    // The App outlives this object: nothing may call into it any more.
+    Seams& seams = app_.seams;
+    seams.shell.FormShow.reset();
+    seams.shell.FormCloseQuery.reset();
+    seams.shell.save_params.reset();
+    seams.shell.rightDenied.reset();
+    app_.users.setDatabase(nullptr);
+    app_.users.setSaveSettings(nullptr);
+    if (!shutdown_->hasRun())
+        stopPrivateServer();
+}
+
+void Program::wire()
+{
+    wireData();
+    wireStore();
+    wireStartup();
+    wireShutdown();
+
+    Seams& seams = app_.seams;
+    seams.shell.FormShow.set([this](bool firstPass) { startup_->FormShow(firstPass); });
+    seams.shell.FormCloseQuery.set([this] { return shutdown_->FormCloseQuery(); });
+    seams.shell.save_params.set([this] { store_->save_params(); });
+    seams.shell.rightDenied.set([this](int right) { return app_.users.rightDenied(right); });
+
+    app_.users.setDatabase([this] { return data_->db(); });
+    app_.users.setSaveSettings([this] { store_->save_params(); });
+}
+
+bool Program::preparePrivateServer(QString* error)
+{
+    if (!server_) {
+        if (options_.externalServer) {
+            server_ = options_.externalServer;
+        } else {
+            ownServer_ = std::make_unique<PrivateDbServer>(appDir() + QStringLiteral("mysql/data"));
+            server_ = ownServer_.get();
+        }
+    }
+    if (!serverStarted_ || !server_->isAnswering()) {
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Запуск сервера базы данных"));
+        if (!server_->start(error))
+            return false;
+        serverStarted_ = true;
+    }
+    data_->setPrivateSocketPath(server_->socketPath());
+
+    const QString dbName = app_.settings.dbName;
+    if (preparedDatabase_ == dbName)
+        return true;
+    const LogSink log = [this](const QString& line, bool append) {
+        app_.statusLog.Memo_Lines_Add(line, append);
+    };
+    const FirstRunResult made = ensureProgramDatabase(ConnectionParams::local(app_.settings, server_->socketPath()),
+                                                      dbName, settingsStartDataLines(app_.settings), log);
+    if (!made.ok) {
+        if (error)
+            *error = made.error;
+        return false;
+    }
+    QString why;
+    if (!writeStartDataFile(store_->startDataPath(), settingsStartDataLines(app_.settings), &why))
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Файл начальных данных не записан: %1").arg(why));
+    preparedDatabase_ = dbName;
+    return true;
+}
+
+void Program::stopPrivateServer()
+{
+    if (!ownsPrivateServer())
+        return;
+    QString error;
+    if (!ownServer_->stop(&error))
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Сервер базы данных не остановлен: %1").arg(error));
+    serverStarted_ = false;
+}
+
+bool Program::openLocal(QString* error)
+{
+    if (app_.settings.useEmbeddedServer && !preparePrivateServer(error))
+        return false;
+    return data_->openLocal(error);
+}
+
+void Program::wireData()
+{
+    App& app = app_;
+    data_->setLogSink([&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); });
+    DataModuleHooks h;
+    h.showError = [&app](const QString& title, const QString& text) {
+        app.balloon.ask(title, text, BalloonKind::Error, BalloonButtons::Ok);
+    };
+    h.showWarning = [&app](const QString& title, const QString& text) {
+        app.balloon.ask(title, text, BalloonKind::Warning, BalloonButtons::Ok);
+    };
+    h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
+    h.releaseTrackingControls = [&app] {
+        if (auto* f = app.window<TForm1>(u"Form1")) {
+            if (f->btAutoTracking)
+                f->btAutoTracking->setChecked(false);
+            f->disable_controls(false);
+        }
+    };
+    data_->setHooks(std::move(h));
+    if (auto* ready = app.window<TfmReady>(u"fmReady"))
+        data_->runner().setWaitIndicator(ready);
+}
+
+void Program::wireStore()
+{
+    App& app = app_;
+    SettingsStoreHooks h;
+    h.openLocal = [this](QString* error) { return openLocal(error); };
+    h.database = [this] { return data_->db(); };
+    h.editConnection = [&app](ConnectionValues& values) {
+        auto* dialog = app.window<TfmSetMySQL>(u"fmSetMySQL");
+        if (!dialog)
+            return false;
+        dialog->setValues({values.host, values.port, values.user, values.password, values.name,
+                           values.embedded});
+        if (dialog->exec() != QDialog::Accepted)
+            return false;
+        const MySqlDialogValues v = dialog->values();
+        values.host = v.host;
+        values.port = v.port;
+        values.user = v.user;
+        values.password = v.password;
+        values.name = v.database;
+        values.embedded = v.embedded;
+        return true;
+    };
+    h.fillBases = [this] { data_->FillBases(); };
+    h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
+    h.runWaiting = [this](const QString& sql, QString* error) {
+        const SqlResult r = data_->runner().runOnWorker(sql);
+        if (!r.ok && error)
+            *error = r.error;
+        return r.ok;
+    };
+    store_->setHooks(std::move(h));
+}
+
+void Program::wireStartup()
+{
+    App& app = app_;
+    StartupHooks& h = startup_->hooks();
+    h.runningCopies = options_.runningCopies ? options_.runningCopies : [] { return countRunningCopies(); };
+    h.lockDataRoot = [this](QString* why) {
+        if (lock_->tryLock())
+            return true;
+        if (why)
+            *why = lock_->errorString();
+        return false;
+    };
+    h.resetPickers = [&app] { resetPickers(app); };
+    h.showMainWindow = [&app](bool visible) {
+        if (QWidget* main = app.mainWindow())
+            main->setVisible(visible);
+    };
+    h.setTimeZoneText = [&app](const QString& text) {
+        if (auto* f = app.window<TForm1>(u"Form1"))
+            if (f->status)
+                f->status->setPanelText(3, text);
+    };
+    h.showDataSourceControls = [&app](int source) { showDataSourceControls(app, source); };
+    h.setlanguage = [](int language) {
+        Language::instance().setlanguage(language);
+        Language::instance().refresh_sgs();
+    };
+    h.processEvents = [] { QCoreApplication::processEvents(); };
+    h.startTimers = [&app] {
+        if (auto* f = app.window<TForm1>(u"Form1")) {
+            f->tmTracking->start();
+            f->tmLamps->start();
+        }
+    };
+    h.startCalendar = [&app] {
+        if (auto* f = app.window<TForm1>(u"Form1"))
+            f->tmCalendar->start();
+    };
+
+    h.disconnect_base = [this] { data_->disconnect_base(); };
+    h.load_params = [this] { store_->load_params(); };
+    h.isConnected = [this] { return data_->isConnected(); };
+    h.upgrade_base = [this, &app] {
+        UpgradeHooks u;
+        u.saveSettings = [this] { store_->save_params(); };
+        u.text = [](int n, const QString& russian) {
+            const QString t = restr(n);
+            return t.isEmpty() ? russian : t;
+        };
+        SchemaUpgrade upgrade(data_->runner(), app.settings, std::move(u),
+                              [&app](const QString& line, bool append) {
+                                  app.statusLog.Memo_Lines_Add(line, append);
+                              });
+        upgrade.upgrade_base();
+    };
+    h.restructure_base = [this, &app] {
+        Restructurer(data_->runner(), [&app](const QString& line, bool append) {
+            app.statusLog.Memo_Lines_Add(line, append);
+        }).restructure_base();
+    };
+    h.openTables = [this] { return data_->connect_to_base(); };
+    h.runsqlWaiting = [this](const QString& sql) { data_->runner().runsql(sql, 1); };
+
+    h.showLogin = [&app](int preselected) {
+        LoginAnswer answer;
+        auto* dialog = app.window<TfmAutorize>(u"fmAutorize");
+        if (!dialog)
+            return answer;
+        dialog->selectUser(preselected);
+        dialog->edPassword->clear();
+        answer.accepted = dialog->exec() == QDialog::Accepted;
+        answer.repair = dialog->chRepair->isChecked();
+        answer.user = dialog->selectedUser();
+        return answer;
+    };
+
+    h.refresh_bads = [this] {
+        const QVector<qint32> ids = startup_->hooks().objectIds ? startup_->hooks().objectIds()
+                                                                : QVector<qint32>();
+        data_->refresh_bads(ids);
+    };
+
+    h.serviceLogin = [&app](bool showDemo, bool showCab, QString* login, QString* password) {
+        auto* dialog = app.window<TfmService>(u"fmService");
+        if (!dialog)
+            return false;
+        setVisible(dialog->btDemo, showDemo);
+        setVisible(dialog->chCab, showCab);
+        dialog->edLogin->setText(*login);
+        dialog->edPassword->setText(*password);
+        if (dialog->exec() != QDialog::Accepted)
+            return false;
+        *login = dialog->edLogin->text();
+        *password = dialog->edPassword->text();
+        if (auto* options = app.window<TfmOptions>(u"fmOptions")) {
+            options->edALogin->setText(*login);
+            options->edAPassword->setText(*password);
+        }
+        return true;
+    };
+
+    h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
+}
+
+void Program::wireShutdown()
+{
+    App& app = app_;
+    ShutdownHooks& h = shutdown_->hooks();
+    h.stopTimers = [&app] {
+        if (auto* f = app.window<TForm1>(u"Form1"))
+            for (QTimer* t : {f->tmLamps, f->tmTracking, f->Timer7, f->tmPlayer, f->tmTestCom,
+                              f->tmReadyTCP, f->tmSessions, f->tmCom})
+                if (t)
+                    t->stop();
+    };
+    h.serverButtonDown = [&app] {
+        auto* f = app.window<TForm1>(u"Form1");
+        return f && f->btServer && f->btServer->isChecked();
+    };
+    h.releaseServerButton = [&app] {
+        if (auto* f = app.window<TForm1>(u"Form1"))
+            f->btServer->setChecked(false);
+    };
+    h.disconnect_base = [this] { data_->disconnect_base(); };
+    h.disconnect_remote = [this] { data_->disconnect_remote(); };
+    h.stopWorkers = [this] {
+        data_->keepAliveTimer().stop();
+        QDeadlineTimer deadline(kWorkerWaitMs);
+        while (data_->badTimeCleaner().isRunning() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+    };
+    h.stopPrivateServer = [this] { stopPrivateServer(); };
+    h.endProcess = options_.endProcess;
+}
+
+}  // namespace corvane

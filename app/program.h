@@ -1,0 +1,90 @@
+#pragma once
+// The wiring of one run: the parts that live beside the App (the data
+// module, the settings store, the private database server and the data
+// root's lock, the start-up sequence and the shutdown) and the hooks and
+// seams that join them to the windows and to each other. Created after the
+// windows exist; wire() fills every hook.
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace corvane {
+
+class App;
+class DataModule;
+class InstanceLock;
+class PowerOff;
+class PrivateDbServer;
+class SettingsStore;
+class Shutdown;
+class StartupSequence;
+
+struct ProgramOptions {
+    // A private server that runs already (tests): used instead of one under
+    // the data root and left running at the end.
+    PrivateDbServer* externalServer = nullptr;
+    // Default: the system's power-off.
+    PowerOff* powerOff = nullptr;
+    // Running programs named like this one; default: the process list.
+    std::function<int()> runningCopies;
+    // Ends the process after the shutdown; default QCoreApplication::exit(0).
+    std::function<void()> endProcess;
+};
+
+// The executable name the single-instance test counts (any letter case).
+inline constexpr char kExecutableName[] = "corvane";
+
+// Running processes whose program name is kExecutableName, in any case.
+int countRunningCopies();
+
+class Program {
+public:
+    explicit Program(App& app, ProgramOptions options = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Fills the hooks of the start-up, the shutdown, the data module, the
+    // settings store and the users, and the App's shell seams.
+    void wire();
+
+    DataModule& data() { return *data_; }
+    SettingsStore& store() { return *store_; }
+    StartupSequence& startup() { return *startup_; }
+    Shutdown& shutdown() { return *shutdown_; }
+    InstanceLock& instanceLock() { return *lock_; }
+    // The private server in use (null before it is needed).
+    PrivateDbServer* privateServer() const { return server_; }
+    // Whether this run started (or took over) the private server and so
+    // shuts it down at the end.
+    bool ownsPrivateServer() const { return ownServer_ != nullptr && serverStarted_; }
+
+    // The private server under the data root: started (initialised on first
+    // use), and the program database made when missing. False with *error.
+    bool preparePrivateServer(QString* error);
+    // SHUTDOWN of the private server this run started.
+    void stopPrivateServer();
+
+private:
+    bool openLocal(QString* error);
+    void wireStartup();
+    void wireShutdown();
+    void wireData();
+    void wireStore();
+
+    App& app_;
+    ProgramOptions options_;
+    std::unique_ptr<DataModule> data_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<StartupSequence> startup_;
+    std::unique_ptr<Shutdown> shutdown_;
+    std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<PowerOff> systemPowerOff_;
+    std::unique_ptr<PrivateDbServer> ownServer_;
+    PrivateDbServer* server_ = nullptr;
+    bool serverStarted_ = false;
+    QString preparedDatabase_;  // the database made sure of on the private server
+};
+
+}  // namespace corvane

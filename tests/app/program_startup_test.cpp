@@ -1,0 +1,347 @@
+// The whole start-up and shutdown of the program as ./run performs them,
+// against the private server: a fresh data root gets its database and
+// reaches the main window, the login dialog decides, a second copy on the
+// same data root ends without touching anything, and closing saves and
+// ends the run.
+#include "app/program.h"
+#include "app/startup.h"
+#include "data/data_module.h"
+#include "data/schema.h"
+#include "data/sql_names.h"
+#include "platform/appdir.h"
+#include "platform/instance_lock.h"
+#include "platform/private_db_server.h"
+#include "shell/app.h"
+#include "shell/params_file.h"
+#include "shell/settings_store.h"
+#include "shell/shutdown.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tfmautorize.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_power_off.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane {
+namespace {
+
+// One run of the program on a data root: the App with every window and the
+// Program wired to it, the balloon answered, the process end recorded.
+struct ProgramRun {
+    explicit ProgramRun(PrivateDbServer* server)
+    {
+        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            shown << m;
+            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+        });
+        createAllWindows(app, {});
+        ProgramOptions o;
+        o.externalServer = server;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [this] { ++ended; };
+        program = std::make_unique<Program>(app, o);
+        program->wire();
+        program->startup().hooks().serviceLogin = [this](bool, bool, QString*, QString*) {
+            ++servicePrompts;
+            return false;
+        };
+    }
+
+    QStringList logLines() const
+    {
+        QStringList out;
+        for (int i = 0; i < app.statusLog.lineCount(); ++i)
+            out << app.statusLog.line(i);
+        return out;
+    }
+
+    App app;
+    test::FakePowerOff power;
+    std::unique_ptr<Program> program;
+    QList<BalloonMessage> shown;
+    int ended = 0;
+    int servicePrompts = 0;
+};
+
+// Shows the main window as the program entry does; its show handler runs
+// the first pass. Waits until the pass has ended or the run has.
+void start(ProgramRun& run)
+{
+    run.app.session.formsCreated = true;
+    run.app.mainWindow()->show();
+    QElapsedTimer t;
+    t.start();
+    while (run.app.session.startupPending && !run.app.session.closing && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+QString adminSwitch()
+{
+    return QStringLiteral("-uАдминистратор");
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        setAppDir(home.path());
+        QString error;
+        server = test::privateServer(&error);
+        ASSERT_NE(server, nullptr) << error.toStdString();
+        static int n = 0;
+        dbName = QStringLiteral("prog%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        ConnectionValues v = defaultConnectionValues(false);
+        v.name = dbName;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (server)
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+    }
+
+    int count(ProgramRun& run, const QString& sql)
+    {
+        QSqlQuery q(run.program->data().db());
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    QTemporaryDir home;
+    PrivateDbServer* server = nullptr;
+    QString dbName;
+};
+
+TEST_F(ProgramTest, AFreshDataRootGetsItsDatabaseAndReachesTheMainWindow)
+{
+    ProgramRun run(server);
+    run.app.session.commandLine = {adminSwitch(), QStringLiteral("-p")};
+    start(run);
+
+    EXPECT_FALSE(run.app.session.closing);
+    EXPECT_EQ(run.app.session.curUserIndex, 0);
+    EXPECT_FALSE(run.app.session.startupPending);
+    EXPECT_FALSE(run.app.session.busy);
+    ASSERT_TRUE(run.program->data().isConnected());
+    EXPECT_EQ(run.program->data().db().databaseName(), dbName);
+    EXPECT_EQ(count(run, QStringLiteral("SELECT COUNT(*) FROM params")), 364);
+    EXPECT_EQ(count(run, QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE()")),
+              21);
+    EXPECT_TRUE(run.app.mainWindow()->isVisible());
+    EXPECT_TRUE(run.logLines().join('\n').contains(QStringLiteral("База данных ") + dbName + QStringLiteral(" создана")));
+    EXPECT_TRUE(QFileInfo::exists(appDir() + QStringLiteral("sql/startdata.sql")));
+    auto* form1 = run.app.window<TForm1>(u"Form1");
+    EXPECT_TRUE(form1->status->panelText(3).contains(QStringLiteral(" (GMT")));
+    EXPECT_TRUE(form1->tmTracking->isActive());
+    EXPECT_TRUE(form1->tmLamps->isActive());
+    EXPECT_EQ(run.servicePrompts, 1);  // no service login yet in data source 0
+    EXPECT_EQ(run.ended, 0);
+    // Only the service-login notice was shown: no question about lost settings.
+    ASSERT_EQ(run.shown.size(), 1);
+    EXPECT_TRUE(run.shown[0].text.startsWith(QStringLiteral("Не настроены параметры авторизации")));
+
+    // The refresh pass after the options dialog keeps the user and the link.
+    run.program->startup().FormShow(false);
+    EXPECT_EQ(run.app.session.curUserIndex, 0);
+    EXPECT_TRUE(run.program->data().isConnected());
+
+    // Closing: asked, saved, disconnected, ended once.
+    run.app.settings.masterPassword = QStringLiteral("saved at exit");
+    EXPECT_TRUE(run.program->shutdown().FormCloseQuery());
+    EXPECT_EQ(run.shown.last().text, QStringLiteral("Закрыть программу?"));
+    EXPECT_EQ(run.ended, 1);
+    EXPECT_FALSE(run.program->data().isConnected());
+    EXPECT_TRUE(server->isAnswering());  // a server the run did not start is left running
+
+    // What was saved reads back.
+    Settings loaded;
+    ConnectionParams p;
+    p.socketPath = server->socketPath();
+    p.database = dbName;
+    ScopedConnection c(p, QStringLiteral("program_test"));
+    ASSERT_TRUE(c.isOpen());
+    ASSERT_TRUE(loadSettingsRows(c.db(), loaded));
+    EXPECT_EQ(loaded.masterPassword, QStringLiteral("saved at exit"));
+    QFile cip(appDir() + QStringLiteral("params.cip"));
+    ASSERT_TRUE(cip.open(QIODevice::ReadOnly));
+    const ParamsRead read = parseParamsFile(cip.readAll(), defaultConnectionValues(false));
+    EXPECT_EQ(read.values.name, dbName);
+    EXPECT_EQ(read.values.lastUser, QStringLiteral("0"));
+}
+
+TEST_F(ProgramTest, TheLoginDialogDecidesWhenTheSwitchesDoNotMatch)
+{
+    ProgramRun run(server);
+    run.app.session.commandLine = {adminSwitch(), QStringLiteral("-pwrong")};
+    int wrongTries = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TfmAutorize*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (wrongTries == 0) {
+            ++wrongTries;
+            dialog->edPassword->setText(QStringLiteral("wrong"));
+            dialog->btOK->click();  // "Неверный пароль!", the dialog stays
+            return;
+        }
+        dialog->edPassword->setText(QString());
+        dialog->btOK->click();
+    });
+    answer.start();
+    start(run);
+    answer.stop();
+
+    EXPECT_EQ(wrongTries, 1);
+    EXPECT_EQ(run.app.session.curUserIndex, 0);
+    EXPECT_FALSE(run.app.session.closing);
+    ASSERT_GE(run.shown.size(), 1);
+    EXPECT_EQ(run.shown[0].title, QStringLiteral("Ощибка!"));
+    EXPECT_EQ(run.shown[0].text, QStringLiteral("Неверный пароль!"));
+    run.program->shutdown().close_tarvisk(false, false);
+}
+
+TEST_F(ProgramTest, ACancelledLoginEndsWithoutSavingAnything)
+{
+    ProgramRun run(server);
+    // The settings as they stand while the dialog is up (the upgrade of a new
+    // database has saved them once by then); the cancel must not save again.
+    QByteArray cipBefore;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<TfmAutorize*>(QApplication::activeModalWidget())) {
+            QFile f(appDir() + QStringLiteral("params.cip"));
+            if (f.open(QIODevice::ReadOnly))
+                cipBefore = f.readAll();
+            dialog->btCancel->click();
+        }
+    });
+    answer.start();
+    start(run);
+    answer.stop();
+    EXPECT_TRUE(run.app.session.closing);
+    EXPECT_TRUE(run.app.session.noDatabase);
+    EXPECT_EQ(run.ended, 1);
+    EXPECT_FALSE(run.app.mainWindow()->isVisible());
+    ASSERT_FALSE(cipBefore.isEmpty());
+    QFile f(appDir() + QStringLiteral("params.cip"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), cipBefore);
+}
+
+TEST_F(ProgramTest, ASecondCopyOnTheSameDataRootWarnsAndTouchesNothing)
+{
+    ProgramRun first(server);
+    first.app.session.commandLine = {adminSwitch(), QStringLiteral("-p")};
+    start(first);
+    ASSERT_FALSE(first.app.session.closing);
+    ASSERT_TRUE(first.program->instanceLock().isLocked());
+
+    QFile cip(appDir() + QStringLiteral("params.cip"));
+    ASSERT_TRUE(cip.open(QIODevice::ReadOnly));
+    const QByteArray cipBefore = cip.readAll();
+    cip.close();
+    QSqlQuery mark(first.program->data().db());
+    ASSERT_TRUE(mark.exec(QStringLiteral("UPDATE params SET data = 'marker' WHERE id = 364")));
+
+    {
+        auto second = std::make_unique<ProgramRun>(server);
+        second->app.session.commandLine = first.app.session.commandLine;
+        start(*second);
+        EXPECT_EQ(second->ended, 1);
+        EXPECT_TRUE(second->app.session.noDatabase);
+        ASSERT_EQ(second->shown.size(), 1);
+        EXPECT_EQ(second->shown[0].text,
+                  QStringLiteral("Уже запущена одна копия программы. Нажмите \"ОК\" для выхода..."));
+        EXPECT_EQ(second->app.session.curUserIndex, -1);
+        ASSERT_TRUE(cip.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cip.readAll(), cipBefore);
+        cip.close();
+        EXPECT_TRUE(first.program->instanceLock().isLocked());
+
+        // The stored settings are untouched. (Both runs share this process's
+        // connection names here, so the check uses a connection of its own.)
+        ConnectionParams p;
+        p.socketPath = server->socketPath();
+        p.database = dbName;
+        ScopedConnection c(p, QStringLiteral("program_test"));
+        QSqlQuery q(c.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM params WHERE data = 'marker'")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        EXPECT_TRUE(first.program->shutdown().FormCloseQuery());
+        EXPECT_EQ(first.ended, 1);
+    }
+}
+
+// A run with the private server under the data root, as ./run does it: the
+// server starts with the first run, stops cleanly at the end, and the next
+// run finds every table sound.
+TEST(ProgramOwnServer, ClosingStopsTheServerAndTheNextRunFindsSoundTables)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    setAppDir(home.path());
+    ConnectionValues v = defaultConnectionValues(false);
+    ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v));
+    const QString dataDir = appDir() + QStringLiteral("mysql/data");
+
+    {
+        ProgramRun run(nullptr);
+        run.app.session.commandLine = {adminSwitch(), QStringLiteral("-p")};
+        start(run);
+        ASSERT_FALSE(run.app.session.closing);
+        ASSERT_TRUE(run.program->ownsPrivateServer());
+        EXPECT_FALSE(PrivateDbServer(dataDir).serverPids().isEmpty());
+        QSqlQuery q(run.program->data().db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO granted (login, password) VALUES ('kept', 'p')")));
+        run.program->shutdown().close_tarvisk(true, false);
+        EXPECT_EQ(run.ended, 1);
+        EXPECT_TRUE(PrivateDbServer(dataDir).serverPids().isEmpty());
+        EXPECT_FALSE(PrivateDbServer(dataDir).isAnswering());
+    }
+    {
+        ProgramRun run(nullptr);
+        run.app.session.commandLine = {adminSwitch(), QStringLiteral("-p")};
+        start(run);
+        ASSERT_FALSE(run.app.session.closing);
+        EXPECT_FALSE(run.logLines().join('\n').contains(QStringLiteral("создана")));
+        EXPECT_EQ(run.app.users.count(), 2);  // the administrator and "kept"
+        QSqlQuery q(run.program->data().db());
+        for (const QString& table : schemaTableNames()) {
+            ASSERT_TRUE(q.exec(QStringLiteral("CHECK TABLE ") + table)) << table.toStdString();
+            QString status;
+            while (q.next())
+                status = q.value(3).toString();
+            EXPECT_EQ(status, QStringLiteral("OK")) << table.toStdString();
+        }
+        run.program->shutdown().close_tarvisk(true, false);
+        EXPECT_TRUE(PrivateDbServer(dataDir).serverPids().isEmpty());
+    }
+    QFile err(appDir() + QStringLiteral("mysql/mariadbd.err"));
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    const QByteArray log = err.readAll();
+    EXPECT_FALSE(log.contains("crashed")) << log.toStdString();
+    EXPECT_FALSE(log.contains("recover")) << log.toStdString();
+}
+
+}  // namespace
+}  // namespace corvane
