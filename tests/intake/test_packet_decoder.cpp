@@ -47,10 +47,10 @@ protected:
 
     static QByteArray packet17(int device, const std::vector<DeviceRecordBytes>& records, int kind = 5)
     {
-        test::TrackerPacketSpec spec;
-        spec.kind = kind;
-        spec.device = quint16(device);
-        return test::build_tracker_packet(spec, records);
+        test::TrackerPacketFields fields;
+        fields.kind = kind;
+        fields.device = quint16(device);
+        return test::build_tracker_packet(fields, records);
     }
 
     static DeviceRecordBytes position(double t, int latMin = 30, bool starter = false)

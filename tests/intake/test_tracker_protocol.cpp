@@ -18,7 +18,7 @@ namespace {
 
 using test::build_tracker_packet;
 using test::position_record;
-using test::TrackerPacketSpec;
+using test::TrackerPacketFields;
 
 const double kNow = EncodeDate(2024, 5, 20) + EncodeTime(12, 0, 0, 0);  // local
 const double kTz = 0;
@@ -55,11 +55,11 @@ TEST(TrackerPacket, DevicePasswordSetting)
 
 TEST(TrackerPacket, CheckLengthCrcAndGroup)
 {
-    TrackerPacketSpec spec;
-    spec.groupId = 7;
-    spec.device = 345;
-    spec.packetNo = 9;
-    const QByteArray empty = build_tracker_packet(spec, {});
+    TrackerPacketFields fields;
+    fields.groupId = 7;
+    fields.device = 345;
+    fields.packetNo = 9;
+    const QByteArray empty = build_tracker_packet(fields, {});
     ASSERT_EQ(empty.size(), 22);
     EXPECT_EQ(check_tracker_packet(empty, default_device_password(), 7), TrackerCheck::Ok);
     EXPECT_EQ(check_tracker_packet(empty, default_device_password(), 8), TrackerCheck::BadGroup);
@@ -70,17 +70,17 @@ TEST(TrackerPacket, CheckLengthCrcAndGroup)
     EXPECT_EQ(h.packetNo, 9);
     EXPECT_EQ(h.groupId, 7);
     EXPECT_EQ(h.recordCount, 0);
-    spec.password = 1234;
-    EXPECT_EQ(check_tracker_packet(build_tracker_packet(spec, {}), 1234, 7), TrackerCheck::Ok);
+    fields.password = 1234;
+    EXPECT_EQ(check_tracker_packet(build_tracker_packet(fields, {}), 1234, 7), TrackerCheck::Ok);
 }
 
 TEST(TrackerRecords, WholeRecordsStrayBytesRepeatsAndFutureTimes)
 {
-    TrackerPacketSpec spec;
-    spec.device = 77;
-    spec.strayBeforeCrc = QByteArray(5, '\x11');
+    TrackerPacketFields fields;
+    fields.device = 77;
+    fields.strayBeforeCrc = QByteArray(5, '\x11');
     const double t = kNow - 0.5;
-    QByteArray p = build_tracker_packet(spec, {position_record(t, 1), position_record(t + 1e-3, 2)});
+    QByteArray p = build_tracker_packet(fields, {position_record(t, 1), position_record(t + 1e-3, 2)});
     ASSERT_EQ(p.size(), 61);
     PendingRows rows = decode_tcp_packet(p, kNow, kTz);
     ASSERT_EQ(rows.size(), 2);
@@ -90,11 +90,11 @@ TEST(TrackerRecords, WholeRecordsStrayBytesRepeatsAndFutureTimes)
 
     // Identical records of one packet store one row; a record 2 h ahead and
     // one with no valid date are dropped.
-    spec.strayBeforeCrc.clear();
-    spec.kind = 6;
+    fields.strayBeforeCrc.clear();
+    fields.kind = 6;
     DeviceRecordBytes invalid = position_record(t, 3);
     invalid[0] &= 0xe0;  // day 0
-    p = build_tracker_packet(spec, {position_record(t, 4), position_record(t, 4), position_record(kNow + 2.0 / 24, 5),
+    p = build_tracker_packet(fields, {position_record(t, 4), position_record(t, 4), position_record(kNow + 2.0 / 24, 5),
                                     invalid, position_record(kNow + 59.0 / 1440, 6)});
     rows = decode_tcp_packet(p, kNow, kTz);
     ASSERT_EQ(rows.size(), 2);
@@ -118,8 +118,8 @@ TEST(TrackerRecords, YearMaskAndSensorKindsSixAndSeven)
     s7[5] = 7;
     s7[10] = 0x39;
     s7[11] = 0x05;
-    TrackerPacketSpec spec;
-    const PendingRows rows = decode_tcp_packet(build_tracker_packet(spec, {pos, s6, s7}), kNow, kTz);
+    TrackerPacketFields fields;
+    const PendingRows rows = decode_tcp_packet(build_tracker_packet(fields, {pos, s6, s7}), kNow, kTz);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].date, QStringLiteral("2024-05-20"));
     EXPECT_EQ(rows[1].speed, QString::number((2000 << 16) | 600));
@@ -131,14 +131,14 @@ class FramerTest : public ::testing::Test {
 protected:
     QByteArray packet(quint16 no, int records, QByteArray stray = {})
     {
-        TrackerPacketSpec spec;
-        spec.password = kPw;
-        spec.packetNo = no;
-        spec.strayBeforeCrc = stray;
+        TrackerPacketFields fields;
+        fields.password = kPw;
+        fields.packetNo = no;
+        fields.strayBeforeCrc = stray;
         std::vector<DeviceRecordBytes> recs;
         for (int i = 0; i < records; ++i)
             recs.push_back(position_record(kNow - 1 + i / 86400.0, no * 100 + i));
-        return build_tracker_packet(spec, recs);
+        return build_tracker_packet(fields, recs);
     }
     TrackerFramer framer{kPw, 1, 4096};
     QByteArray out;
@@ -196,17 +196,17 @@ TEST_F(FramerTest, BadBuffers)
 {
     QString why;
     // Wrong group: known as soon as the group bytes are there.
-    TrackerPacketSpec spec;
-    spec.password = kPw;
-    spec.groupId = 2;
-    framer.append(build_tracker_packet(spec, {}).left(15));
+    TrackerPacketFields fields;
+    fields.password = kPw;
+    fields.groupId = 2;
+    framer.append(build_tracker_packet(fields, {}).left(15));
     EXPECT_EQ(framer.next(&out, false, &why), TrackerFramer::Status::Bad);
     EXPECT_EQ(why, QStringLiteral("group id"));
     // Wrong password: never checks out; bad once the sender is quiet.
     framer.clear();
-    spec.groupId = 1;
-    spec.password = kPw + 1;
-    framer.append(build_tracker_packet(spec, {position_record(kNow - 1, 1)}));
+    fields.groupId = 1;
+    fields.password = kPw + 1;
+    framer.append(build_tracker_packet(fields, {position_record(kNow - 1, 1)}));
     EXPECT_EQ(framer.next(&out), TrackerFramer::Status::NeedMore);
     EXPECT_EQ(framer.next(&out, true, &why), TrackerFramer::Status::Bad);
     // A corrupted byte likewise.

@@ -24,7 +24,7 @@ namespace {
 using test::build_tracker_packet;
 using test::expected_tracker_reply;
 using test::position_record;
-using test::TrackerPacketSpec;
+using test::TrackerPacketFields;
 using test::TrackerPeer;
 
 // (id_obj, "yyyy-mm-dd hh:mm:ss") of one record.
@@ -37,11 +37,11 @@ struct PeerPacket {
 
 PeerPacket make_packet(quint16 device, quint16 no, int records, double base)
 {
-    TrackerPacketSpec spec;
-    spec.device = device;
-    spec.packetNo = no;
-    spec.kind = no % 2 ? 5 : 6;
-    spec.firstSelector = std::uint8_t(device * 7 + no);
+    TrackerPacketFields fields;
+    fields.device = device;
+    fields.packetNo = no;
+    fields.kind = no % 2 ? 5 : 6;
+    fields.firstSelector = std::uint8_t(device * 7 + no);
     PeerPacket p;
     std::vector<DeviceRecordBytes> recs;
     for (int k = 0; k < records; ++k) {
@@ -50,7 +50,7 @@ PeerPacket make_packet(quint16 device, quint16 no, int records, double base)
         const pending_row row = make_pending_row(RowValues{.idObj = device, .msgTime = t}, 0, false);
         p.keys.emplace_back(device, row.date + QLatin1Char(' ') + row.time);
     }
-    p.bytes = build_tracker_packet(spec, recs);
+    p.bytes = build_tracker_packet(fields, recs);
     return p;
 }
 

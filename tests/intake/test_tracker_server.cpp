@@ -13,7 +13,7 @@ namespace {
 using test::build_tracker_packet;
 using test::expected_tracker_reply;
 using test::position_record;
-using test::TrackerPacketSpec;
+using test::TrackerPacketFields;
 using test::TrackerPeer;
 using test::waitUntil;
 
@@ -21,14 +21,14 @@ class TrackerServerLoopback : public test::TrackerServerTest {
 protected:
     QByteArray packet(quint16 device, quint16 no, int records, int kind = 5, int salt = 0)
     {
-        TrackerPacketSpec spec;
-        spec.kind = kind;
-        spec.device = device;
-        spec.packetNo = no;
+        TrackerPacketFields fields;
+        fields.kind = kind;
+        fields.device = device;
+        fields.packetNo = no;
         std::vector<DeviceRecordBytes> recs;
         for (int i = 0; i < records; ++i)
             recs.push_back(position_record(pastUtc(30) + ((no % 1000) * 50 + i) / 86400.0, salt + no * 50 + i));
-        return build_tracker_packet(spec, recs);
+        return build_tracker_packet(fields, recs);
     }
 
     void expectReply(TrackerPeer& peer, quint16 device, quint16 no)
@@ -97,13 +97,13 @@ TEST_F(TrackerServerLoopback, WrongPasswordOrGroupClosesWithoutReplyOrRows)
         qint32 group;
     };
     for (const Case c : {Case{123456, 1}, Case{0, 2}, Case{0, 0}}) {
-        TrackerPacketSpec spec;
-        spec.password = c.password;
-        spec.groupId = c.group;
-        spec.device = 9;
+        TrackerPacketFields fields;
+        fields.password = c.password;
+        fields.groupId = c.group;
+        fields.device = 9;
         TrackerPeer peer;
         ASSERT_TRUE(peer.connectTo(server.port()));
-        ASSERT_TRUE(peer.send(build_tracker_packet(spec, {position_record(pastUtc(1), 1)})));
+        ASSERT_TRUE(peer.send(build_tracker_packet(fields, {position_record(pastUtc(1), 1)})));
         QByteArray unexpected;
         EXPECT_EQ(peer.waitClosed(5000, &unexpected), TrackerPeer::ReadResult::Closed);
         EXPECT_TRUE(unexpected.isEmpty());
@@ -136,16 +136,16 @@ TEST_F(TrackerServerLoopback, DroppedRecordsStillGetTheirPacketAnswered)
     startServer();
     TrackerPeer peer;
     ASSERT_TRUE(peer.connectTo(server.port()));
-    TrackerPacketSpec spec;
-    spec.device = 8;
+    TrackerPacketFields fields;
+    fields.device = 8;
     const DeviceRecordBytes r = position_record(pastUtc(1), 77);
     const DeviceRecordBytes ahead = position_record(Now() + 2.0 / 24, 78);
-    ASSERT_TRUE(peer.send(build_tracker_packet(spec, {r, r, ahead})));
+    ASSERT_TRUE(peer.send(build_tracker_packet(fields, {r, r, ahead})));
     expectReply(peer, 8, 1);
     EXPECT_EQ(rows(), 1);
     // The same record in another packet is stored again.
-    spec.packetNo = 2;
-    ASSERT_TRUE(peer.send(build_tracker_packet(spec, {r})));
+    fields.packetNo = 2;
+    ASSERT_TRUE(peer.send(build_tracker_packet(fields, {r})));
     expectReply(peer, 8, 2);
     EXPECT_EQ(rows(), 2);
 }

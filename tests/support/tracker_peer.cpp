@@ -45,31 +45,31 @@ qint64 now_ms()
 
 }  // namespace
 
-QByteArray build_tracker_packet(const TrackerPacketSpec& spec, const std::vector<DeviceRecordBytes>& plainRecords)
+QByteArray build_tracker_packet(const TrackerPacketFields& fields, const std::vector<DeviceRecordBytes>& plainRecords)
 {
     QByteArray p(20, '\0');
     p[0] = '$';
-    p[1] = char(spec.kind);
+    p[1] = char(fields.kind);
     for (int i = 2; i <= 10; ++i)
         p[i] = char(0xA0 + i);  // not read by the server
-    p[11] = char(spec.groupId);
-    p[12] = char(spec.groupId >> 8);
-    p[13] = char(spec.groupId >> 16);
-    p[14] = char(spec.groupId >> 24);
-    p[15] = char(spec.device >> 8);
-    p[16] = char(spec.device);
-    p[17] = char(spec.packetNo >> 8);
-    p[18] = char(spec.packetNo);
+    p[11] = char(fields.groupId);
+    p[12] = char(fields.groupId >> 8);
+    p[13] = char(fields.groupId >> 16);
+    p[14] = char(fields.groupId >> 24);
+    p[15] = char(fields.device >> 8);
+    p[16] = char(fields.device);
+    p[17] = char(fields.packetNo >> 8);
+    p[18] = char(fields.packetNo);
     p[19] = char(plainRecords.size());
-    std::uint8_t selector = spec.firstSelector;
+    std::uint8_t selector = fields.firstSelector;
     for (DeviceRecordBytes r : plainRecords) {
         r[14] = selector;
         selector = std::uint8_t(selector + 29);
         const DeviceRecordBytes s = descramble_record(r);
         p.append(reinterpret_cast<const char*>(s.data()), 17);
     }
-    p.append(spec.strayBeforeCrc);
-    const quint16 crc = keyed_crc(p, spec.password ? spec.password : builtin_password());
+    p.append(fields.strayBeforeCrc);
+    const quint16 crc = keyed_crc(p, fields.password ? fields.password : builtin_password());
     p.append(char(crc >> 8));
     p.append(char(crc));
     return p;

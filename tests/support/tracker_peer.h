@@ -13,7 +13,7 @@
 
 namespace corvane::test {
 
-struct TrackerPacketSpec {
+struct TrackerPacketFields {
     int kind = 5;  // 5 online, 6 offline
     qint32 groupId = 1;
     quint16 device = 1;
@@ -24,7 +24,7 @@ struct TrackerPacketSpec {
 };
 
 // A packet carrying `plainRecords` (scrambled here).
-QByteArray build_tracker_packet(const TrackerPacketSpec& spec, const std::vector<DeviceRecordBytes>& plainRecords);
+QByteArray build_tracker_packet(const TrackerPacketFields& fields, const std::vector<DeviceRecordBytes>& plainRecords);
 
 // The reply the server must send for a packet, built here from the wire
 // format (not by the server's code).
