@@ -2,6 +2,9 @@
 
 #include "app/first_run.h"
 #include "data/data_module.h"
+#include "data/object_rights.h"
+#include "data/objects.h"
+#include "data/objects_loader.h"
 #include "data/restructure.h"
 #include "data/schema_upgrade.h"
 #include "data/windows/tfmready.h"
@@ -18,6 +21,7 @@
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/status_panels.h"
+#include "shell/windows/tfmadmin.h"
 #include "shell/windows/tfmautorize.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
@@ -36,6 +40,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <stdexcept>
 
 namespace corvane {
 namespace {
@@ -104,6 +110,22 @@ void resetPickers(App& app)
         f->dtpE_time->setTime(QTime::currentTime());
 }
 
+// What the logged-in user may see, from the users list.
+class UsersObjectRights : public ObjectRights {
+public:
+    explicit UsersObjectRights(const App& app) : app_(app) {}
+    bool seesAllObjects() const override { return Users::isAdministrator(app_.session.curUserIndex); }
+    QVector<qint32> allowedObjects() const override
+    {
+        const Users& users = app_.users;
+        const int i = app_.session.curUserIndex;
+        return users.isValidIndex(i) ? users.user(i).objects : QVector<qint32>();
+    }
+
+private:
+    const App& app_;
+};
+
 }  // namespace
 
 int countRunningCopies()
@@ -121,6 +143,8 @@ Program::Program(App& app, ProgramOptions options)
     : app_(app),
       options_(std::move(options)),
       data_(std::make_unique<DataModule>(app.settings, app.session)),
+      objects_(std::make_unique<Objects>()),
+      rights_(std::make_unique<UsersObjectRights>(app)),
       store_(std::make_unique<SettingsStore>(
           app.settings, app.session, app.balloon,
           [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); })),
@@ -211,6 +235,36 @@ void Program::stopPrivateServer()
     if (!ownServer_->stop(&error))
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Сервер базы данных не остановлен: %1").arg(error));
     serverStarted_ = false;
+}
+
+bool Program::refresh_all_objects()
+{
+    App& app = app_;
+    ObjectsLoader loader(*objects_, data_->db(), *rights_, app.settings.dataSource, app.session.tzOffset);
+    ObjectsLoaderHooks h;
+    h.log = [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); };
+    h.error = [&app](const QString& text) { app.errors_Lines_Add(text); };
+    loader.setHooks(std::move(h));
+    const bool ok = loader.refresh_all_objects();
+    // The administration dialog lists the objects loaded for the user.
+    if (auto* admin = app.window<TfmAdmin>(u"fmAdmin")) {
+        QVector<AdminObjectRow> rows;
+        for (const all_obj& o : objects_->allObjects)
+            rows.push_back({o.obj.id_obj, o.obj.name, o.obj.group_name});
+        admin->setObjects(std::move(rows));
+    }
+    return ok;
+}
+
+bool Program::save_all_objects()
+{
+    App& app = app_;
+    ObjectsLoader loader(*objects_, data_->db(), *rights_, app.settings.dataSource, app.session.tzOffset);
+    ObjectsLoaderHooks h;
+    h.log = [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); };
+    h.error = [&app](const QString& text) { app.errors_Lines_Add(text); };
+    loader.setHooks(std::move(h));
+    return loader.save_all_objects();
 }
 
 bool Program::openLocal(QString* error)
@@ -354,6 +408,13 @@ void Program::wireStartup()
         return answer;
     };
 
+    h.refresh_all_objects = [this] { refresh_all_objects(); };
+    h.objectIds = [this] {
+        QVector<qint32> ids;
+        for (const all_obj& o : objects_->allObjects)
+            ids << o.obj.id_obj;
+        return ids;
+    };
     h.refresh_bads = [this] {
         const QVector<qint32> ids = startup_->hooks().objectIds ? startup_->hooks().objectIds()
                                                                 : QVector<qint32>();
@@ -386,6 +447,10 @@ void Program::wireShutdown()
 {
     App& app = app_;
     ShutdownHooks& h = shutdown_->hooks();
+    h.save_all_objects = [this] {
+        if (data_->isConnected() && !save_all_objects())
+            throw std::runtime_error("состояние объектов не сохранено");
+    };
     h.stopTimers = [&app] {
         if (auto* f = app.window<TForm1>(u"Form1"))
             for (QTimer* t : {f->tmLamps, f->tmTracking, f->Timer7, f->tmPlayer, f->tmTestCom,

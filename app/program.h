@@ -13,6 +13,8 @@ namespace corvane {
 
 class App;
 class DataModule;
+class Objects;
+class ObjectRights;
 class InstanceLock;
 class PowerOff;
 class PrivateDbServer;
@@ -50,6 +52,12 @@ public:
     void wire();
 
     DataModule& data() { return *data_; }
+    // The tracked objects the logged-in user may see, and what he may see.
+    Objects& objects() { return *objects_; }
+    const ObjectRights& objectRights() const { return *rights_; }
+    // refresh_all_objects and save_all_objects on the connection in use.
+    bool refresh_all_objects();
+    bool save_all_objects();
     SettingsStore& store() { return *store_; }
     StartupSequence& startup() { return *startup_; }
     Shutdown& shutdown() { return *shutdown_; }
@@ -76,6 +84,8 @@ private:
     App& app_;
     ProgramOptions options_;
     std::unique_ptr<DataModule> data_;
+    std::unique_ptr<Objects> objects_;
+    std::unique_ptr<ObjectRights> rights_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<Shutdown> shutdown_;

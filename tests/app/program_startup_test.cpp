@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "data/data_module.h"
+#include "data/objects.h"
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "platform/appdir.h"
@@ -17,6 +18,7 @@
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/status_panels.h"
+#include "shell/windows/tfmadmin.h"
 #include "shell/windows/tfmautorize.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_power_off.h"
@@ -32,6 +34,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -290,6 +293,47 @@ TEST_F(ProgramTest, ASecondCopyOnTheSameDataRootWarnsAndTouchesNothing)
         EXPECT_TRUE(first.program->shutdown().FormCloseQuery());
         EXPECT_EQ(first.ended, 1);
     }
+}
+
+TEST_F(ProgramTest, AUserSeesAndSavesOnlyHisObjects)
+{
+    {
+        ProgramRun run(server);
+        run.app.session.commandLine = {adminSwitch(), QStringLiteral("-p")};
+        start(run);
+        ASSERT_FALSE(run.app.session.closing);
+        QSqlQuery q(run.program->data().db());
+        for (int id : {5, 6, 7})
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name) VALUES (%1, 'o%1')").arg(id)));
+        Rights r = allRights();
+        ASSERT_EQ(run.app.users.addUser(QStringLiteral("disp"), QStringLiteral("pw"), r, {7, 5}), UserEdit::Done);
+        run.program->shutdown().close_tarvisk(false, false);
+    }
+    ProgramRun run(server);
+    run.app.session.commandLine = {QStringLiteral("-udisp"), QStringLiteral("-ppw")};
+    start(run);
+    ASSERT_FALSE(run.app.session.closing);
+    EXPECT_EQ(run.app.session.curUserIndex, 1);
+    ASSERT_EQ(run.program->objects().size(), 2);
+    EXPECT_EQ(run.program->objects().allObjects[0].obj.id_obj, 5);
+    EXPECT_EQ(run.program->objects().allObjects[1].obj.id_obj, 7);
+    auto* admin = run.app.window<TfmAdmin>(u"fmAdmin");
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(admin->lbObjects->topLevelItemCount(), 2);
+
+    // Closing stores the state of his objects and of no other.
+    EXPECT_TRUE(run.program->shutdown().FormCloseQuery());
+    ConnectionParams p;
+    p.socketPath = server->socketPath();
+    p.database = dbName;
+    ScopedConnection c(p, QStringLiteral("program_test"));
+    QSqlQuery q(c.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT id_obj FROM gps_objects WHERE status IS NOT NULL AND "
+                                      "LENGTH(status) > 0 ORDER BY id_obj")));
+    QList<int> saved;
+    while (q.next())
+        saved << q.value(0).toInt();
+    EXPECT_EQ(saved, (QList<int>{5, 7}));
 }
 
 // A run with the private server under the data root, as ./run does it: the
