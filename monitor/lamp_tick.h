@@ -1,0 +1,199 @@
+#pragma once
+// The lamp timer (`tmLampsTimer`, every 100 ms): the heartbeat of what moves
+// or blinks between data changes. Each tick advances the animation phases
+// (wait globe, processing box, markers of checked positions and of the
+// security program's events, car sprite, bookmark flags, link-failure lamp,
+// glow of the selected primitive), blinks the all-vehicles and alarm
+// buttons, plays the repeating alarm sounds every 3 s, expires acknowledged
+// security-program events, runs the periodic schedule status and puts the
+// cursor coordinates into the status bar.
+//
+// A tick draws nothing: it records what the next paint shows (LampFrame)
+// and asks for a repaint; the map overlay and the globe paint from that
+// record in their paint events. Everything it reads or starts outside this
+// class comes through LampInputs and LampActions. Main thread only.
+#include "data/data_module.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+struct Session;
+struct Settings;
+
+// A glow button's four gradient colours (Windows colour values, red in the
+// low byte): colour, colour-to, mirror colour, mirror colour-to.
+struct BlinkColours {
+    quint32 colour;
+    quint32 colourTo;
+    quint32 mirror;
+    quint32 mirrorTo;
+    bool operator==(const BlinkColours&) const = default;
+};
+inline constexpr BlinkColours kBlinkSetA{0xB5DBFB, 0x78C7FE, 0x9FEBFD, 0x56B4FE};
+inline constexpr BlinkColours kBlinkSetB{0xEEDBC8, 0xF6DDC9, 0xEDD4C0, 0xF7E1D0};
+
+// The pen colour (ARGB) of the selected primitive's glow phase 0..4.
+quint32 figureGlowColour(int phase);
+
+struct GeoPoint {
+    double lon = 0;
+    double lat = 0;
+    bool operator==(const GeoPoint&) const = default;
+};
+
+// One security-program event as the lamp tick sees it.
+struct HalvornMark {
+    qint32 id = 0;
+    GeoPoint position;
+    bool active = false;
+    bool acknowledged = false;
+    double ackTime = 0;  // stored time (day count)
+};
+
+// One node of the bookmarks tree.
+struct BookmarkMark {
+    qint32 id = 0;  // > 0 a bookmark, < 0 a group
+    QString name;
+    GeoPoint position;
+    bool checked = false;
+    bool photoMark = false;  // drawn as a photo mark, not a flag
+};
+// Whether a bookmark waves its flag: a bookmark (id >= 0) that is shown,
+// not a photo mark, and not a road sign (a name beginning with "gr" or with
+// "sg" at characters 5 and 6).
+bool bookmarkFlagShown(const BookmarkMark& mark, bool showAll, bool showSelected);
+
+// The selected drawing primitive: kind 1 point, 2 line, 3 polygon.
+struct LampFigure {
+    int kind = 0;
+    QVector<GeoPoint> points;
+};
+
+// What the next paint shows, as the last tick left it.
+struct LampFrame {
+    int globeFrame = 0;     // picture of the wait globe, 0..53
+    int linkPicture = 0;    // link-failure lamp: 0 none, 19 or 20
+    bool processing = false;
+    int earthFrame = 0;     // picture of the turning earth, 0..10
+    QString processingText;
+    QRect processingBox;
+    int lampFrame = 0;      // markers of checked positions and events, 0..3
+    QVector<GeoPoint> halvornMarks;
+    QVector<GeoPoint> checkedMarks;
+    bool smallMarks = false;  // zoom 14 or less: the small markers
+    bool car = false;
+    GeoPoint carPosition;
+    int carPicture = 0;     // 6 x picture set + frame
+    int flagFrame = 0;      // bookmark flags, 0..3
+    QVector<GeoPoint> flags;
+    bool figure = false;
+    LampFigure figureShape;
+    quint32 figureColour = 0;
+};
+
+// The lamp tick's own state (all start at 0, the steps at 1).
+struct LampState {
+    int globeFrame = 0;
+    int earthFrame = 0;
+    int lampFrame = 0;
+    int lampFrameStep = 1;
+    int carFrame = 0;
+    int carFrameStep = 1;
+    int blinkPhase = 0;
+    int linkLampPhase = 0;
+    int linkBlinkCount = 0;
+    bool linkAnimOn = false;
+    int soundTick = 0;
+    int figureGlow = 0;
+    int figureGlowStep = 1;
+    QString cursorCoordShown;
+    // Held while a tick runs; the zoom change and the map's scroll-bar
+    // update hold it too, and a tick that finds it set does nothing.
+    bool lampsBusy = false;
+};
+
+// Read by the tick. Unset: false, 0, empty.
+struct LampInputs {
+    std::function<bool()> statusBoardDown;   // btStatObjects
+    std::function<bool()> globeVisible;      // paGlobus
+    std::function<bool()> processingShown;
+    std::function<QString()> processingText;
+    std::function<QRect()> processingBox;    // overlayBox*
+    std::function<bool()> allButtonDown;     // btAll
+    std::function<bool()> alarmButtonEnabled;  // btAlarm
+    std::function<int()> alarmsUnacked;
+    std::function<int()> halvornOpenCount;
+    std::function<bool()> scheduleAlarm;
+    std::function<QList<HalvornMark>()> halvornEvents;
+    std::function<QVector<GeoPoint>()> checkedPositions;  // records of checkedPointIndexes
+    std::function<bool()> playerRunning;                  // tmPlayer
+    std::function<std::optional<GeoPoint>()> carPosition; // when carPosValid
+    std::function<int()> carPictureSet;
+    std::function<QList<BookmarkMark>()> bookmarks;
+    std::function<bool()> hintPending;
+    std::function<std::optional<LampFigure>()> selectedFigure;  // when selectedFigure > -1
+    std::function<QString()> cursorCoordText;
+    std::function<int()> zoom;               // curZoom
+    std::function<double()> nowLocal;        // local date and time (day count)
+    std::function<double(double stored)> toLocal;
+};
+
+// Started by the tick. Unset: nothing happens (expireHalvornEvent: false).
+struct LampActions {
+    std::function<bool()> put_status_halvorn;  // true when the link lamp changed
+    std::function<void()> refresh_schedule_status;
+    std::function<void(int sound)> playSound;  // without waiting
+    std::function<void(const BlinkColours& checked)> blinkAllButton;
+    std::function<void(const BlinkColours& checked, const BlinkColours& normal)> blinkAlarmButton;
+    // m_active := 0 of the event (bound id); false when it could not be stored.
+    std::function<bool(qint32 id)> expireHalvornEvent;
+    std::function<void()> refresh_mess_halvorn;
+    std::function<void()> revealHint;          // RevealHint(hoverX, hoverY, hoverLines)
+    std::function<void(const QString& text)> setCoordPanel;  // status-bar panel 2
+    std::function<void()> updateMap;           // repaint the map picture
+    std::function<void()> updateGlobe;         // repaint the wait globe
+};
+
+class LampTick {
+public:
+    static constexpr int kGlobeFrames = 54;
+    static constexpr int kEarthFrames = 11;
+    static constexpr int kSoundTicks = 30;
+    static constexpr int kLinkTicks = 150;
+    static constexpr int kAlarmSound = 1;
+    static constexpr int kScheduleSound = 2;
+
+    LampTick(Settings& settings, Session& session, LinkState& link);
+
+    LampInputs inputs;
+    LampActions actions;
+
+    void tmLampsTimer();
+
+    const LampState& state() const { return state_; }
+    LampState& state() { return state_; }
+    const LampFrame& frame() const { return frame_; }
+    // Back to the start phases (start-up).
+    void reset();
+
+private:
+    bool linkLamp();       // false: the tick ends here
+    void blink();
+    void expireEvents(const QList<HalvornMark>& events);
+
+    Settings& settings_;
+    Session& session_;
+    LinkState& link_;
+    LampState state_;
+    LampFrame frame_;
+};
+
+}  // namespace corvane

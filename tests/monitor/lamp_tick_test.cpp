@@ -1,0 +1,337 @@
+// The lamp tick: it changes its state and asks for repaints only. Frame
+// sequences of the markers, the car sprite and the glow, the blink colour
+// sets, the link-failure lamp, the sounds (a silent sink records them), the
+// expiry of acknowledged security-program events and the bookmark filter.
+#include "monitor/lamp_tick.h"
+
+#include "shell/session.h"
+#include "shell/settings.h"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+class LampTickTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.busy = false;
+        LampActions& a = tick.actions;
+        a.playSound = [this](int s) { sounds.push_back(s); };
+        a.updateMap = [this] { ++mapUpdates; };
+        a.updateGlobe = [this] { ++globeUpdates; };
+        a.blinkAllButton = [this](const BlinkColours& c) { allColours.push_back(c); };
+        a.blinkAlarmButton = [this](const BlinkColours& checked, const BlinkColours& normal) {
+            alarmColours.push_back({checked, normal});
+        };
+        a.setCoordPanel = [this](const QString& t) { coordTexts.push_back(t); };
+        a.expireHalvornEvent = [this](qint32 id) {
+            expired.push_back(id);
+            return storeWorks;
+        };
+        a.refresh_mess_halvorn = [this] { ++eventReloads; };
+    }
+
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            tick.tmLampsTimer();
+    }
+
+    Settings settings;
+    Session session;
+    LinkState link;
+    LampTick tick{settings, session, link};
+    std::vector<int> sounds;
+    int mapUpdates = 0;
+    int globeUpdates = 0;
+    std::vector<BlinkColours> allColours;
+    std::vector<std::pair<BlinkColours, BlinkColours>> alarmColours;
+    std::vector<QString> coordTexts;
+    std::vector<qint32> expired;
+    bool storeWorks = true;
+    int eventReloads = 0;
+};
+
+TEST_F(LampTickTest, TheMarkerFramePingPongsAndEveryTickAsksForARepaintOnly)
+{
+    tick.inputs.checkedPositions = [] { return QVector<GeoPoint>{{37.6, 55.7}}; };
+    tick.inputs.zoom = [] { return 16; };
+    std::vector<int> frames;
+    for (int i = 0; i < 10; ++i) {
+        tick.tmLampsTimer();
+        frames.push_back(tick.frame().lampFrame);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3, 3, 2, 1, 0, 0, 1}));
+    EXPECT_EQ(mapUpdates, 10);
+    EXPECT_FALSE(tick.frame().smallMarks);
+    ASSERT_EQ(tick.frame().checkedMarks.size(), 1);
+    EXPECT_FALSE(tick.state().lampsBusy);
+
+    // Nothing to show: no repaint after the markers are gone once.
+    tick.inputs.checkedPositions = nullptr;
+    mapUpdates = 0;
+    ticks(5);
+    EXPECT_EQ(mapUpdates, 1);
+}
+
+TEST_F(LampTickTest, TheSelectedPrimitiveGlowsThroughItsFivePhases)
+{
+    const quint32 expected[] = {0xFEFEFF01, 0xFF3F3EC1, 0xFF7F7E81, 0xFFBFBE41, 0xFFFFFE01};
+    for (int phase = 0; phase < 5; ++phase)
+        EXPECT_EQ(figureGlowColour(phase), expected[phase]) << phase;
+
+    tick.inputs.selectedFigure = [] {
+        return std::optional<LampFigure>(LampFigure{2, {{1, 2}, {3, 4}}});
+    };
+    std::vector<quint32> colours;
+    for (int i = 0; i < 11; ++i) {
+        tick.tmLampsTimer();
+        ASSERT_TRUE(tick.frame().figure);
+        colours.push_back(tick.frame().figureColour);
+    }
+    const std::vector<int> phases{1, 2, 3, 4, 4, 3, 2, 1, 0, 0, 1};
+    for (size_t i = 0; i < phases.size(); ++i)
+        EXPECT_EQ(colours[i], expected[phases[i]]) << i;
+}
+
+TEST_F(LampTickTest, ButtonsBlinkFourTicksInEachColourSet)
+{
+    tick.inputs.allButtonDown = [] { return true; };
+    tick.inputs.alarmButtonEnabled = [] { return true; };
+    int unacked = 2;
+    tick.inputs.alarmsUnacked = [&] { return unacked; };
+    ticks(8);
+    for (int i = 0; i < 8; ++i) {
+        const BlinkColours& set = i < 4 ? kBlinkSetA : kBlinkSetB;
+        EXPECT_EQ(allColours[size_t(i)], set) << i;
+        EXPECT_EQ(alarmColours[size_t(i)].first, set) << i;
+        EXPECT_EQ(alarmColours[size_t(i)].second, set) << i;
+    }
+    // Without unacknowledged alarms the alarm button keeps A checked, B normal.
+    unacked = 0;
+    alarmColours.clear();
+    ticks(8);
+    for (const auto& [checked, normal] : alarmColours) {
+        EXPECT_EQ(checked, kBlinkSetA);
+        EXPECT_EQ(normal, kBlinkSetB);
+    }
+}
+
+TEST_F(LampTickTest, AlarmSoundsEveryThirtiethTickAndNotWhenSoundIsOff)
+{
+    int unacked = 1;
+    bool scheduleAlarm = true;
+    tick.inputs.alarmsUnacked = [&] { return unacked; };
+    tick.inputs.scheduleAlarm = [&] { return scheduleAlarm; };
+    tick.inputs.alarmButtonEnabled = [] { return true; };
+    ticks(29);
+    EXPECT_TRUE(sounds.empty());
+    ticks(1);
+    EXPECT_EQ(sounds, (std::vector<int>{1, 2}));
+    ticks(30);
+    EXPECT_EQ(sounds.size(), 4u);
+
+    // A security-program event alone also sounds.
+    unacked = 0;
+    scheduleAlarm = false;
+    tick.inputs.halvornOpenCount = [] { return 1; };
+    sounds.clear();
+    ticks(30);
+    EXPECT_EQ(sounds, std::vector<int>{1});
+
+    settings.soundOn = false;
+    unacked = 3;
+    sounds.clear();
+    alarmColours.clear();
+    ticks(60);
+    EXPECT_TRUE(sounds.empty());
+    EXPECT_EQ(alarmColours.size(), 60u);  // the button still blinks
+}
+
+TEST_F(LampTickTest, TheLinkLampAlternatesForFifteenSecondsThenGoesOut)
+{
+    link.linkFailed = true;
+    std::vector<int> pictures;
+    for (int i = 0; i < 16; ++i) {
+        tick.tmLampsTimer();
+        pictures.push_back(tick.frame().linkPicture);
+    }
+    EXPECT_EQ(pictures, (std::vector<int>{0, 19, 19, 0, 0, 20, 20, 0, 0, 19, 19, 0, 0, 20, 20, 0}));
+    ticks(150 - 16);
+    EXPECT_TRUE(link.linkFailed);
+    EXPECT_EQ(tick.state().linkBlinkCount, 150);
+    tick.tmLampsTimer();
+    EXPECT_FALSE(link.linkFailed);
+    EXPECT_EQ(tick.state().linkBlinkCount, 0);
+    EXPECT_EQ(tick.frame().linkPicture, 0);
+    EXPECT_FALSE(tick.state().lampsBusy);
+}
+
+TEST_F(LampTickTest, TheCarSpriteAnimatesOrBlinksAndHidesWhileThePlayerRuns)
+{
+    bool player = false;
+    tick.inputs.carPosition = [] { return std::optional<GeoPoint>(GeoPoint{30, 60}); };
+    tick.inputs.carPictureSet = [] { return 2; };
+    tick.inputs.playerRunning = [&] { return player; };
+
+    std::vector<int> animated;
+    for (int i = 0; i < 8; ++i) {
+        tick.tmLampsTimer();
+        ASSERT_TRUE(tick.frame().car);
+        animated.push_back(tick.frame().carPicture);
+    }
+    EXPECT_EQ(animated, (std::vector<int>{12, 13, 14, 15, 15, 14, 13, 12}));
+
+    tick.reset();
+    settings.carAnimation = false;
+    std::vector<bool> shown;
+    for (int i = 0; i < 16; ++i) {
+        tick.tmLampsTimer();
+        shown.push_back(tick.frame().car);
+        if (tick.frame().car)
+            EXPECT_EQ(tick.frame().carPicture, 16);
+    }
+    const std::vector<bool> fourOnFourOff{true, true, true, true, false, false, false, false};
+    EXPECT_EQ(std::vector<bool>(shown.begin(), shown.begin() + 8), fourOnFourOff);
+    EXPECT_EQ(std::vector<bool>(shown.begin() + 8, shown.end()), fourOnFourOff);
+
+    player = true;
+    ticks(1);
+    EXPECT_FALSE(tick.frame().car);
+
+    player = false;
+    settings.allObjectsMode = true;
+    tick.inputs.checkedPositions = [] { return QVector<GeoPoint>{{1, 1}}; };
+    ticks(1);
+    EXPECT_FALSE(tick.frame().car);
+    EXPECT_TRUE(tick.frame().checkedMarks.isEmpty());
+}
+
+TEST_F(LampTickTest, AnAcknowledgedEventExpiresAfterItsHold)
+{
+    // Acknowledged at local 10:00:00 (stored one hour earlier); held 600 s.
+    const double day = 45000;
+    const double tenOClock = day + 10.0 / 24;
+    double now = tenOClock + 599.0 / 86400;
+    HalvornMark mark;
+    mark.id = 77;
+    mark.active = true;
+    mark.acknowledged = true;
+    mark.ackTime = tenOClock - 1.0 / 24;
+    tick.inputs.halvornEvents = [&] { return QList<HalvornMark>{mark}; };
+    tick.inputs.nowLocal = [&] { return now; };
+    tick.inputs.toLocal = [](double stored) { return stored + 1.0 / 24; };
+
+    ticks(1);
+    EXPECT_TRUE(expired.empty());
+    EXPECT_EQ(tick.frame().halvornMarks.size(), 1);
+
+    now = tenOClock + 601.0 / 86400;
+    storeWorks = false;
+    ticks(1);
+    EXPECT_EQ(expired, std::vector<qint32>{77});
+    EXPECT_EQ(eventReloads, 0);  // not stored: tried again next tick
+
+    storeWorks = true;
+    ticks(1);
+    EXPECT_EQ(expired, (std::vector<qint32>{77, 77}));
+    EXPECT_EQ(eventReloads, 1);
+}
+
+TEST_F(LampTickTest, BookmarkFlags)
+{
+    struct Case {
+        qint32 id;
+        const char* name;
+        bool checked;
+        bool photo;
+        bool showAll;
+        bool showSelected;
+        bool flag;
+    } cases[] = {
+        {5, "Склад", false, false, true, false, true},
+        {-3, "Группа", false, false, true, false, false},
+        {5, "Склад", false, true, true, false, false},
+        {5, "gr_stop", false, false, true, false, false},
+        {5, "abcdsg12", false, false, true, false, false},
+        {5, "abcsg", false, false, true, false, true},
+        {5, "Склад", true, false, false, true, true},
+        {5, "Склад", false, false, false, true, false},
+        {5, "Склад", true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        BookmarkMark m;
+        m.id = c.id;
+        m.name = QString::fromUtf8(c.name);
+        m.checked = c.checked;
+        m.photoMark = c.photo;
+        EXPECT_EQ(bookmarkFlagShown(m, c.showAll, c.showSelected), c.flag) << c.name << " " << c.id;
+    }
+
+    settings.bookmarkAnimation = true;
+    tick.inputs.bookmarks = [] {
+        BookmarkMark a;
+        a.id = 1;
+        a.name = QStringLiteral("A");
+        BookmarkMark sign;
+        sign.id = 2;
+        sign.name = QStringLiteral("grsign");
+        return QList<BookmarkMark>{a, sign};
+    };
+    ticks(1);
+    EXPECT_EQ(tick.frame().flags.size(), 1);
+}
+
+TEST_F(LampTickTest, ABusyOrClosingTickDoesNothingButTheSecurityLamp)
+{
+    int halvornLamp = 0;
+    tick.actions.put_status_halvorn = [&] {
+        ++halvornLamp;
+        return true;
+    };
+    tick.state().lampsBusy = true;
+    ticks(3);
+    EXPECT_EQ(halvornLamp, 3);
+    EXPECT_EQ(tick.state().globeFrame, 0);
+    EXPECT_EQ(mapUpdates, 3);
+
+    tick.state().lampsBusy = false;
+    session.closing = true;
+    ticks(3);
+    EXPECT_EQ(halvornLamp, 3);
+}
+
+TEST_F(LampTickTest, AFailingAnimationStillUpdatesTheCoordinatesAndFreesTheTick)
+{
+    tick.inputs.halvornEvents = []() -> QList<HalvornMark> { throw std::runtime_error("lost"); };
+    QString coords = QStringLiteral("37.5 55.7");
+    tick.inputs.cursorCoordText = [&] { return coords; };
+    ticks(2);
+    EXPECT_EQ(coordTexts, std::vector<QString>{coords});
+    EXPECT_FALSE(tick.state().lampsBusy);
+    coords = QStringLiteral("37.6 55.7");
+    ticks(1);
+    EXPECT_EQ(coordTexts.size(), 2u);
+}
+
+TEST_F(LampTickTest, TheGlobeTurnsThroughFiftyFourPictures)
+{
+    bool visible = true;
+    tick.inputs.globeVisible = [&] { return visible; };
+    ticks(54);
+    EXPECT_EQ(tick.frame().globeFrame, 53);
+    EXPECT_EQ(globeUpdates, 54);
+    ticks(1);
+    EXPECT_EQ(tick.frame().globeFrame, 0);
+    visible = false;
+    ticks(3);
+    EXPECT_EQ(globeUpdates, 55);
+    EXPECT_EQ(tick.state().globeFrame, 4);  // turns on while hidden
+}
+
+}  // namespace
+}  // namespace corvane
