@@ -23,9 +23,10 @@ double microEnd(const TrackPoint& p)
 
 void order_points(std::vector<TrackPoint>& recs)
 {
-    // 1. Newest first.
-    std::stable_sort(recs.begin(), recs.end(),
-                     [](const TrackPoint& a, const TrackPoint& b) { return a.t > b.t; });
+    // 1. Newest first (a list in order already, as most are, stays as it is).
+    const auto newer = [](const TrackPoint& a, const TrackPoint& b) { return a.t > b.t; };
+    if (!std::is_sorted(recs.begin(), recs.end(), newer))
+        std::stable_sort(recs.begin(), recs.end(), newer);
 
     // 2. Within a run of moments equal to 10^-6 day: rising code. Equal
     // moments are neighbours after step 1, so each run is sorted on its own.

@@ -5,6 +5,7 @@
 #include "map/projection.h"
 #include "monitor/map_pictures.h"
 #include "monitor/point_order.h"
+#include "monitor/track_legs.h"
 #include "monitor/track_raster.h"
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
@@ -32,6 +33,14 @@ constexpr qint64 kCoordLimit = 1 << 28;
 int toScreen(qint64 world, qint64 origin)
 {
     return int(std::clamp(world - origin, -kCoordLimit, kCoordLimit));
+}
+
+// Threads that share the reading work of a long track (the projection and
+// the collection of the legs); the rasterising itself runs on one, which
+// also avoids merging several pictures.
+int workerThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
 int roundInt(double v)
@@ -102,6 +111,7 @@ void TrackLayer::ensureCopies()
 
     copies_.clear();
     const auto& recs = selection_.trackPoints.records();
+    copies_.reserve(recs.size());
     for (size_t i = 0; i < recs.size(); ++i) {
         if (!recs[i].isPositionLike(extended))
             continue;
@@ -109,6 +119,15 @@ void TrackLayer::ensureCopies()
         copies_.back().trackPointIndex = qint32(i);
     }
     order_points(copies_);
+    flags_.resize(copies_.size());
+    for (size_t i = 0; i < copies_.size(); ++i)
+        flags_[i] = quint8((copies_[i].named ? kLegFlagNamed : 0) | (copies_[i].isPosition() ? kLegFlagPosition : 0));
+    rowToCopy_.assign(recs.size(), -1);
+    for (size_t i = 0; i < copies_.size(); ++i)
+        rowToCopy_[size_t(copies_[i].trackPointIndex)] = int(i);
+    world_ = WorldRaster();
+    master_.clear();
+    masterBase_ = -1;
     lengthPrefix_.assign(copies_.size(), 0.0);
     for (size_t i = 1; i < copies_.size(); ++i) {
         const TrackPoint& a = copies_[i - 1];
@@ -133,7 +152,7 @@ int TrackLayer::drawnStart()
     return std::clamp(s, 1, std::max(1, int(copies_.size())));
 }
 
-const std::vector<TrackLayer::Pt>& TrackLayer::pixels(int zoom, int base)
+const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
 {
     for (auto it = zooms_.begin(); it != zooms_.end(); ++it) {
         if (it->zoom == zoom && it->baseMapType == base) {
@@ -141,31 +160,36 @@ const std::vector<TrackLayer::Pt>& TrackLayer::pixels(int zoom, int base)
             return zooms_.front().px;
         }
     }
+    const size_t n = copies_.size();
+    const int pieces = n < 50000 ? 1 : workerThreads();
+    const auto projectAt = [this, n, pieces](int z, int b, std::vector<PixelPt>& out) {
+        out.resize(n);
+        parallelFor(pieces, pieces, [&](int k) {
+            for (size_t i = n * size_t(k) / size_t(pieces); i < n * size_t(k + 1) / size_t(pieces); ++i) {
+                WorldPixel wp;
+                calc_xy(copies_[i].lon, copies_[i].lat, z, b, wp);
+                out[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
+            }
+        });
+    };
     ZoomCache cache;
     cache.zoom = zoom;
     cache.baseMapType = base;
-    cache.px.resize(copies_.size());
-    const auto project = [this, &cache, zoom, base](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            WorldPixel wp;
-            calc_xy(copies_[i].lon, copies_[i].lat, zoom, base, wp);
-            cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
-        }
-    };
-    const size_t n = copies_.size();
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    if (n < 50000 || threads == 1) {
-        project(0, n);
+    if (zoom >= kMasterZoom) {
+        projectAt(zoom, base, cache.px);
     } else {
-        std::vector<std::thread> pool;
-        const size_t chunk = (n + threads - 1) / threads;
-        for (unsigned t = 0; t < threads; ++t) {
-            const size_t from = t * chunk, to = std::min(n, from + chunk);
-            if (from < to)
-                pool.emplace_back(project, from, to);
+        // Zooms below the master zoom halve its pixels: each is the master
+        // pixel divided by a power of two, rounded (a pixel off the exact
+        // projection only where it falls within a hair of a half).
+        if (masterBase_ != base || master_.size() != n) {
+            projectAt(kMasterZoom, base, master_);
+            masterBase_ = base;
         }
-        for (auto& th : pool)
-            th.join();
+        const int k = kMasterZoom - zoom;
+        const qint64 half = qint64(1) << (k - 1);
+        cache.px.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            cache.px[i] = {qint32((qint64(master_[i].x) + half) >> k), qint32((qint64(master_[i].y) + half) >> k)};
     }
     zooms_.push_front(std::move(cache));
     while (int(zooms_.size()) > kZoomCacheSize)
@@ -315,7 +339,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     const int z = zoom();
     const int base = baseMapType();
     const int gaugeMax = hooks.gaugeMaxSpeed ? hooks.gaugeMaxSpeed() : 200;
-    const std::vector<Pt>& px = pixels(z, base);
+    const std::vector<PixelPt>& px = pixels(z, base);
     ensureStyles(gaugeMax);
 
     bool translatedOnly = true;
@@ -323,7 +347,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     const int margin = 64 + std::max<int>(settings_.trackWidth, settings_.noSatWidth);
     const QRect view = reach.adjusted(-margin, -margin, margin, margin);
     const auto sp = [&](int i) { return QPoint(toScreen(px[size_t(i)].x, ox), toScreen(px[size_t(i)].y, oy)); };
-    const bool fixedInfo = settings_.fixedInfo && hooks.isChecked;
+    const bool fixedInfo = settings_.fixedInfo && (hooks.isChecked || hooks.checkedRows);
 
     // Node-mark cells and labels are collected while few enough are visible.
     std::vector<int> cells;
@@ -341,65 +365,14 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     };
 
     canvas.save();
+    const Settings& S0 = settings_;
     const QPoint p0 = sp(0);
     if (!settings_.hideTrackNodes && reach.adjusted(-8, -8, 8, 8).contains(p0))
         canvas.drawImage(p0 - QPoint(4, 4), mapPicture(PictureList::Lamps, 3));
-    addCell(0, p0);
-    if (s == 1 && fixedInfo && hooks.isChecked(copies_[0].trackPointIndex))
+    if ((flags_[0] & kLegFlagNamed) ? (S0.showStopSigns || !S0.hideTrackNodes) : (!S0.hideTrackNodes && z > 13))
+        addCell(0, p0);
+    if (s == 1 && fixedInfo && !hooks.checkedRows && hooks.isChecked(copies_[0].trackPointIndex))
         labels.push_back(0);
-
-    // Runs of visible legs of one style, each one polyline; legs on one
-    // pixel merge into their neighbours.
-    struct Run {
-        quint8 style;
-        int start;
-        int count;
-    };
-    std::vector<Run> runs;
-    runPoints_.clear();
-    const bool arrowsWanted = settings_.trackArrows && z > 14;
-    std::vector<int> arrowLegs;
-    bool arrowsOverflow = false;
-    bool runOpen = false;
-    int lastLegStyle = -1;
-    int visibleLegs = 0;
-    QPoint a = sp(s - 1);
-    for (int i = s; i < n; ++i) {
-        const QPoint b = sp(i);
-        const quint8 style = legStyles_[size_t(i)];
-        lastLegStyle = style;
-        const int dx = b.x() - a.x(), dy = b.y() - a.y();
-        const bool inBound = dx > -100000 && dx < 100000 && dy > -100000 && dy < 100000;
-        const bool culled = (a.x() < view.left() && b.x() < view.left()) || (a.x() > view.right() && b.x() > view.right())
-            || (a.y() < view.top() && b.y() < view.top()) || (a.y() > view.bottom() && b.y() > view.bottom());
-        if (inBound && !culled) {
-            ++visibleLegs;
-            if (a != b) {
-                if (!runOpen || runs.back().style != style || runPoints_.back() != a) {
-                    runs.push_back({style, int(runPoints_.size()), 1});
-                    runPoints_.push_back(a);
-                    runOpen = true;
-                }
-                runPoints_.push_back(b);
-                ++runs.back().count;
-            }
-            if (arrowsWanted && !arrowsOverflow && copies_[size_t(i - 1)].isPosition() && copies_[size_t(i)].isPosition()) {
-                if (int(arrowLegs.size()) >= kMarkLimit) {
-                    arrowsOverflow = true;
-                    arrowLegs.clear();
-                } else {
-                    arrowLegs.push_back(i);
-                }
-            }
-        } else {
-            runOpen = false;
-        }
-        addCell(i, b);
-        if (fixedInfo && hooks.isChecked(copies_[size_t(i)].trackPointIndex))
-            labels.push_back(i);
-        a = b;
-    }
-    lastVisibleLegs_ = visibleLegs;
 
     // Pens of the five leg styles.
     struct StylePen {
@@ -424,32 +397,147 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     pens[size_t(LegStyle::Gap)] = {trackColour(S.noSatColor, S.noSatAlpha), S.noSatWidth, S.noSatStyle, S.noSatAlpha,
                                    trackColour(S.noSatArrowColor, S.noSatAlpha)};
 
-    const int segments = int(runPoints_.size()) - int(runs.size());
-    if (segments > kPenLegLimit && translatedOnly) {
-        TrackRaster raster;
-        raster.begin(reach.size());
+    std::vector<RasterPen> rasterPens;
+    for (const StylePen& p : pens)
+        rasterPens.push_back({p.colour, p.width, dashPixels(calc_dash(p.dash), p.width)});
+
+    // The legs, newest to oldest.
+    LegInput in;
+    in.px = px.data();
+    in.styles = legStyles_.data();
+    in.flags = flags_.data();
+    in.ox = ox;
+    in.oy = oy;
+    in.view = view;
+    in.plainMarks = !settings_.hideTrackNodes && z > 13;
+    in.namedMarks = settings_.showStopSigns || !settings_.hideTrackNodes;
+    in.arrowsWanted = settings_.trackArrows && z > 14;
+    in.markLimit = kMarkLimit;
+
+    int segments = 0;
+    int visibleLegs = 0;
+    bool arrowsOverflow = false;
+    std::vector<int> arrowLegs;
+    const auto takeLists = [&](const std::vector<int>& cellList, bool cellOver, const std::vector<int>& arrowList,
+                               bool arrowOver, bool cull) {
+        const auto inView = [&](int i) {
+            return !cull || view.contains(QPoint(toScreen(px[size_t(i)].x, ox), toScreen(px[size_t(i)].y, oy)));
+        };
+        cellsOverflow = cellsOverflow || cellOver;
+        for (int i : cellList)
+            if (inView(i))
+                cells.push_back(i);
+        arrowsOverflow = arrowsOverflow || arrowOver;
+        for (int i : arrowList)
+            if (inView(i - 1) || inView(i))
+                arrowLegs.push_back(i);
+    };
+
+    bool worldDrawn = false;
+    if (translatedOnly && n - s > kPenLegLimit) {
+        // A dense track: rasterised once per zoom in world pixels (when it
+        // fits), each redraw shows the part the canvas covers.
+        WorldKey key;
+        key.generation = copiesGeneration_;
+        key.zoom = z;
+        key.base = base;
+        std::copy(stylesKey_, stylesKey_ + 3, key.styles);
         for (size_t k = 0; k < pens.size(); ++k)
-            raster.setPen(int(k), {pens[k].colour, pens[k].width, dashPixels(calc_dash(pens[k].dash), pens[k].width)});
-        const QPoint shift = reach.topLeft();
-        for (const Run& r : runs) {
-            if (shift != QPoint(0, 0))
-                for (int k = 0; k < r.count; ++k)
-                    runPoints_[size_t(r.start + k)] -= shift;
-            raster.drawPolyline(r.style, runPoints_.data() + r.start, r.count);
+            key.pens[k] = {pens[k].colour.rgba(), pens[k].width, pens[k].dash};
+        key.marks = (in.plainMarks ? 1 : 0) | (in.namedMarks ? 2 : 0) | (in.arrowsWanted ? 4 : 0);
+        if (!(world_.valid && world_.key == key))
+            buildWorldRaster(key, in, n, rasterPens, margin);
+        if (world_.rasterised) {
+            worldDrawn = true;
+            const qint64 dx = ox - world_.left, dy = oy - world_.top;
+            const QRect rasterRect(QPoint(0, 0), world_.raster.size());
+            if (std::llabs(dx) < (qint64(1) << 30) && std::llabs(dy) < (qint64(1) << 30)) {
+                const QRect part = reach.translated(int(dx), int(dy)).intersected(rasterRect);
+                if (!part.isEmpty())
+                    world_.raster.compositePart(canvas, part, part.topLeft() - QPoint(int(dx), int(dy)), s);
+            }
+            segments = world_.segments;
+            visibleLegs = world_.segments;
+            lastRasterised_ = segments;
+            // The lists cover the whole track: only the drawn part counts.
+            std::vector<int> drawnCells, drawnArrows;
+            for (int i : world_.cells)
+                if (i >= s)
+                    drawnCells.push_back(i);
+            for (int i : world_.arrows)
+                if (i >= s)
+                    drawnArrows.push_back(i);
+            takeLists(drawnCells, world_.cellsOverflow, drawnArrows, world_.arrowsOverflow, true);
+            if (world_.cellsPerRedraw) {
+                for (int i = s; i < n && !cellsOverflow; ++i) {
+                    const bool eligible = (flags_[size_t(i)] & kLegFlagNamed) ? in.namedMarks : in.plainMarks;
+                    if (eligible && view.contains(QPoint(toScreen(px[size_t(i)].x, ox), toScreen(px[size_t(i)].y, oy))))
+                        cells.push_back(i);
+                    if (int(cells.size()) > kMarkLimit)
+                        cellsOverflow = true;
+                }
+            }
         }
-        canvas.translate(shift);
-        raster.composite(canvas);
-        canvas.translate(-shift);
-        lastRasterised_ = segments;
-    } else {
-        canvas.setRenderHint(QPainter::Antialiasing, true);
-        canvas.setBrush(Qt::NoBrush);
-        for (const Run& r : runs) {
-            const StylePen& stylePen = pens[r.style];
-            QPen pen(stylePen.colour, stylePen.width);
-            pen.setStyle(calc_dash(stylePen.dash));
-            canvas.setPen(pen);
-            canvas.drawPolyline(runPoints_.data() + r.start, r.count);
+    }
+    if (!worldDrawn) {
+        // Culled to the canvas; a long track in pieces over several threads.
+        const int legs = n - s;
+        const int threads = legs >= kParallelLegs ? workerThreads() : 1;
+        std::vector<LegChunk> chunks(size_t(std::max(1, threads)));
+        parallelFor(int(chunks.size()), threads, [&](int k) {
+            const int from = s + int(qint64(legs) * k / qint64(chunks.size()));
+            const int to = s + int(qint64(legs) * (k + 1) / qint64(chunks.size()));
+            if (from < to)
+                collectLegs(in, from, to, chunks[size_t(k)]);
+        });
+        for (const LegChunk& c : chunks) {
+            segments += c.segments;
+            visibleLegs += c.visibleLegs;
+            takeLists(c.cells, c.cellsOverflow, c.arrows, c.arrowsOverflow, false);
+        }
+        if (segments > kPenLegLimit && translatedOnly) {
+            TrackRaster raster;
+            rasteriseChunks(chunks, reach.size(), reach.topLeft(), rasterPens, 1, false, raster);
+            raster.composite(canvas);
+            lastRasterised_ = segments;
+        } else {
+            canvas.setRenderHint(QPainter::Antialiasing, true);
+            canvas.setBrush(Qt::NoBrush);
+            for (const LegChunk& c : chunks) {
+                for (const LegChunk::Run& r : c.runs) {
+                    const StylePen& stylePen = pens[r.style];
+                    QPen pen(stylePen.colour, stylePen.width);
+                    pen.setStyle(calc_dash(stylePen.dash));
+                    canvas.setPen(pen);
+                    canvas.drawPolyline(c.points.data() + r.start, r.count);
+                }
+            }
+        }
+    }
+    if (int(arrowLegs.size()) > kMarkLimit)
+        arrowsOverflow = true;
+    if (int(cells.size()) > kMarkLimit)
+        cellsOverflow = true;
+    if (cellsOverflow)
+        cells.clear();
+    const int lastLegStyle = n > s ? legStyles_[size_t(n - 1)] : -1;
+    lastVisibleLegs_ = visibleLegs;
+
+    // Labels of the checked copies of the drawn part.
+    if (fixedInfo) {
+        if (hooks.checkedRows) {
+            for (int row : hooks.checkedRows()) {
+                if (row < 0 || row >= int(rowToCopy_.size()))
+                    continue;
+                const int i = rowToCopy_[size_t(row)];
+                if (i >= s || (i == 0 && s == 1))
+                    labels.push_back(i);
+            }
+            std::sort(labels.begin(), labels.end());
+        } else {
+            for (int i = s; i < n; ++i)
+                if (hooks.isChecked(copies_[size_t(i)].trackPointIndex))
+                    labels.push_back(i);
         }
     }
 
@@ -507,6 +595,63 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     canvas.restore();
     if (hooks.lengthChanged)
         hooks.lengthChanged();
+}
+
+void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, int n,
+                                  const std::vector<RasterPen>& pens, int margin)
+{
+    // Every leg of the track; each redraw shows those from the player's point on.
+    const int s = 1;
+    world_ = WorldRaster();
+    world_.valid = true;
+    world_.key = key;
+    const std::vector<PixelPt>& px = zooms_.front().px;
+    qint64 minX = px[size_t(s - 1)].x, maxX = minX, minY = px[size_t(s - 1)].y, maxY = minY;
+    for (int i = s; i < n; ++i) {
+        minX = std::min<qint64>(minX, px[size_t(i)].x);
+        maxX = std::max<qint64>(maxX, px[size_t(i)].x);
+        minY = std::min<qint64>(minY, px[size_t(i)].y);
+        maxY = std::max<qint64>(maxY, px[size_t(i)].y);
+    }
+    const qint64 w = maxX - minX + 1 + 2 * qint64(margin);
+    const qint64 h = maxY - minY + 1 + 2 * qint64(margin);
+    if (w * h > kWorldRasterPixels)
+        return;
+
+    LegInput in = common;
+    in.ox = minX - margin;
+    in.oy = minY - margin;
+    in.view = QRect(0, 0, int(w), int(h));
+    const int legs = n - s;
+    const int threads = legs >= kParallelLegs ? workerThreads() : 1;
+    std::vector<LegChunk> chunks(size_t(std::max(1, threads)));
+    parallelFor(int(chunks.size()), threads, [&](int k) {
+        const int from = s + int(qint64(legs) * k / qint64(chunks.size()));
+        const int to = s + int(qint64(legs) * (k + 1) / qint64(chunks.size()));
+        if (from < to)
+            collectLegs(in, from, to, chunks[size_t(k)]);
+    });
+    int segments = 0;
+    for (const LegChunk& c : chunks) {
+        segments += c.segments;
+        world_.cellsOverflow = world_.cellsOverflow || c.cellsOverflow;
+        world_.cells.insert(world_.cells.end(), c.cells.begin(), c.cells.end());
+        world_.arrowsOverflow = world_.arrowsOverflow || c.arrowsOverflow;
+        world_.arrows.insert(world_.arrows.end(), c.arrows.begin(), c.arrows.end());
+    }
+    if (segments <= kPenLegLimit)
+        return;  // few enough for pens: drawn culled to each canvas
+    if (world_.cellsOverflow) {
+        // Too many for the whole track; each redraw then finds the visible ones.
+        world_.cells.clear();
+        world_.cellsOverflow = false;
+        world_.cellsPerRedraw = true;
+    }
+    rasteriseChunks(chunks, QSize(int(w), int(h)), QPoint(0, 0), pens, 1, true, world_.raster);
+    world_.left = in.ox;
+    world_.top = in.oy;
+    world_.segments = segments;
+    world_.rasterised = true;
 }
 
 std::optional<double> TrackLayer::standstillReference()

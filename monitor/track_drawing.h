@@ -20,11 +20,14 @@
 // hooks below and change nothing but the track length and the hint list.
 #include "monitor/gps_point.h"
 #include "monitor/point_texts.h"
+#include "monitor/track_legs.h"
 #include "monitor/selection.h"
 
 #include <QPainter>
 #include <QPoint>
 #include <QString>
+
+#include <array>
 
 #include <functional>
 #include <list>
@@ -69,6 +72,10 @@ public:
     static constexpr int kMarkLimit = 5000;
     // Zooms whose pixels are kept.
     static constexpr int kZoomCacheSize = 4;
+    // From this many legs on, a redraw works on several threads.
+    static constexpr int kParallelLegs = 100000;
+    // Largest world raster of a dense track kept for a zoom (pixels of 4 bytes).
+    static constexpr qint64 kWorldRasterPixels = 8 * 1024 * 1024;
 
     TrackLayer(Selection& selection, const Settings& settings);
 
@@ -78,6 +85,9 @@ public:
         // trTime: maximum (the positions) and position; none: no player.
         std::function<std::pair<int, int>()> slider;
         std::function<bool(int row)> isChecked;  // the point list's check marks
+        // The checked rows of the point list, ascending (when given, read
+        // in place of isChecked).
+        std::function<std::vector<int>()> checkedRows;
         std::function<int()> gaugeMaxSpeed;      // km/h
         std::function<PointTextContext()> textContext;
         std::function<std::optional<TrackObjectInfo>(int objectIndex)> objectInfo;
@@ -104,6 +114,12 @@ public:
     int drawnStart();
     // Number of working copies of the current selection.
     int copyCount();
+    // The world pixels of the working copies at a zoom (kept for it).
+    const std::vector<PixelPt>& pixelsAt(int zoom, int baseMapType)
+    {
+        ensureCopies();
+        return pixels(zoom, baseMapType);
+    }
     // Legs rasterised in the last refresh_groute (0: drawn with pens).
     int lastRasterisedLegs() const { return lastRasterised_; }
     int lastVisibleLegs() const { return lastVisibleLegs_; }
@@ -112,18 +128,47 @@ public:
     void invalidate();
 
 private:
-    struct Pt {
-        qint32 x = 0;
-        qint32 y = 0;
-    };
     struct ZoomCache {
         int zoom = 0;
         int baseMapType = 0;
-        std::vector<Pt> px;
+        std::vector<PixelPt> px;
     };
 
+    // What a world raster was drawn for.
+    struct WorldKey {
+        struct Pen {
+            QRgb rgba = 0;
+            int width = 0;
+            quint8 dash = 0;
+            bool operator==(const Pen&) const = default;
+        };
+        quint64 generation = 0;
+        int zoom = 0;
+        int base = 0;
+        int styles[3] = {0, 0, 0};
+        std::array<Pen, size_t(LegStyle::Count)> pens{};
+        int marks = 0;
+        bool operator==(const WorldKey&) const = default;
+    };
+    struct WorldRaster {
+        bool valid = false;
+        WorldKey key;
+        bool rasterised = false;  // false: drawn with pens, culled per canvas
+        qint64 left = 0;          // world pixel of the raster's corner
+        qint64 top = 0;
+        TrackRaster raster;
+        int segments = 0;
+        std::vector<int> cells;
+        bool cellsOverflow = false;
+        bool cellsPerRedraw = false;
+        std::vector<int> arrows;
+        bool arrowsOverflow = false;
+    };
+    void buildWorldRaster(const WorldKey& key, const LegInput& common, int n,
+                          const std::vector<RasterPen>& pens, int margin);
+
     void ensureCopies();
-    const std::vector<Pt>& pixels(int zoom, int baseMapType);
+    const std::vector<PixelPt>& pixels(int zoom, int baseMapType);
     void ensureStyles(int gaugeMaxSpeed);
     int zoom() const;
     int baseMapType() const;
@@ -140,6 +185,9 @@ private:
     bool copiesExtended_ = true;
     std::vector<TrackPoint> copies_;
     std::vector<double> lengthPrefix_;  // lengthPrefix_[i]: legs 1..i
+    std::vector<quint8> flags_;  // of the copies, read by the redraw loop
+    std::vector<int> rowToCopy_;  // point-list row -> copy, -1: none
+    WorldRaster world_;
 
     // Per selection and style settings.
     quint64 stylesGeneration_ = ~quint64(0);
@@ -147,9 +195,12 @@ private:
     int stylesKey_[3] = {0, 0, 0};
 
     std::list<ZoomCache> zooms_;
-    quint64 zoomsGeneration_ = ~quint64(0);
+    // The pixels at zoom 23, computed once per selection; the lower zooms
+    // are derived from them.
+    static constexpr int kMasterZoom = 23;
+    std::vector<PixelPt> master_;
+    int masterBase_ = -1;
 
-    std::vector<QPoint> runPoints_;
     int lastRasterised_ = 0;
     int lastVisibleLegs_ = 0;
 };

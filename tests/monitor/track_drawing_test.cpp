@@ -322,6 +322,26 @@ TEST_F(TrackDrawing, CarFallsBackToTheObjectsLastKnownPosition)
     EXPECT_EQ(hints[0].x, kW / 2);
 }
 
+TEST_F(TrackDrawing, PixelsOfEveryZoomMatchTheProjection)
+{
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 400; ++i)
+        specs.push_back({.sec = 10000 - i, .lat = -70 + i * 0.35, .lon = -179 + i * 0.89});
+    setPoints(specs);
+    for (int base : {1, 6}) {
+        for (int z = 1; z <= 24; ++z) {
+            const std::vector<PixelPt>& px = layer.pixelsAt(z, base);
+            ASSERT_EQ(px.size(), specs.size());
+            for (size_t i = 0; i < specs.size(); ++i) {
+                WorldPixel w;
+                calc_xy(specs[i].lon, specs[i].lat, z, base, w);
+                ASSERT_LE(std::llabs(px[i].x - w.x), 1) << "zoom " << z << " point " << i;
+                ASSERT_LE(std::llabs(px[i].y - w.y), 1) << "zoom " << z << " point " << i;
+            }
+        }
+    }
+}
+
 TEST(TrackColour, AlphaStepsAndByteOrder)
 {
     const QColor c = trackColour(0x00FF8040, 2);

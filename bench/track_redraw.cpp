@@ -1,0 +1,242 @@
+// Redrawing a track of 1,000,000 points at zoom 12 on a 1920 x 1080 map
+// picture: refresh_groute (pixels already cached for the zoom, as on every
+// redraw but the first) against QPainter drawing the same points as one
+// polyline with a 1-pixel pen, measured in the same run. Also prints the
+// first redraw at a zoom (the projection of every point included).
+//
+// The track: a vehicle in a city of 30 x 20 km driving a street grid for
+// about four months, one message every 10 seconds, standing a third of the
+// time, with a few metres of GPS noise.
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include "map/projection.h"
+#include "monitor/track_drawing.h"
+#include "shell/daycount.h"
+#include "shell/settings.h"
+
+namespace {
+
+using namespace corvane;
+
+constexpr int kPoints = 1000000;
+constexpr int kZoom = 12;
+constexpr int kBase = 1;
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+constexpr double kLat0 = 55.70, kLon0 = 37.40;  // south-west corner of the city
+constexpr double kStreetLat = 0.003, kStreetLon = 0.005;
+constexpr int kRows = 60, kCols = 70;  // about 20 x 22 km of streets
+
+struct Bench {
+    Settings settings;
+    Selection sel;
+    TrackLayer layer{sel, settings};
+    std::vector<QPoint> polyline;
+    qint64 ox = 0, oy = 0;
+    QImage canvas{kW, kH, QImage::Format_ARGB32_Premultiplied};
+
+    Bench()
+    {
+        std::mt19937 rng(2024);
+        std::normal_distribution<double> noise(0.0, 0.00004);
+        std::uniform_real_distribution<double> uni(0, 1);
+        TrackPoints& pts = sel.trackPoints;
+        pts.reserve(kPoints);
+        int row = kRows / 2, col = kCols / 2, dr = 0, dc = 1;
+        double frac = 0;  // along the current block
+        double t = EncodeDate(2024, 3, 1) + 120;
+        int standing = 0;
+        for (int i = 0; i < kPoints; ++i) {
+            TrackPoint p;
+            p.id_obj = 7;
+            p.t = t;
+            t -= 10.0 / 86400.0;  // newest first
+            p.message = 255;
+            p.satellite = 9;
+            p.online = 1;
+            if (standing > 0) {
+                --standing;
+                p.speed = 0;
+            } else {
+                p.speed = 10 + qint64(uni(rng) * 30);
+                frac += double(p.speed) * 1.852 / 3.6 * 10 / 320.0;  // blocks of about 320 m
+                while (frac >= 1) {
+                    frac -= 1;
+                    row += dr;
+                    col += dc;
+                    const int turn = int(uni(rng) * 4);
+                    if (turn == 0)
+                        std::tie(dr, dc) = std::pair(dc, -dr);
+                    else if (turn == 1)
+                        std::tie(dr, dc) = std::pair(-dc, dr);
+                    if (row + dr < 0 || row + dr > kRows || col + dc < 0 || col + dc > kCols) {
+                        dr = -dr;
+                        dc = -dc;
+                    }
+                }
+                if (uni(rng) < 0.004)
+                    standing = 20 + int(uni(rng) * 200);
+            }
+            p.lat = kLat0 + (row + dr * frac) * kStreetLat + noise(rng);
+            p.lon = kLon0 + (col + dc * frac) * kStreetLon + noise(rng);
+            pts.push_back(p);
+        }
+        sel.objectIndex = 0;
+        sel.changed();
+
+        layer.hooks.zoom = [] { return kZoom; };
+        layer.hooks.baseMapType = [] { return kBase; };
+        WorldPixel c;
+        calc_xy(kLon0 + kCols * kStreetLon / 2, kLat0 + kRows * kStreetLat / 2, kZoom, kBase, c);
+        ox = c.x - kW / 2;
+        oy = c.y - kH / 2;
+        polyline.reserve(kPoints);
+        for (const TrackPoint& p : pts.records()) {
+            WorldPixel w;
+            calc_xy(p.lon, p.lat, kZoom, kBase, w);
+            polyline.emplace_back(int(w.x - ox), int(w.y - oy));
+        }
+    }
+};
+
+Bench& bench()
+{
+    static Bench b;
+    return b;
+}
+
+void BM_PolylineBaseline(benchmark::State& state)
+{
+    Bench& b = bench();
+    for (auto _ : state) {
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        p.setPen(QPen(Qt::yellow, 1));
+        p.drawPolyline(b.polyline.data(), int(b.polyline.size()));
+    }
+}
+
+// The map panned by a few pixels between redraws, as while dragging.
+void BM_RefreshGroute(benchmark::State& state)
+{
+    Bench& b = bench();
+    {
+        QPainter warm(&b.canvas);
+        b.layer.refresh_groute(warm, b.ox, b.oy);
+    }
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        b.layer.refresh_groute(p, b.ox + (k % 41) - 20, b.oy + (k % 29) - 14);
+    }
+}
+
+// Every redraw with the player at another point.
+void BM_RefreshGroutePlayerMoving(benchmark::State& state)
+{
+    Bench& b = bench();
+    int position = 0;
+    b.layer.hooks.slider = [&position] { return std::pair<int, int>(kPoints, position); };
+    for (auto _ : state) {
+        position = kPoints - 1 - (position + 1) % 1000;
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        b.layer.refresh_groute(p, b.ox, b.oy);
+    }
+    b.layer.hooks.slider = nullptr;
+}
+
+BENCHMARK(BM_PolylineBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RefreshGroute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RefreshGroutePlayerMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Zooming between 12 and 13 and back: the pixels of both zooms are kept,
+// the legs are drawn anew at every change.
+void BM_RefreshGrouteZoomChange(benchmark::State& state)
+{
+    Bench& b = bench();
+    int zoom = kZoom;
+    b.layer.hooks.zoom = [&zoom] { return zoom; };
+    for (auto _ : state) {
+        zoom = zoom == kZoom ? kZoom + 1 : kZoom;
+        const qint64 f = zoom == kZoom ? 1 : 2;
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        b.layer.refresh_groute(p, (b.ox + kW / 2) * f - kW / 2, (b.oy + kH / 2) * f - kH / 2);
+    }
+    b.layer.hooks.zoom = [] { return kZoom; };
+}
+BENCHMARK(BM_RefreshGrouteZoomChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Bench& b = bench();
+
+    // The first redraw at the zoom: working copies, leg lengths and styles,
+    // and the projection of every point.
+    QElapsedTimer cold;
+    cold.start();
+    b.layer.copyCount();
+    const double copiesMs = double(cold.nsecsElapsed()) / 1e6;
+    {
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        b.layer.refresh_groute(p, b.ox, b.oy);
+    }
+    const double coldMs = double(cold.nsecsElapsed()) / 1e6;
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double base = reporter.times["BM_PolylineBaseline"];
+    const double ours = reporter.times["BM_RefreshGroute"];
+    const double moving = reporter.times["BM_RefreshGroutePlayerMoving"];
+    const double zooming = reporter.times["BM_RefreshGrouteZoomChange"];
+    std::printf("\ntrack of %d points, zoom %d, %dx%d: %d legs visible, %d rasterised\n", kPoints, kZoom, kW, kH,
+                b.layer.lastVisibleLegs(), b.layer.lastRasterisedLegs());
+    std::printf("first redraw of a selection: %.1f ms (working copies and leg lengths %.1f ms, "
+                "leg styles and projection %.1f ms)\n",
+                coldMs, copiesMs, coldMs - copiesMs);
+    if (base > 0 && ours > 0)
+        std::printf("refresh_groute / one QPainter polyline: %.1f ms / %.1f ms = %.3f (goal <= 0.2)\n", ours, base,
+                    ours / base);
+    if (base > 0 && moving > 0)
+        std::printf("with the player moving: %.1f ms = %.3f\n", moving, moving / base);
+    if (base > 0 && zooming > 0)
+        std::printf("zooming 12 <-> 13 (legs drawn anew at each change): %.1f ms = %.3f\n", zooming,
+                    zooming / base);
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "monitor/track_legs.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace corvane {
+
+namespace {
+
+// Screen coordinates stay within this range (legs longer than 100000
+// pixels are not drawn anyway).
+constexpr qint64 kCoordLimit = 1 << 28;
+
+}  // namespace
+
+int screenCoord(qint64 world, qint64 origin)
+{
+    return int(std::clamp(world - origin, -kCoordLimit, kCoordLimit));
+}
+
+void collectLegs(const LegInput& in, int from, int to, LegChunk& out)
+{
+    out.points.reserve(size_t(std::max(0, to - from)) + 1);
+    out.legs.reserve(size_t(std::max(0, to - from)) + 1);
+    bool open = false;
+    quint8 runStyle = 0;
+    QPoint last, lastEnd, pending;
+    int pendingLeg = 0;
+    bool hasPending = false;
+    const auto drawTo = [&](QPoint q, int leg) {
+        out.points.push_back(q);
+        out.legs.push_back(leg);
+        ++out.runs.back().count;
+        ++out.segments;
+        last = q;
+    };
+    const auto flush = [&] {
+        if (hasPending) {
+            hasPending = false;
+            drawTo(pending, pendingLeg);
+        }
+    };
+
+    const int vl = in.view.left(), vr = in.view.right(), vt = in.view.top(), vb = in.view.bottom();
+    const PixelPt* const P = in.px;
+    const quint8* const L = in.styles;
+    const quint8* const F = in.flags;
+    QPoint a(screenCoord(P[from - 1].x, in.ox), screenCoord(P[from - 1].y, in.oy));
+    for (int i = from; i < to; ++i) {
+        const QPoint b(screenCoord(P[i].x, in.ox), screenCoord(P[i].y, in.oy));
+        const int ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+        const int dx = bx - ax, dy = by - ay;
+        const bool inBound = dx > -100000 && dx < 100000 && dy > -100000 && dy < 100000;
+        const bool culled = (ax < vl && bx < vl) || (ax > vr && bx > vr) || (ay < vt && by < vt) || (ay > vb && by > vb);
+        if (inBound && !culled) {
+            ++out.visibleLegs;
+            if (dx != 0 || dy != 0) {
+                const quint8 style = L[i];
+                if (!open || style != runStyle || a != lastEnd) {
+                    flush();
+                    open = true;
+                    runStyle = style;
+                    last = a;
+                    out.runs.push_back({style, int(out.points.size()), 1});
+                    out.points.push_back(a);
+                    out.legs.push_back(i - 1);
+                }
+                lastEnd = b;
+                const int mx = bx - last.x(), my = by - last.y();
+                if (mx >= -1 && mx <= 1 && my >= -1 && my <= 1) {
+                    // Within one pixel of the last point drawn: wait for the next.
+                    hasPending = mx != 0 || my != 0;
+                    pending = b;
+                    pendingLeg = i;
+                } else {
+                    hasPending = false;
+                    drawTo(b, i);
+                }
+            }
+            if (in.arrowsWanted && !out.arrowsOverflow && (F[i - 1] & kLegFlagPosition) && (F[i] & kLegFlagPosition)) {
+                if (int(out.arrows.size()) >= in.markLimit) {
+                    out.arrowsOverflow = true;
+                    out.arrows.clear();
+                } else {
+                    out.arrows.push_back(i);
+                }
+            }
+        } else {
+            flush();
+            open = false;
+        }
+        if (!out.cellsOverflow && ((F[i] & kLegFlagNamed) ? in.namedMarks : in.plainMarks) && bx >= vl && bx <= vr
+            && by >= vt && by <= vb) {
+            if (int(out.cells.size()) >= in.markLimit) {
+                out.cellsOverflow = true;
+                out.cells.clear();
+            } else {
+                out.cells.push_back(i);
+            }
+        }
+        if (in.labelWanted && in.labelWanted(i))
+            out.labels.push_back(i);
+        a = b;
+    }
+    flush();
+}
+
+void parallelFor(int count, int threads, const std::function<void(int)>& fn)
+{
+    if (threads <= 1 || count <= 1) {
+        for (int k = 0; k < count; ++k)
+            fn(k);
+        return;
+    }
+    std::vector<std::thread> pool;
+    const int used = std::min(threads, count);
+    pool.reserve(size_t(used - 1));
+    for (int t = 1; t < used; ++t)
+        pool.emplace_back([&fn, t, used, count] {
+            for (int k = t; k < count; k += used)
+                fn(k);
+        });
+    for (int k = 0; k < count; k += used)
+        fn(k);
+    for (std::thread& th : pool)
+        th.join();
+}
+
+void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shift,
+                     const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into)
+{
+    const auto start = [&](TrackRaster& r) {
+        r.begin(size, shift, indexed);
+        for (size_t k = 0; k < pens.size(); ++k)
+            r.setPen(int(k), pens[k]);
+    };
+    const auto drawChunk = [](const LegChunk& c, TrackRaster& r) {
+        for (const LegChunk::Run& run : c.runs)
+            r.drawPolyline(run.style, c.points.data() + run.start, run.count, c.legs.data() + run.start);
+    };
+    if (threads <= 1 || chunks.size() <= 1) {
+        start(into);
+        for (const LegChunk& c : chunks)
+            drawChunk(c, into);
+        return;
+    }
+    const auto draw = [&](const LegChunk& c, TrackRaster& r) {
+        start(r);
+        drawChunk(c, r);
+    };
+    std::vector<TrackRaster> parts(chunks.size());
+    parallelFor(int(chunks.size()), threads, [&](int k) { draw(chunks[size_t(k)], parts[size_t(k)]); });
+    into = std::move(parts[0]);
+    for (size_t k = 1; k < parts.size(); ++k)
+        into.uniteArea(parts[k]);
+    // Later pieces over earlier ones, in bands of rows.
+    const int bands = threads;
+    const int rows = size.height();
+    parallelFor(bands, threads, [&](int band) {
+        const int from = rows * band / bands, to = rows * (band + 1) / bands;
+        for (size_t k = 1; k < parts.size(); ++k)
+            into.overlay(parts[k], from, to);
+    });
+}
+
+}  // namespace corvane

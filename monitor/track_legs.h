@@ -1,0 +1,77 @@
+#pragma once
+// The legs of a redraw: a range of legs turned into what will be drawn
+// (runs of one style as polylines, culled to the view, a point within one
+// pixel of the last point drawn merged into the next), the cells that may
+// get a node mark, the legs that may get an arrow and the labels. Ranges
+// are independent, so a long track is split over several threads; the
+// pieces are drawn in their order.
+#include "monitor/track_raster.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QtGlobal>
+
+#include <functional>
+#include <vector>
+
+namespace corvane {
+
+// A world pixel of the current zoom.
+struct PixelPt {
+    qint32 x = 0;
+    qint32 y = 0;
+};
+
+// Flags of a working copy.
+inline constexpr quint8 kLegFlagNamed = 1;
+inline constexpr quint8 kLegFlagPosition = 2;
+
+struct LegInput {
+    const PixelPt* px = nullptr;    // world pixels of the copies
+    const quint8* styles = nullptr; // styles[i]: the leg copies[i-1] -> copies[i]
+    const quint8* flags = nullptr;  // kLegFlag... of the copies
+    qint64 ox = 0;                  // the canvas's world origin
+    qint64 oy = 0;
+    QRect view;                     // the canvas with its margin
+    bool plainMarks = false;        // plain positions can get a node mark
+    bool namedMarks = false;        // named positions can
+    bool arrowsWanted = false;
+    int markLimit = 5000;           // more cells or arrows: none at all
+    std::function<bool(int copy)> labelWanted;  // none: no labels
+};
+
+struct LegChunk {
+    struct Run {
+        quint8 style;
+        int start;  // in points
+        int count;
+    };
+    std::vector<Run> runs;
+    std::vector<QPoint> points;  // screen points
+    std::vector<int> legs;       // legs[k]: the copy points[k] stands for
+    int segments = 0;
+    int visibleLegs = 0;
+    std::vector<int> cells;  // copies whose node mark may show
+    bool cellsOverflow = false;
+    std::vector<int> arrows;  // legs with an arrow
+    bool arrowsOverflow = false;
+    std::vector<int> labels;  // copies with a label
+};
+
+// A screen coordinate of a world pixel, kept within a range painters take.
+int screenCoord(qint64 world, qint64 origin);
+
+// The legs from..to-1 (leg i joins copies[i-1] and copies[i]), and the
+// cell of each copies[i].
+void collectLegs(const LegInput& in, int from, int to, LegChunk& out);
+
+// Rasterises the chunks into one picture of `size` whose top-left corner
+// is screen point `shift`, over `threads` threads; later chunks lie over
+// earlier ones. `indexed`: the picture keeps the leg numbers.
+void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shift,
+                     const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into);
+
+// Runs fn(k) for k = 0..count-1 on up to `threads` threads and waits.
+void parallelFor(int count, int threads, const std::function<void(int)>& fn);
+
+}  // namespace corvane
