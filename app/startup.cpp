@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/creation_table.h"
+#include "app/map_wiring.h"
 #include "app/program.h"
 #include "shell/app.h"
 #include "shell/windows/tfmabout.h"
@@ -54,6 +55,7 @@ int runEntry(App& app)
         return 1;
     Program program(app);
     program.wire();
+    const auto mapWiring = wireMap(app, *form1, program.startup().hooks(), program.shutdown().hooks());
     QObject::connect(form1, &TForm1::closeAccepted, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     app.session.formsCreated = true;

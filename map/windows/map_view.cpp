@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include "map/map_renderer.h"
+#include "map/mouse_interaction.h"
 #include "map/screenshot.h"
 #include "platform/appdir.h"
 
@@ -22,6 +24,68 @@ MapView::MapView(MapRenderer& renderer, QWidget* parent) : QWidget(parent), rend
         if (isHidden() == visible)
             setVisible(visible);
     });
+}
+
+void MapView::setMouse(MapMouse* mouse)
+{
+    mouse_ = mouse;
+    setMouseTracking(mouse != nullptr);
+    // The popup menu opens after the release steps, not on the press.
+    setContextMenuPolicy(mouse ? Qt::PreventContextMenu : Qt::DefaultContextMenu);
+}
+
+namespace {
+
+MouseButton buttonOf(Qt::MouseButton b)
+{
+    if (b == Qt::RightButton)
+        return MouseButton::Right;
+    if (b == Qt::MiddleButton)
+        return MouseButton::Middle;
+    return MouseButton::Left;
+}
+
+}  // namespace
+
+void MapView::mousePressEvent(QMouseEvent* event)
+{
+    if (!mouse_) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    mouse_->ImageMouseDown(buttonOf(event->button()), p.x(), p.y());
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!mouse_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    HeldButtons held;
+    held.left = event->buttons().testFlag(Qt::LeftButton);
+    held.right = event->buttons().testFlag(Qt::RightButton);
+    held.middle = event->buttons().testFlag(Qt::MiddleButton);
+    mouse_->ImageMouseMove(held, p.x(), p.y());
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!mouse_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    const MouseButton button = buttonOf(event->button());
+    const bool atPress = p.x() == mouse_->pressX && p.y() == mouse_->pressY;
+    const QPoint global = event->globalPosition().toPoint();
+    mouse_->ImageMouseUp(button, p.x(), p.y());
+    if (button == MouseButton::Left && atPress && clicked)
+        clicked();
+    if (button == MouseButton::Right && contextMenu)
+        contextMenu(global);
 }
 
 void MapView::visible_screen(bool visible) { renderer_.visible_screen(visible); }

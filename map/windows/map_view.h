@@ -9,8 +9,11 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
 namespace corvane {
 
+class MapMouse;
 class MapRenderer;
 
 class MapView : public QWidget {
@@ -36,12 +39,24 @@ public:
     // "Сделать скриншот": the save dialog, then the picture as JPEG.
     void TeButton5Click();
 
+    // The mouse logic that receives the picture's press, move and release
+    // (null: none). Moves arrive also with no button held.
+    void setMouse(MapMouse* mouse);
+    // ImageClick: after the release of a left click (released where pressed).
+    std::function<void()> clicked;
+    // The popup menu, opened after the release steps of a right button.
+    std::function<void(const QPoint& globalPos)> contextMenu;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     MapRenderer& renderer_;
+    MapMouse* mouse_ = nullptr;
     QPoint pan_;
     double zoomFrame_ = 0;  // 0: no zoom frame
 };

@@ -1,0 +1,572 @@
+#include "app/map_wiring.h"
+
+#include "map/windows/map_controls.h"
+#include "map/windows/map_view.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/shutdown.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/ribbon.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tform1.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <map>
+
+namespace corvane {
+namespace {
+
+// The window state's controls over the real windows of the App: a control
+// is found by its window's variable name and its object name.
+class FormControls : public WindowControls {
+public:
+    FormControls(App& app, TForm1& form1) : app_(app), form1_(&form1) {}
+
+    void write(const QString& window, const QString& control, ControlKind kind,
+               const QVariant& value) override
+    {
+        QObject* o = find(window, control);
+        if (!o)
+            return;
+        // Writing a value runs no handler: the restore names the ones that run.
+        const QSignalBlocker block(o);
+        switch (kind) {
+        case ControlKind::Check:
+        case ControlKind::Down:
+        case ControlKind::Radio:
+            if (auto* b = qobject_cast<QAbstractButton*>(o))
+                b->setChecked(value.toBool());
+            else if (auto* g = qobject_cast<QGroupBox*>(o))
+                g->setChecked(value.toBool());
+            else if (auto* a = qobject_cast<QAction*>(o))
+                a->setChecked(value.toBool());
+            return;
+        case ControlKind::Text:
+            if (auto* e = qobject_cast<QLineEdit*>(o))
+                e->setText(value.toString());
+            else if (auto* c = qobject_cast<QComboBox*>(o))
+                c->setEditText(value.toString());
+            return;
+        case ControlKind::Number:
+            if (auto* s = qobject_cast<QSpinBox*>(o))
+                s->setValue(value.toInt());
+            else if (auto* d = qobject_cast<QDoubleSpinBox*>(o))
+                d->setValue(value.toDouble());
+            return;
+        case ControlKind::Index:
+            if (auto* c = qobject_cast<QComboBox*>(o)) {
+                const int i = value.toInt();
+                if (i >= 0 && i < c->count())
+                    c->setCurrentIndex(i);  // an index out of range is ignored
+            }
+            return;
+        case ControlKind::Colour:
+            o->setProperty("colour", value);
+            if (auto* l = qobject_cast<QLabel*>(o)) {
+                QPixmap swatch(std::max(8, l->width()), std::max(8, l->height()));
+                swatch.fill(QColor(int(value.toLongLong() & 0xFF), int((value.toLongLong() >> 8) & 0xFF),
+                                   int((value.toLongLong() >> 16) & 0xFF)));
+                l->setPixmap(swatch);
+            }
+            return;
+        case ControlKind::Time:
+            if (auto* t = qobject_cast<QTimeEdit*>(o)) {
+                const double f = value.toDouble() - std::floor(value.toDouble());
+                t->setTime(QTime(0, 0).addMSecs(int(std::llround(f * 86400000.0)) % 86400000));
+            }
+            return;
+        case ControlKind::ImageIndex:
+            o->setProperty("imageIndex", value);
+            return;
+        case ControlKind::MenuCheck:
+            o->setProperty("checkImage", value.toBool() ? 85 : -1);
+            if (auto* a = qobject_cast<QAction*>(o))
+                a->setIcon(value.toBool() ? QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton)
+                                          : QIcon());
+            return;
+        }
+    }
+
+    QVariant read(const QString& window, const QString& control, ControlKind kind) const override
+    {
+        QObject* o = find(window, control);
+        if (!o)
+            return QVariant();
+        switch (kind) {
+        case ControlKind::Check:
+        case ControlKind::Down:
+        case ControlKind::Radio:
+            if (auto* b = qobject_cast<QAbstractButton*>(o))
+                return b->isChecked();
+            if (auto* g = qobject_cast<QGroupBox*>(o))
+                return g->isChecked();
+            if (auto* a = qobject_cast<QAction*>(o))
+                return a->isChecked();
+            return QVariant();
+        case ControlKind::Text:
+            if (auto* e = qobject_cast<QLineEdit*>(o))
+                return e->text();
+            if (auto* c = qobject_cast<QComboBox*>(o))
+                return c->currentText();
+            return QVariant();
+        case ControlKind::Number:
+            if (auto* s = qobject_cast<QSpinBox*>(o))
+                return s->value();
+            return QVariant();
+        case ControlKind::Index:
+            if (auto* c = qobject_cast<QComboBox*>(o))
+                return c->currentIndex();
+            return QVariant();
+        case ControlKind::Colour:
+            return o->property("colour");
+        case ControlKind::Time:
+            return QVariant();
+        case ControlKind::ImageIndex:
+            return o->property("imageIndex");
+        case ControlKind::MenuCheck: {
+            const QVariant v = o->property("checkImage");
+            return v.isValid() ? QVariant(v.toInt() == 85) : QVariant();
+        }
+        }
+        return QVariant();
+    }
+
+    void setEnabled(const QString& window, const QString& control, bool enabled) override
+    {
+        if (auto* w = qobject_cast<QWidget*>(find(window, control)))
+            w->setEnabled(enabled);
+        else if (auto* a = qobject_cast<QAction*>(find(window, control)))
+            a->setEnabled(enabled);
+    }
+
+    void setVisible(const QString& window, const QString& control, bool visible) override
+    {
+        if (auto* w = qobject_cast<QWidget*>(find(window, control)))
+            w->setVisible(visible);
+    }
+
+    void runHandler(const QString& window, const QString& control) override
+    {
+        if (window == QLatin1String("Form1") && control == QLatin1String("paAlarm")) {
+            // The alarm panel's handler with no sender: the panel closes.
+            if (form1_)
+                form1_->setPanelOpen(form1_->paAlarm, false);
+            return;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(find(window, control)))
+            emit b->clicked(b->isChecked());
+        else if (auto* c = qobject_cast<QComboBox*>(find(window, control)))
+            emit c->currentIndexChanged(c->currentIndex());
+        else if (auto* g = qobject_cast<QGroupBox*>(find(window, control)))
+            emit g->clicked(g->isChecked());
+    }
+
+    void setDockPanel(const QString& panel, bool open, int width) override
+    {
+        QWidget* p = dockPanel(panel);
+        if (!p)
+            return;
+        widths_[panel] = width;
+        form1_->setPanelOpen(p, open);
+    }
+
+    QVariant dockPanelOpen(const QString& panel) const override
+    {
+        QWidget* p = dockPanel(panel);
+        return p ? QVariant(form1_->isPanelOpen(p)) : QVariant();
+    }
+
+    QVariant dockPanelWidth(const QString& panel) const override
+    {
+        QWidget* p = dockPanel(panel);
+        if (!p)
+            return QVariant();
+        // The panels share one dock: its width belongs to the panel shown.
+        if (form1_->isPanelOpen(p) && form1_->panels->currentWidget() == p
+            && form1_->dkPanels->isVisible())
+            return form1_->dkPanels->width();
+        const auto it = widths_.find(panel);
+        return it != widths_.end() ? QVariant(it->second) : QVariant();
+    }
+
+    QRect windowGeometry(const QString& window) const override
+    {
+        QWidget* w = widget(window);
+        if (!w)
+            return QRect();
+        if (w->isWindow())
+            return QRect(w->pos(), w->size());
+        return w->geometry();
+    }
+
+    void setWindowGeometry(const QString& window, const QRect& geometry) override
+    {
+        QWidget* w = widget(window);
+        if (!w)
+            return;
+        if (geometry.width() > 0 && geometry.height() > 0)
+            w->resize(geometry.size());
+        w->move(geometry.topLeft());
+    }
+
+    void setWindowVisible(const QString& window, bool visible) override
+    {
+        if (QWidget* w = widget(window))
+            w->setVisible(visible);
+    }
+
+    std::vector<QRect> screens() const override
+    {
+        std::vector<QRect> out;
+        if (QScreen* primary = QGuiApplication::primaryScreen())
+            out.push_back(primary->availableGeometry());
+        for (QScreen* s : QGuiApplication::screens())
+            if (s != QGuiApplication::primaryScreen())
+                out.push_back(s->availableGeometry());
+        return out;
+    }
+
+    void setRibbonExpanded(bool expanded) override
+    {
+        if (!form1_)
+            return;
+        form1_->MainPager->setCollapsed(!expanded);
+        const QSignalBlocker b1(form1_->btExpand);
+        const QSignalBlocker b2(form1_->btCollaps);
+        form1_->btExpand->setChecked(expanded);
+        form1_->btCollaps->setChecked(!expanded);
+    }
+
+private:
+    QWidget* widget(const QString& window) const
+    {
+        if (window == QLatin1String("pGPS"))
+            return form1_ ? form1_->pGPS : nullptr;
+        return qobject_cast<QWidget*>(app_.window(window));
+    }
+
+    QObject* find(const QString& window, const QString& control) const
+    {
+        QObject* w = app_.window(window);
+        if (!w)
+            return nullptr;
+        if (QObject* c = w->findChild<QWidget*>(control))
+            return c;
+        return w->findChild<QAction*>(control);
+    }
+
+    QWidget* dockPanel(const QString& panel) const
+    {
+        if (!form1_)
+            return nullptr;
+        return form1_->findChild<QWidget*>(panel);
+    }
+
+    App& app_;
+    QPointer<TForm1> form1_;
+    std::map<QString, int> widths_;
+};
+
+}  // namespace
+
+MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
+    : inet(app.settings),
+      urls(app.settings),
+      map(app.settings, app.session, inet, urls, root),
+      tileDownloader(app.settings, inet, urls, root),
+      mouse(map, app.settings),
+      zoom(map, app.settings),
+      layers(app.settings),
+      hints(map, app.settings, app.session, mouse.hintBackground),
+      app_(app),
+      form1_(&form1)
+{
+    map.connectSeams(app.seams);
+    view_ = new MapView(map);
+    controls_ = new MapControls(&form1, *view_, mouse, zoom, layers);
+    form1.setMapView(controls_->area());
+    view_->setMouse(&mouse);
+    hookRenderer();
+    hookDownloads();
+    hookMouse();
+    hookZoom();
+    hookLayers();
+    hookHints();
+    hookWindowState();
+    zoom.setLevelShown(map.curZoom);
+    zoom.chlevel();
+    QObject::connect(form1.tmLamps, &QTimer::timeout, view_, [this] { statusCoordsTick(); });
+}
+
+MapWiring::~MapWiring()
+{
+    MapSeams& seams = app_.seams.map;
+    seams.refresh_screen.reset();
+    seams.refresh_main_screen.reset();
+    seams.clear_image.reset();
+    seams.Timer1Timer.reset();
+    for (std::function<void()>* hook : filledHooks_)
+        *hook = nullptr;
+    map.shutdown();
+    map.hooks = MapRenderer::Hooks();
+    // The view and its controls paint from the renderer and call the logic:
+    // they go before either does.
+    delete controls_.data();
+    delete view_.data();
+}
+
+void MapWiring::statusCoordsTick()
+{
+    QString text;
+    if (mouse.takeStatusCoords(&text) && form1_ && form1_->status)
+        form1_->status->setPanelText(2, text);
+    if (mouse.hintBackground.shown && app_.settings.hintAutoScroll)
+        hints.revealAgain();
+}
+
+void MapWiring::hookRenderer()
+{
+    App& app = app_;
+    QPointer<TForm1> form = form1_;
+    MapControls* controls = controls_;
+    map.hooks.status = [&app](const QString& line) { app.statusLog.Memo_Lines_Add(line); };
+    map.hooks.prerenderBusy = [form](bool busy) {
+        if (!form || !form->status)
+            return;
+        QLabel* image = form->status->imagePanel();
+        image->setPixmap(busy ? form->style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16)
+                              : QPixmap());
+    };
+    map.hooks.manualDownloading = [this] { return tileDownloader.downloading(); };
+    map.hooks.setScrollPositions = [controls](int x, int y) { controls->setScrollPositions(x, y); };
+    map.hooks.showScrollBars = [controls](bool visible) { controls->showScrollBars(visible); };
+    map.hooks.resetOverlayBox = [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; };
+    map.hooks.refresh_layers = [this] { layers.refresh_layers(); };
+    map.layers.failed = [&app](const QString& layer, const QString& message) {
+        app.statusLog.Memo_Lines_Add(message + QStringLiteral(": ") + layer);
+    };
+    map.layers.set(MapLayer::Hints, [this](const LayerCanvas& c) {
+        hints.refresh_hints(c.area.size(), c.originX, c.originY);
+    });
+    map.layers.set(MapLayer::Select, [this](const LayerCanvas& c) {
+        mouse.refresh_select(c.canvas, c.originX, c.originY);
+    });
+    map.layers.set(MapLayer::Center, [this](const LayerCanvas& c) {
+        zoom.refresh_center(c.canvas, c.area.size());
+    });
+    map.loader().hooks.showBrowser = [&app](const QString& url) {
+        auto* browser = app.window<QDialog>(u"fmInet");
+        if (!browser)
+            return;
+        if (auto* edUrl = browser->findChild<QLineEdit*>(QStringLiteral("edUrl")))
+            edUrl->setText(url);
+        browser->exec();
+    };
+}
+
+void MapWiring::hookDownloads()
+{
+    App& app = app_;
+    tileDownloader.hooks.status = map.hooks.status;
+    tileDownloader.hooks.showBrowser = map.loader().hooks.showBrowser;
+    tileDownloader.hooks.redraw = [this] { map.refresh_screen(); };
+    tileDownloader.hooks.checkRight = [&app](int right) {
+        return !app.seams.shell.rightDenied(right);
+    };
+    tileDownloader.hooks.askYesNo = [&app](const QString& title, const QString& text) {
+        return MessageBalloon::confirmed(
+            app.balloon.ask(title, text, BalloonKind::Confirmation, BalloonButtons::YesNo));
+    };
+    auto maximum = std::make_shared<int>(0);
+    tileDownloader.hooks.progressStart = [&app, maximum](int max) {
+        *maximum = max;
+        app.seams.frame.invisible(true);
+        app.seams.frame.setProgress(0);
+    };
+    tileDownloader.hooks.progressStep = [&app, maximum](int position) {
+        app.seams.frame.setProgress(*maximum > 0 ? position * 100 / *maximum : 0);
+    };
+    tileDownloader.hooks.progressEnd = [&app] { app.seams.frame.invisible(false); };
+    tileDownloader.setBreakFlag(&app.session.manualDownloadBreak);
+}
+
+void MapWiring::hookMouse()
+{
+    App& app = app_;
+    QPointer<TForm1> form = form1_;
+    MapControls* controls = controls_;
+    QPointer<MapView> view = view_;
+    MouseHooks& h = mouse.hooks;
+    h.setStatusCoords = [form](const QString& text) {
+        if (form && form->status)
+            form->status->setPanelText(2, text);
+    };
+    h.enablePointItems = [controls](bool on) {
+        controls->itPoint1->setEnabled(on);
+        controls->itPoint2->setEnabled(on);
+    };
+    h.enableHalvornAck = [controls](bool on) { controls->itKvitMessHalvorn->setEnabled(on); };
+    h.repaint = [view] {
+        if (view)
+            view->repaint();
+    };
+    h.processEvents = [] { QCoreApplication::processEvents(); };
+    h.controlsChanged = [controls] { controls->syncNavigation(); };
+    h.refresh_center = [this](QImage& picture) { zoom.refresh_center(picture); };
+    h.stop_player = [&app] { app.seams.monitor.stop_player(); };
+    h.refresh_all = [&app](QImage& picture, qint64 ox, qint64 oy) {
+        QPainter p(&picture);
+        app.seams.monitor.refresh_all(p, clampToInt32(ox), clampToInt32(oy));
+    };
+    h.hoverHints = [this](int x, int y) { return hints.hoverSearch(x, y); };
+    view_->clicked = [this] {
+        hints.ImageClick(mouse.cursorLon, mouse.cursorLat);
+        if (!mouse.hintBackground.shown)
+            mouse.rulerBoxBackground.drop();
+    };
+    view_->contextMenu = [controls](const QPoint& global) { controls->popupMenu(global); };
+}
+
+void MapWiring::hookZoom()
+{
+    App& app = app_;
+    QPointer<TForm1> form = form1_;
+    MapControls* controls = controls_;
+    QPointer<MapView> view = view_;
+    ZoomHooks& h = zoom.hooks;
+    h.setLevelCaption = [controls](int level) { controls->setLevelCaption(level); };
+    h.setCheckedLevel = [controls](int level) { controls->setCheckedLevel(level); };
+    h.playerRunning = [form] { return form && form->tmPlayer && form->tmPlayer->isActive(); };
+    h.lampsTimer = [form](bool running) {
+        if (!form || !form->tmLamps)
+            return;
+        if (running)
+            form->tmLamps->start();
+        else
+            form->tmLamps->stop();
+    };
+    h.repaint = [view] {
+        if (view)
+            view->repaint();
+    };
+    h.repaintWindow = [form] {
+        if (form)
+            form->repaint();
+        QCoreApplication::processEvents();
+    };
+    h.setScrollMaximum = [controls](int maximum) { controls->setScrollMaximum(maximum); };
+    h.showScrollBars = [controls](bool visible) { controls->showScrollBars(visible); };
+    h.scrollButtonsChanged = [this, controls](bool on) {
+        controls->setMenuCheck(controls->itScroll, on);
+        if (windowControls_)
+            windowControls_->write(QStringLiteral("fmOptions"), QStringLiteral("chScroll"),
+                                   ControlKind::Check, on);
+    };
+    h.scaleExtraInfoChanged = [this, controls](bool on) {
+        controls->setMenuCheck(controls->itDopInfo, on);
+        if (windowControls_)
+            windowControls_->write(QStringLiteral("fmOptions"), QStringLiteral("chDopInfo"),
+                                   ControlKind::Check, on);
+    };
+    h.save_params = [&app] { app.seams.shell.save_params(); };
+    h.resetOverlayBox = [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; };
+}
+
+void MapWiring::hookLayers()
+{
+    MapControls* controls = controls_;
+    LayersPanelHooks& h = layers.hooks;
+    h.stateChanged = [controls] { controls->syncLayers(); };
+    h.stripChanged = [controls] { controls->syncStrip(); };
+    h.refresh_main_screen = [this] { map.refresh_main_screen(); };
+    h.refresh_screen = [this] { map.refresh_screen(); };
+    h.chGradClick = [this](bool on) { map.chGradClick(on); };
+    h.chVectorClick = [this](bool on) { map.chVectorClick(on); };
+    h.optionPanelsChanged = [controls] { controls->syncOptionPanels(); };
+    controls->syncLayers();
+    controls->syncStrip();
+}
+
+void MapWiring::hookHints()
+{
+    MapControls* controls = controls_;
+    hints.hooks.enablePointItems = [controls](bool on) {
+        controls->itPoint1->setEnabled(on);
+        controls->itPoint2->setEnabled(on);
+    };
+}
+
+void MapWiring::hookWindowState()
+{
+    App& app = app_;
+    windowControls_ = std::make_unique<FormControls>(app, *form1_);
+    WindowStateHooks h;
+    h.setMapCentre = [this](double lon, double lat, int zoomLevel) {
+        map.curLon = lon;
+        map.curLat = lat;
+        map.curZoom = zoomLevel;
+    };
+    h.mapCentre = [this](double* lon, double* lat, int* zoomLevel) {
+        *lon = map.curLon;
+        *lat = map.curLat;
+        *zoomLevel = map.curZoom;
+    };
+    h.restoreMapSwitches = [this] { layers.restoreFromSettings(); };
+    h.restoreZoom = [this](int level) {
+        zoom.setLevelShown(level);
+        zoom.chlevel();
+    };
+    h.allowed = [&app](int right) { return app.users.allowed(right); };
+    h.clearMapImage = [this] { map.clear_image(); };
+    windowState_ = std::make_unique<WindowState>(app.settings, *windowControls_, std::move(h));
+}
+
+void MapWiring::hookStartup(StartupHooks& startup, ShutdownHooks& shutdown)
+{
+    WindowState* state = windowState_.get();
+    const auto fill = [this](std::function<void()>& hook, std::function<void()> fn) {
+        if (hook)
+            return;
+        hook = std::move(fn);
+        filledHooks_.push_back(&hook);
+    };
+    fill(startup.restoreMapView, [state] { state->restoreMapCentre(); });
+    fill(startup.restoreControls, [state] { state->restoreControls(); });
+    fill(startup.restoreWindow, [state] { state->restoreWindow(); });
+    fill(startup.restoreShifts, [state] { state->restoreShifts(); });
+    fill(startup.restoreAllVehicles, [state] { state->restoreViewSwitches(); });
+    fill(startup.restoreBookmarkBoxes, [state] { state->restoreBookmarkBoxes(); });
+    fill(startup.refresh_layers, [this] { layers.refresh_layers(); });
+    fill(startup.resetBusyBox, [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; });
+    fill(shutdown.get_pos_windows, [state] { state->get_pos_windows(); });
+    fill(shutdown.stopPrerender, [this] { map.shutdown(); });
+}
+
+std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupHooks& startup,
+                                   ShutdownHooks& shutdown)
+{
+    auto wiring = std::make_unique<MapWiring>(app, form1, appDir());
+    wiring->hookStartup(startup, shutdown);
+    return wiring;
+}
+
+}  // namespace corvane

@@ -1,0 +1,89 @@
+#pragma once
+// The map engine of one run, joined to the main window: the program's one
+// HTTP fetcher and tile URL builder, the map renderer with its view in the
+// map area, the manual tile download, the mouse, zoom, layer and hint logic
+// with their controls, and the window state (restore and capture) with the
+// real windows behind it. Everything here lives from the creation of the
+// windows until the message loop has ended.
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "map/inet_fetcher.h"
+#include "map/layers_panel.h"
+#include "map/map_hints.h"
+#include "map/map_renderer.h"
+#include "map/mouse_interaction.h"
+#include "map/tile_download.h"
+#include "map/url_builders.h"
+#include "map/zoom_control.h"
+#include "map/windows/map_controls.h"
+#include "map/windows/map_view.h"
+#include "shell/shutdown.h"
+#include "shell/startup_sequence.h"
+#include "shell/window_state.h"
+
+namespace corvane {
+
+class App;
+class TForm1;
+
+class MapWiring {
+public:
+    // Builds the engine over the App's settings and session and the data
+    // root `root` (trailing '/'), puts the view into Form1's map area, builds
+    // the map controls into the frame and fills the map seams and hooks.
+    MapWiring(App& app, TForm1& form1, const QString& root);
+    // Takes the view out of the window and empties the seams and hooks that
+    // point here.
+    ~MapWiring();
+    MapWiring(const MapWiring&) = delete;
+    MapWiring& operator=(const MapWiring&) = delete;
+
+    InetFetcher inet;
+    TileUrlBuilder urls;
+    MapRenderer map;
+    TileDownloader tileDownloader;
+    MapMouse mouse;
+    ZoomControl zoom;
+    LayersPanel layers;
+    MapHints hints;
+
+    MapView* view() const { return view_; }
+    MapControls* controls() const { return controls_; }
+    WindowState& windowState() { return *windowState_; }
+
+    // The map's steps of the start-up sequence (restoring the window state,
+    // the layer strip, the busy box) and of the shutdown (capturing the
+    // window state, stopping the pre-render). A hook that is filled already
+    // is left alone.
+    void hookStartup(StartupHooks& startup, ShutdownHooks& shutdown);
+
+private:
+    void hookRenderer();
+    void hookDownloads();
+    void hookMouse();
+    void hookZoom();
+    void hookLayers();
+    void hookHints();
+    void hookWindowState();
+    void statusCoordsTick();
+
+    App& app_;
+    QPointer<TForm1> form1_;
+    QPointer<MapView> view_;
+    QPointer<MapControls> controls_;
+    std::unique_ptr<WindowControls> windowControls_;
+    std::unique_ptr<WindowState> windowState_;
+    // The start-up and shutdown hooks filled here, emptied again at the end.
+    std::vector<std::function<void()>*> filledHooks_;
+};
+
+// Creates the map engine of the run over the data root and hooks its
+// start-up and shutdown steps (see MapWiring).
+std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupHooks& startup,
+                                   ShutdownHooks& shutdown);
+
+}  // namespace corvane

@@ -1,0 +1,225 @@
+#pragma once
+// Hints on the map: the hint targets of everything that can explain itself
+// under the mouse (track points or the last positions of all vehicles,
+// parkings and stops, fuel events, photo points, the security program's
+// events and objects), rebuilt at every redraw (refresh_hints); the hover
+// search that collects the lines near the mouse, then bookmarks, Wikimapia
+// polygons, user vector maps and the people's map; the balloon (RevealHint);
+// and the clicks that toggle track points and open photos and cameras.
+//
+// Targets are filed in a screen-grid index and keep only their position,
+// kind and source entry: a line's text is formatted from its source when
+// the balloon shows it. So a view with a million track points builds its
+// targets in one pass and hovers without delay.
+//
+// The data belong to later subsystems, which register their lists in
+// HintSources and HoverSources; an unset list is empty. Main thread only.
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "map/hint_texts.h"
+#include "map/hover_index.h"
+#include "map/projection.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+
+class QPainter;
+
+namespace corvane {
+
+class MapRenderer;
+struct SavedBackground;
+
+// One list of records a subsystem hands over: its length and an entry.
+template <class Record>
+struct HintList {
+    std::function<int()> count;
+    // Fills the entry; false when there is none at that position.
+    std::function<bool(int index, Record& out)> at;
+
+    int size() const { return count ? count() : 0; }
+    bool get(int index, Record& out) const { return at && index >= 0 && at(index, out); }
+};
+
+struct HintSources {
+    HintList<HintVehicle> vehicles;  // allObjectsPositions
+    // trackPoints. `at` may leave the values out when asked for the
+    // position only (withValues false).
+    std::function<int()> trackCount;
+    std::function<bool(int index, HintTrackPoint& out, bool withValues)> trackPoint;
+    // The player slider's reference index Round(position - minimum); the
+    // hint builder uses 0 when it is negative or wholeRoute is on.
+    std::function<int()> playerReference;
+    HintList<HintStandstill> parkings;  // pointMarks
+    HintList<HintStandstill> stops;     // stopMarks
+    HintList<HintFuelEvent> fuelEvents;
+    HintList<HintPhotoPoint> photoPoints;
+    HintList<HintHalvornEvent> halvornEvents;
+    HintList<HintHalvornObject> halvornObjects;
+};
+
+// A bookmark of the bookmark cache.
+struct HoverBookmark {
+    double lon = 0;
+    double lat = 0;
+    QString name;
+    qint32 id = -1;
+    bool hasPhoto = false;
+    bool checked = false;
+    QString link;  // web cameras
+};
+
+// A Wikimapia polygon or a people's-map object: vertices as world pixels
+// at the current zoom; type 1 point, 2 line, 3 polygon.
+struct HoverShape {
+    quint8 type = 3;
+    std::vector<QPointF> vertices;
+    QString name;
+    QString text2;
+};
+
+// A primitive of the active user vector maps: vertices as (lon, lat).
+struct HoverPrimitive {
+    quint8 object_type = 0;  // 1 point, 2 line, 3 polygon
+    std::vector<QPointF> lonLat;
+    QString comment;
+};
+
+// The row of the bookmarks table a photo bookmark shows.
+struct BookmarkPhotoRow {
+    QString name;      // b_name
+    QByteArray photo;  // JPEG
+};
+
+struct SelectedObjectHeader {
+    qint32 idObj = 0;
+    QString name;
+    QString plate;
+};
+
+struct HoverSources {
+    std::function<std::span<const HoverBookmark>()> bookmarks;  // bookmarkCache
+    std::function<std::span<const HoverShape>()> wikiPolygons;
+    std::function<std::span<const HoverPrimitive>()> grObjects;
+    std::function<std::span<const HoverShape>()> vectorOverlayObjects;
+    // The row of a bookmark with a photo; none when the database is not
+    // connected or the row is missing (the bookmark is then passed over).
+    std::function<std::optional<BookmarkPhotoRow>(qint32 id)> bookmarkPhoto;
+    // get_select_object with its allObjects entry; none when nothing is selected.
+    std::function<std::optional<SelectedObjectHeader>()> selectedObject;
+};
+
+struct HintHooks {
+    std::function<void(bool enabled)> enablePointItems;  // itPoint1, itPoint2
+    // The icon drawn before a line of a kind (may be null).
+    std::function<QImage(quint8 kind, const QString& line)> icon;
+    // The road-sign picture of group 0..7, image index; a camera picture
+    // for group -1.
+    std::function<QImage(int group, int index)> signImage;
+    // -- clicks --
+    std::function<void(int trackIndex)> toggleTrackPoint;  // then get_chPointsChecked
+    // fmMagnify with the bookmark's photo and comment, modal; false when
+    // the row is missing (the bookmark is passed over).
+    std::function<bool(qint32 id)> openBookmarkPhoto;
+    std::function<void(const QString& link, const QString& camera)> openWebCam;
+    std::function<void(const std::vector<int>& photoPoints)> openPhotoList;
+};
+
+class MapHints {
+public:
+    MapHints(MapRenderer& map, Settings& settings, Session& session, SavedBackground& background);
+
+    HintSources sources;
+    HoverSources hover;
+    HintHooks hooks;
+    // The clock of the texts and of the build moment (tests fix it).
+    std::function<double()> now;
+
+    // -- the targets --
+    struct Target {
+        qint32 x = 0;  // picture pixels at the time of the build
+        qint32 y = 0;
+        qint32 index = 0;  // entry of its source
+        quint8 source = 0;
+        quint8 kind = 0;
+        bool pinned = false;  // an all-vehicles position pinned inside the picture
+    };
+    enum Source : quint8 {
+        kVehicles, kTrack, kParkings, kStops, kFuel, kPhotos, kHalvornEvents, kHalvornObjects
+    };
+
+    // refresh_hints: rebuilds the targets for a picture of `size` whose
+    // top-left corner is world pixel (originX, originY). A call while a
+    // build runs returns at once and the build runs once more after it.
+    void refresh_hints(QSize size, qint64 originX, qint64 originY);
+    bool hintItemsReady() const { return ready_; }
+    const std::vector<Target>& targets() const { return targets_; }
+    // The text of a target, formatted now from its source (cut to 255).
+    QString targetText(int i) const;
+    // Date (whole days) and time (fraction) of a target.
+    void targetMoment(int i, double& date, double& time) const;
+
+    // -- the hover search (a move with no left or right button) --
+    // Returns true when the move ends here (a bookmark, polygon or map
+    // object was hinted); the hint lines of the targets do not end it.
+    bool hoverSearch(int x, int y);
+
+    // The balloon being shown.
+    struct Line {
+        quint8 kind = 0;
+        int target = -1;  // the target whose text this is, -1 for a fixed text
+        QString text;
+    };
+    int hoverX = 0;
+    int hoverY = 0;
+    std::vector<Line> hoverLines;
+    int hintScrollIndex = 0;
+    double hoverDate = 0;
+    double hoverTime = 0;
+    QImage preview;  // imTemp: the photo of a photo bookmark
+    QString lineText(const Line& line) const;
+
+    // Draws the balloon of `lines` near (x, y) on the picture.
+    void RevealHint(int x, int y, const std::vector<Line>& lines);
+    // The lamps timer's call while a hint is shown: the next window of
+    // lines when they do not all fit.
+    void revealAgain();
+
+    // -- the click (after the release) --
+    void ImageClick(double cursorLon, double cursorLat);
+    std::vector<int> pickedPhotoPoints;
+
+private:
+    bool hoverBookmarks(const WorldPixel& m);
+    bool hoverWiki(const WorldPixel& m, int x, int y);
+    bool hoverUserMaps(const WorldPixel& m, int x, int y);
+    bool hoverPeopleMap(const WorldPixel& m, int x, int y);
+    void show(int x, int y, std::vector<Line> lines);
+    void build(QSize size, qint64 originX, qint64 originY);
+    HintTextContext textContext() const;
+    double clock() const;
+
+    MapRenderer& map_;
+    Settings& settings_;
+    Session& session_;
+    SavedBackground& background_;
+    std::vector<Target> targets_;
+    HoverIndex index_;
+    bool ready_ = false;
+    bool building_ = false;
+    bool buildAgain_ = false;
+    double buildMoment_ = 0;
+    bool builtAllVehicles_ = false;
+    double cursorLon_ = 0;
+    double cursorLat_ = 0;
+};
+
+}  // namespace corvane

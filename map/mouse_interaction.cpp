@@ -1,0 +1,401 @@
+#include "map/mouse_interaction.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "map/map_renderer.h"
+#include "map/projection.h"
+#include "map/view_geometry.h"
+#include "map/zoom_control.h"
+#include "shell/geo_math.h"
+#include "shell/numtext.h"
+
+namespace corvane {
+namespace {
+
+// Clears a flag when the scope ends, also by an exception.
+struct FlagGuard {
+    bool& flag;
+    ~FlagGuard() { flag = false; }
+};
+
+template <class F, class... Args>
+void call(const F& fn, Args&&... args)
+{
+    if (fn)
+        fn(std::forward<Args>(args)...);
+}
+
+bool outsideWorld(double lon, double lat)
+{
+    return !(lon >= -180 && lon <= 180 && lat >= -kMouseMaxLat && lat <= kMouseMaxLat);
+}
+
+}  // namespace
+
+void SavedBackground::save(const QImage& picture, QRect rect)
+{
+    const QRect r = rect.intersected(picture.rect());
+    at = r.topLeft();
+    pixels = r.isEmpty() ? QImage() : picture.copy(r);
+    shown = true;
+}
+
+void SavedBackground::restore(QImage& picture)
+{
+    if (!pixels.isNull() && !picture.isNull()) {
+        QPainter p(&picture);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(at, pixels);
+    }
+    drop();
+}
+
+void SavedBackground::drop()
+{
+    pixels = QImage();
+    shown = false;
+}
+
+MapMouse::MapMouse(MapRenderer& map, Settings& settings) : map_(map), settings_(settings) {}
+
+void MapMouse::repaint()
+{
+    if (hooks.repaint)
+        hooks.repaint();
+    else
+        emit map_.pictureChanged();
+}
+
+void MapMouse::lonLatOfScreen(int x, int y, double& lon, double& lat) const
+{
+    lon = 0;
+    lat = 0;
+    calc_LonLat(qint64(x) + map_.screenOriginX(), qint64(y) + map_.screenOriginY(),
+                map_.geometry().zoom, settings_.baseMapType, lon, lat);
+}
+
+QString MapMouse::coordText(double lon, double lat) const
+{
+    if (outsideWorld(lon, lat))
+        return QString::fromLatin1(kOutsideWorldText);
+    const corvane::coordText t = CrdToStr(lon, lat, settings_.coordFormat);
+    return t.lat + QLatin1Char(' ') + t.lon;
+}
+
+// -- press --
+
+void MapMouse::ImageMouseDown(MouseButton, int x, int y)
+{
+    pressX = x;
+    pressY = y;
+    pressWorldX = qint64(x) + map_.screenOriginX();
+    pressWorldY = qint64(y) + map_.screenOriginY();
+    dragOffsetX = 0;
+    dragOffsetY = 0;
+    call(hooks.enableHalvornAck, false);
+}
+
+// -- move --
+
+void MapMouse::ImageMouseMove(HeldButtons held, int x, int y)
+{
+    if (mouseMoveBusy)
+        return;
+    call(hooks.enablePointItems, false);
+    mouseMoveBusy = true;
+    const FlagGuard guard{mouseMoveBusy};
+
+    QImage& picture = map_.image();
+    if (hintBackground.shown)
+        hintBackground.restore(picture);
+    if (rulerBoxBackground.shown)
+        rulerBoxBackground.restore(picture);
+
+    if (held.left && navigationDown()) {
+        drag(x, y);
+        return;
+    }
+
+    call(hooks.figureRubberBand, x, y);
+
+    if (!held.left && !held.right) {
+        readout(x, y);
+        call(hooks.routeRubberBand, x, y);
+        call(hooks.measureRubberBand, x, y);
+        if (hooks.hoverHints && hooks.hoverHints(x, y))
+            return;
+    }
+
+    if (held.left && (selectBox[0] || selectBox[1] || selectBox[2]))
+        pickingBand(x, y);
+
+    mouseMoveBusy = false;
+    repaint();
+    call(hooks.processEvents);
+}
+
+void MapMouse::drag(int x, int y)
+{
+    call(hooks.stop_player);
+    const int dx = x - pressX;
+    const int dy = y - pressY;
+    dragOffsetX = dx;
+    dragOffsetY = dy;
+    try {
+        drawShiftedView(map_, dx, dy);
+        if (settings_.allObjectsMode && hooks.refresh_all)
+            hooks.refresh_all(map_.image(), map_.screenOriginX() - dx, map_.screenOriginY() - dy);
+        call(hooks.refresh_center, map_.image());
+    } catch (...) {
+        // A failed frame of the drag is dropped; the next move draws again.
+    }
+    repaint();
+}
+
+void MapMouse::pickingBand(int x, int y)
+{
+    try {
+        QImage& picture = map_.image();
+        rubberBand.restore_line_pixels(picture);
+        const PixelList list = rectangle_pixels(QPoint(pressX, pressY), QPoint(x, y));
+        rubberBand.save_line_pixels(picture, list);
+        RubberBand::paint_line_pixels(picture, list, kPickingBandColour);
+    } catch (...) {
+        // The band is only a guide: a failure leaves it out for this move.
+    }
+}
+
+void MapMouse::readout(int x, int y)
+{
+    double lon = 0;
+    double lat = 0;
+    lonLatOfScreen(x, y, lon, lat);
+    statusCoordText = coordText(lon, lat);
+    cursorLon = lon;
+    cursorLat = lat;
+}
+
+bool MapMouse::takeStatusCoords(QString* text)
+{
+    if (statusCoordText == statusCoordShown)
+        return false;
+    statusCoordShown = statusCoordText;
+    if (text)
+        *text = statusCoordText;
+    return true;
+}
+
+// -- release --
+
+void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
+{
+    const bool atPress = x == pressX && y == pressY;
+    const bool click = button == MouseButton::Left && atPress;
+    QImage& picture = map_.image();
+
+    if (hintBackground.shown)
+        hintBackground.restore(picture);
+    if (click) {
+        hintBackground.drop();
+        rulerBoxBackground.drop();
+    }
+    if (click && settings_.wikimapiaVectorLayer && hooks.wikiLink && hooks.wikiLink(x, y))
+        return;
+    const int figure = hooks.figureMode ? hooks.figureMode() : 0;
+    if (click && settings_.editorPanelOpen) {
+        if (figure == 1)
+            call(hooks.editorSelect, x, y);
+        else if (figure == 3)
+            call(hooks.editorPoint, x, y);
+        else if (figure == 4 || figure == 5)
+            call(hooks.editorVertex, x, y);
+    }
+
+    double lon = 0;
+    double lat = 0;
+    lonLatOfScreen(x, y, lon, lat);
+    call(hooks.setStatusCoords, coordText(lon, lat));
+    clickLon = lon;
+    clickLat = lat;
+
+    if (button == MouseButton::Right && atPress)
+        call(hooks.halvornNear, x, y);
+    if (rulerBoxBackground.shown) {
+        rubberBand.discard();
+        rulerBoxBackground.drop();
+    }
+    if (settings_.allObjectsMode && hooks.allObjectsPick && hooks.allObjectsPick(x, y))
+        return;
+    dragOffsetX = 0;
+    dragOffsetY = 0;
+
+    for (PickTool tool : {kGluePick, kLoadPick, kDeletePick})
+        if (selectBox[tool])
+            pickingRelease(tool, x, y);
+
+    if (routeDrawing)
+        call(hooks.routePoint, button, x, y);
+    if (button == MouseButton::Left && (ruler || area))
+        call(hooks.measurePoint, x, y);
+    if (click && navigationDown()) {
+        centreOnClick(x, y);
+        return;
+    }
+    if (button == MouseButton::Left && !atPress && navigationDown())
+        endOfDrag(x, y);
+}
+
+void MapMouse::pickingRelease(PickTool tool, int x, int y)
+{
+    selectBox[tool] = false;
+    call(hooks.controlsChanged);
+    releaseWorldX = qint64(x) + map_.screenOriginX();
+    releaseWorldY = qint64(y) + map_.screenOriginY();
+    if (releaseWorldX < pressWorldX)
+        std::swap(releaseWorldX, pressWorldX);
+    if (releaseWorldY < pressWorldY)
+        std::swap(releaseWorldY, pressWorldY);
+    const int zoom = map_.geometry().zoom;
+    LonLat c1;
+    LonLat c2;
+    c1.lon = c1.lat = c2.lon = c2.lat = 0;
+    calc_LonLat(pressWorldX, pressWorldY, zoom, settings_.baseMapType, c1.lon, c1.lat);
+    calc_LonLat(releaseWorldX, releaseWorldY, zoom, settings_.baseMapType, c2.lon, c2.lat);
+    corner1[tool] = c1;
+    corner2[tool] = c2;
+    call(hooks.setPickEdits, tool, NumText(c1.lat), NumText(c1.lon), NumText(c2.lat),
+         NumText(c2.lon));
+    rubberBand.discard();
+    map_.refresh_screen();
+}
+
+void MapMouse::setCentre(double lon, double lat)
+{
+    clampCenter(lon, lat);
+    map_.curLon = lon;
+    map_.curLat = lat;
+}
+
+void MapMouse::centreOnClick(int x, int y)
+{
+    lastSlideFrames_ = 0;
+    const QImage& picture = map_.image();
+    if (settings_.mapAnimation && !picture.isNull()) {
+        const int w = picture.width();
+        const int h = picture.height();
+        const double t = double(Round(w / 114.0));
+        const int cx = int(Round(w / 2.0));
+        const int cy = int(Round(h / 2.0));
+        const double dx = x - cx;
+        const double dy = y - cy;
+        // A zero step or a click exactly at the centre: no slide.
+        if (t > 0 && (dx != 0 || dy != 0)) {
+            qint64 n = 0;
+            double sx = 0;
+            double sy = 0;
+            if (std::abs(dx) < std::abs(dy)) {
+                n = Round(std::abs(dy) / t);
+                sx = std::abs(dx / dy) * t;
+                sy = t;
+            } else {
+                n = Round(std::abs(dx) / t);
+                sy = std::abs(dy / dx) * t;
+                sx = t;
+            }
+            if (x > cx)
+                sx = -sx;
+            if (y > cy)
+                sy = -sy;
+            double ax = pressX;
+            double ay = pressY;
+            for (qint64 i = 0; i < n; ++i) {
+                ax += sx;
+                ay += sy;
+                const int ox = int(Round(ax - pressX));
+                const int oy = int(Round(ay - pressY));
+                try {
+                    drawShiftedView(map_, ox, oy);
+                    call(hooks.refresh_center, map_.image());
+                } catch (...) {
+                    // The frame is shown as far as it was drawn.
+                }
+                repaint();
+                ++lastSlideFrames_;
+            }
+        }
+    }
+    double lon = 0;
+    double lat = 0;
+    lonLatOfScreen(x, y, lon, lat);
+    setCentre(lon, lat);
+    map_.refresh_screen();
+}
+
+void MapMouse::endOfDrag(int x, int y)
+{
+    WorldPixel c;
+    calc_xy(map_.curLon, map_.curLat, map_.curZoom, settings_.baseMapType, c);
+    const int dx = x - pressX;
+    const int dy = y - pressY;
+    double lon = map_.curLon;
+    double lat = map_.curLat;
+    calc_LonLat(c.x - dx, c.y - dy, map_.curZoom, settings_.baseMapType, lon, lat);
+    setCentre(lon, lat);
+    map_.refresh_screen();
+}
+
+// -- controls --
+
+void MapMouse::btNavigationClick(int tag, bool down)
+{
+    selectBox[kGluePick] = false;
+    if (tag >= 0 && tag <= 2)
+        navigation = {down, down, down};
+    call(hooks.controlsChanged);
+}
+
+void MapMouse::setSelectBox(PickTool tool, bool ticked)
+{
+    selectBox[tool] = ticked;
+    if (ticked) {
+        navigation = {false, false, false};
+        for (PickTool other : {kGluePick, kLoadPick, kDeletePick})
+            if (other != tool)
+                selectBox[other] = false;
+    }
+    call(hooks.controlsChanged);
+}
+
+// -- the glue rectangle --
+
+void MapMouse::refresh_select(QPainter& canvas, qint64 originX, qint64 originY)
+{
+    LonLat& a = corner1[kGluePick];
+    LonLat& b = corner2[kGluePick];
+    if (!a.isSet())
+        return;
+    if (!b.isSet())
+        b = a;
+    WorldPixel p1;
+    WorldPixel p2;
+    calc_xy(a.lon, a.lat, map_.curZoom, settings_.baseMapType, p1);
+    calc_xy(b.lon, b.lat, map_.curZoom, settings_.baseMapType, p2);
+    const qreal x1 = qreal(p1.x - originX);
+    const qreal y1 = qreal(p1.y - originY);
+    const qreal x2 = qreal(p2.x - originX);
+    const qreal y2 = qreal(p2.y - originY);
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r(x1, y1, x2 - x1, y2 - y1);
+    canvas.fillRect(r, QColor(223, 255, 223, 128));
+    canvas.setPen(QPen(QColor(0, 255, 0, 255), 3));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(r);
+    canvas.restore();
+}
+
+}  // namespace corvane

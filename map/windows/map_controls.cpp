@@ -1,0 +1,432 @@
+#include "map/windows/map_controls.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "map/layers_panel.h"
+#include "map/map_drawing.h"
+#include "map/map_renderer.h"
+#include "map/mouse_interaction.h"
+#include "map/projection.h"
+#include "map/windows/map_view.h"
+#include "map/zoom_control.h"
+
+namespace corvane {
+namespace {
+
+// The check mark of the menus (image 85 of the menu images).
+QIcon checkMark(const QWidget* w) { return w->style()->standardIcon(QStyle::SP_DialogApplyButton); }
+
+// A small picture for icon `index` of the layer strip.
+QImage layerIcon(int index)
+{
+    QImage img(kLayerIconSize, kLayerIconSize - 2, QImage::Format_RGB32);
+    img.fill(colourFromBgr(kLayerStripTransparent));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(QColor::fromHsv((index * 37) % 360, 160, 200));
+    p.setPen(QColor(0x0C, 0x28, 0x57));
+    p.drawRoundedRect(QRectF(1.5, 1.5, kLayerIconSize - 4, kLayerIconSize - 5), 3, 3);
+    QFont f = p.font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, kLayerIconSize - 1, kLayerIconSize - 3), Qt::AlignCenter,
+               QString::number(index));
+    return img;
+}
+
+struct SwitchRow {
+    const char* name;
+    const char* caption;
+};
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& hint, bool checkable, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolTip(hint.isEmpty() ? caption : hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    if (parent->layout())
+        parent->layout()->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+MapControls::MapControls(QWidget* form, MapView& view, MapMouse& mouse, ZoomControl& zoom,
+                         LayersPanel& layers)
+    : QObject(form), form_(form), view_(view), mouse_(mouse), zoom_(zoom), layers_(layers)
+{
+    ribbon_ = form ? form->findChild<QTabWidget*>(QStringLiteral("MainPager")) : nullptr;
+    buildArea();
+    buildNavigation();
+    buildZoom();
+    buildLayers();
+    buildMenu();
+    syncNavigation();
+    syncLayers();
+    syncStrip();
+}
+
+QWidget* MapControls::child(const char* name) const
+{
+    return form_ ? form_->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+}
+
+void MapControls::buildArea()
+{
+    area_ = new QWidget;
+    area_->setObjectName(QStringLiteral("mapViewArea"));
+    area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* grid = new QGridLayout(area_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    view_.setParent(area_);
+    grid->addWidget(&view_, 0, 0);
+    sbVer = new QScrollBar(Qt::Vertical, area_);
+    sbVer->setObjectName(QStringLiteral("sbVer"));
+    sbHor = new QScrollBar(Qt::Horizontal, area_);
+    sbHor->setObjectName(QStringLiteral("sbHor"));
+    grid->addWidget(sbVer, 0, 1);
+    grid->addWidget(sbHor, 1, 0);
+    for (QScrollBar* bar : {sbHor, sbVer}) {
+        bar->setRange(0, tilesPerSide[zoom_.levelShown() >= 1 ? zoom_.levelShown() : 1]);
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this] { zoom_.sbHorChange(sbHor->value(), sbVer->value()); });
+    }
+}
+
+void MapControls::buildNavigation()
+{
+    const char* groups[3] = {"tbToolsMain", "tbSatMain", "tbMapsMain"};
+    const char* names[3] = {"btNavigation", "btNavigation_2", "btNavigation_3"};
+    for (int tag = 0; tag < 3; ++tag) {
+        QWidget* group = child(groups[tag]);
+        if (!group)
+            continue;
+        QToolButton* b = toolButton(group, names[tag], QStringLiteral("Навигация по карте"),
+                                    QString(), true, QStyle::SP_ArrowUp);
+        b->setProperty("Tag", tag);
+        btNavigation[size_t(tag)] = b;
+        connect(b, &QToolButton::clicked, this, [this, tag](bool down) {
+            mouse_.btNavigationClick(tag, down);
+        });
+    }
+}
+
+void MapControls::buildZoom()
+{
+    if (QWidget* group = child("tbMapsMain")) {
+        AdvGlowButton24 = toolButton(group, "AdvGlowButton24", QStringLiteral("Уменьшить"),
+                                     QStringLiteral("Уменьшить масштаб карты"), false,
+                                     QStyle::SP_ArrowDown);
+        AdvGlowButton48 = toolButton(group, "AdvGlowButton48", QStringLiteral("Увеличить"),
+                                     QStringLiteral("Увеличить масшатб карты"), false,
+                                     QStyle::SP_ArrowUp);
+        TeButton5 = toolButton(group, "TeButton5", QStringLiteral("Скриншот"),
+                               QStringLiteral("Сделать скриншот"), false,
+                               QStyle::SP_DialogSaveButton);
+        connect(AdvGlowButton24, &QToolButton::clicked, this, [this] { zoom_.AdvGlowButton26Click(); });
+        connect(AdvGlowButton48, &QToolButton::clicked, this, [this] { zoom_.AdvGlowButton25Click(); });
+        connect(TeButton5, &QToolButton::clicked, &view_, &MapView::TeButton5Click);
+    }
+    auto* btLevel = qobject_cast<QToolButton*>(child("btLevel"));
+    pmLevel = new QMenu(form_);
+    pmLevel->setObjectName(QStringLiteral("pmLevel"));
+    for (int tag = 1; tag <= 24; ++tag) {
+        QAction* a = pmLevel->addAction(QStringLiteral("%1").arg(tag, 2, 10, QLatin1Char('0')));
+        a->setObjectName(QStringLiteral("N%1").arg(tag, 2, 10, QLatin1Char('0')) + QLatin1Char('1'));
+        a->setData(tag);
+        levelItems[size_t(tag - 1)] = a;
+        connect(a, &QAction::triggered, this, [this, tag] { zoom_.N011Click(tag); });
+    }
+    if (btLevel) {
+        connect(btLevel, &QToolButton::clicked, this, [this, btLevel] {
+            pmLevel->popup(btLevel->mapToGlobal(QPoint(2, 20)));
+        });
+    }
+}
+
+void MapControls::buildLayers()
+{
+    const struct {
+        const char* toolbar;
+        std::vector<SwitchRow> rows;
+        OptionPanel panel;
+    } bars[] = {
+        {"AdvToolBar15", {{"rb1", "Спутник"}, {"rb2", "Гибрид"}, {"rb3", "Карта"}}, OptionPanel::Google},
+        {"AdvToolBar6", {{"chIngit", "Navitel"}, {"rb5", "Растровые"}, {"chVector", "Векторные"}},
+         OptionPanel::Other},
+        {"AdvToolBar14", {{"chYahoo1", "Спутник"}, {"chYahoo2", "Гибрид"}, {"chYahoo3", "Карта"}},
+         OptionPanel::None},
+        {"AdvToolBar8", {{"chYandex1", "Спутник"}, {"chYandex2", "Гибрид"}, {"chYandex3", "Карта"}},
+         OptionPanel::Yandex},
+        {"AdvToolBar7", {{"chWiki1", "Карта"}, {"chWiki2", "Гибрид"}, {"chWiki3", "Вектор"}},
+         OptionPanel::Wiki},
+        {"AdvToolBar12", {{"chOSM", "mapsurfer"}, {"chOSM2", "Cycle"}, {"chOSM3", "MAPNIK"}},
+         OptionPanel::None},
+        {"AdvToolBar9", {{"chMa1", "Спутник"}, {"chMa2", "Карта"}}, OptionPanel::None},
+        {"AdvToolBar11", {{"chKs2", "Карта"}, {"chKs1", "Спутник"}}, OptionPanel::None},
+        {"AdvToolBar10", {{"chVe1", "Спутник"}, {"chVe2", "Карта"}}, OptionPanel::None},
+    };
+    const struct {
+        OptionPanel panel;
+        std::vector<SwitchRow> rows;
+    } panels[] = {
+        {OptionPanel::Google, {{"rb4", "Рельеф"}, {"chWiki", "Wikipedia"}, {"chPhoto", "Фото (Panoramio)"}}},
+        {OptionPanel::Other,
+         {{"chGu", "Gurtam"}, {"chEA", "eAtlas"}, {"chRel", "Рельеф"}, {"chMM", "multimap"},
+          {"chGrad", "Координатная сетка"}, {"chTele", "Tele Atlas"}}},
+        {OptionPanel::Yandex,
+         {{"chYandex4", "Яндекс - народная карта"}, {"chYandex5", "Народная карта - гибрид"},
+          {"chYandex6", "Народная карта - вектор"}}},
+        {OptionPanel::Wiki, {}},
+    };
+
+    const auto makeSwitch = [this](QWidget* parent, const SwitchRow& row) {
+        const int index = layerSwitchIndex(QString::fromLatin1(row.name));
+        if (index < 0)
+            return;
+        const LayerSwitchInfo& info = layerSwitches()[size_t(index)];
+        QAbstractButton* b = nullptr;
+        if (info.kind == SwitchKind::Base) {
+            auto* r = new QRadioButton(QString::fromUtf8(row.caption), parent);
+            r->setAutoExclusive(false);  // the sixteen lie on different tool bars
+            b = r;
+        } else {
+            b = new QCheckBox(QString::fromUtf8(row.caption), parent);
+        }
+        b->setObjectName(QString::fromLatin1(row.name));
+        if (parent->layout())
+            parent->layout()->addWidget(b);
+        layerButtons[b->objectName()] = b;
+        const QString name = b->objectName();
+        connect(b, &QAbstractButton::clicked, this, [this, name](bool checked) {
+            layers_.click(name, checked);
+            syncLayers();
+        });
+    };
+
+    for (const auto& bar : bars) {
+        auto* group = qobject_cast<QGroupBox*>(child(bar.toolbar));
+        if (!group)
+            continue;
+        auto* column = new QWidget(group);
+        auto* v = new QVBoxLayout(column);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        for (const SwitchRow& row : bar.rows)
+            makeSwitch(column, row);
+        group->layout()->addWidget(column);
+        if (bar.panel != OptionPanel::None) {
+            auto* option = new QToolButton(group);
+            option->setObjectName(QString::fromLatin1(bar.toolbar) + QStringLiteral("Option"));
+            option->setText(QStringLiteral("..."));
+            option->setAutoRaise(true);
+            group->layout()->addWidget(option);
+            const OptionPanel panel = bar.panel;
+            connect(option, &QToolButton::clicked, this, [this, panel] {
+                layers_.optionClick(panel);
+                syncOptionPanels();
+            });
+        }
+    }
+    for (const auto& p : panels) {
+        QWidget* frame = child(optionPanelName(p.panel));
+        if (!frame)
+            continue;
+        if (!frame->layout()) {
+            auto* v = new QVBoxLayout(frame);
+            v->setContentsMargins(6, 6, 6, 6);
+            v->setSpacing(2);
+        }
+        for (const SwitchRow& row : p.rows)
+            makeSwitch(frame, row);
+        frame->adjustSize();
+    }
+
+    if (ribbon_) {
+        imLayers = new QLabel(ribbon_);
+        imLayers->setObjectName(QStringLiteral("imLayers"));
+        imLayers->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        imLayers->installEventFilter(this);
+        imLayers->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void MapControls::buildMenu()
+{
+    pmMain = new QMenu(form_);
+    pmMain->setObjectName(QStringLiteral("pmMain"));
+    const auto item = [this](const char* name, const QString& caption) {
+        QAction* a = pmMain->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    itPoint1 = item("itPoint1", QStringLiteral("Начальная точка"));
+    itPoint2 = item("itPoint2", QStringLiteral("Конечная точка"));
+    itKvitMessHalvorn = item("itKvitMessHalvorn", QStringLiteral("Квитировать сообщение Halvorn"));
+    pmMain->addSeparator();
+    itScroll = item("itScroll", QStringLiteral("Кнопки скроллинга"));
+    itDopInfo = item("itDopInfo", QStringLiteral("Доп.информация"));
+    itPoint1->setEnabled(false);
+    itPoint2->setEnabled(false);
+    itKvitMessHalvorn->setEnabled(false);
+    connect(itScroll, &QAction::triggered, this, [this] { zoom_.itScrollClick(); });
+    connect(itDopInfo, &QAction::triggered, this, [this] { zoom_.itDopInfoClick(); });
+}
+
+bool MapControls::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == imLayers && event->type() == QEvent::MouseButtonPress && ribbon_)
+        ribbon_->setCurrentIndex(2);
+    return QObject::eventFilter(watched, event);
+}
+
+void MapControls::popupMenu(const QPoint& globalPos)
+{
+    if (pmMain)
+        pmMain->popup(globalPos);
+}
+
+void MapControls::setMenuCheck(QAction* item, bool on)
+{
+    if (item && form_)
+        item->setIcon(on ? checkMark(form_) : QIcon());
+}
+
+void MapControls::syncNavigation()
+{
+    for (int i = 0; i < 3; ++i)
+        if (QToolButton* b = btNavigation[size_t(i)]) {
+            const QSignalBlocker block(b);
+            b->setChecked(mouse_.navigation[size_t(i)]);
+        }
+}
+
+void MapControls::syncLayers()
+{
+    for (auto& [name, b] : layerButtons) {
+        const QSignalBlocker block(b);
+        b->setChecked(layers_.checked(name));
+        b->setEnabled(layers_.enabled(name));
+    }
+}
+
+void MapControls::syncStrip()
+{
+    if (!ribbon_)
+        return;
+    const int mapsPage = 2;
+    if (ribbon_->count() > mapsPage)
+        ribbon_->setTabText(mapsPage, layers_.pageCaption());
+    if (!imLayers)
+        return;
+    const std::vector<int>& icons = layers_.stripIcons();
+    if (icons.empty()) {
+        imLayers->hide();
+        return;
+    }
+    QImage strip(layers_.stripWidth(), kLayerIconSize, QImage::Format_RGB32);
+    strip.fill(colourFromBgr(kLayerStripTransparent));
+    {
+        QPainter p(&strip);
+        for (size_t i = 0; i < icons.size(); ++i)
+            p.drawImage(QPoint(kLayerIconSize * int(i), 1), layerIcon(icons[i]));
+    }
+    QPixmap pixmap = QPixmap::fromImage(strip);
+    pixmap.setMask(pixmap.createMaskFromColor(colourFromBgr(kLayerStripTransparent)));
+    imLayers->setPixmap(pixmap);
+    imLayers->resize(strip.size());
+    // Over the leading blanks of the third page's caption.
+    const QRect tab = ribbon_->tabBar()->tabRect(mapsPage);
+    const QPoint at = ribbon_->tabBar()->mapTo(ribbon_, tab.topLeft());
+    imLayers->move(at.x() + 8, at.y() + (tab.height() - kLayerIconSize) / 2);
+    imLayers->show();
+    imLayers->raise();
+}
+
+void MapControls::syncOptionPanels()
+{
+    for (OptionPanel p : {OptionPanel::Google, OptionPanel::Other, OptionPanel::Wiki, OptionPanel::Yandex}) {
+        QWidget* frame = child(optionPanelName(p));
+        if (!frame)
+            continue;
+        if (layers_.openPanel() != p) {
+            frame->hide();
+            continue;
+        }
+        const char* toolbar = p == OptionPanel::Google  ? "AdvToolBar15"
+                              : p == OptionPanel::Other ? "AdvToolBar6"
+                              : p == OptionPanel::Wiki  ? "AdvToolBar7"
+                                                        : "AdvToolBar8";
+        int left = optionPanelOffset(p);
+        if (QWidget* bar = child(toolbar))
+            left += bar->mapTo(form_, QPoint(0, 0)).x();
+        frame->move(left, kOptionPanelTop);
+        frame->show();
+        frame->raise();
+    }
+}
+
+void MapControls::setLevelCaption(int level)
+{
+    if (auto* btLevel = qobject_cast<QToolButton*>(child("btLevel")))
+        btLevel->setText(QString::number(level));
+}
+
+void MapControls::setCheckedLevel(int level)
+{
+    for (int tag = 1; tag <= 24; ++tag)
+        setMenuCheck(levelItems[size_t(tag - 1)], tag == level);
+}
+
+void MapControls::setScrollPositions(int tileX, int tileY)
+{
+    const bool busy = zoom_.scrollBarsBusy;
+    zoom_.scrollBarsBusy = true;
+    sbHor->setValue(tileX);
+    sbVer->setValue(tileY);
+    zoom_.scrollBarsBusy = busy;
+}
+
+void MapControls::setScrollMaximum(int maximum)
+{
+    const bool busy = zoom_.scrollBarsBusy;
+    zoom_.scrollBarsBusy = true;
+    sbHor->setMaximum(maximum);
+    sbVer->setMaximum(maximum);
+    zoom_.scrollBarsBusy = busy;
+}
+
+void MapControls::showScrollBars(bool visible)
+{
+    sbHor->setVisible(visible);
+    sbVer->setVisible(visible);
+}
+
+}  // namespace corvane

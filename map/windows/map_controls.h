@@ -1,0 +1,98 @@
+#pragma once
+// The main window's controls of the map: the map picture with its two
+// scroll bars, the navigation buttons on the three ribbon pages, the zoom
+// buttons and the level menu on btLevel, the screenshot button, the base-map
+// radio buttons and overlay boxes of the "Карты" page with their option
+// panels and the icon strip, and the map's popup menu pmMain.
+//
+// The controls are built into the frame's ribbon groups and floating panels
+// (found by object name) and carry their documented object names. They only
+// pass clicks to the map logic and show its state.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <map>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace corvane {
+
+class LayersPanel;
+class MapMouse;
+class MapView;
+class ZoomControl;
+
+class MapControls : public QObject {
+    Q_OBJECT
+public:
+    // form: the main window (its ribbon `MainPager`, its groups and panels).
+    MapControls(QWidget* form, MapView& view, MapMouse& mouse, ZoomControl& zoom,
+                LayersPanel& layers);
+
+    // The widget that goes into the map area: the picture and the scroll bars.
+    QWidget* area() const { return area_; }
+
+    std::array<QToolButton*, 3> btNavigation{};  // btNavigation, _2 (Tag 1), _3 (Tag 2)
+    QToolButton* AdvGlowButton24 = nullptr;      // zoom out
+    QToolButton* AdvGlowButton48 = nullptr;      // zoom in
+    QToolButton* TeButton5 = nullptr;            // screenshot
+    QMenu* pmLevel = nullptr;
+    std::array<QAction*, 24> levelItems{};       // N011 .. N241
+    QMenu* pmMain = nullptr;
+    QAction* itPoint1 = nullptr;
+    QAction* itPoint2 = nullptr;
+    QAction* itKvitMessHalvorn = nullptr;
+    QAction* itScroll = nullptr;
+    QAction* itDopInfo = nullptr;
+    QScrollBar* sbHor = nullptr;
+    QScrollBar* sbVer = nullptr;
+    QLabel* imLayers = nullptr;
+    // The base-map radio buttons and overlay boxes by object name.
+    std::map<QString, QAbstractButton*> layerButtons;
+
+    // -- the widgets follow the logic --
+    void syncNavigation();
+    void syncLayers();
+    void syncStrip();
+    void syncOptionPanels();
+    void setLevelCaption(int level);
+    void setCheckedLevel(int level);
+    void setScrollPositions(int tileX, int tileY);
+    void setScrollMaximum(int maximum);
+    void showScrollBars(bool visible);
+    void setMenuCheck(QAction* item, bool on);
+
+    // The popup menu of the picture at a screen position.
+    void popupMenu(const QPoint& globalPos);
+
+protected:
+    // A click on the icon strip opens the third ribbon page.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildArea();
+    void buildNavigation();
+    void buildZoom();
+    void buildLayers();
+    void buildMenu();
+    QWidget* child(const char* name) const;
+
+    QPointer<QWidget> form_;
+    MapView& view_;
+    MapMouse& mouse_;
+    ZoomControl& zoom_;
+    LayersPanel& layers_;
+    QWidget* area_ = nullptr;
+    QTabWidget* ribbon_ = nullptr;
+};
+
+}  // namespace corvane

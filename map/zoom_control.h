@@ -1,0 +1,132 @@
+#pragma once
+// Zoom, scrolling and the centre of the map view: the zoom buttons and the
+// level menu (with the five-frame animated zoom), the smooth scroll towards
+// a point, the two scroll bars, the centre marker with the scale and
+// coordinates box, the switches for the scroll bars and the scale box, and
+// the saved pixels under the small box in the map's corner.
+//
+// The view stays centred on (curLon, curLat) of the renderer at curZoom.
+// Animation frames are drawn from the renderer's off-screen picture only,
+// never from tiles; the full redraw follows once at the end. Main thread
+// only; the widgets call in and follow through the hooks.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+#include "shell/settings.h"
+
+class QPainter;
+
+namespace corvane {
+
+class MapRenderer;
+
+// The overlay box in the map's top-left corner (the busy box of long
+// operations).
+inline constexpr int kOverlayBoxWidth = 170;
+inline constexpr int kOverlayBoxHeight = 40;
+inline constexpr int kOverlayBoxTop = 5;
+inline constexpr int kOverlayBoxLeftStart = 5;
+
+// Frames of the animated zoom.
+inline constexpr int kZoomFrames = 5;
+
+// Copies the renderer's off-screen picture into the visible picture with
+// its content moved by (ox, oy) pixels (what a drag or a slide shows).
+// Parts outside the off-screen picture are black.
+void drawShiftedView(MapRenderer& map, int ox, int oy);
+
+// The alpha of the centre marker: 255 - 25 * step, modulo 256.
+int centreMarkerAlpha(int centerAlpha);
+
+struct ZoomHooks {
+    std::function<void(int level)> setLevelCaption;  // btLevel's caption
+    std::function<void(int level)> setCheckedLevel;  // pmLevel: image 85 on item `level` only
+    std::function<bool()> playerRunning;             // tmPlayer runs
+    std::function<void(bool running)> lampsTimer;    // stop / restart tmLamps
+    std::function<bool()> viewJumpPending;           // a bookmark jump redraws by itself
+    std::function<void()> repaint;                   // repaint the picture now
+    std::function<void()> repaintWindow;             // repaint the main window, pump messages
+    // The scroll bars: maximum (tiles per side) and visibility.
+    std::function<void(int maximum)> setScrollMaximum;
+    std::function<void(bool visible)> showScrollBars;
+    // The menu items and option boxes that mirror scrollButtons and
+    // scaleExtraInfo.
+    std::function<void(bool on)> scrollButtonsChanged;
+    std::function<void(bool on)> scaleExtraInfoChanged;
+    std::function<void()> save_params;
+    std::function<void()> resetOverlayBox;  // overlayBoxLeft back to 5
+};
+
+class ZoomControl {
+public:
+    ZoomControl(MapRenderer& map, Settings& settings);
+
+    ZoomHooks hooks;
+
+    // The level shown on btLevel (what change_level applies).
+    int levelShown() const { return levelShown_; }
+    void setLevelShown(int level);
+    // The level item of pmLevel carrying the check mark (0: none).
+    int checkedLevel() const { return checkedLevel_; }
+
+    // Held while the scroll bars are set in code: their change handler
+    // does nothing then.
+    bool scrollBarsBusy = false;
+
+    // -- handlers --
+    void AdvGlowButton26Click();  // zoom out
+    void AdvGlowButton25Click();  // zoom in
+    void N011Click(int tag);      // a level item of pmLevel (tag 1..24)
+    void change_level();
+    void chlevel();
+    // Smooth scroll of the picture towards a point; the caller makes the
+    // point current and redraws afterwards.
+    void animate_screen(double lon, double lat);
+    // A scroll bar moved: the current point becomes the north-west corner of
+    // the tile the bars point at.
+    void sbHorChange(int horizontal, int vertical);
+    void itScrollClick();
+    void itDopInfoClick();
+
+    // refresh_center: the centre marker and, with scaleExtraInfo, the scale
+    // and coordinates box, drawn on the picture.
+    void refresh_center(QImage& picture);
+    void refresh_center(QPainter& canvas, QSize size);
+
+    // The texts of the scale box: average, vertical, horizontal distance.
+    struct ScaleTexts {
+        QString average;
+        QString vertical;
+        QString horizontal;
+        QString latitude;
+        QString longitude;
+    };
+    ScaleTexts scaleTexts(QSize size) const;
+
+    // -- the corner box --
+    int overlayBoxLeft = kOverlayBoxLeftStart;
+    QRect overlayBox() const;
+    void get_buf_panel();
+    void put_buf_panel(bool release);
+    bool panelBufferSaved() const { return panelBufferSaved_; }
+
+    // Frames the last animation drew (checks).
+    int lastAnimationFrames() const { return lastFrames_; }
+
+private:
+    void repaint();
+
+    MapRenderer& map_;
+    Settings& settings_;
+    int levelShown_ = 0;
+    int checkedLevel_ = 0;
+    QImage panelBuffer_;
+    bool panelBufferSaved_ = false;
+    int lastFrames_ = 0;
+};
+
+}  // namespace corvane
