@@ -1,8 +1,13 @@
 #include "analysis/stops.h"
 
+#include "map/projection.h"
+#include "monitor/map_pictures.h"
+#include "monitor/track_drawing.h"
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/local_time.h"
+#include "shell/seams.h"
+#include "shell/settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +120,56 @@ void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result
         result.points.push_back(pseudoPoint(r, kCodeParking, idObj, ctx, result.points));
     for (const crd_st& r : result.stops)
         result.points.push_back(pseudoPoint(r, kCodeStop, idObj, ctx, result.points));
+}
+
+StopsFn selectionStops(const StopsContext& ctx)
+{
+    return [ctx](const TrackPoints& positions, double localStart, double localEnd) {
+        arrayof_stops r;
+        refresh_stops_and_parkings(positions, r, localStart, localEnd, ctx);
+        StopsOutcome o;
+        o.points = std::move(r.points);
+        o.parkings = std::move(r.parkings);
+        o.stops = std::move(r.stops);
+        return o;
+    };
+}
+
+StopMarksLayer::StopMarksLayer(const Selection& selection, TrackLayer& track, const Settings& settings)
+    : selection_(selection), track_(track), settings_(settings)
+{
+}
+
+void StopMarksLayer::refresh_stop(QPainter& canvas, qint64 originX, qint64 originY)
+{
+    if (selection_.stopMarks.empty())
+        return;
+    const std::optional<double> reference = track_.standstillReference();
+    const int zoom = track_.currentZoom();
+    const int base = track_.currentBaseMapType();
+    for (const crd_st& m : selection_.stopMarks) {
+        if (reference && m.start() > *reference)
+            continue;
+        WorldPixel wp;
+        if (!calc_xy(m.lon, m.lat, zoom, base, wp))
+            continue;
+        const QPoint q(clampToInt32(wp.x - originX), clampToInt32(wp.y - originY));
+        if (settings_.showStopSigns) {
+            if (zoom >= 15)
+                canvas.drawImage(q - QPoint(12, 12), mapPicture(PictureList::ImSigns, 1));
+            else
+                canvas.drawImage(q - QPoint(4, 4), mapPicture(PictureList::ImSSign, 1));
+        } else if (settings_.hideTrackNodes) {
+            canvas.drawImage(q - QPoint(2, 2), mapPicture(PictureList::Lamps2, 1));
+        } else {
+            canvas.drawImage(q - QPoint(4, 4), mapPicture(PictureList::Lamps, 1));
+        }
+    }
+}
+
+void StopMarksLayer::connectSeams(Seams& seams)
+{
+    seams.analysis.refresh_stop.set([this](QPainter& c, int x, int y) { refresh_stop(c, x, y); });
 }
 
 }  // namespace corvane

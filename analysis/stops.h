@@ -14,6 +14,8 @@
 // coordinates, or when it is the oldest point and a position; otherwise a
 // stop. With dupStops, overlapping standstills of one class merge.
 #include "monitor/gps_point.h"
+#include "monitor/selection.h"
+#include "monitor/selection_run.h"
 
 #include <QPainter>
 
@@ -42,5 +44,30 @@ struct StopsContext {
 // pool of `points`.
 void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result, double periodStart,
                                 double periodEnd, const StopsContext& ctx);
+
+// The stop detection as the selection calls it (SelectionRequest::stops),
+// with the values of `ctx` taken when the request is made.
+StopsFn selectionStops(const StopsContext& ctx);
+
+struct Settings;
+struct Seams;
+class TrackLayer;
+
+// `refresh_stop`: the marks of the selection's stops (stopMarks) that
+// began by the player's point (all of them while the whole track is
+// drawn): with showStopSigns the stop sign (24 x 24 from zoom 15 on, 8 x 8
+// below), otherwise the stop lamp (4 x 4 with hideTrackNodes, else 8 x 8).
+class StopMarksLayer {
+public:
+    StopMarksLayer(const Selection& selection, TrackLayer& track, const Settings& settings);
+    void refresh_stop(QPainter& canvas, qint64 originX, qint64 originY);
+    // Fills the analysis seam refresh_stop.
+    void connectSeams(Seams& seams);
+
+private:
+    const Selection& selection_;
+    TrackLayer& track_;
+    const Settings& settings_;
+};
 
 }  // namespace corvane

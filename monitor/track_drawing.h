@@ -124,6 +124,10 @@ public:
     int lastRasterisedLegs() const { return lastRasterised_; }
     int lastVisibleLegs() const { return lastVisibleLegs_; }
 
+    // The zoom and base map the layers draw at.
+    int currentZoom() const { return zoom(); }
+    int currentBaseMapType() const { return baseMapType(); }
+
     // Forgets every cache (the settings that style the legs changed).
     void invalidate();
 
