@@ -4,12 +4,21 @@
 // incoming-messages button and the "-at" switch.
 #include "intake/source_modes.h"
 
+#include "intake/windows/source_mode_buttons.h"
+#include "intake/windows/tfm_mess_gps.h"
+#include "shell/app.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tform1.h"
+
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QStringList>
 #include <QTimer>
 
@@ -318,6 +327,73 @@ TEST(SourceModeSwitch, AutoTrackingIsRequestedInAnyCase)
     EXPECT_FALSE(autoTrackingRequested({"-a", "at", "--at"}));
     EXPECT_EQ(manualRetryDelayMs(1), 1000);
     EXPECT_EQ(manualRetryDelayMs(40), 5000);
+}
+
+
+TEST(SourceModeButtonsWindow, TheSwitchLocksThePeriodControlsOnlyWhenTheSourceConnects)
+{
+    QTemporaryDir dir;
+    App app;
+    app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+    auto* form = new TForm1(app);
+    app.addWindow(form);
+    SourceModeButtons buttons(app, *form);
+    ASSERT_NE(buttons.btMessGPS(), nullptr);
+    EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("btMessGPS")), buttons.btMessGPS());
+
+    app.settings.dataSource = 3;
+    bool active = false;
+    buttons.modes.hooks.trackerServerActive = [&] { return active; };
+
+    // The tracker server is not running: the button pops up, nothing else changes.
+    form->btAutoTracking->click();
+    EXPECT_FALSE(form->btAutoTracking->isChecked());
+    EXPECT_FALSE(app.session.autoTracking);
+    EXPECT_TRUE(form->btSelect->isEnabled());
+
+    active = true;
+    form->status->setPanelText(6, QStringLiteral("7"));
+    form->btAutoTracking->click();
+    EXPECT_TRUE(form->btAutoTracking->isChecked());
+    EXPECT_TRUE(app.session.autoTracking);
+    EXPECT_TRUE(form->status->panelText(6).isEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{form->btSelect, form->btDownRemote, form->btObjects,
+                                                      form->dtpB_date, form->dtpE_time, form->btMenu})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+
+    form->btAutoTracking->click();
+    EXPECT_FALSE(app.session.autoTracking);
+    EXPECT_TRUE(form->btSelect->isEnabled());
+
+    // The start-up's "-at" switch goes through the seam and presses the button.
+    app.seams.intake.btAutoTrackingClick(true);
+    EXPECT_TRUE(form->btAutoTracking->isChecked());
+    EXPECT_TRUE(app.session.autoTracking);
+    app.seams.intake.btAutoTrackingClick(false);
+    EXPECT_FALSE(form->btAutoTracking->isChecked());
+}
+
+TEST(SourceModeButtonsWindow, TheMessagesButtonShowsTheWindowAndPopsUpWhenItCloses)
+{
+    QTemporaryDir dir;
+    App app;
+    app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+    auto* form = new TForm1(app);
+    app.addWindow(form);
+    SourceModeButtons buttons(app, *form);
+    TfmMessGps window;
+    buttons.setMessagesWindow(&window);
+    bool logOn = false;
+    buttons.modes.hooks.setMessageLog = [&](bool on) { logOn = on; };
+
+    buttons.btMessGPS()->click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(logOn);
+    window.close();
+    EXPECT_FALSE(buttons.btMessGPS()->isChecked());
+    EXPECT_FALSE(logOn);
+    EXPECT_FALSE(buttons.state.messagesWindowDown);
 }
 
 }  // namespace

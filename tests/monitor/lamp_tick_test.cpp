@@ -5,8 +5,22 @@
 #include "monitor/lamp_tick.h"
 
 #include "shell/session.h"
+#include "monitor/windows/lamp_globe.h"
+#include "monitor/windows/lamp_overlay.h"
+#include "monitor/windows/lamp_pictures.h"
+#include "monitor/windows/lamp_sounds.h"
+#include "monitor/windows/lamp_wiring.h"
+#include "shell/app.h"
+#include "shell/drawing.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tform1.h"
 #include "shell/settings.h"
 
+#include <QComboBox>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtEndian>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -331,6 +345,129 @@ TEST_F(LampTickTest, TheGlobeTurnsThroughFiftyFourPictures)
     ticks(3);
     EXPECT_EQ(globeUpdates, 55);
     EXPECT_EQ(tick.state().globeFrame, 4);  // turns on while hidden
+}
+
+}  // namespace
+}  // namespace corvane
+
+// ---- the windows: the overlay paints the frame, the wiring joins the
+// timers to the main window ----
+
+
+
+namespace corvane {
+namespace {
+
+TEST_F(LampTickTest, TheOverlayPaintsWhatTheLastTickRecorded)
+{
+    QWidget view;
+    view.resize(200, 200);
+    LampOverlay overlay(tick, [](const GeoPoint& g) { return QPointF(g.lon, g.lat); }, &view);
+    EXPECT_EQ(overlay.size(), QSize(200, 200));
+
+    link.linkFailed = true;
+    tick.inputs.carPosition = [] { return std::optional<GeoPoint>(GeoPoint{100, 120}); };
+    tick.inputs.halvornEvents = [] {
+        HalvornMark inside{1, {60, 60}, true, false, 0};
+        HalvornMark offLeft{2, {4, 60}, true, false, 0};  // x - 8 = -4: not drawn
+        return QList<HalvornMark>{inside, offLeft};
+    };
+    ticks(2);  // link lamp phase 2: picture 19
+    ASSERT_EQ(tick.frame().linkPicture, 19);
+
+    QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        overlay.paintFrame(p);
+    }
+    EXPECT_NE(qAlpha(canvas.pixel(16, 16)), 0);    // the lamp in the corner
+    EXPECT_NE(qAlpha(canvas.pixel(100, 124)), 0);  // the car body around its point
+    EXPECT_NE(qAlpha(canvas.pixel(60, 60)), 0);    // the event marker
+    EXPECT_EQ(qAlpha(canvas.pixel(4, 60)), 0);
+    EXPECT_EQ(qAlpha(canvas.pixel(190, 10)), 0);
+}
+
+TEST(LampWindows, OutlinedTextIsGreenInsideBlack)
+{
+    QImage canvas(120, 30, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    QFont font;
+    font.setPixelSize(20);
+    p.setFont(font);
+    drawOutlinedText(p, 5, 3, QStringLiteral("IIII"));
+    p.end();
+    int green = 0;
+    int black = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb c = canvas.pixel(x, y);
+            green += qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60;
+            black += qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40;
+        }
+    EXPECT_GT(green, 10);
+    EXPECT_GT(black, 10);
+}
+
+TEST(LampWindows, TheGlobeShowsTheFrameOnBlack)
+{
+    Settings settings;
+    Session session;
+    LinkState link;
+    LampTick tick(settings, session, link);
+    LampGlobe globe(tick);
+    QImage canvas(globe.size(), QImage::Format_ARGB32);
+    QPainter p(&canvas);
+    globe.paintGlobe(p);
+    p.end();
+    EXPECT_EQ(canvas.pixel(2, 80), qRgb(0, 0, 0));
+    EXPECT_NE(canvas.pixel(100, 81), qRgb(0, 0, 0));
+}
+
+TEST(LampWindows, SoundsAreWaveFiles)
+{
+    for (int i = 0; i < LampSounds::kCount; ++i) {
+        const QByteArray wav = LampSounds::waveBytes(i);
+        EXPECT_TRUE(wav.startsWith("RIFF")) << i;
+        EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt ")) << i;
+        EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 4), quint32(wav.size() - 8)) << i;
+        EXPECT_GT(wav.size(), 1000) << i;
+    }
+}
+
+TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
+{
+    QTemporaryDir dir;
+    App app;
+    app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+    auto* form = new TForm1(app);
+    app.addWindow(form);
+    SourceState state;
+    LinkState link;
+    LampWiring wiring(app, *form, state, link);
+    std::vector<int> sounds;
+    wiring.playSound = [&](int s) { sounds.push_back(s); };  // silent sink
+    wiring.lamps.inputs.alarmsUnacked = [] { return 1; };
+
+    // The countdown shows in panel 6 through the seam.
+    app.session.busy = false;
+    app.session.autoTracking = true;
+    app.settings.autoTrackPeriod = 3;
+    form->btAutoTracking->setChecked(true);
+    app.seams.monitor.tmTrackingTimer();
+    EXPECT_EQ(form->status->panelText(6), QStringLiteral("Автотрекинг, осталось:3секунд"));
+
+    // The alarm button blinks in set A while it has unacknowledged alarms.
+    form->btAlarm->setEnabled(true);
+    for (int i = 0; i < 30; ++i)
+        app.seams.monitor.tmLampsTimer();
+    EXPECT_EQ(form->btAlarm->styleSheet(), LampWiring::blinkStyle(kBlinkSetB, &kBlinkSetB));
+    EXPECT_TRUE(form->btAlarm->styleSheet().contains(bgrToColor(kBlinkSetB.colour).name()));
+    EXPECT_EQ(sounds, std::vector<int>{1});
+
+    // The globe sits in its panel.
+    EXPECT_NE(form->paGlobus->findChild<LampGlobe*>(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "intake/windows/source_mode_buttons.h"
+
+#include "intake/windows/tfm_mess_gps.h"
+#include "shell/app.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tform1.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLayout>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+
+namespace corvane {
+namespace {
+
+// The controls the tracking switch locks, by objectName.
+const char* const kPeriodControls[] = {"btObjects", "btDownRemote", "btSelect", "dtpB_date",
+                                       "dtpE_date", "dtpB_time", "dtpE_time", "btdate1",
+                                       "btdate2", "bttime1", "bttime2", "btMenu"};
+
+}  // namespace
+
+SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
+    : QObject(parent),
+      modes(app.settings, app.session, app.balloon, link, state,
+            [&app](const QString& line, bool append) { app.Memo_Lines_Add(line, append); }),
+      app_(app),
+      form_(&form)
+{
+    btMessGPS_ = form.findChild<QToolButton*>(QStringLiteral("btMessGPS"));
+    if (!btMessGPS_ && form.btDownRemote && form.btDownRemote->parentWidget()) {
+        QWidget* group = form.btDownRemote->parentWidget();
+        auto* b = new QToolButton(group);
+        b->setObjectName(QStringLiteral("btMessGPS"));
+        b->setText(QStringLiteral("Сообщения"));
+        b->setToolTip(QStringLiteral("Окно загрузчика сообщений"));
+        b->setIcon(b->style()->standardIcon(QStyle::SP_FileDialogListView));
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setMinimumWidth(64);
+        if (group->layout())
+            group->layout()->addWidget(b);
+        btMessGPS_ = b;
+    }
+
+    SourceModesHooks& h = modes.hooks;
+    h.setTrackingButton = [this](bool down) {
+        if (form_ && form_->btAutoTracking) {
+            const QSignalBlocker quiet(form_->btAutoTracking);
+            form_->btAutoTracking->setChecked(down);
+        }
+    };
+    h.enablePeriodControls = [this](bool enabled) { enablePeriodControls(enabled); };
+    h.setCountdownPanel = [this](const QString& text) {
+        if (form_ && form_->status)
+            form_->status->setPanelText(6, text);
+    };
+    h.enableObjectPicker = [this](bool enabled) {
+        if (form_ && form_->cbObjects)
+            form_->cbObjects->setEnabled(enabled);
+    };
+    h.processEvents = [] { QCoreApplication::processEvents(); };
+    h.reset_alarm = [&app] { app.seams.monitor.reset_alarm(); };
+    h.refresh_alarm = [&app] { app.seams.monitor.refresh_alarm(); };
+    h.showMessagesWindow = [this](bool shown) {
+        if (!window_)
+            return;
+        if (shown) {
+            window_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            window_->show();
+            window_->raise();
+        } else {
+            window_->close();
+        }
+    };
+
+    if (form.btAutoTracking)
+        connect(form.btAutoTracking, &QToolButton::clicked, this,
+                [this](bool down) { modes.btAutoTrackingClick(down); });
+    if (form.btDownRemote)
+        connect(form.btDownRemote, &QToolButton::clicked, this, [this] {
+            if (!app_.session.autoTracking)
+                modes.btDownRemoteClick();
+        });
+    if (btMessGPS_)
+        connect(btMessGPS_, &QToolButton::toggled, this, [this](bool down) { modes.btMessGPSClick(down); });
+
+    Seams& seams = app.seams;
+    seams.intake.btAutoTrackingClick.set([this](bool down) {
+        if (form_ && form_->btAutoTracking) {
+            const QSignalBlocker quiet(form_->btAutoTracking);
+            form_->btAutoTracking->setChecked(down);
+        }
+        modes.btAutoTrackingClick(down);
+    });
+    seams.intake.connect_remote2.set([this] { return modes.connect_remote2(); });
+}
+
+SourceModeButtons::~SourceModeButtons()
+{
+    app_.seams.intake.btAutoTrackingClick.reset();
+    app_.seams.intake.connect_remote2.reset();
+}
+
+QToolButton* SourceModeButtons::btMessGPS() const
+{
+    return btMessGPS_;
+}
+
+void SourceModeButtons::setMessagesWindow(TfmMessGps* window)
+{
+    window_ = window;
+    if (window)
+        connect(window, &TfmMessGps::closed, this, [this] {
+            if (btMessGPS_ && btMessGPS_->isChecked())
+                btMessGPS_->setChecked(false);
+        });
+}
+
+void SourceModeButtons::enablePeriodControls(bool enabled)
+{
+    if (!form_)
+        return;
+    for (const char* name : kPeriodControls)
+        if (auto* w = form_->findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setEnabled(enabled);
+}
+
+}  // namespace corvane

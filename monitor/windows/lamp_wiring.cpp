@@ -1,0 +1,162 @@
+#include "monitor/windows/lamp_wiring.h"
+
+#include "monitor/windows/lamp_globe.h"
+#include "monitor/windows/lamp_overlay.h"
+#include "monitor/windows/lamp_sounds.h"
+#include "monitor/windows/tfmstatobjects.h"
+#include "shell/app.h"
+#include "shell/drawing.h"
+#include "shell/windows/ribbon.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tform1.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+const char* const kAllButtons[3] = {"btAll", "btAll_2", "btAll_3"};
+const char* const kAlarmButtons[3] = {"btAlarm", "btAlarm_2", nullptr};
+
+QString gradient(const BlinkColours& c)
+{
+    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.5 %2, "
+                          "stop:0.5 %3, stop:1 %4)")
+        .arg(bgrToColor(c.colour).name(), bgrToColor(c.colourTo).name(), bgrToColor(c.mirror).name(),
+             bgrToColor(c.mirrorTo).name());
+}
+
+}  // namespace
+
+QString LampWiring::blinkStyle(const BlinkColours& checked, const BlinkColours* normal)
+{
+    QString style = QStringLiteral("QToolButton:checked { background: %1; }").arg(gradient(checked));
+    if (normal)
+        style += QStringLiteral(" QToolButton { background: %1; }").arg(gradient(*normal));
+    return style;
+}
+
+LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& link, QObject* parent)
+    : QObject(parent),
+      tracking(app.settings, app.session, state,
+               [&app](const QString& line, bool append) { app.Memo_Lines_Add(line, append); }),
+      lamps(app.settings, app.session, link),
+      app_(app),
+      form_(&form)
+{
+    Seams& seams = app.seams;
+
+    TrackingHooks& t = tracking.hooks;
+    t.trackingButtonDown = [this] { return form_ && form_->btAutoTracking && form_->btAutoTracking->isChecked(); };
+    t.statusBoardBusy = [&app] {
+        auto* board = app.window<TfmStatObjects>(u"fmStatObjects");
+        return board && board->statusBoardBusy;
+    };
+    t.setCountdownPanel = [this](const QString& text) {
+        if (form_ && form_->status)
+            form_->status->setPanelText(6, text);
+    };
+    t.enableObjectPicker = [this](bool enabled) {
+        if (form_ && form_->cbObjects)
+            form_->cbObjects->setEnabled(enabled);
+    };
+    t.processEvents = [] { QCoreApplication::processEvents(); };
+    t.reset_alarm = [&seams] { seams.monitor.reset_alarm(); };
+    t.refresh_alarm = [&seams] { seams.monitor.refresh_alarm(); };
+    t.refresh_screen = [&seams] { seams.map.refresh_screen(); };
+
+    LampInputs& in = lamps.inputs;
+    in.globeVisible = [this] { return form_ && form_->paGlobus && form_->paGlobus->isVisible(); };
+    in.alarmButtonEnabled = [this] { return form_ && form_->btAlarm && form_->btAlarm->isEnabled(); };
+    in.allButtonDown = [this] {
+        auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btAll")) : nullptr;
+        return b && b->isChecked();
+    };
+    in.statusBoardDown = [this] {
+        auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btStatObjects")) : nullptr;
+        return b && b->isChecked();
+    };
+    in.playerRunning = [this] { return form_ && form_->tmPlayer && form_->tmPlayer->isActive(); };
+
+    LampActions& a = lamps.actions;
+    a.refresh_mess_halvorn = [&seams] { seams.intake.refresh_mess_halvorn(); };
+    a.updateMap = [this] {
+        if (overlay_)
+            overlay_->update();
+    };
+    a.updateGlobe = [this] {
+        if (globe_)
+            globe_->update();
+    };
+    a.setCoordPanel = [this](const QString& text) {
+        if (form_ && form_->status)
+            form_->status->setPanelText(2, text);
+    };
+    a.playSound = [this](int sound) {
+        if (playSound)
+            playSound(sound);
+    };
+    a.blinkAllButton = [this](const BlinkColours& set) {
+        setStyle(activePageButton(kAllButtons), blinkStyle(set, nullptr));
+    };
+    a.blinkAlarmButton = [this](const BlinkColours& checked, const BlinkColours& normal) {
+        setStyle(activePageButton(kAlarmButtons), blinkStyle(checked, &normal));
+    };
+
+    playSound = [this](int sound) {
+        if (!sounds_)
+            sounds_ = std::make_unique<LampSounds>();
+        sounds_->play(sound);
+    };
+
+    if (form.paGlobus && !form.paGlobus->findChild<QWidget*>(QStringLiteral("imGlobus"))) {
+        globe_ = new LampGlobe(lamps, form.paGlobus);
+        if (!form.paGlobus->layout()) {
+            auto* layout = new QVBoxLayout(form.paGlobus);
+            layout->setContentsMargins(4, 4, 4, 4);
+        }
+        form.paGlobus->layout()->addWidget(globe_);
+    }
+
+    seams.monitor.tmTrackingTimer.set([this] { tracking.tmTrackingTimer(); });
+    seams.monitor.tmLampsTimer.set([this] { lamps.tmLampsTimer(); });
+}
+
+LampWiring::~LampWiring()
+{
+    app_.seams.monitor.tmTrackingTimer.reset();
+    app_.seams.monitor.tmLampsTimer.reset();
+    delete overlay_.data();
+}
+
+void LampWiring::attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint,
+                           std::function<int()> zoom)
+{
+    delete overlay_.data();
+    overlay_ = new LampOverlay(lamps, std::move(screenPoint), mapView);
+    overlay_->show();
+    lamps.inputs.zoom = std::move(zoom);
+}
+
+QToolButton* LampWiring::activePageButton(const char* const names[3]) const
+{
+    if (!form_ || !form_->MainPager)
+        return nullptr;
+    const int page = form_->MainPager->currentIndex();
+    if (page < 0 || page > 2 || !names[page])
+        return nullptr;
+    return form_->findChild<QToolButton*>(QString::fromLatin1(names[page]));
+}
+
+void LampWiring::setStyle(QToolButton* button, const QString& style)
+{
+    if (button && button->styleSheet() != style)
+        button->setStyleSheet(style);
+}
+
+}  // namespace corvane

@@ -1,0 +1,67 @@
+#pragma once
+// The tracking and lamp timers joined to the main window: the seams
+// `tmTrackingTimer` and `tmLampsTimer`, the countdown in status-bar panel 6,
+// the object picker, the wait globe in `paGlobus`, the overlay over the map
+// view, the blinking of the all-vehicles and alarm buttons and the alarm
+// sounds.
+//
+// What belongs to other parts of the program (the download, the selection,
+// the control points, the schedule graph, the point list, the security
+// program's events, the bookmarks, the primitives) stays in
+// `tracking.hooks`, `lamps.inputs` and `lamps.actions` for the program to
+// fill; the ones the seams already offer are filled here.
+#include "intake/source_modes.h"
+#include "monitor/lamp_tick.h"
+#include "monitor/tracking_timer.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QToolButton;
+
+namespace corvane {
+
+class App;
+class LampGlobe;
+class LampOverlay;
+class LampSounds;
+class TForm1;
+
+class LampWiring : public QObject {
+    Q_OBJECT
+public:
+    LampWiring(App& app, TForm1& form, SourceState& state, LinkState& link, QObject* parent = nullptr);
+    ~LampWiring() override;
+
+    TrackingTimer tracking;
+    LampTick lamps;
+
+    // Lays the overlay over the map view. `screenPoint` gives a position's
+    // pixel in the view; `zoom` the current zoom.
+    void attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint,
+                   std::function<int()> zoom);
+
+    LampOverlay* overlay() const { return overlay_; }
+    LampGlobe* globe() const { return globe_; }
+
+    // The alarm sounds (default: LampSounds; tests put a silent sink here).
+    std::function<void(int sound)> playSound;
+
+    // The button colours last set, for the blinking (and tests).
+    static QString blinkStyle(const BlinkColours& checked, const BlinkColours* normal);
+
+private:
+    QToolButton* activePageButton(const char* const names[3]) const;
+    void setStyle(QToolButton* button, const QString& style);
+
+    App& app_;
+    QPointer<TForm1> form_;
+    QPointer<LampOverlay> overlay_;
+    QPointer<LampGlobe> globe_;
+    std::unique_ptr<LampSounds> sounds_;
+};
+
+}  // namespace corvane
