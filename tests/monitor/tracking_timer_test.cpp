@@ -4,6 +4,15 @@
 // the countdown.
 #include "monitor/tracking_timer.h"
 
+#include "intake/source_modes.h"
+#include "monitor/lamp_tick.h"
+#include "monitor/point_list_model.h"
+#include "monitor/selection_controller.h"
+#include "shell/daycount.h"
+#include "shell/form_defaults.h"
+#include "shell/message_balloon.h"
+#include "tests/intake/tracker_server_fixture.h"
+
 #include "shell/language.h"
 #include "shell/session.h"
 #include "shell/settings.h"
@@ -16,6 +25,11 @@
 
 namespace corvane {
 namespace {
+
+using test::build_tracker_packet;
+using test::position_record;
+using test::TrackerPacketFields;
+using test::TrackerPeer;
 
 std::string str(const QStringList& l)
 {
@@ -190,6 +204,110 @@ TEST_F(TrackingTimerTest, TheCountdownPausesWhileSomethingElseRuns)
         EXPECT_FALSE(timer.tmTrackingTimer()) << c.what;
         EXPECT_EQ(state.trackingCountdown, 5) << c.what;
     }
+}
+
+
+// The whole road in mode 3: a device sends, the tracker server stores, the
+// countdown runs out, the selected object's messages reload, the new point
+// is the checked first position and the car sprite stands on it.
+class TrackingRoad : public test::TrackerServerTest {};
+
+TEST_F(TrackingRoad, ADevicePacketReachesTheSelectionWithinOnePeriod)
+{
+    startServer();
+    constexpr quint16 kDevice = 345;
+    Settings settings;
+    settings.dataSource = 3;
+    settings.autoTrackPeriod = 2;
+    Session session;
+    session.busy = false;
+    MessageBalloon balloon;
+    LinkState link;
+    SourceState state;
+    SourceModes modes(settings, session, balloon, link, state);
+    modes.hooks.trackerServerActive = [&] { return server.isActive(); };
+    modes.btAutoTrackingClick(true);
+    ASSERT_TRUE(session.autoTracking);
+
+    Selection selection;
+    PointListModel points(selection);
+    SelectionController controller(selection);
+    controller.setTrackerBusyFlag(&server.busyFlag());
+    controller.hooks.connection = [&] { return config.database; };
+    controller.hooks.buildRequest = [&] {
+        SelectionRequest r;
+        r.objectIndex = 0;
+        r.idObj = kDevice;
+        r.dataSource = 3;
+        r.t1 = Now() - 2;
+        r.t2 = Now() + 1;
+        r.filter.filter = filterPreset(settings, 1);
+        r.filter.nowStored = Now();
+        r.filter.todayStart = double(qint64(Now()));
+        r.nowLocal = Now();
+        return std::optional<SelectionRequest>(r);
+    };
+    controller.hooks.applied = [&] { points.refresh_points_gps(); };
+
+    TrackingTimer timer(settings, session, state);
+    int redraws = 0;
+    timer.hooks.trackingButtonDown = [&] { return session.autoTracking; };
+    timer.hooks.btSelectClick = [&] {
+        controller.btSelectClick();
+        controller.waitIdle(20000);
+    };
+    timer.hooks.checkFirstPosition = [&] {
+        const auto& recs = selection.trackPoints.records();
+        for (size_t i = 0; i < recs.size(); ++i)
+            if (recs[i].isPosition()) {
+                points.setChecked(int(i), true);
+                break;
+            }
+        points.get_chPointsChecked();
+    };
+    timer.hooks.refresh_screen = [&] { ++redraws; };
+
+    LampTick lamps(settings, session, link);
+    lamps.inputs.carPosition = [&] {
+        return selection.carPosValid ? std::optional<GeoPoint>(GeoPoint{selection.carPosLon, selection.carPosLat})
+                                     : std::nullopt;
+    };
+    lamps.inputs.checkedPositions = [&] {
+        QVector<GeoPoint> out;
+        for (int i : points.checkedPointIndexes()) {
+            const TrackPoint& p = selection.trackPoints.records()[size_t(i)];
+            out.append({p.lon, p.lat});
+        }
+        return out;
+    };
+
+    // The device sends one position.
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    TrackerPacketFields fields;
+    fields.device = kDevice;
+    ASSERT_TRUE(peer.send(build_tracker_packet(fields, {position_record(Now() - 0.01, 7)})));
+    QByteArray reply;
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+
+    EXPECT_FALSE(timer.tmTrackingTimer());
+    EXPECT_FALSE(timer.tmTrackingTimer());
+    EXPECT_TRUE(selection.trackPoints.records().empty());
+    EXPECT_TRUE(timer.tmTrackingTimer());  // the third tick of a 2 s period reloads
+
+    ASSERT_EQ(selection.trackPoints.records().size(), 1u);
+    const TrackPoint& p = selection.trackPoints.records()[0];
+    EXPECT_TRUE(p.isPosition());
+    EXPECT_EQ(points.rowCount(), 1);
+    EXPECT_TRUE(points.isChecked(0));
+    EXPECT_EQ(redraws, 1);
+    EXPECT_FALSE(session.busy);
+
+    lamps.tmLampsTimer();
+    ASSERT_TRUE(lamps.frame().car);
+    EXPECT_EQ(lamps.frame().carPosition, (GeoPoint{p.lon, p.lat}));
+    ASSERT_EQ(lamps.frame().checkedMarks.size(), 1);
+    EXPECT_EQ(lamps.frame().checkedMarks[0], (GeoPoint{p.lon, p.lat}));
 }
 
 }  // namespace
