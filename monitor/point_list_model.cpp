@@ -163,6 +163,15 @@ void PointListModel::invertAll()
     setAllChecks(2);
 }
 
+std::vector<int> PointListModel::checkedRows() const
+{
+    std::vector<int> rows;
+    for (size_t i = 0; i < checks_.size(); ++i)
+        if (checks_[i])
+            rows.push_back(int(i));
+    return rows;
+}
+
 const std::vector<int>& PointListModel::get_chPointsChecked()
 {
     checkedPositions_.clear();

@@ -54,6 +54,9 @@ public:
     void uncheckAll();
     void invertAll();
 
+    // Every checked row, ascending.
+    std::vector<int> checkedRows() const;
+
     // get_chPointsChecked: the rows of checked positions, rebuilt.
     const std::vector<int>& get_chPointsChecked();
     const std::vector<int>& checkedPointIndexes() const { return checkedPositions_; }

@@ -1,0 +1,45 @@
+#pragma once
+// The contents of the side panel `paGPS` ("SAT-данные"): the point list
+// `chPoints` over the PointListModel, drawn row by row in the colours of
+// each message kind with its icon, and the buttons that check, uncheck,
+// invert and remove entries and centre the map on the current one. The
+// frame places the panel in its dock; the logic lives in the model and in
+// TrackMonitor.
+#include <QWidget>
+
+class QListView;
+class QToolButton;
+
+namespace corvane {
+
+class TrackMonitor;
+
+class PointListPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PointListPanel(TrackMonitor& monitor, QWidget* parent = nullptr);
+
+    QListView* chPoints = nullptr;
+    QToolButton* btLook = nullptr;      // "Перейти к выбранной точке"
+    QToolButton* TeButton21 = nullptr;  // "Выделить/подписать все точки"
+    QToolButton* TeButton23 = nullptr;  // "Отменить выделение/подписи всех точек"
+    QToolButton* TeButton24 = nullptr;  // "Инвертировать выделение всех точек"
+    QToolButton* TeButton25 = nullptr;  // "Удалить выбранные точки"
+
+    void btLookClick();
+    void TeButton21Click();
+    void TeButton23Click();
+    void TeButton24Click();
+    void TeButton25Click();
+    // chPointsClickCheck: a row's check changed.
+    void chPointsClickCheck(int row);
+
+    int currentRow() const;
+
+private:
+    void redraw();
+
+    TrackMonitor& monitor_;
+};
+
+}  // namespace corvane
