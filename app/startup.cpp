@@ -4,6 +4,7 @@
 #include "app/map_wiring.h"
 #include "app/program.h"
 #include "shell/app.h"
+#include "shell/language.h"
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmsplash.h"
 #include "shell/windows/tform1.h"
@@ -24,6 +25,10 @@ void createAllWindows(App& app, const std::function<void(const QString&)>& onSte
             onStep(QString::fromUtf8(row.step));
         QObject* window = row.create(app, app.mainWindow());
         app.addWindow(window);
+        // Capture the window's Russian texts before anything changes them, so
+        // switching language can translate it and switch back.
+        if (auto* widget = qobject_cast<QWidget*>(window))
+            Language::instance().registerWindow(widget);
         if (i == 1)
             if (auto* form1 = app.window<TForm1>(u"Form1"))
                 form1->version = app.programVersion;
@@ -38,6 +43,8 @@ int runEntry(App& app)
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
     QApplication::setQuitOnLastWindowClosed(false);
     app.statusLog.createLogFile();
+    Language::instance().setLogSink([&app](const QString& line) { app.Memo_Lines_Add(line); });
+    Language::instance().start();
 
     TfmSplash splash;
     splash.Label2->setText(QStringLiteral("v ") + app.programVersion);
