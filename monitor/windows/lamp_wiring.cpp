@@ -3,6 +3,9 @@
 #include "monitor/windows/lamp_globe.h"
 #include "monitor/windows/lamp_overlay.h"
 #include "monitor/windows/lamp_sounds.h"
+#include "map/map_renderer.h"
+#include "map/projection.h"
+#include "map/windows/map_view.h"
 #include "monitor/windows/tfmstatobjects.h"
 #include "shell/app.h"
 #include "shell/drawing.h"
@@ -141,6 +144,23 @@ void LampWiring::attachMap(QWidget* mapView, std::function<QPointF(const GeoPoin
     overlay_ = new LampOverlay(lamps, std::move(screenPoint), mapView);
     overlay_->show();
     lamps.inputs.zoom = std::move(zoom);
+}
+
+void LampWiring::attachMapView(MapRenderer& renderer, MapView& view)
+{
+    Settings& settings = app_.settings;
+    QPointer<MapView> shown(&view);
+    attachMap(
+        &view,
+        [&renderer, &settings, shown](const GeoPoint& g) {
+            WorldPixel pt;
+            if (!calc_xy(g.lon, g.lat, renderer.curZoom, settings.baseMapType, pt))
+                return QPointF(-1000, -1000);
+            const QPoint pan = shown ? shown->pan() : QPoint();
+            return QPointF(double(pt.x - renderer.screenOriginX()) + pan.x(),
+                           double(pt.y - renderer.screenOriginY()) + pan.y());
+        },
+        [&renderer] { return renderer.curZoom; });
 }
 
 QToolButton* LampWiring::activePageButton(const char* const names[3]) const

@@ -28,6 +28,8 @@ class App;
 class LampGlobe;
 class LampOverlay;
 class LampSounds;
+class MapRenderer;
+class MapView;
 class TForm1;
 
 class LampWiring : public QObject {
@@ -43,6 +45,11 @@ public:
     // pixel in the view; `zoom` the current zoom.
     void attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint,
                    std::function<int()> zoom);
+
+    // attachMap over the map engine's view: positions through the base map's
+    // projection at the current zoom, less the picture's origin, plus the
+    // drag offset.
+    void attachMapView(MapRenderer& renderer, MapView& view);
 
     LampOverlay* overlay() const { return overlay_; }
     LampGlobe* globe() const { return globe_; }
