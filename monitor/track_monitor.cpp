@@ -62,6 +62,7 @@ PointTextContext TrackMonitor::textContext() const
 {
     PointTextContext c = PointTextContext::fromSettings(settings_, session_.tzOffset, Now());
     c.simProfileId = hooks.simProfileId;
+    c.messageText = hooks.messageText;
     return c;
 }
 

@@ -56,6 +56,9 @@ public:
         std::function<qint32(int index)> idObj;           // the object's id
         std::function<std::optional<TrackObjectInfo>(int index)> objectInfo;
         std::function<std::optional<int>(qint32 idObj, int sim)> simProfileId;
+        // decode_mess with the objects' fuel data and input names (none:
+        // the texts without them).
+        std::function<QString(const TrackPoint& p)> messageText;
         std::function<bool()> objectPickerEnabled;        // cbObjects enabled
         std::function<int(int index)> filterPreset;       // the object's preset 0..2
         // The connection of the selection's worker.
