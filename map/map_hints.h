@@ -51,12 +51,13 @@ struct HintList {
 
 struct HintSources {
     HintList<HintVehicle> vehicles;  // allObjectsPositions
-    // trackPoints. `at` may leave the values out when asked for the
-    // position only (withValues false).
+    // trackPoints, newest first. `trackPoint` may leave the values out when
+    // asked for the position only (withValues false).
     std::function<int()> trackCount;
     std::function<bool(int index, HintTrackPoint& out, bool withValues)> trackPoint;
-    // The player slider's reference index Round(position - minimum); the
-    // hint builder uses 0 when it is negative or wholeRoute is on.
+    // The player slider's reference index Round(position - minimum): points
+    // later than that entry get no target. The builder uses 0 (the newest
+    // point) when it is negative or wholeRoute is on.
     std::function<int()> playerReference;
     HintList<HintStandstill> parkings;  // pointMarks
     HintList<HintStandstill> stops;     // stopMarks

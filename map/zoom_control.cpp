@@ -328,11 +328,11 @@ void ZoomControl::refresh_center(QPainter& canvas, QSize size)
     }
     const int alpha = centreMarkerAlpha(settings_.centerAlpha);
     canvas.setPen(QPen(withAlpha(settings_.centerBorderColor, alpha), settings_.centerWidth + 2,
-                       Qt::SolidLine));
+                       Qt::SolidLine, Qt::FlatCap));
     canvas.drawLine(cx - 16, cy, cx + 16, cy);
     canvas.drawLine(cx, cy + 16, cx, cy - 16);
     canvas.setPen(QPen(withAlpha(settings_.centerFillColor, alpha), settings_.centerWidth,
-                       calc_dash(quint8(settings_.centerStyle))));
+                       calc_dash(quint8(settings_.centerStyle)), Qt::FlatCap));
     canvas.drawLine(cx - 15, cy, cx + 15, cy);
     canvas.drawLine(cx, cy + 15, cx, cy - 15);
     canvas.restore();

@@ -1,0 +1,581 @@
+// Hints on the map: the texts per source, the targets of a redraw, the
+// hover search in its order, the balloon and the clicks on map objects.
+#include "tests/map/mapview_fixture.h"
+
+#include <QBuffer>
+
+#include "map/hint_texts.h"
+#include "map/map_hints.h"
+#include "map/mouse_interaction.h"
+#include "map/projection.h"
+#include "shell/durations.h"
+
+using namespace corvane;
+using corvane::test::MapViewFixture;
+
+namespace {
+
+// 1 April 2012, 12:00 stored; three hours east of Greenwich.
+constexpr double kDate = 41000;
+constexpr double kTime = 0.5;
+constexpr double kTz = -0.125;
+
+HintTextContext allOn()
+{
+    HintTextContext c;
+    c.infoTime = c.infoCoords = c.showUncontrolledCoords = c.infoSpeed = c.infoHeight = true;
+    c.infoSatellites = c.infoCourse = c.infoIgnition = c.infoSimNumber = c.infoOnlineStatus = true;
+    c.speedInKmh = true;
+    c.seasonalTime = false;
+    c.tzOffset = kTz;
+    c.simProfileId = [](qint32 idObj, int sim) -> std::optional<int> {
+        if (idObj == 77 && sim == 1)
+            return 555;
+        return std::nullopt;
+    };
+    return c;
+}
+
+HintTrackPoint fixturePoint()
+{
+    HintTrackPoint p;
+    p.date = kDate;
+    p.time = kTime;
+    p.position = true;
+    p.values.system = 2;
+    p.values.controlPoint = true;
+    p.values.ctrlName = QStringLiteral("Склад");
+    p.values.ctrlDistance = 12.3456789;
+    p.values.speed = 50;
+    p.values.height = 120;
+    p.values.satellites = 7;
+    p.values.course = 45;
+    p.values.ignition = 0;
+    p.values.online = 1;
+    p.values.sim = 1;
+    p.values.idObj = 77;
+    return p;
+}
+
+TEST(HintTexts, TrackPointWithEverySwitchOn)
+{
+    const QString expected = QStringLiteral(
+        "01.04.2012 15:00:00   (GPS+ГЛОНАСС) Склад (12.345678м) Скорость=93 км/ч  Высота=120м"
+        "Спутники=7  Курс=45°  Зажигание=вкл.  SIM1/ID:555  (Online)");
+    EXPECT_EQ(trackPointHintText(fixturePoint(), allOn()), expected);
+}
+
+TEST(HintTexts, TrackPointWithEverySwitchOffKeepsTheNavigationPart)
+{
+    HintTextContext off;
+    off.infoTime = off.infoCoords = off.showUncontrolledCoords = off.infoSpeed = off.infoHeight = false;
+    HintTrackPoint p = fixturePoint();
+    p.values.system = 0;
+    EXPECT_EQ(trackPointHintText(p, off), QStringLiteral(" (GPS) "));
+    p.values.system = 1;
+    EXPECT_EQ(trackPointHintText(p, off), QStringLiteral(" (ГЛОНАСС) "));
+}
+
+TEST(HintTexts, PartsFollowTheirSwitches)
+{
+    HintTextContext c;
+    c.infoTime = c.infoCoords = c.infoSpeed = false;
+    c.infoHeight = c.infoSatellites = true;
+    HintTrackPoint p = fixturePoint();
+    p.values.system = 0;
+    EXPECT_EQ(trackPointHintText(p, c), QStringLiteral(" (GPS) Высота=120мСпутники=7  "));
+    // No satellites: no satellite part; a point that is no control point
+    // shows its place only with showUncontrolledCoords.
+    p.values.satellites = 0;
+    p.values.controlPoint = false;
+    c.infoHeight = false;
+    c.infoCoords = true;
+    c.showUncontrolledCoords = false;
+    EXPECT_EQ(trackPointHintText(p, c), QStringLiteral(" (GPS) "));
+    c.showUncontrolledCoords = true;
+    EXPECT_EQ(trackPointHintText(p, c), QStringLiteral(" (GPS) Склад "));
+    // Speed in miles per hour unless km/h is on; SIM without a known object.
+    c.infoCoords = false;
+    c.infoSpeed = true;
+    c.infoSimNumber = true;
+    EXPECT_EQ(trackPointHintText(p, c), QStringLiteral(" (GPS) Скорость=50 миль/ч  SIM1  "));
+}
+
+TEST(HintTexts, FuelDrainIsAnAmountBelowZero)
+{
+    HintTextContext c;
+    c.tzOffset = kTz;
+    HintFuelEvent e;
+    e.moment = kDate + kTime;
+    e.amount = -35;
+    EXPECT_EQ(fuelHintText(e, c), QStringLiteral("01-04-2012 15:00:00 Слив топлива, л:35"));
+    e.amount = 0.6;  // a small fill is still a fill
+    EXPECT_EQ(fuelHintText(e, c), QStringLiteral("01-04-2012 15:00:00 Заправка топлива, л:1"));
+    e.amount = -0.6;
+    EXPECT_EQ(fuelHintText(e, c), QStringLiteral("01-04-2012 15:00:00 Слив топлива, л:1"));
+}
+
+TEST(HintTexts, StandstillsHalvornAndPhotos)
+{
+    HintTextContext c;
+    c.tzOffset = kTz;
+    HintStandstill s;
+    s.end = kDate + kTime;
+    s.duration = 1.0 / 24;
+    EXPECT_EQ(parkingHintText(s, c), QStringLiteral("Стоянка:01.04.2012 14:00:00 - 01.04.2012 15:00:00, длительность:")
+                                         + SecToLen(1.0 / 24));
+    EXPECT_TRUE(stopHintText(s, c).startsWith(QStringLiteral("Остановка:01.04.2012 14:00:00")));
+
+    HintHalvornEvent e;
+    e.moment = kDate + kTime;
+    e.object = 12;
+    e.partition = 3;
+    e.code = 130;
+    e.codeName = QStringLiteral("Тревога");
+    e.codeKnown = true;
+    e.text1 = QStringLiteral("первый");
+    e.text2 = QStringLiteral("второй");
+    EXPECT_EQ(halvornEventHintText(e, c),
+              QStringLiteral("01-04-2012 15:00:00Сообщение от Halvorn: объект12/3, код:130 (Тревога). второй. первый"));
+    e.codeKnown = false;
+    EXPECT_EQ(halvornEventHintText(e, c),
+              QStringLiteral("01-04-2012 15:00:00Сообщение от Halvorn: объект12/3, код:. второй. первый"));
+    HintHalvornObject o;
+    o.object = 5;
+    o.partition = 1;
+    o.text1 = QStringLiteral("а");
+    o.text2 = QStringLiteral("б");
+    EXPECT_EQ(halvornObjectHintText(o), QStringLiteral("Объект Halvorn:5/1. б. а"));
+    HintPhotoPoint ph;
+    ph.name = QStringLiteral("Мост");
+    ph.snippet = QStringLiteral("вид");
+    EXPECT_EQ(photoHintText(ph), QStringLiteral("Мост (вид)"));
+    EXPECT_EQ(cutHintText(QString(300, 'x')).size(), kHintTextMax);
+    EXPECT_EQ(vehicleNumberOfLine(QStringLiteral("Объект:42 \"A\" (B). ")), 42);
+    EXPECT_FALSE(vehicleNumberOfLine(QStringLiteral("Объект:x ")).has_value());
+}
+
+// -- targets and the hover search over a renderer --
+
+class HintsTest : public MapViewFixture {
+protected:
+    HintsTest() : hints(*renderer, settings, session, background)
+    {
+        settings.pointHints = true;
+        settings.allObjectsMode = false;
+        settings.wholeRoute = true;
+        settings.seasonalTime = false;
+        session.tzOffset = kTz;
+        renderer->refresh_screen();
+        hints.now = [] { return kDate + 0.75; };
+        hints.sources.trackCount = [this] { return int(track.size()); };
+        hints.sources.trackPoint = [this](int i, HintTrackPoint& out, bool) {
+            if (i < 0 || size_t(i) >= track.size())
+                return false;
+            out = track[size_t(i)];
+            return true;
+        };
+        hints.sources.photoPoints.count = [this] { return int(photos.size()); };
+        hints.sources.photoPoints.at = [this](int i, HintPhotoPoint& out) {
+            out = photos[size_t(i)];
+            return true;
+        };
+        hints.sources.vehicles.count = [this] { return int(vehicles.size()); };
+        hints.sources.vehicles.at = [this](int i, HintVehicle& out) {
+            out = vehicles[size_t(i)];
+            return true;
+        };
+        hints.hover.bookmarks = [this] { return std::span<const HoverBookmark>(bookmarks); };
+        hints.hover.grObjects = [this] { return std::span<const HoverPrimitive>(primitives); };
+        hints.hover.vectorOverlayObjects = [this] { return std::span<const HoverShape>(people); };
+    }
+
+    // The position of a picture pixel.
+    QPointF at(int x, int y) const
+    {
+        double lon = 0, lat = 0;
+        calc_LonLat(renderer->screenOriginX() + x, renderer->screenOriginY() + y, renderer->curZoom,
+                    settings.baseMapType, lon, lat);
+        return QPointF(lon, lat);
+    }
+    QPointF worldAt(int x, int y) const
+    {
+        return QPointF(double(renderer->screenOriginX() + x), double(renderer->screenOriginY() + y));
+    }
+
+    HintTrackPoint point(int x, int y, double time = kTime)
+    {
+        HintTrackPoint p = fixturePoint();
+        const QPointF ll = at(x, y);
+        p.lon = ll.x();
+        p.lat = ll.y();
+        p.time = time;
+        p.values.controlPoint = false;
+        return p;
+    }
+
+    HintPhotoPoint photo(int x, int y, const char* name)
+    {
+        HintPhotoPoint p;
+        const QPointF ll = at(x, y);
+        p.lon = ll.x();
+        p.lat = ll.y();
+        p.name = QString::fromUtf8(name);
+        p.snippet = QStringLiteral("s");
+        return p;
+    }
+
+    void build() { hints.refresh_hints(renderer->viewSize(), renderer->screenOriginX(), renderer->screenOriginY()); }
+
+    QStringList lines() const
+    {
+        QStringList out;
+        for (const MapHints::Line& l : hints.hoverLines)
+            out << QString::number(l.kind) + QLatin1Char('|') + hints.lineText(l);
+        return out;
+    }
+
+    SavedBackground background;
+    MapHints hints;
+    std::vector<HintTrackPoint> track;
+    std::vector<HintPhotoPoint> photos;
+    std::vector<HintVehicle> vehicles;
+    std::vector<HoverBookmark> bookmarks;
+    std::vector<HoverPrimitive> primitives;
+    std::vector<HoverShape> people;
+};
+
+TEST_F(HintsTest, NoTargetsWhilePointHintsAreOff)
+{
+    track = {point(100, 100)};
+    settings.pointHints = false;
+    build();
+    EXPECT_TRUE(hints.targets().empty());
+    EXPECT_FALSE(hints.hintItemsReady());
+    EXPECT_FALSE(hints.hoverSearch(100, 100));
+    EXPECT_TRUE(hints.hoverLines.empty());
+}
+
+TEST_F(HintsTest, TargetsOfTheTrackAreFilteredAndDeduplicated)
+{
+    HintTrackPoint notPosition = point(300, 300);
+    notPosition.position = false;
+    track = {point(100, 100), point(100, 100), point(101, 100), notPosition,
+             point(900, 100) /* off the picture */, point(-2, 50) /* within the -3 margin */};
+    build();
+    ASSERT_TRUE(hints.hintItemsReady());
+    ASSERT_EQ(hints.targets().size(), 3u);
+    EXPECT_EQ(hints.targets()[0].index, 0);
+    EXPECT_EQ(hints.targets()[1].index, 2) << "the second point at the same pixel makes no target";
+    EXPECT_EQ(hints.targets()[2].index, 5);
+
+    // The player's reference point: only points not later than it.
+    settings.wholeRoute = false;
+    track = {point(100, 100, 0.5), point(200, 100, 0.4), point(300, 100, 0.6)};
+    hints.sources.playerReference = [] { return 1; };
+    build();
+    ASSERT_EQ(hints.targets().size(), 1u);
+    EXPECT_EQ(hints.targets()[0].index, 1);
+}
+
+TEST_F(HintsTest, HeaderLineAndThePointUnderTheMouse)
+{
+    track = {point(200, 150)};
+    hints.hover.selectedObject = [] {
+        return std::optional<SelectedObjectHeader>({12, QStringLiteral("Газель"), QStringLiteral("А123ВС")});
+    };
+    int enabled = 0;
+    hints.hooks.enablePointItems = [&](bool on) { enabled += on; };
+    build();
+    EXPECT_FALSE(hints.hoverSearch(203, 154)) << "track hints do not end the move";
+    ASSERT_EQ(hints.hoverLines.size(), 2u);
+    EXPECT_EQ(lines()[0], QStringLiteral("6|Объект12: \"Газель\" (А123ВС)"));
+    EXPECT_EQ(lines()[1], QStringLiteral("0|") + trackPointHintText(track[0], HintTextContext::fromSettings(settings, kTz, kDate + 0.75)));
+    EXPECT_EQ(enabled, 1);
+    // The time of the point, local: 15:00.
+    EXPECT_DOUBLE_EQ(hints.hoverDate, kDate);
+    EXPECT_NEAR(hints.hoverTime, 0.625, 1e-9);
+    EXPECT_TRUE(background.shown) << "the balloon saved what it covers";
+
+    // 8 pixels or more away: nothing.
+    hints.hoverLines.clear();
+    EXPECT_FALSE(hints.hoverSearch(208, 150));
+    EXPECT_TRUE(hints.hoverLines.empty());
+}
+
+TEST_F(HintsTest, HeaderIsDroppedOverPhotoPointsAlone)
+{
+    photos = {photo(300, 200, "Мост")};
+    hints.hover.selectedObject = [] {
+        return std::optional<SelectedObjectHeader>({12, QStringLiteral("Газель"), QStringLiteral("А123ВС")});
+    };
+    build();
+    hints.hoverSearch(300, 200);
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("14|Мост (s)")}));
+    // No object selected: the photo point's line alone.
+    hints.hover.selectedObject = nullptr;
+    hints.hoverSearch(301, 201);
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("14|Мост (s)")}));
+}
+
+TEST_F(HintsTest, TwoTargetsGiveTwoLinesAnchoredAtTheLater)
+{
+    // The track lies newest first; the whole route is shown.
+    track = {point(300, 200, 0.35), point(305, 203, 0.3), point(330, 200, 0.25)};
+    build();
+    hints.hoverSearch(302, 201);
+    ASSERT_EQ(hints.hoverLines.size(), 2u);
+    EXPECT_EQ(hints.hoverLines[0].target, 0);
+    EXPECT_EQ(hints.hoverLines[1].target, 1);
+    EXPECT_EQ(hints.hoverX, hints.targets()[1].x);
+    EXPECT_EQ(hints.hoverY, hints.targets()[1].y);
+    EXPECT_NEAR(hints.hoverTime, 0.3 + 0.125, 1e-9) << "the time of the last target hit";
+
+    // Lines of header kinds alone (two photo points, no object): the first
+    // line goes, as the header rule says.
+    track.clear();
+    photos = {photo(300, 200, "A"), photo(305, 203, "B")};
+    build();
+    hints.hoverSearch(302, 201);
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("14|B (s)")}));
+}
+
+TEST_F(HintsTest, AllVehiclesEastOfTheViewArePinnedWithTheirDistance)
+{
+    settings.allObjectsMode = true;
+    HintVehicle v;
+    v.number = 42;
+    v.name = QStringLiteral("Газель");
+    v.plate = QStringLiteral("А1");
+    v.date = kDate;
+    v.time = kTime;
+    const QPointF east = at(2000, 300);
+    v.lon = east.x();
+    v.lat = east.y();
+    HintVehicle near = v;
+    const QPointF here = at(100, 100);
+    near.lon = here.x();
+    near.lat = here.y();
+    near.number = 7;
+    vehicles = {v, near};
+    build();
+    ASSERT_EQ(hints.targets().size(), 2u);
+    EXPECT_EQ(hints.targets()[0].x, 800 - 40);
+    EXPECT_TRUE(hints.targets()[0].pinned);
+    EXPECT_TRUE(hints.targetText(0).startsWith(QStringLiteral("Объект:42 \"Газель\" (А1). Расстояние:")));
+    EXPECT_TRUE(hints.targetText(0).contains(QStringLiteral("км.01-04-2012 15:00:00  ")));
+    EXPECT_FALSE(hints.targetText(1).contains(QStringLiteral("Расстояние:")));
+    // The marker stands 8 pixels above its point: hovering there finds it.
+    hints.hoverSearch(100, 92);
+    ASSERT_EQ(hints.hoverLines.size(), 1u);
+    EXPECT_EQ(hints.hoverLines[0].kind, kHintVehicle);
+}
+
+TEST_F(HintsTest, BookmarksByTheirKind)
+{
+    settings.bookmarksPanelOpen = true;
+    settings.showAllBookmarks = true;
+    settings.bookmarkLabels = true;
+    const QPointF p = at(400, 300);
+    bookmarks = {{p.x(), p.y(), QStringLiteral("gr01xx05"), 1, false, false, {}}};
+    build();
+    EXPECT_FALSE(hints.hoverSearch(405, 302)) << "a plain bookmark is hinted only without labels";
+    settings.bookmarkLabels = false;
+    EXPECT_TRUE(hints.hoverSearch(405, 302));
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("13|gr01xx05")}));
+
+    bookmarks[0].name = QStringLiteral("gr01sg05");
+    background.drop();
+    EXPECT_TRUE(hints.hoverSearch(405, 302));
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("12|gr01sg05")}));
+    EXPECT_FALSE(hints.hoverSearch(410, 300)) << "10 pixels away";
+
+    // A hidden bookmark (not checked, only selected ones shown) is passed.
+    settings.showAllBookmarks = false;
+    settings.showSelectedBookmarks = true;
+    EXPECT_FALSE(hints.hoverSearch(405, 302));
+}
+
+TEST_F(HintsTest, PhotoBookmarkNeedsItsRow)
+{
+    settings.bookmarksPanelOpen = true;
+    settings.showAllBookmarks = true;
+    const QPointF p = at(400, 300);
+    bookmarks = {{p.x(), p.y(), QStringLiteral("photo"), 9, true, false, {}}};
+    std::optional<BookmarkPhotoRow> row;  // none: the database is not connected
+    hints.hover.bookmarkPhoto = [&](qint32 id) {
+        EXPECT_EQ(id, 9);
+        return row;
+    };
+    build();
+    EXPECT_FALSE(hints.hoverSearch(400, 300));
+    QImage jpeg(40, 30, QImage::Format_RGB32);
+    jpeg.fill(Qt::red);
+    row = BookmarkPhotoRow{QStringLiteral("Фото моста"), corvane::test::encodeImage(jpeg, "JPG")};
+    EXPECT_TRUE(hints.hoverSearch(400, 300));
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("7|Фото моста")}));
+    EXPECT_EQ(hints.preview.size(), QSize(40, 30));
+}
+
+TEST_F(HintsTest, UserMapPointBeatsPolygonAndTheSmallerPolygonWins)
+{
+    settings.showVectorMaps = true;
+    const auto ring = [this](int x0, int y0, int x1, int y1) {
+        return std::vector<QPointF>{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+    };
+    HoverPrimitive big{3, ring(100, 100, 500, 500), QStringLiteral("big")};
+    HoverPrimitive small{3, ring(200, 200, 300, 300), QStringLiteral("small")};
+    HoverPrimitive pointObj{1, {at(250, 250)}, QStringLiteral("point")};
+    primitives = {big, small};
+    build();
+    EXPECT_TRUE(hints.hoverSearch(250, 250));
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("18|small")}));
+    EXPECT_TRUE(hints.hoverSearch(450, 450));
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("18|big")}));
+    primitives = {big, small, pointObj};
+    EXPECT_TRUE(hints.hoverSearch(253, 247));
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("18|point")}));
+    // A line within 4 pixels.
+    primitives = {{2, {at(600, 100), at(700, 100)}, QStringLiteral("road")}};
+    EXPECT_TRUE(hints.hoverSearch(650, 103));
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("18|road")}));
+    EXPECT_FALSE(hints.hoverSearch(650, 105));
+}
+
+TEST_F(HintsTest, PeoplesMapObjectNamedDashesShowsItsSecondText)
+{
+    settings.peopleVectorLayer = true;
+    HoverShape s;
+    s.type = 3;
+    s.vertices = {worldAt(100, 100), worldAt(200, 100), worldAt(200, 200), worldAt(100, 200)};
+    s.name = QStringLiteral("---");
+    s.text2 = QStringLiteral("Дом 5");
+    people = {s};
+    build();
+    EXPECT_TRUE(hints.hoverSearch(150, 150));
+    EXPECT_EQ(lines(), QStringList({QStringLiteral("17|Дом 5")}));
+    settings.peopleVectorLayer = false;
+    EXPECT_FALSE(hints.hoverSearch(150, 150));
+}
+
+TEST_F(HintsTest, ClicksToggleEveryNearPositionAndOpenPhotos)
+{
+    track = {point(300, 300), point(303, 302), point(320, 300)};
+    photos = {photo(300, 300, "a"), photo(302, 301, "b"), photo(299, 303, "c")};
+    QList<int> toggled;
+    std::vector<int> listed;
+    hints.hooks.toggleTrackPoint = [&](int i) { toggled << i; };
+    hints.hooks.openPhotoList = [&](const std::vector<int>& l) { listed = l; };
+    const QPointF m = at(301, 301);
+    hints.ImageClick(m.x(), m.y());
+    EXPECT_EQ(toggled, QList<int>({0, 1}));
+    EXPECT_EQ(listed, std::vector<int>({0, 1, 2}));
+
+    // A photo bookmark within reach opens its photo and nothing else.
+    settings.bookmarksPanelOpen = true;
+    settings.showAllBookmarks = true;
+    bookmarks = {{m.x(), m.y(), QStringLiteral("photo"), 4, true, false, {}}};
+    int opened = 0;
+    hints.hooks.openBookmarkPhoto = [&](qint32 id) {
+        ++opened;
+        return id == 4;
+    };
+    listed.clear();
+    hints.ImageClick(m.x(), m.y());
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(listed.empty());
+
+    // A web camera bookmark opens the camera window with its name.
+    bookmarks = {{m.x(), m.y(), QStringLiteral("[cam]Мост"), 5, false, false, QStringLiteral("http://cam")}};
+    QString camera;
+    hints.hooks.openWebCam = [&](const QString& link, const QString& name) { camera = link + "|" + name; };
+    hints.ImageClick(m.x(), m.y());
+    EXPECT_EQ(camera, QStringLiteral("http://cam|Мост"));
+}
+
+TEST_F(HintsTest, ABuildAskedForDuringABuildRunsAfterIt)
+{
+    track = {point(100, 100)};
+    int counts = 0;
+    hints.sources.trackCount = [&] {
+        ++counts;
+        if (counts == 1)
+            build();  // a source that pumps messages and triggers a redraw
+        return int(track.size());
+    };
+    build();
+    EXPECT_EQ(counts, 2) << "no wait loop: the second build ran after the first";
+    EXPECT_TRUE(hints.hintItemsReady());
+    EXPECT_EQ(hints.targets().size(), 1u);
+}
+
+TEST_F(HintsTest, AFailingSourceLeavesNoHints)
+{
+    track = {point(100, 100)};
+    build();
+    ASSERT_TRUE(hints.hintItemsReady());
+    hints.sources.trackPoint = [](int, HintTrackPoint&, bool) -> bool { throw std::runtime_error("gone"); };
+    build();
+    EXPECT_FALSE(hints.hintItemsReady());
+    EXPECT_FALSE(hints.hoverSearch(100, 100));
+    EXPECT_TRUE(hints.targets().empty());
+}
+
+TEST_F(HintsTest, LongBalloonScrollsOneLineACallAndStartsAgain)
+{
+    renderer->setViewSize(QSize(400, 120));
+    renderer->refresh_screen();
+    settings.hintAutoScroll = true;
+    std::vector<MapHints::Line> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back({kHintPhotoPoint, -1, QStringLiteral("строка %1").arg(i)});
+    hints.hoverLines = many;
+    hints.hintScrollIndex = 0;
+    hints.RevealHint(10, 10, hints.hoverLines);
+    EXPECT_EQ(hints.hintScrollIndex, 1);
+    for (int i = 0; i < 28; ++i)
+        hints.revealAgain();
+    EXPECT_EQ(hints.hintScrollIndex, 29);
+    hints.revealAgain();
+    EXPECT_EQ(hints.hintScrollIndex, 0) << "after the last line it starts again";
+    // A balloon whose lines all fit does not scroll.
+    hints.hoverLines.resize(2);
+    hints.hintScrollIndex = 0;
+    hints.revealAgain();
+    EXPECT_EQ(hints.hintScrollIndex, 0);
+}
+
+TEST_F(HintsTest, BalloonRestoresThePictureBitForBit)
+{
+    const QImage before = renderer->image();
+    photos = {photo(300, 200, "Мост")};
+    build();
+    hints.hoverSearch(300, 200);
+    EXPECT_NE(renderer->image(), before);
+    background.restore(renderer->image());
+    EXPECT_EQ(renderer->image(), before);
+}
+
+TEST_F(HintsTest, ManyTrackPointsKeepOneTargetPerPixelStep)
+{
+    // 200,000 points along a diagonal: consecutive points at one pixel are
+    // merged, and the hover finds the nearest ones only.
+    const QPointF a = at(0, 0);
+    const QPointF b = at(799, 599);
+    track.resize(200000);
+    for (size_t i = 0; i < track.size(); ++i) {
+        const double f = double(i) / double(track.size() - 1);
+        track[i] = fixturePoint();
+        track[i].lon = a.x() + (b.x() - a.x()) * f;
+        track[i].lat = a.y() + (b.y() - a.y()) * f;
+        track[i].values.controlPoint = false;
+    }
+    build();
+    EXPECT_LE(hints.targets().size(), 1400u);
+    EXPECT_GE(hints.targets().size(), 799u);
+    hints.hoverSearch(400, 300);
+    EXPECT_GE(hints.hoverLines.size(), 5u);
+    EXPECT_LE(hints.hoverLines.size(), 40u);
+}
+
+}  // namespace

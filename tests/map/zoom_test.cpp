@@ -1,0 +1,229 @@
+// Zoom, scrolling and the centre: the buttons and the level menu, the
+// animated zoom, the smooth scroll, the scroll bars, the centre marker and
+// scale box, and the saved corner box.
+#include "tests/map/mapview_fixture.h"
+
+#include "map/projection.h"
+#include "map/zoom_control.h"
+#include "shell/numtext.h"
+
+using namespace corvane;
+using corvane::test::MapViewFixture;
+
+namespace {
+
+class ZoomTest : public MapViewFixture {
+protected:
+    ZoomTest() : zoom(*renderer, settings)
+    {
+        zoom.hooks.setCheckedLevel = [this](int level) { checked = level; };
+        zoom.hooks.setLevelCaption = [this](int level) { caption = level; };
+        zoom.hooks.repaint = [this] { ++frames; };
+        zoom.hooks.save_params = [this] { ++saves; };
+        renderer->refresh_screen();
+    }
+
+    ZoomControl zoom;
+    int checked = -1;
+    int caption = -1;
+    int frames = 0;
+    int saves = 0;
+};
+
+TEST_F(ZoomTest, LevelMenuJumpsWithoutAnimationAndMovesTheCheckMark)
+{
+    settings.mapAnimation = true;
+    renderer->curZoom = 12;
+    renderer->refresh_screen();
+    const int redraws = renderer->redrawCount();
+    zoom.N011Click(10);
+    EXPECT_EQ(renderer->curZoom, 10);
+    EXPECT_EQ(zoom.lastAnimationFrames(), 0) << "two levels at once: no animation";
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(checked, 10);
+    EXPECT_EQ(caption, 10);
+    EXPECT_EQ(zoom.checkedLevel(), 10);
+    EXPECT_EQ(renderer->redrawCount(), redraws + 1);
+    // The same level again does nothing.
+    zoom.N011Click(10);
+    EXPECT_EQ(renderer->redrawCount(), redraws + 1);
+}
+
+TEST_F(ZoomTest, ButtonsStopAtTheLimits)
+{
+    renderer->curZoom = 24;
+    renderer->refresh_screen();
+    int redraws = renderer->redrawCount();
+    zoom.AdvGlowButton25Click();  // zoom in at 24
+    EXPECT_EQ(renderer->curZoom, 24);
+    EXPECT_EQ(renderer->redrawCount(), redraws);
+    zoom.AdvGlowButton26Click();
+    EXPECT_EQ(renderer->curZoom, 23);
+    EXPECT_EQ(checked, 23);
+
+    renderer->curZoom = 1;
+    renderer->refresh_screen();
+    redraws = renderer->redrawCount();
+    zoom.AdvGlowButton26Click();  // zoom out at 1
+    EXPECT_EQ(renderer->curZoom, 1);
+    EXPECT_EQ(renderer->redrawCount(), redraws);
+    zoom.AdvGlowButton25Click();
+    EXPECT_EQ(renderer->curZoom, 2);
+}
+
+TEST_F(ZoomTest, OneLevelWithAnimationShowsFiveFramesThenRedraws)
+{
+    settings.mapAnimation = true;
+    QList<bool> lamps;
+    zoom.hooks.lampsTimer = [&](bool running) { lamps << running; };
+    const int redraws = renderer->redrawCount();
+    zoom.AdvGlowButton25Click();
+    EXPECT_EQ(zoom.lastAnimationFrames(), kZoomFrames);
+    EXPECT_EQ(frames, kZoomFrames);
+    EXPECT_EQ(lamps, QList<bool>({false, true})) << "the lamps timer stops for the frames";
+    EXPECT_EQ(renderer->curZoom, 4);
+    EXPECT_EQ(renderer->redrawCount(), redraws + 1);
+    // The last frame magnifies by 2: it covers half the extent.
+    EXPECT_EQ(renderer->zoomSourceRect(1 / 2.0).size(), QSize(400, 300));
+
+    // Not while the player runs.
+    zoom.hooks.playerRunning = [] { return true; };
+    frames = 0;
+    zoom.AdvGlowButton26Click();
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(renderer->curZoom, 3);
+}
+
+TEST_F(ZoomTest, TheScrollBarsFollowTheLevelAndMoveTheView)
+{
+    int maximum = 0;
+    zoom.hooks.setScrollMaximum = [&](int m) {
+        maximum = m;
+        EXPECT_TRUE(zoom.scrollBarsBusy) << "set in code: the change handler is held off";
+    };
+    zoom.N011Click(5);
+    EXPECT_EQ(maximum, tilesPerSide[5]);
+    // The bars point at tile (3, 5): the centre becomes its north-west corner.
+    zoom.sbHorChange(3, 5);
+    WorldPixel p;
+    calc_xy(renderer->curLon, renderer->curLat, 5, settings.baseMapType, p);
+    EXPECT_NEAR(double(p.x), 3 * 256.0, 1);
+    EXPECT_NEAR(double(p.y), 5 * 256.0, 1);
+    const double lon = renderer->curLon;
+    zoom.scrollBarsBusy = true;
+    zoom.sbHorChange(0, 0);
+    EXPECT_EQ(renderer->curLon, lon);
+}
+
+TEST_F(ZoomTest, SmoothScrollOnlyWithinTwoPictureSizes)
+{
+    settings.mapAnimation = true;
+    double lon = 0, lat = 0;
+    const qint64 ox = renderer->screenOriginX();
+    const qint64 oy = renderer->screenOriginY();
+    // 140 pixels right of the centre: Round(140/7) = 20 frames.
+    calc_LonLat(ox + 540, oy + 300, 3, settings.baseMapType, lon, lat);
+    zoom.animate_screen(lon, lat);
+    EXPECT_EQ(zoom.lastAnimationFrames(), 20);
+    // Three picture widths away: nothing.
+    renderer->curZoom = 8;
+    renderer->refresh_screen();
+    calc_LonLat(renderer->screenOriginX() + 3 * 800, renderer->screenOriginY() + 300, 8,
+                settings.baseMapType, lon, lat);
+    frames = 0;
+    zoom.animate_screen(lon, lat);
+    EXPECT_EQ(zoom.lastAnimationFrames(), 0);
+    EXPECT_EQ(frames, 0);
+    // Animation off: nothing either.
+    settings.mapAnimation = false;
+    calc_LonLat(renderer->screenOriginX() + 500, renderer->screenOriginY() + 300, 8,
+                settings.baseMapType, lon, lat);
+    zoom.animate_screen(lon, lat);
+    EXPECT_EQ(zoom.lastAnimationFrames(), 0);
+}
+
+TEST_F(ZoomTest, CentreMarkerAlphaSteps)
+{
+    EXPECT_EQ(centreMarkerAlpha(0), 255);
+    EXPECT_EQ(centreMarkerAlpha(5), 130);
+    EXPECT_EQ(centreMarkerAlpha(10), 5);
+    EXPECT_EQ(centreMarkerAlpha(11), 236) << "taken modulo 256";
+}
+
+TEST_F(ZoomTest, ScaleBoxDistancesAreCutToThreeDecimals)
+{
+    renderer->curZoom = 14;
+    renderer->curLat = 55.75;
+    renderer->curLon = 37.6;
+    renderer->refresh_screen();
+    const ZoomControl::ScaleTexts t = zoom.scaleTexts(renderer->viewSize());
+    ASSERT_TRUE(t.horizontal.startsWith(QStringLiteral("Г:")));
+    ASSERT_TRUE(t.horizontal.endsWith(QStringLiteral("км")));
+    const QString number = t.horizontal.mid(2, t.horizontal.size() - 4);
+    const double shown = number.toDouble();
+    ASSERT_GT(shown, 0.0);
+    const int decimals = number.contains('.') ? int(number.size() - number.indexOf('.') - 1) : 0;
+    EXPECT_LE(decimals, 3);
+    // The truth at zoom 14, 55.75 N: 79 pixels of about 5.5 m.
+    const double metres = 79 * metersPerPixel[14] * std::cos(55.75 * M_PI / 180) / 1000;
+    EXPECT_NEAR(shown, metres, 0.01);
+    EXPECT_TRUE(t.average.startsWith(QStringLiteral("Ср:")));
+    EXPECT_TRUE(t.vertical.startsWith(QStringLiteral("В:")));
+    EXPECT_FALSE(t.latitude.isEmpty());
+}
+
+TEST_F(ZoomTest, CentreCrossAndScaleBoxAreDrawn)
+{
+    settings.scaleExtraInfo = false;
+    settings.centerAlpha = 0;
+    settings.centerBorderColor = 0x0000FF;  // red (0x00BBGGRR)
+    settings.centerFillColor = 0x00FF00;
+    settings.centerWidth = 2;
+    settings.centerStyle = 0;
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    zoom.refresh_center(picture);
+    EXPECT_EQ(picture.pixel(100 - 16, 50) & 0xFFFFFF, 0xFF0000u) << "border beyond the fill";
+    EXPECT_EQ(picture.pixel(100 - 10, 50) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(picture.pixel(200 - 50, 100 - 40), qRgb(0, 0, 0)) << "no scale box";
+    settings.scaleExtraInfo = true;
+    zoom.refresh_center(picture);
+    EXPECT_NE(picture.pixel(200 - 50, 100 - 11), qRgb(0, 0, 0)) << "the scale bar";
+}
+
+TEST_F(ZoomTest, CornerBoxPixelsComeBack)
+{
+    QImage& picture = renderer->image();
+    const QImage before = picture.copy(zoom.overlayBox());
+    zoom.get_buf_panel();
+    EXPECT_TRUE(zoom.panelBufferSaved());
+    picture.fill(Qt::magenta);
+    zoom.put_buf_panel(false);
+    EXPECT_EQ(picture.copy(zoom.overlayBox()), before.convertToFormat(picture.format()));
+    EXPECT_TRUE(zoom.panelBufferSaved());
+    zoom.put_buf_panel(true);
+    EXPECT_FALSE(zoom.panelBufferSaved());
+    picture.fill(Qt::magenta);
+    zoom.put_buf_panel(true);
+    EXPECT_EQ(picture.pixel(10, 10), QColor(Qt::magenta).rgb()) << "nothing saved: nothing drawn";
+}
+
+TEST_F(ZoomTest, MenuSwitchesToggleTheirSettingsAndSave)
+{
+    QList<bool> bars;
+    zoom.hooks.showScrollBars = [&](bool v) { bars << v; };
+    settings.scrollButtons = true;
+    zoom.overlayBoxLeft = 77;
+    zoom.itScrollClick();
+    EXPECT_FALSE(settings.scrollButtons);
+    EXPECT_EQ(bars, QList<bool>({false}));
+    EXPECT_EQ(zoom.overlayBoxLeft, kOverlayBoxLeftStart);
+    zoom.itScrollClick();
+    EXPECT_TRUE(settings.scrollButtons);
+    settings.scaleExtraInfo = true;
+    zoom.itDopInfoClick();
+    EXPECT_FALSE(settings.scaleExtraInfo);
+    EXPECT_EQ(saves, 3);
+}
+
+}  // namespace
