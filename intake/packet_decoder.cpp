@@ -423,6 +423,7 @@ private:
             count = (L - 22) / 17;
             online = byteAt(m_p, 1) == 5 ? 1 : 0;
         }
+        m_rows.reserve(m_rows.size() + count);
         for (qsizetype k = 0; k < count; ++k) {
             const qsizetype at = first + k * size;
             DeviceRecordBytes plain;

@@ -13,6 +13,7 @@ PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double 
     const TrackerHeader h = tracker_header(packet);
     const int online = h.kind == 5 ? 1 : 0;
     const QString recvText = receive_text(localNow);
+    rows.reserve(h.recordCount);
     for (int k = 0; k < h.recordCount; ++k) {
         DeviceRecordBytes r;
         const char* at = packet.constData() + kTrackerHeaderSize + qsizetype(k) * kTrackerRecordSize;
