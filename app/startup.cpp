@@ -5,6 +5,8 @@
 #include "app/program.h"
 #include "shell/app.h"
 #include "shell/language.h"
+#include "platform/termination_signals.h"
+#include "shell/shutdown.h"
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmsplash.h"
 #include "shell/windows/tform1.h"
@@ -63,6 +65,13 @@ int runEntry(App& app)
     Program program(app);
     program.wire();
     const auto mapWiring = wireMap(app, *form1, program.startup().hooks(), program.shutdown().hooks());
+    // A termination request from the session or a terminal takes the same
+    // orderly way out as the exit button, without the confirmation.
+    TerminationSignals terminate([&program](int) {
+        if (!program.shutdown().isRunning() && !program.shutdown().hasRun())
+            program.shutdown().close_tarvisk(true, false);
+        QCoreApplication::quit();
+    });
     QObject::connect(form1, &TForm1::closeAccepted, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     app.session.formsCreated = true;

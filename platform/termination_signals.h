@@ -1,0 +1,31 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP turned into a queued call on the main thread, so
+// a program asked to end by the desktop session or a terminal still runs its
+// orderly shutdown (settings saved, private database server stopped).
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace corvane {
+
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    // Installs the handlers; onSignal runs on the thread that owns this
+    // object, once per signal received. Only one instance may exist.
+    explicit TerminationSignals(std::function<void(int)> onSignal, QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+    bool isInstalled() const { return m_installed; }
+
+private:
+    void readSignal();
+
+    std::function<void(int)> m_onSignal;
+    QSocketNotifier* m_notifier = nullptr;
+    bool m_installed = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,30 @@
+#include "platform/termination_signals.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(TerminationSignals, SignalBecomesAQueuedCallOnTheOwningThread)
+{
+    QList<int> received;
+    {
+        TerminationSignals handler([&](int sig) { received << sig; });
+        ASSERT_TRUE(handler.isInstalled());
+        ::raise(SIGTERM);
+        ::raise(SIGHUP);
+        EXPECT_TRUE(received.isEmpty());  // nothing runs inside the handler
+        QElapsedTimer t;
+        t.start();
+        while (received.size() < 2 && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(received, (QList<int>{SIGTERM, SIGHUP}));
+}
+
+}  // namespace
+}  // namespace corvane
