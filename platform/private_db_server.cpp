@@ -234,24 +234,34 @@ bool PrivateDbServer::initialise(QString* error)
                      QStringLiteral("--auth-root-authentication-method=normal")};
     if (runningAsRoot())
         args << QStringLiteral("--user=root");
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.setStandardInputFile(QProcess::nullDevice());
-    install.start(program, args);
-    const bool finished = install.waitForStarted(10000) && install.waitForFinished(kInstallTimeoutMs);
-    if (!finished) {
-        install.kill();
-        install.waitForFinished(5000);
-    }
-    const QByteArray output = install.readAll();
-    if (!finished || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
+    // The bootstrap run of mariadb-install-db now and then fails on a
+    // heavily loaded machine and succeeds when run again: try twice.
+    constexpr int kAttempts = 2;
+    for (int attempt = 1;; ++attempt) {
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.setStandardInputFile(QProcess::nullDevice());
+        install.start(program, args);
+        const bool finished = install.waitForStarted(10000) && install.waitForFinished(kInstallTimeoutMs);
+        if (!finished) {
+            install.kill();
+            install.waitForFinished(5000);
+        }
+        const QByteArray output = install.readAll();
+        if (finished && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0)
+            break;
         if (fresh)
             QDir(target).removeRecursively();
+        if (attempt < kAttempts && finished)
+            continue;
+        // The useful lines come first; the tool's closing advice is long.
+        const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+        const QString shown = lines.mid(0, 25).join(QLatin1Char('\n'));
         setError(error, QStringLiteral("Initialising the data folder %1 with %2 failed (%3):\n%4")
                             .arg(m_dataDir, program,
                                  finished ? QStringLiteral("exit code %1").arg(install.exitCode())
                                           : install.errorString(),
-                                 lastLines(output, kLogTailLines)));
+                                 shown));
         return false;
     }
     if (fresh) {
