@@ -25,11 +25,15 @@ qint64 moment_ms(double t)
 }
 
 const char kCommonColumns[] =
-    "TO_DAYS(`date`), TIME_TO_SEC(`time`), `lat`, `lon`, `height`, `speed`, `message`, "
-    "`satellite`, `contr`, `lcontr`, `system`, `angle`, `starter`, `online`, `sim`";
+    "CONCAT_WS(',', COALESCE(TO_DAYS(`date`),0), COALESCE(TIME_TO_SEC(`time`),0), COALESCE(`lat`,0), "
+    "COALESCE(`lon`,0), COALESCE(`height`,0), COALESCE(`speed`,0), COALESCE(`message`,0), "
+    "COALESCE(`satellite`,0), COALESCE(`lcontr`,0), COALESCE(`system`,0), COALESCE(`angle`,0), "
+    "COALESCE(`starter`,0), COALESCE(`online`,0), COALESCE(`sim`,0)), `contr`";
 const char kPerObjectColumns[] =
-    "TO_DAYS(`mtime`), TIME_TO_SEC(`mtime`), `lat`, `lon`, `height`, `speed`, `message`, "
-    "`satellite`, `contr`, `lcontr`, `system`, `angle`, `starter`, `online`, `sim`";
+    "CONCAT_WS(',', COALESCE(TO_DAYS(`mtime`),0), COALESCE(TIME_TO_SEC(`mtime`),0), COALESCE(`lat`,0), "
+    "COALESCE(`lon`,0), COALESCE(`height`,0), COALESCE(`speed`,0), COALESCE(`message`,0), "
+    "COALESCE(`satellite`,0), COALESCE(`lcontr`,0), COALESCE(`system`,0), COALESCE(`angle`,0), "
+    "COALESCE(`starter`,0), COALESCE(`online`,0), COALESCE(`sim`,0)), `contr`";
 
 QString kindCondition(MessageKind kind)
 {

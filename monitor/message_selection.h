@@ -5,10 +5,12 @@
 // selects the exact period (not whole days), with the period's edges as
 // quoted literals and the object id written from the integer.
 //
-// The selected columns are those of kLoadColumns, in that order; the moment
+// Every query returns two columns: the numbers of a row joined by commas
+// in the order of PackedField (so the client turns one text per row into
+// numbers instead of fourteen), and the place text `contr`. The moment
 // comes back as two integers (the day number of TO_DAYS and the seconds of
 // the day), which keeps it free of any time-zone or daylight conversion on
-// the client.
+// the client. A NULL number reads 0.
 #include <QString>
 #include <QtGlobal>
 
@@ -21,24 +23,30 @@ enum class MessageKind {
     All,
 };
 
-// Column order of every selection query.
+// The columns of every selection query.
 enum LoadColumn {
-    ColDays = 0,  // TO_DAYS of the date
-    ColSeconds,   // seconds of the time of day
-    ColLat,
-    ColLon,
-    ColHeight,
-    ColSpeed,
-    ColMessage,
-    ColSatellite,
+    ColPacked = 0,  // the numbers, joined by ","
     ColContr,
-    ColLcontr,
-    ColSystem,
-    ColAngle,
-    ColStarter,
-    ColOnline,
-    ColSim,
     LoadColumnCount
+};
+
+// The numbers of ColPacked, in order.
+enum PackedField {
+    FieldDays = 0,  // TO_DAYS of the date
+    FieldSeconds,   // seconds of the time of day
+    FieldLat,
+    FieldLon,
+    FieldHeight,
+    FieldSpeed,
+    FieldMessage,
+    FieldSatellite,
+    FieldLcontr,
+    FieldSystem,
+    FieldAngle,
+    FieldStarter,
+    FieldOnline,
+    FieldSim,
+    PackedFieldCount
 };
 
 // TO_DAYS('1899-12-30'): the day number of day count 0.

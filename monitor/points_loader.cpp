@@ -6,16 +6,74 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <charconv>
 #include <unordered_set>
 
 namespace corvane {
 
 namespace {
 
-qint64 momentSeconds(const QSqlQuery& query)
+// The numbers of a packed row. Integers that come as decimals are cut.
+struct PackedRow {
+    qint64 n[PackedFieldCount] = {};
+    double lat = 0;
+    double lon = 0;
+    double lcontr = 0;
+};
+
+bool isRealField(int k)
 {
-    return (query.value(ColDays).toLongLong() - kToDaysOfDayCountZero) * 86400
-        + query.value(ColSeconds).toLongLong();
+    return k == FieldLat || k == FieldLon || k == FieldLcontr;
+}
+
+bool parsePacked(QStringView text, PackedRow& out)
+{
+    char buf[64];
+    int field = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (field < PackedFieldCount) {
+        int len = 0;
+        while (i < n && text[i] != QLatin1Char(',')) {
+            const char16_t c = text[i].unicode();
+            if (c > 127 || len >= int(sizeof buf))
+                return false;
+            buf[len++] = char(c);
+            ++i;
+        }
+        const char* end = buf + len;
+        double real = 0;
+        if (isRealField(field)) {
+            if (std::from_chars(buf, end, real).ptr != end)
+                return false;
+            if (field == FieldLat)
+                out.lat = real;
+            else if (field == FieldLon)
+                out.lon = real;
+            else
+                out.lcontr = real;
+        } else {
+            qint64 v = 0;
+            const auto r = std::from_chars(buf, end, v);
+            if (r.ptr != end) {
+                if (std::from_chars(buf, end, real).ptr != end)
+                    return false;
+                v = qint64(real);
+            }
+            out.n[field] = v;
+        }
+        ++field;
+        if (i < n)
+            ++i;  // the comma
+        else
+            break;
+    }
+    return field == PackedFieldCount;
+}
+
+qint64 momentSeconds(const PackedRow& r)
+{
+    return (r.n[FieldDays] - kToDaysOfDayCountZero) * 86400 + r.n[FieldSeconds];
 }
 
 TrackPoint completingRecord(const TrackPoint& trigger)
@@ -42,29 +100,39 @@ TrackPoint completingRecord(const TrackPoint& trigger)
 
 }  // namespace
 
-TrackPoint rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into)
+namespace {
+
+TrackPoint packedToPoint(const PackedRow& row, const QString& contr, qint32 idObj, TrackPoints& into)
 {
     TrackPoint p;
     p.id_obj = idObj;
-    p.t = double(momentSeconds(query)) / 86400.0;
-    p.lat = query.value(ColLat).toDouble();
-    p.lon = query.value(ColLon).toDouble();
-    p.height = qint32(query.value(ColHeight).toLongLong());
-    p.speed = query.value(ColSpeed).toLongLong();
-    p.message = quint8(query.value(ColMessage).toLongLong());
-    p.satellite = qint32(query.value(ColSatellite).toLongLong());
-    into.setContr(p, query.value(ColContr).toString());
+    p.t = double(momentSeconds(row)) / 86400.0;
+    p.lat = row.lat;
+    p.lon = row.lon;
+    p.height = qint32(row.n[FieldHeight]);
+    p.speed = row.n[FieldSpeed];
+    p.message = quint8(row.n[FieldMessage]);
+    p.satellite = qint32(row.n[FieldSatellite]);
+    into.setContr(p, contr);
     p.named = 0;
-    p.lcontr = query.value(ColLcontr).toDouble();
-    p.system = quint8(query.value(ColSystem).toLongLong());
-    p.angle = qint32(query.value(ColAngle).toLongLong());
-    bool ok = false;
-    const qint64 starter = query.value(ColStarter).toLongLong(&ok);
-    p.starter = ok ? quint8(starter) : 0;
-    p.online = quint8(query.value(ColOnline).toLongLong());
-    p.sim = quint8(query.value(ColSim).toLongLong());
+    p.lcontr = row.lcontr;
+    p.system = quint8(row.n[FieldSystem]);
+    p.angle = qint32(row.n[FieldAngle]);
+    p.starter = quint8(row.n[FieldStarter]);
+    p.online = quint8(row.n[FieldOnline]);
+    p.sim = quint8(row.n[FieldSim]);
     p.trackPointIndex = -1;
     return p;
+}
+
+}  // namespace
+
+std::optional<TrackPoint> rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into)
+{
+    PackedRow row;
+    if (!parsePacked(query.value(ColPacked).toString(), row))
+        return std::nullopt;
+    return packedToPoint(row, query.value(ColContr).toString(), idObj, into);
 }
 
 QString selectLimitText(qint64 maxSelectMessages, qint64 rowCount)
@@ -130,15 +198,21 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
     std::unordered_set<qint64> seen;
     seen.reserve(size_t(n > 0 ? n : 16));
     qint64 rows = 0;
+    qint64 unreadable = 0;
+    PackedRow row;
     while (sql.next()) {
         ++rows;
-        const qint64 sec = momentSeconds(sql);
+        if (!parsePacked(sql.value(ColPacked).toString(), row)) {
+            ++unreadable;
+            continue;
+        }
+        const qint64 sec = momentSeconds(row);
         if (sec < lo || sec > hi)
             continue;
-        const qint64 code = sql.value(ColMessage).toLongLong();
+        const qint64 code = row.n[FieldMessage];
         if (!seen.insert(sec * 512 + (code & 511)).second)
             continue;
-        TrackPoint p = rowToPoint(sql, q.idObj, points);
+        const TrackPoint p = packedToPoint(row, sql.value(ColContr).toString(), q.idObj, points);
         if (p.system == 0 || p.system == 2)
             result.usedGps = true;
         if (p.system == 1 || p.system == 2)
@@ -158,6 +232,8 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
             return result;
         }
     }
+    if (unreadable > 0)
+        result.error = QStringLiteral("%1 rows could not be read").arg(unreadable);
     completeSensorOff(points);
     return result;
 }

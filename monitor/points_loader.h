@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -29,7 +30,7 @@ struct LoadResult {
     qint64 rowCount = 0;   // rows of the period (when refused: all of them)
     bool usedGps = false;  // a taken record had system 0 or 2
     bool usedGlonass = false;  // a taken record had system 1 or 2
-    QString error;  // the query failed: points stay empty
+    QString error;  // the query failed (points stay empty), or rows could not be read
 };
 
 // q.limit is ignored; maxSelectMessages <= 0 means no limit. The records
@@ -46,8 +47,8 @@ QString selectLimitText(qint64 maxSelectMessages, qint64 rowCount);
 // records are appended.
 void completeSensorOff(TrackPoints& points);
 
-// One row of a query with the columns of kLoadColumns as a record (object
-// id `idObj`). Reads the current row of `query`.
-TrackPoint rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into);
+// The current row of a query with the columns of message_selection.h as a
+// record (object id `idObj`); none when its numbers cannot be read.
+std::optional<TrackPoint> rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into);
 
 }  // namespace corvane

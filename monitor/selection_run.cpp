@@ -47,8 +47,10 @@ TrackPoints lastPositionBefore(QSqlDatabase& db, int dataSource, qint32 idObj, d
     TrackPoints out(std::move(pool));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (q.exec(lastPositionSql(dataSource, idObj, t1)) && q.next())
-        out.push_back(rowToPoint(q, idObj, out));
+    if (q.exec(lastPositionSql(dataSource, idObj, t1)) && q.next()) {
+        if (const std::optional<TrackPoint> p = rowToPoint(q, idObj, out))
+            out.push_back(*p);
+    }
     return out;
 }
 

@@ -256,6 +256,39 @@ TEST_F(SelectionDb, LastPositionBeforeThePeriodComparesDateAndTime)
     EXPECT_TRUE(lastPositionBefore(connection, 0, kObj, hms(7, 59, 0)).empty());
 }
 
+TEST_F(SelectionDb, NumbersComeBackExactlyAndNullsReadZero)
+{
+    const double lats[] = {55.123456789012345, -33.87654321098765, 1e-7, 0.1 + 0.2, -89.99999999999999};
+    const double lons[] = {179.99999999999997, -58.4, 37.6175, -1e-9, 2.0 / 3.0};
+    QSqlQuery q(db());
+    for (int i = 0; i < 5; ++i) {
+        q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message, speed) VALUES "
+                                 "(7, '2024-03-05', ?, ?, ?, 255, ?)"));
+        q.addBindValue(QStringLiteral("10:0%1:00").arg(i));
+        q.addBindValue(lats[i]);
+        q.addBindValue(lons[i]);
+        q.addBindValue(qint64(1) << (40 + i));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    // A row with NULL in every number but its moment.
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, contr, starter, satellite, online) "
+                                      "VALUES (7, '2024-03-05', '10:30:00', NULL, NULL, NULL, NULL)")));
+    const LoadResult r = load(hms(9, 0, 0), hms(11, 0, 0));
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(r.points.size(), 6);
+    const TrackPoint& blank = r.points[0];
+    EXPECT_EQ(blank.lat, 0.0);
+    EXPECT_EQ(blank.starter, 0);
+    EXPECT_EQ(blank.message, 0);
+    EXPECT_EQ(r.points.placeText(blank), QString());
+    for (int i = 0; i < 5; ++i) {
+        const TrackPoint& p = r.points[5 - i];
+        EXPECT_EQ(p.lat, lats[i]) << i;
+        EXPECT_EQ(p.lon, lons[i]) << i;
+        EXPECT_EQ(p.speed, qint64(1) << (40 + i));
+    }
+}
+
 TEST_F(SelectionDb, HostileObjectTextNeverReachesTheQuery)
 {
     // Values only enter the SQL as quoted literals or integers.
