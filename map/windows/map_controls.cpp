@@ -54,6 +54,14 @@ QImage layerIcon(int index)
     return img;
 }
 
+// A tool button that shows its icon only (its caption stays its hint).
+void compact(QToolButton* b)
+{
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setMinimumWidth(0);
+    b->setIconSize(QSize(24, 24));
+}
+
 struct SwitchRow {
     const char* name;
     const char* caption;
@@ -92,6 +100,12 @@ MapControls::MapControls(QWidget* form, MapView& view, MapMouse& mouse, ZoomCont
     syncStrip();
 }
 
+MapControls::~MapControls()
+{
+    for (const QPointer<QObject>& o : created_)
+        delete o.data();
+}
+
 QWidget* MapControls::child(const char* name) const
 {
     return form_ ? form_->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
@@ -128,10 +142,12 @@ void MapControls::buildNavigation()
         QWidget* group = child(groups[tag]);
         if (!group)
             continue;
-        QToolButton* b = toolButton(group, names[tag], QStringLiteral("Навигация по карте"),
-                                    QString(), true, QStyle::SP_ArrowUp);
+        QToolButton* b = made(toolButton(group, names[tag], QStringLiteral("Навигация по карте"),
+                                         QString(), true, QStyle::SP_ArrowUp));
         b->setProperty("Tag", tag);
         btNavigation[size_t(tag)] = b;
+        if (tag == 2)
+            compact(b);  // the crowded "Карты" page shows its icon only
         connect(b, &QToolButton::clicked, this, [this, tag](bool down) {
             mouse_.btNavigationClick(tag, down);
         });
@@ -141,21 +157,23 @@ void MapControls::buildNavigation()
 void MapControls::buildZoom()
 {
     if (QWidget* group = child("tbMapsMain")) {
-        AdvGlowButton24 = toolButton(group, "AdvGlowButton24", QStringLiteral("Уменьшить"),
+        AdvGlowButton24 = made(toolButton(group, "AdvGlowButton24", QStringLiteral("Уменьшить"),
                                      QStringLiteral("Уменьшить масштаб карты"), false,
-                                     QStyle::SP_ArrowDown);
-        AdvGlowButton48 = toolButton(group, "AdvGlowButton48", QStringLiteral("Увеличить"),
+                                     QStyle::SP_ArrowDown));
+        AdvGlowButton48 = made(toolButton(group, "AdvGlowButton48", QStringLiteral("Увеличить"),
                                      QStringLiteral("Увеличить масшатб карты"), false,
-                                     QStyle::SP_ArrowUp);
-        TeButton5 = toolButton(group, "TeButton5", QStringLiteral("Скриншот"),
-                               QStringLiteral("Сделать скриншот"), false,
-                               QStyle::SP_DialogSaveButton);
+                                     QStyle::SP_ArrowUp));
+        TeButton5 = made(toolButton(group, "TeButton5", QStringLiteral("Скриншот"),
+                                    QStringLiteral("Сделать скриншот"), false,
+                                    QStyle::SP_DialogSaveButton));
+        for (QToolButton* b : {AdvGlowButton24, AdvGlowButton48, TeButton5})
+            compact(b);
         connect(AdvGlowButton24, &QToolButton::clicked, this, [this] { zoom_.AdvGlowButton26Click(); });
         connect(AdvGlowButton48, &QToolButton::clicked, this, [this] { zoom_.AdvGlowButton25Click(); });
         connect(TeButton5, &QToolButton::clicked, &view_, &MapView::TeButton5Click);
     }
     auto* btLevel = qobject_cast<QToolButton*>(child("btLevel"));
-    pmLevel = new QMenu(form_);
+    pmLevel = made(new QMenu(form_));
     pmLevel->setObjectName(QStringLiteral("pmLevel"));
     for (int tag = 1; tag <= 24; ++tag) {
         QAction* a = pmLevel->addAction(QStringLiteral("%1").arg(tag, 2, 10, QLatin1Char('0')));
@@ -220,6 +238,7 @@ void MapControls::buildLayers()
         } else {
             b = new QCheckBox(QString::fromUtf8(row.caption), parent);
         }
+        made(b);
         b->setObjectName(QString::fromLatin1(row.name));
         if (parent->layout())
             parent->layout()->addWidget(b);
@@ -235,7 +254,10 @@ void MapControls::buildLayers()
         auto* group = qobject_cast<QGroupBox*>(child(bar.toolbar));
         if (!group)
             continue;
-        auto* column = new QWidget(group);
+        auto* column = made(new QWidget(group));
+        QFont small = column->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        column->setFont(small);
         auto* v = new QVBoxLayout(column);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
@@ -243,10 +265,11 @@ void MapControls::buildLayers()
             makeSwitch(column, row);
         group->layout()->addWidget(column);
         if (bar.panel != OptionPanel::None) {
-            auto* option = new QToolButton(group);
+            auto* option = made(new QToolButton(group));
             option->setObjectName(QString::fromLatin1(bar.toolbar) + QStringLiteral("Option"));
             option->setText(QStringLiteral("..."));
             option->setAutoRaise(true);
+            option->setFixedWidth(18);
             group->layout()->addWidget(option);
             const OptionPanel panel = bar.panel;
             connect(option, &QToolButton::clicked, this, [this, panel] {
@@ -270,7 +293,7 @@ void MapControls::buildLayers()
     }
 
     if (ribbon_) {
-        imLayers = new QLabel(ribbon_);
+        imLayers = made(new QLabel(ribbon_));
         imLayers->setObjectName(QStringLiteral("imLayers"));
         imLayers->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         imLayers->installEventFilter(this);
@@ -280,7 +303,7 @@ void MapControls::buildLayers()
 
 void MapControls::buildMenu()
 {
-    pmMain = new QMenu(form_);
+    pmMain = made(new QMenu(form_));
     pmMain->setObjectName(QStringLiteral("pmMain"));
     const auto item = [this](const char* name, const QString& caption) {
         QAction* a = pmMain->addAction(caption);

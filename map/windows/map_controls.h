@@ -14,6 +14,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -37,6 +38,8 @@ public:
     // form: the main window (its ribbon `MainPager`, its groups and panels).
     MapControls(QWidget* form, MapView& view, MapMouse& mouse, ZoomControl& zoom,
                 LayersPanel& layers);
+    // Takes the controls it built out of the frame again.
+    ~MapControls() override;
 
     // The widget that goes into the map area: the picture and the scroll bars.
     QWidget* area() const { return area_; }
@@ -85,6 +88,12 @@ private:
     void buildLayers();
     void buildMenu();
     QWidget* child(const char* name) const;
+    template <class T>
+    T* made(T* object)
+    {
+        created_.emplace_back(object);
+        return object;
+    }
 
     QPointer<QWidget> form_;
     MapView& view_;
@@ -93,6 +102,7 @@ private:
     LayersPanel& layers_;
     QWidget* area_ = nullptr;
     QTabWidget* ribbon_ = nullptr;
+    std::vector<QPointer<QObject>> created_;  // built into the frame's groups and panels
 };
 
 }  // namespace corvane
