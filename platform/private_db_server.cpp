@@ -76,6 +76,11 @@ QString PrivateDbServer::errorLogPath() const
     return QFileInfo(m_dataDir).absolutePath() + QStringLiteral("/mariadbd.err");
 }
 
+QString PrivateDbServer::tmpDirPath() const
+{
+    return QFileInfo(m_dataDir).absolutePath() + QStringLiteral("/mariadbd.tmp");
+}
+
 QString PrivateDbServer::socketPathFor(const QString& dataDir)
 {
     const QString clean = QDir::cleanPath(QDir(dataDir).absolutePath());
@@ -230,8 +235,13 @@ bool PrivateDbServer::initialise(QString* error)
         return false;
     }
 
+    if (!QDir().mkpath(tmpDirPath())) {
+        setError(error, QStringLiteral("Cannot create the folder %1").arg(tmpDirPath()));
+        return false;
+    }
     QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + target,
-                     QStringLiteral("--auth-root-authentication-method=normal")};
+                     QStringLiteral("--auth-root-authentication-method=normal"),
+                     QStringLiteral("--tmpdir=") + tmpDirPath()};
     if (runningAsRoot())
         args << QStringLiteral("--user=root");
     // The bootstrap run of mariadb-install-db now and then fails on a
@@ -336,6 +346,10 @@ bool PrivateDbServer::start(QString* error)
     if (!isInitialised() && !initialise(error))
         return false;
 
+    if (!QDir().mkpath(tmpDirPath())) {
+        setError(error, QStringLiteral("Cannot create the folder %1").arg(tmpDirPath()));
+        return false;
+    }
     const QString program = serverProgram();
     if (program.isEmpty()) {
         setError(error, QStringLiteral("mariadbd was not found ($CORVANE_MARIADBD, PATH, /usr/sbin)"));
@@ -350,7 +364,8 @@ bool PrivateDbServer::start(QString* error)
                      QStringLiteral("--collation-server=cp1251_general_ci"),
                      QStringLiteral("--sql-mode=NO_ENGINE_SUBSTITUTION"),
                      QStringLiteral("--myisam-recover-options=BACKUP,FORCE"),
-                     QStringLiteral("--max-allowed-packet=64M")};
+                     QStringLiteral("--max-allowed-packet=64M"),
+                     QStringLiteral("--tmpdir=") + tmpDirPath()};
     if (runningAsRoot())
         args << QStringLiteral("--user=root");
     args << QStringLiteral("--log-error=") + errorLogPath();

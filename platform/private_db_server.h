@@ -35,6 +35,9 @@ public:
     QString dataDir() const { return m_dataDir; }
     QString pidFilePath() const;
     QString errorLogPath() const;
+    // The server's own temporary folder beside its data folder: internal
+    // temporary tables never meet those of another server in /tmp.
+    QString tmpDirPath() const;
 
     // The pids of the mariadbd processes running on this data folder (found by
     // their --datadir argument and by the pid file).

@@ -1,9 +1,7 @@
 #pragma once
 // The file cipher of the earlier params.cip format, which is only read:
 // triple DES over a 24-byte block in the library's chained mode, keyed with
-// the MD4 digest of a key text. MD4 and single DES are our own code here:
-// OpenSSL 3 keeps both in its legacy provider, which a machine need not
-// have, and the file is a few hundred bytes.
+// the MD4 digest of a key text. MD4 and DES come from libcrypto.
 //
 // Block cipher (24 bytes = three 8-byte DES lanes):
 //   key    MD4(key text), 16 bytes, zero-extended to 24: K1 = bytes 0..7,
@@ -20,6 +18,8 @@
 #include <QtGlobal>
 
 #include <array>
+
+#include <openssl/des.h>
 
 namespace corvane {
 
@@ -53,10 +53,7 @@ public:
     QByteArray decipher(const QByteArray& data) const;
 
 private:
-    struct Schedule {
-        std::array<quint64, 16> subkeys;  // 48-bit round keys
-    };
-    std::array<Schedule, 3> keys_;
+    std::array<DES_key_schedule, 3> keys_;
 };
 
 }  // namespace corvane

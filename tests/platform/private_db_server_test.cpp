@@ -106,11 +106,14 @@ TEST(PrivateDbServer, StartsStoresStopsAndStartsAgainOnTheSameData)
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(server.serverPids(), first);
 
-    withConnection(server.socketPath(), QString(), [](QSqlDatabase& db) {
+    withConnection(server.socketPath(), QString(), [&tmp](QSqlDatabase& db) {
         EXPECT_EQ(scalar(db, "SELECT @@character_set_server"), "cp1251");
         EXPECT_EQ(scalar(db, "SELECT @@sql_mode"), "NO_ENGINE_SUBSTITUTION");
         EXPECT_EQ(scalar(db, "SELECT @@max_allowed_packet"), QString::number(64 * 1024 * 1024));
         EXPECT_EQ(scalar(db, "SELECT @@skip_networking"), "1");
+        // Temporary tables live beside the data folder, not in the shared /tmp.
+        EXPECT_EQ(QDir(scalar(db, "SELECT @@tmpdir")).canonicalPath(),
+                  QDir(tmp.filePath("mysql/mariadbd.tmp")).canonicalPath());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("CREATE DATABASE d DEFAULT CHARACTER SET cp1251")) << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec("CREATE TABLE d.t (name VARCHAR(40)) ENGINE=MyISAM DEFAULT CHARSET=cp1251"));
