@@ -1,8 +1,10 @@
 #include "shell/language.h"
 
 #include "platform/appdir.h"
+#include "shell/language_grids.h"
 #include "shell/language_windows.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -313,6 +315,13 @@ int Language::setlanguage(int index)
     std::erase_if(windows_, [](const std::unique_ptr<WindowTexts>& w) { return !w->window(); });
     for (auto& w : windows_)
         applyWindow(*w);
+    // The options dialog shows the language in use.
+    for (QWidget* w : windows())
+        if (w->objectName() == QLatin1String("fmOptions"))
+            if (auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbLanguage"))) {
+                const QSignalBlocker quiet(combo);
+                combo->setCurrentIndex(index < combo->count() ? index : -1);
+            }
     emit languageChanged(index);
     return index;
 }
@@ -362,9 +371,19 @@ void Language::addCaptionHook(Captions kind, QObject* owner, std::function<void(
     hooks_.append(Hook{kind, owner, std::move(hook)});
 }
 
+QList<QWidget*> Language::windows() const
+{
+    QList<QWidget*> out;
+    for (const auto& w : windows_)
+        if (w->window())
+            out.append(w->window());
+    return out;
+}
+
 void Language::refresh_sgs()
 {
     hooks_.removeIf([](const Hook& h) { return !h.owner; });
+    refreshGridHeaders(windows());
     for (Captions kind : {Captions::Grids, Captions::Charts, Captions::Reports}) {
         // A copy: a hook may register further hooks.
         const QList<Hook> hooks = hooks_;

@@ -92,7 +92,8 @@ public:
 
     // Switches the interface language. An index of 0 or below means the
     // built-in Russian; an index beyond the list is logged and also gives
-    // Russian. Every registered window is re-translated, then
+    // Russian. Every registered window is re-translated, the options
+    // dialog's cbLanguage shows the index (without its change signal), then
     // languageChanged is emitted. Returns the index now in use.
     int setlanguage(int index);
 
@@ -104,9 +105,13 @@ public:
     // given Russian text when the translation has none.
     QString windowText(const QString& section, const QString& key, const QString& russian) const;
 
-    // refresh_sgs: runs every caption hook, grids first, then charts, then
-    // report templates, each group in registration order. A hook is dropped
-    // when its owner is destroyed.
+    // The registered windows that still exist, in registration order.
+    QList<QWidget*> windows() const;
+
+    // refresh_sgs: writes the header rows of the report grids found in the
+    // registered windows (language_grids.h), then runs every caption hook,
+    // grids first, then charts, then report templates, each group in
+    // registration order. A hook is dropped when its owner is destroyed.
     void addCaptionHook(Captions kind, QObject* owner, std::function<void()> hook);
     void refresh_sgs();
 

@@ -16,9 +16,12 @@ struct Cell {
 
 constexpr Cell fixedCell(const char16_t* text) { return Cell{-1, text}; }
 
+// Columns fitted after the header is written: kAllColumns, kWindowFitting
+// or the number of leading columns.
 struct Grid {
     const char* name;
     std::vector<Cell> cells;
+    int fitted = kAllColumns;
 };
 
 const std::vector<Grid>& grids()
@@ -31,13 +34,13 @@ const std::vector<Grid>& grids()
         {"sgReport", {fixedCell(u"№"), {27}, {28}, {29}, {30}, {31}, {32}, {33}, {34}, {35}, {36}}},
         {"sgReport2", {{37}, {38}, {39}, {40}}},
         {"sgRaces", {{43}, {44}, {45}, {46}, {47}, {48}, {1532}}},
-        {"fmAddObject.sgCalibr", {fixedCell(u" № "), {961}, {962}}},
-        {"fmAddObject.sgCalibr2", {fixedCell(u" № "), {963}, {964}}},
-        {"fmMessGps.tbl", {{1107}, {1108}, {1109}, {1110}}},
-        {"fmPointsFuel.sgTable", {fixedCell(u" № "), {1302}, {1303}, {1304}, {1305}}},
-        {"fmPolygon.lvLines", {{1306}, {1307}, fixedCell(u"Description"), {1308}}},
-        {"fmPolyline.lvLines", {{1309}, {1310}, fixedCell(u"Description"), {1311}}},
-        {"fmSliv.sgSliv", {fixedCell(u"  №  "), {1339}, {1340}, {1341}, {1342}}},
+        {"fmAddObject.sgCalibr", {fixedCell(u" № "), {961}, {962}}, 3},
+        {"fmAddObject.sgCalibr2", {fixedCell(u" № "), {963}, {964}}, 3},
+        {"fmMessGps.tbl", {{1107}, {1108}, {1109}, {1110}}, kWindowFitting},
+        {"fmPointsFuel.sgTable", {fixedCell(u" № "), {1302}, {1303}, {1304}, {1305}}, 5},
+        {"fmPolygon.lvLines", {{1306}, {1307}, fixedCell(u"Description"), {1308}}, kWindowFitting},
+        {"fmPolyline.lvLines", {{1309}, {1310}, fixedCell(u"Description"), {1311}}, kWindowFitting},
+        {"fmSliv.sgSliv", {fixedCell(u"  №  "), {1339}, {1340}, {1341}, {1342}}, 5},
     };
     return table;
 }
@@ -70,6 +73,14 @@ QStringList gridHeaderTexts(const QString& grid)
         return out;
     }
     return {};
+}
+
+int gridFittedColumns(const QString& grid)
+{
+    for (const Grid& g : grids())
+        if (grid == QLatin1String(g.name))
+            return g.fitted;
+    return kWindowFitting;
 }
 
 QStringList captionGrids()

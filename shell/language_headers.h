@@ -17,6 +17,12 @@ namespace corvane {
 QStringList gridHeaderTexts(const QString& grid);
 // The grids above, in the order refresh_sgs fills them.
 QStringList captionGrids();
+// Which columns of a grid are fitted to their texts after its header is
+// written: every column, the given number of leading columns, or none here
+// because the window fits its own grid (also for an unknown grid).
+inline constexpr int kAllColumns = -1;
+inline constexpr int kWindowFitting = 0;
+int gridFittedColumns(const QString& grid);
 
 // The twelve chart texts of "fmFuelDiagram", "fmIn4" or "fmSpeedDiag", in
 // this order: the chart editor's title, the chart preview's title, then the
