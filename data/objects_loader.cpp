@@ -29,10 +29,13 @@ constexpr quint8 kPerObjectTablesSource = 6;
 
 // The options items an object starts from before its text is read: the
 // loader's defaults, and the record's own values for the items that have
-// none.
+// none. The icon and the filter preset are set only by their own items, so
+// a text that ends before them (or an empty one) leaves them as they were.
 ObjectOptions loaderOptions(const obj& o)
 {
     ObjectOptions x;
+    x.icon = o.icon;
+    x.filterPreset = o.filter_preset;
     x.twoTanks = o.two_tanks;
     x.recCounter = o.rec_counter;
     x.sms = o.sms;

@@ -450,5 +450,40 @@ TEST_F(ObjectsLoaderTest, RefreshOneObjectByRowId)
     EXPECT_FALSE(l->refresh_one_obj(0, 999999));  // no such row
 }
 
+TEST_F(ObjectsLoaderTest, IconAndFilterPresetChangeOnlyThroughTheirOwnItems)
+{
+    const qint64 row = addObject(80);
+    auto l = loader(everyObject);
+    ASSERT_TRUE(l->refresh_all_objects());
+    obj& o = objects.allObjects[0].obj;
+    o.icon = 7;
+    o.filter_preset = 2;
+
+    // A text of section 1 only (and an empty one) leaves both as the record holds them.
+    setBlob(row, "options", QByteArray("1\r\n10\r\n20\r\n"));
+    ASSERT_TRUE(l->refresh_one_obj(0, row));
+    EXPECT_EQ(objects.allObjects[0].obj.icon, 7);
+    EXPECT_EQ(objects.allObjects[0].obj.filter_preset, 2);
+    EXPECT_EQ(objects.allObjects[0].obj.calibration1, (QVector<CalibrationPoint>{{10, 20}}));
+    setBlob(row, "options", QByteArray());
+    ASSERT_TRUE(l->refresh_one_obj(0, row));
+    EXPECT_EQ(objects.allObjects[0].obj.icon, 7);
+    EXPECT_TRUE(objects.allObjects[0].obj.calibration1.isEmpty());
+
+    // An icon line that does not convert gives 0; a whole text gives its values.
+    setBlob(row, "options", QByteArray("0\r\na\r\nb\r\nc\r\n 1.00000000000000E+0000\r\n5\r\nx\r\n"));
+    ASSERT_TRUE(l->refresh_one_obj(0, row));
+    EXPECT_EQ(objects.allObjects[0].obj.icon, 0);
+    EXPECT_EQ(objects.allObjects[0].obj.filter_preset, 2);
+    ObjectOptions full;
+    full.icon = 11;
+    full.filterPreset = 1;
+    setBlob(row, "options", writeObjectOptions(full));
+    ASSERT_TRUE(l->refresh_one_obj(0, row));
+    EXPECT_EQ(objects.allObjects[0].obj.icon, 11);
+    EXPECT_EQ(objects.allObjects[0].obj.filter_preset, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace corvane::test
