@@ -87,6 +87,7 @@ private:
         QTcpSocket* socket = nullptr;
         TrackerFramer framer;
         QTimer settle;
+        bool closeAfterReply = false;
         Connection(quint32 password, qint32 group, qsizetype cap) : framer(password, group, cap) {}
     };
 
@@ -148,7 +149,11 @@ private:
         Connection* c = find(id);
         if (!c)
             return;
-        c->framer.append(c->socket->readAll());
+        const QByteArray bytes = c->socket->readAll();
+        // A connection that is being closed takes nothing more.
+        if (!m_sessions.isActive(id))
+            return;
+        c->framer.append(bytes);
         process(id, false);
     }
 
@@ -171,7 +176,12 @@ private:
                 c->settle.stop();
                 c->framer.clear();
                 m_sessions.deactivate(id);
-                c->socket->disconnectFromHost();
+                // Packets taken before the bad bytes are still answered
+                // once stored; the connection closes after that.
+                if (hasBatchedPackets(id))
+                    c->closeAfterReply = true;
+                else
+                    c->socket->disconnectFromHost();
                 return;
             }
             break;
@@ -203,6 +213,14 @@ private:
         }
     }
 
+    bool hasBatchedPackets(quint64 id) const
+    {
+        for (const BatchPacket& b : m_batch)
+            if (b.connection == id)
+                return true;
+        return false;
+    }
+
     // Stores the batch with one INSERT, then answers its packets.
     void flush()
     {
@@ -223,16 +241,17 @@ private:
         QString error;
         const bool stored = store(rows, &error);
         m_front->m_busy.release();
-        if (!stored) {
-            for (const BatchPacket& b : packets)
+        if (stored)
+            m_front->m_storedBatches.fetch_add(1);
+        for (const BatchPacket& b : packets) {
+            if (!stored) {
+                // No answer: the device sends the packet again.
                 log(QStringLiteral("сообщения прибора %1 (пакет %2) не записаны, ответ не отправлен: %3")
                         .arg(b.device)
                         .arg(b.packetNo)
                         .arg(error));
-            return;
-        }
-        m_front->m_storedBatches.fetch_add(1);
-        for (const BatchPacket& b : packets) {
+                continue;
+            }
             if (b.rows > 0)
                 ensureObject(b.device);
             m_front->m_storedPackets.fetch_add(1);
@@ -241,7 +260,11 @@ private:
             if (Connection* c = find(b.connection))
                 c->socket->write(tracker_reply(b.device, b.packetNo));
         }
-        if (!forWindow.isEmpty())
+        // Connections that sent bad bytes after these packets close now.
+        for (const BatchPacket& b : packets)
+            if (Connection* c = find(b.connection); c && c->closeAfterReply)
+                c->socket->disconnectFromHost();
+        if (stored && !forWindow.isEmpty())
             emit m_front->rowsStored(forWindow);
     }
 

@@ -113,6 +113,24 @@ TEST_F(TrackerServerLoopback, WrongPasswordOrGroupClosesWithoutReplyOrRows)
     EXPECT_TRUE(waitUntil([&] { return log.size() >= 3; }));
 }
 
+TEST_F(TrackerServerLoopback, APacketBeforeBadBytesInTheSameWriteIsStoredAndAnsweredBeforeTheClose)
+{
+    startServer();
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    TrackerPacketFields other;
+    other.groupId = 2;
+    other.device = 31;
+    other.packetNo = 2;
+    // The wrong group is seen at once, while the good packet waits for its store.
+    ASSERT_TRUE(peer.send(packet(31, 1, 2) + build_tracker_packet(other, {position_record(pastUtc(1), 5)})));
+    expectReply(peer, 31, 1);
+    QByteArray unexpected;
+    EXPECT_EQ(peer.waitClosed(5000, &unexpected), TrackerPeer::ReadResult::Closed);
+    EXPECT_TRUE(unexpected.isEmpty());
+    EXPECT_EQ(rows(), 2);
+}
+
 TEST_F(TrackerServerLoopback, SplitAndCoalescedPacketsAndAnEmptyPacket)
 {
     startServer();

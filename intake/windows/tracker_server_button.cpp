@@ -1,0 +1,138 @@
+#include "intake/windows/tracker_server_button.h"
+
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "intake/intake_context.h"
+#include "intake/intake_texts.h"
+#include "intake/message_texts.h"
+#include "intake/windows/tfm_mess_gps.h"
+#include "shell/app.h"
+#include "shell/local_time.h"
+#include "shell/windows/tform1.h"
+
+namespace corvane {
+
+namespace {
+const QString kServerName = QStringLiteral("Сервер сообщений: ");
+}
+
+TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent)
+    : QObject(parent), app_(app), form_(&form)
+{
+    connect(&server_, &TrackerServer::sessionsChanged, this,
+            [this](const TrackerSessionRows& rows) { showSessions(rows); });
+    connect(&server_, &TrackerServer::rowsStored, this, [this](const PendingRows& rows) { rowsStored(rows); });
+    connect(&server_, &TrackerServer::statusLine, this,
+            [this](const QString& line) { app_.Memo_Lines_Add(line, true); });
+    connect(&server_, &TrackerServer::objectCreated, this, [this](int idObj) {
+        if (hooks.objectCreated)
+            hooks.objectCreated(idObj);
+    });
+    connect(&server_, &TrackerServer::connectionEnded, this, [this] {
+        if (hooks.refresh_bads)
+            hooks.refresh_bads();
+    });
+    if (form.btServer)
+        connect(form.btServer, &QToolButton::clicked, this, [this](bool down) { btServerClick(down); });
+    if (form.sgSessions) {
+        form.sgSessions->setHorizontalHeaderItem(0, new QTableWidgetItem(intake_restr(41)));
+        form.sgSessions->setHorizontalHeaderItem(1, new QTableWidgetItem(intake_restr(42)));
+        showSessions(TrackerSessionRows{TrackerSessionRow{}});
+    }
+    app.seams.intake.btServerClick.set([this](bool down) {
+        setButton(down);
+        btServerClick(down);
+    });
+}
+
+TrackerServerButton::~TrackerServerButton()
+{
+    app_.seams.intake.btServerClick.reset();
+    server_.stop();
+}
+
+void TrackerServerButton::setButton(bool down)
+{
+    if (form_ && form_->btServer) {
+        const QSignalBlocker quiet(form_->btServer);
+        form_->btServer->setChecked(down);
+    }
+}
+
+void TrackerServerButton::btServerClick(bool down)
+{
+    if (!down) {
+        // Automatic tracking in mode 3 lives on the server: it ends first.
+        if (form_ && form_->btAutoTracking) {
+            const QSignalBlocker quiet(form_->btAutoTracking);
+            form_->btAutoTracking->setChecked(false);
+        }
+        app_.seams.intake.btAutoTrackingClick(false);
+        server_.stop();
+    } else if (!server_.isActive()) {
+        const Settings& s = app_.settings;
+        TrackerServerConfig config;
+        config.port = s.trackerTcpPort;
+        config.devicePassword = s.devicePassword;
+        config.groupId = s.trackerGroupId;
+        config.tzOffset = app_.session.tzOffset;
+        if (hooks.database)
+            config.database = hooks.database();
+        if (hooks.adjustConfig)
+            hooks.adjustConfig(config);
+        QString error;
+        if (server_.start(config, &error)) {
+            server_.setMessageLog(messageLogOn());
+            app_.Memo_Lines_Add(kServerName + QStringLiteral("порт ") + QString::number(server_.port()), true);
+        } else {
+            app_.Memo_Lines_Add(kServerName + QStringLiteral("не запущен: ") + error, true);
+        }
+    }
+    // The button shows whether the server runs.
+    setButton(server_.isActive());
+}
+
+bool TrackerServerButton::messageLogOn() const { return messagesButton_ || app_.settings.forceMessageLog; }
+
+void TrackerServerButton::setMessagesWindow(TfmMessGps* window) { window_ = window; }
+
+void TrackerServerButton::setMessagesButton(bool down)
+{
+    messagesButton_ = down;
+    server_.setMessageLog(messageLogOn());
+}
+
+void TrackerServerButton::rowsStored(const PendingRows& rows)
+{
+    if (!window_ || !messageLogOn())
+        return;
+    IntakeContext ctx;
+    ctx.tzOffset = app_.session.tzOffset;
+    const bool seasonal = app_.settings.seasonalTime;
+    ctx.correctDate = [seasonal](double t) { return correct_date(t, seasonal); };
+    ctx.objects = hooks.objects ? hooks.objects() : nullptr;
+    window_->addtotable(rows_window_entries(rows, EntryForm::Tracker, ctx));
+}
+
+void TrackerServerButton::showSessions(const TrackerSessionRows& rows)
+{
+    if (!form_ || !form_->sgSessions)
+        return;
+    QTableWidget* grid = form_->sgSessions;
+    grid->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString texts[2] = {rows[i].object, rows[i].session};
+        for (int c = 0; c < 2 && c < grid->columnCount(); ++c) {
+            QTableWidgetItem* item = grid->item(i, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                grid->setItem(i, c, item);
+            }
+            item->setText(texts[c]);
+        }
+    }
+}
+
+}  // namespace corvane

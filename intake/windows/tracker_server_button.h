@@ -1,0 +1,70 @@
+#pragma once
+// The tracker server joined to the main window: the button `btServer`
+// ("Сервер сообщений") starts and stops it (`btServerClick`, also the
+// shutdown's seam), the grid `sgSessions` shows its sessions as the server
+// reports them, and the rows it stores become lines of the
+// incoming-messages window while that window takes entries (`btMessGPS`
+// down or `forceMessageLog`). What belongs to other parts of the program
+// (the database to store into, reloading the objects after a new one,
+// deleting the points stamped in the future) is asked through `hooks`.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "data/connection.h"
+#include "intake/tracker_server.h"
+
+namespace corvane {
+
+class App;
+class IntakeObjects;
+class TForm1;
+class TfmMessGps;
+
+struct TrackerServerHooks {
+    // The local database the server stores into.
+    std::function<ConnectionParams()> database;
+    // `refresh_bads`: after every ended connection.
+    std::function<void()> refresh_bads;
+    // The server added this object to the directory: reload the objects
+    // and the object tree, keeping the selected object.
+    std::function<void(int idObj)> objectCreated;
+    // The objects for the texts of sensor lines (none: raw values).
+    std::function<IntakeObjects*()> objects;
+    // Changes the config of the next start (tests: loopback, any port).
+    std::function<void(TrackerServerConfig&)> adjustConfig;
+};
+
+class TrackerServerButton : public QObject {
+    Q_OBJECT
+public:
+    TrackerServerButton(App& app, TForm1& form, QObject* parent = nullptr);
+    ~TrackerServerButton() override;
+
+    TrackerServerHooks hooks;
+
+    // `btServerClick`: the server runs exactly while the button is down.
+    // Going up first ends automatic tracking, then closes every session.
+    void btServerClick(bool down);
+
+    // The window that receives the stored rows.
+    void setMessagesWindow(TfmMessGps* window);
+    // `btMessGPS` went down or up.
+    void setMessagesButton(bool down);
+
+    TrackerServer& server() { return server_; }
+
+private:
+    bool messageLogOn() const;
+    void showSessions(const TrackerSessionRows& rows);
+    void rowsStored(const PendingRows& rows);
+    void setButton(bool down);
+
+    App& app_;
+    QPointer<TForm1> form_;
+    QPointer<TfmMessGps> window_;
+    bool messagesButton_ = false;
+    TrackerServer server_;
+};
+
+}  // namespace corvane

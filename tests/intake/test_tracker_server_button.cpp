@@ -1,0 +1,159 @@
+// The tracker server on the main window: the button starts and stops it,
+// the session grid follows it, stored rows reach the messages window only
+// while it takes entries, and the shutdown's seam closes it.
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "intake/messages_model.h"
+#include "intake/windows/tfm_mess_gps.h"
+#include "intake/windows/tracker_server_button.h"
+#include "shell/app.h"
+#include "shell/windows/tform1.h"
+#include "tracker_server_fixture.h"
+
+namespace corvane {
+namespace {
+
+using test::build_tracker_packet;
+using test::expected_tracker_reply;
+using test::position_record;
+using test::TrackerPacketFields;
+using test::TrackerPeer;
+using test::waitUntil;
+
+class TrackerServerButtonTest : public test::TrackerServerTest {
+protected:
+    void SetUp() override
+    {
+        test::TrackerServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        form = new TForm1(app);
+        app.addWindow(form);
+        button = std::make_unique<TrackerServerButton>(app, *form);
+        button->hooks.database = [this] { return config.database; };
+        button->hooks.adjustConfig = [this](TrackerServerConfig& c) {
+            seenPort = c.port;
+            c.address = QHostAddress::LocalHost;
+            c.port = port;
+            c.settleMs = 300;
+        };
+        button->hooks.objectCreated = [this](int id) { created << id; };
+        button->hooks.refresh_bads = [this] { ++badsRuns; };
+        app.seams.intake.btAutoTrackingClick.set([this](bool down) { autoTrackingCalls << down; });
+        button->setMessagesWindow(&window);
+    }
+
+    void TearDown() override
+    {
+        button.reset();
+        test::TrackerServerTest::TearDown();
+    }
+
+    QByteArray packet(quint16 device, quint16 no)
+    {
+        TrackerPacketFields fields;
+        fields.device = device;
+        fields.packetNo = no;
+        return build_tracker_packet(fields, {position_record(pastUtc(5) + no / 86400.0, no)});
+    }
+
+    QString grid(int row, int column) const
+    {
+        const QTableWidgetItem* item = form->sgSessions->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    QTemporaryDir dir;
+    App app;
+    TForm1* form = nullptr;
+    TfmMessGps window;
+    std::unique_ptr<TrackerServerButton> button;
+    quint16 port = 0;
+    quint16 seenPort = 0;
+    QList<int> created;
+    QList<bool> autoTrackingCalls;
+    int badsRuns = 0;
+};
+
+TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowIt)
+{
+    app.settings.trackerTcpPort = 5099;
+    form->btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    EXPECT_TRUE(form->btServer->isChecked());
+    EXPECT_EQ(seenPort, 5099);  // the configured port
+    EXPECT_EQ(form->sgSessions->horizontalHeaderItem(0)->text(), QStringLiteral("Объект"));
+    EXPECT_EQ(form->sgSessions->horizontalHeaderItem(1)->text(), QStringLiteral("Сессия"));
+
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(button->server().port()));
+    // The messages window is not taking entries: the row is stored, no line.
+    ASSERT_TRUE(peer.send(packet(77, 1)));
+    QByteArray reply;
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    EXPECT_EQ(reply, expected_tracker_reply(77, 1));
+    ASSERT_TRUE(waitUntil([&] { return created == QList<int>{77}; }));
+    EXPECT_EQ(window.model()->entryCount(), 0);
+
+    button->setMessagesButton(true);
+    ASSERT_TRUE(peer.send(packet(77, 2)));
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_TRUE(waitUntil([&] { return window.model()->entryCount() == 1; }));
+    EXPECT_EQ(window.model()->entryAt(0).idObj, 77);
+    EXPECT_TRUE(window.model()->entryAt(0).text.endsWith(QStringLiteral(" (Online)")));
+    EXPECT_FALSE(window.model()->entryAt(0).text.contains(QStringLiteral("sim=")));
+    EXPECT_TRUE(waitUntil([&] { return grid(0, 0) == QStringLiteral("77"); }));
+
+    // Up: automatic tracking ends first, then every connection closes.
+    form->btAutoTracking->setChecked(true);
+    form->btServer->click();
+    EXPECT_FALSE(button->server().isActive());
+    EXPECT_FALSE(form->btServer->isChecked());
+    EXPECT_FALSE(form->btAutoTracking->isChecked());
+    EXPECT_EQ(autoTrackingCalls, QList<bool>{false});
+    EXPECT_EQ(peer.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=77")), 2);
+}
+
+TEST_F(TrackerServerButtonTest, APortInUsePopsTheButtonUpAndSaysWhy)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    port = taken.serverPort();
+    form->btServer->click();
+    EXPECT_FALSE(button->server().isActive());
+    EXPECT_FALSE(form->btServer->isChecked());
+    ASSERT_GT(app.statusLog.lineCount(), 0);
+    const QString last = app.statusLog.line(app.statusLog.lineCount() - 1);
+    EXPECT_TRUE(last.startsWith(QStringLiteral("Сервер сообщений: не запущен"))) << last.toStdString();
+}
+
+TEST_F(TrackerServerButtonTest, TheShutdownSeamClosesTheServerAndEndedConnectionsCleanUp)
+{
+    app.seams.intake.btServerClick(true);
+    ASSERT_TRUE(button->server().isActive());
+    EXPECT_TRUE(form->btServer->isChecked());
+    {
+        TrackerPeer peer;
+        ASSERT_TRUE(peer.connectTo(button->server().port()));
+        ASSERT_TRUE(peer.send(packet(5, 1)));
+        QByteArray reply;
+        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    }
+    // The device went: its session ends and the future points are deleted.
+    EXPECT_TRUE(waitUntil([&] { return badsRuns == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return grid(0, 1) == QStringLiteral("Сессия завершена..."); }));
+
+    app.seams.intake.btServerClick(false);
+    EXPECT_FALSE(button->server().isActive());
+    EXPECT_FALSE(form->btServer->isChecked());
+}
+
+}  // namespace
+}  // namespace corvane
