@@ -10,6 +10,7 @@
 #include "data/windows/tfmready.h"
 #include "data/windows/tfmsetmysql.h"
 #include "intake/windows/tfmservice.h"
+#include "map/tile_sources.h"
 #include "platform/appdir.h"
 #include "platform/instance_lock.h"
 #include "platform/power_off.h"
@@ -377,6 +378,7 @@ void Program::wireStartup()
     h.upgrade_base = [this, &app] {
         UpgradeHooks u;
         u.saveSettings = [this] { store_->save_params(); };
+        u.cacheFolderNames = cacheFolderCodes();
         u.text = [](int n, const QString& russian) {
             const QString t = restr(n);
             return t.isEmpty() ? russian : t;

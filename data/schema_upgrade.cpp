@@ -4,6 +4,7 @@
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
 #include "data/upgrade_statements.h"
+#include "data/url_templates_v49.h"
 #include "platform/appdir.h"
 #include "shell/settings.h"
 #include "shell/strings.h"
@@ -180,6 +181,8 @@ void SchemaUpgrade::upgrade_base()
         m_settings.schemaVersion = 49;
         if (m_hooks.applyTileTemplates49)
             m_hooks.applyTileTemplates49(m_settings);
+        else
+            applyUrlTemplates49(m_settings);
         if (m_hooks.saveSettings)
             m_hooks.saveSettings();
     }

@@ -22,7 +22,7 @@ struct UpgradeHooks {
     // Saves all settings (save_params); called after step A and after step C.
     std::function<void()> saveSettings;
     // Step C: sets the thirty tile and overlay URL settings to their values
-    // for schema version 49.
+    // for schema version 49 (default: applyUrlTemplates49).
     std::function<void(Settings&)> applyTileTemplates49;
     // The tile cache folder names; step B makes "<cacheRoot><name>/<zz>/"
     // for zoom 01 to 24.

@@ -97,6 +97,37 @@ TEST_F(BadTimeTest, SharedTableKeepsTheToleranceAndDeletesBeyondIt)
     EXPECT_EQ(out.rowsDeleted, 4);
 }
 
+// The clock of the deletion is the server's UTC clock, whatever time zone the
+// session or the server's local time is in: a session five hours east must not
+// spare tomorrow's stamps, one eight hours west must not eat the last hours.
+TEST_F(BadTimeTest, ServerClockIsReadInStoredTimeWhateverTheSessionZone)
+{
+    for (const char* zone : {"+05:00", "-08:00", "+00:00"}) {
+        execOk(db(), QStringLiteral("DELETE FROM gps_coords"));
+        const QDateTime now = serverNow();
+        struct Case {
+            int seconds;
+            bool stays;
+        };
+        const Case cases[] = {{-6 * 3600, true}, {-3600, true}, {300, true}, {660, false}, {6 * 3600, false}};
+        for (const Case& c : cases)
+            addShared(now.addSecs(c.seconds), QString::number(c.seconds));
+
+        ScopedConnection own(paramsFor(socketPath(), dbName()), QStringLiteral("bad_time_zone"));
+        ASSERT_TRUE(own.isOpen()) << own.error().toStdString();
+        QSqlDatabase connection = own.db();
+        execOk(connection, QStringLiteral("SET SESSION time_zone = '%1'").arg(QLatin1String(zone)));
+        const BadTimeOutcome out = BadTimeCleaner::deleteFutureMessages(connection, request(0));
+        EXPECT_TRUE(out.errors.isEmpty()) << zone;
+        QStringList expected;
+        for (const Case& c : cases) {
+            if (c.stays)
+                expected << QString::number(c.seconds);
+        }
+        EXPECT_EQ(column(db(), QStringLiteral("SELECT namek FROM gps_coords ORDER BY id")), expected) << zone;
+    }
+}
+
 TEST_F(BadTimeTest, PerObjectTablesOfModeSixAreCleanedEach)
 {
     QSqlDatabase connection = db();

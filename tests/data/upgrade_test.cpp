@@ -5,7 +5,9 @@
 #include "data/schema.h"
 #include "data/schema_upgrade.h"
 #include "data/sql_runner.h"
+#include "data/url_templates_v49.h"
 #include "shell/settings.h"
+#include "shell/settings_catalogue.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
 
@@ -225,6 +227,72 @@ TEST_F(UpgradeTest, MarkerTwentySixRunsStepCOnce)
     report = upgrade();
     EXPECT_FALSE(report.stepC);
     EXPECT_EQ(templateUpdates, 1);
+}
+
+TEST_F(UpgradeTest, StepCWritesTheThirtyTemplatesOfMarker49AndNothingElse)
+{
+    createCurrent();
+    settings.schemaVersion = 26;
+    hooks.applyTileTemplates49 = nullptr;  // the program's own templates
+    // Every template row holds something old; the rows that are never rewritten too.
+    for (const UrlTemplate49& t : urlTemplates49())
+        settings.*(t.field) = QStringLiteral("old");
+    settings.peopleMapUrl = QStringLiteral("old people");
+    const Settings before = settings;
+
+    upgrade();
+
+    QList<int> changed;
+    for (const SettingEntry& e : settingsCatalogue()) {
+        const bool same = std::visit([&](auto member) { return before.*member == settings.*member; }, e.member);
+        if (!same)
+            changed << e.row;
+    }
+    QList<int> expected = {131};  // the marker
+    for (const char* name : {"googleSatUrl", "googleHybridUrl", "googleMapUrl", "googleReliefUrl", "wikipediaLayerUrl",
+                             "photoLayerUrl", "panoramioKmlUrl", "yandexSatUrl", "yandexHybridUrl", "yandexMapUrl",
+                             "yahooSatUrl", "yahooHybridUrl", "yahooMapUrl", "kosmosnimkiSatUrl", "kosmosnimkiMapUrl",
+                             "virtualEarthSatUrl", "virtualEarthMapUrl", "mailRuSatUrl", "mailRuMapUrl",
+                             "osmMapsurferUrl", "osmCycleUrl", "osmMapnikUrl", "wikimapiaMapUrl", "wikimapiaHybridUrl",
+                             "wikimapiaVectorUrl", "multimapUrl", "reliefUrl", "gurtamUrl", "eAtlasUrl", "navitelUrl"}) {
+        const SettingEntry* e = settingByName(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        expected << e->row;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(settings.peopleMapUrl, QStringLiteral("old people"));
+
+    // The paths of marker 49 where they differ from the built-in defaults.
+    const struct {
+        QString Settings::*field;
+        const char* path;
+    } paths[] = {
+        {&Settings::googleSatUrl, "/kh/v=140&hl=ru&x="},
+        {&Settings::googleHybridUrl, "/vt?v=w2t.999&hl=ru&x="},
+        {&Settings::googleMapUrl, "/vt?v=w2.999&hl=ru&x="},
+        {&Settings::googleReliefUrl, "/vt?v=w2p.999&hl=ru&x="},
+        {&Settings::wikipediaLayerUrl, "/mapslt?lyrs=org.wikipedia.ru&x="},
+        {&Settings::photoLayerUrl, "/mapslt?lyrs=com.panoramio.all|tag:piles&x="},
+        {&Settings::yandexSatUrl, "/tiles?l=sat&v=3.113.0&x="},
+        {&Settings::yandexHybridUrl, "/tiles?l=skl&v=2.45.0&x="},
+        {&Settings::yandexMapUrl, "/tiles?l=map&v=2.58.7&x="},
+        {&Settings::yahooSatUrl, "/ae/ximg?v=1.9&t=a&s=256&r=1&x="},
+        {&Settings::kosmosnimkiSatUrl,
+         "/TileSender.ashx?ModeKey=tile&MapName=22338EABAC5F43F6A370637CB2227D15&LayerName=C9458F2DCB754CEEACC54216C7D1EB0A&x="},
+        {&Settings::mailRuMapUrl, "/tiles/scheme/"},
+        {&Settings::osmMapsurferUrl, "/tms_r.ashx?"},
+        {&Settings::osmCycleUrl, "/cycle"},
+    };
+    for (const auto& p : paths) {
+        const QString value = settings.*(p.field);
+        EXPECT_TRUE(value.startsWith(QLatin1String("http://")) && value.endsWith(QLatin1String(p.path)))
+            << value.toStdString();
+    }
+    // The link builders replace the ninth (mail.ru) and eighth (cycle map)
+    // character of the address by a server number or letter.
+    EXPECT_EQ(settings.mailRuMapUrl.at(8), QLatin1Char('0'));
+    EXPECT_TRUE(settings.osmCycleUrl.at(7) >= QLatin1Char('a') && settings.osmCycleUrl.at(7) <= QLatin1Char('c'));
 }
 
 TEST_F(UpgradeTest, EmptyGroupTableGetsItsSeedInTheCurrentLanguage)
