@@ -54,9 +54,16 @@ WindowTexts::WindowTexts(QWidget* window) : window_(window)
     const QList<QObject*> all = window->findChildren<QObject*>();
     for (QObject* o : all) {
         const QString name = o->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || inOtherWindow(o, window))
+        if (name.startsWith(QLatin1String("qt_")) || inOtherWindow(o, window))
             continue;
-        captureObject(o, name);
+        if (!name.isEmpty()) {
+            captureObject(o, name);
+            continue;
+        }
+        // A caption made for a field (a form row's label) is known by its field.
+        if (auto* label = qobject_cast<QLabel*>(o))
+            if (QWidget* buddy = label->buddy(); buddy && !buddy->objectName().isEmpty())
+                addProperty(o, buddy->objectName() + QStringLiteral(".label"), "text");
     }
 }
 

@@ -7,8 +7,10 @@
 //   <name>.text  .title  .windowTitle  .toolTip  .statusTip  .placeholderText
 //   <name>.item[i]   (combo box items)     <name>.tab[i]  <name>.tabToolTip[i]
 //   <name>.header[i] (table / tree column headers)
-// The window itself uses its own objectName. Objects without an objectName
-// are not translated. Edits, spin boxes and other data fields are left alone.
+// The window itself uses its own objectName. A label without an objectName
+// that captions a field (its buddy, as a form row's label is) is known as
+// <field>.label.text. Other objects without an objectName are not
+// translated. Edits, spin boxes and other data fields are left alone.
 // Dialogs parented to the window are windows of their own and are left to
 // their own registration.
 //

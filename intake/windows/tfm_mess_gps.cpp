@@ -34,6 +34,7 @@ TfmMessGps::TfmMessGps(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     m_label = new QLabel(QStringLiteral("Выборка по объектам:"), this);
     m_cbObjects = new QComboBox(this);
     m_cbObjects->setObjectName(QStringLiteral("cbObjects"));
+    m_label->setBuddy(m_cbObjects);
     m_cbObjects->setMinimumContentsLength(12);
     m_close = new QPushButton(QStringLiteral("Закрыть окно"), this);
     m_close->setObjectName(QStringLiteral("TeButton2"));

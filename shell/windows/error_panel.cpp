@@ -22,6 +22,7 @@ ErrorPanel::ErrorPanel(ErrorLog& log, QWidget* parent) : QFrame(parent), log_(lo
     setAutoFillBackground(true);
 
     auto* caption = new QLabel(QStringLiteral("Протокол ошибок"), this);
+    caption->setObjectName(QStringLiteral("lbErrorsCaption"));
     caption->setAlignment(Qt::AlignCenter);
     QFont bold = caption->font();
     bold.setBold(true);

@@ -255,6 +255,7 @@ void TfmOptions::buildTilesPage(QWidget* page)
     cacheRow->addWidget(edCache);
     cacheRow->addWidget(browse);
     auto* cacheLabel = new QLabel(u8("Папка тайлов:"), page);
+    cacheLabel->setBuddy(edCache);
     labels_.insert(edCache, cacheLabel);
     top->addRow(cacheLabel, cacheRow);
     b.check("chAnonim", "Использовать анонимайзер");
@@ -511,6 +512,7 @@ void TfmOptions::buildSourcesPage(QWidget* page)
         spBad->setRange(c->minimum, c->maximum);
     auto* badUnit = new QLabel(u8("шт."), bad);
     badUnit->setObjectName(QStringLiteral("lbBadUnit"));
+    badLabel->setBuddy(spBad);
     labels_.insert(spBad, badLabel);
     badRow->addWidget(badLabel);
     badRow->addWidget(spBad);

@@ -140,10 +140,14 @@ void TForm1::buildRibbon()
     for (QTimeEdit* t : {dtpB_time, dtpE_time})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     grid->addWidget(cbObjects, 0, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("с"), pickers), 1, 0);
+    auto* fromLabel = new QLabel(QStringLiteral("с"), pickers);
+    fromLabel->setBuddy(dtpB_date);
+    grid->addWidget(fromLabel, 1, 0);
     grid->addWidget(dtpB_date, 1, 1);
     grid->addWidget(dtpB_time, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("по"), pickers), 2, 0);
+    auto* toLabel = new QLabel(QStringLiteral("по"), pickers);
+    toLabel->setBuddy(dtpE_date);
+    grid->addWidget(toLabel, 2, 0);
     grid->addWidget(dtpE_date, 2, 1);
     grid->addWidget(dtpE_time, 2, 2);
     g->layout()->addWidget(pickers);

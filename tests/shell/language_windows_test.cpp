@@ -55,6 +55,9 @@ struct TestWindow {
         edit->setPlaceholderText(u8("Логин"));
         edit->setText(u8("Администратор"));  // data, never translated
         lay->addWidget(edit);
+        editLabel = new QLabel(u8("Пользователь:"), &w);  // unnamed, captions the edit
+        editLabel->setBuddy(edit);
+        lay->addWidget(editLabel);
         tabs = new QTabWidget(&w);
         tabs->setObjectName("pgr");
         tabs->addTab(new QWidget, u8("Карты"));
@@ -81,6 +84,7 @@ struct TestWindow {
     QCheckBox* check;
     QComboBox* combo;
     QLineEdit* edit;
+    QLabel* editLabel;
     QTabWidget* tabs;
     QTableWidget* table;
     QTreeWidget* tree;
@@ -99,6 +103,7 @@ const QMap<QString, QString> kEnglish = {
     {"cbLanguage.item[0]", " Russian"},
     {"cbLanguage.item[1]", " English"},
     {"edLogin.placeholderText", "Login"},
+    {"edLogin.label.text", "User:"},
     {"pgr.tab[0]", "Maps"},
     {"pgr.tab[1]", "Other"},
     {"sgList.header[0]", "Object"},
@@ -160,6 +165,7 @@ TEST(WindowTexts, ApplyTranslatesAndRestoreBringsRussianBack)
     EXPECT_EQ(t.combo->itemText(1), " English");
     EXPECT_EQ(t.edit->placeholderText(), "Login");
     EXPECT_EQ(t.edit->text(), u8("Администратор"));
+    EXPECT_EQ(t.editLabel->text(), "User:");
     EXPECT_EQ(t.tabs->tabText(0), "Maps");
     EXPECT_EQ(t.table->horizontalHeaderItem(1)->text(), "Session");
     EXPECT_EQ(t.tree->headerItem()->text(0), "Name");
@@ -169,6 +175,7 @@ TEST(WindowTexts, ApplyTranslatesAndRestoreBringsRussianBack)
 
     texts.restore();
     EXPECT_EQ(t.w.windowTitle(), u8("Настройки"));
+    EXPECT_EQ(t.editLabel->text(), u8("Пользователь:"));
     EXPECT_EQ(t.ok->text(), u8("Применить"));
     EXPECT_EQ(t.combo->itemText(1), u8(" Английский"));
     EXPECT_EQ(t.tabs->tabText(1), u8("Прочее"));
