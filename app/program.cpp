@@ -322,7 +322,11 @@ void Program::wireStore()
         values.embedded = v.embedded;
         return true;
     };
-    h.fillBases = [this] { data_->FillBases(); };
+    h.fillBases = [this, &app] {
+        const QStringList bases = data_->FillBases();
+        if (auto* options = app.window<TfmOptions>(u"fmOptions"))
+            options->setBases(bases);
+    };
     h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
     h.runWaiting = [this](const QString& sql, QString* error) {
         const SqlResult r = data_->runner().runOnWorker(sql);
