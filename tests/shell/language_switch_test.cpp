@@ -1,5 +1,7 @@
-// Switching the language re-translates the main window's ribbon and status
-// bar and an open dialog, and switching back restores the Russian texts.
+// Switching the language re-translates the main window's ribbon, status bar
+// and report grid headers and an open dialog without a restart, and
+// switching back restores the Russian texts. The same test runs once more
+// on a virtual X server (Xvfb), in a child run of this test program.
 #include "shell/app.h"
 #include "shell/language.h"
 #include "shell/windows/ribbon.h"
@@ -7,8 +9,16 @@
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -21,8 +31,20 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
+QString header(QTableWidget* grid, int column)
+{
+    QTableWidgetItem* item = grid->horizontalHeaderItem(column);
+    return item ? item->text() : QString();
+}
+
+// Set by the parent run for the child on the virtual X server: the platform
+// the child must really be running on.
+constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
+
 TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
 {
+    if (qEnvironmentVariableIsSet(kExpectPlatform))
+        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(kExpectPlatform));
     QTemporaryDir dir;
     App app;
     app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
@@ -36,6 +58,7 @@ TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
     lang.start(dir.path());
     lang.registerWindow(form);
     lang.registerWindow(options);
+    lang.refresh_sgs();
     form->show();
     options->show();
 
@@ -43,30 +66,117 @@ TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
     ASSERT_NE(select, nullptr);
     const QString russianSelect = select->text();
     const QString russianSelectTip = select->toolTip();
+    auto* selectGroup = form->findChild<QGroupBox*>("tbSelect");
+    ASSERT_NE(selectGroup, nullptr);
+    const QString russianGroup = selectGroup->title();
     auto* pages = options->findChild<QTabWidget*>("pgr");
     ASSERT_NE(pages, nullptr);
+    auto* languageCombo = options->findChild<QComboBox*>("cbLanguage");
+    ASSERT_NE(languageCombo, nullptr);
+    ASSERT_NE(form->sgSessions, nullptr);
+    EXPECT_EQ(header(form->sgSessions, 0), u8("Объект"));
 
     ASSERT_EQ(lang.setlanguage(1), 1);
+    lang.refresh_sgs();
+    // Ribbon: page tabs, a group title, a button's caption and hint.
     EXPECT_EQ(form->MainPager->tabText(0), "Tools");
     EXPECT_EQ(form->MainPager->tabText(1), "Satellites");
+    EXPECT_NE(selectGroup->title(), russianGroup);
     EXPECT_EQ(select->text().simplified(), "Load messages");
     EXPECT_EQ(select->toolTip(), "Load data from the database for the period");
+    // Status bar and the grid header that only refresh_sgs reaches.
     EXPECT_EQ(form->status->breakButton()->text(), "Stop");
+    EXPECT_EQ(header(form->sgSessions, 0), "Object");
+    EXPECT_EQ(header(form->sgSessions, 1), "Session");
+    // The open dialog: title, page tabs, a form row's caption, its combo.
     EXPECT_EQ(options->windowTitle(), "Program options");
     EXPECT_EQ(pages->tabText(2), "Local database");
+    EXPECT_EQ(languageCombo->itemText(1), " English");
+    EXPECT_EQ(languageCombo->currentIndex(), 1);
     EXPECT_TRUE(options->isVisible());
 
     ASSERT_EQ(lang.setlanguage(-1), 0);
+    lang.refresh_sgs();
     EXPECT_EQ(form->MainPager->tabText(1), u8("Спутники"));
+    EXPECT_EQ(selectGroup->title(), russianGroup);
     EXPECT_EQ(select->text(), russianSelect);
     EXPECT_EQ(select->toolTip(), russianSelectTip);
     EXPECT_EQ(form->status->breakButton()->text(), u8("Прервать"));
+    EXPECT_EQ(header(form->sgSessions, 0), u8("Объект"));
     EXPECT_EQ(options->windowTitle(), u8("Настройки программы"));
     EXPECT_EQ(pages->tabText(2), u8("Локальная база"));
+    EXPECT_EQ(languageCombo->itemText(1), u8(" Английский"));
+    EXPECT_EQ(languageCombo->currentIndex(), 0);
 
     options->hide();
     form->hide();
     lang.scan(dir.path() + "/none");
+}
+
+// Starts Xvfb on a display it picks itself; empty name when it cannot.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        proc_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+        if (!proc_.waitForStarted(10000))
+            return;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 20000 && proc_.state() == QProcess::Running) {
+            proc_.waitForReadyRead(500);
+            out += proc_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (ok)
+            name_ = QStringLiteral(":%1").arg(n);
+    }
+    ~VirtualDisplay()
+    {
+        if (proc_.state() == QProcess::NotRunning)
+            return;
+        proc_.terminate();
+        if (!proc_.waitForFinished(5000))
+            proc_.kill();
+        proc_.waitForFinished(5000);
+    }
+    QString name() const { return name_; }
+
+private:
+    QProcess proc_;
+    QString name_;
+};
+
+TEST(LanguageSwitch, UnderXvfb)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "already on an X server: the test above ran there";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb did not start";
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display.name());
+    env.insert(kExpectPlatform, "xcb");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=LanguageSwitch.MainWindowAndOpenDialogFollowTheLanguage"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 }  // namespace
