@@ -7,59 +7,8 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
-#include <QUrl>
 
 namespace corvane {
-
-namespace {
-
-// How one answer ended, as InetFetcher::GetInetFile judges it.
-struct Verdict {
-    FetchResult result = FetchResult::Failed;
-    QString error;
-};
-
-Verdict judge(QNetworkReply& reply, const QByteArray& body, BodyCheck check, int timeoutMs)
-{
-    Verdict v;
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply.error();
-    // An HTTP error status still delivers its whole body; anything else
-    // (refused, timed out, cut off) is no answer at all.
-    const bool httpError =
-        status >= 400
-        && ((error >= QNetworkReply::ContentAccessDenied
-             && error <= QNetworkReply::UnknownContentError)
-            || (error >= QNetworkReply::InternalServerError
-                && error <= QNetworkReply::UnknownServerError));
-    if (error != QNetworkReply::NoError && !httpError) {
-        v.error = (error == QNetworkReply::OperationCanceledError
-                   || error == QNetworkReply::TimeoutError)
-                      ? QStringLiteral("нет ответа %1 с").arg(timeoutMs / 1000.0)
-                      : reply.errorString();
-        return v;
-    }
-    const bool ok2xx = status >= 200 && status <= 299;
-    bool usable = ok2xx;
-    if (usable && check == BodyCheck::Image)
-        usable = isCompleteImage(body);
-    else if (usable && check == BodyCheck::Xml)
-        usable = isXmlDocument(body);
-    if (usable) {
-        v.result = FetchResult::Stored;
-        return v;
-    }
-    if (check != BodyCheck::Any && isHtmlPage(body)) {
-        v.result = FetchResult::Page;
-        v.error = QStringLiteral("вместо блока получена веб-страница");
-        return v;
-    }
-    v.error = ok2xx ? QStringLiteral("ответ не является блоком карты")
-                    : QStringLiteral("HTTP %1").arg(status);
-    return v;
-}
-
-}  // namespace
 
 AutoTileLoader::AutoTileLoader(const Settings& settings, InetFetcher& inet, QString root,
                                QObject* parent)
@@ -159,18 +108,14 @@ void AutoTileLoader::next()
 
 void AutoTileLoader::request(const blk& job)
 {
-    const QUrl target(inet_.effectiveUrl(job.url));
-    if (!target.isValid() || target.scheme().isEmpty()) {
-        status(QStringLiteral("Блок карты не загружен: ") + job.url
-               + QStringLiteral(" (неверный адрес)"));
+    QNetworkRequest req;
+    QString error;
+    if (!inet_.prepareRequest(job.url, req, &error)) {
+        status(QStringLiteral("Блок карты не загружен: ") + job.url + QStringLiteral(" (") + error
+               + QLatin1Char(')'));
         jobDone();
         return;
     }
-    QNetworkRequest req(target);
-    req.setHeader(QNetworkRequest::UserAgentHeader, inetUserAgent());
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    req.setTransferTimeout(inet_.transferTimeout());
     QNetworkReply* reply = inet_.manager().get(req);
     reply_ = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
@@ -184,10 +129,12 @@ void AutoTileLoader::onFinished(QNetworkReply* reply)
     reply_.clear();
     const blk job = jobs_.at(index_);
     const BodyCheck check = bodyCheckForExtension(QFileInfo(job.path).suffix());
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-    const Verdict v = judge(*reply, body, check, inet_.transferTimeout());
+    const InetReply answer = readFinishedReply(*reply, inet_.transferTimeout());
+    QString why;
+    const FetchResult verdict = judgeAnswer(answer, check, &why);
 
-    if (v.result == FetchResult::Stored) {
+    if (verdict == FetchResult::Stored) {
+        const QByteArray& body = answer.body;
         QSaveFile out(job.path);
         if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size() && out.commit()) {
             emit tileStored(job.path);
@@ -198,7 +145,7 @@ void AutoTileLoader::onFinished(QNetworkReply* reply)
         jobDone();
         return;
     }
-    if (v.result == FetchResult::Page && !retried_) {
+    if (verdict == FetchResult::Page && !retried_) {
         // Let the user see (and answer) the page, then try once more.
         if (hooks.showBrowser)
             hooks.showBrowser(job.url);
@@ -208,7 +155,7 @@ void AutoTileLoader::onFinished(QNetworkReply* reply)
         request(job);
         return;
     }
-    status(QStringLiteral("Блок карты не загружен: ") + job.url + QStringLiteral(" (") + v.error
+    status(QStringLiteral("Блок карты не загружен: ") + job.url + QStringLiteral(" (") + why
            + QLatin1Char(')'));
     jobDone();
 }

@@ -108,31 +108,31 @@ QString InetFetcher::effectiveUrl(const QString& url) const
     return settings_.useAnonymizer ? settings_.anonymizerUrl + url : url;
 }
 
-InetReply InetFetcher::get(const QString& url)
+bool InetFetcher::prepareRequest(const QString& url, QNetworkRequest& request,
+                                 QString* error) const
 {
-    InetReply result;
     const QUrl target(effectiveUrl(url));
     if (!target.isValid() || target.scheme().isEmpty()) {
-        result.error = QStringLiteral("неверный адрес");
-        return result;
+        if (error)
+            *error = QStringLiteral("неверный адрес");
+        return false;
     }
-    QNetworkRequest request(target);
+    request = QNetworkRequest(target);
     request.setHeader(QNetworkRequest::UserAgentHeader, inetUserAgent());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(timeoutMs_);
+    return true;
+}
 
-    std::unique_ptr<QNetworkReply> reply(manager_->get(request));
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        result.body = reply->readAll();
-    const QNetworkReply::NetworkError error = reply->error();
+InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs)
+{
+    InetReply result;
+    result.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply.isOpen())
+        result.body = reply.readAll();
+    const QNetworkReply::NetworkError error = reply.error();
     // An HTTP error status still delivers its whole body; anything else
     // (refused, timed out, cut off) is no answer at all.
     const bool httpError =
@@ -147,35 +147,58 @@ InetReply InetFetcher::get(const QString& url)
             result.error = QStringLiteral("HTTP %1").arg(result.status);
     } else if (error == QNetworkReply::OperationCanceledError
                || error == QNetworkReply::TimeoutError) {
-        result.error = QStringLiteral("нет ответа %1 с").arg(timeoutMs_ / 1000.0);
+        result.error = QStringLiteral("нет ответа %1 с").arg(timeoutMs / 1000.0);
     } else {
-        result.error = reply->errorString();
+        result.error = reply.errorString();
     }
     return result;
 }
 
-FetchResult InetFetcher::GetInetFile(const QString& url, const QString& file, BodyCheck check)
+FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why)
 {
-    lastError_.clear();
-    const InetReply reply = get(url);
-    if (!reply.transferred) {
-        lastError_ = reply.error;
-        return FetchResult::Failed;
-    }
+    auto fail = [why](FetchResult r, const QString& reason) {
+        if (why)
+            *why = reason;
+        return r;
+    };
+    if (!reply.transferred)
+        return fail(FetchResult::Failed, reply.error);
     const bool ok2xx = reply.status >= 200 && reply.status <= 299;
     bool usable = ok2xx;
     if (usable && check == BodyCheck::Image)
         usable = isCompleteImage(reply.body);
     else if (usable && check == BodyCheck::Xml)
         usable = isXmlDocument(reply.body);
-    if (!usable) {
-        if (check != BodyCheck::Any && isHtmlPage(reply.body)) {
-            lastError_ = QStringLiteral("вместо блока получена веб-страница");
-            return FetchResult::Page;
-        }
-        lastError_ = ok2xx ? QStringLiteral("ответ не является блоком карты") : reply.error;
-        return FetchResult::Failed;
+    if (usable)
+        return fail(FetchResult::Stored, QString());
+    if (check != BodyCheck::Any && isHtmlPage(reply.body))
+        return fail(FetchResult::Page, QStringLiteral("вместо блока получена веб-страница"));
+    return fail(FetchResult::Failed,
+                ok2xx ? QStringLiteral("ответ не является блоком карты") : reply.error);
+}
+
+InetReply InetFetcher::get(const QString& url)
+{
+    InetReply result;
+    QNetworkRequest request;
+    if (!prepareRequest(url, request, &result.error))
+        return result;
+    std::unique_ptr<QNetworkReply> reply(manager_->get(request));
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
     }
+    return readFinishedReply(*reply, timeoutMs_);
+}
+
+FetchResult InetFetcher::GetInetFile(const QString& url, const QString& file, BodyCheck check)
+{
+    lastError_.clear();
+    const InetReply reply = get(url);
+    const FetchResult verdict = judgeAnswer(reply, check, &lastError_);
+    if (verdict != FetchResult::Stored)
+        return verdict;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(reply.body) != reply.body.size()
         || !out.commit()) {

@@ -19,6 +19,8 @@
 #include "shell/settings.h"
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 
 namespace corvane {
 
@@ -51,6 +53,16 @@ struct InetReply {
     QString error;  // why the answer is not usable, empty when it is
 };
 
+// What a finished reply delivered. An HTTP error status still counts as a
+// whole answer (with its status as the error); a refused, timed-out or
+// cut-off transfer is none. timeoutMs names the limit in the error text.
+InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs);
+
+// Whether an answer may be stored under `check`: Stored for a 2xx answer
+// whose body passes the check, Page for a web page where a tile or data
+// file was expected, Failed otherwise. The reason goes to `why`.
+FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why = nullptr);
+
 class InetFetcher {
 public:
     explicit InetFetcher(const Settings& settings);
@@ -65,6 +77,11 @@ public:
 
     // The address actually requested: with the anonymizer prefix when on.
     QString effectiveUrl(const QString& url) const;
+
+    // The request every fetch sends for `url`: the effective address, the
+    // fixed user agent, no cache, the transfer timeout. False (the reason in
+    // `error`) when the address is not a usable URL.
+    bool prepareRequest(const QString& url, QNetworkRequest& request, QString* error) const;
 
     // Fetches one URL and waits for the whole answer.
     InetReply get(const QString& url);
