@@ -28,6 +28,7 @@ TfmReady::TfmReady(QWidget* parent)
     m_label8->setAlignment(Qt::AlignCenter);
     m_label8->setGeometry(0, 145, 209, 20);
 
+    m_tmGlobus.setParent(this);  // found by its name like the window's other parts
     m_tmGlobus.setObjectName(QStringLiteral("tmGlobus"));
     m_tmGlobus.setInterval(100);
     connect(&m_tmGlobus, &QTimer::timeout, this, &TfmReady::tmGlobusTimer);

@@ -10,6 +10,7 @@
 #include "tests/support/private_server_fixture.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,22 +79,29 @@ TEST_F(RestructureTest, EachObjectsRowsMoveWithTheirIds)
     addMessages(11, 350);
     addMessages(3, 400);
     addMessages(40, 250);
-    const QString expected3 = rows(db(), QStringLiteral("SELECT id, id_obj, FROM_UNIXTIME(UNIX_TIMESTAMP(date)+TIME_TO_SEC(time)), "
-                                                        "lat, lon, speed, message, contr, namek FROM gps_coords "
-                                                        "WHERE id_obj = 3 ORDER BY id"))
-                                  .join(QLatin1Char('\n'));
+    // Each object's messages as they must arrive: same ids, date and time joined.
+    QMap<qint32, QStringList> expected;
+    for (qint32 id : {3, 11, 40}) {
+        expected[id] = rows(db(), QStringLiteral("SELECT id, id_obj, FROM_UNIXTIME(UNIX_TIMESTAMP(date)+TIME_TO_SEC(time)), "
+                                                 "lat, lon, speed, message, contr, namek FROM gps_coords "
+                                                 "WHERE id_obj = %1 ORDER BY id")
+                                      .arg(id));
+    }
 
     Restructurer r = restructurer();
     r.restructure_base();
 
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM gps_coords")), 0);
-    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM sgps_coords3")), 400);
-    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM sgps_coords11")), 350);
-    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM sgps_coords40")), 250);
-    EXPECT_EQ(rows(db(), QStringLiteral("SELECT id, id_obj, mtime, lat, lon, speed, message, contr, namek "
-                                        "FROM sgps_coords3 ORDER BY id"))
-                  .join(QLatin1Char('\n')),
-              expected3);
+    for (qint32 id : {3, 11, 40}) {
+        EXPECT_EQ(rows(db(), QStringLiteral("SELECT id, id_obj, mtime, lat, lon, speed, message, contr, namek "
+                                            "FROM sgps_coords%1 ORDER BY id")
+                                 .arg(id)),
+                  expected[id])
+            << "object " << id;
+    }
+    EXPECT_EQ(expected[3].size(), 400);
+    EXPECT_EQ(expected[11].size(), 350);
+    EXPECT_EQ(expected[40].size(), 250);
     // ids kept: object 11's rows were inserted first.
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT MIN(id) FROM sgps_coords11")), 1051534);
     EXPECT_EQ(r.report().rowsMoved, 1000);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPixmap>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,36 @@ TEST(TfmReadyWindow, HasItsDocumentedShape)
     ASSERT_NE(label8, nullptr);
     EXPECT_EQ(label8->text(), QStringLiteral("Пожалуйста подождите."));
     ASSERT_NE(ready.findChild<QLabel*>(QStringLiteral("imGlobus")), nullptr);
+}
+
+TEST(TfmReadyWindow, AnimationShowsPicturesOneToFiveThenZeroEveryTick)
+{
+    TfmReady ready;
+    QVector<QPixmap> frames;
+    for (int i = 0; i < 8; ++i) {
+        QPixmap p(200, 163);
+        p.fill(QColor(10 + 30 * i, 0, 0));
+        frames << p;
+    }
+    ready.setFrames(frames);
+    auto* picture = ready.findChild<QLabel*>(QStringLiteral("imGlobus"));
+    auto* timer = ready.findChild<QTimer*>(QStringLiteral("tmGlobus"));
+    ASSERT_TRUE(picture && timer);
+    auto shown = [&] { return picture->pixmap().toImage().pixelColor(100, 80).red(); };
+
+    ready.showWait();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 100);
+    EXPECT_EQ(shown(), 10);  // picture 0 when the window appears
+    QList<int> seen;
+    for (int tick = 0; tick < 8; ++tick) {
+        QMetaObject::invokeMethod(timer, "timeout");
+        seen << (shown() - 10) / 30;
+    }
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5, 0, 1, 2}));
+    ready.hideWait();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(ready.isVisible());
 }
 
 }  // namespace
