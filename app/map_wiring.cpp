@@ -4,6 +4,7 @@
 #include "map/windows/map_view.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
+#include "shell/language.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/ribbon.h"
@@ -504,6 +505,9 @@ void MapWiring::hookLayers()
     h.optionPanelsChanged = [controls] { controls->syncOptionPanels(); };
     controls->syncLayers();
     controls->syncStrip();
+    // The layer strip's caption is a named text: rebuilt in the new language.
+    QObject::connect(&Language::instance(), &Language::languageChanged, controls,
+                     [this] { layers.refresh_layers(); });
 }
 
 void MapWiring::hookHints()

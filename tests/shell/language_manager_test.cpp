@@ -2,6 +2,8 @@
 // caption hooks of refresh_sgs.
 #include "shell/language.h"
 
+#include "platform/appdir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -115,6 +117,18 @@ TEST_F(LanguageManager, EnglishAndAnotherFileGiveThreeLanguagesInNameOrder)
     EXPECT_EQ(restr(2), "ACHTUNG!");
     EXPECT_EQ(lang.setlanguage(2), 2);
     EXPECT_EQ(restr(2), "ATTENTION!");
+    EXPECT_EQ(lang.setlanguage(-1), 0);
+    EXPECT_EQ(lang.currentIndex(), 0);
+    EXPECT_EQ(restr(2), QString::fromUtf8("ВНИМАНИЕ!"));
+}
+
+TEST_F(LanguageManager, StartWritesIntoTheDataRoot)
+{
+    setAppDir(dir.path());
+    lang.start();
+    setAppDir(QString());  // back to the default choice
+    EXPECT_TRUE(QFile::exists(path("english.lng")));
+    EXPECT_EQ(lang.count(), 2);
 }
 
 TEST_F(LanguageManager, MissingTextFallsBackToRussian)
