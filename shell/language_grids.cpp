@@ -51,7 +51,8 @@ void fitGridColumns(QAbstractItemView* grid, int fitted)
     if (!grid)
         return;
     if (fitted == kWindowFitting) {
-        if (QWidget* window = grid->window())
+        QWidget* window = grid->window();
+        if (window && window->metaObject()->indexOfMethod("auto_size()") >= 0)
             QMetaObject::invokeMethod(window, "auto_size");
         return;
     }
