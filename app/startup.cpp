@@ -2,6 +2,7 @@
 
 #include "app/creation_table.h"
 #include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
 #include "app/program.h"
 #include "shell/app.h"
 #include "shell/language.h"
@@ -65,6 +66,7 @@ int runEntry(App& app)
     Program program(app);
     program.wire();
     const auto mapWiring = wireMap(app, *form1, program.startup().hooks(), program.shutdown().hooks());
+    const auto monitorWiring = wireMonitor(app, *form1, *mapWiring, program);
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.
     TerminationSignals terminate([&program](int) {

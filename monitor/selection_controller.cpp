@@ -73,10 +73,17 @@ void SelectionController::start(const SelectionRequest& request)
                 QThread::msleep(1);
             }
         }
+        // The flag is given back however the reading ends.
+        struct Release {
+            TrackerBusyFlag* flag;
+            ~Release()
+            {
+                if (flag)
+                    flag->release();
+            }
+        } release{busy};
         QSqlDatabase db = conn.db();
         *outcome = runSelection(db, request);
-        if (busy)
-            busy->release();
     });
     connect(worker_, &QThread::finished, this, [this, outcome, failure] {
         worker_->deleteLater();

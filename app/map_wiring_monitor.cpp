@@ -1,0 +1,366 @@
+#include "app/map_wiring_monitor.h"
+
+#include "app/map_wiring.h"
+#include "app/program.h"
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "data/windows/objects_tree.h"
+#include "monitor/windows/period_pickers.h"
+#include "monitor/windows/point_list_panel.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/local_time.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tform1.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListView>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QComboBox* objectPicker(TForm1* form)
+{
+    if (!form)
+        return nullptr;
+    if (form->cbObjects)
+        return form->cbObjects;
+    return form->findChild<QComboBox*>(QStringLiteral("cbObjects"));
+}
+
+// A record of the selection from the object's last known state.
+TrackPoint lastPosition(const gpsPoint& g)
+{
+    TrackPoint p;
+    p.id_obj = g.id_obj;
+    p.t = std::trunc(g.date) + (g.time - std::trunc(g.time));
+    p.lat = g.lat;
+    p.lon = g.lon;
+    p.lcontr = g.lcontr;
+    p.speed = g.speed;
+    p.height = qint32(g.height);
+    p.satellite = qint32(g.satellite);
+    p.angle = g.angle;
+    p.message = quint8(g.message);
+    p.named = g.contrFlag ? 1 : 0;
+    p.starter = quint8(g.starter);
+    p.online = quint8(g.online);
+    p.system = quint8(g.system);
+    p.sim = quint8(g.sim);
+    return p;
+}
+
+}  // namespace
+
+MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given)
+    : sources(app, form),
+      monitor(app.settings, app.session),
+      stopMarks(monitor.selection, monitor.track, app.settings),
+      lamps(app, form, sources.state, sources.link),
+      app_(app),
+      form_(&form),
+      map_(map),
+      sources_(std::move(given))
+{
+    monitor.setTrackerBusyFlag(sources_.trackerBusy);
+    monitor.connectSeams(app.seams);
+    stopMarks.connectSeams(app.seams);
+    hookMonitor();
+    placeControls();
+    hookTracking();
+    hookLamps();
+}
+
+MonitorWiring::~MonitorWiring()
+{
+    Seams& seams = app_.seams;
+    for (auto* hook : {&seams.monitor.refresh_groute, &seams.monitor.refresh_p})
+        hook->reset();
+    seams.monitor.refresh_car.reset();
+    seams.monitor.tmSelectTimer.reset();
+    seams.monitor.refresh_filters.reset();
+    seams.analysis.refresh_stop.reset();
+    if (filledRefreshObjects_)
+        *filledRefreshObjects_ = nullptr;
+    monitor.controller.waitIdle(30000);
+    // The controls built into the frame go with the track they show.
+    delete panel_.data();
+    if (pickers_)
+        for (QToolButton* b : {pickers_->btdate1, pickers_->btdate2, pickers_->bttime1, pickers_->bttime2})
+            delete b;
+}
+
+int MonitorWiring::selectedObject() const
+{
+    QComboBox* picker = objectPicker(form_);
+    if (!picker)
+        return -1;
+    if (auto* tree = qobject_cast<ObjectsTree*>(picker))
+        return tree->get_select_object();
+    if (picker->currentIndex() < 0)
+        return -1;
+    bool ok = false;
+    const int position = picker->currentData().toInt(&ok);
+    if (!ok || !sources_.objects || !sources_.objects->valid(position))
+        return -1;
+    return position;
+}
+
+void MonitorWiring::fillObjectPicker()
+{
+    QComboBox* picker = objectPicker(form_);
+    if (!picker || qobject_cast<ObjectsTree*>(picker))
+        return;
+    const QSignalBlocker block(picker);
+    picker->clear();
+    if (sources_.objects)
+        for (int i = 0; i < sources_.objects->size(); ++i)
+            picker->addItem(sources_.objects->allObjects[size_t(i)].obj.name, i);
+    picker->setPlaceholderText(restr(260));
+    picker->setCurrentIndex(-1);
+}
+
+void MonitorWiring::hookStartup(StartupHooks& startup)
+{
+    if (startup.refresh_objects)
+        return;
+    startup.refresh_objects = [this] { fillObjectPicker(); };
+    filledRefreshObjects_ = &startup.refresh_objects;
+}
+
+void MonitorWiring::btSelectClick()
+{
+    if (pickers_)
+        pickers_->take();
+    monitor.btSelectClick();
+}
+
+void MonitorWiring::selectAndWait()
+{
+    btSelectClick();
+    monitor.controller.waitIdle();
+}
+
+void MonitorWiring::hookMonitor()
+{
+    App& app = app_;
+    MapWiring& map = map_;
+    QPointer<TForm1> form = form_;
+    TrackMonitor::Hooks& h = monitor.hooks;
+    h.selectedObject = [this] { return selectedObject(); };
+    h.idObj = [this](int index) {
+        return sources_.objects && sources_.objects->valid(index)
+            ? sources_.objects->allObjects[size_t(index)].obj.id_obj
+            : 0;
+    };
+    h.objectInfo = [this](int index) -> std::optional<TrackObjectInfo> {
+        if (!sources_.objects || !sources_.objects->valid(index))
+            return std::nullopt;
+        const all_obj& o = sources_.objects->allObjects[size_t(index)];
+        TrackObjectInfo info;
+        info.carPictureSet = o.obj.icon;
+        if (o.last.message > 0) {
+            info.last = lastPosition(o.last);
+            info.lastContr = o.last.contr;
+        }
+        return info;
+    };
+    h.filterPreset = [this](int index) {
+        return sources_.objects && sources_.objects->valid(index)
+            ? int(sources_.objects->allObjects[size_t(index)].obj.filter_preset)
+            : 0;
+    };
+    h.objectPickerEnabled = [form] {
+        QComboBox* picker = objectPicker(form);
+        return !picker || picker->isEnabled();
+    };
+    h.connection = [this] { return sources_.connection ? sources_.connection() : ConnectionParams(); };
+    h.stops = [&app] {
+        StopsContext c;
+        c.minStopSeconds = app.settings.minStopSeconds;
+        c.cutEdgeStops = app.settings.cutEdgeStops;
+        c.dupStops = storedActiveFilter(app.settings).dupStops;
+        c.tzOffset = app.session.tzOffset;
+        c.seasonalTime = app.settings.seasonalTime;
+        c.nowLocal = Now();
+        c.coordFormat = app.settings.coordFormat;
+        return selectionStops(c);
+    };
+    h.centreOn = [&map](double lon, double lat) {
+        map.map.curLon = lon;
+        map.map.curLat = lat;
+    };
+    h.refresh_screen = [&app] { app.seams.map.refresh_screen(); };
+    h.setPickerText = [form](const QString& text) {
+        if (QComboBox* picker = objectPicker(form))
+            picker->setPlaceholderText(text);
+    };
+    h.refresh_fuel_level = [&app] { app.seams.analysis.refresh_fuel_level(); };
+    h.refresh_speedometer = [&app] { app.seams.monitor.refresh_speedometer(); };
+    h.processing = [this, &app, form](bool on) {
+        processing_ = on;
+        app.seams.frame.disable_controls(on);
+        if (form && form->paGlobus)
+            form->paGlobus->setVisible(on);
+    };
+    h.showError = [&app](const QString& title, const QString& text) {
+        app.balloon.ask(title, text, BalloonKind::Error, BalloonButtons::Ok);
+    };
+    h.status = [&app](const QString& line) { app.Memo_Lines_Add(line); };
+    h.setTimeText = [form](const QString& text) {
+        if (auto* label = form ? form->findChild<QLabel*>(QStringLiteral("lbTime")) : nullptr)
+            label->setText(text);
+    };
+    h.setCountText = [form](const QString& text) {
+        if (auto* label = form ? form->findChild<QLabel*>(QStringLiteral("lbCntMasGps")) : nullptr)
+            label->setText(text);
+    };
+    h.objectChanging = [&app](int index) { app.seams.analysis.refresh_f_level(index); };
+
+    monitor.track.hooks.zoom = [&map] { return map.map.curZoom; };
+    monitor.track.hooks.baseMapType = [&app] { return int(app.settings.baseMapType); };
+}
+
+void MonitorWiring::placeControls()
+{
+    TForm1* form = form_;
+    if (!form)
+        return;
+    if (form->paGPS) {
+        panel_ = new PointListPanel(monitor, form->paGPS);
+        if (!form->paGPS->layout()) {
+            auto* layout = new QVBoxLayout(form->paGPS);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        form->paGPS->layout()->addWidget(panel_);
+        QObject::connect(&monitor, &TrackMonitor::currentRowSuggested, panel_, [this](int row) {
+            if (panel_ && panel_->chPoints)
+                panel_->chPoints->setCurrentIndex(monitor.points.index(row));
+        });
+    }
+    if (form->dtpB_date && form->dtpB_time && form->dtpE_date && form->dtpE_time) {
+        QWidget* parent = form->dtpB_date->parentWidget();
+        pickers_ = std::make_unique<PeriodPickers>(monitor.period, form->dtpB_date, form->dtpB_time,
+                                                   form->dtpE_date, form->dtpE_time, parent);
+        if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
+            grid->addWidget(pickers_->btdate1, 1, 3);
+            grid->addWidget(pickers_->bttime1, 1, 4);
+            grid->addWidget(pickers_->btdate2, 2, 3);
+            grid->addWidget(pickers_->bttime2, 2, 4);
+        }
+    }
+    if (form->btSelect)
+        QObject::connect(form->btSelect, &QToolButton::clicked, &monitor, [this] { btSelectClick(); });
+    QComboBox* picker = objectPicker(form);
+    if (picker && !qobject_cast<ObjectsTree*>(picker) && form->tmSelect) {
+        QPointer<QTimer> timer = form->tmSelect;
+        QObject::connect(picker, &QComboBox::activated, &monitor, [timer](int) {
+            if (timer)
+                timer->start();
+        });
+    }
+}
+
+void MonitorWiring::hookTracking()
+{
+    App& app = app_;
+    TrackingHooks& t = lamps.tracking.hooks;
+    t.reset_time = [this] {
+        monitor.reset_time(Now());
+        if (pickers_)
+            pickers_->show();
+    };
+    t.preselectNewData = sources.modes.hooks.preselectNewData;
+    t.load_from_server = [this] {
+        return sources.modes.hooks.load_from_server ? sources.modes.hooks.load_from_server() : 0;
+    };
+    t.refresh_control_points = [](bool) {};
+    t.btSelectClick = [this] {
+        monitor.btSelectClick();
+        monitor.controller.waitIdle();
+    };
+    t.refresh_scr = [] {};
+    t.checkFirstPosition = [this] {
+        const auto& recs = monitor.selection.trackPoints.records();
+        for (size_t i = 0; i < recs.size(); ++i) {
+            if (recs[i].isPosition()) {
+                monitor.points.setChecked(int(i), true);
+                if (panel_ && panel_->chPoints)
+                    panel_->chPoints->setCurrentIndex(monitor.points.index(int(i)));
+                break;
+            }
+        }
+        monitor.points.get_chPointsChecked();
+    };
+    t.btLookClick = [this] {
+        if (panel_)
+            panel_->btLookClick();
+    };
+    t.refresh_screen = [&app] { app.seams.map.refresh_screen(); };
+
+    SourceModesHooks& m = sources.modes.hooks;
+    if (!m.reset_time)
+        m.reset_time = t.reset_time;
+    if (!m.btSelectClick)
+        m.btSelectClick = [this] { selectAndWait(); };
+}
+
+void MonitorWiring::hookLamps()
+{
+    App& app = app_;
+    MapWiring& map = map_;
+    LampInputs& in = lamps.lamps.inputs;
+    in.processingShown = [this] { return processing_; };
+    in.processingText = [] { return restr(450); };
+    in.checkedPositions = [this] {
+        QVector<GeoPoint> out;
+        const auto& recs = monitor.selection.trackPoints.records();
+        for (int i : monitor.points.checkedPointIndexes())
+            if (i >= 0 && size_t(i) < recs.size())
+                out.append({recs[size_t(i)].lon, recs[size_t(i)].lat});
+        return out;
+    };
+    in.carPosition = [this]() -> std::optional<GeoPoint> {
+        const Selection& s = monitor.selection;
+        if (!s.carPosValid)
+            return std::nullopt;
+        return GeoPoint{s.carPosLon, s.carPosLat};
+    };
+    in.carPictureSet = [this] {
+        const int index = monitor.selection.objectIndex;
+        return sources_.objects && sources_.objects->valid(index)
+            ? int(sources_.objects->allObjects[size_t(index)].obj.icon)
+            : 0;
+    };
+    in.zoom = [&map] { return map.map.curZoom; };
+    in.nowLocal = [] { return Now(); };
+    in.toLocal = [&app](double stored) {
+        return storedToLocal(stored, app.session.tzOffset, app.settings.seasonalTime);
+    };
+    if (map.view())
+        lamps.attachMapView(map.map, *map.view());
+}
+
+std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& map, Program& program)
+{
+    MonitorWiring::Sources s;
+    DataModule* data = &program.data();
+    s.connection = [data] { return data->localParams(); };
+    s.objects = &program.objects();
+    auto wiring = std::make_unique<MonitorWiring>(app, form1, map, std::move(s));
+    wiring->hookStartup(program.startup().hooks());
+    return wiring;
+}
+
+}  // namespace corvane

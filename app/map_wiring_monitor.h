@@ -1,0 +1,97 @@
+#pragma once
+// The selected object's track on the map of one run: the selection with its
+// point list in the "SAT-данные" panel, the period pickers, the track,
+// stop, parking and car layers over the map, the tracking and lamp timers
+// with their overlay, and the data-source buttons (the automatic-tracking
+// switch that the start-up's "-at" presses).
+//
+// What other subsystems own reaches the track through `Sources`: the
+// connection of the selection's worker, the tracked objects, the tracker
+// server's busy flag. The object picker `cbObjects` is asked for the
+// chosen object when it is the objects tree; a plain box (before the tree
+// is there) is filled here with the objects' names.
+#include "analysis/stops.h"
+#include "data/connection.h"
+#include "intake/tracker_server.h"
+#include "intake/windows/source_mode_buttons.h"
+#include "monitor/track_monitor.h"
+#include "monitor/windows/lamp_globe.h"
+#include "monitor/windows/lamp_overlay.h"
+#include "monitor/windows/lamp_wiring.h"
+#include "monitor/windows/period_pickers.h"
+#include "monitor/windows/point_list_panel.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace corvane {
+
+class App;
+class MapWiring;
+class Objects;
+class Program;
+class TForm1;
+struct StartupHooks;
+
+class MonitorWiring {
+public:
+    struct Sources {
+        // The parameters of the selection worker's own connection.
+        std::function<ConnectionParams()> connection;
+        // The tracked objects (none: no object can be chosen).
+        Objects* objects = nullptr;
+        // The tracker server's `tcpBusy` (none: no tracker server).
+        TrackerBusyFlag* trackerBusy = nullptr;
+    };
+
+    MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given);
+    ~MonitorWiring();
+    MonitorWiring(const MonitorWiring&) = delete;
+    MonitorWiring& operator=(const MonitorWiring&) = delete;
+
+    SourceModeButtons sources;
+    TrackMonitor monitor;
+    StopMarksLayer stopMarks;
+    LampWiring lamps;
+
+    PointListPanel* panel() const { return panel_; }
+    PeriodPickers* pickers() const { return pickers_.get(); }
+
+    // get_select_object: the position in allObjects of the chosen object,
+    // -1 when none.
+    int selectedObject() const;
+    // Fills a plain object picker with the objects' names (the objects tree
+    // fills itself); nothing is chosen afterwards.
+    void fillObjectPicker();
+    // The start-up step that refills the object picker, unless one is
+    // filled already.
+    void hookStartup(StartupHooks& startup);
+
+    // btSelectClick from the main window: the pickers' period, then the
+    // selection (queued while one runs).
+    void btSelectClick();
+    // The selection run to its end (the tracking timer's reload).
+    void selectAndWait();
+
+private:
+    void hookMonitor();
+    void hookTracking();
+    void hookLamps();
+    void placeControls();
+
+    App& app_;
+    QPointer<TForm1> form_;
+    MapWiring& map_;
+    Sources sources_;
+    QPointer<PointListPanel> panel_;
+    std::unique_ptr<PeriodPickers> pickers_;
+    bool processing_ = false;
+    std::function<void()>* filledRefreshObjects_ = nullptr;
+};
+
+// The track of the run over the program's data module and objects.
+std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& map, Program& program);
+
+}  // namespace corvane

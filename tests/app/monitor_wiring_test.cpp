@@ -1,0 +1,264 @@
+// The selected object's track over the real main window and map: the object
+// picker, the period pickers and btSelect reach the selection, the point
+// list sits in the "SAT-данные" panel, the track is drawn on the map view,
+// and the tracking countdown reloads the selection with a new message.
+#include "app/creation_table.h"
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/startup.h"
+#include "data/objects.h"
+#include "data/schema.h"
+#include "map/projection.h"
+#include "map/windows/map_view.h"
+#include "monitor/windows/period_pickers.h"
+#include "monitor/windows/point_list_panel.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QListView>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+constexpr qint32 kObj = 7;
+constexpr double kLat = 55.75;
+constexpr double kLon = 37.62;
+constexpr int kZoom = 15;
+
+double legLon(int i)
+{
+    return kLon - 0.005 + i * 0.002;
+}
+
+double legLat(int i)
+{
+    return kLat + (i % 2) * 0.0008;
+}
+
+class MonitorWiringTest : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        test::DatabaseTest::SetUp();
+        QSqlDatabase c = db();
+        ASSERT_TRUE(createSchema(c).ok());
+        ASSERT_TRUE(dir.isValid());
+        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        Settings& s = app.settings;
+        s.autoLoadTiles = false;
+        s.mapRasterCache = false;
+        s.baseMapType = 19;
+        s.seasonalTime = false;
+        s.trackWidth = 3;
+        s.trackArrows = false;
+        s.dataSource = 3;
+        app.session.tzOffset = 0;
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            balloons << m.text;
+            return int(MessageBalloon::Ok);
+        });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        app.session.formsCreated = true;
+
+        all_obj o;
+        o.obj.id_obj = kObj;
+        o.obj.name = QStringLiteral("Газель");
+        objects.allObjects.push_back(o);
+
+        map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
+        MonitorWiring::Sources sources;
+        sources.connection = [this] {
+            ConnectionParams p;
+            p.socketPath = socketPath();
+            p.database = dbName();
+            return p;
+        };
+        sources.objects = &objects;
+        wiring = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
+        wiring->hookStartup(startup);
+        app.session.busy = false;
+    }
+
+    void TearDown() override
+    {
+        wiring.reset();
+        map.reset();
+        test::DatabaseTest::TearDown();
+    }
+
+    void insertTrack()
+    {
+        QString values;
+        for (int i = 0; i < 6; ++i) {
+            if (i)
+                values += QLatin1Char(',');
+            values += QStringLiteral("(%1, '2024-03-05', '10:0%2:00', %3, %4, 100, 20, 255, 9, 'NOP')")
+                          .arg(kObj)
+                          .arg(i)
+                          .arg(legLat(i), 0, 'f', 6)
+                          .arg(legLon(i), 0, 'f', 6);
+        }
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, "
+                                          "message, satellite, contr) VALUES ")
+                           + values))
+            << q.lastError().text().toStdString();
+    }
+
+    void choosePeriod()
+    {
+        form1->dtpB_date->setDate(QDate(2024, 3, 5));
+        form1->dtpB_time->setTime(QTime(9, 0));
+        form1->dtpE_date->setDate(QDate(2024, 3, 5));
+        form1->dtpE_time->setTime(QTime(11, 0));
+    }
+
+    QPoint screenOf(double lon, double lat) const
+    {
+        WorldPixel w;
+        calc_xy(lon, lat, kZoom, app.settings.baseMapType, w);
+        return QPoint(int(w.x - map->map.screenOriginX()), int(w.y - map->map.screenOriginY()));
+    }
+
+    QTemporaryDir dir;
+    App app;
+    Objects objects;
+    TForm1* form1 = nullptr;
+    StartupHooks startup;
+    std::unique_ptr<MapWiring> map;
+    std::unique_ptr<MonitorWiring> wiring;
+    QStringList balloons;
+};
+
+TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
+{
+    insertTrack();
+    ASSERT_TRUE(startup.refresh_objects);
+    startup.refresh_objects();
+    ASSERT_EQ(form1->cbObjects->count(), 1);
+    EXPECT_EQ(form1->cbObjects->itemText(0), QStringLiteral("Газель"));
+    EXPECT_EQ(wiring->selectedObject(), -1);
+
+    // The point list and the period buttons are in the frame.
+    ASSERT_NE(wiring->panel(), nullptr);
+    EXPECT_TRUE(form1->paGPS->isAncestorOf(wiring->panel()));
+    ASSERT_NE(wiring->pickers(), nullptr);
+    EXPECT_NE(form1->findChild<QToolButton*>(QStringLiteral("btdate1")), nullptr);
+
+    // Choosing the object starts the deferred change, which selects.
+    choosePeriod();
+    form1->cbObjects->setCurrentIndex(0);
+    emit form1->cbObjects->activated(0);
+    EXPECT_TRUE(form1->tmSelect->isActive());
+    form1->tmSelect->stop();
+    app.seams.monitor.tmSelectTimer();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 6);
+    EXPECT_EQ(wiring->monitor.points.rowCount(), 6);
+    EXPECT_TRUE(wiring->monitor.points.isChecked(0)) << "the newest position is checked";
+    EXPECT_EQ(wiring->panel()->chPoints->model()->rowCount(), 6);
+    EXPECT_TRUE(balloons.isEmpty());
+
+    // The map layers draw it along every leg.
+    form1->resize(1100, 760);
+    form1->show();
+    MapView* view = map->view();
+    ASSERT_NE(view, nullptr);
+    map->map.setViewSize(view->size());
+    map->map.curZoom = kZoom;
+    map->map.curLon = kLon;
+    map->map.curLat = kLat - 0.002;  // the centre cross stays off the track
+    map->map.refresh_screen();
+    QCoreApplication::processEvents();
+    const QImage shot = view->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("CORVANE_SCREENSHOT_DIR"))
+        shot.save(qEnvironmentVariable("CORVANE_SCREENSHOT_DIR") + QStringLiteral("/monitor_wiring.png"));
+    const QColor yellow(0xFF, 0xFF, 0x00);  // trackColorOnline, TColor 0x00FFFF
+    int legsSeen = 0;
+    for (int i = 1; i < 6; ++i) {
+        const QPoint mid = (screenOf(legLon(i - 1), legLat(i - 1)) + screenOf(legLon(i), legLat(i))) / 2;
+        if (!shot.rect().contains(mid))
+            continue;
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+            for (int dx = -1; dx <= 1 && !found; ++dx)
+                found = shot.pixelColor(mid + QPoint(dx, dy)) == yellow;
+        EXPECT_TRUE(found) << "leg " << i << " at " << mid.x() << "," << mid.y();
+        legsSeen += found;
+    }
+    EXPECT_EQ(legsSeen, 5);
+    form1->hide();
+}
+
+TEST_F(MonitorWiringTest, TheSelectButtonTakesThePickersPeriod)
+{
+    insertTrack();
+    startup.refresh_objects();
+    form1->cbObjects->setCurrentIndex(0);
+    form1->dtpB_date->setDate(QDate(2024, 3, 5));
+    form1->dtpB_time->setTime(QTime(10, 2));
+    form1->dtpE_date->setDate(QDate(2024, 3, 5));
+    form1->dtpE_time->setTime(QTime(10, 3, 30));
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    // 10:02 and 10:03 only.
+    EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 2);
+
+    // No object chosen: the selection only empties.
+    form1->cbObjects->setCurrentIndex(-1);
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    EXPECT_TRUE(wiring->monitor.selection.trackPoints.empty());
+}
+
+TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
+{
+    startup.refresh_objects();
+    form1->cbObjects->setCurrentIndex(0);
+    app.settings.autoTrackPeriod = 2;
+    app.settings.selectPeriodKind = 2;  // the last hour
+    app.session.autoTracking = true;
+    form1->btAutoTracking->setCheckable(true);
+    form1->btAutoTracking->setChecked(true);
+
+    // A device message of a minute ago.
+    const double t = Now() - 60.0 / 86400;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                             "satellite, contr) VALUES (?, ?, ?, ?, ?, 100, 20, 255, 9, 'NOP')"));
+    q.addBindValue(kObj);
+    q.addBindValue(QDate(1899, 12, 30).addDays(qint64(t)));
+    q.addBindValue(QTime(0, 0).addSecs(int((t - std::floor(t)) * 86400)));
+    q.addBindValue(kLat);
+    q.addBindValue(kLon);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+
+    app.seams.monitor.tmTrackingTimer();
+    app.seams.monitor.tmTrackingTimer();
+    EXPECT_TRUE(wiring->monitor.selection.trackPoints.empty());
+    app.seams.monitor.tmTrackingTimer();  // the third tick of a 2 s period reloads
+    ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
+    EXPECT_EQ(wiring->monitor.points.rowCount(), 1);
+    EXPECT_TRUE(wiring->monitor.points.isChecked(0));
+    EXPECT_EQ(wiring->monitor.points.checkedPointIndexes(), std::vector<int>{0});
+    EXPECT_FALSE(app.session.busy);
+    // The pickers show the moved period.
+    EXPECT_EQ(form1->dtpE_date->date(), QDate::currentDate());
+}
+
+}  // namespace
+}  // namespace corvane
