@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "data/objects.h"
 #include "data/windows/objects_tree.h"
+#include "intake/windows/tfm_mess_gps.h"
 #include "monitor/windows/period_pickers.h"
 #include "monitor/windows/point_list_panel.h"
 #include "shell/app.h"
@@ -65,6 +66,7 @@ TrackPoint lastPosition(const gpsPoint& g)
 
 MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given)
     : sources(app, form),
+      trackerServer(app, form),
       monitor(app.settings, app.session),
       stopMarks(monitor.selection, monitor.track, app.settings),
       lamps(app, form, sources.state, sources.link),
@@ -73,7 +75,21 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
       map_(map),
       sources_(std::move(given))
 {
-    monitor.setTrackerBusyFlag(sources_.trackerBusy);
+    // Mode 3 counts as connected while the tracker server runs; the
+    // selection waits for the packets it is storing.
+    trackerServer.hooks.database = [this] {
+        return sources_.connection ? sources_.connection() : ConnectionParams();
+    };
+    if (!sources.modes.hooks.trackerServerActive)
+        sources.modes.hooks.trackerServerActive = [this] { return trackerServer.server().isActive(); };
+    monitor.setTrackerBusyFlag(sources_.trackerBusy ? sources_.trackerBusy : &trackerServer.server().busyFlag());
+    if (auto* messages = app.window<TfmMessGps>(u"fmMessGps")) {
+        sources.setMessagesWindow(messages);
+        trackerServer.setMessagesWindow(messages);
+    }
+    if (QToolButton* messagesButton = sources.btMessGPS())
+        QObject::connect(messagesButton, &QToolButton::toggled, &monitor,
+                         [this](bool down) { trackerServer.setMessagesButton(down); });
     monitor.connectSeams(app.seams);
     stopMarks.connectSeams(app.seams);
     hookMonitor();

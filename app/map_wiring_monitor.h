@@ -3,7 +3,8 @@
 // point list in the "SAT-данные" panel, the period pickers, the track,
 // stop, parking and car layers over the map, the tracking and lamp timers
 // with their overlay, and the data-source buttons (the automatic-tracking
-// switch that the start-up's "-at" presses).
+// switch that the start-up's "-at" presses, and the tracker server button
+// whose server feeds data-source mode 3).
 //
 // What other subsystems own reaches the track through `Sources`: the
 // connection of the selection's worker, the tracked objects, the tracker
@@ -14,6 +15,7 @@
 #include "data/connection.h"
 #include "intake/tracker_server.h"
 #include "intake/windows/source_mode_buttons.h"
+#include "intake/windows/tracker_server_button.h"
 #include "monitor/track_monitor.h"
 #include "monitor/windows/lamp_globe.h"
 #include "monitor/windows/lamp_overlay.h"
@@ -42,7 +44,8 @@ public:
         std::function<ConnectionParams()> connection;
         // The tracked objects (none: no object can be chosen).
         Objects* objects = nullptr;
-        // The tracker server's `tcpBusy` (none: no tracker server).
+        // The tracker server's `tcpBusy` (none: the flag of the server of
+        // `trackerServer`).
         TrackerBusyFlag* trackerBusy = nullptr;
     };
 
@@ -52,6 +55,7 @@ public:
     MonitorWiring& operator=(const MonitorWiring&) = delete;
 
     SourceModeButtons sources;
+    TrackerServerButton trackerServer;
     TrackMonitor monitor;
     StopMarksLayer stopMarks;
     LampWiring lamps;

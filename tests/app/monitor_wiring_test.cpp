@@ -17,10 +17,12 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/tracker_peer.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QListView>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -258,6 +260,70 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     EXPECT_FALSE(app.session.busy);
     // The pickers show the moved period.
     EXPECT_EQ(form1->dtpE_date->date(), QDate::currentDate());
+}
+
+TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinOnePeriod)
+{
+    using test::build_tracker_packet;
+    using test::position_record;
+    using test::TrackerPacketFields;
+    using test::TrackerPeer;
+    constexpr quint16 kDevice = 345;
+    objects.allObjects[0].obj.id_obj = kDevice;
+    app.settings.autoTrackPeriod = 2;
+    app.settings.selectPeriodKind = 1;  // the last 24 hours
+    wiring->trackerServer.hooks.adjustConfig = [](TrackerServerConfig& c) {
+        c.address = QHostAddress::LocalHost;
+        c.port = 0;
+        c.settleMs = 300;
+    };
+    startup.refresh_objects();
+    form1->cbObjects->setCurrentIndex(0);
+
+    // Without the tracker server mode 3 has no source: tracking stays off.
+    app.seams.intake.btAutoTrackingClick(true);
+    EXPECT_FALSE(app.session.autoTracking);
+
+    // The server button, then the start-up's "-at" switch.
+    ASSERT_TRUE(form1->btServer->isCheckable());
+    form1->btServer->click();
+    ASSERT_TRUE(wiring->trackerServer.server().isActive());
+    app.seams.intake.btAutoTrackingClick(true);
+    ASSERT_TRUE(app.session.autoTracking);
+    EXPECT_TRUE(form1->btAutoTracking->isChecked());
+
+    // The device sends one position and is answered once it is stored.
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(wiring->trackerServer.server().port()));
+    TrackerPacketFields fields;
+    fields.device = kDevice;
+    ASSERT_TRUE(peer.send(build_tracker_packet(fields, {position_record(Now() - 0.01, 7)})));
+    QByteArray reply;
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+
+    app.seams.monitor.tmTrackingTimer();
+    app.seams.monitor.tmTrackingTimer();
+    EXPECT_EQ(wiring->monitor.points.rowCount(), 0);
+    app.seams.monitor.tmTrackingTimer();  // the period has run out
+
+    ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
+    const TrackPoint& p = wiring->monitor.selection.trackPoints[0];
+    ASSERT_TRUE(p.isPosition());
+    EXPECT_EQ(wiring->panel()->chPoints->model()->rowCount(), 1);
+    EXPECT_TRUE(wiring->monitor.points.lineText(0).contains(QStringLiteral("(GPS)")));
+    EXPECT_TRUE(wiring->monitor.points.isChecked(0));
+    // The map is centred on it, and the next lamp tick puts the car there.
+    EXPECT_EQ(map->map.curLon, p.lon);
+    EXPECT_EQ(map->map.curLat, p.lat);
+    wiring->lamps.lamps.tmLampsTimer();
+    ASSERT_TRUE(wiring->lamps.lamps.frame().car);
+    EXPECT_EQ(wiring->lamps.lamps.frame().carPosition, (GeoPoint{p.lon, p.lat}));
+    ASSERT_EQ(wiring->lamps.lamps.frame().checkedMarks.size(), 1);
+
+    // Stopping the server ends automatic tracking first.
+    form1->btServer->click();
+    EXPECT_FALSE(wiring->trackerServer.server().isActive());
+    EXPECT_FALSE(app.session.autoTracking);
 }
 
 }  // namespace
