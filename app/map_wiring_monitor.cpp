@@ -7,6 +7,7 @@
 #include "data/windows/objects_tree.h"
 #include "intake/windows/tfm_mess_gps.h"
 #include "monitor/windows/period_pickers.h"
+#include "monitor/windows/tfmsetgps.h"
 #include "monitor/windows/point_list_panel.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
@@ -162,6 +163,15 @@ void MonitorWiring::btSelectClick()
     monitor.btSelectClick();
 }
 
+void MonitorWiring::AdvGlowButton7Click()
+{
+    // Right 5: changing the track display settings.
+    if (app_.seams.shell.rightDenied(5))
+        return;
+    if (auto* dialog = app_.window<TfmSetGPS>(u"fmSetGPS"))
+        dialog->exec();
+}
+
 void MonitorWiring::selectAndWait()
 {
     btSelectClick();
@@ -278,6 +288,8 @@ void MonitorWiring::placeControls()
     }
     if (form->btSelect)
         QObject::connect(form->btSelect, &QToolButton::clicked, &monitor, [this] { btSelectClick(); });
+    if (form->AdvGlowButton7)
+        QObject::connect(form->AdvGlowButton7, &QToolButton::clicked, &monitor, [this] { AdvGlowButton7Click(); });
     QComboBox* picker = objectPicker(form);
     if (picker && !qobject_cast<ObjectsTree*>(picker) && form->tmSelect) {
         QPointer<QTimer> timer = form->tmSelect;

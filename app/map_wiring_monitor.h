@@ -78,6 +78,9 @@ public:
     void btSelectClick();
     // The selection run to its end (the tracking timer's reload).
     void selectAndWait();
+    // "Настройки SAT": the track display settings, modally, for a user with
+    // the right to change them.
+    void AdvGlowButton7Click();
 
 private:
     void hookMonitor();

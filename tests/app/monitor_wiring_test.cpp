@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QTimer>
 #include <QDeadlineTimer>
 #include <QListView>
 #include <QSqlError>
@@ -260,6 +262,32 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     EXPECT_FALSE(app.session.busy);
     // The pickers show the moved period.
     EXPECT_EQ(form1->dtpE_date->date(), QDate::currentDate());
+}
+
+TEST_F(MonitorWiringTest, TheTrackSettingsOpenOnlyWithTheirRight)
+{
+    auto* dialog = app.window<QDialog>(u"fmSetGPS");
+    ASSERT_NE(dialog, nullptr);
+    bool denied = true;
+    app.seams.shell.rightDenied.set([&denied](int right) { return right == 5 && denied; });
+    int shown = 0;
+    const auto closeWhenShown = [&] {
+        QTimer::singleShot(0, dialog, [&] {
+            if (dialog->isVisible()) {
+                ++shown;
+                dialog->reject();
+            }
+        });
+    };
+    closeWhenShown();
+    form1->AdvGlowButton7->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 0);
+    denied = false;
+    closeWhenShown();
+    form1->AdvGlowButton7->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinOnePeriod)
