@@ -270,10 +270,6 @@ void MonitorWiring::placeControls()
             layout->setContentsMargins(0, 0, 0, 0);
         }
         form->paGPS->layout()->addWidget(panel_);
-        QObject::connect(&monitor, &TrackMonitor::currentRowSuggested, panel_, [this](int row) {
-            if (panel_ && panel_->chPoints)
-                panel_->chPoints->setCurrentIndex(monitor.points.index(row));
-        });
     }
     if (form->dtpB_date && form->dtpB_time && form->dtpE_date && form->dtpE_time) {
         QWidget* parent = form->dtpB_date->parentWidget();

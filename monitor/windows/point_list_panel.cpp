@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -108,6 +109,9 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     for (QToolButton* b : {btLook, TeButton21, TeButton23, TeButton24, TeButton25})
         bar->addWidget(b);
     bar->addStretch();
+    lbCntMasGps = new QLabel(restr(445), this);
+    lbCntMasGps->setObjectName(QStringLiteral("lbCntMasGps"));
+    bar->addWidget(lbCntMasGps);
     layout->addLayout(bar);
 
     chPoints = new QListView(this);

@@ -7,6 +7,7 @@
 // TrackMonitor.
 #include <QWidget>
 
+class QLabel;
 class QListView;
 class QToolButton;
 
@@ -25,6 +26,7 @@ public:
     QToolButton* TeButton23 = nullptr;  // "Отменить выделение/подписи всех точек"
     QToolButton* TeButton24 = nullptr;  // "Инвертировать выделение всех точек"
     QToolButton* TeButton25 = nullptr;  // "Удалить выбранные точки"
+    QLabel* lbCntMasGps = nullptr;      // "Сообщения:" and the number of entries
 
     void btLookClick();
     void TeButton21Click();

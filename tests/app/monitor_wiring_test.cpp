@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
 #include <QDeadlineTimer>
 #include <QListView>
@@ -175,6 +176,8 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
     EXPECT_EQ(wiring->monitor.points.rowCount(), 6);
     EXPECT_TRUE(wiring->monitor.points.isChecked(0)) << "the newest position is checked";
     EXPECT_EQ(wiring->panel()->chPoints->model()->rowCount(), 6);
+    EXPECT_EQ(wiring->panel()->chPoints->currentIndex().row(), 0);
+    EXPECT_EQ(wiring->panel()->lbCntMasGps->text(), QStringLiteral("Сообщения:6"));
     EXPECT_TRUE(balloons.isEmpty());
 
     // The map layers draw it along every leg.
