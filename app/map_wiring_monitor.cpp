@@ -97,6 +97,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     placeControls();
     hookTracking();
     hookLamps();
+    hookHints();
 }
 
 MonitorWiring::~MonitorWiring()
@@ -108,6 +109,12 @@ MonitorWiring::~MonitorWiring()
     seams.monitor.tmSelectTimer.reset();
     seams.monitor.refresh_filters.reset();
     seams.analysis.refresh_stop.reset();
+    HintSources& hints = map_.hints.sources;
+    hints.trackCount = nullptr;
+    hints.trackPoint = nullptr;
+    hints.parkings = {};
+    hints.stops = {};
+    map_.hints.hooks.toggleTrackPoint = nullptr;
     if (filledRefreshObjects_)
         *filledRefreshObjects_ = nullptr;
     monitor.controller.waitIdle(30000);
@@ -374,6 +381,62 @@ void MonitorWiring::hookLamps()
     };
     if (map.view())
         lamps.attachMapView(map.map, *map.view());
+}
+
+void MonitorWiring::hookHints()
+{
+    App& app = app_;
+    HintSources& src = map_.hints.sources;
+    src.trackCount = [this] { return monitor.selection.trackPoints.size(); };
+    src.trackPoint = [this, &app](int index, HintTrackPoint& out, bool withValues) {
+        const TrackPoints& pts = monitor.selection.trackPoints;
+        if (index < 0 || index >= pts.size())
+            return false;
+        const TrackPoint& p = pts[index];
+        out.lon = p.lon;
+        out.lat = p.lat;
+        out.date = p.date();
+        out.time = p.time();
+        out.position = p.isPosition();
+        if (withValues) {
+            HintPointValues& v = out.values;
+            v.system = p.system;
+            v.controlPoint = p.named != 0;
+            v.ctrlName = pts.contrText(p, app.settings.coordFormat);
+            v.ctrlDistance = p.lcontr;
+            v.speed = double(p.speed);
+            v.height = p.height;
+            v.satellites = p.satellite;
+            v.course = p.angle;
+            v.ignition = p.starter;
+            v.online = p.online;
+            v.sim = p.sim;
+            v.idObj = p.id_obj;
+        }
+        return true;
+    };
+    const auto standstills = [](const std::vector<crd_st>& marks) {
+        HintList<HintStandstill> list;
+        list.count = [&marks] { return int(marks.size()); };
+        list.at = [&marks](int index, HintStandstill& out) {
+            if (index < 0 || size_t(index) >= marks.size())
+                return false;
+            const crd_st& m = marks[size_t(index)];
+            out.lon = m.lon;
+            out.lat = m.lat;
+            out.end = m.time_end;
+            out.duration = m.duration;
+            return true;
+        };
+        return list;
+    };
+    src.parkings = standstills(monitor.selection.pointMarks);
+    src.stops = standstills(monitor.selection.stopMarks);
+    // A click on a track point checks or unchecks its entry in the list.
+    map_.hints.hooks.toggleTrackPoint = [this](int index) {
+        monitor.points.setChecked(index, !monitor.points.isChecked(index));
+        monitor.points.get_chPointsChecked();
+    };
 }
 
 std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& map, Program& program)

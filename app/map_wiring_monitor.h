@@ -86,6 +86,9 @@ private:
     void hookMonitor();
     void hookTracking();
     void hookLamps();
+    // The track's points, parkings and stops as hint targets of the map;
+    // a click on a point toggles its entry.
+    void hookHints();
     void placeControls();
 
     App& app_;

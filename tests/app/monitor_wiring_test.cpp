@@ -208,6 +208,26 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
         legsSeen += found;
     }
     EXPECT_EQ(legsSeen, 5);
+
+    // Every point is a hint target of the map, its text made from the record;
+    // a click on one toggles its entry in the list.
+    map->hints.refresh_hints(view->size(), map->map.screenOriginX(), map->map.screenOriginY());
+    int trackTargets = 0;
+    int newest = -1;
+    for (size_t i = 0; i < map->hints.targets().size(); ++i)
+        if (map->hints.targets()[i].source == MapHints::kTrack) {
+            ++trackTargets;
+            if (map->hints.targets()[i].index == 0)
+                newest = int(i);
+        }
+    EXPECT_EQ(trackTargets, 6);
+    ASSERT_GE(newest, 0);
+    EXPECT_TRUE(map->hints.targetText(newest).contains(QStringLiteral("10:05:00")))
+        << map->hints.targetText(newest).toStdString();
+    ASSERT_TRUE(map->hints.hooks.toggleTrackPoint);
+    map->hints.hooks.toggleTrackPoint(2);
+    EXPECT_TRUE(wiring->monitor.points.isChecked(2));
+    EXPECT_EQ(wiring->monitor.points.checkedPointIndexes(), (std::vector<int>{0, 2}));
     form1->hide();
 }
 
