@@ -230,6 +230,24 @@ TEST_F(TrackerServerLoopback, TheBusyFlagHoldsStoringBack)
     EXPECT_EQ(rows(), 1);
 }
 
+TEST_F(TrackerServerLoopback, AConnectionMadeWhileTheBusyFlagIsHeldIsRegisteredAndTimedOut)
+{
+    QObject ctx;
+    config.sessionTickMs = 10;
+    startServer();
+    bool listed = false;
+    QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx, [&](const TrackerSessionRows& r) {
+        for (const TrackerSessionRow& row : r)
+            listed = listed || row.object == QStringLiteral("Неизвестно");
+    });
+    ASSERT_TRUE(server.busyFlag().tryTake());
+    TrackerPeer silent;
+    ASSERT_TRUE(silent.connectTo(server.port()));
+    EXPECT_EQ(silent.waitClosed(10000), TrackerPeer::ReadResult::Closed);
+    server.busyFlag().release();
+    EXPECT_TRUE(waitUntil([&] { return listed; }));
+}
+
 TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
 {
     QObject ctx;
