@@ -15,7 +15,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +63,114 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+// The servers this process launched and has not seen stop, with the
+// --datadir argument each was given (so a reused pid is never signalled).
+struct Launched {
+    qint64 pid;
+    QByteArray dataDirArg;
+};
+
+struct LaunchRegistry {
+    std::mutex mutex;
+    std::vector<Launched> servers;
+    bool hookSet = false;
+};
+
+LaunchRegistry& launchRegistry()
+{
+    static LaunchRegistry* r = new LaunchRegistry;  // outlives every atexit hook
+    return *r;
+}
+
+// True while `pid` runs mariadbd on the data folder of `dataDirArg`. Reads
+// /proc directly: this also runs from an exit hook.
+bool runsOn(qint64 pid, const QByteArray& dataDirArg)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/cmdline", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string cmdline;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        cmdline.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    // Arguments are separated by NUL bytes; a zombie has an empty cmdline.
+    const std::string arg(dataDirArg.constData(), static_cast<size_t>(dataDirArg.size()));
+    for (size_t at = 0; at < cmdline.size();) {
+        const size_t end = cmdline.find('\0', at);
+        const size_t len = (end == std::string::npos ? cmdline.size() : end) - at;
+        if (cmdline.compare(at, len, arg) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return false;
+}
+
+void stopLaunchedAtExit()
+{
+    PrivateDbServer::stopLaunchedServers(kStopTimeoutMs);
+}
+
+void rememberLaunch(qint64 pid, const QString& dataDir)
+{
+    LaunchRegistry& r = launchRegistry();
+    std::lock_guard lock(r.mutex);
+    r.servers.push_back({pid, QFile::encodeName(QStringLiteral("--datadir=") + dataDir)});
+    if (!r.hookSet) {
+        std::atexit(stopLaunchedAtExit);
+        r.hookSet = true;
+    }
+}
+
+// Forgets the launched servers of `dataDir` that are no longer running.
+void forgetStopped(const QString& dataDir)
+{
+    const QByteArray arg = QFile::encodeName(QStringLiteral("--datadir=") + dataDir);
+    LaunchRegistry& r = launchRegistry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.servers, [&](const Launched& l) { return l.dataDirArg == arg && !runsOn(l.pid, arg); });
+}
+
 }  // namespace
+
+QList<qint64> PrivateDbServer::launchedPids()
+{
+    LaunchRegistry& r = launchRegistry();
+    std::lock_guard lock(r.mutex);
+    QList<qint64> out;
+    for (const Launched& l : r.servers)
+        out << l.pid;
+    return out;
+}
+
+bool PrivateDbServer::stopLaunchedServers(int timeoutMs)
+{
+    LaunchRegistry& r = launchRegistry();
+    std::vector<Launched> servers;
+    {
+        std::lock_guard lock(r.mutex);
+        servers.swap(r.servers);
+    }
+    for (const Launched& l : servers)
+        if (runsOn(l.pid, l.dataDirArg))
+            ::kill(static_cast<pid_t>(l.pid), SIGTERM);
+    bool allGone = true;
+    for (const Launched& l : servers) {
+        int waited = 0;
+        while (runsOn(l.pid, l.dataDirArg) && waited < timeoutMs) {
+            ::usleep(kPollMs * 1000);
+            waited += kPollMs;
+        }
+        if (runsOn(l.pid, l.dataDirArg))
+            allGone = false;
+    }
+    return allGone;
+}
 
 PrivateDbServer::PrivateDbServer(QString dataDir)
     : m_dataDir(QDir::cleanPath(QDir(dataDir).absolutePath()))
@@ -385,6 +497,7 @@ bool PrivateDbServer::start(QString* error)
         setError(error, QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));
         return false;
     }
+    rememberLaunch(pid, m_dataDir);
     return waitUntilAnswering(pid, logOffset, error);
 }
 
@@ -418,8 +531,10 @@ bool PrivateDbServer::stop(QString* error)
 {
     QList<qint64> pids = serverPids();
     const bool answering = isAnswering();
-    if (!answering && pids.isEmpty())
+    if (!answering && pids.isEmpty()) {
+        forgetStopped(m_dataDir);
         return true;
+    }
 
     QString why;
     if (!answering || !sendShutdown(&why)) {
@@ -432,8 +547,10 @@ bool PrivateDbServer::stop(QString* error)
     QDeadlineTimer deadline(kStopTimeoutMs);
     for (;;) {
         pids = serverPids();
-        if (pids.isEmpty() && !answers(m_socketPath, 200))
+        if (pids.isEmpty() && !answers(m_socketPath, 200)) {
+            forgetStopped(m_dataDir);
             return true;
+        }
         if (deadline.hasExpired())
             break;
         QThread::msleep(kPollMs);

@@ -26,6 +26,19 @@ public:
     // server of this data folder is left (also when none was running).
     bool stop(QString* error = nullptr);
 
+    // A server that this process launched and has not stopped is ended with
+    // SIGTERM (mariadbd's own clean shutdown) when the process leaves through
+    // exit() without its orderly shutdown, for instance when Qt ends the
+    // program because its X server went away. A crash or SIGKILL still
+    // leaves it running; the next start then reuses it.
+
+    // The pids of the servers this process launched and has not seen stop.
+    static QList<qint64> launchedPids();
+    // What the exit hook does, callable directly: ends every launched server
+    // still running and waits up to `timeoutMs` for each. True when none is
+    // left.
+    static bool stopLaunchedServers(int timeoutMs);
+
     // True when a MariaDB server greets a client on socketPath(). The probe
     // hangs up before logging in, which the server notes in its error log as
     // an aborted connection.

@@ -2,8 +2,10 @@
 
 #include "platform/process_list.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <iostream>
 #include <unistd.h>
 
 namespace corvane {
@@ -252,6 +256,63 @@ TEST(PrivateDbServer, AServerThatNeverAnswersTimesOut)
     const qint64 pid = pidFile.readAll().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     ::kill(pid_t(pid), SIGKILL);
+}
+
+const char kChildDataDirEnv[] = "CORVANE_TEST_SERVER_DATA_DIR";
+
+// Run in a child process by the test below: starts a server on the folder
+// named in the environment, stores a row and leaves through exit() without
+// stopping it, the way Qt ends a program whose X server went away.
+TEST(PrivateDbServerChild, DISABLED_StartStoreAndExit)
+{
+    const QString dataDir = qEnvironmentVariable(kChildDataDirEnv);
+    ASSERT_FALSE(dataDir.isEmpty());
+    PrivateDbServer server(dataDir);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    withConnection(server.socketPath(), QString(), [](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE DATABASE d DEFAULT CHARACTER SET cp1251"));
+        ASSERT_TRUE(q.exec("CREATE TABLE d.t (name VARCHAR(40)) ENGINE=MyISAM DEFAULT CHARSET=cp1251"));
+        ASSERT_TRUE(q.exec("INSERT INTO d.t VALUES ('kept')"));
+    });
+    std::cout << "\nSTARTED " << server.serverPids().value(0) << "\n" << std::flush;
+    std::exit(1);
+}
+
+TEST(PrivateDbServer, AProcessThatExitsWithoutItsShutdownTakesItsServerAlong)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildDataDirEnv), dataDir);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PrivateDbServerChild.DISABLED_StartStoreAndExit"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("\nSTARTED ")) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 1);
+    // The exit hook waited for the server: nothing of that folder runs now.
+    EXPECT_TRUE(processesOf(dataDir).isEmpty());
+    EXPECT_FALSE(PrivateDbServer::answers(PrivateDbServer::socketPathFor(dataDir), 200));
+
+    // The server shut down cleanly: the next start finds the row.
+    PrivateDbServer server(dataDir);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    const qint64 pid = server.serverPids().value(0);
+    EXPECT_TRUE(PrivateDbServer::launchedPids().contains(pid));
+    withConnection(server.socketPath(), "d", [](QSqlDatabase& db) {
+        EXPECT_EQ(scalar(db, "SELECT name FROM t"), "kept");
+        EXPECT_EQ(scalar(db, "CHECK TABLE t"), "d.t");
+    });
+    ASSERT_TRUE(server.stop(&error)) << error.toStdString();
+    EXPECT_FALSE(PrivateDbServer::launchedPids().contains(pid));
 }
 
 TEST(PrivateDbServer, AMissingProgramIsNamed)
