@@ -26,7 +26,11 @@ inline constexpr char kTitleAreYouSure[] = "Вы уверены?";
 inline constexpr char kTitleConfirm[] = "Подтвердите!";
 inline constexpr char kTitleError[] = "ОШИБКА!";
 inline constexpr char kTitleErrorLower[] = "Ошибка!";
+// Spelt so in the program's texts; kept for the messages that use it.
+inline constexpr char kTitleErrorMisspelt[] = "Ощибка!";
 inline constexpr char kTitleDone[] = "ВЫПОЛНЕНО!";
+inline constexpr char kTitleChecked[] = "Проверено";
+inline constexpr char kTitleSearchDone[] = "Поиск выполнен";
 
 struct BalloonMessage {
     QString title;

@@ -188,6 +188,22 @@ TEST_F(FrameTest, TheBreakButtonSetsTheFourFlagsAndHidesBothPanels)
     EXPECT_FALSE(app.session.breakRequested);
 }
 
+TEST_F(FrameTest, ChangingTheRibbonPageHidesTheFourProviderLayerPanels)
+{
+    form->show();
+    const QList<QFrame*> layerPanels{form->paGoogle, form->paOther, form->paYandex, form->paWiki};
+    for (QFrame* p : layerPanels) {
+        ASSERT_NE(p, nullptr);
+        p->show();
+    }
+    form->paErrors->show();
+    form->MainPager->setCurrentIndex((form->MainPager->currentIndex() + 1) % form->MainPager->count());
+    for (QFrame* p : layerPanels)
+        EXPECT_FALSE(p->isVisible()) << p->objectName().toStdString();
+    // Other floating panels are not the page change's business.
+    EXPECT_TRUE(form->paErrors->isVisible());
+}
+
 TEST_F(FrameTest, ClosingTheAlarmsPanelByItsTabReleasesAllThreeButtons)
 {
     int relays = 0;
