@@ -13,7 +13,6 @@
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/local_time.h"
-#include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
 #include <QComboBox>
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,8 +113,6 @@ MonitorWiring::~MonitorWiring()
     hints.parkings = {};
     hints.stops = {};
     map_.hints.hooks.toggleTrackPoint = nullptr;
-    if (filledRefreshObjects_)
-        *filledRefreshObjects_ = nullptr;
     monitor.controller.waitIdle(30000);
     // The controls built into the frame go with the track they show.
     delete panel_.data();
@@ -127,40 +123,9 @@ MonitorWiring::~MonitorWiring()
 
 int MonitorWiring::selectedObject() const
 {
-    QComboBox* picker = objectPicker(form_);
-    if (!picker)
-        return -1;
-    if (auto* tree = qobject_cast<ObjectsTree*>(picker))
-        return tree->get_select_object();
-    if (picker->currentIndex() < 0)
-        return -1;
-    bool ok = false;
-    const int position = picker->currentData().toInt(&ok);
-    if (!ok || !sources_.objects || !sources_.objects->valid(position))
-        return -1;
-    return position;
-}
-
-void MonitorWiring::fillObjectPicker()
-{
-    QComboBox* picker = objectPicker(form_);
-    if (!picker || qobject_cast<ObjectsTree*>(picker))
-        return;
-    const QSignalBlocker block(picker);
-    picker->clear();
-    if (sources_.objects)
-        for (int i = 0; i < sources_.objects->size(); ++i)
-            picker->addItem(sources_.objects->allObjects[size_t(i)].obj.name, i);
-    picker->setPlaceholderText(restr(260));
-    picker->setCurrentIndex(-1);
-}
-
-void MonitorWiring::hookStartup(StartupHooks& startup)
-{
-    if (startup.refresh_objects)
-        return;
-    startup.refresh_objects = [this] { fillObjectPicker(); };
-    filledRefreshObjects_ = &startup.refresh_objects;
+    auto* tree = qobject_cast<ObjectsTree*>(objectPicker(form_));
+    const int position = tree ? tree->get_select_object() : -1;
+    return sources_.objects && sources_.objects->valid(position) ? position : -1;
 }
 
 void MonitorWiring::btSelectClick()
@@ -293,14 +258,6 @@ void MonitorWiring::placeControls()
         QObject::connect(form->btSelect, &QToolButton::clicked, &monitor, [this] { btSelectClick(); });
     if (form->AdvGlowButton7)
         QObject::connect(form->AdvGlowButton7, &QToolButton::clicked, &monitor, [this] { AdvGlowButton7Click(); });
-    QComboBox* picker = objectPicker(form);
-    if (picker && !qobject_cast<ObjectsTree*>(picker) && form->tmSelect) {
-        QPointer<QTimer> timer = form->tmSelect;
-        QObject::connect(picker, &QComboBox::activated, &monitor, [timer](int) {
-            if (timer)
-                timer->start();
-        });
-    }
 }
 
 void MonitorWiring::hookTracking()
@@ -445,9 +402,7 @@ std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& m
     DataModule* data = &program.data();
     s.connection = [data] { return data->localParams(); };
     s.objects = &program.objects();
-    auto wiring = std::make_unique<MonitorWiring>(app, form1, map, std::move(s));
-    wiring->hookStartup(program.startup().hooks());
-    return wiring;
+    return std::make_unique<MonitorWiring>(app, form1, map, std::move(s));
 }
 
 }  // namespace corvane

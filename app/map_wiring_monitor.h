@@ -8,9 +8,8 @@
 //
 // What other subsystems own reaches the track through `Sources`: the
 // connection of the selection's worker, the tracked objects, the tracker
-// server's busy flag. The object picker `cbObjects` is asked for the
-// chosen object when it is the objects tree; a plain box (before the tree
-// is there) is filled here with the objects' names.
+// server's busy flag. The chosen object is the one of the objects tree
+// `cbObjects` (ObjectsWiring puts it into the frame).
 #include "analysis/stops.h"
 #include "data/connection.h"
 #include "intake/tracker_server.h"
@@ -35,7 +34,6 @@ class MapWiring;
 class Objects;
 class Program;
 class TForm1;
-struct StartupHooks;
 
 class MonitorWiring {
 public:
@@ -63,15 +61,9 @@ public:
     PointListPanel* panel() const { return panel_; }
     PeriodPickers* pickers() const { return pickers_.get(); }
 
-    // get_select_object: the position in allObjects of the chosen object,
-    // -1 when none.
+    // get_select_object: the position in allObjects of the object chosen
+    // in the objects tree, -1 when none (or no tree is there).
     int selectedObject() const;
-    // Fills a plain object picker with the objects' names (the objects tree
-    // fills itself); nothing is chosen afterwards.
-    void fillObjectPicker();
-    // The start-up step that refills the object picker, unless one is
-    // filled already.
-    void hookStartup(StartupHooks& startup);
 
     // btSelectClick from the main window: the pickers' period, then the
     // selection (queued while one runs).
@@ -98,7 +90,6 @@ private:
     QPointer<PointListPanel> panel_;
     std::unique_ptr<PeriodPickers> pickers_;
     bool processing_ = false;
-    std::function<void()>* filledRefreshObjects_ = nullptr;
 };
 
 // The track of the run over the program's data module and objects.

@@ -3,6 +3,7 @@
 #include "app/creation_table.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
 #include "app/program.h"
 #include "shell/app.h"
 #include "shell/language.h"
@@ -67,6 +68,7 @@ int runEntry(App& app)
     program.wire();
     const auto mapWiring = wireMap(app, *form1, program.startup().hooks(), program.shutdown().hooks());
     const auto monitorWiring = wireMonitor(app, *form1, *mapWiring, program);
+    const auto objectsWiring = wireObjects(app, *form1, *monitorWiring, program);
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.
     TerminationSignals terminate([&program](int) {

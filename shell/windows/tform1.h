@@ -81,6 +81,7 @@ public:
     QToolButton* btAlarm = nullptr;
     QToolButton* btAlarm_2 = nullptr;
     QToolButton* btAlarm_3 = nullptr;
+    QToolButton* btStatObjects = nullptr;
     QToolButton* btDownRemote = nullptr;
     QToolButton* btSelect = nullptr;
     QToolButton* btFilterGps = nullptr;
@@ -165,6 +166,11 @@ public:
     void panelsAllowTabHide(int index);
     // Puts the map view into the map area in place of the placeholder.
     void setMapView(QWidget* view);
+    // Puts `picker` (the objects tree) in place of the plain object box
+    // `cbObjects`, in its cell and with its enabled state. When `selectTimer`
+    // is given it becomes `tmSelect` (the frame's own one-shot is dropped)
+    // and its timeout runs the deferred selection.
+    void setObjectPicker(QComboBox* picker, QTimer* selectTimer);
 
     // -- status bar and long operations --
     void statusPanelClick(int panelIndex);

@@ -198,7 +198,8 @@ void TForm1::buildFloatingPanels()
     paYandex = floatingPanel(QStringLiteral("paYandex"), this);
     paWiki = floatingPanel(QStringLiteral("paWiki"), this);
     pGPS = floatingPanel(QStringLiteral("pGPS"), this);
-    pGPS->setGeometry(33, 147, 200, 120);
+    // The instruments: room for the speedometer and the fuel gauge side by side.
+    pGPS->setGeometry(33, 147, 364, 205);
     paErrors = new ErrorPanel(app_.errorLog, this);
 }
 

@@ -19,10 +19,12 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace corvane {
@@ -115,6 +117,8 @@ void TForm1::buildRibbon()
     btGPS2 = makeButton(g, "btGPS2", QStringLiteral("SAT-данные"), {}, true, QStyle::SP_DriveNetIcon);
     btAlarm_2 = makeButton(g, "btAlarm_2", QStringLiteral("Тревожные сообщения"), {}, true,
                            QStyle::SP_MessageBoxCritical);
+    btStatObjects = makeButton(g, "btStatObjects", QStringLiteral("Статусы объектов"), {}, true,
+                               QStyle::SP_FileDialogListView);
 
     g = MainPager->addGroup(sat, QStringLiteral("Параметры выборки"), QStringLiteral("tbSelect"));
     auto* pickers = new QWidget(g);
@@ -225,6 +229,28 @@ void TForm1::buildRibbon()
     connect(MainPager, &QTabWidget::currentChanged, this, &TForm1::MainPagerChange);
     buildQuickAccess();
     buildMenu();
+}
+
+void TForm1::setObjectPicker(QComboBox* picker, QTimer* selectTimer)
+{
+    if (!picker || picker == cbObjects)
+        return;
+    QWidget* cell = cbObjects->parentWidget();
+    picker->setParent(cell);
+    picker->setEnabled(cbObjects->isEnabled());
+    picker->setMinimumWidth(std::max(picker->minimumWidth(), cbObjects->minimumWidth()));
+    if (cell && cell->layout())
+        cell->layout()->replaceWidget(cbObjects, picker);
+    delete cbObjects;
+    cbObjects = picker;
+    picker->show();
+    if (selectTimer && selectTimer != tmSelect) {
+        delete tmSelect;
+        tmSelect = selectTimer;
+        tmSelect->setSingleShot(true);
+        Seams& seams = app_.seams;
+        connect(tmSelect, &QTimer::timeout, this, [&seams] { seams.monitor.tmSelectTimer(); });
+    }
 }
 
 void TForm1::buildQuickAccess()

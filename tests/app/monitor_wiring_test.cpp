@@ -5,9 +5,11 @@
 #include "app/creation_table.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
 #include "app/startup.h"
 #include "data/objects.h"
 #include "data/schema.h"
+#include "data/windows/objects_tree.h"
 #include "map/projection.h"
 #include "map/windows/map_view.h"
 #include "monitor/windows/period_pickers.h"
@@ -29,9 +31,11 @@
 #include <QListView>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -94,12 +98,17 @@ protected:
         };
         sources.objects = &objects;
         wiring = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
-        wiring->hookStartup(startup);
+        ObjectsWiring::Sources objectSources;
+        objectSources.objects = &objects;
+        objectSources.database = [this] { return db(); };
+        objectsWiring = std::make_unique<ObjectsWiring>(app, *form1, *wiring, objectSources);
+        objectsWiring->hookStartup(startup);
         app.session.busy = false;
     }
 
     void TearDown() override
     {
+        objectsWiring.reset();
         wiring.reset();
         map.reset();
         test::DatabaseTest::TearDown();
@@ -132,6 +141,8 @@ protected:
         form1->dtpE_time->setTime(QTime(11, 0));
     }
 
+    ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(form1->cbObjects); }
+
     QPoint screenOf(double lon, double lat) const
     {
         WorldPixel w;
@@ -146,6 +157,7 @@ protected:
     StartupHooks startup;
     std::unique_ptr<MapWiring> map;
     std::unique_ptr<MonitorWiring> wiring;
+    std::unique_ptr<ObjectsWiring> objectsWiring;
     QStringList balloons;
 };
 
@@ -154,8 +166,10 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
     insertTrack();
     ASSERT_TRUE(startup.refresh_objects);
     startup.refresh_objects();
-    ASSERT_EQ(form1->cbObjects->count(), 1);
-    EXPECT_EQ(form1->cbObjects->itemText(0), QStringLiteral("Газель"));
+    ObjectsTree* tree = qobject_cast<ObjectsTree*>(form1->cbObjects);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->count(), 1);
+    EXPECT_EQ(tree->itemText(0), QStringLiteral("7: Газель"));
     EXPECT_EQ(wiring->selectedObject(), -1);
 
     // The point list and the period buttons are in the frame.
@@ -166,8 +180,8 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
 
     // Choosing the object starts the deferred change, which selects.
     choosePeriod();
-    form1->cbObjects->setCurrentIndex(0);
-    emit form1->cbObjects->activated(0);
+    tree->treeView()->setCurrentIndex(tree->treeModel()->index(0, 0));
+    emit tree->activated(0);
     EXPECT_TRUE(form1->tmSelect->isActive());
     form1->tmSelect->stop();
     app.seams.monitor.tmSelectTimer();
@@ -235,7 +249,7 @@ TEST_F(MonitorWiringTest, TheSelectButtonTakesThePickersPeriod)
 {
     insertTrack();
     startup.refresh_objects();
-    form1->cbObjects->setCurrentIndex(0);
+    ASSERT_TRUE(tree()->selection_object(0));
     form1->dtpB_date->setDate(QDate(2024, 3, 5));
     form1->dtpB_time->setTime(QTime(10, 2));
     form1->dtpE_date->setDate(QDate(2024, 3, 5));
@@ -246,7 +260,7 @@ TEST_F(MonitorWiringTest, TheSelectButtonTakesThePickersPeriod)
     EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 2);
 
     // No object chosen: the selection only empties.
-    form1->cbObjects->setCurrentIndex(-1);
+    ASSERT_TRUE(tree()->selection_object(-1));
     form1->btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     EXPECT_TRUE(wiring->monitor.selection.trackPoints.empty());
@@ -255,7 +269,7 @@ TEST_F(MonitorWiringTest, TheSelectButtonTakesThePickersPeriod)
 TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
 {
     startup.refresh_objects();
-    form1->cbObjects->setCurrentIndex(0);
+    ASSERT_TRUE(tree()->selection_object(0));
     app.settings.autoTrackPeriod = 2;
     app.settings.selectPeriodKind = 2;  // the last hour
     app.session.autoTracking = true;
@@ -329,7 +343,7 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
         c.settleMs = 300;
     };
     startup.refresh_objects();
-    form1->cbObjects->setCurrentIndex(0);
+    ASSERT_TRUE(tree()->selection_object(0));
 
     // Without the tracker server mode 3 has no source: tracking stays off.
     app.seams.intake.btAutoTrackingClick(true);

@@ -1,0 +1,246 @@
+#include "app/map_wiring_objects.h"
+
+#include "analysis/fuel_level.h"
+#include "analysis/windows/fuel_gauge.h"
+#include "analysis/windows/tank_buttons.h"
+#include "app/map_wiring_monitor.h"
+#include "app/program.h"
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "data/objects_tree_model.h"
+#include "data/selected_object.h"
+#include "data/windows/objects_tree.h"
+#include "data/windows/status_board_toggle.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tform1.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+// A combo box of another window that lists the objects, when that window
+// holds it.
+void fillCombo(QObject* window, const char* name, const QStringList& items)
+{
+    auto* box = window ? window->findChild<QComboBox*>(QString::fromLatin1(name)) : nullptr;
+    if (!box)
+        return;
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+}
+
+double pickerMoment(const QDateEdit* date, const QTimeEdit* time)
+{
+    if (!date || !time)
+        return 0;
+    return toDayCount(QDateTime(date->date(), time->time()));
+}
+
+}  // namespace
+
+ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sources given)
+    : app_(app), form_(&form), monitor_(monitor), sources_(std::move(given)), context_(std::make_unique<QObject>())
+{
+    Q_ASSERT(sources_.objects);
+    placeTree();
+    placeButtons();
+    placeFuelGauge();
+
+    Seams& seams = app.seams;
+    seams.analysis.refresh_fuel_level.set([this] { refresh_fuel_level(); });
+    seams.analysis.refresh_f_level.set([this](int position) { refresh_f_level(*sources_.objects, position); });
+
+    // After a change of object the tank buttons serve only an object with
+    // two tanks.
+    TrackMonitor::Hooks& h = monitor_.monitor.hooks;
+    objectChangedBefore_ = h.objectChanged;
+    h.objectChanged = [this](int index) {
+        if (objectChangedBefore_)
+            objectChangedBefore_(index);
+        if (tanks_ && sources_.objects->valid(index))
+            tanks_->setEnabled(sources_.objects->allObjects[size_t(index)].obj.two_tanks);
+    };
+}
+
+ObjectsWiring::~ObjectsWiring()
+{
+    Seams& seams = app_.seams;
+    seams.analysis.refresh_fuel_level.reset();
+    seams.analysis.refresh_f_level.reset();
+    monitor_.monitor.hooks.objectChanged = objectChangedBefore_;
+    if (filledRefreshObjects_)
+        *filledRefreshObjects_ = nullptr;
+    if (filledSelectionObject_)
+        *filledSelectionObject_ = nullptr;
+    context_.reset();
+    // The tree stays the frame's picker; what it reaches of this run goes.
+    if (tree_) {
+        tree_->setDatabase(nullptr);
+        tree_->setErrorSink(nullptr);
+        tree_->setDataSource(nullptr);
+    }
+    delete tanks_.data();
+    delete gauge_.data();
+}
+
+void ObjectsWiring::placeTree()
+{
+    TForm1* form = form_;
+    auto* tree = new ObjectsTree(*sources_.objects);
+    tree_ = tree;
+    App& app = app_;
+    tree->setDatabase(sources_.database);
+    tree->setDataSource([&app] { return quint8(app.settings.dataSource); });
+    tree->setErrorSink([&app](const QString& text) { app.errors_Lines_Add(text); });
+    // The tree's own one-shot becomes the frame's tmSelect: a chosen node
+    // runs the deferred selection after 500 ms.
+    form->setObjectPicker(tree, &tree->tmSelect());
+    QObject::connect(tree, &ObjectsTree::listsRefreshed, context_.get(),
+                     [this](const ObjectLists& lists) { fillObjectLists(lists); });
+}
+
+void ObjectsWiring::placeButtons()
+{
+    TForm1* form = form_;
+    QObject* context = context_.get();
+    if (form->btObjects)
+        QObject::connect(form->btObjects, &QToolButton::clicked, context, [this] { btObjectsClick(); });
+    if (QToolButton* b = form->btStatObjects) {
+        // A change from code (the window state's restore) shows the board
+        // where it was; a click also moves it to the corner.
+        QObject::connect(b, &QToolButton::toggled, context, [this](bool down) { btStatObjectsClick(down, false); });
+        QObject::connect(b, &QToolButton::clicked, context, [this](bool down) {
+            if (down)
+                btStatObjectsClick(true, true);
+        });
+    }
+}
+
+void ObjectsWiring::placeFuelGauge()
+{
+    TForm1* form = form_;
+    QFrame* panel = form->pGPS;
+    if (!panel)
+        return;
+    auto* row = qobject_cast<QHBoxLayout*>(panel->layout());
+    if (!row && !panel->layout()) {
+        row = new QHBoxLayout(panel);
+        row->setContentsMargins(2, 2, 2, 2);
+        row->addStretch(1);  // the speedometer's side
+    }
+    auto* column = new QWidget(panel);
+    column->setObjectName(QStringLiteral("paFuel"));
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    gauge_ = new FuelGauge(column);
+    gauge_->setFixedSize(180, 175);
+    tanks_ = new TankButtons(column);
+    box->addWidget(gauge_, 0, Qt::AlignHCenter);
+    box->addWidget(tanks_, 0, Qt::AlignHCenter);
+    if (row)
+        row->addWidget(column);
+    else
+        panel->layout()->addWidget(column);
+    tanks_->setHasSelection([this] { return tree_ && tree_->get_select_object() >= 0; });
+    tanks_->setRefresh([this] { refresh_fuel_level(); });
+    QSqlDatabase none;
+    gauge_->setReading(corvane::refresh_fuel_level(none, *sources_.objects, FuelGaugeRequest()));
+}
+
+void ObjectsWiring::hookStartup(StartupHooks& startup)
+{
+    if (!startup.refresh_objects) {
+        startup.refresh_objects = [this] {
+            if (tree_)
+                tree_->refresh_objects();
+        };
+        filledRefreshObjects_ = &startup.refresh_objects;
+    }
+    if (!startup.selection_object) {
+        startup.selection_object = [this](int position) {
+            if (tree_)
+                tree_->selection_object(position);
+        };
+        filledSelectionObject_ = &startup.selection_object;
+    }
+}
+
+void ObjectsWiring::refresh_fuel_level()
+{
+    if (!gauge_)
+        return;
+    FuelGaugeRequest r;
+    r.position = tree_ ? tree_->get_select_object() : -1;
+    if (TForm1* f = form_) {
+        r.localBegin = pickerMoment(f->dtpB_date, f->dtpB_time);
+        r.localEnd = pickerMoment(f->dtpE_date, f->dtpE_time);
+    }
+    if (tanks_)
+        r.tank = tanks_->tank();
+    const Selection& s = monitor_.monitor.selection;
+    r.trackLengthKm = s.trackLengthKm;
+    r.idleDays = s.idleDays;
+    r.dataSource = quint8(app_.settings.dataSource);
+    r.tzOffset = app_.session.tzOffset;
+    r.seasonalTime = app_.settings.seasonalTime;
+    QSqlDatabase db = sources_.database ? sources_.database() : QSqlDatabase();
+    gauge_->setReading(corvane::refresh_fuel_level(db, *sources_.objects, r));
+}
+
+void ObjectsWiring::btObjectsClick()
+{
+    if (!tree_)
+        return;
+    App& app = app_;
+    tree_->btObjectsClick([&app] {
+        if (auto* directory = app.window<QDialog>(u"fmSprObj"))
+            directory->exec();
+    });
+}
+
+void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
+{
+    if (auto* board = app_.window<QWidget>(u"fmStatObjects"))
+        corvane::btStatObjectsClick(*board, down, fromClick);
+}
+
+void ObjectsWiring::fillObjectLists(const ObjectLists& lists)
+{
+    App& app = app_;
+    fillCombo(app.window(u"fmSprObj"), "cbObjects", lists.defaultObjectItems);
+    fillCombo(app.window(u"fmSelect"), "cbObjects", lists.selectItems);
+    fillCombo(app.window(u"fmAddPlan"), "cbObjects", lists.planItems);
+    if (auto* runFilter = form_ ? form_->findChild<QComboBox*>(QStringLiteral("cbObj")) : nullptr) {
+        const QSignalBlocker block(runFilter);
+        runFilter->clear();
+        runFilter->addItems(lists.runFilterItems);
+        runFilter->setCurrentIndex(0);
+    }
+}
+
+std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWiring& monitor, Program& program)
+{
+    ObjectsWiring::Sources s;
+    s.objects = &program.objects();
+    DataModule* data = &program.data();
+    s.database = [data] { return data->db(); };
+    auto wiring = std::make_unique<ObjectsWiring>(app, form1, monitor, std::move(s));
+    wiring->hookStartup(program.startup().hooks());
+    return wiring;
+}
+
+}  // namespace corvane

@@ -1,0 +1,86 @@
+#pragma once
+// The tracked objects on the main window of one run: the objects tree
+// `cbObjects` in place of the frame's plain box (its one-shot `tmSelect`
+// starts the deferred selection; refresh_objects also fills the other
+// windows' object lists), "Справочник объектов" (`btObjects`), the status
+// board toggle "Статусы объектов" (`btStatObjects`), and the fuel gauge
+// `FuelLevel` with the tank buttons 1, 2, 1+2 in the instruments panel
+// `pGPS`, refreshed for the selected object after each selection.
+//
+// The logic lives in the classes placed here (ObjectsTree, FuelGauge,
+// TankButtons, refresh_fuel_level); this only joins them to the frame, the
+// start-up, the seams and the track of the run.
+#include "analysis/windows/fuel_gauge.h"
+#include "analysis/windows/tank_buttons.h"
+#include "data/windows/objects_tree.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+
+#include <functional>
+#include <memory>
+
+namespace corvane {
+
+class App;
+class MonitorWiring;
+class Program;
+class TForm1;
+struct StartupHooks;
+
+class ObjectsWiring {
+public:
+    struct Sources {
+        // The tracked objects of the run (required).
+        Objects* objects = nullptr;
+        // The main thread's connection (groups, fuel messages).
+        std::function<QSqlDatabase()> database;
+    };
+
+    ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sources given);
+    ~ObjectsWiring();
+    ObjectsWiring(const ObjectsWiring&) = delete;
+    ObjectsWiring& operator=(const ObjectsWiring&) = delete;
+
+    ObjectsTree* tree() const { return tree_; }
+    FuelGauge* gauge() const { return gauge_; }
+    TankButtons* tanks() const { return tanks_; }
+
+    // The start-up's refresh_objects (after the objects load) and
+    // selection_object (the default object).
+    void hookStartup(StartupHooks& startup);
+
+    // refresh_fuel_level: the gauge for the object chosen in the tree, the
+    // pickers' period and the pressed tank button.
+    void refresh_fuel_level();
+    // btObjectsClick: the objects directory, then the chosen object again.
+    void btObjectsClick();
+    // btStatObjectsClick: the status board follows the button.
+    void btStatObjectsClick(bool down, bool fromClick);
+
+private:
+    void placeTree();
+    void placeButtons();
+    void placeFuelGauge();
+    void fillObjectLists(const ObjectLists& lists);
+
+    App& app_;
+    QPointer<TForm1> form_;
+    MonitorWiring& monitor_;
+    Sources sources_;
+    QPointer<ObjectsTree> tree_;
+    QPointer<FuelGauge> gauge_;
+    QPointer<TankButtons> tanks_;
+    // The context of every connection made here: they end with the wiring.
+    std::unique_ptr<QObject> context_;
+    std::function<void(int)> objectChangedBefore_;
+    std::function<void()>* filledRefreshObjects_ = nullptr;
+    std::function<void(int)>* filledSelectionObject_ = nullptr;
+};
+
+// The objects of the run over the program's objects and data module; hooks
+// the program's start-up.
+std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWiring& monitor, Program& program);
+
+}  // namespace corvane
