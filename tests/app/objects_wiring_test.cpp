@@ -1,0 +1,347 @@
+// The tracked objects on the real main window: the objects tree in place of
+// the frame's object box, filled by the start-up from the loaded objects and
+// their groups; a chosen object node loads its selection; the status board
+// follows "Статусы объектов"; the fuel gauge and the tank buttons in the
+// instruments panel show the selected object's fuel.
+#include "analysis/windows/fuel_gauge.h"
+#include "analysis/windows/tank_buttons.h"
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
+#include "app/startup.h"
+#include "data/object_rights.h"
+#include "data/objects.h"
+#include "data/objects_loader.h"
+#include "data/schema.h"
+#include "data/windows/objects_tree.h"
+#include "monitor/windows/point_list_panel.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QListView>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+void execOk(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+class ObjectsWiringTest : public test::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        test::DatabaseTest::SetUp();
+        QSqlDatabase c = db();
+        ASSERT_TRUE(createSchema(c).ok());
+        ASSERT_TRUE(dir.isValid());
+        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        Settings& s = app.settings;
+        s.autoLoadTiles = false;
+        s.mapRasterCache = false;
+        s.seasonalTime = false;
+        s.dataSource = 0;
+        app.session.tzOffset = 0;
+        app.balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        app.session.formsCreated = true;
+
+        // Two groups (one name with a quote), an object in each; the
+        // loaded order is by id_obj.
+        execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Первая'), "
+                                    "(2, 'Группа \"2\"'), (3, 'Пустая')"));
+        execOk(db(), QStringLiteral("INSERT INTO gps_objects (id_obj, name, id_group) VALUES "
+                                    "(7, 'Газель', 1), (5, 'Камаз', 2)"));
+
+        map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
+        MonitorWiring::Sources sources;
+        sources.connection = [this] {
+            ConnectionParams p;
+            p.socketPath = socketPath();
+            p.database = dbName();
+            return p;
+        };
+        sources.objects = &objects;
+        monitor = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
+        ObjectsWiring::Sources objectSources;
+        objectSources.objects = &objects;
+        objectSources.database = [this] { return db(); };
+        wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objectSources);
+        startup.refresh_all_objects = [this] {
+            FixedObjectRights everyObject;
+            ObjectsLoader(objects, db(), everyObject, 0, 0).refresh_all_objects();
+        };
+        wiring->hookStartup(startup);
+        app.session.busy = false;
+    }
+
+    void TearDown() override
+    {
+        wiring.reset();
+        monitor.reset();
+        map.reset();
+        test::DatabaseTest::TearDown();
+    }
+
+    // The start-up's steps over the objects: the load, the tree, the
+    // default object.
+    void startUp()
+    {
+        startup.refresh_all_objects();
+        ASSERT_TRUE(startup.refresh_objects);
+        startup.refresh_objects();
+        if (app.settings.useDefaultObject) {
+            ASSERT_TRUE(startup.selection_object);
+            startup.selection_object(app.settings.defaultObject);
+        }
+        ASSERT_EQ(objects.size(), 2);
+    }
+
+    ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(form1->cbObjects); }
+
+    QModelIndex nodeOf(int position) const
+    {
+        QStandardItemModel* m = tree()->treeModel();
+        for (int g = 0; g < m->rowCount(); ++g)
+            for (int r = 0; r < m->rowCount(m->index(g, 0)); ++r) {
+                const QModelIndex i = m->index(r, 0, m->index(g, 0));
+                if (i.data(ObjectsTree::kPositionRole).toInt() == position)
+                    return i;
+            }
+        return QModelIndex();
+    }
+
+    // The user picks a node in the tree's popup.
+    void choose(const QModelIndex& node)
+    {
+        tree()->treeView()->setCurrentIndex(node);
+        emit tree()->activated(node.row());
+    }
+
+    // The deferred selection fires and the selection runs to its end.
+    void waitForSelection()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (form1->tmSelect->isActive() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(form1->tmSelect->isActive());
+        ASSERT_TRUE(monitor->monitor.controller.waitIdle());
+    }
+
+    void choosePeriod()
+    {
+        form1->dtpB_date->setDate(QDate(2024, 3, 5));
+        form1->dtpB_time->setTime(QTime(9, 0));
+        form1->dtpE_date->setDate(QDate(2024, 3, 5));
+        form1->dtpE_time->setTime(QTime(11, 0));
+    }
+
+    QTemporaryDir dir;
+    App app;
+    Objects objects;
+    TForm1* form1 = nullptr;
+    StartupHooks startup;
+    std::unique_ptr<MapWiring> map;
+    std::unique_ptr<MonitorWiring> monitor;
+    std::unique_ptr<ObjectsWiring> wiring;
+};
+
+TEST_F(ObjectsWiringTest, AfterStartUpTheTreeShowsTheGroupsWithTheirObjects)
+{
+    startUp();
+    ObjectsTree* t = tree();
+    ASSERT_NE(t, nullptr) << "the frame's object box is the objects tree";
+    EXPECT_EQ(t, form1->findChild<QComboBox*>(QStringLiteral("cbObjects")));
+    EXPECT_EQ(wiring->tree(), t);
+    // The tree sits where the plain box sat: in the selection group, beside
+    // the period pickers.
+    EXPECT_EQ(t->parentWidget(), form1->dtpB_date->parentWidget());
+
+    // Groups in the order of their first objects (5 before 7); the empty
+    // group is not shown; the quote in a group name is kept.
+    QStandardItemModel* m = t->treeModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    const QModelIndex second = m->index(0, 0);
+    const QModelIndex first = m->index(1, 0);
+    EXPECT_EQ(second.data().toString(), QStringLiteral("Группа \"2\""));
+    EXPECT_EQ(first.data().toString(), QStringLiteral("Первая"));
+    ASSERT_EQ(m->rowCount(second), 1);
+    ASSERT_EQ(m->rowCount(first), 1);
+    EXPECT_EQ(m->index(0, 0, second).data().toString(), QStringLiteral("5: Камаз"));
+    EXPECT_EQ(m->index(0, 0, first).data().toString(), QStringLiteral("7: Газель"));
+    EXPECT_EQ(m->index(0, 0, second).data(ObjectsTree::kPositionRole).toInt(), 0);
+    EXPECT_EQ(m->index(0, 0, first).data(ObjectsTree::kPositionRole).toInt(), 1);
+
+    // Nothing is chosen after the refill; the box shows its prompt.
+    EXPECT_EQ(t->get_select_object(), -1);
+    EXPECT_EQ(monitor->selectedObject(), -1);
+    EXPECT_EQ(t->currentIndex(), -1);
+    EXPECT_EQ(t->placeholderText(), QStringLiteral("Выберите нужный объект"));
+    EXPECT_FALSE(form1->tmSelect->isActive());
+}
+
+TEST_F(ObjectsWiringTest, TheDefaultObjectIsChosenAtStartUpWithoutASelection)
+{
+    app.settings.useDefaultObject = true;
+    app.settings.defaultObject = 1;
+    startUp();
+    EXPECT_EQ(tree()->get_select_object(), 1);
+    EXPECT_EQ(monitor->selectedObject(), 1);
+    EXPECT_EQ(tree()->currentText(), QStringLiteral("7: Газель"));
+    EXPECT_FALSE(form1->tmSelect->isActive()) << "the default object loads with the first selection";
+
+    // Without the switch the stored default is not applied.
+    app.settings.useDefaultObject = false;
+    startUp();
+    EXPECT_EQ(tree()->get_select_object(), -1);
+}
+
+TEST_F(ObjectsWiringTest, ChoosingAnObjectNodeLoadsItsSelection)
+{
+    QString values;
+    for (int i = 0; i < 4; ++i)
+        values += QStringLiteral("%1(7, '2024-03-05', '10:0%2:00', 55.75, %3, 100, 20, 255, 9, 'NOP')")
+                      .arg(i ? QStringLiteral(",") : QString())
+                      .arg(i)
+                      .arg(37.60 + i * 0.001, 0, 'f', 6);
+    execOk(db(), QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                                "satellite, contr) VALUES ")
+                     + values);
+    startUp();
+    choosePeriod();
+
+    // A group node is no object: nothing is loaded for it.
+    choose(tree()->treeModel()->index(1, 0));
+    EXPECT_EQ(monitor->selectedObject(), -1);
+    waitForSelection();
+    EXPECT_TRUE(monitor->monitor.selection.trackPoints.empty());
+
+    const QModelIndex gazelle = nodeOf(1);
+    ASSERT_TRUE(gazelle.isValid());
+    choose(gazelle);
+    EXPECT_EQ(tree()->currentText(), QStringLiteral("7: Газель"));
+    EXPECT_TRUE(form1->tmSelect->isActive()) << "the choice waits for tmSelect";
+    EXPECT_EQ(form1->tmSelect->interval(), 500);
+    EXPECT_TRUE(monitor->monitor.selection.trackPoints.empty());
+    waitForSelection();
+    EXPECT_EQ(monitor->monitor.selection.idObj, 7);
+    ASSERT_EQ(monitor->monitor.selection.trackPoints.size(), 4);
+    EXPECT_EQ(monitor->panel()->chPoints->model()->rowCount(), 4);
+}
+
+TEST_F(ObjectsWiringTest, TheStatusBoardFollowsItsButton)
+{
+    QToolButton* button = form1->btStatObjects;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button, form1->findChild<QToolButton*>(QStringLiteral("btStatObjects")));
+    EXPECT_TRUE(button->isCheckable());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Статусы объектов"));
+    auto* board = app.window<QWidget>(u"fmStatObjects");
+    ASSERT_NE(board, nullptr);
+    board->move(120, 80);
+
+    // Down from code (the restore of the window state): shown where it was.
+    button->setChecked(true);
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_TRUE(board->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(board->pos(), QPoint(120, 80));
+    button->setChecked(false);
+    EXPECT_FALSE(board->isVisible());
+
+    // A click: on top, in the corner; another click closes it.
+    button->click();
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_EQ(board->pos(), QPoint(0, 0));
+    button->click();
+    EXPECT_FALSE(board->isVisible());
+}
+
+TEST_F(ObjectsWiringTest, TheFuelGaugeShowsTheSelectedObjectsTanks)
+{
+    // One code-6 message: tank 1 raw 2048 of 4096 (40 l), tank 2 raw 1024
+    // of 4096 (60 l), bit 5 of satellite: tank 2 fitted.
+    execOk(db(), QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                                "satellite, contr) VALUES (7, '2024-03-05', '10:00:00', 55.75, 37.6, 0, %1, 6, "
+                                "32, 'NOP')")
+                     .arg(1024 * 65536 + 2048));
+    startUp();
+    obj& gazelle = objects.allObjects[1].obj;
+    ASSERT_EQ(gazelle.id_obj, 7);
+    gazelle.two_tanks = true;
+    gazelle.minfuel1 = gazelle.minfuel2 = 0;
+    gazelle.maxfuel1 = gazelle.maxfuel2 = 4096;
+    gazelle.capacity1 = 40;
+    gazelle.capacity2 = 60;
+    choosePeriod();
+
+    // Both in the instruments panel; "1+2" pressed at start.
+    FuelGauge* gauge = form1->findChild<FuelGauge*>(QStringLiteral("FuelLevel"));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_TRUE(form1->pGPS->isAncestorOf(gauge));
+    auto* bt1 = form1->findChild<QToolButton*>(QStringLiteral("btZond1"));
+    auto* bt2 = form1->findChild<QToolButton*>(QStringLiteral("btZond2"));
+    auto* bt12 = form1->findChild<QToolButton*>(QStringLiteral("btZond12"));
+    ASSERT_TRUE(bt1 && bt2 && bt12);
+    EXPECT_TRUE(form1->pGPS->isAncestorOf(bt1));
+    EXPECT_TRUE(bt12->isChecked());
+
+    // Nothing chosen: a tank button does nothing.
+    bt1->click();
+    EXPECT_TRUE(bt12->isChecked());
+    EXPECT_FALSE(bt1->isChecked());
+    EXPECT_EQ(gauge->reading().level, 0);
+
+    choose(nodeOf(1));
+    waitForSelection();
+    EXPECT_TRUE(wiring->tanks()->isEnabled());
+    EXPECT_EQ(gauge->reading().level, 35);
+    EXPECT_EQ(gauge->reading().maximum, 100);
+    EXPECT_TRUE(gauge->reading().text.startsWith(QStringLiteral("Расход:\n")));
+
+    struct Case {
+        QToolButton* button;
+        int level;
+        int maximum;
+    };
+    for (const Case& c : {Case{bt1, 20, 40}, Case{bt2, 15, 60}, Case{bt12, 35, 100}}) {
+        c.button->click();
+        EXPECT_TRUE(c.button->isChecked()) << c.button->objectName().toStdString();
+        EXPECT_EQ(int(bt1->isChecked()) + int(bt2->isChecked()) + int(bt12->isChecked()), 1);
+        EXPECT_EQ(gauge->reading().level, c.level) << c.button->objectName().toStdString();
+        EXPECT_EQ(gauge->reading().maximum, c.maximum) << c.button->objectName().toStdString();
+    }
+    // The conversion left the object's own values alone.
+    EXPECT_EQ(objects.allObjects[1].obj.capacity1, 40);
+    EXPECT_EQ(objects.allObjects[1].obj.capacity2, 60);
+
+    // An object with one tank: the tank buttons are off; its gauge is empty.
+    choose(nodeOf(0));
+    waitForSelection();
+    EXPECT_FALSE(wiring->tanks()->isEnabled());
+    EXPECT_EQ(gauge->reading().level, 0);
+}
+
+}  // namespace
+}  // namespace corvane
