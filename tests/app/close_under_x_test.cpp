@@ -29,6 +29,8 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include "tests/support/virtual_display.h"
+
 #include <xcb/xcb.h>
 
 #include <dlfcn.h>
@@ -250,51 +252,6 @@ private:
     decltype(&xcb_flush) flush_ = nullptr;
 };
 
-// A virtual X server on a display number it chooses itself.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        proc_.setProgram(xvfb);
-        proc_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                            QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
-        proc_.setProcessChannelMode(QProcess::SeparateChannels);
-        proc_.start();
-        if (!proc_.waitForStarted(10000))
-            return;
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000 && proc_.state() == QProcess::Running) {
-            proc_.waitForReadyRead(500);
-            out += proc_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (ok)
-            name_ = QStringLiteral(":%1").arg(n);
-    }
-    ~VirtualDisplay()
-    {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.terminate();
-            if (!proc_.waitForFinished(5000))
-                proc_.kill();
-            proc_.waitForFinished(5000);
-        }
-    }
-    QString name() const { return name_; }
-
-private:
-    QProcess proc_;
-    QString name_;
-};
-
 QString corvaneExecutable()
 {
     // <build>/tests/test_app beside <build>/app/corvane.
@@ -418,7 +375,7 @@ TEST(CloseUnderX, ClosingTheMainWindowEndsTheProcessAndStopsTheServerCleanly)
         GTEST_SKIP() << "no corvane executable beside the test program";
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "no Xvfb";
-    VirtualDisplay display;
+    test::VirtualDisplay display;
     if (display.name().isEmpty())
         GTEST_SKIP() << "Xvfb did not start";
     if (!XClient(display.name()).isOpen())

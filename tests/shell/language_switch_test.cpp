@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/virtual_display.h"
+
 #include "tests/shell/qt_print.h"
 
 namespace corvane {
@@ -113,52 +115,13 @@ TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
     lang.scan(dir.path() + "/none");
 }
 
-// Starts Xvfb on a display it picks itself; empty name when it cannot.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        proc_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
-        if (!proc_.waitForStarted(10000))
-            return;
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000 && proc_.state() == QProcess::Running) {
-            proc_.waitForReadyRead(500);
-            out += proc_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (ok)
-            name_ = QStringLiteral(":%1").arg(n);
-    }
-    ~VirtualDisplay()
-    {
-        if (proc_.state() == QProcess::NotRunning)
-            return;
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000))
-            proc_.kill();
-        proc_.waitForFinished(5000);
-    }
-    QString name() const { return name_; }
-
-private:
-    QProcess proc_;
-    QString name_;
-};
-
 TEST(LanguageSwitch, UnderXvfb)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         GTEST_SKIP() << "already on an X server: the test above ran there";
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "no Xvfb";
-    VirtualDisplay display;
+    test::VirtualDisplay display;
     if (display.name().isEmpty())
         GTEST_SKIP() << "Xvfb did not start";
 
