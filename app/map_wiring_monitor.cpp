@@ -13,6 +13,7 @@
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/local_time.h"
+#include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
 #include <QComboBox>
@@ -79,6 +80,12 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     trackerServer.hooks.database = [this] {
         return sources_.connection ? sources_.connection() : ConnectionParams();
     };
+    // The texts of the stored rows read the objects' calibration and names.
+    if (sources_.objects)
+        intakeObjects_ = std::make_unique<IntakeObjectsAdapter>(*sources_.objects);
+    trackerServer.hooks.objects = [this]() -> IntakeObjects* { return intakeObjects_.get(); };
+    if (sources_.refresh_bads)
+        trackerServer.hooks.refresh_bads = sources_.refresh_bads;
     if (!sources.modes.hooks.trackerServerActive)
         sources.modes.hooks.trackerServerActive = [this] { return trackerServer.server().isActive(); };
     monitor.setTrackerBusyFlag(sources_.trackerBusy ? sources_.trackerBusy : &trackerServer.server().busyFlag());
@@ -100,6 +107,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
 
 MonitorWiring::~MonitorWiring()
 {
+    trackerServer.hooks.objects = nullptr;
     Seams& seams = app_.seams;
     for (auto* hook : {&seams.monitor.refresh_groute, &seams.monitor.refresh_p})
         hook->reset();
@@ -402,6 +410,11 @@ std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& m
     DataModule* data = &program.data();
     s.connection = [data] { return data->localParams(); };
     s.objects = &program.objects();
+    // The same cleaning of future-stamped points as the start-up's.
+    s.refresh_bads = [&program] {
+        if (const auto& refresh = program.startup().hooks().refresh_bads)
+            refresh();
+    };
     return std::make_unique<MonitorWiring>(app, form1, map, std::move(s));
 }
 

@@ -11,6 +11,7 @@
 // server's busy flag. The chosen object is the one of the objects tree
 // `cbObjects` (ObjectsWiring puts it into the frame).
 #include "analysis/stops.h"
+#include "app/intake_objects_adapter.h"
 #include "data/connection.h"
 #include "intake/tracker_server.h"
 #include "intake/windows/source_mode_buttons.h"
@@ -45,6 +46,8 @@ public:
         // The tracker server's `tcpBusy` (none: the flag of the server of
         // `trackerServer`).
         TrackerBusyFlag* trackerBusy = nullptr;
+        // `refresh_bads` after every ended tracker connection (none: nothing).
+        std::function<void()> refresh_bads;
     };
 
     MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given);
@@ -59,6 +62,8 @@ public:
     LampWiring lamps;
 
     PointListPanel* panel() const { return panel_; }
+    // The tracked objects as the decoders see them (none without objects).
+    IntakeObjectsAdapter* intakeObjects() const { return intakeObjects_.get(); }
     PeriodPickers* pickers() const { return pickers_.get(); }
 
     // get_select_object: the position in allObjects of the object chosen
@@ -87,6 +92,7 @@ private:
     QPointer<TForm1> form_;
     MapWiring& map_;
     Sources sources_;
+    std::unique_ptr<IntakeObjectsAdapter> intakeObjects_;
     QPointer<PointListPanel> panel_;
     std::unique_ptr<PeriodPickers> pickers_;
     bool processing_ = false;

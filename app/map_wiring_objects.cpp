@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -40,6 +41,44 @@ void fillCombo(QObject* window, const char* name, const QStringList& items)
     box->clear();
     box->addItems(items);
     box->setCurrentIndex(-1);
+}
+
+// The last known state of the objects by number: what the run has learnt
+// since the status blobs were written.
+struct LastState {
+    gpsPoint last;
+    QString alarm_text;
+    qint32 fuel_now1 = 0;
+    qint32 fuel_now2 = 0;
+    double fuel_time = 0;
+    quint8 event_state = 0;
+    quint8 alarm_open = 0;
+};
+
+QHash<qint32, LastState> lastStates(const Objects& objects)
+{
+    QHash<qint32, LastState> out;
+    for (const all_obj& o : objects.allObjects)
+        if (!out.contains(o.obj.id_obj))
+            out.insert(o.obj.id_obj,
+                       {o.last, o.alarm_text, o.fuel_now1, o.fuel_now2, o.fuel_time, o.event_state, o.alarm_open});
+    return out;
+}
+
+void restoreLastStates(Objects& objects, const QHash<qint32, LastState>& states)
+{
+    for (all_obj& o : objects.allObjects) {
+        const auto it = states.constFind(o.obj.id_obj);
+        if (it == states.cend())
+            continue;
+        o.last = it->last;
+        o.alarm_text = it->alarm_text;
+        o.fuel_now1 = it->fuel_now1;
+        o.fuel_now2 = it->fuel_now2;
+        o.fuel_time = it->fuel_time;
+        o.event_state = it->event_state;
+        o.alarm_open = it->alarm_open;
+    }
 }
 
 double pickerMoment(const QDateEdit* date, const QTimeEdit* time)
@@ -63,6 +102,12 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     seams.analysis.refresh_fuel_level.set([this] { refresh_fuel_level(); });
     seams.analysis.refresh_f_level.set([this](int position) { refresh_f_level(*sources_.objects, position); });
 
+    TrackerServerHooks& server = monitor_.trackerServer.hooks;
+    if (sources_.refresh_all_objects && !server.objectCreated) {
+        server.objectCreated = [this](int idObj) { objectCreated(idObj); };
+        filledObjectCreated_ = true;
+    }
+
     // After a change of object the tank buttons serve only an object with
     // two tanks.
     TrackMonitor::Hooks& h = monitor_.monitor.hooks;
@@ -81,6 +126,8 @@ ObjectsWiring::~ObjectsWiring()
     seams.analysis.refresh_fuel_level.reset();
     seams.analysis.refresh_f_level.reset();
     monitor_.monitor.hooks.objectChanged = objectChangedBefore_;
+    if (filledObjectCreated_)
+        monitor_.trackerServer.hooks.objectCreated = nullptr;
     if (filledRefreshObjects_)
         *filledRefreshObjects_ = nullptr;
     if (filledSelectionObject_)
@@ -201,6 +248,30 @@ void ObjectsWiring::refresh_fuel_level()
     gauge_->setReading(corvane::refresh_fuel_level(db, *sources_.objects, r));
 }
 
+void ObjectsWiring::objectCreated(int idObj)
+{
+    Q_UNUSED(idObj);
+    Objects& objects = *sources_.objects;
+    const int before = tree_ ? tree_->get_select_object() : -1;
+    const bool hadSelection = objects.valid(before);
+    const qint32 selectedId = hadSelection ? objects.allObjects[size_t(before)].obj.id_obj : 0;
+    if (IntakeObjectsAdapter* intake = monitor_.intakeObjects())
+        intake->flush();
+    // The reload reads the last states stored at the end of the previous
+    // run; the objects already known keep what this run has seen since.
+    const QHash<qint32, LastState> known = lastStates(objects);
+    sources_.refresh_all_objects();
+    restoreLastStates(objects, known);
+    if (IntakeObjectsAdapter* intake = monitor_.intakeObjects())
+        intake->objectsReloaded();
+    if (!tree_)
+        return;
+    tree_->refresh_objects();
+    // A selection that cannot be restored is left empty.
+    if (hadSelection)
+        tree_->selection_object(objects.ind_from_id_obj(selectedId));
+}
+
 void ObjectsWiring::btObjectsClick()
 {
     if (!tree_)
@@ -238,6 +309,7 @@ std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWirin
     s.objects = &program.objects();
     DataModule* data = &program.data();
     s.database = [data] { return data->db(); };
+    s.refresh_all_objects = [&program] { program.refresh_all_objects(); };
     auto wiring = std::make_unique<ObjectsWiring>(app, form1, monitor, std::move(s));
     wiring->hookStartup(program.startup().hooks());
     return wiring;

@@ -36,6 +36,9 @@ public:
         Objects* objects = nullptr;
         // The main thread's connection (groups, fuel messages).
         std::function<QSqlDatabase()> database;
+        // refresh_all_objects (none: a device the tracker server adds to
+        // the directory reaches the tree at the next reload only).
+        std::function<void()> refresh_all_objects;
     };
 
     ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sources given);
@@ -54,6 +57,10 @@ public:
     // refresh_fuel_level: the gauge for the object chosen in the tree, the
     // pickers' period and the pressed tank button.
     void refresh_fuel_level();
+    // The tracker server added an object to the directory: the objects are
+    // reloaded and the tree refilled, and the object selected before stays
+    // selected (found again by its number, as the reload may move it).
+    void objectCreated(int idObj);
     // btObjectsClick: the objects directory, then the chosen object again.
     void btObjectsClick();
     // btStatObjectsClick: the status board follows the button.
@@ -75,6 +82,7 @@ private:
     // The context of every connection made here: they end with the wiring.
     std::unique_ptr<QObject> context_;
     std::function<void(int)> objectChangedBefore_;
+    bool filledObjectCreated_ = false;
     std::function<void()>* filledRefreshObjects_ = nullptr;
     std::function<void(int)>* filledSelectionObject_ = nullptr;
 };
