@@ -260,8 +260,13 @@ void ObjectsWiring::objectCreated(int idObj)
     // The reload reads the last states stored at the end of the previous
     // run; the objects already known keep what this run has seen since.
     const QHash<qint32, LastState> known = lastStates(objects);
+    int& shown = monitor_.monitor.selection.objectIndex;
+    const qint32 shownId = objects.valid(shown) ? objects.allObjects[size_t(shown)].obj.id_obj : 0;
     sources_.refresh_all_objects();
     restoreLastStates(objects, known);
+    // The loaded track stays with its object, wherever the reload put it.
+    if (shownId)
+        shown = objects.ind_from_id_obj(shownId);
     if (IntakeObjectsAdapter* intake = monitor_.intakeObjects())
         intake->objectsReloaded();
     if (!tree_)

@@ -199,6 +199,7 @@ protected:
 TEST_F(TrackerWiringTest, AnUnknownDeviceIsAddedAndListedWithTheChosenObjectKept)
 {
     ASSERT_TRUE(tree()->selection_object(0));
+    monitor->monitor.selection.objectIndex = 0;  // its track is shown
     test::TrackerPeer peer;
     ASSERT_TRUE(sendAnswered(peer, kNewDevice, test::position_record(Now() - 0.01, 3)));
 
@@ -210,6 +211,7 @@ TEST_F(TrackerWiringTest, AnUnknownDeviceIsAddedAndListedWithTheChosenObjectKept
     ASSERT_EQ(tree()->get_select_object(), 1);
     EXPECT_EQ(monitor->selectedObject(), 1);
     EXPECT_EQ(objects.allObjects[1].obj.id_obj, kKnown);
+    EXPECT_EQ(monitor->monitor.selection.objectIndex, 1) << "the shown track follows its object";
     // The fuel calibration of the known object is loaded again.
     EXPECT_EQ(objects.allObjects[1].obj.calibration1.size(), 2);
 
