@@ -23,8 +23,9 @@ public:
 
     // Appends a batch, refreshes the filter list and keeps its choice.
     void addtotable(const mess_auto_array& entries);
-    // Fits the four columns to their texts (also after a change of language).
-    void auto_size();
+    // Fits the four columns to their texts; the language switch calls it
+    // by name after it has written the new headers.
+    Q_INVOKABLE void auto_size();
 
     MessagesModel* model() const { return m_model; }
 
