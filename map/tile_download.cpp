@@ -110,6 +110,10 @@ TileFetch TileDownloader::fetchQueuedTile(const blk& tile, bool honourBreak)
 
 void TileDownloader::btDownloadClick(TileQueue& queue)
 {
+    // The buttons stay live between tiles: a second start during a run
+    // would work through the same queue again inside the first.
+    if (downloading_)
+        return;
     if (hooks.checkRight && !hooks.checkRight(kRightManualDownload))
         return;
     downloading_ = true;

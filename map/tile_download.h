@@ -81,7 +81,7 @@ public:
 
     // The queue download: every entry present at the start, in order,
     // skipping the rest once the break flag is set; then the queue is
-    // emptied and the map redrawn.
+    // emptied and the map redrawn. A start while a run is going does nothing.
     void btDownloadClick(TileQueue& queue);
 
     // Fetches one tile file of a layer; asks first when the file exists

@@ -93,6 +93,7 @@ MapControls::MapControls(QWidget* form, MapView& view, MapMouse& mouse, ZoomCont
     buildArea();
     buildNavigation();
     buildZoom();
+    buildDownloads();
     buildLayers();
     buildMenu();
     syncNavigation();
@@ -186,6 +187,24 @@ void MapControls::buildZoom()
         connect(btLevel, &QToolButton::clicked, this, [this, btLevel] {
             pmLevel->popup(btLevel->mapToGlobal(QPoint(2, 20)));
         });
+    }
+}
+
+void MapControls::buildDownloads()
+{
+    const char* groups[3] = {"tbToolsMain", "tbSatMain", "tbMapsMain"};
+    const char* names[3] = {"btDownload", "AdvGlowButton47", "AdvGlowButton26"};
+    QToolButton** buttons[3] = {&btDownload, &AdvGlowButton47, &AdvGlowButton26};
+    for (int i = 0; i < 3; ++i) {
+        QWidget* group = child(groups[i]);
+        if (!group)
+            continue;
+        QToolButton* b = made(toolButton(group, names[i], QStringLiteral("Загрузка карт"),
+                                         QStringLiteral("Загрузить недостающие блоки карт"), false,
+                                         QStyle::SP_ArrowDown));
+        if (i == 2)
+            compact(b);  // the crowded "Карты" page shows its icon only
+        *buttons[i] = b;
     }
 }
 
@@ -313,6 +332,9 @@ void MapControls::buildMenu()
     itPoint1 = item("itPoint1", QStringLiteral("Начальная точка"));
     itPoint2 = item("itPoint2", QStringLiteral("Конечная точка"));
     itKvitMessHalvorn = item("itKvitMessHalvorn", QStringLiteral("Квитировать сообщение Halvorn"));
+    pmMain->addSeparator();
+    CustomItem4 = item("CustomItem4", QStringLiteral("Загрузить недостающие блоки"));
+    itDownload = item("itDownload", QStringLiteral("Загрузить выбранный блок"));
     pmMain->addSeparator();
     itScroll = item("itScroll", QStringLiteral("Кнопки скроллинга"));
     itDopInfo = item("itDopInfo", QStringLiteral("Доп.информация"));

@@ -3,7 +3,8 @@
 // scroll bars, the navigation buttons on the three ribbon pages, the zoom
 // buttons and the level menu on btLevel, the screenshot button, the base-map
 // radio buttons and overlay boxes of the "Карты" page with their option
-// panels and the icon strip, and the map's popup menu pmMain.
+// panels and the icon strip, the three buttons of the tile download, and
+// the map's popup menu pmMain.
 //
 // The controls are built into the frame's ribbon groups and floating panels
 // (found by object name) and carry their documented object names. They only
@@ -48,12 +49,19 @@ public:
     QToolButton* AdvGlowButton24 = nullptr;      // zoom out
     QToolButton* AdvGlowButton48 = nullptr;      // zoom in
     QToolButton* TeButton5 = nullptr;            // screenshot
+    // The download of the view's missing tiles, one button on each of the
+    // three pages ("Загрузка карт"); the menu item CustomItem4 does the same.
+    QToolButton* btDownload = nullptr;
+    QToolButton* AdvGlowButton47 = nullptr;
+    QToolButton* AdvGlowButton26 = nullptr;
     QMenu* pmLevel = nullptr;
     std::array<QAction*, 24> levelItems{};       // N011 .. N241
     QMenu* pmMain = nullptr;
     QAction* itPoint1 = nullptr;
     QAction* itPoint2 = nullptr;
     QAction* itKvitMessHalvorn = nullptr;
+    QAction* CustomItem4 = nullptr;  // download the view's missing tiles
+    QAction* itDownload = nullptr;   // download the tile under the last click
     QAction* itScroll = nullptr;
     QAction* itDopInfo = nullptr;
     QScrollBar* sbHor = nullptr;
@@ -85,6 +93,7 @@ private:
     void buildArea();
     void buildNavigation();
     void buildZoom();
+    void buildDownloads();
     void buildLayers();
     void buildMenu();
     QWidget* child(const char* name) const;

@@ -377,6 +377,27 @@ TEST_F(TileDownloadTest, QueueDownloadRunsThroughAndEmptiesTheQueue)
     EXPECT_EQ(redraws, 1);
 }
 
+TEST_F(TileDownloadTest, StartDuringARunDoesNotFetchTheQueueAgain)
+{
+    TileQueue queue;
+    for (int x = 10; x < 12; ++x) {
+        server.serveBytes(mapnikPath(x, 2), imageBytes("PNG"), "image/png");
+        queue.append(mapnikTile(x, 2));
+    }
+    // Between tiles the window runs its events: a button pressed then
+    // would start the same download again.
+    int nestedStarts = 0;
+    dl.hooks.processEvents = [&] {
+        if (dl.downloading() && nestedStarts++ == 0)
+            dl.btDownloadClick(queue);
+    };
+    dl.btDownloadClick(queue);
+    EXPECT_EQ(nestedStarts, 2);
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_FALSE(dl.downloading());
+}
+
 TEST_F(TileDownloadTest, BreakInTheBrowserWindowSkipsTheRetryAndTheRest)
 {
     bool breakFlag = true;  // left set by an earlier operation: cleared at the start
