@@ -118,6 +118,11 @@ void TrackerServerButton::rowsStored(const PendingRows& rows)
 
 void TrackerServerButton::showSessions(const TrackerSessionRows& rows)
 {
+    // `forceMessageLog` may have changed in the options meanwhile: the
+    // server learns it with every session report (each connection, each
+    // second while devices are connected).
+    if (server_.isActive())
+        server_.setMessageLog(messageLogOn());
     if (!form_ || !form_->sgSessions)
         return;
     QTableWidget* grid = form_->sgSessions;

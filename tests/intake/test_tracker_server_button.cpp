@@ -3,6 +3,7 @@
 // while it takes entries, and the shutdown's seam closes it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -119,6 +120,38 @@ TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowI
     EXPECT_EQ(autoTrackingCalls, QList<bool>{false});
     EXPECT_EQ(peer.waitClosed(5000), TrackerPeer::ReadResult::Closed);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=77")), 2);
+}
+
+// The options may switch the forced message log on while devices are
+// connected: their next packets reach the window without btMessGPS.
+TEST_F(TrackerServerButtonTest, AForcedMessageLogSetWhileConnectedReachesTheWindow)
+{
+    form->btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(button->server().port()));
+    QByteArray reply;
+    ASSERT_TRUE(peer.send(packet(31, 1)));
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_TRUE(waitUntil([&] { return grid(0, 0) == QStringLiteral("31"); }));
+    EXPECT_EQ(window.model()->entryCount(), 0);
+
+    app.settings.forceMessageLog = true;  // as the options' Apply stores it
+    // One session report later (the grid's next second).
+    const QString before = grid(0, 1);
+    ASSERT_TRUE(waitUntil([&] { return grid(0, 1) != before; }));
+    ASSERT_TRUE(peer.send(packet(31, 2)));
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_TRUE(waitUntil([&] { return window.model()->entryCount() == 1; }));
+    EXPECT_EQ(window.model()->entryAt(0).idObj, 31);
+
+    app.settings.forceMessageLog = false;
+    const QString later = grid(0, 1);
+    ASSERT_TRUE(waitUntil([&] { return grid(0, 1) != later; }));
+    ASSERT_TRUE(peer.send(packet(31, 3)));
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.model()->entryCount(), 1);
 }
 
 TEST_F(TrackerServerButtonTest, APortInUsePopsTheButtonUpAndSaysWhy)
