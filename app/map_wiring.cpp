@@ -1,5 +1,8 @@
 #include "app/map_wiring.h"
 
+#include "app/map_wiring_downloads.h"
+
+#include "map/tile_cache.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/map_view.h"
 #include "platform/appdir.h"
@@ -313,6 +316,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
     hookLayers();
     hookHints();
     hookWindowState();
+    wireTileDownloadControls(*this);
     zoom.setLevelShown(map.curZoom);
     zoom.chlevel();
     QObject::connect(form1.tmLamps, &QTimer::timeout, view_, [this] { statusCoordsTick(); });
@@ -568,6 +572,11 @@ void MapWiring::hookStartup(StartupHooks& startup, ShutdownHooks& shutdown)
 std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupHooks& startup,
                                    ShutdownHooks& shutdown)
 {
+    // The tile cache's folder tree, made at every start where it is missing:
+    // the downloads store into it and create no folders themselves.
+    if (!createCacheFolders(appDir()))
+        app.statusLog.Memo_Lines_Add(QStringLiteral("Не удалось создать папки кэша карт: ") + appDir()
+                                     + QStringLiteral("cache"));
     auto wiring = std::make_unique<MapWiring>(app, form1, appDir());
     wiring->hookStartup(startup, shutdown);
     return wiring;

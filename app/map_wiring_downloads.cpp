@@ -1,0 +1,52 @@
+#include "app/map_wiring_downloads.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QToolButton>
+
+#include "app/map_wiring.h"
+
+namespace corvane {
+
+void wireTileDownloadControls(MapWiring& wiring)
+{
+    MapControls* controls = wiring.controls();
+    if (!controls)
+        return;
+    MapWiring* w = &wiring;
+
+    // The queue download keeps the window alive between tiles; its starters
+    // go grey meanwhile so that it is not started inside itself.
+    std::vector<QPointer<QObject>> starters;
+    for (QToolButton* b : {controls->btDownload, controls->AdvGlowButton47, controls->AdvGlowButton26})
+        if (b)
+            starters.emplace_back(b);
+    if (controls->CustomItem4)
+        starters.emplace_back(controls->CustomItem4);
+    const auto enableStarters = [starters](bool on) {
+        for (const QPointer<QObject>& o : starters) {
+            if (auto* b = qobject_cast<QToolButton*>(o.data()))
+                b->setEnabled(on);
+            else if (auto* a = qobject_cast<QAction*>(o.data()))
+                a->setEnabled(on);
+        }
+    };
+    const auto runQueue = [w, enableStarters] {
+        if (w->tileDownloader.downloading())
+            return;
+        enableStarters(false);
+        w->tileDownloader.btDownloadClick(w->map.tileQueue());
+        enableStarters(true);
+    };
+    for (QToolButton* b : {controls->btDownload, controls->AdvGlowButton47, controls->AdvGlowButton26})
+        if (b)
+            QObject::connect(b, &QToolButton::clicked, controls, runQueue);
+    if (controls->CustomItem4)
+        QObject::connect(controls->CustomItem4, &QAction::triggered, controls, runQueue);
+    if (controls->itDownload)
+        QObject::connect(controls->itDownload, &QAction::triggered, controls, [w] {
+            w->tileDownloader.itDownloadClick(w->mouse.clickLon, w->mouse.clickLat, w->map.curZoom);
+        });
+}
+
+}  // namespace corvane

@@ -1,0 +1,182 @@
+// The manual tile downloads in the running program: the three "Загрузка
+// карт" buttons and the popup menu's two items reach the tile downloader
+// over the real main window; the tiles come from the fake HTTP server.
+#include "app/creation_table.h"
+#include "app/map_wiring.h"
+#include "app/startup.h"
+#include "map/projection.h"
+#include "map/tile_cache.h"
+#include "map/tile_names.h"
+#include "map/tile_sources.h"
+#include "shell/app.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_http_server.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::FakeHttpServer;
+using test::HttpReply;
+
+QByteArray pngBytes()
+{
+    QImage img(256, 256, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+int filesUnder(const QString& folder)
+{
+    int n = 0;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+class MapDownloadsWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isListening());
+        root = dir.path() + QLatin1Char('/');
+        ASSERT_TRUE(createCacheFolders(root));
+        server.setHandler([png = pngBytes()](const test::HttpRequest&) -> std::optional<HttpReply> {
+            return HttpReply::bytes(png, "image/png");
+        });
+        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        Settings& s = app.settings;
+        s.autoLoadTiles = false;
+        s.mapRasterCache = false;
+        s.useAnonymizer = false;
+        s.tilesFromInternet = true;
+        s.tilesFromFolder = false;
+        s.googleMirrors = false;
+        s.yandexMirrors = false;
+        QString base = server.url("/t").toString();
+        s.osmMapnikUrl = base;
+        s.baseMapType = 19;  // MAPNIK only: one layer, one file a tile
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        app.session.formsCreated = true;
+        app.session.busy = false;
+        wiring = std::make_unique<MapWiring>(app, *form1, root);
+        wiring->map.curLon = 37.6;
+        wiring->map.curLat = 55.7;
+        wiring->map.curZoom = 6;
+        wiring->map.setViewSize(QSize(600, 400));
+    }
+    void TearDown() override { wiring.reset(); }
+
+    QString mapnikFolder() const { return root + QStringLiteral("cache/o3/06"); }
+
+    QTemporaryDir dir;
+    QString root;
+    FakeHttpServer server;
+    App app;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<MapWiring> wiring;
+};
+
+TEST_F(MapDownloadsWiringTest, EachStarterFetchesTheViewsMissingTiles)
+{
+    MapControls* c = wiring->controls();
+    ASSERT_NE(c, nullptr);
+    struct Starter {
+        const char* name;
+        std::function<void()> start;
+    };
+    const std::vector<Starter> starters = {
+        {"btDownload", [c] { c->btDownload->click(); }},
+        {"AdvGlowButton47", [c] { c->AdvGlowButton47->click(); }},
+        {"AdvGlowButton26", [c] { c->AdvGlowButton26->click(); }},
+        {"CustomItem4", [c] { c->CustomItem4->trigger(); }},
+    };
+    for (const Starter& starter : starters) {
+        SCOPED_TRACE(starter.name);
+        QDir(mapnikFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(mapnikFolder()));
+        server.clearRequests();
+        wiring->map.refresh_screen();
+        const int missing = int(wiring->map.tileQueue().size());
+        ASSERT_GT(missing, 4);
+
+        starter.start();
+
+        EXPECT_EQ(server.requests().size(), missing);
+        EXPECT_EQ(filesUnder(mapnikFolder()), missing);
+        EXPECT_TRUE(wiring->map.tileQueue().isEmpty()) << "every tile arrived at the last redraw";
+        EXPECT_FALSE(wiring->tileDownloader.downloading());
+        EXPECT_TRUE(c->btDownload->isEnabled());
+        EXPECT_TRUE(c->CustomItem4->isEnabled());
+    }
+}
+
+TEST_F(MapDownloadsWiringTest, ButtonsCarryTheirCaptionOnTheThreePages)
+{
+    for (const char* name : {"btDownload", "AdvGlowButton47", "AdvGlowButton26"}) {
+        auto* b = form1->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), QStringLiteral("Загрузка карт"));
+        EXPECT_EQ(b->toolTip(), QStringLiteral("Загрузить недостающие блоки карт"));
+    }
+    EXPECT_EQ(form1->findChild<QWidget*>(QStringLiteral("tbToolsMain"))
+                  ->findChild<QToolButton*>(QStringLiteral("btDownload"))
+                  ->objectName(),
+              QStringLiteral("btDownload"));
+    EXPECT_EQ(wiring->controls()->CustomItem4->text(), QStringLiteral("Загрузить недостающие блоки"));
+    EXPECT_EQ(wiring->controls()->itDownload->text(), QStringLiteral("Загрузить выбранный блок"));
+}
+
+TEST_F(MapDownloadsWiringTest, StartersAreGreyWhileTheDownloadRuns)
+{
+    MapControls* c = wiring->controls();
+    wiring->map.refresh_screen();
+    ASSERT_FALSE(wiring->map.tileQueue().isEmpty());
+    bool greySeen = false;
+    bool nestedStarted = false;
+    wiring->tileDownloader.hooks.processEvents = [&] {
+        greySeen = greySeen || (!c->btDownload->isEnabled() && !c->AdvGlowButton26->isEnabled()
+                                && !c->CustomItem4->isEnabled());
+        if (!nestedStarted) {
+            nestedStarted = true;
+            c->CustomItem4->trigger();  // a disabled item does nothing
+        }
+    };
+    const int missing = int(wiring->map.tileQueue().size());
+    c->btDownload->click();
+    EXPECT_TRUE(greySeen);
+    EXPECT_EQ(server.requests().size(), missing);
+    EXPECT_TRUE(c->btDownload->isEnabled());
+}
+
+TEST_F(MapDownloadsWiringTest, SelectedTileItemFetchesTheTileUnderTheLastClick)
+{
+    // A point well inside its tile of the spherical grid at zoom 6.
+    wiring->mouse.clickLon = 40.0;
+    wiring->mouse.clickLat = 50.0;
+    WorldPixel p;
+    ASSERT_TRUE(lonlat_to_pixel(40.0L, 50.0L, 6, kSphericalParams, p));
+    const int x = int(p.x / 256), y = int(p.y / 256);
+    wiring->controls()->itDownload->trigger();
+    const TileSource& o3 = *tileSourceByCode(u"o3");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(QFile::exists(tileCachePath(root, o3, x, y, 6)));
+    EXPECT_EQ(filesUnder(mapnikFolder()), 1);
+}
+
+}  // namespace
+}  // namespace corvane
