@@ -36,7 +36,7 @@ void TrackerSessions::deactivate(Connection c)
 void TrackerSessions::ended(Connection c)
 {
     for (Entry& e : m_entries)
-        if (e.connection == c) {
+        if (e.connection == c && !e.expired) {
             e.active = false;
             e.row.object = deviceText(e, 474);
             e.row.session = intake_restr(475);
@@ -79,6 +79,7 @@ TrackerSessions::Step TrackerSessions::step()
         idle = e.seconds - e.secondsAtLastPacket;
         if (e.active && idle > m_timeout) {
             e.active = false;
+            e.expired = true;
             e.row.object = deviceText(e, 469);
             e.row.session = intake_restr(473);
             result.timedOut.append(e.connection);

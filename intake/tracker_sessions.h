@@ -29,7 +29,9 @@ public:
     void packetAccepted(Connection c, int device);
     // A failed check or the server stopping: the entry is no longer active.
     void deactivate(Connection c);
-    // `tcp_gpsDisconnect`: inactive, its row reads that the session ended.
+    // `tcp_gpsDisconnect`: inactive, its row reads that the session ended;
+    // a session closed for its time-out keeps reading that it expired
+    // until the table is emptied.
     void ended(Connection c);
 
     struct Step {
@@ -52,6 +54,7 @@ private:
         int seconds = 0;
         int secondsAtLastPacket = 0;
         bool active = true;
+        bool expired = false;  // closed by the time-out
         TrackerSessionRow row;
     };
     QString deviceText(const Entry& e, int unknownRestr) const;

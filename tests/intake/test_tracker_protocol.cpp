@@ -249,6 +249,10 @@ TEST(TrackerSessions, TextsOfASilentConnectionAndItsTimeOut)
     ASSERT_EQ(st.timedOut.size(), 1);
     EXPECT_EQ(st.timedOut[0], 1u);
     EXPECT_EQ(s.rows()[0].session, QStringLiteral("Время сессии истекло!"));
+    // The close that the time-out caused ends the connection: the row keeps
+    // saying why until the next step empties the table.
+    s.ended(1);
+    EXPECT_EQ(s.rows()[0].session, QStringLiteral("Время сессии истекло!"));
     st = s.step();
     EXPECT_TRUE(st.timerStopped);
     EXPECT_EQ(s.size(), 0);

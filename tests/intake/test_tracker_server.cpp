@@ -260,11 +260,18 @@ TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
         for (const TrackerSessionRow& row : r)
             timedOut = timedOut || row.session == QStringLiteral("Время сессии истекло!");
     });
-    QObject::connect(&server, &TrackerServer::connectionEnded, &ctx, [&] { ended = true; });
+    TrackerSessionRows atEnd;
+    QObject::connect(&server, &TrackerServer::connectionEnded, &ctx, [&] {
+        ended = true;
+        atEnd = last;  // the grid as the end of the connection left it
+    });
     TrackerPeer silent;
     ASSERT_TRUE(silent.connectTo(server.port()));
     EXPECT_EQ(silent.waitClosed(10000), TrackerPeer::ReadResult::Closed);
     ASSERT_TRUE(waitUntil([&] { return timedOut && ended; }));
+    // The close caused by the time-out does not overwrite why it came.
+    ASSERT_EQ(atEnd.size(), 1);
+    EXPECT_EQ(atEnd[0].session, QStringLiteral("Время сессии истекло!"));
     ASSERT_TRUE(waitUntil([&] { return last.size() == 1 && last[0].session.isEmpty(); }));
 
     // A device that keeps sending is not closed.
