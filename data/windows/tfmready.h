@@ -18,7 +18,8 @@ class TfmReady : public QWidget, public WaitIndicator {
 public:
     explicit TfmReady(QWidget* parent = nullptr);
 
-    // The animation pictures (the first six are shown).
+    // The animation pictures (the first six are shown); the turning globe
+    // of busyGlobeFrames() until others are given.
     void setFrames(const QVector<QPixmap>& frames);
     int busyFrame() const { return m_busyFrame; }
 
