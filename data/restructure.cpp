@@ -6,6 +6,7 @@
 #include "data/sql_runner.h"
 #include "platform/appdir.h"
 #include "shell/cp1251.h"
+#include "shell/language.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -15,6 +16,9 @@
 namespace corvane {
 
 namespace {
+
+// restr121 "Объект": the first word of the waiting window's caption per object.
+constexpr int kObjectText = 121;
 
 const char kMessageTime[] = "FROM_UNIXTIME(UNIX_TIMESTAMP(g.date)+TIME_TO_SEC(g.time))";
 
@@ -69,7 +73,8 @@ void Restructurer::writeLog()
 bool Restructurer::moveObject(qint32 idObj, int position, int count)
 {
     const QString table = quoteIdentifier(perObjectTable(idObj));
-    const QString caption = QStringLiteral("Объект") + QStringLiteral(" %1/%2 (%3) copy").arg(position).arg(count).arg(idObj);
+    // "Объект k/N (id) copy" in the language in use.
+    const QString caption = restr(kObjectText) + QStringLiteral(" %1/%2 (%3) copy").arg(position).arg(count).arg(idObj);
     const SqlResult r = m_runner.runJobOnWorker(
         [idObj, table](QSqlDatabase& db) {
             SqlResult out;

@@ -5,6 +5,7 @@
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
+#include "data/wait_indicator.h"
 #include "shell/cp1251.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
@@ -181,6 +182,35 @@ TEST(RestructureCopy, BuildsTheTableNameFromTheIntegerOnly)
                                              "FROM_UNIXTIME(UNIX_TIMESTAMP(g.date)+TIME_TO_SEC(g.time)) AS mtime")))
         << sql.toStdString();
     EXPECT_TRUE(sql.endsWith(QLatin1String("WHERE g.id_obj = -5 AND g.id <= 100"))) << sql.toStdString();
+}
+
+// Shows the caption of every call in the waiting window.
+class CaptionLog : public WaitIndicator {
+public:
+    void showWait() override {}
+    void hideWait() override {}
+    void setWaitCaption(const QString& caption) override { captions << caption; }
+    QStringList captions;
+};
+
+TEST_F(RestructureTest, WaitingWindowNamesEachObjectsCopyByPosition)
+{
+    addObjects({3, 11, 40});
+    addMessages(3, 5);
+    addMessages(40, 5);
+    CaptionLog window;
+    runner.setWaitIndicator(&window);
+    restructurer().restructure_base();
+    runner.setWaitIndicator(nullptr);
+    // One copy per object, also for one without messages, named by its position.
+    QStringList copies;
+    for (const QString& c : window.captions)
+        if (c.endsWith(QLatin1String(" copy")))
+            copies << c;
+    EXPECT_EQ(copies, (QStringList{QStringLiteral("Объект 1/3 (3) copy"), QStringLiteral("Объект 2/3 (11) copy"),
+                           QStringLiteral("Объект 3/3 (40) copy")}))
+        << window.captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window.captions.last(), defaultWaitCaption());
 }
 
 }  // namespace
