@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/creation_table.h"
+#include "app/data_wiring.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
@@ -68,6 +69,7 @@ int runEntry(App& app)
     program.wire();
     const auto mapWiring = wireMap(app, *form1, program.startup().hooks(), program.shutdown().hooks());
     const auto monitorWiring = wireMonitor(app, *form1, *mapWiring, program);
+    wireRemoteDatabase(*monitorWiring, program);
     const auto objectsWiring = wireObjects(app, *form1, *monitorWiring, program);
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.

@@ -56,6 +56,8 @@ public:
     ~DataModule() override;
 
     void setHooks(DataModuleHooks hooks) { m_hooks = std::move(hooks); }
+    // The hooks, for wiring that adds one after setHooks.
+    DataModuleHooks& hooks() { return m_hooks; }
     void setLogSink(LogSink sink) { m_log = std::move(sink); }
     // The socket of the private server (set once it runs).
     void setPrivateSocketPath(const QString& path) { m_socketPath = path; }

@@ -1,0 +1,153 @@
+// The remote service database in the running program: the automatic-tracking
+// button in data-source modes 0 and 4 connects through the data module; a
+// remote database that cannot be reached gives the message, releases the
+// button and leaves tracking off, and a successful connection stops the
+// link animation of the map.
+#include "app/creation_table.h"
+#include "app/data_wiring.h"
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "data/data_module.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_power_off.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane {
+namespace {
+
+// A loopback port on which nothing listens.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+class DataWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        setAppDir(home.path());
+        app.statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            balloons << m;
+            return int(MessageBalloon::Ok);
+        });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        app.session.formsCreated = true;
+        ProgramOptions o;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [] {};
+        program = std::make_unique<Program>(app, o);
+        program->wire();
+        map = std::make_unique<MapWiring>(app, *form1, home.path() + QLatin1Char('/'));
+        monitor = wireMonitor(app, *form1, *map, *program);
+        wireRemoteDatabase(*monitor, *program);
+        app.session.busy = false;
+
+        Settings& s = app.settings;
+        s.dataSource = 0;
+        s.pingBeforeConnect = false;
+        s.remoteDbHost = QStringLiteral("127.0.0.1");
+        s.remoteDbUser = QStringLiteral("gps_user_root");
+        s.remoteDbPassword = QStringLiteral("bwlq");
+        s.remoteDbName = QStringLiteral("gps_data");
+    }
+
+    void TearDown() override
+    {
+        monitor.reset();
+        map.reset();
+        program.reset();
+    }
+
+    QTemporaryDir home;
+    App app;
+    test::FakePowerOff power;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<MapWiring> map;
+    std::unique_ptr<MonitorWiring> monitor;
+    QList<BalloonMessage> balloons;
+};
+
+TEST_F(DataWiringTest, UnreachableRemoteDatabaseReleasesTrackingWithTheMessage)
+{
+    struct Case {
+        const char* name;
+        quint8 mode;
+        QString port;
+    };
+    const QList<Case> cases = {
+        {"mode 0, nothing listens", 0, QString::number(closedPort())},
+        {"mode 4, nothing listens", 4, QString::number(closedPort())},
+        {"mode 0, port not a number", 0, QStringLiteral("33o6")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons.clear();
+        app.settings.dataSource = c.mode;
+        app.settings.remoteDbPort = c.port;
+        monitor->sources.link.linkFailed = false;
+
+        form1->btAutoTracking->setCheckable(true);
+        form1->btAutoTracking->click();
+
+        EXPECT_TRUE(monitor->sources.link.linkFailed);
+        EXPECT_FALSE(monitor->sources.link.sourceConnected);
+        EXPECT_FALSE(app.session.autoTracking);
+        EXPECT_FALSE(form1->btAutoTracking->isChecked());
+        ASSERT_EQ(balloons.size(), 1);
+        EXPECT_EQ(balloons[0].title, QStringLiteral("ВНИМАНИЕ!"));
+        EXPECT_EQ(balloons[0].text,
+                  QStringLiteral("Невозможно подключиться к удаленной базе данных. Проверьте настройки "
+                                 "подключения к базе!"));
+        EXPECT_FALSE(program->data().remoteDb().isOpen());
+    }
+}
+
+TEST_F(DataWiringTest, AConnectionStopsTheLinkAnimationAndAnUnansweredPingTriesNone)
+{
+    int stops = 0;
+    monitor->sources.modes.hooks.stopLinkAnimation = [&stops] { ++stops; };
+    ASSERT_TRUE(program->data().hooks().remoteConnected);
+    program->data().hooks().remoteConnected();
+    EXPECT_EQ(stops, 1);
+
+    // With the ping asked for and no answer, no connection is tried.
+    QStringList pinged;
+    program->data().hooks().ping = [&pinged](const QString& host) {
+        pinged << host;
+        return false;
+    };
+    app.settings.pingBeforeConnect = true;
+    app.settings.remoteDbHost = QStringLiteral("remote.example");
+    app.settings.remoteDbPort = QStringLiteral("3306");
+    form1->btAutoTracking->setCheckable(true);
+    form1->btAutoTracking->click();
+    EXPECT_EQ(pinged, QStringList{QStringLiteral("remote.example")});
+    EXPECT_TRUE(monitor->sources.link.linkFailed);
+    EXPECT_FALSE(form1->btAutoTracking->isChecked());
+    EXPECT_EQ(balloons.size(), 1);
+    EXPECT_EQ(stops, 1);
+}
+
+}  // namespace
+}  // namespace corvane
