@@ -5,6 +5,7 @@
 #include "app/map_wiring.h"
 #include "app/startup.h"
 #include "map/projection.h"
+#include "platform/appdir.h"
 #include "map/tile_cache.h"
 #include "map/tile_names.h"
 #include "map/tile_sources.h"
@@ -176,6 +177,23 @@ TEST_F(MapDownloadsWiringTest, SelectedTileItemFetchesTheTileUnderTheLastClick)
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(QFile::exists(tileCachePath(root, o3, x, y, 6)));
     EXPECT_EQ(filesUnder(mapnikFolder()), 1);
+}
+
+TEST_F(MapDownloadsWiringTest, StartMakesTheMissingCacheFolders)
+{
+    // A data root whose cache tree is gone: the engine of the run makes it
+    // again, so that the first download has folders to store into.
+    wiring.reset();
+    QTemporaryDir home;
+    const QString before = appDir();
+    setAppDir(home.path());
+    StartupHooks startup;
+    ShutdownHooks shutdown;
+    auto engine = wireMap(app, *form1, startup, shutdown);
+    for (const char* folder : {"cache/kh/01", "cache/o3/06", "cache/y6/24", "cache/te/12"})
+        EXPECT_TRUE(QFileInfo(home.path() + QLatin1Char('/') + QLatin1String(folder)).isDir()) << folder;
+    engine.reset();
+    setAppDir(before);
 }
 
 }  // namespace
