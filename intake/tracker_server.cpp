@@ -332,6 +332,10 @@ private:
     {
         const TrackerSessions::Step st = m_sessions.step();
         publishSessions();
+        if (++m_ticksSinceRecheck >= m_config.objectsRecheckTicks || st.timerStopped) {
+            m_ticksSinceRecheck = 0;
+            forgetObjects();
+        }
         for (quint64 id : st.timedOut)
             if (Connection* c = find(id))
                 c->socket->abort();
@@ -352,6 +356,7 @@ private:
     QString m_dbName;
     QSqlDatabase m_db;
     QSet<int> m_knownObjects;
+    int m_ticksSinceRecheck = 0;
 
     struct BatchPacket {
         quint64 connection = 0;

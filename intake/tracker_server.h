@@ -43,6 +43,10 @@ struct TrackerServerConfig {
     int sessionTickMs = 1000;
     int sessionTimeoutSeconds = 60;
     int idleShownAfterSeconds = 5;
+    // Session steps after which the devices known to be in the directory
+    // are asked about again, so a device whose object was deleted meanwhile
+    // is added anew with its next rows.
+    int objectsRecheckTicks = 30;
     // The objects directory; empty: the table gps_objects itself.
     std::shared_ptr<TrackerObjectRegistry> registry;
 };

@@ -89,6 +89,31 @@ TEST_F(TrackerServerLoopback, AnObjectTheDirectoryHoldsIsNotAddedAgain)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects WHERE id_obj=345")), 1);
 }
 
+// A device whose object is deleted from the directory while it keeps
+// sending is added again, not only after a restart of the server.
+TEST_F(TrackerServerLoopback, ADeviceWhoseObjectWasDeletedIsAddedAgain)
+{
+    QObject ctx;
+    config.sessionTickMs = 20;
+    config.objectsRecheckTicks = 2;
+    startServer();
+    QList<int> created;
+    QObject::connect(&server, &TrackerServer::objectCreated, &ctx, [&](int id) { created << id; });
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    ASSERT_TRUE(peer.send(packet(346, 1, 1)));
+    expectReply(peer, 346, 1);
+    ASSERT_TRUE(waitUntil([&] { return created == QList<int>{346}; }));
+
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM gps_objects WHERE id_obj=346")));
+    QThread::msleep(120);  // a few session steps
+    ASSERT_TRUE(peer.send(packet(346, 2, 1)));
+    expectReply(peer, 346, 2);
+    ASSERT_TRUE(waitUntil([&] { return created == QList<int>{346, 346}; }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects WHERE id_obj=346")), 1);
+}
+
 TEST_F(TrackerServerLoopback, WrongPasswordOrGroupClosesWithoutReplyOrRows)
 {
     startServer();
