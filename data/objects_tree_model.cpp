@@ -59,7 +59,8 @@ void ObjectsTreeModel::rebuild(const std::vector<all_obj>& objects, const QVecto
         ObjectTreeNode node;
         node.text = text;
         node.position = int(p);
-        node.icon = o.icon;
+        // A damaged options text may hold any icon: the first picture.
+        node.icon = o.icon >= 0 && o.icon < kGroupIcon ? o.icon : 0;
         if (groupNames.contains(o.id_group)) {
             auto it = groupNode.constFind(o.id_group);
             if (it == groupNode.constEnd()) {

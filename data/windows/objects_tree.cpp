@@ -2,6 +2,7 @@
 
 #include "data/db_error.h"
 #include "data/object_groups.h"
+#include "data/windows/object_pictures.h"
 #include "shell/language.h"
 
 #include <QHeaderView>
@@ -10,7 +11,10 @@
 
 namespace corvane {
 
-ObjectsTree::ObjectsTree(const Objects& objects, QWidget* parent) : QComboBox(parent), m_objects(objects)
+static_assert(ObjectsTreeModel::kGroupIcon == kGroupPicture);
+
+ObjectsTree::ObjectsTree(const Objects& objects, QWidget* parent)
+    : QComboBox(parent), m_objects(objects), m_icons(objectTreePicture)
 {
     setObjectName(QStringLiteral("cbObjects"));
     m_items = new QStandardItemModel(this);

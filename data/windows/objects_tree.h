@@ -34,7 +34,8 @@ public:
     // IMEI texts).
     void setDatabase(std::function<QSqlDatabase()> db) { m_db = std::move(db); }
     void setDataSource(std::function<quint8()> source) { m_dataSource = std::move(source); }
-    // The picture of an icon index of the tree's image list.
+    // The picture of an icon index of the tree's image list (by default
+    // the object pictures with the group picture 18).
     void setIconProvider(std::function<QIcon(int)> icons) { m_icons = std::move(icons); }
     void setDeviceModels(const QStringList& names) { m_deviceModels = names; }
     void setErrorSink(std::function<void(const QString&)> sink) { m_error = std::move(sink); }

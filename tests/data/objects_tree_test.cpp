@@ -1,6 +1,7 @@
 // The objects tree, the other object lists and the deferred selection.
 #include "data/objects_tree_model.h"
 #include "data/schema.h"
+#include "data/windows/object_pictures.h"
 #include "data/windows/objects_tree.h"
 #include "shell/language.h"
 #include "tests/data/data_test_support.h"
@@ -8,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QSet>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -181,6 +184,51 @@ TEST_F(ObjectsTreeTest, ChoosingANodeSelectsItAfterTheDelay)
     tree.chooseNode(tree.treeModel()->index(1, 0));
     EXPECT_EQ(tree.get_select_object(), -1);
     EXPECT_EQ(tree.currentText(), QStringLiteral("Первая"));
+}
+
+// What a node shows as its picture, in a comparable form.
+QImage shownPicture(const QModelIndex& node)
+{
+    const QIcon icon = node.data(Qt::DecorationRole).value<QIcon>();
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage listPicture(int index)
+{
+    return objectPictureImage(index).convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(ObjectPictures, EighteenObjectPicturesAndTheGroupPictureAllDiffer)
+{
+    QSet<QByteArray> seen;
+    for (int i = 0; i <= kGroupPicture; ++i) {
+        const QImage img = listPicture(i);
+        ASSERT_FALSE(img.isNull()) << i;
+        EXPECT_EQ(img.size(), QSize(16, 16));
+        seen.insert(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
+    }
+    EXPECT_EQ(seen.size(), kGroupPicture + 1);
+    EXPECT_TRUE(objectPictureImage(-1).isNull());
+    EXPECT_TRUE(objectPictureImage(kGroupPicture + 1).isNull());
+}
+
+TEST_F(ObjectsTreeTest, NodesShowTheGroupPictureAndTheObjectsOwnPictures)
+{
+    objects.allObjects = {object(5, "Камаз", 2), object(3, "Газель", 1), object(9, "ЗИЛ", 2)};
+    objects.allObjects[0].obj.icon = 17;
+    objects.allObjects[1].obj.icon = 4;
+    objects.allObjects[2].obj.icon = 40;  // out of the list (a damaged text)
+    tree.refresh_objects();
+    QStandardItemModel* m = tree.treeModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    for (int g = 0; g < m->rowCount(); ++g) {
+        EXPECT_EQ(m->index(g, 0).data(ObjectsTree::kIconRole).toInt(), kGroupPicture);
+        EXPECT_EQ(shownPicture(m->index(g, 0)), listPicture(kGroupPicture)) << g;
+    }
+    EXPECT_EQ(shownPicture(indexOf(0)), listPicture(17));
+    EXPECT_EQ(shownPicture(indexOf(1)), listPicture(4));
+    EXPECT_EQ(indexOf(2).data(ObjectsTree::kIconRole).toInt(), 0);
+    EXPECT_EQ(shownPicture(indexOf(2)), listPicture(0));
 }
 
 TEST_F(ObjectsTreeTest, SelectionFromCodeDoesNotLoad)

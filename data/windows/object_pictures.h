@@ -1,0 +1,23 @@
+#pragma once
+// The image list of the objects tree: pictures 0..17 are the object
+// pictures an object chooses by its `icon` (the properties dialog offers
+// the same eighteen), picture 18 marks a group node. Drawn once, 16 x 16,
+// on the main thread.
+#include <QIcon>
+#include <QImage>
+
+namespace corvane {
+
+// Number of object pictures; the group picture follows them.
+inline constexpr int kObjectPictureCount = 18;
+inline constexpr int kGroupPicture = kObjectPictureCount;
+
+// The picture of the image list; a null image outside 0..18.
+QImage objectPictureImage(int index);
+QIcon objectTreePicture(int index);
+
+// An object's `icon` as a picture of the list: an index outside 0..17 (a
+// damaged options text) shows picture 0.
+int objectPictureOf(int icon);
+
+}  // namespace corvane
