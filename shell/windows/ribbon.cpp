@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -16,14 +18,30 @@ Ribbon::Ribbon(QWidget* parent) : QTabWidget(parent)
 
 QWidget* Ribbon::addPage(const QString& caption, const QString& objectName)
 {
-    auto* page = new QWidget(this);
+    // A page narrower than its groups scrolls sideways instead of squeezing
+    // their controls (pickers and buttons would lose their texts).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(objectName + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->horizontalScrollBar()->setObjectName(objectName + QStringLiteral("ScrollBar"));
+    auto* page = new QWidget;
     page->setObjectName(objectName);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(4);
     row->addStretch(1);
-    addTab(page, caption);
+    scroll->setWidget(page);
+    addTab(scroll, caption);
     return page;
+}
+
+QWidget* Ribbon::page(int index) const
+{
+    auto* scroll = qobject_cast<QScrollArea*>(widget(index));
+    return scroll ? scroll->widget() : nullptr;
 }
 
 QGroupBox* Ribbon::addGroup(QWidget* page, const QString& caption, const QString& objectName)
@@ -31,6 +49,8 @@ QGroupBox* Ribbon::addGroup(QWidget* page, const QString& caption, const QString
     auto* group = new QGroupBox(caption, page);
     group->setObjectName(objectName);
     group->setAlignment(Qt::AlignHCenter);
+    // A group keeps at least the width its controls ask for.
+    group->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* content = new QHBoxLayout(group);
     content->setContentsMargins(4, 2, 4, 2);
     content->setSpacing(2);

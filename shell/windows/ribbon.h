@@ -16,8 +16,11 @@ public:
 
     explicit Ribbon(QWidget* parent = nullptr);
 
-    // A new page with a horizontal row of groups.
+    // A new page with a horizontal row of groups; the page scrolls sideways
+    // when the window is narrower than its groups.
     QWidget* addPage(const QString& caption, const QString& objectName);
+    // The row of groups of page `index` (null for no such page).
+    QWidget* page(int index) const;
     // A new group at the end of `page`; its layout is a QHBoxLayout.
     QGroupBox* addGroup(QWidget* page, const QString& caption, const QString& objectName);
 

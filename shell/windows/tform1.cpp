@@ -79,7 +79,10 @@ void TForm1::fillFrameSeams()
     frame.invisible.set([this](bool show) { invisible(show); });
     frame.showBreakButton.set([this](bool show) { showBreakButton(show); });
     frame.setProgress.set([this](int percent) { VCLUnZipFilePercentDone(percent); });
-    frame.expandRibbon.set([this] { btExpandClick(); });
+    frame.expandRibbon.set([this] {
+        btExpandClick();
+        setRibbonButtonsDown(false);
+    });
 }
 
 void TForm1::buildTimers()

@@ -9,9 +9,11 @@
 #include "tests/shell/qt_print.h"
 
 #include <QClipboard>
+#include <QDateTimeEdit>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QListView>
 #include <QSpinBox>
@@ -130,14 +132,41 @@ TEST_F(FrameTest, CollapsingTwiceSavesOnceAndExpandingSavesAgain)
 
 TEST_F(FrameTest, AFailureOfTheRibbonExpandsItAgainWithoutTheErrorPanel)
 {
-    form->btCollapsClick();
+    form->btCollaps->click();
+    ASSERT_TRUE(form->btCollaps->isChecked());
     app.MyExcept(form->MainPager, QStringLiteral("Ошибка отрисовки"));
     EXPECT_FALSE(form->MainPager->isCollapsed());
     EXPECT_TRUE(app.settings.toolbarExpanded);
     EXPECT_TRUE(form->btExpand->isChecked());
+    EXPECT_FALSE(form->btCollaps->isChecked());
     EXPECT_EQ(app.statusLog.line(0), QStringLiteral("Ошибка отрисовки: Ribbon"));
     EXPECT_EQ(app.errorLog.entryCount(), 0);
     EXPECT_FALSE(form->paErrors->isVisibleTo(form));
+}
+
+// At the window's smallest width the ribbon's groups do not squeeze their
+// controls (a date picker without its date, elided button texts): a page that
+// does not fit scrolls sideways.
+TEST_F(FrameTest, AtTheMinimumWidthNoRibbonGroupIsSqueezed)
+{
+    form->resize(TForm1::kMinWidth, TForm1::kClientHeight);
+    form->show();
+    bool someScrolls = false;
+    for (int i = 0; i < form->MainPager->count(); ++i) {
+        form->MainPager->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QWidget* page = form->MainPager->page(i);
+        ASSERT_NE(page, nullptr) << i;
+        for (QGroupBox* g : page->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_GE(g->width(), g->sizeHint().width()) << qPrintable(g->title());
+        someScrolls = someScrolls || page->width() > form->MainPager->width();
+    }
+    EXPECT_GE(form->dtpB_date->width(), form->dtpB_date->sizeHint().width());
+    EXPECT_GE(form->dtpE_time->width(), form->dtpE_time->sizeHint().width());
+    EXPECT_TRUE(someScrolls);
+    // Collapsing still leaves only the tab row.
+    form->btCollaps->click();
+    EXPECT_LT(form->MainPager->height(), Ribbon::kExpandedHeight);
 }
 
 TEST_F(FrameTest, DisableControlsRespectsTheFilterLockAndAutomaticTracking)
