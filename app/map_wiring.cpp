@@ -1,6 +1,7 @@
 #include "app/map_wiring.h"
 
 #include "app/map_wiring_downloads.h"
+#include "app/map_wiring_options.h"
 
 #include "map/tile_cache.h"
 #include "map/windows/map_controls.h"
@@ -317,6 +318,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
     hookHints();
     hookWindowState();
     wireTileDownloadControls(*this);
+    wireMapOptions(app, *this);
     zoom.setLevelShown(map.curZoom);
     zoom.chlevel();
     QObject::connect(form1.tmLamps, &QTimer::timeout, view_, [this] { statusCoordsTick(); });

@@ -1,0 +1,66 @@
+// The options dialog's chBlocks over the real main window: ticking it
+// writes the tiles' quadtree keys over cached tiles, unticking takes them
+// away again.
+#include "app/creation_table.h"
+#include "app/map_wiring.h"
+#include "app/startup.h"
+#include "map/tile_cache.h"
+#include "map/tile_sources.h"
+#include "shell/app.h"
+#include "shell/windows/tform1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(MapOptionsWiringTest, BlockNamesFollowTheOptionsCheckBox)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(createCacheFolders(root));
+    // The whole world at zoom 2 in one colour, so that only labels differ.
+    const TileSource& o3 = *tileSourceByCode(u"o3");
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(40, 160, 60));
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            ASSERT_TRUE(tile.save(tileCachePath(root, o3, x, y, 2), "PNG"));
+
+    App app;
+    app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+    app.settings.autoLoadTiles = false;
+    app.settings.mapRasterCache = false;
+    app.settings.baseMapType = 19;
+    app.settings.showGrid = false;
+    createAllWindows(app, {});
+    auto* form1 = app.window<TForm1>(u"Form1");
+    ASSERT_NE(form1, nullptr);
+    app.session.formsCreated = true;
+    app.session.busy = false;
+    auto* chBlocks = app.window(u"fmOptions")->findChild<QCheckBox*>(QStringLiteral("chBlocks"));
+    ASSERT_NE(chBlocks, nullptr);
+    ASSERT_FALSE(chBlocks->isChecked());
+    auto wiring = std::make_unique<MapWiring>(app, *form1, root);
+    wiring->map.curLon = 0;
+    wiring->map.curLat = 0;
+    wiring->map.curZoom = 2;
+    wiring->map.setViewSize(QSize(400, 300));
+    wiring->map.refresh_screen();
+    const QImage plain = wiring->map.image().copy();
+
+    chBlocks->click();  // the dialog redraws the map itself
+    EXPECT_TRUE(wiring->map.showBlockNames);
+    EXPECT_NE(wiring->map.image(), plain) << "the keys are written over the tiles";
+
+    chBlocks->click();
+    EXPECT_FALSE(wiring->map.showBlockNames);
+    EXPECT_EQ(wiring->map.image(), plain);
+}
+
+}  // namespace
+}  // namespace corvane
