@@ -6,6 +6,7 @@
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
 #include "app/program.h"
+#include "app/startup_wiring.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "platform/termination_signals.h"
@@ -71,6 +72,7 @@ int runEntry(App& app)
     const auto monitorWiring = wireMonitor(app, *form1, *mapWiring, program);
     wireRemoteDatabase(*monitorWiring, program);
     const auto objectsWiring = wireObjects(app, *form1, *monitorWiring, program);
+    const auto startupSteps = wireStartupSteps(app, *form1, *mapWiring, *monitorWiring, program);
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.
     TerminationSignals terminate([&program](int) {
