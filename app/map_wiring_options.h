@@ -1,14 +1,17 @@
 #pragma once
-// What the options dialog shows of the map without a setting behind it:
-// the check box chBlocks ("Отобразить имена блоков") writes the tiles'
-// quadtree keys over the map while it is ticked.
+// The options dialog and the map: the check box chBlocks ("Отобразить имена
+// блоков", no setting behind it) writes the tiles' quadtree keys over the
+// map while it is ticked; after Apply, chScroll shows or hides the map's
+// scroll bars and puts the check mark on itScroll, chDopInfo on itDopInfo.
 namespace corvane {
 
 class App;
 class MapWiring;
 
 // The map follows chBlocks of fmOptions from now on (its state at this
-// moment included). Without the dialog nothing happens.
+// moment included) and the dialog's Apply reaches the map controls (hooks
+// that are filled already are left alone). Without the dialog nothing
+// happens.
 void wireMapOptions(App& app, MapWiring& wiring);
 
 }  // namespace corvane

@@ -1,15 +1,21 @@
-// The options dialog's chBlocks over the real main window: ticking it
-// writes the tiles' quadtree keys over cached tiles, unticking takes them
-// away again.
+// The options dialog and the map over the real main window: chBlocks
+// writes the tiles' quadtree keys over cached tiles while it is ticked;
+// Apply with chScroll and chDopInfo reaches the scroll bars and the check
+// marks of the map's popup menu.
 #include "app/creation_table.h"
 #include "app/map_wiring.h"
 #include "app/startup.h"
 #include "map/tile_cache.h"
 #include "map/tile_sources.h"
 #include "shell/app.h"
+#include "shell/options_apply.h"
+#include "shell/options_mapping.h"
+#include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -60,6 +66,47 @@ TEST(MapOptionsWiringTest, BlockNamesFollowTheOptionsCheckBox)
     chBlocks->click();
     EXPECT_FALSE(wiring->map.showBlockNames);
     EXPECT_EQ(wiring->map.image(), plain);
+}
+
+TEST(MapOptionsWiringTest, ApplyShowsOrHidesTheScrollBarsAndMenuChecks)
+{
+    QTemporaryDir dir;
+    App app;
+    app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+    app.settings.autoLoadTiles = false;
+    app.settings.mapRasterCache = false;
+    app.settings.scrollButtons = true;
+    app.settings.scaleExtraInfo = false;
+    createAllWindows(app, {});
+    auto* form1 = app.window<TForm1>(u"Form1");
+    ASSERT_NE(form1, nullptr);
+    app.session.formsCreated = true;
+    auto wiring = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
+    MapControls* c = wiring->controls();
+    form1->show();
+    c->showScrollBars(true);
+    c->setMenuCheck(c->itScroll, true);
+    ASSERT_TRUE(c->sbHor->isVisible());
+
+    auto* options = app.window<TfmOptions>(u"fmOptions");
+    ASSERT_NE(options, nullptr);
+    struct Case {
+        bool scroll;
+        bool dopInfo;
+    };
+    for (const Case& k : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(k.scroll);
+        OptionValues values = optionValuesFromSettings(app.settings);
+        values.insert(QStringLiteral("chScroll"), k.scroll);
+        values.insert(QStringLiteral("chDopInfo"), k.dopInfo);
+        ASSERT_EQ(options->applier()->apply(values, {app.settings.dbName}), ApplyOutcome::Accepted);
+        EXPECT_EQ(app.settings.scrollButtons, k.scroll);
+        EXPECT_EQ(c->sbHor->isVisible(), k.scroll);
+        EXPECT_EQ(c->sbVer->isVisible(), k.scroll);
+        EXPECT_EQ(!c->itScroll->icon().isNull(), k.scroll);
+        EXPECT_EQ(!c->itDopInfo->icon().isNull(), k.dopInfo);
+    }
+    form1->hide();
 }
 
 }  // namespace
