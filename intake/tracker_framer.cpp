@@ -23,6 +23,13 @@ void TrackerFramer::clear()
     restartScan();
 }
 
+void TrackerFramer::setKey(quint32 password, qint32 groupId)
+{
+    m_password = password;
+    m_groupId = groupId;
+    restartScan();
+}
+
 void TrackerFramer::append(const char* data, qsizetype size) { m_buffer.append(data, size); }
 
 TrackerFramer::Status TrackerFramer::next(QByteArray* packet, bool settled, QString* why)

@@ -32,6 +32,9 @@ public:
 
     qsizetype buffered() const { return m_buffer.size(); }
     void clear();
+    // The settings changed: bytes still buffered are checked with the new
+    // password and group id.
+    void setKey(quint32 password, qint32 groupId);
 
     static constexpr qsizetype kDefaultMaxBuffer = 4096;
 

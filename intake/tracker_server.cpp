@@ -81,6 +81,15 @@ public:
 
     void forgetObjects() { m_knownObjects.clear(); }
 
+    void setCredentials(const QString& devicePassword, qint32 groupId)
+    {
+        m_config.devicePassword = devicePassword;
+        m_config.groupId = groupId;
+        m_password = tracker_device_password(devicePassword);
+        for (auto& [id, c] : m_connections)
+            c->framer.setKey(m_password, groupId);
+    }
+
 private:
     struct Connection {
         quint64 id = 0;
@@ -399,6 +408,8 @@ bool TrackerServer::start(const TrackerServerConfig& config, QString* error)
         return false;
     }
     m_port = port;
+    m_devicePassword = config.devicePassword;
+    m_groupId = config.groupId;
     m_active = true;
     return true;
 }
@@ -426,6 +437,17 @@ void TrackerServer::objectsChanged()
 {
     if (m_worker)
         QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->forgetObjects(); }, Qt::QueuedConnection);
+}
+
+void TrackerServer::setCredentials(const QString& devicePassword, qint32 groupId)
+{
+    if (!m_worker || (devicePassword == m_devicePassword && groupId == m_groupId))
+        return;
+    m_devicePassword = devicePassword;
+    m_groupId = groupId;
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, devicePassword, groupId] { w->setCredentials(devicePassword, groupId); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace corvane

@@ -86,6 +86,10 @@ public:
     // `forceMessageLog`): stored rows are then handed over by rowsStored.
     void setMessageLog(bool on) { m_messageLog.store(on); }
     TrackerBusyFlag& busyFlag() { return m_busy; }
+    // The `devicePassword` and `trackerGroupId` settings as they stand now:
+    // the next packets are checked with them (nothing happens when they are
+    // the ones in use).
+    void setCredentials(const QString& devicePassword, qint32 groupId);
     // The objects directory changed: objects are looked up again.
     void objectsChanged();
 
@@ -113,6 +117,8 @@ private:
     TrackerWorker* m_worker = nullptr;
     bool m_active = false;
     quint16 m_port = 0;
+    QString m_devicePassword;  // the credentials in use (main thread)
+    qint32 m_groupId = 0;
     std::atomic<bool> m_messageLog{false};
     std::atomic<qint64> m_storedPackets{0};
     std::atomic<qint64> m_storedRows{0};

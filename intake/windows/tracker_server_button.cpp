@@ -118,11 +118,13 @@ void TrackerServerButton::rowsStored(const PendingRows& rows)
 
 void TrackerServerButton::showSessions(const TrackerSessionRows& rows)
 {
-    // `forceMessageLog` may have changed in the options meanwhile: the
-    // server learns it with every session report (each connection, each
-    // second while devices are connected).
-    if (server_.isActive())
+    // The options may have changed `forceMessageLog`, `devicePassword` or
+    // `trackerGroupId` meanwhile: the server learns them with every session
+    // report (each connection, each second while devices are connected).
+    if (server_.isActive()) {
         server_.setMessageLog(messageLogOn());
+        server_.setCredentials(app_.settings.devicePassword, app_.settings.trackerGroupId);
+    }
     if (!form_ || !form_->sgSessions)
         return;
     QTableWidget* grid = form_->sgSessions;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTableWidget>
+#include <QThread>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -152,6 +153,47 @@ TEST_F(TrackerServerButtonTest, AForcedMessageLogSetWhileConnectedReachesTheWind
     ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
     QCoreApplication::processEvents();
     EXPECT_EQ(window.model()->entryCount(), 1);
+}
+
+// A device password or group id changed in the options while the server
+// runs checks the next packets: no restart of the server is needed.
+TEST_F(TrackerServerButtonTest, PasswordAndGroupChangedWhileRunningCheckTheNextPackets)
+{
+    form->btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    TrackerPeer keeper;  // keeps the session reports coming
+    ASSERT_TRUE(keeper.connectTo(button->server().port()));
+    QByteArray reply;
+    ASSERT_TRUE(keeper.send(packet(40, 1)));
+    ASSERT_EQ(keeper.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+
+    TrackerPacketFields fields;
+    fields.device = 41;
+    fields.groupId = 7;
+    fields.password = 123456;
+    const QByteArray moved = build_tracker_packet(fields, {position_record(pastUtc(5), 1)});
+    {
+        TrackerPeer early;  // the settings in force: refused
+        ASSERT_TRUE(early.connectTo(button->server().port()));
+        ASSERT_TRUE(early.send(moved));
+        EXPECT_EQ(early.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+    }
+
+    app.settings.trackerGroupId = 7;
+    app.settings.devicePassword = QStringLiteral("123456");
+    const QString before = grid(0, 1);
+    ASSERT_TRUE(waitUntil([&] { return grid(0, 1) != before; }));
+    QThread::msleep(50);
+    TrackerPeer late;
+    ASSERT_TRUE(late.connectTo(button->server().port()));
+    ASSERT_TRUE(late.send(moved));
+    ASSERT_EQ(late.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    // The reply stays keyed by the built-in password.
+    EXPECT_EQ(reply, expected_tracker_reply(41, 1));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=41")), 1);
+    // The keeper's old group is refused now.
+    ASSERT_TRUE(keeper.send(packet(40, 2)));
+    EXPECT_EQ(keeper.waitClosed(5000), TrackerPeer::ReadResult::Closed);
 }
 
 TEST_F(TrackerServerButtonTest, APortInUsePopsTheButtonUpAndSaysWhy)
