@@ -4,6 +4,7 @@
 #include "analysis/windows/fuel_gauge.h"
 #include "analysis/windows/tank_buttons.h"
 #include "app/map_wiring_monitor.h"
+#include "app/objects_dialogs_wiring.h"
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/objects.h"
@@ -97,6 +98,7 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     placeTree();
     placeButtons();
     placeFuelGauge();
+    dialogs_ = std::make_unique<ObjectDialogsWiring>(app, sources_.database);
 
     Seams& seams = app.seams;
     seams.analysis.refresh_fuel_level.set([this] { refresh_fuel_level(); });
@@ -133,6 +135,7 @@ ObjectsWiring::~ObjectsWiring()
     if (filledSelectionObject_)
         *filledSelectionObject_ = nullptr;
     context_.reset();
+    dialogs_.reset();
     // The tree stays the frame's picker; what it reaches of this run goes.
     if (tree_) {
         tree_->setDatabase(nullptr);

@@ -25,6 +25,7 @@ namespace corvane {
 
 class App;
 class MonitorWiring;
+class ObjectDialogsWiring;
 class Program;
 class TForm1;
 struct StartupHooks;
@@ -81,6 +82,8 @@ private:
     QPointer<TankButtons> tanks_;
     // The context of every connection made here: they end with the wiring.
     std::unique_ptr<QObject> context_;
+    // The groups directory and its name dialog on the run's connection.
+    std::unique_ptr<ObjectDialogsWiring> dialogs_;
     std::function<void(int)> objectChangedBefore_;
     bool filledObjectCreated_ = false;
     std::function<void()>* filledRefreshObjects_ = nullptr;

@@ -14,6 +14,8 @@
 #include "data/objects_loader.h"
 #include "data/schema.h"
 #include "data/windows/objects_tree.h"
+#include "data/windows/tfmaddgrpobj.h"
+#include "data/windows/tfmsprgroups.h"
 #include "monitor/windows/point_list_panel.h"
 #include "shell/app.h"
 #include "shell/language.h"
@@ -25,6 +27,9 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStringListModel>
 #include <QListView>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -341,6 +346,51 @@ TEST_F(ObjectsWiringTest, TheFuelGaugeShowsTheSelectedObjectsTanks)
     waitForSelection();
     EXPECT_FALSE(wiring->tanks()->isEnabled());
     EXPECT_EQ(gauge->reading().level, 0);
+}
+
+TEST_F(ObjectsWiringTest, TheGroupsDirectoryWorksOnTheRunsConnectionWithTheProgramsNameDialog)
+{
+    auto* groups = app.window<TfmSprGroups>(u"fmSprGroups");
+    auto* names = app.window<TfmAddGrpObj>(u"fmAddGrpObj");
+    ASSERT_NE(groups, nullptr);
+    ASSERT_NE(names, nullptr);
+    const auto shown = [groups] {
+        QStringList lines;
+        for (int i = 0; i < groups->lb()->count(); ++i)
+            lines << groups->lb()->item(i)->text();
+        return lines;
+    };
+
+    // Showing the directory lists the groups in id order.
+    groups->show();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Первая"), QStringLiteral("Группа \"2\""), QStringLiteral("Пустая")}));
+    groups->hide();
+
+    // "Добавить группу" names the group in the program's own name dialog.
+    const TfmAddGrpObj* used = nullptr;
+    groups->setNameDialogRunner([&used](TfmAddGrpObj& d) {
+        used = &d;
+        d.edName()->setText(QStringLiteral("Новая \"группа\""));
+        return int(QDialog::Accepted);
+    });
+    groups->btAddClick();
+    EXPECT_EQ(used, names);
+    ASSERT_EQ(groups->lb()->count(), 4);
+    EXPECT_EQ(groups->lb()->item(3)->text(), QStringLiteral("Новая \"группа\""));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT name FROM sgroups_objects ORDER BY id DESC LIMIT 1")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Новая \"группа\""));
+
+    // A failing statement reaches the error panel; the list stays.
+    execOk(db(), QStringLiteral("DROP TABLE sgroups_objects"));
+    const int errorsBefore = app.errorLog.model()->rowCount();
+    EXPECT_FALSE(groups->refresh_groups());
+    EXPECT_GT(app.errorLog.model()->rowCount(), errorsBefore);
+    EXPECT_EQ(groups->lb()->count(), 4);
+
+    // The run's end takes the connection from the directory.
+    wiring.reset();
+    EXPECT_FALSE(groups->refresh_groups());
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "app/objects_dialogs_wiring.h"
+
+#include "data/windows/tfmaddgrpobj.h"
+#include "data/windows/tfmsprgroups.h"
+#include "shell/app.h"
+
+namespace corvane {
+
+ObjectDialogsWiring::ObjectDialogsWiring(App& app, std::function<QSqlDatabase()> database) : app_(app)
+{
+    auto* groups = app.window<TfmSprGroups>(u"fmSprGroups");
+    if (!groups)
+        return;
+    groups->setDatabase(std::move(database));
+    groups->setNameDialog(app.window<TfmAddGrpObj>(u"fmAddGrpObj"));
+    groups->setErrorSink([&app](const QString& text) { app.errors_Lines_Add(text); });
+}
+
+ObjectDialogsWiring::~ObjectDialogsWiring()
+{
+    if (auto* groups = app_.window<TfmSprGroups>(u"fmSprGroups")) {
+        groups->setDatabase(nullptr);
+        groups->setErrorSink(nullptr);
+    }
+}
+
+}  // namespace corvane

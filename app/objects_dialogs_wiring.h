@@ -1,0 +1,28 @@
+#pragma once
+// The small dialogs of the objects directory in the running program: the
+// groups directory `fmSprGroups` reads and changes sgroups_objects on the
+// connection in use, names its groups through the program's own name
+// dialog `fmAddGrpObj` (which keeps its text between uses), and reports a
+// failing statement in the error panel. The directory and the properties
+// dialog open these dialogs; this only joins them to the run.
+#include <QSqlDatabase>
+
+#include <functional>
+
+namespace corvane {
+
+class App;
+
+class ObjectDialogsWiring {
+public:
+    ObjectDialogsWiring(App& app, std::function<QSqlDatabase()> database);
+    // Leaves the dialogs without the run's connection.
+    ~ObjectDialogsWiring();
+    ObjectDialogsWiring(const ObjectDialogsWiring&) = delete;
+    ObjectDialogsWiring& operator=(const ObjectDialogsWiring&) = delete;
+
+private:
+    App& app_;
+};
+
+}  // namespace corvane
