@@ -3,8 +3,18 @@
 #include "app/map_wiring_monitor.h"
 #include "app/program.h"
 #include "data/data_module.h"
+#include "data/windows/tfmready.h"
+#include "monitor/windows/lamp_pictures.h"
+#include "shell/app.h"
+
+#include <QPixmap>
 
 namespace corvane {
+
+namespace {
+// The waiting window shows globe pictures 0 to 5.
+constexpr int kWaitingFrames = 6;
+}  // namespace
 
 void wireRemoteDatabase(MonitorWiring& monitor, Program& program)
 {
@@ -24,6 +34,23 @@ void wireRemoteDatabase(MonitorWiring& monitor, Program& program)
             if (modes.stopLinkAnimation)
                 modes.stopLinkAnimation();
         };
+}
+
+void wireWaitingWindow(App& app)
+{
+    auto* ready = app.window<TfmReady>(u"fmReady");
+    if (!ready)
+        return;
+    QVector<QPixmap> frames;
+    for (int i = 0; i < kWaitingFrames; ++i)
+        frames << QPixmap::fromImage(LampPictures::instance().globe(i));
+    ready->setFrames(frames);
+}
+
+void wireDataModule(App& app, MonitorWiring& monitor, Program& program)
+{
+    wireRemoteDatabase(monitor, program);
+    wireWaitingWindow(app);
 }
 
 }  // namespace corvane

@@ -1,13 +1,21 @@
 #pragma once
-// The data module's remote service database in the running program: the
-// data sources that read it (modes 0 and 4) connect and disconnect through
-// the data module's `connect_remote` / `disconnect_remote`; a successful
-// connection stops the map's link animation.
+// The data module's parts in the running program:
+// - the remote service database: the data sources that read it (modes 0 and
+//   4) connect and disconnect through the data module's `connect_remote` /
+//   `disconnect_remote`; a successful connection stops the map's link
+//   animation;
+// - the waiting window of `runsql` animates the first six of the main
+//   window's globe pictures.
 namespace corvane {
 
+class App;
 class MonitorWiring;
 class Program;
 
 void wireRemoteDatabase(MonitorWiring& monitor, Program& program);
+void wireWaitingWindow(App& app);
+
+// Both of the above.
+void wireDataModule(App& app, MonitorWiring& monitor, Program& program);
 
 }  // namespace corvane

@@ -70,7 +70,7 @@ int runEntry(App& app)
     program.wire();
     const auto mapWiring = wireMap(app, *form1, program.startup().hooks(), program.shutdown().hooks());
     const auto monitorWiring = wireMonitor(app, *form1, *mapWiring, program);
-    wireRemoteDatabase(*monitorWiring, program);
+    wireDataModule(app, *monitorWiring, program);
     const auto objectsWiring = wireObjects(app, *form1, *monitorWiring, program);
     const auto startupSteps = wireStartupSteps(app, *form1, *mapWiring, *monitorWiring, program);
     // A termination request from the session or a terminal takes the same

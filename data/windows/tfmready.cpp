@@ -1,7 +1,5 @@
 #include "data/windows/tfmready.h"
 
-#include "data/windows/busy_frames.h"
-
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -34,8 +32,6 @@ TfmReady::TfmReady(QWidget* parent)
     m_tmGlobus.setObjectName(QStringLiteral("tmGlobus"));
     m_tmGlobus.setInterval(100);
     connect(&m_tmGlobus, &QTimer::timeout, this, &TfmReady::tmGlobusTimer);
-
-    m_frames = busyGlobeFrames();
 }
 
 void TfmReady::setFrames(const QVector<QPixmap>& frames)

@@ -18,8 +18,8 @@ class TfmReady : public QWidget, public WaitIndicator {
 public:
     explicit TfmReady(QWidget* parent = nullptr);
 
-    // The animation pictures (the first six are shown); the turning globe
-    // of busyGlobeFrames() until others are given.
+    // The animation pictures (the first six are shown): the main window's
+    // globe pictures, given by the program's wiring.
     void setFrames(const QVector<QPixmap>& frames);
     int busyFrame() const { return m_busyFrame; }
 

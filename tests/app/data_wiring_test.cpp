@@ -2,7 +2,8 @@
 // button in data-source modes 0 and 4 connects through the data module; a
 // remote database that cannot be reached gives the message, releases the
 // button and leaves tracking off, and a successful connection stops the
-// link animation of the map.
+// link animation of the map. The waiting window of the SQL runner animates
+// the main window's globe pictures.
 #include "app/creation_table.h"
 #include "app/data_wiring.h"
 #include "app/map_wiring.h"
@@ -10,12 +11,18 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "data/data_module.h"
+#include "data/sql_runner.h"
+#include "data/windows/tfmready.h"
+#include "monitor/windows/lamp_pictures.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_power_off.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -59,7 +66,7 @@ protected:
         program->wire();
         map = std::make_unique<MapWiring>(app, *form1, home.path() + QLatin1Char('/'));
         monitor = wireMonitor(app, *form1, *map, *program);
-        wireRemoteDatabase(*monitor, *program);
+        wireDataModule(app, *monitor, *program);
         app.session.busy = false;
 
         Settings& s = app.settings;
@@ -147,6 +154,34 @@ TEST_F(DataWiringTest, AConnectionStopsTheLinkAnimationAndAnUnansweredPingTriesN
     EXPECT_FALSE(form1->btAutoTracking->isChecked());
     EXPECT_EQ(balloons.size(), 1);
     EXPECT_EQ(stops, 1);
+}
+
+TEST_F(DataWiringTest, WaitingWindowTurnsTheGlobePicturesWhileAStatementRuns)
+{
+    auto* ready = app.window<TfmReady>(u"fmReady");
+    ASSERT_NE(ready, nullptr);
+    auto* picture = ready->findChild<QLabel*>(QStringLiteral("imGlobus"));
+    auto* timer = ready->findChild<QTimer*>(QStringLiteral("tmGlobus"));
+    ASSERT_TRUE(picture && timer);
+    const auto shown = [picture] { return picture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
+    const auto globe = [](int i) { return LampPictures::instance().globe(i).convertToFormat(QImage::Format_ARGB32); };
+
+    ready->showWait();
+    ASSERT_FALSE(globe(0).isNull());
+    EXPECT_EQ(shown(), globe(0)) << "the waiting window shows no picture";
+    QList<int> seen;
+    for (int tick = 0; tick < 7; ++tick) {
+        QMetaObject::invokeMethod(timer, "timeout");
+        const QImage now = shown();
+        int which = -1;
+        for (int i = 0; i < 6; ++i)
+            if (now == globe(i))
+                which = i;
+        seen << which;
+    }
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5, 0, 1}));
+    EXPECT_NE(globe(0), globe(1));
+    ready->hideWait();
 }
 
 }  // namespace
