@@ -23,6 +23,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,11 +194,12 @@ void MonitorWiring::hookMonitor()
         return !picker || picker->isEnabled();
     };
     h.connection = [this] { return sources_.connection ? sources_.connection() : ConnectionParams(); };
-    h.stops = [&app] {
+    h.stops = [this, &app] {
         StopsContext c;
         c.minStopSeconds = app.settings.minStopSeconds;
         c.cutEdgeStops = app.settings.cutEdgeStops;
-        c.dupStops = storedActiveFilter(app.settings).dupStops;
+        // The merging switch of the filter in force: the chosen object's preset.
+        c.dupStops = monitor.activeFilter.dupStops;
         c.tzOffset = app.session.tzOffset;
         c.seasonalTime = app.settings.seasonalTime;
         c.nowLocal = Now();
@@ -204,6 +207,7 @@ void MonitorWiring::hookMonitor()
         return selectionStops(c);
     };
     h.centreOn = [&map](double lon, double lat) {
+        map.zoom.animate_screen(lon, lat);
         map.map.curLon = lon;
         map.map.curLat = lat;
     };
@@ -213,7 +217,16 @@ void MonitorWiring::hookMonitor()
             picker->setPlaceholderText(text);
     };
     h.refresh_fuel_level = [&app] { app.seams.analysis.refresh_fuel_level(); };
-    h.refresh_speedometer = [&app] { app.seams.monitor.refresh_speedometer(); };
+    // The speedometer's scale maximum is the chosen object's maximum speed
+    // (200 with none); the jump test of the next selection and the speeding
+    // legs read it.
+    h.refresh_speedometer = [this, &app] {
+        const int index = selectedObject();
+        monitor.gaugeMaxSpeed = index >= 0 ? int(sources_.objects->allObjects[size_t(index)].obj.maxspeed) : 200;
+        app.seams.monitor.refresh_speedometer();
+    };
+    // Device message texts with the objects' calibration and input names.
+    h.messageText = [this](const TrackPoint& p) { return deviceMessageText(p, intakeObjects_.get()); };
     h.processing = [this, &app, form](bool on) {
         processing_ = on;
         app.seams.frame.disable_controls(on);
@@ -250,6 +263,14 @@ void MonitorWiring::placeControls()
             layout->setContentsMargins(0, 0, 0, 0);
         }
         form->paGPS->layout()->addWidget(panel_);
+        QObject::connect(panel_, &PointListPanel::pinnedChanged, &monitor,
+                         [this](bool pinned) { paGPSPinned(pinned); });
+        // Closing the panel unpins it first.
+        if (form->btGPS2)
+            QObject::connect(form->btGPS2, &QToolButton::toggled, &monitor, [this](bool down) {
+                if (!down && panel_)
+                    panel_->setPinned(false);
+            });
     }
     if (form->dtpB_date && form->dtpB_time && form->dtpE_date && form->dtpE_time) {
         QWidget* parent = form->dtpB_date->parentWidget();
@@ -266,6 +287,28 @@ void MonitorWiring::placeControls()
         QObject::connect(form->btSelect, &QToolButton::clicked, &monitor, [this] { btSelectClick(); });
     if (form->AdvGlowButton7)
         QObject::connect(form->AdvGlowButton7, &QToolButton::clicked, &monitor, [this] { AdvGlowButton7Click(); });
+}
+
+void MonitorWiring::paGPSPinned(bool pinned)
+{
+    TForm1* form = form_;
+    if (!form || !form->paGPS)
+        return;
+    if (form->panels) {
+        const int index = form->panels->indexOf(form->paGPS);
+        if (index >= 0)
+            if (QWidget* close = form->panels->tabBar()->tabButton(index, QTabBar::RightSide))
+                close->setVisible(!pinned);
+    }
+    if (pinned) {
+        form->paGPS->setFixedWidth(form->paGPS->width());
+    } else {
+        form->paGPS->setMinimumWidth(0);
+        form->paGPS->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    map_.map.clear_image();
+    app_.seams.map.refresh_screen();
+    map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
 }
 
 void MonitorWiring::hookTracking()

@@ -87,6 +87,8 @@ private:
     // a click on a point toggles its entry.
     void hookHints();
     void placeControls();
+    // paGPSCaptionBtnClick's effects on the frame and the map.
+    void paGPSPinned(bool pinned);
 
     App& app_;
     QPointer<TForm1> form_;

@@ -99,7 +99,7 @@ double PointTextContext::local(double stored) const
     return storedToLocal(stored, tzOffset, seasonalTime, now);
 }
 
-QString deviceMessageText(const TrackPoint& p)
+QString deviceMessageText(const TrackPoint& p, const IntakeObjects* objects)
 {
     MessPoint m;
     m.idObj = p.id_obj;
@@ -107,7 +107,7 @@ QString deviceMessageText(const TrackPoint& p)
     m.speed = p.speed;
     m.message = p.message;
     m.satellite = p.satellite;
-    return decode_mess(m, nullptr);
+    return decode_mess(m, objects);
 }
 
 QString withoutCamTag(QString s)

@@ -50,8 +50,12 @@ struct PointTextContext {
     double local(double stored) const;
 };
 
-// The text of a device message by the intake's decoder (no object data).
-QString deviceMessageText(const TrackPoint& p);
+class IntakeObjects;
+
+// The text of a device message by the intake's decoder; with `objects` the
+// fuel lines read the object's calibration and a sensor line the selected
+// object's input name.
+QString deviceMessageText(const TrackPoint& p, const IntakeObjects* objects = nullptr);
 
 // One line of the point list. `standstillNumber` is the number the next
 // stop or parking line gets; it is counted down by such a line.

@@ -219,6 +219,8 @@ void TrackMonitor::btLookClick(int row)
         return;
     if (hooks.centreOn)
         hooks.centreOn(p.lon, p.lat);
+    if (hooks.refresh_screen)
+        hooks.refresh_screen();
 }
 
 void TrackMonitor::connectSeams(Seams& seams)

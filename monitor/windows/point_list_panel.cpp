@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
@@ -112,6 +113,9 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     lbCntMasGps = new QLabel(restr(445), this);
     lbCntMasGps->setObjectName(QStringLiteral("lbCntMasGps"));
     bar->addWidget(lbCntMasGps);
+    paGPSCaptionBtn = button(this, "paGPSCaptionBtn", QString(), QStyle::SP_TitleBarNormalButton);
+    paGPSCaptionBtn->setCheckable(true);
+    bar->addWidget(paGPSCaptionBtn);
     layout->addLayout(bar);
 
     chPoints = new QListView(this);
@@ -130,6 +134,7 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     connect(TeButton23, &QToolButton::clicked, this, &PointListPanel::TeButton23Click);
     connect(TeButton24, &QToolButton::clicked, this, &PointListPanel::TeButton24Click);
     connect(TeButton25, &QToolButton::clicked, this, &PointListPanel::TeButton25Click);
+    connect(paGPSCaptionBtn, &QToolButton::clicked, this, &PointListPanel::paGPSCaptionBtnClick);
     connect(&monitor_.points, &PointListModel::checkToggled, this, &PointListPanel::chPointsClickCheck);
     connect(&monitor_, &TrackMonitor::currentRowSuggested, this,
             [this](int row) { chPoints->setCurrentIndex(monitor_.points.index(row)); });
@@ -185,6 +190,23 @@ void PointListPanel::chPointsClickCheck(int row)
     if (row >= 0 && row < monitor_.selection.trackPoints.size()
         && monitor_.selection.trackPoints[row].message >= kCodeStop && monitor_.hooks.refresh_screen)
         monitor_.hooks.refresh_screen();
+}
+
+void PointListPanel::paGPSCaptionBtnClick()
+{
+    setPinned(!pinned_);
+}
+
+void PointListPanel::setPinned(bool pinned)
+{
+    {
+        const QSignalBlocker block(paGPSCaptionBtn);
+        paGPSCaptionBtn->setChecked(pinned);
+    }
+    if (pinned == pinned_)
+        return;
+    pinned_ = pinned;
+    emit pinnedChanged(pinned);
 }
 
 }  // namespace corvane

@@ -27,6 +27,9 @@ public:
     QToolButton* TeButton24 = nullptr;  // "Инвертировать выделение всех точек"
     QToolButton* TeButton25 = nullptr;  // "Удалить выбранные точки"
     QLabel* lbCntMasGps = nullptr;      // "Сообщения:" and the number of entries
+    // The caption's pin button: a pinned panel shows no close button and
+    // keeps its width.
+    QToolButton* paGPSCaptionBtn = nullptr;
 
     void btLookClick();
     void TeButton21Click();
@@ -35,13 +38,23 @@ public:
     void TeButton25Click();
     // chPointsClickCheck: a row's check changed.
     void chPointsClickCheck(int row);
+    // paGPSCaptionBtnClick: toggles the pinned state.
+    void paGPSCaptionBtnClick();
+    bool isPinned() const { return pinned_; }
+    void setPinned(bool pinned);
 
     int currentRow() const;
+
+signals:
+    // The frame follows the pinned state (close button, width), drops the
+    // map picture, redraws it and puts the processing box back at its start.
+    void pinnedChanged(bool pinned);
 
 private:
     void redraw();
 
     TrackMonitor& monitor_;
+    bool pinned_ = false;
 };
 
 }  // namespace corvane

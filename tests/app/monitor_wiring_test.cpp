@@ -33,6 +33,8 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -389,6 +391,169 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
     form1->btServer->click();
     EXPECT_FALSE(wiring->trackerServer.server().isActive());
     EXPECT_FALSE(app.session.autoTracking);
+}
+
+// Rows of one object at 2024-03-05 10:0i:00, oldest first: speed, longitude.
+void insertRows(QSqlDatabase c, const std::vector<std::pair<int, double>>& rows, int message = 255)
+{
+    QSqlQuery q(c);
+    q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                             "satellite, contr) VALUES (?, '2024-03-05', ?, ?, ?, 100, ?, ?, 9, 'NOP')"));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        q.addBindValue(kObj);
+        q.addBindValue(QStringLiteral("10:0%1:00").arg(i));
+        q.addBindValue(kLat);
+        q.addBindValue(rows[i].second);
+        q.addBindValue(rows[i].first);
+        q.addBindValue(message);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+}
+
+// The merging of stops and parkings is the switch of the chosen object's
+// filter preset, not the stored switch of the filter last saved.
+TEST_F(MonitorWiringTest, StopMergingFollowsTheChosenObjectsFilterPreset)
+{
+    // Three standing positions between moving ones.
+    insertRows(db(), {{20, kLon}, {0, kLon + 0.001}, {0, kLon + 0.002}, {0, kLon + 0.003}, {20, kLon + 0.004},
+                      {20, kLon + 0.005}});
+    app.settings.gpsFilterOn = false;
+    app.settings.activeFilterDupStops = true;
+    app.settings.filter1DupStops = true;
+    app.settings.filter2DupStops = false;
+    objects.allObjects[0].obj.filter_preset = 1;
+    startup.refresh_objects();
+    choosePeriod();
+    tree()->treeView()->setCurrentIndex(tree()->treeModel()->index(0, 0));
+    emit tree()->activated(0);
+    form1->tmSelect->stop();
+    app.seams.monitor.tmSelectTimer();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    EXPECT_FALSE(wiring->monitor.activeFilter.dupStops);
+    EXPECT_EQ(wiring->monitor.selection.pointMarks.size(), 3u) << "preset 2 does not merge";
+
+    // Preset 1 merges the three into one parking.
+    objects.allObjects[0].obj.filter_preset = 0;
+    app.seams.monitor.tmSelectTimer();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    EXPECT_TRUE(wiring->monitor.activeFilter.dupStops);
+    ASSERT_EQ(wiring->monitor.selection.pointMarks.size(), 1u);
+    EXPECT_NEAR(wiring->monitor.selection.pointMarks[0].duration, 4.0 / 1440, 1e-9);
+}
+
+// The jump test reads the scale maximum that the speedometer refresh took
+// from the chosen object's maximum speed.
+TEST_F(MonitorWiringTest, TheJumpTestReadsTheObjectsMaximumSpeed)
+{
+    // The middle position lies 2.5 km off its neighbours, one minute apart:
+    // 150 km/h, kept below twice 200 and dropped above twice 50.
+    insertRows(db(), {{20, kLon}, {20, kLon + 0.001}, {20, kLon + 0.041}, {20, kLon + 0.002}, {20, kLon + 0.003}});
+    objects.allObjects[0].obj.maxspeed = 200;
+    startup.refresh_objects();
+    ASSERT_TRUE(tree()->selection_object(0));
+    choosePeriod();
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 5);
+    EXPECT_EQ(wiring->monitor.gaugeMaxSpeed, 200);
+
+    // A selection filters with the value of the refresh before it, and
+    // its own refresh takes the new maximum.
+    objects.allObjects[0].obj.maxspeed = 50;
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    EXPECT_EQ(wiring->monitor.gaugeMaxSpeed, 50) << "the selection's speedometer refresh";
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 4);
+    for (const TrackPoint& p : wiring->monitor.selection.trackPoints.records())
+        EXPECT_LT(p.lon, kLon + 0.01);
+}
+
+// A device message line reads the objects: the sensor input's name of the
+// chosen object instead of the bare sensor number.
+TEST_F(MonitorWiringTest, DeviceMessageLinesReadTheObjects)
+{
+    insertRows(db(), {{3, kLon}}, 106);
+    startup.refresh_objects();
+    ASSERT_TRUE(tree()->selection_object(0));
+    objects.sel.selInputNames[2] = QStringLiteral("Насос");
+    choosePeriod();
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    ASSERT_EQ(wiring->monitor.points.rowCount(), 1);
+    EXPECT_EQ(wiring->monitor.points.lineText(0), QStringLiteral("05-03-2024 10:00:00, Насос ON"));
+}
+
+// "Перейти к выбранной точке" moves the map to the current entry at once.
+TEST_F(MonitorWiringTest, TheLookButtonCentresAndRedrawsTheMap)
+{
+    insertTrack();
+    startup.refresh_objects();
+    ASSERT_TRUE(tree()->selection_object(0));
+    form1->resize(1100, 760);
+    form1->show();
+    MapView* view = map->view();
+    ASSERT_NE(view, nullptr);
+    map->map.setViewSize(view->size());
+    map->map.curZoom = kZoom;
+    map->map.curLon = kLon + 1;
+    map->map.curLat = kLat + 1;
+    map->map.refresh_screen();
+    app.settings.autoGoToLastPoint = false;
+    choosePeriod();
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    const qint64 originBefore = map->map.screenOriginX();
+
+    // Row 3 is the position of 10:02.
+    wiring->panel()->chPoints->setCurrentIndex(wiring->monitor.points.index(3));
+    const TrackPoint row3 = wiring->monitor.selection.trackPoints[3];
+    EXPECT_NEAR(row3.lon, legLon(2), 1e-6);
+    wiring->panel()->btLook->click();
+    EXPECT_EQ(map->map.curLon, row3.lon);
+    EXPECT_EQ(map->map.curLat, row3.lat);
+    EXPECT_NE(map->map.screenOriginX(), originBefore);
+    const QPoint at = screenOf(row3.lon, row3.lat);
+    EXPECT_NEAR(at.x(), map->map.image().width() / 2, 2);
+    EXPECT_NEAR(at.y(), map->map.image().height() / 2, 2);
+    form1->hide();
+}
+
+// The pin of the "SAT-данные" panel: no close button and a fixed width while
+// pinned; closing the panel unpins it.
+TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
+{
+    form1->resize(1100, 760);
+    form1->show();
+    form1->btGPS2->setChecked(true);
+    const int tab = form1->panels->indexOf(form1->paGPS);
+    ASSERT_GE(tab, 0);
+    QWidget* close = form1->panels->tabBar()->tabButton(tab, QTabBar::RightSide);
+    ASSERT_NE(close, nullptr);
+    QToolButton* pin = wiring->panel()->paGPSCaptionBtn;
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->objectName(), QStringLiteral("paGPSCaptionBtn"));
+    map->zoom.overlayBoxLeft = 140;
+
+    pin->click();
+    EXPECT_TRUE(wiring->panel()->isPinned());
+    EXPECT_TRUE(pin->isChecked());
+    EXPECT_TRUE(close->isHidden());
+    EXPECT_EQ(form1->paGPS->minimumWidth(), form1->paGPS->maximumWidth());
+    EXPECT_EQ(map->zoom.overlayBoxLeft, 5);
+
+    pin->click();
+    EXPECT_FALSE(wiring->panel()->isPinned());
+    EXPECT_FALSE(close->isHidden());
+    EXPECT_EQ(form1->paGPS->maximumWidth(), QWIDGETSIZE_MAX);
+
+    pin->click();
+    form1->btGPS2->setChecked(false);
+    EXPECT_FALSE(wiring->panel()->isPinned());
+    EXPECT_FALSE(pin->isChecked());
+    EXPECT_LT(form1->panels->indexOf(form1->paGPS), 0);
+    form1->hide();
 }
 
 }  // namespace
