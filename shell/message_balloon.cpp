@@ -1,5 +1,7 @@
 #include "shell/message_balloon.h"
 
+#include "shell/language.h"
+
 #include <exception>
 
 namespace corvane {
@@ -32,10 +34,9 @@ int MessageBalloon::ask(const QString& title, const QString& text, BalloonKind k
 
 int MessageBalloon::OperationComplete(const QString& text)
 {
-    // restr0, restr1
-    return ask(QString::fromUtf8(kTitleDone),
-               text + QStringLiteral(". Операция успешно завершена!"),
-               BalloonKind::Information, BalloonButtons::Ok);
+    // restr0 "ВЫПОЛНЕНО!", restr1 ". Операция успешно завершена!", in the
+    // current language.
+    return ask(restr(0), text + restr(1), BalloonKind::Information, BalloonButtons::Ok);
 }
 
 }  // namespace corvane

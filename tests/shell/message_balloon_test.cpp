@@ -1,7 +1,9 @@
 // The message balloon: results, the test hook and the reading of results.
+#include "shell/language.h"
 #include "shell/message_balloon.h"
 #include "tests/shell/qt_print.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -89,6 +91,28 @@ TEST(MessageBalloonTest, OperationCompleteShowsTheSuccessMessage)
     EXPECT_EQ(seen.text, QStringLiteral("Резервная копия создана. Операция успешно завершена!"));
     EXPECT_EQ(seen.kind, BalloonKind::Information);
     EXPECT_EQ(seen.buttons, BalloonButtons::Ok);
+}
+
+// The title and the closing text are named texts of the current language.
+TEST(MessageBalloonTest, OperationCompleteSpeaksTheCurrentLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Language& lang = Language::instance();
+    lang.setLogSink([](const QString&) {});
+    lang.scan(dir.path());
+    ASSERT_EQ(lang.setlanguage(1), 1);  // the built-in English
+    MessageBalloon b;
+    BalloonMessage seen;
+    b.setTestHook([&](const BalloonMessage& m) {
+        seen = m;
+        return MessageBalloon::Ok;
+    });
+    b.OperationComplete(QStringLiteral("Backup made"));
+    lang.setlanguage(0);
+    lang.setLogSink(nullptr);
+    EXPECT_EQ(seen.title, QStringLiteral("DONE!"));
+    EXPECT_EQ(seen.text, QStringLiteral("Backup made. The operation completed successfully!"));
 }
 
 }  // namespace
