@@ -12,6 +12,7 @@
 
 #include "intake/intake_texts.h"
 #include "intake/messages_model.h"
+#include "shell/language.h"
 
 namespace corvane {
 
@@ -57,6 +58,12 @@ TfmMessGps::TfmMessGps(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { measureRows(first, last); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { auto_size(); });
+
+    // The filter's first item ("all objects") follows the interface language.
+    connect(&Language::instance(), &Language::languageChanged, this, [this] {
+        if (m_cbObjects->count() > 0)
+            m_cbObjects->setItemText(0, intake_restr(1106));
+    });
 
     TeButton1Click();
 }

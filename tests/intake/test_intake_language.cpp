@@ -4,6 +4,7 @@
 // the messages window's columns through its own auto_size.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QTableView>
 #include <cmath>
@@ -92,17 +93,30 @@ TEST_F(IntakeLanguage, MessagesWindowHeadersAndColumnsFollowTheSwitch)
     ASSERT_NE(tbl, nullptr);
     EXPECT_EQ(window.model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Получено"));
 
+    auto* filter = window.findChild<QComboBox*>(QStringLiteral("cbObjects"));
+    ASSERT_NE(filter, nullptr);
+    mess_auto e;
+    e.idObj = 12;
+    window.addtotable({e});
+    filter->setCurrentIndex(1);
+
     english();
+    // The filter's first item is translated; the chosen object stays chosen.
+    EXPECT_EQ(filter->itemText(0), QStringLiteral("All objects"));
+    EXPECT_EQ(filter->currentText(), QStringLiteral("12"));
     writeGridHeader(tbl, gridHeaderTexts(QStringLiteral("fmMessGps.tbl")));
     EXPECT_EQ(window.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Received"));
 
-    // The switch fits the columns through the window's own auto_size: a
-    // column squeezed by hand gets the width of its (English) header back.
+    // The switch fits the columns through the window's own auto_size: the
+    // object column squeezed by hand gets the width of its (English, wider
+    // than "12") header back.
+    const QString objectHeader = window.model()->headerData(2, Qt::Horizontal).toString();
+    EXPECT_EQ(objectHeader, QStringLiteral("Object"));
     const QFontMetrics fm = tbl->fontMetrics();
-    const int fitted = int(std::lround(fm.horizontalAdvance(QStringLiteral("Received")) * 1.5)) + tbl->lineWidth() + 3;
-    tbl->setColumnWidth(0, 1);
+    const int fitted = int(std::lround(fm.horizontalAdvance(objectHeader) * 1.5)) + tbl->lineWidth() + 3;
+    tbl->setColumnWidth(2, 1);
     fitGridColumns(tbl, kWindowFitting);
-    EXPECT_EQ(tbl->columnWidth(0), fitted);
+    EXPECT_EQ(tbl->columnWidth(2), fitted);
 }
 
 }  // namespace
