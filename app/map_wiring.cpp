@@ -2,6 +2,7 @@
 
 #include "app/map_wiring_downloads.h"
 #include "app/map_wiring_options.h"
+#include "app/map_wiring_panels.h"
 
 #include "map/tile_cache.h"
 #include "map/windows/map_controls.h"
@@ -319,6 +320,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
     hookWindowState();
     wireTileDownloadControls(*this);
     wireMapOptions(app, *this);
+    wireDockPanelRedraw(form1);
     zoom.setLevelShown(map.curZoom);
     zoom.chlevel();
     QObject::connect(form1.tmLamps, &QTimer::timeout, view_, [this] { statusCoordsTick(); });
