@@ -5,6 +5,8 @@
 #include "shell/language_windows.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -198,6 +200,7 @@ int Language::windowPropertyNumber(const QString& section, const QString& key)
 void Language::start(const QString& dir)
 {
     const QString root = dir.isEmpty() ? appDir() : dir;
+    watchShownWindows();
     writeEnglishFile(root);
     scan(root);
 }
@@ -313,8 +316,10 @@ int Language::setlanguage(int index)
     }
     // Windows destroyed since they registered are dropped here.
     std::erase_if(windows_, [](const std::unique_ptr<WindowTexts>& w) { return !w->window(); });
-    for (auto& w : windows_)
+    for (auto& w : windows_) {
+        w->captureNew();
         applyWindow(*w);
+    }
     // The options dialog shows the language in use.
     for (QWidget* w : windows())
         if (w->objectName() == QLatin1String("fmOptions"))
@@ -349,10 +354,47 @@ void Language::applyWindow(WindowTexts& w) const
     });
 }
 
+void Language::recaptureWindows()
+{
+    std::erase_if(windows_, [](const std::unique_ptr<WindowTexts>& w) { return !w->window(); });
+    for (auto& w : windows_)
+        if (w->captureNew() > 0)
+            applyWindow(*w);
+}
+
+void Language::watchShownWindows()
+{
+    if (watching_ || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->installEventFilter(this);
+    watching_ = true;
+}
+
+bool Language::isRegistered(const QWidget* window) const
+{
+    return std::any_of(windows_.cbegin(), windows_.cend(),
+                       [window](const std::unique_ptr<WindowTexts>& w) { return w->window() == window; });
+}
+
+bool Language::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow() || w->objectName().isEmpty() || isRegistered(w))
+        return false;
+    const QString section = w->objectName();
+    const auto t = current();
+    if (builtInEnglish().section(section) || (t && t->file.section(section)))
+        registerWindow(w);
+    return false;
+}
+
 void Language::registerWindow(QWidget* window)
 {
     if (!window)
         return;
+    watchShownWindows();
     for (const auto& w : windows_)
         if (w->window() == window)
             return;

@@ -101,6 +101,16 @@ public:
     // and actions) and shows it in the current language. The registration
     // ends when the window is destroyed.
     void registerWindow(QWidget* window);
+    // Captures the texts of controls added to the registered windows since
+    // they registered (wiring places controls after the windows are made)
+    // and shows them in the current language. A switch does this too.
+    void recaptureWindows();
+    // Windows made on demand (a dialog on the stack) are registered when
+    // first shown, when a translation knows their section. On from the
+    // first registration or start(); needs the application object.
+    void watchShownWindows();
+    bool isRegistered(const QWidget* window) const;
+
     // The translated text of one window text in the current language; the
     // given Russian text when the translation has none.
     QString windowText(const QString& section, const QString& key, const QString& russian) const;
@@ -124,6 +134,9 @@ public:
 signals:
     void languageChanged(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Language();
     ~Language() override;
@@ -143,6 +156,7 @@ private:
     int currentIndex_ = 0;
     std::vector<std::unique_ptr<WindowTexts>> windows_;
     QList<Hook> hooks_;
+    bool watching_ = false;
 };
 
 }  // namespace corvane

@@ -50,6 +50,27 @@ WindowTexts::WindowTexts(QWidget* window) : window_(window)
     if (!window)
         return;
     section_ = window->objectName();
+    capture();
+}
+
+int WindowTexts::captureNew()
+{
+    if (!window_)
+        return 0;
+    const qsizetype before = places_.size();
+    capture();
+    return int(places_.size() - before);
+}
+
+void WindowTexts::capture()
+{
+    QWidget* window = window_;
+    // A place already known (the same object and key) is never captured
+    // twice: its Russian text stays the one first seen.
+    known_.clear();
+    for (const Slot& s : places_)
+        if (s.object)
+            known_.insert(placeId(s.object, s.key));
     captureObject(window, section_);
     const QList<QObject*> all = window->findChildren<QObject*>();
     for (QObject* o : all) {
@@ -64,7 +85,28 @@ WindowTexts::WindowTexts(QWidget* window) : window_(window)
         if (auto* label = qobject_cast<QLabel*>(o))
             if (QWidget* buddy = label->buddy(); buddy && !buddy->objectName().isEmpty())
                 addProperty(o, buddy->objectName() + QStringLiteral(".label"), "text");
+        // An item added to a named menu is known by its place in that menu.
+        if (auto* action = qobject_cast<QAction*>(o))
+            if (auto* menu = qobject_cast<QWidget*>(action->parent()); menu && !menu->objectName().isEmpty())
+                if (const qsizetype i = menu->actions().indexOf(action); i >= 0)
+                    captureObject(o, QStringLiteral("%1.action[%2]").arg(menu->objectName()).arg(i));
     }
+    known_.clear();
+}
+
+QString WindowTexts::placeId(const QObject* o, const QString& key)
+{
+    return QString::number(quintptr(o), 16) + u'/' + key;
+}
+
+bool WindowTexts::add(const Slot& slot)
+{
+    const QString id = placeId(slot.object, slot.key);
+    if (known_.contains(id))
+        return false;
+    known_.insert(id);
+    places_.append(slot);
+    return true;
 }
 
 void WindowTexts::addProperty(QObject* o, const QString& name, const char* property)
@@ -72,17 +114,15 @@ void WindowTexts::addProperty(QObject* o, const QString& name, const char* prope
     const QString text = o->property(property).toString();
     if (text.isEmpty())
         return;
-    places_.append(Slot{o, Kind::Property, property, -1,
-                        name + u'.' + QLatin1String(property), text, text});
+    add(Slot{o, Kind::Property, property, -1, name + u'.' + QLatin1String(property), text, text});
 }
 
 void WindowTexts::captureObject(QObject* o, const QString& name)
 {
-    auto add = [&](Kind kind, int index, const QString& keyPart, const QString& text) {
+    auto addIndexed = [&](Kind kind, int index, const QString& keyPart, const QString& text) {
         if (text.isEmpty())
             return;
-        places_.append(Slot{o, kind, {}, index,
-                            QStringLiteral("%1.%2[%3]").arg(name, keyPart).arg(index), text, text});
+        add(Slot{o, kind, {}, index, QStringLiteral("%1.%2[%3]").arg(name, keyPart).arg(index), text, text});
     };
 
     if (auto* a = qobject_cast<QAction*>(o)) {
@@ -104,24 +144,26 @@ void WindowTexts::captureObject(QObject* o, const QString& name)
     if (qobject_cast<QLineEdit*>(w))
         addProperty(o, name, "placeholderText");
     if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        // What a picker shows while nothing is chosen.
+        addProperty(o, name, "placeholderText");
         for (int i = 0; i < cb->count(); ++i)
-            add(Kind::ComboItem, i, QStringLiteral("item"), cb->itemText(i));
+            addIndexed(Kind::ComboItem, i, QStringLiteral("item"), cb->itemText(i));
     }
     if (auto* tw = qobject_cast<QTabWidget*>(w)) {
         for (int i = 0; i < tw->count(); ++i) {
-            add(Kind::Tab, i, QStringLiteral("tab"), tw->tabText(i));
-            add(Kind::TabToolTip, i, QStringLiteral("tabToolTip"), tw->tabToolTip(i));
+            addIndexed(Kind::Tab, i, QStringLiteral("tab"), tw->tabText(i));
+            addIndexed(Kind::TabToolTip, i, QStringLiteral("tabToolTip"), tw->tabToolTip(i));
         }
     }
     if (auto* table = qobject_cast<QTableWidget*>(w)) {
         for (int i = 0; i < table->columnCount(); ++i)
             if (QTableWidgetItem* item = table->horizontalHeaderItem(i))
-                add(Kind::TableHeader, i, QStringLiteral("header"), item->text());
+                addIndexed(Kind::TableHeader, i, QStringLiteral("header"), item->text());
     }
     if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
         if (QTreeWidgetItem* header = tree->headerItem())
             for (int i = 0; i < header->columnCount(); ++i)
-                add(Kind::TreeHeader, i, QStringLiteral("header"), header->text(i));
+                addIndexed(Kind::TreeHeader, i, QStringLiteral("header"), header->text(i));
     }
     addProperty(o, name, "toolTip");
     addProperty(o, name, "statusTip");

@@ -9,8 +9,9 @@
 //   <name>.header[i] (table / tree column headers)
 // The window itself uses its own objectName. A label without an objectName
 // that captions a field (its buddy, as a form row's label is) is known as
-// <field>.label.text. Other objects without an objectName are not
-// translated. Edits, spin boxes and other data fields are left alone.
+// <field>.label.text; an item added to a named menu without a name of its
+// own is <menu>.action[i].text (i its place in the menu). Other objects
+// without an objectName are not translated. Edits, spin boxes and other data fields are left alone.
 // Dialogs parented to the window are windows of their own and are left to
 // their own registration.
 //
@@ -19,6 +20,7 @@
 // since (object names, counters, messages) are never overwritten.
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -35,6 +37,11 @@ public:
     QString section() const { return section_; }
     // Keys and Russian texts in capture order (widget tree order).
     QList<QPair<QString, QString>> texts() const;
+
+    // Captures the texts of controls added to the window since (and texts
+    // given to places that were empty), as they show now; places already
+    // known keep their first text. Returns the number of places added.
+    int captureNew();
 
     // Puts translate(key, russian) into every captured place.
     void apply(const std::function<QString(const QString& key, const QString& russian)>& translate);
@@ -53,6 +60,9 @@ private:
         QString shown;
     };
 
+    void capture();
+    static QString placeId(const QObject* o, const QString& key);
+    bool add(const Slot& slot);
     void captureObject(QObject* o, const QString& name);
     void addProperty(QObject* o, const QString& name, const char* property);
     QString read(const Slot& s) const;
@@ -61,6 +71,7 @@ private:
     QPointer<QWidget> window_;
     QString section_;
     QList<Slot> places_;
+    QSet<QString> known_;  // places seen during a capture
 };
 
 }  // namespace corvane

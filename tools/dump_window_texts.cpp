@@ -1,11 +1,17 @@
-// Creates every window of the program (offscreen) and prints the captions
+// Creates every window of the program (offscreen), places the controls that
+// the wiring adds to them (map, track and objects), and prints the captions
 // the language manager captures from each: window, key and Russian text,
 // tab-separated, one per line, UTF-8. Built and run by tools/lng-windows.
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
 #include "app/startup.h"
+#include "data/objects.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/language_windows.h"
 #include "shell/lng_file.h"
+#include "shell/windows/tform1.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -20,7 +26,22 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     corvane::setAppDir(home.path());
     corvane::App app;
+    app.settings.autoLoadTiles = false;
+    app.settings.mapRasterCache = false;
     corvane::createAllWindows(app, {});
+    // The controls the running program places into the windows afterwards.
+    // Nothing here is destroyed: the process leaves through _exit.
+    if (auto* form1 = app.window<corvane::TForm1>(u"Form1")) {
+        static corvane::Objects objects;
+        auto* map = new corvane::MapWiring(app, *form1, home.path() + u'/');
+        corvane::MonitorWiring::Sources sources;
+        sources.connection = [] { return corvane::ConnectionParams(); };
+        sources.objects = &objects;
+        auto* monitor = new corvane::MonitorWiring(app, *form1, *map, sources);
+        corvane::ObjectsWiring::Sources objectSources;
+        objectSources.objects = &objects;
+        new corvane::ObjectsWiring(app, *form1, *monitor, objectSources);
+    }
     QString out;
     for (QObject* o : app.windows()) {
         auto* w = qobject_cast<QWidget*>(o);

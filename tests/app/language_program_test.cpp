@@ -1,15 +1,36 @@
 // The language over the program's real windows: every caption a window shows
 // in Russian has an English text in the built-in translation, and a switch
 // reaches the windows, the report grid headers and the map's layer strip.
+#include "analysis/windows/fuel_gauge.h"
+#include "analysis/windows/tank_buttons.h"
+#include "app/language_wiring.h"
 #include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
 #include "app/startup.h"
+#include "data/objects.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "shell/language_windows.h"
+#include "shell/windows/tfmselectpath.h"
 #include "shell/windows/tform1.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,6 +113,184 @@ TEST_F(LanguageProgramTest, SwitchReachesWindowsGridHeadersAndTheLayerStrip)
     EXPECT_TRUE(wiring->layers.pageCaption().endsWith(QString::fromUtf8(" Карты")));
     EXPECT_EQ(form1->sgSessions->horizontalHeaderItem(0)->text(), QString::fromUtf8("Объект"));
     EXPECT_NE(about->windowTitle(), englishAbout);
+}
+
+// Every text a window shows that is still Russian: captions, hints, status
+// tips, prompts, items, tabs and column headers of the window and of all its
+// controls and actions, read straight from the widgets.
+QStringList russianTextsShown(QWidget* window)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\u0400-\u04FF]"));
+    QStringList out;
+    const QString section = window->objectName();
+    auto check = [&](QObject* o, const QString& what, const QString& text) {
+        if (text.contains(cyrillic))
+            out.append(section + u'.' + o->objectName() + u'.' + what + u'=' + text);
+    };
+    QList<QObject*> all = window->findChildren<QObject*>();
+    all.prepend(window);
+    for (QObject* o : all) {
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            check(o, QStringLiteral("text"), a->text());
+            check(o, QStringLiteral("toolTip"), a->toolTip());
+            check(o, QStringLiteral("statusTip"), a->statusTip());
+            continue;
+        }
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w)
+            continue;
+        // A dialog parented to this window is checked as a window of its own.
+        if (w != window && w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            continue;
+        if (w == window || w->isWindow())
+            check(o, QStringLiteral("windowTitle"), w->windowTitle());
+        check(o, QStringLiteral("toolTip"), w->toolTip());
+        check(o, QStringLiteral("statusTip"), w->statusTip());
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            check(o, QStringLiteral("text"), b->text());
+        if (auto* l = qobject_cast<QLabel*>(w))
+            check(o, QStringLiteral("text"), l->text());
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            check(o, QStringLiteral("title"), g->title());
+        if (auto* m = qobject_cast<QMenu*>(w))
+            check(o, QStringLiteral("title"), m->title());
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            check(o, QStringLiteral("placeholderText"), e->placeholderText());
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            check(o, QStringLiteral("placeholderText"), c->placeholderText());
+            for (int i = 0; i < c->count(); ++i)
+                check(o, QStringLiteral("item"), c->itemText(i));
+        }
+        if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i) {
+                check(t->parent() ? t->parent() : o, QStringLiteral("tab"), t->tabText(i));
+                check(t->parent() ? t->parent() : o, QStringLiteral("tabToolTip"), t->tabToolTip(i));
+            }
+        if (auto* v = qobject_cast<QAbstractItemView*>(w))
+            if (QAbstractItemModel* m = v->model())
+                for (int i = 0; i < m->columnCount(); ++i)
+                    check(o, QStringLiteral("header"), m->headerData(i, Qt::Horizontal).toString());
+    }
+    return out;
+}
+
+// The program as it runs: the windows, then the map, track and objects
+// wiring, which place their own controls into the windows afterwards.
+class LanguageRunningProgramTest : public LanguageProgramTest {
+protected:
+    void SetUp() override
+    {
+        LanguageProgramTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        wiring = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
+        MonitorWiring::Sources sources;
+        sources.connection = [] { return ConnectionParams(); };
+        sources.objects = &objects;
+        monitor = std::make_unique<MonitorWiring>(app, *form1, *wiring, sources);
+        ObjectsWiring::Sources objectSources;
+        objectSources.objects = &objects;
+        objectsWiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objectSources);
+        language = wireLanguage(app, monitor.get());
+    }
+    void TearDown() override
+    {
+        Language::instance().setlanguage(0);
+        language.reset();
+        objectsWiring.reset();
+        monitor.reset();
+        LanguageProgramTest::TearDown();
+    }
+
+    QStringList russianLeft()
+    {
+        QStringList out;
+        for (QWidget* w : Language::instance().windows())
+            out += russianTextsShown(w);
+        return out;
+    }
+
+    Objects objects;
+    std::unique_ptr<MonitorWiring> monitor;
+    std::unique_ptr<ObjectsWiring> objectsWiring;
+    std::unique_ptr<LanguageWiring> language;
+};
+
+TEST_F(LanguageRunningProgramTest, EnglishLeavesNoRussianTextInAnyWindow)
+{
+    Language& lang = Language::instance();
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    lang.refresh_sgs();
+    const QStringList left = russianLeft();
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " Russian texts in English:\n"
+                                << left.join(u'\n').toStdString();
+}
+
+// The tank buttons sit in the instruments panel only once the objects are
+// wired: their hints follow the switch both ways; so does the objects
+// picker's prompt, which the selection rewrites from a named text.
+TEST_F(LanguageRunningProgramTest, ControlsPlacedByTheWiringFollowTheSwitch)
+{
+    auto* tank1 = form1->findChild<QToolButton*>(QStringLiteral("btZond1"));
+    auto* picker = form1->findChild<QComboBox*>(QStringLiteral("cbObjects"));
+    ASSERT_NE(tank1, nullptr);
+    ASSERT_NE(picker, nullptr);
+    const QString russianHint = tank1->toolTip();
+    const QString russianPrompt = picker->placeholderText();
+    ASSERT_EQ(russianHint, QString::fromUtf8("Первый бак"));
+    ASSERT_EQ(russianPrompt, restr(134));
+
+    Language& lang = Language::instance();
+    lang.setlanguage(1);
+    EXPECT_EQ(tank1->toolTip(), "First tank");
+    EXPECT_EQ(picker->placeholderText(), restr(134));
+    EXPECT_NE(picker->placeholderText(), russianPrompt);
+    // The selection puts its own prompt there in the language of the moment.
+    picker->setPlaceholderText(restr(260));
+
+    lang.setlanguage(0);
+    EXPECT_EQ(tank1->toolTip(), russianHint);
+    EXPECT_EQ(picker->placeholderText(), russianPrompt);
+}
+
+// Lines the program composes from named texts are composed again on a
+// switch: the point list's count (of the list's rows) and the fuel gauge.
+TEST_F(LanguageRunningProgramTest, ComposedLinesFollowTheSwitch)
+{
+    auto* count = form1->findChild<QLabel*>(QStringLiteral("lbCntMasGps"));
+    auto* gauge = form1->findChild<FuelGauge*>();
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(gauge, nullptr);
+    ASSERT_TRUE(gauge->reading().text.startsWith(restr(455))) << gauge->reading().text.toStdString();
+    // A loaded selection left its count in Russian.
+    count->setText(restr(453) + QStringLiteral("0"));
+
+    Language& lang = Language::instance();
+    lang.setlanguage(1);
+    EXPECT_EQ(count->text(), "Messages:0");
+    EXPECT_TRUE(gauge->reading().text.startsWith(QStringLiteral("Fuel used:"))) << gauge->reading().text.toStdString();
+    lang.setlanguage(0);
+    EXPECT_EQ(count->text(), QString::fromUtf8("Сообщения:0"));
+    EXPECT_TRUE(gauge->reading().text.startsWith(QString::fromUtf8("Расход:")));
+}
+
+// A dialog made on demand (the options dialog's folder picker lives on the
+// stack) opens in the language of the moment, and a later switch reaches it.
+TEST_F(LanguageRunningProgramTest, DialogMadeOnDemandOpensInTheCurrentLanguage)
+{
+    Language& lang = Language::instance();
+    lang.setlanguage(1);
+    {
+        TfmSelectPath dialog(form1);
+        ASSERT_EQ(dialog.windowTitle(), QString::fromUtf8("Выберите путь к папке..."));
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Choose a folder...");
+        EXPECT_TRUE(russianTextsShown(&dialog).isEmpty()) << russianTextsShown(&dialog).join(u'\n').toStdString();
+        lang.setlanguage(0);
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Выберите путь к папке..."));
+        dialog.hide();
+    }
+    // Gone with its window: the next switch does not reach for it.
+    EXPECT_EQ(lang.setlanguage(1), 1);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct TestWindow {
         combo = new QComboBox(&w);
         combo->setObjectName("cbLanguage");
         combo->addItems({u8(" Русский"), u8(" Английский")});
+        combo->setPlaceholderText(u8("Выберите язык"));
         lay->addWidget(combo);
         edit = new QLineEdit(&w);
         edit->setObjectName("edLogin");
@@ -75,6 +76,7 @@ struct TestWindow {
         menu->setObjectName("mnFile");
         action = menu->addAction(u8("Выход"));
         action->setObjectName("itExit");
+        menu->addAction(u8("Сохранить"));  // unnamed: known by its place
         unnamed = new QLabel(u8("Без имени"), &w);
         lay->addWidget(unnamed);
     }
@@ -102,6 +104,7 @@ const QMap<QString, QString> kEnglish = {
     {"chPing.text", "Ping"},
     {"cbLanguage.item[0]", " Russian"},
     {"cbLanguage.item[1]", " English"},
+    {"cbLanguage.placeholderText", "Choose a language"},
     {"edLogin.placeholderText", "Login"},
     {"edLogin.label.text", "User:"},
     {"pgr.tab[0]", "Maps"},
@@ -111,6 +114,7 @@ const QMap<QString, QString> kEnglish = {
     {"tvObjects.header[0]", "Name"},
     {"mnFile.title", "File"},
     {"itExit.text", "Exit"},
+    {"mnFile.action[1].text", "Save"},
 };
 
 QString english(const QString& key, const QString& russian) { return kEnglish.value(key, russian); }
@@ -130,6 +134,43 @@ TEST(WindowTexts, CapturesEveryCaptionByObjectNameAndKind)
     EXPECT_FALSE(captured.contains("edLogin.text"));
     for (const QString& text : captured)
         EXPECT_NE(text, u8("Без имени"));
+}
+
+// Controls the wiring places after the window registered, and hints given
+// to controls that had none, are captured later; a place already known keeps
+// the Russian text first seen, even when the program has changed it since.
+TEST(WindowTexts, CaptureNewTakesControlsAndHintsAddedSince)
+{
+    TestWindow t;
+    WindowTexts texts(&t.w);
+    const qsizetype before = texts.texts().size();
+    EXPECT_EQ(texts.captureNew(), 0);
+
+    auto* added = new QPushButton(u8("Бак"), &t.w);
+    added->setObjectName("btZond1");
+    added->setToolTip(u8("Первый бак"));
+    t.check->setToolTip(u8("Проверять связь"));
+    t.label->setText(u8("Сообщения: 5"));  // a place already known
+    EXPECT_EQ(texts.captureNew(), 3);
+    EXPECT_EQ(texts.captureNew(), 0);
+
+    QMap<QString, QString> captured;
+    for (const auto& [key, text] : texts.texts())
+        captured.insert(key, text);
+    EXPECT_EQ(captured.size(), before + 3);
+    EXPECT_EQ(captured.value("btZond1.text"), u8("Бак"));
+    EXPECT_EQ(captured.value("btZond1.toolTip"), u8("Первый бак"));
+    EXPECT_EQ(captured.value("chPing.toolTip"), u8("Проверять связь"));
+    EXPECT_EQ(captured.value("lbLang.text"), u8("Язык:"));
+
+    const QMap<QString, QString> more = {{"btZond1.toolTip", "First tank"}, {"chPing.toolTip", "Check the link"}};
+    texts.apply([&](const QString& key, const QString& russian) { return more.value(key, english(key, russian)); });
+    EXPECT_EQ(added->toolTip(), "First tank");
+    EXPECT_EQ(t.check->toolTip(), "Check the link");
+    EXPECT_EQ(t.label->text(), u8("Сообщения: 5"));  // the program's text stays
+    texts.restore();
+    EXPECT_EQ(added->toolTip(), u8("Первый бак"));
+    EXPECT_EQ(t.check->toolTip(), u8("Проверять связь"));
 }
 
 TEST(WindowTexts, DialogsParentedToTheWindowAreLeftToTheirOwnRegistration)
