@@ -1,6 +1,7 @@
 #include "data/windows/objects_tree.h"
 
 #include "data/db_error.h"
+#include "data/device_models.h"
 #include "data/object_groups.h"
 #include "data/windows/object_pictures.h"
 #include "shell/language.h"
@@ -14,7 +15,7 @@ namespace corvane {
 static_assert(ObjectsTreeModel::kGroupIcon == kGroupPicture);
 
 ObjectsTree::ObjectsTree(const Objects& objects, QWidget* parent)
-    : QComboBox(parent), m_objects(objects), m_icons(objectTreePicture)
+    : QComboBox(parent), m_objects(objects), m_icons(objectTreePicture), m_deviceModels(deviceModelNames())
 {
     setObjectName(QStringLiteral("cbObjects"));
     m_items = new QStandardItemModel(this);

@@ -37,6 +37,8 @@ public:
     // The picture of an icon index of the tree's image list (by default
     // the object pictures with the group picture 18).
     void setIconProvider(std::function<QIcon(int)> icons) { m_icons = std::move(icons); }
+    // The device model names the "Тип" column shows (by default the
+    // properties dialog's list).
     void setDeviceModels(const QStringList& names) { m_deviceModels = names; }
     void setErrorSink(std::function<void(const QString&)> sink) { m_error = std::move(sink); }
 

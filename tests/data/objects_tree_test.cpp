@@ -172,6 +172,15 @@ TEST_F(ObjectsTreeTest, ChoosingANodeSelectsItAfterTheDelay)
     EXPECT_EQ(tree.treeModel()->index(0, 0).data().toString(), QStringLiteral("Группа \"2\""));
     EXPECT_EQ(lists.directoryRows.size(), 3);
 
+    // The directory's "Тип" column names the device model of `type`.
+    objects.allObjects[1].obj.type = 1;
+    objects.allObjects[2].obj.type = 7;  // no such model
+    tree.refresh_objects();
+    ASSERT_EQ(lists.directoryRows.size(), 3);
+    EXPECT_EQ(lists.directoryRows[0].type, QStringLiteral("Tarvisk-1..4"));
+    EXPECT_EQ(lists.directoryRows[1].type, QStringLiteral("Tarvisk-5"));
+    EXPECT_EQ(lists.directoryRows[2].type, QString());
+
     tree.chooseNode(indexOf(2));
     EXPECT_EQ(tree.get_select_object(), 2);
     EXPECT_EQ(tree.currentText(), QStringLiteral("9: ЗИЛ"));
