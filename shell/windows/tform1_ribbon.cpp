@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,10 +67,12 @@ QToolButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-// An empty group keeps room for its title.
+// A group that other parts fill later keeps room for its title (a spacer,
+// not a fixed minimum width, so the group still grows with what it gets).
 void placeholder(QGroupBox* group)
 {
-    group->setMinimumWidth(group->fontMetrics().horizontalAdvance(group->title()) + 16);
+    const int width = group->fontMetrics().horizontalAdvance(group->title()) + 8;
+    group->layout()->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
 }
 
 }  // namespace

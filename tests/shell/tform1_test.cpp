@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -149,6 +151,11 @@ TEST_F(FrameTest, AFailureOfTheRibbonExpandsItAgainWithoutTheErrorPanel)
 // does not fit scrolls sideways.
 TEST_F(FrameTest, AtTheMinimumWidthNoRibbonGroupIsSqueezed)
 {
+    // The map fills the provider groups later; its controls must not be cut.
+    auto* google = form->MainPager->findChild<QGroupBox*>(QStringLiteral("AdvToolBar15"));
+    ASSERT_NE(google, nullptr);
+    auto* wide = new QLabel(QStringLiteral("Спутник Гибрид Карта"), google);
+    google->layout()->addWidget(wide);
     form->resize(TForm1::kMinWidth, TForm1::kClientHeight);
     form->show();
     bool someScrolls = false;
@@ -161,6 +168,7 @@ TEST_F(FrameTest, AtTheMinimumWidthNoRibbonGroupIsSqueezed)
             EXPECT_GE(g->width(), g->sizeHint().width()) << qPrintable(g->title());
         someScrolls = someScrolls || page->width() > form->MainPager->width();
     }
+    EXPECT_GE(wide->width(), wide->sizeHint().width());
     EXPECT_GE(form->dtpB_date->width(), form->dtpB_date->sizeHint().width());
     EXPECT_GE(form->dtpE_time->width(), form->dtpE_time->sizeHint().width());
     EXPECT_TRUE(someScrolls);
