@@ -318,7 +318,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
     hookLayers();
     hookHints();
     hookWindowState();
-    wireTileDownloadControls(*this);
+    wireTileDownloadControls(app, *this);
     wireMapOptions(app, *this);
     wireDockPanelRedraw(form1);
     zoom.setLevelShown(map.curZoom);

@@ -5,15 +5,30 @@
 #include <QToolButton>
 
 #include "app/map_wiring.h"
+#include "shell/app.h"
 
 namespace corvane {
 
-void wireTileDownloadControls(MapWiring& wiring)
+void wireTileDownloadControls(App& app, MapWiring& wiring)
 {
     MapControls* controls = wiring.controls();
     if (!controls)
         return;
     MapWiring* w = &wiring;
+
+    // The break button of the status bar ("Прервать") beside the progress
+    // panel for the length of the queue download.
+    TileDownloadHooks& h = wiring.tileDownloader.hooks;
+    h.progressStart = [&app, start = h.progressStart](int maximum) {
+        if (start)
+            start(maximum);
+        app.seams.frame.showBreakButton(true);
+    };
+    h.progressEnd = [&app, end = h.progressEnd] {
+        app.seams.frame.showBreakButton(false);
+        if (end)
+            end();
+    };
 
     // The queue download keeps the window alive between tiles; its starters
     // go grey meanwhile so that it is not started inside itself.

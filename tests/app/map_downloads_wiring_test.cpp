@@ -10,6 +10,7 @@
 #include "map/tile_names.h"
 #include "map/tile_sources.h"
 #include "shell/app.h"
+#include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_http_server.h"
 
@@ -162,6 +163,31 @@ TEST_F(MapDownloadsWiringTest, StartersAreGreyWhileTheDownloadRuns)
     EXPECT_TRUE(greySeen);
     EXPECT_EQ(server.requests().size(), missing);
     EXPECT_TRUE(c->btDownload->isEnabled());
+}
+
+TEST_F(MapDownloadsWiringTest, BreakButtonOfTheStatusBarSkipsTheRemainingTiles)
+{
+    StatusPanels* status = form1->status;
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->panelWidth(1), 0);
+    wiring->map.refresh_screen();
+    const int missing = int(wiring->map.tileQueue().size());
+    ASSERT_GT(missing, 3);
+    int steps = 0;
+    int breakWidthSeen = -1;
+    wiring->tileDownloader.hooks.processEvents = [&] {
+        if (++steps == 2) {
+            breakWidthSeen = status->panelWidth(1);
+            status->breakButton()->click();  // "Прервать" after the second tile
+        }
+    };
+    wiring->controls()->btDownload->click();
+    EXPECT_EQ(breakWidthSeen, StatusPanels::kBreakWidth);
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(steps, missing) << "the progress still runs to the end";
+    // The closing redraw queues the tiles that are still missing.
+    EXPECT_EQ(int(wiring->map.tileQueue().size()), missing - 2);
+    EXPECT_EQ(status->panelWidth(1), 0);
 }
 
 TEST_F(MapDownloadsWiringTest, SelectedTileItemFetchesTheTileUnderTheLastClick)
