@@ -14,8 +14,6 @@
 #include "intake/tracker_sessions.h"
 #include "intake/windows/tfm_mess_gps.h"
 #include "shell/language.h"
-#include "shell/language_grids.h"
-#include "shell/language_headers.h"
 
 namespace corvane {
 namespace {
@@ -89,6 +87,7 @@ TEST_F(IntakeLanguage, SessionGridTextsSwitchWithTheLanguage)
 TEST_F(IntakeLanguage, MessagesWindowHeadersAndColumnsFollowTheSwitch)
 {
     TfmMessGps window;
+    lang.registerWindow(&window);  // as the program's window creation does
     auto* tbl = window.findChild<QTableView*>(QStringLiteral("tbl"));
     ASSERT_NE(tbl, nullptr);
     EXPECT_EQ(window.model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Получено"));
@@ -104,18 +103,17 @@ TEST_F(IntakeLanguage, MessagesWindowHeadersAndColumnsFollowTheSwitch)
     // The filter's first item is translated; the chosen object stays chosen.
     EXPECT_EQ(filter->itemText(0), QStringLiteral("All objects"));
     EXPECT_EQ(filter->currentText(), QStringLiteral("12"));
-    writeGridHeader(tbl, gridHeaderTexts(QStringLiteral("fmMessGps.tbl")));
+    tbl->setColumnWidth(2, 1);
+    lang.refresh_sgs();  // the main window's step after a switch
     EXPECT_EQ(window.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Received"));
 
     // The switch fits the columns through the window's own auto_size: the
-    // object column squeezed by hand gets the width of its (English, wider
+    // object column squeezed by hand got the width of its (English, wider
     // than "12") header back.
     const QString objectHeader = window.model()->headerData(2, Qt::Horizontal).toString();
     EXPECT_EQ(objectHeader, QStringLiteral("Object"));
     const QFontMetrics fm = tbl->fontMetrics();
     const int fitted = int(std::lround(fm.horizontalAdvance(objectHeader) * 1.5)) + tbl->lineWidth() + 3;
-    tbl->setColumnWidth(2, 1);
-    fitGridColumns(tbl, kWindowFitting);
     EXPECT_EQ(tbl->columnWidth(2), fitted);
 }
 
