@@ -362,6 +362,8 @@ void MonitorWiring::hookLamps()
     LampInputs& in = lamps.lamps.inputs;
     in.processingShown = [this] { return processing_; };
     in.processingText = [] { return restr(450); };
+    // The processing box stands where the map's overlay box is.
+    in.processingBox = [&map] { return map.zoom.overlayBox(); };
     in.checkedPositions = [this] {
         QVector<GeoPoint> out;
         const auto& recs = monitor.selection.trackPoints.records();

@@ -193,7 +193,7 @@ void TrackMonitor::tmSelectTimer()
     if (hooks.objectChanging)
         hooks.objectChanging(index);
     if (hooks.filterPreset)
-        activeFilter = refresh_filters(settings_, hooks.filterPreset(index));
+        takeFilterPreset(hooks.filterPreset(index));
     pendingObjectChange_ = index;
     btSelectClick();
     if (!controller.isRunning() && !controller.isPending() && pendingObjectChange_ >= 0) {
@@ -230,8 +230,16 @@ void TrackMonitor::connectSeams(Seams& seams)
     seams.monitor.refresh_filters.set([this] {
         const int index = hooks.selectedObject ? hooks.selectedObject() : -1;
         const int preset = index >= 0 && hooks.filterPreset ? hooks.filterPreset(index) : 0;
-        activeFilter = refresh_filters(settings_, preset);
+        takeFilterPreset(preset);
     });
+}
+
+void TrackMonitor::takeFilterPreset(int preset)
+{
+    activeFilter = refresh_filters(settings_, preset);
+    // The eight switches with settings rows of their own follow the filter
+    // in force, so the next save writes them as they are.
+    storeActiveFilter(settings_, activeFilter);
 }
 
 }  // namespace corvane

@@ -117,6 +117,8 @@ signals:
 
 private:
     void afterSelection();
+    // refresh_filters: the preset as the filter in force.
+    void takeFilterPreset(int preset);
 
     Settings& settings_;
     Session& session_;

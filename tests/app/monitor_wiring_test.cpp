@@ -556,5 +556,24 @@ TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
     form1->hide();
 }
 
+// While a selection runs, the lamp tick draws the processing box at the
+// map's overlay box.
+TEST_F(MonitorWiringTest, TheProcessingBoxStandsAtTheOverlayBox)
+{
+    map->zoom.overlayBoxLeft = 140;
+    ASSERT_TRUE(wiring->monitor.hooks.processing);
+    wiring->monitor.hooks.processing(true);
+    wiring->lamps.lamps.tmLampsTimer();
+    ASSERT_TRUE(wiring->lamps.lamps.frame().processing);
+    const QRect box = wiring->lamps.lamps.frame().processingBox;
+    EXPECT_EQ(box, map->zoom.overlayBox());
+    EXPECT_EQ(box.left(), 140);
+    EXPECT_GT(box.width(), 50);
+    EXPECT_GT(box.height(), 22);
+    wiring->monitor.hooks.processing(false);
+    wiring->lamps.lamps.tmLampsTimer();
+    EXPECT_FALSE(wiring->lamps.lamps.frame().processing);
+}
+
 }  // namespace
 }  // namespace corvane

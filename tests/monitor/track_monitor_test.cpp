@@ -6,6 +6,7 @@
 #include "monitor/windows/point_list_panel.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
+#include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 #include "tests/support/private_server_fixture.h"
@@ -129,6 +130,42 @@ TEST_F(MonitorDb, ObjectChangeSelectsThenRunsTheFollowingSteps)
     EXPECT_EQ(monitor->activeFilter.maxSpeed, 77);
     EXPECT_EQ(changedObjects, std::vector<int>{0});
     EXPECT_EQ(monitor->points.rowCount(), 1);
+}
+
+// The filter in force is written back into its eight settings rows when a
+// preset is taken, so the next save stores the filter in force.
+TEST_F(MonitorDb, TakingAPresetWritesTheFilterInForceBackIntoItsSettingsRows)
+{
+    settings.activeFilterDupStops = true;
+    settings.activeFilterFalseJumps = true;
+    settings.activeFilterJumpSatThreshold = 7;
+    settings.activeFilterZeroSpeedAnyIgnition = false;
+    settings.filter2DupStops = false;
+    settings.filter2FalseJumps = false;
+    settings.filter2JumpSatThreshold = 12;
+    settings.filter2ZeroSpeedAnyIgnition = true;
+    int preset = 1;
+    monitor->hooks.filterPreset = [&preset](int) { return preset; };
+
+    // The options dialog's save: refresh_filters.
+    Seams seams;
+    monitor->connectSeams(seams);
+    seams.monitor.refresh_filters();
+    EXPECT_FALSE(monitor->activeFilter.dupStops);
+    EXPECT_FALSE(settings.activeFilterDupStops);
+    EXPECT_FALSE(settings.activeFilterFalseJumps);
+    EXPECT_EQ(settings.activeFilterJumpSatThreshold, 12);
+    EXPECT_TRUE(settings.activeFilterZeroSpeedAnyIgnition);
+    EXPECT_EQ(storedActiveFilter(settings).jumpSatThreshold, monitor->activeFilter.jumpSatThreshold);
+
+    // The change of object takes the object's preset the same way.
+    preset = 0;
+    monitor->tmSelectTimer();
+    ASSERT_TRUE(monitor->controller.waitIdle());
+    EXPECT_TRUE(settings.activeFilterDupStops);
+    EXPECT_TRUE(settings.activeFilterFalseJumps);
+    EXPECT_EQ(settings.activeFilterJumpSatThreshold, 7);
+    EXPECT_FALSE(settings.activeFilterZeroSpeedAnyIgnition);
 }
 
 TEST_F(MonitorDb, PanelRemovesCheckedEntriesAndCountsAgain)
