@@ -75,6 +75,9 @@ public:
         m_connections.clear();
         if (m_tick)
             m_tick->stop();
+        // The session step that would have followed finds no active session
+        // left: the grid is emptied rather than left showing the old ages.
+        m_sessions.step();
         publishSessions();
         closeDatabase();
     }

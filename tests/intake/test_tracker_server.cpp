@@ -314,7 +314,11 @@ TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
 
 TEST_F(TrackerServerLoopback, StoppingClosesEveryConnection)
 {
+    QObject ctx;
     startServer();
+    TrackerSessionRows last;
+    QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx,
+                     [&](const TrackerSessionRows& r) { last = r; });
     TrackerPeer a, b;
     ASSERT_TRUE(a.connectTo(server.port()));
     ASSERT_TRUE(b.connectTo(server.port()));
@@ -324,6 +328,11 @@ TEST_F(TrackerServerLoopback, StoppingClosesEveryConnection)
     EXPECT_FALSE(server.isActive());
     EXPECT_EQ(a.waitClosed(3000), TrackerPeer::ReadResult::Closed);
     EXPECT_EQ(b.waitClosed(3000), TrackerPeer::ReadResult::Closed);
+    // The grid is left with its one empty row, not with the old sessions.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(last.size(), 1);
+    EXPECT_TRUE(last[0].object.isEmpty());
+    EXPECT_TRUE(last[0].session.isEmpty());
 }
 
 TEST_F(TrackerServerLoopback, AServerThatCannotReachItsDatabaseDoesNotStart)
