@@ -233,7 +233,14 @@ void Language::scan(const QString& dir)
     });
     if (!hasEnglish)
         names.append(kEnglishFile);
+    // English, which the program carries, is always index 1, as the options
+    // dialog's own item says and as a stored `language` of 1 was chosen; a
+    // file added later does not move it. The others follow by name.
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const bool englishA = a.compare(kEnglishFile, Qt::CaseInsensitive) == 0;
+        const bool englishB = b.compare(kEnglishFile, Qt::CaseInsensitive) == 0;
+        if (englishA != englishB)
+            return englishA;
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
@@ -325,10 +332,27 @@ int Language::setlanguage(int index)
         if (w->objectName() == QLatin1String("fmOptions"))
             if (auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbLanguage"))) {
                 const QSignalBlocker quiet(combo);
+                offerLanguages(combo);
                 combo->setCurrentIndex(index < combo->count() ? index : -1);
             }
     emit languageChanged(index);
     return index;
+}
+
+void Language::offerLanguages(QComboBox* combo) const
+{
+    // The dialog's own items name Russian and English (always index 1); a
+    // further translation file is offered under its file's base name.
+    const QList<Info> list = languages();
+    while (combo->count() > std::max<qsizetype>(kOwnLanguageItems, list.size()))
+        combo->removeItem(combo->count() - 1);
+    for (int i = kOwnLanguageItems; i < list.size(); ++i) {
+        const QString text = u' ' + list.at(i).name;
+        if (i < combo->count())
+            combo->setItemText(i, text);
+        else
+            combo->addItem(text);
+    }
 }
 
 QString Language::windowText(const QString& section, const QString& key, const QString& russian) const

@@ -22,6 +22,7 @@
 
 #include "shell/lng_file.h"
 
+class QComboBox;
 class QWidget;
 
 namespace corvane {
@@ -79,8 +80,9 @@ public:
     // Writes the built-in English translation as dir + "english.lng"
     // (replacing the file). A failure only logs a line and returns false.
     bool writeEnglishFile(const QString& dir);
-    // Registers the languages: index 0 the built-in Russian, then every
-    // "*.lng" file directly in dir, in file-name order (ignoring case).
+    // Registers the languages: index 0 the built-in Russian, 1 English,
+    // then every other "*.lng" file directly in dir, in file-name order
+    // (ignoring case).
     // english.lng is always offered, from the built-in translation, even
     // when the file could not be written. Unreadable files are logged and
     // left out.
@@ -93,7 +95,8 @@ public:
     // Switches the interface language. An index of 0 or below means the
     // built-in Russian; an index beyond the list is logged and also gives
     // Russian. Every registered window is re-translated, the options
-    // dialog's cbLanguage shows the index (without its change signal), then
+    // dialog's cbLanguage offers every language found and shows the index
+    // (without its change signal), then
     // languageChanged is emitted. Returns the index now in use.
     int setlanguage(int index);
 
@@ -147,6 +150,10 @@ private:
         std::function<void()> fn;
     };
 
+    // The options dialog's language combo: its own items " Русский" and
+    // " Английский", then one item per further language.
+    static constexpr int kOwnLanguageItems = 2;
+    void offerLanguages(QComboBox* combo) const;
     void log(const QString& line) const;
     void applyWindow(WindowTexts& w) const;
     std::shared_ptr<const LoadedLanguage> current() const;

@@ -4,6 +4,7 @@
 
 #include "platform/appdir.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -91,7 +92,9 @@ TEST_F(LanguageManager, UnwritableFolderOnlyLogsAndEnglishStaysAvailable)
     EXPECT_EQ(restr(2), "ATTENTION!");
 }
 
-TEST_F(LanguageManager, EnglishAndAnotherFileGiveThreeLanguagesInNameOrder)
+// English keeps index 1 (a stored choice of English stays English when a
+// file is added); the other files follow it.
+TEST_F(LanguageManager, EnglishAndAnotherFileGiveThreeLanguagesEnglishFirst)
 {
     const QString german = QString::fromUtf8(
         "LANGID=1031\n[fmAbout]\n00000001=Über das Programm\n[$CONSTANTS]\nrestr2=ACHTUNG!\n");
@@ -107,19 +110,56 @@ TEST_F(LanguageManager, EnglishAndAnotherFileGiveThreeLanguagesInNameOrder)
     EXPECT_EQ(list.at(0).fileName, "");
     EXPECT_EQ(list.at(0).name, QString::fromUtf8("Русский"));
     EXPECT_EQ(list.at(0).langId, 1033);
-    EXPECT_EQ(list.at(1).fileName, "deutsch.lng");
-    EXPECT_EQ(list.at(1).langId, 1031);
-    EXPECT_EQ(list.at(2).fileName, "english.lng");
-    EXPECT_EQ(list.at(2).name, "english");
-    EXPECT_EQ(list.at(2).langId, 1049);
+    EXPECT_EQ(list.at(1).fileName, "english.lng");
+    EXPECT_EQ(list.at(1).name, "english");
+    EXPECT_EQ(list.at(1).langId, 1049);
+    EXPECT_EQ(list.at(2).fileName, "deutsch.lng");
+    EXPECT_EQ(list.at(2).langId, 1031);
 
-    EXPECT_EQ(lang.setlanguage(1), 1);
-    EXPECT_EQ(restr(2), "ACHTUNG!");
     EXPECT_EQ(lang.setlanguage(2), 2);
+    EXPECT_EQ(restr(2), "ACHTUNG!");
+    EXPECT_EQ(lang.setlanguage(1), 1);
     EXPECT_EQ(restr(2), "ATTENTION!");
     EXPECT_EQ(lang.setlanguage(-1), 0);
     EXPECT_EQ(lang.currentIndex(), 0);
     EXPECT_EQ(restr(2), QString::fromUtf8("ВНИМАНИЕ!"));
+}
+
+// The options dialog offers every language found, each item at the index it
+// switches to; with english.lng alone its own two items stay.
+TEST_F(LanguageManager, OptionsComboOffersEveryLanguageAtItsIndex)
+{
+    QWidget options;
+    options.setObjectName("fmOptions");
+    auto* combo = new QComboBox(&options);
+    combo->setObjectName("cbLanguage");
+    const QStringList own = {QString::fromUtf8(" Русский"), QString::fromUtf8(" Английский")};
+    combo->addItems(own);
+    lang.registerWindow(&options);
+    auto items = [combo] {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out.append(combo->itemText(i));
+        return out;
+    };
+
+    lang.start(dir.path());
+    EXPECT_EQ(items(), own);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    ASSERT_TRUE(writeFile(path("deutsch.lng"), LngFile::encode("LANGID=1031\n")));
+    ASSERT_TRUE(writeFile(path("zulu.lng"), LngFile::encode("LANGID=1077\n")));
+    lang.scan(dir.path());
+    EXPECT_EQ(items(), (QStringList{own.at(0), own.at(1), " deutsch", " zulu"}));
+    lang.setlanguage(3);
+    EXPECT_EQ(combo->currentIndex(), 3);
+
+    // Files removed: the extra items go, the dialog's own two stay.
+    ASSERT_TRUE(QFile::remove(path("deutsch.lng")));
+    ASSERT_TRUE(QFile::remove(path("zulu.lng")));
+    lang.scan(dir.path());
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), 0);
 }
 
 TEST_F(LanguageManager, StartWritesIntoTheDataRoot)
