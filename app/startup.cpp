@@ -2,6 +2,7 @@
 
 #include "app/creation_table.h"
 #include "app/data_wiring.h"
+#include "app/language_wiring.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
@@ -73,6 +74,7 @@ int runEntry(App& app)
     wireDataModule(app, *monitorWiring, program);
     const auto objectsWiring = wireObjects(app, *form1, *monitorWiring, program);
     const auto startupSteps = wireStartupSteps(app, *form1, *mapWiring, *monitorWiring, program);
+    const auto languageWiring = wireLanguage(app, monitorWiring.get());
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.
     TerminationSignals terminate([&program](int) {
