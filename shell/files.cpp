@@ -36,18 +36,65 @@ bool copyData(QFile& in, QSaveFile& out)
     return in.error() == QFile::NoError;
 }
 
-bool copyFile(const QFileInfo& src, const QString& dst)
+// One run of CopyFiles: the caller's hooks and the bytes copied so far.
+struct CopyRun {
+    const CopyFilesHooks& hooks;
+    qint64 total = 0;
+    qint64 done = 0;
+
+    bool report() const { return !hooks.progress || hooks.progress(done, total); }
+    bool mayReplace(const QString& existing) const
+    {
+        return !hooks.confirmReplace || hooks.confirmReplace(existing);
+    }
+};
+
+// Bytes a copy of the entry will write (files of folders included).
+qint64 sizeOf(const QFileInfo& src)
+{
+    if (src.isSymLink() || !src.isDir())
+        return src.isSymLink() ? 0 : src.size();
+    qint64 total = 0;
+    const QFileInfoList entries =
+        QDir(src.filePath())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries)
+        total += sizeOf(e);
+    return total;
+}
+
+bool copyFile(const QFileInfo& src, const QString& dst, CopyRun& run)
 {
     const QFileInfo target(dst);
     if (target.exists() && target.canonicalFilePath() == src.canonicalFilePath())
         return false;
     if (target.isDir())
         return false;
+    if (target.exists() && !run.mayReplace(dst))
+        return false;
     QFile in(src.filePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    // Written whole or not at all: a cancelled or failed copy leaves the
+    // destination as it was.
     QSaveFile out(dst);
-    if (!out.open(QIODevice::WriteOnly) || !copyData(in, out)) {
+    if (!out.open(QIODevice::WriteOnly)) {
+        out.cancelWriting();
+        return false;
+    }
+    QByteArray chunk;
+    while (!(chunk = in.read(kChunk)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+        run.done += chunk.size();
+        if (!run.report()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFile::NoError) {
         out.cancelWriting();
         return false;
     }
@@ -57,12 +104,12 @@ bool copyFile(const QFileInfo& src, const QString& dst)
     return true;
 }
 
-bool copyEntry(const QFileInfo& src, const QString& dst)
+bool copyEntry(const QFileInfo& src, const QString& dst, CopyRun& run)
 {
     if (src.isSymLink())
         return QFile::exists(dst) ? false : QFile::link(src.symLinkTarget(), dst);
     if (!src.isDir())
-        return copyFile(src, dst);
+        return copyFile(src, dst, run);
     if (!QDir().mkpath(dst))
         return false;
     const QFileInfoList entries = QDir(src.filePath())
@@ -70,7 +117,7 @@ bool copyEntry(const QFileInfo& src, const QString& dst)
                                                          | QDir::System | QDir::NoDotAndDotDot,
                                                      QDir::Name);
     for (const QFileInfo& e : entries)
-        if (!copyEntry(e, dst + QLatin1Char('/') + e.fileName()))
+        if (!copyEntry(e, dst + QLatin1Char('/') + e.fileName(), run))
             return false;
     return true;
 }
@@ -145,6 +192,11 @@ bool RunProcess(const QString& commandLine, bool wait, bool show)
 
 bool CopyFiles(const QString& from, const QString& to)
 {
+    return CopyFiles(from, to, CopyFilesHooks{});
+}
+
+bool CopyFiles(const QString& from, const QString& to, const CopyFilesHooks& hooks)
+{
     if (from.isEmpty() || to.isEmpty())
         return false;
     const bool pattern = hasWildcards(QFileInfo(from).fileName());
@@ -161,17 +213,22 @@ bool CopyFiles(const QString& from, const QString& to)
 
     const QFileInfo target(to);
     const bool intoFolder = target.isDir() || pattern;
+    CopyRun run{hooks};
+    for (const QFileInfo& src : sources)
+        run.total += sizeOf(src);
+    if (!run.report())
+        return false;
     if (!intoFolder) {
         const QFileInfo& src = sources.first();
         if (isInside(src, to) || !QDir().mkpath(target.absolutePath()))
             return false;
-        return copyEntry(src, to);
+        return copyEntry(src, to, run);
     }
     if (!QDir().mkpath(to))
         return false;
     for (const QFileInfo& src : sources) {
         const QString dst = QDir(to).filePath(src.fileName());
-        if (isInside(src, dst) || !copyEntry(src, dst))
+        if (isInside(src, dst) || !copyEntry(src, dst, run))
             return false;
     }
     return true;

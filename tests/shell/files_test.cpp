@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace corvane {
 namespace {
 
@@ -124,6 +127,66 @@ TEST_F(FilesTest, CopyFoldersRecursively)
     EXPECT_FALSE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("tree/sub/x"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("tree/sub/x"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("tree/tree"))));
+}
+
+// Progress counts the bytes of every file, folders included; a cancel in
+// the middle of a file leaves that file as it was and stops the copy.
+TEST_F(FilesTest, CopyReportsProgressAndStopsWhenCancelled)
+{
+    const QByteArray big(3 * 1024 * 1024 + 5, 'b');  // four pieces
+    writeFile(at(QStringLiteral("tree/a.txt")), "12345");
+    writeFile(at(QStringLiteral("tree/sub/z.bin")), big);
+
+    std::vector<std::pair<qint64, qint64>> seen;
+    CopyFilesHooks hooks;
+    hooks.progress = [&](qint64 done, qint64 total) {
+        seen.emplace_back(done, total);
+        return true;
+    };
+    ASSERT_TRUE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("copy")), hooks));
+    const qint64 total = 5 + big.size();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), std::make_pair(qint64(0), total));
+    EXPECT_EQ(seen.back(), std::make_pair(total, total));
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GE(seen[i].first, seen[i - 1].first);
+
+    // Cancelled after the second piece of the big file, which already
+    // exists with other content: it keeps that content.
+    writeFile(at(QStringLiteral("copy/sub/z.bin")), "old");
+    int calls = 0;
+    hooks.progress = [&](qint64 done, qint64) { return ++calls < 4 || done < 5; };
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("copy")), hooks));
+    EXPECT_EQ(readAll(at(QStringLiteral("copy/sub/z.bin"))), QByteArray("old"));
+
+    // Cancelled before the first byte: nothing is made.
+    hooks.progress = [](qint64, qint64) { return false; };
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("none")), hooks));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("none"))));
+}
+
+// Replacing an existing file asks first; a refusal stops the copy and keeps
+// the file, files that did not exist are copied without a question.
+TEST_F(FilesTest, ReplacingAnExistingFileAsksFirst)
+{
+    writeFile(at(QStringLiteral("src/a.txt")), "new a");
+    writeFile(at(QStringLiteral("src/b.txt")), "new b");
+    writeFile(at(QStringLiteral("out/b.txt")), "old b");
+
+    QStringList asked;
+    CopyFilesHooks hooks;
+    hooks.confirmReplace = [&](const QString& existing) {
+        asked.append(QFileInfo(existing).fileName());
+        return false;
+    };
+    EXPECT_FALSE(CopyFiles(at(QStringLiteral("src/*.txt")), at(QStringLiteral("out")), hooks));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("b.txt")});
+    EXPECT_EQ(readAll(at(QStringLiteral("out/a.txt"))), QByteArray("new a"));
+    EXPECT_EQ(readAll(at(QStringLiteral("out/b.txt"))), QByteArray("old b"));
+
+    hooks.confirmReplace = [&](const QString&) { return true; };
+    EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/*.txt")), at(QStringLiteral("out")), hooks));
+    EXPECT_EQ(readAll(at(QStringLiteral("out/b.txt"))), QByteArray("new b"));
 }
 
 TEST_F(FilesTest, CopyWithWildcards)

@@ -1,0 +1,76 @@
+#include "shell/windows/copy_files_dialog.h"
+
+#include "shell/files.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+namespace corvane {
+namespace {
+
+constexpr int kScale = 1000;  // the bar counts thousandths of the bytes
+
+}  // namespace
+
+CopyFilesDialog::CopyFilesDialog(QWidget* owner)
+    : owner_(owner), progress_(new QProgressDialog(owner))
+{
+    progress_->setObjectName(QStringLiteral("copyProgress"));
+    progress_->setWindowTitle(QStringLiteral("Копирование файлов"));
+    progress_->setLabelText(QStringLiteral("Копирование..."));
+    progress_->setCancelButtonText(QStringLiteral("Отмена"));
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(500);
+    progress_->setAutoReset(false);
+    progress_->setAutoClose(false);
+    progress_->setRange(0, kScale);
+    progress_->reset();
+    progress_->hide();
+}
+
+CopyFilesDialog::~CopyFilesDialog()
+{
+    delete progress_;
+}
+
+bool CopyFilesDialog::askReplace(const QString& existing)
+{
+    if (replaceAll_)
+        return true;
+    if (answerReplace)
+        return answerReplace(existing);
+    const auto answer = QMessageBox::question(
+        owner_, QStringLiteral("Копирование файлов"),
+        QStringLiteral("Файл %1 уже существует. Заменить его?").arg(existing),
+        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::YesToAll)
+        replaceAll_ = true;
+    return answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
+}
+
+bool CopyFilesDialog::run(const QString& from, const QString& to)
+{
+    replaceAll_ = false;
+    progress_->setLabelText(QStringLiteral("Копирование %1").arg(from));
+    CopyFilesHooks hooks;
+    hooks.progress = [this](qint64 done, qint64 total) {
+        const int value = total > 0 ? static_cast<int>(done * kScale / total) : kScale;
+        progress_->setValue(value);
+        QCoreApplication::processEvents();
+        return !progress_->wasCanceled();
+    };
+    hooks.confirmReplace = [this](const QString& existing) { return askReplace(existing); };
+    const bool copied = CopyFiles(from, to, hooks);
+    progress_->hide();
+    if (!copied) {
+        const QString text = QString::fromLatin1(kFileCopyCancelled);
+        if (showMessage)
+            showMessage(text);
+        else
+            QMessageBox::information(owner_, QString(), text);
+    }
+    return copied;
+}
+
+}  // namespace corvane
