@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,6 +123,8 @@ MonitorWiring::~MonitorWiring()
     hints.trackPoint = nullptr;
     hints.parkings = {};
     hints.stops = {};
+    hints.items = {};
+    monitor.track.hooks.addHint = nullptr;
     map_.hints.hooks.toggleTrackPoint = nullptr;
     monitor.controller.waitIdle(30000);
     // The controls built into the frame go with the track they show.
@@ -439,6 +442,33 @@ void MonitorWiring::hookHints()
             return true;
         };
         return list;
+    };
+    // The car picture's hint item (refresh_car with the hint flag). A new
+    // item is drawn after the hints were built for that picture, so they
+    // are built again for it.
+    monitor.track.hooks.addHint = [this](const CarHint& h) {
+        const bool changed = !carHint_ || carHint_->lon != h.lon || carHint_->lat != h.lat
+            || carHint_->text != h.text;
+        carHint_ = h;
+        if (changed)
+            QTimer::singleShot(0, &monitor, [this] {
+                const QImage& picture = map_.map.image();
+                if (!picture.isNull())
+                    map_.hints.refresh_hints(picture.size(), map_.map.screenOriginX(), map_.map.screenOriginY());
+            });
+    };
+    QObject::connect(&monitor, &TrackMonitor::selectionCleared, &monitor, [this] { carHint_.reset(); });
+    src.items.count = [this] { return carHint_ && !monitor.selection.carPosValid ? 1 : 0; };
+    src.items.at = [this](int index, HintItem& out) {
+        if (index != 0 || !carHint_)
+            return false;
+        out.lon = carHint_->lon;
+        out.lat = carHint_->lat;
+        out.text = carHint_->text;
+        out.named = carHint_->named;
+        out.date = carHint_->date;
+        out.time = carHint_->time;
+        return true;
     };
     src.parkings = standstills(monitor.selection.pointMarks);
     src.stops = standstills(monitor.selection.stopMarks);

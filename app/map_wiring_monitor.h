@@ -26,6 +26,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace corvane {
@@ -98,6 +99,9 @@ private:
     QPointer<PointListPanel> panel_;
     std::unique_ptr<PeriodPickers> pickers_;
     bool processing_ = false;
+    // The hint item of the car picture at the last position before the
+    // period, as the last full redraw made it; none after a selection.
+    std::optional<CarHint> carHint_;
 };
 
 // The track of the run over the program's data module and objects.

@@ -102,6 +102,17 @@ struct HintVehicle {
     HintPointValues values;
 };
 
+// A ready-made hint item a layer appends while it draws (`hintItems`), such
+// as the car at the last position before the period: its text is complete.
+struct HintItem {
+    double lon = 0;
+    double lat = 0;
+    QString text;
+    bool named = false;
+    double date = 0;  // whole days
+    double time = 0;  // fraction of a day
+};
+
 // A parking or stop mark: its end (stored moment) and duration (days).
 struct HintStandstill {
     double lon = 0;

@@ -223,6 +223,15 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
             if (inside(x, y))
                 add(x, y, i, kFuel, kHintFuelEvent);
         }
+        HintItem it;
+        for (int i = 0, c = sources.items.size(); i < c; ++i) {
+            if (!sources.items.get(i, it))
+                continue;
+            qint64 x = 0, y = 0;
+            screenOf(it.lon, it.lat, x, y);
+            if (inside(x, y))
+                add(x, y, i, kItems, it.named ? kHintControlPoint : kHintTrackPoint);
+        }
     }
     HintPhotoPoint ph;
     for (int i = 0, c = sources.photoPoints.size(); i < c; ++i) {
@@ -308,6 +317,10 @@ QString MapHints::targetText(int i) const
         HintHalvornObject o;
         return sources.halvornObjects.get(t.index, o) ? halvornObjectHintText(o) : QString();
     }
+    case kItems: {
+        HintItem it;
+        return sources.items.get(t.index, it) ? it.text.left(kHintTextMax) : QString();
+    }
     }
     return QString();
 }
@@ -330,6 +343,12 @@ void MapHints::targetMoment(int i, double& date, double& time) const
         if (sources.trackPoint && sources.trackPoint(t.index, p, false)) {
             date = p.date;
             time = p.time;
+        }
+    } else if (t.source == kItems) {
+        HintItem it;
+        if (sources.items.get(t.index, it)) {
+            date = it.date;
+            time = it.time;
         }
     } else if (t.source == kHalvornEvents) {
         HintHalvornEvent e;

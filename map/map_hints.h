@@ -65,6 +65,8 @@ struct HintSources {
     HintList<HintPhotoPoint> photoPoints;
     HintList<HintHalvornEvent> halvornEvents;
     HintList<HintHalvornObject> halvornObjects;
+    // Items the track layers appended while drawing (the car picture's).
+    HintList<HintItem> items;
 };
 
 // A bookmark of the bookmark cache.
@@ -154,7 +156,7 @@ public:
         bool pinned = false;  // an all-vehicles position pinned inside the picture
     };
     enum Source : quint8 {
-        kVehicles, kTrack, kParkings, kStops, kFuel, kPhotos, kHalvornEvents, kHalvornObjects
+        kVehicles, kTrack, kParkings, kStops, kFuel, kPhotos, kHalvornEvents, kHalvornObjects, kItems
     };
 
     // refresh_hints: rebuilds the targets for a picture of `size` whose

@@ -27,6 +27,7 @@ TrackMonitor::TrackMonitor(Settings& settings, Session& session, QObject* parent
         points.refresh_points_gps();
         if (hooks.setCountText)
             hooks.setCountText(restr(445));
+        emit selectionCleared();
     };
     controller.hooks.processing = [this](bool on) {
         if (hooks.processing)

@@ -111,6 +111,8 @@ public:
     void connectSeams(Seams& seams);
 
 signals:
+    // A selection emptied the previous one (its first step).
+    void selectionCleared();
     void selectionApplied();
     // The list's current item should become this row (the newest position).
     void currentRowSuggested(int row);

@@ -575,5 +575,58 @@ TEST_F(MonitorWiringTest, TheProcessingBoxStandsAtTheOverlayBox)
     EXPECT_FALSE(wiring->lamps.lamps.frame().processing);
 }
 
+// With no position in the period the car picture at the last earlier
+// position is a hint target of the map, with the text of that position.
+TEST_F(MonitorWiringTest, TheCarAtTheLastEarlierPositionIsAHintTarget)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                                      "satellite, contr) VALUES (%1, '2024-03-05', '08:00:00', %2, %3, 100, 0, 255, "
+                                      "9, 'NOP')")
+                           .arg(kObj)
+                           .arg(kLat, 0, 'f', 6)
+                           .arg(kLon, 0, 'f', 6)))
+        << q.lastError().text().toStdString();
+    startup.refresh_objects();
+    ASSERT_TRUE(tree()->selection_object(0));
+    form1->resize(1100, 760);
+    form1->show();
+    MapView* view = map->view();
+    ASSERT_NE(view, nullptr);
+    map->map.setViewSize(view->size());
+    map->map.curZoom = kZoom;
+    app.settings.pointHints = true;
+    choosePeriod();
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 0);
+    QCoreApplication::processEvents();
+
+    const auto carTargets = [this] {
+        std::vector<int> out;
+        for (size_t i = 0; i < map->hints.targets().size(); ++i)
+            if (map->hints.targets()[i].source == MapHints::kItems)
+                out.push_back(int(i));
+        return out;
+    };
+    const std::vector<int> found = carTargets();
+    ASSERT_EQ(found.size(), 1u);
+    const MapHints::Target& t = map->hints.targets()[size_t(found[0])];
+    const QPoint at = screenOf(kLon, kLat);
+    EXPECT_NEAR(t.x, at.x(), 1);
+    EXPECT_NEAR(t.y, at.y(), 1);
+    EXPECT_TRUE(map->hints.targetText(found[0]).contains(QStringLiteral("08:00:00")))
+        << map->hints.targetText(found[0]).toStdString();
+
+    // A period with a position draws no car and leaves no such target.
+    insertTrack();
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    map->map.refresh_screen();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(carTargets().empty());
+    form1->hide();
+}
+
 }  // namespace
 }  // namespace corvane
