@@ -330,12 +330,12 @@ void TfmOptions::buildOtherPage(QWidget* page)
         layout->addWidget(scrollHost);
         QFormLayout* form = scrollingForm(scrollHost, &content);
         PageBuilder b(content, form, labels_);
-        b.check("chAnimation", "Анимация перемещения карты");
+        b.check("chAnimation", "Использовать анимацию при перемещении по карте");
         b.check("chCacheCard", "Кэшировать изображение карты");
         b.check("chPlayer", "Показывать панель проигрывателя трека");
-        b.check("chScroll", "Показывать полосы прокрутки карты");
+        b.check("chScroll", "Отобразить кнопки скроллинга карты");
         b.check("chAnimCar", "Анимация значка объекта");
-        b.check("chDopInfo", "Дополнительная информация на шкале масштаба");
+        b.check("chDopInfo", "Отображать дополнительную информацию о масштабе");
         b.check("chUpdates", "Проверять обновления при запуске");
         b.check("chUseAlert", "Использовать тревожные функции");
         auto* alarms = new QGroupBox(u8("Квитированные тревоги"), content);

@@ -90,6 +90,16 @@ TEST(MapOptionsWiringTest, ApplyShowsOrHidesTheScrollBarsAndMenuChecks)
 
     auto* options = app.window<TfmOptions>(u"fmOptions");
     ASSERT_NE(options, nullptr);
+    const std::pair<const char*, const char*> captions[] = {
+        {"chAnimation", "Использовать анимацию при перемещении по карте"},
+        {"chScroll", "Отобразить кнопки скроллинга карты"},
+        {"chDopInfo", "Отображать дополнительную информацию о масштабе"},
+    };
+    for (const auto& [name, caption] : captions) {
+        auto* box = options->findChild<QCheckBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_EQ(box->text(), QString::fromUtf8(caption)) << name;
+    }
     struct Case {
         bool scroll;
         bool dopInfo;
