@@ -259,9 +259,13 @@ UserEdit Users::applyUser(int index, const QString& login, const QString& passwo
         return applyAdministrator(password);
     if (!isValidIndex(index))
         return UserEdit::NoSelection;
+    if (login.trimmed().isEmpty())
+        return UserEdit::EmptyLogin;
     QSqlDatabase db = openDb();
-    if (!db.isValid())
+    if (!db.isValid()) {
+        log(QStringLiteral("Пользователь не сохранен: нет подключения к базе данных"));
         return UserEdit::DatabaseError;
+    }
     const QString l = login.left(kLoginLength);
     bool failed = false;
     if (loginTaken(db, l, grants_[index].rowId, &failed))
@@ -285,9 +289,13 @@ UserEdit Users::applyUser(int index, const QString& login, const QString& passwo
 UserEdit Users::addUser(const QString& login, const QString& password, const Rights& rights,
                         const QVector<qint32>& objects)
 {
+    if (login.trimmed().isEmpty())
+        return UserEdit::EmptyLogin;
     QSqlDatabase db = openDb();
-    if (!db.isValid())
+    if (!db.isValid()) {
+        log(QStringLiteral("Пользователь не добавлен: нет подключения к базе данных"));
         return UserEdit::DatabaseError;
+    }
     const QString l = login.left(kLoginLength);
     bool failed = false;
     if (loginTaken(db, l, -1, &failed))
@@ -314,8 +322,10 @@ UserEdit Users::deleteUser(int index)
     if (index == session_.curUserIndex)
         return UserEdit::LoggedInUser;
     QSqlDatabase db = openDb();
-    if (!db.isValid())
+    if (!db.isValid()) {
+        log(QStringLiteral("Пользователь не удален: нет подключения к базе данных"));
         return UserEdit::DatabaseError;
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM granted WHERE id = ?"));
     q.addBindValue(grants_[index].rowId);
@@ -338,6 +348,12 @@ void Users::showEditRefusal(UserEdit result) const
     else if (result == UserEdit::LoggedInUser)
         balloon_->ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(kLoggedInUserText),
                       BalloonKind::Warning, BalloonButtons::Ok);
+    else if (result == UserEdit::EmptyLogin)
+        balloon_->ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(kEmptyLoginText),
+                      BalloonKind::Warning, BalloonButtons::Ok);
+    else if (result == UserEdit::DatabaseError)
+        balloon_->ask(QString::fromUtf8(kWrongPasswordTitle), QString::fromUtf8(kEditFailedText),
+                      BalloonKind::Error, BalloonButtons::Ok);
 }
 
 }  // namespace corvane

@@ -43,6 +43,7 @@ enum class UserEdit {
     NoSelection,     // no user (or the administrator where he cannot be edited) selected
     LoginTaken,      // the administrator's login or another user's login
     LoggedInUser,    // the logged-in user cannot be deleted
+    EmptyLogin,      // a login of blanks only
     DatabaseError,   // not connected, or a statement failed (logged)
 };
 
@@ -59,6 +60,10 @@ public:
     static constexpr char kLoginTakenText[] = "Пользователь с данным именем уже существует!";
     static constexpr char kLoggedInUserText[] =
         "Пользователь, под именем которого выполнен вход в программу, не может быть удален!";
+    static constexpr char kEmptyLoginText[] = "Введите имя пользователя!";
+    static constexpr char kEditFailedText[] =
+        "Изменения пользователей не сохранены: база данных недоступна. Подробности в журнале "
+        "программы.";
     static constexpr char kWrongPasswordTitle[] = "Ощибка!";
     static constexpr char kWrongPasswordText[] = "Неверный пароль!";
 

@@ -86,6 +86,9 @@ TEST_F(UsersDbTest, DuplicateAndReservedLoginsAreRefusedByAddAndApply)
               UserEdit::LoginTaken);
     EXPECT_EQ(app.users.applyUser(2, QStringLiteral("Администратор"), QStringLiteral("2"), Rights{}, {}),
               UserEdit::LoginTaken);
+    // A login of blanks only is no login, for Add and for Apply.
+    EXPECT_EQ(app.users.addUser(QStringLiteral("  "), QStringLiteral("x"), Rights{}, {}), UserEdit::EmptyLogin);
+    EXPECT_EQ(app.users.applyUser(2, QString(), QStringLiteral("2"), Rights{}, {}), UserEdit::EmptyLogin);
     EXPECT_EQ(app.users.user(2).login, QStringLiteral("Пётр"));
     // Letter case counts: "иван" is another login. Keeping one's own login is fine.
     EXPECT_EQ(app.users.addUser(QStringLiteral("иван"), QStringLiteral("3"), Rights{}, {}), UserEdit::Done);

@@ -123,6 +123,36 @@ TEST_F(DialogsTest, AdminShowsTheAdministratorWithEveryRightAndObject)
     EXPECT_EQ(saves, 1);
 }
 
+TEST_F(DialogsTest, AnEmptyLoginOrAMissingDatabaseIsToldAndNothingChanges)
+{
+    // No database connection in this test: nothing can be stored.
+    TfmAdmin dialog(&app.users);
+    const QStringList before = app.users.logins();
+    const struct {
+        const char* login;
+        const char* title;
+        const char* text;
+        BalloonKind kind;
+    } cases[] = {
+        {"", "Внимание!", "Введите имя пользователя!", BalloonKind::Warning},
+        {"   ", "Внимание!", "Введите имя пользователя!", BalloonKind::Warning},
+        {"Петров", "Ощибка!",
+         "Изменения пользователей не сохранены: база данных недоступна. Подробности в журнале "
+         "программы.",
+         BalloonKind::Error},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        dialog.edLogin->setText(QString::fromUtf8(c.login));
+        dialog.btAdd->click();
+        ASSERT_EQ(shown.size(), 1) << c.login;
+        EXPECT_EQ(shown[0].title, QString::fromUtf8(c.title)) << c.login;
+        EXPECT_EQ(shown[0].text, QString::fromUtf8(c.text)) << c.login;
+        EXPECT_EQ(shown[0].kind, c.kind) << c.login;
+        EXPECT_EQ(app.users.logins(), before) << c.login;
+    }
+}
+
 TEST_F(DialogsTest, AccessCodeDialogOpensOnlyForTheServiceCode)
 {
     TfmPassword dialog;
