@@ -331,7 +331,7 @@ void TfmOptions::buildOtherPage(QWidget* page)
         QFormLayout* form = scrollingForm(scrollHost, &content);
         PageBuilder b(content, form, labels_);
         b.check("chAnimation", "Использовать анимацию при перемещении по карте");
-        b.check("chCacheCard", "Кэшировать изображение карты");
+        b.check("chCacheCard", "Кэширование растра карты");
         b.check("chPlayer", "Показывать панель проигрывателя трека");
         b.check("chScroll", "Отобразить кнопки скроллинга карты");
         b.check("chAnimCar", "Анимация значка объекта");
@@ -349,7 +349,7 @@ void TfmOptions::buildOtherPage(QWidget* page)
         b.check("chAutoDel", "Удалять сообщения с неверным временем");
         b.check("chAnimBookm", "Анимация закладок");
         b.spin("spCntMes", "Наибольшее число сообщений в выборке:");
-        b.check("chScrollHint", "Прокручивать карту к подсказке");
+        b.check("chScrollHint", "Автоматический скроллинг сообщений во всплывающих подсказках (хинтах)");
         b.spin("spSutki", "Все ТС: данные за последние, суток:");
         b.combo("cbLanguage", "Язык:", languageItems());
         b.check("chLoadDataA5", "Загружать данные неактивных объектов");

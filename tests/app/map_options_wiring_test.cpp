@@ -94,6 +94,8 @@ TEST(MapOptionsWiringTest, ApplyShowsOrHidesTheScrollBarsAndMenuChecks)
         {"chAnimation", "Использовать анимацию при перемещении по карте"},
         {"chScroll", "Отобразить кнопки скроллинга карты"},
         {"chDopInfo", "Отображать дополнительную информацию о масштабе"},
+        {"chCacheCard", "Кэширование растра карты"},
+        {"chScrollHint", "Автоматический скроллинг сообщений во всплывающих подсказках (хинтах)"},
     };
     for (const auto& [name, caption] : captions) {
         auto* box = options->findChild<QCheckBox*>(QString::fromLatin1(name));
