@@ -1,6 +1,7 @@
 #include "app/map_wiring_monitor.h"
 
 #include "app/map_wiring.h"
+#include "app/options_dialog_wiring.h"
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/objects.h"
@@ -101,6 +102,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
                          [this](bool down) { trackerServer.setMessagesButton(down); });
     monitor.connectSeams(app.seams);
     stopMarks.connectSeams(app.seams);
+    wireOptionsDialog(app, map);
     hookMonitor();
     placeControls();
     hookTracking();
@@ -111,6 +113,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
 MonitorWiring::~MonitorWiring()
 {
     trackerServer.hooks.objects = nullptr;
+    unwireOptionsDialog(app_);
     Seams& seams = app_.seams;
     for (auto* hook : {&seams.monitor.refresh_groute, &seams.monitor.refresh_p})
         hook->reset();

@@ -17,6 +17,7 @@
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/startup_sequence.h"
+#include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/tracker_peer.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QDeadlineTimer>
 #include <QListView>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -626,6 +628,19 @@ TEST_F(MonitorWiringTest, TheCarAtTheLastEarlierPositionIsAHintTarget)
     QCoreApplication::processEvents();
     EXPECT_TRUE(carTargets().empty());
     form1->hide();
+}
+
+// Showing the options dialog saves the settings with the window layout as
+// it is at that moment.
+TEST_F(MonitorWiringTest, ShowingTheOptionsCapturesTheWindowLayout)
+{
+    auto* options = app.window<TfmOptions>(u"fmOptions");
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->get_pos_windows);
+    form1->setPanelOpen(form1->paGPS, true);
+    app.settings.gpsPanelOpen = false;
+    options->FormShow();
+    EXPECT_TRUE(app.settings.gpsPanelOpen);
 }
 
 }  // namespace

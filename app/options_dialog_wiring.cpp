@@ -1,0 +1,26 @@
+#include "app/options_dialog_wiring.h"
+
+#include "app/map_wiring.h"
+#include "shell/app.h"
+#include "shell/window_state.h"
+#include "shell/windows/tfmoptions.h"
+
+namespace corvane {
+
+void wireOptionsDialog(App& app, MapWiring& map)
+{
+    auto* options = app.window<TfmOptions>(u"fmOptions");
+    if (!options)
+        return;
+    // FormShow saves the settings with the window layout as it is now.
+    WindowState* state = &map.windowState();
+    options->get_pos_windows = [state] { state->get_pos_windows(); };
+}
+
+void unwireOptionsDialog(App& app)
+{
+    if (auto* options = app.window<TfmOptions>(u"fmOptions"))
+        options->get_pos_windows = nullptr;
+}
+
+}  // namespace corvane
