@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/creation_table.h"
+#include "app/frame_wiring.h"
 #include "app/data_wiring.h"
 #include "app/language_wiring.h"
 #include "app/map_wiring.h"
@@ -73,6 +74,7 @@ int runEntry(App& app)
     const auto monitorWiring = wireMonitor(app, *form1, *mapWiring, program);
     wireDataModule(app, *monitorWiring, program);
     const auto objectsWiring = wireObjects(app, *form1, *monitorWiring, program);
+    wireFrame(*form1);
     const auto startupSteps = wireStartupSteps(app, *form1, *mapWiring, *monitorWiring, program);
     const auto languageWiring = wireLanguage(app, monitorWiring.get());
     // A termination request from the session or a terminal takes the same

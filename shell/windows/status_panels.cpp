@@ -86,8 +86,11 @@ QString StatusPanels::panelText(int index) const
 
 void StatusPanels::setPanelText(int index, const QString& text)
 {
-    if (QLabel* l = textLabel(index))
+    if (QLabel* l = textLabel(index)) {
         l->setText(text);
+        // A text wider than its panel can still be read whole.
+        l->setToolTip(text);
+    }
 }
 
 }  // namespace corvane
