@@ -190,6 +190,18 @@ void MonitorWiring::hookMonitor()
         }
         return info;
     };
+    // The id of SIM profile 1 (sim 0) or 2 of the settings the object's
+    // device last reported.
+    h.simProfileId = [this](qint32 idObj, int sim) -> std::optional<int> {
+        if (!sources_.objects)
+            return std::nullopt;
+        for (const all_obj& o : sources_.objects->allObjects)
+            if (o.obj.id_obj == idObj) {
+                const gpr& reported = o.obj.hard2.gpr;
+                return int(sim == 0 ? reported.sim1.sim_id : reported.sim2.sim_id);
+            }
+        return std::nullopt;
+    };
     h.filterPreset = [this](int index) {
         return sources_.objects && sources_.objects->valid(index)
             ? int(sources_.objects->allObjects[size_t(index)].obj.filter_preset)

@@ -643,5 +643,38 @@ TEST_F(MonitorWiringTest, ShowingTheOptionsCapturesTheWindowLayout)
     EXPECT_TRUE(app.settings.gpsPanelOpen);
 }
 
+// With the SIM number shown, a position's line names the SIM card in use and
+// the id of that card's profile as the device last reported it; an object
+// missing from the directory shows the card alone.
+TEST_F(MonitorWiringTest, PositionLinesNameTheReportedSimProfile)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                                      "satellite, contr, sim) VALUES "
+                                      "(%1, '2024-03-05', '10:00:00', 55.75, 37.62, 100, 20, 255, 9, 'NOP', 1), "
+                                      "(%1, '2024-03-05', '10:01:00', 55.75, 37.63, 100, 20, 255, 9, 'NOP', 0)")
+                           .arg(kObj)))
+        << q.lastError().text().toStdString();
+    objects.allObjects[0].obj.hard2.gpr.sim1.sim_id = 17;
+    objects.allObjects[0].obj.hard2.gpr.sim2.sim_id = 42;
+    app.settings.infoSimNumber = true;
+    startup.refresh_objects();
+    ASSERT_TRUE(tree()->selection_object(0));
+    choosePeriod();
+    form1->btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    ASSERT_EQ(wiring->monitor.points.rowCount(), 2);
+    EXPECT_TRUE(wiring->monitor.points.lineText(0).endsWith(QStringLiteral(", SIM0/ID:17")))
+        << wiring->monitor.points.lineText(0).toStdString();
+    EXPECT_TRUE(wiring->monitor.points.lineText(1).endsWith(QStringLiteral(", SIM1/ID:42")))
+        << wiring->monitor.points.lineText(1).toStdString();
+
+    // The same rows of an object the directory no longer holds.
+    objects.allObjects[0].obj.id_obj = kObj + 1;
+    wiring->monitor.points.refresh_points_gps();
+    EXPECT_TRUE(wiring->monitor.points.lineText(1).endsWith(QStringLiteral(", SIM1")))
+        << wiring->monitor.points.lineText(1).toStdString();
+}
+
 }  // namespace
 }  // namespace corvane
