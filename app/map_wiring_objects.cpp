@@ -248,7 +248,14 @@ void ObjectsWiring::refresh_fuel_level()
     r.tzOffset = app_.session.tzOffset;
     r.seasonalTime = app_.settings.seasonalTime;
     QSqlDatabase db = sources_.database ? sources_.database() : QSqlDatabase();
-    gauge_->setReading(corvane::refresh_fuel_level(db, *sources_.objects, r));
+    Objects& objects = *sources_.objects;
+    const FuelGaugeReading reading = corvane::refresh_fuel_level(db, objects, r);
+    // The selected object's working values follow the gauge: the capacity
+    // it shows, and no fuel norm while no object is chosen.
+    objects.sel.selCapacity1 = reading.maximum;
+    if (!objects.valid(r.position))
+        objects.sel.selChargeFuel = 0;
+    gauge_->setReading(reading);
 }
 
 void ObjectsWiring::objectCreated(int idObj)

@@ -317,6 +317,13 @@ TEST_F(ObjectsWiringTest, TheFuelGaugeShowsTheSelectedObjectsTanks)
     EXPECT_TRUE(bt12->isChecked());
     EXPECT_FALSE(bt1->isChecked());
     EXPECT_EQ(gauge->reading().level, 0);
+    // The gauge of no object: a tank of 40 l and no fuel norm in the
+    // selected object's values.
+    objects.sel.selCapacity1 = 75;
+    objects.sel.selChargeFuel = 12.5;
+    wiring->refresh_fuel_level();
+    EXPECT_EQ(objects.sel.selCapacity1, 40);
+    EXPECT_EQ(objects.sel.selChargeFuel, 0);
 
     choose(nodeOf(1));
     waitForSelection();
@@ -336,6 +343,7 @@ TEST_F(ObjectsWiringTest, TheFuelGaugeShowsTheSelectedObjectsTanks)
         EXPECT_EQ(int(bt1->isChecked()) + int(bt2->isChecked()) + int(bt12->isChecked()), 1);
         EXPECT_EQ(gauge->reading().level, c.level) << c.button->objectName().toStdString();
         EXPECT_EQ(gauge->reading().maximum, c.maximum) << c.button->objectName().toStdString();
+        EXPECT_EQ(objects.sel.selCapacity1, c.maximum) << c.button->objectName().toStdString();
     }
     // The conversion left the object's own values alone.
     EXPECT_EQ(objects.allObjects[1].obj.capacity1, 40);
