@@ -137,8 +137,10 @@ void MapView::TeButton5Click()
 {
     const QString folder = screenshotFolder(appDir());
     QDir().mkpath(folder);
-    const QString chosen = QFileDialog::getSaveFileName(this, screenshotDialogTitle(), folder,
-                                                        screenshotDialogFilter());
+    const QString chosen = askScreenshotFile
+                               ? askScreenshotFile(folder)
+                               : QFileDialog::getSaveFileName(this, screenshotDialogTitle(), folder,
+                                                              screenshotDialogFilter());
     if (chosen.isEmpty())
         return;
     QString error;

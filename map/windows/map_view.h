@@ -38,6 +38,9 @@ public:
 
     // "Сделать скриншот": the save dialog, then the picture as JPEG.
     void TeButton5Click();
+    // The save dialog of the screenshot, opened in `folder`; returns the
+    // chosen file or an empty text when cancelled. Unset: the file dialog.
+    std::function<QString(const QString& folder)> askScreenshotFile;
 
     // The mouse logic that receives the picture's press, move and release
     // (null: none). Moves arrive also with no button held.

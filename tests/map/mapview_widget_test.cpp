@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include "map/screenshot.h"
+#include "platform/appdir.h"
 #include "map/windows/map_view.h"
 
 using namespace corvane;
@@ -75,6 +76,40 @@ TEST_F(MapViewWidget, ARedrawShowsAHiddenPicture)
     renderer->setViewSize(QSize(300, 200));
     renderer->refresh_screen();
     EXPECT_FALSE(view.isHidden());
+}
+
+TEST_F(MapViewWidget, ScreenshotButtonSavesTheShownPictureWhereTheUserChose)
+{
+    writeTile("o3", 2, 2, 3, solidTile(Qt::red));
+    MapView view(*renderer);
+    view.resize(400, 300);
+    renderer->setViewSize(QSize(400, 300));
+    renderer->refresh_screen();
+    QTemporaryDir out;
+    QTemporaryDir home;  // the data root whose "pictures" folder is offered
+    const QString before = appDir();
+    setAppDir(home.path());
+    QString offeredFolder;
+    view.askScreenshotFile = [&](const QString& folder) {
+        offeredFolder = folder;
+        return out.path() + "/view";  // no extension: ".jpg" is added
+    };
+    view.TeButton5Click();
+    EXPECT_EQ(QDir(offeredFolder), QDir(home.path() + "/pictures")) << offeredFolder.toStdString();
+    EXPECT_TRUE(QFileInfo(offeredFolder).isDir());
+    QImageReader reader(out.path() + "/view.jpg");
+    EXPECT_EQ(reader.format(), "jpeg");
+    const QImage shot = reader.read();
+    ASSERT_EQ(shot.size(), QSize(400, 300));
+    const QRgb centre = shot.pixel(230, 180);  // inside tile (2, 2)
+    EXPECT_GT(qRed(centre), 240);
+    EXPECT_LT(qGreen(centre), 15);
+
+    // Cancelled: nothing is written.
+    view.askScreenshotFile = [](const QString&) { return QString(); };
+    view.TeButton5Click();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 1);
+    setAppDir(before);
 }
 
 TEST(Screenshot, JpegWithExtensionAdded)
