@@ -7,8 +7,12 @@
 #include "shell/language.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QTreeView>
+
+#include <algorithm>
+#include <climits>
 
 namespace corvane {
 
@@ -145,6 +149,69 @@ void ObjectsTree::btObjectsClick(const std::function<void()>& showDirectory)
     if (!selection_object(remembered) && !selection_object(0))
         selection_object(-1);
     cbObjectsChange();
+}
+
+QVector<QModelIndex> ObjectsTree::objectNodes() const
+{
+    QVector<QModelIndex> out;
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < m_items->rowCount(parent); ++r) {
+            const QModelIndex i = m_items->index(r, 0, parent);
+            if (i.data(kPositionRole).toInt() >= 0)
+                out.append(i);
+            walk(i);
+        }
+    };
+    walk(QModelIndex());
+    return out;
+}
+
+void ObjectsTree::stepBy(int steps)
+{
+    const QVector<QModelIndex> nodes = objectNodes();
+    if (nodes.isEmpty())
+        return;
+    const int at = m_current.isValid() ? int(nodes.indexOf(QModelIndex(m_current))) : -1;
+    qint64 to = at < 0 && steps > 0 ? qint64(steps) - 1 : qint64(at) + steps;
+    to = std::clamp<qint64>(to, 0, nodes.size() - 1);
+    if (to == at)
+        return;
+    chooseNode(nodes[int(to)]);
+}
+
+void ObjectsTree::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+    if (plain) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+            stepBy(-1);
+            event->accept();
+            return;
+        case Qt::Key_Down:
+            stepBy(1);
+            event->accept();
+            return;
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            stepBy(INT_MIN / 2);
+            event->accept();
+            return;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            stepBy(INT_MAX / 2);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+        // The box's own search would choose group nodes by their names.
+        if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+            event->accept();
+            return;
+        }
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 }  // namespace corvane

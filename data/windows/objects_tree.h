@@ -70,6 +70,13 @@ public:
     QStandardItemModel* treeModel() const { return m_items; }
     QTreeView* treeView() const { return m_view; }
 
+protected:
+    // On the closed box the arrow keys (Home, End, Page Up, Page Down) step
+    // through the object nodes in tree order, over the group nodes, and
+    // choose the object reached as a click would; typed letters choose
+    // nothing. (The main window drops wheel turns altogether.)
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     void listsRefreshed(const corvane::ObjectLists& lists);
     // tmSelect has fired: load the chosen object.
@@ -79,6 +86,11 @@ private:
     void select(const QModelIndex& index);
     QModelIndex findPosition(const QModelIndex& parent, int position) const;
     QStandardItem* makeItem(const ObjectTreeNode& node) const;
+    // The object nodes in tree order.
+    QVector<QModelIndex> objectNodes() const;
+    // Chooses the object node `steps` away from the chosen one (from
+    // before the first when none is chosen), kept within the list.
+    void stepBy(int steps);
 
     const Objects& m_objects;
     ObjectsTreeModel m_model;

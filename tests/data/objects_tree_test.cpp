@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QSet>
 #include <QStandardItemModel>
 
@@ -238,6 +239,46 @@ TEST_F(ObjectsTreeTest, NodesShowTheGroupPictureAndTheObjectsOwnPictures)
     EXPECT_EQ(shownPicture(indexOf(1)), listPicture(4));
     EXPECT_EQ(indexOf(2).data(ObjectsTree::kIconRole).toInt(), 0);
     EXPECT_EQ(shownPicture(indexOf(2)), listPicture(0));
+}
+
+TEST_F(ObjectsTreeTest, KeysOnTheClosedBoxStepThroughTheObjectsInTreeOrder)
+{
+    // Tree order: group 2 (5, 9), group 1 (3); the array order differs.
+    objects.allObjects = {object(5, "Камаз", 2), object(3, "Газель", 1), object(9, "ЗИЛ", 2)};
+    tree.refresh_objects();
+    const auto press = [this](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&tree, &e);
+    };
+
+    press(Qt::Key_Down);  // nothing chosen: the first object
+    EXPECT_EQ(tree.get_select_object(), 0);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("5: Камаз"));
+    EXPECT_TRUE(tree.tmSelect().isActive());
+    press(Qt::Key_Down);
+    EXPECT_EQ(tree.get_select_object(), 2);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("9: ЗИЛ"));
+    press(Qt::Key_Down);  // over the group node to the next group's object
+    EXPECT_EQ(tree.get_select_object(), 1);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("3: Газель"));
+    tree.tmSelect().stop();
+    press(Qt::Key_Down);  // the last stays
+    EXPECT_EQ(tree.get_select_object(), 1);
+    EXPECT_FALSE(tree.tmSelect().isActive());
+    press(Qt::Key_Home);
+    EXPECT_EQ(tree.get_select_object(), 0);
+    press(Qt::Key_End);
+    EXPECT_EQ(tree.get_select_object(), 1);
+    press(Qt::Key_Up);
+    EXPECT_EQ(tree.get_select_object(), 2);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("9: ЗИЛ"));
+
+    // A typed letter does not jump to a group node by its name.
+    tree.tmSelect().stop();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("П"));
+    QCoreApplication::sendEvent(&tree, &letter);
+    EXPECT_EQ(tree.get_select_object(), 2);
+    EXPECT_FALSE(tree.tmSelect().isActive());
 }
 
 TEST_F(ObjectsTreeTest, SelectionFromCodeDoesNotLoad)
