@@ -8,6 +8,9 @@
 #include "shell/windows/tform1.h"
 #include "tests/shell/qt_print.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QAction>
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QComboBox>
@@ -175,6 +178,31 @@ TEST_F(FrameTest, AtTheMinimumWidthNoRibbonGroupIsSqueezed)
     // Collapsing still leaves only the tab row.
     form->btCollaps->click();
     EXPECT_LT(form->MainPager->height(), Ribbon::kExpandedHeight);
+}
+
+// The round menu button opens the application menu with its four entries
+// and the six options pages.
+TEST_F(FrameTest, TheMenuButtonOpensTheApplicationMenu)
+{
+    form->show();
+    QWidget* popup = nullptr;
+    QTimer::singleShot(0, [&popup] {
+        popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+    });
+    form->btMenu->showMenu();
+    EXPECT_EQ(popup, form->PrMenu);
+    QStringList entries;
+    for (QAction* a : form->PrMenu->actions())
+        if (!a->isSeparator())
+            entries.append(a->text());
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Настройки"), QStringLiteral("Администрирование"),
+                                    QStringLiteral("Информация о программе"),
+                                    QStringLiteral("Выход из программы")}));
+    QMenu* options = form->PrMenu->actions().first()->menu();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->actions().size(), 8);  // the dialog, a separator, six pages
 }
 
 TEST_F(FrameTest, DisableControlsRespectsTheFilterLockAndAutomaticTracking)
