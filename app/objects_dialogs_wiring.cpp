@@ -13,7 +13,8 @@ ObjectDialogsWiring::ObjectDialogsWiring(App& app, std::function<QSqlDatabase()>
         return;
     groups->setDatabase(std::move(database));
     groups->setNameDialog(app.window<TfmAddGrpObj>(u"fmAddGrpObj"));
-    groups->setErrorSink([&app](const QString& text) { app.errors_Lines_Add(text); });
+    // The application-wide handler: the status log and the error panel.
+    groups->setErrorSink([&app, groups](const QString& text) { app.MyExcept(groups, text); });
 }
 
 ObjectDialogsWiring::~ObjectDialogsWiring()

@@ -3,7 +3,8 @@
 // groups directory `fmSprGroups` reads and changes sgroups_objects on the
 // connection in use, names its groups through the program's own name
 // dialog `fmAddGrpObj` (which keeps its text between uses), and reports a
-// failing statement in the error panel. The directory and the properties
+// failing statement through the application-wide handler (status log and
+// error panel). The directory and the properties
 // dialog open these dialogs; this only joins them to the run.
 #include <QSqlDatabase>
 

@@ -393,7 +393,10 @@ TEST_F(ObjectsWiringTest, TheGroupsDirectoryWorksOnTheRunsConnectionWithTheProgr
     execOk(db(), QStringLiteral("DROP TABLE sgroups_objects"));
     const int errorsBefore = app.errorLog.model()->rowCount();
     EXPECT_FALSE(groups->refresh_groups());
-    EXPECT_GT(app.errorLog.model()->rowCount(), errorsBefore);
+    ASSERT_GT(app.errorLog.model()->rowCount(), errorsBefore);
+    const QString reported = app.errorLog.model()->stringList().last();
+    EXPECT_TRUE(reported.contains(QStringLiteral("sgroups_objects"))) << reported.toStdString();
+    EXPECT_TRUE(reported.endsWith(QStringLiteral(": TfmSprGroups"))) << reported.toStdString();
     EXPECT_EQ(groups->lb()->count(), 4);
 
     // The run's end takes the connection from the directory.
