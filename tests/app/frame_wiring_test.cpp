@@ -2,9 +2,11 @@
 // программе..." opens the about box.
 #include "app/creation_table.h"
 #include "app/frame_wiring.h"
+#include "app/language_wiring.h"
 #include "app/map_wiring.h"
 #include "app/startup.h"
 #include "shell/app.h"
+#include "shell/language.h"
 #include "shell/windows/tform1.h"
 
 #include <QAction>
@@ -45,6 +47,32 @@ TEST(FrameWiringTest, TheMainPopupMenuOpensTheAboutBox)
     });
     items.first()->trigger();
     EXPECT_EQ(shown, QStringLiteral("fmAbout"));
+}
+
+// The item follows a language switch like the menu's other items.
+TEST(FrameWiringTest, TheAboutItemFollowsTheLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    App app;
+    app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+    app.settings.autoLoadTiles = false;
+    Language::instance().start(dir.path());
+    createAllWindows(app, {});
+    auto* form = app.window<TForm1>(u"Form1");
+    ASSERT_NE(form, nullptr);
+    MapWiring map(app, *form, dir.path() + QLatin1Char('/'));
+    wireFrame(*form);
+    const auto language = wireLanguage(app, nullptr);
+    auto* item = form->findChild<QAction*>(QStringLiteral("CustomItem6"));
+    ASSERT_NE(item, nullptr);
+
+    Language& lang = Language::instance();
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    const QString english = item->text();
+    lang.setlanguage(0);
+    EXPECT_EQ(english, QStringLiteral("About..."));
+    EXPECT_EQ(item->text(), QStringLiteral("О программе..."));
 }
 
 }  // namespace
