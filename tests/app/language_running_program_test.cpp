@@ -1,0 +1,153 @@
+// The language over the whole program as its entry composes it: the windows,
+// the Program with its start-up, every wiring, a real first pass against a
+// private database. After a switch to English no window shows a Russian
+// text but the data it holds; back in Russian the texts return.
+#include "app/data_wiring.h"
+#include "app/language_wiring.h"
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "app/startup_wiring.h"
+#include "data/data_module.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/params_file.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tform1.h"
+#include "tests/app/russian_texts_shown.h"
+#include "tests/support/fake_power_off.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+class LanguageWholeProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        setAppDir(home.path());
+        QString error;
+        server = test::privateServer(&error);
+        ASSERT_NE(server, nullptr) << error.toStdString();
+        dbName = QStringLiteral("lang%1").arg(QCoreApplication::applicationPid());
+        ConnectionValues v = defaultConnectionValues(false);
+        v.name = dbName;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        Language::instance().setlanguage(0);
+        if (program && !program->shutdown().hasRun())
+            program->shutdown().close_tarvisk(false, false);
+        language.reset();
+        startupSteps.reset();
+        objects.reset();
+        monitor.reset();
+        map.reset();
+        program.reset();
+        if (server)
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS `") + dbName + u'`');
+    }
+
+    // What the program entry does, up to the first pass of the main window.
+    void startProgram()
+    {
+        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
+        app.balloon.setTestHook([](const BalloonMessage& m) {
+            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+        });
+        Language::instance().start();
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        ProgramOptions o;
+        o.externalServer = server;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [] {};
+        program = std::make_unique<Program>(app, o);
+        program->wire();
+        program->startup().hooks().serviceLogin = [](bool, bool, QString*, QString*) { return false; };
+        map = wireMap(app, *form1, program->startup().hooks(), program->shutdown().hooks());
+        monitor = wireMonitor(app, *form1, *map, *program);
+        wireDataModule(app, *monitor, *program);
+        objects = wireObjects(app, *form1, *monitor, *program);
+        startupSteps = wireStartupSteps(app, *form1, *map, *monitor, *program);
+        language = wireLanguage(app, monitor.get());
+
+        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
+        app.session.formsCreated = true;
+        app.mainWindow()->show();
+        QElapsedTimer t;
+        t.start();
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(app.session.startupPending);
+        ASSERT_FALSE(app.session.closing);
+    }
+
+    QStringList russianLeft() const
+    {
+        // Every top-level widget, registered with the language or not.
+        QStringList out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!qobject_cast<QMenu*>(w) || w->parentWidget() == nullptr)
+                out += test::russianTextsShown(w);
+        // Data, not captions: the user list holds the built-in administrator.
+        out.removeIf([](const QString& line) { return line.endsWith(QString::fromUtf8("=Администратор")); });
+        return out;
+    }
+
+    QTemporaryDir home;
+    PrivateDbServer* server = nullptr;
+    QString dbName;
+    App app;
+    test::FakePowerOff power;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<MapWiring> map;
+    std::unique_ptr<MonitorWiring> monitor;
+    std::unique_ptr<ObjectsWiring> objects;
+    std::unique_ptr<StartupStepsWiring> startupSteps;
+    std::unique_ptr<LanguageWiring> language;
+};
+
+TEST_F(LanguageWholeProgramTest, AfterStartUpEnglishReachesEveryWindowAndRussianComesBack)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* pager = form1->findChild<QTabWidget*>(QStringLiteral("MainPager"));
+    ASSERT_NE(pager, nullptr);
+    const QString russianTab = pager->tabText(0);
+    // The scan sees the program's captions: in Russian there are hundreds.
+    EXPECT_GT(russianLeft().size(), 500);
+
+    // As the options dialog switches: the language, then refresh_sgs.
+    Language& lang = Language::instance();
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    lang.refresh_sgs();
+    QCoreApplication::processEvents();
+    const QStringList left = russianLeft();
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " Russian texts in English:\n"
+                                << left.join(u'\n').toStdString();
+    EXPECT_EQ(pager->tabText(0), "Tools");
+
+    lang.setlanguage(0);
+    lang.refresh_sgs();
+    EXPECT_EQ(pager->tabText(0), russianTab);
+}
+
+}  // namespace
+}  // namespace corvane
