@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QElapsedTimer>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,24 @@ TEST_F(LanguageWholeProgramTest, AfterStartUpEnglishReachesEveryWindowAndRussian
     lang.setlanguage(0);
     lang.refresh_sgs();
     EXPECT_EQ(pager->tabText(0), russianTab);
+}
+
+// The stored language is applied by the show handler: the refresh pass that
+// follows the options dialog shows every window and the sessions grid's
+// header in English.
+TEST_F(LanguageWholeProgramTest, TheShowHandlerAppliesTheStoredLanguage)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Language::instance().currentIndex(), 0);
+    app.settings.language = 1;
+    program->startup().FormShow(false);
+    EXPECT_EQ(Language::instance().currentIndex(), 1);
+    const QStringList left = russianLeft();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+    ASSERT_NE(form1->sgSessions->horizontalHeaderItem(1), nullptr);
+    EXPECT_EQ(form1->sgSessions->horizontalHeaderItem(1)->text(), "Session");
+    EXPECT_EQ(restr(2), "ATTENTION!");
 }
 
 }  // namespace
