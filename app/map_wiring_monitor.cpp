@@ -342,12 +342,12 @@ void MonitorWiring::hookTracking()
     t.load_from_server = [this] {
         return sources.modes.hooks.load_from_server ? sources.modes.hooks.load_from_server() : 0;
     };
-    t.refresh_control_points = [](bool) {};
+    t.refresh_control_points = [&app](bool restart) { app.seams.analysis.refresh_control_points(restart); };
     t.btSelectClick = [this] {
         monitor.btSelectClick();
         monitor.controller.waitIdle();
     };
-    t.refresh_scr = [] {};
+    t.refresh_scr = [&app] { app.seams.monitor.refresh_scr(); };
     t.checkFirstPosition = [this] {
         const auto& recs = monitor.selection.trackPoints.records();
         for (size_t i = 0; i < recs.size(); ++i) {
@@ -371,6 +371,8 @@ void MonitorWiring::hookTracking()
         m.reset_time = t.reset_time;
     if (!m.btSelectClick)
         m.btSelectClick = [this] { selectAndWait(); };
+    if (!m.refresh_scr)
+        m.refresh_scr = t.refresh_scr;
 }
 
 void MonitorWiring::hookLamps()

@@ -127,6 +127,7 @@ struct MonitorSeams {
     Hook<void()> refresh_filters;      // apply the object's filter preset
     Hook<void()> stop_player;
     Hook<void()> vplan;                // service-plan reminder
+    Hook<void()> refresh_scr;          // the schedule graph window (TfmGraph)
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_groute;
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_p;
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_all;
@@ -158,6 +159,7 @@ struct GeoSeams {
 struct AnalysisSeams {
     Hook<void()> refresh_fuel_level;          // fuel gauge of the selected object
     Hook<void(int position)> refresh_f_level; // selected-object settings from allObjects[position]
+    Hook<void(bool restart)> refresh_control_points;  // control-point visits, after new data
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_charges;
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_stop;
 };

@@ -292,10 +292,22 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     q.addBindValue(kLon);
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
 
+    // Mode 3 delivers by itself: the reload restarts the control-point
+    // computation and redraws the schedule graph.
+    std::vector<bool> controlPointRuns;
+    int graphRedraws = 0;
+    app.seams.analysis.refresh_control_points.set([&](bool restart) { controlPointRuns.push_back(restart); });
+    app.seams.monitor.refresh_scr.set([&] { ++graphRedraws; });
+
     app.seams.monitor.tmTrackingTimer();
     app.seams.monitor.tmTrackingTimer();
     EXPECT_TRUE(wiring->monitor.selection.trackPoints.empty());
+    EXPECT_TRUE(controlPointRuns.empty());
     app.seams.monitor.tmTrackingTimer();  // the third tick of a 2 s period reloads
+    EXPECT_EQ(controlPointRuns, std::vector<bool>{true});
+    EXPECT_EQ(graphRedraws, 1);
+    app.seams.analysis.refresh_control_points.reset();
+    app.seams.monitor.refresh_scr.reset();
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
     EXPECT_EQ(wiring->monitor.points.rowCount(), 1);
     EXPECT_TRUE(wiring->monitor.points.isChecked(0));
