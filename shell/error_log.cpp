@@ -1,6 +1,8 @@
 #include "shell/error_log.h"
 
+#include <QMetaObject>
 #include <QStringListModel>
+#include <QThread>
 
 namespace corvane {
 
@@ -22,6 +24,12 @@ QString ErrorLog::entry(int row) const
 
 void ErrorLog::errors_Lines_Add(const QString& text)
 {
+    if (QThread::currentThread() != thread()) {
+        // A worker's failure: added on the panel's thread, in order.
+        QMetaObject::invokeMethod(
+            this, [this, text] { errors_Lines_Add(text); }, Qt::QueuedConnection);
+        return;
+    }
     emit showRequested();
     int n = model_->rowCount();
     if (n > kMaxEntries) {

@@ -2,7 +2,7 @@
 // The error panel's list ("Протокол ошибок"): time-stamped failures, in
 // memory only. Every new entry asks for the panel to be shown; the list is
 // emptied when an entry arrives while it holds more than 100000 entries.
-// Main thread only.
+// Lives on the main thread; an entry added from a worker is queued to it.
 #include <QDateTime>
 #include <QObject>
 #include <QString>

@@ -2,19 +2,46 @@
 
 #include "shell/language.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <exception>
 
 namespace corvane {
 
 int MessageBalloon::show(const QString& text, BalloonKind kind, BalloonButtons buttons)
 {
-    last_ = BalloonMessage{title_, text, kind, buttons};
-    const Presenter& present = testHook_ ? testHook_ : presenter_;
-    if (!present)
+    return present(title_, text, kind, buttons);
+}
+
+int MessageBalloon::ask(const QString& title, const QString& text, BalloonKind kind,
+                        BalloonButtons buttons)
+{
+    return present(title, text, kind, buttons);
+}
+
+int MessageBalloon::present(const QString& title, const QString& text, BalloonKind kind,
+                            BalloonButtons buttons)
+{
+    // A worker's question is asked on the main thread, which owns every
+    // window; the worker waits for the answer.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        int result = None;
+        QMetaObject::invokeMethod(
+            application, [&] { result = present(title, text, kind, buttons); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
+    title_ = title;
+    last_ = BalloonMessage{title, text, kind, buttons};
+    const Presenter& presenter = testHook_ ? testHook_ : presenter_;
+    if (!presenter)
         return None;
     int result = None;
     try {
-        result = present(last_);
+        result = presenter(last_);
     } catch (const std::exception&) {
         return None;
     } catch (...) {
@@ -23,13 +50,6 @@ int MessageBalloon::show(const QString& text, BalloonKind kind, BalloonButtons b
     const bool valid = buttons == BalloonButtons::Ok ? result == Ok
                                                      : (result == Yes || result == No);
     return valid ? result : None;
-}
-
-int MessageBalloon::ask(const QString& title, const QString& text, BalloonKind kind,
-                        BalloonButtons buttons)
-{
-    setTitle(title);
-    return show(text, kind, buttons);
 }
 
 int MessageBalloon::OperationComplete(const QString& text)

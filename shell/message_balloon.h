@@ -57,6 +57,8 @@ public:
     // Shows `text` under the current title. Returns 0 when there is no
     // presenter, when the presenter failed, or when the answer is not a button of the set (for instance Yes to an OK
     // message).
+    // Called from a worker thread, the message is shown on the main thread
+    // and the worker waits for its answer.
     int show(const QString& text, BalloonKind kind, BalloonButtons buttons);
     int ask(const QString& title, const QString& text, BalloonKind kind, BalloonButtons buttons);
 
@@ -71,6 +73,9 @@ public:
     const BalloonMessage& lastMessage() const { return last_; }
 
 private:
+    int present(const QString& title, const QString& text, BalloonKind kind,
+                BalloonButtons buttons);
+
     Presenter presenter_;
     Presenter testHook_;
     QString title_;

@@ -100,6 +100,10 @@ void StatusLog::setLogFilePath(const QString& path)
 
 void StatusLog::Memo_Lines_Add(const QString& text, bool append)
 {
+    if (QThread::currentThread() != thread()) {
+        post(text, append);  // a worker's line, queued to the list's thread
+        return;
+    }
     int n = model_->rowCount();
     if (n > kMaxLines) {
         model_->removeRows(0, n);

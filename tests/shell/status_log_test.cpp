@@ -1,11 +1,13 @@
 // The status log: list rules, log.txt bytes, failures and queued calls.
 #include "shell/cp1251.h"
 #include "shell/error_log.h"
+#include "shell/message_balloon.h"
 #include "shell/status_log.h"
 #include "tests/shell/qt_print.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -166,6 +168,51 @@ TEST_F(StatusLogTest, LinesPostedFromAnotherThreadArriveInOrderOnTheMainThread)
     ASSERT_EQ(log.lineCount(), 200);
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(log.line(i), QStringLiteral("w%1").arg(i));
+}
+
+// A worker that calls the status log, the error list and the balloon
+// directly (not through post) still reaches them only on the main thread:
+// lines and entries are queued in order, a question waits for its answer.
+TEST_F(StatusLogTest, DirectCallsFromAWorkerAreCarriedToTheMainThread)
+{
+    ErrorLog errors;
+    MessageBalloon balloon;
+    QThread* answeredOn = nullptr;
+    BalloonMessage asked;
+    balloon.setTestHook([&](const BalloonMessage& m) {
+        answeredOn = QThread::currentThread();
+        asked = m;
+        return MessageBalloon::No;
+    });
+    QThread* listThread = nullptr;
+    QObject::connect(log.model(), &QAbstractItemModel::rowsInserted,
+                     [&listThread] { listThread = QThread::currentThread(); });
+    int answer = -1;
+    QThread* worker = QThread::create([&] {
+        for (int i = 0; i < 50; ++i)
+            log.Memo_Lines_Add(QStringLiteral("w%1").arg(i), true);
+        errors.errors_Lines_Add(QStringLiteral("сбой в потоке"));
+        answer = balloon.ask(QStringLiteral("Вы уверены?"), QStringLiteral("Продолжить?"),
+                             BalloonKind::Confirmation, BalloonButtons::YesNo);
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(answer, MessageBalloon::No);
+    EXPECT_EQ(answeredOn, QThread::currentThread());
+    EXPECT_EQ(asked.title, QStringLiteral("Вы уверены?"));
+    EXPECT_EQ(asked.text, QStringLiteral("Продолжить?"));
+    ASSERT_EQ(log.lineCount(), 50);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(log.line(i), QStringLiteral("w%1").arg(i));
+    EXPECT_EQ(listThread, QThread::currentThread());
+    ASSERT_EQ(errors.entryCount(), 1);
+    EXPECT_TRUE(errors.entry(0).endsWith(QStringLiteral(" сбой в потоке")));
 }
 
 }  // namespace
