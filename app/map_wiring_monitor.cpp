@@ -283,11 +283,17 @@ void MonitorWiring::placeControls()
         form->paGPS->layout()->addWidget(panel_);
         QObject::connect(panel_, &PointListPanel::pinnedChanged, &monitor,
                          [this](bool pinned) { paGPSPinned(pinned); });
-        // Closing the panel unpins it first.
+        // btGPS2Click after the frame opened or closed the panel: a closed
+        // panel is unpinned and the main screen arranged again; both save
+        // the settings.
         if (form->btGPS2)
             QObject::connect(form->btGPS2, &QToolButton::toggled, &monitor, [this](bool down) {
-                if (!down && panel_)
-                    panel_->setPinned(false);
+                if (!down) {
+                    if (panel_)
+                        panel_->setPinned(false);
+                    app_.seams.map.refresh_main_screen();
+                }
+                app_.seams.shell.save_params();
             });
     }
     if (form->dtpB_date && form->dtpB_time && form->dtpE_date && form->dtpE_time) {

@@ -562,11 +562,26 @@ TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
     EXPECT_FALSE(close->isHidden());
     EXPECT_EQ(form1->paGPS->maximumWidth(), QWIDGETSIZE_MAX);
 
+    // btGPS2 up: unpinned, hidden, the main screen arranged again; opening
+    // and closing both save the settings.
+    int saves = 0;
+    int arranged = 0;
+    app.seams.shell.save_params.set([&] { ++saves; });
+    app.seams.map.refresh_main_screen.set([&] { ++arranged; });
     pin->click();
     form1->btGPS2->setChecked(false);
     EXPECT_FALSE(wiring->panel()->isPinned());
     EXPECT_FALSE(pin->isChecked());
     EXPECT_LT(form1->panels->indexOf(form1->paGPS), 0);
+    EXPECT_FALSE(app.settings.gpsPanelOpen);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(arranged, 1);
+    form1->btGPS2->setChecked(true);
+    EXPECT_TRUE(app.settings.gpsPanelOpen);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(arranged, 1);
+    app.seams.shell.save_params.reset();
+    app.seams.map.refresh_main_screen.reset();
     form1->hide();
 }
 
