@@ -50,6 +50,10 @@ BalloonDialog::BalloonDialog(const BalloonMessage& message, QWidget* parent)
     auto* box = new QDialogButtonBox(this);
     auto addButton = [&](const QString& caption, int result, QDialogButtonBox::ButtonRole role) {
         QPushButton* b = box->addButton(caption, role);
+        // Named so that a language switch finds the caption.
+        b->setObjectName(result == MessageBalloon::Yes  ? QStringLiteral("btYes")
+                         : result == MessageBalloon::No ? QStringLiteral("btNo")
+                                                        : QStringLiteral("btOK"));
         connect(b, &QPushButton::clicked, this, [this, result] {
             result_ = result;
             accept();

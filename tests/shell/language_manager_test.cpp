@@ -222,11 +222,16 @@ TEST_F(LanguageManager, UnreadableTranslationIsLoggedAndLeftOut)
 
 TEST_F(LanguageManager, RescanKeepsTheLanguageInUse)
 {
+    ASSERT_TRUE(writeFile(path("zulu.lng"), LngFile::encode("LANGID=1077\n[$CONSTANTS]\nrestr0=Z!\n")));
     lang.start(dir.path());
-    lang.setlanguage(1);
+    lang.setlanguage(2);
+    ASSERT_EQ(restr(0), "Z!");
     ASSERT_TRUE(writeFile(path("deutsch.lng"), LngFile::encode("LANGID=1031\n")));
     lang.scan(dir.path());
-    EXPECT_EQ(lang.currentIndex(), 2);  // english.lng moved behind deutsch.lng
+    EXPECT_EQ(lang.currentIndex(), 3);  // zulu.lng moved behind deutsch.lng
+    EXPECT_EQ(restr(0), "Z!");
+    // English stays where it was.
+    lang.setlanguage(1);
     EXPECT_EQ(restr(0), "DONE!");
 }
 

@@ -2,6 +2,8 @@
 #include "shell/language_windows.h"
 
 #include "shell/language.h"
+#include "shell/message_balloon.h"
+#include "shell/windows/balloon_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -295,6 +297,39 @@ TEST(LanguageWindows, RegisteredWindowFollowsTheLanguageSwitch)
     delete dialog;  // a destroyed window drops out of the switch
     lang.setlanguage(1);
     EXPECT_EQ(later.windowTitle(), "About...");
+    lang.setlanguage(0);
+}
+
+// The message balloon is made for each message: when it opens it shows its
+// buttons in the language of the moment; the message's own texts, already
+// looked up in that language, stay as given.
+TEST(LanguageWindows, BalloonOpensWithButtonsInTheCurrentLanguage)
+{
+    Language& lang = Language::instance();
+    lang.scan(QDir::tempPath() + "/corvane-no-such-folder");  // Russian and English
+    struct Case {
+        int language;
+        BalloonButtons buttons;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {1, BalloonButtons::YesNo, {"Yes", "No"}},
+        {0, BalloonButtons::YesNo, {u8("Да"), u8("Нет")}},
+        {1, BalloonButtons::Ok, {"OK"}},
+    };
+    for (const Case& c : cases) {
+        lang.setlanguage(c.language);
+        BalloonDialog balloon(BalloonMessage{restr(2), u8("Закрыть программу?"), BalloonKind::Confirmation, c.buttons}, nullptr);
+        balloon.show();
+        QStringList shown;
+        for (const char* name : {"btYes", "btNo", "btOK"})
+            if (auto* b = balloon.findChild<QPushButton*>(name))
+                shown.append(b->text());
+        EXPECT_EQ(shown, c.captions) << c.language;
+        EXPECT_EQ(balloon.findChild<QLabel*>("balloonTitle")->text(), restr(2));
+        EXPECT_EQ(balloon.findChild<QLabel*>("balloonText")->text(), u8("Закрыть программу?"));
+        balloon.hide();
+    }
     lang.setlanguage(0);
 }
 
