@@ -229,6 +229,7 @@ void MonitorWiring::hookMonitor()
         map.map.curLon = lon;
         map.map.curLat = lat;
     };
+    h.currentPoint = [&map] { return std::make_pair(map.map.curLon, map.map.curLat); };
     h.refresh_screen = [&app] { app.seams.map.refresh_screen(); };
     h.setPickerText = [form](const QString& text) {
         if (QComboBox* picker = objectPicker(form))

@@ -161,20 +161,34 @@ void TrackMonitor::afterSelection()
     if (pendingObjectChange_ >= 0 && pendingObjectChange_ == selection.objectIndex) {
         const int index = pendingObjectChange_;
         pendingObjectChange_ = -1;
+        // The new object's place becomes the current point, and the map is
+        // redrawn there.
+        bool moved = false;
         if (recs.empty()) {
             if (hooks.objectInfo) {
                 const std::optional<TrackObjectInfo> info = hooks.objectInfo(index);
-                if (info && info->last && info->last->message > 252 && hooks.centreOn)
+                if (info && info->last && info->last->message > 252 && hooks.centreOn) {
                     hooks.centreOn(info->last->lon, info->last->lat);
+                    moved = true;
+                }
             }
         } else {
             for (const TrackPoint& p : recs)
                 if (p.message >= kCodeStop) {
-                    if (hooks.centreOn)
+                    bool elsewhere = true;
+                    if (hooks.currentPoint) {
+                        const auto [lon, lat] = hooks.currentPoint();
+                        elsewhere = p.lat != lat && p.lon != lon;
+                    }
+                    if (elsewhere && hooks.centreOn) {
                         hooks.centreOn(p.lon, p.lat);
+                        moved = true;
+                    }
                     break;
                 }
         }
+        if (moved && hooks.refresh_screen)
+            hooks.refresh_screen();
         if (hooks.objectChanged)
             hooks.objectChanged(index);
     }

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -67,6 +68,8 @@ public:
         std::function<StopsFn()> stops;
         // The map: move to a place and make it the current point, redraw.
         std::function<void(double lon, double lat)> centreOn;
+        // The map's current point: curLon, curLat.
+        std::function<std::pair<double, double>()> currentPoint;
         std::function<void()> refresh_screen;
         // The player (slider range: positions; none: switch it off).
         std::function<void(int positions)> playerRange;

@@ -168,6 +168,48 @@ TEST_F(MonitorDb, TakingAPresetWritesTheFilterInForceBackIntoItsSettingsRows)
     EXPECT_FALSE(settings.activeFilterZeroSpeedAnyIgnition);
 }
 
+// The change of object moves the map to the new object's newest position
+// and redraws it there, even when the selection itself does not centre;
+// a map already at that place is not moved.
+TEST_F(MonitorDb, ObjectChangeRedrawsTheMapAtTheNewObjectsPlace)
+{
+    insert(QStringLiteral("(7, '2024-03-05', '10:00:00', 55.75, 37.62, 100, 30, 255, 9, 'NOP')"));
+    settings.autoGoToLastPoint = false;
+    std::pair<double, double> current{30.0, 50.0};
+    std::vector<std::pair<double, double>> redrawnAt;
+    monitor->hooks.currentPoint = [&current] { return current; };
+    monitor->hooks.centreOn = [&current](double lon, double lat) { current = {lon, lat}; };
+    monitor->hooks.refresh_screen = [&] { redrawnAt.push_back(current); };
+
+    monitor->tmSelectTimer();
+    ASSERT_TRUE(monitor->controller.waitIdle());
+    ASSERT_FALSE(redrawnAt.empty());
+    EXPECT_EQ(redrawnAt.back(), std::make_pair(37.62, 55.75));
+
+    // Already there: the selection's own redraw only.
+    redrawnAt.clear();
+    monitor->tmSelectTimer();
+    ASSERT_TRUE(monitor->controller.waitIdle());
+    EXPECT_EQ(redrawnAt.size(), 1u);
+
+    // An object without messages in the period goes to its last known position.
+    objectIndex = 0;
+    monitor->hooks.idObj = [](int) { return 8; };
+    TrackObjectInfo info;
+    TrackPoint last;
+    last.message = 255;
+    last.lon = 31.5;
+    last.lat = 51.5;
+    last.satellite = 1;  // the earlier-position search wants more; the change does not
+    info.last = last;
+    monitor->hooks.objectInfo = [&info](int) { return std::optional<TrackObjectInfo>(info); };
+    redrawnAt.clear();
+    monitor->tmSelectTimer();
+    ASSERT_TRUE(monitor->controller.waitIdle());
+    ASSERT_FALSE(redrawnAt.empty());
+    EXPECT_EQ(redrawnAt.back(), std::make_pair(31.5, 51.5));
+}
+
 TEST_F(MonitorDb, PanelRemovesCheckedEntriesAndCountsAgain)
 {
     insert(QStringLiteral("(7, '2024-03-05', '10:00:00', 55.75, 37.62, 100, 30, 255, 9, 'NOP'), "
