@@ -7,6 +7,7 @@
 #include "data/objects_loader.h"
 #include "data/restructure.h"
 #include "data/schema_upgrade.h"
+#include "data/table_repair.h"
 #include "data/windows/tfmready.h"
 #include "data/windows/tfmsetmysql.h"
 #include "intake/windows/tfmservice.h"
@@ -299,6 +300,12 @@ void Program::wireData()
         data_->runner().setWaitIndicator(ready);
 }
 
+void Program::repairTables()
+{
+    // The callers end the program afterwards, whatever the result.
+    repair_tables(*data_, app_.settings.dbName, app_.settings.useEmbeddedServer);
+}
+
 void Program::wireStore()
 {
     App& app = app_;
@@ -328,6 +335,7 @@ void Program::wireStore()
             options->setBases(bases);
     };
     h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
+    h.repairTables = [this] { repairTables(); };
     h.runWaiting = [this](const QString& sql, QString* error) {
         const SqlResult r = data_->runner().runOnWorker(sql);
         if (!r.ok && error)
@@ -377,6 +385,7 @@ void Program::wireStartup()
     };
 
     h.disconnect_base = [this] { data_->disconnect_base(); };
+    h.repair_tables = [this] { repairTables(); };
     h.load_params = [this] { store_->load_params(); };
     h.isConnected = [this] { return data_->isConnected(); };
     h.upgrade_base = [this, &app] {

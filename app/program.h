@@ -76,6 +76,8 @@ public:
 
 private:
     bool openLocal(QString* error);
+    // repair_tables on the local connection in use.
+    void repairTables();
     void wireStartup();
     void wireShutdown();
     void wireData();
