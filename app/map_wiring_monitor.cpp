@@ -119,6 +119,8 @@ MonitorWiring::~MonitorWiring()
         hook->reset();
     seams.monitor.refresh_car.reset();
     seams.monitor.tmSelectTimer.reset();
+    seams.monitor.btSelectClick.reset();
+    seams.monitor.reset_time.reset();
     seams.monitor.refresh_filters.reset();
     seams.analysis.refresh_stop.reset();
     HintSources& hints = map_.hints.sources;
@@ -372,6 +374,11 @@ void MonitorWiring::hookTracking()
             panel_->btLookClick();
     };
     t.refresh_screen = [&app] { app.seams.map.refresh_screen(); };
+
+    // Other subsystems (the reports, the downloads) start a selection or
+    // move its period through the seams.
+    app.seams.monitor.btSelectClick.set([this] { selectAndWait(); });
+    app.seams.monitor.reset_time.set(t.reset_time);
 
     SourceModesHooks& m = sources.modes.hooks;
     if (!m.reset_time)

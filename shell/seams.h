@@ -128,6 +128,8 @@ struct MonitorSeams {
     Hook<void()> stop_player;
     Hook<void()> vplan;                // service-plan reminder
     Hook<void()> refresh_scr;          // the schedule graph window (TfmGraph)
+    Hook<void()> btSelectClick;        // the track selection for the pickers' period, run to its end
+    Hook<void()> reset_time;           // the selection period moved to the present
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_groute;
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_p;
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_all;

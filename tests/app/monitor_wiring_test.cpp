@@ -263,6 +263,12 @@ TEST_F(MonitorWiringTest, TheSelectButtonTakesThePickersPeriod)
     // 10:02 and 10:03 only.
     EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 2);
 
+    // The same selection as other subsystems start it, run to its end.
+    form1->dtpE_time->setTime(QTime(10, 4, 30));
+    app.seams.monitor.btSelectClick();
+    EXPECT_FALSE(wiring->monitor.controller.isRunning());
+    EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 3);
+
     // No object chosen: the selection only empties.
     ASSERT_TRUE(tree()->selection_object(-1));
     form1->btSelect->click();
@@ -314,6 +320,10 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     EXPECT_EQ(wiring->monitor.points.checkedPointIndexes(), std::vector<int>{0});
     EXPECT_FALSE(app.session.busy);
     // The pickers show the moved period.
+    EXPECT_EQ(form1->dtpE_date->date(), QDate::currentDate());
+    // Moved through the seam as well.
+    form1->dtpE_date->setDate(QDate(2024, 3, 5));
+    app.seams.monitor.reset_time();
     EXPECT_EQ(form1->dtpE_date->date(), QDate::currentDate());
 }
 
