@@ -10,6 +10,7 @@
 #include "shell/strings.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -45,6 +46,20 @@ QString SchemaUpgrade::text(int restr, const QString& russian) const
     return russian;
 }
 
+namespace {
+
+// The named texts hold the statements as the earlier versions ran them, in
+// every language; MariaDB reserves the column names `signal` and `system`, so
+// they are quoted whichever text the language gives.
+QString quoteReservedColumns(QString sql)
+{
+    static const QRegularExpression bare(QStringLiteral("\\b(ADD|AFTER)(\\s+)(signal|system)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return sql.replace(bare, QStringLiteral("\\1\\2`\\3`"));
+}
+
+}  // namespace
+
 QString SchemaUpgrade::statementText(int no) const
 {
     if (no == 73) {
@@ -54,7 +69,7 @@ QString SchemaUpgrade::statementText(int no) const
     QString sql;
     for (const UpgradePart& part : upgradeStatement(no).parts)
         sql += text(part.restr, part.text);
-    return sql;
+    return quoteReservedColumns(sql);
 }
 
 void SchemaUpgrade::logFailure(const QString& line)

@@ -4,6 +4,7 @@
 // logged.
 #include "data/schema.h"
 #include "data/schema_upgrade.h"
+#include "shell/language.h"
 #include "data/sql_runner.h"
 #include "data/url_templates_v49.h"
 #include "shell/settings.h"
@@ -212,6 +213,22 @@ TEST_F(UpgradeTest, CurrentDatabaseFailsOnlyOnTheTypeStatements)
     for (int no : {12, 20, 21, 22, 34})
         EXPECT_TRUE(report.applied.contains(no)) << no;
     EXPECT_TRUE(report.skipped.contains(73));  // no grant on a networked server
+}
+
+// The program runs the statements from its named texts, which keep the
+// earlier versions' wording with the bare reserved column names.
+TEST_F(UpgradeTest, NamedTextsOfTheProgramFailOnlyOnTheTypeStatements)
+{
+    hooks.text = [](int n, const QString& russian) {
+        const QString t = restr(n);
+        return t.isEmpty() ? russian : t;
+    };
+    ASSERT_TRUE(restr(276).contains(QStringLiteral("ADD signal ")));  // as the named text has it
+    createCurrent();
+    const UpgradeReport report = upgrade();
+    EXPECT_EQ(report.failed, kTypeStatements);
+    for (int no : {24, 76})  // the column is there already, not a syntax error
+        EXPECT_TRUE(report.alreadyThere.contains(no)) << no;
 }
 
 TEST_F(UpgradeTest, MarkerTwentySixRunsStepCOnce)
