@@ -48,7 +48,8 @@ void createAllWindows(App& app, const std::function<void(const QString&)>& onSte
 
 int runEntry(App& app)
 {
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(kProgramTitle));
+    // No application display name: X11 would append it to every dialog's
+    // caption (" — Tarvisk"); the main window carries the title itself.
     QApplication::setQuitOnLastWindowClosed(false);
     app.statusLog.createLogFile();
     Language::instance().setLogSink([&app](const QString& line) { app.Memo_Lines_Add(line); });
