@@ -348,9 +348,9 @@ void MonitorWiring::hookTracking()
             pickers_->show();
     };
     t.preselectNewData = sources.modes.hooks.preselectNewData;
-    t.load_from_server = [this] {
-        return sources.modes.hooks.load_from_server ? sources.modes.hooks.load_from_server() : 0;
-    };
+    // The download of the mode; a mode whose download is not there yet
+    // says so in the status log.
+    t.load_from_server = [this] { return sources.modes.load_from_server(); };
     t.refresh_control_points = [&app](bool restart) { app.seams.analysis.refresh_control_points(restart); };
     t.btSelectClick = [this] {
         monitor.btSelectClick();

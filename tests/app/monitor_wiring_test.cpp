@@ -34,6 +34,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTabWidget>
@@ -711,6 +712,38 @@ TEST_F(MonitorWiringTest, PositionLinesNameTheReportedSimProfile)
     wiring->monitor.points.refresh_points_gps();
     EXPECT_TRUE(wiring->monitor.points.lineText(1).endsWith(QStringLiteral(", SIM1")))
         << wiring->monitor.points.lineText(1).toStdString();
+}
+
+// In a mode that downloads, the tracking reload asks the mode's download;
+// without one the status log says so and nothing is selected.
+TEST_F(MonitorWiringTest, ATrackingReloadWithoutTheModesDownloadSaysSo)
+{
+    startup.refresh_objects();
+    ASSERT_TRUE(tree()->selection_object(0));
+    app.settings.dataSource = 1;
+    app.settings.autoTrackPeriod = 1;
+    app.session.autoTracking = true;
+    form1->btAutoTracking->setCheckable(true);
+    form1->btAutoTracking->setChecked(true);
+    int selections = 0;
+    QObject::connect(&wiring->monitor, &TrackMonitor::selectionApplied, [&selections] { ++selections; });
+
+    app.seams.monitor.tmTrackingTimer();
+    app.seams.monitor.tmTrackingTimer();  // reloads
+    const QStringList lines = app.statusLog.model()->stringList();
+    bool said = false;
+    for (const QString& line : lines)
+        said = said || line.contains(QStringLiteral("пока недоступна"));
+    EXPECT_TRUE(said) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(selections, 0);
+
+    // With the mode's download bringing rows, the reload selects.
+    wiring->sources.modes.hooks.load_from_server = [] { return 3; };
+    app.seams.monitor.tmTrackingTimer();
+    app.seams.monitor.tmTrackingTimer();
+    wiring->monitor.controller.waitIdle();
+    EXPECT_EQ(selections, 1);
+    wiring->sources.modes.hooks.load_from_server = nullptr;
 }
 
 }  // namespace
