@@ -17,8 +17,12 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -387,6 +391,19 @@ void MonitorWiring::hookTracking()
         m.btSelectClick = [this] { selectAndWait(); };
     if (!m.refresh_scr)
         m.refresh_scr = t.refresh_scr;
+    // The pause between two tries of a manual download shows the status
+    // bar's break button, which ends the series.
+    if (!m.pause)
+        m.pause = [&app](int ms) {
+            app.seams.frame.showBreakButton(true);
+            const QDeadlineTimer deadline(ms);
+            while (!deadline.hasExpired() && !app.session.manualDownloadBreak && !app.session.closing) {
+                QEventLoop loop;
+                QTimer::singleShot(std::clamp<qint64>(deadline.remainingTime(), 1, 50), &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            app.seams.frame.showBreakButton(false);
+        };
 }
 
 void MonitorWiring::hookLamps()

@@ -18,6 +18,7 @@
 #include "shell/daycount.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tfmoptions.h"
+#include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/tracker_peer.h"
@@ -743,6 +744,33 @@ TEST_F(MonitorWiringTest, ATrackingReloadWithoutTheModesDownloadSaysSo)
     app.seams.monitor.tmTrackingTimer();
     wiring->monitor.controller.waitIdle();
     EXPECT_EQ(selections, 1);
+    wiring->sources.modes.hooks.load_from_server = nullptr;
+}
+
+// A manual download that keeps failing pauses between its tries with the
+// break button shown; pressing it ends the series.
+TEST_F(MonitorWiringTest, TheBreakButtonEndsAFailingManualDownload)
+{
+    app.settings.dataSource = 1;
+    int tries = 0;
+    wiring->sources.modes.hooks.load_from_server = [&tries] {
+        ++tries;
+        return -1;
+    };
+    bool shownWhilePausing = false;
+    QTimer press;
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        shownWhilePausing = form1->status->panelWidth(1) > 0;
+        form1->status->breakButton()->click();
+    });
+    press.start(300);
+    ASSERT_TRUE(form1->btDownRemote);
+    form1->btDownRemote->setEnabled(true);
+    form1->btDownRemote->click();
+    EXPECT_TRUE(shownWhilePausing);
+    EXPECT_EQ(tries, 1) << "the break came during the first pause";
+    EXPECT_EQ(form1->status->panelWidth(1), 0);
     wiring->sources.modes.hooks.load_from_server = nullptr;
 }
 
