@@ -280,6 +280,7 @@ struct RunResult {
     int exitCode = -1;
     QStringList dialogs;  // titles of the other windows answered with Enter
     QString output;
+    QString failure;  // why the program could not be started
 };
 
 // Runs the program on `home` until its main window has been shown and has
@@ -288,8 +289,10 @@ RunResult runAndClose(const QString& exe, const QString& display, const QString&
 {
     RunResult r;
     XClient x(display);
-    if (!x.isOpen())
+    if (!x.isOpen()) {
+        r.failure = QStringLiteral("no connection to the X server ") + display;
         return r;
+    }
     QProcess proc;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -300,8 +303,10 @@ RunResult runAndClose(const QString& exe, const QString& display, const QString&
     proc.start(exe, {QStringLiteral("--home"), home, QStringLiteral("-uАдминистратор"),
                      QStringLiteral("-p")});
     r.started = proc.waitForStarted(10000);
-    if (!r.started)
+    if (!r.started) {
+        r.failure = proc.errorString();
         return r;
+    }
 
     const QString confirmTitle = QStringLiteral("Вы уверены?");
     QMap<xcb_window_t, qint64> answeredAt;
@@ -407,7 +412,7 @@ TEST(CloseUnderX, ClosingTheMainWindowEndsTheProcessAndStopsTheServerCleanly)
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         const RunResult r = runAndClose(linked, display.name(), root);
-        ASSERT_TRUE(r.started);
+        ASSERT_TRUE(r.started) << r.failure.toStdString();
         const QString log = [&] {
             QFile f(root + QStringLiteral("/log.txt"));
             return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();

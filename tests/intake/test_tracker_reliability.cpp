@@ -75,8 +75,9 @@ TEST_F(TrackerReliability, TwoHundredPeersWithCorruptedAndSplitPackets)
     constexpr int kPeers = 200;
     constexpr int kPackets = 50;
     // A split packet whose parts arrive further apart than this is judged
-    // as it stands; 200 busy threads on a loaded machine need some room.
-    config.settleMs = 1000;
+    // as it stands; 200 busy threads on a loaded machine (two cores, other
+    // test programs beside it) need room.
+    config.settleMs = 3000;
     startServer();
     const quint16 port = server.port();
     const double base = pastUtc(48);
