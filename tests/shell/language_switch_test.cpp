@@ -45,8 +45,9 @@ constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
 
 TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
 {
-    if (qEnvironmentVariableIsSet(kExpectPlatform))
+    if (qEnvironmentVariableIsSet(kExpectPlatform)) {
         ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(kExpectPlatform));
+    }
     QTemporaryDir dir;
     App app;
     app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));

@@ -102,8 +102,9 @@ TEST(SettingsCodec, Decbytes)
         SCOPED_TRACE(text.toStdString());
         const std::optional<QByteArray> got = decbytes(text);
         ASSERT_EQ(got.has_value(), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(*got, c.bytes);
+        }
     }
     EXPECT_EQ(encbytes(QByteArray("\x00\xAB\x7f", 3)), QStringLiteral("00AB7F"));
 }

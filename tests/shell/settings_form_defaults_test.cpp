@@ -82,8 +82,9 @@ TEST(FormDefaults, EachPresetWritesExactlyItsOwnRows)
         EXPECT_EQ(changedRows(before, after), presetRows[n - 1]);
         EXPECT_EQ(filterPreset(after, n), f);
         for (int other = 1; other <= kFilterPresetCount; ++other) {
-            if (other != n)
+            if (other != n) {
                 EXPECT_EQ(filterPreset(after, other), filterPreset(before, other));
+            }
         }
     }
 }

@@ -96,8 +96,9 @@ TEST(LegacyCipher, ChainedModeRoundTripsEveryLength)
             ch = char(rng.bounded(256));
         const QByteArray enc = legacyEncipher(plain);
         EXPECT_EQ(enc.size(), plain.size());
-        if (len >= 8)
+        if (len >= 8) {
             EXPECT_NE(enc, plain);
+        }
         EXPECT_EQ(LegacyCipher().decipher(enc), plain);
     }
     // Equal blocks of plaintext give different ciphertext blocks (chaining).
