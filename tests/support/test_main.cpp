@@ -2,17 +2,67 @@
 // widget, network and database tests share one event loop. The private
 // database server, started by the first test that needs it, is shut down
 // after the last test.
+//
+// The data root of the whole run is a temporary folder, so that nothing a
+// test writes (params.cip, log.txt) reaches the user's own data root; a test
+// that points the data root elsewhere gets it back when it ends.
+#include "platform/appdir.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Removed at exit, after the objects that may still write a last line there.
+QString g_dataRoot;
+
+void removeDataRoot()
+{
+    if (!g_dataRoot.isEmpty())
+        QDir(g_dataRoot).removeRecursively();
+}
+
+class DataRootReset : public ::testing::EmptyTestEventListener {
+public:
+    explicit DataRootReset(QString dir) : dir_(std::move(dir)) {}
+    void OnTestEnd(const ::testing::TestInfo&) override { corvane::setAppDir(dir_); }
+
+private:
+    QString dir_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Child processes of a test (started from this same program) share the
+    // parent's folder; only the parent removes it.
+    constexpr char kInherited[] = "CORVANE_TEST_DATA_ROOT";
+    QString dataRoot = qEnvironmentVariable(kInherited);
+    if (dataRoot.isEmpty()) {
+        QTemporaryDir made(QDir::tempPath() + QStringLiteral("/corvane-test-root-XXXXXX"));
+        if (made.isValid()) {
+            made.setAutoRemove(false);
+            dataRoot = g_dataRoot = made.path();
+            qputenv(kInherited, QFile::encodeName(dataRoot));
+            std::atexit(removeDataRoot);
+        }
+    }
+    if (!dataRoot.isEmpty())
+        corvane::setAppDir(dataRoot);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!dataRoot.isEmpty())
+        ::testing::UnitTest::GetInstance()->listeners().Append(new DataRootReset(dataRoot));
     corvane::test::registerPrivateServerEnvironment();
     return RUN_ALL_TESTS();
 }
