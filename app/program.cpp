@@ -436,10 +436,14 @@ void Program::wireStartup()
         data_->refresh_bads(ids);
     };
 
-    h.serviceLogin = [&app](bool showDemo, bool showCab, QString* login, QString* password) {
+    h.serviceLogin = [this, &app](bool showDemo, bool showCab, QString* login, QString* password) {
         auto* dialog = app.window<TfmService>(u"fmService");
         if (!dialog)
             return false;
+        dialog->onNoPersonalAccount = [this, &app] {
+            app.settings.usePersonalAccount = false;
+            store_->save_params();
+        };
         setVisible(dialog->btDemo, showDemo);
         setVisible(dialog->chCab, showCab);
         dialog->edLogin->setText(*login);

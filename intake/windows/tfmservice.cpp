@@ -1,6 +1,9 @@
 #include "intake/windows/tfmservice.h"
 
+#include "shell/options_sources.h"
+
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +35,42 @@ TfmService::TfmService(QWidget* parent) : QDialog(parent)
     btDemo = new QPushButton(QStringLiteral("Вставить параметры авторизации демо-группы"), this);
     btDemo->setObjectName(QStringLiteral("btDemo"));
     layout->addWidget(btDemo);
+    connect(btDemo, &QPushButton::clicked, this, &TfmService::btDemoClick);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btApply = new QPushButton(QStringLiteral("Применить"), this);
+    btApply->setObjectName(QStringLiteral("btApply"));
+    btApply->setDefault(true);
+    buttons->addWidget(btApply);
+    AdvGlowButton1 = new QPushButton(QStringLiteral("Отмена"), this);
+    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    buttons->addWidget(AdvGlowButton1);
+    layout->addLayout(buttons);
+    // Enter confirms from any field; the demo button must not take it.
+    btDemo->setAutoDefault(false);
+    AdvGlowButton1->setAutoDefault(false);
+    connect(btApply, &QPushButton::clicked, this, &TfmService::btApplyClick);
+    connect(AdvGlowButton1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfmService::showEvent(QShowEvent* event)
+{
+    chCab->setChecked(false);
+    QDialog::showEvent(event);
+}
+
+void TfmService::btDemoClick()
+{
+    edLogin->setText(QString::fromLatin1(kDemoLogin));
+    edPassword->setText(QString::fromLatin1(kDemoPassword));
+}
+
+void TfmService::btApplyClick()
+{
+    if (chCab->isChecked() && onNoPersonalAccount)
+        onNoPersonalAccount();
+    accept();
 }
 
 }  // namespace corvane
