@@ -166,6 +166,13 @@ void MonitorWiring::AdvGlowButton7Click()
         dialog->exec();
 }
 
+void MonitorWiring::btFilterGpsClick(bool down)
+{
+    app_.settings.gpsFilterOn = down;
+    app_.seams.shell.save_params();
+    btSelectClick();
+}
+
 void MonitorWiring::selectAndWait()
 {
     btSelectClick();
@@ -318,6 +325,11 @@ void MonitorWiring::placeControls()
         QObject::connect(form->btSelect, &QToolButton::clicked, &monitor, [this] { btSelectClick(); });
     if (form->AdvGlowButton7)
         QObject::connect(form->AdvGlowButton7, &QToolButton::clicked, &monitor, [this] { AdvGlowButton7Click(); });
+    // A click only: restoring the button's state from the settings must not
+    // reload the selection.
+    if (form->btFilterGps)
+        QObject::connect(form->btFilterGps, &QToolButton::clicked, &monitor,
+                         [this](bool down) { btFilterGpsClick(down); });
 }
 
 void MonitorWiring::paGPSPinned(bool pinned)

@@ -79,6 +79,9 @@ public:
     // "Настройки SAT": the track display settings, modally, for a user with
     // the right to change them.
     void AdvGlowButton7Click();
+    // btFilterGpsClick: the filter switch follows the button, the settings
+    // are saved and the selection reloaded, filtered or not.
+    void btFilterGpsClick(bool down);
 
 private:
     void hookMonitor();

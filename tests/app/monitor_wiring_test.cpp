@@ -498,6 +498,39 @@ TEST_F(MonitorWiringTest, TheJumpTestReadsTheObjectsMaximumSpeed)
 
 // A device message line reads the objects: the sensor input's name of the
 // chosen object instead of the bare sensor number.
+TEST_F(MonitorWiringTest, TheFilterButtonSwitchesTheFilterAndReloadsTheSelection)
+{
+    // The middle position jumps 2.5 km off its neighbours in a minute: the
+    // filter drops it (above twice 50 km/h), the unfiltered list keeps it.
+    insertRows(db(), {{20, kLon}, {20, kLon + 0.001}, {20, kLon + 0.041}, {20, kLon + 0.002}, {20, kLon + 0.003}});
+    objects.allObjects[0].obj.maxspeed = 50;
+    int saves = 0;
+    app.seams.shell.save_params.set([&saves] { ++saves; });
+    app.settings.gpsFilterOn = true;
+    form1->btFilterGps->setChecked(true);
+    startup.refresh_objects();
+    ASSERT_TRUE(tree()->selection_object(0));
+    choosePeriod();
+    for (int i = 0; i < 2; ++i) {  // the second one filters with the object's maximum
+        form1->btSelect->click();
+        ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    }
+    ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 4);
+
+    form1->btFilterGps->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    EXPECT_FALSE(app.settings.gpsFilterOn);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 5);
+
+    form1->btFilterGps->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    EXPECT_TRUE(app.settings.gpsFilterOn);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 4);
+    app.seams.shell.save_params.reset();
+}
+
 TEST_F(MonitorWiringTest, DeviceMessageLinesReadTheObjects)
 {
     insertRows(db(), {{3, kLon}}, 106);
