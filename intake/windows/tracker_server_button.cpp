@@ -1,8 +1,13 @@
 #include "intake/windows/tracker_server_button.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "intake/intake_context.h"
 #include "intake/intake_texts.h"
@@ -16,7 +21,30 @@ namespace corvane {
 
 namespace {
 const QString kServerName = QStringLiteral("Сервер сообщений: ");
+
+// The session grid has two columns, the object and the session. Each line
+// stays on one line, and the grid is wide enough for the longest texts
+// ("Неизвестно", "Время:…Простой:…/60сек.", "Время сессии истекло!") so that
+// the idle count is never cut off.
+void layoutSessionGrid(QTableWidget& grid)
+{
+    grid.setColumnCount(2);
+    grid.setHorizontalHeaderItem(0, new QTableWidgetItem(intake_restr(41)));
+    grid.setHorizontalHeaderItem(1, new QTableWidgetItem(intake_restr(42)));
+    grid.setWordWrap(false);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const QFontMetrics fm(grid.font());
+    const int pad = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    const int object = std::max(fm.horizontalAdvance(intake_restr(469)), fm.horizontalAdvance(intake_restr(41))) + pad;
+    const QString longest = intake_restr(470) + QStringLiteral("00000") + intake_restr(471) + QStringLiteral("00000/60")
+                            + intake_restr(472);
+    const int session = std::max(fm.horizontalAdvance(longest), fm.horizontalAdvance(intake_restr(473))) + pad;
+    grid.setColumnWidth(0, object);
+    grid.setColumnWidth(1, session);
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.setMinimumWidth(object + session + grid.verticalScrollBar()->sizeHint().width() + 2 * grid.frameWidth());
 }
+}  // namespace
 
 TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent)
     : QObject(parent), app_(app), form_(&form)
@@ -37,8 +65,7 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
     if (form.btServer)
         connect(form.btServer, &QToolButton::clicked, this, [this](bool down) { btServerClick(down); });
     if (form.sgSessions) {
-        form.sgSessions->setHorizontalHeaderItem(0, new QTableWidgetItem(intake_restr(41)));
-        form.sgSessions->setHorizontalHeaderItem(1, new QTableWidgetItem(intake_restr(42)));
+        layoutSessionGrid(*form.sgSessions);
         showSessions(TrackerSessionRows{TrackerSessionRow{}});
     }
     app.seams.intake.btServerClick.set([this](bool down) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QTableWidget>
 #include <QThread>
 #include <QTcpServer>
@@ -121,6 +122,30 @@ TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowI
     EXPECT_EQ(autoTrackingCalls, QList<bool>{false});
     EXPECT_EQ(peer.waitClosed(5000), TrackerPeer::ReadResult::Closed);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=77")), 2);
+}
+
+// The grid has the object and the session columns only (no empty numbered
+// columns), and an idle session's text fits its column on one line.
+TEST_F(TrackerServerButtonTest, TheSessionGridShowsTwoColumnsWideEnoughForTheirTexts)
+{
+    QTableWidget* grid = form->sgSessions;
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_FALSE(grid->wordWrap());
+    const QFontMetrics fm(grid->font());
+    const struct {
+        int column;
+        QString text;
+    } cases[] = {
+        {0, QStringLiteral("Неизвестно")},
+        {0, QStringLiteral("65535")},
+        {1, QStringLiteral("Время:3600Простой:59/60сек.")},
+        {1, QStringLiteral("Время сессии истекло!")},
+        {1, QStringLiteral("Сессия завершена...")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_GT(grid->columnWidth(c.column), fm.horizontalAdvance(c.text)) << c.text.toStdString();
+    }
+    EXPECT_GE(grid->minimumWidth(), grid->columnWidth(0) + grid->columnWidth(1));
 }
 
 // The options may switch the forced message log on while devices are
