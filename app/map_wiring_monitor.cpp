@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListView>
 #include <QTabBar>
 #include <QTabWidget>
@@ -38,6 +39,55 @@
 namespace corvane {
 
 namespace {
+
+// The instruments panel floats over the map and the point list: a press
+// anywhere on it (outside its gauges' own controls) drags it within the main
+// window. A drag alone stores nothing; the closing position is saved with
+// the other settings.
+class PanelDrag : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* panel = qobject_cast<QWidget*>(watched);
+        if (!panel)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton)
+                return false;
+            dragging_ = true;
+            grab_ = e->position().toPoint();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!dragging_)
+                return false;
+            auto* e = static_cast<QMouseEvent*>(event);
+            QPoint to = panel->mapToParent(e->position().toPoint()) - grab_;
+            if (QWidget* parent = panel->parentWidget()) {
+                to.setX(std::clamp(to.x(), 0, std::max(0, parent->width() - panel->width())));
+                to.setY(std::clamp(to.y(), 0, std::max(0, parent->height() - panel->height())));
+            }
+            panel->move(to);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!dragging_)
+                return false;
+            dragging_ = false;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool dragging_ = false;
+    QPoint grab_;
+};
 
 QComboBox* objectPicker(TForm1* form)
 {
@@ -327,6 +377,8 @@ void MonitorWiring::placeControls()
         QObject::connect(form->AdvGlowButton7, &QToolButton::clicked, &monitor, [this] { AdvGlowButton7Click(); });
     // A click only: restoring the button's state from the settings must not
     // reload the selection.
+    if (form->pGPS)
+        form->pGPS->installEventFilter(new PanelDrag(form->pGPS));
     if (form->btFilterGps)
         QObject::connect(form->btFilterGps, &QToolButton::clicked, &monitor,
                          [this](bool down) { btFilterGpsClick(down); });

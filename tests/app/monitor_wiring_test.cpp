@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QDeadlineTimer>
 #include <QListView>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -529,6 +530,36 @@ TEST_F(MonitorWiringTest, TheFilterButtonSwitchesTheFilterAndReloadsTheSelection
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 4);
     app.seams.shell.save_params.reset();
+}
+
+TEST_F(MonitorWiringTest, TheInstrumentsPanelIsDraggedOffThePointList)
+{
+    form1->resize(1000, 700);
+    QWidget* panel = form1->pGPS;
+    ASSERT_NE(panel, nullptr);
+    panel->move(33, 147);
+    panel->show();
+    // `at` in the main window's coordinates, as the pointer moves over it.
+    const auto send = [panel](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF local(panel->mapFromParent(at));
+        QMouseEvent e(type, local, panel->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &e);
+    };
+    // Grabbed 10 px in, 100 px down the panel and let go 400 px right,
+    // 200 px down.
+    send(QEvent::MouseButtonPress, QPoint(43, 247), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(243, 347), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(443, 447), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(443, 447), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(panel->pos(), QPoint(433, 347));
+
+    // A move without a press does nothing; the panel never leaves the window.
+    send(QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(panel->pos(), QPoint(433, 347));
+    send(QEvent::MouseButtonPress, QPoint(443, 357), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(5000, 5000), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(5000, 5000), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(panel->pos(), QPoint(form1->width() - panel->width(), form1->height() - panel->height()));
 }
 
 TEST_F(MonitorWiringTest, DeviceMessageLinesReadTheObjects)
