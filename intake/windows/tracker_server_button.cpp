@@ -167,6 +167,17 @@ void TrackerServerButton::showSessions(const TrackerSessionRows& rows)
             item->setText(texts[c]);
         }
     }
+    // The language refresh fits the columns to what the grid held then
+    // (often nothing): a column grows again to its longest text.
+    const QFontMetrics fm(grid->font());
+    const int pad = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < 2 && c < grid->columnCount(); ++c) {
+        int widest = 0;
+        for (const TrackerSessionRow& row : rows)
+            widest = std::max(widest, fm.horizontalAdvance(c == 0 ? row.object : row.session));
+        if (grid->columnWidth(c) < widest + pad)
+            grid->setColumnWidth(c, widest + pad);
+    }
 }
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "intake/windows/tfm_mess_gps.h"
 #include "intake/windows/tracker_server_button.h"
 #include "shell/app.h"
+#include "shell/grid_sizing.h"
 #include "shell/windows/tform1.h"
 #include "tracker_server_fixture.h"
 
@@ -128,10 +129,10 @@ TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowI
 // columns), and an idle session's text fits its column on one line.
 TEST_F(TrackerServerButtonTest, TheSessionGridShowsTwoColumnsWideEnoughForTheirTexts)
 {
-    QTableWidget* grid = form->sgSessions;
-    ASSERT_EQ(grid->columnCount(), 2);
-    EXPECT_FALSE(grid->wordWrap());
-    const QFontMetrics fm(grid->font());
+    QTableWidget* sessions = form->sgSessions;
+    ASSERT_EQ(sessions->columnCount(), 2);
+    EXPECT_FALSE(sessions->wordWrap());
+    const QFontMetrics fm(sessions->font());
     const struct {
         int column;
         QString text;
@@ -143,9 +144,19 @@ TEST_F(TrackerServerButtonTest, TheSessionGridShowsTwoColumnsWideEnoughForTheirT
         {1, QStringLiteral("Сессия завершена...")},
     };
     for (const auto& c : cases) {
-        EXPECT_GT(grid->columnWidth(c.column), fm.horizontalAdvance(c.text)) << c.text.toStdString();
+        EXPECT_GT(sessions->columnWidth(c.column), fm.horizontalAdvance(c.text)) << c.text.toStdString();
     }
-    EXPECT_GE(grid->minimumWidth(), grid->columnWidth(0) + grid->columnWidth(1));
+    EXPECT_GE(sessions->minimumWidth(), sessions->columnWidth(0) + sessions->columnWidth(1));
+
+    // The language refresh fits the columns to the empty grid; a connection
+    // that has sent nothing yet still shows "Неизвестно" uncut.
+    auto_size(sessions);
+    form->btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(button->server().port()));
+    ASSERT_TRUE(waitUntil([&] { return grid(0, 0) == QStringLiteral("Неизвестно"); }));
+    EXPECT_GT(sessions->columnWidth(0), fm.horizontalAdvance(QStringLiteral("Неизвестно")));
 }
 
 // The options may switch the forced message log on while devices are
