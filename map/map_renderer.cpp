@@ -32,6 +32,9 @@ MapRenderer::MapRenderer(Settings& settings, Session& session, InetFetcher& inet
     connect(&refreshTimer_, &QTimer::timeout, this, &MapRenderer::refresh_screen);
     connect(loader_.get(), &AutoTileLoader::tileStored, this, &MapRenderer::tileChanged);
     connect(loader_.get(), &AutoTileLoader::runFinished, this, &MapRenderer::onRunFinished);
+    // A tile the run could not fetch is a line of the status log, as in the
+    // manual download.
+    loader_->hooks.status = [this](const QString& line) { status(line); };
 }
 
 MapRenderer::~MapRenderer()

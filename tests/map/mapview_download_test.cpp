@@ -151,6 +151,20 @@ TEST_F(MapViewDownload, ATileTheServerNeverGivesIsNotAskedForInALoop)
     EXPECT_EQ(server.requestCount("/tiles/2/1/1.png"), 2);
 }
 
+TEST_F(MapViewDownload, AFailedTileIsALineOfTheViewsStatusLog)
+{
+    // The view's own status hook, as the program sets it: the run reports
+    // through it without being wired separately.
+    QStringList lines;
+    renderer->hooks.status = [&](const QString& line) { lines << line; };
+    missing.insert("/tiles/2/1/1.png");
+    renderer->refresh_screen();
+    ASSERT_TRUE(waitRunEnd());
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Блок карты не загружен: ")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("/tiles/2/1/1.png")));
+}
+
 TEST_F(MapViewDownload, AWebPageShowsTheBrowserAndIsTriedOnceMore)
 {
     pages.insert("/tiles/2/2/2.png");
