@@ -1,8 +1,12 @@
 #pragma once
-// The about box.
+// The about box: product name, version, contact block, the update check and
+// the change history.
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 
 namespace corvane {
 
@@ -11,7 +15,26 @@ class TfmAbout : public QDialog {
 public:
     explicit TfmAbout(QWidget* parent = nullptr);
 
+    // The update check with its manual flag set; the button stays disabled
+    // while no check is wired.
+    void setCheckUpdates(std::function<void()> check);
+    // Opens a file or link with the system shell; tests replace it.
+    std::function<void(const QString&)> openWithShell;
+
+    // The change history: history.txt of the data root, opened with the
+    // system shell when it exists; nothing happens otherwise.
+    void btHistoryClick();
+    void btCheckClick();
+
+    QLabel* lbProduct = nullptr;
     QLabel* Label7 = nullptr;
+    QLabel* lbContacts = nullptr;
+    QPushButton* btCheck = nullptr;
+    QPushButton* btHistory = nullptr;
+    QPushButton* btClose = nullptr;
+
+private:
+    std::function<void()> checkUpdates_;
 };
 
 }  // namespace corvane
