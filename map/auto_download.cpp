@@ -42,6 +42,7 @@ bool AutoTileLoader::start(const TileQueue& jobs)
         return false;
     jobs_ = jobs;
     index_ = 0;
+    failed_ = 0;
     running_ = true;
     if (hooks.progressStart)
         hooks.progressStart(int(jobs_.size()));
@@ -111,8 +112,7 @@ void AutoTileLoader::request(const blk& job)
     QNetworkRequest req;
     QString error;
     if (!inet_.prepareRequest(job.url, req, &error)) {
-        status(QStringLiteral("Блок карты не загружен: ") + job.url + QStringLiteral(" (") + error
-               + QLatin1Char(')'));
+        failed(job.url, error);
         jobDone();
         return;
     }
@@ -139,8 +139,7 @@ void AutoTileLoader::onFinished(QNetworkReply* reply)
         if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size() && out.commit()) {
             emit tileStored(job.path);
         } else {
-            status(QStringLiteral("Блок карты не загружен: ") + job.url + QStringLiteral(" (")
-                   + out.errorString() + QLatin1Char(')'));
+            failed(job.url, out.errorString());
         }
         jobDone();
         return;
@@ -155,8 +154,7 @@ void AutoTileLoader::onFinished(QNetworkReply* reply)
         request(job);
         return;
     }
-    status(QStringLiteral("Блок карты не загружен: ") + job.url + QStringLiteral(" (") + why
-           + QLatin1Char(')'));
+    failed(job.url, why);
     jobDone();
 }
 
@@ -168,8 +166,18 @@ void AutoTileLoader::jobDone()
     scheduleNext();
 }
 
+void AutoTileLoader::failed(const QString& url, const QString& why)
+{
+    if (++failed_ == 1)
+        status(QStringLiteral("Блок карты не загружен: ") + url + QStringLiteral(" (") + why
+               + QLatin1Char(')'));
+}
+
 void AutoTileLoader::finishRun()
 {
+    if (failed_ > 1)
+        status(QStringLiteral("Не загружено блоков карты: %1 из %2").arg(failed_).arg(jobs_.size()));
+    failed_ = 0;
     jobs_.clear();
     index_ = 0;
     running_ = false;

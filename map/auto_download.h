@@ -75,6 +75,11 @@ private:
     void finishRun();
     QString relativePath(const QString& cachePath) const;
     void status(const QString& line);
+    // A job that ended without a tile. The first of a run is a status line
+    // of its own; the run's end adds the count when more failed, so a view
+    // of a hundred missing tiles without internet writes two lines, not a
+    // hundred.
+    void failed(const QString& url, const QString& why);
 
     const Settings& settings_;
     InetFetcher& inet_;
@@ -82,6 +87,7 @@ private:
     TileQueue jobs_;
     int index_ = 0;
     bool running_ = false;
+    int failed_ = 0;        // jobs of this run that ended without a tile
     bool retried_ = false;  // the job in flight is the second try after a web page
     bool nextPending_ = false;
     QPointer<QNetworkReply> reply_;

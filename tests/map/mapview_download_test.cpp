@@ -165,6 +165,35 @@ TEST_F(MapViewDownload, AFailedTileIsALineOfTheViewsStatusLog)
     EXPECT_TRUE(lines[0].contains(QStringLiteral("/tiles/2/1/1.png")));
 }
 
+TEST_F(MapViewDownload, ManyFailedTilesOfARunAreOneLineAndACount)
+{
+    // Without internet every tile of the view fails: the log gets the first
+    // failure and the count, not a line per tile (and again per redraw).
+    QStringList lines;
+    renderer->hooks.status = [&](const QString& line) { lines << line; };
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            missing.insert(QStringLiteral("/tiles/2/%1/%2.png").arg(x).arg(y).toLatin1());
+    renderer->refresh_screen();
+    ASSERT_TRUE(waitRunEnd());
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    // The first job is the centre cell (2, 2).
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Блок карты не загружен: ")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("/tiles/2/2/2.png")));
+    EXPECT_EQ(lines[1], QStringLiteral("Не загружено блоков карты: 16 из 16"));
+
+    // The next run counts afresh.
+    lines.clear();
+    missing.clear();
+    missing.insert("/tiles/2/0/0.png");
+    missing.insert("/tiles/2/3/3.png");
+    renderer->curLon = 1;
+    renderer->refresh_screen();
+    ASSERT_TRUE(waitRunEnd());
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Не загружено блоков карты: 2 из 16"));
+}
+
 TEST_F(MapViewDownload, AWebPageShowsTheBrowserAndIsTriedOnceMore)
 {
     pages.insert("/tiles/2/2/2.png");
