@@ -170,8 +170,11 @@ TEST_F(UpgradeTest, FirstVersionGetsTheDocumentedColumnsAndMarker)
     QList<int> expected = kTypeStatements + missingTables;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(report.failed, expected);
-    EXPECT_EQ(logged.size(), expected.size());
+    // The TYPE= statements are skipped without a log line; the others are logged.
+    EXPECT_EQ(logged.size(), missingTables.size()) << logged.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(logged.value(0).contains(QStringLiteral("команда 4 "))) << logged.value(0).toStdString();
+    for (int no : kTypeStatements)
+        EXPECT_FALSE(logged.join(QLatin1Char('\n')).contains(QStringLiteral("команда %1 ").arg(no))) << no;
 
     // The tile cache folders, two digits per zoom level.
     for (const char* name : {"GoogleSat", "YandexMap"}) {
@@ -209,6 +212,7 @@ TEST_F(UpgradeTest, CurrentDatabaseFailsOnlyOnTheTypeStatements)
     createCurrent();
     const UpgradeReport report = upgrade();
     EXPECT_EQ(report.failed, kTypeStatements);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();  // a new database logs nothing
     // Redefining columns with their own definitions succeeds.
     for (int no : {12, 20, 21, 22, 34})
         EXPECT_TRUE(report.applied.contains(no)) << no;
