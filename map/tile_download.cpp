@@ -79,7 +79,7 @@ FetchResult TileDownloader::fetchWithPageRetry(const QString& url, const QString
             return r;
         r = inet_.GetInetFile(url, file, check);
     }
-    if (r != FetchResult::Stored)
+    if (r != FetchResult::Stored && (!downloading_ || ++queueFailed_ == 1))
         status(QStringLiteral("Блок карты не загружен: ") + url + QStringLiteral(" (")
                + inet_.lastError() + QLatin1Char(')'));
     return r;
@@ -117,6 +117,7 @@ void TileDownloader::btDownloadClick(TileQueue& queue)
     if (hooks.checkRight && !hooks.checkRight(kRightManualDownload))
         return;
     downloading_ = true;
+    queueFailed_ = 0;
     *breakFlag_ = false;
     const int count = int(queue.size());
     if (hooks.progressStart)
@@ -132,6 +133,8 @@ void TileDownloader::btDownloadClick(TileQueue& queue)
     }
     if (hooks.progressEnd)
         hooks.progressEnd();
+    if (queueFailed_ > 1)
+        status(QStringLiteral("Не загружено блоков карты: %1 из %2").arg(queueFailed_).arg(count));
     queue.clear();
     downloading_ = false;
     if (hooks.redraw)

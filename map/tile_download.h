@@ -108,6 +108,9 @@ private:
     TileUrlBuilder& urls_;
     QString root_;
     bool downloading_ = false;
+    // Failed tiles of the queue download in progress: the first is a status
+    // line, the rest only count towards the line at its end.
+    int queueFailed_ = 0;
     bool ownBreak_ = false;
     bool* breakFlag_ = &ownBreak_;
 };

@@ -377,6 +377,30 @@ TEST_F(TileDownloadTest, QueueDownloadRunsThroughAndEmptiesTheQueue)
     EXPECT_EQ(redraws, 1);
 }
 
+TEST_F(TileDownloadTest, QueueDownloadWithoutAnswersLogsTheFirstFailureAndTheCount)
+{
+    // No tile is served: a view's worth of failures is two status lines.
+    TileQueue queue;
+    for (int x = 10; x < 14; ++x)
+        queue.append(mapnikTile(x, 1));
+    dl.btDownloadClick(queue);
+    ASSERT_EQ(statusLines.size(), 2) << statusLines.join('\n').toStdString();
+    EXPECT_TRUE(statusLines[0].startsWith(QStringLiteral("Блок карты не загружен: ")));
+    EXPECT_TRUE(statusLines[0].contains(QString::fromLatin1(mapnikPath(10, 1))));
+    EXPECT_EQ(statusLines[1], QStringLiteral("Не загружено блоков карты: 4 из 4"));
+    EXPECT_EQ(server.requests().size(), 4);
+
+    // One failure among stored tiles is its own line and no count; the next
+    // download counts afresh.
+    statusLines.clear();
+    server.serveBytes(mapnikPath(10, 1), imageBytes("PNG"), "image/png");
+    server.serveBytes(mapnikPath(11, 1), imageBytes("PNG"), "image/png");
+    queue = {mapnikTile(10, 1), mapnikTile(11, 1), mapnikTile(12, 1)};
+    dl.btDownloadClick(queue);
+    ASSERT_EQ(statusLines.size(), 1) << statusLines.join('\n').toStdString();
+    EXPECT_TRUE(statusLines[0].contains(QString::fromLatin1(mapnikPath(12, 1))));
+}
+
 TEST_F(TileDownloadTest, StartDuringARunDoesNotFetchTheQueueAgain)
 {
     TileQueue queue;
