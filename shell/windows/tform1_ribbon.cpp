@@ -230,6 +230,14 @@ void TForm1::buildRibbon()
                                         QString::fromLatin1(p.name)));
 
     connect(MainPager, &QTabWidget::currentChanged, this, &TForm1::MainPagerChange);
+    // A click on a page's tab while the ribbon is collapsed would otherwise
+    // show nothing: it expands the ribbon as the expand button does.
+    connect(MainPager, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index < 0 || !MainPager->isCollapsed())
+            return;
+        btExpandClick();
+        btExpandMouseUp();
+    });
     buildQuickAccess();
     buildMenu();
 }

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QTabBar>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -133,6 +135,23 @@ TEST_F(FrameTest, CollapsingTwiceSavesOnceAndExpandingSavesAgain)
     EXPECT_EQ(saves, 2);
     EXPECT_TRUE(form->btExpand->isChecked());
     EXPECT_FALSE(form->btCollaps->isChecked());
+}
+
+TEST_F(FrameTest, ClickingAPageTabOfTheCollapsedRibbonExpandsIt)
+{
+    form->btCollaps->click();
+    ASSERT_TRUE(form->MainPager->isCollapsed());
+    ASSERT_EQ(saves, 1);
+    emit form->MainPager->tabBar()->tabBarClicked(1);
+    EXPECT_FALSE(form->MainPager->isCollapsed());
+    EXPECT_TRUE(app.settings.toolbarExpanded);
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(form->btExpand->isChecked());
+    EXPECT_FALSE(form->btCollaps->isChecked());
+
+    // On the expanded ribbon a tab click only changes the page.
+    emit form->MainPager->tabBar()->tabBarClicked(0);
+    EXPECT_EQ(saves, 2);
 }
 
 TEST_F(FrameTest, AFailureOfTheRibbonExpandsItAgainWithoutTheErrorPanel)
