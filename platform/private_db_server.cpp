@@ -82,33 +82,11 @@ LaunchRegistry& launchRegistry()
     return *r;
 }
 
-// True while `pid` runs mariadbd on the data folder of `dataDirArg`. Reads
-// /proc directly: this also runs from an exit hook.
+// True while `pid` runs a server on the data folder of `dataDirArg`.
 bool runsOn(qint64 pid, const QByteArray& dataDirArg)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%lld/cmdline", static_cast<long long>(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::string cmdline;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        cmdline.append(buf, static_cast<size_t>(n));
-    ::close(fd);
-    // Arguments are separated by NUL bytes; a zombie has an empty cmdline.
-    const std::string arg(dataDirArg.constData(), static_cast<size_t>(dataDirArg.size()));
-    for (size_t at = 0; at < cmdline.size();) {
-        const size_t end = cmdline.find('\0', at);
-        const size_t len = (end == std::string::npos ? cmdline.size() : end) - at;
-        if (cmdline.compare(at, len, arg) == 0)
-            return true;
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
-    return false;
+    ProcessInfo info;
+    return ProcessList::read(pid, &info) && info.arguments.contains(QFile::decodeName(dataDirArg));
 }
 
 void stopLaunchedAtExit()
@@ -191,6 +169,14 @@ QString PrivateDbServer::errorLogPath() const
 QString PrivateDbServer::tmpDirPath() const
 {
     return QFileInfo(m_dataDir).absolutePath() + QStringLiteral("/mariadbd.tmp");
+}
+
+bool PrivateDbServer::makeTmpDir(QString* error) const
+{
+    if (QDir().mkpath(tmpDirPath()))
+        return true;
+    setError(error, QStringLiteral("Cannot create the folder %1").arg(tmpDirPath()));
+    return false;
 }
 
 QString PrivateDbServer::socketPathFor(const QString& dataDir)
@@ -347,10 +333,8 @@ bool PrivateDbServer::initialise(QString* error)
         return false;
     }
 
-    if (!QDir().mkpath(tmpDirPath())) {
-        setError(error, QStringLiteral("Cannot create the folder %1").arg(tmpDirPath()));
+    if (!makeTmpDir(error))
         return false;
-    }
     QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + target,
                      QStringLiteral("--auth-root-authentication-method=normal"),
                      QStringLiteral("--tmpdir=") + tmpDirPath()};
@@ -458,10 +442,8 @@ bool PrivateDbServer::start(QString* error)
     if (!isInitialised() && !initialise(error))
         return false;
 
-    if (!QDir().mkpath(tmpDirPath())) {
-        setError(error, QStringLiteral("Cannot create the folder %1").arg(tmpDirPath()));
+    if (!makeTmpDir(error))
         return false;
-    }
     const QString program = serverProgram();
     if (program.isEmpty()) {
         setError(error, QStringLiteral("mariadbd was not found ($CORVANE_MARIADBD, PATH, /usr/sbin)"));

@@ -83,6 +83,8 @@ public:
     static constexpr int kMaxSocketPathBytes = 107;
 
 private:
+    // Creates tmpDirPath(); false with *error when it cannot.
+    bool makeTmpDir(QString* error) const;
     bool isInitialised() const;
     bool initialise(QString* error);
     void removeAbandonedInitFolders() const;
