@@ -27,12 +27,17 @@ QFileInfoList matches(const QString& pattern)
                              QDir::Name | QDir::IgnoreCase);
 }
 
-bool copyData(QFile& in, QSaveFile& out)
+// Copies `in` to `out` piece by piece; `written`, when given, hears the size
+// of every piece written and stops the copy by returning false.
+bool copyData(QFile& in, QSaveFile& out, const std::function<bool(qint64)>& written = {})
 {
     QByteArray chunk;
-    while (!(chunk = in.read(kChunk)).isEmpty())
+    while (!(chunk = in.read(kChunk)).isEmpty()) {
         if (out.write(chunk) != chunk.size())
             return false;
+        if (written && !written(chunk.size()))
+            return false;
+    }
     return in.error() == QFile::NoError;
 }
 
@@ -78,23 +83,11 @@ bool copyFile(const QFileInfo& src, const QString& dst, CopyRun& run)
     // Written whole or not at all: a cancelled or failed copy leaves the
     // destination as it was.
     QSaveFile out(dst);
-    if (!out.open(QIODevice::WriteOnly)) {
-        out.cancelWriting();
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(kChunk)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-        run.done += chunk.size();
-        if (!run.report()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFile::NoError) {
+    const auto written = [&run](qint64 bytes) {
+        run.done += bytes;
+        return run.report();
+    };
+    if (!out.open(QIODevice::WriteOnly) || !copyData(in, out, written)) {
         out.cancelWriting();
         return false;
     }
