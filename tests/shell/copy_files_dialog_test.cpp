@@ -3,6 +3,7 @@
 #include "shell/files.h"
 #include "shell/windows/copy_files_dialog.h"
 #include "tests/shell/qt_print.h"
+#include "tests/shell/temp_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,18 +16,8 @@
 namespace corvane {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
+using test::readAll;
+using test::writeFile;
 
 class CopyFilesDialogTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "shell/files.h"
 #include "tests/shell/qt_print.h"
+#include "tests/shell/temp_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,19 +16,8 @@
 namespace corvane {
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(data);
-}
+using test::readAll;
+using test::writeFile;
 
 class FilesTest : public ::testing::Test {
 protected:
@@ -43,7 +33,7 @@ TEST_F(FilesTest, LoadFromResourcesWritesAndReplaces)
     load_from_resources(QStringLiteral(":/test/resource_sample.bin"), target);
     EXPECT_EQ(readAll(target), expected);
 
-    writeFile(target, QByteArray(10000, 'x'));
+    ASSERT_TRUE(writeFile(target, QByteArray(10000, 'x')));
     load_from_resources(QStringLiteral(":/test/resource_sample.bin"), target);
     EXPECT_EQ(readAll(target), expected);
 }
@@ -51,7 +41,7 @@ TEST_F(FilesTest, LoadFromResourcesWritesAndReplaces)
 TEST_F(FilesTest, LoadFromResourcesFailureLeavesNoFile)
 {
     const QString target = at(QStringLiteral("old.bin"));
-    writeFile(target, "stale");
+    ASSERT_TRUE(writeFile(target, "stale"));
     EXPECT_THROW(load_from_resources(QStringLiteral(":/test/missing.bin"), target), FileError);
     EXPECT_FALSE(QFile::exists(target));
 
@@ -87,7 +77,7 @@ TEST_F(FilesTest, RunProcessWaitsOrNot)
 
 TEST_F(FilesTest, CopyOneFile)
 {
-    writeFile(at(QStringLiteral("src/a.txt")), "alpha");
+    ASSERT_TRUE(writeFile(at(QStringLiteral("src/a.txt")), "alpha"));
     QDir().mkpath(at(QStringLiteral("dst")));
 
     // Into an existing folder under its own name.
@@ -97,7 +87,7 @@ TEST_F(FilesTest, CopyOneFile)
     EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/a.txt")), at(QStringLiteral("new/b.txt"))));
     EXPECT_EQ(readAll(at(QStringLiteral("new/b.txt"))), QByteArray("alpha"));
     // Over an existing file.
-    writeFile(at(QStringLiteral("dst/a.txt")), "old and longer");
+    ASSERT_TRUE(writeFile(at(QStringLiteral("dst/a.txt")), "old and longer"));
     EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/a.txt")), at(QStringLiteral("dst"))));
     EXPECT_EQ(readAll(at(QStringLiteral("dst/a.txt"))), QByteArray("alpha"));
     // Onto itself, or from nowhere.
@@ -109,9 +99,9 @@ TEST_F(FilesTest, CopyOneFile)
 
 TEST_F(FilesTest, CopyFoldersRecursively)
 {
-    writeFile(at(QStringLiteral("tree/a.txt")), "a");
-    writeFile(at(QStringLiteral("tree/sub/deep/b.bin")), QByteArray("\0\1\2", 3));
-    writeFile(at(QStringLiteral("tree/.hidden")), "h");
+    ASSERT_TRUE(writeFile(at(QStringLiteral("tree/a.txt")), "a"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("tree/sub/deep/b.bin")), QByteArray("\0\1\2", 3)));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("tree/.hidden")), "h"));
 
     EXPECT_TRUE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("copy"))));
     EXPECT_EQ(readAll(at(QStringLiteral("copy/a.txt"))), QByteArray("a"));
@@ -134,8 +124,8 @@ TEST_F(FilesTest, CopyFoldersRecursively)
 TEST_F(FilesTest, CopyReportsProgressAndStopsWhenCancelled)
 {
     const QByteArray big(3 * 1024 * 1024 + 5, 'b');  // four pieces
-    writeFile(at(QStringLiteral("tree/a.txt")), "12345");
-    writeFile(at(QStringLiteral("tree/sub/z.bin")), big);
+    ASSERT_TRUE(writeFile(at(QStringLiteral("tree/a.txt")), "12345"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("tree/sub/z.bin")), big));
 
     std::vector<std::pair<qint64, qint64>> seen;
     CopyFilesHooks hooks;
@@ -153,7 +143,7 @@ TEST_F(FilesTest, CopyReportsProgressAndStopsWhenCancelled)
 
     // Cancelled after the second piece of the big file, which already
     // exists with other content: it keeps that content.
-    writeFile(at(QStringLiteral("copy/sub/z.bin")), "old");
+    ASSERT_TRUE(writeFile(at(QStringLiteral("copy/sub/z.bin")), "old"));
     int calls = 0;
     hooks.progress = [&](qint64 done, qint64) { return ++calls < 4 || done < 5; };
     EXPECT_FALSE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("copy")), hooks));
@@ -169,9 +159,9 @@ TEST_F(FilesTest, CopyReportsProgressAndStopsWhenCancelled)
 // the file, files that did not exist are copied without a question.
 TEST_F(FilesTest, ReplacingAnExistingFileAsksFirst)
 {
-    writeFile(at(QStringLiteral("src/a.txt")), "new a");
-    writeFile(at(QStringLiteral("src/b.txt")), "new b");
-    writeFile(at(QStringLiteral("out/b.txt")), "old b");
+    ASSERT_TRUE(writeFile(at(QStringLiteral("src/a.txt")), "new a"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("src/b.txt")), "new b"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("out/b.txt")), "old b"));
 
     QStringList asked;
     CopyFilesHooks hooks;
@@ -191,11 +181,11 @@ TEST_F(FilesTest, ReplacingAnExistingFileAsksFirst)
 
 TEST_F(FilesTest, CopyWithWildcards)
 {
-    writeFile(at(QStringLiteral("src/one.txt")), "1");
-    writeFile(at(QStringLiteral("src/TWO.TXT")), "2");
-    writeFile(at(QStringLiteral("src/three.dat")), "3");
-    writeFile(at(QStringLiteral("src/f1.log")), "x");
-    writeFile(at(QStringLiteral("src/f22.log")), "y");
+    ASSERT_TRUE(writeFile(at(QStringLiteral("src/one.txt")), "1"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("src/TWO.TXT")), "2"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("src/three.dat")), "3"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("src/f1.log")), "x"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("src/f22.log")), "y"));
 
     EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/*.txt")), at(QStringLiteral("out"))));
     QStringList copied = QDir(at(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
@@ -211,8 +201,8 @@ TEST_F(FilesTest, CopyWithWildcards)
 
 TEST_F(FilesTest, GetFileSize)
 {
-    writeFile(at(QStringLiteral("five.bin")), "12345");
-    writeFile(at(QStringLiteral("empty.bin")), "");
+    ASSERT_TRUE(writeFile(at(QStringLiteral("five.bin")), "12345"));
+    ASSERT_TRUE(writeFile(at(QStringLiteral("empty.bin")), ""));
     QDir().mkpath(at(QStringLiteral("folder")));
     EXPECT_EQ(GetFileSize(at(QStringLiteral("five.bin"))), 5);
     EXPECT_EQ(GetFileSize(at(QStringLiteral("empty.bin"))), 0);

@@ -4,6 +4,7 @@
 #include "shell/message_balloon.h"
 #include "shell/status_log.h"
 #include "tests/shell/qt_print.h"
+#include "tests/shell/temp_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,11 +24,7 @@ QByteArray toCp1251Line(const QString& text)
     return toCp1251(text) + "\r";
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 class StatusLogTest : public ::testing::Test {
 protected:
