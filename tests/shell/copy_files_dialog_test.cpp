@@ -19,15 +19,13 @@ namespace {
 using test::readAll;
 using test::writeFile;
 
-class CopyFilesDialogTest : public ::testing::Test {
+class CopyFilesDialogTest : public test::TempFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        TempFolderTest::SetUp();
         dialog.showMessage = [this](const QString& text) { messages.append(text); };
     }
-    QString at(const QString& rel) const { return dir.filePath(rel); }
-    QTemporaryDir dir;
     QWidget owner;
     CopyFilesDialog dialog{&owner};
     QStringList messages;

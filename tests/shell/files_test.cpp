@@ -19,11 +19,7 @@ namespace {
 using test::readAll;
 using test::writeFile;
 
-class FilesTest : public ::testing::Test {
-protected:
-    QString at(const QString& rel) const { return dir.filePath(rel); }
-    QTemporaryDir dir;
-};
+using FilesTest = test::TempFolderTest;
 
 TEST_F(FilesTest, LoadFromResourcesWritesAndReplaces)
 {

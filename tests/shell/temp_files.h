@@ -1,10 +1,13 @@
 #pragma once
-// Reading and writing whole files in a test's temporary folder.
+// Reading and writing whole files in a test's temporary folder, and the
+// fixture that makes that folder.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace corvane::test {
 
@@ -23,5 +26,13 @@ inline bool writeFile(const QString& path, const QByteArray& data)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
+
+// A test with its own temporary folder; at("a/b.txt") is a path inside it.
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString at(const QString& rel) const { return dir.filePath(rel); }
+    QTemporaryDir dir;
+};
 
 }  // namespace corvane::test
