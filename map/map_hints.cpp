@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "map/map_drawing.h"
 #include "map/map_renderer.h"
@@ -155,6 +156,19 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
                          bool pinned = false) {
         targets_.push_back({qint32(x), qint32(y), qint32(index), quint8(source), kind, pinned});
     };
+    // One target per entry of `list` whose place is in the picture; with
+    // `skipSame`, not when the previous target sits at the same pixel.
+    const auto addEach = [&](const auto& list, Source source, bool skipSame, auto kindOf) {
+        typename std::decay_t<decltype(list)>::value_type entry;
+        for (int i = 0, c = list.size(); i < c; ++i) {
+            if (!list.get(i, entry))
+                continue;
+            qint64 x = 0, y = 0;
+            screenOf(entry.lon, entry.lat, x, y);
+            if (inside(x, y) && !(skipSame && sameAsLast(x, y)))
+                add(x, y, i, source, kindOf(entry));
+        }
+    };
 
     if (settings_.allObjectsMode) {
         HintVehicle v;
@@ -197,70 +211,19 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
                     p.values.controlPoint ? kHintControlPoint : kHintTrackPoint);
             }
         }
-        HintStandstill s;
-        for (int i = 0, c = sources.parkings.size(); i < c; ++i) {
-            if (!sources.parkings.get(i, s))
-                continue;
-            qint64 x = 0, y = 0;
-            screenOf(s.lon, s.lat, x, y);
-            if (inside(x, y))
-                add(x, y, i, kParkings, kHintParking);
-        }
-        for (int i = 0, c = sources.stops.size(); i < c; ++i) {
-            if (!sources.stops.get(i, s))
-                continue;
-            qint64 x = 0, y = 0;
-            screenOf(s.lon, s.lat, x, y);
-            if (inside(x, y))
-                add(x, y, i, kStops, kHintStop);
-        }
-        HintFuelEvent f;
-        for (int i = 0, c = sources.fuelEvents.size(); i < c; ++i) {
-            if (!sources.fuelEvents.get(i, f))
-                continue;
-            qint64 x = 0, y = 0;
-            screenOf(f.lon, f.lat, x, y);
-            if (inside(x, y))
-                add(x, y, i, kFuel, kHintFuelEvent);
-        }
-        HintItem it;
-        for (int i = 0, c = sources.items.size(); i < c; ++i) {
-            if (!sources.items.get(i, it))
-                continue;
-            qint64 x = 0, y = 0;
-            screenOf(it.lon, it.lat, x, y);
-            if (inside(x, y))
-                add(x, y, i, kItems, it.named ? kHintControlPoint : kHintTrackPoint);
-        }
+        addEach(sources.parkings, kParkings, false, [](const HintStandstill&) { return kHintParking; });
+        addEach(sources.stops, kStops, false, [](const HintStandstill&) { return kHintStop; });
+        addEach(sources.fuelEvents, kFuel, false, [](const HintFuelEvent&) { return kHintFuelEvent; });
+        addEach(sources.items, kItems, false, [](const HintItem& it) {
+            return it.named ? kHintControlPoint : kHintTrackPoint;
+        });
     }
-    HintPhotoPoint ph;
-    for (int i = 0, c = sources.photoPoints.size(); i < c; ++i) {
-        if (!sources.photoPoints.get(i, ph))
-            continue;
-        qint64 x = 0, y = 0;
-        screenOf(ph.lon, ph.lat, x, y);
-        if (inside(x, y) && !sameAsLast(x, y))
-            add(x, y, i, kPhotos, kHintPhotoPoint);
-    }
-    HintHalvornEvent he;
-    for (int i = 0, c = sources.halvornEvents.size(); i < c; ++i) {
-        if (!sources.halvornEvents.get(i, he))
-            continue;
-        qint64 x = 0, y = 0;
-        screenOf(he.lon, he.lat, x, y);
-        if (inside(x, y) && !sameAsLast(x, y))
-            add(x, y, i, kHalvornEvents, kHintHalvornEvent);
-    }
+    addEach(sources.photoPoints, kPhotos, true, [](const HintPhotoPoint&) { return kHintPhotoPoint; });
+    addEach(sources.halvornEvents, kHalvornEvents, true,
+            [](const HintHalvornEvent&) { return kHintHalvornEvent; });
     if (settings_.halvornShowAll) {
-        HintHalvornObject ho;
-        for (int i = 0, c = sources.halvornObjects.size(); i < c; ++i) {
-            if (!sources.halvornObjects.get(i, ho))
-                continue;
-            qint64 x = 0, y = 0;
-            screenOf(ho.lon, ho.lat, x, y);
-            if (inside(x, y) && !sameAsLast(x, y))
-                add(x, y, i, kHalvornObjects, kHintHalvornObject);
-        }
+        addEach(sources.halvornObjects, kHalvornObjects, true,
+                [](const HintHalvornObject&) { return kHintHalvornObject; });
     }
     targets_.shrink_to_fit();
 

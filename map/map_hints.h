@@ -41,6 +41,7 @@ struct SavedBackground;
 // One list of records a subsystem hands over: its length and an entry.
 template <class Record>
 struct HintList {
+    using value_type = Record;
     std::function<int()> count;
     // Fills the entry; false when there is none at that position.
     std::function<bool(int index, Record& out)> at;
