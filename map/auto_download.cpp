@@ -169,14 +169,13 @@ void AutoTileLoader::jobDone()
 void AutoTileLoader::failed(const QString& url, const QString& why)
 {
     if (++failed_ == 1)
-        status(QStringLiteral("Блок карты не загружен: ") + url + QStringLiteral(" (") + why
-               + QLatin1Char(')'));
+        status(tileNotLoadedLine(url, why));
 }
 
 void AutoTileLoader::finishRun()
 {
     if (failed_ > 1)
-        status(QStringLiteral("Не загружено блоков карты: %1 из %2").arg(failed_).arg(jobs_.size()));
+        status(tilesNotLoadedLine(failed_, int(jobs_.size())));
     failed_ = 0;
     jobs_.clear();
     index_ = 0;

@@ -177,6 +177,16 @@ FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why)
                 ok2xx ? QStringLiteral("ответ не является блоком карты") : reply.error);
 }
 
+QString tileNotLoadedLine(const QString& url, const QString& why)
+{
+    return QStringLiteral("Блок карты не загружен: ") + url + QStringLiteral(" (") + why + QLatin1Char(')');
+}
+
+QString tilesNotLoadedLine(int failed, int total)
+{
+    return QStringLiteral("Не загружено блоков карты: %1 из %2").arg(failed).arg(total);
+}
+
 InetReply InetFetcher::get(const QString& url)
 {
     InetReply result;

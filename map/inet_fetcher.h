@@ -63,6 +63,11 @@ InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs);
 // file was expected, Failed otherwise. The reason goes to `why`.
 FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why = nullptr);
 
+// Status lines of a download run: the first tile that ended without a file
+// (with the reason), and the count at the end when more than one failed.
+QString tileNotLoadedLine(const QString& url, const QString& why);
+QString tilesNotLoadedLine(int failed, int total);
+
 class InetFetcher {
 public:
     explicit InetFetcher(const Settings& settings);

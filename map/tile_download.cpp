@@ -80,8 +80,7 @@ FetchResult TileDownloader::fetchWithPageRetry(const QString& url, const QString
         r = inet_.GetInetFile(url, file, check);
     }
     if (r != FetchResult::Stored && (!downloading_ || ++queueFailed_ == 1))
-        status(QStringLiteral("Блок карты не загружен: ") + url + QStringLiteral(" (")
-               + inet_.lastError() + QLatin1Char(')'));
+        status(tileNotLoadedLine(url, inet_.lastError()));
     return r;
 }
 
@@ -134,7 +133,7 @@ void TileDownloader::btDownloadClick(TileQueue& queue)
     if (hooks.progressEnd)
         hooks.progressEnd();
     if (queueFailed_ > 1)
-        status(QStringLiteral("Не загружено блоков карты: %1 из %2").arg(queueFailed_).arg(count));
+        status(tilesNotLoadedLine(queueFailed_, count));
     queue.clear();
     downloading_ = false;
     if (hooks.redraw)
