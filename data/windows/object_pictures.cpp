@@ -109,9 +109,4 @@ QIcon objectTreePicture(int index)
     return icon;
 }
 
-int objectPictureOf(int icon)
-{
-    return icon >= 0 && icon < kObjectPictureCount ? icon : 0;
-}
-
 }  // namespace corvane

@@ -16,8 +16,4 @@ inline constexpr int kGroupPicture = kObjectPictureCount;
 QImage objectPictureImage(int index);
 QIcon objectTreePicture(int index);
 
-// An object's `icon` as a picture of the list: an index outside 0..17 (a
-// damaged options text) shows picture 0.
-int objectPictureOf(int icon);
-
 }  // namespace corvane

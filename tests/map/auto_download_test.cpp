@@ -13,17 +13,12 @@ using namespace corvane;
 using corvane::test::encodeImage;
 using corvane::test::FakeHttpServer;
 using corvane::test::HttpReply;
+using corvane::test::readBytes;
 using corvane::test::solidTile;
 using corvane::test::waitFor;
 using corvane::test::writeBytes;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class AutoDownloadAnswers : public ::testing::Test {
 protected:
@@ -114,11 +109,11 @@ TEST_F(AutoDownloadAnswers, OnlyCompletePicturesReachTheCacheAndGoodTilesStay)
         const blk& job = jobs[i];
         SCOPED_TRACE(std::string(bad[i / 2].what) + (i % 2 ? ", tile cached" : ", no tile"));
         if (cachedPaths.contains(job.path))
-            EXPECT_EQ(readAll(job.path), good);
+            EXPECT_EQ(readBytes(job.path), good);
         else
             EXPECT_FALSE(QFileInfo::exists(job.path));
     }
-    EXPECT_EQ(readAll(goodFile), png);
+    EXPECT_EQ(readBytes(goodFile), png);
     EXPECT_EQ(stored, QStringList({goodFile}));
     // Nothing but the tiles: no temporary files left beside them.
     EXPECT_EQ(QDir(root + "cache/o3/05").entryList(QDir::Files).size(), cachedPaths.size() + 1);
