@@ -20,7 +20,7 @@
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/tracker_peer.h"
 
 #include <QComboBox>
@@ -63,52 +63,25 @@ double legLat(int i)
     return kLat + (i % 2) * 0.0008;
 }
 
-class MonitorWiringTest : public test::DatabaseTest {
+class MonitorWiringTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::DatabaseTest::SetUp();
-        QSqlDatabase c = db();
-        ASSERT_TRUE(createSchema(c).ok());
-        ASSERT_TRUE(dir.isValid());
-        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        test::MainWindowTest::SetUp();
         Settings& s = app.settings;
-        s.autoLoadTiles = false;
-        s.mapRasterCache = false;
         s.baseMapType = 19;
-        s.seasonalTime = false;
         s.trackWidth = 3;
         s.trackArrows = false;
-        s.dataSource = 3;
-        app.session.tzOffset = 0;
-        app.balloon.setTestHook([this](const BalloonMessage& m) {
-            balloons << m.text;
-            return int(MessageBalloon::Ok);
-        });
-        createAllWindows(app, {});
-        form1 = app.window<TForm1>(u"Form1");
-        ASSERT_NE(form1, nullptr);
-        app.session.formsCreated = true;
+        ASSERT_NO_FATAL_FAILURE(setUpMainWindow(3));
 
         all_obj o;
         o.obj.id_obj = kObj;
         o.obj.name = QStringLiteral("Газель");
         objects.allObjects.push_back(o);
 
-        map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
-        MonitorWiring::Sources sources;
-        sources.connection = [this] {
-            ConnectionParams p;
-            p.socketPath = socketPath();
-            p.database = dbName();
-            return p;
-        };
-        sources.objects = &objects;
-        wiring = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
-        ObjectsWiring::Sources objectSources;
-        objectSources.objects = &objects;
-        objectSources.database = [this] { return db(); };
-        objectsWiring = std::make_unique<ObjectsWiring>(app, *form1, *wiring, objectSources);
+        wireMap();
+        wiring = std::make_unique<MonitorWiring>(app, *form1, *map, monitorSources());
+        objectsWiring = std::make_unique<ObjectsWiring>(app, *form1, *wiring, objectSources());
         objectsWiring->hookStartup(startup);
         app.session.busy = false;
     }
@@ -117,8 +90,7 @@ protected:
     {
         objectsWiring.reset();
         wiring.reset();
-        map.reset();
-        test::DatabaseTest::TearDown();
+        test::MainWindowTest::TearDown();
     }
 
     void insertTrack()
@@ -157,15 +129,8 @@ protected:
         return QPoint(int(w.x - map->map.screenOriginX()), int(w.y - map->map.screenOriginY()));
     }
 
-    QTemporaryDir dir;
-    App app;
-    Objects objects;
-    TForm1* form1 = nullptr;
-    StartupHooks startup;
-    std::unique_ptr<MapWiring> map;
     std::unique_ptr<MonitorWiring> wiring;
     std::unique_ptr<ObjectsWiring> objectsWiring;
-    QStringList balloons;
 };
 
 TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)

@@ -21,7 +21,7 @@
 #include "shell/language.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/app/main_window_fixture.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -44,32 +44,14 @@
 namespace corvane {
 namespace {
 
-void execOk(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
+using test::execOk;
 
-class ObjectsWiringTest : public test::DatabaseTest {
+class ObjectsWiringTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::DatabaseTest::SetUp();
-        QSqlDatabase c = db();
-        ASSERT_TRUE(createSchema(c).ok());
-        ASSERT_TRUE(dir.isValid());
-        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
-        Settings& s = app.settings;
-        s.autoLoadTiles = false;
-        s.mapRasterCache = false;
-        s.seasonalTime = false;
-        s.dataSource = 0;
-        app.session.tzOffset = 0;
-        app.balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
-        createAllWindows(app, {});
-        form1 = app.window<TForm1>(u"Form1");
-        ASSERT_NE(form1, nullptr);
-        app.session.formsCreated = true;
+        test::MainWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(setUpMainWindow(0));
 
         // Two groups (one name with a quote), an object in each; the
         // loaded order is by id_obj.
@@ -78,20 +60,9 @@ protected:
         execOk(db(), QStringLiteral("INSERT INTO gps_objects (id_obj, name, id_group) VALUES "
                                     "(7, 'Газель', 1), (5, 'Камаз', 2)"));
 
-        map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
-        MonitorWiring::Sources sources;
-        sources.connection = [this] {
-            ConnectionParams p;
-            p.socketPath = socketPath();
-            p.database = dbName();
-            return p;
-        };
-        sources.objects = &objects;
-        monitor = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
-        ObjectsWiring::Sources objectSources;
-        objectSources.objects = &objects;
-        objectSources.database = [this] { return db(); };
-        wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objectSources);
+        wireMap();
+        monitor = std::make_unique<MonitorWiring>(app, *form1, *map, monitorSources());
+        wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objectSources());
         startup.refresh_all_objects = [this] {
             FixedObjectRights everyObject;
             ObjectsLoader(objects, db(), everyObject, 0, 0).refresh_all_objects();
@@ -104,8 +75,7 @@ protected:
     {
         wiring.reset();
         monitor.reset();
-        map.reset();
-        test::DatabaseTest::TearDown();
+        test::MainWindowTest::TearDown();
     }
 
     // The start-up's steps over the objects: the load, the tree, the
@@ -162,12 +132,6 @@ protected:
         form1->dtpE_time->setTime(QTime(11, 0));
     }
 
-    QTemporaryDir dir;
-    App app;
-    Objects objects;
-    TForm1* form1 = nullptr;
-    StartupHooks startup;
-    std::unique_ptr<MapWiring> map;
     std::unique_ptr<MonitorWiring> monitor;
     std::unique_ptr<ObjectsWiring> wiring;
 };

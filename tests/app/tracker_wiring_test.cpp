@@ -24,7 +24,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 #include "tests/intake/record_builder.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/tracker_peer.h"
 
 #include <QCoreApplication>
@@ -42,11 +42,7 @@ namespace {
 constexpr qint32 kKnown = 500;
 constexpr quint16 kNewDevice = 345;  // sorts before the known object
 
-void execOk(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
+using test::execOk;
 
 // Runs the event loop until `done` or 10 s.
 template <typename F>
@@ -75,27 +71,14 @@ DeviceRecordBytes fuelRecord(quint16 tank1Raw)
     return r;
 }
 
-class TrackerWiringTest : public test::DatabaseTest {
+class TrackerWiringTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::DatabaseTest::SetUp();
+        test::MainWindowTest::SetUp();
+        app.settings.forceMessageLog = true;
+        ASSERT_NO_FATAL_FAILURE(setUpMainWindow(3));
         QSqlDatabase c = db();
-        ASSERT_TRUE(createSchema(c).ok());
-        ASSERT_TRUE(dir.isValid());
-        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
-        Settings& s = app.settings;
-        s.autoLoadTiles = false;
-        s.mapRasterCache = false;
-        s.seasonalTime = false;
-        s.dataSource = 3;
-        s.forceMessageLog = true;
-        app.session.tzOffset = 0;
-        app.balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
-        createAllWindows(app, {});
-        form1 = app.window<TForm1>(u"Form1");
-        ASSERT_NE(form1, nullptr);
-        app.session.formsCreated = true;
 
         // The known object, with a calibration table for tank 1.
         execOk(db(), QStringLiteral("REPLACE INTO sgroups_objects (id, name) VALUES (1, 'Первая')"));
@@ -108,15 +91,8 @@ protected:
         QString error;
         ASSERT_TRUE(save_f_level(c, row.value(0).toLongLong(), sel, &error)) << error.toStdString();
 
-        map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
-        MonitorWiring::Sources sources;
-        sources.connection = [this] {
-            ConnectionParams p;
-            p.socketPath = socketPath();
-            p.database = dbName();
-            return p;
-        };
-        sources.objects = &objects;
+        wireMap();
+        MonitorWiring::Sources sources = monitorSources();
         sources.refresh_bads = [this] { ++badsRefreshed; };
         monitor = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
         monitor->trackerServer.hooks.adjustConfig = [](TrackerServerConfig& config) {
@@ -124,19 +100,17 @@ protected:
             config.port = 0;
             config.settleMs = 300;
         };
-        ObjectsWiring::Sources objectSources;
-        objectSources.objects = &objects;
-        objectSources.database = [this] { return db(); };
-        objectSources.refresh_all_objects = [this] {
+        ObjectsWiring::Sources objSources = objectSources();
+        objSources.refresh_all_objects = [this] {
             FixedObjectRights everyObject;
             ObjectsLoader(objects, db(), everyObject, 3, 0).refresh_all_objects();
         };
-        wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objectSources);
+        wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objSources);
         wiring->hookStartup(startup);
         app.session.busy = false;
 
         // The start-up's load and tree.
-        objectSources.refresh_all_objects();
+        objSources.refresh_all_objects();
         startup.refresh_objects();
         ASSERT_EQ(objects.size(), 1);
         ASSERT_EQ(objects.allObjects[0].obj.calibration1.size(), 2);
@@ -148,8 +122,7 @@ protected:
             monitor->trackerServer.server().stop();
         wiring.reset();
         monitor.reset();
-        map.reset();
-        test::DatabaseTest::TearDown();
+        test::MainWindowTest::TearDown();
     }
 
     ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(form1->cbObjects); }
@@ -185,12 +158,6 @@ protected:
         return window ? window->model() : nullptr;
     }
 
-    QTemporaryDir dir;
-    App app;
-    Objects objects;
-    TForm1* form1 = nullptr;
-    StartupHooks startup;
-    std::unique_ptr<MapWiring> map;
     std::unique_ptr<MonitorWiring> monitor;
     std::unique_ptr<ObjectsWiring> wiring;
     int badsRefreshed = 0;

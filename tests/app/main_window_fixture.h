@@ -1,0 +1,103 @@
+// The real main window over a private database server, shared by the tests
+// that wire the map, the monitor and the objects into it: the schema, the
+// settings that keep the map offline, every window created, the balloons
+// caught, and the sources the monitor and objects wirings read.
+#pragma once
+
+#include "app/creation_table.h"
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
+#include "app/startup.h"
+#include "data/objects.h"
+#include "data/schema.h"
+#include "shell/app.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane::test {
+
+inline void execOk(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+class MainWindowTest : public DatabaseTest {
+protected:
+    // The schema, the main window and every other window, with the given
+    // data source; call under ASSERT_NO_FATAL_FAILURE.
+    void setUpMainWindow(int dataSource)
+    {
+        QSqlDatabase c = db();
+        ASSERT_TRUE(createSchema(c).ok());
+        ASSERT_TRUE(dir.isValid());
+        app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+        Settings& s = app.settings;
+        s.autoLoadTiles = false;
+        s.mapRasterCache = false;
+        s.seasonalTime = false;
+        s.dataSource = dataSource;
+        app.session.tzOffset = 0;
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            balloons << m.text;
+            return int(MessageBalloon::Ok);
+        });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        app.session.formsCreated = true;
+    }
+
+    // The map wiring over the main window, its tiles under the temporary
+    // folder.
+    void wireMap() { map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/')); }
+
+    // The monitor reads the private server and the objects of the run.
+    MonitorWiring::Sources monitorSources()
+    {
+        MonitorWiring::Sources sources;
+        sources.connection = [this] {
+            ConnectionParams p;
+            p.socketPath = socketPath();
+            p.database = dbName();
+            return p;
+        };
+        sources.objects = &objects;
+        return sources;
+    }
+
+    // The objects wiring reads the same objects and the private server.
+    ObjectsWiring::Sources objectSources()
+    {
+        ObjectsWiring::Sources sources;
+        sources.objects = &objects;
+        sources.database = [this] { return db(); };
+        return sources;
+    }
+
+    void TearDown() override
+    {
+        map.reset();
+        DatabaseTest::TearDown();
+    }
+
+    QTemporaryDir dir;
+    App app;
+    Objects objects;
+    TForm1* form1 = nullptr;
+    StartupHooks startup;
+    std::unique_ptr<MapWiring> map;
+    QStringList balloons;
+};
+
+}  // namespace corvane::test
