@@ -3,6 +3,7 @@
 #include "platform/appdir.h"
 #include "shell/language_grids.h"
 #include "shell/language_windows.h"
+#include "shell/options_mapping.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -344,12 +345,13 @@ void Language::offerLanguages(QComboBox* combo) const
     // The dialog's own items name Russian and English (always index 1); a
     // further translation file is offered under its file's base name.
     const QList<Info> list = languages();
-    while (combo->count() > std::max<qsizetype>(kOwnLanguageItems, list.size()))
+    const qsizetype own = languageItems().size();
+    while (combo->count() > std::max(own, list.size()))
         combo->removeItem(combo->count() - 1);
-    for (int i = kOwnLanguageItems; i < list.size(); ++i) {
+    for (qsizetype i = own; i < list.size(); ++i) {
         const QString text = u' ' + list.at(i).name;
         if (i < combo->count())
-            combo->setItemText(i, text);
+            combo->setItemText(int(i), text);
         else
             combo->addItem(text);
     }

@@ -150,9 +150,8 @@ private:
         std::function<void()> fn;
     };
 
-    // The options dialog's language combo: its own items " Русский" and
-    // " Английский", then one item per further language.
-    static constexpr int kOwnLanguageItems = 2;
+    // The options dialog's language combo: its own items (languageItems()),
+    // then one item per further language.
     void offerLanguages(QComboBox* combo) const;
     void log(const QString& line) const;
     void applyWindow(WindowTexts& w) const;

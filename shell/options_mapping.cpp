@@ -1,9 +1,11 @@
 #include "shell/options_mapping.h"
 
+#include "shell/language.h"
 #include "shell/numtext.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <type_traits>
 #include <vector>
@@ -332,8 +334,8 @@ int comboItemCount(const QString& name)
 {
     if (name == QLatin1String("cbSourceData"))
         return int(sourceDataItems().size());
-    if (name == QLatin1String("cbLanguage"))
-        return int(languageItems().size());
+    if (name == QLatin1String("cbLanguage"))  // the dialog's own items, then every further translation
+        return int(std::max(languageItems().size(), Language::instance().languages().size()));
     if (name == QLatin1String("cbSocksType"))
         return int(socksTypeItems().size());
     if (name == QLatin1String("cbCenterAlpha"))

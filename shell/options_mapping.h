@@ -55,7 +55,8 @@ QStringList socksTypeItems();    // cbSocksType
 QStringList centerAlphaItems();  // cbCenterAlpha: "Нет", "10%" .. "100%"
 inline constexpr int kCenterStyleCount = 5;   // cbCenterStyle: solid, dash, dot, dash-dot, dash-dot-dot
 inline constexpr int kCenterWidthCount = 10;  // cbCenterWidth: 1 .. 10 pixels
-// The item count of a ComboIndex control (0 for any other name).
+// The item count of a ComboIndex control (0 for any other name); for
+// cbLanguage, every language the language manager found.
 int comboItemCount(const QString& name);
 
 using OptionValues = QHash<QString, QVariant>;

@@ -1,6 +1,7 @@
 // The translation file at start, the list of languages, switching and the
 // caption hooks of refresh_sgs.
 #include "shell/language.h"
+#include "shell/options_mapping.h"
 
 #include "platform/appdir.h"
 
@@ -153,6 +154,15 @@ TEST_F(LanguageManager, OptionsComboOffersEveryLanguageAtItsIndex)
     EXPECT_EQ(items(), (QStringList{own.at(0), own.at(1), " deutsch", " zulu"}));
     lang.setlanguage(3);
     EXPECT_EQ(combo->currentIndex(), 3);
+    // The options check and store every offered index, not only the own two.
+    EXPECT_EQ(comboItemCount("cbLanguage"), 4);
+    OptionValues values = optionValuesFromSettings(Settings{});
+    values.insert("cbLanguage", 3);
+    for (const OptionFieldError& e : validateOptionValues(values))
+        EXPECT_NE(e.control, "cbLanguage") << e.text.toStdString();
+    Settings stored;
+    copyOptionValues(values, stored);
+    EXPECT_EQ(optionValuesFromSettings(stored).value("cbLanguage"), QVariant(3));
 
     // Files removed: the extra items go, the dialog's own two stay.
     ASSERT_TRUE(QFile::remove(path("deutsch.lng")));
@@ -160,6 +170,7 @@ TEST_F(LanguageManager, OptionsComboOffersEveryLanguageAtItsIndex)
     lang.scan(dir.path());
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(comboItemCount("cbLanguage"), 2);
 }
 
 TEST_F(LanguageManager, StartWritesIntoTheDataRoot)
