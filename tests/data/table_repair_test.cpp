@@ -2,6 +2,7 @@
 // interrupted repair taken back, leftovers of interrupted repairs tidied, the
 // local connection freed.
 #include "data/table_repair.h"
+#include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QDir>
@@ -16,14 +17,9 @@ namespace {
 
 class TableRepairTest : public DatabaseTest {
 protected:
-    QString scalar(const QString& sql)
-    {
-        QSqlQuery q(db());
-        return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<failed>");
-    }
     QString tableFolder()
     {
-        QString dir = scalar(QStringLiteral("select @@datadir"));
+        QString dir = column(db(), QStringLiteral("select @@datadir")).value(0);
         if (!dir.endsWith(QLatin1Char('/')))
             dir += QLatin1Char('/');
         return dir + dbName() + QLatin1Char('/');
@@ -76,9 +72,9 @@ TEST_F(TableRepairTest, TakesBackTheDataFileRepairsAndTidiesTheFolder)
 
     QSqlDatabase again = db();
     ASSERT_TRUE(again.open());
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM t1"), "3");
-    EXPECT_EQ(scalar("SELECT name FROM t1 WHERE id=2"), "b");
-    EXPECT_EQ(scalar("SELECT id FROM t2"), "7");
+    EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM t1"), QStringList{"3"});
+    EXPECT_EQ(column(db(), "SELECT name FROM t1 WHERE id=2"), QStringList{"b"});
+    EXPECT_EQ(column(db(), "SELECT id FROM t2"), QStringList{"7"});
 }
 
 TEST_F(TableRepairTest, WithoutFileWorkOnlyRepairsAndAClosedConnectionIsOpened)
