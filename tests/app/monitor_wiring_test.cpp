@@ -93,6 +93,20 @@ protected:
         test::MainWindowTest::TearDown();
     }
 
+    // The main window shown, its map view sized and at kZoom; null when
+    // the map has no view.
+    MapView* showMap()
+    {
+        form1->resize(1100, 760);
+        form1->show();
+        MapView* view = map->view();
+        if (view) {
+            map->map.setViewSize(view->size());
+            map->map.curZoom = kZoom;
+        }
+        return view;
+    }
+
     void insertTrack()
     {
         QString values;
@@ -167,12 +181,8 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
     EXPECT_TRUE(balloons.isEmpty());
 
     // The map layers draw it along every leg.
-    form1->resize(1100, 760);
-    form1->show();
-    MapView* view = map->view();
+    MapView* view = showMap();
     ASSERT_NE(view, nullptr);
-    map->map.setViewSize(view->size());
-    map->map.curZoom = kZoom;
     map->map.curLon = kLon;
     map->map.curLat = kLat - 0.002;  // the centre cross stays off the track
     map->map.refresh_screen();
@@ -546,12 +556,8 @@ TEST_F(MonitorWiringTest, TheLookButtonCentresAndRedrawsTheMap)
     insertTrack();
     startup.refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
-    form1->resize(1100, 760);
-    form1->show();
-    MapView* view = map->view();
+    MapView* view = showMap();
     ASSERT_NE(view, nullptr);
-    map->map.setViewSize(view->size());
-    map->map.curZoom = kZoom;
     map->map.curLon = kLon + 1;
     map->map.curLat = kLat + 1;
     map->map.refresh_screen();
@@ -659,12 +665,8 @@ TEST_F(MonitorWiringTest, TheCarAtTheLastEarlierPositionIsAHintTarget)
         << q.lastError().text().toStdString();
     startup.refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
-    form1->resize(1100, 760);
-    form1->show();
-    MapView* view = map->view();
+    MapView* view = showMap();
     ASSERT_NE(view, nullptr);
-    map->map.setViewSize(view->size());
-    map->map.curZoom = kZoom;
     app.settings.pointHints = true;
     choosePeriod();
     form1->btSelect->click();
