@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/startup_wiring.h"
 #include "data/data_module.h"
+#include "data/sql_names.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/language.h"
@@ -59,7 +60,7 @@ protected:
         map.reset();
         program.reset();
         if (server)
-            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS `") + dbName + u'`');
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
     }
 
     // What the program entry does, up to the first pass of the main window.
