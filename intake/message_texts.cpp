@@ -2,14 +2,14 @@
 
 #include "intake/intake_context.h"
 #include "intake/intake_objects.h"
-#include "intake/intake_texts.h"
+#include "shell/language.h"
 #include "shell/numtext.h"
 
 namespace corvane {
 
 namespace {
 
-QString R(int n) { return intake_restr(n); }
+QString R(int n) { return restr(n); }
 
 QString unknown_text(int c)
 {

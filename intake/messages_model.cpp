@@ -3,7 +3,7 @@
 #include <QSet>
 
 #include "intake/day_time.h"
-#include "intake/intake_texts.h"
+#include "shell/language.h"
 
 namespace corvane {
 
@@ -113,7 +113,7 @@ QVariant MessagesModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section > 3)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return intake_restr(1107 + section);
+    return restr(1107 + section);
 }
 
 }  // namespace corvane

@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "intake/intake_texts.h"
+#include "shell/language.h"
 
 namespace corvane {
 
@@ -28,7 +28,7 @@ bool GpsObjectsRegistry::create(QSqlDatabase& db, int idObj, QString* error)
     q.prepare(QStringLiteral("INSERT INTO gps_objects (id_obj, name, gos_number, charge_fuel, minfuel, maxfuel, "
                              "capacity, maxspeed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(idObj);
-    q.addBindValue(intake_restr(476) + QString::number(idObj));
+    q.addBindValue(restr(476) + QString::number(idObj));
     q.addBindValue(QString::number(idObj));
     q.addBindValue(10);
     q.addBindValue(0);

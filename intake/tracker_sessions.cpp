@@ -1,6 +1,6 @@
 #include "intake/tracker_sessions.h"
 
-#include "intake/intake_texts.h"
+#include "shell/language.h"
 
 namespace corvane {
 
@@ -39,7 +39,7 @@ void TrackerSessions::ended(Connection c)
         if (e.connection == c && !e.expired) {
             e.active = false;
             e.row.object = deviceText(e, 474);
-            e.row.session = intake_restr(475);
+            e.row.session = restr(475);
         }
 }
 
@@ -53,7 +53,7 @@ bool TrackerSessions::isActive(Connection c) const
 
 QString TrackerSessions::deviceText(const Entry& e, int unknownRestr) const
 {
-    return e.device < 1 ? intake_restr(unknownRestr) : QString::number(e.device);
+    return e.device < 1 ? restr(unknownRestr) : QString::number(e.device);
 }
 
 TrackerSessions::Step TrackerSessions::step()
@@ -71,17 +71,17 @@ TrackerSessions::Step TrackerSessions::step()
         e.row.object = deviceText(e, 469);
         int idle = e.seconds - e.secondsAtLastPacket;
         if (e.active && idle > m_idleShownAfter)
-            e.row.session = intake_restr(470) + QString::number(e.seconds) + intake_restr(471) + QString::number(idle)
-                + QLatin1Char('/') + QString::number(m_timeout) + intake_restr(472);
+            e.row.session = restr(470) + QString::number(e.seconds) + restr(471) + QString::number(idle)
+                + QLatin1Char('/') + QString::number(m_timeout) + restr(472);
         else
-            e.row.session = QString::number(e.seconds) + intake_restr(472);
+            e.row.session = QString::number(e.seconds) + restr(472);
         ++e.seconds;
         idle = e.seconds - e.secondsAtLastPacket;
         if (e.active && idle > m_timeout) {
             e.active = false;
             e.expired = true;
             e.row.object = deviceText(e, 469);
-            e.row.session = intake_restr(473);
+            e.row.session = restr(473);
             result.timedOut.append(e.connection);
         }
     }

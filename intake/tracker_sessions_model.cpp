@@ -1,6 +1,6 @@
 #include "intake/tracker_sessions_model.h"
 
-#include "intake/intake_texts.h"
+#include "shell/language.h"
 
 namespace corvane {
 
@@ -37,7 +37,7 @@ QVariant TrackerSessionsModel::data(const QModelIndex& index, int role) const
 QVariant TrackerSessionsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role == Qt::DisplayRole && orientation == Qt::Horizontal && (section == 0 || section == 1))
-        return intake_restr(41 + section);
+        return restr(41 + section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

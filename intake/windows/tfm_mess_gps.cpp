@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "intake/intake_texts.h"
 #include "intake/messages_model.h"
 #include "shell/language.h"
 
@@ -62,7 +61,7 @@ TfmMessGps::TfmMessGps(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     // The filter's first item ("all objects") follows the interface language.
     connect(&Language::instance(), &Language::languageChanged, this, [this] {
         if (m_cbObjects->count() > 0)
-            m_cbObjects->setItemText(0, intake_restr(1106));
+            m_cbObjects->setItemText(0, restr(1106));
     });
 
     TeButton1Click();
@@ -81,7 +80,7 @@ void TfmMessGps::refillObjects()
     const int chosen = m_model->filter();
     QSignalBlocker block(m_cbObjects);
     m_cbObjects->clear();
-    m_cbObjects->addItem(intake_restr(1111));
+    m_cbObjects->addItem(restr(1111));
     int keep = 0;
     for (int id : m_model->objectIds()) {
         m_cbObjects->addItem(QString::number(id));
@@ -106,7 +105,7 @@ void TfmMessGps::TeButton1Click()
     {
         QSignalBlocker block(m_cbObjects);
         m_cbObjects->clear();
-        m_cbObjects->addItem(intake_restr(1106));
+        m_cbObjects->addItem(restr(1106));
         m_cbObjects->setCurrentIndex(0);
     }
     m_model->setFilter(0);

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "intake/intake_context.h"
-#include "intake/intake_texts.h"
+#include "shell/language.h"
 #include "intake/message_texts.h"
 #include "intake/windows/tfm_mess_gps.h"
 #include "shell/app.h"
@@ -22,6 +22,9 @@ namespace corvane {
 namespace {
 const QString kServerName = QStringLiteral("Сервер сообщений: ");
 
+// The room a grid cell leaves beside its text.
+int cellPad(const QFontMetrics& fm) { return 2 * fm.horizontalAdvance(QLatin1Char('0')); }
+
 // The session grid has two columns, the object and the session. Each line
 // stays on one line, and the grid is wide enough for the longest texts
 // ("Неизвестно", "Время:…Простой:…/60сек.", "Время сессии истекло!") so that
@@ -29,16 +32,16 @@ const QString kServerName = QStringLiteral("Сервер сообщений: ");
 void layoutSessionGrid(QTableWidget& grid)
 {
     grid.setColumnCount(2);
-    grid.setHorizontalHeaderItem(0, new QTableWidgetItem(intake_restr(41)));
-    grid.setHorizontalHeaderItem(1, new QTableWidgetItem(intake_restr(42)));
+    grid.setHorizontalHeaderItem(0, new QTableWidgetItem(restr(41)));
+    grid.setHorizontalHeaderItem(1, new QTableWidgetItem(restr(42)));
     grid.setWordWrap(false);
     grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
     const QFontMetrics fm(grid.font());
-    const int pad = 2 * fm.horizontalAdvance(QLatin1Char('0'));
-    const int object = std::max(fm.horizontalAdvance(intake_restr(469)), fm.horizontalAdvance(intake_restr(41))) + pad;
-    const QString longest = intake_restr(470) + QStringLiteral("00000") + intake_restr(471) + QStringLiteral("00000/60")
-                            + intake_restr(472);
-    const int session = std::max(fm.horizontalAdvance(longest), fm.horizontalAdvance(intake_restr(473))) + pad;
+    const int pad = cellPad(fm);
+    const int object = std::max(fm.horizontalAdvance(restr(469)), fm.horizontalAdvance(restr(41))) + pad;
+    const QString longest = restr(470) + QStringLiteral("00000") + restr(471) + QStringLiteral("00000/60")
+                            + restr(472);
+    const int session = std::max(fm.horizontalAdvance(longest), fm.horizontalAdvance(restr(473))) + pad;
     grid.setColumnWidth(0, object);
     grid.setColumnWidth(1, session);
     grid.horizontalHeader()->setStretchLastSection(true);
@@ -170,7 +173,7 @@ void TrackerServerButton::showSessions(const TrackerSessionRows& rows)
     // The language refresh fits the columns to what the grid held then
     // (often nothing): a column grows again to its longest text.
     const QFontMetrics fm(grid->font());
-    const int pad = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    const int pad = cellPad(fm);
     for (int c = 0; c < 2 && c < grid->columnCount(); ++c) {
         int widest = 0;
         for (const TrackerSessionRow& row : rows)
