@@ -32,10 +32,11 @@ void wireTileDownloadControls(App& app, MapWiring& wiring)
 
     // The queue download keeps the window alive between tiles; its starters
     // go grey meanwhile so that it is not started inside itself.
-    std::vector<QPointer<QObject>> starters;
+    std::vector<QToolButton*> buttons;
     for (QToolButton* b : {controls->btDownload, controls->AdvGlowButton47, controls->AdvGlowButton26})
         if (b)
-            starters.emplace_back(b);
+            buttons.push_back(b);
+    std::vector<QPointer<QObject>> starters(buttons.begin(), buttons.end());
     if (controls->CustomItem4)
         starters.emplace_back(controls->CustomItem4);
     const auto enableStarters = [starters](bool on) {
@@ -53,9 +54,8 @@ void wireTileDownloadControls(App& app, MapWiring& wiring)
         w->tileDownloader.btDownloadClick(w->map.tileQueue());
         enableStarters(true);
     };
-    for (QToolButton* b : {controls->btDownload, controls->AdvGlowButton47, controls->AdvGlowButton26})
-        if (b)
-            QObject::connect(b, &QToolButton::clicked, controls, runQueue);
+    for (QToolButton* b : buttons)
+        QObject::connect(b, &QToolButton::clicked, controls, runQueue);
     if (controls->CustomItem4)
         QObject::connect(controls->CustomItem4, &QAction::triggered, controls, runQueue);
     if (controls->itDownload)
