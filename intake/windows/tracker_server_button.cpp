@@ -1,5 +1,6 @@
 #include "intake/windows/tracker_server_button.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -65,6 +66,8 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
         if (hooks.refresh_bads)
             hooks.refresh_bads();
     });
+    if (auto* options = app.window<QDialog>(u"fmOptions"))
+        connect(options, &QDialog::accepted, this, [this] { optionsApplied(); });
     if (form.btServer)
         connect(form.btServer, &QToolButton::clicked, this, [this](bool down) { btServerClick(down); });
     if (form.sgSessions) {
@@ -134,6 +137,14 @@ void TrackerServerButton::setMessagesButton(bool down)
     server_.setMessageLog(messageLogOn());
 }
 
+void TrackerServerButton::optionsApplied()
+{
+    if (!server_.isActive())
+        return;
+    server_.setMessageLog(messageLogOn());
+    server_.setCredentials(app_.settings.devicePassword, app_.settings.trackerGroupId);
+}
+
 void TrackerServerButton::rowsStored(const PendingRows& rows)
 {
     if (!window_ || !messageLogOn())
@@ -148,13 +159,9 @@ void TrackerServerButton::rowsStored(const PendingRows& rows)
 
 void TrackerServerButton::showSessions(const TrackerSessionRows& rows)
 {
-    // The options may have changed `forceMessageLog`, `devicePassword` or
-    // `trackerGroupId` meanwhile: the server learns them with every session
-    // report (each connection, each second while devices are connected).
-    if (server_.isActive()) {
-        server_.setMessageLog(messageLogOn());
-        server_.setCredentials(app_.settings.devicePassword, app_.settings.trackerGroupId);
-    }
+    // A setting changed elsewhere than in the options dialog still reaches
+    // the server with the next session report.
+    optionsApplied();
     if (!form_ || !form_->sgSessions)
         return;
     QTableWidget* grid = form_->sgSessions;

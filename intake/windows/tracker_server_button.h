@@ -51,6 +51,10 @@ public:
     void setMessagesWindow(TfmMessGps* window);
     // `btMessGPS` went down or up.
     void setMessagesButton(bool down);
+    // The options were applied: a running server takes the device password,
+    // the group id and the forced message log at once, for the next packet
+    // (the options dialog `fmOptions` calls this when it closes with OK).
+    void optionsApplied();
 
     TrackerServer& server() { return server_; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QTableWidget>
 #include <QThread>
@@ -39,6 +40,9 @@ protected:
         app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
         form = new TForm1(app);
         app.addWindow(form);
+        options = new QDialog;
+        options->setObjectName(QStringLiteral("fmOptions"));
+        app.addWindow(options);
         button = std::make_unique<TrackerServerButton>(app, *form);
         button->hooks.database = [this] { return config.database; };
         button->hooks.adjustConfig = [this](TrackerServerConfig& c) {
@@ -76,6 +80,7 @@ protected:
     QTemporaryDir dir;
     App app;
     TForm1* form = nullptr;
+    QDialog* options = nullptr;  // stands for the options dialog
     TfmMessGps window;
     std::unique_ptr<TrackerServerButton> button;
     quint16 port = 0;
@@ -230,6 +235,47 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupChangedWhileRunningCheckTheNextP
     // The keeper's old group is refused now.
     ASSERT_TRUE(keeper.send(packet(40, 2)));
     EXPECT_EQ(keeper.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+}
+
+// The options' OK hands the new password and group to the server at once:
+// the very next packet is checked with them, with no session report in
+// between (this thread does not run its event loop while the devices wait
+// for their answers).
+TEST_F(TrackerServerButtonTest, PasswordAndGroupAppliedInTheOptionsCheckTheVeryNextPacket)
+{
+    form->btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    QCoreApplication::processEvents();
+
+    app.settings.trackerGroupId = 7;
+    app.settings.devicePassword = QStringLiteral("123456");
+    options->accept();
+
+    TrackerPacketFields moved;
+    moved.device = 41;
+    moved.groupId = 7;
+    moved.password = 123456;
+    TrackerPacketFields old;  // the group and password in force before
+    old.device = 42;
+    const struct {
+        TrackerPacketFields fields;
+        bool answered;
+    } cases[] = {{moved, true}, {old, false}};
+    for (const auto& c : cases) {
+        TrackerPeer peer;
+        ASSERT_TRUE(peer.connectTo(button->server().port()));
+        ASSERT_TRUE(peer.send(build_tracker_packet(c.fields, {position_record(pastUtc(5), c.fields.device)})));
+        QByteArray reply;
+        const TrackerPeer::ReadResult r = peer.read(9, &reply, 5000);
+        if (c.answered) {
+            ASSERT_EQ(r, TrackerPeer::ReadResult::Ok) << "device " << c.fields.device;
+            EXPECT_EQ(reply, expected_tracker_reply(c.fields.device, 1));
+        } else {
+            EXPECT_EQ(r, TrackerPeer::ReadResult::Closed) << "device " << c.fields.device;
+        }
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=41")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=42")), 0);
 }
 
 TEST_F(TrackerServerButtonTest, APortInUsePopsTheButtonUpAndSaysWhy)
