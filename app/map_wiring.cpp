@@ -335,6 +335,7 @@ MapWiring::~MapWiring()
     seams.Timer1Timer.reset();
     for (std::function<void()>* hook : filledHooks_)
         *hook = nullptr;
+    tileDownloader.cancel();
     map.shutdown();
     map.hooks = MapRenderer::Hooks();
     // The view and its controls paint from the renderer and call the logic:
@@ -416,6 +417,7 @@ void MapWiring::hookDownloads()
     };
     tileDownloader.hooks.progressEnd = [&app] { app.seams.frame.invisible(false); };
     tileDownloader.setBreakFlag(&app.session.manualDownloadBreak);
+    tileDownloader.hooks.stopAutomaticRun = [this] { map.loader().cancel(); };
 }
 
 void MapWiring::hookMouse()
@@ -570,7 +572,10 @@ void MapWiring::hookStartup(StartupHooks& startup, ShutdownHooks& shutdown)
     fill(startup.refresh_layers, [this] { layers.refresh_layers(); });
     fill(startup.resetBusyBox, [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; });
     fill(shutdown.get_pos_windows, [state] { state->get_pos_windows(); });
-    fill(shutdown.stopPrerender, [this] { map.shutdown(); });
+    fill(shutdown.stopPrerender, [this] {
+        tileDownloader.cancel();
+        map.shutdown();
+    });
 }
 
 std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupHooks& startup,

@@ -115,29 +115,43 @@ void TileDownloader::btDownloadClick(TileQueue& queue)
         return;
     if (hooks.checkRight && !hooks.checkRight(kRightManualDownload))
         return;
+    // The run works through its own copy: between tiles the view's queue may
+    // grow, or be emptied by the automatic run's end or the shutdown.
+    const TileQueue jobs = queue;
     downloading_ = true;
+    cancelled_ = false;
     queueFailed_ = 0;
     *breakFlag_ = false;
-    const int count = int(queue.size());
+    // The automatic run of the same view gives way: the tiles are fetched
+    // once, by this run.
+    if (hooks.stopAutomaticRun)
+        hooks.stopAutomaticRun();
+    const int count = int(jobs.size());
     if (hooks.progressStart)
         hooks.progressStart(count);
-    for (int i = 0; i < count; ++i) {
-        if (!breakRequested()) {
-            const blk tile = queue.at(i);  // redraws may grow the queue meanwhile
-            fetchQueuedTile(tile, true);
-        }
+    for (int i = 0; i < count && !cancelled_; ++i) {
+        if (!breakRequested())
+            fetchQueuedTile(jobs.at(i), true);
         if (hooks.progressStep)
             hooks.progressStep(i + 1);
         processEvents();
     }
+    const bool cancelled = cancelled_;
     if (hooks.progressEnd)
         hooks.progressEnd();
     if (queueFailed_ > 1)
         status(tilesNotLoadedLine(queueFailed_, count));
     queue.clear();
     downloading_ = false;
-    if (hooks.redraw)
+    cancelled_ = false;
+    if (hooks.redraw && !cancelled)
         hooks.redraw();
+}
+
+void TileDownloader::cancel()
+{
+    if (downloading_)
+        cancelled_ = true;
 }
 
 bool TileDownloader::get_file_from_inet(const QString& layerName, const QString& url,

@@ -44,6 +44,9 @@ struct TileDownloadHooks {
     // Keeps the window alive between tiles; unset runs the application's
     // pending events.
     std::function<void()> processEvents;
+    // Ends the automatic download run, called when a queue download starts
+    // (after the queue has been taken over).
+    std::function<void()> stopAutomaticRun;
 };
 
 // How the fetch of one tile ended.
@@ -81,8 +84,13 @@ public:
 
     // The queue download: every entry present at the start, in order,
     // skipping the rest once the break flag is set; then the queue is
-    // emptied and the map redrawn. A start while a run is going does nothing.
+    // emptied and the map redrawn. The entries are copied at the start, so
+    // the queue may change meanwhile. A start while a run is going does
+    // nothing.
     void btDownloadClick(TileQueue& queue);
+    // Shutdown: the queue download in progress stops after the tile in
+    // hand, without its closing redraw.
+    void cancel();
 
     // Fetches one tile file of a layer; asks first when the file exists
     // (No keeps it and gives false). The stored file is replaced only by a
@@ -108,6 +116,7 @@ private:
     TileUrlBuilder& urls_;
     QString root_;
     bool downloading_ = false;
+    bool cancelled_ = false;
     // Failed tiles of the queue download in progress: the first is a status
     // line, the rest only count towards the line at its end.
     int queueFailed_ = 0;

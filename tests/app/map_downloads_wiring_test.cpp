@@ -15,6 +15,8 @@
 #include "tests/support/fake_http_server.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -188,6 +190,82 @@ TEST_F(MapDownloadsWiringTest, BreakButtonOfTheStatusBarSkipsTheRemainingTiles)
     // The closing redraw queues the tiles that are still missing.
     EXPECT_EQ(int(wiring->map.tileQueue().size()), missing - 2);
     EXPECT_EQ(status->panelWidth(1), 0);
+}
+
+// Tiles that arrive slowly, so that a download run is still going when the
+// next step of a test comes.
+void serveSlowly(FakeHttpServer& server)
+{
+    server.setHandler([png = pngBytes()](const test::HttpRequest&) -> std::optional<HttpReply> {
+        HttpReply r = HttpReply::bytes(png, "image/png");
+        r.chunks = {png.left(100), png.mid(100)};
+        r.chunkDelayMs = 20;
+        return r;
+    });
+}
+
+TEST_F(MapDownloadsWiringTest, QueueDownloadDuringTheAutomaticRunTakesItsTilesOver)
+{
+    // The automatic run of the view is going when "Загрузка карт" is
+    // pressed. The queue download works through its own copy of the queue,
+    // which the automatic run's end would empty under it otherwise.
+    serveSlowly(server);
+    app.settings.autoLoadTiles = true;
+    wiring->map.refresh_screen();
+    const int missing = int(wiring->map.tileQueue().size());
+    ASSERT_GT(missing, 4);
+    ASSERT_TRUE(wiring->map.loader().downloading());
+    const QDeadlineTimer deadline(10000);
+    while (server.requests().isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(server.requests().isEmpty()) << "the automatic run has a tile in flight";
+
+    TileDownloadHooks& h = wiring->tileDownloader.hooks;
+    bool autoRunAtFirstTile = true;
+    h.progressStep = [&, step = h.progressStep](int position) {
+        if (position == 1)
+            autoRunAtFirstTile = wiring->map.loader().downloading();
+        step(position);
+    };
+    wiring->controls()->btDownload->click();
+
+    EXPECT_FALSE(autoRunAtFirstTile) << "the automatic run gives way to the queue download";
+    EXPECT_EQ(filesUnder(mapnikFolder()), missing);
+    // Each tile once, and the one the automatic run had in flight once more.
+    EXPECT_LE(server.requests().size(), missing + 1);
+    EXPECT_FALSE(wiring->tileDownloader.downloading());
+}
+
+TEST_F(MapDownloadsWiringTest, CloseDuringTheQueueDownloadEndsItCleanly)
+{
+    // The shutdown cancels the automatic run, which empties the view's
+    // queue; the queue download in progress stops after the tile in hand.
+    serveSlowly(server);
+    app.settings.autoLoadTiles = true;
+    StartupHooks startup;
+    ShutdownHooks shutdown;
+    wiring->hookStartup(startup, shutdown);
+    ASSERT_TRUE(shutdown.stopPrerender);
+    wiring->map.refresh_screen();
+    const int missing = int(wiring->map.tileQueue().size());
+    ASSERT_GT(missing, 4);
+
+    TileDownloadHooks& h = wiring->tileDownloader.hooks;
+    int steps = 0;
+    h.progressStep = [&, step = h.progressStep](int position) {
+        step(position);
+        if (++steps == 2) {
+            app.session.closing = true;
+            shutdown.stopPrerender();
+        }
+    };
+    wiring->controls()->btDownload->click();
+
+    EXPECT_EQ(steps, 2) << "no tile is fetched after the close";
+    EXPECT_LT(server.requests().size(), missing);
+    EXPECT_FALSE(wiring->tileDownloader.downloading());
+    EXPECT_FALSE(wiring->map.loader().downloading());
+    wiring.reset();
 }
 
 TEST_F(MapDownloadsWiringTest, SelectedTileItemFetchesTheTileUnderTheLastClick)
