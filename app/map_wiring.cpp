@@ -320,10 +320,13 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
     hookWindowState();
     wireTileDownloadControls(app, *this);
     wireMapOptions(app, *this);
-    wireDockPanelRedraw(form1);
+    Timer1_ = new QTimer(view_);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setInterval(1000);
+    QObject::connect(Timer1_, &QTimer::timeout, view_, [this] { map.Timer1Timer(); });
+    wireDockPanelRedraw(form1, *Timer1_);
     zoom.setLevelShown(map.curZoom);
     zoom.chlevel();
-    QObject::connect(form1.tmLamps, &QTimer::timeout, view_, [this] { statusCoordsTick(); });
 }
 
 MapWiring::~MapWiring()
@@ -332,7 +335,6 @@ MapWiring::~MapWiring()
     seams.refresh_screen.reset();
     seams.refresh_main_screen.reset();
     seams.clear_image.reset();
-    seams.Timer1Timer.reset();
     for (std::function<void()>* hook : filledHooks_)
         *hook = nullptr;
     tileDownloader.cancel();
@@ -466,15 +468,6 @@ void MapWiring::hookZoom()
     ZoomHooks& h = zoom.hooks;
     h.setLevelCaption = [controls](int level) { controls->setLevelCaption(level); };
     h.setCheckedLevel = [controls](int level) { controls->setCheckedLevel(level); };
-    h.playerRunning = [form] { return form && form->tmPlayer && form->tmPlayer->isActive(); };
-    h.lampsTimer = [form](bool running) {
-        if (!form || !form->tmLamps)
-            return;
-        if (running)
-            form->tmLamps->start();
-        else
-            form->tmLamps->stop();
-    };
     h.repaint = [view] {
         if (view)
             view->repaint();

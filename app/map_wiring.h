@@ -6,6 +6,7 @@
 // real windows behind it. Everything here lives from the creation of the
 // windows until the message loop has ended.
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -54,6 +55,12 @@ public:
     MapView* view() const { return view_; }
     MapControls* controls() const { return controls_; }
     WindowState& windowState() { return *windowState_; }
+    // The deferred re-lay after a dock panel closed (`Timer1`, one-shot,
+    // 1000 ms): its timeout redraws the map once.
+    QTimer* Timer1() const { return Timer1_; }
+    // The mouse position into status panel 2 and the hint's reveal, run on
+    // every tick of the lamp timer.
+    void statusCoordsTick();
 
     // The map's steps of the start-up sequence (restoring the window state,
     // the layer strip, the busy box) and of the shutdown (capturing the
@@ -69,12 +76,12 @@ private:
     void hookLayers();
     void hookHints();
     void hookWindowState();
-    void statusCoordsTick();
 
     App& app_;
     QPointer<TForm1> form1_;
     QPointer<MapView> view_;
     QPointer<MapControls> controls_;
+    QPointer<QTimer> Timer1_;
     std::unique_ptr<WindowControls> windowControls_;
     std::unique_ptr<WindowState> windowState_;
     // The start-up and shutdown hooks filled here, emptied again at the end.

@@ -167,12 +167,12 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
 MonitorWiring::~MonitorWiring()
 {
     trackerServer.hooks.objects = nullptr;
+    map_.zoom.hooks.lampsTimer = nullptr;
     unwireOptionsDialog(app_);
     Seams& seams = app_.seams;
     for (auto* hook : {&seams.monitor.refresh_groute, &seams.monitor.refresh_p})
         hook->reset();
     seams.monitor.refresh_car.reset();
-    seams.monitor.tmSelectTimer.reset();
     seams.monitor.btSelectClick.reset();
     seams.monitor.reset_time.reset();
     seams.monitor.refresh_filters.reset();
@@ -506,6 +506,16 @@ void MonitorWiring::hookLamps()
     };
     if (map.view())
         lamps.attachMapView(map.map, *map.view());
+    // The map's status coordinates run on the lamp tick, and zooming stops
+    // and restarts the lamp timer.
+    QTimer* lampTimer = lamps.tmLamps();
+    QObject::connect(lampTimer, &QTimer::timeout, &lamps, [&map] { map.statusCoordsTick(); });
+    map.zoom.hooks.lampsTimer = [lampTimer](bool running) {
+        if (running)
+            lampTimer->start();
+        else
+            lampTimer->stop();
+    };
 }
 
 void MonitorWiring::hookHints()

@@ -155,9 +155,11 @@ void ObjectsWiring::placeTree()
     tree->setDatabase(sources_.database);
     tree->setDataSource([&app] { return quint8(app.settings.dataSource); });
     tree->setErrorSink([&app](const QString& text) { app.errors_Lines_Add(text); });
-    // The tree's own one-shot becomes the frame's tmSelect: a chosen node
-    // runs the deferred selection after 500 ms.
-    form->setObjectPicker(tree, &tree->tmSelect());
+    // The tree's own one-shot `tmSelect`: a chosen node runs the deferred
+    // selection of the track after 500 ms.
+    form->setObjectPicker(tree);
+    TrackMonitor* track = &monitor_.monitor;
+    QObject::connect(&tree->tmSelect(), &QTimer::timeout, context_.get(), [track] { track->tmSelectTimer(); });
     QObject::connect(tree, &ObjectsTree::listsRefreshed, context_.get(),
                      [this](const ObjectLists& lists) { fillObjectLists(lists); });
 }

@@ -8,12 +8,12 @@
 
 namespace corvane {
 
-void wireDockPanelRedraw(TForm1& form1)
+void wireDockPanelRedraw(TForm1& form1, QTimer& Timer1)
 {
-    QTimer* timer = form1.Timer1;
-    if (!timer || !form1.panels || !form1.dkPanels)
+    QTimer* timer = &Timer1;
+    if (!form1.panels || !form1.dkPanels)
         return;
-    // The timer's own handler (the map seam) redraws; it runs once per close.
+    // The timer's own handler redraws; it runs once per close.
     timer->setSingleShot(true);
     QObject::connect(form1.panels, &QTabWidget::tabCloseRequested, timer, [timer] { timer->start(); });
     QObject::connect(form1.dkPanels, &QDockWidget::visibilityChanged, timer, [timer](bool visible) {

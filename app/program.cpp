@@ -373,16 +373,6 @@ void Program::wireStartup()
         Language::instance().refresh_sgs();
     };
     h.processEvents = [] { QCoreApplication::processEvents(); };
-    h.startTimers = [&app] {
-        if (auto* f = app.window<TForm1>(u"Form1")) {
-            f->tmTracking->start();
-            f->tmLamps->start();
-        }
-    };
-    h.startCalendar = [&app] {
-        if (auto* f = app.window<TForm1>(u"Form1"))
-            f->tmCalendar->start();
-    };
 
     h.disconnect_base = [this] { data_->disconnect_base(); };
     h.repair_tables = [this] { repairTables(); };
@@ -469,13 +459,6 @@ void Program::wireShutdown()
     h.save_all_objects = [this] {
         if (data_->isConnected() && !save_all_objects())
             throw std::runtime_error("состояние объектов не сохранено");
-    };
-    h.stopTimers = [&app] {
-        if (auto* f = app.window<TForm1>(u"Form1"))
-            for (QTimer* t : {f->tmLamps, f->tmTracking, f->Timer7, f->tmPlayer, f->tmTestCom,
-                              f->tmReadyTCP, f->tmSessions, f->tmCom})
-                if (t)
-                    t->stop();
     };
     h.serverButtonDown = [&app] {
         auto* f = app.window<TForm1>(u"Form1");

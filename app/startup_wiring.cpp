@@ -16,10 +16,12 @@
 
 namespace corvane {
 
-StartupStepsWiring::StartupStepsWiring(App& app, TForm1& form, MapWiring& map, LampTick& lamps,
+StartupStepsWiring::StartupStepsWiring(App& app, TForm1& form, MapWiring& map, LampWiring& lampWiring,
                                        StartupHooks& hooks)
     : app_(app), form_(&form), map_(map)
 {
+    LampTick& lamps = lampWiring.lamps;
+    fill(hooks.startTimers, [&lampWiring] { lampWiring.startTimers(); });
     // The two animation phases of the status lamps: phase 0, direction +1.
     fill(hooks.resetLamps, [&lamps] {
         LampState& s = lamps.state();
@@ -69,7 +71,7 @@ bool StartupStepsWiring::eventFilter(QObject* watched, QEvent* event)
 std::unique_ptr<StartupStepsWiring> wireStartupSteps(App& app, TForm1& form1, MapWiring& map,
                                                      MonitorWiring& monitor, Program& program)
 {
-    return std::make_unique<StartupStepsWiring>(app, form1, map, monitor.lamps.lamps,
+    return std::make_unique<StartupStepsWiring>(app, form1, map, monitor.lamps,
                                                 program.startup().hooks());
 }
 

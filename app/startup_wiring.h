@@ -16,7 +16,7 @@
 namespace corvane {
 
 class App;
-class LampTick;
+class LampWiring;
 class MapWiring;
 class MonitorWiring;
 class Program;
@@ -25,7 +25,8 @@ struct StartupHooks;
 
 class StartupStepsWiring : public QObject {
 public:
-    StartupStepsWiring(App& app, TForm1& form, MapWiring& map, LampTick& lamps, StartupHooks& hooks);
+    StartupStepsWiring(App& app, TForm1& form, MapWiring& map, LampWiring& lampWiring,
+                       StartupHooks& hooks);
     ~StartupStepsWiring() override;
     StartupStepsWiring(const StartupStepsWiring&) = delete;
     StartupStepsWiring& operator=(const StartupStepsWiring&) = delete;

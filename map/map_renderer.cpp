@@ -416,7 +416,6 @@ void MapRenderer::connectSeams(Seams& seams)
     seams.map.refresh_screen.set([this] { refresh_screen(); });
     seams.map.refresh_main_screen.set([this] { refresh_main_screen(); });
     seams.map.clear_image.set([this] { clear_image(); });
-    seams.map.Timer1Timer.set([this] { Timer1Timer(); });
     layers.connectSeams(seams);
 
     FrameSeams& frame = seams.frame;

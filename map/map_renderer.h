@@ -152,9 +152,9 @@ public:
     // Called on each pre-render worker before every cell (tests, benchmarks).
     std::function<void(int cell)> prerenderCellHook;
 
-    // Fills the map seams (refresh_screen, refresh_main_screen, clear_image,
-    // Timer1Timer) and the layer slots published there. The seams must
-    // outlive this object.
+    // Fills the map seams (refresh_screen, refresh_main_screen, clear_image)
+    // and the layer slots published there. The seams must outlive this
+    // object.
     void connectSeams(Seams& seams);
 
     // Redraws made, for checks.

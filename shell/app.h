@@ -6,6 +6,7 @@
 // reference. Tests build their own.
 #include "shell/error_log.h"
 #include "shell/message_balloon.h"
+#include "shell/polling_timers.h"
 #include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
@@ -41,6 +42,8 @@ public:
     ErrorLog errorLog;
     StatusLog statusLog;
     MessageBalloon balloon;
+    // The polling timers their owners registered (timers_off stops them).
+    PollingTimers pollingTimers;
     // The users and the logged-in user's rights (rightDenied, get_filter).
     Users users{settings, session};
     QString programVersion = QString::fromLatin1(kProgramVersion);

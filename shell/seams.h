@@ -75,19 +75,11 @@ struct ShellSeams {
     Hook<bool(int right)> rightDenied;
 };
 
-// Database and objects directory: main-window timers it owns.
-struct DataSeams {
-    Hook<void()> tmCalendarTimer;  // scheduled maintenance tasks, 1000 ms
-    Hook<void()> tmShutTimer;      // power-off countdown, 1000 ms
-    Hook<void()> tmGlobusTimer;    // busy-globe animation of the SQL runner, 100 ms
-};
-
 // Map engine: the operations the frame calls on the map view.
 struct MapSeams {
     Hook<void()> refresh_screen;       // redraw the map; returns at once while busy or closing
     Hook<void()> refresh_main_screen;  // clear the picture, pump messages, redraw
     Hook<void()> clear_image;          // empty the map picture
-    Hook<void()> Timer1Timer;          // deferred re-lay after a dock panel closed, 1000 ms
 };
 
 // Data intake and external links.
@@ -100,22 +92,10 @@ struct IntakeSeams {
     Hook<bool()> connect_remote2;            // reachability of the service host
     Hook<void()> close_sock;                 // close the remote-service client
     Hook<void(QPainter& canvas, int originX, int originY)> refresh_objects_halvorn;
-    Hook<void()> Timer7Timer;      // security-program link, 250 ms
-    Hook<void()> tmTestComTimer;   // COM-port receivers, 3000 ms
-    Hook<void()> tmSessionsTimer;  // tracker server connections, 1000 ms
-    Hook<void()> tmReadyTCPTimer;  // remote-service reply wait
-    Hook<void()> tmComTimer;       // COM-port device poll
 };
 
 // Monitoring and schedules.
 struct MonitorSeams {
-    // Main-window timers. The frame calls tmTrackingTimer only while neither
-    // busy nor closing is set.
-    Hook<void()> tmTrackingTimer;  // automatic tracking countdown, 1000 ms
-    Hook<void()> tmLampsTimer;     // lamps, markers, alarm sounds, 100 ms
-    Hook<void()> tmPlanTimer;      // service plans, 1000 ms, on from creation
-    Hook<void()> tmPlayerTimer;    // track player, 10 ms
-    Hook<void()> tmSelectTimer;    // deferred object selection, 500 ms one-shot
 
     Hook<void()> reset_alarm;          // alarm period: the last ackedAlarmHours hours
     Hook<void()> refresh_alarm;        // reload the alarm list
@@ -169,7 +149,6 @@ struct AnalysisSeams {
 struct Seams {
     FrameSeams frame;
     ShellSeams shell;
-    DataSeams data;
     MapSeams map;
     IntakeSeams intake;
     MonitorSeams monitor;

@@ -61,7 +61,7 @@ bool Shutdown::FormCloseQuery()
 
 void Shutdown::timers_off()
 {
-    step("остановка таймеров", hooks_.stopTimers);
+    step("остановка таймеров", [this] { app_.pollingTimers.stopAll(); });
     pump();
 }
 

@@ -25,7 +25,6 @@ class PowerOff;
 
 struct ShutdownHooks {
     std::function<void()> save_all_objects;     // the status blob of every object the user sees
-    std::function<void()> stopTimers;           // the eight polling timers of the main window
     std::function<bool()> serverButtonDown;     // btServer is down
     std::function<void()> releaseServerButton;  // set btServer up
     std::function<void()> get_pos_windows;      // window and panel layout into the settings

@@ -381,9 +381,8 @@ void StartupSequence::finalLoads(bool firstPass)
         call(hooks_.resetBusyBox);
 
         call(hooks_.clearScheduledTaskState);
-        if (st.backupTaskOn || st.cleanupTaskOn || st.optimizeTaskOn || st.ctrlPointsTaskOn
-            || st.mileageTaskOn)
-            call(hooks_.startCalendar);
+        // The scheduled tasks' calendar timer starts here once it is built
+        // (see app/pending.h).
 
         serviceLoginPrompt();
         seams.monitor.vplan();

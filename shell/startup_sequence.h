@@ -55,8 +55,7 @@ struct StartupHooks {
     std::function<void(int language)> setlanguage;  // and refresh_sgs
     std::function<void()> resetArchiveDate;         // dt1_1 := today - oldDataDays + 1
     std::function<void()> processEvents;
-    std::function<void()> startTimers;              // tmTracking and tmLamps
-    std::function<void()> startCalendar;            // tmCalendar
+    std::function<void()> startTimers;              // the monitor's tmTracking and tmLamps
     std::function<void()> resetBusyBox;             // the map's busy box to its margin
     std::function<void()> clearStatusBoardBusy;
 

@@ -84,7 +84,6 @@ LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& li
         auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btStatObjects")) : nullptr;
         return b && b->isChecked();
     };
-    in.playerRunning = [this] { return form_ && form_->tmPlayer && form_->tmPlayer->isActive(); };
 
     LampActions& a = lamps.actions;
     a.refresh_mess_halvorn = [&seams] { seams.intake.refresh_mess_halvorn(); };
@@ -126,15 +125,33 @@ LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& li
         form.paGlobus->layout()->addWidget(globe_);
     }
 
-    seams.monitor.tmTrackingTimer.set([this] { tracking.tmTrackingTimer(); });
-    seams.monitor.tmLampsTimer.set([this] { lamps.tmLampsTimer(); });
+    tmTracking_ = new QTimer(this);
+    tmTracking_->setObjectName(QStringLiteral("tmTracking"));
+    tmTracking_->setInterval(1000);
+    connect(tmTracking_, &QTimer::timeout, this, [this] { tmTrackingTimer(); });
+    tmLamps_ = new QTimer(this);
+    tmLamps_->setObjectName(QStringLiteral("tmLamps"));
+    tmLamps_->setInterval(100);
+    connect(tmLamps_, &QTimer::timeout, this, [this] { lamps.tmLampsTimer(); });
+    app.pollingTimers.add(tmLamps_);
+    app.pollingTimers.add(tmTracking_);
 }
 
 LampWiring::~LampWiring()
 {
-    app_.seams.monitor.tmTrackingTimer.reset();
-    app_.seams.monitor.tmLampsTimer.reset();
     delete overlay_.data();
+}
+
+void LampWiring::startTimers()
+{
+    tmTracking_->start();
+    tmLamps_->start();
+}
+
+void LampWiring::tmTrackingTimer()
+{
+    if (!app_.session.busy && !app_.session.closing)
+        tracking.tmTrackingTimer();
 }
 
 void LampWiring::attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint,

@@ -1,6 +1,7 @@
 #pragma once
-// The tracking and lamp timers joined to the main window: the seams
-// `tmTrackingTimer` and `tmLampsTimer`, the countdown in status-bar panel 6,
+// The tracking and lamp timers joined to the main window: the two timers
+// `tmTracking` (1000 ms) and `tmLamps` (100 ms), owned here and registered
+// as polling timers, the countdown in status-bar panel 6,
 // the object picker, the wait globe in `paGlobus`, the overlay over the map
 // view, the blinking of the all-vehicles and alarm buttons and the alarm
 // sounds.
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
 class QToolButton;
 
 namespace corvane {
@@ -40,6 +42,15 @@ public:
 
     TrackingTimer tracking;
     LampTick lamps;
+
+    // The timers: `tmTracking` runs the tracking countdown, but only while
+    // neither busy nor closing is set; `tmLamps` runs the lamp tick. Both
+    // are off until start-up starts them (startTimers).
+    QTimer* tmTracking() const { return tmTracking_; }
+    QTimer* tmLamps() const { return tmLamps_; }
+    void startTimers();
+    // One tick of `tmTracking` (the guard, then the countdown).
+    void tmTrackingTimer();
 
     // Lays the overlay over the map view. `screenPoint` gives a position's
     // pixel in the view; `zoom` the current zoom.
@@ -69,6 +80,8 @@ private:
     QPointer<LampOverlay> overlay_;
     QPointer<LampGlobe> globe_;
     std::unique_ptr<LampSounds> sounds_;
+    QTimer* tmTracking_ = nullptr;
+    QTimer* tmLamps_ = nullptr;
 };
 
 }  // namespace corvane

@@ -594,13 +594,7 @@ void TfmOptions::wireApp()
     };
     h.refresh_filters = [&app] { app.seams.monitor.refresh_filters(); };
     h.clear_image = [&app] { app.seams.map.clear_image(); };
-    h.timers_off = [&app] {
-        if (auto* f = app.window<TForm1>(u"Form1"))
-            for (QTimer* t : {f->tmLamps, f->tmTracking, f->Timer7, f->tmPlayer, f->tmTestCom,
-                              f->tmReadyTCP, f->tmSessions, f->tmCom})
-                if (t)
-                    t->stop();
-    };
+    h.timers_off = [&app] { app.pollingTimers.stopAll(); };
     h.alarmsSwitched = [&app](bool on) {
         auto* f = app.window<TForm1>(u"Form1");
         if (!f)

@@ -26,7 +26,6 @@ TForm1::TForm1(App& app, QWidget* parent) : QMainWindow(parent), app_(app)
     buildMapArea();
     buildFloatingPanels();
     buildStatusBar();
-    buildTimers();
     resize(kClientWidth, kClientHeight);
 
     FormCreate();
@@ -45,8 +44,7 @@ TForm1::~TForm1()
 }
 
 // What creating the main window does for the frame: the run-time flags, the
-// exception handler, the wheel filter, the tracking timer's interval and the
-// two hidden status panels.
+// exception handler, the wheel filter and the two hidden status panels.
 void TForm1::FormCreate()
 {
     Session& s = app_.session;
@@ -67,7 +65,6 @@ void TForm1::FormCreate()
         [this](const BalloonMessage& message) { return BalloonDialog::present(message, this); });
     fillFrameSeams();
 
-    tmTracking->setInterval(1000);
     status->setPanelWidth(0, 0);
     status->setPanelWidth(1, 0);
 }
@@ -83,47 +80,6 @@ void TForm1::fillFrameSeams()
         btExpandClick();
         setRibbonButtonsDown(false);
     });
-}
-
-void TForm1::buildTimers()
-{
-    struct TimerRow {
-        QTimer** timer;
-        const char* name;
-        int interval;
-        std::function<void()> handler;
-    };
-    Seams& seams = app_.seams;
-    Session& session = app_.session;
-    const TimerRow rows[] = {
-        {&tmTracking, "tmTracking", 1000,
-         [&seams, &session] {
-             if (!session.busy && !session.closing)
-                 seams.monitor.tmTrackingTimer();
-         }},
-        {&tmLamps, "tmLamps", 100, [&seams] { seams.monitor.tmLampsTimer(); }},
-        {&tmCalendar, "tmCalendar", 1000, [&seams] { seams.data.tmCalendarTimer(); }},
-        {&tmPlan, "tmPlan", 1000, [&seams] { seams.monitor.tmPlanTimer(); }},
-        {&Timer7, "Timer7", 250, [&seams] { seams.intake.Timer7Timer(); }},
-        {&tmPlayer, "tmPlayer", 10, [&seams] { seams.monitor.tmPlayerTimer(); }},
-        {&tmTestCom, "tmTestCom", 3000, [&seams] { seams.intake.tmTestComTimer(); }},
-        {&tmSessions, "tmSessions", 1000, [&seams] { seams.intake.tmSessionsTimer(); }},
-        {&tmReadyTCP, "tmReadyTCP", 100, [&seams] { seams.intake.tmReadyTCPTimer(); }},
-        {&tmCom, "tmCom", 2000, [&seams] { seams.intake.tmComTimer(); }},
-        {&Timer1, "Timer1", 1000, [&seams] { seams.map.Timer1Timer(); }},
-        {&tmShut, "tmShut", 1000, [&seams] { seams.data.tmShutTimer(); }},
-        {&tmGlobus, "tmGlobus", 100, [&seams] { seams.data.tmGlobusTimer(); }},
-        {&tmSelect, "tmSelect", 500, [&seams] { seams.monitor.tmSelectTimer(); }},
-    };
-    for (const TimerRow& row : rows) {
-        auto* timer = new QTimer(this);
-        timer->setObjectName(QString::fromLatin1(row.name));
-        timer->setInterval(row.interval);
-        connect(timer, &QTimer::timeout, this, row.handler);
-        *row.timer = timer;
-    }
-    tmSelect->setSingleShot(true);
-    tmPlan->start();
 }
 
 void TForm1::showEvent(QShowEvent* event)

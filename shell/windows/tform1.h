@@ -3,14 +3,14 @@
 // ribbon of three tool pages across the top (collapsible), the application
 // menu and the quick-access buttons, a tab strip of nine dock panels on the
 // left, the map area in the middle with its floating panels, the player bar
-// and the status bar of seven panels at the bottom, and the timers whose
-// work belongs to the other subsystems (reached through the App's seams).
+// and the status bar of seven panels at the bottom. The frame owns no timer:
+// each timer lives with the class whose work it does.
 //
 // Creating the window (FormCreate) installs the application-wide exception
 // handler and the wheel filter and fills the frame's seams.
 //
-// The implementation is split by concern: tform1.cpp (creation, timers,
-// show, close, resize), tform1_ribbon.cpp (ribbon, quick access, menu),
+// The implementation is split by concern: tform1.cpp (creation, show,
+// close, resize), tform1_ribbon.cpp (ribbon, quick access, menu),
 // tform1_panels.cpp (dock and floating panels), tform1_status.cpp (status
 // bar, break button, control lock).
 #include <QMainWindow>
@@ -29,7 +29,6 @@ class QMenu;
 class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
-class QTimer;
 class QToolButton;
 
 namespace corvane {
@@ -128,22 +127,6 @@ public:
     // -- status bar --
     StatusPanels* status = nullptr;
 
-    // -- timers --
-    QTimer* tmTracking = nullptr;
-    QTimer* tmLamps = nullptr;
-    QTimer* tmCalendar = nullptr;
-    QTimer* tmPlan = nullptr;
-    QTimer* Timer7 = nullptr;
-    QTimer* tmPlayer = nullptr;
-    QTimer* tmTestCom = nullptr;
-    QTimer* tmSessions = nullptr;
-    QTimer* tmReadyTCP = nullptr;
-    QTimer* tmCom = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* tmShut = nullptr;
-    QTimer* tmGlobus = nullptr;
-    QTimer* tmSelect = nullptr;
-
     // -- ribbon handlers --
     void btCollapsClick();
     void btExpandClick();
@@ -167,10 +150,8 @@ public:
     // Puts the map view into the map area in place of the placeholder.
     void setMapView(QWidget* view);
     // Puts `picker` (the objects tree) in place of the plain object box
-    // `cbObjects`, in its cell and with its enabled state. When `selectTimer`
-    // is given it becomes `tmSelect` (the frame's own one-shot is dropped)
-    // and its timeout runs the deferred selection.
-    void setObjectPicker(QComboBox* picker, QTimer* selectTimer);
+    // `cbObjects`, in its cell and with its enabled state.
+    void setObjectPicker(QComboBox* picker);
 
     // -- status bar and long operations --
     void statusPanelClick(int panelIndex);
@@ -212,7 +193,6 @@ private:
     void buildMapArea();
     void buildFloatingPanels();
     void buildStatusBar();
-    void buildTimers();
     void fillFrameSeams();
     const DockPanel* dockPanel(const QWidget* panel) const;
     QFrame* floatingPanel(const QString& name, QWidget* parent);

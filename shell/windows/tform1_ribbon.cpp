@@ -242,7 +242,7 @@ void TForm1::buildRibbon()
     buildMenu();
 }
 
-void TForm1::setObjectPicker(QComboBox* picker, QTimer* selectTimer)
+void TForm1::setObjectPicker(QComboBox* picker)
 {
     if (!picker || picker == cbObjects)
         return;
@@ -255,13 +255,6 @@ void TForm1::setObjectPicker(QComboBox* picker, QTimer* selectTimer)
     delete cbObjects;
     cbObjects = picker;
     picker->show();
-    if (selectTimer && selectTimer != tmSelect) {
-        delete tmSelect;
-        tmSelect = selectTimer;
-        tmSelect->setSingleShot(true);
-        Seams& seams = app_.seams;
-        connect(tmSelect, &QTimer::timeout, this, [&seams] { seams.monitor.tmSelectTimer(); });
-    }
 }
 
 void TForm1::buildQuickAccess()

@@ -45,15 +45,15 @@ TEST(MapPanelsWiringTest, ClosingADockPanelRedrawsTheMapOnceASecondLater)
     form1->setPanelOpen(form1->paBookMarks, true);
     form1->setPanelOpen(form1->paGPS, true);
     runEventsFor(1300);  // whatever the opening started has run out
-    ASSERT_FALSE(form1->Timer1->isActive());
+    ASSERT_FALSE(wiring->Timer1()->isActive());
 
     const int before = wiring->map.redrawCount();
     emit form1->panels->tabCloseRequested(form1->panels->indexOf(form1->paBookMarks));
-    EXPECT_TRUE(form1->Timer1->isActive());
+    EXPECT_TRUE(wiring->Timer1()->isActive());
     const int atClose = wiring->map.redrawCount();
     EXPECT_GE(atClose, before);
     runEventsFor(1300);
-    EXPECT_FALSE(form1->Timer1->isActive()) << "one redraw, not one every second";
+    EXPECT_FALSE(wiring->Timer1()->isActive()) << "one redraw, not one every second";
     EXPECT_GT(wiring->map.redrawCount(), atClose);
     const int after = wiring->map.redrawCount();
     runEventsFor(1200);
@@ -61,7 +61,7 @@ TEST(MapPanelsWiringTest, ClosingADockPanelRedrawsTheMapOnceASecondLater)
 
     // The last panel takes the dock with it: the same once more.
     emit form1->panels->tabCloseRequested(form1->panels->indexOf(form1->paGPS));
-    EXPECT_TRUE(form1->Timer1->isActive());
+    EXPECT_TRUE(wiring->Timer1()->isActive());
     form1->hide();
 }
 

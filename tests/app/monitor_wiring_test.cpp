@@ -168,9 +168,9 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
     choosePeriod();
     tree->treeView()->setCurrentIndex(tree->treeModel()->index(0, 0));
     emit tree->activated(0);
-    EXPECT_TRUE(form1->tmSelect->isActive());
-    form1->tmSelect->stop();
-    app.seams.monitor.tmSelectTimer();
+    EXPECT_TRUE(tree->tmSelect().isActive());
+    tree->tmSelect().stop();
+    wiring->monitor.tmSelectTimer();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 6);
     EXPECT_EQ(wiring->monitor.points.rowCount(), 6);
@@ -283,11 +283,11 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     app.seams.analysis.refresh_control_points.set([&](bool restart) { controlPointRuns.push_back(restart); });
     app.seams.monitor.refresh_scr.set([&] { ++graphRedraws; });
 
-    app.seams.monitor.tmTrackingTimer();
-    app.seams.monitor.tmTrackingTimer();
+    wiring->lamps.tmTrackingTimer();
+    wiring->lamps.tmTrackingTimer();
     EXPECT_TRUE(wiring->monitor.selection.trackPoints.empty());
     EXPECT_TRUE(controlPointRuns.empty());
-    app.seams.monitor.tmTrackingTimer();  // the third tick of a 2 s period reloads
+    wiring->lamps.tmTrackingTimer();  // the third tick of a 2 s period reloads
     EXPECT_EQ(controlPointRuns, std::vector<bool>{true});
     EXPECT_EQ(graphRedraws, 1);
     app.seams.analysis.refresh_control_points.reset();
@@ -370,10 +370,10 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
     QByteArray reply;
     ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
 
-    app.seams.monitor.tmTrackingTimer();
-    app.seams.monitor.tmTrackingTimer();
+    wiring->lamps.tmTrackingTimer();
+    wiring->lamps.tmTrackingTimer();
     EXPECT_EQ(wiring->monitor.points.rowCount(), 0);
-    app.seams.monitor.tmTrackingTimer();  // the period has run out
+    wiring->lamps.tmTrackingTimer();  // the period has run out
 
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
     const TrackPoint& p = wiring->monitor.selection.trackPoints[0];
@@ -428,15 +428,15 @@ TEST_F(MonitorWiringTest, StopMergingFollowsTheChosenObjectsFilterPreset)
     choosePeriod();
     tree()->treeView()->setCurrentIndex(tree()->treeModel()->index(0, 0));
     emit tree()->activated(0);
-    form1->tmSelect->stop();
-    app.seams.monitor.tmSelectTimer();
+    tree()->tmSelect().stop();
+    wiring->monitor.tmSelectTimer();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     EXPECT_FALSE(wiring->monitor.activeFilter.dupStops);
     EXPECT_EQ(wiring->monitor.selection.pointMarks.size(), 3u) << "preset 2 does not merge";
 
     // Preset 1 merges the three into one parking.
     objects.allObjects[0].obj.filter_preset = 0;
-    app.seams.monitor.tmSelectTimer();
+    wiring->monitor.tmSelectTimer();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     EXPECT_TRUE(wiring->monitor.activeFilter.dupStops);
     ASSERT_EQ(wiring->monitor.selection.pointMarks.size(), 1u);
@@ -760,8 +760,8 @@ TEST_F(MonitorWiringTest, ATrackingReloadWithoutTheModesDownloadSaysSo)
     int selections = 0;
     QObject::connect(&wiring->monitor, &TrackMonitor::selectionApplied, [&selections] { ++selections; });
 
-    app.seams.monitor.tmTrackingTimer();
-    app.seams.monitor.tmTrackingTimer();  // reloads
+    wiring->lamps.tmTrackingTimer();
+    wiring->lamps.tmTrackingTimer();  // reloads
     const QStringList lines = app.statusLog.model()->stringList();
     bool said = false;
     for (const QString& line : lines)
@@ -771,8 +771,8 @@ TEST_F(MonitorWiringTest, ATrackingReloadWithoutTheModesDownloadSaysSo)
 
     // With the mode's download bringing rows, the reload selects.
     wiring->sources.modes.hooks.load_from_server = [] { return 3; };
-    app.seams.monitor.tmTrackingTimer();
-    app.seams.monitor.tmTrackingTimer();
+    wiring->lamps.tmTrackingTimer();
+    wiring->lamps.tmTrackingTimer();
     wiring->monitor.controller.waitIdle();
     EXPECT_EQ(selections, 1);
     wiring->sources.modes.hooks.load_from_server = nullptr;

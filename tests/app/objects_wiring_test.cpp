@@ -118,9 +118,9 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (form1->tmSelect->isActive() && t.elapsed() < 5000)
+        while (tree()->tmSelect().isActive() && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(form1->tmSelect->isActive());
+        ASSERT_FALSE(tree()->tmSelect().isActive());
         ASSERT_TRUE(monitor->monitor.controller.waitIdle());
     }
 
@@ -167,7 +167,7 @@ TEST_F(ObjectsWiringTest, AfterStartUpTheTreeShowsTheGroupsWithTheirObjects)
     EXPECT_EQ(monitor->selectedObject(), -1);
     EXPECT_EQ(t->currentIndex(), -1);
     EXPECT_EQ(t->placeholderText(), QStringLiteral("Выберите нужный объект"));
-    EXPECT_FALSE(form1->tmSelect->isActive());
+    EXPECT_FALSE(tree()->tmSelect().isActive());
 }
 
 TEST_F(ObjectsWiringTest, TheDefaultObjectIsChosenAtStartUpWithoutASelection)
@@ -178,7 +178,7 @@ TEST_F(ObjectsWiringTest, TheDefaultObjectIsChosenAtStartUpWithoutASelection)
     EXPECT_EQ(tree()->get_select_object(), 1);
     EXPECT_EQ(monitor->selectedObject(), 1);
     EXPECT_EQ(tree()->currentText(), QStringLiteral("7: Газель"));
-    EXPECT_FALSE(form1->tmSelect->isActive()) << "the default object loads with the first selection";
+    EXPECT_FALSE(tree()->tmSelect().isActive()) << "the default object loads with the first selection";
 
     // Without the switch the stored default is not applied.
     app.settings.useDefaultObject = false;
@@ -210,8 +210,8 @@ TEST_F(ObjectsWiringTest, ChoosingAnObjectNodeLoadsItsSelection)
     ASSERT_TRUE(gazelle.isValid());
     choose(gazelle);
     EXPECT_EQ(tree()->currentText(), QStringLiteral("7: Газель"));
-    EXPECT_TRUE(form1->tmSelect->isActive()) << "the choice waits for tmSelect";
-    EXPECT_EQ(form1->tmSelect->interval(), 500);
+    EXPECT_TRUE(tree()->tmSelect().isActive()) << "the choice waits for tmSelect";
+    EXPECT_EQ(tree()->tmSelect().interval(), 500);
     EXPECT_TRUE(monitor->monitor.selection.trackPoints.empty());
     waitForSelection();
     EXPECT_EQ(monitor->monitor.selection.idObj, 7);

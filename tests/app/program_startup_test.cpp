@@ -9,6 +9,9 @@
 #include "data/objects.h"
 #include "data/schema.h"
 #include "data/sql_names.h"
+#include "monitor/windows/lamp_globe.h"
+#include "monitor/windows/lamp_overlay.h"
+#include "monitor/windows/lamp_wiring.h"
 #include "platform/appdir.h"
 #include "platform/instance_lock.h"
 #include "platform/private_db_server.h"
@@ -65,6 +68,10 @@ struct ProgramRun {
             ++servicePrompts;
             return false;
         };
+        // The monitor's tracking and lamp timers, which start-up starts.
+        lamps = std::make_unique<LampWiring>(app, *app.window<TForm1>(u"Form1"), sourceState, link);
+        lamps->playSound = [](int) {};
+        program->startup().hooks().startTimers = [this] { lamps->startTimers(); };
     }
 
     QStringList logLines() const
@@ -78,6 +85,9 @@ struct ProgramRun {
     App app;
     test::FakePowerOff power;
     std::unique_ptr<Program> program;
+    SourceState sourceState;
+    LinkState link;
+    std::unique_ptr<LampWiring> lamps;
     QList<BalloonMessage> shown;
     int ended = 0;
     int servicePrompts = 0;
@@ -152,8 +162,8 @@ TEST_F(ProgramTest, AFreshDataRootGetsItsDatabaseAndReachesTheMainWindow)
     EXPECT_TRUE(QFileInfo::exists(appDir() + QStringLiteral("sql/startdata.sql")));
     auto* form1 = run.app.window<TForm1>(u"Form1");
     EXPECT_TRUE(form1->status->panelText(3).contains(QStringLiteral(" (GMT")));
-    EXPECT_TRUE(form1->tmTracking->isActive());
-    EXPECT_TRUE(form1->tmLamps->isActive());
+    EXPECT_TRUE(run.lamps->tmTracking()->isActive());
+    EXPECT_TRUE(run.lamps->tmLamps()->isActive());
     EXPECT_EQ(run.servicePrompts, 1);  // no service login yet in data source 0
     EXPECT_EQ(run.ended, 0);
     // Only the service-login notice was shown: no question about lost settings.

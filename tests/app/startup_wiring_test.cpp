@@ -10,6 +10,9 @@
 #include "map/vector_styles.h"
 #include "map/zoom_control.h"
 #include "monitor/lamp_tick.h"
+#include "monitor/windows/lamp_globe.h"
+#include "monitor/windows/lamp_overlay.h"
+#include "monitor/windows/lamp_wiring.h"
 #include "monitor/windows/tfmstatobjects.h"
 #include "shell/app.h"
 #include "shell/startup_sequence.h"
@@ -66,22 +69,27 @@ protected:
         form1 = app.window<TForm1>(u"Form1");
         ASSERT_NE(form1, nullptr);
         map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
-        lamps = std::make_unique<LampTick>(app.settings, app.session, link);
+        lampWiring = std::make_unique<LampWiring>(app, *form1, sourceState, link);
+        lampWiring->playSound = [](int) {};
+        lamps = &lampWiring->lamps;
     }
     void TearDown() override
     {
         wiring.reset();
+        lampWiring.reset();
         map.reset();
     }
 
-    void wire() { wiring = std::make_unique<StartupStepsWiring>(app, *form1, *map, *lamps, hooks); }
+    void wire() { wiring = std::make_unique<StartupStepsWiring>(app, *form1, *map, *lampWiring, hooks); }
 
     QTemporaryDir dir;
     App app;
     TForm1* form1 = nullptr;
     LinkState link;
     std::unique_ptr<MapWiring> map;
-    std::unique_ptr<LampTick> lamps;
+    SourceState sourceState;
+    std::unique_ptr<LampWiring> lampWiring;
+    LampTick* lamps = nullptr;
     StartupHooks hooks;
     std::unique_ptr<StartupStepsWiring> wiring;
 };

@@ -160,7 +160,7 @@ TEST_F(MapViewLayers, SeamsReachTheRegistryAndTheRendererFillsTheMapSeams)
     seams.map.refresh_screen();  // through the seam
     EXPECT_EQ(calls, QStringList({"lines 112 212", "gr 0 0 800 600 0", "car 1"}));
     EXPECT_EQ(renderer->redrawCount(), 1);
-    seams.map.Timer1Timer();
+    renderer->Timer1Timer();
     EXPECT_EQ(renderer->redrawCount(), 2);
 }
 

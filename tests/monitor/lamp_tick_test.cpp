@@ -17,8 +17,11 @@
 #include "shell/settings.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtEndian>
 #include <stdexcept>
@@ -450,24 +453,75 @@ TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
     wiring.playSound = [&](int s) { sounds.push_back(s); };  // silent sink
     wiring.lamps.inputs.alarmsUnacked = [] { return 1; };
 
-    // The countdown shows in panel 6 through the seam.
+    // The countdown shows in panel 6.
     app.session.busy = false;
     app.session.autoTracking = true;
     app.settings.autoTrackPeriod = 3;
     form->btAutoTracking->setChecked(true);
-    app.seams.monitor.tmTrackingTimer();
+    wiring.tmTrackingTimer();
     EXPECT_EQ(form->status->panelText(6), QStringLiteral("Автотрекинг, осталось:3секунд"));
 
     // The alarm button blinks in set A while it has unacknowledged alarms.
     form->btAlarm->setEnabled(true);
     for (int i = 0; i < 30; ++i)
-        app.seams.monitor.tmLampsTimer();
+        wiring.lamps.tmLampsTimer();
     EXPECT_EQ(form->btAlarm->styleSheet(), LampWiring::blinkStyle(kBlinkSetB, &kBlinkSetB));
     EXPECT_TRUE(form->btAlarm->styleSheet().contains(bgrToColor(kBlinkSetB.colour).name()));
     EXPECT_EQ(sounds, std::vector<int>{1});
 
     // The globe sits in its panel.
     EXPECT_NE(form->paGlobus->findChild<LampGlobe*>(), nullptr);
+}
+
+// The two timers are the wiring's own: off until started, 1000 and 100 ms,
+// registered as polling timers, and the tracking tick does nothing while
+// the program is busy or closing.
+TEST(LampWindows, TheWiringOwnsTheTrackingAndLampTimers)
+{
+    QTemporaryDir dir;
+    App app;
+    app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
+    auto* form = new TForm1(app);
+    app.addWindow(form);
+    SourceState state;
+    LinkState link;
+    LampWiring wiring(app, *form, state, link);
+    wiring.playSound = [](int) {};
+    ASSERT_NE(wiring.tmTracking(), nullptr);
+    ASSERT_NE(wiring.tmLamps(), nullptr);
+    EXPECT_EQ(wiring.tmTracking()->interval(), 1000);
+    EXPECT_EQ(wiring.tmLamps()->interval(), 100);
+    EXPECT_FALSE(wiring.tmTracking()->isActive());
+    EXPECT_FALSE(wiring.tmLamps()->isActive());
+    EXPECT_EQ(app.pollingTimers.names(), (QStringList{"tmLamps", "tmTracking"}));
+    wiring.startTimers();
+    EXPECT_TRUE(wiring.tmTracking()->isActive());
+    EXPECT_TRUE(wiring.tmLamps()->isActive());
+    app.pollingTimers.stopAll();
+    EXPECT_FALSE(wiring.tmTracking()->isActive());
+    EXPECT_FALSE(wiring.tmLamps()->isActive());
+
+    app.session.autoTracking = true;
+    app.settings.autoTrackPeriod = 100;
+    form->btAutoTracking->setChecked(true);
+    wiring.tmTracking()->setInterval(1);
+    wiring.tmTracking()->start();
+    auto spin = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30)
+            QCoreApplication::processEvents();
+    };
+    app.session.busy = true;
+    spin();
+    EXPECT_EQ(form->status->panelText(6), QString()) << "no tick while busy";
+    app.session.busy = false;
+    spin();
+    const QString ticked = form->status->panelText(6);
+    EXPECT_TRUE(ticked.startsWith(QStringLiteral("Автотрекинг, осталось:"))) << ticked.toStdString();
+    app.session.closing = true;
+    spin();
+    EXPECT_EQ(form->status->panelText(6), ticked) << "no tick while closing";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
 {
     Seams seams;
-    EXPECT_NO_THROW(seams.monitor.tmTrackingTimer());
+    EXPECT_NO_THROW(seams.monitor.refresh_alarm());
     EXPECT_TRUE(seams.shell.FormCloseQuery());
     EXPECT_FALSE(seams.shell.rightDenied(2));
     EXPECT_FALSE(seams.intake.connect_remote2());

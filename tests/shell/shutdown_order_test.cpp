@@ -7,6 +7,7 @@
 #include "tests/support/fake_power_off.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -30,7 +31,12 @@ protected:
             if (objectsThrow)
                 throw std::runtime_error("object 3 not stored");
         };
-        record(h.stopTimers, "stopTimers");
+        app.pollingTimers.add(&pollingTimer);
+        pollingTimer.start(60000);
+        QObject::connect(&app.pollingTimers, &PollingTimers::stopped, [this] {
+            EXPECT_FALSE(pollingTimer.isActive());
+            calls << "stopTimers";
+        });
         h.serverButtonDown = [this] { return serverDown; };
         record(h.releaseServerButton, "releaseServerButton");
         record(h.get_pos_windows, "get_pos_windows");
@@ -73,6 +79,7 @@ protected:
 
     QTemporaryDir dir;
     App app;
+    QTimer pollingTimer;
     test::FakePowerOff power;
     Shutdown shutdown{app, &power};
     QStringList calls;
@@ -187,6 +194,7 @@ TEST_F(ShutdownTest, TimersOffStopsThePollingTimersOnly)
 {
     shutdown.timers_off();
     EXPECT_EQ(calls, QStringList{"stopTimers"});
+    EXPECT_FALSE(pollingTimer.isActive());
     EXPECT_FALSE(app.session.closing);
 }
 

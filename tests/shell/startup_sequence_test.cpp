@@ -43,7 +43,6 @@ protected:
         record(h.resetArchiveDate, "resetArchiveDate");
         record(h.processEvents, "processEvents");
         record(h.startTimers, "startTimers");
-        record(h.startCalendar, "startCalendar");
         record(h.resetBusyBox, "resetBusyBox");
         record(h.clearStatusBoardBusy, "clearStatusBoardBusy");
         record(h.disconnect_base, "disconnect_base");

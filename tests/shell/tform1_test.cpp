@@ -77,9 +77,6 @@ TEST_F(FrameTest, CreationGivesCaptionSizeAndTheRunTimeFlags)
     EXPECT_TRUE(app.session.busy);
     EXPECT_TRUE(app.session.startupPending);
     EXPECT_FALSE(app.session.closing);
-    EXPECT_EQ(form->tmTracking->interval(), 1000);
-    EXPECT_FALSE(form->tmTracking->isActive());
-    EXPECT_TRUE(form->tmPlan->isActive());
     EXPECT_EQ(form->status->panelWidth(0), 0);
     EXPECT_EQ(form->status->panelWidth(1), 0);
     EXPECT_EQ(form->status->panelWidth(3), 250);
@@ -90,8 +87,7 @@ TEST_F(FrameTest, CreationGivesCaptionSizeAndTheRunTimeFlags)
     for (const char* name : {"btMenu", "btLevel", "btCollaps", "btExpand", "btInfo",
                              "AdvGlowButton43", "AdvGlowButton56", "cbObjects", "dtpB_date",
                              "dtpE_date", "memo", "panels", "paAlarm", "status", "paShut",
-                             "paGlobus", "paPlan", "paShed", "paErrors", "lbErrors", "tmLamps",
-                             "tmSelect", "PrMenu"})
+                             "paGlobus", "paPlan", "paShed", "paErrors", "lbErrors", "PrMenu"})
         EXPECT_NE(form->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
 }
 
@@ -356,27 +352,14 @@ TEST_F(FrameTest, TheStatusLogListShowsAndSelectsTheLastLine)
     EXPECT_EQ(form->memo->currentIndex().row(), 1);
 }
 
-TEST_F(FrameTest, TheTrackingTimerDoesNothingWhileBusyOrClosing)
+// The frame owns no timer: each lives with the class whose work it does,
+// and a timer whose work is not built does not exist.
+TEST_F(FrameTest, TheFrameOwnsNoTimer)
 {
-    int ticks = 0;
-    app.seams.monitor.tmTrackingTimer.set([&] { ++ticks; });
-    form->tmTracking->setInterval(1);
-    form->tmTracking->start();
-    auto spin = [] {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30)
-            QCoreApplication::processEvents();
-    };
-    spin();
-    EXPECT_EQ(ticks, 0);
-    app.session.busy = false;
-    spin();
-    EXPECT_GT(ticks, 0);
-    const int before = ticks;
-    app.session.closing = true;
-    spin();
-    EXPECT_EQ(ticks, before);
+    for (const char* name : {"tmTracking", "tmLamps", "tmCalendar", "tmPlan", "Timer7", "tmPlayer",
+                             "tmTestCom", "tmSessions", "tmReadyTCP", "tmCom", "Timer1", "tmShut",
+                             "tmGlobus", "tmSelect"})
+        EXPECT_EQ(form->findChild<QTimer*>(QString::fromLatin1(name)), nullptr) << name;
 }
 
 TEST(ReposPanelTest, CentresWithHalvesToEven)
