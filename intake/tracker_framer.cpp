@@ -1,8 +1,14 @@
 #include "intake/tracker_framer.h"
 
+#include <cstring>
+
 #include "intake/tracker_packet.h"
 
 namespace corvane {
+
+namespace {
+constexpr qsizetype kGroupEnd = 15;  // the group id ends before this byte
+}
 
 TrackerFramer::TrackerFramer(quint32 password, qint32 groupId, qsizetype maxBuffer)
     : m_password(password), m_groupId(groupId), m_maxBuffer(maxBuffer)
@@ -15,6 +21,8 @@ void TrackerFramer::restartScan()
     m_nextLength = kTrackerMinPacket;
     m_crcLength = 0;
     m_crc = 0;
+    m_undecided.clear();
+    m_headers.clear();
 }
 
 void TrackerFramer::clear()
@@ -32,6 +40,40 @@ void TrackerFramer::setKey(quint32 password, qint32 groupId)
 
 void TrackerFramer::append(const char* data, qsizetype size) { m_buffer.append(data, size); }
 
+bool TrackerFramer::headerAt(qsizetype at) const
+{
+    const auto b = [&](qsizetype i) { return quint32(quint8(m_buffer[at + i])); };
+    return m_buffer[at] == '$' && qint32(b(11) | b(12) << 8 | b(13) << 16 | b(14) << 24) == m_groupId;
+}
+
+bool TrackerFramer::wholeRecords(qsizetype length) const
+{
+    return length >= kTrackerMinPacket && (length - kTrackerMinPacket) % kTrackerRecordSize == 0;
+}
+
+bool TrackerFramer::packetFrom(qsizetype at) const
+{
+    const qsizetype length = m_buffer.size() - at;
+    if (!wholeRecords(length))
+        return false;
+    const char* p = m_buffer.constData() + at;
+    const quint16 crc = tracker_crc(p, length - 2, m_password);
+    return crc == quint16(quint8(p[length - 2]) << 8 | quint8(p[length - 1]));
+}
+
+bool TrackerFramer::repeatedAt(qsizetype at) const
+{
+    return m_buffer.size() >= 2 * at && std::memcmp(m_buffer.constData(), m_buffer.constData() + at, size_t(at)) == 0;
+}
+
+TrackerFramer::Status TrackerFramer::take(qsizetype length, QByteArray* packet)
+{
+    *packet = m_buffer.left(length);
+    m_buffer.remove(0, length);
+    restartScan();
+    return Status::Packet;
+}
+
 TrackerFramer::Status TrackerFramer::next(QByteArray* packet, bool settled, QString* why)
 {
     const qsizetype size = m_buffer.size();
@@ -42,43 +84,84 @@ TrackerFramer::Status TrackerFramer::next(QByteArray* packet, bool settled, QStr
             *why = QString::fromLatin1(reason);
         return Status::Bad;
     };
-    if (size >= 15) {
+    if (size >= kGroupEnd) {
         const auto b = [&](int i) { return quint32(quint8(m_buffer[i])); };
-        const qint32 group = qint32(b(11) | b(12) << 8 | b(13) << 16 | b(14) << 24);
-        if (group != m_groupId)
+        if (qint32(b(11) | b(12) << 8 | b(13) << 16 | b(14) << 24) != m_groupId)
             return bad("group id");
     }
 
+    // An inner '$' is a packet boundary only when a real header follows it.
+    // Take the first that is one, in order, as soon as its header is there.
+    auto decide = [&](const Mark& m) {
+        if (!headerAt(m.at))
+            return false;
+        if (m.candidate && wholeRecords(m.at))
+            return true;
+        m_headers.append(m);
+        return false;
+    };
+    while (!m_undecided.isEmpty() && m_undecided.first().at + kGroupEnd <= size) {
+        const Mark m = m_undecided.takeFirst();
+        if (decide(m))
+            return take(m.at, packet);
+    }
+    bool atEndChecks = false;
     for (qsizetype length = m_nextLength; length <= size; ++length) {
         while (m_crcLength < length - 2)
             m_crc = crc16_update(m_crc, quint8(m_buffer[m_crcLength++]));
         const bool atEnd = length == size;
-        // A packet ends at the end of the buffer or before the next '$'.
-        if (!atEnd && m_buffer[length] != '$') {
-            m_nextLength = length + 1;
+        if (!atEnd && m_buffer[length] != '$')
             continue;
-        }
         quint16 crc = m_crc;
         for (int shift = 24; shift >= 0; shift -= 8)
             crc = crc16_update(crc, quint8(m_password >> shift));
-        const quint16 stored = quint16(quint8(m_buffer[length - 2]) << 8 | quint8(m_buffer[length - 1]));
-        if (crc == stored) {
-            const bool wholeRecords = (length - kTrackerMinPacket) % kTrackerRecordSize == 0;
-            if (!atEnd || wholeRecords || settled) {
-                *packet = m_buffer.left(length);
-                m_buffer.remove(0, length);
-                restartScan();
-                return Status::Packet;
-            }
-            // It may still be the packet: wait for more bytes or quiet.
+        const bool checks = crc == quint16(quint8(m_buffer[length - 2]) << 8 | quint8(m_buffer[length - 1]));
+        if (atEnd) {
+            // Looked at again when more bytes come: '$' may follow then.
             m_nextLength = length;
-            return Status::NeedMore;
+            atEndChecks = checks;
+            break;
         }
-        m_nextLength = length + 1;
+        const Mark m{length, checks};
+        if (!m_undecided.isEmpty() || length + kGroupEnd > size)
+            m_undecided.append(m);
+        else if (decide(m))
+            return take(length, packet);
+    }
+
+    // A whole packet at the end of the buffer is taken. (An inner candidate
+    // whose header has not fully arrived cannot be a whole packet before it:
+    // a whole packet and fewer than 15 bytes after it never add up to whole
+    // records.)
+    if (atEndChecks && wholeRecords(size))
+        return take(size, packet);
+    // A whole packet after a header settles what came before it: an odd
+    // length whose CRC checks out is a packet (stray bytes before its CRC);
+    // anything else can no longer become one. So do bytes that come again
+    // right after themselves: the sender has repeated a packet that did not
+    // check out.
+    for (const Mark& m : m_headers) {
+        if (packetFrom(m.at)) {
+            if (m.candidate)
+                return take(m.at, packet);
+            return bad("packet check");
+        }
+        if (repeatedAt(m.at))
+            return bad("packet check");
+    }
+    if (settled) {
+        // Nothing longer is coming for now: the first packet that checks out
+        // before a header, or the whole buffer with any length.
+        for (const Mark& m : m_headers)
+            if (m.candidate)
+                return take(m.at, packet);
+        if (atEndChecks)
+            return take(size, packet);
     }
     if (size > m_maxBuffer)
         return bad("buffer overflow");
-    if (settled)
+    // Only bytes that could still be the first part of a packet are kept.
+    if (settled && m_buffer[0] != '$')
         return bad(size < kTrackerMinPacket ? "short packet" : "packet check");
     return Status::NeedMore;
 }

@@ -2,23 +2,35 @@
 // The receive buffer of one tracker connection. Packets carry no length:
 // a packet ends where the CRC over the bytes before it (keyed by the device
 // password) checks out. Bytes arrive split and coalesced in any way, so the
-// buffer takes a packet only when
-//   - its CRC checks out and the next buffered byte starts a new packet
-//     ('$'), or
-//   - its CRC checks out at the end of the buffer and its length is a whole
-//     number of records, or, once the sender has gone quiet (`settled`),
-//     any length.
-// A buffer whose group id is wrong, which grows beyond the cap without a
-// packet, or in which no packet checks out once the sender is quiet, is bad:
-// the connection is closed without a reply.
+// buffer takes a packet only when its CRC checks out and
+//   - it ends at the end of the buffer and its length is a whole number of
+//     records, or
+//   - its length is a whole number of records and the bytes after it begin
+//     a real packet header ('$', the group id in its place), or
+//   - a real header follows it and, after that, a whole packet (a packet
+//     with stray bytes before its CRC, coalesced with the next), or
+//   - the sender has gone quiet (`settled`): then a packet at the end of
+//     the buffer, or one followed by a real header, may have any length.
+// An inner '$' whose CRC happens to check out is thus no cut, unless what
+// follows it is a packet's beginning.
+//
+// A buffer is bad when its group id is wrong, when it grows beyond the
+// longest packet, or when it can no longer become a packet: a whole packet
+// with its own header has come after it, or the same bytes have come again
+// (a device repeats a packet that was not answered), or, once the sender is
+// quiet, it does not start with '$'. A buffer that could still be the
+// first part of a packet is kept through any quiet (a mobile link may
+// stall for seconds); the session's idle time-out ends it.
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 namespace corvane {
 
 class TrackerFramer {
 public:
+    // maxBuffer: the longest packet taken.
     TrackerFramer(quint32 password, qint32 groupId, qsizetype maxBuffer = 4096);
 
     void append(const char* data, qsizetype size);
@@ -40,16 +52,31 @@ public:
 
 private:
     void restartScan();
+    Status take(qsizetype length, QByteArray* packet);
+    bool headerAt(qsizetype at) const;
+    bool wholeRecords(qsizetype length) const;
+    // The bytes from `at` to the end are one checked packet of whole records.
+    bool packetFrom(qsizetype at) const;
+    // The first `at` bytes come again right after themselves.
+    bool repeatedAt(qsizetype at) const;
 
     quint32 m_password;
     qint32 m_groupId;
     qsizetype m_maxBuffer;
     QByteArray m_buffer;
-    // Every candidate length below m_nextLength has been ruled out; m_crc is
-    // the CRC register after the first m_crcLength bytes.
+    // Every length below m_nextLength has been looked at; m_crc is the CRC
+    // register after the first m_crcLength bytes.
     qsizetype m_nextLength = 0;
     qsizetype m_crcLength = 0;
     quint16 m_crc = 0;
+    // Inner '$' bytes, in order: where a next packet may begin. `candidate`:
+    // the CRC of the bytes before it checks out.
+    struct Mark {
+        qsizetype at = 0;
+        bool candidate = false;
+    };
+    QVector<Mark> m_undecided;  // the header after it has not fully arrived
+    QVector<Mark> m_headers;    // a real header follows it
 };
 
 }  // namespace corvane

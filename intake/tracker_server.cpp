@@ -198,7 +198,9 @@ private:
             }
             break;
         }
-        if (c->framer.buffered() > 0)
+        // Bytes that are still the first part of a packet wait through the
+        // quiet for the rest; the session's idle time-out ends the wait.
+        if (c->framer.buffered() > 0 && !settled)
             c->settle.start();
         else
             c->settle.stop();

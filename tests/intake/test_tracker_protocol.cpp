@@ -2,6 +2,9 @@
 // and session table, without sockets.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "intake/tracker_framer.h"
 #include "intake/tracker_packet.h"
 #include "intake/tracker_records.h"
@@ -202,20 +205,30 @@ TEST_F(FramerTest, BadBuffers)
     framer.append(build_tracker_packet(fields, {}).left(15));
     EXPECT_EQ(framer.next(&out, false, &why), TrackerFramer::Status::Bad);
     EXPECT_EQ(why, QStringLiteral("group id"));
-    // Wrong password: never checks out; bad once the sender is quiet.
+    // Wrong password: never checks out. While the sender is quiet it could
+    // still be the first part of a longer packet; sent again, it cannot.
     framer.clear();
     fields.groupId = 1;
     fields.password = kPw + 1;
-    framer.append(build_tracker_packet(fields, {position_record(kNow - 1, 1)}));
+    const QByteArray foreign = build_tracker_packet(fields, {position_record(kNow - 1, 1)});
+    framer.append(foreign);
     EXPECT_EQ(framer.next(&out), TrackerFramer::Status::NeedMore);
-    EXPECT_EQ(framer.next(&out, true, &why), TrackerFramer::Status::Bad);
-    // A corrupted byte likewise.
+    EXPECT_EQ(framer.next(&out, true), TrackerFramer::Status::NeedMore);
+    framer.append(foreign);
+    EXPECT_EQ(framer.next(&out, false, &why), TrackerFramer::Status::Bad);
+    EXPECT_EQ(why, QStringLiteral("packet check"));
+    // A corrupted byte: bad once a whole packet follows it (the resend).
     framer.clear();
-    QByteArray p = packet(5, 3);
+    const QByteArray good = packet(5, 3);
+    QByteArray p = good;
     p[30] = char(p[30] ^ 0x40);
     framer.append(p);
     EXPECT_EQ(framer.next(&out), TrackerFramer::Status::NeedMore);
-    EXPECT_EQ(framer.next(&out, true), TrackerFramer::Status::Bad);
+    EXPECT_EQ(framer.next(&out, true), TrackerFramer::Status::NeedMore);
+    framer.append(good.left(40));
+    EXPECT_EQ(framer.next(&out, true), TrackerFramer::Status::NeedMore);
+    framer.append(good.mid(40));
+    EXPECT_EQ(framer.next(&out), TrackerFramer::Status::Bad);
     // Junk beyond the cap, without waiting.
     framer.clear();
     QByteArray junk(15, '\0');
@@ -223,10 +236,120 @@ TEST_F(FramerTest, BadBuffers)
     framer.append(junk + QByteArray(5000, 'x'));
     EXPECT_EQ(framer.next(&out, false, &why), TrackerFramer::Status::Bad);
     EXPECT_EQ(why, QStringLiteral("buffer overflow"));
-    // Too short to be a packet.
+    // Bytes that do not start a packet, once the sender is quiet.
     framer.clear();
-    framer.append(QByteArray("$\x05", 2));
+    framer.append(QByteArray("x\x05", 2));
     EXPECT_EQ(framer.next(&out, true), TrackerFramer::Status::Bad);
+    framer.clear();
+    QByteArray hash = packet(6, 2);
+    hash.chop(2);
+    hash[0] = '#';
+    const quint16 crc = tracker_crc(hash.constData(), hash.size(), kPw);
+    hash += char(crc >> 8);
+    hash += char(crc);
+    framer.append(hash);
+    EXPECT_EQ(framer.next(&out), TrackerFramer::Status::Packet);  // the start byte is not checked
+    framer.append(hash.left(30));
+    EXPECT_EQ(framer.next(&out, true, &why), TrackerFramer::Status::Bad);
+    EXPECT_EQ(why, QStringLiteral("packet check"));
+}
+
+// A mobile link stalls: the first part of a packet waits through any quiet
+// until the rest comes (the session's idle time-out ends it otherwise).
+TEST_F(FramerTest, TheFirstPartOfAPacketOutlastsQuiet)
+{
+    const QByteArray p = packet(4, 10);
+    for (qsizetype cut = 1; cut < p.size(); ++cut) {
+        framer.clear();
+        framer.append(p.left(cut));
+        ASSERT_EQ(framer.next(&out, true), TrackerFramer::Status::NeedMore) << cut;
+        ASSERT_EQ(framer.next(&out, true), TrackerFramer::Status::NeedMore) << cut;
+        framer.append(p.mid(cut));
+        ASSERT_EQ(framer.next(&out), TrackerFramer::Status::Packet) << cut;
+        EXPECT_EQ(out, p);
+    }
+}
+
+// Every packet that comes out of the buffer, until it needs more bytes.
+QList<QByteArray> drain(TrackerFramer& framer, bool settled = false)
+{
+    QList<QByteArray> packets;
+    QByteArray out;
+    QString why;
+    for (;;) {
+        const TrackerFramer::Status st = framer.next(&out, settled, &why);
+        if (st == TrackerFramer::Status::NeedMore)
+            return packets;
+        EXPECT_EQ(st, TrackerFramer::Status::Packet) << why.toStdString();
+        if (st != TrackerFramer::Status::Packet)
+            return packets;
+        packets << out;
+    }
+}
+
+// A CRC that happens to check out before an inner '$' does not end the
+// packet early, whether the packet comes in one piece or in two cut anywhere.
+TEST_F(FramerTest, AFalseEndInsideAPacketIsNoCut)
+{
+    using test::FalseEnd;
+    for (const FalseEnd kind : {FalseEnd::OddBeforeHeader, FalseEnd::OddBeforeOther, FalseEnd::WholeBeforeOther}) {
+        SCOPED_TRACE(int(kind));
+        TrackerPacketFields fields;
+        fields.password = kPw;
+        const test::PacketWithFalseEnd e = test::packet_with_false_end(fields, 10, kNow - 1, kind);
+        const QByteArray& p = e.bytes;
+        // The bytes before the false end pass the packet check on their own,
+        // and every record of the whole packet is valid.
+        ASSERT_EQ(check_tracker_packet(p.left(e.innerEnd), kPw, 1), TrackerCheck::Ok);
+        ASSERT_EQ(p[e.innerEnd], '$');
+        ASSERT_EQ(decode_tcp_packet(p, kNow, kTz).size(), e.records);
+        for (qsizetype cut = 0; cut < p.size(); ++cut) {
+            // Cut right at a false end of whole records, the first part is a
+            // valid packet at the end of the buffer; nothing can tell it apart.
+            if (kind == FalseEnd::WholeBeforeOther && cut == e.innerEnd)
+                continue;
+            framer.clear();
+            framer.append(p.left(cut));
+            QList<QByteArray> got = drain(framer);
+            framer.append(p.mid(cut));
+            got += drain(framer);
+            ASSERT_EQ(got, QList<QByteArray>{p}) << "cut at " << cut;
+            EXPECT_EQ(framer.buffered(), 0);
+        }
+    }
+}
+
+// Random records behind a right header and CRC: each packet, sent whole,
+// comes out whole. A chance inner "$" with a checking CRC used to cut about
+// nine packets in a million.
+TEST(TrackerFramerProperty, AMillionRandomPacketsComeOutWhole)
+{
+    std::mt19937_64 rng(20261212);
+    QByteArray body(kTrackerHeaderSize + 10 * kTrackerRecordSize, '\0');
+    TrackerFramer framer(kPw, 1);
+    int cut = 0, waiting = 0;
+    for (int n = 0; n < 1000000; ++n) {
+        for (qsizetype i = 0; i < body.size(); i += 8) {
+            const quint64 r = rng();
+            std::memcpy(body.data() + i, &r, size_t(std::min<qsizetype>(8, body.size() - i)));
+        }
+        body[0] = '$';
+        body[11] = 1;
+        body[12] = body[13] = body[14] = 0;
+        QByteArray p = body;
+        const quint16 crc = tracker_crc(p.constData(), p.size(), kPw);
+        p.append(char(crc >> 8));
+        p.append(char(crc));
+        framer.clear();
+        framer.append(p);
+        QByteArray out;
+        if (framer.next(&out) != TrackerFramer::Status::Packet)
+            ++waiting;
+        else if (out != p)
+            ++cut;
+    }
+    EXPECT_EQ(cut, 0);
+    EXPECT_EQ(waiting, 0);
 }
 
 TEST(TrackerSessions, TextsOfASilentConnectionAndItsTimeOut)

@@ -118,7 +118,14 @@ TEST_F(TrackerReliability, TwoHundredPeersWithCorruptedAndSplitPackets)
                         out.failure = "send corrupted";
                         return;
                     }
+                    // No answer comes, so the device sends the packet again:
+                    // the bytes before it can no longer become a packet.
                     QByteArray unexpected;
+                    if (peer.read(1, &unexpected, 200) != TrackerPeer::ReadResult::Timeout
+                        || !peer.send(p.bytes)) {
+                        out.failure = "a corrupted packet was answered or closed at once";
+                        return;
+                    }
                     if (peer.waitClosed(10000, &unexpected) != TrackerPeer::ReadResult::Closed) {
                         out.failure = "a corrupted packet was not refused";
                         return;

@@ -39,6 +39,15 @@ protected:
     }
 
     qint64 rows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords")); }
+
+    // Waits for n more steps of the session timer (each publishes the grid).
+    bool waitSessionSteps(int n)
+    {
+        QObject ctx;
+        int steps = 0;
+        QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx, [&] { ++steps; });
+        return waitUntil([&] { return steps >= n; });
+    }
 };
 
 TEST_F(TrackerServerLoopback, AValidPacketIsStoredThenAnsweredAndItsObjectCreated)
@@ -107,7 +116,7 @@ TEST_F(TrackerServerLoopback, ADeviceWhoseObjectWasDeletedIsAddedAgain)
 
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM gps_objects WHERE id_obj=346")));
-    QThread::msleep(120);  // a few session steps
+    ASSERT_TRUE(waitSessionSteps(3));  // the known objects are asked about again
     ASSERT_TRUE(peer.send(packet(346, 2, 1)));
     expectReply(peer, 346, 2);
     ASSERT_TRUE(waitUntil([&] { return created == QList<int>{346, 346}; }));
@@ -128,7 +137,15 @@ TEST_F(TrackerServerLoopback, WrongPasswordOrGroupClosesWithoutReplyOrRows)
         fields.device = 9;
         TrackerPeer peer;
         ASSERT_TRUE(peer.connectTo(server.port()));
-        ASSERT_TRUE(peer.send(build_tracker_packet(fields, {position_record(pastUtc(1), 1)})));
+        const QByteArray p = build_tracker_packet(fields, {position_record(pastUtc(1), 1)});
+        ASSERT_TRUE(peer.send(p));
+        if (c.group == 1) {
+            // It might still be the first part of a longer packet: it waits
+            // through the quiet, unanswered, until the device sends it again.
+            QByteArray none;
+            EXPECT_EQ(peer.read(1, &none, 3 * config.settleMs), TrackerPeer::ReadResult::Timeout);
+            ASSERT_TRUE(peer.send(p));
+        }
         QByteArray unexpected;
         EXPECT_EQ(peer.waitClosed(5000, &unexpected), TrackerPeer::ReadResult::Closed);
         EXPECT_TRUE(unexpected.isEmpty());
@@ -143,12 +160,11 @@ TEST_F(TrackerServerLoopback, APacketBeforeBadBytesInTheSameWriteIsStoredAndAnsw
     startServer();
     TrackerPeer peer;
     ASSERT_TRUE(peer.connectTo(server.port()));
-    TrackerPacketFields other;
-    other.groupId = 2;
-    other.device = 31;
-    other.packetNo = 2;
-    // The wrong group is seen at once, while the good packet waits for its store.
-    ASSERT_TRUE(peer.send(packet(31, 1, 2) + build_tracker_packet(other, {position_record(pastUtc(1), 5)})));
+    // After the good packet, a header and more bytes than the longest
+    // packet: bad at once, while the good packet waits for its store.
+    QByteArray overflow = packet(31, 2, 0).left(20);
+    overflow += QByteArray(int(config.maxBuffer), 'x');
+    ASSERT_TRUE(peer.send(packet(31, 1, 2) + overflow));
     expectReply(peer, 31, 1);
     QByteArray unexpected;
     EXPECT_EQ(peer.waitClosed(5000, &unexpected), TrackerPeer::ReadResult::Closed);
@@ -305,7 +321,7 @@ TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
     for (quint16 no = 1; no <= 8; ++no) {
         ASSERT_TRUE(busy.send(packet(14, no, 1)));
         expectReply(busy, 14, no);
-        QThread::msleep(150);
+        ASSERT_TRUE(waitSessionSteps(15));  // 150 ms of session time
     }
     QCoreApplication::processEvents();
     ASSERT_FALSE(last.isEmpty());

@@ -115,6 +115,60 @@ DeviceRecordBytes position_record(double t, int salt, bool starter)
     return r;
 }
 
+PacketWithFalseEnd packet_with_false_end(TrackerPacketFields fields, int records, double t, FalseEnd kind)
+{
+    const quint32 pw = fields.password ? fields.password : builtin_password();
+    std::vector<DeviceRecordBytes> plain;
+    for (int i = 0; i < records; ++i)
+        plain.push_back(position_record(t + i / 86400.0, 7 * i + 3));
+    const int k = records / 2 - 1;  // the record that holds the false end
+    const qsizetype recK = 20 + 17 * qsizetype(k);
+    PacketWithFalseEnd out;
+    out.records = records;
+    if (kind == FalseEnd::WholeBeforeOther) {
+        // The false end falls between records k and k+1: the '$' is byte 0
+        // of record k+1 as sent. Choose its scrambling selector so that the
+        // plain byte under that '$' is a position record of a valid day.
+        int selector = 1;
+        std::uint8_t first = 0;
+        for (; selector < 256; ++selector) {
+            first = std::uint8_t('$' ^ record_key(std::uint8_t(selector))[0]);
+            const int type = (first >> 5) & 3, day = first & 0x1f;
+            if ((type == 1 || type == 3) && day >= 1 && day <= 28)
+                break;
+        }
+        DeviceRecordBytes& r = plain[size_t(k + 1)];
+        r[0] = first;
+        r[4] = 24;  // 2024: every day of a month before now
+        fields.firstSelector = std::uint8_t(selector - 29 * (k + 1));
+        out.innerEnd = recK + 17;
+    } else {
+        // Inside record k: its speed and height bytes become the CRC and the '$'.
+        out.innerEnd = recK + 13;
+    }
+    QByteArray p = build_tracker_packet(fields, plain);
+    p.chop(2);
+    const qsizetype e = out.innerEnd;
+    const quint16 inner = keyed_crc(p.left(e - 2), pw);
+    p[e - 2] = char(inner >> 8);
+    p[e - 1] = char(inner);
+    p[e] = '$';
+    const bool header = p[e + 11] == char(fields.groupId) && p[e + 12] == char(fields.groupId >> 8)
+        && p[e + 13] == char(fields.groupId >> 16) && p[e + 14] == char(fields.groupId >> 24);
+    if (kind == FalseEnd::OddBeforeHeader) {
+        // Record k+1's longitude bytes, as sent, carry the group id.
+        for (int i = 0; i < 4; ++i)
+            p[e + 11 + i] = char(fields.groupId >> (8 * i));
+    } else if (header) {
+        p[e + 12] = char(p[e + 12] ^ 0x10);  // a free byte of record k+1
+    }
+    const quint16 crc = keyed_crc(p, pw);
+    p.append(char(crc >> 8));
+    p.append(char(crc));
+    out.bytes = p;
+    return out;
+}
+
 TrackerPeer::~TrackerPeer() { close(); }
 
 bool TrackerPeer::connectTo(quint16 port, int timeoutMs)

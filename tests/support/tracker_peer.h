@@ -34,6 +34,23 @@ QByteArray expected_tracker_reply(quint16 device, quint16 packetNo);
 // position so that records differ.
 DeviceRecordBytes position_record(double utcDayCount, int salt, bool starter = false);
 
+// A valid packet that hides a false end: the bytes before offset `innerEnd`
+// carry a CRC of their own (keyed like the packet) and byte `innerEnd` is
+// '$', so that the first `innerEnd` bytes look like a packet of their own.
+enum class FalseEnd {
+    OddBeforeHeader,  // an odd length, a real header (group id in place) after it
+    OddBeforeOther,   // an odd length, no header after it
+    WholeBeforeOther, // a whole number of records, no header after it
+};
+struct PacketWithFalseEnd {
+    QByteArray bytes;
+    qsizetype innerEnd = 0;
+    int records = 0;  // every one a valid position record
+};
+// `records` (at least 4) position records from `utcDayCount` on, a second
+// apart (one of them moved to another day of 2024 for WholeBeforeOther).
+PacketWithFalseEnd packet_with_false_end(TrackerPacketFields fields, int records, double utcDayCount, FalseEnd kind);
+
 class TrackerPeer {
 public:
     TrackerPeer() = default;
