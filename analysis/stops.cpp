@@ -6,7 +6,6 @@
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/local_time.h"
-#include "shell/seams.h"
 #include "shell/settings.h"
 
 #include <algorithm>
@@ -136,7 +135,7 @@ StopsFn selectionStops(const StopsContext& ctx)
 }
 
 StopMarksLayer::StopMarksLayer(const Selection& selection, TrackLayer& track, const Settings& settings)
-    : selection_(selection), track_(track), settings_(settings)
+    : MapLayer(LayerSlot::Stop), selection_(selection), track_(track), settings_(settings)
 {
 }
 
@@ -165,11 +164,6 @@ void StopMarksLayer::refresh_stop(QPainter& canvas, qint64 originX, qint64 origi
             canvas.drawImage(q - QPoint(4, 4), mapPicture(PictureList::Lamps, 1));
         }
     }
-}
-
-void StopMarksLayer::connectSeams(Seams& seams)
-{
-    seams.analysis.refresh_stop.set([this](QPainter& c, int x, int y) { refresh_stop(c, x, y); });
 }
 
 }  // namespace corvane

@@ -13,6 +13,7 @@
 // lasts longer than minStopSeconds seconds at a place with non-zero
 // coordinates, or when it is the oldest point and a position; otherwise a
 // stop. With dupStops, overlapping standstills of one class merge.
+#include "map/map_layer.h"
 #include "monitor/gps_point.h"
 #include "monitor/selection.h"
 #include "monitor/selection_run.h"
@@ -50,19 +51,17 @@ void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result
 StopsFn selectionStops(const StopsContext& ctx);
 
 struct Settings;
-struct Seams;
 class TrackLayer;
 
 // `refresh_stop`: the marks of the selection's stops (stopMarks) that
 // began by the player's point (all of them while the whole track is
 // drawn): with showStopSigns the stop sign (24 x 24 from zoom 15 on, 8 x 8
 // below), otherwise the stop lamp (4 x 4 with hideTrackNodes, else 8 x 8).
-class StopMarksLayer {
+class StopMarksLayer : public MapLayer {
 public:
     StopMarksLayer(const Selection& selection, TrackLayer& track, const Settings& settings);
     void refresh_stop(QPainter& canvas, qint64 originX, qint64 originY);
-    // Fills the analysis seam refresh_stop.
-    void connectSeams(Seams& seams);
+    void draw(const LayerCanvas& c) override { refresh_stop(c.painter, c.originX, c.originY); }
 
 private:
     const Selection& selection_;

@@ -373,18 +373,13 @@ void MapWiring::hookRenderer()
     map.hooks.showScrollBars = [controls](bool visible) { controls->showScrollBars(visible); };
     map.hooks.resetOverlayBox = [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; };
     map.hooks.refresh_layers = [this] { layers.refresh_layers(); };
-    map.layers.failed = [&app](const QString& layer, const QString& message) {
-        app.statusLog.Memo_Lines_Add(message + QStringLiteral(": ") + layer);
-    };
-    map.layers.set(MapLayer::Hints, [this](const LayerCanvas& c) {
-        hints.refresh_hints(c.area.size(), c.originX, c.originY);
-    });
-    map.layers.set(MapLayer::Select, [this](const LayerCanvas& c) {
-        mouse.refresh_select(c.canvas, c.originX, c.originY);
-    });
-    map.layers.set(MapLayer::Center, [this](const LayerCanvas& c) {
-        zoom.refresh_center(c.canvas, c.area.size());
-    });
+    QObject::connect(&map, &MapRenderer::layerFailed, view_,
+                     [&app](const QString& layer, const QString& message) {
+                         app.statusLog.Memo_Lines_Add(message + QStringLiteral(": ") + layer);
+                     });
+    map.layers.add(hints.targetsLayer);
+    map.layers.add(mouse.glueLayer);
+    map.layers.add(zoom.centreLayer);
     map.loader().hooks.showBrowser = [&app](const QString& url) {
         auto* browser = app.window<QDialog>(u"fmInet");
         if (!browser)
@@ -444,12 +439,7 @@ void MapWiring::hookMouse()
     };
     h.processEvents = [] { QCoreApplication::processEvents(); };
     h.controlsChanged = [controls] { controls->syncNavigation(); };
-    h.refresh_center = [this](QImage& picture) { zoom.refresh_center(picture); };
     h.stop_player = [&app] { app.seams.monitor.stop_player(); };
-    h.refresh_all = [&app](QImage& picture, qint64 ox, qint64 oy) {
-        QPainter p(&picture);
-        app.seams.monitor.refresh_all(p, clampToInt32(ox), clampToInt32(oy));
-    };
     h.hoverHints = [this](int x, int y) { return hints.hoverSearch(x, y); };
     view_->clicked = [this] {
         hints.ImageClick(mouse.cursorLon, mouse.cursorLat);

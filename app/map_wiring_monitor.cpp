@@ -155,7 +155,8 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
         QObject::connect(messagesButton, &QToolButton::toggled, &monitor,
                          [this](bool down) { trackerServer.setMessagesButton(down); });
     monitor.connectSeams(app.seams);
-    stopMarks.connectSeams(app.seams);
+    monitor.track.registerLayers(map.map.layers);
+    map.map.layers.add(stopMarks);
     wireOptionsDialog(app, map);
     hookMonitor();
     placeControls();
@@ -170,13 +171,9 @@ MonitorWiring::~MonitorWiring()
     map_.zoom.hooks.lampsTimer = nullptr;
     unwireOptionsDialog(app_);
     Seams& seams = app_.seams;
-    for (auto* hook : {&seams.monitor.refresh_groute, &seams.monitor.refresh_p})
-        hook->reset();
-    seams.monitor.refresh_car.reset();
     seams.monitor.btSelectClick.reset();
     seams.monitor.reset_time.reset();
     seams.monitor.refresh_filters.reset();
-    seams.analysis.refresh_stop.reset();
     HintSources& hints = map_.hints.sources;
     hints.trackCount = nullptr;
     hints.trackPoint = nullptr;

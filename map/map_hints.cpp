@@ -107,6 +107,11 @@ HintTextContext MapHints::textContext() const
 
 // -- building the targets --
 
+void HintTargetsLayer::draw(const LayerCanvas& c)
+{
+    hints_.refresh_hints(c.area.size(), c.originX, c.originY);
+}
+
 void MapHints::refresh_hints(QSize size, qint64 originX, qint64 originY)
 {
     if (!settings_.pointHints)

@@ -27,6 +27,7 @@
 
 #include "map/hint_texts.h"
 #include "map/hover_index.h"
+#include "map/map_layer.h"
 #include "map/projection.h"
 #include "shell/session.h"
 #include "shell/settings.h"
@@ -137,6 +138,19 @@ struct HintHooks {
     std::function<void(const std::vector<int>& photoPoints)> openPhotoList;
 };
 
+class MapHints;
+
+// The hint targets of the visible objects, rebuilt at every redraw of the
+// visible picture (refresh_hints); it draws nothing.
+class HintTargetsLayer : public MapLayer {
+public:
+    explicit HintTargetsLayer(MapHints& hints) : MapLayer(LayerSlot::Hints), hints_(hints) {}
+    void draw(const LayerCanvas& c) override;
+
+private:
+    MapHints& hints_;
+};
+
 class MapHints {
 public:
     MapHints(MapRenderer& map, Settings& settings, Session& session, SavedBackground& background);
@@ -164,6 +178,8 @@ public:
     // top-left corner is world pixel (originX, originY). A call while a
     // build runs returns at once and the build runs once more after it.
     void refresh_hints(QSize size, qint64 originX, qint64 originY);
+    // The same as the view's layer.
+    HintTargetsLayer targetsLayer{*this};
     bool hintItemsReady() const { return ready_; }
     const std::vector<Target>& targets() const { return targets_; }
     // The text of a target, formatted now from its source (cut to 255).

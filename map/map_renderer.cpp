@@ -167,9 +167,7 @@ void MapRenderer::refresh_screen()
     const bool inRun = downloading();
     if (!inRun)
         tileQueue_.clear();
-    for (const auto& reset : layers.redrawStarted)
-        if (reset)
-            reset();
+    emit redrawStarted();
 
     // Geometry.
     clampCenter(curLon, curLat);
@@ -196,8 +194,7 @@ void MapRenderer::refresh_screen()
             TileLayers::fromSettings(settings_, curZoom, OverlayOrder::View, showBlockNames));
         TileRequests requests;
         requests.dataFile = [this](const TileSource& source, const QString& path) {
-            if (layers.overlayFile)
-                layers.overlayFile(source.codeText(), path);
+            emit overlayFileCached(source.codeText(), path);
         };
         if (!inRun)
             requests.missing = [this](TileNeed need, const TileSource& source, int x, int y,
@@ -218,14 +215,16 @@ void MapRenderer::refresh_screen()
 
         // Layers of the other subsystems.
         const LayerSwitches on = LayerSwitches::fromSettings(settings_);
-        layers.drawScreenLayers(p, geometry_.screenOriginX, geometry_.screenOriginY, size_, on);
+        report(layers.draw(LayerPass::Screen, p, geometry_.screenOriginX, geometry_.screenOriginY,
+                           size_, QPoint(0, 0), on));
         p.end();
 
         const ViewKey key = currentKey();
         updateBigBitmap(key);
 
         QPainter after(&image_);
-        layers.drawAfterCopy(after, geometry_.screenOriginX, geometry_.screenOriginY, size_, on);
+        report(layers.draw(LayerPass::AfterCopy, after, geometry_.screenOriginX,
+                           geometry_.screenOriginY, size_, QPoint(0, 0), on));
     }
     ++redraws_;
     inRefresh_ = false;
@@ -382,10 +381,10 @@ void MapRenderer::onPrerendered(const QImage& picture, quint64 generation)
     QImage big = picture;
     {
         QPainter p(&big);
-        layers.drawPrerenderLayers(p, prerenderGeometry_.bigOriginX(),
-                                   prerenderGeometry_.bigOriginY(),
-                                   prerenderGeometry_.visibleInBig(), big.size(),
-                                   LayerSwitches::fromSettings(settings_));
+        report(layers.draw(LayerPass::Prerender, p, prerenderGeometry_.bigOriginX(),
+                           prerenderGeometry_.bigOriginY(), big.size(),
+                           prerenderGeometry_.visibleInBig(),
+                           LayerSwitches::fromSettings(settings_)));
     }
     bigBitmap_ = std::move(big);
     bigKey_ = prerenderKey_;
@@ -411,12 +410,26 @@ void MapRenderer::stopPrerender()
         hooks.prerenderBusy(false);
 }
 
+void MapRenderer::drawLayerSlot(LayerSlot slot, QImage& picture, qint64 originX, qint64 originY)
+{
+    if (picture.isNull())
+        return;
+    QPainter p(&picture);
+    report(layers.drawSlot(slot, LayerPass::AfterCopy, p, originX, originY, picture.size(),
+                           LayerSwitches::fromSettings(settings_)));
+}
+
+void MapRenderer::report(const MapLayers::Failures& failures)
+{
+    for (const MapLayers::Failure& f : failures)
+        emit layerFailed(f.layer, f.message);
+}
+
 void MapRenderer::connectSeams(Seams& seams)
 {
     seams.map.refresh_screen.set([this] { refresh_screen(); });
     seams.map.refresh_main_screen.set([this] { refresh_main_screen(); });
     seams.map.clear_image.set([this] { clear_image(); });
-    layers.connectSeams(seams);
 
     FrameSeams& frame = seams.frame;
     auto maximum = std::make_shared<int>(0);

@@ -28,7 +28,7 @@
 #include "map/auto_download.h"
 #include "map/decoded_tile_cache.h"
 #include "map/inet_fetcher.h"
-#include "map/layer_hooks.h"
+#include "map/map_layers.h"
 #include "map/prerender.h"
 #include "map/tile_cache.h"
 #include "map/url_builders.h"
@@ -61,8 +61,9 @@ public:
     // Options dialog check box "Отобразить имена блоков" (not stored).
     bool showBlockNames = false;
 
-    // The layers of the other subsystems, and their per-redraw hooks.
-    LayerHooks layers;
+    // The layers drawn over the tiles, in their fixed order. Each subsystem
+    // registers its own layer objects here.
+    MapLayers layers;
 
     // What the drawing asks of the frame and of the other map Parts.
     struct Hooks {
@@ -152,9 +153,13 @@ public:
     // Called on each pre-render worker before every cell (tests, benchmarks).
     std::function<void(int cell)> prerenderCellHook;
 
-    // Fills the map seams (refresh_screen, refresh_main_screen, clear_image)
-    // and the layer slots published there. The seams must outlive this
-    // object.
+    // Draws the registered layers of one slot over the visible picture at
+    // the given origin (a frame of a drag or a slide), as the after-copy
+    // pass does.
+    void drawLayerSlot(LayerSlot slot, QImage& picture, qint64 originX, qint64 originY);
+
+    // Fills the map seams (refresh_screen, refresh_main_screen, clear_image).
+    // The seams must outlive this object.
     void connectSeams(Seams& seams);
 
     // Redraws made, for checks.
@@ -167,6 +172,15 @@ signals:
     void visibilityRequested(bool visible);
     // A pre-render run has handed its picture over.
     void prerenderFinished();
+    // A redraw starts: the overlay collections (photo points, Wikimapia
+    // polygons, people's-map objects) are emptied and the layers reset
+    // their per-redraw state (the saved car background, the link animation).
+    void redrawStarted();
+    // A cached data file of an overlay was found: code "w3"
+    // (parse_wiki_file), "y6" (parse_yandex_file) or "ph" (parse_klm_file).
+    void overlayFileCached(const QString& code, const QString& path);
+    // A layer threw while drawing (the others still drew).
+    void layerFailed(const QString& layer, const QString& message);
 
 private:
     struct ViewKey {
@@ -185,6 +199,7 @@ private:
     void onPrerendered(const QImage& picture, quint64 generation);
     void onRunFinished();
     void status(const QString& line);
+    void report(const MapLayers::Failures& failures);
 
     Settings& settings_;
     Session& session_;

@@ -147,9 +147,12 @@ void MapMouse::drag(int x, int y)
     dragOffsetY = dy;
     try {
         drawShiftedView(map_, dx, dy);
-        if (settings_.allObjectsMode && hooks.refresh_all)
-            hooks.refresh_all(map_.image(), map_.screenOriginX() - dx, map_.screenOriginY() - dy);
-        call(hooks.refresh_center, map_.image());
+        // The all-vehicles positions (in that mode) at the shifted origin,
+        // then the centre marker.
+        map_.drawLayerSlot(LayerSlot::AllObjects, map_.image(), map_.screenOriginX() - dx,
+                           map_.screenOriginY() - dy);
+        map_.drawLayerSlot(LayerSlot::Center, map_.image(), map_.screenOriginX(),
+                           map_.screenOriginY());
     } catch (...) {
         // A failed frame of the drag is dropped; the next move draws again.
     }
@@ -319,7 +322,8 @@ void MapMouse::centreOnClick(int x, int y)
                 const int oy = int(Round(ay - pressY));
                 try {
                     drawShiftedView(map_, ox, oy);
-                    call(hooks.refresh_center, map_.image());
+                    map_.drawLayerSlot(LayerSlot::Center, map_.image(), map_.screenOriginX(),
+                                       map_.screenOriginY());
                 } catch (...) {
                     // The frame is shown as far as it was drawn.
                 }
@@ -371,6 +375,8 @@ void MapMouse::setSelectBox(PickTool tool, bool ticked)
 }
 
 // -- the glue rectangle --
+
+void GlueRectLayer::draw(const LayerCanvas& c) { mouse_.refresh_select(c.painter, c.originX, c.originY); }
 
 void MapMouse::refresh_select(QPainter& canvas, qint64 originX, qint64 originY)
 {

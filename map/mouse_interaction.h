@@ -26,6 +26,7 @@
 #include <array>
 #include <functional>
 
+#include "map/map_layer.h"
 #include "map/rubber_band.h"
 #include "shell/settings.h"
 
@@ -91,10 +92,7 @@ struct MouseHooks {
         setPickEdits;
 
     // -- other map parts --
-    std::function<void(QImage& picture)> refresh_center;  // centre marker and scale box
     std::function<void()> stop_player;
-    // The all-vehicles markers at a shifted origin while dragging.
-    std::function<void(QImage& picture, qint64 originX, qint64 originY)> refresh_all;
     // Move step 7: the editor's figure rubber band (any buttons).
     std::function<void(int x, int y)> figureRubberBand;
     // Move step 8, in this order after the readout.
@@ -117,6 +115,18 @@ struct MouseHooks {
     // The current figure mode of the primitives editor (1 select, 3 point,
     // 4 line, 5 polygon); 0 when there is none.
     std::function<int()> figureMode;
+};
+
+class MapMouse;
+
+// The glue rectangle as a layer of the view (refresh_select).
+class GlueRectLayer : public MapLayer {
+public:
+    explicit GlueRectLayer(MapMouse& mouse) : MapLayer(LayerSlot::Select), mouse_(mouse) {}
+    void draw(const LayerCanvas& c) override;
+
+private:
+    MapMouse& mouse_;
 };
 
 class MapMouse {
@@ -180,6 +190,8 @@ public:
     // refresh_select: the glue rectangle on a canvas whose top-left corner
     // is world pixel (originX, originY).
     void refresh_select(QPainter& canvas, qint64 originX, qint64 originY);
+    // The same as the view's layer.
+    GlueRectLayer glueLayer{*this};
 
     // The coordinate text of a point: latitude and longitude texts of the
     // coordinate format, or the hyphen line outside the world.

@@ -274,6 +274,8 @@ ZoomControl::ScaleTexts ZoomControl::scaleTexts(QSize size) const
     return t;
 }
 
+void CentreMarkerLayer::draw(const LayerCanvas& c) { zoom_.refresh_center(c.painter, c.area.size()); }
+
 void ZoomControl::refresh_center(QImage& picture)
 {
     if (picture.isNull())

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "map/map_layer.h"
 #include "shell/settings.h"
 
 class QPainter;
@@ -61,6 +62,18 @@ struct ZoomHooks {
     std::function<void()> resetOverlayBox;  // overlayBoxLeft back to 5
 };
 
+class ZoomControl;
+
+// The centre marker and scale box (refresh_center), the view's last layer.
+class CentreMarkerLayer : public MapLayer {
+public:
+    explicit CentreMarkerLayer(ZoomControl& zoom) : MapLayer(LayerSlot::Center), zoom_(zoom) {}
+    void draw(const LayerCanvas& c) override;
+
+private:
+    ZoomControl& zoom_;
+};
+
 class ZoomControl {
 public:
     ZoomControl(MapRenderer& map, Settings& settings);
@@ -96,6 +109,8 @@ public:
     // and coordinates box, drawn on the picture.
     void refresh_center(QImage& picture);
     void refresh_center(QPainter& canvas, QSize size);
+    // The same as the view's layer.
+    CentreMarkerLayer centreLayer{*this};
 
     // The texts of the scale box: average, vertical, horizontal distance.
     struct ScaleTexts {

@@ -1,6 +1,6 @@
 #include "monitor/track_drawing.h"
 
-#include "map/layer_hooks.h"
+#include "map/map_layers.h"
 #include "map/map_drawing.h"
 #include "map/projection.h"
 #include "monitor/map_pictures.h"
@@ -10,7 +10,6 @@
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/numtext.h"
-#include "shell/seams.h"
 #include "shell/settings.h"
 
 #include <QPainterPath>
@@ -736,21 +735,11 @@ void TrackLayer::refresh_car(QPainter& canvas, qint64 ox, qint64 oy, bool withHi
     hooks.addHint(h);
 }
 
-void TrackLayer::connectSeams(Seams& seams)
+void TrackLayer::registerLayers(MapLayers& layers)
 {
-    seams.monitor.refresh_groute.set(
-        [this](QPainter& c, int x, int y) { refresh_groute(c, x, y); });
-    seams.monitor.refresh_p.set([this](QPainter& c, int x, int y) { refresh_p(c, x, y); });
-    seams.monitor.refresh_car.set(
-        [this](QPainter& c, int x, int y, int flag) { refresh_car(c, x, y, flag != 0); });
-}
-
-void TrackLayer::registerLayers(LayerHooks& layers)
-{
-    layers.set(MapLayer::Groute, [this](const LayerCanvas& c) { refresh_groute(c.canvas, c.originX, c.originY); });
-    layers.set(MapLayer::P, [this](const LayerCanvas& c) { refresh_p(c.canvas, c.originX, c.originY); });
-    layers.set(MapLayer::Car,
-               [this](const LayerCanvas& c) { refresh_car(c.canvas, c.originX, c.originY, c.flag != 0); });
+    layers.add(legsLayer);
+    layers.add(parkingLayer);
+    layers.add(carLayer);
 }
 
 }  // namespace corvane

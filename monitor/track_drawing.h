@@ -20,6 +20,7 @@
 // hooks below and change nothing but the track length and the hint list.
 #include "monitor/gps_point.h"
 #include "monitor/point_texts.h"
+#include "monitor/track_map_layers.h"
 #include "monitor/track_legs.h"
 #include "monitor/selection.h"
 
@@ -37,8 +38,7 @@
 namespace corvane {
 
 struct Settings;
-struct Seams;
-class LayerHooks;
+class MapLayers;
 
 // One hint target on the map (`hintItems` entry) made by refresh_car.
 struct CarHint {
@@ -101,10 +101,12 @@ public:
     void refresh_p(QPainter& canvas, qint64 originX, qint64 originY);
     void refresh_car(QPainter& canvas, qint64 originX, qint64 originY, bool withHint);
 
-    // Fills the monitor layer seams (refresh_groute, refresh_p, refresh_car).
-    void connectSeams(Seams& seams);
-    // Or registers the three layers directly in the map's registry.
-    void registerLayers(LayerHooks& layers);
+    // The three as layers of the map view.
+    TrackLegsLayer legsLayer{*this};
+    ParkingMarksLayer parkingLayer{*this};
+    CarMarkerLayer carLayer{*this};
+    // Registers the three with the map view.
+    void registerLayers(MapLayers& layers);
 
     // The local time up to which stops and parkings are shown (the player's
     // point); none: all of them.

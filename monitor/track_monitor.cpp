@@ -240,7 +240,6 @@ void TrackMonitor::btLookClick(int row)
 
 void TrackMonitor::connectSeams(Seams& seams)
 {
-    track.connectSeams(seams);
     seams.monitor.refresh_filters.set([this] {
         const int index = hooks.selectedObject ? hooks.selectedObject() : -1;
         const int preset = index >= 0 && hooks.filterPreset ? hooks.filterPreset(index) : 0;

@@ -110,7 +110,7 @@ public:
     // The text context of the list and the labels.
     PointTextContext textContext() const;
 
-    // Fills the monitor's layer seams and refresh_filters.
+    // Fills refresh_filters.
     void connectSeams(Seams& seams);
 
 signals:

@@ -5,9 +5,8 @@
 // returns its fallback value, so the frame runs before every subsystem is
 // there. The names are the operations' own names.
 //
-// Drawing layers take the canvas and the world pixel of its top-left corner
-// (originX, originY); a position is drawn at its world pixel minus the
-// origin.
+// What a subsystem draws on the map is a layer object registered with the
+// map view (map/map_layer.h), not a hook here.
 #include <QtGlobal>
 
 #include <functional>
@@ -15,7 +14,6 @@
 #include <utility>
 
 class QObject;
-class QPainter;
 
 namespace corvane {
 
@@ -91,7 +89,6 @@ struct IntakeSeams {
     Hook<void(bool down)> btServerClick;     // tracker TCP server follows the button
     Hook<bool()> connect_remote2;            // reachability of the service host
     Hook<void()> close_sock;                 // close the remote-service client
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_objects_halvorn;
 };
 
 // Monitoring and schedules.
@@ -110,10 +107,6 @@ struct MonitorSeams {
     Hook<void()> refresh_scr;          // the schedule graph window (TfmGraph)
     Hook<void()> btSelectClick;        // the track selection for the pickers' period, run to its end
     Hook<void()> reset_time;           // the selection period moved to the present
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_groute;
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_p;
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_all;
-    Hook<void(QPainter& canvas, int originX, int originY, int flag)> refresh_car;
 };
 
 // Geo objects.
@@ -123,18 +116,6 @@ struct GeoSeams {
     Hook<void()> refresh_tvLaidRoutes;  // laid-routes tree
     Hook<void()> refresh_params_obj;    // primitives editor parameter lists
     Hook<void()> save_state_bookmarks;  // shown flags of bookmarks and routes, at shutdown
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_bookmarks;
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_lines;
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_pano;
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_wiki3;
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_yandex6;
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_temp_figure;
-    Hook<void(QPainter& canvas, int originX, int originY, int left, int top, int width,
-              int height, int flag)>
-        refresh_grObjects;
-    Hook<void(QPainter& canvas, int originX, int originY, int left, int top, int width,
-              int height, int flag)>
-        refresh_primitives;
 };
 
 // Trip analysis and reports.
@@ -142,8 +123,6 @@ struct AnalysisSeams {
     Hook<void()> refresh_fuel_level;          // fuel gauge of the selected object
     Hook<void(int position)> refresh_f_level; // selected-object settings from allObjects[position]
     Hook<void(bool restart)> refresh_control_points;  // control-point visits, after new data
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_charges;
-    Hook<void(QPainter& canvas, int originX, int originY)> refresh_stop;
 };
 
 struct Seams {

@@ -1,11 +1,11 @@
 // Stops and parkings in the selection and their marks on the map.
 #include "analysis/stops.h"
 #include "data/schema.h"
+#include "map/map_layers.h"
 #include "map/projection.h"
 #include "monitor/selection_run.h"
 #include "monitor/track_drawing.h"
 #include "shell/daycount.h"
-#include "shell/seams.h"
 #include "shell/settings.h"
 #include "tests/support/private_server_fixture.h"
 
@@ -102,8 +102,8 @@ TEST(StopMarks, DrawnUpToThePlayersPoint)
     late.time_end = hm(10, 10);  // began 10:09
     sel.stopMarks = {early, late};
     StopMarksLayer layer(sel, track, settings);
-    Seams seams;
-    layer.connectSeams(seams);
+    MapLayers layers;
+    layers.add(layer);
 
     WorldPixel c;
     calc_xy(37.62, 55.75, 15, 1, c);
@@ -122,7 +122,8 @@ TEST(StopMarks, DrawnUpToThePlayersPoint)
         QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
         QPainter p(&img);
-        seams.analysis.refresh_stop(p, int(ox), int(oy));
+        // As the map view draws it: in its slot, on outside the all-vehicles mode.
+        layers.draw(LayerPass::Screen, p, ox, oy, img.size(), QPoint(0, 0), LayerSwitches{});
         return img;
     };
     QImage img = render();

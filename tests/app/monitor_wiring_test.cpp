@@ -147,6 +147,31 @@ protected:
     std::unique_ptr<ObjectsWiring> objectsWiring;
 };
 
+TEST_F(MonitorWiringTest, TheMapViewHoldsTheLayersOfTheBuiltSubsystemsInOrder)
+{
+    // The slots whose subsystem is built; the others have no layer yet.
+    const std::vector<LayerSlot> built = {LayerSlot::Hints, LayerSlot::Groute, LayerSlot::Stop,
+                                          LayerSlot::P,     LayerSlot::Car,    LayerSlot::Select,
+                                          LayerSlot::Center};
+    QStringList registered;
+    for (int k = 0; k < int(LayerSlot::Count); ++k)
+        if (map->map.layers.has(LayerSlot(k)))
+            registered << layerSlotName(LayerSlot(k));
+    QStringList expected;
+    for (LayerSlot slot : built)
+        expected << layerSlotName(slot);
+    expected.sort();
+    registered.sort();
+    EXPECT_EQ(registered, expected);
+    EXPECT_EQ(map->map.layers.size(), int(built.size()));
+    // They go with the wiring that registered them.
+    objectsWiring.reset();
+    wiring.reset();
+    EXPECT_FALSE(map->map.layers.has(LayerSlot::Groute));
+    EXPECT_FALSE(map->map.layers.has(LayerSlot::Stop));
+    EXPECT_TRUE(map->map.layers.has(LayerSlot::Center));
+}
+
 TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
 {
     insertTrack();

@@ -1,32 +1,59 @@
-// The drawing layers of the other subsystems: their fixed order, the
-// switches that leave some out, the origin they are given, and the wiring
-// to the program's seams.
+// The layers drawn over the map tiles: their fixed order, the switches that
+// leave some out, the origin they are given, registration and failures.
 #include "tests/map/mapview_fixture.h"
+#include "tests/map/test_layer.h"
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include "map/layer_hooks.h"
+#include "map/map_layers.h"
 #include "shell/seams.h"
 
 using namespace corvane;
+using corvane::test::FnLayer;
 using corvane::test::MapViewFixture;
 
 namespace {
 
-// Registers every slot with a recorder.
+struct Call {
+    QString slot;
+    qint64 originX = 0;
+    qint64 originY = 0;
+    QRect area;
+    QPoint visiblePart;
+    bool prerender = false;
+};
+
+// A layer in every slot, each recording its calls.
 struct Recorder {
-    QStringList calls;
-    std::vector<LayerCanvas> canvases;  // the painter reference is not used afterwards
-    void attach(LayerHooks& hooks)
+    std::vector<Call> calls;
+    std::vector<std::unique_ptr<FnLayer>> layers;
+    void attach(MapLayers& registry)
     {
-        for (int k = 0; k < int(MapLayer::Count); ++k) {
-            const MapLayer layer = MapLayer(k);
-            hooks.set(layer, [this, layer](const LayerCanvas& c) {
-                calls << mapLayerName(layer);
-                canvases.push_back(c);
-            });
+        // Registered backwards: the order comes from the slots.
+        for (int k = int(LayerSlot::Count) - 1; k >= 0; --k) {
+            const LayerSlot slot = LayerSlot(k);
+            layers.push_back(std::make_unique<FnLayer>(slot, [this, slot](const LayerCanvas& c) {
+                calls.push_back({layerSlotName(slot), c.originX, c.originY, c.area, c.visiblePart,
+                                 c.prerender});
+            }));
+            registry.add(*layers.back());
         }
+    }
+    QStringList names() const
+    {
+        QStringList n;
+        for (const Call& c : calls)
+            n << c.slot;
+        return n;
+    }
+    const Call* find(const QString& slot) const
+    {
+        for (const Call& c : calls)
+            if (c.slot == slot)
+                return &c;
+        return nullptr;
     }
 };
 
@@ -64,36 +91,35 @@ TEST_F(MapViewLayers, ScreenLayersRunInTheirFixedOrder)
         Recorder rec;
         rec.attach(renderer->layers);
         renderer->refresh_screen();
-        EXPECT_EQ(rec.calls, c.expected);
+        EXPECT_EQ(rec.names(), c.expected);
     }
 }
 
-TEST_F(MapViewLayers, LayersGetTheOriginTheirRectangleAndFlag)
+TEST_F(MapViewLayers, LayersGetTheOriginAndTheirCanvas)
 {
     settings.showVectorMaps = true;
     Recorder rec;
     rec.attach(renderer->layers);
     renderer->refresh_screen();
-    for (const LayerCanvas& c : rec.canvases) {
+    ASSERT_FALSE(rec.calls.empty());
+    for (const Call& c : rec.calls) {
         EXPECT_EQ(c.originX, 112);
         EXPECT_EQ(c.originY, 212);
         EXPECT_FALSE(c.prerender);
+        EXPECT_EQ(c.area, QRect(0, 0, 800, 600));
+        EXPECT_EQ(c.visiblePart, QPoint(0, 0));
     }
-    const int grObjects = rec.calls.indexOf("refresh_grObjects");
-    const int car = rec.calls.indexOf("refresh_car");
-    ASSERT_GE(grObjects, 0);
-    ASSERT_GE(car, 0);
-    EXPECT_EQ(rec.canvases[grObjects].area, QRect(0, 0, 800, 600));
-    EXPECT_EQ(rec.canvases[grObjects].flag, 0);
-    EXPECT_EQ(rec.canvases[car].flag, 1);
+    EXPECT_NE(rec.find("refresh_grObjects"), nullptr);
+    EXPECT_NE(rec.find("refresh_car"), nullptr);
 }
 
 TEST_F(MapViewLayers, ALayerDrawsAtItsWorldPixelMinusTheOrigin)
 {
     // World pixel (600, 400) at zoom 3.
-    renderer->layers.set(MapLayer::Bookmarks, [](const LayerCanvas& c) {
-        c.canvas.fillRect(QRect(int(600 - c.originX), int(400 - c.originY), 3, 3), Qt::magenta);
+    FnLayer bookmarks(LayerSlot::Bookmarks, [](const LayerCanvas& c) {
+        c.painter.fillRect(QRect(int(600 - c.originX), int(400 - c.originY), 3, 3), Qt::magenta);
     });
+    renderer->layers.add(bookmarks);
     renderer->refresh_screen();
     EXPECT_EQ(renderer->image().pixel(600 - 112 + 1, 400 - 212 + 1), QColor(Qt::magenta).rgb());
     // In the off-screen picture too (it is copied after the layers).
@@ -105,24 +131,34 @@ TEST_F(MapViewLayers, CentreMarkerAndAllVehiclesAreNotInTheOffScreenPicture)
 {
     settings.allObjectsMode = true;
     auto dot = [](QColor colour) {
-        return [colour](const LayerCanvas& c) { c.canvas.fillRect(QRect(10, 10, 2, 2), colour); };
+        return [colour](const LayerCanvas& c) { c.painter.fillRect(QRect(10, 10, 2, 2), colour); };
     };
-    renderer->layers.set(MapLayer::AllObjects, dot(Qt::cyan));
+    FnLayer all(LayerSlot::AllObjects, dot(Qt::cyan));
+    FnLayer centre(LayerSlot::Center, [](const LayerCanvas& c) {
+        c.painter.fillRect(QRect(30, 30, 2, 2), Qt::yellow);
+    });
+    renderer->layers.add(all);
+    renderer->layers.add(centre);
     renderer->refresh_screen();
     EXPECT_EQ(renderer->image().pixel(10, 10), QColor(Qt::cyan).rgb());
+    EXPECT_EQ(renderer->image().pixel(30, 30), QColor(Qt::yellow).rgb());
     const QPoint at = renderer->geometry().visibleInBig();
     EXPECT_NE(renderer->bigBitmap().pixel(at + QPoint(10, 10)), QColor(Qt::cyan).rgb());
+    EXPECT_NE(renderer->bigBitmap().pixel(at + QPoint(30, 30)), QColor(Qt::yellow).rgb());
 }
 
 TEST_F(MapViewLayers, AFailingLayerIsReportedAndTheOthersStillDraw)
 {
     QStringList failures;
     QStringList calls;
-    renderer->layers.failed = [&](const QString& layer, const QString& message) {
-        failures << layer + ": " + message;
-    };
-    renderer->layers.set(MapLayer::Lines, [](const LayerCanvas&) { throw std::runtime_error("boom"); });
-    renderer->layers.set(MapLayer::Ruler, [&](const LayerCanvas&) { calls << "ruler"; });
+    QObject::connect(renderer.get(), &MapRenderer::layerFailed,
+                     [&](const QString& layer, const QString& message) {
+                         failures << layer + ": " + message;
+                     });
+    FnLayer lines(LayerSlot::Lines, [](const LayerCanvas&) { throw std::runtime_error("boom"); });
+    FnLayer ruler(LayerSlot::Ruler, [&](const LayerCanvas&) { calls << "ruler"; });
+    renderer->layers.add(lines);
+    renderer->layers.add(ruler);
     renderer->refresh_screen();
     EXPECT_EQ(failures, QStringList({"refresh_lines: boom"}));
     EXPECT_EQ(calls, QStringList({"ruler"}));
@@ -131,47 +167,108 @@ TEST_F(MapViewLayers, AFailingLayerIsReportedAndTheOthersStillDraw)
 
 TEST_F(MapViewLayers, APainterStateLeftBehindByALayerDoesNotLeak)
 {
-    renderer->layers.set(MapLayer::Lines, [](const LayerCanvas& c) {
-        c.canvas.setCompositionMode(QPainter::CompositionMode_Clear);
-        c.canvas.translate(1000, 1000);
+    FnLayer lines(LayerSlot::Lines, [](const LayerCanvas& c) {
+        c.painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        c.painter.translate(1000, 1000);
     });
-    renderer->layers.set(MapLayer::Ruler, [](const LayerCanvas& c) {
-        c.canvas.fillRect(QRect(20, 20, 2, 2), Qt::yellow);
+    FnLayer ruler(LayerSlot::Ruler, [](const LayerCanvas& c) {
+        c.painter.fillRect(QRect(20, 20, 2, 2), Qt::yellow);
     });
+    renderer->layers.add(lines);
+    renderer->layers.add(ruler);
     renderer->refresh_screen();
     EXPECT_EQ(renderer->image().pixel(20, 20), QColor(Qt::yellow).rgb());
 }
 
-TEST_F(MapViewLayers, SeamsReachTheRegistryAndTheRendererFillsTheMapSeams)
+TEST_F(MapViewLayers, LayersOfOneSlotDrawInRegistrationOrderAndLeaveWhenDestroyed)
+{
+    QStringList calls;
+    FnLayer first(LayerSlot::Bookmarks, [&](const LayerCanvas&) { calls << "first"; });
+    FnLayer lines(LayerSlot::Lines, [&](const LayerCanvas&) { calls << "lines"; });
+    renderer->layers.add(first);
+    {
+        FnLayer second(LayerSlot::Bookmarks, [&](const LayerCanvas&) { calls << "second"; });
+        renderer->layers.add(second);
+        renderer->layers.add(lines);
+        renderer->layers.add(lines);  // twice: still once
+        renderer->refresh_screen();
+        EXPECT_EQ(calls, QStringList({"lines", "first", "second"}));
+    }
+    calls.clear();
+    renderer->layers.remove(lines);
+    renderer->refresh_screen();
+    EXPECT_EQ(calls, QStringList({"first"}));
+    EXPECT_EQ(renderer->layers.size(), 1);
+    EXPECT_TRUE(renderer->layers.has(LayerSlot::Bookmarks));
+    EXPECT_FALSE(renderer->layers.has(LayerSlot::Lines));
+}
+
+TEST_F(MapViewLayers, TheRendererFillsTheMapSeams)
 {
     Seams seams;
     renderer->connectSeams(seams);
     QStringList calls;
-    seams.geo.refresh_lines.set([&](QPainter&, int ox, int oy) {
-        calls << QStringLiteral("lines %1 %2").arg(ox).arg(oy);
+    FnLayer car(LayerSlot::Car, [&](const LayerCanvas& c) {
+        calls << QStringLiteral("car %1 %2").arg(c.originX).arg(c.originY);
     });
-    seams.monitor.refresh_car.set([&](QPainter&, int, int, int flag) {
-        calls << QStringLiteral("car %1").arg(flag);
-    });
-    seams.geo.refresh_grObjects.set([&](QPainter&, int, int, int l, int t, int w, int h, int flag) {
-        calls << QStringLiteral("gr %1 %2 %3 %4 %5").arg(l).arg(t).arg(w).arg(h).arg(flag);
-    });
-    settings.showVectorMaps = true;
+    renderer->layers.add(car);
     seams.map.refresh_screen();  // through the seam
-    EXPECT_EQ(calls, QStringList({"lines 112 212", "gr 0 0 800 600 0", "car 1"}));
+    EXPECT_EQ(calls, QStringList({"car 112 212"}));
     EXPECT_EQ(renderer->redrawCount(), 1);
     renderer->Timer1Timer();
     EXPECT_EQ(renderer->redrawCount(), 2);
 }
 
-TEST(LayerHooksOrder, PrerenderLeavesOutHintsPeoplesMapAndPlayer)
+TEST(MapLayersRegistry, ALayerOutlivingItsRegistryIsLetGo)
 {
-    LayerHooks hooks;
+    FnLayer layer(LayerSlot::Lines, nullptr);
+    {
+        MapLayers registry;
+        registry.add(layer);
+        EXPECT_EQ(layer.registry(), &registry);
+        MapLayers other;
+        other.add(layer);  // moves over
+        EXPECT_FALSE(registry.contains(layer));
+        EXPECT_EQ(registry.size(), 0);
+        EXPECT_TRUE(other.contains(layer));
+    }
+    EXPECT_EQ(layer.registry(), nullptr);
+}
+
+TEST(MapLayersRegistry, ALayerMaySayOtherwiseThanItsSlot)
+{
+    // A layer decides its passes and switches itself; the slot only gives
+    // the defaults.
+    struct AlwaysLines : FnLayer {
+        using FnLayer::FnLayer;
+        bool drawsIn(LayerPass pass) const override { return pass == LayerPass::Prerender; }
+        bool isOn(const LayerSwitches& on) const override { return on.yandex6; }
+    };
+    QStringList calls;
+    AlwaysLines layer(LayerSlot::Lines, [&](const LayerCanvas& c) {
+        calls << (c.prerender ? "prerender" : "screen");
+    });
+    MapLayers registry;
+    registry.add(layer);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    QPainter p(&picture);
+    LayerSwitches on;
+    for (LayerPass pass : {LayerPass::Screen, LayerPass::AfterCopy, LayerPass::Prerender})
+        registry.draw(pass, p, 0, 0, picture.size(), QPoint(), on);
+    EXPECT_TRUE(calls.isEmpty());
+    on.yandex6 = true;
+    for (LayerPass pass : {LayerPass::Screen, LayerPass::AfterCopy, LayerPass::Prerender})
+        registry.draw(pass, p, 0, 0, picture.size(), QPoint(), on);
+    EXPECT_EQ(calls, QStringList({"prerender"}));
+}
+
+TEST(MapLayersOrder, PrerenderLeavesOutHintsPeoplesMapPlayerAndCentre)
+{
     LayerSwitches on;
     on.wiki3 = on.yandex6 = on.vector = true;
     QStringList names;
-    for (MapLayer l : hooks.prerenderOrder(on))
-        names << mapLayerName(l);
+    for (LayerSlot s : MapLayers::order(LayerPass::Prerender, on))
+        names << layerSlotName(s);
     EXPECT_EQ(names, QStringList({"refresh_wiki3", "refresh_lines", "refresh_grObjects",
                                   "refresh_primitives", "refresh_temp_figure", "refresh_groute",
                                   "refresh_stop", "refresh_p", "refresh_car", "refresh_bookmarks",
@@ -180,8 +277,8 @@ TEST(LayerHooksOrder, PrerenderLeavesOutHintsPeoplesMapAndPlayer)
                                   "refresh_objects_halvorn", "refresh_charges"}));
     on.allObjectsMode = true;
     names.clear();
-    for (MapLayer l : hooks.prerenderOrder(on))
-        names << mapLayerName(l);
+    for (LayerSlot s : MapLayers::order(LayerPass::Prerender, on))
+        names << layerSlotName(s);
     EXPECT_TRUE(names.contains("refresh_all"));
     EXPECT_FALSE(names.contains("refresh_car"));
     EXPECT_LT(names.indexOf("refresh_temp_figure"), names.indexOf("refresh_all"));

@@ -248,13 +248,14 @@ TEST_F(MapViewRender, DataOverlayFilesAreHandedOverOrQueued)
     ASSERT_TRUE(writeBytes(tileCachePath(root, source("w3"), 2, 2, 3), "<x/>"));
     QStringList handed;
     int starts = 0;
-    renderer->layers.redrawStarted.push_back([&] {
+    QObject::connect(renderer.get(), &MapRenderer::redrawStarted, [&] {
         ++starts;
         handed.clear();
     });
-    renderer->layers.overlayFile = [&](const QString& code, const QString& path) {
-        handed << code + ":" + QFileInfo(path).fileName();
-    };
+    QObject::connect(renderer.get(), &MapRenderer::overlayFileCached,
+                     [&](const QString& code, const QString& path) {
+                         handed << code + ":" + QFileInfo(path).fileName();
+                     });
     renderer->refresh_screen();
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(handed, QStringList({"w3:x2y2.xml"}));

@@ -2,6 +2,7 @@
 // moving the map by a drag, clamping at the poles and the date line, the
 // picking rectangles, the readout and the navigation buttons.
 #include "tests/map/mapview_fixture.h"
+#include "tests/map/test_layer.h"
 
 #include <QMouseEvent>
 
@@ -11,6 +12,7 @@
 #include "shell/numtext.h"
 
 using namespace corvane;
+using corvane::test::FnLayer;
 using corvane::test::MapViewFixture;
 using corvane::test::solidTile;
 
@@ -121,6 +123,41 @@ TEST_F(MapMouseTest, WhileDraggingOnlyTheOffScreenPictureMoves)
         EXPECT_EQ(renderer->image().pixel(p), big.pixel(v + p - QPoint(40, -10)));
     mouse.ImageMouseUp(MouseButton::Left, 340, 290);
     EXPECT_EQ(renderer->redrawCount(), redraws + 1);
+}
+
+TEST_F(MapMouseTest, ADragFrameRedrawsTheAllVehiclesAtTheShiftedOriginThenTheCentre)
+{
+    QStringList calls;
+    FnLayer all(LayerSlot::AllObjects, [&](const LayerCanvas& c) {
+        calls << QStringLiteral("all %1 %2").arg(c.originX).arg(c.originY);
+    });
+    FnLayer centre(LayerSlot::Center, [&](const LayerCanvas& c) {
+        calls << QStringLiteral("centre %1x%2").arg(c.area.width()).arg(c.area.height());
+    });
+    FnLayer track(LayerSlot::Groute, [&](const LayerCanvas&) { calls << "track"; });
+    renderer->layers.add(all);
+    renderer->layers.add(centre);
+    renderer->layers.add(track);
+    const qint64 ox = renderer->screenOriginX();
+    const qint64 oy = renderer->screenOriginY();
+    HeldButtons held;
+    held.left = true;
+    for (bool allObjects : {false, true}) {
+        settings.allObjectsMode = allObjects;
+        calls.clear();
+        mouse.ImageMouseDown(MouseButton::Left, 300, 300);
+        mouse.ImageMouseMove(held, 340, 290);
+        const QStringList frame = calls;
+        mouse.ImageMouseUp(MouseButton::Left, 340, 290);
+        if (allObjects)
+            EXPECT_EQ(frame, QStringList({QStringLiteral("all %1 %2").arg(ox - 40).arg(oy + 10),
+                                          "centre 800x600"}));
+        else
+            EXPECT_EQ(frame, QStringList({"centre 800x600"}));
+        mouse.ImageMouseDown(MouseButton::Left, 340, 290);  // back where it was
+        mouse.ImageMouseMove(held, 300, 300);
+        mouse.ImageMouseUp(MouseButton::Left, 300, 300);
+    }
 }
 
 TEST_F(MapMouseTest, ClickSlideFramesByTheDocumentedStep)

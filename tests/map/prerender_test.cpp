@@ -3,6 +3,7 @@
 // layers over it and makes it the off-screen picture; a redraw during a run
 // stops it and the previous picture stays.
 #include "tests/map/mapview_fixture.h"
+#include "tests/map/test_layer.h"
 
 #include <QHash>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include "map/prerender.h"
 
 using namespace corvane;
+using corvane::test::FnLayer;
 using corvane::test::MapViewFixture;
 using corvane::test::solidTile;
 using corvane::test::spin;
@@ -107,30 +109,32 @@ TEST_F(Prerender, LayersAreDrawnOnTheMainThreadWithTheBigPictureOrigin)
     QThread* layerThread = nullptr;
     qint64 originX = 0;
     QRect area;
-    int flag = -1;
-    renderer->layers.set(MapLayer::Lines, [&](const LayerCanvas& c) {
+    QPoint visiblePart(-1, -1);
+    FnLayer lines(LayerSlot::Lines, [&](const LayerCanvas& c) {
         if (!c.prerender)
             return;
         layerThread = QThread::currentThread();
         originX = c.originX;
         // World pixel (100, 100) of zoom 4.
-        c.canvas.fillRect(QRect(int(100 - c.originX), int(100 - c.originY), 2, 2), Qt::magenta);
+        c.painter.fillRect(QRect(int(100 - c.originX), int(100 - c.originY), 2, 2), Qt::magenta);
     });
+    renderer->layers.add(lines);
     settings.showVectorMaps = true;
-    renderer->layers.set(MapLayer::GrObjects, [&](const LayerCanvas& c) {
+    FnLayer grObjects(LayerSlot::GrObjects, [&](const LayerCanvas& c) {
         if (c.prerender) {
             area = c.area;
-            flag = c.flag;
+            visiblePart = c.visiblePart;
         }
     });
+    renderer->layers.add(grObjects);
     renderer->refresh_screen();
     ASSERT_TRUE(waitFor([this] { return finished == 1; }));
     EXPECT_EQ(layerThread, QThread::currentThread());
     const ViewGeometry& g = renderer->geometry();
     EXPECT_EQ(originX, g.bigOriginX());
     EXPECT_EQ(originX, 624 - 1024 - 112);
-    EXPECT_EQ(area, QRect(g.visibleInBig(), QSize(3072, 3072)));
-    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(area, QRect(QPoint(0, 0), QSize(3072, 3072)));
+    EXPECT_EQ(visiblePart, g.visibleInBig());
     const QImage& big = renderer->bigBitmap();
     EXPECT_EQ(big.pixel(int(100 - g.bigOriginX()), int(100 - g.bigOriginY())), QColor(Qt::magenta).rgb());
 }

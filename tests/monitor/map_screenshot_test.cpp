@@ -1,5 +1,5 @@
 // Selecting an object with a stored track draws it on the map view: the
-// map renderer and its view, the track layers through the program's seams,
+// map renderer and its view, the track layers registered with the renderer,
 // the selection from the private server. The picture taken of the view
 // (a screenshot of the window when the tests run under X, the widget's
 // own picture offscreen) shows the track colour along every leg.
@@ -103,6 +103,7 @@ TEST_F(MapScreenshot, SelectedObjectsTrackIsDrawnAlongItsLegs)
     monitor.track.hooks.zoom = [&renderer] { return renderer.curZoom; };
     monitor.track.hooks.baseMapType = [this] { return settings.baseMapType; };
     monitor.connectSeams(seams);
+    monitor.track.registerLayers(renderer.layers);
     monitor.hooks.selectedObject = [] { return 0; };
     monitor.hooks.idObj = [](int) { return 7; };
     monitor.hooks.connection = [this] {
