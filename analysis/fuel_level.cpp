@@ -64,8 +64,24 @@ qint32 calc_fuel2(const Objects& objects, qint64 raw, qint32 idObj)
     return o ? fuelLitres(raw, tank2Of(*o)) : 0;
 }
 
-FuelGaugeReading fuelGaugeReading(const obj& o, const std::vector<FuelMessage>& messages, double begin,
-                                  double end, TankChoice tank, double trackLengthKm, double idleDays)
+void FuelSummary::add(const FuelMessage& m)
+{
+    if (m.time < begin_ || m.time > end_)
+        return;
+    if (m.message == 5) {
+        const std::pair<double, qint64> key{m.time, m.speed};
+        if (!counted_.contains(key)) {
+            counted_.insert(key);
+            sum_ += m.speed;
+        }
+    } else if ((m.message == 4 || m.message == 6) && (!hasLevel_ || m.time > level_.time)) {
+        level_ = m;
+        hasLevel_ = true;
+    }
+}
+
+FuelGaugeReading fuelGaugeReading(const obj& o, const FuelSummary& summary, TankChoice tank, double trackLengthKm,
+                                  double idleDays)
 {
     FuelGaugeReading r;
     r.maximum = o.capacity1;
@@ -76,22 +92,11 @@ FuelGaugeReading fuelGaugeReading(const obj& o, const std::vector<FuelMessage>& 
             r.maximum = o.capacity1 + o.capacity2;
     }
 
-    double latest = -std::numeric_limits<double>::infinity();
-    qint64 sum = 0;
-    QSet<std::pair<double, qint64>> counted;
-    for (const FuelMessage& m : messages) {
-        if (m.time < begin || m.time > end)
-            continue;
-        if (m.message == 5) {
-            const std::pair<double, qint64> key{m.time, m.speed};
-            if (!counted.contains(key)) {
-                counted.insert(key);
-                sum += m.speed;
-            }
-        } else if (m.message == 4 && m.time > latest) {
+    if (summary.hasLevel()) {
+        const FuelMessage& m = summary.level();
+        if (m.message == 4) {
             r.level = fuelLitres(m.speed, tank1Of(o));
-            latest = m.time;
-        } else if (m.message == 6 && m.time > latest) {
+        } else {
             const qint64 high = m.speed / 65536;
             const qint64 low = m.speed - high * 65536;
             r.level = fuelLitres(low, tank1Of(o));
@@ -102,10 +107,9 @@ FuelGaugeReading fuelGaugeReading(const obj& o, const std::vector<FuelMessage>& 
                 else if (tank == TankChoice::Both)
                     r.level += second;
             }
-            latest = m.time;
         }
     }
-    r.consumption = double(sum) * 0.1 * o.drt_coef;
+    r.consumption = double(summary.consumptionSum()) * 0.1 * o.drt_coef;
     QString figure;
     if (r.consumption != 0) {
         figure = NumText(okr2(1, r.consumption));
@@ -117,10 +121,23 @@ FuelGaugeReading fuelGaugeReading(const obj& o, const std::vector<FuelMessage>& 
     return r;
 }
 
-std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end)
+FuelGaugeReading fuelGaugeReading(const obj& o, const std::vector<FuelMessage>& messages, double begin,
+                                  double end, TankChoice tank, double trackLengthKm, double idleDays)
 {
-    std::vector<FuelMessage> out;
+    FuelSummary summary(begin, end);
+    for (const FuelMessage& m : messages)
+        summary.add(m);
+    return fuelGaugeReading(o, summary, tank, trackLengthKm, idleDays);
+}
+
+namespace {
+
+// Runs the fuel-message query of the period and hands each row to `take`.
+template <typename Take>
+void readFuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end, Take take)
+{
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     const bool perObject = dataSource == kPerObjectTablesSource;
     if (perObject) {
         q.prepare(QStringLiteral("SELECT mtime, message, speed, satellite FROM ") + quoteIdentifier(perObjectTable(idObj))
@@ -135,7 +152,7 @@ std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dat
         q.addBindValue(idObj);
     }
     if (!q.exec())
-        return out;
+        return;
     while (q.next()) {
         FuelMessage m;
         int c = 0;
@@ -148,9 +165,34 @@ std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dat
         m.message = q.value(c++).toInt();
         m.speed = q.value(c++).toLongLong();
         m.satellite = q.value(c++).toLongLong();
-        out.push_back(m);
+        take(m);
     }
+}
+
+}  // namespace
+
+std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end)
+{
+    std::vector<FuelMessage> out;
+    readFuelMessages(db, idObj, dataSource, begin, end, [&out](const FuelMessage& m) { out.push_back(m); });
     return out;
+}
+
+FuelSummary fuelSummary(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end)
+{
+    FuelSummary summary(begin, end);
+    readFuelMessages(db, idObj, dataSource, begin, end, [&summary](const FuelMessage& m) { summary.add(m); });
+    return summary;
+}
+
+double storedBegin(const FuelGaugeRequest& request)
+{
+    return localToStored(request.localBegin, request.tzOffset, request.seasonalTime);
+}
+
+double storedEnd(const FuelGaugeRequest& request)
+{
+    return localToStored(request.localEnd, request.tzOffset, request.seasonalTime);
 }
 
 FuelGaugeReading refresh_fuel_level(QSqlDatabase& db, const Objects& objects, const FuelGaugeRequest& request)
@@ -161,10 +203,10 @@ FuelGaugeReading refresh_fuel_level(QSqlDatabase& db, const Objects& objects, co
         return r;
     }
     const obj& o = objects.allObjects[std::size_t(request.position)].obj;
-    const double begin = localToStored(request.localBegin, request.tzOffset, request.seasonalTime);
-    const double end = localToStored(request.localEnd, request.tzOffset, request.seasonalTime);
-    return fuelGaugeReading(o, fuelMessages(db, o.id_obj, request.dataSource, begin, end), begin, end,
-                            request.tank, request.trackLengthKm, request.idleDays);
+    const double begin = storedBegin(request);
+    const double end = storedEnd(request);
+    return fuelGaugeReading(o, fuelSummary(db, o.id_obj, request.dataSource, begin, end), request.tank,
+                            request.trackLengthKm, request.idleDays);
 }
 
 }  // namespace corvane

@@ -4,10 +4,12 @@
 // used in the chosen period.
 #include "data/objects.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -49,6 +51,35 @@ struct FuelGaugeRequest {
     bool seasonalTime = false;
 };
 
+// What the gauge takes from a period's fuel messages: the sum of the
+// consumption readings (a reading repeated with the same time and value
+// counted once) and the latest level message (of several with the latest
+// time, the first one met). Fed one message at a time, in the order the
+// database returns them, so that a long period need not be held in memory.
+class FuelSummary {
+public:
+    FuelSummary() = default;
+    FuelSummary(double begin, double end) : begin_(begin), end_(end) {}
+
+    void add(const FuelMessage& m);
+
+    qint64 consumptionSum() const { return sum_; }
+    bool hasLevel() const { return hasLevel_; }
+    const FuelMessage& level() const { return level_; }
+
+private:
+    double begin_ = 0;
+    double end_ = 0;
+    qint64 sum_ = 0;
+    bool hasLevel_ = false;
+    FuelMessage level_;
+    QSet<std::pair<double, qint64>> counted_;
+};
+
+// The gauge reading of object `o` from the summary of its period.
+FuelGaugeReading fuelGaugeReading(const obj& o, const FuelSummary& summary, TankChoice tank, double trackLengthKm,
+                                  double idleDays);
+
 // The gauge reading of object `o` from its fuel messages between the stored
 // times `begin` and `end` (both included), in the order given.
 FuelGaugeReading fuelGaugeReading(const obj& o, const std::vector<FuelMessage>& messages, double begin,
@@ -58,6 +89,14 @@ FuelGaugeReading fuelGaugeReading(const obj& o, const std::vector<FuelMessage>& 
 // stored period. A query that fails gives no messages.
 std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin,
                                       double end);
+
+// The summary of the fuel messages of an object in the stored period, read
+// row by row (a query that fails gives an empty summary).
+FuelSummary fuelSummary(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end);
+
+// The stored edges of the request's period.
+double storedBegin(const FuelGaugeRequest& request);
+double storedEnd(const FuelGaugeRequest& request);
 
 // refresh_fuel_level: the reading for the selected object and period.
 FuelGaugeReading refresh_fuel_level(QSqlDatabase& db, const Objects& objects, const FuelGaugeRequest& request);

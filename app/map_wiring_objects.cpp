@@ -1,6 +1,7 @@
 #include "app/map_wiring_objects.h"
 
 #include "analysis/fuel_level.h"
+#include "analysis/fuel_level_source.h"
 #include "analysis/windows/fuel_gauge.h"
 #include "analysis/windows/tank_buttons.h"
 #include "app/map_wiring_monitor.h"
@@ -134,6 +135,7 @@ ObjectsWiring::~ObjectsWiring()
         *filledRefreshObjects_ = nullptr;
     if (filledSelectionObject_)
         *filledSelectionObject_ = nullptr;
+    fuelLevels_.reset();
     context_.reset();
     dialogs_.reset();
     // The tree stays the frame's picker; what it reaches of this run goes.
@@ -211,6 +213,16 @@ void ObjectsWiring::placeFuelGauge()
     tanks_->setRefresh([this] { refresh_fuel_level(); });
     QSqlDatabase none;
     gauge_->setReading(corvane::refresh_fuel_level(none, *sources_.objects, FuelGaugeRequest()));
+
+    fuelLevels_ = std::make_unique<FuelLevelSource>();
+    TrackMonitor& monitor = monitor_.monitor;
+    fuelLevels_->setConnection([&monitor] {
+        return monitor.hooks.connection ? monitor.hooks.connection() : ConnectionParams();
+    });
+    // A new selection reads the period again (new messages may have come).
+    QObject::connect(&monitor.controller, &SelectionController::selectionStarted, fuelLevels_.get(),
+                     [this] { fuelLevels_->invalidate(); });
+    QObject::connect(fuelLevels_.get(), &FuelLevelSource::ready, context_.get(), [this] { refresh_fuel_level(); });
 }
 
 void ObjectsWiring::hookStartup(StartupHooks& startup)
@@ -249,15 +261,22 @@ void ObjectsWiring::refresh_fuel_level()
     r.dataSource = quint8(app_.settings.dataSource);
     r.tzOffset = app_.session.tzOffset;
     r.seasonalTime = app_.settings.seasonalTime;
-    QSqlDatabase db = sources_.database ? sources_.database() : QSqlDatabase();
     Objects& objects = *sources_.objects;
-    const FuelGaugeReading reading = corvane::refresh_fuel_level(db, objects, r);
+    // The period's messages are read off the main thread, once per object
+    // and period until the next selection; the reading follows when they
+    // are in (fuelLevels_ `ready`).
+    const std::optional<FuelGaugeReading> reading = fuelLevels_->reading(objects, r);
     // The selected object's working values follow the gauge: the capacity
     // it shows, and no fuel norm while no object is chosen.
-    objects.sel.selCapacity1 = reading.maximum;
-    if (!objects.valid(r.position))
+    if (!objects.valid(r.position)) {
         objects.sel.selChargeFuel = 0;
-    gauge_->setReading(reading);
+        objects.sel.selCapacity1 = reading ? reading->maximum : 40;
+    } else {
+        const obj& o = objects.allObjects[size_t(r.position)].obj;
+        objects.sel.selCapacity1 = fuelGaugeReading(o, FuelSummary(), r.tank, 0, 0).maximum;
+    }
+    if (reading)
+        gauge_->setReading(*reading);
 }
 
 void ObjectsWiring::objectCreated(int idObj)

@@ -10,6 +10,7 @@
 // The logic lives in the classes placed here (ObjectsTree, FuelGauge,
 // TankButtons, refresh_fuel_level); this only joins them to the frame, the
 // start-up, the seams and the track of the run.
+#include "analysis/fuel_level_source.h"
 #include "analysis/windows/fuel_gauge.h"
 #include "analysis/windows/tank_buttons.h"
 #include "data/windows/objects_tree.h"
@@ -50,6 +51,8 @@ public:
     ObjectsTree* tree() const { return tree_; }
     FuelGauge* gauge() const { return gauge_; }
     TankButtons* tanks() const { return tanks_; }
+    // The gauge's fuel messages, read by a worker.
+    FuelLevelSource* fuelLevels() const { return fuelLevels_.get(); }
 
     // The start-up's refresh_objects (after the objects load) and
     // selection_object (the default object).
@@ -80,6 +83,7 @@ private:
     QPointer<ObjectsTree> tree_;
     QPointer<FuelGauge> gauge_;
     QPointer<TankButtons> tanks_;
+    std::unique_ptr<FuelLevelSource> fuelLevels_;
     // The context of every connection made here: they end with the wiring.
     std::unique_ptr<QObject> context_;
     // The groups directory and its name dialog on the run's connection.

@@ -53,10 +53,19 @@ TrackMonitor::TrackMonitor(Settings& settings, Session& session, QObject* parent
     track.hooks.lengthChanged = [this] {
         if (hooks.refresh_speedometer)
             hooks.refresh_speedometer();
-        if (hooks.refresh_fuel_level)
-            hooks.refresh_fuel_level();
+        // The gauge's estimate follows the drawn length: a redraw that
+        // leaves the length as it was (a pan, a zoom) leaves the gauge alone.
+        if (selection.trackLengthKm != fuelLengthKm_)
+            refreshFuelLevel();
     };
     points.setTextContext(textContext());
+}
+
+void TrackMonitor::refreshFuelLevel()
+{
+    fuelLengthKm_ = selection.trackLengthKm;
+    if (hooks.refresh_fuel_level)
+        hooks.refresh_fuel_level();
 }
 
 PointTextContext TrackMonitor::textContext() const
@@ -151,8 +160,7 @@ void TrackMonitor::afterSelection()
             hooks.refresh_screen();
     }
 
-    if (hooks.refresh_fuel_level)
-        hooks.refresh_fuel_level();
+    refreshFuelLevel();
     if (hooks.refresh_speedometer)
         hooks.refresh_speedometer();
     if (hooks.setCountText)

@@ -125,9 +125,13 @@ private:
     // refresh_filters: the preset as the filter in force.
     void takeFilterPreset(int preset);
 
+    // refresh_fuel_level, and the track length it was last given.
+    void refreshFuelLevel();
+
     Settings& settings_;
     Session& session_;
     int pendingObjectChange_ = -1;
+    double fuelLengthKm_ = -1;
 };
 
 }  // namespace corvane

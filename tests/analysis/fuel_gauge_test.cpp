@@ -1,5 +1,6 @@
 // The fuel gauge: latest level, consumption, the tank buttons.
 #include "analysis/fuel_level.h"
+#include "analysis/fuel_level_source.h"
 #include "analysis/windows/fuel_gauge.h"
 #include "analysis/windows/tank_buttons.h"
 #include "data/schema.h"
@@ -163,6 +164,85 @@ TEST_F(FuelGaugeDbTest, PerObjectTableInSourceSix)
     EXPECT_EQ(m[0].speed, 400);
     EXPECT_DOUBLE_EQ(m[0].time, day + 10.0 / 24);
     EXPECT_TRUE(fuelMessages(connection, 99, 6, day, day + 1).empty());  // no such table
+}
+
+// The gauge's source reads an object's period on a worker once and answers
+// from what it read until it is told to forget; the reading it gives equals
+// the one read directly on the calling thread.
+TEST_F(FuelGaugeDbTest, TheSourceReadsEachPeriodOnceOnAWorker)
+{
+    exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, speed, message, satellite) VALUES "
+                        "(12, '2024-03-01', '10:00:00', 200, 4, 0), (12, '2024-03-01', '11:00:00', 40, 5, 0),"
+                        "(12, '2024-03-01', '11:00:00', 40, 5, 0), (12, '2024-03-01', '12:00:00', 3 * 65536 + 500, 6, 32)"));
+    Objects objects;
+    all_obj a;
+    a.obj = twoTankObject();
+    objects.allObjects.push_back(a);
+    FuelGaugeRequest request;
+    request.position = 0;
+    request.localBegin = EncodeDate(2024, 3, 1);
+    request.localEnd = EncodeDate(2024, 3, 2);
+    request.tank = TankChoice::Both;
+    request.trackLengthKm = 12;
+
+    FuelLevelSource source;
+    source.setConnection([this] {
+        ConnectionParams p;
+        p.socketPath = socketPath();
+        p.database = dbName();
+        return p;
+    });
+    int ready = 0;
+    QObject::connect(&source, &FuelLevelSource::ready, [&ready] { ++ready; });
+
+    // Not known yet: the worker reads it; asking again meanwhile starts
+    // nothing more.
+    EXPECT_FALSE(source.reading(objects, request));
+    EXPECT_TRUE(source.isBusy());
+    EXPECT_FALSE(source.reading(objects, request));
+    ASSERT_TRUE(source.waitIdle());
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(source.readings(), 1);
+
+    QSqlDatabase connection = db();
+    for (TankChoice tank : {TankChoice::Tank1, TankChoice::Tank2, TankChoice::Both}) {
+        request.tank = tank;
+        const std::optional<FuelGaugeReading> r = source.reading(objects, request);
+        ASSERT_TRUE(r);
+        const FuelGaugeReading direct = refresh_fuel_level(connection, objects, request);
+        EXPECT_EQ(r->level, direct.level);
+        EXPECT_EQ(r->maximum, direct.maximum);
+        EXPECT_EQ(r->text, direct.text);
+        EXPECT_DOUBLE_EQ(r->consumption, 4.0);
+    }
+    EXPECT_FALSE(source.isBusy());
+    EXPECT_EQ(source.readings(), 1);
+
+    // Another period is read on its own; the first stays known.
+    FuelGaugeRequest other = request;
+    other.localEnd = EncodeDate(2024, 3, 1) + 11.5 / 24;
+    EXPECT_FALSE(source.reading(objects, other));
+    ASSERT_TRUE(source.waitIdle());
+    ASSERT_TRUE(source.reading(objects, other));
+    EXPECT_EQ(source.reading(objects, other)->level, 20);
+    EXPECT_TRUE(source.reading(objects, request));
+    EXPECT_EQ(source.readings(), 2);
+
+    // Forgotten: read again, with what the database holds now.
+    exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, speed, message, satellite) VALUES "
+                        "(12, '2024-03-01', '13:00:00', 100, 4, 0)"));
+    source.invalidate();
+    EXPECT_FALSE(source.reading(objects, request));
+    ASSERT_TRUE(source.waitIdle());
+    ASSERT_TRUE(source.reading(objects, request));
+    EXPECT_EQ(source.reading(objects, request)->level, 10);
+    EXPECT_EQ(source.readings(), 3);
+
+    // No object chosen needs no reading.
+    request.position = -1;
+    ASSERT_TRUE(source.reading(objects, request));
+    EXPECT_EQ(source.reading(objects, request)->maximum, 40);
+    EXPECT_EQ(source.readings(), 3);
 }
 
 TEST(TankButtons, PressOnlyWithASelectedObjectAndNotWhileBusy)

@@ -122,6 +122,8 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(tree()->tmSelect().isActive());
         ASSERT_TRUE(monitor->monitor.controller.waitIdle());
+        // The gauge's messages are read by a worker as well.
+        ASSERT_TRUE(wiring->fuelLevels()->waitIdle());
     }
 
     void choosePeriod()
@@ -318,6 +320,82 @@ TEST_F(ObjectsWiringTest, TheFuelGaugeShowsTheSelectedObjectsTanks)
     waitForSelection();
     EXPECT_FALSE(wiring->tanks()->isEnabled());
     EXPECT_EQ(gauge->reading().level, 0);
+}
+
+// The gauge reads the period's fuel messages once per selection, on a
+// worker: redrawing and panning the map, and the tank buttons, read nothing
+// (a level stored meanwhile shows only after the next selection), and the
+// main thread never waits for the reading.
+TEST_F(ObjectsWiringTest, TheFuelGaugeReadsItsPeriodOncePerSelectionAndNeverOnARedraw)
+{
+    const auto level = [this](const char* time, int raw) {
+        execOk(db(), QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                                    "satellite, contr) VALUES (7, '2024-03-05', '%1', 55.75, 37.6, 0, %2, 4, 0, 'NOP')")
+                         .arg(QLatin1String(time))
+                         .arg(raw));
+    };
+    // A short track, so that the map has something to draw.
+    for (int i = 0; i < 5; ++i)
+        execOk(db(), QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, height, speed, message, "
+                                    "satellite, contr) VALUES (7, '2024-03-05', '09:%1:00', %2, 37.6, 0, 40, 255, "
+                                    "8, 'NOP')")
+                         .arg(10 + i)
+                         .arg(55.75 + 0.01 * i));
+    level("10:00:00", 1024);
+    startUp();
+    obj& gazelle = objects.allObjects[1].obj;
+    ASSERT_EQ(gazelle.id_obj, 7);
+    gazelle.minfuel1 = 0;
+    gazelle.maxfuel1 = 4096;
+    gazelle.capacity1 = 40;
+    choosePeriod();
+    FuelGauge* gauge = wiring->gauge();
+    ASSERT_NE(gauge, nullptr);
+
+    choose(nodeOf(1));
+    waitForSelection();
+    ASSERT_GE(monitor->monitor.selection.trackPoints.size(), 5);
+    EXPECT_EQ(gauge->reading().level, 10);
+    const int readings = wiring->fuelLevels()->readings();
+    EXPECT_GE(readings, 1);
+
+    // A newer level reaches the database; the map is redrawn and panned,
+    // the tanks switched: the gauge keeps what the selection read.
+    level("10:30:00", 3072);
+    map->map.setViewSize(QSize(400, 300));
+    map->map.curLon = 37.6;
+    map->map.curLat = 55.77;
+    map->map.curZoom = 12;
+    int lengthSignals = 0;
+    auto lengthChanged = monitor->monitor.track.hooks.lengthChanged;
+    monitor->monitor.track.hooks.lengthChanged = [&] {
+        ++lengthSignals;
+        lengthChanged();
+    };
+    for (int i = 0; i < 4; ++i) {
+        map->map.curLon += 0.002;
+        map->map.refresh_screen();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(lengthSignals, 4) << "the track was drawn at each redraw";
+    gazelle.two_tanks = true;
+    wiring->tanks()->setEnabled(true);
+    auto* bt1 = form1->findChild<QToolButton*>(QStringLiteral("btZond1"));
+    ASSERT_NE(bt1, nullptr);
+    bt1->click();
+    ASSERT_TRUE(bt1->isChecked());
+    ASSERT_TRUE(wiring->fuelLevels()->waitIdle());
+    EXPECT_EQ(gauge->reading().level, 10);
+    EXPECT_EQ(wiring->fuelLevels()->readings(), readings);
+
+    // The next selection reads the period again, once, and shows the new
+    // level only when the worker has read it.
+    monitor->monitor.btSelectClick();
+    ASSERT_TRUE(monitor->monitor.controller.waitIdle());
+    ASSERT_TRUE(wiring->fuelLevels()->waitIdle());
+    EXPECT_EQ(gauge->reading().level, 30);
+    EXPECT_EQ(wiring->fuelLevels()->readings(), readings + 1);
+    monitor->monitor.track.hooks.lengthChanged = lengthChanged;
 }
 
 TEST_F(ObjectsWiringTest, TheGroupsDirectoryWorksOnTheRunsConnectionWithTheProgramsNameDialog)

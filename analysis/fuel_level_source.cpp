@@ -1,0 +1,122 @@
+#include "analysis/fuel_level_source.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace corvane {
+
+namespace {
+
+// Periods kept: the object and period of the moment and a few before, for
+// switching back and forth between objects.
+constexpr std::size_t kKept = 8;
+
+}  // namespace
+
+FuelLevelSource::FuelLevelSource(QObject* parent) : QObject(parent) {}
+
+FuelLevelSource::~FuelLevelSource()
+{
+    if (worker_) {
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+const FuelLevelSource::Entry* FuelLevelSource::find(const FuelPeriodKey& key) const
+{
+    for (const Entry& e : cache_)
+        if (e.epoch == epoch_ && e.key == key)
+            return &e;
+    return nullptr;
+}
+
+std::optional<FuelSummary> FuelLevelSource::summary(const FuelPeriodKey& key)
+{
+    if (const Entry* e = find(key))
+        return e->summary;
+    if (!worker_)
+        start(key);
+    else if (!(running_ == key))
+        next_ = key;
+    return std::nullopt;
+}
+
+std::optional<FuelGaugeReading> FuelLevelSource::reading(const Objects& objects, const FuelGaugeRequest& request)
+{
+    if (!objects.valid(request.position)) {
+        QSqlDatabase none;
+        return refresh_fuel_level(none, objects, request);
+    }
+    const obj& o = objects.allObjects[std::size_t(request.position)].obj;
+    const std::optional<FuelSummary> s =
+        summary({o.id_obj, request.dataSource, storedBegin(request), storedEnd(request)});
+    if (!s)
+        return std::nullopt;
+    return fuelGaugeReading(o, *s, request.tank, request.trackLengthKm, request.idleDays);
+}
+
+void FuelLevelSource::invalidate()
+{
+    ++epoch_;
+    cache_.clear();
+    // A reading under way may have begun before the change: it is read again
+    // when it is asked for again.
+}
+
+void FuelLevelSource::start(const FuelPeriodKey& key)
+{
+    running_ = key;
+    ++readings_;
+    const ConnectionParams params = connection_ ? connection_() : ConnectionParams();
+    auto entry = std::make_shared<Entry>();
+    entry->key = key;
+    entry->epoch = epoch_;
+    entry->summary = FuelSummary(key.begin, key.end);
+    worker_ = QThread::create([params, entry] {
+        ScopedConnection conn(params, QStringLiteral("fuel_level"));
+        if (!conn.isOpen())
+            return;
+        QSqlDatabase db = conn.db();
+        const FuelPeriodKey& k = entry->key;
+        entry->summary = fuelSummary(db, k.idObj, k.dataSource, k.begin, k.end);
+    });
+    connect(worker_, &QThread::finished, this, [this, entry] {
+        worker_->deleteLater();
+        worker_ = nullptr;
+        finished(*entry);
+    });
+    worker_->start(QThread::LowPriority);
+}
+
+void FuelLevelSource::finished(const Entry& entry)
+{
+    if (entry.epoch == epoch_) {
+        cache_.push_back(entry);
+        if (cache_.size() > kKept)
+            cache_.erase(cache_.begin());
+    }
+    std::optional<FuelPeriodKey> next;
+    next.swap(next_);
+    if (!next && entry.epoch != epoch_)
+        next = entry.key;  // read before the change: read it again
+    if (next && !find(*next))
+        start(*next);
+    emit ready();
+}
+
+bool FuelLevelSource::waitIdle(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (worker_) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,84 @@
+#pragma once
+// The fuel messages behind the main window's gauge, read off the main
+// thread. The gauge asks for the summary of an object's period; a summary
+// already read is answered at once, any other is read by a worker thread on
+// a connection of its own and announced with `ready` (queued to the thread
+// that owns this object). Each (object, period) is read once until
+// `invalidate` (a new selection) forgets what was read; the tank shown and
+// the track length are applied to the summary by the caller, so a tank
+// button or a redraw never reads anything.
+#include "analysis/fuel_level.h"
+#include "data/connection.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QThread;
+
+namespace corvane {
+
+struct FuelPeriodKey {
+    qint32 idObj = 0;
+    quint8 dataSource = 0;
+    double begin = 0;  // stored edges of the period
+    double end = 0;
+    bool operator==(const FuelPeriodKey&) const = default;
+};
+
+class FuelLevelSource : public QObject {
+    Q_OBJECT
+public:
+    explicit FuelLevelSource(QObject* parent = nullptr);
+    // Waits for a running worker.
+    ~FuelLevelSource() override;
+
+    // The parameters of the worker's connection, taken when it starts.
+    void setConnection(std::function<ConnectionParams()> connection) { connection_ = std::move(connection); }
+
+    // The summary of `key` when it has been read; otherwise none, and the
+    // reading starts (or, while another runs, follows it; only the latest
+    // such request is kept).
+    std::optional<FuelSummary> summary(const FuelPeriodKey& key);
+
+    // refresh_fuel_level for `request`: the reading when what it needs is
+    // known (no chosen object needs nothing); none while the period's
+    // messages are being read (`ready` follows).
+    std::optional<FuelGaugeReading> reading(const Objects& objects, const FuelGaugeRequest& request);
+
+    // Forgets every summary: the next request of each reads again.
+    void invalidate();
+
+    bool isBusy() const { return worker_ != nullptr; }
+    // How many readings have run (each is one query).
+    int readings() const { return readings_; }
+    // Lets events run until no reading runs or waits (tests, benchmarks).
+    bool waitIdle(int timeoutMs = 60000);
+
+signals:
+    // A summary has been read: asking again gets it.
+    void ready();
+
+private:
+    struct Entry {
+        FuelPeriodKey key;
+        quint64 epoch = 0;
+        FuelSummary summary;
+    };
+    const Entry* find(const FuelPeriodKey& key) const;
+    void start(const FuelPeriodKey& key);
+    void finished(const Entry& entry);
+
+    std::function<ConnectionParams()> connection_;
+    std::vector<Entry> cache_;  // newest last, a few at most
+    quint64 epoch_ = 0;
+    QThread* worker_ = nullptr;
+    FuelPeriodKey running_;
+    std::optional<FuelPeriodKey> next_;
+    int readings_ = 0;
+};
+
+}  // namespace corvane
