@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvane {
 
@@ -18,26 +19,17 @@ namespace {
 // The slow-movement test divides by 0.0416 day (not 1/24) to get hours.
 constexpr double kHourDivisor = 0.0416;
 
-void record(std::vector<crd_st>& list, const crd_st& item, bool merge)
+// Widens `r` to its union with [s, e] when the two overlap.
+bool widen(crd_st& r, double s, double e)
 {
-    if (merge) {
-        const double e = item.time_end;
-        const double s = item.time_end - item.duration;
-        bool overlapped = false;
-        for (crd_st& r : list) {
-            const double E = r.time_end;
-            const double S = r.time_end - r.duration;
-            if (S < e && s < E) {
-                const double end = std::max(E, e);
-                r.time_end = end;
-                r.duration = end - std::min(S, s);
-                overlapped = true;
-            }
-        }
-        if (overlapped)
-            return;
-    }
-    list.push_back(item);
+    const double E = r.time_end;
+    const double S = r.time_end - r.duration;
+    if (!(S < e && s < E))
+        return false;
+    const double end = std::max(E, e);
+    r.time_end = end;
+    r.duration = end - std::min(S, s);
+    return true;
 }
 
 TrackPoint pseudoPoint(const crd_st& r, quint8 code, qint32 idObj, const StopsContext& ctx, TrackPoints& into)
@@ -65,6 +57,51 @@ TrackPoint pseudoPoint(const crd_st& r, quint8 code, qint32 idObj, const StopsCo
 
 }  // namespace
 
+MergedStandstills::MergedStandstills(std::vector<crd_st>& records)
+    : records_(records),
+      olderStart_(std::numeric_limits<double>::infinity()),
+      olderEnd_(-std::numeric_limits<double>::infinity())
+{
+    for (std::size_t k = 0; k + 1 < records_.size(); ++k)
+        coverOlder(records_[k]);
+}
+
+void MergedStandstills::coverOlder(const crd_st& r)
+{
+    // The same sums the overlap test makes; a value that is not a number
+    // overlaps nothing and widens nothing.
+    const double S = r.time_end - r.duration;
+    const double E = r.time_end;
+    if (S < olderStart_)
+        olderStart_ = S;
+    if (E > olderEnd_)
+        olderEnd_ = E;
+}
+
+void MergedStandstills::add(const crd_st& item)
+{
+    const double e = item.time_end;
+    const double s = item.time_end - item.duration;
+    const std::size_t n = records_.size();
+    bool overlapped = false;
+    if (n > 1 && olderStart_ < e && s < olderEnd_) {
+        // It reaches into the older records' span: each of them is compared.
+        olderStart_ = std::numeric_limits<double>::infinity();
+        olderEnd_ = -std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            overlapped = widen(records_[k], s, e) || overlapped;
+            coverOlder(records_[k]);
+        }
+    }
+    if (n > 0)
+        overlapped = widen(records_[n - 1], s, e) || overlapped;
+    if (overlapped)
+        return;
+    if (n > 0)
+        coverOlder(records_[n - 1]);
+    records_.push_back(item);
+}
+
 void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result, double periodStart,
                                 double periodEnd, const StopsContext& ctx)
 {
@@ -77,6 +114,8 @@ void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result
         return storedToLocal(stored, ctx.tzOffset, ctx.seasonalTime, ctx.nowLocal);
     };
 
+    MergedStandstills mergedParkings(result.parkings);
+    MergedStandstills mergedStops(result.stops);
     for (size_t i = 0; i < n; ++i) {
         const TrackPoint& p = pts[i];
         bool standing = false;
@@ -110,7 +149,10 @@ void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result
         item.duration = duration;
         item.contr = points.contrText(p, ctx.coordFormat);
         item.flag = p.named;
-        record(parking ? result.parkings : result.stops, item, ctx.dupStops);
+        if (ctx.dupStops)
+            (parking ? mergedParkings : mergedStops).add(item);
+        else
+            (parking ? result.parkings : result.stops).push_back(item);
     }
 
     const qint32 idObj = pts.front().id_obj;

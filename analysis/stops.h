@@ -40,6 +40,27 @@ struct StopsContext {
     int coordFormat = 1;  // for places given as coordinates
 };
 
+// The records of one class with dupStops on. A new standstill [s, e]
+// (s = time_end - duration) widens every record [S, E] that it overlaps
+// (S < e and s < E; touching is no overlap) to their union, each record
+// taken on its own; when it overlaps none it is appended. Positions come
+// newest first, so a new standstill meets the newest record and lies behind
+// all older ones: the older records are looked at only when the new one
+// reaches into the span they cover, which keeps a run of positions linear.
+class MergedStandstills {
+public:
+    explicit MergedStandstills(std::vector<crd_st>& records);
+    void add(const crd_st& item);
+
+private:
+    void coverOlder(const crd_st& r);
+
+    std::vector<crd_st>& records_;
+    // The span covered by every record but the newest.
+    double olderStart_;
+    double olderEnd_;
+};
+
 // periodStart and periodEnd: the period's edges in local time. Fills
 // `result` (whose lists are expected empty); the pseudo points are on the
 // pool of `points`.
