@@ -15,6 +15,7 @@
 #include "intake/tracker_objects.h"
 #include "intake/tracker_packet.h"
 #include "intake/tracker_records.h"
+#include "intake/tracker_row_store.h"
 
 namespace corvane {
 
@@ -40,6 +41,11 @@ public:
         m_dbName = ConnectionFactory::uniqueName(QStringLiteral("tracker_server"));
         if (!openDatabase(error))
             return false;
+        m_store = std::make_unique<TrackerRowStore>(m_config.database);
+        if (!m_store->open(error)) {
+            closeDatabase();
+            return false;
+        }
         m_server = new QTcpServer(this);
         // Every device reconnects at once after a restart of the server or
         // of the network: room for all of them in the queue.
@@ -48,6 +54,7 @@ public:
         if (!m_server->listen(m_config.address, m_config.port)) {
             *error = m_server->errorString();
             closeDatabase();
+            m_store.reset();
             return false;
         }
         *port = m_server->serverPort();
@@ -80,6 +87,7 @@ public:
         m_sessions.step();
         publishSessions();
         closeDatabase();
+        m_store.reset();
     }
 
     void forgetObjects() { m_knownObjects.clear(); }
@@ -117,6 +125,19 @@ private:
             return false;
         }
         return true;
+    }
+
+    // The objects directory's connection was lost (the database server was
+    // restarted): opened again once.
+    bool reopenLostDatabase()
+    {
+        {
+            QSqlQuery ping(m_db);
+            if (m_db.isOpen() && ping.exec(QStringLiteral("SELECT 1")))
+                return false;
+        }
+        closeDatabase();
+        return openDatabase(nullptr);
     }
 
     void closeDatabase()
@@ -216,10 +237,10 @@ private:
         if (check_tracker_packet(packet, m_password, m_config.groupId) != TrackerCheck::Ok)
             return;  // the buffer only hands out checked packets
         m_sessions.packetAccepted(c.id, h.device);
-        const PendingRows rows = decode_tcp_packet(packet, now(), m_config.tzOffset);
-        m_batchRows += rows;
-        m_batch.append(BatchPacket{c.id, h.device, h.packetNo, int(rows.size())});
-        if (m_batchRows.size() >= kBatchRows) {
+        PendingRows rows = decode_tcp_packet(packet, now(), m_config.tzOffset);
+        m_batchRows += rows.size();
+        m_batch.append(BatchPacket{c.id, h.device, h.packetNo, std::move(rows)});
+        if (m_batchRows >= kBatchRows) {
             flush();
         } else if (!m_flushScheduled) {
             m_flushScheduled = true;
@@ -235,7 +256,8 @@ private:
         return false;
     }
 
-    // Stores the batch with one INSERT, then answers its packets.
+    // Stores the batch with one INSERT (packet by packet after a failure,
+    // each record once), then answers the packets that are stored.
     void flush()
     {
         m_flushScheduled = false;
@@ -247,29 +269,34 @@ private:
             QTimer::singleShot(1, this, [this] { flush(); });
             return;
         }
-        PendingRows rows;
-        rows.swap(m_batchRows);
+        m_batchRows = 0;
         QVector<BatchPacket> packets;
         packets.swap(m_batch);
-        const PendingRows forWindow = m_front->m_messageLog.load() ? rows : PendingRows();
-        QString error;
-        const bool stored = store(rows, &error);
+        QVector<TrackerRowStore::Packet> store(packets.size());
+        for (qsizetype i = 0; i < packets.size(); ++i)
+            store[i].rows = packets[i].rows;
+        const qint64 insertsBefore = m_store->insertsRun();
+        m_store->store(store);
         m_front->m_busy.release();
-        if (stored)
-            m_front->m_storedBatches.fetch_add(1);
-        for (const BatchPacket& b : packets) {
-            if (!stored) {
+        m_front->m_storedBatches.fetch_add(m_store->insertsRun() - insertsBefore);
+        const bool forWindow = m_front->m_messageLog.load();
+        PendingRows shown;
+        for (qsizetype i = 0; i < packets.size(); ++i) {
+            const BatchPacket& b = packets[i];
+            if (!store[i].stored) {
                 // No answer: the device sends the packet again.
                 log(QStringLiteral("сообщения прибора %1 (пакет %2) не записаны, ответ не отправлен: %3")
                         .arg(b.device)
                         .arg(b.packetNo)
-                        .arg(error));
+                        .arg(store[i].error));
                 continue;
             }
-            if (b.rows > 0)
+            if (!b.rows.isEmpty())
                 ensureObject(b.device);
             m_front->m_storedPackets.fetch_add(1);
-            m_front->m_storedRows.fetch_add(b.rows);
+            m_front->m_storedRows.fetch_add(b.rows.size());
+            if (forWindow)
+                shown += b.rows;
             // A device that has gone meanwhile gets no answer and sends again.
             if (Connection* c = find(b.connection))
                 c->socket->write(tracker_reply(b.device, b.packetNo));
@@ -278,34 +305,8 @@ private:
         for (const BatchPacket& b : packets)
             if (Connection* c = find(b.connection); c && c->closeAfterReply)
                 c->socket->disconnectFromHost();
-        if (stored && !forWindow.isEmpty())
-            emit m_front->rowsStored(forWindow);
-    }
-
-    bool store(PendingRows& rows, QString* error)
-    {
-        if (rows.isEmpty())
-            return true;
-        FlushResult r = flush_rows(m_db, rows, TableForm::Shared, 0, true);
-        if (r.ok)
-            return true;
-        // A lost connection is opened again once; any other refusal stands.
-        QSqlQuery ping(m_db);
-        if (m_db.isOpen() && ping.exec(QStringLiteral("SELECT 1"))) {
-            *error = r.error;
-            return false;
-        }
-        ping = QSqlQuery();
-        closeDatabase();
-        QString why;
-        if (!openDatabase(&why)) {
-            *error = r.error + QStringLiteral("; ") + why;
-            return false;
-        }
-        r = flush_rows(m_db, rows, TableForm::Shared, 0, true);
-        if (!r.ok)
-            *error = r.error;
-        return r.ok;
+        if (!shown.isEmpty())
+            emit m_front->rowsStored(shown);
     }
 
     void ensureObject(int idObj)
@@ -313,7 +314,12 @@ private:
         if (m_knownObjects.contains(idObj))
             return;
         QString error;
-        if (m_config.registry->exists(m_db, idObj, &error)) {
+        bool exists = m_config.registry->exists(m_db, idObj, &error);
+        if (!error.isEmpty() && reopenLostDatabase()) {
+            error.clear();
+            exists = m_config.registry->exists(m_db, idObj, &error);
+        }
+        if (exists) {
             m_knownObjects.insert(idObj);
             return;
         }
@@ -376,10 +382,11 @@ private:
         quint64 connection = 0;
         int device = 0;
         quint16 packetNo = 0;
-        int rows = 0;
+        PendingRows rows;
     };
     static constexpr qsizetype kBatchRows = 500;
-    PendingRows m_batchRows;
+    std::unique_ptr<TrackerRowStore> m_store;
+    qsizetype m_batchRows = 0;
     QVector<BatchPacket> m_batch;
     bool m_flushScheduled = false;
 };
