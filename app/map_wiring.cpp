@@ -38,6 +38,8 @@
 #include <cmath>
 #include <map>
 
+#include <stdexcept>
+
 namespace corvane {
 namespace {
 
@@ -337,6 +339,8 @@ MapWiring::~MapWiring()
     seams.clear_image.reset();
     for (std::function<void()>* hook : filledHooks_)
         *hook = nullptr;
+    if (startup_ && startup_->parts().map == this)
+        startup_->parts().map = nullptr;
     tileDownloader.cancel();
     map.shutdown();
     map.hooks = MapRenderer::Hooks();
@@ -537,8 +541,10 @@ void MapWiring::hookWindowState()
     windowState_ = std::make_unique<WindowState>(app.settings, *windowControls_, std::move(h));
 }
 
-void MapWiring::hookStartup(StartupHooks& startup, ShutdownHooks& shutdown)
+void MapWiring::hookStartup(StartupSequence& startup, ShutdownHooks& shutdown)
 {
+    startup.parts().map = this;
+    startup_ = &startup;
     WindowState* state = windowState_.get();
     const auto fill = [this](std::function<void()>& hook, std::function<void()> fn) {
         if (hook)
@@ -546,14 +552,6 @@ void MapWiring::hookStartup(StartupHooks& startup, ShutdownHooks& shutdown)
         hook = std::move(fn);
         filledHooks_.push_back(&hook);
     };
-    fill(startup.restoreMapView, [state] { state->restoreMapCentre(); });
-    fill(startup.restoreControls, [state] { state->restoreControls(); });
-    fill(startup.restoreWindow, [state] { state->restoreWindow(); });
-    fill(startup.restoreShifts, [state] { state->restoreShifts(); });
-    fill(startup.restoreAllVehicles, [state] { state->restoreViewSwitches(); });
-    fill(startup.restoreBookmarkBoxes, [state] { state->restoreBookmarkBoxes(); });
-    fill(startup.refresh_layers, [this] { layers.refresh_layers(); });
-    fill(startup.resetBusyBox, [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; });
     fill(shutdown.get_pos_windows, [state] { state->get_pos_windows(); });
     fill(shutdown.stopPrerender, [this] {
         tileDownloader.cancel();
@@ -561,7 +559,55 @@ void MapWiring::hookStartup(StartupHooks& startup, ShutdownHooks& shutdown)
     });
 }
 
-std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupHooks& startup,
+void MapWiring::restoreMapView()
+{
+    windowState_->restoreMapCentre();
+}
+
+void MapWiring::restoreControls()
+{
+    windowState_->restoreControls();
+}
+
+void MapWiring::restoreWindow()
+{
+    windowState_->restoreWindow();
+}
+
+void MapWiring::restoreShifts()
+{
+    windowState_->restoreShifts();
+}
+
+void MapWiring::restoreAllVehicles()
+{
+    windowState_->restoreViewSwitches();
+}
+
+void MapWiring::restoreBookmarkBoxes()
+{
+    windowState_->restoreBookmarkBoxes();
+}
+
+void MapWiring::refresh_layers()
+{
+    layers.refresh_layers();
+}
+
+void MapWiring::refresh_color_primitives()
+{
+    QString error;
+    if (!map.vectorStyles.refresh_color_primitives(app_.settings.translucentPresets, &error))
+        throw std::runtime_error(
+            QStringLiteral("стили векторных карт не прочитаны: %1").arg(error).toStdString());
+}
+
+void MapWiring::resetBusyBox()
+{
+    zoom.overlayBoxLeft = kOverlayBoxLeftStart;
+}
+
+std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupSequence& startup,
                                    ShutdownHooks& shutdown)
 {
     // The tile cache's folder tree, made at every start where it is missing:

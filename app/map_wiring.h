@@ -31,7 +31,7 @@ namespace corvane {
 class App;
 class TForm1;
 
-class MapWiring {
+class MapWiring : public StartupMap {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -39,7 +39,7 @@ public:
     MapWiring(App& app, TForm1& form1, const QString& root);
     // Takes the view out of the window and empties the seams and hooks that
     // point here.
-    ~MapWiring();
+    ~MapWiring() override;
     MapWiring(const MapWiring&) = delete;
     MapWiring& operator=(const MapWiring&) = delete;
 
@@ -63,10 +63,23 @@ public:
     void statusCoordsTick();
 
     // The map's steps of the start-up sequence (restoring the window state,
-    // the layer strip, the busy box) and of the shutdown (capturing the
-    // window state, stopping the pre-render). A hook that is filled already
-    // is left alone.
-    void hookStartup(StartupHooks& startup, ShutdownHooks& shutdown);
+    // the layer strip, the vector style presets, the busy box) and of the
+    // shutdown (capturing the window state, stopping the pre-render). A
+    // shutdown hook that is filled already is left alone.
+    void hookStartup(StartupSequence& startup, ShutdownHooks& shutdown);
+
+    // StartupMap
+    void restoreMapView() override;
+    void restoreControls() override;
+    void restoreWindow() override;
+    void restoreShifts() override;
+    void restoreAllVehicles() override;
+    void restoreBookmarkBoxes() override;
+    void refresh_layers() override;
+    // The vector style presets read from the built-in tables; a table that
+    // does not read keeps the presets as they were and throws.
+    void refresh_color_primitives() override;
+    void resetBusyBox() override;
 
 private:
     void hookRenderer();
@@ -84,13 +97,15 @@ private:
     QPointer<QTimer> Timer1_;
     std::unique_ptr<WindowControls> windowControls_;
     std::unique_ptr<WindowState> windowState_;
-    // The start-up and shutdown hooks filled here, emptied again at the end.
+    // The shutdown hooks filled here, emptied again at the end, and the
+    // start-up sequence this is a part of.
     std::vector<std::function<void()>*> filledHooks_;
+    StartupSequence* startup_ = nullptr;
 };
 
 // Creates the map engine of the run over the data root and hooks its
 // start-up and shutdown steps (see MapWiring).
-std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupHooks& startup,
+std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupSequence& startup,
                                    ShutdownHooks& shutdown);
 
 }  // namespace corvane

@@ -606,8 +606,8 @@ std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& m
     s.objects = &program.objects();
     // The same cleaning of future-stamped points as the start-up's.
     s.refresh_bads = [&program] {
-        if (const auto& refresh = program.startup().hooks().refresh_bads)
-            refresh();
+        if (StartupProgram* p = program.startup().parts().program)
+            p->refresh_bads();
     };
     return std::make_unique<MonitorWiring>(app, form1, map, std::move(s));
 }

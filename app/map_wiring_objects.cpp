@@ -131,10 +131,8 @@ ObjectsWiring::~ObjectsWiring()
     monitor_.monitor.hooks.objectChanged = objectChangedBefore_;
     if (filledObjectCreated_)
         monitor_.trackerServer.hooks.objectCreated = nullptr;
-    if (filledRefreshObjects_)
-        *filledRefreshObjects_ = nullptr;
-    if (filledSelectionObject_)
-        *filledSelectionObject_ = nullptr;
+    if (startup_ && startup_->parts().objects == this)
+        startup_->parts().objects = nullptr;
     fuelLevels_.reset();
     context_.reset();
     dialogs_.reset();
@@ -225,22 +223,22 @@ void ObjectsWiring::placeFuelGauge()
     QObject::connect(fuelLevels_.get(), &FuelLevelSource::ready, context_.get(), [this] { refresh_fuel_level(); });
 }
 
-void ObjectsWiring::hookStartup(StartupHooks& startup)
+void ObjectsWiring::hookStartup(StartupSequence& startup)
 {
-    if (!startup.refresh_objects) {
-        startup.refresh_objects = [this] {
-            if (tree_)
-                tree_->refresh_objects();
-        };
-        filledRefreshObjects_ = &startup.refresh_objects;
-    }
-    if (!startup.selection_object) {
-        startup.selection_object = [this](int position) {
-            if (tree_)
-                tree_->selection_object(position);
-        };
-        filledSelectionObject_ = &startup.selection_object;
-    }
+    startup.parts().objects = this;
+    startup_ = &startup;
+}
+
+void ObjectsWiring::refresh_objects()
+{
+    if (tree_)
+        tree_->refresh_objects();
+}
+
+void ObjectsWiring::selection_object(int position)
+{
+    if (tree_)
+        tree_->selection_object(position);
 }
 
 void ObjectsWiring::refresh_fuel_level()
@@ -347,7 +345,7 @@ std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWirin
     s.database = [data] { return data->db(); };
     s.refresh_all_objects = [&program] { program.refresh_all_objects(); };
     auto wiring = std::make_unique<ObjectsWiring>(app, form1, monitor, std::move(s));
-    wiring->hookStartup(program.startup().hooks());
+    wiring->hookStartup(program.startup());
     return wiring;
 }
 

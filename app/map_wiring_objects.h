@@ -16,6 +16,8 @@
 #include "data/windows/objects_tree.h"
 
 #include <QObject>
+#include "shell/startup_parts.h"
+
 #include <QPointer>
 #include <QSqlDatabase>
 
@@ -29,9 +31,9 @@ class MonitorWiring;
 class ObjectDialogsWiring;
 class Program;
 class TForm1;
-struct StartupHooks;
+class StartupSequence;
 
-class ObjectsWiring {
+class ObjectsWiring : public StartupObjects {
 public:
     struct Sources {
         // The tracked objects of the run (required).
@@ -44,7 +46,7 @@ public:
     };
 
     ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sources given);
-    ~ObjectsWiring();
+    ~ObjectsWiring() override;
     ObjectsWiring(const ObjectsWiring&) = delete;
     ObjectsWiring& operator=(const ObjectsWiring&) = delete;
 
@@ -54,9 +56,12 @@ public:
     // The gauge's fuel messages, read by a worker.
     FuelLevelSource* fuelLevels() const { return fuelLevels_.get(); }
 
-    // The start-up's refresh_objects (after the objects load) and
-    // selection_object (the default object).
-    void hookStartup(StartupHooks& startup);
+    // Joins the start-up sequence as its StartupObjects part.
+    void hookStartup(StartupSequence& startup);
+    // StartupObjects: the tree refilled after the objects load, and the
+    // default object selected.
+    void refresh_objects() override;
+    void selection_object(int position) override;
 
     // refresh_fuel_level: the gauge for the object chosen in the tree, the
     // pickers' period and the pressed tank button.
@@ -90,8 +95,7 @@ private:
     std::unique_ptr<ObjectDialogsWiring> dialogs_;
     std::function<void(int)> objectChangedBefore_;
     bool filledObjectCreated_ = false;
-    std::function<void()>* filledRefreshObjects_ = nullptr;
-    std::function<void(int)>* filledSelectionObject_ = nullptr;
+    StartupSequence* startup_ = nullptr;
 };
 
 // The objects of the run over the program's objects and data module; hooks

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/first_run.h"
+#include "app/program_startup.h"
 #include "data/data_module.h"
 #include "data/object_rights.h"
 #include "data/objects.h"
@@ -51,67 +52,6 @@ namespace {
 // How long the shutdown waits for a database worker to end.
 constexpr int kWorkerWaitMs = 30000;
 
-template <class T = QWidget>
-T* childOf(const App& app, QStringView window, const char* name)
-{
-    QObject* w = app.window(window);
-    return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-}
-
-void setVisible(QWidget* w, bool visible)
-{
-    if (w)
-        w->setVisible(visible);
-}
-
-void setEnabled(QWidget* w, bool enabled)
-{
-    if (w)
-        w->setEnabled(enabled);
-}
-
-// Which controls the data source shows or enables.
-void showDataSourceControls(App& app, int source)
-{
-    const auto in = [source](std::initializer_list<int> modes) {
-        return std::find(modes.begin(), modes.end(), source) != modes.end();
-    };
-    if (auto* f = app.window<TForm1>(u"Form1")) {
-        setVisible(f->btDownRemote, in({0, 1, 4, 5, 6}));
-        setVisible(f->memo, in({0, 1, 4, 5, 6}));
-        setVisible(f->btServer, in({3}));
-        setVisible(f->sgSessions, in({3}));
-        setVisible(f->paGPS_ext, in({2}));
-        setVisible(f->btCOM, in({2, 5}));
-    }
-    for (const char* name : {"edPass", "edImeis", "Label11", "Label4", "lbCount", "edCount"})
-        setEnabled(childOf(app, u"fmAddObject", name), source == 6);
-    for (const char* name : {"btProg", "btSMS"})
-        setEnabled(childOf(app, u"fmSprObj", name), source == 6);
-    for (const char* name : {"Label8", "edimei"})
-        setEnabled(childOf(app, u"fmAddObject", name), in({0, 1, 6}));
-    if (auto* l8 = childOf<QLabel>(app, u"fmAddObject", "Label8"))
-        l8->setText(source == 6 ? QStringLiteral("ID:") : QStringLiteral("IMEI:"));
-    if (auto* l4 = childOf<QLabel>(app, u"fmAddObject", "Label4"))
-        l4->setText(source == 6 ? QStringLiteral("IMEI:") : QString());
-}
-
-void resetPickers(App& app)
-{
-    auto* f = app.window<TForm1>(u"Form1");
-    if (!f)
-        return;
-    const QDate today = QDate::currentDate();
-    if (f->dtpB_date)
-        f->dtpB_date->setDate(today);
-    if (f->dtpB_time)
-        f->dtpB_time->setTime(QTime(0, 0));
-    if (f->dtpE_date)
-        f->dtpE_date->setDate(today);
-    if (f->dtpE_time)
-        f->dtpE_time->setTime(QTime::currentTime());
-}
-
 // What the logged-in user may see, from the users list.
 class UsersObjectRights : public ObjectRights {
 public:
@@ -157,6 +97,7 @@ Program::Program(App& app, ProgramOptions options)
         options_.powerOff = systemPowerOff_.get();
     }
     startup_ = std::make_unique<StartupSequence>(app_);
+    startupParts_ = std::make_unique<ProgramStartup>(app_, *this);
     shutdown_ = std::make_unique<Shutdown>(app_, options_.powerOff);
 }
 
@@ -347,109 +288,9 @@ void Program::wireStore()
 
 void Program::wireStartup()
 {
-    App& app = app_;
-    StartupHooks& h = startup_->hooks();
-    h.runningCopies = options_.runningCopies ? options_.runningCopies : [] { return countRunningCopies(); };
-    h.lockDataRoot = [this](QString* why) {
-        if (lock_->tryLock())
-            return true;
-        if (why)
-            *why = lock_->errorString();
-        return false;
-    };
-    h.resetPickers = [&app] { resetPickers(app); };
-    h.showMainWindow = [&app](bool visible) {
-        if (QWidget* main = app.mainWindow())
-            main->setVisible(visible);
-    };
-    h.setTimeZoneText = [&app](const QString& text) {
-        if (auto* f = app.window<TForm1>(u"Form1"))
-            if (f->status)
-                f->status->setPanelText(3, text);
-    };
-    h.showDataSourceControls = [&app](int source) { showDataSourceControls(app, source); };
-    h.setlanguage = [](int language) {
-        Language::instance().setlanguage(language);
-        Language::instance().refresh_sgs();
-    };
-    h.processEvents = [] { QCoreApplication::processEvents(); };
-
-    h.disconnect_base = [this] { data_->disconnect_base(); };
-    h.repair_tables = [this] { repairTables(); };
-    h.load_params = [this] { store_->load_params(); };
-    h.isConnected = [this] { return data_->isConnected(); };
-    h.upgrade_base = [this, &app] {
-        UpgradeHooks u;
-        u.saveSettings = [this] { store_->save_params(); };
-        u.cacheFolderNames = cacheFolderCodes();
-        u.text = [](int n, const QString& russian) {
-            const QString t = restr(n);
-            return t.isEmpty() ? russian : t;
-        };
-        SchemaUpgrade upgrade(data_->runner(), app.settings, std::move(u),
-                              [&app](const QString& line, bool append) {
-                                  app.statusLog.Memo_Lines_Add(line, append);
-                              });
-        upgrade.upgrade_base();
-    };
-    h.restructure_base = [this, &app] {
-        Restructurer(data_->runner(), [&app](const QString& line, bool append) {
-            app.statusLog.Memo_Lines_Add(line, append);
-        }).restructure_base();
-    };
-    h.openTables = [this] { return data_->connect_to_base(); };
-    h.runsqlWaiting = [this](const QString& sql) { data_->runner().runsql(sql, 1); };
-
-    h.showLogin = [&app](int preselected) {
-        LoginAnswer answer;
-        auto* dialog = app.window<TfmAutorize>(u"fmAutorize");
-        if (!dialog)
-            return answer;
-        dialog->selectUser(preselected);
-        dialog->edPassword->clear();
-        answer.accepted = dialog->exec() == QDialog::Accepted;
-        answer.repair = dialog->chRepair->isChecked();
-        answer.user = dialog->selectedUser();
-        return answer;
-    };
-
-    h.refresh_all_objects = [this] { refresh_all_objects(); };
-    h.objectIds = [this] {
-        QVector<qint32> ids;
-        for (const all_obj& o : objects_->allObjects)
-            ids << o.obj.id_obj;
-        return ids;
-    };
-    h.refresh_bads = [this] {
-        const QVector<qint32> ids = startup_->hooks().objectIds ? startup_->hooks().objectIds()
-                                                                : QVector<qint32>();
-        data_->refresh_bads(ids);
-    };
-
-    h.serviceLogin = [this, &app](bool showDemo, bool showCab, QString* login, QString* password) {
-        auto* dialog = app.window<TfmService>(u"fmService");
-        if (!dialog)
-            return false;
-        dialog->onNoPersonalAccount = [this, &app] {
-            app.settings.usePersonalAccount = false;
-            store_->save_params();
-        };
-        setVisible(dialog->btDemo, showDemo);
-        setVisible(dialog->chCab, showCab);
-        dialog->edLogin->setText(*login);
-        dialog->edPassword->setText(*password);
-        if (dialog->exec() != QDialog::Accepted)
-            return false;
-        *login = dialog->edLogin->text();
-        *password = dialog->edPassword->text();
-        if (auto* options = app.window<TfmOptions>(u"fmOptions")) {
-            options->edALogin->setText(*login);
-            options->edAPassword->setText(*password);
-        }
-        return true;
-    };
-
-    h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
+    StartupParts& parts = startup_->parts();
+    parts.program = startupParts_.get();
+    parts.frame = startupParts_.get();
 }
 
 void Program::wireShutdown()

@@ -18,6 +18,7 @@ class ObjectRights;
 class InstanceLock;
 class PowerOff;
 class PrivateDbServer;
+class ProgramStartup;
 class SettingsStore;
 class Shutdown;
 class StartupSequence;
@@ -75,6 +76,7 @@ public:
     void stopPrivateServer();
 
 private:
+    friend class ProgramStartup;
     bool openLocal(QString* error);
     // repair_tables on the local connection in use.
     void repairTables();
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<ObjectRights> rights_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<StartupSequence> startup_;
+    std::unique_ptr<ProgramStartup> startupParts_;
     std::unique_ptr<Shutdown> shutdown_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<PowerOff> systemPowerOff_;

@@ -71,7 +71,7 @@ int runEntry(App& app)
         return 1;
     Program program(app);
     program.wire();
-    const auto mapWiring = wireMap(app, *form1, program.startup().hooks(), program.shutdown().hooks());
+    const auto mapWiring = wireMap(app, *form1, program.startup(), program.shutdown().hooks());
     const auto monitorWiring = wireMonitor(app, *form1, *mapWiring, program);
     wireDataModule(app, *monitorWiring, program);
     const auto objectsWiring = wireObjects(app, *form1, *monitorWiring, program);

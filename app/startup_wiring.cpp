@@ -12,53 +12,43 @@
 
 #include <QEvent>
 
-#include <stdexcept>
-
 namespace corvane {
 
 StartupStepsWiring::StartupStepsWiring(App& app, TForm1& form, MapWiring& map, LampWiring& lampWiring,
-                                       StartupHooks& hooks)
-    : app_(app), form_(&form), map_(map)
+                                       StartupSequence& startup)
+    : app_(app), form_(&form), map_(map), lamps_(lampWiring), startup_(startup)
 {
-    LampTick& lamps = lampWiring.lamps;
-    fill(hooks.startTimers, [&lampWiring] { lampWiring.startTimers(); });
-    // The two animation phases of the status lamps: phase 0, direction +1.
-    fill(hooks.resetLamps, [&lamps] {
-        LampState& s = lamps.state();
-        s.lampFrame = 0;
-        s.lampFrameStep = 1;
-        s.carFrame = 0;
-        s.carFrameStep = 1;
-    });
-    fill(hooks.clearStatusBoardBusy, [&app] {
-        if (auto* board = app.window<TfmStatObjects>(u"fmStatObjects"))
-            board->statusBoardBusy = false;
-    });
-    // A table that does not read keeps the presets as they were; start-up
-    // drops the failure of this step with the rest of its range.
-    fill(hooks.refresh_color_primitives, [&app, &map] {
-        QString error;
-        if (!map.map.vectorStyles.refresh_color_primitives(app.settings.translucentPresets, &error))
-            throw std::runtime_error(
-                QStringLiteral("стили векторных карт не прочитаны: %1").arg(error).toStdString());
-    });
+    startup.parts().monitor = this;
     form.installEventFilter(this);
 }
 
 StartupStepsWiring::~StartupStepsWiring()
 {
-    for (std::function<void()>* hook : filled_)
-        *hook = nullptr;
+    if (startup_.parts().monitor == this)
+        startup_.parts().monitor = nullptr;
     if (form_)
         form_->removeEventFilter(this);
 }
 
-void StartupStepsWiring::fill(std::function<void()>& hook, std::function<void()> fn)
+// The two animation phases of the status lamps: phase 0, direction +1.
+void StartupStepsWiring::resetLamps()
 {
-    if (hook)
-        return;
-    hook = std::move(fn);
-    filled_.push_back(&hook);
+    LampState& s = lamps_.lamps.state();
+    s.lampFrame = 0;
+    s.lampFrameStep = 1;
+    s.carFrame = 0;
+    s.carFrameStep = 1;
+}
+
+void StartupStepsWiring::startTimers()
+{
+    lamps_.startTimers();
+}
+
+void StartupStepsWiring::clearStatusBoardBusy()
+{
+    if (auto* board = app_.window<TfmStatObjects>(u"fmStatObjects"))
+        board->statusBoardBusy = false;
 }
 
 bool StartupStepsWiring::eventFilter(QObject* watched, QEvent* event)
@@ -71,8 +61,7 @@ bool StartupStepsWiring::eventFilter(QObject* watched, QEvent* event)
 std::unique_ptr<StartupStepsWiring> wireStartupSteps(App& app, TForm1& form1, MapWiring& map,
                                                      MonitorWiring& monitor, Program& program)
 {
-    return std::make_unique<StartupStepsWiring>(app, form1, map, monitor.lamps,
-                                                program.startup().hooks());
+    return std::make_unique<StartupStepsWiring>(app, form1, map, monitor.lamps, program.startup());
 }
 
 }  // namespace corvane

@@ -1,17 +1,16 @@
 #pragma once
-// The start-up steps whose work lives in the map and monitoring parts but
-// that no other wiring fills: the status lamps' two animation phases back to
-// their start (first pass), the status board's click flag cleared before the
-// first map drawing, the vector style presets read from the built-in tables
-// (every pass), and the map's busy box put back to its left margin whenever
-// the main window is resized. A hook that is filled already is left alone;
-// the hooks filled here are emptied again when this object goes.
+// The start-up steps of the monitoring part (StartupMonitor): the status
+// lamps' two animation phases back to their start (first pass), the
+// tracking and lamp timers started, the status board's click flag cleared
+// before the first map drawing. Besides, the map's busy box is put back to
+// its left margin whenever the main window is resized. The part leaves the
+// sequence when this object goes.
+#include "shell/startup_parts.h"
+
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 namespace corvane {
 
@@ -20,28 +19,32 @@ class LampWiring;
 class MapWiring;
 class MonitorWiring;
 class Program;
+class StartupSequence;
 class TForm1;
-struct StartupHooks;
 
-class StartupStepsWiring : public QObject {
+class StartupStepsWiring : public QObject, public StartupMonitor {
 public:
     StartupStepsWiring(App& app, TForm1& form, MapWiring& map, LampWiring& lampWiring,
-                       StartupHooks& hooks);
+                       StartupSequence& startup);
     ~StartupStepsWiring() override;
     StartupStepsWiring(const StartupStepsWiring&) = delete;
     StartupStepsWiring& operator=(const StartupStepsWiring&) = delete;
+
+    // StartupMonitor
+    void resetLamps() override;
+    void startTimers() override;
+    void clearStatusBoardBusy() override;
 
     // Puts the map's busy box back to its margin after every resize of the
     // main window (the window's own resize handler centres the panels).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fill(std::function<void()>& hook, std::function<void()> fn);
-
     App& app_;
     QPointer<TForm1> form_;
     MapWiring& map_;
-    std::vector<std::function<void()>*> filled_;
+    LampWiring& lamps_;
+    StartupSequence& startup_;
 };
 
 std::unique_ptr<StartupStepsWiring> wireStartupSteps(App& app, TForm1& form1, MapWiring& map,

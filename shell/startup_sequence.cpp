@@ -27,13 +27,6 @@ constexpr int kDatabaseText = 125;
 constexpr char kStartupFailedText[] =
     "Запуск программы прерван из-за ошибки: %1. Программа будет закрыта.";
 
-template <class F, class... Args>
-void call(const F& fn, Args&&... args)
-{
-    if (fn)
-        fn(std::forward<Args>(args)...);
-}
-
 QString exceptionText(std::exception_ptr e)
 {
     try {
@@ -88,7 +81,25 @@ QString acknowledgeAlarmsStatement(const QString& table, double stamp, const QSt
            + QStringLiteral(", namek=") + sqlQuote(login) + QStringLiteral(" WHERE kvit=0");
 }
 
-StartupSequence::StartupSequence(App& app, StartupHooks hooks) : app_(app), hooks_(std::move(hooks))
+QStringList StartupParts::missing() const
+{
+    QStringList out;
+    if (!program)
+        out << QStringLiteral("StartupProgram");
+    if (!frame)
+        out << QStringLiteral("StartupFrame");
+    if (!map)
+        out << QStringLiteral("StartupMap");
+    if (!monitor)
+        out << QStringLiteral("StartupMonitor");
+    if (!objects)
+        out << QStringLiteral("StartupObjects");
+    if (!owed)
+        out << QStringLiteral("StartupOwed");
+    return out;
+}
+
+StartupSequence::StartupSequence(App& app, StartupParts parts) : app_(app), parts_(parts)
 {
 }
 
@@ -99,14 +110,15 @@ void StartupSequence::log(const QString& line) const
 
 bool StartupSequence::connected() const
 {
-    return hooks_.isConnected && hooks_.isConnected();
+    return parts_.program && parts_.program->isConnected();
 }
 
 void StartupSequence::endStartup()
 {
     app_.session.noDatabase = true;
     app_.session.closing = true;
-    call(hooks_.shutdown);
+    if (parts_.program)
+        parts_.program->shutdown();
 }
 
 void StartupSequence::FormShow(bool firstPass)
@@ -124,9 +136,12 @@ void StartupSequence::FormShow(bool firstPass)
         try {
             if (!singleInstance())
                 return;
-            call(hooks_.resetPickers);
-            call(hooks_.showMainWindow, false);
-            call(hooks_.resetLamps);
+            if (parts_.frame)
+                parts_.frame->resetPickers();
+            if (parts_.frame)
+                parts_.frame->showMainWindow(false);
+            if (parts_.monitor)
+                parts_.monitor->resetLamps();
             app_.seams.monitor.reset_alarm();
             timeZone();
         } catch (...) {
@@ -139,11 +154,14 @@ void StartupSequence::FormShow(bool firstPass)
 
     // Interface per data source, language, archive date.
     try {
-        call(hooks_.showDataSourceControls, int(app_.settings.dataSource));
+        if (parts_.frame)
+            parts_.frame->showDataSourceControls(int(app_.settings.dataSource));
         const int languages = std::max(1, Language::instance().count());
         app_.settings.language = std::clamp<qint32>(app_.settings.language, 0, languages - 1);
-        call(hooks_.setlanguage, int(app_.settings.language));
-        call(hooks_.resetArchiveDate);
+        if (parts_.frame)
+            parts_.frame->setlanguage(int(app_.settings.language));
+        if (parts_.owed)
+            parts_.owed->resetArchiveDate();
     } catch (...) {
         if (firstPass) {
             failBeforeLogin(exceptionText(std::current_exception()));
@@ -164,9 +182,9 @@ void StartupSequence::FormShow(bool firstPass)
 
 bool StartupSequence::singleInstance()
 {
-    const int copies = hooks_.runningCopies ? hooks_.runningCopies() : 1;
+    const int copies = parts_.program ? parts_.program->runningCopies() : 1;
     QString why;
-    const bool locked = copies < 2 && (!hooks_.lockDataRoot || hooks_.lockDataRoot(&why));
+    const bool locked = copies < 2 && (!parts_.program || parts_.program->lockDataRoot(&why));
     if (copies < 2 && locked)
         return true;
     log(copies >= 2 ? QStringLiteral("Уже запущена копия программы (%1 процесса)").arg(copies)
@@ -179,12 +197,13 @@ bool StartupSequence::singleInstance()
 
 void StartupSequence::timeZone()
 {
-    const QTimeZone zone = hooks_.timeZone ? hooks_.timeZone() : QTimeZone::systemTimeZone();
-    const QDateTime at = hooks_.now ? hooks_.now() : QDateTime::currentDateTime();
+    const QTimeZone zone = parts_.program ? parts_.program->timeZone() : QTimeZone::systemTimeZone();
+    const QDateTime at = parts_.program ? parts_.program->now() : QDateTime::currentDateTime();
     double offset = 0.0;
     const QString text = timeZonePanelText(zone, at, app_.settings.seasonalTime, &offset);
     app_.session.tzOffset = offset;
-    call(hooks_.setTimeZoneText, text);
+    if (parts_.frame)
+        parts_.frame->setTimeZoneText(text);
 }
 
 void StartupSequence::databaseUnusable(const QString& why)
@@ -193,7 +212,8 @@ void StartupSequence::databaseUnusable(const QString& why)
         log(QStringLiteral("База данных недоступна: %1").arg(why));
     app_.balloon.ask(restr(kDatabaseTitle), restr(kDatabaseText), BalloonKind::Error,
                      BalloonButtons::Ok);
-    call(hooks_.repair_tables);
+    if (parts_.program)
+        parts_.program->repair_tables();
     endStartup();
 }
 
@@ -210,9 +230,12 @@ bool StartupSequence::settingsAndDatabase()
 {
     Session& s = app_.session;
     try {
-        call(hooks_.resetViewJump);
-        call(hooks_.disconnect_base);
-        call(hooks_.load_params);
+        if (parts_.owed)
+            parts_.owed->resetViewJump();
+        if (parts_.program)
+            parts_.program->disconnect_base();
+        if (parts_.program)
+            parts_.program->load_params();
     } catch (...) {
         databaseUnusable(exceptionText(std::current_exception()));
         return false;
@@ -225,10 +248,12 @@ bool StartupSequence::settingsAndDatabase()
     if (!connected())
         return true;  // start-up goes on without data
     try {
-        call(hooks_.upgrade_base);
+        if (parts_.program)
+            parts_.program->upgrade_base();
         if (app_.settings.dataSource == 6)
-            call(hooks_.restructure_base);
-        if (hooks_.openTables && !hooks_.openTables())
+            if (parts_.program)
+                parts_.program->restructure_base();
+        if (parts_.program && !parts_.program->openTables())
             throw std::runtime_error("таблицы базы данных не открываются");
     } catch (...) {
         databaseUnusable(exceptionText(std::current_exception()));
@@ -246,13 +271,14 @@ bool StartupSequence::login()
         int chosen = users.commandLineUser(s.commandLine);
         if (chosen < 0) {
             const LoginAnswer answer =
-                hooks_.showLogin ? hooks_.showLogin(users.lastUserIndex()) : LoginAnswer{};
+                parts_.frame ? parts_.frame->showLogin(users.lastUserIndex()) : LoginAnswer{};
             if (!answer.accepted) {
                 endStartup();
                 return false;
             }
             if (answer.repair) {
-                call(hooks_.repair_tables);
+                if (parts_.program)
+                    parts_.program->repair_tables();
                 endStartup();
                 return false;
             }
@@ -263,7 +289,8 @@ bool StartupSequence::login()
         users.logIn(chosen);
         log(QStringLiteral("Вход в программу: %1").arg(users.user(chosen).login));
         if (!s.closing)
-            call(hooks_.showMainWindow, true);
+            if (parts_.frame)
+                parts_.frame->showMainWindow(true);
         app_.seams.intake.put_net(0);
         app_.seams.intake.reset_status_halvorn();
     } catch (...) {
@@ -281,34 +308,49 @@ void StartupSequence::restoreAndLoad(bool firstPass)
     // A failure here skips the rest of these steps; start-up goes on.
     try {
         s.busy = true;
-        call(hooks_.restoreMapView);
-        call(hooks_.restoreControls);
-        call(hooks_.processEvents);
+        if (parts_.map)
+            parts_.map->restoreMapView();
+        if (parts_.map)
+            parts_.map->restoreControls();
+        if (parts_.program)
+            parts_.program->processEvents();
         if (firstPass && !s.closing)
-            call(hooks_.showMainWindow, true);
-        call(hooks_.startTimers);
-        call(hooks_.restoreWindow);
+            if (parts_.frame)
+                parts_.frame->showMainWindow(true);
+        if (parts_.monitor)
+            parts_.monitor->startTimers();
+        if (parts_.map)
+            parts_.map->restoreWindow();
         seams.geo.refresh_points();
-        call(hooks_.restoreShifts);
-        call(hooks_.restoreAllVehicles);
-        call(hooks_.restoreBookmarkBoxes);
+        if (parts_.map)
+            parts_.map->restoreShifts();
+        if (parts_.map)
+            parts_.map->restoreAllVehicles();
+        if (parts_.map)
+            parts_.map->restoreBookmarkBoxes();
         if (connected()) {
             seams.geo.refresh_tvBookMarks();
             seams.geo.refresh_tvLaidRoutes();
             if (firstPass)
-                call(hooks_.refresh_all_objects);
-            call(hooks_.refresh_objects);
+                if (parts_.program)
+                    parts_.program->refresh_all_objects();
+            if (parts_.objects)
+                parts_.objects->refresh_objects();
             seams.monitor.refresh_all_gps();
         }
         if (st.useDefaultObject)
-            call(hooks_.selection_object, int(st.defaultObject));
+            if (parts_.objects)
+                parts_.objects->selection_object(int(st.defaultObject));
         seams.monitor.refresh_speedometer();
         seams.analysis.refresh_fuel_level();
         seams.geo.refresh_params_obj();
-        call(hooks_.refresh_color_primitives);
-        call(hooks_.refresh_user_color_alpha);
+        if (parts_.map)
+            parts_.map->refresh_color_primitives();
+        if (parts_.owed)
+            parts_.owed->refresh_user_color_alpha();
         if (st.checkUpdates)
-            call(hooks_.checking_updates, 0);
+            if (parts_.owed)
+                parts_.owed->checking_updates(0);
     } catch (...) {
         log(QStringLiteral("Восстановление окна при запуске прервано: %1")
                 .arg(exceptionText(std::current_exception())));
@@ -322,14 +364,15 @@ void StartupSequence::acknowledgeAlarms()
     const QString login = app_.users.user(app_.session.curUserIndex).login;
     QStringList tables;
     if (st.dataSource == 6) {
-        const QVector<qint32> ids = hooks_.objectIds ? hooks_.objectIds() : QVector<qint32>();
+        const QVector<qint32> ids = parts_.program ? parts_.program->objectIds() : QVector<qint32>();
         for (qint32 id : ids)
             tables << QStringLiteral("sgps_coords") + QString::number(id);
     } else {
         tables << QStringLiteral("gps_coords");
     }
     for (const QString& table : tables)
-        call(hooks_.runsqlWaiting, acknowledgeAlarmsStatement(table, stamp, login));
+        if (parts_.program)
+            parts_.program->runsqlWaiting(acknowledgeAlarmsStatement(table, stamp, login));
 }
 
 void StartupSequence::serviceLoginPrompt()
@@ -344,7 +387,7 @@ void StartupSequence::serviceLoginPrompt()
                      BalloonButtons::Ok);
     QString login = st.serviceLogin;
     QString password = st.servicePassword;
-    if (hooks_.serviceLogin && hooks_.serviceLogin(source != 6, source == 6, &login, &password)) {
+    if (parts_.frame && parts_.frame->serviceLogin(source != 6, source == 6, &login, &password)) {
         st.serviceLogin = login;
         st.servicePassword = password;
         app_.seams.shell.save_params();
@@ -363,24 +406,31 @@ void StartupSequence::finalLoads(bool firstPass)
                     acknowledgeAlarms();
                 seams.monitor.refresh_alarm();
             }
-            if (st.cleanupTaskOn)
-                call(hooks_.refresh_olds);
-            else
-                call(hooks_.refresh_archives);
-            call(hooks_.refresh_bads);
+            if (parts_.owed) {
+                if (st.cleanupTaskOn)
+                    parts_.owed->refresh_olds();
+                else
+                    parts_.owed->refresh_archives();
+            }
+            if (parts_.program)
+                parts_.program->refresh_bads();
             seams.intake.refresh_mess_halvorn();
             seams.monitor.refresh_schedule();
             seams.monitor.refresh_mas_schedule();
             seams.monitor.refresh_active_schedule();
         }
-        call(hooks_.refresh_layers);
+        if (parts_.map)
+            parts_.map->refresh_layers();
         s.busy = false;
-        call(hooks_.clearStatusBoardBusy);
+        if (parts_.monitor)
+            parts_.monitor->clearStatusBoardBusy();
         seams.map.clear_image();
         seams.map.refresh_screen();
-        call(hooks_.resetBusyBox);
+        if (parts_.map)
+            parts_.map->resetBusyBox();
 
-        call(hooks_.clearScheduledTaskState);
+        if (parts_.owed)
+            parts_.owed->clearScheduledTaskState();
         // The scheduled tasks' calendar timer starts here once it is built
         // (see app/pending.h).
 

@@ -33,8 +33,9 @@ TEST(DataSourceControls, EachSourceShowsAndEnablesItsControls)
     createAllWindows(app, {});
     Program program(app);
     program.wire();
-    const auto& show = program.startup().hooks().showDataSourceControls;
-    ASSERT_TRUE(show);
+    StartupFrame* frame = program.startup().parts().frame;
+    ASSERT_NE(frame, nullptr);
+    const auto show = [frame](int source) { frame->showDataSourceControls(source); };
 
     // Per source 0..6: shown in the main window, enabled in the dialogs.
     const struct {

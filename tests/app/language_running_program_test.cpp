@@ -20,6 +20,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/russian_texts_shown.h"
 #include "tests/support/fake_power_off.h"
+#include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ protected:
         objects.reset();
         monitor.reset();
         map.reset();
+        serviceLogin.reset();
         program.reset();
         if (server)
             test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
@@ -81,8 +83,9 @@ protected:
         o.endProcess = [] {};
         program = std::make_unique<Program>(app, o);
         program->wire();
-        program->startup().hooks().serviceLogin = [](bool, bool, QString*, QString*) { return false; };
-        map = wireMap(app, *form1, program->startup().hooks(), program->shutdown().hooks());
+        serviceLogin = std::make_unique<test::FrameOverride>(program->startup());
+        serviceLogin->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
+        map = wireMap(app, *form1, program->startup(), program->shutdown().hooks());
         monitor = wireMonitor(app, *form1, *map, *program);
         wireDataModule(app, *monitor, *program);
         objects = wireObjects(app, *form1, *monitor, *program);
@@ -119,6 +122,7 @@ protected:
     test::FakePowerOff power;
     TForm1* form1 = nullptr;
     std::unique_ptr<Program> program;
+    std::unique_ptr<test::FrameOverride> serviceLogin;
     std::unique_ptr<MapWiring> map;
     std::unique_ptr<MonitorWiring> monitor;
     std::unique_ptr<ObjectsWiring> objects;

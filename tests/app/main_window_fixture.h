@@ -95,7 +95,7 @@ protected:
     App app;
     Objects objects;
     TForm1* form1 = nullptr;
-    StartupHooks startup;
+    StartupSequence startup{app};
     std::unique_ptr<MapWiring> map;
     QStringList balloons;
 };

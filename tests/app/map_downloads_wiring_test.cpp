@@ -242,7 +242,7 @@ TEST_F(MapDownloadsWiringTest, CloseDuringTheQueueDownloadEndsItCleanly)
     // queue; the queue download in progress stops after the tile in hand.
     serveSlowly(server);
     app.settings.autoLoadTiles = true;
-    StartupHooks startup;
+    StartupSequence startup(app);
     ShutdownHooks shutdown;
     wiring->hookStartup(startup, shutdown);
     ASSERT_TRUE(shutdown.stopPrerender);
@@ -291,7 +291,7 @@ TEST_F(MapDownloadsWiringTest, StartMakesTheMissingCacheFolders)
     QTemporaryDir home;
     const QString before = appDir();
     setAppDir(home.path());
-    StartupHooks startup;
+    StartupSequence startup(app);
     ShutdownHooks shutdown;
     auto engine = wireMap(app, *form1, startup, shutdown);
     for (const char* folder : {"cache/kh/01", "cache/o3/06", "cache/y6/24", "cache/te/12"})

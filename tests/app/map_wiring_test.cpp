@@ -46,7 +46,7 @@ protected:
     QTemporaryDir dir;
     App app;
     TForm1* form1 = nullptr;
-    StartupHooks startup;
+    StartupSequence startup{app};
     ShutdownHooks shutdown;
     std::unique_ptr<MapWiring> wiring;
 };
@@ -111,14 +111,14 @@ TEST_F(MapWiringTest, ControlsCarryTheirNamesAndReachTheLogic)
 
 TEST_F(MapWiringTest, StartupStepsRestoreAndShutdownCaptures)
 {
-    ASSERT_TRUE(startup.restoreControls);
+    ASSERT_EQ(startup.parts().map, wiring.get());
     ASSERT_TRUE(shutdown.get_pos_windows);
     app.settings.baseMapType = 21;  // names no radio button
     app.settings.savedCenterLon = 30.5;
     app.settings.savedCenterLat = 50.4;
     app.settings.savedZoom = 9;
-    startup.restoreMapView();
-    startup.restoreControls();
+    startup.parts().map->restoreMapView();
+    startup.parts().map->restoreControls();
     EXPECT_EQ(wiring->map.curZoom, 9);
     EXPECT_DOUBLE_EQ(wiring->map.curLon, 30.5);
     for (const char* name : {"rb1", "chYandex1", "chYahoo1", "chKs1", "chVe1", "chMa1", "chGu", "chEA",
@@ -130,9 +130,9 @@ TEST_F(MapWiringTest, StartupStepsRestoreAndShutdownCaptures)
     shutdown.get_pos_windows();
     EXPECT_DOUBLE_EQ(app.settings.savedCenterLon, 31.0);
 
-    // The hooks filled here are emptied with the engine.
+    // The part and the hooks filled here leave with the engine.
     wiring.reset();
-    EXPECT_FALSE(startup.restoreControls);
+    EXPECT_EQ(startup.parts().map, nullptr);
     EXPECT_FALSE(shutdown.get_pos_windows);
     EXPECT_FALSE(app.seams.map.refresh_screen.isSet());
 }
@@ -141,19 +141,21 @@ TEST_F(MapWiringTest, HooksFilledBeforeAreLeftAlone)
 {
     wiring.reset();
     EXPECT_EQ(child<QToolButton>("btNavigation"), nullptr) << "the controls left with the engine";
-    StartupHooks s;
+    StartupSequence s(app);
     ShutdownHooks d;
     int own = 0;
-    s.restoreWindow = [&] { ++own; };
+    d.get_pos_windows = [&] { ++own; };
     {
         MapWiring second(app, *form1, dir.path() + QLatin1Char('/'));
         second.hookStartup(s, d);
-        s.restoreWindow();
-        EXPECT_TRUE(s.restoreControls);
+        d.get_pos_windows();
+        EXPECT_TRUE(d.stopPrerender);
+        EXPECT_EQ(s.parts().map, &second);
     }
     EXPECT_EQ(own, 1);
-    EXPECT_TRUE(s.restoreWindow) << "not ours: kept";
-    EXPECT_FALSE(s.restoreControls);
+    EXPECT_TRUE(d.get_pos_windows) << "not ours: kept";
+    EXPECT_FALSE(d.stopPrerender);
+    EXPECT_EQ(s.parts().map, nullptr);
 }
 
 }  // namespace

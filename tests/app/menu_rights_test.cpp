@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "tests/support/fake_startup.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,13 +44,12 @@ protected:
         o.endProcess = [] {};
         program = std::make_unique<Program>(app, o);
         program->wire();
-        StartupHooks& h = program->startup().hooks();
-        h.serviceLogin = [](bool, bool, QString*, QString*) { return false; };
-        const auto show = h.showDataSourceControls;
-        h.showDataSourceControls = [this, show](int source) {
+        frame = std::make_unique<test::FrameOverride>(program->startup());
+        frame->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
+        StartupFrame* own = frame->inner();
+        frame->onShowDataSourceControls = [this, own](int source) {
             ++refreshPasses;
-            if (show)
-                show(source);
+            own->showDataSourceControls(source);
         };
         app.session.startupPending = false;
         app.session.busy = false;
@@ -75,6 +76,7 @@ protected:
     App app;
     TForm1* form1 = nullptr;
     std::unique_ptr<Program> program;
+    std::unique_ptr<test::FrameOverride> frame;
     QTimer closer;
     QStringList balloons;
     QStringList opened;

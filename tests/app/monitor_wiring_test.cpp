@@ -175,8 +175,8 @@ TEST_F(MonitorWiringTest, TheMapViewHoldsTheLayersOfTheBuiltSubsystemsInOrder)
 TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
 {
     insertTrack();
-    ASSERT_TRUE(startup.refresh_objects);
-    startup.refresh_objects();
+    ASSERT_NE(startup.parts().objects, nullptr);
+    startup.parts().objects->refresh_objects();
     ObjectsTree* tree = qobject_cast<ObjectsTree*>(form1->cbObjects);
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->count(), 1);
@@ -255,7 +255,7 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
 TEST_F(MonitorWiringTest, TheSelectButtonTakesThePickersPeriod)
 {
     insertTrack();
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     form1->dtpB_date->setDate(QDate(2024, 3, 5));
     form1->dtpB_time->setTime(QTime(10, 2));
@@ -281,7 +281,7 @@ TEST_F(MonitorWiringTest, TheSelectButtonTakesThePickersPeriod)
 
 TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
 {
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     app.settings.autoTrackPeriod = 2;
     app.settings.selectPeriodKind = 2;  // the last hour
@@ -371,7 +371,7 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
         c.port = 0;
         c.settleMs = 300;
     };
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
 
     // Without the tracker server mode 3 has no source: tracking stays off.
@@ -449,7 +449,7 @@ TEST_F(MonitorWiringTest, StopMergingFollowsTheChosenObjectsFilterPreset)
     app.settings.filter1DupStops = true;
     app.settings.filter2DupStops = false;
     objects.allObjects[0].obj.filter_preset = 1;
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     choosePeriod();
     tree()->treeView()->setCurrentIndex(tree()->treeModel()->index(0, 0));
     emit tree()->activated(0);
@@ -476,7 +476,7 @@ TEST_F(MonitorWiringTest, TheJumpTestReadsTheObjectsMaximumSpeed)
     // 150 km/h, kept below twice 200 and dropped above twice 50.
     insertRows(db(), {{20, kLon}, {20, kLon + 0.001}, {20, kLon + 0.041}, {20, kLon + 0.002}, {20, kLon + 0.003}});
     objects.allObjects[0].obj.maxspeed = 200;
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     choosePeriod();
     form1->btSelect->click();
@@ -509,7 +509,7 @@ TEST_F(MonitorWiringTest, TheFilterButtonSwitchesTheFilterAndReloadsTheSelection
     app.seams.shell.save_params.set([&saves] { ++saves; });
     app.settings.gpsFilterOn = true;
     form1->btFilterGps->setChecked(true);
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     choosePeriod();
     for (int i = 0; i < 2; ++i) {  // the second one filters with the object's maximum
@@ -565,7 +565,7 @@ TEST_F(MonitorWiringTest, TheInstrumentsPanelIsDraggedOffThePointList)
 TEST_F(MonitorWiringTest, DeviceMessageLinesReadTheObjects)
 {
     insertRows(db(), {{3, kLon}}, 106);
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     objects.sel.selInputNames[2] = QStringLiteral("Насос");
     choosePeriod();
@@ -579,7 +579,7 @@ TEST_F(MonitorWiringTest, DeviceMessageLinesReadTheObjects)
 TEST_F(MonitorWiringTest, TheLookButtonCentresAndRedrawsTheMap)
 {
     insertTrack();
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     MapView* view = showMap();
     ASSERT_NE(view, nullptr);
@@ -688,7 +688,7 @@ TEST_F(MonitorWiringTest, TheCarAtTheLastEarlierPositionIsAHintTarget)
                            .arg(kLat, 0, 'f', 6)
                            .arg(kLon, 0, 'f', 6)))
         << q.lastError().text().toStdString();
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     MapView* view = showMap();
     ASSERT_NE(view, nullptr);
@@ -753,7 +753,7 @@ TEST_F(MonitorWiringTest, PositionLinesNameTheReportedSimProfile)
     objects.allObjects[0].obj.hard2.gpr.sim1.sim_id = 17;
     objects.allObjects[0].obj.hard2.gpr.sim2.sim_id = 42;
     app.settings.infoSimNumber = true;
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     choosePeriod();
     form1->btSelect->click();
@@ -775,7 +775,7 @@ TEST_F(MonitorWiringTest, PositionLinesNameTheReportedSimProfile)
 // without one the status log says so and nothing is selected.
 TEST_F(MonitorWiringTest, ATrackingReloadWithoutTheModesDownloadSaysSo)
 {
-    startup.refresh_objects();
+    startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     app.settings.dataSource = 1;
     app.settings.autoTrackPeriod = 1;

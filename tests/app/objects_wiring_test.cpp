@@ -63,10 +63,6 @@ protected:
         wireMap();
         monitor = std::make_unique<MonitorWiring>(app, *form1, *map, monitorSources());
         wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objectSources());
-        startup.refresh_all_objects = [this] {
-            FixedObjectRights everyObject;
-            ObjectsLoader(objects, db(), everyObject, 0, 0).refresh_all_objects();
-        };
         wiring->hookStartup(startup);
         app.session.busy = false;
     }
@@ -82,13 +78,13 @@ protected:
     // default object.
     void startUp()
     {
-        startup.refresh_all_objects();
-        ASSERT_TRUE(startup.refresh_objects);
-        startup.refresh_objects();
-        if (app.settings.useDefaultObject) {
-            ASSERT_TRUE(startup.selection_object);
-            startup.selection_object(app.settings.defaultObject);
-        }
+        FixedObjectRights everyObject;
+        ObjectsLoader(objects, db(), everyObject, 0, 0).refresh_all_objects();
+        StartupObjects* part = startup.parts().objects;
+        ASSERT_EQ(part, wiring.get());
+        part->refresh_objects();
+        if (app.settings.useDefaultObject)
+            part->selection_object(app.settings.defaultObject);
         ASSERT_EQ(objects.size(), 2);
     }
 

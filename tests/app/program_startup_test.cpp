@@ -25,6 +25,7 @@
 #include "shell/windows/tfmautorize.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_power_off.h"
+#include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QApplication>
@@ -64,14 +65,16 @@ struct ProgramRun {
         o.endProcess = [this] { ++ended; };
         program = std::make_unique<Program>(app, o);
         program->wire();
-        program->startup().hooks().serviceLogin = [this](bool, bool, QString*, QString*) {
+        frame = std::make_unique<test::FrameOverride>(program->startup());
+        frame->onServiceLogin = [this](bool, bool, QString*, QString*) {
             ++servicePrompts;
             return false;
         };
         // The monitor's tracking and lamp timers, which start-up starts.
         lamps = std::make_unique<LampWiring>(app, *app.window<TForm1>(u"Form1"), sourceState, link);
         lamps->playSound = [](int) {};
-        program->startup().hooks().startTimers = [this] { lamps->startTimers(); };
+        lampsPart.lamps = lamps.get();
+        program->startup().parts().monitor = &lampsPart;
     }
 
     QStringList logLines() const
@@ -85,9 +88,18 @@ struct ProgramRun {
     App app;
     test::FakePowerOff power;
     std::unique_ptr<Program> program;
+    std::unique_ptr<test::FrameOverride> frame;
     SourceState sourceState;
     LinkState link;
     std::unique_ptr<LampWiring> lamps;
+    // Start-up starts the monitor's timers; the rest of its part is not
+    // under test here.
+    struct LampsPart : StartupMonitor {
+        LampWiring* lamps = nullptr;
+        void resetLamps() override {}
+        void startTimers() override { lamps->startTimers(); }
+        void clearStatusBoardBusy() override {}
+    } lampsPart;
     QList<BalloonMessage> shown;
     int ended = 0;
     int servicePrompts = 0;

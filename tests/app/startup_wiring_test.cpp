@@ -15,11 +15,13 @@
 #include "monitor/windows/lamp_wiring.h"
 #include "monitor/windows/tfmstatobjects.h"
 #include "shell/app.h"
+#include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -80,7 +82,7 @@ protected:
         map.reset();
     }
 
-    void wire() { wiring = std::make_unique<StartupStepsWiring>(app, *form1, *map, *lampWiring, hooks); }
+    void wire() { wiring = std::make_unique<StartupStepsWiring>(app, *form1, *map, *lampWiring, startup); }
 
     QTemporaryDir dir;
     App app;
@@ -90,7 +92,8 @@ protected:
     SourceState sourceState;
     std::unique_ptr<LampWiring> lampWiring;
     LampTick* lamps = nullptr;
-    StartupHooks hooks;
+    StartupSequence startup{app};
+    ShutdownHooks shutdown;
     std::unique_ptr<StartupStepsWiring> wiring;
 };
 
@@ -103,8 +106,9 @@ TEST_F(StartupWiringTest, TheLampPhasesAndTheBoardFlagGoBackToTheirStart)
     s.carFrame = 4;
     s.carFrameStep = -1;
     s.globeFrame = 2;  // not one of the two phases
-    ASSERT_TRUE(hooks.resetLamps);
-    hooks.resetLamps();
+    StartupMonitor* part = startup.parts().monitor;
+    ASSERT_EQ(part, wiring.get());
+    part->resetLamps();
     EXPECT_EQ(s.lampFrame, 0);
     EXPECT_EQ(s.lampFrameStep, 1);
     EXPECT_EQ(s.carFrame, 0);
@@ -114,9 +118,13 @@ TEST_F(StartupWiringTest, TheLampPhasesAndTheBoardFlagGoBackToTheirStart)
     auto* board = app.window<TfmStatObjects>(u"fmStatObjects");
     ASSERT_NE(board, nullptr);
     board->statusBoardBusy = true;
-    ASSERT_TRUE(hooks.clearStatusBoardBusy);
-    hooks.clearStatusBoardBusy();
+    part->clearStatusBoardBusy();
     EXPECT_FALSE(board->statusBoardBusy);
+
+    // The monitor's two timers start with start-up.
+    part->startTimers();
+    EXPECT_TRUE(lampWiring->tmTracking()->isActive());
+    EXPECT_TRUE(lampWiring->tmLamps()->isActive());
 }
 
 TEST_F(StartupWiringTest, TheStylePresetsFollowTheTranslucencySetting)
@@ -128,35 +136,31 @@ TEST_F(StartupWiringTest, TheStylePresetsFollowTheTranslucencySetting)
     ASSERT_TRUE(translucent.refresh_color_primitives(true, &error)) << error.toStdString();
     ASSERT_NE(presetTexts(opaque), presetTexts(translucent));
 
-    wire();
-    ASSERT_TRUE(hooks.refresh_color_primitives);
+    map->hookStartup(startup, shutdown);
+    StartupMap* part = startup.parts().map;
+    ASSERT_EQ(part, map.get());
     const QStringList before = presetTexts(map->map.vectorStyles);
     app.settings.translucentPresets = true;
-    hooks.refresh_color_primitives();
+    part->refresh_color_primitives();
     EXPECT_NE(presetTexts(map->map.vectorStyles), before);
     EXPECT_EQ(presetTexts(map->map.vectorStyles), presetTexts(translucent));
 
     // The refresh pass after the options dialog reads the other variant.
     app.settings.translucentPresets = false;
-    hooks.refresh_color_primitives();
+    part->refresh_color_primitives();
     EXPECT_EQ(presetTexts(map->map.vectorStyles), presetTexts(opaque));
 }
 
-TEST_F(StartupWiringTest, FilledHooksAreKeptAndOwnHooksGoWithTheWiring)
+TEST_F(StartupWiringTest, ThePartsLeaveTheSequenceWithTheirWiring)
 {
-    int ownLamps = 0;
-    hooks.resetLamps = [&ownLamps] { ++ownLamps; };
     wire();
-    lamps->state().lampFrame = 3;
-    hooks.resetLamps();
-    EXPECT_EQ(ownLamps, 1);
-    EXPECT_EQ(lamps->state().lampFrame, 3);
-
-    ASSERT_TRUE(hooks.clearStatusBoardBusy);
+    map->hookStartup(startup, shutdown);
+    EXPECT_EQ(startup.missingParts(),
+              (QStringList{"StartupProgram", "StartupFrame", "StartupObjects", "StartupOwed"}));
     wiring.reset();
-    EXPECT_TRUE(hooks.resetLamps);  // not ours: stays
-    EXPECT_FALSE(hooks.clearStatusBoardBusy);
-    EXPECT_FALSE(hooks.refresh_color_primitives);
+    map.reset();
+    EXPECT_EQ(startup.parts().monitor, nullptr);
+    EXPECT_EQ(startup.parts().map, nullptr);
 }
 
 TEST_F(StartupWiringTest, AResizeOfTheMainWindowPutsTheBusyBoxBackToItsMargin)

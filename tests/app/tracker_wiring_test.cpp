@@ -111,7 +111,7 @@ protected:
 
         // The start-up's load and tree.
         objSources.refresh_all_objects();
-        startup.refresh_objects();
+        startup.parts().objects->refresh_objects();
         ASSERT_EQ(objects.size(), 1);
         ASSERT_EQ(objects.allObjects[0].obj.calibration1.size(), 2);
     }

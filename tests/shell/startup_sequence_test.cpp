@@ -3,6 +3,7 @@
 #include "shell/app.h"
 #include "shell/startup_sequence.h"
 #include "tests/shell/qt_print.h"
+#include "tests/support/fake_startup.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ protected:
             calls << QStringLiteral("balloon");
             return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
         });
-        StartupHooks& h = seq.hooks();
+        fake.attach(seq);
+        test::StartupCalls& h = fake.calls;
         h.runningCopies = [this] { calls << "runningCopies"; return copies; };
         h.lockDataRoot = [this](QString* why) {
             calls << "lockDataRoot";
@@ -141,6 +143,7 @@ protected:
 
     QTemporaryDir dir;
     App app;
+    test::FakeStartup fake;
     StartupSequence seq{app};
     QStringList calls;
     QList<BalloonMessage> shown;
@@ -211,12 +214,13 @@ TEST_F(StartupTest, ASecondCopyWarnsAndEndsWithoutSaving)
         QList<BalloonMessage> seen;
         other.balloon.setTestHook([&](const BalloonMessage& m) { seen << m; return 1; });
         QStringList steps;
-        StartupHooks h;
+        test::FakeStartup f;
+        test::StartupCalls& h = f.calls;
         h.runningCopies = [&] { return variant == 0 ? 2 : 1; };
         h.lockDataRoot = [&](QString*) { return variant == 0; };
         h.load_params = [&] { steps << "load_params"; };
         h.shutdown = [&] { steps << "shutdown"; };
-        StartupSequence second(other, h);
+        StartupSequence second(other, f.parts());
         second.FormShow(true);
         EXPECT_EQ(steps, QStringList{"shutdown"}) << variant;
         ASSERT_EQ(seen.size(), 1);
@@ -301,7 +305,7 @@ TEST_F(StartupTest, ACancelledLoginOrARepairRequestEndsWithoutSaving)
 
 TEST_F(StartupTest, AFailureBeforeTheLoginShowsAMessageAndEndsInOrder)
 {
-    seq.hooks().showDataSourceControls = [](int) { throw std::runtime_error("broken control"); };
+    fake.calls.showDataSourceControls = [](int) { throw std::runtime_error("broken control"); };
     app.settings.language = 99;
     seq.FormShow(true);
     EXPECT_FALSE(calls.contains("showLogin"));
@@ -365,7 +369,7 @@ TEST_F(StartupTest, AlarmsAreAcknowledgedOnceAsTheLoggedInUser)
     App other;
     other.settings = app.settings;
     other.session.curUserIndex = -1;
-    StartupSequence mode6(other, seq.hooks());
+    StartupSequence mode6(other, seq.parts());
     mode6.FormShow(true);
     ASSERT_EQ(statements.size(), 2);
     EXPECT_TRUE(statements[0].startsWith(QStringLiteral("UPDATE sgps_coords3 SET kvit=1")));
@@ -416,7 +420,7 @@ TEST_F(StartupTest, APassAskedForWhileOneRunsIsDropped)
     // Showing the main window again from inside the pass (as its show event
     // does) must not start a second first pass.
     int nested = 0;
-    seq.hooks().showMainWindow = [&](bool visible) {
+    fake.calls.showMainWindow = [&](bool visible) {
         calls << (visible ? "show" : "hide");
         if (visible) {
             ++nested;

@@ -1,0 +1,277 @@
+#include "app/program_startup.h"
+
+#include "app/program.h"
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "data/restructure.h"
+#include "data/schema_upgrade.h"
+#include "intake/windows/tfmservice.h"
+#include "map/tile_sources.h"
+#include "platform/instance_lock.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/settings_store.h"
+#include "shell/shutdown.h"
+#include "shell/windows/status_panels.h"
+#include "shell/windows/tfmautorize.h"
+#include "shell/windows/tfmoptions.h"
+#include "shell/windows/tform1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+template <class T = QWidget>
+T* childOf(const App& app, QStringView window, const char* name)
+{
+    QObject* w = app.window(window);
+    return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+void setVisible(QWidget* w, bool visible)
+{
+    if (w)
+        w->setVisible(visible);
+}
+
+void setEnabled(QWidget* w, bool enabled)
+{
+    if (w)
+        w->setEnabled(enabled);
+}
+
+// Which controls the data source shows or enables.
+void showDataSourceControls(App& app, int source)
+{
+    const auto in = [source](std::initializer_list<int> modes) {
+        return std::find(modes.begin(), modes.end(), source) != modes.end();
+    };
+    if (auto* f = app.window<TForm1>(u"Form1")) {
+        setVisible(f->btDownRemote, in({0, 1, 4, 5, 6}));
+        setVisible(f->memo, in({0, 1, 4, 5, 6}));
+        setVisible(f->btServer, in({3}));
+        setVisible(f->sgSessions, in({3}));
+        setVisible(f->paGPS_ext, in({2}));
+        setVisible(f->btCOM, in({2, 5}));
+    }
+    for (const char* name : {"edPass", "edImeis", "Label11", "Label4", "lbCount", "edCount"})
+        setEnabled(childOf(app, u"fmAddObject", name), source == 6);
+    for (const char* name : {"btProg", "btSMS"})
+        setEnabled(childOf(app, u"fmSprObj", name), source == 6);
+    for (const char* name : {"Label8", "edimei"})
+        setEnabled(childOf(app, u"fmAddObject", name), in({0, 1, 6}));
+    if (auto* l8 = childOf<QLabel>(app, u"fmAddObject", "Label8"))
+        l8->setText(source == 6 ? QStringLiteral("ID:") : QStringLiteral("IMEI:"));
+    if (auto* l4 = childOf<QLabel>(app, u"fmAddObject", "Label4"))
+        l4->setText(source == 6 ? QStringLiteral("IMEI:") : QString());
+}
+
+void resetPickers(App& app)
+{
+    auto* f = app.window<TForm1>(u"Form1");
+    if (!f)
+        return;
+    const QDate today = QDate::currentDate();
+    if (f->dtpB_date)
+        f->dtpB_date->setDate(today);
+    if (f->dtpB_time)
+        f->dtpB_time->setTime(QTime(0, 0));
+    if (f->dtpE_date)
+        f->dtpE_date->setDate(today);
+    if (f->dtpE_time)
+        f->dtpE_time->setTime(QTime::currentTime());
+}
+
+}  // namespace
+
+ProgramStartup::ProgramStartup(App& app, Program& program) : app_(app), program_(program) {}
+
+int ProgramStartup::runningCopies()
+{
+    const auto& given = program_.options_.runningCopies;
+    return given ? given() : countRunningCopies();
+}
+
+bool ProgramStartup::lockDataRoot(QString* why)
+{
+    if (program_.lock_->tryLock())
+        return true;
+    if (why)
+        *why = program_.lock_->errorString();
+    return false;
+}
+
+QTimeZone ProgramStartup::timeZone()
+{
+    return QTimeZone::systemTimeZone();
+}
+
+QDateTime ProgramStartup::now()
+{
+    return QDateTime::currentDateTime();
+}
+
+void ProgramStartup::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void ProgramStartup::disconnect_base()
+{
+    program_.data().disconnect_base();
+}
+
+void ProgramStartup::load_params()
+{
+    program_.store().load_params();
+}
+
+bool ProgramStartup::isConnected()
+{
+    return program_.data().isConnected();
+}
+
+void ProgramStartup::upgrade_base()
+{
+    App& app = app_;
+    UpgradeHooks u;
+    u.saveSettings = [this] { program_.store().save_params(); };
+    u.cacheFolderNames = cacheFolderCodes();
+    u.text = [](int n, const QString& russian) {
+        const QString t = restr(n);
+        return t.isEmpty() ? russian : t;
+    };
+    SchemaUpgrade upgrade(program_.data().runner(), app.settings, std::move(u),
+                          [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); });
+    upgrade.upgrade_base();
+}
+
+void ProgramStartup::restructure_base()
+{
+    App& app = app_;
+    Restructurer(program_.data().runner(), [&app](const QString& line, bool append) {
+        app.statusLog.Memo_Lines_Add(line, append);
+    }).restructure_base();
+}
+
+bool ProgramStartup::openTables()
+{
+    return program_.data().connect_to_base();
+}
+
+void ProgramStartup::repair_tables()
+{
+    program_.repairTables();
+}
+
+void ProgramStartup::runsqlWaiting(const QString& sql)
+{
+    program_.data().runner().runsql(sql, 1);
+}
+
+void ProgramStartup::refresh_all_objects()
+{
+    program_.refresh_all_objects();
+}
+
+QVector<qint32> ProgramStartup::objectIds()
+{
+    QVector<qint32> ids;
+    for (const all_obj& o : program_.objects().allObjects)
+        ids << o.obj.id_obj;
+    return ids;
+}
+
+void ProgramStartup::refresh_bads()
+{
+    program_.data().refresh_bads(objectIds());
+}
+
+void ProgramStartup::shutdown()
+{
+    program_.shutdown().close_tarvisk(false, false);
+}
+
+void ProgramStartup::resetPickers()
+{
+    corvane::resetPickers(app_);
+}
+
+void ProgramStartup::showMainWindow(bool visible)
+{
+    if (QWidget* main = app_.mainWindow())
+        main->setVisible(visible);
+}
+
+void ProgramStartup::setTimeZoneText(const QString& text)
+{
+    if (auto* f = app_.window<TForm1>(u"Form1"))
+        if (f->status)
+            f->status->setPanelText(3, text);
+}
+
+void ProgramStartup::showDataSourceControls(int dataSource)
+{
+    corvane::showDataSourceControls(app_, dataSource);
+}
+
+void ProgramStartup::setlanguage(int language)
+{
+    Language::instance().setlanguage(language);
+    Language::instance().refresh_sgs();
+}
+
+LoginAnswer ProgramStartup::showLogin(int preselected)
+{
+    LoginAnswer answer;
+    auto* dialog = app_.window<TfmAutorize>(u"fmAutorize");
+    if (!dialog)
+        return answer;
+    dialog->selectUser(preselected);
+    dialog->edPassword->clear();
+    answer.accepted = dialog->exec() == QDialog::Accepted;
+    answer.repair = dialog->chRepair->isChecked();
+    answer.user = dialog->selectedUser();
+    return answer;
+}
+
+bool ProgramStartup::serviceLogin(bool showDemo, bool showCab, QString* login, QString* password)
+{
+    App& app = app_;
+    auto* dialog = app.window<TfmService>(u"fmService");
+    if (!dialog)
+        return false;
+    Program& program = program_;
+    dialog->onNoPersonalAccount = [&app, &program] {
+        app.settings.usePersonalAccount = false;
+        program.store().save_params();
+    };
+    setVisible(dialog->btDemo, showDemo);
+    setVisible(dialog->chCab, showCab);
+    dialog->edLogin->setText(*login);
+    dialog->edPassword->setText(*password);
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    *login = dialog->edLogin->text();
+    *password = dialog->edPassword->text();
+    if (auto* options = app.window<TfmOptions>(u"fmOptions")) {
+        options->edALogin->setText(*login);
+        options->edAPassword->setText(*password);
+    }
+    return true;
+}
+
+}  // namespace corvane
