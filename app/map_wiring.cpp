@@ -41,6 +41,17 @@
 #include <stdexcept>
 
 namespace corvane {
+
+QObject* findBoundControl(const App& app, const QString& window, const QString& control)
+{
+    QObject* w = app.window(window);
+    if (!w)
+        return nullptr;
+    if (QObject* c = w->findChild<QWidget*>(control))
+        return c;
+    return w->findChild<QAction*>(control);
+}
+
 namespace {
 
 // The window state's controls over the real windows of the App: a control
@@ -274,12 +285,7 @@ private:
 
     QObject* find(const QString& window, const QString& control) const
     {
-        QObject* w = app_.window(window);
-        if (!w)
-            return nullptr;
-        if (QObject* c = w->findChild<QWidget*>(control))
-            return c;
-        return w->findChild<QAction*>(control);
+        return findBoundControl(app_, window, control);
     }
 
     QWidget* dockPanel(const QString& panel) const

@@ -103,6 +103,10 @@ private:
     StartupSequence* startup_ = nullptr;
 };
 
+// The control a window-state binding names: a widget or an action of the
+// window with that variable name; null when either does not exist.
+QObject* findBoundControl(const App& app, const QString& window, const QString& control);
+
 // Creates the map engine of the run over the data root and hooks its
 // start-up and shutdown steps (see MapWiring).
 std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupSequence& startup,

@@ -1,14 +1,8 @@
 #include "app/startup.h"
 
 #include "app/creation_table.h"
-#include "app/frame_wiring.h"
-#include "app/data_wiring.h"
-#include "app/language_wiring.h"
-#include "app/map_wiring.h"
-#include "app/map_wiring_monitor.h"
-#include "app/map_wiring_objects.h"
 #include "app/program.h"
-#include "app/startup_wiring.h"
+#include "app/wired_program.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "platform/termination_signals.h"
@@ -69,15 +63,8 @@ int runEntry(App& app)
     auto* form1 = app.window<TForm1>(u"Form1");
     if (!form1)
         return 1;
-    Program program(app);
-    program.wire();
-    const auto mapWiring = wireMap(app, *form1, program.startup(), program.shutdown().hooks());
-    const auto monitorWiring = wireMonitor(app, *form1, *mapWiring, program);
-    wireDataModule(app, *monitorWiring, program);
-    const auto objectsWiring = wireObjects(app, *form1, *monitorWiring, program);
-    wireFrame(*form1);
-    const auto startupSteps = wireStartupSteps(app, *form1, *mapWiring, *monitorWiring, program);
-    const auto languageWiring = wireLanguage(app, monitorWiring.get());
+    WiredProgram wired(app, *form1);
+    Program& program = wired.program();
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.
     TerminationSignals terminate([&program](int) {

@@ -1,0 +1,136 @@
+#include "app/pending.h"
+
+namespace corvane {
+
+const QStringList& pendingGaps()
+{
+    static const QStringList list = {
+        // Start-up steps of features not built: the view jump, the archive
+        // date and the archive and old-data lists, the users' colour alpha,
+        // the update check, the scheduled tasks' calendar.
+        QStringLiteral("part StartupOwed"),
+        // Operations other subsystems call whose owners are not built: the
+        // security-program link, the network image and the remote-service
+        // client; alarms, the all-vehicles view, schedules, the instruments
+        // panel, the player, service plans and the schedule graph;
+        // bookmarks, laid routes and primitives; control points.
+        QStringLiteral("seam intake.refresh_mess_halvorn"),
+        QStringLiteral("seam intake.reset_status_halvorn"),
+        QStringLiteral("seam intake.put_net"),
+        QStringLiteral("seam intake.close_sock"),
+        QStringLiteral("seam monitor.reset_alarm"),
+        QStringLiteral("seam monitor.refresh_alarm"),
+        QStringLiteral("seam monitor.refresh_all_gps"),
+        QStringLiteral("seam monitor.refresh_schedule"),
+        QStringLiteral("seam monitor.refresh_mas_schedule"),
+        QStringLiteral("seam monitor.refresh_active_schedule"),
+        QStringLiteral("seam monitor.refresh_speedometer"),
+        QStringLiteral("seam monitor.stop_player"),
+        QStringLiteral("seam monitor.vplan"),
+        QStringLiteral("seam monitor.refresh_scr"),
+        QStringLiteral("seam geo.refresh_points"),
+        QStringLiteral("seam geo.refresh_tvBookMarks"),
+        QStringLiteral("seam geo.refresh_tvLaidRoutes"),
+        QStringLiteral("seam geo.refresh_params_obj"),
+        QStringLiteral("seam geo.save_state_bookmarks"),
+        QStringLiteral("seam analysis.refresh_control_points"),
+        // The track display settings window (fmSetGPS) is not built yet.
+        QStringLiteral("binding fmSetGPS.chFixInfo"),
+        QStringLiteral("binding fmSetGPS.chCalcMoto"),
+        QStringLiteral("binding fmSetGPS.chDut_rep"),
+        QStringLiteral("binding fmSetGPS.chAngle"),
+        QStringLiteral("binding fmSetGPS.chTrackPoints"),
+        QStringLiteral("binding fmSetGPS.chSrFact"),
+        QStringLiteral("binding fmSetGPS.chSimn"),
+        QStringLiteral("binding fmSetGPS.chCutTimeParking"),
+        QStringLiteral("binding fmSetGPS.chOnlineData"),
+        QStringLiteral("binding fmSetGPS.chStarter"),
+        QStringLiteral("binding fmSetGPS.chSat"),
+        QStringLiteral("binding fmSetGPS.chVCoords"),
+        QStringLiteral("binding fmSetGPS.chAutoLook"),
+        QStringLiteral("binding fmSetGPS.chAutoTime"),
+        QStringLiteral("binding fmSetGPS.chNum"),
+        QStringLiteral("binding fmSetGPS.chNam"),
+        QStringLiteral("binding fmSetGPS.chGos"),
+        QStringLiteral("binding fmSetGPS.chHints"),
+        QStringLiteral("binding fmSetGPS.chYandex"),
+        QStringLiteral("binding fmSetGPS.chWiki"),
+        QStringLiteral("binding fmSetGPS.chStops"),
+        QStringLiteral("binding fmSetGPS.chSezon_Time"),
+        QStringLiteral("binding fmSetGPS.chKmHour"),
+        QStringLiteral("binding fmSetGPS.spLimitSpeed"),
+        QStringLiteral("binding fmSetGPS.Image1"),
+        QStringLiteral("binding fmSetGPS.Image2"),
+        QStringLiteral("binding fmSetGPS.Image3"),
+        QStringLiteral("binding fmSetGPS.im_gst_line3"),
+        QStringLiteral("binding fmSetGPS.imStr"),
+        QStringLiteral("binding fmSetGPS.imNoStr"),
+        QStringLiteral("binding fmSetGPS.cb_gl_line1"),
+        QStringLiteral("binding fmSetGPS.cb_gst_line1"),
+        QStringLiteral("binding fmSetGPS.cb_gt_line1"),
+        QStringLiteral("binding fmSetGPS.cb_gl_line2"),
+        QStringLiteral("binding fmSetGPS.cb_gst_line2"),
+        QStringLiteral("binding fmSetGPS.cb_gst_line3"),
+        QStringLiteral("binding fmSetGPS.cb_gt_line2"),
+        QStringLiteral("binding fmSetGPS.spDTime"),
+        QStringLiteral("binding fmSetGPS.spContr"),
+        QStringLiteral("binding fmSetGPS.spTimeNoData"),
+        QStringLiteral("binding fmSetGPS.chSpeed"),
+        QStringLiteral("binding fmSetGPS.chHeight"),
+        QStringLiteral("binding fmSetGPS.chTime"),
+        QStringLiteral("binding fmSetGPS.chCrd"),
+        QStringLiteral("binding fmSetGPS.chDirection"),
+        QStringLiteral("binding fmSetGPS.chControl_polygon"),
+        QStringLiteral("binding fmSetGPS.spPoints"),
+        // The laid-routes options window (fmLROptions) is not built yet.
+        QStringLiteral("binding fmLROptions.pic"),
+        QStringLiteral("binding fmLROptions.spM1"),
+        QStringLiteral("binding fmLROptions.spM2"),
+        QStringLiteral("binding fmLROptions.sps1"),
+        QStringLiteral("binding fmLROptions.spt1"),
+        QStringLiteral("binding fmLROptions.sps2"),
+        QStringLiteral("binding fmLROptions.spt2"),
+        // The security-program link settings and its menu items.
+        QStringLiteral("binding fmSetHalvorn.edHost_Halvorn"),
+        QStringLiteral("binding fmSetHalvorn.edPort_Halvorn"),
+        QStringLiteral("binding fmSetHalvorn.edPath_Halvorn"),
+        QStringLiteral("binding fmSetHalvorn.spTimeHalvorn"),
+        QStringLiteral("binding Form1.itViewAllHalvorn"),
+        QStringLiteral("binding Form1.itMemAllHalvorn"),
+        // Main-window and dialog controls of features not built: the route
+        // and bookmark title switches, the zero-path switch, the primitives
+        // group's transparency.
+        QStringLiteral("binding Form1.chAllRoute"),
+        QStringLiteral("binding Form1.chTitleBookMarks"),
+        QStringLiteral("binding Form1.chPathZero"),
+        QStringLiteral("binding fmGroupPrimitives.chTrans"),
+    };
+    return list;
+}
+
+const QStringList& pendingTimers()
+{
+    static const QStringList list = {
+        QStringLiteral("tmCalendar (1000 ms): the scheduled maintenance tasks"),
+        QStringLiteral("tmShut (1000 ms): the power-off countdown after the scheduled tasks"),
+        QStringLiteral("tmPlan (1000 ms): the service plans"),
+        QStringLiteral("tmPlayer (10 ms): the track player"),
+        QStringLiteral("Timer7 (250 ms): the security-program link"),
+        QStringLiteral("tmTestCom (3000 ms): the COM-port receivers"),
+        QStringLiteral("tmCom (2000 ms): the COM-port device poll"),
+        QStringLiteral("tmReadyTCP (100 ms): the remote-service reply wait"),
+    };
+    return list;
+}
+
+const QStringList& pendingOperations()
+{
+    static const QStringList list = {
+        QStringLiteral("playerRunning of the zoom and the lamps: the track player"),
+        QStringLiteral("startCalendar after start-up: the scheduled tasks"),
+        QStringLiteral("closeComPort at shutdown: the COM-port devices"),
+    };
+    return list;
+}
+
+}  // namespace corvane

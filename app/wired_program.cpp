@@ -1,0 +1,109 @@
+#include "app/wired_program.h"
+
+#include "app/data_wiring.h"
+#include "app/frame_wiring.h"
+#include "app/language_wiring.h"
+#include "shell/app.h"
+#include "shell/startup_sequence.h"
+#include "shell/window_state.h"
+
+namespace corvane {
+namespace {
+
+// The seams of the App that no subsystem fills.
+QStringList seamGaps(const Seams& s)
+{
+    const struct {
+        const char* name;
+        bool set;
+    } rows[] = {
+        {"frame.disable_controls", s.frame.disable_controls.isSet()},
+        {"frame.invisible", s.frame.invisible.isSet()},
+        {"frame.showBreakButton", s.frame.showBreakButton.isSet()},
+        {"frame.setProgress", s.frame.setProgress.isSet()},
+        {"frame.expandRibbon", s.frame.expandRibbon.isSet()},
+        {"shell.FormShow", s.shell.FormShow.isSet()},
+        {"shell.FormCloseQuery", s.shell.FormCloseQuery.isSet()},
+        {"shell.save_params", s.shell.save_params.isSet()},
+        {"shell.rightDenied", s.shell.rightDenied.isSet()},
+        {"map.refresh_screen", s.map.refresh_screen.isSet()},
+        {"map.refresh_main_screen", s.map.refresh_main_screen.isSet()},
+        {"map.clear_image", s.map.clear_image.isSet()},
+        {"intake.refresh_mess_halvorn", s.intake.refresh_mess_halvorn.isSet()},
+        {"intake.reset_status_halvorn", s.intake.reset_status_halvorn.isSet()},
+        {"intake.put_net", s.intake.put_net.isSet()},
+        {"intake.btAutoTrackingClick", s.intake.btAutoTrackingClick.isSet()},
+        {"intake.btServerClick", s.intake.btServerClick.isSet()},
+        {"intake.connect_remote2", s.intake.connect_remote2.isSet()},
+        {"intake.close_sock", s.intake.close_sock.isSet()},
+        {"monitor.reset_alarm", s.monitor.reset_alarm.isSet()},
+        {"monitor.refresh_alarm", s.monitor.refresh_alarm.isSet()},
+        {"monitor.refresh_all_gps", s.monitor.refresh_all_gps.isSet()},
+        {"monitor.refresh_schedule", s.monitor.refresh_schedule.isSet()},
+        {"monitor.refresh_mas_schedule", s.monitor.refresh_mas_schedule.isSet()},
+        {"monitor.refresh_active_schedule", s.monitor.refresh_active_schedule.isSet()},
+        {"monitor.refresh_speedometer", s.monitor.refresh_speedometer.isSet()},
+        {"monitor.refresh_filters", s.monitor.refresh_filters.isSet()},
+        {"monitor.stop_player", s.monitor.stop_player.isSet()},
+        {"monitor.vplan", s.monitor.vplan.isSet()},
+        {"monitor.refresh_scr", s.monitor.refresh_scr.isSet()},
+        {"monitor.btSelectClick", s.monitor.btSelectClick.isSet()},
+        {"monitor.reset_time", s.monitor.reset_time.isSet()},
+        {"geo.refresh_points", s.geo.refresh_points.isSet()},
+        {"geo.refresh_tvBookMarks", s.geo.refresh_tvBookMarks.isSet()},
+        {"geo.refresh_tvLaidRoutes", s.geo.refresh_tvLaidRoutes.isSet()},
+        {"geo.refresh_params_obj", s.geo.refresh_params_obj.isSet()},
+        {"geo.save_state_bookmarks", s.geo.save_state_bookmarks.isSet()},
+        {"analysis.refresh_fuel_level", s.analysis.refresh_fuel_level.isSet()},
+        {"analysis.refresh_f_level", s.analysis.refresh_f_level.isSet()},
+        {"analysis.refresh_control_points", s.analysis.refresh_control_points.isSet()},
+    };
+    QStringList out;
+    for (const auto& row : rows)
+        if (!row.set)
+            out << QStringLiteral("seam ") + QString::fromLatin1(row.name);
+    return out;
+}
+
+}  // namespace
+
+WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
+    : app_(app), program_(std::make_unique<Program>(app, std::move(options)))
+{
+    Program& program = *program_;
+    program.wire();
+    map_ = wireMap(app, form1, program.startup(), program.shutdown().hooks());
+    monitor_ = wireMonitor(app, form1, *map_, program);
+    wireDataModule(app, *monitor_, program);
+    objects_ = wireObjects(app, form1, *monitor_, program);
+    wireFrame(form1);
+    startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
+    language_ = wireLanguage(app, monitor_.get());
+}
+
+WiredProgram::~WiredProgram()
+{
+    language_.reset();
+    startupSteps_.reset();
+    objects_.reset();
+    monitor_.reset();
+    map_.reset();
+    program_.reset();
+}
+
+QStringList WiredProgram::gaps() const
+{
+    QStringList out;
+    for (const QString& part : program_->startup().missingParts())
+        out << QStringLiteral("part ") + part;
+    for (const ControlBinding& b : controlBindings()) {
+        const QString window = QString::fromLatin1(b.window);
+        if (!findBoundControl(app_, window, b.control))
+            out << QStringLiteral("binding %1.%2").arg(window, b.control);
+    }
+    out << seamGaps(app_.seams);
+    out.removeDuplicates();
+    return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,51 @@
+#pragma once
+// The whole program wired together, as the entry does it: the Program (data
+// module, settings store, start-up and shutdown), the map engine, the
+// monitor, the data module's links, the objects, the frame, the start-up
+// steps of the monitor and the language. Created after every window exists;
+// the members go in reverse order.
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
+#include "app/program.h"
+#include "app/startup_wiring.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace corvane {
+
+class App;
+class LanguageWiring;
+class TForm1;
+
+class WiredProgram {
+public:
+    WiredProgram(App& app, TForm1& form1, ProgramOptions options = {});
+    ~WiredProgram();
+    WiredProgram(const WiredProgram&) = delete;
+    WiredProgram& operator=(const WiredProgram&) = delete;
+
+    Program& program() { return *program_; }
+    MapWiring& map() { return *map_; }
+    MonitorWiring& monitor() { return *monitor_; }
+    ObjectsWiring& objects() { return *objects_; }
+
+    // What the wired program lacks, one name each: "part <interface>" for a
+    // start-up part nobody implements, "binding <window>.<control>" for a
+    // window-state binding whose control does not exist, "seam
+    // <subsystem>.<operation>" for a seam of the App that nobody fills.
+    QStringList gaps() const;
+
+private:
+    App& app_;
+    std::unique_ptr<Program> program_;
+    std::unique_ptr<MapWiring> map_;
+    std::unique_ptr<MonitorWiring> monitor_;
+    std::unique_ptr<ObjectsWiring> objects_;
+    std::unique_ptr<StartupStepsWiring> startupSteps_;
+    std::unique_ptr<LanguageWiring> language_;
+};
+
+}  // namespace corvane
