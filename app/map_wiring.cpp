@@ -390,7 +390,15 @@ void MapWiring::hookRenderer()
     map.layers.add(hints.targetsLayer);
     map.layers.add(mouse.glueLayer);
     map.layers.add(zoom.centreLayer);
-    map.loader().hooks.showBrowser = [&app](const QString& url) {
+}
+
+void MapWiring::hookDownloads()
+{
+    App& app = app_;
+    tileDownloader.hooks.status = map.hooks.status;
+    // A web page sent instead of a tile of the manual downloads is shown to
+    // the user, who may answer what the provider asks.
+    tileDownloader.hooks.showBrowser = [&app](const QString& url) {
         auto* browser = app.window<QDialog>(u"fmInet");
         if (!browser)
             return;
@@ -398,13 +406,6 @@ void MapWiring::hookRenderer()
             edUrl->setText(url);
         browser->exec();
     };
-}
-
-void MapWiring::hookDownloads()
-{
-    App& app = app_;
-    tileDownloader.hooks.status = map.hooks.status;
-    tileDownloader.hooks.showBrowser = map.loader().hooks.showBrowser;
     tileDownloader.hooks.redraw = [this] { map.refresh_screen(); };
     tileDownloader.hooks.checkRight = [&app](int right) {
         return !app.seams.shell.rightDenied(right);

@@ -103,7 +103,6 @@ void AutoTileLoader::next()
         jobDone();
         return;
     }
-    retried_ = false;
     request(job);
 }
 
@@ -144,16 +143,9 @@ void AutoTileLoader::onFinished(QNetworkReply* reply)
         jobDone();
         return;
     }
-    if (verdict == FetchResult::Page && !retried_) {
-        // Let the user see (and answer) the page, then try once more.
-        if (hooks.showBrowser)
-            hooks.showBrowser(job.url);
-        if (!running_)
-            return;  // cancelled while the browser window was open
-        retried_ = true;
-        request(job);
-        return;
-    }
+    // A web page where a tile was expected is a failed tile too: the run
+    // goes on in the background and opens no window (the manual download
+    // shows such a page to the user).
     failed(job.url, why);
     jobDone();
 }

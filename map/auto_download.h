@@ -3,9 +3,8 @@
 // jobs are fetched one after another in queue order (nearest the centre
 // first) without blocking the main thread. Each tile that arrives is
 // announced, and the map view redraws from it. A tile found in the extra
-// tile tree is copied instead of downloaded. A web page sent instead of a
-// tile shows the browser window with the tile's address and the tile is
-// fetched once more; a second page is given up.
+// tile tree is copied instead of downloaded. An error status or a web page
+// sent instead of a tile is a failed tile: the run opens no window.
 //
 // Requests go through the program's one network manager (InetFetcher's),
 // with its user agent, anonymizer prefix and proxy choice; a file is
@@ -35,8 +34,6 @@ public:
     ~AutoTileLoader() override;
 
     struct Hooks {
-        // The browser window with the address in its field, shown modally.
-        std::function<void(const QString& url)> showBrowser;
         // A line for the status log.
         std::function<void(const QString& line)> status;
         // The status bar's progress panel: shown with its maximum, moved,
@@ -88,7 +85,6 @@ private:
     int index_ = 0;
     bool running_ = false;
     int failed_ = 0;        // jobs of this run that ended without a tile
-    bool retried_ = false;  // the job in flight is the second try after a web page
     bool nextPending_ = false;
     QPointer<QNetworkReply> reply_;
 };

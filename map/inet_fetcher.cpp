@@ -171,10 +171,13 @@ FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why)
         usable = isXmlDocument(reply.body);
     if (usable)
         return fail(FetchResult::Stored, QString());
+    // An error status is a failed fetch whatever its body: most tile servers
+    // answer a tile they do not have with a "Not Found" page.
+    if (!ok2xx)
+        return fail(FetchResult::Failed, reply.error);
     if (check != BodyCheck::Any && isHtmlPage(reply.body))
         return fail(FetchResult::Page, QStringLiteral("вместо блока получена веб-страница"));
-    return fail(FetchResult::Failed,
-                ok2xx ? QStringLiteral("ответ не является блоком карты") : reply.error);
+    return fail(FetchResult::Failed, QStringLiteral("ответ не является блоком карты"));
 }
 
 QString tileNotLoadedLine(const QString& url, const QString& why)

@@ -41,7 +41,7 @@ bool isXmlDocument(const QByteArray& body);
 
 enum class FetchResult {
     Stored,  // the file now holds the answer
-    Page,    // the server sent a web page instead; nothing was written
+    Page,    // the server sent a web page (status 2xx) instead; nothing was written
     Failed,  // no usable answer (unreachable, error status, timeout, cut off,
              // wrong content, write failure); nothing was written
 };
@@ -59,8 +59,9 @@ struct InetReply {
 InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs);
 
 // Whether an answer may be stored under `check`: Stored for a 2xx answer
-// whose body passes the check, Page for a web page where a tile or data
-// file was expected, Failed otherwise. The reason goes to `why`.
+// whose body passes the check, Page for a 2xx web page where a tile or data
+// file was expected (a provider asking something of the user), Failed
+// otherwise, an error status with a page included. The reason goes to `why`.
 FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why = nullptr);
 
 // Status lines of a download run: the first tile that ended without a file

@@ -15,6 +15,8 @@
 #include "tests/support/fake_http_server.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QBuffer>
@@ -266,6 +268,43 @@ TEST_F(MapDownloadsWiringTest, CloseDuringTheQueueDownloadEndsItCleanly)
     EXPECT_FALSE(wiring->tileDownloader.downloading());
     EXPECT_FALSE(wiring->map.loader().downloading());
     wiring.reset();
+}
+
+TEST_F(MapDownloadsWiringTest, AutomaticRunOverTilesTheServerLacksOpensNoWindow)
+{
+    // The server answers every tile with its "Not Found" page. The run
+    // counts the failed tiles in the status log and never stops behind a
+    // modal window.
+    server.setHandler([](const test::HttpRequest&) -> std::optional<HttpReply> {
+        return HttpReply::bytes("<html><head><title>404 Not Found</title></head></html>",
+                                "text/html", 404);
+    });
+    QStringList modals;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            modals << w->objectName();
+            w->close();
+        }
+    });
+    watchdog.start(20);
+    app.settings.autoLoadTiles = true;
+    wiring->map.refresh_screen();
+    const int missing = int(wiring->map.tileQueue().size());
+    ASSERT_GT(missing, 4);
+    const QDeadlineTimer deadline(30000);
+    while (wiring->map.loader().downloading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(wiring->map.loader().downloading());
+
+    EXPECT_TRUE(modals.isEmpty()) << modals.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(server.requests().size(), missing);
+    EXPECT_EQ(filesUnder(mapnikFolder()), 0);
+    QStringList log;
+    for (int i = 0; i < app.statusLog.lineCount(); ++i)
+        log << app.statusLog.line(i);
+    EXPECT_TRUE(log.contains(QStringLiteral("Не загружено блоков карты: %1 из %1").arg(missing)))
+        << log.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MapDownloadsWiringTest, SelectedTileItemFetchesTheTileUnderTheLastClick)

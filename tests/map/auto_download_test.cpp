@@ -119,26 +119,34 @@ TEST_F(AutoDownloadAnswers, OnlyCompletePicturesReachTheCacheAndGoodTilesStay)
     EXPECT_EQ(QDir(root + "cache/o3/05").entryList(QDir::Files).size(), cachedPaths.size() + 1);
 }
 
-TEST_F(AutoDownloadAnswers, DataTilesTakeXmlAndAPageTwiceIsGivenUp)
+TEST_F(AutoDownloadAnswers, DataTilesTakeXmlAndAPageIsAFailedTile)
 {
     server.serve("/w3.xml", HttpReply::bytes("<?xml version=\"1.0\"?><objects><o id=\"1\"/></objects>",
                                              "text/xml"));
     server.serve("/broken.xml", HttpReply::bytes("<objects><o id=\"1\">", "text/xml"));
     server.serve("/page.png", HttpReply::bytes("<html><body>prove you are a person</body></html>",
                                                "text/html"));
-    QStringList browser;
-    loader.hooks.showBrowser = [&](const QString& u) { browser << u; };
+    server.serve("/notfound.png", HttpReply::bytes("<html><body>404 Not Found</body></html>",
+                                                   "text/html", 404));
+    QStringList lines;
+    loader.hooks.status = [&](const QString& line) { lines << line; };
 
     const QString xmlFile = root + "cache/w3/05/x1y1.xml";
     const QString brokenFile = root + "cache/w3/05/x2y1.xml";
     const QString pageFile = root + "cache/o3/05/x3y1.png";
+    const QString notFoundFile = root + "cache/o3/05/x4y1.png";
     ASSERT_TRUE(run({blk{url("/w3.xml"), xmlFile, 0, 0}, blk{url("/broken.xml"), brokenFile, 0, 0},
-                     blk{url("/page.png"), pageFile, 0, 0}}));
+                     blk{url("/page.png"), pageFile, 0, 0},
+                     blk{url("/notfound.png"), notFoundFile, 0, 0}}));
 
     EXPECT_TRUE(QFileInfo::exists(xmlFile));
     EXPECT_FALSE(QFileInfo::exists(brokenFile));
     EXPECT_FALSE(QFileInfo::exists(pageFile));
-    EXPECT_EQ(browser, QStringList({url("/page.png")}));
-    EXPECT_EQ(server.requestCount("/page.png"), 2);
+    EXPECT_FALSE(QFileInfo::exists(notFoundFile));
+    // Asked for once each: the run does not stop to show a page.
+    EXPECT_EQ(server.requestCount("/page.png"), 1);
+    EXPECT_EQ(server.requestCount("/notfound.png"), 1);
     EXPECT_EQ(stored, QStringList({xmlFile}));
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Не загружено блоков карты: 3 из 4"));
 }

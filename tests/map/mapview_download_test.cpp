@@ -47,6 +47,9 @@ protected:
                 return HttpReply::bytes("<html><body>prove you are a person</body></html>", "text/html");
             if (missing.contains(path))
                 return HttpReply::bytes("not here", "text/plain", 404);
+            if (errorPages.contains(path))
+                return HttpReply::bytes("<html><head><title>404 Not Found</title></head></html>",
+                                        "text/html", 404);
             const int x = parts[3].toInt();
             const int y = parts[4].left(parts[4].size() - 4).toInt();
             return HttpReply::bytes(encodeImage(solidTile(tileColour(x, y)), "PNG"), "image/png");
@@ -69,6 +72,7 @@ protected:
     FakeHttpServer server;
     QSet<QByteArray> pages;
     QSet<QByteArray> missing;
+    QSet<QByteArray> errorPages;  // 404 with an HTML body
 };
 
 TEST_F(MapViewDownload, ViewTilesAreFetchedNearestFirstAndShownAsTheyArrive)
@@ -194,17 +198,25 @@ TEST_F(MapViewDownload, ManyFailedTilesOfARunAreOneLineAndACount)
     EXPECT_EQ(lines[1], QStringLiteral("Не загружено блоков карты: 2 из 16"));
 }
 
-TEST_F(MapViewDownload, AWebPageShowsTheBrowserAndIsTriedOnceMore)
+TEST_F(MapViewDownload, PagesAndErrorPagesAreFailedTilesOfTheRun)
 {
+    // A "Not Found" page for a tile the server does not have, and a page
+    // where a tile was expected: both are failed tiles, each asked for once
+    // and counted in the run's lines; the run does not stop for the user.
+    QStringList lines;
+    renderer->hooks.status = [&](const QString& line) { lines << line; };
     pages.insert("/tiles/2/2/2.png");
-    QStringList browser;
-    renderer->loader().hooks.showBrowser = [&](const QString& url) { browser << url; };
+    errorPages.insert("/tiles/2/1/2.png");
+    errorPages.insert("/tiles/2/3/3.png");
     renderer->refresh_screen();
     ASSERT_TRUE(waitRunEnd());
-    EXPECT_EQ(browser, QStringList({settings.osmMapnikUrl + "/2/2/2.png"}));
-    EXPECT_EQ(server.requestCount("/tiles/2/2/2.png"), 2);
+    for (const char* path : {"/tiles/2/2/2.png", "/tiles/2/1/2.png", "/tiles/2/3/3.png"})
+        EXPECT_EQ(server.requestCount(path), 1) << path;
     EXPECT_FALSE(QFileInfo::exists(tilePath("o3", 2, 2, 3)));
+    EXPECT_FALSE(QFileInfo::exists(tilePath("o3", 1, 2, 3)));
     EXPECT_TRUE(QFileInfo::exists(tilePath("o3", 2, 1, 3)));
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Не загружено блоков карты: 3 из 16"));
 }
 
 TEST_F(MapViewDownload, ExtraTreeTilesAreCopiedNotDownloaded)

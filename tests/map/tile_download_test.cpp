@@ -195,7 +195,7 @@ TEST_F(TileDownloadTest, PageGetsTheBrowserWindowAndOneRetry)
             return std::nullopt;
         ++calls;
         if (calls == 1)
-            return HttpReply::bytes("<HTML>captcha</HTML>", "text/html", 403);
+            return HttpReply::bytes("<HTML>captcha</HTML>", "text/html");
         return HttpReply::bytes(png, "image/png");
     });
     QStringList shown;
@@ -216,6 +216,45 @@ TEST_F(TileDownloadTest, PageGetsTheBrowserWindowAndOneRetry)
     EXPECT_EQ(dl.fetchQueuedTile(other), TileFetch::Missing);
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(QFile::exists(other.path));
+}
+
+TEST_F(TileDownloadTest, ErrorStatusWithAPageIsAFailedTileWithoutTheBrowserWindow)
+{
+    // Most tile servers answer a tile they do not have with a page.
+    struct Case {
+        const char* what;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"404 page", 404, "<html><head><title>404 Not Found</title></head></html>"},
+        {"403 page", 403, "<HTML>captcha</HTML>"},
+        {"500 page", 500, "<!DOCTYPE html><html><body>error</body></html>"},
+    };
+    QStringList shown;
+    dl.hooks.showBrowser = [&](const QString& url) { shown << url; };
+    int x = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++x;
+        statusLines.clear();
+        server.serve(mapnikPath(x, 5), HttpReply::bytes(c.body, "text/html", c.status));
+        const blk tile = mapnikTile(x, 5);
+        EXPECT_EQ(dl.fetchQueuedTile(tile), TileFetch::Missing);
+        EXPECT_EQ(server.requestCount(mapnikPath(x, 5)), 1);
+        EXPECT_FALSE(QFile::exists(tile.path));
+        ASSERT_EQ(statusLines.size(), 1);
+        EXPECT_TRUE(statusLines[0].contains(QStringLiteral("HTTP %1").arg(c.status)));
+    }
+    EXPECT_TRUE(shown.isEmpty());
+
+    // In a queue download they count towards the line at its end.
+    statusLines.clear();
+    TileQueue queue{mapnikTile(21, 5), mapnikTile(22, 5), mapnikTile(23, 5)};
+    dl.btDownloadClick(queue);
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_EQ(statusLines.size(), 2);
+    EXPECT_EQ(statusLines[1], QStringLiteral("Не загружено блоков карты: 3 из 3"));
 }
 
 TEST_F(TileDownloadTest, ExtraTreeIsConsultedFirst)
