@@ -1,10 +1,6 @@
 #include "map/decoded_tile_cache.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QMutexLocker>
-
-#include <sys/stat.h>
 
 namespace corvane {
 
@@ -31,28 +27,17 @@ DecodedTileCache::DecodedTileCache(qint64 capacityBytes)
     entries_.setMaxCost(qsizetype(qMax<qint64>(1, capacityBytes / 1024)));
 }
 
-bool DecodedTileCache::stampOf(const QString& path, Stamp& stamp)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    stamp.inode = qint64(st.st_ino);
-    stamp.size = qint64(st.st_size);
-    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
-
 bool DecodedTileCache::exists(const QString& path)
 {
-    Stamp stamp;
-    return stampOf(path, stamp);
+    TileFileStamp stamp;
+    return TileFileStamp::of(path, stamp);
 }
 
 DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
 {
     Tile tile;
-    Stamp stamp;
-    if (!stampOf(path, stamp)) {
+    TileFileStamp stamp;
+    if (!TileFileStamp::of(path, stamp)) {
         invalidate(path);
         return tile;
     }
@@ -69,19 +54,24 @@ DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
         }
     }
 
-    // Decode outside the lock: other threads go on meanwhile.
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        // Delete only the file that failed, not one that replaced it since.
-        Stamp now;
-        if (stampOf(path, now) && now == stamp)
-            QFile::remove(path);
+    // Read and decode outside the lock: other threads go on meanwhile. The
+    // file may have been replaced since the look above: what counts is the
+    // identity of the file read.
+    TileFileRead read = readTileFile(path);
+    if (read.status == TileFileRead::Status::Missing) {
+        invalidate(path);
+        return tile;
+    }
+    if (read.status == TileFileRead::Status::Corrupt) {
+        // Only the file that failed goes, never one renamed over it since.
+        if (beforeCorruptRemoval)
+            beforeCorruptRemoval(path);
+        removeTileFileIfSame(path, read.stamp);
         invalidate(path);
         tile.status = Status::Corrupt;
         return tile;
     }
+    QImage image = std::move(read.image);
     // Opaque pictures are kept without alpha: they are copied, not blended.
     if (image.hasAlphaChannel()) {
         image.convertTo(QImage::Format_ARGB32);
@@ -92,7 +82,7 @@ DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
 
     QMutexLocker lock(&mutex_);
     ++decodes_;
-    entries_.insert(path, new Entry{image, stamp}, costOf(image));
+    entries_.insert(path, new Entry{image, read.stamp}, costOf(image));
     tile.status = Status::Decoded;
     tile.image = std::move(image);
     return tile;

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
+#include "map/tile_file.h"
+
 namespace corvane {
 
 class DecodedTileCache {
@@ -35,7 +39,8 @@ public:
     };
 
     // The picture of a tile file. A file that exists but does not decode is
-    // deleted (so the tile counts as missing and is fetched again). Pictures
+    // deleted (so the tile counts as missing and is fetched again), unless
+    // a download has put a new tile in its place meanwhile. Pictures
     // come as RGB32 when opaque, premultiplied ARGB32 otherwise.
     Tile load(const QString& path);
 
@@ -54,18 +59,15 @@ public:
     qint64 hits() const;
     qint64 decodes() const;
 
+    // Called after a file was found not to decode, just before it is
+    // removed (tests rename a tile over it there, as a download may).
+    std::function<void(const QString& path)> beforeCorruptRemoval;
+
 private:
-    struct Stamp {
-        qint64 inode = -1;
-        qint64 size = -1;
-        qint64 mtimeNs = -1;
-        bool operator==(const Stamp&) const = default;
-    };
     struct Entry {
         QImage image;
-        Stamp stamp;
+        TileFileStamp stamp;
     };
-    static bool stampOf(const QString& path, Stamp& stamp);
 
     mutable QMutex mutex_;
     QCache<QString, Entry> entries_;  // cost in KiB

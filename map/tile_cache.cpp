@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSaveFile>
+
+#include "map/tile_file.h"
 
 namespace corvane {
 
@@ -131,14 +132,10 @@ bool containsNotFound(const QByteArray& body)
 
 QImage draw_png_tile(const QString& path)
 {
-    if (!QFileInfo::exists(path))
-        return QImage();
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        QFile::remove(path);
-    return image;
+    TileFileRead read = readTileFile(path);
+    if (read.status == TileFileRead::Status::Corrupt)
+        removeTileFileIfSame(path, read.stamp);
+    return read.image;
 }
 
 }  // namespace corvane

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
+#include "map/decoded_tile_cache.h"
 #include "map/tile_cache.h"
 #include "map/tile_sources.h"
 
@@ -156,4 +159,38 @@ TEST(TileCache, ExtraTree)
     s.tileFolder = extra.path() + "/";
     EXPECT_EQ(copyFromExtraTree(s, rel, cache.path() + "/nowhere/x1y2.png"), ExtraTreeCopy::Failed);
     EXPECT_FALSE(QFile::exists(cache.path() + "/nowhere/x1y2.png"));
+}
+
+TEST(TileCache, CorruptTileCheckRemovesOnlyTheFileItRead)
+{
+    // A download renames a good tile over a corrupt one at the last moment
+    // before the corrupt one is removed: the good tile stays.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/x1y1.png";
+    const QString fresh = dir.path() + "/x1y1.png.new";
+    const QByteArray good = pngBytes(Qt::red);
+    ASSERT_TRUE(writeFile(path, "<html>not a picture</html>"));
+    ASSERT_TRUE(writeFile(fresh, good));
+
+    DecodedTileCache cache;
+    int renames = 0;
+    cache.beforeCorruptRemoval = [&](const QString& p) {
+        if (renames++ == 0) {
+            ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(p).constData()), 0);
+        }
+    };
+    EXPECT_EQ(cache.load(path).status, DecodedTileCache::Status::Corrupt);
+    EXPECT_EQ(renames, 1);
+    EXPECT_TRUE(readFile(path) == good) << "the good tile was removed";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"x1y1.png"}) << "nothing left aside";
+    // The good tile is what the next look shows.
+    const DecodedTileCache::Tile tile = cache.load(path);
+    ASSERT_EQ(tile.status, DecodedTileCache::Status::Decoded);
+    EXPECT_EQ(tile.image.pixel(5, 5), QColor(Qt::red).rgb());
+
+    // Without a download in between, the corrupt file is removed.
+    ASSERT_TRUE(writeFile(path, "still no picture"));
+    EXPECT_EQ(cache.load(path).status, DecodedTileCache::Status::Corrupt);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
