@@ -38,7 +38,7 @@ public:
     struct Sources {
         // The tracked objects of the run (required).
         Objects* objects = nullptr;
-        // The main thread's connection (groups, fuel messages).
+        // The main thread's connection (groups).
         std::function<QSqlDatabase()> database;
         // refresh_all_objects (none: a device the tracker server adds to
         // the directory reaches the tree at the next reload only).
