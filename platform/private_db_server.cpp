@@ -25,6 +25,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
+#include <thread>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -114,6 +120,89 @@ void forgetStopped(const QString& dataDir)
     std::erase_if(r.servers, [&](const Launched& l) { return l.dataDirArg == arg && !runsOn(l.pid, arg); });
 }
 
+
+// The start time of process `pid` in clock ticks since boot (field 22 of
+// /proc/<pid>/stat), 0 when it is gone: with the pid it names one process,
+// even after the pid has been given to another.
+qint64 processStartTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    // Fields after the name, from field 3 (the state) on.
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields[19].toLongLong() : 0;
+}
+
+// Starts `program` with `args` as a child of a thread that stays with it
+// and collects it when it ends; the child is told to end (SIGTERM, the
+// server's clean shutdown) when that thread's process dies, so a crashed or
+// killed program does not leave its server behind. The launching thread may
+// end at any time: the parent is the waiting thread, not the caller. The
+// child runs in a session of its own (no terminal signals), in `workDir`,
+// with its standard channels on /dev/null and no other inherited file.
+// Returns the child's pid, or -1 with errno's text in *why.
+qint64 launchTiedToThisProcess(const QString& program, const QStringList& args, const QString& workDir, QString* why)
+{
+    // Everything the child needs is made before the fork: after it, in a
+    // process with threads, only async-signal-safe calls are allowed.
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(program));
+    for (const QString& a : args)
+        storage.push_back(QFile::encodeName(a));
+    const QByteArray dir = QFile::encodeName(workDir);
+    rlimit files{};
+    const long maxFd = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                           ? long(std::min<rlim_t>(files.rlim_cur, 1 << 20))
+                           : 65536;
+    const pid_t parent = ::getpid();
+
+    auto result = std::make_shared<std::promise<std::pair<qint64, int>>>();
+    std::future<std::pair<qint64, int>> answer = result->get_future();
+    std::thread([storage = std::move(storage), dir, maxFd, parent, result]() mutable {
+        std::vector<char*> argv;
+        for (QByteArray& a : storage)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(127);  // the program died before the line above
+            ::setsid();
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+#ifdef SYS_close_range
+            if (::syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
+#endif
+                for (long fd = 3; fd < maxFd; ++fd)
+                    ::close(int(fd));
+            if (::chdir(dir.constData()) != 0)
+                ::_exit(127);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        const int err = errno;
+        result->set_value({qint64(pid), err});
+        if (pid > 0) {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }).detach();
+    const auto [pid, err] = answer.get();
+    if (pid < 0 && why)
+        *why = QString::fromLocal8Bit(std::strerror(err));
+    return pid;
+}
 }  // namespace
 
 QList<qint64> PrivateDbServer::launchedPids()
@@ -284,9 +373,18 @@ QList<qint64> PrivateDbServer::serverPids() const
         bool ok = false;
         const qint64 pid = pidFile.readAll().trimmed().toLongLong(&ok);
         ProcessInfo info;
+        // A stale file may name a pid that now runs the server of another
+        // folder.
+        const auto otherFolder = [&info, &dataArg] {
+            for (const QString& a : info.arguments)
+                if (a.startsWith(QStringLiteral("--datadir=")) && a != dataArg && a != dataArg + QLatin1Char('/'))
+                    return true;
+            return false;
+        };
         if (ok && !pids.contains(pid) && ProcessList::read(pid, &info)
             && (ProcessList::matches(info, QStringLiteral("mariadbd"))
-                || ProcessList::matches(info, QStringLiteral("mysqld"))))
+                || ProcessList::matches(info, QStringLiteral("mysqld")))
+            && !otherFolder())
             pids.append(pid);
     }
     return pids;
@@ -429,15 +527,26 @@ bool PrivateDbServer::waitUntilAnswering(qint64 pid, qint64 logOffset, QString* 
 
 bool PrivateDbServer::start(QString* error)
 {
-    if (isAnswering())
-        return true;
     const qint64 logOffset = fileSize(errorLogPath());
 
-    // A server of this folder that is still starting (or recovering tables):
-    // wait for it rather than start a second one on the same files.
-    const QList<qint64> running = serverPids();
+    // A server of this folder whose program is gone (a crash, a kill) is
+    // ending or left over: it is shut down cleanly and a server of our own
+    // takes its place. One whose program still runs (another process of
+    // ours on the same data root) is reused; so is one still starting (or
+    // recovering tables): never a second server on the same files.
+    QList<qint64> running = serverPids();
+    if (!running.isEmpty() && !ownerIsAlive()) {
+        QString why;
+        if (!stop(&why)) {
+            setError(error, QStringLiteral("The database server left by an ended program could not be stopped: ") + why);
+            return false;
+        }
+        running.clear();
+    }
     if (!running.isEmpty())
         return waitUntilAnswering(running.first(), logOffset, error);
+    if (isAnswering())
+        return true;  // a server on our socket that we cannot see
 
     if (!isInitialised() && !initialise(error))
         return false;
@@ -447,6 +556,10 @@ bool PrivateDbServer::start(QString* error)
     const QString program = serverProgram();
     if (program.isEmpty()) {
         setError(error, QStringLiteral("mariadbd was not found ($CORVANE_MARIADBD, PATH, /usr/sbin)"));
+        return false;
+    }
+    if (!QFileInfo(program).isExecutable()) {
+        setError(error, QStringLiteral("Cannot start %1: it is not an executable file").arg(program));
         return false;
     }
     QStringList args{QStringLiteral("--no-defaults"),
@@ -464,23 +577,46 @@ bool PrivateDbServer::start(QString* error)
         args << QStringLiteral("--user=root");
     args << QStringLiteral("--log-error=") + errorLogPath();
 
-    // Detached: the server outlives this object and even this process; the
-    // program shuts it down with stop(). Its standard channels must not keep
-    // our own (a pipe of a test runner, say) open.
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(args);
-    process.setWorkingDirectory(m_dataDir);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!process.startDetached(&pid)) {
-        setError(error, QStringLiteral("Cannot start %1: %2").arg(program, process.errorString()));
+    // The server ends with this process: an orderly end shuts it down with
+    // stop() or the exit hook, a crash or a kill makes the kernel send it
+    // SIGTERM. Its standard channels must not keep our own (a pipe of a
+    // test runner, say) open.
+    QString why;
+    const qint64 pid = launchTiedToThisProcess(program, args, m_dataDir, &why);
+    if (pid <= 0) {
+        setError(error, QStringLiteral("Cannot start %1: %2").arg(program, why));
         return false;
     }
+    writeOwner();
     rememberLaunch(pid, m_dataDir);
     return waitUntilAnswering(pid, logOffset, error);
+}
+
+QString PrivateDbServer::ownerFilePath() const
+{
+    return QFileInfo(m_dataDir).absolutePath() + QStringLiteral("/mariadbd.owner");
+}
+
+void PrivateDbServer::writeOwner() const
+{
+    // "<pid> <start ticks>" of the process that launched the server.
+    const qint64 self = QCoreApplication::applicationPid();
+    QFile owner(ownerFilePath());
+    if (owner.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        owner.write(QByteArray::number(self) + ' ' + QByteArray::number(processStartTicks(self)) + '\n');
+}
+
+bool PrivateDbServer::ownerIsAlive() const
+{
+    QFile owner(ownerFilePath());
+    if (!owner.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = owner.readAll().trimmed().split(' ');
+    if (fields.size() != 2)
+        return false;
+    const qint64 pid = fields[0].toLongLong();
+    const qint64 ticks = fields[1].toLongLong();
+    return pid > 0 && ProcessList::isAlive(pid) && processStartTicks(pid) == ticks;
 }
 
 bool PrivateDbServer::sendShutdown(QString* error) const

@@ -17,9 +17,11 @@ public:
     explicit PrivateDbServer(QString dataDir);
 
     // Initialises the data folder when it holds no system tables yet, then
-    // starts the server detached (it outlives this object) and waits until it
-    // answers. A server that answers on the socket already, or that is still
-    // starting on this data folder, is reused instead of starting another.
+    // starts the server (it outlives this object, not this process) and
+    // waits until it answers. A server of this data folder whose launching
+    // process still runs, or one that answers on the socket, is reused
+    // instead of starting another; one left by a process that has ended (a
+    // crash, a kill) is shut down cleanly first and replaced.
     bool start(QString* error = nullptr);
 
     // Sends SHUTDOWN and waits until the server process is gone. True when no
@@ -29,8 +31,9 @@ public:
     // A server that this process launched and has not stopped is ended with
     // SIGTERM (mariadbd's own clean shutdown) when the process leaves through
     // exit() without its orderly shutdown, for instance when Qt ends the
-    // program because its X server went away. A crash or SIGKILL still
-    // leaves it running; the next start then reuses it.
+    // program because its X server went away. On a crash or SIGKILL the
+    // kernel sends it SIGTERM (it is a child that asked to be told of its
+    // parent's death), and the next start replaces one still ending.
 
     // The pids of the servers this process launched and has not seen stop.
     static QList<qint64> launchedPids();
@@ -51,6 +54,9 @@ public:
     // The server's own temporary folder beside its data folder: internal
     // temporary tables never meet those of another server in /tmp.
     QString tmpDirPath() const;
+    // The launching process of the server ("<pid> <start ticks>"), beside
+    // the data folder.
+    QString ownerFilePath() const;
 
     // The pids of the mariadbd processes running on this data folder (found by
     // their --datadir argument and by the pid file).
@@ -90,6 +96,9 @@ private:
     void removeAbandonedInitFolders() const;
     bool waitUntilAnswering(qint64 startedPid, qint64 logOffset, QString* error);
     bool sendShutdown(QString* error) const;
+    void writeOwner() const;
+    // True while the process that launched the running server still runs.
+    bool ownerIsAlive() const;
     QString errorLogTail(qint64 fromOffset) const;
 
     QString m_dataDir;

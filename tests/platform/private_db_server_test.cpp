@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 #include <unistd.h>
 
 namespace corvane {
@@ -313,6 +315,96 @@ TEST(PrivateDbServer, AProcessThatExitsWithoutItsShutdownTakesItsServerAlong)
     });
     ASSERT_TRUE(server.stop(&error)) << error.toStdString();
     EXPECT_FALSE(PrivateDbServer::launchedPids().contains(pid));
+}
+
+const char kKilledChildDataDirEnv[] = "CORVANE_TEST_KILLED_SERVER_DATA_DIR";
+
+// Run in a child process by the tests below: starts a server on the folder
+// named in the environment from a thread that ends at once, stores rows,
+// checks that the server outlived that thread, and is killed.
+TEST(PrivateDbServerChild, DISABLED_StartFromAThreadStoreAndGetKilled)
+{
+    const QString dataDir = qEnvironmentVariable(kKilledChildDataDirEnv);
+    ASSERT_FALSE(dataDir.isEmpty());
+    PrivateDbServer server(dataDir);
+    QString error;
+    bool started = false;
+    std::thread([&] { started = server.start(&error); }).join();
+    ASSERT_TRUE(started) << error.toStdString();
+    withConnection(server.socketPath(), QString(), [](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE DATABASE d DEFAULT CHARACTER SET cp1251"));
+        ASSERT_TRUE(q.exec("CREATE TABLE d.t (name VARCHAR(40)) ENGINE=MyISAM DEFAULT CHARSET=cp1251"));
+        ASSERT_TRUE(q.exec("INSERT INTO d.t VALUES ('kept'), ('too')"));
+    });
+    QThread::msleep(1000);
+    ASSERT_TRUE(server.isAnswering()) << "the server ended with the thread that started it";
+    std::cout << "\nSTARTED " << server.serverPids().value(0) << "\n" << std::flush;
+    ::raise(SIGKILL);
+}
+
+// Runs the child above on `dataDir` until it is killed; its server's pid.
+qint64 startServerAndGetKilled(const QString& dataDir)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kKilledChildDataDirEnv), dataDir);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PrivateDbServerChild.DISABLED_StartFromAThreadStoreAndGetKilled"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    if (!child.waitForFinished(120000))
+        return 0;
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << out.toStdString();
+    const int at = out.indexOf("\nSTARTED ");
+    EXPECT_GE(at, 0) << out.toStdString();
+    return at < 0 ? 0 : out.mid(at + 9).split('\n').value(0).trimmed().toLongLong();
+}
+
+// The server started again after a kill: it runs alone, is ours, and its
+// table is sound and whole.
+void expectOneSoundServer(const QString& dataDir)
+{
+    PrivateDbServer server(dataDir);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    const QList<qint64> running = processesOf(dataDir);
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_TRUE(PrivateDbServer::launchedPids().contains(running.first()));
+    withConnection(server.socketPath(), "d", [](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CHECK TABLE t") && q.next()) << q.lastError().text().toStdString();
+        EXPECT_EQ(q.value(3).toString(), "OK");
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t"), "2");
+    });
+    ASSERT_TRUE(server.stop(&error)) << error.toStdString();
+}
+
+TEST(PrivateDbServer, TheServerOfAKilledProcessEndsByItself)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+    const qint64 pid = startServerAndGetKilled(dataDir);
+    ASSERT_GT(pid, 0);
+    QElapsedTimer t;
+    t.start();
+    while (!processesOf(dataDir).isEmpty() && t.elapsed() < 30000)
+        QThread::msleep(50);
+    EXPECT_TRUE(processesOf(dataDir).isEmpty()) << "the server outlived its program by 30 s";
+    expectOneSoundServer(dataDir);
+}
+
+TEST(PrivateDbServer, AStartRightAfterAKillReplacesTheEndingServer)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+    const qint64 pid = startServerAndGetKilled(dataDir);
+    ASSERT_GT(pid, 0);
+    expectOneSoundServer(dataDir);
+    EXPECT_FALSE(ProcessList::isAlive(pid));
 }
 
 TEST(PrivateDbServer, AMissingProgramIsNamed)
