@@ -2,6 +2,7 @@
 
 #include "map/projection.h"
 #include "map/tile_names.h"
+#include "map/url_builders.h"
 
 namespace corvane {
 
@@ -11,7 +12,39 @@ constexpr quint8 S = kSphericalMercator;
 constexpr quint8 E = kEllipsoidalMercator;
 constexpr TileNaming Q = TileNaming::QuadTree;
 constexpr TileNaming XY = TileNaming::XY;
-using R = TileUrlRule;
+using B = TileUrlBuilder;
+
+// The URL rules the rows name.
+struct R {
+    static constexpr TileUrlRule Google1 = &urlRule<&B::get_google1_link>;
+    static constexpr TileUrlRule Google2 = &urlRule<&B::get_google2_link>;
+    static constexpr TileUrlRule Wiki = &urlRule<&B::get_wiki_link>;
+    // The photo picture; its points file uses photoXmlUrl.
+    static constexpr TileUrlRule Photo = &urlRule<&B::get_photo_link>;
+    static constexpr TileUrlRule Yandex = &urlRule<&B::get_yandex_link>;
+    static constexpr TileUrlRule People = &urlRule<&B::get_people_link>;
+    static constexpr TileUrlRule PeopleVector = &urlRule<&B::get_people_vector_link>;
+    static constexpr TileUrlRule Yahoo = &urlRule<&B::get_yahoo_link>;
+    static constexpr TileUrlRule Kosmosnimki = &urlRule<&B::get_ks_link>;
+    static constexpr TileUrlRule Mail1 = &urlRule<&B::get_mail_link>;
+    static constexpr TileUrlRule Mail2 = &urlRule<&B::get_mail_link2>;
+    static constexpr TileUrlRule VirtualEarth = &urlRule<&B::get_ve_link>;
+    static constexpr TileUrlRule Multimap = &urlRule<&B::get_mm_link>;
+    static constexpr TileUrlRule Gurtam = &urlRule<&B::get_gurtam_link>;
+    static constexpr TileUrlRule Ingit = &urlRule<&B::get_ingit_link>;
+    static constexpr TileUrlRule Relief = &urlRule<&B::get_relfree_link>;
+    static constexpr TileUrlRule Wiki1 = &urlRule<&B::get_wiki1_link>;
+    static constexpr TileUrlRule Wiki2 = &urlRule<&B::get_wiki2_link>;
+    static constexpr TileUrlRule WikiVector = &urlRule<&B::get_wiki_vector_link>;
+    static constexpr TileUrlRule Osm = &urlRule<&B::get_osm_link>;
+    static constexpr TileUrlRule Osm2 = &urlRule<&B::get_osm2_link>;
+    static constexpr TileUrlRule Osm3 = &urlRule<&B::get_osm3_link>;
+    static constexpr TileUrlRule EAtlas = &urlRule<&B::get_eatlas_link>;
+    // The WMS rule reads teleAtlasUrl, the row's own template.
+    static QString tele(B& urls, const QString&, int x, int y, int z) { return urls.get_tele_link(x, y, z); }
+    static constexpr TileUrlRule Tele = &tele;
+    static constexpr TileUrlRule None = nullptr;
+};
 using St = Settings;
 
 }  // namespace

@@ -19,34 +19,12 @@ enum class TileNaming : quint8 {
     XY,        // GetBlockNameYandex
 };
 
-// The URL rule of a source (see TileUrlBuilder::tileUrl).
-enum class TileUrlRule : quint8 {
-    Google1,       // kh
-    Google2,       // tt, mt, pt
-    Wiki,          // wi
-    Photo,         // ph picture (the photo points use photoXmlUrl)
-    Yandex,        // y1, y2, y3
-    People,        // y4, y5
-    PeopleVector,  // y6
-    Yahoo,         // ys, yh, ym
-    Kosmosnimki,   // k1, k2
-    Mail1,         // m1
-    Mail2,         // m2
-    VirtualEarth,  // v1, v2
-    Multimap,      // mm
-    Gurtam,        // gu
-    Ingit,         // in
-    Relief,        // rl
-    Wiki1,         // w1
-    Wiki2,         // w2
-    WikiVector,    // w3
-    Osm,           // os
-    Osm2,          // o2
-    Osm3,          // o3
-    Tele,          // te
-    EAtlas,        // ea
-    None,          // us: tiles made locally only
-};
+class TileUrlBuilder;
+
+// The URL rule of a source: the URL of tile (x, y) at zoom z from the
+// source's template, built with the program's builder (its server number
+// and random draws). Null for "us", whose tiles are made locally only.
+using TileUrlRule = QString (*)(TileUrlBuilder& urls, const QString& tmpl, int x, int y, int z);
 
 struct TileSource {
     const char* code;       // cache folder, e.g. "kh"

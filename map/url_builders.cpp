@@ -263,37 +263,9 @@ QString TileUrlBuilder::photoXmlUrl(int x, int y, int z) const
 
 QString TileUrlBuilder::tileUrl(const TileSource& source, int x, int y, int z)
 {
-    if (!source.url)
+    if (!source.url || !source.rule)
         return QString();
-    const QString& t = settings_.*source.url;
-    switch (source.rule) {
-    case TileUrlRule::Google1: return get_google1_link(t, x, y, z);
-    case TileUrlRule::Google2: return get_google2_link(t, x, y, z);
-    case TileUrlRule::Wiki: return get_wiki_link(t, x, y, z);
-    case TileUrlRule::Photo: return get_photo_link(t, x, y, z);
-    case TileUrlRule::Yandex: return get_yandex_link(t, x, y, z);
-    case TileUrlRule::People: return get_people_link(t, x, y, z);
-    case TileUrlRule::PeopleVector: return get_people_vector_link(t, x, y, z);
-    case TileUrlRule::Yahoo: return get_yahoo_link(t, x, y, z);
-    case TileUrlRule::Kosmosnimki: return get_ks_link(t, x, y, z);
-    case TileUrlRule::Mail1: return get_mail_link(t, x, y, z);
-    case TileUrlRule::Mail2: return get_mail_link2(t, x, y, z);
-    case TileUrlRule::VirtualEarth: return get_ve_link(t, x, y, z);
-    case TileUrlRule::Multimap: return get_mm_link(t, x, y, z);
-    case TileUrlRule::Gurtam: return get_gurtam_link(t, x, y, z);
-    case TileUrlRule::Ingit: return get_ingit_link(t, x, y, z);
-    case TileUrlRule::Relief: return get_relfree_link(t, x, y, z);
-    case TileUrlRule::Wiki1: return get_wiki1_link(t, x, y, z);
-    case TileUrlRule::Wiki2: return get_wiki2_link(t, x, y, z);
-    case TileUrlRule::WikiVector: return get_wiki_vector_link(t, x, y, z);
-    case TileUrlRule::Osm: return get_osm_link(t, x, y, z);
-    case TileUrlRule::Osm2: return get_osm2_link(t, x, y, z);
-    case TileUrlRule::Osm3: return get_osm3_link(t, x, y, z);
-    case TileUrlRule::Tele: return get_tele_link(x, y, z);
-    case TileUrlRule::EAtlas: return get_eatlas_link(t, x, y, z);
-    case TileUrlRule::None: return QString();
-    }
-    return QString();
+    return source.rule(*this, settings_.*source.url, x, y, z);
 }
 
 QString tileBoundingBox(int x, int y, int z)

@@ -36,8 +36,8 @@ public:
     QString lnk_to_mirror_yandex(const QString& tmpl, int first, bool force,
                                  bool leadingZero) const;
 
-    // The URL of tile (x, y) at zoom z of a source, from the source's own
-    // template; empty for the user raster overlay and for a Wikipedia
+    // The URL of tile (x, y) at zoom z of a source, by the source's own rule
+    // from its own template; empty for the user raster overlay and for a Wikipedia
     // template without ".". The Wikipedia and photo rules advance the server
     // number, the Mail and cycle-map rules draw a random server character.
     QString tileUrl(const TileSource& source, int x, int y, int z);
@@ -76,6 +76,13 @@ private:
     RandomBounded random_;
     quint8 mirrorIndex_ = 0;
 };
+
+// A builder method as the URL rule of a source row.
+template <auto Method>
+QString urlRule(TileUrlBuilder& urls, const QString& tmpl, int x, int y, int z)
+{
+    return (urls.*Method)(tmpl, x, y, z);
+}
 
 // "Galileo" cut to its first (3x + y) mod 8 letters (empty when negative).
 QString galileoPart(int x, int y);

@@ -282,7 +282,7 @@ TEST(TileSources, EverySourceUsesItsOwnTemplate)
     for (const auto* table : {&baseMapSources(), &overlaySources()}) {
         for (const TileSource& t : *table) {
             const QString url = b.tileUrl(t, 5, 3, 12);
-            if (t.rule == TileUrlRule::None) {
+            if (!t.rule) {
                 EXPECT_TRUE(url.isEmpty()) << t.code;
                 continue;
             }
@@ -291,4 +291,72 @@ TEST(TileSources, EverySourceUsesItsOwnTemplate)
             EXPECT_TRUE(url.contains("/" + t.codeText() + "/path?x=")) << t.code << " " << url.toStdString();
         }
     }
+}
+
+TEST(TileSources, EverySourceBuildsItsUrlByItsOwnRule)
+{
+    // The rule each row carries, against the builder method it must use
+    // (catches a row given a neighbour's rule).
+    using Method = QString (*)(TileUrlBuilder& b, const QString& t, int x, int y, int z);
+    struct Row {
+        const char* codes;
+        Method expected;
+    };
+    const Row rows[] = {
+        {"kh", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_google1_link(t, x, y, z); }},
+        {"tt mt pt", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_google2_link(t, x, y, z); }},
+        {"wi", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_wiki_link(t, x, y, z); }},
+        {"ph", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_photo_link(t, x, y, z); }},
+        {"y1 y2 y3", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_yandex_link(t, x, y, z); }},
+        {"y4 y5", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_people_link(t, x, y, z); }},
+        {"y6", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_people_vector_link(t, x, y, z); }},
+        {"ys yh ym", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_yahoo_link(t, x, y, z); }},
+        {"k1 k2", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_ks_link(t, x, y, z); }},
+        {"m1", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_mail_link(t, x, y, z); }},
+        {"m2", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_mail_link2(t, x, y, z); }},
+        {"v1 v2", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_ve_link(t, x, y, z); }},
+        {"mm", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_mm_link(t, x, y, z); }},
+        {"gu", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_gurtam_link(t, x, y, z); }},
+        {"in", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_ingit_link(t, x, y, z); }},
+        {"rl", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_relfree_link(t, x, y, z); }},
+        {"w1", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_wiki1_link(t, x, y, z); }},
+        {"w2", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_wiki2_link(t, x, y, z); }},
+        {"w3", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_wiki_vector_link(t, x, y, z); }},
+        {"os", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_osm_link(t, x, y, z); }},
+        {"o2", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_osm2_link(t, x, y, z); }},
+        {"o3", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_osm3_link(t, x, y, z); }},
+        {"te", [](TileUrlBuilder& b, const QString&, int x, int y, int z) { return b.get_tele_link(x, y, z); }},
+        {"ea", [](TileUrlBuilder& b, const QString& t, int x, int y, int z) { return b.get_eatlas_link(t, x, y, z); }},
+    };
+    // One template shape that every rule changes in its own way.
+    Settings s;
+    s.googleMirrors = s.yandexMirrors = true;
+    for (const auto* table : {&baseMapSources(), &overlaySources()})
+        for (const TileSource& t : *table)
+            if (t.url)
+                s.*t.url = QStringLiteral("http://host.test/a?b=c&x=");
+    QSet<QString> seen;
+    for (const Row& r : rows) {
+        for (const QString& code : QString::fromLatin1(r.codes).split(' ')) {
+            const TileSource* source = tileSourceByCode(code);
+            ASSERT_NE(source, nullptr) << code.toStdString();
+            ASSERT_NE(source->rule, nullptr) << code.toStdString();
+            seen << code;
+            // Tiles at zoom 7 and 15, with the same server number and draws.
+            for (const QPoint tile : {QPoint(70, 41), QPoint(19805, 10244)}) {
+                const int z = tile.x() < 100 ? 7 : 15;
+                TileUrlBuilder a(s, [](int bound) { return bound - 1; });
+                TileUrlBuilder b(s, [](int bound) { return bound - 1; });
+                a.setMirrorIndex(2);
+                b.setMirrorIndex(2);
+                EXPECT_EQ(a.tileUrl(*source, tile.x(), tile.y(), z),
+                          r.expected(b, s.*source->url, tile.x(), tile.y(), z))
+                    << code.toStdString();
+            }
+        }
+    }
+    const TileSource* us = tileSourceByCode("us");
+    ASSERT_NE(us, nullptr);
+    EXPECT_EQ(us->rule, nullptr);
+    EXPECT_EQ(seen.size(), int(baseMapSources().size() + overlaySources().size()) - 1);
 }
