@@ -8,6 +8,7 @@
 #include "app/objects_dialogs_wiring.h"
 #include "app/program.h"
 #include "data/data_module.h"
+#include "data/new_objects_queue.h"
 #include "data/objects.h"
 #include "data/objects_tree_model.h"
 #include "data/selected_object.h"
@@ -45,44 +46,6 @@ void fillCombo(QObject* window, const char* name, const QStringList& items)
     box->setCurrentIndex(-1);
 }
 
-// The last known state of the objects by number: what the run has learnt
-// since the status blobs were written.
-struct LastState {
-    gpsPoint last;
-    QString alarm_text;
-    qint32 fuel_now1 = 0;
-    qint32 fuel_now2 = 0;
-    double fuel_time = 0;
-    quint8 event_state = 0;
-    quint8 alarm_open = 0;
-};
-
-QHash<qint32, LastState> lastStates(const Objects& objects)
-{
-    QHash<qint32, LastState> out;
-    for (const all_obj& o : objects.allObjects)
-        if (!out.contains(o.obj.id_obj))
-            out.insert(o.obj.id_obj,
-                       {o.last, o.alarm_text, o.fuel_now1, o.fuel_now2, o.fuel_time, o.event_state, o.alarm_open});
-    return out;
-}
-
-void restoreLastStates(Objects& objects, const QHash<qint32, LastState>& states)
-{
-    for (all_obj& o : objects.allObjects) {
-        const auto it = states.constFind(o.obj.id_obj);
-        if (it == states.cend())
-            continue;
-        o.last = it->last;
-        o.alarm_text = it->alarm_text;
-        o.fuel_now1 = it->fuel_now1;
-        o.fuel_now2 = it->fuel_now2;
-        o.fuel_time = it->fuel_time;
-        o.event_state = it->event_state;
-        o.alarm_open = it->alarm_open;
-    }
-}
-
 double pickerMoment(const QDateEdit* date, const QTimeEdit* time)
 {
     if (!date || !time)
@@ -106,9 +69,13 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     seams.analysis.refresh_f_level.set([this](int position) { refresh_f_level(*sources_.objects, position); });
 
     TrackerServerHooks& server = monitor_.trackerServer.hooks;
-    if (sources_.refresh_all_objects && !server.objectCreated) {
-        server.objectCreated = [this](int idObj) { objectCreated(idObj); };
-        filledObjectCreated_ = true;
+    if (NewObjectsQueue* queue = sources_.newObjects) {
+        QObject::connect(queue, &NewObjectsQueue::aboutToAdd, context_.get(), [this] { objectsAboutToAdd(); });
+        QObject::connect(queue, &NewObjectsQueue::added, context_.get(), [this] { objectsAdded(); });
+        if (!server.objectCreated) {
+            server.objectCreated = [queue](int idObj) { queue->add(idObj); };
+            filledObjectCreated_ = true;
+        }
     }
 
     // After a change of object the tank buttons serve only an object with
@@ -277,33 +244,32 @@ void ObjectsWiring::refresh_fuel_level()
         gauge_->setReading(*reading);
 }
 
-void ObjectsWiring::objectCreated(int idObj)
+void ObjectsWiring::objectsAboutToAdd()
 {
-    Q_UNUSED(idObj);
-    Objects& objects = *sources_.objects;
-    const int before = tree_ ? tree_->get_select_object() : -1;
-    const bool hadSelection = objects.valid(before);
-    const qint32 selectedId = hadSelection ? objects.allObjects[size_t(before)].obj.id_obj : 0;
+    const Objects& objects = *sources_.objects;
+    const int selected = tree_ ? tree_->get_select_object() : -1;
+    selectedId_ = objects.valid(selected) ? objects.allObjects[size_t(selected)].obj.id_obj : 0;
+    const int shown = monitor_.monitor.selection.objectIndex;
+    shownId_ = objects.valid(shown) ? objects.allObjects[size_t(shown)].obj.id_obj : 0;
+    // What the decoders changed goes into its object before positions move.
     if (IntakeObjectsAdapter* intake = monitor_.intakeObjects())
         intake->flush();
-    // The reload reads the last states stored at the end of the previous
-    // run; the objects already known keep what this run has seen since.
-    const QHash<qint32, LastState> known = lastStates(objects);
-    int& shown = monitor_.monitor.selection.objectIndex;
-    const qint32 shownId = objects.valid(shown) ? objects.allObjects[size_t(shown)].obj.id_obj : 0;
-    sources_.refresh_all_objects();
-    restoreLastStates(objects, known);
-    // The loaded track stays with its object, wherever the reload put it.
-    if (shownId)
-        shown = objects.ind_from_id_obj(shownId);
+}
+
+void ObjectsWiring::objectsAdded()
+{
+    const Objects& objects = *sources_.objects;
+    // The loaded track stays with its object, wherever it moved.
+    if (shownId_)
+        monitor_.monitor.selection.objectIndex = objects.ind_from_id_obj(shownId_);
     if (IntakeObjectsAdapter* intake = monitor_.intakeObjects())
         intake->objectsReloaded();
     if (!tree_)
         return;
     tree_->refresh_objects();
     // A selection that cannot be restored is left empty.
-    if (hadSelection)
-        tree_->selection_object(objects.ind_from_id_obj(selectedId));
+    if (selectedId_)
+        tree_->selection_object(objects.ind_from_id_obj(selectedId_));
 }
 
 void ObjectsWiring::btObjectsClick()
@@ -343,7 +309,7 @@ std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWirin
     s.objects = &program.objects();
     DataModule* data = &program.data();
     s.database = [data] { return data->db(); };
-    s.refresh_all_objects = [&program] { program.refresh_all_objects(); };
+    s.newObjects = &program.newObjects();
     auto wiring = std::make_unique<ObjectsWiring>(app, form1, monitor, std::move(s));
     wiring->hookStartup(program.startup());
     return wiring;

@@ -28,6 +28,7 @@ namespace corvane {
 
 class App;
 class MonitorWiring;
+class NewObjectsQueue;
 class ObjectDialogsWiring;
 class Program;
 class TForm1;
@@ -40,9 +41,9 @@ public:
         Objects* objects = nullptr;
         // The main thread's connection (groups).
         std::function<QSqlDatabase()> database;
-        // refresh_all_objects (none: a device the tracker server adds to
-        // the directory reaches the tree at the next reload only).
-        std::function<void()> refresh_all_objects;
+        // The objects the directory gains while the program runs (none: a
+        // device the tracker server adds reaches the tree at the next load).
+        NewObjectsQueue* newObjects = nullptr;
     };
 
     ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sources given);
@@ -66,10 +67,11 @@ public:
     // refresh_fuel_level: the gauge for the object chosen in the tree, the
     // pickers' period and the pressed tank button.
     void refresh_fuel_level();
-    // The tracker server added an object to the directory: the objects are
-    // reloaded and the tree refilled, and the object selected before stays
-    // selected (found again by its number, as the reload may move it).
-    void objectCreated(int idObj);
+    // New objects join allObjects (the tracker server added them to the
+    // directory): the tree is refilled, and the object selected before and
+    // the object whose track is shown stay so, found again by their numbers.
+    void objectsAboutToAdd();
+    void objectsAdded();
     // btObjectsClick: the objects directory, then the chosen object again.
     void btObjectsClick();
     // btStatObjectsClick: the status board follows the button.
@@ -94,6 +96,8 @@ private:
     // The groups directory and its name dialog on the run's connection.
     std::unique_ptr<ObjectDialogsWiring> dialogs_;
     std::function<void(int)> objectChangedBefore_;
+    qint32 selectedId_ = 0;  // kept over the adding of new objects
+    qint32 shownId_ = 0;
     bool filledObjectCreated_ = false;
     StartupSequence* startup_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/first_run.h"
 #include "app/program_startup.h"
 #include "data/data_module.h"
+#include "data/new_objects_queue.h"
 #include "data/object_rights.h"
 #include "data/objects.h"
 #include "data/objects_loader.h"
@@ -96,6 +97,8 @@ Program::Program(App& app, ProgramOptions options)
         systemPowerOff_ = std::make_unique<SystemPowerOff>();
         options_.powerOff = systemPowerOff_.get();
     }
+    newObjects_ = std::make_unique<NewObjectsQueue>(*objects_, [this] { return objectsLoader(); });
+    QObject::connect(newObjects_.get(), &NewObjectsQueue::added, newObjects_.get(), [this] { listObjectsInAdmin(); });
     startup_ = std::make_unique<StartupSequence>(app_);
     startupParts_ = std::make_unique<ProgramStartup>(app_, *this);
     shutdown_ = std::make_unique<Shutdown>(app_, options_.powerOff);
@@ -180,34 +183,39 @@ void Program::stopPrivateServer()
     serverStarted_ = false;
 }
 
-bool Program::refresh_all_objects()
+std::unique_ptr<ObjectsLoader> Program::objectsLoader()
 {
     App& app = app_;
-    ObjectsLoader loader(*objects_, data_->db(), *rights_, app.settings.dataSource, app.session.tzOffset);
+    auto loader = std::make_unique<ObjectsLoader>(*objects_, data_->db(), *rights_, app.settings.dataSource,
+                                                  app.session.tzOffset);
     ObjectsLoaderHooks h;
     h.log = [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); };
     h.error = [&app](const QString& text) { app.errors_Lines_Add(text); };
-    loader.setHooks(std::move(h));
-    const bool ok = loader.refresh_all_objects();
+    loader->setHooks(std::move(h));
+    return loader;
+}
+
+bool Program::refresh_all_objects()
+{
+    const bool ok = objectsLoader()->refresh_all_objects();
+    listObjectsInAdmin();
+    return ok;
+}
+
+void Program::listObjectsInAdmin()
+{
     // The administration dialog lists the objects loaded for the user.
-    if (auto* admin = app.window<TfmAdmin>(u"fmAdmin")) {
+    if (auto* admin = app_.window<TfmAdmin>(u"fmAdmin")) {
         QVector<AdminObjectRow> rows;
         for (const all_obj& o : objects_->allObjects)
             rows.push_back({o.obj.id_obj, o.obj.name, o.obj.group_name});
         admin->setObjects(std::move(rows));
     }
-    return ok;
 }
 
 bool Program::save_all_objects()
 {
-    App& app = app_;
-    ObjectsLoader loader(*objects_, data_->db(), *rights_, app.settings.dataSource, app.session.tzOffset);
-    ObjectsLoaderHooks h;
-    h.log = [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); };
-    h.error = [&app](const QString& text) { app.errors_Lines_Add(text); };
-    loader.setHooks(std::move(h));
-    return loader.save_all_objects();
+    return objectsLoader()->save_all_objects();
 }
 
 bool Program::openLocal(QString* error)

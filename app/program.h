@@ -13,7 +13,9 @@ namespace corvane {
 
 class App;
 class DataModule;
+class NewObjectsQueue;
 class Objects;
+class ObjectsLoader;
 class ObjectRights;
 class InstanceLock;
 class PowerOff;
@@ -59,6 +61,9 @@ public:
     // refresh_all_objects and save_all_objects on the connection in use.
     bool refresh_all_objects();
     bool save_all_objects();
+    // Objects the directory gained while the program runs (a new device of
+    // the tracker server) join allObjects through this queue.
+    NewObjectsQueue& newObjects() { return *newObjects_; }
     SettingsStore& store() { return *store_; }
     StartupSequence& startup() { return *startup_; }
     Shutdown& shutdown() { return *shutdown_; }
@@ -77,6 +82,9 @@ public:
 
 private:
     friend class ProgramStartup;
+    // A loader of the user's objects on the connection in use.
+    std::unique_ptr<ObjectsLoader> objectsLoader();
+    void listObjectsInAdmin();
     bool openLocal(QString* error);
     // repair_tables on the local connection in use.
     void repairTables();
@@ -90,6 +98,7 @@ private:
     std::unique_ptr<DataModule> data_;
     std::unique_ptr<Objects> objects_;
     std::unique_ptr<ObjectRights> rights_;
+    std::unique_ptr<NewObjectsQueue> newObjects_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<ProgramStartup> startupParts_;

@@ -1,5 +1,7 @@
 #include "data/objects.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 void Objects::reindex() const
@@ -10,6 +12,16 @@ void Objects::reindex() const
         m_index.insert(allObjects[i].obj.id_obj, int(i));  // the first of equal ids wins
     m_indexedData = allObjects.data();
     m_indexedSize = allObjects.size();
+}
+
+int Objects::insert(all_obj o)
+{
+    const qint32 id = o.obj.id_obj;
+    const auto at = std::upper_bound(allObjects.begin(), allObjects.end(), id,
+                                     [](qint32 v, const all_obj& e) { return v < e.obj.id_obj; });
+    const auto it = allObjects.insert(at, std::move(o));
+    reindex();
+    return int(it - allObjects.begin());
 }
 
 int Objects::ind_from_id_obj(qint32 id) const

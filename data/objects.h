@@ -88,6 +88,16 @@ public:
     // Set by a load that met an options blob of the old layout; lives for
     // one refresh_all_objects run.
     bool optionsOldLayout = false;
+    // A full load is running (it lets the window process its messages
+    // between objects, so anything may ask for another one meanwhile). A
+    // load asked for meanwhile does not nest: it is noted here and the
+    // running load runs once more when it ends, however often it was asked.
+    bool loading = false;
+    bool loadAgain = false;
+
+    // Puts an object into the array at its place in id_obj order (after the
+    // objects with the same id_obj) and returns its position.
+    int insert(all_obj o);
 
     // ind_from_id_obj: the position (from 0) of the first object with this
     // id_obj, -1 when there is none. A hash lookup; the hash is rebuilt

@@ -169,16 +169,46 @@ int ObjectsLoader::test_objects()
 
 bool ObjectsLoader::refresh_all_objects()
 {
-    if (m_loading) {
-        log(QStringLiteral("The objects are being loaded already"));
+    if (m_objects.loading) {
+        m_objects.loadAgain = true;
         return false;
     }
-    m_loading = true;
+    m_objects.loading = true;
     struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_loading};
+        Objects& objects;
+        ~Reset() { objects.loading = objects.loadAgain = false; }
+    } reset{m_objects};
+    bool ok = false;
+    do {
+        m_objects.loadAgain = false;
+        ok = loadAll();
+    } while (m_objects.loadAgain);
+    return ok;
+}
 
+std::optional<all_obj> ObjectsLoader::load_object(qint32 idObj)
+{
+    if (!m_rights.seesAllObjects() && !m_rights.allowedObjects().contains(idObj))
+        return std::nullopt;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("select * from gps_objects where id_obj=? order by id limit 1"));
+    q.addBindValue(idObj);
+    if (!q.exec()) {
+        error(QStringLiteral("gps_objects: ") + q.lastError().text());
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    const QSqlRecord row = q.record();
+    q.finish();
+    all_obj o;
+    LoadNotes notes;
+    loadOne(o, row, nullptr, notes);
+    return o;
+}
+
+bool ObjectsLoader::loadAll()
+{
     m_objects.optionsOldLayout = false;
     test_objects();
 

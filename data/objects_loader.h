@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace corvane {
 
@@ -46,8 +47,17 @@ public:
     // no query runs. Options texts of the old layout are rewritten in the
     // current one afterwards (not those that failed to parse). The new
     // array replaces the old one only when the load has finished; false
-    // (array unchanged) when the rows cannot be read or a load is running.
+    // (array unchanged) when the rows cannot be read. Asked while a load of
+    // the same objects runs (from a message processed in between), it
+    // returns false at once and the running load runs again when it ends,
+    // once for any number of such calls.
     bool refresh_all_objects();
+
+    // One object of the directory, read as the full load reads it: the
+    // first row with this id_obj, when the user may see that object. Empty
+    // when there is no such row, it is not the user's, or it cannot be read
+    // (reported). allObjects is not touched.
+    std::optional<all_obj> load_object(qint32 idObj);
 
     // Fills element `position` (from 0) of allObjects from a gps_objects
     // row: the columns, the group name, the options, drivers, hard and
@@ -80,6 +90,7 @@ private:
         bool optionsFailed = false;
         bool oldLayout = false;
     };
+    bool loadAll();
     bool loadOne(all_obj& target, const QSqlRecord& row, const QHash<qint32, QString>* groups,
                  LoadNotes& notes);
     bool saveStatus(const all_obj& o);
@@ -94,7 +105,6 @@ private:
     quint8 m_dataSource;
     double m_tzOffset;
     ObjectsLoaderHooks m_hooks;
-    bool m_loading = false;
 };
 
 }  // namespace corvane

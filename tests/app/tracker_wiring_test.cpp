@@ -9,6 +9,7 @@
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
 #include "app/startup.h"
+#include "data/new_objects_queue.h"
 #include "data/object_rights.h"
 #include "data/objects.h"
 #include "data/objects_loader.h"
@@ -29,12 +30,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -100,17 +108,16 @@ protected:
             config.port = 0;
             config.settleMs = 300;
         };
+        newObjects = std::make_unique<NewObjectsQueue>(
+            objects, [this] { return std::make_unique<ObjectsLoader>(objects, db(), everyObject, 3, 0); });
         ObjectsWiring::Sources objSources = objectSources();
-        objSources.refresh_all_objects = [this] {
-            FixedObjectRights everyObject;
-            ObjectsLoader(objects, db(), everyObject, 3, 0).refresh_all_objects();
-        };
+        objSources.newObjects = newObjects.get();
         wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objSources);
         wiring->hookStartup(startup);
         app.session.busy = false;
 
         // The start-up's load and tree.
-        objSources.refresh_all_objects();
+        ObjectsLoader(objects, db(), everyObject, 3, 0).refresh_all_objects();
         startup.parts().objects->refresh_objects();
         ASSERT_EQ(objects.size(), 1);
         ASSERT_EQ(objects.allObjects[0].obj.calibration1.size(), 2);
@@ -122,6 +129,7 @@ protected:
             monitor->trackerServer.server().stop();
         wiring.reset();
         monitor.reset();
+        newObjects.reset();
         test::MainWindowTest::TearDown();
     }
 
@@ -158,6 +166,8 @@ protected:
         return window ? window->model() : nullptr;
     }
 
+    FixedObjectRights everyObject;
+    std::unique_ptr<NewObjectsQueue> newObjects;
     std::unique_ptr<MonitorWiring> monitor;
     std::unique_ptr<ObjectsWiring> wiring;
     int badsRefreshed = 0;
@@ -242,6 +252,71 @@ TEST_F(TrackerWiringTest, ADecodedPacketMovesTheObjectsLastPositionThatTheProgra
     ASSERT_EQ(known, 1);
     EXPECT_NEAR(objects.allObjects[1].last.lat, rows[0].lat.toDouble(), 1e-6);
     EXPECT_EQ(objects.allObjects[1].last.message, 255);
+}
+
+// 200 devices the directory lacks report at once. Each joins the objects
+// and the tree by itself, not through a full load per device (which nested
+// in its own message processing and ended with an array that missed most of
+// them); the window keeps answering throughout. The precise figure of the
+// longest pause is in bench/new_devices.
+TEST_F(TrackerWiringTest, ABurstOfNewDevicesJoinsTheObjectsAndTreeWhileTheWindowAnswers)
+{
+    constexpr int kDevices = 200;
+    constexpr quint16 kFirst = 1000;
+    // Generous for a loaded machine; a pause for a full load per device
+    // lasts many seconds.
+    constexpr qint64 kWorstGapMs = 500;
+    ASSERT_TRUE(tree()->selection_object(0));
+    form1->btServer->click();
+    ASSERT_TRUE(monitor->trackerServer.server().isActive());
+    const quint16 port = monitor->trackerServer.server().port();
+    std::vector<std::unique_ptr<test::TrackerPeer>> peers;
+    for (int i = 0; i < kDevices; ++i) {
+        auto peer = std::make_unique<test::TrackerPeer>();
+        ASSERT_TRUE(peer->connectTo(port));
+        test::TrackerPacketFields fields;
+        fields.device = quint16(kFirst + i);
+        ASSERT_TRUE(peer->send(test::build_tracker_packet(fields, {test::position_record(Now() - 0.01, i)})));
+        peers.push_back(std::move(peer));
+    }
+
+    // The longest time between two ticks of a 10 ms timer is the longest
+    // time the window did not answer.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 worstGap = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        const qint64 now = clock.elapsed();
+        worstGap = std::max(worstGap, now - lastTick);
+        lastTick = now;
+    });
+    tick.start();
+    QDeadlineTimer deadline(60000);
+    while (!(objects.size() == kDevices + 1 && treeObjects().size() == kDevices + 1) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    tick.stop();
+    std::printf("new devices: %d joined in %lld ms, longest pause of the window %lld ms\n", objects.size() - 1,
+                static_cast<long long>(clock.elapsed()), static_cast<long long>(worstGap));
+
+    ASSERT_EQ(objects.size(), kDevices + 1);
+    const QStringList listed = treeObjects();
+    ASSERT_EQ(listed.size(), kDevices + 1);
+    for (int i = 0; i < kDevices; ++i) {
+        const qint32 id = kFirst + i;
+        const int at = objects.ind_from_id_obj(id);
+        ASSERT_GE(at, 0) << id;
+        EXPECT_EQ(objects.allObjects[size_t(at)].obj.name, QStringLiteral("Объект №%1").arg(id));
+        EXPECT_TRUE(listed.contains(QStringLiteral("%1: Объект №%1").arg(id))) << id;
+    }
+    // In id_obj order, and the chosen object is still the chosen one.
+    for (int i = 1; i < objects.size(); ++i)
+        EXPECT_LT(objects.allObjects[size_t(i - 1)].obj.id_obj, objects.allObjects[size_t(i)].obj.id_obj);
+    ASSERT_GE(tree()->get_select_object(), 0);
+    EXPECT_EQ(objects.allObjects[size_t(tree()->get_select_object())].obj.id_obj, kKnown);
+    EXPECT_LT(worstGap, kWorstGapMs);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace corvane::test {
 namespace {
 
@@ -448,6 +450,77 @@ TEST_F(ObjectsLoaderTest, RefreshOneObjectByRowId)
     EXPECT_EQ(objects.ind_from_id_obj(2), -1);
     EXPECT_FALSE(l->refresh_one_obj(2, b));       // outside the array
     EXPECT_FALSE(l->refresh_one_obj(0, 999999));  // no such row
+}
+
+// A load asked for while one runs (from a message processed between two
+// objects, through another loader of the same objects) does not run inside
+// it: the running load runs once more at its end, however often it was
+// asked, and so ends with the rows added meanwhile.
+TEST_F(ObjectsLoaderTest, ALoadAskedForDuringALoadRunsOnceAfterItNotInsideIt)
+{
+    addObject(1);
+    addObject(2);
+    auto outer = loader(everyObject);
+    auto inner = loader(everyObject);
+    int depth = 0;
+    int deepest = 0;
+    int pumps = 0;
+    ObjectsLoaderHooks hooks;
+    hooks.error = [this](const QString& e) { errors << e; };
+    hooks.log = [this](const QString& line, bool) { allLines << line; };
+    hooks.now = [] { return kNow; };
+    hooks.processEvents = [&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (++pumps == 2) {
+            // A new device reaches the directory and three reloads are asked for.
+            addObject(3);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE(inner->refresh_all_objects());
+        }
+        --depth;
+    };
+    outer->setHooks(hooks);
+    inner->setHooks(hooks);
+    ASSERT_TRUE(outer->refresh_all_objects());
+    EXPECT_EQ(deepest, 1) << "a load ran inside another";
+    EXPECT_EQ(allLines.count(restr(726)), 2) << "the asked-for loads become exactly one more";
+    ASSERT_EQ(objects.size(), 3);
+    EXPECT_EQ(objects.allObjects[2].obj.id_obj, 3);
+    EXPECT_FALSE(objects.loading);
+    // Later loads run as usual.
+    ASSERT_TRUE(inner->refresh_all_objects());
+    EXPECT_EQ(allLines.count(restr(726)), 3);
+}
+
+// One object read alone, as the full load reads it, without touching the
+// array; Objects::insert then puts it at its place in id_obj order.
+TEST_F(ObjectsLoaderTest, OneObjectIsReadAloneAndInsertedInIdOrder)
+{
+    addObject(10, QStringLiteral("десятый"), 2);
+    addObject(30);
+    ASSERT_TRUE(loader(everyObject)->refresh_all_objects());
+    ASSERT_EQ(objects.size(), 2);
+    addObject(20, QStringLiteral("двадцатый"), 2);
+    addObject(40);
+
+    auto l = loader(everyObject);
+    std::optional<all_obj> o = l->load_object(20);
+    ASSERT_TRUE(o.has_value());
+    EXPECT_EQ(objects.size(), 2) << "the array is not touched";
+    EXPECT_EQ(o->obj.name, QStringLiteral("двадцатый"));
+    EXPECT_EQ(o->obj.group_name, QStringLiteral("Север"));
+    EXPECT_EQ(o->obj.gos_number, QStringLiteral("А20ВС"));
+    EXPECT_EQ(o->last.id_obj, 20);
+    EXPECT_EQ(objects.insert(std::move(*o)), 1);
+    EXPECT_EQ(objects.ind_from_id_obj(20), 1);
+    EXPECT_EQ(objects.ind_from_id_obj(30), 2);
+
+    EXPECT_FALSE(l->load_object(99).has_value());  // no such row
+    FixedObjectRights onlyTen({10});
+    EXPECT_FALSE(loader(onlyTen)->load_object(40).has_value()) << "not the user's object";
+    EXPECT_TRUE(loader(onlyTen)->load_object(10).has_value());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(ObjectsLoaderTest, IconAndFilterPresetChangeOnlyThroughTheirOwnItems)

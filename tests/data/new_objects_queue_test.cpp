@@ -1,0 +1,105 @@
+// Objects the directory gains while the program runs join allObjects one by
+// one, in id_obj order, without a full load: every id once, known ones
+// skipped, and never while a full load is building the array.
+#include "data/new_objects_queue.h"
+#include "data/object_rights.h"
+#include "data/objects_loader.h"
+#include "data/schema.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+class NewObjectsQueueTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QSqlDatabase connection = db();
+        ASSERT_TRUE(createSchema(connection).ok());
+        QObject::connect(&queue, &NewObjectsQueue::aboutToAdd, &queue, [this] { sizesBefore << objects.size(); });
+        QObject::connect(&queue, &NewObjectsQueue::added, &queue, [this](const QVector<qint32>& ids) { added += ids; });
+    }
+
+    void addRows(qint32 from, qint32 to)
+    {
+        QString sql = QStringLiteral("INSERT INTO gps_objects (id_obj, name) VALUES ");
+        for (qint32 id = from; id <= to; ++id)
+            sql += QStringLiteral("(%1, 'Объект №%1')%2").arg(id).arg(id == to ? QString() : QStringLiteral(","));
+        execOk(db(), sql);
+    }
+
+    bool drain(int ms = 20000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (queue.pending() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        return queue.pending() == 0;
+    }
+
+    Objects objects;
+    FixedObjectRights everyObject;
+    NewObjectsQueue queue{objects, [this] { return std::make_unique<ObjectsLoader>(objects, db(), everyObject, 0, 0.0); }};
+    QVector<int> sizesBefore;
+    QVector<qint32> added;
+};
+
+TEST_F(NewObjectsQueueTest, EveryNewObjectJoinsOnceInIdOrderAndKnownOnesAreSkipped)
+{
+    addRows(1000, 1001);
+    ASSERT_TRUE(ObjectsLoader(objects, db(), everyObject, 0, 0.0).refresh_all_objects());
+    addRows(1, 300);
+    for (qint32 id = 300; id >= 1; --id)
+        queue.add(id);
+    queue.add(7);    // asked twice
+    queue.add(1000);  // in the array already
+    queue.add(999);  // no such row
+    ASSERT_TRUE(drain());
+
+    ASSERT_EQ(objects.size(), 302);
+    for (int i = 1; i < objects.size(); ++i)
+        ASSERT_LT(objects.allObjects[size_t(i - 1)].obj.id_obj, objects.allObjects[size_t(i)].obj.id_obj) << i;
+    EXPECT_EQ(objects.ind_from_id_obj(7), 6);
+    EXPECT_EQ(objects.allObjects[6].obj.name, QStringLiteral("Объект №7"));
+    EXPECT_EQ(added.size(), 300);
+    EXPECT_FALSE(added.contains(1000));
+    EXPECT_FALSE(added.contains(999));
+    // Every announcement came before its slice entered the array.
+    ASSERT_FALSE(sizesBefore.isEmpty());
+    EXPECT_EQ(sizesBefore.first(), 2);
+}
+
+TEST_F(NewObjectsQueueTest, NothingJoinsWhileAFullLoadBuildsTheArray)
+{
+    addRows(5, 6);
+    objects.loading = true;  // a full load lets the window process messages
+    queue.add(5);
+    queue.add(6);
+    QDeadlineTimer wait(3 * NewObjectsQueue::kLoadingRetryMs);
+    while (!wait.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(objects.size(), 0);
+    EXPECT_EQ(queue.pending(), 2);
+
+    // The load ends with object 5 in it; only 6 is still to come.
+    objects.loading = false;
+    all_obj five;
+    five.obj.id_obj = 5;
+    objects.insert(five);
+    ASSERT_TRUE(drain());
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(added, QVector<qint32>{6});
+}
+
+}  // namespace
+}  // namespace corvane::test
