@@ -7,9 +7,11 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 
 #include "intake/day_time.h"
+#include "intake/repeat_tally.h"
 #include "intake/row_statement.h"
 #include "intake/tracker_framer.h"
 #include "intake/tracker_objects.h"
@@ -29,7 +31,8 @@ public:
     TrackerWorker(TrackerServer* front, TrackerServerConfig config)
         : m_front(front), m_config(std::move(config)),
           m_password(tracker_device_password(m_config.devicePassword)),
-          m_sessions(m_config.sessionTimeoutSeconds, m_config.idleShownAfterSeconds)
+          m_sessions(m_config.sessionTimeoutSeconds, m_config.idleShownAfterSeconds, m_config.endedKeptSeconds,
+                     m_config.maxEndedKept)
     {
         if (!m_config.registry)
             m_config.registry = std::make_shared<GpsObjectsRegistry>();
@@ -62,6 +65,10 @@ public:
         m_tick = new QTimer(this);
         m_tick->setInterval(m_config.sessionTickMs);
         QObject::connect(m_tick, &QTimer::timeout, this, [this] { sessionStep(); });
+        m_report = new QTimer(this);
+        m_report->setInterval(m_config.repeatReportMs);
+        QObject::connect(m_report, &QTimer::timeout, this, [this] { reportRepeats(); });
+        m_report->start();
         return true;
     }
 
@@ -164,7 +171,7 @@ private:
             m_sessions.add(id);
             if (!m_tick->isActive())
                 m_tick->start();
-            publishSessions();
+            schedulePublish();
             // Bytes may have come with the connection already.
             if (s->bytesAvailable() > 0)
                 received(id);
@@ -204,8 +211,7 @@ private:
                 continue;
             }
             if (st == TrackerFramer::Status::Bad) {
-                log(QStringLiteral("пакет отклонён (%1) от %2, соединение закрыто")
-                        .arg(why, c->socket->peerAddress().toString()));
+                rejected(why, c->socket->peerAddress().toString());
                 c->settle.stop();
                 c->framer.clear();
                 m_sessions.deactivate(id);
@@ -281,14 +287,16 @@ private:
         m_front->m_storedBatches.fetch_add(m_store->insertsRun() - insertsBefore);
         const bool forWindow = m_front->m_messageLog.load();
         PendingRows shown;
+        const qsizetype refused = std::count_if(store.cbegin(), store.cend(), [](const auto& p) { return !p.stored; });
+        // Storing works while the database takes any packet; a packet
+        // refused beside stored ones is that packet's own fault.
+        if (refused < packets.size())
+            storeWorked();
         for (qsizetype i = 0; i < packets.size(); ++i) {
             const BatchPacket& b = packets[i];
             if (!store[i].stored) {
                 // No answer: the device sends the packet again.
-                log(QStringLiteral("сообщения прибора %1 (пакет %2) не записаны, ответ не отправлен: %3")
-                        .arg(b.device)
-                        .arg(b.packetNo)
-                        .arg(store[i].error));
+                storeRefused(b.device, b.packetNo, store[i].error, refused == packets.size());
                 continue;
             }
             if (!b.rows.isEmpty())
@@ -344,7 +352,7 @@ private:
         it->second->settle.stop();
         it->second->socket->deleteLater();
         m_connections.erase(it);
-        publishSessions();
+        schedulePublish();
         emit m_front->connectionEnded();
     }
 
@@ -363,7 +371,78 @@ private:
             m_tick->stop();
     }
 
-    void publishSessions() { emit m_front->sessionsChanged(m_sessions.rows()); }
+    // The changes of the session table since the last report.
+    void publishSessions()
+    {
+        m_publishScheduled = false;
+        m_front->m_sessionCount.store(m_sessions.size());
+        m_front->m_endedSessionCount.store(m_sessions.endedCount());
+        const TrackerSessionChanges changes = m_sessions.takeChanges();
+        if (!changes.isEmpty())
+            emit m_front->sessionsChanged(changes);
+    }
+
+    // Connections that come and go at once are reported together.
+    void schedulePublish()
+    {
+        if (m_publishScheduled)
+            return;
+        m_publishScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_publishScheduled)
+                publishSessions();
+        });
+    }
+
+    // A rejected connection: the first of a spell is told in full, the
+    // others are counted (a flood of junk connections writes one line per
+    // period).
+    void rejected(const QString& why, const QString& from)
+    {
+        const QString what = QStringLiteral("%1 от %2").arg(why, from);
+        if (m_rejections.count())
+            log(QStringLiteral("пакет отклонён (%1), соединение закрыто").arg(what));
+        m_lastRejection = what;
+    }
+
+    // A packet whose rows the database refused. When it refused the whole
+    // batch, storing has stopped working: told once (the error panel and
+    // the status bar) until it works again. A packet refused while others
+    // are stored is told in the status log, the first of a spell in full.
+    // Either way the repeats are counted in one line per period.
+    void storeRefused(int device, quint16 packetNo, const QString& error, bool wholeBatch)
+    {
+        m_lastStoreError = error;
+        const QString what = QStringLiteral("прибор %1, пакет %2").arg(device).arg(packetNo);
+        if (!wholeBatch) {
+            if (m_refusedPackets.count())
+                log(QStringLiteral("сообщения не записаны, ответ не отправлен (%1): %2").arg(what, error));
+            return;
+        }
+        if (m_storeFailures.fail())
+            emit m_front->storeFailed(
+                QStringLiteral("сообщения не записываются, приборы не получают ответа (%1): %2").arg(what, error));
+    }
+
+    void storeWorked()
+    {
+        int untold = 0;
+        if (!m_storeFailures.succeed(&untold))
+            return;
+        QString text = QStringLiteral("запись сообщений возобновлена");
+        if (untold > 0)
+            text += QStringLiteral(" (не записано ещё пакетов: %1)").arg(untold);
+        emit m_front->storeRecovered(text);
+    }
+
+    // Once a period: how many rejections and refused stores were not told.
+    void reportRepeats()
+    {
+        if (const int n = m_rejections.endPeriod())
+            log(QStringLiteral("отклонено ещё соединений: %1 (последнее: %2)").arg(n).arg(m_lastRejection));
+        if (const int n = m_storeFailures.endPeriod() + m_refusedPackets.endPeriod())
+            log(QStringLiteral("не записано ещё пакетов: %1 (последняя ошибка: %2)").arg(n).arg(m_lastStoreError));
+    }
 
     TrackerServer* m_front;
     TrackerServerConfig m_config;
@@ -371,6 +450,13 @@ private:
     TrackerSessions m_sessions;
     QTcpServer* m_server = nullptr;
     QTimer* m_tick = nullptr;
+    QTimer* m_report = nullptr;
+    bool m_publishScheduled = false;
+    RepeatTally m_rejections;
+    QString m_lastRejection;
+    FailureSpell m_storeFailures;
+    RepeatTally m_refusedPackets;
+    QString m_lastStoreError;
     std::map<quint64, std::unique_ptr<Connection>> m_connections;
     quint64 m_lastId = 0;
     QString m_dbName;
@@ -395,6 +481,7 @@ TrackerServer::TrackerServer(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<PendingRows>();
     qRegisterMetaType<TrackerSessionRows>();
+    qRegisterMetaType<TrackerSessionChanges>();
 }
 
 TrackerServer::~TrackerServer() { stop(); }

@@ -45,6 +45,12 @@ struct TrackerServerConfig {
     int sessionTickMs = 1000;
     int sessionTimeoutSeconds = 60;
     int idleShownAfterSeconds = 5;
+    // How long an ended session stays in the table, and how many at most.
+    int endedKeptSeconds = TrackerSessions::kEndedKeptSeconds;
+    int maxEndedKept = TrackerSessions::kMaxEndedKept;
+    // Rejected connections and refused stores are told once, then counted
+    // and told in one line per this period.
+    int repeatReportMs = 60000;
     // Session steps after which the devices known to be in the directory
     // are asked about again, so a device whose object was deleted meanwhile
     // is added anew with its next rows.
@@ -100,18 +106,29 @@ public:
     qint64 storedRows() const { return m_storedRows.load(); }
     // INSERT statements run (several packets share one under load).
     qint64 storedBatches() const { return m_storedBatches.load(); }
+    // Entries of the session table, and those of them that ended, as last
+    // reported (one entry per open connection and a limited number of
+    // ended ones).
+    int sessionCount() const { return m_sessionCount.load(); }
+    int endedSessionCount() const { return m_endedSessionCount.load(); }
 
 signals:
     // Rows just stored (only while the message log is on).
     void rowsStored(const corvane::PendingRows& rows);
-    // The session grid's rows after every change and every second.
-    void sessionsChanged(const corvane::TrackerSessionRows& rows);
+    // What changed in the session table (new, changed, removed rows), soon
+    // after a connection comes or goes and every second.
+    void sessionsChanged(const corvane::TrackerSessionChanges& changes);
     // A new object was added to the directory (reload the objects).
     void objectCreated(int idObj);
     // A device connection ended (delete the points stamped in the future).
     void connectionEnded();
     // A line for the status log.
     void statusLine(const QString& line);
+    // Storing failed after working (told once until it works again; the
+    // repeats are counted in status lines).
+    void storeFailed(const QString& text);
+    // Storing works again after a failure.
+    void storeRecovered(const QString& text);
 
 private:
     friend class TrackerWorker;
@@ -125,6 +142,8 @@ private:
     std::atomic<qint64> m_storedPackets{0};
     std::atomic<qint64> m_storedRows{0};
     std::atomic<qint64> m_storedBatches{0};
+    std::atomic<int> m_sessionCount{0};
+    std::atomic<int> m_endedSessionCount{0};
     TrackerBusyFlag m_busy;
 };
 

@@ -3,6 +3,13 @@
 // its grid: one entry per connection with its age, its idle time and its
 // device, stepped once a second; connections idle for longer than the
 // time-out are closed.
+//
+// An ended session keeps saying how it ended ("Сессия завершена...",
+// "Время сессии истекло!") for a while and then leaves the table, also
+// while other devices stay connected; at most a fixed number of ended
+// sessions is kept, the oldest going first. What changed is collected as a
+// list of row changes for the grid (takeChanges), so the grid is never sent
+// the whole table.
 #include <QMetaType>
 #include <QString>
 #include <QVector>
@@ -13,15 +20,35 @@ namespace corvane {
 struct TrackerSessionRow {
     QString object;   // column 0: device number or "Неизвестно"
     QString session;  // column 1: age, idle time or end state
+    bool operator==(const TrackerSessionRow&) const = default;
 };
 
 using TrackerSessionRows = QVector<TrackerSessionRow>;
+
+// One change of the table, at a row position that is valid when the
+// changes before it in the list have been applied.
+struct TrackerSessionChange {
+    enum class Kind { Added, Changed, Removed, Cleared };
+    Kind kind = Kind::Changed;
+    int row = 0;
+    TrackerSessionRow texts;  // Added, Changed
+};
+
+using TrackerSessionChanges = QVector<TrackerSessionChange>;
+
+// Applies changes to the rows of a table (an empty table has no row here;
+// the grid shows it as one empty row).
+void apply_session_changes(TrackerSessionRows& rows, const TrackerSessionChanges& changes);
 
 class TrackerSessions {
 public:
     using Connection = quint64;
 
-    explicit TrackerSessions(int timeoutSeconds = 60, int idleShownAfter = 5);
+    static constexpr int kEndedKeptSeconds = 60;
+    static constexpr int kMaxEndedKept = 100;
+
+    explicit TrackerSessions(int timeoutSeconds = 60, int idleShownAfter = 5,
+                             int endedKeptSeconds = kEndedKeptSeconds, int maxEndedKept = kMaxEndedKept);
 
     // `tcp_gpsConnect`: a new active entry at the end; the timer runs.
     void add(Connection c);
@@ -30,8 +57,7 @@ public:
     // A failed check or the server stopping: the entry is no longer active.
     void deactivate(Connection c);
     // `tcp_gpsDisconnect`: inactive, its row reads that the session ended;
-    // a session closed for its time-out keeps reading that it expired
-    // until the table is emptied.
+    // a session closed for its time-out keeps reading that it expired.
     void ended(Connection c);
 
     struct Step {
@@ -43,9 +69,13 @@ public:
 
     bool timerRunning() const { return m_timerRunning; }
     int size() const { return int(m_entries.size()); }
+    // Entries no longer active (at most the limit of ended ones).
+    int endedCount() const { return m_endedCount; }
     bool isActive(Connection c) const;
     // The grid's data rows (row 1..n); an empty table shows one empty row.
     TrackerSessionRows rows() const;
+    // The changes since the last call.
+    TrackerSessionChanges takeChanges();
 
 private:
     struct Entry {
@@ -53,18 +83,29 @@ private:
         int device = 0;
         int seconds = 0;
         int secondsAtLastPacket = 0;
+        int secondsEnded = 0;  // steps since the entry became inactive
         bool active = true;
         bool expired = false;  // closed by the time-out
         TrackerSessionRow row;
     };
     QString deviceText(const Entry& e, int unknownRestr) const;
+    int indexOf(Connection c) const;
+    void setTexts(int index, const TrackerSessionRow& texts);
+    void remove(int index);
+    // Drops the oldest ended entries beyond the number kept.
+    void trimEnded();
 
     QVector<Entry> m_entries;
+    TrackerSessionChanges m_changes;
     int m_timeout;
     int m_idleShownAfter;
+    int m_endedKept;
+    int m_maxEnded;
+    int m_endedCount = 0;
     bool m_timerRunning = false;
 };
 
 }  // namespace corvane
 
 Q_DECLARE_METATYPE(corvane::TrackerSessionRows)
+Q_DECLARE_METATYPE(corvane::TrackerSessionChanges)

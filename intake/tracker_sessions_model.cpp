@@ -6,8 +6,16 @@ namespace corvane {
 
 TrackerSessionsModel::TrackerSessionsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void TrackerSessionsModel::apply(const TrackerSessionChanges& changes)
+{
+    TrackerSessionRows table = m_table;
+    apply_session_changes(table, changes);
+    setRows(table);
+}
+
 void TrackerSessionsModel::setRows(const TrackerSessionRows& rows)
 {
+    m_table = rows;
     const TrackerSessionRows next = rows.isEmpty() ? TrackerSessionRows{TrackerSessionRow{}} : rows;
     if (next.size() == m_rows.size()) {
         m_rows = next;

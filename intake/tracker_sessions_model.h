@@ -13,8 +13,10 @@ class TrackerSessionsModel : public QAbstractTableModel {
 public:
     explicit TrackerSessionsModel(QObject* parent = nullptr);
 
-    // Connected to TrackerServer::sessionsChanged.
+    // The whole table (an empty one shows one empty row).
     void setRows(const TrackerSessionRows& rows);
+    // Connected to TrackerServer::sessionsChanged.
+    void apply(const TrackerSessionChanges& changes);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -22,6 +24,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    TrackerSessionRows m_table;
     TrackerSessionRows m_rows{TrackerSessionRow{}};
 };
 

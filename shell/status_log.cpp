@@ -3,7 +3,9 @@
 #include "platform/appdir.h"
 #include "shell/cp1251.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QStringListModel>
 #include <QThread>
@@ -33,11 +35,26 @@ void LogFileAppender::append(const QString& line)
     pending_ += "\r\n";
 }
 
+QString LogFileAppender::rotatedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
+    return info.dir().filePath(base + QStringLiteral(".1") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+}
+
 QString LogFileAppender::flush()
 {
     if (pending_.isEmpty())
         return QString();
     const QString target = path();
+    const QFileInfo existing(target);
+    if (existing.exists() && existing.size() > 0 && existing.size() + pending_.size() > rotateBytes_) {
+        // The older part moves aside; when it cannot, the file grows on.
+        const QString older = rotatedPath(target);
+        QFile::remove(older);
+        QFile::rename(target, older);
+    }
     QFile file(target);
     QString error;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

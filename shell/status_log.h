@@ -4,7 +4,9 @@
 // the data root. A line either becomes a new last line or replaces the last
 // one (running counters); the list is emptied when a line arrives while it
 // holds more than 500 lines. Every call, also a replacing one, appends one
-// line to log.txt (cp1251, CR LF, never shortened).
+// line to log.txt (cp1251, CR LF). When log.txt reaches kRotateBytes it is
+// moved aside as log.1.txt (replacing an older one) and a new log.txt
+// begins, so a flood of lines cannot fill the disk.
 //
 // Lives on the main thread. Other threads call post(), which queues the
 // line to the main thread, so the list and the file see the lines in the
@@ -46,10 +48,17 @@ public:
     QString create();
 
     static constexpr qsizetype kMaxPending = 4 * 1024 * 1024;
+    static constexpr qint64 kRotateBytes = 10 * 1024 * 1024;
+
+    // The size at which the file is moved aside (tests use a small one).
+    void setRotateBytes(qint64 bytes) { rotateBytes_ = bytes; }
+    // Where the older part goes: "log.1.txt" for "log.txt".
+    static QString rotatedPath(const QString& path);
 
 private:
     QString path_;
     QByteArray pending_;
+    qint64 rotateBytes_ = kRotateBytes;
 };
 
 class StatusLog : public QObject {
@@ -71,6 +80,7 @@ public:
     // log.txt; an empty path (the default) means appDir() + "log.txt".
     void setLogFilePath(const QString& path);
     QString logFilePath() const { return file_.path(); }
+    void setLogRotateBytes(qint64 bytes) { file_.setRotateBytes(bytes); }
 
     // Writes the buffered lines to log.txt now.
     void flush();

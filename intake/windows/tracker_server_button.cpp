@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "intake/windows/tfm_mess_gps.h"
 #include "shell/app.h"
 #include "shell/local_time.h"
+#include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 
 namespace corvane {
@@ -54,7 +56,7 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
     : QObject(parent), app_(app), form_(&form)
 {
     connect(&server_, &TrackerServer::sessionsChanged, this,
-            [this](const TrackerSessionRows& rows) { showSessions(rows); });
+            [this](const TrackerSessionChanges& changes) { showSessions(changes); });
     connect(&server_, &TrackerServer::rowsStored, this, [this](const PendingRows& rows) { rowsStored(rows); });
     connect(&server_, &TrackerServer::statusLine, this,
             [this](const QString& line) { app_.Memo_Lines_Add(line, true); });
@@ -62,9 +64,19 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
         if (hooks.objectCreated)
             hooks.objectCreated(idObj);
     });
+    connect(&server_, &TrackerServer::storeFailed, this, [this](const QString& text) { storeReport(text); });
+    connect(&server_, &TrackerServer::storeRecovered, this,
+            [this](const QString& text) { storeReport(text); });
+    // Connections that end together clean the future points once.
     connect(&server_, &TrackerServer::connectionEnded, this, [this] {
-        if (hooks.refresh_bads)
-            hooks.refresh_bads();
+        if (badsQueued_)
+            return;
+        badsQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            badsQueued_ = false;
+            if (hooks.refresh_bads)
+                hooks.refresh_bads();
+        });
     });
     if (auto* options = app.window<QDialog>(u"fmOptions"))
         connect(options, &QDialog::accepted, this, [this] { optionsApplied(); });
@@ -72,7 +84,7 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
         connect(form.btServer, &QToolButton::clicked, this, [this](bool down) { btServerClick(down); });
     if (form.sgSessions) {
         layoutSessionGrid(*form.sgSessions);
-        showSessions(TrackerSessionRows{TrackerSessionRow{}});
+        showSessions({{TrackerSessionChange::Kind::Cleared, 0, {}}});
     }
     app.seams.intake.btServerClick.set([this](bool down) {
         setButton(down);
@@ -157,7 +169,18 @@ void TrackerServerButton::rowsStored(const PendingRows& rows)
     window_->addtotable(rows_window_entries(rows, EntryForm::Tracker, ctx));
 }
 
-void TrackerServerButton::showSessions(const TrackerSessionRows& rows)
+void TrackerServerButton::storeReport(const QString& text)
+{
+    // In mode 3 the status log is hidden: the error panel and the status
+    // bar say it too.
+    const QString line = kServerName + text;
+    app_.Memo_Lines_Add(line, true);
+    app_.errors_Lines_Add(line);
+    if (form_ && form_->status)
+        form_->status->setPanelText(4, line);
+}
+
+void TrackerServerButton::showSessions(const TrackerSessionChanges& changes)
 {
     // A setting changed elsewhere than in the options dialog still reaches
     // the server with the next session report.
@@ -165,28 +188,52 @@ void TrackerServerButton::showSessions(const TrackerSessionRows& rows)
     if (!form_ || !form_->sgSessions)
         return;
     QTableWidget* grid = form_->sgSessions;
-    grid->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString texts[2] = {rows[i].object, rows[i].session};
-        for (int c = 0; c < 2 && c < grid->columnCount(); ++c) {
-            QTableWidgetItem* item = grid->item(i, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                grid->setItem(i, c, item);
-            }
-            item->setText(texts[c]);
-        }
-    }
-    // The language refresh fits the columns to what the grid held then
-    // (often nothing): a column grows again to its longest text.
     const QFontMetrics fm(grid->font());
     const int pad = cellPad(fm);
-    for (int c = 0; c < 2 && c < grid->columnCount(); ++c) {
-        int widest = 0;
-        for (const TrackerSessionRow& row : rows)
-            widest = std::max(widest, fm.horizontalAdvance(c == 0 ? row.object : row.session));
-        if (grid->columnWidth(c) < widest + pad)
-            grid->setColumnWidth(c, widest + pad);
+    auto setRow = [&](int row, const TrackerSessionRow& texts) {
+        if (row < 0 || row >= grid->rowCount())
+            return;
+        const QString cells[2] = {texts.object, texts.session};
+        for (int c = 0; c < 2 && c < grid->columnCount(); ++c) {
+            QTableWidgetItem* item = grid->item(row, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                grid->setItem(row, c, item);
+            }
+            item->setText(cells[c]);
+            // The language refresh fits the columns to what the grid held
+            // then (often nothing): a column grows again to its longest text.
+            const int wanted = fm.horizontalAdvance(cells[c]) + pad;
+            if (grid->columnWidth(c) < wanted)
+                grid->setColumnWidth(c, wanted);
+        }
+    };
+    using Kind = TrackerSessionChange::Kind;
+    for (const TrackerSessionChange& c : changes) {
+        switch (c.kind) {
+        case Kind::Added:
+            // An empty table shows one empty row, which the first session takes.
+            if (sessionRows_ > 0)
+                grid->insertRow(c.row);
+            ++sessionRows_;
+            setRow(c.row, c.texts);
+            break;
+        case Kind::Changed:
+            setRow(c.row, c.texts);
+            break;
+        case Kind::Removed:
+            if (sessionRows_ > 1)
+                grid->removeRow(c.row);
+            else
+                setRow(0, {});
+            sessionRows_ = std::max(0, sessionRows_ - 1);
+            break;
+        case Kind::Cleared:
+            grid->setRowCount(1);
+            setRow(0, {});
+            sessionRows_ = 0;
+            break;
+        }
     }
 }
 

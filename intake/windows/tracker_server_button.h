@@ -60,7 +60,10 @@ public:
 
 private:
     bool messageLogOn() const;
-    void showSessions(const TrackerSessionRows& rows);
+    void showSessions(const TrackerSessionChanges& changes);
+    // A store failure (or its end) in the status log, the error panel and
+    // the status bar.
+    void storeReport(const QString& text);
     void rowsStored(const PendingRows& rows);
     void setButton(bool down);
 
@@ -68,6 +71,8 @@ private:
     QPointer<TForm1> form_;
     QPointer<TfmMessGps> window_;
     bool messagesButton_ = false;
+    bool badsQueued_ = false;
+    int sessionRows_ = 0;  // sessions the grid shows
     TrackerServer server_;
 };
 

@@ -405,6 +405,97 @@ TEST(TrackerSessions, PacketsKeepASessionAliveAndEndedSessionsSaySo)
     EXPECT_TRUE(s.step().timerStopped);
 }
 
+// While a device stays connected, ended sessions keep saying how they
+// ended for a while and then leave the table; never more than the limit of
+// ended ones stays, the oldest going first.
+TEST(TrackerSessions, EndedSessionsLeaveAfterAWhileAndAtMostTheLimitStays)
+{
+    TrackerSessions s(60, 5, /*endedKeptSeconds*/ 3, /*maxEndedKept*/ 4);
+    s.add(1);  // the live device
+    s.packetAccepted(1, 77);
+    s.add(2);
+    s.add(3);
+    s.step();
+    s.ended(2);
+    for (int i = 0; i < 3; ++i) {
+        s.step();
+        s.packetAccepted(1, 77);
+        ASSERT_EQ(s.size(), 3) << i;
+        EXPECT_EQ(s.rows()[1].session, QStringLiteral("Сессия завершена...")) << i;
+    }
+    s.step();
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(s.rows()[0].object, QStringLiteral("77"));
+    EXPECT_EQ(s.rows()[1].object, QStringLiteral("Неизвестно"));  // connection 3, still open
+
+    for (TrackerSessions::Connection c = 10; c < 1010; ++c) {
+        s.add(c);
+        s.ended(c);
+        ASSERT_LE(s.size(), 2 + 4);
+    }
+    const TrackerSessionRows rows = s.rows();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(s.isActive(1));
+    EXPECT_TRUE(s.isActive(3));
+    EXPECT_EQ(rows[5].session, QStringLiteral("Сессия завершена..."));
+}
+
+// The changes the table reports rebuild its rows exactly, whatever comes
+// and goes; a step with one live session and ended ones changes one row.
+TEST(TrackerSessions, ReportedChangesRebuildTheRowsAndAStepSendsOnlyWhatChanged)
+{
+    TrackerSessions s(8, 2, 4, 5);
+    TrackerSessionRows mirror;
+    quint32 seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    TrackerSessions::Connection lastId = 0;
+    QVector<TrackerSessions::Connection> open;
+    for (int round = 0; round < 400; ++round) {
+        switch (next(5)) {
+        case 0:
+            s.add(++lastId);
+            open.append(lastId);
+            break;
+        case 1:
+            if (!open.isEmpty())
+                s.ended(open.takeAt(next(int(open.size()))));
+            break;
+        case 2:
+            if (!open.isEmpty())
+                s.packetAccepted(open[next(int(open.size()))], 1 + next(500));
+            break;
+        case 3:
+            if (!open.isEmpty())
+                s.deactivate(open[next(int(open.size()))]);
+            break;
+        default:
+            for (TrackerSessions::Connection c : s.step().timedOut)
+                open.removeAll(c);
+            break;
+        }
+        apply_session_changes(mirror, s.takeChanges());
+        const TrackerSessionRows rows = s.rows();
+        if (s.size() == 0)
+            ASSERT_TRUE(mirror.isEmpty()) << round;
+        else
+            ASSERT_EQ(mirror, rows) << round;
+    }
+
+    TrackerSessions t;
+    t.add(1);
+    for (TrackerSessions::Connection c = 2; c < 40; ++c) {
+        t.add(c);
+        t.ended(c);
+    }
+    t.step();
+    t.takeChanges();
+    t.step();
+    EXPECT_EQ(t.takeChanges().size(), 1) << "only the live session's age";
+}
+
 TEST(TrackerSessions, GridModelShowsTheRowsWithTheirHeaders)
 {
     TrackerSessionsModel m;

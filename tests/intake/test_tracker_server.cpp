@@ -152,7 +152,10 @@ TEST_F(TrackerServerLoopback, WrongPasswordOrGroupClosesWithoutReplyOrRows)
     }
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), 0);
-    EXPECT_TRUE(waitUntil([&] { return log.size() >= 3; }));
+    // The first rejection is told; the others are counted for the next
+    // report (test_tracker_flood).
+    EXPECT_TRUE(waitUntil([&] { return log.size() >= 1; }));
+    EXPECT_TRUE(log.first().contains(QStringLiteral("отклонён"))) << log.first().toStdString();
 }
 
 TEST_F(TrackerServerLoopback, APacketBeforeBadBytesInTheSameWriteIsStoredAndAnsweredBeforeTheClose)
@@ -239,6 +242,8 @@ TEST_F(TrackerServerLoopback, OfflinePacketsAndTheMessageWindowLines)
 TEST_F(TrackerServerLoopback, AFailedStoreIsNotAnsweredAndTheResentPacketIs)
 {
     startServer();
+    QString failure;
+    QObject::connect(&server, &TrackerServer::storeFailed, &receiver, [&](const QString& t) { failure = t; });
     TrackerPeer peer;
     ASSERT_TRUE(peer.connectTo(server.port()));
     QSqlQuery q(db());
@@ -247,8 +252,8 @@ TEST_F(TrackerServerLoopback, AFailedStoreIsNotAnsweredAndTheResentPacketIs)
     ASSERT_TRUE(peer.send(p));
     QByteArray reply;
     EXPECT_EQ(peer.read(9, &reply, 1500), TrackerPeer::ReadResult::Timeout);
-    ASSERT_TRUE(waitUntil([&] { return !log.isEmpty(); }));
-    EXPECT_TRUE(log.last().contains(QStringLiteral("не записаны"))) << log.last().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !failure.isEmpty(); }));
+    EXPECT_TRUE(failure.contains(QStringLiteral("не записываются"))) << failure.toStdString();
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
     EXPECT_EQ(rows(), 0);
     ASSERT_TRUE(peer.send(p));
@@ -277,9 +282,9 @@ TEST_F(TrackerServerLoopback, AConnectionMadeWhileTheBusyFlagIsHeldIsRegisteredA
     config.sessionTickMs = 10;
     startServer();
     bool listed = false;
-    QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx, [&](const TrackerSessionRows& r) {
-        for (const TrackerSessionRow& row : r)
-            listed = listed || row.object == QStringLiteral("Неизвестно");
+    QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx, [&](const TrackerSessionChanges& changes) {
+        for (const TrackerSessionChange& c : changes)
+            listed = listed || c.texts.object == QStringLiteral("Неизвестно");
     });
     ASSERT_TRUE(server.busyFlag().tryTake());
     TrackerPeer silent;
@@ -296,9 +301,9 @@ TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
     startServer();
     TrackerSessionRows last;
     bool timedOut = false, ended = false;
-    QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx, [&](const TrackerSessionRows& r) {
-        last = r;
-        for (const TrackerSessionRow& row : r)
+    QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx, [&](const TrackerSessionChanges& changes) {
+        apply_session_changes(last, changes);
+        for (const TrackerSessionRow& row : last)
             timedOut = timedOut || row.session == QStringLiteral("Время сессии истекло!");
     });
     TrackerSessionRows atEnd;
@@ -313,7 +318,7 @@ TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
     // The close caused by the time-out does not overwrite why it came.
     ASSERT_EQ(atEnd.size(), 1);
     EXPECT_EQ(atEnd[0].session, QStringLiteral("Время сессии истекло!"));
-    ASSERT_TRUE(waitUntil([&] { return last.size() == 1 && last[0].session.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return last.isEmpty(); })) << "the table is emptied";
 
     // A device that keeps sending is not closed.
     TrackerPeer busy;
@@ -334,7 +339,7 @@ TEST_F(TrackerServerLoopback, StoppingClosesEveryConnection)
     startServer();
     TrackerSessionRows last;
     QObject::connect(&server, &TrackerServer::sessionsChanged, &ctx,
-                     [&](const TrackerSessionRows& r) { last = r; });
+                     [&](const TrackerSessionChanges& changes) { apply_session_changes(last, changes); });
     TrackerPeer a, b;
     ASSERT_TRUE(a.connectTo(server.port()));
     ASSERT_TRUE(b.connectTo(server.port()));
@@ -344,11 +349,9 @@ TEST_F(TrackerServerLoopback, StoppingClosesEveryConnection)
     EXPECT_FALSE(server.isActive());
     EXPECT_EQ(a.waitClosed(3000), TrackerPeer::ReadResult::Closed);
     EXPECT_EQ(b.waitClosed(3000), TrackerPeer::ReadResult::Closed);
-    // The grid is left with its one empty row, not with the old sessions.
+    // The table is left empty, not with the old sessions.
     QCoreApplication::processEvents();
-    ASSERT_EQ(last.size(), 1);
-    EXPECT_TRUE(last[0].object.isEmpty());
-    EXPECT_TRUE(last[0].session.isEmpty());
+    EXPECT_TRUE(last.isEmpty());
 }
 
 TEST_F(TrackerServerLoopback, AServerThatCannotReachItsDatabaseDoesNotStart)

@@ -17,6 +17,7 @@
 #include "intake/windows/tracker_server_button.h"
 #include "shell/app.h"
 #include "shell/grid_sizing.h"
+#include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 #include "tracker_server_fixture.h"
 
@@ -276,6 +277,37 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupAppliedInTheOptionsCheckTheVeryN
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=41")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=42")), 0);
+}
+
+// In mode 3 the status log is hidden: a refused store shows once in the
+// error panel and the status bar, however often the device sends again,
+// and both say when storing works again.
+TEST_F(TrackerServerButtonTest, ARefusedStoreShowsOnceInTheErrorPanelAndStatusBarAndItsEndToo)
+{
+    form->btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(button->server().port()));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords TO gps_coords_away")));
+    const QByteArray p = packet(33, 1);
+    QByteArray reply;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(peer.send(p));
+        EXPECT_EQ(peer.read(9, &reply, 200), TrackerPeer::ReadResult::Timeout);
+    }
+    ASSERT_TRUE(waitUntil([&] { return app.errorLog.entryCount() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.errorLog.entryCount(), 1);
+    EXPECT_TRUE(app.errorLog.entry(0).contains(QStringLiteral("не записываются"))) << app.errorLog.entry(0).toStdString();
+    EXPECT_TRUE(form->status->panelText(4).contains(QStringLiteral("не записываются")));
+
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
+    ASSERT_TRUE(peer.send(p));
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_TRUE(waitUntil([&] { return app.errorLog.entryCount() == 2; }));
+    EXPECT_TRUE(app.errorLog.entry(1).contains(QStringLiteral("возобновлена")));
+    EXPECT_TRUE(form->status->panelText(4).contains(QStringLiteral("возобновлена")));
 }
 
 TEST_F(TrackerServerButtonTest, APortInUsePopsTheButtonUpAndSaysWhy)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QThread>
@@ -100,6 +101,31 @@ TEST_F(StatusLogTest, TheFileIsAppendedAcrossRunsAndWrittenAsCp1251WithCrLf)
     log.Memo_Lines_Add(QStringLiteral("Ёж №5"), true);
     log.flush();
     EXPECT_EQ(readAll(path), QByteArray("old\r\n\xA8\xE6 \xB9" "5\r\n"));
+}
+
+// log.txt does not grow without end: at the size limit its older part moves
+// aside as log.1.txt (an older log.1.txt goes) and log.txt begins again;
+// nothing of the last two parts is lost and no line is cut.
+TEST_F(StatusLogTest, AtItsSizeLogTxtMovesAsideAsLog1AndBeginsAgain)
+{
+    EXPECT_EQ(LogFileAppender::kRotateBytes, 10 * 1024 * 1024);
+    EXPECT_EQ(LogFileAppender::rotatedPath(path), dir.filePath(QStringLiteral("log.1.txt")));
+    log.setLogRotateBytes(100);
+    QByteArray all;
+    // Lines of 10 bytes with CR LF; each flush adds one.
+    for (int i = 0; i < 25; ++i) {
+        const QString line = QStringLiteral("line %1").arg(i, 3, 10, QLatin1Char('0'));
+        log.Memo_Lines_Add(line, true);
+        log.flush();
+        all += toCp1251(line) + "\r\n";
+        ASSERT_LE(QFileInfo(path).size(), 100) << i;
+    }
+    const QByteArray older = readAll(dir.filePath(QStringLiteral("log.1.txt")));
+    const QByteArray newest = readAll(path);
+    EXPECT_EQ(older.size(), 100);
+    EXPECT_FALSE(newest.isEmpty());
+    EXPECT_TRUE(all.endsWith(older + newest)) << (older + newest).toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("log.2.txt"))));
 }
 
 TEST_F(StatusLogTest, CreatingTheFileAtStartKeepsWhatItHolds)

@@ -1,0 +1,217 @@
+// The tracker server under junk and failures: rejected connections and
+// refused stores are told once and then counted per period, and ten
+// thousand junk connections beside a live device leave the session table
+// small and send the grid only what changed.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+#include "tracker_server_fixture.h"
+
+namespace corvane {
+namespace {
+
+using test::build_tracker_packet;
+using test::expected_tracker_reply;
+using test::position_record;
+using test::TrackerPacketFields;
+using test::TrackerPeer;
+using test::waitUntil;
+
+QByteArray devicePacket(quint16 device, quint16 no, qint32 group = 1)
+{
+    TrackerPacketFields fields;
+    fields.device = device;
+    fields.packetNo = no;
+    fields.groupId = group;
+    return build_tracker_packet(fields, {position_record(Now() - 0.5 - no / 86400.0, no)});
+}
+
+// A connection of another group: refused at once.
+void junkConnection(quint16 port, quint16 no)
+{
+    TrackerPeer peer;
+    if (peer.connectTo(port))
+        peer.send(devicePacket(9, no, 2));
+}
+
+qint64 residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) / 1024 : -1;
+}
+
+class TrackerRepeats : public test::TrackerServerTest {
+protected:
+    // The counts of the lines that begin with `text` and a number, added up.
+    int countedIn(const QString& text) const
+    {
+        int sum = 0;
+        for (const QString& l : log) {
+            const qsizetype at = l.indexOf(text);
+            if (at >= 0)
+                sum += l.mid(at + text.size()).section(QLatin1Char(' '), 0, 0).toInt();
+        }
+        return sum;
+    }
+
+    int linesWith(const QString& text) const
+    {
+        return int(std::count_if(log.cbegin(), log.cend(), [&](const QString& l) { return l.contains(text); }));
+    }
+};
+
+// A flood of rejected connections writes the first one in full and then
+// one line per period with the count, not one line each.
+TEST_F(TrackerRepeats, RejectedConnectionsAreToldOnceThenCountedInOneLinePerPeriod)
+{
+    config.repeatReportMs = 400;
+    startServer();
+    for (quint16 no = 1; no <= 30; ++no) {
+        TrackerPeer peer;
+        ASSERT_TRUE(peer.connectTo(server.port()));
+        ASSERT_TRUE(peer.send(devicePacket(9, no, 2)));
+        ASSERT_EQ(peer.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+    }
+    ASSERT_TRUE(waitUntil([&] { return countedIn(QStringLiteral("отклонено ещё соединений: ")) == 29; }))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linesWith(QStringLiteral("пакет отклонён")), 1);
+    EXPECT_LE(log.size(), 4) << "one line per period";
+    // Quiet periods write nothing; the spell ends, and the next rejection
+    // is told in full again.
+    const qsizetype told = log.size();
+    QThread::msleep(2 * config.repeatReportMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.size(), told) << log.join(QLatin1Char('\n')).toStdString();
+    TrackerPeer again;
+    ASSERT_TRUE(again.connectTo(server.port()));
+    ASSERT_TRUE(again.send(devicePacket(9, 99, 2)));
+    ASSERT_EQ(again.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+    EXPECT_TRUE(waitUntil([&] { return linesWith(QStringLiteral("пакет отклонён")) == 2; }));
+}
+
+// The database refuses the rows while the device keeps sending: the failure
+// is reported once, its repeats are counted in one line per period, and
+// the first stored packet afterwards says that storing works again.
+TEST_F(TrackerRepeats, RefusedStoresAreReportedOnceCountedAndTheirEndSaid)
+{
+    config.repeatReportMs = 400;
+    startServer();
+    QStringList failures, recoveries;
+    QObject::connect(&server, &TrackerServer::storeFailed, &receiver, [&](const QString& t) { failures << t; });
+    QObject::connect(&server, &TrackerServer::storeRecovered, &receiver, [&](const QString& t) { recoveries << t; });
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords TO gps_coords_away")));
+    const QByteArray p = devicePacket(12, 1);
+    QByteArray reply;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(peer.send(p));  // the device sends again while unanswered
+        EXPECT_EQ(peer.read(9, &reply, 150), TrackerPeer::ReadResult::Timeout);
+    }
+    // Counted, a line per period, whichever periods the resends fell in.
+    ASSERT_TRUE(waitUntil([&] { return countedIn(QStringLiteral("не записано ещё пакетов: ")) == 5; }))
+        << log.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("не записываются"))) << failures[0].toStdString();
+    EXPECT_TRUE(recoveries.isEmpty());
+
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
+    ASSERT_TRUE(peer.send(p));
+    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    EXPECT_EQ(reply, expected_tracker_reply(12, 1));
+    ASSERT_TRUE(waitUntil([&] { return recoveries.size() == 1; }));
+    EXPECT_TRUE(recoveries[0].contains(QStringLiteral("возобновлена"))) << recoveries[0].toStdString();
+    EXPECT_EQ(failures.size(), 1);
+    // A later failure is a new one: reported again.
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords TO gps_coords_away")));
+    ASSERT_TRUE(peer.send(devicePacket(12, 2)));
+    EXPECT_TRUE(waitUntil([&] { return failures.size() == 2; }));
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
+}
+
+class TrackerFlood : public test::TrackerServerTest {};
+
+// Ten thousand junk connections come and go while one device stays
+// connected: the session table stays within the live sessions and the
+// limit of ended ones, the grid is sent changes rather than the table, and
+// the ended sessions leave once their while is over.
+TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTableSmall)
+{
+    constexpr int kJunk = 10000;
+    config.sessionTickMs = 100;
+    config.endedKeptSeconds = 2;
+    startServer();
+    int largestReport = 0;
+    TrackerSessionRows grid;
+    QObject::connect(&server, &TrackerServer::sessionsChanged, &receiver, [&](const TrackerSessionChanges& c) {
+        largestReport = std::max(largestReport, int(c.size()));
+        apply_session_changes(grid, c);
+    });
+    TrackerPeer live;
+    ASSERT_TRUE(live.connectTo(server.port()));
+    quint16 no = 1;
+    ASSERT_TRUE(live.send(devicePacket(500, no)));
+    QByteArray reply;
+    ASSERT_EQ(live.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    QCoreApplication::processEvents();
+    const qint64 rssBefore = residentKb();
+
+    std::atomic<int> done{0};
+    const quint16 port = server.port();
+    std::thread junk([&] {
+        for (int i = 0; i < kJunk; ++i) {
+            junkConnection(port, quint16(i));
+            done.store(i + 1);
+        }
+    });
+    int largestTable = 0;
+    int mostEnded = 0;
+    QElapsedTimer sinceLive;
+    sinceLive.start();
+    while (done.load() < kJunk) {
+        largestTable = std::max(largestTable, server.sessionCount());
+        mostEnded = std::max(mostEnded, server.endedSessionCount());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (sinceLive.elapsed() > 1000) {
+            // The live device keeps talking.
+            ASSERT_TRUE(live.send(devicePacket(500, ++no)));
+            ASSERT_EQ(live.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+            sinceLive.restart();
+        }
+    }
+    junk.join();
+    ASSERT_TRUE(waitUntil([&] { return server.sessionCount() == 1 && grid.size() == 1; }, 20000))
+        << server.sessionCount() << " sessions, " << grid.size() << " grid rows";
+    const qint64 rssAfter = residentKb();
+    std::printf("junk connections: %d; session table at most %d entries (%d ended); largest grid report %d "
+                "changes; resident memory %lld kB before, %lld kB after\n",
+                kJunk, largestTable, mostEnded, largestReport, static_cast<long long>(rssBefore),
+                static_cast<long long>(rssAfter));
+    // Besides the open connections (junk ones the server has not judged
+    // yet), the table holds at most the limit of ended sessions; without it
+    // every ended one stays while the live device is connected.
+    EXPECT_GT(mostEnded, 0);
+    EXPECT_LE(mostEnded, TrackerSessions::kMaxEndedKept);
+    EXPECT_EQ(grid[0].object, QStringLiteral("500"));
+    // Quiet now: a step changes the live session's row only.
+    largestReport = 0;
+    QThread::msleep(3 * config.sessionTickMs);
+    QCoreApplication::processEvents();
+    EXPECT_LE(largestReport, 1);
+    ASSERT_TRUE(live.send(devicePacket(500, ++no)));
+    ASSERT_EQ(live.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+}
+
+}  // namespace
+}  // namespace corvane
