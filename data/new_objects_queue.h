@@ -3,7 +3,7 @@
 // tracker server adds a device it has not seen): each is read alone and put
 // into allObjects at its place, without a full load. Ids asked for come in
 // any number and at any rate; they are taken a slice at a time on the main
-// thread, each slice at most kSliceMs long, so the window keeps answering
+// thread, each slice about kSliceMs long, so the window keeps answering
 // through a burst of hundreds of new devices. While a full load runs the
 // queue waits for it, and an id the array already holds is skipped.
 #include "data/objects.h"
@@ -24,7 +24,7 @@ class NewObjectsQueue : public QObject {
     Q_OBJECT
 public:
     // The main-thread time one slice may take.
-    static constexpr int kSliceMs = 20;
+    static constexpr int kSliceMs = 10;
     // How long the queue waits before it looks again while a full load runs.
     static constexpr int kLoadingRetryMs = 50;
 

@@ -1,0 +1,142 @@
+// How long the window pauses while a burst of new devices joins the
+// objects: 200 directory rows appear at once (as the tracker server adds
+// them), each is announced to the queue of new objects, and the objects
+// tree is refilled as they join. The longest gap between the ticks of a
+// 10 ms timer on the main thread is the longest pause; it is printed with
+// its ratio to the 100 ms the window may take and to the same timer's
+// longest gap on an idle loop of the same length (the baseline).
+//
+//   bench_new_devices [devices=200] [objects already loaded=50]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/connection.h"
+#include "data/new_objects_queue.h"
+#include "data/object_rights.h"
+#include "data/objects_loader.h"
+#include "data/schema.h"
+#include "data/windows/objects_tree.h"
+#include "platform/private_db_server.h"
+
+using namespace corvane;
+
+namespace {
+
+int fail(const QString& why)
+{
+    std::fprintf(stderr, "bench_new_devices: %s\n", qPrintable(why));
+    return 1;
+}
+
+// Runs the event loop until done() or the time is up, and returns the
+// longest gap between two ticks of a 10 ms timer meanwhile.
+template <class Done>
+qint64 longestPause(Done done, qint64 maxMs, qint64* elapsed)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    tick.start();
+    while (!done() && clock.elapsed() < maxMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    *elapsed = clock.elapsed();
+    return std::max(worst, clock.elapsed() - last);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int devices = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int known = argc > 2 ? std::atoi(argv[2]) : 50;
+
+    QTemporaryDir dir(QStringLiteral("/tmp/cvb-XXXXXX"));
+    PrivateDbServer dbServer(dir.filePath(QStringLiteral("data")));
+    QString error;
+    if (!dbServer.start(&error))
+        return fail(error);
+    struct Stop {
+        PrivateDbServer& s;
+        ~Stop() { s.stop(); }
+    } stopServer{dbServer};
+
+    ConnectionParams params;
+    params.privateServer = true;
+    params.socketPath = dbServer.socketPath();
+    {
+        ScopedConnection admin(params, QStringLiteral("bench_admin"));
+        QSqlQuery q(admin.db());
+        if (!admin.isOpen() || !q.exec(QStringLiteral("CREATE DATABASE bench DEFAULT CHARACTER SET cp1251")))
+            return fail(QStringLiteral("create database: ") + admin.error() + q.lastError().text());
+    }
+    params.database = QStringLiteral("bench");
+    ScopedConnection conn(params, QStringLiteral("bench_main"));
+    if (!conn.isOpen())
+        return fail(conn.error());
+    QSqlDatabase db = conn.db();
+    const SchemaResult schema = createSchema(db);
+    if (!schema.ok())
+        return fail(schema.errors.join(QLatin1Char('\n')));
+
+    auto insertRows = [&](int from, int count) {
+        QString sql = QStringLiteral("INSERT INTO gps_objects (id_obj, name, gos_number, charge_fuel, minfuel, "
+                                     "maxfuel, capacity, maxspeed) VALUES ");
+        for (int i = 0; i < count; ++i)
+            sql += QStringLiteral("%1(%2, 'Объект №%2', '%2', 10, 0, 4096, 40, 180)")
+                       .arg(i ? QStringLiteral(",") : QString())
+                       .arg(from + i);
+        QSqlQuery q(db);
+        return q.exec(sql);
+    };
+    if (known > 0 && !insertRows(1, known))
+        return fail(QStringLiteral("known objects"));
+
+    Objects objects;
+    FixedObjectRights everyObject;
+    if (!ObjectsLoader(objects, db, everyObject, 3, 0).refresh_all_objects())
+        return fail(QStringLiteral("first load"));
+    ObjectsTree tree(objects);
+    tree.setDatabase([db] { return db; });
+    tree.refresh_objects();
+    NewObjectsQueue queue(objects, [&] { return std::make_unique<ObjectsLoader>(objects, db, everyObject, 3, 0); });
+    QObject::connect(&queue, &NewObjectsQueue::added, &tree, [&] { tree.refresh_objects(); });
+
+    // The burst: the rows are there, and every device is announced at once.
+    if (!insertRows(10000, devices))
+        return fail(QStringLiteral("new devices"));
+    for (int i = 0; i < devices; ++i)
+        queue.add(10000 + i);
+    qint64 burstMs = 0;
+    const qint64 worst = longestPause([&] { return queue.pending() == 0; }, 120000, &burstMs);
+    if (objects.size() != known + devices)
+        return fail(QStringLiteral("%1 objects joined, %2 expected").arg(objects.size() - known).arg(devices));
+
+    qint64 idleMs = 0;
+    const qint64 idle = longestPause([] { return false; }, std::max<qint64>(burstMs, 200), &idleMs);
+
+    std::printf("new devices: %d joined %d loaded objects in %lld ms\n", devices, known,
+                static_cast<long long>(burstMs));
+    std::printf("longest pause of the window: %lld ms (budget 100 ms, ratio %.2f)\n", static_cast<long long>(worst),
+                worst / 100.0);
+    std::printf("idle loop baseline: %lld ms over %lld ms; ratio %.2f\n", static_cast<long long>(idle),
+                static_cast<long long>(idleMs), idle > 0 ? double(worst) / double(idle) : 0.0);
+    return 0;
+}
