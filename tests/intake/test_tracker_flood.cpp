@@ -140,6 +140,31 @@ TEST_F(TrackerRepeats, RefusedStoresAreReportedOnceCountedAndTheirEndSaid)
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
 }
 
+// A packet the database refuses while it stores the others of the batch is
+// that packet's fault, not a failure of storing: it is told in the status
+// log, and neither the error panel nor the status bar hears of it.
+TEST_F(TrackerRepeats, APacketRefusedBesideStoredOnesIsToldButIsNoFailureOfStoring)
+{
+    startServer();
+    int failures = 0;
+    QObject::connect(&server, &TrackerServer::storeFailed, &receiver, [&](const QString&) { ++failures; });
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER tracker_flood_trigger BEFORE INSERT ON gps_coords FOR EACH ROW "
+                                      "BEGIN IF NEW.id_obj = 666 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                      "'poisoned'; END IF; END")));
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    // One write: one batch.
+    ASSERT_TRUE(peer.send(devicePacket(600, 1) + devicePacket(666, 1) + devicePacket(601, 1)));
+    QByteArray reply;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok) << i;
+    EXPECT_TRUE(waitUntil([&] { return linesWith(QStringLiteral("прибор 666, пакет 1")) == 1; }))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(q.exec(QStringLiteral("DROP TRIGGER tracker_flood_trigger")));
+}
+
 class TrackerFlood : public test::TrackerServerTest {};
 
 // Ten thousand junk connections come and go while one device stays
