@@ -343,10 +343,10 @@ MapWiring::~MapWiring()
     seams.refresh_screen.reset();
     seams.refresh_main_screen.reset();
     seams.clear_image.reset();
-    for (std::function<void()>* hook : filledHooks_)
-        *hook = nullptr;
     if (startup_ && startup_->parts().map == this)
         startup_->parts().map = nullptr;
+    if (shutdown_ && shutdown_->parts().map == this)
+        shutdown_->parts().map = nullptr;
     tileDownloader.cancel();
     map.shutdown();
     map.hooks = MapRenderer::Hooks();
@@ -548,22 +548,23 @@ void MapWiring::hookWindowState()
     windowState_ = std::make_unique<WindowState>(app.settings, *windowControls_, std::move(h));
 }
 
-void MapWiring::hookStartup(StartupSequence& startup, ShutdownHooks& shutdown)
+void MapWiring::hookStartup(StartupSequence& startup, Shutdown& shutdown)
 {
     startup.parts().map = this;
     startup_ = &startup;
-    WindowState* state = windowState_.get();
-    const auto fill = [this](std::function<void()>& hook, std::function<void()> fn) {
-        if (hook)
-            return;
-        hook = std::move(fn);
-        filledHooks_.push_back(&hook);
-    };
-    fill(shutdown.get_pos_windows, [state] { state->get_pos_windows(); });
-    fill(shutdown.stopPrerender, [this] {
-        tileDownloader.cancel();
-        map.shutdown();
-    });
+    shutdown.parts().map = this;
+    shutdown_ = &shutdown;
+}
+
+void MapWiring::get_pos_windows()
+{
+    windowState_->get_pos_windows();
+}
+
+void MapWiring::stopPrerender()
+{
+    tileDownloader.cancel();
+    map.shutdown();
 }
 
 void MapWiring::restoreMapView()
@@ -615,7 +616,7 @@ void MapWiring::resetBusyBox()
 }
 
 std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupSequence& startup,
-                                   ShutdownHooks& shutdown)
+                                   Shutdown& shutdown)
 {
     // The tile cache's folder tree, made at every start where it is missing:
     // the downloads store into it and create no folders themselves.

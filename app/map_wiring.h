@@ -31,7 +31,7 @@ namespace corvane {
 class App;
 class TForm1;
 
-class MapWiring : public StartupMap {
+class MapWiring : public StartupMap, public ShutdownMap {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -62,11 +62,11 @@ public:
     // every tick of the lamp timer.
     void statusCoordsTick();
 
-    // The map's steps of the start-up sequence (restoring the window state,
-    // the layer strip, the vector style presets, the busy box) and of the
-    // shutdown (capturing the window state, stopping the pre-render). A
-    // shutdown hook that is filled already is left alone.
-    void hookStartup(StartupSequence& startup, ShutdownHooks& shutdown);
+    // Joins the start-up sequence (restoring the window state, the layer
+    // strip, the vector style presets, the busy box) and the shutdown
+    // (capturing the window state, stopping the pre-render and the
+    // downloads) as their map part, until this object goes.
+    void hookStartup(StartupSequence& startup, Shutdown& shutdown);
 
     // StartupMap
     void restoreMapView() override;
@@ -80,6 +80,10 @@ public:
     // does not read keeps the presets as they were and throws.
     void refresh_color_primitives() override;
     void resetBusyBox() override;
+
+    // ShutdownMap
+    void get_pos_windows() override;
+    void stopPrerender() override;
 
 private:
     void hookRenderer();
@@ -97,10 +101,9 @@ private:
     QPointer<QTimer> Timer1_;
     std::unique_ptr<WindowControls> windowControls_;
     std::unique_ptr<WindowState> windowState_;
-    // The shutdown hooks filled here, emptied again at the end, and the
-    // start-up sequence this is a part of.
-    std::vector<std::function<void()>*> filledHooks_;
+    // The start-up sequence and the shutdown this is a part of.
     StartupSequence* startup_ = nullptr;
+    Shutdown* shutdown_ = nullptr;
 };
 
 // The control a window-state binding names: a widget or an action of the
@@ -110,6 +113,6 @@ QObject* findBoundControl(const App& app, const QString& window, const QString& 
 // Creates the map engine of the run over the data root and hooks its
 // start-up and shutdown steps (see MapWiring).
 std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupSequence& startup,
-                                   ShutdownHooks& shutdown);
+                                   Shutdown& shutdown);
 
 }  // namespace corvane

@@ -9,6 +9,8 @@ const QStringList& pendingGaps()
         // date and the archive and old-data lists, the users' colour alpha,
         // the update check, the scheduled tasks' calendar.
         QStringLiteral("part StartupOwed"),
+        // The COM port closed at shutdown: the COM-port devices.
+        QStringLiteral("part ShutdownOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link, the network image and the remote-service
         // client; alarms, the all-vehicles view, schedules, the instruments
@@ -128,7 +130,6 @@ const QStringList& pendingOperations()
     static const QStringList list = {
         QStringLiteral("playerRunning of the zoom and the lamps: the track player"),
         QStringLiteral("startCalendar after start-up: the scheduled tasks"),
-        QStringLiteral("closeComPort at shutdown: the COM-port devices"),
     };
     return list;
 }

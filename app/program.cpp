@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/first_run.h"
+#include "app/program_shutdown.h"
 #include "app/program_startup.h"
 #include "data/data_module.h"
 #include "data/new_objects_queue.h"
@@ -50,9 +51,6 @@
 namespace corvane {
 namespace {
 
-// How long the shutdown waits for a database worker to end.
-constexpr int kWorkerWaitMs = 30000;
-
 // What the logged-in user may see, from the users list.
 class UsersObjectRights : public ObjectRights {
 public:
@@ -101,6 +99,7 @@ Program::Program(App& app, ProgramOptions options)
     QObject::connect(newObjects_.get(), &NewObjectsQueue::added, newObjects_.get(), [this] { listObjectsInAdmin(); });
     startup_ = std::make_unique<StartupSequence>(app_);
     startupParts_ = std::make_unique<ProgramStartup>(app_, *this);
+    shutdownParts_ = std::make_unique<ProgramShutdown>(app_, *this);
     shutdown_ = std::make_unique<Shutdown>(app_, options_.powerOff);
 }
 
@@ -303,32 +302,7 @@ void Program::wireStartup()
 
 void Program::wireShutdown()
 {
-    App& app = app_;
-    ShutdownHooks& h = shutdown_->hooks();
-    h.save_all_objects = [this] {
-        if (data_->isConnected() && !save_all_objects())
-            throw std::runtime_error("состояние объектов не сохранено");
-    };
-    h.serverButtonDown = [&app] {
-        auto* f = app.window<TForm1>(u"Form1");
-        return f && f->btServer && f->btServer->isChecked();
-    };
-    h.releaseServerButton = [&app] {
-        if (auto* f = app.window<TForm1>(u"Form1"))
-            f->btServer->setChecked(false);
-    };
-    h.disconnect_base = [this] { data_->disconnect_base(); };
-    h.disconnect_remote = [this] { data_->disconnect_remote(); };
-    h.stopWorkers = [this] {
-        data_->keepAliveTimer().stop();
-        QDeadlineTimer deadline(kWorkerWaitMs);
-        while (data_->badTimeCleaner().isRunning() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
-        }
-    };
-    h.stopPrivateServer = [this] { stopPrivateServer(); };
-    h.endProcess = options_.endProcess;
+    shutdown_->parts().program = shutdownParts_.get();
 }
 
 }  // namespace corvane

@@ -20,6 +20,7 @@ class ObjectRights;
 class InstanceLock;
 class PowerOff;
 class PrivateDbServer;
+class ProgramShutdown;
 class ProgramStartup;
 class SettingsStore;
 class Shutdown;
@@ -81,6 +82,7 @@ public:
     void stopPrivateServer();
 
 private:
+    friend class ProgramShutdown;
     friend class ProgramStartup;
     // A loader of the user's objects on the connection in use.
     std::unique_ptr<ObjectsLoader> objectsLoader();
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<ProgramStartup> startupParts_;
+    std::unique_ptr<ProgramShutdown> shutdownParts_;
     std::unique_ptr<Shutdown> shutdown_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<PowerOff> systemPowerOff_;

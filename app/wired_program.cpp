@@ -4,6 +4,7 @@
 #include "app/frame_wiring.h"
 #include "app/language_wiring.h"
 #include "shell/app.h"
+#include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/window_state.h"
 
@@ -72,7 +73,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
 {
     Program& program = *program_;
     program.wire();
-    map_ = wireMap(app, form1, program.startup(), program.shutdown().hooks());
+    map_ = wireMap(app, form1, program.startup(), program.shutdown());
     monitor_ = wireMonitor(app, form1, *map_, program);
     wireDataModule(app, *monitor_, program);
     objects_ = wireObjects(app, form1, *monitor_, program);
@@ -95,6 +96,8 @@ QStringList WiredProgram::gaps() const
 {
     QStringList out;
     for (const QString& part : program_->startup().missingParts())
+        out << QStringLiteral("part ") + part;
+    for (const QString& part : program_->shutdown().missingParts())
         out << QStringLiteral("part ") + part;
     for (const ControlBinding& b : controlBindings()) {
         const QString window = QString::fromLatin1(b.window);

@@ -17,15 +17,27 @@ constexpr int kCloseText = 468;
 
 }  // namespace
 
-Shutdown::Shutdown(App& app, PowerOff* powerOff, ShutdownHooks hooks)
-    : app_(app), powerOff_(powerOff), hooks_(std::move(hooks))
+QStringList ShutdownParts::missing() const
+{
+    QStringList out;
+    if (!program)
+        out << QStringLiteral("ShutdownProgram");
+    if (!map)
+        out << QStringLiteral("ShutdownMap");
+    if (!owed)
+        out << QStringLiteral("ShutdownOwed");
+    return out;
+}
+
+Shutdown::Shutdown(App& app, PowerOff* powerOff, ShutdownParts parts)
+    : app_(app), powerOff_(powerOff), parts_(parts)
 {
 }
 
 void Shutdown::pump()
 {
-    if (hooks_.processEvents)
-        hooks_.processEvents();
+    if (parts_.program)
+        parts_.program->processEvents();
     else
         QCoreApplication::processEvents();
 }
@@ -75,32 +87,55 @@ void Shutdown::close_tarvisk(bool saveObjects, bool powerOff)
 
     if (saveObjects) {
         step("сохранение закладок", [&] { seams.geo.save_state_bookmarks(); });
-        step("сохранение объектов", hooks_.save_all_objects);
+        step("сохранение объектов", [this] {
+            if (parts_.program)
+                parts_.program->save_all_objects();
+        });
     }
     s.closing = true;
     timers_off();
     step("сервер сообщений", [&] {
-        if (hooks_.serverButtonDown && hooks_.serverButtonDown()) {
-            if (hooks_.releaseServerButton)
-                hooks_.releaseServerButton();
+        if (parts_.program && parts_.program->serverButtonDown()) {
+            parts_.program->releaseServerButton();
             seams.intake.btServerClick(false);
         }
     });
     if (!s.noDatabase) {
-        step("положение окон", hooks_.get_pos_windows);
+        step("положение окон", [this] {
+            if (parts_.map)
+                parts_.map->get_pos_windows();
+        });
         step("сохранение настроек", [&] { seams.shell.save_params(); });
     }
-    step("отключение базы данных", hooks_.disconnect_base);
-    step("отключение удаленной базы", hooks_.disconnect_remote);
-    step("COM-порт", hooks_.closeComPort);
+    step("отключение базы данных", [this] {
+        if (parts_.program)
+            parts_.program->disconnect_base();
+    });
+    step("отключение удаленной базы", [this] {
+        if (parts_.program)
+            parts_.program->disconnect_remote();
+    });
+    step("COM-порт", [this] {
+        if (parts_.owed)
+            parts_.owed->closeComPort();
+    });
     step("клиент сервиса", [&] { seams.intake.close_sock(); });
     if (app_.settings.mapRasterCache) {
-        step("предварительная отрисовка", hooks_.stopPrerender);
+        step("предварительная отрисовка", [this] {
+            if (parts_.map)
+                parts_.map->stopPrerender();
+        });
         pump();
     }
     pump();
-    step("потоки базы данных", hooks_.stopWorkers);
-    step("сервер базы данных", hooks_.stopPrivateServer);
+    step("потоки базы данных", [this] {
+        if (parts_.program)
+            parts_.program->stopWorkers();
+    });
+    step("сервер базы данных", [this] {
+        if (parts_.program)
+            parts_.program->stopPrivateServer();
+    });
     app_.statusLog.flush();
     pump();
     if (powerOff) {
@@ -115,8 +150,8 @@ void Shutdown::close_tarvisk(bool saveObjects, bool powerOff)
     }
     running_ = false;
     done_ = true;
-    if (hooks_.endProcess)
-        hooks_.endProcess();
+    if (parts_.program)
+        parts_.program->endProcess();
     else
         QCoreApplication::exit(0);
 }

@@ -13,8 +13,12 @@
 // second request while it runs or after it has run returns at once.
 //
 // What belongs to other subsystems is reached through the App's seams and
-// the ShutdownHooks below (unset hooks do nothing).
+// the owners' interfaces below, handed over when the program is wired; the
+// steps of a part that is not there are left out (without the program part
+// messages are pumped with QCoreApplication::processEvents and the process
+// ends with QCoreApplication::exit(0)).
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,27 +27,54 @@ namespace corvane {
 class App;
 class PowerOff;
 
-struct ShutdownHooks {
-    std::function<void()> save_all_objects;     // the status blob of every object the user sees
-    std::function<bool()> serverButtonDown;     // btServer is down
-    std::function<void()> releaseServerButton;  // set btServer up
-    std::function<void()> get_pos_windows;      // window and panel layout into the settings
-    std::function<void()> disconnect_base;      // the connection in use
-    std::function<void()> disconnect_remote;    // sconnection
-    std::function<void()> closeComPort;
-    std::function<void()> stopPrerender;        // the pre-render thread, when mapRasterCache
-    std::function<void()> stopWorkers;          // the database workers
-    std::function<void()> stopPrivateServer;    // SHUTDOWN of the private server
-    std::function<void()> processEvents;        // default QCoreApplication::processEvents()
-    std::function<void()> endProcess;           // default QCoreApplication::exit(0)
+// The program itself: its objects, the tracker server button, the
+// database links, the workers, the private server, the message pump and the
+// end of the process.
+class ShutdownProgram {
+public:
+    virtual ~ShutdownProgram() = default;
+    virtual void save_all_objects() = 0;     // the status blob of every object the user sees
+    virtual bool serverButtonDown() = 0;     // btServer is down
+    virtual void releaseServerButton() = 0;  // set btServer up
+    virtual void disconnect_base() = 0;      // the connection in use
+    virtual void disconnect_remote() = 0;    // sconnection
+    virtual void stopWorkers() = 0;          // the database workers
+    virtual void stopPrivateServer() = 0;    // SHUTDOWN of the private server
+    virtual void processEvents() = 0;
+    virtual void endProcess() = 0;
+};
+
+// The map: the window layout captured, the pre-render and downloads stopped.
+class ShutdownMap {
+public:
+    virtual ~ShutdownMap() = default;
+    virtual void get_pos_windows() = 0;  // window and panel layout into the settings
+    virtual void stopPrerender() = 0;    // the pre-render thread and the tile downloads
+};
+
+// Steps whose work is not built yet (listed in app/pending.h).
+class ShutdownOwed {
+public:
+    virtual ~ShutdownOwed() = default;
+    virtual void closeComPort() = 0;
+};
+
+struct ShutdownParts {
+    ShutdownProgram* program = nullptr;
+    ShutdownMap* map = nullptr;
+    ShutdownOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
 };
 
 class Shutdown {
 public:
     // `powerOff` may be null (power-off requests are then logged and dropped).
-    Shutdown(App& app, PowerOff* powerOff, ShutdownHooks hooks = {});
+    Shutdown(App& app, PowerOff* powerOff, ShutdownParts parts = {});
 
-    ShutdownHooks& hooks() { return hooks_; }
+    ShutdownParts& parts() { return parts_; }
+    QStringList missingParts() const { return parts_.missing(); }
 
     // The close request: "Вы уверены?" / "Закрыть программу?" (Yes/No).
     // Anything but No runs close_tarvisk(true, false). True when the window
@@ -65,7 +96,7 @@ private:
 
     App& app_;
     PowerOff* powerOff_;
-    ShutdownHooks hooks_;
+    ShutdownParts parts_;
     bool running_ = false;
     bool done_ = false;
 };

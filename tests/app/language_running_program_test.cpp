@@ -85,7 +85,7 @@ protected:
         program->wire();
         serviceLogin = std::make_unique<test::FrameOverride>(program->startup());
         serviceLogin->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
-        map = wireMap(app, *form1, program->startup(), program->shutdown().hooks());
+        map = wireMap(app, *form1, program->startup(), program->shutdown());
         monitor = wireMonitor(app, *form1, *map, *program);
         wireDataModule(app, *monitor, *program);
         objects = wireObjects(app, *form1, *monitor, *program);

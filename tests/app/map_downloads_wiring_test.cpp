@@ -245,9 +245,9 @@ TEST_F(MapDownloadsWiringTest, CloseDuringTheQueueDownloadEndsItCleanly)
     serveSlowly(server);
     app.settings.autoLoadTiles = true;
     StartupSequence startup(app);
-    ShutdownHooks shutdown;
+    Shutdown shutdown(app, nullptr);
     wiring->hookStartup(startup, shutdown);
-    ASSERT_TRUE(shutdown.stopPrerender);
+    ASSERT_EQ(shutdown.parts().map, wiring.get());
     wiring->map.refresh_screen();
     const int missing = int(wiring->map.tileQueue().size());
     ASSERT_GT(missing, 4);
@@ -258,7 +258,7 @@ TEST_F(MapDownloadsWiringTest, CloseDuringTheQueueDownloadEndsItCleanly)
         step(position);
         if (++steps == 2) {
             app.session.closing = true;
-            shutdown.stopPrerender();
+            shutdown.parts().map->stopPrerender();
         }
     };
     wiring->controls()->btDownload->click();
@@ -331,7 +331,7 @@ TEST_F(MapDownloadsWiringTest, StartMakesTheMissingCacheFolders)
     const QString before = appDir();
     setAppDir(home.path());
     StartupSequence startup(app);
-    ShutdownHooks shutdown;
+    Shutdown shutdown(app, nullptr);
     auto engine = wireMap(app, *form1, startup, shutdown);
     for (const char* folder : {"cache/kh/01", "cache/o3/06", "cache/y6/24", "cache/te/12"})
         EXPECT_TRUE(QFileInfo(home.path() + QLatin1Char('/') + QLatin1String(folder)).isDir()) << folder;

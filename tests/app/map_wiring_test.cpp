@@ -47,7 +47,7 @@ protected:
     App app;
     TForm1* form1 = nullptr;
     StartupSequence startup{app};
-    ShutdownHooks shutdown;
+    Shutdown shutdown{app, nullptr};
     std::unique_ptr<MapWiring> wiring;
 };
 
@@ -112,7 +112,7 @@ TEST_F(MapWiringTest, ControlsCarryTheirNamesAndReachTheLogic)
 TEST_F(MapWiringTest, StartupStepsRestoreAndShutdownCaptures)
 {
     ASSERT_EQ(startup.parts().map, wiring.get());
-    ASSERT_TRUE(shutdown.get_pos_windows);
+    ASSERT_EQ(shutdown.parts().map, wiring.get());
     app.settings.baseMapType = 21;  // names no radio button
     app.settings.savedCenterLon = 30.5;
     app.settings.savedCenterLat = 50.4;
@@ -127,35 +127,30 @@ TEST_F(MapWiringTest, StartupStepsRestoreAndShutdownCaptures)
     EXPECT_EQ(form1->btLevel->text(), QStringLiteral("9"));
 
     wiring->map.curLon = 31;
-    shutdown.get_pos_windows();
+    shutdown.parts().map->get_pos_windows();
     EXPECT_DOUBLE_EQ(app.settings.savedCenterLon, 31.0);
 
     // The part and the hooks filled here leave with the engine.
     wiring.reset();
     EXPECT_EQ(startup.parts().map, nullptr);
-    EXPECT_FALSE(shutdown.get_pos_windows);
+    EXPECT_EQ(shutdown.parts().map, nullptr);
     EXPECT_FALSE(app.seams.map.refresh_screen.isSet());
 }
 
-TEST_F(MapWiringTest, HooksFilledBeforeAreLeftAlone)
+TEST_F(MapWiringTest, ThePartsLeaveWithTheEngine)
 {
     wiring.reset();
     EXPECT_EQ(child<QToolButton>("btNavigation"), nullptr) << "the controls left with the engine";
     StartupSequence s(app);
-    ShutdownHooks d;
-    int own = 0;
-    d.get_pos_windows = [&] { ++own; };
+    Shutdown d(app, nullptr);
     {
         MapWiring second(app, *form1, dir.path() + QLatin1Char('/'));
         second.hookStartup(s, d);
-        d.get_pos_windows();
-        EXPECT_TRUE(d.stopPrerender);
         EXPECT_EQ(s.parts().map, &second);
+        EXPECT_EQ(d.parts().map, &second);
     }
-    EXPECT_EQ(own, 1);
-    EXPECT_TRUE(d.get_pos_windows) << "not ours: kept";
-    EXPECT_FALSE(d.stopPrerender);
     EXPECT_EQ(s.parts().map, nullptr);
+    EXPECT_EQ(d.parts().map, nullptr);
 }
 
 }  // namespace

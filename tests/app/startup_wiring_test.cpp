@@ -93,7 +93,7 @@ protected:
     std::unique_ptr<LampWiring> lampWiring;
     LampTick* lamps = nullptr;
     StartupSequence startup{app};
-    ShutdownHooks shutdown;
+    Shutdown shutdown{app, nullptr};
     std::unique_ptr<StartupStepsWiring> wiring;
 };
 

@@ -5,6 +5,7 @@
 #include "shell/shutdown.h"
 #include "tests/shell/qt_print.h"
 #include "tests/support/fake_power_off.h"
+#include "tests/support/fake_shutdown.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,7 +26,8 @@ protected:
             calls << "balloon";
             return answer;
         });
-        ShutdownHooks& h = shutdown.hooks();
+        fake.attach(shutdown);
+        test::ShutdownCalls& h = fake.calls;
         h.save_all_objects = [this] {
             calls << "save_all_objects";
             if (objectsThrow)
@@ -81,6 +83,7 @@ protected:
     App app;
     QTimer pollingTimer;
     test::FakePowerOff power;
+    test::FakeShutdown fake;
     Shutdown shutdown{app, &power};
     QStringList calls;
     QList<BalloonMessage> shown;
@@ -148,14 +151,14 @@ TEST_F(ShutdownTest, PowerOffComesAfterTheSavesAndTheServerAndBeforeTheEnd)
     EXPECT_EQ(calls.last(), QStringLiteral("endProcess"));
 
     // A refused power-off is logged; the process still ends.
-    ShutdownHooks h;
+    test::FakeShutdown f;
     int ended = 0;
-    h.endProcess = [&] { ++ended; };
-    h.processEvents = [] {};
+    f.calls.endProcess = [&] { ++ended; };
+    f.calls.processEvents = [] {};
     test::FakePowerOff refusing(false);
     App other;
     other.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log2.txt")));
-    Shutdown s(other, &refusing, h);
+    Shutdown s(other, &refusing, f.parts());
     s.close_tarvisk(false, true);
     EXPECT_EQ(refusing.calls(), 1);
     EXPECT_EQ(ended, 1);
