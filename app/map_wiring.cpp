@@ -14,6 +14,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/ribbon.h"
 #include "shell/windows/status_panels.h"
+#include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 
 #include <QAbstractButton>
@@ -347,6 +348,9 @@ MapWiring::~MapWiring()
         startup_->parts().map = nullptr;
     if (shutdown_ && shutdown_->parts().map == this)
         shutdown_->parts().map = nullptr;
+    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+        if (OptionsApply* applier = options->applier(); applier && applier->parts.map == this)
+            applier->parts.map = nullptr;
     tileDownloader.cancel();
     map.shutdown();
     map.hooks = MapRenderer::Hooks();
@@ -554,6 +558,20 @@ void MapWiring::hookStartup(StartupSequence& startup, Shutdown& shutdown)
     startup_ = &startup;
     shutdown.parts().map = this;
     shutdown_ = &shutdown;
+}
+
+void MapWiring::scrollBars(bool shown)
+{
+    if (!controls_)
+        return;
+    controls_->showScrollBars(shown);
+    controls_->setMenuCheck(controls_->itScroll, shown);
+}
+
+void MapWiring::dopInfo(bool shown)
+{
+    if (controls_)
+        controls_->setMenuCheck(controls_->itDopInfo, shown);
 }
 
 void MapWiring::get_pos_windows()

@@ -22,6 +22,7 @@
 #include "map/zoom_control.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/map_view.h"
+#include "shell/options_apply.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/window_state.h"
@@ -31,7 +32,7 @@ namespace corvane {
 class App;
 class TForm1;
 
-class MapWiring : public StartupMap, public ShutdownMap {
+class MapWiring : public StartupMap, public ShutdownMap, public OptionsMap {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -84,6 +85,10 @@ public:
     // ShutdownMap
     void get_pos_windows() override;
     void stopPrerender() override;
+
+    // OptionsMap: the scroll bars with itScroll's mark, itDopInfo's mark.
+    void scrollBars(bool shown) override;
+    void dopInfo(bool shown) override;
 
 private:
     void hookRenderer();

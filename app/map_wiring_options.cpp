@@ -1,7 +1,6 @@
 #include "app/map_wiring_options.h"
 
 #include <QCheckBox>
-#include <QPointer>
 
 #include "app/map_wiring.h"
 #include "shell/app.h"
@@ -14,22 +13,8 @@ void wireMapOptions(App& app, MapWiring& wiring)
     auto* options = app.window<TfmOptions>(u"fmOptions");
     if (!options || !wiring.view())
         return;
-    if (OptionsApply* applier = options->applier()) {
-        QPointer<MapControls> controls = wiring.controls();
-        OptionsApplyHooks& h = applier->hooks;
-        if (!h.scrollBars)
-            h.scrollBars = [controls](bool shown) {
-                if (!controls)
-                    return;
-                controls->showScrollBars(shown);
-                controls->setMenuCheck(controls->itScroll, shown);
-            };
-        if (!h.dopInfo)
-            h.dopInfo = [controls](bool shown) {
-                if (controls)
-                    controls->setMenuCheck(controls->itDopInfo, shown);
-            };
-    }
+    if (OptionsApply* applier = options->applier())
+        applier->parts.map = &wiring;
     auto* chBlocks = options->findChild<QCheckBox*>(QStringLiteral("chBlocks"));
     if (!chBlocks)
         return;

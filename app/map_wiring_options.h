@@ -9,9 +9,8 @@ class App;
 class MapWiring;
 
 // The map follows chBlocks of fmOptions from now on (its state at this
-// moment included) and the dialog's Apply reaches the map controls (hooks
-// that are filled already are left alone). Without the dialog nothing
-// happens.
+// moment included) and the map is the dialog's OptionsMap part (its Apply
+// reaches the map controls). Without the dialog nothing happens.
 void wireMapOptions(App& app, MapWiring& wiring);
 
 }  // namespace corvane

@@ -11,6 +11,9 @@ const QStringList& pendingGaps()
         QStringLiteral("part StartupOwed"),
         // The COM port closed at shutdown: the COM-port devices.
         QStringLiteral("part ShutdownOwed"),
+        // The options' test connection to a networked server, the database
+        // creation from the options, the remote user id looked up again.
+        QStringLiteral("part OptionsOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link, the network image and the remote-service
         // client; alarms, the all-vehicles view, schedules, the instruments

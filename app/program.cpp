@@ -111,6 +111,9 @@ Program::~Program()
     seams.shell.FormCloseQuery.reset();
     seams.shell.save_params.reset();
     seams.shell.rightDenied.reset();
+    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+        if (OptionsApply* applier = options->applier(); applier && applier->parts.program == shutdownParts_.get())
+            applier->parts.program = nullptr;
     app_.users.setDatabase(nullptr);
     app_.users.setSaveSettings(nullptr);
     if (!shutdown_->hasRun())
@@ -303,6 +306,9 @@ void Program::wireStartup()
 void Program::wireShutdown()
 {
     shutdown_->parts().program = shutdownParts_.get();
+    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+        if (OptionsApply* applier = options->applier())
+            applier->parts.program = shutdownParts_.get();
 }
 
 }  // namespace corvane

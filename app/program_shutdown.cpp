@@ -81,4 +81,9 @@ void ProgramShutdown::endProcess()
         QCoreApplication::exit(0);
 }
 
+void ProgramShutdown::shutdown()
+{
+    program_.shutdown().close_tarvisk(false, false);
+}
+
 }  // namespace corvane

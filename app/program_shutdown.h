@@ -2,7 +2,8 @@
 // The program's own part of the orderly shutdown (ShutdownProgram): the
 // objects' states saved, the tracker server button released, the database
 // links closed, the workers awaited, the private server stopped, and the
-// end of the process.
+// end of the process; and the options dialog's shutdown for a restart.
+#include "shell/options_apply.h"
 #include "shell/shutdown.h"
 
 namespace corvane {
@@ -10,7 +11,7 @@ namespace corvane {
 class App;
 class Program;
 
-class ProgramShutdown : public ShutdownProgram {
+class ProgramShutdown : public ShutdownProgram, public OptionsProgram {
 public:
     ProgramShutdown(App& app, Program& program);
 
@@ -23,6 +24,9 @@ public:
     void stopPrivateServer() override;
     void processEvents() override;
     void endProcess() override;
+
+    // OptionsProgram: the orderly shutdown without saving.
+    void shutdown() override;
 
 private:
     App& app_;

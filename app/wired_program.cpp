@@ -7,6 +7,7 @@
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/window_state.h"
+#include "shell/windows/tfmoptions.h"
 
 namespace corvane {
 namespace {
@@ -99,6 +100,10 @@ QStringList WiredProgram::gaps() const
         out << QStringLiteral("part ") + part;
     for (const QString& part : program_->shutdown().missingParts())
         out << QStringLiteral("part ") + part;
+    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+        if (const OptionsApply* applier = options->applier())
+            for (const QString& part : applier->parts.missing())
+                out << QStringLiteral("part ") + part;
     for (const ControlBinding& b : controlBindings()) {
         const QString window = QString::fromLatin1(b.window);
         if (!findBoundControl(app_, window, b.control))

@@ -8,13 +8,6 @@
 namespace corvane {
 namespace {
 
-template <class F, class... A>
-void call(const F& fn, A&&... args)
-{
-    if (fn)
-        fn(std::forward<A>(args)...);
-}
-
 QString textOf(const OptionValues& values, const char* name)
 {
     return values.value(QString::fromLatin1(name)).toString();
@@ -36,6 +29,20 @@ bool isValidDatabaseName(const QString& name)
     return true;
 }
 
+QStringList OptionsApplyParts::missing() const
+{
+    QStringList out;
+    if (!shell)
+        out << QStringLiteral("OptionsShell");
+    if (!map)
+        out << QStringLiteral("OptionsMap");
+    if (!program)
+        out << QStringLiteral("OptionsProgram");
+    if (!owed)
+        out << QStringLiteral("OptionsOwed");
+    return out;
+}
+
 OptionsApply::OptionsApply(Settings& settings, Session& session, MessageBalloon& balloon, LogSink log)
     : settings_(settings), session_(session), balloon_(balloon), log_(std::move(log))
 {
@@ -50,11 +57,14 @@ void OptionsApply::log(const QString& line) const
 void OptionsApply::restart(const QString& text)
 {
     session_.noDatabase = true;  // only the connection file is written
-    call(hooks.save_params);
+    if (parts.shell)
+        parts.shell->save_params();
     session_.closing = true;
-    call(hooks.timers_off);
+    if (parts.shell)
+        parts.shell->timers_off();
     balloon_.ask(QString::fromUtf8(kTitleAttention), text, BalloonKind::Warning, BalloonButtons::Ok);
-    call(hooks.shutdown);
+    if (parts.program)
+        parts.program->shutdown();
 }
 
 ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& knownBases)
@@ -97,9 +107,9 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
                       ? textOf(values, "edHost_Port").trimmed().toInt()
                       : settings_.dbPort;
     const ServerValues current{settings_.dbHost, settings_.dbUser, settings_.dbPassword, settings_.dbPort};
-    if (!embedded && server != current && hooks.testConnection) {
+    if (!embedded && server != current && parts.owed) {
         QString why;
-        if (!hooks.testConnection(server, &why)) {
+        if (!parts.owed->testConnection(server, &why)) {
             if (!why.isEmpty())
                 log(why);
             balloon_.ask(restr(kServerFailedTitle), restr(kServerFailedText), BalloonKind::Error,
@@ -114,7 +124,7 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
                                         BalloonKind::Confirmation, BalloonButtons::YesNo);
         if (!MessageBalloon::confirmed(answer))
             return ApplyOutcome::StayOpen;
-        if (!hooks.createDatabase || !hooks.createDatabase(name))
+        if (!parts.owed || !parts.owed->createDatabase(name))
             return ApplyOutcome::StayOpen;
     }
 
@@ -139,18 +149,28 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
     OptionValues rest = values;
     rest.insert(QStringLiteral("cbBase_name"), name);
     copyOptionValues(rest, settings_);
-    call(hooks.resetRemoteUserId);  // chIgnore and spTimeOut change what the remote side is asked
-    call(hooks.alarmsSwitched, settings_.useAlarms);
-    call(hooks.scrollBars, settings_.scrollButtons);
-    call(hooks.dopInfo, settings_.scaleExtraInfo);
-    call(hooks.player, settings_.showPlayer);
+    if (parts.owed)
+        parts.owed->resetRemoteUserId();  // chIgnore and spTimeOut change what the remote side is asked
+    if (parts.shell)
+        parts.shell->alarmsSwitched(settings_.useAlarms);
+    if (parts.map)
+        parts.map->scrollBars(settings_.scrollButtons);
+    if (parts.map)
+        parts.map->dopInfo(settings_.scaleExtraInfo);
+    if (parts.shell)
+        parts.shell->player(settings_.showPlayer);
 
     // 7. Language, save, filters, map picture.
-    call(hooks.setlanguage, int(settings_.language));
-    call(hooks.save_params);
-    call(hooks.refresh_filters);
-    call(hooks.clear_image);
-    call(hooks.resetRemoteUserId);
+    if (parts.shell)
+        parts.shell->setlanguage(int(settings_.language));
+    if (parts.shell)
+        parts.shell->save_params();
+    if (parts.shell)
+        parts.shell->refresh_filters();
+    if (parts.shell)
+        parts.shell->clear_image();
+    if (parts.owed)
+        parts.owed->resetRemoteUserId();
     return ApplyOutcome::Accepted;
 }
 

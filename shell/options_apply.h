@@ -45,30 +45,60 @@ struct ServerValues {
     bool operator==(const ServerValues&) const = default;
 };
 
-struct OptionsApplyHooks {
+// What Apply asks of the shell: the settings saved, the polling timers
+// stopped, the language, the filter preset and the map picture refreshed,
+// the main window's switches. The options dialog implements it.
+class OptionsShell {
+public:
+    virtual ~OptionsShell() = default;
     // Writes the settings: params.cip always, table params unless noDatabase.
-    std::function<void()> save_params;
-    // Stops the polling timers (timers_off).
-    std::function<void()> timers_off;
-    // The orderly shutdown without saving (close_tarvisk).
-    std::function<void()> shutdown;
+    virtual void save_params() = 0;
+    virtual void timers_off() = 0;
+    virtual void setlanguage(int language) = 0;  // and refresh_sgs
+    virtual void refresh_filters() = 0;
+    virtual void clear_image() = 0;
+    virtual void alarmsSwitched(bool useAlarms) = 0;  // chUseAlert
+    virtual void player(bool shown) = 0;              // chPlayer
+};
+
+// The map's switches (the map wiring).
+class OptionsMap {
+public:
+    virtual ~OptionsMap() = default;
+    virtual void scrollBars(bool shown) = 0;  // chScroll
+    virtual void dopInfo(bool shown) = 0;     // chDopInfo
+};
+
+// The program: the orderly shutdown without saving (close_tarvisk).
+class OptionsProgram {
+public:
+    virtual ~OptionsProgram() = default;
+    virtual void shutdown() = 0;
+};
+
+// Steps whose work is not built yet (listed in app/pending.h). Without this
+// part the server values are taken untested, no database is created (the
+// Apply stops) and the remote user id stays.
+class OptionsOwed {
+public:
+    virtual ~OptionsOwed() = default;
     // Opens and closes a connection to a networked server; false with *error.
-    // Unset: the values are taken untested.
-    std::function<bool(const ServerValues& server, QString* error)> testConnection;
+    virtual bool testConnection(const ServerValues& server, QString* error) = 0;
     // Creates the database `name` (btCreateBaseClick); false when it was not
-    // created. Unset: nothing is created and the Apply stops.
-    std::function<bool(const QString& name)> createDatabase;
-    // setlanguage and refresh_sgs.
-    std::function<void(int language)> setlanguage;
-    std::function<void()> refresh_filters;
-    std::function<void()> clear_image;
+    // created.
+    virtual bool createDatabase(const QString& name) = 0;
     // remoteUserId := -1: the remote side's user id is looked up again.
-    std::function<void()> resetRemoteUserId;
-    // Main-window effects of the copied switches.
-    std::function<void(bool useAlarms)> alarmsSwitched;  // chUseAlert
-    std::function<void(bool shown)> scrollBars;          // chScroll
-    std::function<void(bool shown)> dopInfo;             // chDopInfo
-    std::function<void(bool shown)> player;              // chPlayer
+    virtual void resetRemoteUserId() = 0;
+};
+
+struct OptionsApplyParts {
+    OptionsShell* shell = nullptr;
+    OptionsMap* map = nullptr;
+    OptionsProgram* program = nullptr;
+    OptionsOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
 };
 
 enum class ApplyOutcome {
@@ -95,7 +125,7 @@ public:
 
     OptionsApply(Settings& settings, Session& session, MessageBalloon& balloon, LogSink log = {});
 
-    OptionsApplyHooks hooks;
+    OptionsApplyParts parts;
 
     // `knownBases`: the items of cbBase_name (the databases FillBases listed).
     ApplyOutcome apply(const OptionValues& values, const QStringList& knownBases);

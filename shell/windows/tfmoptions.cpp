@@ -583,20 +583,25 @@ void TfmOptions::buildGraphicsPage(QWidget* page)
     TeButton1 = applyButton(page, "TeButton1");
 }
 
-void TfmOptions::wireApp()
-{
-    App& app = *app_;
-    OptionsApplyHooks& h = applier_->hooks;
-    h.save_params = [&app] { app.seams.shell.save_params(); };
-    h.setlanguage = [](int language) {
+namespace {
+
+// What Apply asks of the shell, over the App and its main window.
+class AppOptionsShell : public OptionsShell {
+public:
+    explicit AppOptionsShell(App& app) : app_(app) {}
+
+    void save_params() override { app_.seams.shell.save_params(); }
+    void timers_off() override { app_.pollingTimers.stopAll(); }
+    void setlanguage(int language) override
+    {
         Language::instance().setlanguage(language);
         Language::instance().refresh_sgs();
-    };
-    h.refresh_filters = [&app] { app.seams.monitor.refresh_filters(); };
-    h.clear_image = [&app] { app.seams.map.clear_image(); };
-    h.timers_off = [&app] { app.pollingTimers.stopAll(); };
-    h.alarmsSwitched = [&app](bool on) {
-        auto* f = app.window<TForm1>(u"Form1");
+    }
+    void refresh_filters() override { app_.seams.monitor.refresh_filters(); }
+    void clear_image() override { app_.seams.map.clear_image(); }
+    void alarmsSwitched(bool on) override
+    {
+        auto* f = app_.window<TForm1>(u"Form1");
         if (!f)
             return;
         for (QToolButton* bt : {f->btAlarm, f->btAlarm_2, f->btAlarm_3})
@@ -608,14 +613,26 @@ void TfmOptions::wireApp()
                     bt->setChecked(false);
             f->setPanelOpen(f->paAlarm, false);
         }
-    };
-    h.player = [&app](bool shown) {
-        if (auto* f = app.window<TForm1>(u"Form1"))
+    }
+    void player(bool shown) override
+    {
+        if (auto* f = app_.window<TForm1>(u"Form1"))
             if (f->paPlayer) {
                 f->paPlayer->setVisible(shown);
                 f->paPlayer->update();
             }
-    };
+    }
+
+private:
+    App& app_;
+};
+
+}  // namespace
+
+void TfmOptions::wireApp()
+{
+    shellPart_ = std::make_unique<AppOptionsShell>(*app_);
+    applier_->parts.shell = shellPart_.get();
 }
 
 // ---- values ----

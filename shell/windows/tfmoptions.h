@@ -147,6 +147,7 @@ private:
 
     App* app_ = nullptr;
     std::unique_ptr<OptionsApply> applier_;
+    std::unique_ptr<OptionsShell> shellPart_;
     QHash<QWidget*, QLabel*> labels_;
 };
 

@@ -16,6 +16,58 @@
 namespace corvane {
 namespace {
 
+// Every part of Apply over plain function fields a test fills.
+struct OptionsCalls {
+    std::function<void()> save_params;
+    std::function<void()> timers_off;
+    std::function<void()> shutdown;
+    std::function<bool(const ServerValues& server, QString* error)> testConnection;
+    std::function<bool(const QString& name)> createDatabase;
+    std::function<void(int language)> setlanguage;
+    std::function<void()> refresh_filters;
+    std::function<void()> clear_image;
+    std::function<void()> resetRemoteUserId;
+    std::function<void(bool useAlarms)> alarmsSwitched;
+    std::function<void(bool shown)> scrollBars;
+    std::function<void(bool shown)> dopInfo;
+    std::function<void(bool shown)> player;
+};
+
+class FakeOptionsParts : public OptionsShell, public OptionsMap, public OptionsProgram, public OptionsOwed {
+public:
+    OptionsCalls calls;
+    OptionsApplyParts parts() { return OptionsApplyParts{this, this, this, this}; }
+
+    void save_params() override { run(calls.save_params); }
+    void timers_off() override { run(calls.timers_off); }
+    void setlanguage(int language) override { run(calls.setlanguage, language); }
+    void refresh_filters() override { run(calls.refresh_filters); }
+    void clear_image() override { run(calls.clear_image); }
+    void alarmsSwitched(bool on) override { run(calls.alarmsSwitched, on); }
+    void player(bool shown) override { run(calls.player, shown); }
+    void scrollBars(bool shown) override { run(calls.scrollBars, shown); }
+    void dopInfo(bool shown) override { run(calls.dopInfo, shown); }
+    void shutdown() override { run(calls.shutdown); }
+    bool testConnection(const ServerValues& server, QString* error) override
+    {
+        return calls.testConnection ? calls.testConnection(server, error) : true;
+    }
+    bool createDatabase(const QString& name) override
+    {
+        return calls.createDatabase && calls.createDatabase(name);
+    }
+    void resetRemoteUserId() override { run(calls.resetRemoteUserId); }
+
+private:
+    template <class F, class... A>
+    static void run(const F& fn, A... args)
+    {
+        if (fn)
+            fn(args...);
+    }
+};
+
+
 class OptionsApplyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,7 +79,8 @@ protected:
             shown.push_back(m);
             return answer;
         });
-        OptionsApplyHooks& h = apply.hooks;
+        apply.parts = fake.parts();
+        OptionsCalls& h = fake.calls;
         h.save_params = [this] {
             calls << QStringLiteral("save");
             savedWithoutTable.push_back(session.noDatabase);
@@ -60,6 +113,7 @@ protected:
     Session session;
     MessageBalloon balloon;
     QStringList log;
+    FakeOptionsParts fake;
     OptionsApply apply{settings, session, balloon, [this](const QString& line) { log << line; }};
     OptionValues values;
     QStringList bases{QStringLiteral("corvane"), QStringLiteral("other")};
