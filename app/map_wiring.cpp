@@ -410,7 +410,8 @@ void MapWiring::hookDownloads()
             edUrl->setText(url);
         browser->exec();
     };
-    tileDownloader.hooks.redraw = [this] { map.refresh_screen(); };
+    QObject::connect(&tileDownloader, &TileDownloader::redrawRequested, &map,
+                     &MapRenderer::refresh_screen);
     tileDownloader.hooks.checkRight = [&app](int right) {
         return !app.seams.shell.rightDenied(right);
     };

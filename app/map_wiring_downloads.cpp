@@ -30,8 +30,8 @@ void wireTileDownloadControls(App& app, MapWiring& wiring)
             end();
     };
 
-    // The queue download keeps the window alive between tiles; its starters
-    // go grey meanwhile so that it is not started inside itself.
+    // The downloads run while the window goes on; the queue download's
+    // starters (and the single-tile item) are grey for the length of a run.
     std::vector<QToolButton*> buttons;
     for (QToolButton* b : {controls->btDownload, controls->AdvGlowButton47, controls->AdvGlowButton26})
         if (b)
@@ -39,6 +39,8 @@ void wireTileDownloadControls(App& app, MapWiring& wiring)
     std::vector<QPointer<QObject>> starters(buttons.begin(), buttons.end());
     if (controls->CustomItem4)
         starters.emplace_back(controls->CustomItem4);
+    if (controls->itDownload)
+        starters.emplace_back(controls->itDownload);
     const auto enableStarters = [starters](bool on) {
         for (const QPointer<QObject>& o : starters) {
             if (auto* b = qobject_cast<QToolButton*>(o.data()))
@@ -47,13 +49,9 @@ void wireTileDownloadControls(App& app, MapWiring& wiring)
                 a->setEnabled(on);
         }
     };
-    const auto runQueue = [w, enableStarters] {
-        if (w->tileDownloader.downloading())
-            return;
-        enableStarters(false);
-        w->tileDownloader.btDownloadClick(w->map.tileQueue());
-        enableStarters(true);
-    };
+    QObject::connect(&wiring.tileDownloader, &TileDownloader::busyChanged, controls,
+                     [enableStarters](bool busy) { enableStarters(!busy); });
+    const auto runQueue = [w] { w->tileDownloader.btDownloadClick(w->map.tileQueue()); };
     for (QToolButton* b : buttons)
         QObject::connect(b, &QToolButton::clicked, controls, runQueue);
     if (controls->CustomItem4)

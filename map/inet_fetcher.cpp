@@ -1,6 +1,5 @@
 #include "map/inet_fetcher.h"
 
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -190,35 +189,81 @@ QString tilesNotLoadedLine(int failed, int total)
     return QStringLiteral("Не загружено блоков карты: %1 из %2").arg(failed).arg(total);
 }
 
-InetReply InetFetcher::get(const QString& url)
+InetFileFetch::InetFileFetch(QString file, BodyCheck check, int timeoutMs, QObject* parent)
+    : QObject(parent), file_(std::move(file)), check_(check), timeoutMs_(timeoutMs)
 {
-    InetReply result;
-    QNetworkRequest request;
-    if (!prepareRequest(url, request, &result.error))
-        return result;
-    std::unique_ptr<QNetworkReply> reply(manager_->get(request));
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return readFinishedReply(*reply, timeoutMs_);
 }
 
-FetchResult InetFetcher::GetInetFile(const QString& url, const QString& file, BodyCheck check)
+InetFileFetch::~InetFileFetch() { abort(); }
+
+void InetFileFetch::abort()
 {
-    lastError_.clear();
-    const InetReply reply = get(url);
-    const FetchResult verdict = judgeAnswer(reply, check, &lastError_);
-    if (verdict != FetchResult::Stored)
-        return verdict;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(reply.body) != reply.body.size()
-        || !out.commit()) {
-        lastError_ = out.errorString();
-        return FetchResult::Failed;
+    if (!reply_)
+        return;
+    QNetworkReply* reply = reply_;
+    reply_.clear();
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void InetFileFetch::start(QNetworkReply* reply)
+{
+    reply_ = reply;
+    connect(reply, &QNetworkReply::finished, this, &InetFileFetch::onReplyFinished);
+}
+
+void InetFileFetch::fail(const QString& why)
+{
+    // After the caller has connected: the end always comes by the signal.
+    QMetaObject::invokeMethod(
+        this, [this, why] { finish(FetchResult::Failed, why); }, Qt::QueuedConnection);
+}
+
+void InetFileFetch::onReplyFinished()
+{
+    QNetworkReply* reply = reply_;
+    if (!reply)
+        return;
+    reply_.clear();
+    reply->deleteLater();
+    const InetReply answer = readFinishedReply(*reply, timeoutMs_);
+    QString why;
+    const FetchResult verdict = judgeAnswer(answer, check_, &why);
+    if (verdict != FetchResult::Stored) {
+        finish(verdict, why);
+        return;
     }
-    return FetchResult::Stored;
+    QSaveFile out(file_);
+    if (!out.open(QIODevice::WriteOnly) || out.write(answer.body) != answer.body.size()
+        || !out.commit()) {
+        finish(FetchResult::Failed, out.errorString());
+        return;
+    }
+    finish(FetchResult::Stored, QString());
+}
+
+void InetFileFetch::finish(FetchResult result, const QString& error)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    result_ = result;
+    error_ = error;
+    emit finished(result);
+}
+
+InetFileFetch* InetFetcher::GetInetFile(const QString& url, const QString& file, BodyCheck check,
+                                        QObject* parent)
+{
+    auto* fetch = new InetFileFetch(file, check, timeoutMs_, parent);
+    QNetworkRequest request;
+    QString error;
+    if (!prepareRequest(url, request, &error))
+        fetch->fail(error);
+    else
+        fetch->start(manager_->get(request));
+    return fetch;
 }
 
 }  // namespace corvane

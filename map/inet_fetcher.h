@@ -10,8 +10,11 @@
 // through a temporary file that is renamed over the target, so an error
 // page, a cut-off transfer or a failed write never replaces what is stored.
 //
-// The wait runs a local event loop, so the window stays alive meanwhile.
+// A fetch never waits: it announces its end by a signal, so the window and
+// its timers go on meanwhile and nothing runs inside a nested event loop.
 #include <QByteArray>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -69,6 +72,41 @@ FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why = 
 QString tileNotLoadedLine(const QString& url, const QString& why);
 QString tilesNotLoadedLine(int failed, int total);
 
+// One file being fetched (InetFetcher::GetInetFile). It ends exactly once,
+// with `finished`, unless it is aborted or deleted first; deleting it
+// aborts the transfer and writes nothing.
+class InetFileFetch : public QObject {
+    Q_OBJECT
+public:
+    ~InetFileFetch() override;
+
+    bool isFinished() const { return finished_; }
+    FetchResult result() const { return result_; }
+    // Why the result is not Stored; empty when it is.
+    QString error() const { return error_; }
+    // Ends the transfer without a result and without the signal.
+    void abort();
+
+signals:
+    void finished(corvane::FetchResult result);
+
+private:
+    friend class InetFetcher;
+    InetFileFetch(QString file, BodyCheck check, int timeoutMs, QObject* parent);
+    void start(QNetworkReply* reply);
+    void fail(const QString& why);
+    void onReplyFinished();
+    void finish(FetchResult result, const QString& error);
+
+    QString file_;
+    BodyCheck check_;
+    int timeoutMs_;
+    QPointer<QNetworkReply> reply_;
+    bool finished_ = false;
+    FetchResult result_ = FetchResult::Failed;
+    QString error_;
+};
+
 class InetFetcher {
 public:
     explicit InetFetcher(const Settings& settings);
@@ -89,14 +127,11 @@ public:
     // `error`) when the address is not a usable URL.
     bool prepareRequest(const QString& url, QNetworkRequest& request, QString* error) const;
 
-    // Fetches one URL and waits for the whole answer.
-    InetReply get(const QString& url);
-
-    // Fetches `url` into `file` (see the class comment). The reason of the
-    // last Failed or Page result is kept in lastError().
-    FetchResult GetInetFile(const QString& url, const QString& file,
-                            BodyCheck check = BodyCheck::Any);
-    QString lastError() const { return lastError_; }
+    // Starts fetching `url` into `file` (see the comment at the top); the
+    // fetch belongs to `parent`. An address that is no URL fails too, by the
+    // same signal after the caller has connected to it.
+    InetFileFetch* GetInetFile(const QString& url, const QString& file,
+                               BodyCheck check = BodyCheck::Any, QObject* parent = nullptr);
 
     // The manager, so that a browser window can share its cookies.
     QNetworkAccessManager& manager();
@@ -105,7 +140,6 @@ private:
     const Settings& settings_;
     std::unique_ptr<QNetworkAccessManager> manager_;
     int timeoutMs_ = kDefaultTransferTimeoutMs;
-    QString lastError_;
 };
 
 }  // namespace corvane

@@ -1,7 +1,7 @@
 #include "map/tile_download.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cmath>
 
@@ -43,9 +43,17 @@ QString overwriteQuestionText(const QString& layerName)
 }
 
 TileDownloader::TileDownloader(const Settings& settings, InetFetcher& inet, TileUrlBuilder& urls,
-                               const QString& root)
-    : settings_(settings), inet_(inet), urls_(urls), root_(root)
+                               const QString& root, QObject* parent)
+    : QObject(parent), settings_(settings), inet_(inet), urls_(urls), root_(root)
 {
+}
+
+TileDownloader::~TileDownloader()
+{
+    // The hooks' owners may be gone already; the transfer in flight ends
+    // without a word.
+    hooks = TileDownloadHooks();
+    delete fetch_.data();
 }
 
 void TileDownloader::status(const QString& line)
@@ -54,128 +62,211 @@ void TileDownloader::status(const QString& line)
         hooks.status(line);
 }
 
-void TileDownloader::processEvents()
-{
-    if (hooks.processEvents)
-        hooks.processEvents();
-    else
-        QCoreApplication::processEvents();
-}
-
 QString TileDownloader::relativePath(const QString& cachePath) const
 {
     return cachePath.startsWith(root_) ? cachePath.mid(root_.size()) : cachePath;
 }
 
-FetchResult TileDownloader::fetchWithPageRetry(const QString& url, const QString& file,
-                                               bool honourBreak)
+void TileDownloader::failed(const QString& url, const QString& why)
 {
-    const BodyCheck check = bodyCheckForExtension(QFileInfo(file).suffix());
-    FetchResult r = inet_.GetInetFile(url, file, check);
-    if (r == FetchResult::Page) {
-        if (hooks.showBrowser)
-            hooks.showBrowser(url);
-        if (honourBreak && breakRequested())
-            return r;
-        r = inet_.GetInetFile(url, file, check);
-    }
-    if (r != FetchResult::Stored && (!downloading_ || ++queueFailed_ == 1))
-        status(tileNotLoadedLine(url, inet_.lastError()));
-    return r;
+    if (!queueRun_ || ++queueFailed_ == 1)
+        status(tileNotLoadedLine(url, why));
 }
 
-TileFetch TileDownloader::fetchQueuedTile(const blk& tile, bool honourBreak)
+void TileDownloader::startRun(std::vector<Job> jobs, bool queueRun, bool redrawAtEnd)
 {
-    switch (copyFromExtraTree(settings_, relativePath(tile.path), tile.path)) {
+    jobs_ = std::move(jobs);
+    index_ = 0;
+    queueRun_ = queueRun;
+    redrawAtEnd_ = redrawAtEnd;
+    queueFailed_ = 0;
+    running_ = true;
+    ++runId_;
+    emit busyChanged(true);
+    if (queueRun_ && hooks.progressStart)
+        hooks.progressStart(int(jobs_.size()));
+    nextJob();
+}
+
+void TileDownloader::nextJob()
+{
+    if (!running_)
+        return;
+    if (index_ >= jobs_.size()) {
+        finishRun(false);
+        return;
+    }
+    const Job job = jobs_[index_];
+    if (job.skipWhenBreak && breakRequested()) {
+        jobDone(TileFetch::Missing);
+        return;
+    }
+    if (!job.layerName.isEmpty() && QFileInfo::exists(job.path)) {
+        const quint64 run = runId_;
+        const bool yes = hooks.askYesNo
+                         && hooks.askYesNo(overwriteQuestionTitle(), overwriteQuestionText(job.layerName));
+        if (run != runId_ || !running_)
+            return;  // cancelled while the question was open
+        if (!yes) {
+            jobDone(TileFetch::Missing);
+            return;
+        }
+    }
+    switch (copyFromExtraTree(settings_, relativePath(job.path), job.path)) {
     case ExtraTreeCopy::Copied:
-        if (hooks.redraw)
-            hooks.redraw();
-        return TileFetch::Copied;
+        if (job.redrawOnArrival)
+            emit redrawRequested();
+        jobDone(TileFetch::Copied);
+        return;
     case ExtraTreeCopy::Failed:
         status(fileCopyCancelledText());
-        return TileFetch::Missing;
+        jobDone(TileFetch::Missing);
+        return;
     case ExtraTreeCopy::NotInUse:
     case ExtraTreeCopy::Missing:
         break;
     }
-    if (!settings_.tilesFromInternet || tile.url.isEmpty())
-        return TileFetch::Missing;
-    if (fetchWithPageRetry(tile.url, tile.path, honourBreak) != FetchResult::Stored)
-        return TileFetch::Missing;
-    if (hooks.redraw)
-        hooks.redraw();
-    return TileFetch::Stored;
+    if (!settings_.tilesFromInternet || job.url.isEmpty()) {
+        jobDone(TileFetch::Missing);
+        return;
+    }
+    retried_ = false;
+    fetch(job);
 }
 
-void TileDownloader::btDownloadClick(TileQueue& queue)
+void TileDownloader::fetch(const Job& job)
 {
-    // The buttons stay live between tiles: a second start during a run
-    // would work through the same queue again inside the first.
-    if (downloading_)
+    InetFileFetch* f =
+        inet_.GetInetFile(job.url, job.path, bodyCheckForExtension(QFileInfo(job.path).suffix()), this);
+    fetch_ = f;
+    connect(f, &InetFileFetch::finished, this, [this, f](FetchResult result) {
+        f->deleteLater();
+        if (f != fetch_)
+            return;
+        fetch_.clear();
+        onFetched(result, f->error());
+    });
+}
+
+void TileDownloader::onFetched(FetchResult result, const QString& why)
+{
+    const Job job = jobs_[index_];
+    if (result == FetchResult::Page && !retried_) {
+        // Let the user see (and answer) the page, then try once more.
+        const quint64 run = runId_;
+        if (hooks.showBrowser)
+            hooks.showBrowser(job.url);
+        if (run != runId_ || !running_)
+            return;  // cancelled while the browser window was open
+        if (job.honourBreak && breakRequested()) {
+            jobDone(TileFetch::Missing);
+            return;
+        }
+        retried_ = true;
+        fetch(job);
+        return;
+    }
+    if (result == FetchResult::Stored) {
+        if (job.redrawOnArrival)
+            emit redrawRequested();
+        jobDone(TileFetch::Stored);
+        return;
+    }
+    failed(job.url, why);
+    jobDone(TileFetch::Missing);
+}
+
+void TileDownloader::jobDone(TileFetch result)
+{
+    emit jobFinished(result);
+    if (!running_)
+        return;
+    ++index_;
+    if (queueRun_ && hooks.progressStep)
+        hooks.progressStep(int(index_));
+    // Through the event loop: the window goes on between jobs.
+    if (nextPending_)
+        return;
+    nextPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        nextPending_ = false;
+        nextJob();
+    });
+}
+
+void TileDownloader::finishRun(bool cancelled)
+{
+    delete fetch_.data();
+    fetch_.clear();
+    const bool queueRun = queueRun_;
+    if (queueRun && hooks.progressEnd)
+        hooks.progressEnd();
+    if (queueRun && queueFailed_ > 1)
+        status(tilesNotLoadedLine(queueFailed_, int(jobs_.size())));
+    jobs_.clear();
+    index_ = 0;
+    running_ = false;
+    queueRun_ = false;
+    ++runId_;
+    emit busyChanged(false);
+    if (!cancelled && redrawAtEnd_)
+        emit redrawRequested();
+}
+
+void TileDownloader::cancel()
+{
+    if (running_)
+        finishRun(true);
+}
+
+void TileDownloader::fetchQueuedTile(const blk& tile, bool honourBreak)
+{
+    if (running_)
+        return;
+    Job job;
+    job.url = tile.url;
+    job.path = tile.path;
+    job.honourBreak = honourBreak;
+    startRun({job}, false, false);
+}
+
+void TileDownloader::btDownloadClick(const TileQueue& queue)
+{
+    // The buttons stay live during the run: a second start does nothing.
+    if (running_)
         return;
     if (hooks.checkRight && !hooks.checkRight(kRightManualDownload))
         return;
-    // The run works through its own copy: between tiles the view's queue may
-    // grow, or be emptied by the automatic run's end or the shutdown.
-    const TileQueue jobs = queue;
-    downloading_ = true;
-    cancelled_ = false;
-    queueFailed_ = 0;
+    // The run works through its own copy: the view's queue changes with
+    // every redraw meanwhile.
+    std::vector<Job> jobs;
+    jobs.reserve(size_t(queue.size()));
+    for (const blk& tile : queue) {
+        Job job;
+        job.url = tile.url;
+        job.path = tile.path;
+        job.skipWhenBreak = true;
+        jobs.push_back(std::move(job));
+    }
     *breakFlag_ = false;
     // The automatic run of the same view gives way: the tiles are fetched
     // once, by this run.
     if (hooks.stopAutomaticRun)
         hooks.stopAutomaticRun();
-    const int count = int(jobs.size());
-    if (hooks.progressStart)
-        hooks.progressStart(count);
-    for (int i = 0; i < count && !cancelled_; ++i) {
-        if (!breakRequested())
-            fetchQueuedTile(jobs.at(i), true);
-        if (hooks.progressStep)
-            hooks.progressStep(i + 1);
-        processEvents();
-    }
-    const bool cancelled = cancelled_;
-    if (hooks.progressEnd)
-        hooks.progressEnd();
-    if (queueFailed_ > 1)
-        status(tilesNotLoadedLine(queueFailed_, count));
-    queue.clear();
-    downloading_ = false;
-    cancelled_ = false;
-    if (hooks.redraw && !cancelled)
-        hooks.redraw();
+    startRun(std::move(jobs), true, true);
 }
 
-void TileDownloader::cancel()
-{
-    if (downloading_)
-        cancelled_ = true;
-}
-
-bool TileDownloader::get_file_from_inet(const QString& layerName, const QString& url,
+void TileDownloader::get_file_from_inet(const QString& layerName, const QString& url,
                                         const QString& file)
 {
-    if (QFileInfo::exists(file)) {
-        const bool yes = hooks.askYesNo
-                         && hooks.askYesNo(overwriteQuestionTitle(), overwriteQuestionText(layerName));
-        if (!yes)
-            return false;
-    }
-    switch (copyFromExtraTree(settings_, relativePath(file), file)) {
-    case ExtraTreeCopy::Copied:
-        return false;
-    case ExtraTreeCopy::Failed:
-        status(fileCopyCancelledText());
-        return false;
-    case ExtraTreeCopy::NotInUse:
-    case ExtraTreeCopy::Missing:
-        break;
-    }
-    if (!settings_.tilesFromInternet || url.isEmpty())
-        return false;
-    return fetchWithPageRetry(url, file, true) == FetchResult::Stored;
+    if (running_)
+        return;
+    Job job;
+    job.url = url;
+    job.path = file;
+    job.layerName = layerName;
+    job.redrawOnArrival = false;
+    startRun({job}, false, false);
 }
 
 const QStringList& TileDownloader::singleTileOrder()
@@ -190,6 +281,8 @@ const QStringList& TileDownloader::singleTileOrder()
 
 void TileDownloader::itDownloadClick(double lon, double lat, int zoom)
 {
+    if (running_)
+        return;
     if (hooks.checkRight && !hooks.checkRight(kRightManualDownload))
         return;
 
@@ -198,6 +291,15 @@ void TileDownloader::itDownloadClick(double lon, double lat, int zoom)
     lonlat_to_pixel(lon, lat, zoom, kSphericalParams, spherical);
     lonlat_to_pixel(lon, lat, zoom, kEllipsoidalParams, ellipsoidal);
 
+    std::vector<Job> jobs;
+    const auto add = [&jobs](const QString& layerName, const QString& url, const QString& file) {
+        Job job;
+        job.url = url;
+        job.path = file;
+        job.layerName = layerName;
+        job.redrawOnArrival = false;
+        jobs.push_back(std::move(job));
+    };
     for (const QString& code : singleTileOrder()) {
         if (code == QLatin1String("y1")
             && anyOn(settings_, {"y1", "y2", "y3", "y4", "y5", "y6"}))
@@ -215,14 +317,12 @@ void TileDownloader::itDownloadClick(double lon, double lat, int zoom)
 
         const QString url = urls_.tileUrl(*source, x, y, zoom);
         if (!url.isEmpty())
-            get_file_from_inet(source->name(), url, tileCachePath(root_, *source, x, y, zoom));
+            add(source->name(), url, tileCachePath(root_, *source, x, y, zoom));
         if (code == QLatin1String("ph"))
-            get_file_from_inet(photoPointsLayerName(), urls_.photoXmlUrl(x, y, zoom),
-                               tileCachePath(root_, *source, x, y, zoom,
-                                             QLatin1String(kPhotoPointsExtension)));
+            add(photoPointsLayerName(), urls_.photoXmlUrl(x, y, zoom),
+                tileCachePath(root_, *source, x, y, zoom, QLatin1String(kPhotoPointsExtension)));
     }
-    if (hooks.redraw)
-        hooks.redraw();
+    startRun(std::move(jobs), false, true);
 }
 
 }  // namespace corvane

@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -89,6 +92,15 @@ protected:
 
     QString mapnikFolder() const { return root + QStringLiteral("cache/o3/06"); }
 
+    // Lets the event loop run until the manual download has ended.
+    void waitDownloadEnd()
+    {
+        const QDeadlineTimer deadline(30000);
+        while (wiring->tileDownloader.busy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(wiring->tileDownloader.busy());
+    }
+
     QTemporaryDir dir;
     QString root;
     FakeHttpServer server;
@@ -121,6 +133,7 @@ TEST_F(MapDownloadsWiringTest, EachStarterFetchesTheViewsMissingTiles)
         ASSERT_GT(missing, 4);
 
         starter.start();
+        waitDownloadEnd();
 
         EXPECT_EQ(server.requests().size(), missing);
         EXPECT_EQ(filesUnder(mapnikFolder()), missing);
@@ -154,9 +167,11 @@ TEST_F(MapDownloadsWiringTest, StartersAreGreyWhileTheDownloadRuns)
     ASSERT_FALSE(wiring->map.tileQueue().isEmpty());
     bool greySeen = false;
     bool nestedStarted = false;
-    wiring->tileDownloader.hooks.processEvents = [&] {
+    TileDownloadHooks& h = wiring->tileDownloader.hooks;
+    h.progressStep = [&, step = h.progressStep](int position) {
+        step(position);
         greySeen = greySeen || (!c->btDownload->isEnabled() && !c->AdvGlowButton26->isEnabled()
-                                && !c->CustomItem4->isEnabled());
+                                && !c->CustomItem4->isEnabled() && !c->itDownload->isEnabled());
         if (!nestedStarted) {
             nestedStarted = true;
             c->CustomItem4->trigger();  // a disabled item does nothing
@@ -164,6 +179,7 @@ TEST_F(MapDownloadsWiringTest, StartersAreGreyWhileTheDownloadRuns)
     };
     const int missing = int(wiring->map.tileQueue().size());
     c->btDownload->click();
+    waitDownloadEnd();
     EXPECT_TRUE(greySeen);
     EXPECT_EQ(server.requests().size(), missing);
     EXPECT_TRUE(c->btDownload->isEnabled());
@@ -179,13 +195,16 @@ TEST_F(MapDownloadsWiringTest, BreakButtonOfTheStatusBarSkipsTheRemainingTiles)
     ASSERT_GT(missing, 3);
     int steps = 0;
     int breakWidthSeen = -1;
-    wiring->tileDownloader.hooks.processEvents = [&] {
+    TileDownloadHooks& h = wiring->tileDownloader.hooks;
+    h.progressStep = [&, step = h.progressStep](int position) {
+        step(position);
         if (++steps == 2) {
             breakWidthSeen = status->panelWidth(1);
             status->breakButton()->click();  // "Прервать" after the second tile
         }
     };
     wiring->controls()->btDownload->click();
+    waitDownloadEnd();
     EXPECT_EQ(breakWidthSeen, StatusPanels::kBreakWidth);
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_EQ(steps, missing) << "the progress still runs to the end";
@@ -230,6 +249,7 @@ TEST_F(MapDownloadsWiringTest, QueueDownloadDuringTheAutomaticRunTakesItsTilesOv
         step(position);
     };
     wiring->controls()->btDownload->click();
+    waitDownloadEnd();
 
     EXPECT_FALSE(autoRunAtFirstTile) << "the automatic run gives way to the queue download";
     EXPECT_EQ(filesUnder(mapnikFolder()), missing);
@@ -262,12 +282,76 @@ TEST_F(MapDownloadsWiringTest, CloseDuringTheQueueDownloadEndsItCleanly)
         }
     };
     wiring->controls()->btDownload->click();
+    waitDownloadEnd();
 
     EXPECT_EQ(steps, 2) << "no tile is fetched after the close";
     EXPECT_LT(server.requests().size(), missing);
     EXPECT_FALSE(wiring->tileDownloader.downloading());
     EXPECT_FALSE(wiring->map.loader().downloading());
     wiring.reset();
+}
+
+TEST_F(MapDownloadsWiringTest, TheWindowGoesOnWithoutANestedLoopWhileTilesArriveSlowly)
+{
+    // Each tile takes its time. The starters return at once, the window's
+    // timers fire during the fetch, and they fire in the window's own event
+    // loop, never in one nested inside a fetch.
+    server.setHandler([png = pngBytes()](const test::HttpRequest&) -> std::optional<HttpReply> {
+        HttpReply r = HttpReply::bytes(png, "image/png");
+        r.chunks = {png.left(100), png.mid(100)};
+        r.chunkDelayMs = 150;
+        return r;
+    });
+    form1->show();
+    wiring->mouse.clickLon = 40.0;
+    wiring->mouse.clickLat = 50.0;
+    MapControls* c = wiring->controls();
+    struct Starter {
+        const char* name;
+        std::function<void()> start;
+    };
+    const std::vector<Starter> starters = {
+        {"btDownload", [c] { c->btDownload->click(); }},
+        {"itDownload", [c] { c->itDownload->trigger(); }},
+    };
+    for (const Starter& starter : starters) {
+        SCOPED_TRACE(starter.name);
+        QDir(mapnikFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(mapnikFolder()));
+        server.clearRequests();
+        wiring->map.refresh_screen();
+
+        QEventLoop loop;
+        int ticks = 0;
+        int ticksInFlight = 0;
+        int deepestLoop = 0;
+        qint64 startMs = -1;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            if (wiring->tileDownloader.busy() && !server.requests().isEmpty())
+                ++ticksInFlight;
+            deepestLoop = qMax(deepestLoop, QThread::currentThread()->loopLevel());
+            if (startMs >= 0 && !wiring->tileDownloader.busy())
+                loop.quit();
+        });
+        QTimer::singleShot(0, [&] {
+            tick.start(10);
+            QElapsedTimer clock;
+            clock.start();
+            starter.start();
+            startMs = clock.elapsed();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+
+        EXPECT_FALSE(wiring->tileDownloader.busy());
+        EXPECT_GE(startMs, 0);
+        EXPECT_LT(startMs, 150) << "the starter returned only after a fetch";
+        EXPECT_GT(ticksInFlight, 5);
+        EXPECT_EQ(deepestLoop, 1) << "a timer fired inside a nested event loop";
+        EXPECT_GE(filesUnder(mapnikFolder()), 1);
+    }
 }
 
 TEST_F(MapDownloadsWiringTest, AutomaticRunOverTilesTheServerLacksOpensNoWindow)
@@ -316,6 +400,7 @@ TEST_F(MapDownloadsWiringTest, SelectedTileItemFetchesTheTileUnderTheLastClick)
     ASSERT_TRUE(lonlat_to_pixel(40.0L, 50.0L, 6, kSphericalParams, p));
     const int x = int(p.x / 256), y = int(p.y / 256);
     wiring->controls()->itDownload->trigger();
+    waitDownloadEnd();
     const TileSource& o3 = *tileSourceByCode(u"o3");
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(QFile::exists(tileCachePath(root, o3, x, y, 6)));

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -61,9 +63,55 @@ protected:
         s.osmMapnikUrl = base() + "/tiles";
         s.baseMapType = 19;  // MAPNIK
         inet.setTransferTimeout(2000);
-        dl.hooks.redraw = [this] { ++redraws; };
+        QObject::connect(&dl, &TileDownloader::redrawRequested, [this] { ++redraws; });
+        QObject::connect(&dl, &TileDownloader::jobFinished,
+                         [this](TileFetch result) { results << result; });
         dl.hooks.status = [this](const QString& line) { statusLines << line; };
-        dl.hooks.processEvents = [] {};
+    }
+
+    // Lets the event loop run until the download's run has ended.
+    void waitIdle()
+    {
+        const QDeadlineTimer deadline(20000);
+        while (dl.busy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(dl.busy());
+    }
+    // One queued tile, fetched as a run of its own: how it ended.
+    TileFetch fetchTile(const blk& tile, bool honourBreak = true)
+    {
+        results.clear();
+        dl.fetchQueuedTile(tile, honourBreak);
+        waitIdle();
+        return results.size() == 1 ? results[0] : TileFetch::Missing;
+    }
+    // One tile file of a layer: true when the internet delivered it.
+    bool getFile(const QString& layerName, const QString& url, const QString& file)
+    {
+        results.clear();
+        dl.get_file_from_inet(layerName, url, file);
+        waitIdle();
+        return results.size() == 1 && results[0] == TileFetch::Stored;
+    }
+    void runQueue(const TileQueue& queue)
+    {
+        dl.btDownloadClick(queue);
+        waitIdle();
+    }
+    void runSingleTile(double lon, double lat, int zoom)
+    {
+        dl.itDownloadClick(lon, lat, zoom);
+        waitIdle();
+    }
+    // The bare fetch of one file, waited for; its reason in lastError.
+    FetchResult getInetFile(const QString& url, const QString& file, BodyCheck check = BodyCheck::Any)
+    {
+        std::unique_ptr<InetFileFetch> fetch(inet.GetInetFile(url, file, check));
+        const QDeadlineTimer deadline(20000);
+        while (!fetch->isFinished() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        lastError = fetch->error();
+        return fetch->isFinished() ? fetch->result() : FetchResult::Failed;
     }
 
     QString base() const
@@ -92,7 +140,9 @@ protected:
     TileUrlBuilder urls{s, [](int) { return 0; }};
     TileDownloader dl{s, inet, urls, dir.path() + "/"};
     int redraws = 0;
+    QList<TileFetch> results;
     QStringList statusLines;
+    QString lastError;
 };
 
 }  // namespace
@@ -104,7 +154,7 @@ TEST_F(TileDownloadTest, PngIsStoredAtItsCachePathWithTheFixedUserAgent)
     const blk tile = mapnikTile(3, 7);
     EXPECT_EQ(tile.path, root + "cache/o3/05/x3y7.png");
 
-    EXPECT_EQ(dl.fetchQueuedTile(tile), TileFetch::Stored);
+    EXPECT_EQ(fetchTile(tile), TileFetch::Stored);
     EXPECT_EQ(readFile(tile.path), png);
     EXPECT_EQ(redraws, 1);
     ASSERT_EQ(server.requests().size(), 1);
@@ -155,7 +205,7 @@ TEST_F(TileDownloadTest, BadAnswersLeaveNoFileAndKeepAGoodTile)
             redraws = 0;
             QElapsedTimer clock;
             clock.start();
-            EXPECT_EQ(dl.fetchQueuedTile(tile), TileFetch::Missing);
+            EXPECT_EQ(fetchTile(tile), TileFetch::Missing);
             EXPECT_LT(clock.elapsed(), 4000);
             if (cachedBefore)
                 EXPECT_EQ(readFile(tile.path), good);
@@ -179,10 +229,10 @@ TEST_F(TileDownloadTest, StallIsCountedAsAFailedFetch)
     inet.setTransferTimeout(400);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(inet.GetInetFile(mapnikTile(1, 1).url, root + "cache/o3/05/x1y1.png", BodyCheck::Image),
+    EXPECT_EQ(getInetFile(mapnikTile(1, 1).url, root + "cache/o3/05/x1y1.png", BodyCheck::Image),
               FetchResult::Failed);
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_FALSE(inet.lastError().isEmpty());
+    EXPECT_FALSE(lastError.isEmpty());
     EXPECT_EQ(InetFetcher(s).transferTimeout(), 30000);
 }
 
@@ -201,7 +251,7 @@ TEST_F(TileDownloadTest, PageGetsTheBrowserWindowAndOneRetry)
     QStringList shown;
     dl.hooks.showBrowser = [&](const QString& url) { shown << url; };
     const blk tile = mapnikTile(2, 2);
-    EXPECT_EQ(dl.fetchQueuedTile(tile), TileFetch::Stored);
+    EXPECT_EQ(fetchTile(tile), TileFetch::Stored);
     EXPECT_EQ(shown, QStringList{tile.url});
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(readFile(tile.path), png);
@@ -213,7 +263,7 @@ TEST_F(TileDownloadTest, PageGetsTheBrowserWindowAndOneRetry)
         return HttpReply::bytes("<html>still</html>", "text/html");
     });
     const blk other = mapnikTile(4, 4);
-    EXPECT_EQ(dl.fetchQueuedTile(other), TileFetch::Missing);
+    EXPECT_EQ(fetchTile(other), TileFetch::Missing);
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(QFile::exists(other.path));
 }
@@ -240,7 +290,7 @@ TEST_F(TileDownloadTest, ErrorStatusWithAPageIsAFailedTileWithoutTheBrowserWindo
         statusLines.clear();
         server.serve(mapnikPath(x, 5), HttpReply::bytes(c.body, "text/html", c.status));
         const blk tile = mapnikTile(x, 5);
-        EXPECT_EQ(dl.fetchQueuedTile(tile), TileFetch::Missing);
+        EXPECT_EQ(fetchTile(tile), TileFetch::Missing);
         EXPECT_EQ(server.requestCount(mapnikPath(x, 5)), 1);
         EXPECT_FALSE(QFile::exists(tile.path));
         ASSERT_EQ(statusLines.size(), 1);
@@ -251,7 +301,7 @@ TEST_F(TileDownloadTest, ErrorStatusWithAPageIsAFailedTileWithoutTheBrowserWindo
     // In a queue download they count towards the line at its end.
     statusLines.clear();
     TileQueue queue{mapnikTile(21, 5), mapnikTile(22, 5), mapnikTile(23, 5)};
-    dl.btDownloadClick(queue);
+    runQueue(queue);
     EXPECT_TRUE(shown.isEmpty());
     ASSERT_EQ(statusLines.size(), 2);
     EXPECT_EQ(statusLines[1], QStringLiteral("Не загружено блоков карты: 3 из 3"));
@@ -267,19 +317,19 @@ TEST_F(TileDownloadTest, ExtraTreeIsConsultedFirst)
     server.serveBytes(mapnikPath(5, 6), imageBytes("PNG"), "image/png");
 
     const blk tile = mapnikTile(5, 6);
-    EXPECT_EQ(dl.fetchQueuedTile(tile), TileFetch::Copied);
+    EXPECT_EQ(fetchTile(tile), TileFetch::Copied);
     EXPECT_EQ(readFile(tile.path), shared);
     EXPECT_EQ(server.requests().size(), 0);
     EXPECT_EQ(redraws, 1);
 
     // Not in the extra tree: the internet is asked.
     server.serveBytes(mapnikPath(6, 6), imageBytes("PNG"), "image/png");
-    EXPECT_EQ(dl.fetchQueuedTile(mapnikTile(6, 6)), TileFetch::Stored);
+    EXPECT_EQ(fetchTile(mapnikTile(6, 6)), TileFetch::Stored);
     EXPECT_EQ(server.requests().size(), 1);
 
     // Internet switched off: the tile stays missing.
     s.tilesFromInternet = false;
-    EXPECT_EQ(dl.fetchQueuedTile(mapnikTile(7, 6)), TileFetch::Missing);
+    EXPECT_EQ(fetchTile(mapnikTile(7, 6)), TileFetch::Missing);
     EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -295,7 +345,7 @@ TEST_F(TileDownloadTest, AnonymizerPrefixesTheAddressWhenOn)
     });
     const QString file = root + "cache/o3/05/x9y9.png";
     // The target host is never contacted: only the prefix is.
-    EXPECT_EQ(inet.GetInetFile("http://tiles.invalid/4/9/9.png", file, BodyCheck::Image),
+    EXPECT_EQ(getInetFile("http://tiles.invalid/4/9/9.png", file, BodyCheck::Image),
               FetchResult::Stored);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().first().target, "/anon/http://tiles.invalid/4/9/9.png");
@@ -308,14 +358,14 @@ TEST_F(TileDownloadTest, XmlLayersTakeXmlAndRejectPages)
                       "text/xml");
     server.serveBytes("/page.xml", "<html><body>limit reached</body></html>", "text/html");
     server.serveBytes("/cut.xml", "<?xml version=\"1.0\"?><objects><o id=", "text/xml");
-    EXPECT_EQ(inet.GetInetFile(base() + "/page.xml", file, BodyCheck::Xml), FetchResult::Page);
-    EXPECT_EQ(inet.GetInetFile(base() + "/cut.xml", file, BodyCheck::Xml), FetchResult::Failed);
+    EXPECT_EQ(getInetFile(base() + "/page.xml", file, BodyCheck::Xml), FetchResult::Page);
+    EXPECT_EQ(getInetFile(base() + "/cut.xml", file, BodyCheck::Xml), FetchResult::Failed);
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(inet.GetInetFile(base() + "/ok.xml", file, BodyCheck::Xml), FetchResult::Stored);
+    EXPECT_EQ(getInetFile(base() + "/ok.xml", file, BodyCheck::Xml), FetchResult::Stored);
     EXPECT_TRUE(readFile(file).contains("<objects>"));
     // Any: the update check takes any 2xx body, and no error body.
-    EXPECT_EQ(inet.GetInetFile(base() + "/ok.xml", root + "v.txt"), FetchResult::Stored);
-    EXPECT_EQ(inet.GetInetFile(base() + "/missing.txt", root + "w.txt"), FetchResult::Failed);
+    EXPECT_EQ(getInetFile(base() + "/ok.xml", root + "v.txt"), FetchResult::Stored);
+    EXPECT_EQ(getInetFile(base() + "/missing.txt", root + "w.txt"), FetchResult::Failed);
     EXPECT_FALSE(QFile::exists(root + "w.txt"));
 }
 
@@ -336,24 +386,24 @@ TEST_F(TileDownloadTest, SingleTileAsksBeforeReplacingAndKeepsTheOldTileOnFailur
 
     // No: nothing is fetched.
     server.serveStatus(mapnikPath(8, 8), 404, "gone");
-    EXPECT_FALSE(dl.get_file_from_inet(name, tile.url, tile.path));
+    EXPECT_FALSE(getFile(name, tile.url, tile.path));
     EXPECT_EQ(server.requests().size(), 0);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], "Вы уверены?|Файл слоя \"" + name + "\" существует. Загрузить его заново?");
 
     // Yes, but the server fails: the old tile stays.
     answer = true;
-    EXPECT_FALSE(dl.get_file_from_inet(name, tile.url, tile.path));
+    EXPECT_FALSE(getFile(name, tile.url, tile.path));
     EXPECT_EQ(readFile(tile.path), oldTile);
 
     // Yes, and a new tile arrives: it replaces the old one.
     server.serveBytes(mapnikPath(8, 8), newTile, "image/png");
-    EXPECT_TRUE(dl.get_file_from_inet(name, tile.url, tile.path));
+    EXPECT_TRUE(getFile(name, tile.url, tile.path));
     EXPECT_EQ(readFile(tile.path), newTile);
 
     // No question hook connected: a stored tile is kept.
     dl.hooks.askYesNo = nullptr;
-    EXPECT_FALSE(dl.get_file_from_inet(name, tile.url, tile.path));
+    EXPECT_FALSE(getFile(name, tile.url, tile.path));
 }
 
 TEST_F(TileDownloadTest, SingleTileWithExtraTreeButNoCopyKeepsTheCachedTile)
@@ -366,13 +416,13 @@ TEST_F(TileDownloadTest, SingleTileWithExtraTreeButNoCopyKeepsTheCachedTile)
     const QByteArray cached = imageBytes("PNG");
     ASSERT_TRUE(writeFile(tile.path, cached));
     dl.hooks.askYesNo = [](const QString&, const QString&) { return true; };
-    EXPECT_FALSE(dl.get_file_from_inet("x", tile.url, tile.path));
+    EXPECT_FALSE(getFile("x", tile.url, tile.path));
     EXPECT_EQ(readFile(tile.path), cached);
 
     // With a copy in the extra tree the copy replaces it, nothing is fetched.
     const QByteArray shared = imageBytes("PNG", Qt::cyan);
     ASSERT_TRUE(writeFile(extra.path() + "/cache/o3/05/x9y9.png", shared));
-    EXPECT_FALSE(dl.get_file_from_inet("x", tile.url, tile.path));
+    EXPECT_FALSE(getFile("x", tile.url, tile.path));
     EXPECT_EQ(readFile(tile.path), shared);
     EXPECT_EQ(server.requests().size(), 0);
 }
@@ -391,15 +441,18 @@ TEST_F(TileDownloadTest, QueueDownloadRunsThroughAndEmptiesTheQueue)
     dl.hooks.progressStep = [&](int pos) { progress << pos; };
     dl.hooks.progressEnd = [&] { ended = true; };
     bool downloadingSeen = false;
-    dl.hooks.redraw = [&] {
-        ++redraws;
+    QObject::connect(&dl, &TileDownloader::redrawRequested, [&] {
         downloadingSeen = downloadingSeen || dl.downloading();
         if (dl.downloading())
             queue.append(blk{"late", "late", 0, 0});  // redraws may add entries meanwhile
-    };
+    });
 
     dl.btDownloadClick(queue);
-    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_TRUE(dl.downloading()) << "the run goes on after the click has returned";
+    waitIdle();
+    // The entries added meanwhile are not fetched; the closing redraw
+    // builds the view's queue afresh.
+    EXPECT_EQ(queue.size(), 6);
     EXPECT_EQ(maximum, 3);
     EXPECT_EQ(progress, (QList<int>{1, 2, 3}));
     EXPECT_TRUE(ended);
@@ -412,7 +465,7 @@ TEST_F(TileDownloadTest, QueueDownloadRunsThroughAndEmptiesTheQueue)
 
     // An empty queue runs through at once and redraws.
     redraws = 0;
-    dl.btDownloadClick(queue);
+    runQueue(TileQueue());
     EXPECT_EQ(redraws, 1);
 }
 
@@ -422,7 +475,7 @@ TEST_F(TileDownloadTest, QueueDownloadWithoutAnswersLogsTheFirstFailureAndTheCou
     TileQueue queue;
     for (int x = 10; x < 14; ++x)
         queue.append(mapnikTile(x, 1));
-    dl.btDownloadClick(queue);
+    runQueue(queue);
     ASSERT_EQ(statusLines.size(), 2) << statusLines.join('\n').toStdString();
     EXPECT_TRUE(statusLines[0].startsWith(QStringLiteral("Блок карты не загружен: ")));
     EXPECT_TRUE(statusLines[0].contains(QString::fromLatin1(mapnikPath(10, 1))));
@@ -435,7 +488,7 @@ TEST_F(TileDownloadTest, QueueDownloadWithoutAnswersLogsTheFirstFailureAndTheCou
     server.serveBytes(mapnikPath(10, 1), imageBytes("PNG"), "image/png");
     server.serveBytes(mapnikPath(11, 1), imageBytes("PNG"), "image/png");
     queue = {mapnikTile(10, 1), mapnikTile(11, 1), mapnikTile(12, 1)};
-    dl.btDownloadClick(queue);
+    runQueue(queue);
     ASSERT_EQ(statusLines.size(), 1) << statusLines.join('\n').toStdString();
     EXPECT_TRUE(statusLines[0].contains(QString::fromLatin1(mapnikPath(12, 1))));
 }
@@ -447,17 +500,19 @@ TEST_F(TileDownloadTest, StartDuringARunDoesNotFetchTheQueueAgain)
         server.serveBytes(mapnikPath(x, 2), imageBytes("PNG"), "image/png");
         queue.append(mapnikTile(x, 2));
     }
-    // Between tiles the window runs its events: a button pressed then
-    // would start the same download again.
-    int nestedStarts = 0;
-    dl.hooks.processEvents = [&] {
-        if (dl.downloading() && nestedStarts++ == 0)
+    // The window goes on during the run: a button pressed then would start
+    // the same download again, and so would the single-tile item.
+    int starts = 0;
+    dl.hooks.progressStep = [&](int) {
+        if (starts++ == 0) {
             dl.btDownloadClick(queue);
+            dl.itDownloadClick(37.6173, 55.7558, 5);
+            dl.get_file_from_inet("x", mapnikTile(10, 2).url, mapnikTile(10, 2).path);
+        }
     };
-    dl.btDownloadClick(queue);
-    EXPECT_EQ(nestedStarts, 2);
+    runQueue(queue);
+    EXPECT_EQ(starts, 2);
     EXPECT_EQ(server.requests().size(), 2);
-    EXPECT_TRUE(queue.isEmpty());
     EXPECT_FALSE(dl.downloading());
 }
 
@@ -470,9 +525,9 @@ TEST_F(TileDownloadTest, BreakInTheBrowserWindowSkipsTheRetryAndTheRest)
     });
     dl.hooks.showBrowser = [&](const QString&) { breakFlag = true; };  // "Прервать"
     TileQueue queue{mapnikTile(1, 3), mapnikTile(2, 3), mapnikTile(3, 3)};
-    dl.btDownloadClick(queue);
+    runQueue(queue);
     EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_FALSE(dl.downloading());
     EXPECT_TRUE(breakFlag);
     EXPECT_EQ(redraws, 1);
 }
@@ -485,8 +540,8 @@ TEST_F(TileDownloadTest, MissingRightRefusesBeforeAnything)
         return false;
     };
     TileQueue queue{mapnikTile(1, 1)};
-    dl.btDownloadClick(queue);
-    dl.itDownloadClick(37.6173, 55.7558, 5);
+    runQueue(queue);
+    runSingleTile(37.6173, 55.7558, 5);
     EXPECT_EQ(rightsAsked, (QList<int>{1, 1}));
     EXPECT_EQ(queue.size(), 1);
     EXPECT_EQ(server.requests().size(), 0);
@@ -512,7 +567,7 @@ TEST_F(TileDownloadTest, SingleTileVisitsEveryLayerOnItsOwnGrid)
     });
     urls.setMirrorIndex(0);
 
-    dl.itDownloadClick(lon, lat, z);
+    runSingleTile(lon, lat, z);
     QList<QByteArray> targets;
     for (const auto& r : server.requests())
         targets << r.target;
