@@ -9,57 +9,6 @@ namespace corvane {
 
 namespace {
 
-LivePosition positionOf(const gpsPoint& g)
-{
-    LivePosition p;
-    p.date = g.date;
-    p.time = g.time;
-    p.lat = g.lat;
-    p.lon = g.lon;
-    p.contr = g.contr;
-    p.contrFlag = g.contrFlag ? 1 : 0;
-    p.lcontr = g.lcontr;
-    p.height = g.height;
-    p.speed = g.speed;
-    p.message = g.message;
-    p.satellite = g.satellite;
-    p.starter = g.starter;
-    p.online = g.online;
-    p.system = g.system;
-    p.angle = g.angle;
-    p.sim = g.sim;
-    return p;
-}
-
-// The message row id of `last` stays: a live position has no stored row yet.
-void putPosition(const LivePosition& p, gpsPoint& g)
-{
-    g.date = p.date;
-    g.time = p.time;
-    g.lat = p.lat;
-    g.lon = p.lon;
-    g.contr = p.contr.left(gpsPoint::kContrLength);
-    g.contrFlag = p.contrFlag != 0;
-    g.lcontr = p.lcontr;
-    g.height = p.height;
-    g.speed = p.speed;
-    g.message = p.message;
-    g.satellite = p.satellite;
-    g.starter = p.starter;
-    g.online = p.online;
-    g.system = p.system;
-    g.angle = p.angle;
-    g.sim = p.sim;
-}
-
-bool samePosition(const LivePosition& a, const LivePosition& b)
-{
-    return a.date == b.date && a.time == b.time && a.lat == b.lat && a.lon == b.lon && a.contr == b.contr
-        && a.contrFlag == b.contrFlag && a.lcontr == b.lcontr && a.height == b.height && a.speed == b.speed
-        && a.message == b.message && a.satellite == b.satellite && a.starter == b.starter && a.online == b.online
-        && a.system == b.system && a.angle == b.angle && a.sim == b.sim;
-}
-
 bool sameFuel(const LiveObjectState& a, const LiveObjectState& b)
 {
     return a.fuelNow1 == b.fuelNow1 && a.fuelNow2 == b.fuelNow2 && a.fuelNowTime == b.fuelNowTime;
@@ -68,7 +17,7 @@ bool sameFuel(const LiveObjectState& a, const LiveObjectState& b)
 LiveObjectState stateOf(const all_obj& o)
 {
     LiveObjectState s;
-    s.pos = positionOf(o.last);
+    s.pos = o.last.placed();
     s.fuelNow1 = o.fuel_now1;
     s.fuelNow2 = o.fuel_now2;
     s.fuelNowTime = o.fuel_time;
@@ -145,8 +94,12 @@ void IntakeObjectsAdapter::flush()
     // Only what the decoder changed goes back, so a field that someone else
     // wrote meanwhile is not put back to its old value.
     const LiveObjectState& s = states_[size_t(index)];
-    if (!samePosition(s.pos, taken_.pos))
-        putPosition(s.pos, o.last);
+    if (s.pos != taken_.pos) {
+        // The object id and the message row id of `last` stay: a live
+        // position has no stored row yet.
+        o.last.placed() = s.pos;
+        o.last.contr.truncate(gpsPoint::kContrLength);
+    }
     if (!sameFuel(s, taken_)) {
         o.fuel_now1 = s.fuelNow1;
         o.fuel_now2 = s.fuelNow2;

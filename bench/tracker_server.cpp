@@ -61,7 +61,7 @@ Record make_record(int device, double t, int salt)
     b[11] = std::uint8_t(salt % 120);
     b[13] = std::uint8_t(salt % 200);
     r.values.idObj = device;
-    r.values.msgTime = t;
+    r.values.setMoment(t);
     return r;
 }
 

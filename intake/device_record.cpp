@@ -80,7 +80,9 @@ DecodedRecord decode_device_record(const DeviceRecordBytes& r, bool sixteen)
     d.type = (r[0] >> 5) & 0x03;
     if (sixteen)
         d.online = bit_test(r[4], 7) ? 1 : 0;
-    const bool timeOk = record_time(r, &d.msgTime);
+    double msgTime = 0;
+    const bool timeOk = record_time(r, &msgTime);
+    d.setMoment(msgTime);
 
     switch (d.type) {
     case RecordEvent:

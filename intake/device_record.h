@@ -4,29 +4,28 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "data/gps_fix.h"
 #include "intake/descramble.h"
 
 namespace corvane {
 
 enum DeviceRecordType { RecordEvent = 0, RecordPosition = 1, RecordSensor = 2, RecordExtendedPosition = 3 };
 
-// The values of one record, as they go into a message row.
-struct DecodedRecord {
+// The values of one record, as they go into a message row. The fix starts
+// without coordinates or course; online and sim stay -1 where the record
+// does not carry them.
+struct DecodedRecord : GpsFix {
     int type = RecordEvent;
-    bool valid = true;   // false: its date or time is not a real moment
-    QString reason;      // the rejection reason when !valid
-    double msgTime = 0;  // day count (device clock, UTC)
-    double lat = 255.0;
-    double lon = 255.0;
-    qint64 height = 0;
-    qint64 speed = 0;
-    qint64 satellite = 0;
-    int message = 0;
-    int starter = 0;
-    int system = 0;
-    int angle = -1;
-    int online = -1;  // 16-byte records only (byte 4 bit 7); -1 elsewhere
-    int sim = -1;     // 16-byte position records only (byte 9 bit 7); -1 elsewhere
+    bool valid = true;  // false: its date or time is not a real moment
+    QString reason;     // the rejection reason when !valid
+
+    DecodedRecord()
+    {
+        lat = lon = 255.0;
+        angle = -1;
+        online = -1;  // 16-byte records only (byte 4 bit 7)
+        sim = -1;     // 16-byte position records only (byte 9 bit 7)
+    }
 };
 
 // Byte j of a 16-byte record is byte j of the 17-byte form for j = 0..13 and

@@ -5,27 +5,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "data/gps_fix.h"
+
 namespace corvane {
 
 // The last known position of an object (the leading point of its entry).
-struct LivePosition {
-    double date = 0;  // whole days of the message time
-    double time = 0;  // its fraction
-    double lat = 0;
-    double lon = 0;
-    QString contr;
-    int contrFlag = 0;
-    double lcontr = 0;
-    qint64 height = 0;
-    qint64 speed = 0;
-    int message = 0;
-    qint64 satellite = 0;
-    int starter = 0;
-    int online = 0;
-    int system = 0;
-    int angle = 0;
-    int sim = 0;
-};
+using LivePosition = PlacedFix;
 
 struct LiveObjectState {
     LivePosition pos;

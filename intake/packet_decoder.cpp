@@ -37,31 +37,24 @@ float beFloat(const QByteArray& p, qsizetype i)
     return f;
 }
 
-// binary: the binary paths also set the navigation system, angle and SIM
-// flag; the text paths leave them as they were.
-void set_live_position(LiveObjectState& live, double msgTime, double lat, double lon, qint64 height, qint64 speed,
-                       qint64 satellite, int online, int starter, bool binary, int system = 0, int angle = 0,
-                       int sim = 0)
+// The live position update: the fix of a message becomes the object's last
+// position, a position (code 255) at no control point. binary: the binary
+// paths also set the navigation system, angle and SIM flag; the text paths
+// leave them as they were.
+void set_live_position(LiveObjectState& live, const GpsFix& f, bool binary)
 {
     LivePosition& p = live.pos;
-    p.date = std::floor(msgTime);
-    p.time = msgTime - p.date;
-    p.lat = lat;
-    p.lon = lon;
-    p.contr = QStringLiteral("NOP");
-    p.contrFlag = 0;
-    p.lcontr = 0;
-    p.height = height;
-    p.speed = speed;
-    p.satellite = satellite;
+    const GpsFix before = p.fix();
+    p.fix() = f;
     p.message = 255;
-    p.online = online;
-    p.starter = starter;
-    if (binary) {
-        p.system = system;
-        p.angle = angle;
-        p.sim = sim;
+    if (!binary) {
+        p.system = before.system;
+        p.angle = before.angle;
+        p.sim = before.sim;
     }
+    p.contr = QStringLiteral("NOP");
+    p.contrFlag = false;
+    p.lcontr = 0;
 }
 
 // A text field, empty when the line has fewer fields.
@@ -186,7 +179,8 @@ private:
         if (alarm && hasPosition) {
             RowValues a;
             a.idObj = v.idObj;
-            a.msgTime = v.msgTime;
+            a.date = v.date;
+            a.time = v.time;
             a.message = 91;
             a.lat = 0;
             a.lon = 0;
@@ -274,7 +268,7 @@ private:
             const int index = object_index(idObj);
             RowValues v;
             v.idObj = idObj;
-            v.msgTime = msgTime;
+            v.setMoment(msgTime);
             v.lat = m_state.varLat;
             v.lon = m_state.varLon;
             v.height = m_state.varHeight;
@@ -289,8 +283,7 @@ private:
             const bool hasPosition = m_state.varSatellites >= 3 && v.lat != 255.0 && v.lon != 255.0;
             append_with_alarm(v, hasPosition, alarm);
             if (index >= 0 && hasPosition)
-                set_live_position(m_ctx.objects->live(index), v.msgTime, v.lat, v.lon, v.height, v.speed,
-                                  v.satellite, 1, v.starter, true, 0, 0, 0);
+                set_live_position(m_ctx.objects->live(index), v, true);
             ++m_state.resultCounter;
         }
     }
@@ -308,7 +301,7 @@ private:
     void append_text_row(int index, const TextLine& t, bool gsForm)
     {
         RowValues v;
-        v.msgTime = t.msgTime;
+        v.setMoment(t.msgTime);
         v.lat = t.lat;
         v.lon = t.lon;
         v.height = t.height;
@@ -330,8 +323,7 @@ private:
             append(v);
         }
         if (hasPosition)
-            set_live_position(m_ctx.objects->live(index), v.msgTime, v.lat, v.lon, v.height, v.speed, v.satellite, 1,
-                              v.starter, false);
+            set_live_position(m_ctx.objects->live(index), v, false);
     }
 
     void text_dollar()
@@ -447,16 +439,7 @@ private:
 
         RowValues v;
         v.idObj = idObj;
-        v.msgTime = d.msgTime;
-        v.lat = d.lat;
-        v.lon = d.lon;
-        v.height = d.height;
-        v.speed = d.speed;
-        v.message = d.message;
-        v.satellite = d.satellite;
-        v.starter = d.starter;
-        v.system = d.system;
-        v.angle = d.angle;
+        v.fix() = d.fix();
         v.online = online;
         v.sim = m_state.sim;
 
@@ -464,12 +447,12 @@ private:
         QString reason;
         if (!d.valid)
             reason = d.reason;
-        else if (is_future_time(v.msgTime, now(), m_ctx.tzOffset))
+        else if (is_future_time(v.moment(), now(), m_ctx.tzOffset))
             reason = QStringLiteral("bad time");
         else if (!mode6() && is_repeat(m_rows, v, texts))
             reason = QStringLiteral("exists message");
         if (!reason.isEmpty()) {
-            const mess_auto_array entries{rejected_entry(v.msgTime, now(), idObj, reason)};
+            const mess_auto_array entries{rejected_entry(v.moment(), now(), idObj, reason)};
             if (m_ctx.messLogOn && m_ctx.addtotable)
                 m_ctx.addtotable(entries);
             return;
@@ -498,7 +481,7 @@ private:
         if (index < 0)
             return;
         LiveObjectState& live = m_ctx.objects->live(index);
-        const double previousPositionTime = live.pos.date + live.pos.time;
+        const double previousPositionTime = live.pos.moment();
         const double lastTime = d.type == RecordSensor ? live.fuelNowTime : previousPositionTime;
         if (m_rows.isEmpty() || !(m_rows.last().msgTime > lastTime))
             return;
@@ -516,15 +499,14 @@ private:
         }
 
         if (d.type == RecordPosition || d.type == RecordExtendedPosition) {
-            set_live_position(live, v.msgTime, v.lat, v.lon, v.height, v.speed, v.satellite, v.online, v.starter,
-                              true, v.system, v.angle, v.sim);
+            set_live_position(live, v, true);
         } else if (d.type == RecordSensor) {
             live.fuelNow1 = -1;
             live.fuelNow2 = -1;
             live.fuelNowTime = 0;
             if (d.message == 4) {
                 live.fuelNow1 = v.speed >= 0 ? m_ctx.objects->calc_fuel(v.speed, v.idObj) : -1;
-                live.fuelNowTime = v.msgTime;
+                live.fuelNowTime = v.moment();
             } else if (d.message == 6) {
                 live.fuelNow1 = m_ctx.objects->calc_fuel(v.speed & 0xffff, v.idObj);
                 if (v.satellite & 0x20)
@@ -539,7 +521,7 @@ private:
             off.lat = 255;
             off.lon = 255;
             off.sim = 0;
-            off.msgTime = previousPositionTime;
+            off.setMoment(previousPositionTime);
             append(off, mode6());
         }
     }

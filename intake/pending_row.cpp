@@ -62,11 +62,12 @@ pending_row make_pending_row(const RowValues& v, const RowTexts& t, double recvN
     pending_row r;
     r.id_obj = cut_text(t.idObj, rowwidth::id_obj);
     r.datetime = cut_text(recvText, rowwidth::datetime);
-    const QString date = day_date_text(v.msgTime);
+    const double msgTime = v.moment();
+    const QString date = day_date_text(msgTime);
     r.date = cut_text(date, rowwidth::date);
     r.recvTime = recvNow;
-    r.msgTime = v.msgTime;
-    r.time = cut_text(dateTimeForm ? date + QLatin1Char(' ') + day_clock_text(v.msgTime) : day_clock_text(v.msgTime),
+    r.msgTime = msgTime;
+    r.time = cut_text(dateTimeForm ? date + QLatin1Char(' ') + day_clock_text(msgTime) : day_clock_text(msgTime),
                       rowwidth::time);
     r.lat = cut_text(t.lat, rowwidth::lat);
     r.lon = cut_text(t.lon, rowwidth::lon);
@@ -93,9 +94,10 @@ bool is_repeat(const PendingRows& rows, const RowValues& v, const RowTexts& t)
 {
     const qsizetype n = rows.size();
     const qsizetype first = n > kRepeatLookBack ? n - kRepeatLookBack : 0;
+    const double msgTime = v.moment();
     for (qsizetype i = first; i < n; ++i) {
         const pending_row& r = rows[i];
-        if (r.msgTime == v.msgTime && r.id_obj == t.idObj && r.lat == t.lat && r.lon == t.lon && r.height == t.height
+        if (r.msgTime == msgTime && r.id_obj == t.idObj && r.lat == t.lat && r.lon == t.lon && r.height == t.height
             && r.speed == t.speed && r.message == t.message && r.satellite == t.satellite && r.starter == t.starter
             && r.system == t.system && r.angle == t.angle && r.online == t.online)
             return true;

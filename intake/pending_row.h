@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include "data/gps_fix.h"
+
 namespace corvane {
 
 // Text fields keep at most their width; a longer text is cut when stored.
@@ -39,21 +41,18 @@ inline constexpr int id_obj = 16, datetime = 20, date = 10, time = 36, lat = 10,
                      sim = 1;
 }
 
-// The values of one message before they become texts.
-struct RowValues {
+// The values of one message before they become texts: its object and its
+// fix, which starts as a position without coordinates, course or SIM.
+struct RowValues : GpsFix {
     int idObj = 0;
-    double msgTime = 0;
-    double lat = 255.0;
-    double lon = 255.0;
-    qint64 height = 0;
-    qint64 speed = 0;
-    int message = 255;
-    qint64 satellite = 0;
-    int starter = 0;
-    int system = 0;
-    int angle = -1;
-    int online = 1;
-    int sim = 0;
+
+    RowValues()
+    {
+        lat = lon = 255.0;
+        message = 255;
+        angle = -1;
+        online = 1;
+    }
 };
 
 // The full (uncut) texts of the values of a row, made once for both the

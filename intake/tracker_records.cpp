@@ -24,19 +24,10 @@ PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double 
             continue;
         RowValues v;
         v.idObj = h.device;
-        v.msgTime = d.msgTime;
-        v.lat = d.lat;
-        v.lon = d.lon;
-        v.height = d.height;
-        v.speed = d.speed;
-        v.message = d.message;
-        v.satellite = d.satellite;
-        v.starter = d.starter;
-        v.system = d.system;
-        v.angle = d.angle;
+        v.fix() = d.fix();
         v.online = online;
         v.sim = 0;
-        if (is_future_time(v.msgTime, localNow, tzOffset))
+        if (is_future_time(v.moment(), localNow, tzOffset))
             continue;
         const RowTexts texts = row_texts(v);
         if (is_repeat(rows, v, texts))

@@ -87,7 +87,7 @@ TEST(DeviceRecord, TheExampleSixteenByteRecordDecodes)
     const DecodedRecord d = decode_device_record(r, true);
     EXPECT_TRUE(d.valid);
     EXPECT_EQ(d.type, 1);
-    EXPECT_DOUBLE_EQ(d.msgTime, EncodeDate(2024, 3, 15) + EncodeTime(12, 34, 56, 0));
+    EXPECT_DOUBLE_EQ(d.moment(), EncodeDate(2024, 3, 15) + EncodeTime(12, 34, 56, 0));
     EXPECT_DOUBLE_EQ(d.lat, 55.752);
     EXPECT_DOUBLE_EQ(d.lon, 37.625);
     EXPECT_EQ(d.speed, 20);

@@ -27,7 +27,7 @@ protected:
     {
         RowValues v;
         v.idObj = 42;
-        v.msgTime = EncodeDate(2024, 3, 15) + EncodeTime(12, 34, second, 0);
+        v.setMoment(EncodeDate(2024, 3, 15) + EncodeTime(12, 34, second, 0));
         v.lat = -33.5;
         v.lon = 151.205666;
         v.height = -12;

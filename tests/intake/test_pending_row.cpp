@@ -14,7 +14,7 @@ RowValues position_values()
 {
     RowValues v;
     v.idObj = 345;
-    v.msgTime = EncodeDate(2024, 3, 15) + EncodeTime(12, 34, 56, 0);
+    v.setMoment(EncodeDate(2024, 3, 15) + EncodeTime(12, 34, 56, 0));
     v.lat = 55.752;
     v.lon = 37.625;
     v.height = 150;
@@ -82,13 +82,13 @@ TEST(DropRules, RepeatLooksBackOverTheLast21Rows)
     PendingRows rows;
     for (int i = 1; i <= 30; ++i) {
         RowValues v = position_values();
-        v.msgTime += i / 86400.0;
+        v.setMoment(v.moment() + i / 86400.0);
         rows.append(make_pending_row(v, kNow, false));
     }
     RowValues row5 = position_values();
-    row5.msgTime += 5 / 86400.0;
+    row5.setMoment(row5.moment() + 5 / 86400.0);
     RowValues row10 = position_values();
-    row10.msgTime += 10 / 86400.0;
+    row10.setMoment(row10.moment() + 10 / 86400.0);
     EXPECT_FALSE(is_repeat(rows, row5));
     EXPECT_TRUE(is_repeat(rows, row10));
     // Any field of the comparison makes a difference ...
@@ -136,7 +136,7 @@ TEST(RowStatement, OnlyTheLastTupleEndsInASemicolonAndTheTrackerFormZerosSim)
     RowValues v = position_values();
     v.sim = 1;
     PendingRows rows{make_pending_row(v, kNow, false)};
-    v.msgTime += 1.0 / 86400;
+    v.setMoment(v.moment() + 1.0 / 86400);
     rows.append(make_pending_row(v, kNow, false));
     const QString sql = insert_statement(rows, TableForm::Shared, 0);
     EXPECT_TRUE(sql.endsWith(QStringLiteral(",1);")));

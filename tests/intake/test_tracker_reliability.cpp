@@ -47,7 +47,10 @@ PeerPacket make_packet(quint16 device, quint16 no, int records, double base)
     for (int k = 0; k < records; ++k) {
         const double t = base + (no * 10 + k) / 86400.0;
         recs.push_back(position_record(t, device * 1000 + no * 10 + k));
-        const pending_row row = make_pending_row(RowValues{.idObj = device, .msgTime = t}, 0, false);
+        RowValues v;
+        v.idObj = device;
+        v.setMoment(t);
+        const pending_row row = make_pending_row(v, 0, false);
         p.keys.emplace_back(device, row.date + QLatin1Char(' ') + row.time);
     }
     p.bytes = build_tracker_packet(fields, recs);
