@@ -98,28 +98,6 @@ QComboBox* objectPicker(TForm1* form)
     return form->findChild<QComboBox*>(QStringLiteral("cbObjects"));
 }
 
-// A record of the selection from the object's last known state.
-TrackPoint lastPosition(const gpsPoint& g)
-{
-    TrackPoint p;
-    p.id_obj = g.id_obj;
-    p.t = std::trunc(g.date) + (g.time - std::trunc(g.time));
-    p.lat = g.lat;
-    p.lon = g.lon;
-    p.lcontr = g.lcontr;
-    p.speed = g.speed;
-    p.height = qint32(g.height);
-    p.satellite = qint32(g.satellite);
-    p.angle = g.angle;
-    p.message = quint8(g.message);
-    p.named = g.contrFlag ? 1 : 0;
-    p.starter = quint8(g.starter);
-    p.online = quint8(g.online);
-    p.system = quint8(g.system);
-    p.sim = quint8(g.sim);
-    return p;
-}
-
 }  // namespace
 
 MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given)
@@ -245,7 +223,7 @@ void MonitorWiring::hookMonitor()
         TrackObjectInfo info;
         info.carPictureSet = o.obj.icon;
         if (o.last.message > 0) {
-            info.last = lastPosition(o.last);
+            info.last = trackPointOf(o.last, o.last.id_obj);
             info.lastContr = o.last.contr;
         }
         return info;

@@ -2,6 +2,8 @@
 
 #include "shell/geo_math.h"
 
+#include <cmath>
+
 namespace corvane {
 
 PlacePool::PlacePool()
@@ -22,6 +24,27 @@ quint32 PlacePool::intern(const QString& text)
     names_.push_back(key);
     index_.insert(key, n);
     return n;
+}
+
+TrackPoint trackPointOf(const PlacedFix& fix, qint32 idObj)
+{
+    TrackPoint p;
+    p.id_obj = idObj;
+    p.t = std::trunc(fix.date) + (fix.time - std::trunc(fix.time));
+    p.lat = fix.lat;
+    p.lon = fix.lon;
+    p.lcontr = fix.lcontr;
+    p.speed = fix.speed;
+    p.height = qint32(fix.height);
+    p.satellite = qint32(fix.satellite);
+    p.angle = fix.angle;
+    p.message = quint8(fix.message);
+    p.named = fix.contrFlag ? 1 : 0;
+    p.starter = quint8(fix.starter);
+    p.online = quint8(fix.online);
+    p.system = quint8(fix.system);
+    p.sim = quint8(fix.sim);
+    return p;
 }
 
 TrackPoints::TrackPoints() : pool_(std::make_shared<PlacePool>()) {}

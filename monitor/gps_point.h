@@ -12,6 +12,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include "data/gps_fix.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -82,6 +84,12 @@ struct TrackPoint {
     }
     bool hasCoordinates() const { return lat != kUnsetCoordinate || lon != kUnsetCoordinate; }
 };
+
+// The compact record of a fix of object `idObj`: the one conversion from the
+// fix the other subsystems pass on. Its moment is Int(date) plus the fraction
+// of time; the place name stays out (place 0): the caller keeps it, having
+// no list whose pool would hold it.
+TrackPoint trackPointOf(const PlacedFix& fix, qint32 idObj);
 
 // An ordered list of records (the `arrayof_artgps`) with the pool of their
 // place names. Copies share the pool; records taken over from a list with
