@@ -6,14 +6,10 @@
 #include "shell/session.h"
 #include "shell/settings.h"
 
-#include <QEventLoop>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
-#include <atomic>
-#include <memory>
 
 namespace corvane {
 
@@ -33,18 +29,6 @@ QSqlDatabase connectionNamed(const QString& name)
     return QSqlDatabase::database(name, false);
 }
 
-// Runs `probe` on a worker while this thread keeps processing events.
-bool pingWithoutBlocking(const std::function<bool(const QString&)>& probe, const QString& host)
-{
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<QThread> thread(QThread::create([probe, host, answered] { *answered = probe(host); }));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    return *answered;
-}
 
 }  // namespace
 
@@ -134,7 +118,7 @@ void DataModule::connect_remote(LinkState& link, bool autoTracking)
     bool failed = false;
     if (m_settings.pingBeforeConnect) {
         auto probe = m_hooks.ping ? m_hooks.ping : [](const QString& host) { return Reachability::ping(host); };
-        failed = !pingWithoutBlocking(probe, m_settings.remoteDbHost);
+        failed = !Reachability::askKeepingEventsAlive(probe, m_settings.remoteDbHost);
     }
     if (!failed) {
         bool portOk = false;

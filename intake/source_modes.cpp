@@ -9,12 +9,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
 namespace corvane {
 namespace {
@@ -36,18 +33,6 @@ void call(const F& fn, A&&... args)
         fn(std::forward<A>(args)...);
 }
 
-// Runs `probe` on a worker while this thread keeps processing events.
-bool probeWithoutBlocking(const std::function<bool(const QString&)>& probe, const QString& host)
-{
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<QThread> thread(QThread::create([probe, host, answered] { *answered = probe(host); }));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    return *answered;
-}
 
 }  // namespace
 
@@ -155,7 +140,7 @@ bool SourceModes::connect_remote2()
                                       : std::function<bool(const QString&)>([](const QString& host) {
                                             return Reachability::ping(host, kPingTimeoutMs);
                                         });
-        passed = probeWithoutBlocking(probe, settings_.serviceHost);
+        passed = Reachability::askKeepingEventsAlive(probe, settings_.serviceHost);
     }
     if (passed) {
         link_.sourceConnected = true;

@@ -6,6 +6,8 @@
 // well as an accepted one); when that gives no answer, the ping program.
 #include <QString>
 
+#include <functional>
+
 namespace corvane {
 
 class Reachability {
@@ -16,6 +18,13 @@ public:
     // `timeoutMs` per step. A name that does not resolve is unreachable;
     // a name that is not a well-formed host name is not even looked up.
     static bool ping(const QString& host, int timeoutMs = 1000, quint16 tcpPort = 80);
+
+    // The answer of `probe` for `host`, asked on a worker thread while the
+    // calling thread goes on with its events (timers, painting), for a
+    // caller that must have the answer before it goes on: the probe may take
+    // seconds. The calling thread returns only after the worker has ended.
+    static bool askKeepingEventsAlive(const std::function<bool(const QString& host)>& probe,
+                                      const QString& host);
 
     // The single steps, on an address in numeric form.
     static Answer icmpEcho(const QString& address, int timeoutMs);

@@ -1,14 +1,47 @@
 #include "platform/reachability.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QThread>
+#include <QTimer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 // Loopback only: nothing here sends a packet to another machine.
 namespace corvane {
 namespace {
 
 using Answer = Reachability::Answer;
+
+TEST(Reachability, ASlowProbeRunsOnAWorkerWhileTheCallerKeepsItsTimers)
+{
+    // The caller's timers fire while the probe waits for its answer, and
+    // the answer is the probe's, both ways.
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(10);
+        std::atomic<bool> onCaller{true};
+        QThread* caller = QThread::currentThread();
+        QString asked;
+        const bool result = Reachability::askKeepingEventsAlive(
+            [&](const QString& host) {
+                onCaller = QThread::currentThread() == caller;
+                asked = host;
+                QThread::msleep(300);
+                return answer;
+            },
+            QStringLiteral("service.example"));
+        EXPECT_EQ(result, answer);
+        EXPECT_FALSE(onCaller);
+        EXPECT_EQ(asked, QStringLiteral("service.example"));
+        EXPECT_GE(ticks, 5);
+    }
+}
 
 TEST(Reachability, LoopbackIsReachable)
 {
