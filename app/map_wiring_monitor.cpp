@@ -168,6 +168,77 @@ MonitorWiring::~MonitorWiring()
             delete b;
 }
 
+void MonitorWiring::reset_time()
+{
+    monitor.reset_time(Now());
+    if (pickers_)
+        pickers_->show();
+}
+
+void MonitorWiring::reset_alarm()
+{
+    app_.seams.monitor.reset_alarm();
+}
+
+void MonitorWiring::preselectNewData()
+{
+    if (sources.modes.hooks.preselectNewData)
+        sources.modes.hooks.preselectNewData();
+}
+
+// The download of the mode; a mode whose download is not there yet says so
+// in the status log.
+int MonitorWiring::load_from_server()
+{
+    return sources.modes.load_from_server();
+}
+
+void MonitorWiring::refresh_control_points(bool restart)
+{
+    app_.seams.analysis.refresh_control_points(restart);
+}
+
+void MonitorWiring::selectTrack()
+{
+    monitor.btSelectClick();
+    monitor.controller.waitIdle();
+}
+
+void MonitorWiring::refresh_alarm()
+{
+    app_.seams.monitor.refresh_alarm();
+}
+
+void MonitorWiring::refresh_scr()
+{
+    app_.seams.monitor.refresh_scr();
+}
+
+void MonitorWiring::checkFirstPosition()
+{
+    const auto& recs = monitor.selection.trackPoints.records();
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (recs[i].isPosition()) {
+            monitor.points.setChecked(int(i), true);
+            if (panel_ && panel_->chPoints)
+                panel_->chPoints->setCurrentIndex(monitor.points.index(int(i)));
+            break;
+        }
+    }
+    monitor.points.get_chPointsChecked();
+}
+
+void MonitorWiring::btLookClick()
+{
+    if (panel_)
+        panel_->btLookClick();
+}
+
+void MonitorWiring::refresh_screen()
+{
+    app_.seams.map.refresh_screen();
+}
+
 int MonitorWiring::selectedObject() const
 {
     auto* tree = qobject_cast<ObjectsTree*>(objectPicker(form_));
@@ -384,52 +455,20 @@ void MonitorWiring::paGPSPinned(bool pinned)
 void MonitorWiring::hookTracking()
 {
     App& app = app_;
-    TrackingHooks& t = lamps.tracking.hooks;
-    t.reset_time = [this] {
-        monitor.reset_time(Now());
-        if (pickers_)
-            pickers_->show();
-    };
-    t.preselectNewData = sources.modes.hooks.preselectNewData;
-    // The download of the mode; a mode whose download is not there yet
-    // says so in the status log.
-    t.load_from_server = [this] { return sources.modes.load_from_server(); };
-    t.refresh_control_points = [&app](bool restart) { app.seams.analysis.refresh_control_points(restart); };
-    t.btSelectClick = [this] {
-        monitor.btSelectClick();
-        monitor.controller.waitIdle();
-    };
-    t.refresh_scr = [&app] { app.seams.monitor.refresh_scr(); };
-    t.checkFirstPosition = [this] {
-        const auto& recs = monitor.selection.trackPoints.records();
-        for (size_t i = 0; i < recs.size(); ++i) {
-            if (recs[i].isPosition()) {
-                monitor.points.setChecked(int(i), true);
-                if (panel_ && panel_->chPoints)
-                    panel_->chPoints->setCurrentIndex(monitor.points.index(int(i)));
-                break;
-            }
-        }
-        monitor.points.get_chPointsChecked();
-    };
-    t.btLookClick = [this] {
-        if (panel_)
-            panel_->btLookClick();
-    };
-    t.refresh_screen = [&app] { app.seams.map.refresh_screen(); };
+    lamps.tracking.parts.reload = this;
 
     // Other subsystems (the reports, the downloads) start a selection or
     // move its period through the seams.
     app.seams.monitor.btSelectClick.set([this] { selectAndWait(); });
-    app.seams.monitor.reset_time.set(t.reset_time);
+    app.seams.monitor.reset_time.set([this] { reset_time(); });
 
     SourceModesHooks& m = sources.modes.hooks;
     if (!m.reset_time)
-        m.reset_time = t.reset_time;
+        m.reset_time = [this] { reset_time(); };
     if (!m.btSelectClick)
         m.btSelectClick = [this] { selectAndWait(); };
     if (!m.refresh_scr)
-        m.refresh_scr = t.refresh_scr;
+        m.refresh_scr = [this] { refresh_scr(); };
     // The pause between two tries of a manual download shows the status
     // bar's break button, which ends the series.
     if (!m.pause)

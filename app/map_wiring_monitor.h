@@ -37,7 +37,7 @@ class Objects;
 class Program;
 class TForm1;
 
-class MonitorWiring {
+class MonitorWiring : public TrackingReload {
 public:
     struct Sources {
         // The parameters of the selection worker's own connection.
@@ -52,7 +52,7 @@ public:
     };
 
     MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given);
-    ~MonitorWiring();
+    ~MonitorWiring() override;
     MonitorWiring(const MonitorWiring&) = delete;
     MonitorWiring& operator=(const MonitorWiring&) = delete;
 
@@ -70,6 +70,19 @@ public:
     // get_select_object: the position in allObjects of the object chosen
     // in the objects tree, -1 when none (or no tree is there).
     int selectedObject() const;
+
+    // TrackingReload: the tracking timer's reload.
+    void reset_time() override;
+    void reset_alarm() override;
+    void preselectNewData() override;
+    int load_from_server() override;
+    void refresh_control_points(bool restart) override;
+    void selectTrack() override;
+    void refresh_alarm() override;
+    void refresh_scr() override;
+    void checkFirstPosition() override;
+    void btLookClick() override;
+    void refresh_screen() override;
 
     // btSelectClick from the main window: the pickers' period, then the
     // selection (queued while one runs).

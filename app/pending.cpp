@@ -14,6 +14,8 @@ const QStringList& pendingGaps()
         // The options' test connection to a networked server, the database
         // creation from the options, the remote user id looked up again.
         QStringLiteral("part OptionsOwed"),
+        // The pending hint cleared after the tracking reload: the hints.
+        QStringLiteral("part TrackingOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link, the network image and the remote-service
         // client; alarms, the all-vehicles view, schedules, the instruments

@@ -10,23 +10,17 @@ namespace {
 constexpr int kCountdownText = 184;  // "Автотрекинг, осталось:"
 constexpr int kSecondsText = 185;    // "секунд"
 
-template <class F, class... A>
-void call(const F& fn, A&&... args)
-{
-    if (fn)
-        fn(std::forward<A>(args)...);
-}
-
 // Clears `busy` and enables the object picker when the reload ends, also
 // when a step of it failed (the failure still reaches the caller).
 class ReloadGuard {
 public:
-    ReloadGuard(Session& session, const TrackingHooks& hooks) : session_(session), hooks_(hooks) {}
+    ReloadGuard(Session& session, const TrackingParts& parts) : session_(session), parts_(parts) {}
     ~ReloadGuard()
     {
         session_.busy = false;
         try {
-            call(hooks_.enableObjectPicker, true);
+            if (parts_.frame)
+                parts_.frame->enableObjectPicker(true);
         } catch (...) {
             // The picker stays as it is; the failure that ended the reload
             // is the one reported.
@@ -35,10 +29,22 @@ public:
 
 private:
     Session& session_;
-    const TrackingHooks& hooks_;
+    const TrackingParts& parts_;
 };
 
 }  // namespace
+
+QStringList TrackingParts::missing() const
+{
+    QStringList out;
+    if (!frame)
+        out << QStringLiteral("TrackingFrame");
+    if (!reload)
+        out << QStringLiteral("TrackingReload");
+    if (!owed)
+        out << QStringLiteral("TrackingOwed");
+    return out;
+}
 
 QString trackingCountdownText(int secondsLeft)
 {
@@ -58,8 +64,8 @@ void TrackingTimer::log(const QString& line, bool append) const
 
 bool TrackingTimer::tmTrackingTimer()
 {
-    const bool buttonDown = hooks.trackingButtonDown && hooks.trackingButtonDown();
-    const bool boardBusy = hooks.statusBoardBusy && hooks.statusBoardBusy();
+    const bool buttonDown = parts.frame && parts.frame->trackingButtonDown();
+    const bool boardBusy = parts.frame && parts.frame->statusBoardBusy();
     if (!buttonDown || session_.closing || !session_.autoTracking || state_.manualDownload
         || session_.busy || boardBusy)
         return false;
@@ -71,7 +77,8 @@ bool TrackingTimer::tmTrackingTimer()
         const QString text =
             trackingCountdownText(settings_.autoTrackPeriod - state_.trackingCountdown + 1);
         log(text, false);
-        call(hooks.setCountdownPanel, text);
+        if (parts.frame)
+            parts.frame->setCountdownPanel(text);
         return false;
     }
     reload();
@@ -82,37 +89,48 @@ void TrackingTimer::reload()
 {
     state_.trackingCountdown = 0;
     session_.busy = true;
-    ReloadGuard guard(session_, hooks);
-    call(hooks.enableObjectPicker, false);
-    call(hooks.processEvents);
-    call(hooks.reset_time);
-    call(hooks.reset_alarm);
-    call(hooks.preselectNewData);
+    ReloadGuard guard(session_, parts);
+    if (parts.frame) {
+        parts.frame->enableObjectPicker(false);
+        parts.frame->processEvents();
+    }
+    if (parts.reload) {
+        parts.reload->reset_time();
+        parts.reload->reset_alarm();
+        parts.reload->preselectNewData();
+    }
 
     int r = 0;
     const int mode = settings_.dataSource;
     if (sourceDownloads(mode)) {
-        r = hooks.load_from_server ? hooks.load_from_server() : 0;
+        r = parts.reload ? parts.reload->load_from_server() : 0;
     } else if (sourceDelivers(mode)) {
         r = 1;
-        call(hooks.refresh_control_points, true);
+        if (parts.reload)
+            parts.reload->refresh_control_points(true);
     }
     if (r <= 0)
         return;  // the guard clears busy and enables the picker
 
-    call(hooks.btSelectClick);
-    if (settings_.useAlarms)
-        call(hooks.refresh_alarm);
-    call(hooks.refresh_scr);
+    if (parts.reload)
+        parts.reload->selectTrack();
+    if (settings_.useAlarms && parts.reload)
+        parts.reload->refresh_alarm();
+    if (parts.reload)
+        parts.reload->refresh_scr();
     try {
-        call(hooks.checkFirstPosition);
+        if (parts.reload)
+            parts.reload->checkFirstPosition();
     } catch (...) {
         // No position is checked; the map is still centred and redrawn.
     }
-    call(hooks.btLookClick);
+    if (parts.reload)
+        parts.reload->btLookClick();
     session_.busy = false;
-    call(hooks.clearPendingHint);
-    call(hooks.refresh_screen);
+    if (parts.owed)
+        parts.owed->clearPendingHint();
+    if (parts.reload)
+        parts.reload->refresh_screen();
 }
 
 }  // namespace corvane

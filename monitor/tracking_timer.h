@@ -7,12 +7,13 @@
 // the alarm list, the schedule graph, the first position checked and the
 // map centred on it and redrawn.
 //
-// Every step outside this class goes through its subsystem's entry point,
-// given as a hook (an unset hook does nothing; load_from_server unset gives
-// 0). Main thread only.
+// Every step outside this class goes through its owner's part (the steps
+// of a part that is not there are left out; without the reload part
+// nothing is downloaded). Main thread only.
 #include "intake/source_modes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,28 +25,52 @@ struct Settings;
 // The countdown text: "Автотрекинг, осталось:" + seconds + "секунд".
 QString trackingCountdownText(int secondsLeft);
 
-struct TrackingHooks {
-    std::function<bool()> trackingButtonDown;    // btAutoTracking is down
-    std::function<bool()> statusBoardBusy;       // the status board refreshes
-    std::function<void(const QString& text)> setCountdownPanel;  // status-bar panel 6
-    std::function<void(bool enabled)> enableObjectPicker;        // cbObjects
-    std::function<void()> processEvents;
+// What the tick reads of the main window and shows on it.
+class TrackingFrame {
+public:
+    virtual ~TrackingFrame() = default;
+    virtual bool trackingButtonDown() = 0;  // btAutoTracking is down
+    virtual bool statusBoardBusy() = 0;     // the status board refreshes
+    virtual void setCountdownPanel(const QString& text) = 0;  // status-bar panel 6
+    virtual void enableObjectPicker(bool enabled) = 0;        // cbObjects
+    virtual void processEvents() = 0;
+};
 
-    std::function<void()> reset_time;        // the period to the present
-    std::function<void()> reset_alarm;       // the alarm period to the present
-    std::function<void()> preselectNewData;  // rb1 "Загрузить все НОВЫЕ данные"
-    std::function<int()> load_from_server;   // rows produced, 0 nothing, -1 failed
-    std::function<void(bool restart)> refresh_control_points;
-    std::function<void()> btSelectClick;     // the selection, done when it returns
-    std::function<void()> refresh_alarm;
-    std::function<void()> refresh_scr;       // the schedule graph
+// The reload's steps in the other subsystems.
+class TrackingReload {
+public:
+    virtual ~TrackingReload() = default;
+    virtual void reset_time() = 0;        // the period to the present
+    virtual void reset_alarm() = 0;       // the alarm period to the present
+    virtual void preselectNewData() = 0;  // rb1 "Загрузить все НОВЫЕ данные"
+    virtual int load_from_server() = 0;   // rows produced, 0 nothing, -1 failed
+    virtual void refresh_control_points(bool restart) = 0;
+    // btSelectClick of the track: the selection, done when it returns.
+    virtual void selectTrack() = 0;
+    virtual void refresh_alarm() = 0;
+    virtual void refresh_scr() = 0;       // the schedule graph
     // Inside one update bracket of the point list: the first position (code
     // 255) made current and checked, the checked positions collected. May
     // throw; the bracket is then closed and the reload goes on.
-    std::function<void()> checkFirstPosition;
-    std::function<void()> btLookClick;       // centre the map on the current point
-    std::function<void()> clearPendingHint;  // hintPending and its saved background
-    std::function<void()> refresh_screen;
+    virtual void checkFirstPosition() = 0;
+    virtual void btLookClick() = 0;       // centre the map on the current point
+    virtual void refresh_screen() = 0;
+};
+
+// Steps whose work is not built yet (listed in app/pending.h).
+class TrackingOwed {
+public:
+    virtual ~TrackingOwed() = default;
+    virtual void clearPendingHint() = 0;  // hintPending and its saved background
+};
+
+struct TrackingParts {
+    TrackingFrame* frame = nullptr;
+    TrackingReload* reload = nullptr;
+    TrackingOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
 };
 
 class TrackingTimer {
@@ -55,7 +80,7 @@ public:
 
     TrackingTimer(Settings& settings, Session& session, SourceState& state, LogSink log = {});
 
-    TrackingHooks hooks;
+    TrackingParts parts;
 
     // One tick. Returns true when this tick reloaded.
     bool tmTrackingTimer();

@@ -54,24 +54,7 @@ LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& li
 {
     Seams& seams = app.seams;
 
-    TrackingHooks& t = tracking.hooks;
-    t.trackingButtonDown = [this] { return form_ && form_->btAutoTracking && form_->btAutoTracking->isChecked(); };
-    t.statusBoardBusy = [&app] {
-        auto* board = app.window<TfmStatObjects>(u"fmStatObjects");
-        return board && board->statusBoardBusy;
-    };
-    t.setCountdownPanel = [this](const QString& text) {
-        if (form_ && form_->status)
-            form_->status->setPanelText(6, text);
-    };
-    t.enableObjectPicker = [this](bool enabled) {
-        if (form_ && form_->cbObjects)
-            form_->cbObjects->setEnabled(enabled);
-    };
-    t.processEvents = [] { QCoreApplication::processEvents(); };
-    t.reset_alarm = [&seams] { seams.monitor.reset_alarm(); };
-    t.refresh_alarm = [&seams] { seams.monitor.refresh_alarm(); };
-    t.refresh_screen = [&seams] { seams.map.refresh_screen(); };
+    tracking.parts.frame = this;
 
     LampInputs& in = lamps.inputs;
     in.globeVisible = [this] { return form_ && form_->paGlobus && form_->paGlobus->isVisible(); };
@@ -140,6 +123,34 @@ LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& li
 LampWiring::~LampWiring()
 {
     delete overlay_.data();
+}
+
+bool LampWiring::trackingButtonDown()
+{
+    return form_ && form_->btAutoTracking && form_->btAutoTracking->isChecked();
+}
+
+bool LampWiring::statusBoardBusy()
+{
+    auto* board = app_.window<TfmStatObjects>(u"fmStatObjects");
+    return board && board->statusBoardBusy;
+}
+
+void LampWiring::setCountdownPanel(const QString& text)
+{
+    if (form_ && form_->status)
+        form_->status->setPanelText(6, text);
+}
+
+void LampWiring::enableObjectPicker(bool enabled)
+{
+    if (form_ && form_->cbObjects)
+        form_->cbObjects->setEnabled(enabled);
+}
+
+void LampWiring::processEvents()
+{
+    QCoreApplication::processEvents();
 }
 
 void LampWiring::startTimers()

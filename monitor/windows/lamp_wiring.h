@@ -34,7 +34,7 @@ class MapRenderer;
 class MapView;
 class TForm1;
 
-class LampWiring : public QObject {
+class LampWiring : public QObject, public TrackingFrame {
     Q_OBJECT
 public:
     LampWiring(App& app, TForm1& form, SourceState& state, LinkState& link, QObject* parent = nullptr);
@@ -51,6 +51,13 @@ public:
     void startTimers();
     // One tick of `tmTracking` (the guard, then the countdown).
     void tmTrackingTimer();
+
+    // TrackingFrame: the main window's tracking button, picker and panel 6.
+    bool trackingButtonDown() override;
+    bool statusBoardBusy() override;
+    void setCountdownPanel(const QString& text) override;
+    void enableObjectPicker(bool enabled) override;
+    void processEvents() override;
 
     // Lays the overlay over the map view. `screenPoint` gives a position's
     // pixel in the view; `zoom` the current zoom.

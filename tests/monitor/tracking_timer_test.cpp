@@ -16,6 +16,7 @@
 #include "shell/language.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/fake_tracking.h"
 
 #include <QStringList>
 
@@ -44,7 +45,8 @@ protected:
         session.autoTracking = true;
         settings.autoTrackPeriod = 30;
         settings.dataSource = 1;
-        TrackingHooks& h = timer.hooks;
+        fake.attach(timer);
+        test::TrackingCalls& h = fake.calls;
         h.trackingButtonDown = [this] { return buttonDown; };
         h.statusBoardBusy = [this] { return boardBusy; };
         h.setCountdownPanel = [this](const QString& t) { panel6 = t; };
@@ -81,6 +83,7 @@ protected:
     Session session;
     SourceState state;
     QList<QPair<QString, bool>> lines;
+    test::FakeTracking fake;
     TrackingTimer timer{settings, session, state,
                         [this](const QString& line, bool append) { lines.append({line, append}); }};
     QStringList calls;
@@ -173,7 +176,7 @@ TEST_F(TrackingTimerTest, AFailureCheckingTheFirstPositionStillCentresAndRedraws
 
 TEST_F(TrackingTimerTest, AFailingDownloadDoesNotLeaveTheProgramBusy)
 {
-    timer.hooks.load_from_server = []() -> int { throw std::runtime_error("lost"); };
+    fake.calls.load_from_server = []() -> int { throw std::runtime_error("lost"); };
     state.trackingCountdown = 30;
     EXPECT_THROW(timer.tmTrackingTimer(), std::runtime_error);
     EXPECT_FALSE(session.busy);
@@ -250,13 +253,15 @@ TEST_F(TrackingRoad, ADevicePacketReachesTheSelectionWithinOnePeriod)
     controller.hooks.applied = [&] { points.refresh_points_gps(); };
 
     TrackingTimer timer(settings, session, state);
+    test::FakeTracking parts;
+    parts.attach(timer);
     int redraws = 0;
-    timer.hooks.trackingButtonDown = [&] { return session.autoTracking; };
-    timer.hooks.btSelectClick = [&] {
+    parts.calls.trackingButtonDown = [&] { return session.autoTracking; };
+    parts.calls.btSelectClick = [&] {
         controller.btSelectClick();
         controller.waitIdle(20000);
     };
-    timer.hooks.checkFirstPosition = [&] {
+    parts.calls.checkFirstPosition = [&] {
         const auto& recs = selection.trackPoints.records();
         for (size_t i = 0; i < recs.size(); ++i)
             if (recs[i].isPosition()) {
@@ -265,7 +270,7 @@ TEST_F(TrackingRoad, ADevicePacketReachesTheSelectionWithinOnePeriod)
             }
         points.get_chPointsChecked();
     };
-    timer.hooks.refresh_screen = [&] { ++redraws; };
+    parts.calls.refresh_screen = [&] { ++redraws; };
 
     LampTick lamps(settings, session, link);
     lamps.inputs.carPosition = [&] {
