@@ -234,6 +234,63 @@ void MonitorWiring::btLookClick()
         panel_->btLookClick();
 }
 
+bool MonitorWiring::processingShown()
+{
+    return processing_;
+}
+
+QString MonitorWiring::processingText()
+{
+    return restr(450);
+}
+
+// The processing box stands where the map's overlay box is.
+QRect MonitorWiring::processingBox()
+{
+    return map_.zoom.overlayBox();
+}
+
+QVector<GeoPoint> MonitorWiring::checkedPositions()
+{
+    QVector<GeoPoint> out;
+    const auto& recs = monitor.selection.trackPoints.records();
+    for (int i : monitor.points.checkedPointIndexes())
+        if (i >= 0 && size_t(i) < recs.size())
+            out.append({recs[size_t(i)].lon, recs[size_t(i)].lat});
+    return out;
+}
+
+std::optional<GeoPoint> MonitorWiring::carPosition()
+{
+    const Selection& s = monitor.selection;
+    if (!s.carPosValid)
+        return std::nullopt;
+    return GeoPoint{s.carPosLon, s.carPosLat};
+}
+
+int MonitorWiring::carPictureSet()
+{
+    const int index = monitor.selection.objectIndex;
+    return sources_.objects && sources_.objects->valid(index)
+        ? int(sources_.objects->allObjects[size_t(index)].obj.icon)
+        : 0;
+}
+
+int MonitorWiring::zoom()
+{
+    return map_.map.curZoom;
+}
+
+double MonitorWiring::nowLocal()
+{
+    return Now();
+}
+
+double MonitorWiring::toLocal(double stored)
+{
+    return storedToLocal(stored, app_.session.tzOffset, app_.settings.seasonalTime);
+}
+
 void MonitorWiring::refresh_screen()
 {
     app_.seams.map.refresh_screen();
@@ -486,38 +543,8 @@ void MonitorWiring::hookTracking()
 
 void MonitorWiring::hookLamps()
 {
-    App& app = app_;
     MapWiring& map = map_;
-    LampInputs& in = lamps.lamps.inputs;
-    in.processingShown = [this] { return processing_; };
-    in.processingText = [] { return restr(450); };
-    // The processing box stands where the map's overlay box is.
-    in.processingBox = [&map] { return map.zoom.overlayBox(); };
-    in.checkedPositions = [this] {
-        QVector<GeoPoint> out;
-        const auto& recs = monitor.selection.trackPoints.records();
-        for (int i : monitor.points.checkedPointIndexes())
-            if (i >= 0 && size_t(i) < recs.size())
-                out.append({recs[size_t(i)].lon, recs[size_t(i)].lat});
-        return out;
-    };
-    in.carPosition = [this]() -> std::optional<GeoPoint> {
-        const Selection& s = monitor.selection;
-        if (!s.carPosValid)
-            return std::nullopt;
-        return GeoPoint{s.carPosLon, s.carPosLat};
-    };
-    in.carPictureSet = [this] {
-        const int index = monitor.selection.objectIndex;
-        return sources_.objects && sources_.objects->valid(index)
-            ? int(sources_.objects->allObjects[size_t(index)].obj.icon)
-            : 0;
-    };
-    in.zoom = [&map] { return map.map.curZoom; };
-    in.nowLocal = [] { return Now(); };
-    in.toLocal = [&app](double stored) {
-        return storedToLocal(stored, app.session.tzOffset, app.settings.seasonalTime);
-    };
+    lamps.lamps.parts.track = this;
     if (map.view())
         lamps.attachMapView(map.map, *map.view());
     // The map's status coordinates run on the lamp tick, and zooming stops

@@ -37,7 +37,7 @@ class Objects;
 class Program;
 class TForm1;
 
-class MonitorWiring : public TrackingReload {
+class MonitorWiring : public TrackingReload, public LampTrack {
 public:
     struct Sources {
         // The parameters of the selection worker's own connection.
@@ -83,6 +83,18 @@ public:
     void checkFirstPosition() override;
     void btLookClick() override;
     void refresh_screen() override;
+
+    // LampTrack: the processing box, the checked positions, the car, the
+    // zoom and the clock as the lamp tick reads them.
+    bool processingShown() override;
+    QString processingText() override;
+    QRect processingBox() override;
+    QVector<GeoPoint> checkedPositions() override;
+    std::optional<GeoPoint> carPosition() override;
+    int carPictureSet() override;
+    int zoom() override;
+    double nowLocal() override;
+    double toLocal(double stored) override;
 
     // btSelectClick from the main window: the pickers' period, then the
     // selection (queued while one runs).

@@ -16,6 +16,10 @@ const QStringList& pendingGaps()
         QStringLiteral("part OptionsOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
+        // The lamp tick's unacknowledged alarms, the security program's
+        // events and link lamp, schedules, the player, bookmarks, hints,
+        // figures and the cursor coordinates.
+        QStringLiteral("part LampOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link, the network image and the remote-service
         // client; alarms, the all-vehicles view, schedules, the instruments
@@ -133,7 +137,7 @@ const QStringList& pendingTimers()
 const QStringList& pendingOperations()
 {
     static const QStringList list = {
-        QStringLiteral("playerRunning of the zoom and the lamps: the track player"),
+        QStringLiteral("playerRunning of the zoom: the track player"),
         QStringLiteral("startCalendar after start-up: the scheduled tasks"),
     };
     return list;

@@ -14,19 +14,6 @@ constexpr int kSmallMarkZoom = 14;
 constexpr int kCarPicturesPerSet = 6;
 constexpr int kBlinkCarPicture = 4;
 
-template <class R, class F>
-R ask(const F& fn, R fallback = R())
-{
-    return fn ? fn() : fallback;
-}
-
-template <class F, class... A>
-void call(const F& fn, A&&... args)
-{
-    if (fn)
-        fn(std::forward<A>(args)...);
-}
-
 // Keeps a ping-pong frame inside lo..hi, turning it at the ends.
 void bounce(int& frame, int& step, int lo, int hi)
 {
@@ -83,6 +70,18 @@ void LampTick::reset()
     frame_ = LampFrame();
 }
 
+QStringList LampParts::missing() const
+{
+    QStringList out;
+    if (!window)
+        out << QStringLiteral("LampWindow");
+    if (!track)
+        out << QStringLiteral("LampTrack");
+    if (!owed)
+        out << QStringLiteral("LampOwed");
+    return out;
+}
+
 void LampTick::tmLampsTimer()
 {
     if (session_.closing)
@@ -90,33 +89,33 @@ void LampTick::tmLampsTimer()
     bool repaint = false;
 
     // The security program's link lamp runs even when the rest waits.
-    if (ask<bool>(actions.put_status_halvorn))
+    if (parts.owed && parts.owed->put_status_halvorn())
         repaint = true;
     if (state_.lampsBusy) {
-        if (repaint)
-            call(actions.updateMap);
+        if (repaint && parts.window)
+            parts.window->updateMap();
         return;
     }
     state_.lampsBusy = true;
     const LampFrame before = frame_;
 
-    if (ask<bool>(inputs.statusBoardDown))
-        call(actions.refresh_schedule_status);
+    if (parts.window && parts.window->statusBoardDown() && parts.owed)
+        parts.owed->refresh_schedule_status();
 
     // Wait globe.
-    if (ask<bool>(inputs.globeVisible)) {
+    if (parts.window && parts.window->globeVisible()) {
         frame_.globeFrame = state_.globeFrame;
-        call(actions.updateGlobe);
+        parts.window->updateGlobe();
     }
     state_.globeFrame = wrap(state_.globeFrame + 1, kGlobeFrames - 1);
 
     // Alarm sounds every 3 seconds.
     state_.soundTick = wrap(state_.soundTick + 1, kSoundTicks - 1);
     if (state_.soundTick == 0 && settings_.soundOn) {
-        if (ask<int>(inputs.alarmsUnacked) > 0 || ask<int>(inputs.halvornOpenCount) > 0)
-            call(actions.playSound, kAlarmSound);
-        if (ask<bool>(inputs.scheduleAlarm))
-            call(actions.playSound, kScheduleSound);
+        if (((parts.owed ? parts.owed->alarmsUnacked() : int()) > 0 || (parts.owed ? parts.owed->halvornOpenCount() : int()) > 0) && parts.window)
+            parts.window->playSound(kAlarmSound);
+        if (parts.owed && parts.owed->scheduleAlarm() && parts.window)
+            parts.window->playSound(kScheduleSound);
     }
 
     try {
@@ -127,10 +126,10 @@ void LampTick::tmLampsTimer()
         }
 
         // Processing box.
-        frame_.processing = ask<bool>(inputs.processingShown);
+        frame_.processing = (parts.track && parts.track->processingShown());
         if (frame_.processing) {
-            frame_.processingText = ask<QString>(inputs.processingText);
-            frame_.processingBox = ask<QRect>(inputs.processingBox);
+            frame_.processingText = (parts.track ? parts.track->processingText() : QString());
+            frame_.processingBox = (parts.track ? parts.track->processingBox() : QRect());
             frame_.earthFrame = state_.earthFrame;
             state_.earthFrame = wrap(state_.earthFrame + 1, kEarthFrames - 1);
         }
@@ -143,7 +142,7 @@ void LampTick::tmLampsTimer()
         // Security-program events: markers of the active ones, expiry of the
         // acknowledged ones.
         frame_.halvornMarks.clear();
-        const QList<HalvornMark> events = ask<QList<HalvornMark>>(inputs.halvornEvents);
+        const QList<HalvornMark> events = (parts.owed ? parts.owed->halvornEvents() : QList<HalvornMark>());
         for (const HalvornMark& e : events)
             if (e.active)
                 frame_.halvornMarks.append(e.position);
@@ -151,10 +150,10 @@ void LampTick::tmLampsTimer()
 
         const bool allObjects = settings_.allObjectsMode;
         frame_.checkedMarks.clear();
-        frame_.smallMarks = ask<int>(inputs.zoom) <= kSmallMarkZoom;
+        frame_.smallMarks = (parts.track ? parts.track->zoom() : int()) <= kSmallMarkZoom;
         if (!allObjects) {
             try {
-                frame_.checkedMarks = ask<QVector<GeoPoint>>(inputs.checkedPositions);
+                frame_.checkedMarks = (parts.track ? parts.track->checkedPositions() : QVector<GeoPoint>());
             } catch (...) {
                 // The markers of this tick end at the failure.
             }
@@ -162,10 +161,10 @@ void LampTick::tmLampsTimer()
 
         // Car sprite at the newest position.
         frame_.car = false;
-        if (!allObjects && !ask<bool>(inputs.playerRunning)) {
-            const std::optional<GeoPoint> car = ask<std::optional<GeoPoint>>(inputs.carPosition);
+        if (!allObjects && !(parts.owed && parts.owed->playerRunning())) {
+            const std::optional<GeoPoint> car = (parts.track ? parts.track->carPosition() : std::optional<GeoPoint>());
             if (car) {
-                const int set = kCarPicturesPerSet * ask<int>(inputs.carPictureSet);
+                const int set = kCarPicturesPerSet * (parts.track ? parts.track->carPictureSet() : int());
                 frame_.carPosition = *car;
                 frame_.car = settings_.carAnimation || state_.carFrameStep > 0;
                 frame_.carPicture = set + (settings_.carAnimation ? state_.carFrame : kBlinkCarPicture);
@@ -176,7 +175,7 @@ void LampTick::tmLampsTimer()
         frame_.flags.clear();
         if (settings_.bookmarkAnimation) {
             try {
-                for (const BookmarkMark& b : ask<QList<BookmarkMark>>(inputs.bookmarks))
+                for (const BookmarkMark& b : (parts.owed ? parts.owed->bookmarks() : QList<BookmarkMark>()))
                     if (bookmarkFlagShown(b, settings_.showAllBookmarks, settings_.showSelectedBookmarks))
                         frame_.flags.append(b.position);
             } catch (...) {
@@ -184,8 +183,8 @@ void LampTick::tmLampsTimer()
             }
         }
 
-        if (ask<bool>(inputs.hintPending)) {
-            call(actions.revealHint);
+        if (parts.owed && parts.owed->hintPending()) {
+            parts.owed->revealHint();
             repaint = true;
         }
 
@@ -194,7 +193,7 @@ void LampTick::tmLampsTimer()
 
         // Glow of the selected primitive.
         frame_.figure = false;
-        if (const std::optional<LampFigure> figure = ask<std::optional<LampFigure>>(inputs.selectedFigure)) {
+        if (const std::optional<LampFigure> figure = (parts.owed ? parts.owed->selectedFigure() : std::optional<LampFigure>())) {
             state_.figureGlow += state_.figureGlowStep;
             bounce(state_.figureGlow, state_.figureGlowStep, 0, 4);
             frame_.figure = true;
@@ -206,27 +205,28 @@ void LampTick::tmLampsTimer()
         // coordinates and the repaint still follow.
     }
 
-    const QString coords = ask<QString>(inputs.cursorCoordText);
+    const QString coords = (parts.owed ? parts.owed->cursorCoordText() : QString());
     if (coords != state_.cursorCoordShown) {
-        call(actions.setCoordPanel, coords);
+        if (parts.window)
+            parts.window->setCoordPanel(coords);
         state_.cursorCoordShown = coords;
     }
 
-    if (repaint || showsSomething(frame_) || showsSomething(before))
-        call(actions.updateMap);
+    if ((repaint || showsSomething(frame_) || showsSomething(before)) && parts.window)
+        parts.window->updateMap();
     state_.lampsBusy = false;
 }
 
 void LampTick::blink()
 {
     const BlinkColours& set = state_.blinkPhase < 4 ? kBlinkSetA : kBlinkSetB;
-    if (ask<bool>(inputs.allButtonDown))
-        call(actions.blinkAllButton, set);
-    if (ask<bool>(inputs.alarmButtonEnabled)) {
-        if (ask<int>(inputs.alarmsUnacked) > 0)
-            call(actions.blinkAlarmButton, set, set);
+    if (parts.window && parts.window->allButtonDown())
+        parts.window->blinkAllButton(set);
+    if (parts.window && parts.window->alarmButtonEnabled()) {
+        if (parts.owed && parts.owed->alarmsUnacked() > 0)
+            parts.window->blinkAlarmButton(set, set);
         else
-            call(actions.blinkAlarmButton, kBlinkSetA, kBlinkSetB);
+            parts.window->blinkAlarmButton(kBlinkSetA, kBlinkSetB);
     }
     state_.blinkPhase = wrap(state_.blinkPhase + 1, 7);
 }
@@ -243,8 +243,8 @@ bool LampTick::linkLamp()
         state_.linkAnimOn = false;
         const bool shown = frame_.linkPicture != 0;
         frame_.linkPicture = 0;
-        if (shown)
-            call(actions.updateMap);
+        if (shown && parts.window)
+            parts.window->updateMap();
         return false;
     }
     state_.linkAnimOn = true;
@@ -269,23 +269,23 @@ bool LampTick::linkLamp()
 
 void LampTick::expireEvents(const QList<HalvornMark>& events)
 {
-    if (!inputs.nowLocal)
+    if (!parts.track)
         return;
-    const double now = inputs.nowLocal();
+    const double now = parts.track->nowLocal();
     const double hold = settings_.halvornActiveSeconds * kSecondDays;
     bool changed = false;
     for (const HalvornMark& e : events) {
         if (!e.acknowledged || !e.active)
             continue;
-        const double acked = inputs.toLocal ? inputs.toLocal(e.ackTime) : e.ackTime;
+        const double acked = parts.track->toLocal(e.ackTime);
         if (std::fabs(now - acked) <= hold)
             continue;
         // A store that fails leaves the event as it is; the next tick tries again.
-        if (actions.expireHalvornEvent && actions.expireHalvornEvent(e.id))
+        if (parts.owed && parts.owed->expireHalvornEvent(e.id))
             changed = true;
     }
-    if (changed)
-        call(actions.refresh_mess_halvorn);
+    if (changed && parts.window)
+        parts.window->refresh_mess_halvorn();
 }
 
 }  // namespace corvane

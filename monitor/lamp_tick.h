@@ -18,6 +18,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -120,46 +121,70 @@ struct LampState {
     bool lampsBusy = false;
 };
 
-// Read by the tick. Unset: false, 0, empty.
-struct LampInputs {
-    std::function<bool()> statusBoardDown;   // btStatObjects
-    std::function<bool()> globeVisible;      // paGlobus
-    std::function<bool()> processingShown;
-    std::function<QString()> processingText;
-    std::function<QRect()> processingBox;    // overlayBox*
-    std::function<bool()> allButtonDown;     // btAll
-    std::function<bool()> alarmButtonEnabled;  // btAlarm
-    std::function<int()> alarmsUnacked;
-    std::function<int()> halvornOpenCount;
-    std::function<bool()> scheduleAlarm;
-    std::function<QList<HalvornMark>()> halvornEvents;
-    std::function<QVector<GeoPoint>()> checkedPositions;  // records of checkedPointIndexes
-    std::function<bool()> playerRunning;                  // tmPlayer
-    std::function<std::optional<GeoPoint>()> carPosition; // when carPosValid
-    std::function<int()> carPictureSet;
-    std::function<QList<BookmarkMark>()> bookmarks;
-    std::function<bool()> hintPending;
-    std::function<std::optional<LampFigure>()> selectedFigure;  // when selectedFigure > -1
-    std::function<QString()> cursorCoordText;
-    std::function<int()> zoom;               // curZoom
-    std::function<double()> nowLocal;        // local date and time (day count)
-    std::function<double(double stored)> toLocal;
+// The main window as the tick reads and changes it (the lamp wiring).
+class LampWindow {
+public:
+    virtual ~LampWindow() = default;
+    virtual bool statusBoardDown() = 0;     // btStatObjects
+    virtual bool globeVisible() = 0;        // paGlobus
+    virtual bool allButtonDown() = 0;       // btAll
+    virtual bool alarmButtonEnabled() = 0;  // btAlarm
+    virtual void playSound(int sound) = 0;  // without waiting
+    virtual void blinkAllButton(const BlinkColours& checked) = 0;
+    virtual void blinkAlarmButton(const BlinkColours& checked, const BlinkColours& normal) = 0;
+    virtual void setCoordPanel(const QString& text) = 0;  // status-bar panel 2
+    virtual void updateMap() = 0;    // repaint the map picture
+    virtual void updateGlobe() = 0;  // repaint the wait globe
+    virtual void refresh_mess_halvorn() = 0;
 };
 
-// Started by the tick. Unset: nothing happens (expireHalvornEvent: false).
-struct LampActions {
-    std::function<bool()> put_status_halvorn;  // true when the link lamp changed
-    std::function<void()> refresh_schedule_status;
-    std::function<void(int sound)> playSound;  // without waiting
-    std::function<void(const BlinkColours& checked)> blinkAllButton;
-    std::function<void(const BlinkColours& checked, const BlinkColours& normal)> blinkAlarmButton;
+// The selected track and the map as the tick reads them (the monitor wiring).
+class LampTrack {
+public:
+    virtual ~LampTrack() = default;
+    virtual bool processingShown() = 0;
+    virtual QString processingText() = 0;
+    virtual QRect processingBox() = 0;  // overlayBox*
+    virtual QVector<GeoPoint> checkedPositions() = 0;  // records of checkedPointIndexes
+    virtual std::optional<GeoPoint> carPosition() = 0;  // when carPosValid
+    virtual int carPictureSet() = 0;
+    virtual int zoom() = 0;          // curZoom
+    virtual double nowLocal() = 0;   // local date and time (day count)
+    virtual double toLocal(double stored) = 0;
+};
+
+// What the tick reads and starts of features not built yet (listed in
+// app/pending.h): unacknowledged alarms, the security program's events and
+// link lamp, schedules, the player, bookmarks, hints, figures, the cursor
+// coordinates.
+class LampOwed {
+public:
+    virtual ~LampOwed() = default;
+    virtual int alarmsUnacked() = 0;
+    virtual int halvornOpenCount() = 0;
+    virtual bool scheduleAlarm() = 0;
+    virtual QList<HalvornMark> halvornEvents() = 0;
+    virtual bool playerRunning() = 0;  // tmPlayer
+    virtual QList<BookmarkMark> bookmarks() = 0;
+    virtual bool hintPending() = 0;
+    virtual std::optional<LampFigure> selectedFigure() = 0;  // when selectedFigure > -1
+    virtual QString cursorCoordText() = 0;
+    virtual bool put_status_halvorn() = 0;  // true when the link lamp changed
+    virtual void refresh_schedule_status() = 0;
     // m_active := 0 of the event (bound id); false when it could not be stored.
-    std::function<bool(qint32 id)> expireHalvornEvent;
-    std::function<void()> refresh_mess_halvorn;
-    std::function<void()> revealHint;          // RevealHint(hoverX, hoverY, hoverLines)
-    std::function<void(const QString& text)> setCoordPanel;  // status-bar panel 2
-    std::function<void()> updateMap;           // repaint the map picture
-    std::function<void()> updateGlobe;         // repaint the wait globe
+    virtual bool expireHalvornEvent(qint32 id) = 0;
+    virtual void revealHint() = 0;  // RevealHint(hoverX, hoverY, hoverLines)
+};
+
+// The tick's parts; the steps of a part that is not there are left out
+// (what it reads counts as false, 0, empty).
+struct LampParts {
+    LampWindow* window = nullptr;
+    LampTrack* track = nullptr;
+    LampOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
 };
 
 class LampTick {
@@ -173,8 +198,7 @@ public:
 
     LampTick(Settings& settings, Session& session, LinkState& link);
 
-    LampInputs inputs;
-    LampActions actions;
+    LampParts parts;
 
     void tmLampsTimer();
 

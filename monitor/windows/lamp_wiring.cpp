@@ -52,48 +52,11 @@ LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& li
       app_(app),
       form_(&form)
 {
-    Seams& seams = app.seams;
-
     tracking.parts.frame = this;
 
-    LampInputs& in = lamps.inputs;
-    in.globeVisible = [this] { return form_ && form_->paGlobus && form_->paGlobus->isVisible(); };
-    in.alarmButtonEnabled = [this] { return form_ && form_->btAlarm && form_->btAlarm->isEnabled(); };
-    in.allButtonDown = [this] {
-        auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btAll")) : nullptr;
-        return b && b->isChecked();
-    };
-    in.statusBoardDown = [this] {
-        auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btStatObjects")) : nullptr;
-        return b && b->isChecked();
-    };
+    lamps.parts.window = this;
 
-    LampActions& a = lamps.actions;
-    a.refresh_mess_halvorn = [&seams] { seams.intake.refresh_mess_halvorn(); };
-    a.updateMap = [this] {
-        if (overlay_)
-            overlay_->update();
-    };
-    a.updateGlobe = [this] {
-        if (globe_)
-            globe_->update();
-    };
-    a.setCoordPanel = [this](const QString& text) {
-        if (form_ && form_->status)
-            form_->status->setPanelText(2, text);
-    };
-    a.playSound = [this](int sound) {
-        if (playSound)
-            playSound(sound);
-    };
-    a.blinkAllButton = [this](const BlinkColours& set) {
-        setStyle(activePageButton(kAllButtons), blinkStyle(set, nullptr));
-    };
-    a.blinkAlarmButton = [this](const BlinkColours& checked, const BlinkColours& normal) {
-        setStyle(activePageButton(kAlarmButtons), blinkStyle(checked, &normal));
-    };
-
-    playSound = [this](int sound) {
+    soundSink = [this](int sound) {
         if (!sounds_)
             sounds_ = std::make_unique<LampSounds>();
         sounds_->play(sound);
@@ -153,6 +116,67 @@ void LampWiring::processEvents()
     QCoreApplication::processEvents();
 }
 
+bool LampWiring::statusBoardDown()
+{
+    auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btStatObjects")) : nullptr;
+    return b && b->isChecked();
+}
+
+bool LampWiring::globeVisible()
+{
+    return form_ && form_->paGlobus && form_->paGlobus->isVisible();
+}
+
+bool LampWiring::allButtonDown()
+{
+    auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btAll")) : nullptr;
+    return b && b->isChecked();
+}
+
+bool LampWiring::alarmButtonEnabled()
+{
+    return form_ && form_->btAlarm && form_->btAlarm->isEnabled();
+}
+
+void LampWiring::playSound(int sound)
+{
+    if (soundSink)
+        soundSink(sound);
+}
+
+void LampWiring::blinkAllButton(const BlinkColours& checked)
+{
+    setStyle(activePageButton(kAllButtons), blinkStyle(checked, nullptr));
+}
+
+void LampWiring::blinkAlarmButton(const BlinkColours& checked, const BlinkColours& normal)
+{
+    setStyle(activePageButton(kAlarmButtons), blinkStyle(checked, &normal));
+}
+
+void LampWiring::setCoordPanel(const QString& text)
+{
+    if (form_ && form_->status)
+        form_->status->setPanelText(2, text);
+}
+
+void LampWiring::updateMap()
+{
+    if (overlay_)
+        overlay_->update();
+}
+
+void LampWiring::updateGlobe()
+{
+    if (globe_)
+        globe_->update();
+}
+
+void LampWiring::refresh_mess_halvorn()
+{
+    app_.seams.intake.refresh_mess_halvorn();
+}
+
 void LampWiring::startTimers()
 {
     tmTracking_->start();
@@ -165,13 +189,11 @@ void LampWiring::tmTrackingTimer()
         tracking.tmTrackingTimer();
 }
 
-void LampWiring::attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint,
-                           std::function<int()> zoom)
+void LampWiring::attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint)
 {
     delete overlay_.data();
     overlay_ = new LampOverlay(lamps, std::move(screenPoint), mapView);
     overlay_->show();
-    lamps.inputs.zoom = std::move(zoom);
 }
 
 void LampWiring::attachMapView(MapRenderer& renderer, MapView& view)
@@ -187,8 +209,7 @@ void LampWiring::attachMapView(MapRenderer& renderer, MapView& view)
             const QPoint pan = shown ? shown->pan() : QPoint();
             return QPointF(double(pt.x - renderer.screenOriginX()) + pan.x(),
                            double(pt.y - renderer.screenOriginY()) + pan.y());
-        },
-        [&renderer] { return renderer.curZoom; });
+        });
 }
 
 QToolButton* LampWiring::activePageButton(const char* const names[3]) const

@@ -6,11 +6,9 @@
 // view, the blinking of the all-vehicles and alarm buttons and the alarm
 // sounds.
 //
-// What belongs to other parts of the program (the download, the selection,
-// the control points, the schedule graph, the point list, the security
-// program's events, the bookmarks, the primitives) stays in
-// `tracking.hooks`, `lamps.inputs` and `lamps.actions` for the program to
-// fill; the ones the seams already offer are filled here.
+// The wiring is the tracking timer's TrackingFrame and the lamp tick's
+// LampWindow; the other parts (the reload, the track) are the monitor
+// wiring's.
 #include "intake/source_modes.h"
 #include "monitor/lamp_tick.h"
 #include "monitor/tracking_timer.h"
@@ -34,7 +32,7 @@ class MapRenderer;
 class MapView;
 class TForm1;
 
-class LampWiring : public QObject, public TrackingFrame {
+class LampWiring : public QObject, public TrackingFrame, public LampWindow {
     Q_OBJECT
 public:
     LampWiring(App& app, TForm1& form, SourceState& state, LinkState& link, QObject* parent = nullptr);
@@ -60,9 +58,8 @@ public:
     void processEvents() override;
 
     // Lays the overlay over the map view. `screenPoint` gives a position's
-    // pixel in the view; `zoom` the current zoom.
-    void attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint,
-                   std::function<int()> zoom);
+    // pixel in the view.
+    void attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint);
 
     // attachMap over the map engine's view: positions through the base map's
     // projection at the current zoom, less the picture's origin, plus the
@@ -72,8 +69,22 @@ public:
     LampOverlay* overlay() const { return overlay_; }
     LampGlobe* globe() const { return globe_; }
 
-    // The alarm sounds (default: LampSounds; tests put a silent sink here).
-    std::function<void(int sound)> playSound;
+    // Where the alarm sounds go (default: LampSounds; tests put a silent
+    // sink here).
+    std::function<void(int sound)> soundSink;
+
+    // LampWindow: the main window's buttons, panels, overlay and globe.
+    bool statusBoardDown() override;
+    bool globeVisible() override;
+    bool allButtonDown() override;
+    bool alarmButtonEnabled() override;
+    void playSound(int sound) override;
+    void blinkAllButton(const BlinkColours& checked) override;
+    void blinkAlarmButton(const BlinkColours& checked, const BlinkColours& normal) override;
+    void setCoordPanel(const QString& text) override;
+    void updateMap() override;
+    void updateGlobe() override;
+    void refresh_mess_halvorn() override;
 
     // The button colours last set, for the blinking (and tests).
     static QString blinkStyle(const BlinkColours& checked, const BlinkColours* normal);

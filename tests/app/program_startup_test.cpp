@@ -72,7 +72,7 @@ struct ProgramRun {
         };
         // The monitor's tracking and lamp timers, which start-up starts.
         lamps = std::make_unique<LampWiring>(app, *app.window<TForm1>(u"Form1"), sourceState, link);
-        lamps->playSound = [](int) {};
+        lamps->soundSink = [](int) {};
         lampsPart.lamps = lamps.get();
         program->startup().parts().monitor = &lampsPart;
     }

@@ -72,7 +72,7 @@ protected:
         ASSERT_NE(form1, nullptr);
         map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
         lampWiring = std::make_unique<LampWiring>(app, *form1, sourceState, link);
-        lampWiring->playSound = [](int) {};
+        lampWiring->soundSink = [](int) {};
         lamps = &lampWiring->lamps;
     }
     void TearDown() override

@@ -15,6 +15,7 @@
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 #include "shell/settings.h"
+#include "tests/support/fake_lamps.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,7 +37,8 @@ protected:
     void SetUp() override
     {
         session.busy = false;
-        LampActions& a = tick.actions;
+        fake.attach(tick);
+        test::LampActionCalls& a = fake.actions;
         a.playSound = [this](int s) { sounds.push_back(s); };
         a.updateMap = [this] { ++mapUpdates; };
         a.updateGlobe = [this] { ++globeUpdates; };
@@ -61,6 +63,7 @@ protected:
     Settings settings;
     Session session;
     LinkState link;
+    test::FakeLamps fake;
     LampTick tick{settings, session, link};
     std::vector<int> sounds;
     int mapUpdates = 0;
@@ -75,8 +78,8 @@ protected:
 
 TEST_F(LampTickTest, TheMarkerFramePingPongsAndEveryTickAsksForARepaintOnly)
 {
-    tick.inputs.checkedPositions = [] { return QVector<GeoPoint>{{37.6, 55.7}}; };
-    tick.inputs.zoom = [] { return 16; };
+    fake.inputs.checkedPositions = [] { return QVector<GeoPoint>{{37.6, 55.7}}; };
+    fake.inputs.zoom = [] { return 16; };
     std::vector<int> frames;
     for (int i = 0; i < 10; ++i) {
         tick.tmLampsTimer();
@@ -89,7 +92,7 @@ TEST_F(LampTickTest, TheMarkerFramePingPongsAndEveryTickAsksForARepaintOnly)
     EXPECT_FALSE(tick.state().lampsBusy);
 
     // Nothing to show: no repaint after the markers are gone once.
-    tick.inputs.checkedPositions = nullptr;
+    fake.inputs.checkedPositions = nullptr;
     mapUpdates = 0;
     ticks(5);
     EXPECT_EQ(mapUpdates, 1);
@@ -101,7 +104,7 @@ TEST_F(LampTickTest, TheSelectedPrimitiveGlowsThroughItsFivePhases)
     for (int phase = 0; phase < 5; ++phase)
         EXPECT_EQ(figureGlowColour(phase), expected[phase]) << phase;
 
-    tick.inputs.selectedFigure = [] {
+    fake.inputs.selectedFigure = [] {
         return std::optional<LampFigure>(LampFigure{2, {{1, 2}, {3, 4}}});
     };
     std::vector<quint32> colours;
@@ -117,10 +120,10 @@ TEST_F(LampTickTest, TheSelectedPrimitiveGlowsThroughItsFivePhases)
 
 TEST_F(LampTickTest, ButtonsBlinkFourTicksInEachColourSet)
 {
-    tick.inputs.allButtonDown = [] { return true; };
-    tick.inputs.alarmButtonEnabled = [] { return true; };
+    fake.inputs.allButtonDown = [] { return true; };
+    fake.inputs.alarmButtonEnabled = [] { return true; };
     int unacked = 2;
-    tick.inputs.alarmsUnacked = [&] { return unacked; };
+    fake.inputs.alarmsUnacked = [&] { return unacked; };
     ticks(8);
     for (int i = 0; i < 8; ++i) {
         const BlinkColours& set = i < 4 ? kBlinkSetA : kBlinkSetB;
@@ -142,9 +145,9 @@ TEST_F(LampTickTest, AlarmSoundsEveryThirtiethTickAndNotWhenSoundIsOff)
 {
     int unacked = 1;
     bool scheduleAlarm = true;
-    tick.inputs.alarmsUnacked = [&] { return unacked; };
-    tick.inputs.scheduleAlarm = [&] { return scheduleAlarm; };
-    tick.inputs.alarmButtonEnabled = [] { return true; };
+    fake.inputs.alarmsUnacked = [&] { return unacked; };
+    fake.inputs.scheduleAlarm = [&] { return scheduleAlarm; };
+    fake.inputs.alarmButtonEnabled = [] { return true; };
     ticks(29);
     EXPECT_TRUE(sounds.empty());
     ticks(1);
@@ -155,7 +158,7 @@ TEST_F(LampTickTest, AlarmSoundsEveryThirtiethTickAndNotWhenSoundIsOff)
     // A security-program event alone also sounds.
     unacked = 0;
     scheduleAlarm = false;
-    tick.inputs.halvornOpenCount = [] { return 1; };
+    fake.inputs.halvornOpenCount = [] { return 1; };
     sounds.clear();
     ticks(30);
     EXPECT_EQ(sounds, std::vector<int>{1});
@@ -191,9 +194,9 @@ TEST_F(LampTickTest, TheLinkLampAlternatesForFifteenSecondsThenGoesOut)
 TEST_F(LampTickTest, TheCarSpriteAnimatesOrBlinksAndHidesWhileThePlayerRuns)
 {
     bool player = false;
-    tick.inputs.carPosition = [] { return std::optional<GeoPoint>(GeoPoint{30, 60}); };
-    tick.inputs.carPictureSet = [] { return 2; };
-    tick.inputs.playerRunning = [&] { return player; };
+    fake.inputs.carPosition = [] { return std::optional<GeoPoint>(GeoPoint{30, 60}); };
+    fake.inputs.carPictureSet = [] { return 2; };
+    fake.inputs.playerRunning = [&] { return player; };
 
     std::vector<int> animated;
     for (int i = 0; i < 8; ++i) {
@@ -222,7 +225,7 @@ TEST_F(LampTickTest, TheCarSpriteAnimatesOrBlinksAndHidesWhileThePlayerRuns)
 
     player = false;
     settings.allObjectsMode = true;
-    tick.inputs.checkedPositions = [] { return QVector<GeoPoint>{{1, 1}}; };
+    fake.inputs.checkedPositions = [] { return QVector<GeoPoint>{{1, 1}}; };
     ticks(1);
     EXPECT_FALSE(tick.frame().car);
     EXPECT_TRUE(tick.frame().checkedMarks.isEmpty());
@@ -239,9 +242,9 @@ TEST_F(LampTickTest, AnAcknowledgedEventExpiresAfterItsHold)
     mark.active = true;
     mark.acknowledged = true;
     mark.ackTime = tenOClock - 1.0 / 24;
-    tick.inputs.halvornEvents = [&] { return QList<HalvornMark>{mark}; };
-    tick.inputs.nowLocal = [&] { return now; };
-    tick.inputs.toLocal = [](double stored) { return stored + 1.0 / 24; };
+    fake.inputs.halvornEvents = [&] { return QList<HalvornMark>{mark}; };
+    fake.inputs.nowLocal = [&] { return now; };
+    fake.inputs.toLocal = [](double stored) { return stored + 1.0 / 24; };
 
     ticks(1);
     EXPECT_TRUE(expired.empty());
@@ -290,7 +293,7 @@ TEST_F(LampTickTest, BookmarkFlags)
     }
 
     settings.bookmarkAnimation = true;
-    tick.inputs.bookmarks = [] {
+    fake.inputs.bookmarks = [] {
         BookmarkMark a;
         a.id = 1;
         a.name = QStringLiteral("A");
@@ -306,7 +309,7 @@ TEST_F(LampTickTest, BookmarkFlags)
 TEST_F(LampTickTest, ABusyOrClosingTickDoesNothingButTheSecurityLamp)
 {
     int halvornLamp = 0;
-    tick.actions.put_status_halvorn = [&] {
+    fake.actions.put_status_halvorn = [&] {
         ++halvornLamp;
         return true;
     };
@@ -324,9 +327,9 @@ TEST_F(LampTickTest, ABusyOrClosingTickDoesNothingButTheSecurityLamp)
 
 TEST_F(LampTickTest, AFailingAnimationStillUpdatesTheCoordinatesAndFreesTheTick)
 {
-    tick.inputs.halvornEvents = []() -> QList<HalvornMark> { throw std::runtime_error("lost"); };
+    fake.inputs.halvornEvents = []() -> QList<HalvornMark> { throw std::runtime_error("lost"); };
     QString coords = QStringLiteral("37.5 55.7");
-    tick.inputs.cursorCoordText = [&] { return coords; };
+    fake.inputs.cursorCoordText = [&] { return coords; };
     ticks(2);
     EXPECT_EQ(coordTexts, std::vector<QString>{coords});
     EXPECT_FALSE(tick.state().lampsBusy);
@@ -338,7 +341,7 @@ TEST_F(LampTickTest, AFailingAnimationStillUpdatesTheCoordinatesAndFreesTheTick)
 TEST_F(LampTickTest, TheGlobeTurnsThroughFiftyFourPictures)
 {
     bool visible = true;
-    tick.inputs.globeVisible = [&] { return visible; };
+    fake.inputs.globeVisible = [&] { return visible; };
     ticks(54);
     EXPECT_EQ(tick.frame().globeFrame, 53);
     EXPECT_EQ(globeUpdates, 54);
@@ -369,8 +372,8 @@ TEST_F(LampTickTest, TheOverlayPaintsWhatTheLastTickRecorded)
     EXPECT_EQ(overlay.size(), QSize(200, 200));
 
     link.linkFailed = true;
-    tick.inputs.carPosition = [] { return std::optional<GeoPoint>(GeoPoint{100, 120}); };
-    tick.inputs.halvornEvents = [] {
+    fake.inputs.carPosition = [] { return std::optional<GeoPoint>(GeoPoint{100, 120}); };
+    fake.inputs.halvornEvents = [] {
         HalvornMark inside{1, {60, 60}, true, false, 0};
         HalvornMark offLeft{2, {4, 60}, true, false, 0};  // x - 8 = -4: not drawn
         return QList<HalvornMark>{inside, offLeft};
@@ -450,8 +453,10 @@ TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
     LinkState link;
     LampWiring wiring(app, *form, state, link);
     std::vector<int> sounds;
-    wiring.playSound = [&](int s) { sounds.push_back(s); };  // silent sink
-    wiring.lamps.inputs.alarmsUnacked = [] { return 1; };
+    wiring.soundSink = [&](int s) { sounds.push_back(s); };  // silent sink
+    test::FakeLamps owed;
+    wiring.lamps.parts.owed = &owed;
+    owed.inputs.alarmsUnacked = [] { return 1; };
 
     // The countdown shows in panel 6.
     app.session.busy = false;
@@ -486,7 +491,7 @@ TEST(LampWindows, TheWiringOwnsTheTrackingAndLampTimers)
     SourceState state;
     LinkState link;
     LampWiring wiring(app, *form, state, link);
-    wiring.playSound = [](int) {};
+    wiring.soundSink = [](int) {};
     ASSERT_NE(wiring.tmTracking(), nullptr);
     ASSERT_NE(wiring.tmLamps(), nullptr);
     EXPECT_EQ(wiring.tmTracking()->interval(), 1000);

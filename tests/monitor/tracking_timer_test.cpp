@@ -16,6 +16,7 @@
 #include "shell/language.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/fake_lamps.h"
 #include "tests/support/fake_tracking.h"
 
 #include <QStringList>
@@ -273,11 +274,13 @@ TEST_F(TrackingRoad, ADevicePacketReachesTheSelectionWithinOnePeriod)
     parts.calls.refresh_screen = [&] { ++redraws; };
 
     LampTick lamps(settings, session, link);
-    lamps.inputs.carPosition = [&] {
+    test::FakeLamps lampParts;
+    lampParts.attach(lamps);
+    lampParts.inputs.carPosition = [&] {
         return selection.carPosValid ? std::optional<GeoPoint>(GeoPoint{selection.carPosLon, selection.carPosLat})
                                      : std::nullopt;
     };
-    lamps.inputs.checkedPositions = [&] {
+    lampParts.inputs.checkedPositions = [&] {
         QVector<GeoPoint> out;
         for (int i : points.checkedPointIndexes()) {
             const TrackPoint& p = selection.trackPoints.records()[size_t(i)];
