@@ -6,7 +6,7 @@
 #include "data/schema.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,16 +102,8 @@ TEST(FuelGauge, TankChoiceSetsScaleAndLevel)
     EXPECT_EQ(fuelGaugeReading(twoTankObject(), oneTank, kDay, kDay + 1, TankChoice::Both, 0, 0).level, 30);
 }
 
-class FuelGaugeDbTest : public DatabaseTest {
+class FuelGaugeDbTest : public SchemaDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
-    }
     void exec(const QString& sql)
     {
         QSqlQuery q(db());
@@ -186,12 +178,7 @@ TEST_F(FuelGaugeDbTest, TheSourceReadsEachPeriodOnceOnAWorker)
     request.trackLengthKm = 12;
 
     FuelLevelSource source;
-    source.setConnection([this] {
-        ConnectionParams p;
-        p.socketPath = socketPath();
-        p.database = dbName();
-        return p;
-    });
+    source.setConnection([this] { return params(); });
     int ready = 0;
     QObject::connect(&source, &FuelLevelSource::ready, [&ready] { ++ready; });
 

@@ -1,13 +1,12 @@
 // Stops and parkings in the selection and their marks on the map.
 #include "analysis/stops.h"
-#include "data/schema.h"
 #include "map/map_layers.h"
 #include "map/projection.h"
 #include "monitor/selection_run.h"
 #include "monitor/track_drawing.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QImage>
 #include <QSqlError>
@@ -22,15 +21,7 @@ double hm(int h, int m)
     return EncodeDate(2024, 3, 5) + (h * 60 + m) / 1440.0;
 }
 
-class StopsSelection : public test::DatabaseTest {
-protected:
-    void SetUp() override
-    {
-        test::DatabaseTest::SetUp();
-        QSqlDatabase c = db();
-        ASSERT_TRUE(createSchema(c).ok());
-    }
-};
+class StopsSelection : public test::SchemaDatabaseTest {};
 
 TEST_F(StopsSelection, PseudoPointsJoinTheSelectionAndTheMarks)
 {

@@ -10,11 +10,10 @@
 #include "app/map_wiring_objects.h"
 #include "app/startup.h"
 #include "data/objects.h"
-#include "data/schema.h"
 #include "shell/app.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,14 +31,12 @@ inline void execOk(QSqlDatabase db, const QString& sql)
     ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
-class MainWindowTest : public DatabaseTest {
+class MainWindowTest : public SchemaDatabaseTest {
 protected:
-    // The schema, the main window and every other window, with the given
-    // data source; call under ASSERT_NO_FATAL_FAILURE.
+    // The main window and every other window over the test's database,
+    // with the given data source; call under ASSERT_NO_FATAL_FAILURE.
     void setUpMainWindow(int dataSource)
     {
-        QSqlDatabase c = db();
-        ASSERT_TRUE(createSchema(c).ok());
         ASSERT_TRUE(dir.isValid());
         app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
         Settings& s = app.settings;
@@ -66,12 +63,7 @@ protected:
     MonitorWiring::Sources monitorSources()
     {
         MonitorWiring::Sources sources;
-        sources.connection = [this] {
-            ConnectionParams p;
-            p.socketPath = socketPath();
-            p.database = dbName();
-            return p;
-        };
+        sources.connection = [this] { return params(); };
         sources.objects = &objects;
         return sources;
     }
@@ -88,7 +80,7 @@ protected:
     void TearDown() override
     {
         map.reset();
-        DatabaseTest::TearDown();
+        SchemaDatabaseTest::TearDown();
     }
 
     QTemporaryDir dir;

@@ -1,11 +1,10 @@
 // Users stored in table granted: bound values that survive quotes and
 // backslashes, exact duplicate checks, rows addressed by id, rights files
 // of both forms, and object filters that hold against real rows.
-#include "data/schema.h"
 #include "shell/app.h"
 #include "shell/rights_blob.h"
 #include "shell/users.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -15,16 +14,13 @@
 namespace corvane {
 namespace {
 
-class UsersDbTest : public test::DatabaseTest {
+class UsersDbTest : public test::SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase d = db();
-        const SchemaResult schema = createSchema(d);
-        ASSERT_TRUE(schema.ok()) << schema.errors.join(QStringLiteral("; ")).toStdString();
         app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
         app.balloon.setTestHook([this](const BalloonMessage& m) {
             shown << m;

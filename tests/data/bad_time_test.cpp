@@ -6,7 +6,7 @@
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "tests/data/data_test_support.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,18 +21,8 @@
 namespace corvane::test {
 namespace {
 
-class BadTimeTest : public DatabaseTest {
+class BadTimeTest : public SchemaDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QSqlDatabase connection = db();
-        const SchemaResult r = createSchema(connection);
-        ASSERT_TRUE(r.ok()) << r.errors.join(QLatin1Char('\n')).toStdString();
-    }
-
     QDateTime serverNow()
     {
         QDateTime now = QDateTime::fromString(
@@ -69,7 +59,7 @@ protected:
         BadTimeRequest r;
         r.objectIds = ids;
         r.dataSource = mode;
-        r.params = paramsFor(socketPath(), dbName());
+        r.params = params();
         return r;
     }
 };
@@ -113,7 +103,7 @@ TEST_F(BadTimeTest, ServerClockIsReadInStoredTimeWhateverTheSessionZone)
         for (const Case& c : cases)
             addShared(now.addSecs(c.seconds), QString::number(c.seconds));
 
-        ScopedConnection own(paramsFor(socketPath(), dbName()), QStringLiteral("bad_time_zone"));
+        ScopedConnection own(params(), QStringLiteral("bad_time_zone"));
         ASSERT_TRUE(own.isOpen()) << own.error().toStdString();
         QSqlDatabase connection = own.db();
         execOk(connection, QStringLiteral("SET SESSION time_zone = '%1'").arg(QLatin1String(zone)));
@@ -196,7 +186,7 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
     const QDateTime now = serverNow();
     addShared(now.addSecs(3600), QStringLiteral("future"));
 
-    BadTimeCleaner cleaner([this] { return paramsFor(socketPath(), dbName()); });
+    BadTimeCleaner cleaner([this] { return params(); });
     int finished = 0;
     QObject::connect(&cleaner, &BadTimeCleaner::finished, [&](const BadTimeOutcome&) { ++finished; });
 

@@ -1,24 +1,21 @@
 // Blob columns copied whole to and from memory.
 #include "data/blob_store.h"
 #include "data/db_error.h"
-#include "data/schema.h"
 #include "tests/data/data_test_support.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace corvane::test {
 namespace {
 
-class BlobStoreTest : public DatabaseTest {
+class BlobStoreTest : public SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
         execOk(db(), QStringLiteral("INSERT INTO gps_objects (id_obj, name) VALUES (17, 'a'), (18, 'b')"));
     }
     BlobRow row(int idObj) const { return BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id_obj"), idObj}; }

@@ -1,11 +1,10 @@
 // The groups directory and the two name dialogs.
 #include "data/object_groups.h"
-#include "data/schema.h"
 #include "data/windows/tfmaddgrpobj.h"
 #include "data/windows/tfmdriver.h"
 #include "data/windows/tfmsprgroups.h"
 #include "tests/data/data_test_support.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,15 +25,13 @@ void pressKey(QWidget* w, int key)
     QApplication::sendEvent(w, &release);
 }
 
-class GroupsTest : public DatabaseTest {
+class GroupsTest : public SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (3, 'Третья'), (1, 'Первая')"));
         dir.setDatabase([this] { return db(); });
         dir.setNameDialog(&nameDialog);

@@ -9,7 +9,7 @@
 #include "shell/language.h"
 #include "shell/numtext.h"
 #include "tests/data/data_test_support.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,15 +24,13 @@ namespace {
 // "Now" of these tests: 10 May 2024, 12:00 local, offset 0.
 const double kNow = EncodeDate(2024, 5, 10) + 0.5;
 
-class ObjectsLoaderTest : public DatabaseTest {
+class ObjectsLoaderTest : public SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Основная'), (2, 'Север')"));
     }
 

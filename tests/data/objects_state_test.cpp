@@ -1,9 +1,8 @@
 // The objects array: id lookup and the selected-object values.
 #include "data/objects.h"
-#include "data/schema.h"
 #include "data/blob_store.h"
 #include "tests/data/data_test_support.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -118,17 +117,7 @@ TEST(ObjectsState, RefreshFLevelCopiesTheObject)
     EXPECT_EQ(objects.sel.selIcon, 1);
 }
 
-class SaveFLevelTest : public DatabaseTest {
-protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
-    }
-};
+class SaveFLevelTest : public SchemaDatabaseTest {};
 
 TEST_F(SaveFLevelTest, WritesTheOptionsTextOfTheRowWithItsNumberAndTheGroups)
 {

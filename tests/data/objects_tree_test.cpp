@@ -1,11 +1,10 @@
 // The objects tree, the other object lists and the deferred selection.
 #include "data/objects_tree_model.h"
-#include "data/schema.h"
 #include "data/windows/object_pictures.h"
 #include "data/windows/objects_tree.h"
 #include "shell/language.h"
 #include "tests/data/data_test_support.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -119,15 +118,13 @@ TEST(ObjectsTreeModel, ImeiTexts)
     }
 }
 
-class ObjectsTreeTest : public DatabaseTest {
+class ObjectsTreeTest : public SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Первая'), (2, 'Группа \"2\"')"));
         tree.setDatabase([this] { return db(); });
         QObject::connect(&tree, &ObjectsTree::objectChosen, [this] { ++chosen; });

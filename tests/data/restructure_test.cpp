@@ -8,7 +8,7 @@
 #include "data/wait_indicator.h"
 #include "shell/cp1251.h"
 #include "tests/data/data_test_support.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QFile>
 #include <QMap>
@@ -19,17 +19,15 @@
 namespace corvane::test {
 namespace {
 
-class RestructureTest : public DatabaseTest {
+class RestructureTest : public SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
         runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return paramsFor(socketPath(), dbName()); });
+        runner.setWorkerParams([this] { return params(); });
         logPath = dir.path() + QStringLiteral("/restrlog.txt");
     }
 

@@ -6,23 +6,13 @@
 #include "data/schema.h"
 #include "intake/row_statement.h"
 #include "shell/daycount.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 namespace corvane {
 namespace {
 
-class FlushRowsTest : public test::DatabaseTest {
+class FlushRowsTest : public test::SchemaDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        test::DatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QSqlDatabase d = db();
-        const SchemaResult r = createSchema(d);
-        ASSERT_TRUE(r.ok()) << r.errors.join(QLatin1Char('\n')).toStdString();
-    }
-
     static RowValues values(int second)
     {
         RowValues v;

@@ -6,10 +6,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include "data/schema.h"
 #include "intake/tracker_server.h"
 #include "shell/daycount.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 #include "tests/support/tracker_peer.h"
 
 namespace corvane::test {
@@ -29,21 +28,16 @@ bool waitUntil(Pred pred, int ms = 5000)
     return true;
 }
 
-class TrackerServerTest : public DatabaseTest {
+class TrackerServerTest : public SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase d = db();
-        const SchemaResult r = createSchema(d);
-        ASSERT_TRUE(r.ok()) << r.errors.join(QLatin1Char('\n')).toStdString();
         config.address = QHostAddress::LocalHost;
         config.port = 0;
-        config.database.privateServer = true;
-        config.database.socketPath = socketPath();
-        config.database.database = dbName();
+        config.database = params();
         config.settleMs = 300;
         QObject::connect(&server, &TrackerServer::statusLine, &receiver, [this](const QString& l) { log << l; });
     }
@@ -51,7 +45,7 @@ protected:
     void TearDown() override
     {
         server.stop();
-        DatabaseTest::TearDown();
+        SchemaDatabaseTest::TearDown();
     }
 
     void startServer()

@@ -5,7 +5,6 @@
 // own picture offscreen) shows the track colour along every leg.
 //
 // CORVANE_SCREENSHOT_DIR: where to keep the picture (map_track.png).
-#include "data/schema.h"
 #include "map/inet_fetcher.h"
 #include "map/map_renderer.h"
 #include "map/projection.h"
@@ -16,7 +15,7 @@
 #include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,13 +33,13 @@ constexpr double kLat = 55.75;
 constexpr double kLon = 37.62;
 constexpr int kZoom = 15;
 
-class MapScreenshot : public test::DatabaseTest {
+class MapScreenshot : public test::SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::DatabaseTest::SetUp();
-        QSqlDatabase c = db();
-        ASSERT_TRUE(createSchema(c).ok());
+        test::SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(dir.isValid());
         settings.baseMapType = 19;
         settings.autoLoadTiles = false;
@@ -106,12 +105,7 @@ TEST_F(MapScreenshot, SelectedObjectsTrackIsDrawnAlongItsLegs)
     monitor.track.registerLayers(renderer.layers);
     monitor.hooks.selectedObject = [] { return 0; };
     monitor.hooks.idObj = [](int) { return 7; };
-    monitor.hooks.connection = [this] {
-        ConnectionParams p;
-        p.socketPath = socketPath();
-        p.database = dbName();
-        return p;
-    };
+    monitor.hooks.connection = [this] { return params(); };
     monitor.hooks.centreOn = [&renderer](double lon, double lat) {
         renderer.curLon = lon;
         renderer.curLat = lat;

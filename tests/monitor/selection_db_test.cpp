@@ -9,7 +9,7 @@
 #include "monitor/selection_run.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -44,16 +44,8 @@ double hms(int h, int m, int s)
     return day() + (h * 3600 + m * 60 + s) / 86400.0;
 }
 
-class SelectionDb : public test::DatabaseTest {
+class SelectionDb : public test::SchemaDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        test::DatabaseTest::SetUp();
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(connection.isOpen());
-        ASSERT_TRUE(createSchema(connection).ok());
-    }
-
     void insert(const std::vector<Row>& rows, int obj = kObj)
     {
         QSqlQuery q(db());
@@ -315,13 +307,7 @@ protected:
             ++*built;
             return request(hms(9, 0, 0), hms(11, 0, 0));
         };
-        h.connection = [this] {
-            ConnectionParams p;
-            p.privateServer = true;
-            p.socketPath = socketPath();
-            p.database = dbName();
-            return p;
-        };
+        h.connection = [this] { return params(); };
         h.applied = [applied] { ++*applied; };
         return h;
     }

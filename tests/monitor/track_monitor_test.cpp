@@ -1,6 +1,5 @@
 // The selection as the main window runs it, the point-list panel and the
 // period pickers.
-#include "data/schema.h"
 #include "monitor/track_monitor.h"
 #include "monitor/windows/period_pickers.h"
 #include "monitor/windows/point_list_panel.h"
@@ -9,7 +8,7 @@
 #include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QDateEdit>
 #include <QListView>
@@ -23,13 +22,13 @@
 namespace corvane {
 namespace {
 
-class MonitorDb : public test::DatabaseTest {
+class MonitorDb : public test::SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        test::DatabaseTest::SetUp();
-        QSqlDatabase c = db();
-        ASSERT_TRUE(createSchema(c).ok());
+        test::SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         session.busy = false;
         session.tzOffset = 0;
         settings.seasonalTime = false;
@@ -37,12 +36,7 @@ protected:
         TrackMonitor::Hooks& h = monitor->hooks;
         h.selectedObject = [this] { return objectIndex; };
         h.idObj = [](int) { return 7; };
-        h.connection = [this] {
-            ConnectionParams p;
-            p.socketPath = socketPath();
-            p.database = dbName();
-            return p;
-        };
+        h.connection = [this] { return params(); };
         h.centreOn = [this](double lon, double lat) { centred.emplace_back(lon, lat); };
         h.playerRange = [this](int n) { playerPositions = n; };
         h.setTimeText = [this](const QString& t) { timeText = t; };
