@@ -1,8 +1,9 @@
 // Records stored per second by the tracker server with 200 concurrent
 // devices, against a bare multi-row INSERT (500 rows per statement) of the
-// same rows on the same private server in the same run. Prints the ratio.
+// same rows on the same private server in the same run. Two packet shapes:
+// one record a packet (trackers online) and ten. Prints a ratio for each.
 //
-//   bench_tracker_server [peers=200] [packets per peer=50] [records per packet=10]
+//   bench_tracker_server [peers=200] [records per device=500] [records per packet: both]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -141,43 +142,19 @@ int fail(const QString& what)
     return 1;
 }
 
+double failed(const QString& what)
+{
+    fail(what);
+    return -1;
+}
+
 }  // namespace
 
-int main(int argc, char** argv)
+// One shape: `packets` packets of `perPacket` records from each of `peers`
+// devices. Returns the ratio, or a negative number after a failure.
+double run_shape(const ConnectionParams& params, QSqlDatabase& db, int peers, int packets, int perPacket)
 {
-    QCoreApplication app(argc, argv);
-    const int peers = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int packets = argc > 2 ? std::atoi(argv[2]) : 50;
-    const int perPacket = argc > 3 ? std::atoi(argv[3]) : 10;
-
-    QTemporaryDir dir(QStringLiteral("/tmp/cvb-XXXXXX"));
-    PrivateDbServer dbServer(dir.filePath(QStringLiteral("data")));
     QString error;
-    if (!dbServer.start(&error))
-        return fail(error);
-    struct Stop {
-        PrivateDbServer& s;
-        ~Stop() { s.stop(); }
-    } stopServer{dbServer};
-
-    ConnectionParams params;
-    params.privateServer = true;
-    params.socketPath = dbServer.socketPath();
-    {
-        ScopedConnection admin(params, QStringLiteral("bench_admin"));
-        QSqlQuery q(admin.db());
-        if (!admin.isOpen() || !q.exec(QStringLiteral("CREATE DATABASE bench DEFAULT CHARACTER SET cp1251")))
-            return fail(QStringLiteral("create database: ") + admin.error() + q.lastError().text());
-    }
-    params.database = QStringLiteral("bench");
-    ScopedConnection conn(params, QStringLiteral("bench_main"));
-    if (!conn.isOpen())
-        return fail(conn.error());
-    QSqlDatabase db = conn.db();
-    const SchemaResult schema = createSchema(db);
-    if (!schema.ok())
-        return fail(schema.errors.join(QLatin1Char('\n')));
-
     // The rows of the run: every device, every packet, every record.
     const double base = Now() - 2.0;
     std::vector<std::vector<QByteArray>> wire(static_cast<size_t>(peers));
@@ -203,11 +180,11 @@ int main(int argc, char** argv)
         PendingRows chunk = all.mid(at, 500);
         const FlushResult r = flush_rows(db, chunk, TableForm::Shared, 0);
         if (!r.ok)
-            return fail(QStringLiteral("baseline insert: ") + r.error);
+            return failed(QStringLiteral("baseline insert: ") + r.error);
     }
     const double baselineSeconds = t.nsecsElapsed() / 1e9;
     if (count_rows(db) != total)
-        return fail(QStringLiteral("baseline stored a different number of rows"));
+        return failed(QStringLiteral("baseline stored a different number of rows"));
     QSqlQuery(db).exec(QStringLiteral("TRUNCATE TABLE gps_coords"));
 
     // The server with `peers` devices sending at once, each waiting for the
@@ -218,7 +195,7 @@ int main(int argc, char** argv)
     config.port = 0;
     config.database = params;
     if (!server.start(config, &error))
-        return fail(QStringLiteral("server: ") + error);
+        return failed(QStringLiteral("server: ") + error);
     // The server's complaints, straight from its thread.
     QObject::connect(
         &server, &TrackerServer::statusLine, &server,
@@ -256,9 +233,9 @@ int main(int argc, char** argv)
     const qint64 batches = server.storedBatches();
     server.stop();
     if (failures.load() > 0)
-        return fail(QStringLiteral("%1 devices did not get every answer").arg(failures.load()));
+        return failed(QStringLiteral("%1 devices did not get every answer").arg(failures.load()));
     if (count_rows(db) != total)
-        return fail(QStringLiteral("the server stored %1 rows of %2").arg(count_rows(db)).arg(total));
+        return failed(QStringLiteral("the server stored %1 rows of %2").arg(count_rows(db)).arg(total));
 
     const double baselineRate = total / baselineSeconds;
     const double serverRate = total / serverSeconds;
@@ -267,6 +244,54 @@ int main(int argc, char** argv)
     std::printf("bare INSERT, 500 rows a statement: %.0f rows/s\n", baselineRate);
     std::printf("tracker server, %d devices:        %.0f rows/s (%.0f rows an INSERT)\n", peers, serverRate,
                 batches > 0 ? double(total) / double(batches) : 0.0);
-    std::printf("ratio: %.2f\n", serverRate / baselineRate);
-    return 0;
+    std::printf("ratio (%d record%s a packet): %.2f\n", perPacket, perPacket == 1 ? "" : "s",
+                serverRate / baselineRate);
+    std::fflush(stdout);
+    QSqlQuery(db).exec(QStringLiteral("TRUNCATE TABLE gps_coords"));
+    return serverRate / baselineRate;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int peers = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int perDevice = argc > 2 ? std::atoi(argv[2]) : 500;
+    const int onlyShape = argc > 3 ? std::atoi(argv[3]) : 0;
+
+    QTemporaryDir dir(QStringLiteral("/tmp/cvb-XXXXXX"));
+    PrivateDbServer dbServer(dir.filePath(QStringLiteral("data")));
+    QString error;
+    if (!dbServer.start(&error))
+        return fail(error);
+    struct Stop {
+        PrivateDbServer& s;
+        ~Stop() { s.stop(); }
+    } stopServer{dbServer};
+
+    ConnectionParams params;
+    params.privateServer = true;
+    params.socketPath = dbServer.socketPath();
+    {
+        ScopedConnection admin(params, QStringLiteral("bench_admin"));
+        QSqlQuery q(admin.db());
+        if (!admin.isOpen() || !q.exec(QStringLiteral("CREATE DATABASE bench DEFAULT CHARACTER SET cp1251")))
+            return fail(QStringLiteral("create database: ") + admin.error() + q.lastError().text());
+    }
+    params.database = QStringLiteral("bench");
+    ScopedConnection conn(params, QStringLiteral("bench_main"));
+    if (!conn.isOpen())
+        return fail(conn.error());
+    QSqlDatabase db = conn.db();
+    const SchemaResult schema = createSchema(db);
+    if (!schema.ok())
+        return fail(schema.errors.join(QLatin1Char('\n')));
+
+    int failures = 0;
+    for (const int perPacket : {1, 10}) {
+        if (onlyShape > 0 && perPacket != onlyShape)
+            continue;
+        if (run_shape(params, db, peers, perDevice / perPacket, perPacket) < 0)
+            ++failures;
+    }
+    return failures > 0 ? 1 : 0;
 }

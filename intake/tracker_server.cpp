@@ -1,5 +1,7 @@
 #include "intake/tracker_server.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QSqlError>
@@ -17,7 +19,7 @@
 #include "intake/tracker_objects.h"
 #include "intake/tracker_packet.h"
 #include "intake/tracker_records.h"
-#include "intake/tracker_row_store.h"
+#include "intake/tracker_store.h"
 
 namespace corvane {
 
@@ -44,8 +46,9 @@ public:
         m_dbName = ConnectionFactory::uniqueName(QStringLiteral("tracker_server"));
         if (!openDatabase(error))
             return false;
-        m_store = std::make_unique<TrackerRowStore>(m_config.database);
-        if (!m_store->open(error)) {
+        m_store = std::make_unique<TrackerStore>(m_config.database, m_front->m_busy);
+        if (!m_store->start(
+                this, [this](TrackerStore::Items items, qint64 inserts) { answer(items, inserts); }, error)) {
             closeDatabase();
             return false;
         }
@@ -78,7 +81,10 @@ public:
         if (m_server)
             m_server->close();
         // Packets already taken are stored and answered before the end.
-        flush();
+        if (m_store) {
+            m_store->stop();
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        }
         for (auto& [id, c] : m_connections) {
             m_sessions.deactivate(id);
             c->settle.stop();
@@ -211,6 +217,7 @@ private:
                 continue;
             }
             if (st == TrackerFramer::Status::Bad) {
+                handOver();
                 rejected(why, c->socket->peerAddress().toString());
                 c->settle.stop();
                 c->framer.clear();
@@ -225,6 +232,7 @@ private:
             }
             break;
         }
+        handOver();
         // Bytes that are still the first part of a packet wait through the
         // quiet for the rest; the session's idle time-out ends the wait.
         if (c->framer.buffered() > 0 && !settled)
@@ -233,85 +241,69 @@ private:
             c->settle.stop();
     }
 
-    // A checked packet joins the batch of the next store. The batch is
-    // stored as soon as the packets that have arrived meanwhile are taken
-    // (a zero timer), or at once when it is large: under load many devices
-    // share one INSERT, and every device is answered after it.
+    // A checked packet goes to the store, which stores together every
+    // packet that waits whenever it is free: under load many devices share
+    // one INSERT, and every device is answered after it.
     void takePacket(Connection& c, const QByteArray& packet)
     {
         const TrackerHeader h = tracker_header(packet);
         if (check_tracker_packet(packet, m_password, m_config.groupId) != TrackerCheck::Ok)
             return;  // the buffer only hands out checked packets
         m_sessions.packetAccepted(c.id, h.device);
-        PendingRows rows = decode_tcp_packet(packet, now(), m_config.tzOffset);
-        m_batchRows += rows.size();
-        m_batch.append(BatchPacket{c.id, h.device, h.packetNo, std::move(rows)});
-        if (m_batchRows >= kBatchRows) {
-            flush();
-        } else if (!m_flushScheduled) {
-            m_flushScheduled = true;
-            QTimer::singleShot(0, this, [this] { flush(); });
-        }
+        ++m_unanswered[c.id];
+        m_taken.append({{c.id, h.device, h.packetNo},
+                        TrackerRowStore::Packet{decode_tcp_packet(packet, now(), m_config.tzOffset), false, {}}});
     }
 
-    bool hasBatchedPackets(quint64 id) const
+    // The packets of one read go to the store together: one batch at least.
+    void handOver()
     {
-        for (const BatchPacket& b : m_batch)
-            if (b.connection == id)
-                return true;
-        return false;
+        if (!m_taken.isEmpty())
+            m_store->add(std::move(m_taken));
+        m_taken.clear();
     }
 
-    // Stores the batch with one INSERT (packet by packet after a failure,
-    // each record once), then answers the packets that are stored.
-    void flush()
+    bool hasBatchedPackets(quint64 id) const { return m_unanswered.value(id) > 0; }
+
+    // A batch is back from the store: its stored packets are answered.
+    void answer(const TrackerStore::Items& items, qint64 inserts)
     {
-        m_flushScheduled = false;
-        if (m_batch.isEmpty())
-            return;
-        if (!m_front->m_busy.tryTake()) {
-            // The selection loader reads the messages right now: come back.
-            m_flushScheduled = true;
-            QTimer::singleShot(1, this, [this] { flush(); });
-            return;
-        }
-        m_batchRows = 0;
-        QVector<BatchPacket> packets;
-        packets.swap(m_batch);
-        QVector<TrackerRowStore::Packet> store(packets.size());
-        for (qsizetype i = 0; i < packets.size(); ++i)
-            store[i].rows = packets[i].rows;
-        const qint64 insertsBefore = m_store->insertsRun();
-        m_store->store(store);
-        m_front->m_busy.release();
-        m_front->m_storedBatches.fetch_add(m_store->insertsRun() - insertsBefore);
+        m_front->m_storedBatches.fetch_add(inserts);
         const bool forWindow = m_front->m_messageLog.load();
         PendingRows shown;
-        const qsizetype refused = std::count_if(store.cbegin(), store.cend(), [](const auto& p) { return !p.stored; });
+        const qsizetype refused =
+            std::count_if(items.cbegin(), items.cend(), [](const auto& it) { return !it.packet.stored; });
         // Storing works while the database takes any packet; a packet
         // refused beside stored ones is that packet's own fault.
-        if (refused < packets.size())
+        if (refused < items.size())
             storeWorked();
-        for (qsizetype i = 0; i < packets.size(); ++i) {
-            const BatchPacket& b = packets[i];
-            if (!store[i].stored) {
+        for (const TrackerStore::Item& item : items) {
+            const TrackerStore::Tag& b = item.tag;
+            const PendingRows& rows = item.packet.rows;
+            if (--m_unanswered[b.connection] <= 0)
+                m_unanswered.remove(b.connection);
+            if (!item.packet.stored) {
                 // No answer: the device sends the packet again.
-                storeRefused(b.device, b.packetNo, store[i].error, refused == packets.size());
+                storeRefused(b.device, b.packetNo, item.packet.error, refused == items.size());
                 continue;
             }
-            if (!b.rows.isEmpty())
+            if (!rows.isEmpty())
                 ensureObject(b.device);
             m_front->m_storedPackets.fetch_add(1);
-            m_front->m_storedRows.fetch_add(b.rows.size());
+            m_front->m_storedRows.fetch_add(rows.size());
             if (forWindow)
-                shown += b.rows;
+                shown += rows;
             // A device that has gone meanwhile gets no answer and sends again.
-            if (Connection* c = find(b.connection))
+            // Written at once rather than on the next pass of the loop.
+            if (Connection* c = find(b.connection)) {
                 c->socket->write(tracker_reply(b.device, b.packetNo));
+                c->socket->flush();
+            }
         }
         // Connections that sent bad bytes after these packets close now.
-        for (const BatchPacket& b : packets)
-            if (Connection* c = find(b.connection); c && c->closeAfterReply)
+        for (const TrackerStore::Item& item : items)
+            if (Connection* c = find(item.tag.connection);
+                c && c->closeAfterReply && !hasBatchedPackets(item.tag.connection))
                 c->socket->disconnectFromHost();
         if (!shown.isEmpty())
             emit m_front->rowsStored(shown);
@@ -464,17 +456,10 @@ private:
     QSet<int> m_knownObjects;
     int m_ticksSinceRecheck = 0;
 
-    struct BatchPacket {
-        quint64 connection = 0;
-        int device = 0;
-        quint16 packetNo = 0;
-        PendingRows rows;
-    };
-    static constexpr qsizetype kBatchRows = 500;
-    std::unique_ptr<TrackerRowStore> m_store;
-    qsizetype m_batchRows = 0;
-    QVector<BatchPacket> m_batch;
-    bool m_flushScheduled = false;
+    std::unique_ptr<TrackerStore> m_store;
+    // Packets of a connection in the store's hands.
+    QHash<quint64, int> m_unanswered;
+    TrackerStore::Items m_taken;  // of the read in hand
 };
 
 TrackerServer::TrackerServer(QObject* parent) : QObject(parent)
