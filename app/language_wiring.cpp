@@ -19,8 +19,8 @@ LanguageWiring::LanguageWiring(App& app, MonitorWiring* monitor)
             return;
         if (monitor) {
             TrackMonitor& track = monitor->monitor;
-            if (track.hooks.setCountText)
-                track.hooks.setCountText(restr(453) + QString::number(track.points.rowCount()));
+            if (track.parts.host)
+                track.parts.host->setCountText(restr(453) + QString::number(track.points.rowCount()));
         }
         app.seams.analysis.refresh_fuel_level();
     });

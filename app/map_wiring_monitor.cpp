@@ -234,6 +234,147 @@ void MonitorWiring::btLookClick()
         panel_->btLookClick();
 }
 
+qint32 MonitorWiring::idObj(int index)
+{
+    return sources_.objects && sources_.objects->valid(index) ? sources_.objects->allObjects[size_t(index)].obj.id_obj
+                                                              : 0;
+}
+
+std::optional<TrackObjectInfo> MonitorWiring::objectInfo(int index)
+{
+    if (!sources_.objects || !sources_.objects->valid(index))
+        return std::nullopt;
+    const all_obj& o = sources_.objects->allObjects[size_t(index)];
+    TrackObjectInfo info;
+    info.carPictureSet = o.obj.icon;
+    if (o.last.message > 0) {
+        info.last = trackPointOf(o.last, o.last.id_obj);
+        info.lastContr = o.last.contr;
+    }
+    return info;
+}
+
+// The id of SIM profile 1 (sim 0) or 2 of the settings the object's device
+// last reported.
+std::optional<int> MonitorWiring::simProfileId(qint32 idObj, int sim)
+{
+    if (!sources_.objects)
+        return std::nullopt;
+    for (const all_obj& o : sources_.objects->allObjects)
+        if (o.obj.id_obj == idObj) {
+            const gpr& reported = o.obj.hard2.gpr;
+            return int(sim == 0 ? reported.sim1.sim_id : reported.sim2.sim_id);
+        }
+    return std::nullopt;
+}
+
+// Device message texts with the objects' calibration and input names.
+QString MonitorWiring::messageText(const TrackPoint& p)
+{
+    return deviceMessageText(p, intakeObjects_.get());
+}
+
+bool MonitorWiring::objectPickerEnabled()
+{
+    QComboBox* picker = objectPicker(form_);
+    return !picker || picker->isEnabled();
+}
+
+int MonitorWiring::filterPreset(int index)
+{
+    return sources_.objects && sources_.objects->valid(index)
+        ? int(sources_.objects->allObjects[size_t(index)].obj.filter_preset)
+        : 0;
+}
+
+ConnectionParams MonitorWiring::connection()
+{
+    return sources_.connection ? sources_.connection() : ConnectionParams();
+}
+
+StopsFn MonitorWiring::stops()
+{
+    App& app = app_;
+    StopsContext c;
+    c.minStopSeconds = app.settings.minStopSeconds;
+    c.cutEdgeStops = app.settings.cutEdgeStops;
+    // The merging switch of the filter in force: the chosen object's preset.
+    c.dupStops = monitor.activeFilter.dupStops;
+    c.tzOffset = app.session.tzOffset;
+    c.seasonalTime = app.settings.seasonalTime;
+    c.nowLocal = Now();
+    c.coordFormat = app.settings.coordFormat;
+    return selectionStops(c);
+}
+
+void MonitorWiring::centreOn(double lon, double lat)
+{
+    map_.zoom.animate_screen(lon, lat);
+    map_.map.curLon = lon;
+    map_.map.curLat = lat;
+}
+
+std::pair<double, double> MonitorWiring::currentPoint()
+{
+    return std::make_pair(map_.map.curLon, map_.map.curLat);
+}
+
+void MonitorWiring::setTimeText(const QString& text)
+{
+    if (auto* label = form_ ? form_->findChild<QLabel*>(QStringLiteral("lbTime")) : nullptr)
+        label->setText(text);
+}
+
+void MonitorWiring::setCountText(const QString& text)
+{
+    if (auto* label = form_ ? form_->findChild<QLabel*>(QStringLiteral("lbCntMasGps")) : nullptr)
+        label->setText(text);
+}
+
+void MonitorWiring::setPickerText(const QString& text)
+{
+    if (QComboBox* picker = objectPicker(form_))
+        picker->setPlaceholderText(text);
+}
+
+void MonitorWiring::refresh_fuel_level()
+{
+    app_.seams.analysis.refresh_fuel_level();
+}
+
+// The speedometer's scale maximum is the chosen object's maximum speed (200
+// with none); the jump test of the next selection and the speeding legs
+// read it.
+void MonitorWiring::refresh_speedometer()
+{
+    const int index = selectedObject();
+    monitor.gaugeMaxSpeed = index >= 0 ? int(sources_.objects->allObjects[size_t(index)].obj.maxspeed) : 200;
+    app_.seams.monitor.refresh_speedometer();
+}
+
+void MonitorWiring::processing(bool on)
+{
+    processing_ = on;
+    app_.seams.frame.disable_controls(on);
+    if (form_ && form_->paGlobus)
+        form_->paGlobus->setVisible(on);
+}
+
+void MonitorWiring::showError(const QString& title, const QString& text)
+{
+    app_.balloon.ask(title, text, BalloonKind::Error, BalloonButtons::Ok);
+}
+
+void MonitorWiring::status(const QString& line)
+{
+    app_.Memo_Lines_Add(line);
+}
+
+void MonitorWiring::objectChanging(int index)
+{
+    app_.seams.analysis.refresh_f_level(index);
+}
+
 bool MonitorWiring::processingShown()
 {
     return processing_;
@@ -336,101 +477,7 @@ void MonitorWiring::hookMonitor()
 {
     App& app = app_;
     MapWiring& map = map_;
-    QPointer<TForm1> form = form_;
-    TrackMonitor::Hooks& h = monitor.hooks;
-    h.selectedObject = [this] { return selectedObject(); };
-    h.idObj = [this](int index) {
-        return sources_.objects && sources_.objects->valid(index)
-            ? sources_.objects->allObjects[size_t(index)].obj.id_obj
-            : 0;
-    };
-    h.objectInfo = [this](int index) -> std::optional<TrackObjectInfo> {
-        if (!sources_.objects || !sources_.objects->valid(index))
-            return std::nullopt;
-        const all_obj& o = sources_.objects->allObjects[size_t(index)];
-        TrackObjectInfo info;
-        info.carPictureSet = o.obj.icon;
-        if (o.last.message > 0) {
-            info.last = trackPointOf(o.last, o.last.id_obj);
-            info.lastContr = o.last.contr;
-        }
-        return info;
-    };
-    // The id of SIM profile 1 (sim 0) or 2 of the settings the object's
-    // device last reported.
-    h.simProfileId = [this](qint32 idObj, int sim) -> std::optional<int> {
-        if (!sources_.objects)
-            return std::nullopt;
-        for (const all_obj& o : sources_.objects->allObjects)
-            if (o.obj.id_obj == idObj) {
-                const gpr& reported = o.obj.hard2.gpr;
-                return int(sim == 0 ? reported.sim1.sim_id : reported.sim2.sim_id);
-            }
-        return std::nullopt;
-    };
-    h.filterPreset = [this](int index) {
-        return sources_.objects && sources_.objects->valid(index)
-            ? int(sources_.objects->allObjects[size_t(index)].obj.filter_preset)
-            : 0;
-    };
-    h.objectPickerEnabled = [form] {
-        QComboBox* picker = objectPicker(form);
-        return !picker || picker->isEnabled();
-    };
-    h.connection = [this] { return sources_.connection ? sources_.connection() : ConnectionParams(); };
-    h.stops = [this, &app] {
-        StopsContext c;
-        c.minStopSeconds = app.settings.minStopSeconds;
-        c.cutEdgeStops = app.settings.cutEdgeStops;
-        // The merging switch of the filter in force: the chosen object's preset.
-        c.dupStops = monitor.activeFilter.dupStops;
-        c.tzOffset = app.session.tzOffset;
-        c.seasonalTime = app.settings.seasonalTime;
-        c.nowLocal = Now();
-        c.coordFormat = app.settings.coordFormat;
-        return selectionStops(c);
-    };
-    h.centreOn = [&map](double lon, double lat) {
-        map.zoom.animate_screen(lon, lat);
-        map.map.curLon = lon;
-        map.map.curLat = lat;
-    };
-    h.currentPoint = [&map] { return std::make_pair(map.map.curLon, map.map.curLat); };
-    h.refresh_screen = [&app] { app.seams.map.refresh_screen(); };
-    h.setPickerText = [form](const QString& text) {
-        if (QComboBox* picker = objectPicker(form))
-            picker->setPlaceholderText(text);
-    };
-    h.refresh_fuel_level = [&app] { app.seams.analysis.refresh_fuel_level(); };
-    // The speedometer's scale maximum is the chosen object's maximum speed
-    // (200 with none); the jump test of the next selection and the speeding
-    // legs read it.
-    h.refresh_speedometer = [this, &app] {
-        const int index = selectedObject();
-        monitor.gaugeMaxSpeed = index >= 0 ? int(sources_.objects->allObjects[size_t(index)].obj.maxspeed) : 200;
-        app.seams.monitor.refresh_speedometer();
-    };
-    // Device message texts with the objects' calibration and input names.
-    h.messageText = [this](const TrackPoint& p) { return deviceMessageText(p, intakeObjects_.get()); };
-    h.processing = [this, &app, form](bool on) {
-        processing_ = on;
-        app.seams.frame.disable_controls(on);
-        if (form && form->paGlobus)
-            form->paGlobus->setVisible(on);
-    };
-    h.showError = [&app](const QString& title, const QString& text) {
-        app.balloon.ask(title, text, BalloonKind::Error, BalloonButtons::Ok);
-    };
-    h.status = [&app](const QString& line) { app.Memo_Lines_Add(line); };
-    h.setTimeText = [form](const QString& text) {
-        if (auto* label = form ? form->findChild<QLabel*>(QStringLiteral("lbTime")) : nullptr)
-            label->setText(text);
-    };
-    h.setCountText = [form](const QString& text) {
-        if (auto* label = form ? form->findChild<QLabel*>(QStringLiteral("lbCntMasGps")) : nullptr)
-            label->setText(text);
-    };
-    h.objectChanging = [&app](int index) { app.seams.analysis.refresh_f_level(index); };
+    monitor.parts.host = this;
 
     monitor.track.hooks.zoom = [&map] { return map.map.curZoom; };
     monitor.track.hooks.baseMapType = [&app] { return int(app.settings.baseMapType); };

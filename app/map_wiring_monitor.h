@@ -37,7 +37,7 @@ class Objects;
 class Program;
 class TForm1;
 
-class MonitorWiring : public TrackingReload, public LampTrack {
+class MonitorWiring : public TrackingReload, public LampTrack, public TrackMonitorHost {
 public:
     struct Sources {
         // The parameters of the selection worker's own connection.
@@ -69,7 +69,7 @@ public:
 
     // get_select_object: the position in allObjects of the object chosen
     // in the objects tree, -1 when none (or no tree is there).
-    int selectedObject() const;
+    int selectedObject() const override;
 
     // TrackingReload: the tracking timer's reload.
     void reset_time() override;
@@ -83,6 +83,28 @@ public:
     void checkFirstPosition() override;
     void btLookClick() override;
     void refresh_screen() override;
+
+    // TrackMonitorHost: the objects, the map and the main window as the
+    // track asks for them (refresh_screen and selectedObject above).
+    qint32 idObj(int index) override;
+    std::optional<TrackObjectInfo> objectInfo(int index) override;
+    std::optional<int> simProfileId(qint32 idObj, int sim) override;
+    QString messageText(const TrackPoint& p) override;
+    bool objectPickerEnabled() override;
+    int filterPreset(int index) override;
+    ConnectionParams connection() override;
+    StopsFn stops() override;
+    void centreOn(double lon, double lat) override;
+    std::pair<double, double> currentPoint() override;
+    void setTimeText(const QString& text) override;
+    void setCountText(const QString& text) override;
+    void setPickerText(const QString& text) override;
+    void refresh_fuel_level() override;
+    void refresh_speedometer() override;
+    void processing(bool on) override;
+    void showError(const QString& title, const QString& text) override;
+    void status(const QString& line) override;
+    void objectChanging(int index) override;
 
     // LampTrack: the processing box, the checked positions, the car, the
     // zoom and the clock as the lamp tick reads them.

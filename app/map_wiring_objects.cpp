@@ -80,14 +80,10 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
 
     // After a change of object the tank buttons serve only an object with
     // two tanks.
-    TrackMonitor::Hooks& h = monitor_.monitor.hooks;
-    objectChangedBefore_ = h.objectChanged;
-    h.objectChanged = [this](int index) {
-        if (objectChangedBefore_)
-            objectChangedBefore_(index);
+    QObject::connect(&monitor_.monitor, &TrackMonitor::objectChanged, context_.get(), [this](int index) {
         if (tanks_ && sources_.objects->valid(index))
             tanks_->setEnabled(sources_.objects->allObjects[size_t(index)].obj.two_tanks);
-    };
+    });
 }
 
 ObjectsWiring::~ObjectsWiring()
@@ -95,7 +91,6 @@ ObjectsWiring::~ObjectsWiring()
     Seams& seams = app_.seams;
     seams.analysis.refresh_fuel_level.reset();
     seams.analysis.refresh_f_level.reset();
-    monitor_.monitor.hooks.objectChanged = objectChangedBefore_;
     if (filledObjectCreated_)
         monitor_.trackerServer.hooks.objectCreated = nullptr;
     if (startup_ && startup_->parts().objects == this)
@@ -182,7 +177,7 @@ void ObjectsWiring::placeFuelGauge()
     fuelLevels_ = std::make_unique<FuelLevelSource>();
     TrackMonitor& monitor = monitor_.monitor;
     fuelLevels_->setConnection([&monitor] {
-        return monitor.hooks.connection ? monitor.hooks.connection() : ConnectionParams();
+        return monitor.parts.host ? monitor.parts.host->connection() : ConnectionParams();
     });
     // A new selection reads the period again (new messages may have come).
     QObject::connect(&monitor.controller, &SelectionController::selectionStarted, fuelLevels_.get(),

@@ -95,7 +95,6 @@ private:
     std::unique_ptr<QObject> context_;
     // The groups directory and its name dialog on the run's connection.
     std::unique_ptr<ObjectDialogsWiring> dialogs_;
-    std::function<void(int)> objectChangedBefore_;
     qint32 selectedId_ = 0;  // kept over the adding of new objects
     qint32 shownId_ = 0;
     bool filledObjectCreated_ = false;

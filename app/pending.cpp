@@ -20,6 +20,8 @@ const QStringList& pendingGaps()
         // events and link lamp, schedules, the player, bookmarks, hints,
         // figures and the cursor coordinates.
         QStringLiteral("part LampOwed"),
+        // The player's slider range after a selection: the track player.
+        QStringLiteral("part TrackMonitorOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link, the network image and the remote-service
         // client; alarms, the all-vehicles view, schedules, the instruments

@@ -29,6 +29,7 @@
 #include "shell/daycount.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/fake_track_monitor.h"
 
 namespace {
 
@@ -170,7 +171,9 @@ int main(int argc, char** argv)
     monitor.selection.changed();
     monitor.track.hooks.zoom = [] { return kZoom; };
     monitor.track.hooks.baseMapType = [] { return kBase; };
-    monitor.hooks.connection = [params] { return params; };
+    test::FakeTrackMonitor host;
+    host.attach(monitor);
+    host.hooks.connection = [params] { return params; };
 
     // The gauge as the objects wiring hooks it: the object chosen, the
     // pickers' 30 days, both tanks.
@@ -209,7 +212,7 @@ int main(int argc, char** argv)
     const double queryMs = double(t.nsecsElapsed()) / 1e6;
 
     // After the selection the gauge asks once; the worker reads the period.
-    monitor.hooks.refresh_fuel_level = gauge;
+    host.hooks.refresh_fuel_level = gauge;
     t.restart();
     gauge();
     if (!source.waitIdle(600000))
@@ -242,9 +245,9 @@ int main(int argc, char** argv)
     const int refreshesBefore = gaugeRefreshes;
     double withGauge = 1e99, without = 1e99;
     for (int run = 0; run < 3; ++run) {
-        monitor.hooks.refresh_fuel_level = gauge;
+        host.hooks.refresh_fuel_level = gauge;
         withGauge = std::min(withGauge, pan());
-        monitor.hooks.refresh_fuel_level = nullptr;
+        host.hooks.refresh_fuel_level = nullptr;
         without = std::min(without, pan());
     }
     const int refreshesInPans = gaugeRefreshes - refreshesBefore;

@@ -22,24 +22,24 @@ TrackMonitor::TrackMonitor(Settings& settings, Session& session, QObject* parent
 {
     activeFilter = storedActiveFilter(settings);
     controller.hooks.buildRequest = [this] { return makeRequest(); };
-    controller.hooks.connection = [this] { return hooks.connection ? hooks.connection() : ConnectionParams(); };
+    controller.hooks.connection = [this] { return parts.host ? parts.host->connection() : ConnectionParams(); };
     controller.hooks.cleared = [this] {
         points.refresh_points_gps();
-        if (hooks.setCountText)
-            hooks.setCountText(restr(445));
+        if (parts.host)
+            parts.host->setCountText(restr(445));
         emit selectionCleared();
     };
     controller.hooks.processing = [this](bool on) {
-        if (hooks.processing)
-            hooks.processing(on);
+        if (parts.host)
+            parts.host->processing(on);
     };
     controller.hooks.showError = [this](const QString& title, const QString& text) {
-        if (hooks.showError)
-            hooks.showError(title, text);
+        if (parts.host)
+            parts.host->showError(title, text);
     };
     controller.hooks.status = [this](const QString& line) {
-        if (hooks.status)
-            hooks.status(line);
+        if (parts.host)
+            parts.host->status(line);
     };
     controller.hooks.applied = [this] { afterSelection(); };
 
@@ -48,11 +48,11 @@ TrackMonitor::TrackMonitor(Settings& settings, Session& session, QObject* parent
     track.hooks.gaugeMaxSpeed = [this] { return gaugeMaxSpeed; };
     track.hooks.textContext = [this] { return textContext(); };
     track.hooks.objectInfo = [this](int index) {
-        return hooks.objectInfo ? hooks.objectInfo(index) : std::optional<TrackObjectInfo>();
+        return parts.host ? parts.host->objectInfo(index) : std::optional<TrackObjectInfo>();
     };
     track.hooks.lengthChanged = [this] {
-        if (hooks.refresh_speedometer)
-            hooks.refresh_speedometer();
+        if (parts.host)
+            parts.host->refresh_speedometer();
         // The gauge's estimate follows the drawn length: a redraw that
         // leaves the length as it was (a pan, a zoom) leaves the gauge alone.
         if (selection.trackLengthKm != fuelLengthKm_)
@@ -64,27 +64,29 @@ TrackMonitor::TrackMonitor(Settings& settings, Session& session, QObject* parent
 void TrackMonitor::refreshFuelLevel()
 {
     fuelLengthKm_ = selection.trackLengthKm;
-    if (hooks.refresh_fuel_level)
-        hooks.refresh_fuel_level();
+    if (parts.host)
+        parts.host->refresh_fuel_level();
 }
 
 PointTextContext TrackMonitor::textContext() const
 {
     PointTextContext c = PointTextContext::fromSettings(settings_, session_.tzOffset, Now());
-    c.simProfileId = hooks.simProfileId;
-    c.messageText = hooks.messageText;
+    if (TrackMonitorHost* host = parts.host) {
+        c.simProfileId = [host](qint32 idObj, int sim) { return host->simProfileId(idObj, sim); };
+        c.messageText = [host](const TrackPoint& p) { return host->messageText(p); };
+    }
     return c;
 }
 
 std::optional<SelectionRequest> TrackMonitor::makeRequest() const
 {
-    const int index = hooks.selectedObject ? hooks.selectedObject() : -1;
+    const int index = parts.host ? parts.host->selectedObject() : -1;
     if (index < 0)
         return std::nullopt;
     const double now = Now();
     SelectionRequest r;
     r.objectIndex = index;
-    r.idObj = hooks.idObj ? hooks.idObj(index) : 0;
+    r.idObj = parts.host ? parts.host->idObj(index) : 0;
     r.dataSource = settings_.dataSource;
     const SelectionPeriod p = selectionPeriod(period.startDate, period.startTime, period.endDate, period.endTime,
                                               session_.tzOffset, settings_.seasonalTime, now);
@@ -101,9 +103,19 @@ std::optional<SelectionRequest> TrackMonitor::makeRequest() const
     r.tzOffset = session_.tzOffset;
     r.seasonalTime = settings_.seasonalTime;
     r.nowLocal = now;
-    if (hooks.stops)
-        r.stops = hooks.stops();
+    if (parts.host)
+        r.stops = parts.host->stops();
     return r;
+}
+
+QStringList TrackMonitorParts::missing() const
+{
+    QStringList out;
+    if (!host)
+        out << QStringLiteral("TrackMonitorHost");
+    if (!owed)
+        out << QStringLiteral("TrackMonitorOwed");
+    return out;
 }
 
 void TrackMonitor::btSelectClick()
@@ -121,11 +133,11 @@ void TrackMonitor::afterSelection()
     for (const TrackPoint& p : recs)
         if (p.isPositionLike(settings_.extendedPositions))
             ++positions;
-    if (hooks.playerRange)
-        hooks.playerRange(positions);
+    if (parts.owed)
+        parts.owed->playerRange(positions);
 
-    if (hooks.setTimeText)
-        hooks.setTimeText(recs.empty() ? QString::fromLatin1(kNoTimeText)
+    if (parts.host)
+        parts.host->setTimeText(recs.empty() ? QString::fromLatin1(kNoTimeText)
                                        : DateTimeToStr(textContext().local(recs.front().t)));
 
     points.setTextContext(textContext());
@@ -144,27 +156,27 @@ void TrackMonitor::afterSelection()
             points.get_chPointsChecked();
             emit currentRowSuggested(first);
             if (session_.autoTracking || settings_.autoGoToLastPoint) {
-                if (hooks.centreOn)
-                    hooks.centreOn(recs[size_t(first)].lon, recs[size_t(first)].lat);
+                if (parts.host)
+                    parts.host->centreOn(recs[size_t(first)].lon, recs[size_t(first)].lat);
             }
         } else if (!selection.lastBefore.empty()) {
-            if (hooks.centreOn)
-                hooks.centreOn(selection.lastBefore[0].lon, selection.lastBefore[0].lat);
-        } else if (selection.objectIndex >= 0 && hooks.objectInfo) {
-            const std::optional<TrackObjectInfo> info = hooks.objectInfo(selection.objectIndex);
-            if (info && info->last && info->last->message > 252 && info->last->satellite > 2 && hooks.centreOn)
-                hooks.centreOn(info->last->lon, info->last->lat);
+            if (parts.host)
+                parts.host->centreOn(selection.lastBefore[0].lon, selection.lastBefore[0].lat);
+        } else if (selection.objectIndex >= 0 && parts.host) {
+            const std::optional<TrackObjectInfo> info = parts.host->objectInfo(selection.objectIndex);
+            if (info && info->last && info->last->message > 252 && info->last->satellite > 2)
+                parts.host->centreOn(info->last->lon, info->last->lat);
         }
         session_.busy = false;
-        if (hooks.refresh_screen)
-            hooks.refresh_screen();
+        if (parts.host)
+            parts.host->refresh_screen();
     }
 
     refreshFuelLevel();
-    if (hooks.refresh_speedometer)
-        hooks.refresh_speedometer();
-    if (hooks.setCountText)
-        hooks.setCountText(restr(453) + QString::number(points.rowCount()));
+    if (parts.host) {
+        parts.host->refresh_speedometer();
+        parts.host->setCountText(restr(453) + QString::number(points.rowCount()));
+    }
 
     if (pendingObjectChange_ >= 0 && pendingObjectChange_ == selection.objectIndex) {
         const int index = pendingObjectChange_;
@@ -173,10 +185,10 @@ void TrackMonitor::afterSelection()
         // redrawn there.
         bool moved = false;
         if (recs.empty()) {
-            if (hooks.objectInfo) {
-                const std::optional<TrackObjectInfo> info = hooks.objectInfo(index);
-                if (info && info->last && info->last->message > 252 && hooks.centreOn) {
-                    hooks.centreOn(info->last->lon, info->last->lat);
+            if (parts.host) {
+                const std::optional<TrackObjectInfo> info = parts.host->objectInfo(index);
+                if (info && info->last && info->last->message > 252) {
+                    parts.host->centreOn(info->last->lon, info->last->lat);
                     moved = true;
                 }
             }
@@ -184,47 +196,45 @@ void TrackMonitor::afterSelection()
             for (const TrackPoint& p : recs)
                 if (p.message >= kCodeStop) {
                     bool elsewhere = true;
-                    if (hooks.currentPoint) {
-                        const auto [lon, lat] = hooks.currentPoint();
+                    if (parts.host) {
+                        const auto [lon, lat] = parts.host->currentPoint();
                         elsewhere = p.lat != lat && p.lon != lon;
                     }
-                    if (elsewhere && hooks.centreOn) {
-                        hooks.centreOn(p.lon, p.lat);
+                    if (elsewhere && parts.host) {
+                        parts.host->centreOn(p.lon, p.lat);
                         moved = true;
                     }
                     break;
                 }
         }
-        if (moved && hooks.refresh_screen)
-            hooks.refresh_screen();
-        if (hooks.objectChanged)
-            hooks.objectChanged(index);
+        if (moved && parts.host)
+            parts.host->refresh_screen();
+        emit objectChanged(index);
     }
     emit selectionApplied();
 }
 
 void TrackMonitor::tmSelectTimer()
 {
-    if (hooks.objectPickerEnabled && !hooks.objectPickerEnabled())
+    if (parts.host && !parts.host->objectPickerEnabled())
         return;
-    const int index = hooks.selectedObject ? hooks.selectedObject() : -1;
+    const int index = parts.host ? parts.host->selectedObject() : -1;
     if (index < 0) {
-        if (hooks.setPickerText)
-            hooks.setPickerText(restr(260));
+        if (parts.host)
+            parts.host->setPickerText(restr(260));
         return;
     }
-    if (hooks.objectChanging)
-        hooks.objectChanging(index);
-    if (hooks.filterPreset)
-        takeFilterPreset(hooks.filterPreset(index));
+    if (parts.host) {
+        parts.host->objectChanging(index);
+        takeFilterPreset(parts.host->filterPreset(index));
+    }
     pendingObjectChange_ = index;
     btSelectClick();
     if (!controller.isRunning() && !controller.isPending() && pendingObjectChange_ >= 0) {
         // Nothing to select: the steps after the selection still run.
         const int i = pendingObjectChange_;
         pendingObjectChange_ = -1;
-        if (hooks.objectChanged)
-            hooks.objectChanged(i);
+        emit objectChanged(i);
     }
 }
 
@@ -240,17 +250,17 @@ void TrackMonitor::btLookClick(int row)
     const TrackPoint& p = selection.trackPoints[row];
     if (p.message < kCodeStop)
         return;
-    if (hooks.centreOn)
-        hooks.centreOn(p.lon, p.lat);
-    if (hooks.refresh_screen)
-        hooks.refresh_screen();
+    if (parts.host) {
+        parts.host->centreOn(p.lon, p.lat);
+        parts.host->refresh_screen();
+    }
 }
 
 void TrackMonitor::connectSeams(Seams& seams)
 {
     seams.monitor.refresh_filters.set([this] {
-        const int index = hooks.selectedObject ? hooks.selectedObject() : -1;
-        const int preset = index >= 0 && hooks.filterPreset ? hooks.filterPreset(index) : 0;
+        const int index = parts.host ? parts.host->selectedObject() : -1;
+        const int preset = index >= 0 && parts.host ? parts.host->filterPreset(index) : 0;
         takeFilterPreset(preset);
     });
 }

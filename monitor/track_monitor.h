@@ -6,8 +6,8 @@
 // the first position checked and centred, the gauges, the message count)
 // and the deferred change of object (`tmSelectTimer`).
 //
-// The windows and the other subsystems are reached through the hooks; the
-// frame fills them when it places the controls.
+// The windows and the other subsystems are reached through the parts
+// (TrackMonitorParts); the monitor wiring is the host.
 #include "data/connection.h"
 #include "intake/tracker_server.h"
 #include "monitor/period_controls.h"
@@ -21,6 +21,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,62 @@ struct Seams;
 
 // "--.--.-- --:--:--": the newest time of an empty selection.
 inline constexpr char kNoTimeText[] = "--.--.-- --:--:--";
+
+// What the track asks of the objects, the map and the main window (the
+// monitor wiring implements it).
+class TrackMonitorHost {
+public:
+    virtual ~TrackMonitorHost() = default;
+    // The objects directory.
+    virtual int selectedObject() const = 0;  // get_select_object, -1 none
+    virtual qint32 idObj(int index) = 0;     // the object's id
+    virtual std::optional<TrackObjectInfo> objectInfo(int index) = 0;
+    virtual std::optional<int> simProfileId(qint32 idObj, int sim) = 0;
+    // decode_mess with the objects' fuel data and input names.
+    virtual QString messageText(const TrackPoint& p) = 0;
+    virtual bool objectPickerEnabled() = 0;  // cbObjects enabled
+    virtual int filterPreset(int index) = 0; // the object's preset 0..2
+    // The connection of the selection's worker.
+    virtual ConnectionParams connection() = 0;
+    // The stop detection (subsystem 7): the values are taken per request.
+    virtual StopsFn stops() = 0;
+    // The map: move to a place and make it the current point, redraw.
+    virtual void centreOn(double lon, double lat) = 0;
+    // The map's current point: curLon, curLat.
+    virtual std::pair<double, double> currentPoint() = 0;
+    virtual void refresh_screen() = 0;
+    // Texts of the main window: lbTime, lbCntMasGps, the picker's text.
+    virtual void setTimeText(const QString& text) = 0;
+    virtual void setCountText(const QString& text) = 0;
+    virtual void setPickerText(const QString& text) = 0;
+    virtual void refresh_fuel_level() = 0;
+    virtual void refresh_speedometer() = 0;
+    // The processing view: globe, "Выборка данных...", controls locked.
+    virtual void processing(bool on) = 0;
+    virtual void showError(const QString& title, const QString& text) = 0;
+    virtual void status(const QString& line) = 0;
+    // The steps of the object change that belong to other windows before
+    // the selection (report grids emptied, status board told, the object's
+    // settings and filter preset taken: refresh_f_level). The steps after
+    // it follow the objectChanged signal.
+    virtual void objectChanging(int index) = 0;
+};
+
+// Steps whose work is not built yet (listed in app/pending.h).
+class TrackMonitorOwed {
+public:
+    virtual ~TrackMonitorOwed() = default;
+    // The player's slider range: positions (0: switch it off).
+    virtual void playerRange(int positions) = 0;
+};
+
+struct TrackMonitorParts {
+    TrackMonitorHost* host = nullptr;
+    TrackMonitorOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
+};
 
 class TrackMonitor : public QObject {
     Q_OBJECT
@@ -51,46 +108,7 @@ public:
     gpsFilter activeFilter;
     int gaugeMaxSpeed = 200;
 
-    struct Hooks {
-        // The objects directory.
-        std::function<int()> selectedObject;              // get_select_object, -1 none
-        std::function<qint32(int index)> idObj;           // the object's id
-        std::function<std::optional<TrackObjectInfo>(int index)> objectInfo;
-        std::function<std::optional<int>(qint32 idObj, int sim)> simProfileId;
-        // decode_mess with the objects' fuel data and input names (none:
-        // the texts without them).
-        std::function<QString(const TrackPoint& p)> messageText;
-        std::function<bool()> objectPickerEnabled;        // cbObjects enabled
-        std::function<int(int index)> filterPreset;       // the object's preset 0..2
-        // The connection of the selection's worker.
-        std::function<ConnectionParams()> connection;
-        // The stop detection (subsystem 7): the values are taken per request.
-        std::function<StopsFn()> stops;
-        // The map: move to a place and make it the current point, redraw.
-        std::function<void(double lon, double lat)> centreOn;
-        // The map's current point: curLon, curLat.
-        std::function<std::pair<double, double>()> currentPoint;
-        std::function<void()> refresh_screen;
-        // The player (slider range: positions; none: switch it off).
-        std::function<void(int positions)> playerRange;
-        // Texts of the main window: lbTime, lbCntMasGps, the picker's text.
-        std::function<void(const QString& text)> setTimeText;
-        std::function<void(const QString& text)> setCountText;
-        std::function<void(const QString& text)> setPickerText;
-        std::function<void()> refresh_fuel_level;
-        std::function<void()> refresh_speedometer;
-        // The processing view: globe, "Выборка данных...", controls locked.
-        std::function<void(bool on)> processing;
-        std::function<void(const QString& title, const QString& text)> showError;
-        std::function<void(const QString& line)> status;
-        // Steps of the object change that belong to other windows: before
-        // the selection (report grids emptied, status board told, the
-        // object's settings and filter preset taken: refresh_f_level) and
-        // after it (drivers lists, report pager, devices and shifts, tanks).
-        std::function<void(int index)> objectChanging;
-        std::function<void(int index)> objectChanged;
-    };
-    Hooks hooks;
+    TrackMonitorParts parts;
 
     // Lets the selection wait for the tracker server's stores.
     void setTrackerBusyFlag(TrackerBusyFlag* flag) { controller.setTrackerBusyFlag(flag); }
@@ -114,6 +132,9 @@ public:
     void connectSeams(Seams& seams);
 
 signals:
+    // The object changed and its selection ran: the steps that belong to
+    // other windows (drivers lists, report pager, devices and shifts, tanks).
+    void objectChanged(int index);
     // A selection emptied the previous one (its first step).
     void selectionCleared();
     void selectionApplied();

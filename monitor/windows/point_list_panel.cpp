@@ -149,8 +149,8 @@ int PointListPanel::currentRow() const
 void PointListPanel::redraw()
 {
     monitor_.points.get_chPointsChecked();
-    if (monitor_.hooks.refresh_screen)
-        monitor_.hooks.refresh_screen();
+    if (monitor_.parts.host)
+        monitor_.parts.host->refresh_screen();
 }
 
 void PointListPanel::btLookClick()
@@ -179,8 +179,8 @@ void PointListPanel::TeButton24Click()
 void PointListPanel::TeButton25Click()
 {
     monitor_.points.removeChecked();
-    if (monitor_.hooks.setCountText)
-        monitor_.hooks.setCountText(restr(453) + QString::number(monitor_.points.rowCount()));
+    if (monitor_.parts.host)
+        monitor_.parts.host->setCountText(restr(453) + QString::number(monitor_.points.rowCount()));
     redraw();
 }
 
@@ -188,8 +188,8 @@ void PointListPanel::chPointsClickCheck(int row)
 {
     monitor_.points.get_chPointsChecked();
     if (row >= 0 && row < monitor_.selection.trackPoints.size()
-        && monitor_.selection.trackPoints[row].message >= kCodeStop && monitor_.hooks.refresh_screen)
-        monitor_.hooks.refresh_screen();
+        && monitor_.selection.trackPoints[row].message >= kCodeStop && monitor_.parts.host)
+        monitor_.parts.host->refresh_screen();
 }
 
 void PointListPanel::paGPSCaptionBtnClick()

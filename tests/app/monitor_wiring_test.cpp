@@ -662,8 +662,8 @@ TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
 TEST_F(MonitorWiringTest, TheProcessingBoxStandsAtTheOverlayBox)
 {
     map->zoom.overlayBoxLeft = 140;
-    ASSERT_TRUE(wiring->monitor.hooks.processing);
-    wiring->monitor.hooks.processing(true);
+    ASSERT_EQ(wiring->monitor.parts.host, wiring.get());
+    wiring->processing(true);
     wiring->lamps.lamps.tmLampsTimer();
     ASSERT_TRUE(wiring->lamps.lamps.frame().processing);
     const QRect box = wiring->lamps.lamps.frame().processingBox;
@@ -671,7 +671,7 @@ TEST_F(MonitorWiringTest, TheProcessingBoxStandsAtTheOverlayBox)
     EXPECT_EQ(box.left(), 140);
     EXPECT_GT(box.width(), 50);
     EXPECT_GT(box.height(), 22);
-    wiring->monitor.hooks.processing(false);
+    wiring->processing(false);
     wiring->lamps.lamps.tmLampsTimer();
     EXPECT_FALSE(wiring->lamps.lamps.frame().processing);
 }

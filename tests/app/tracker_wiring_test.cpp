@@ -237,8 +237,8 @@ TEST_F(TrackerWiringTest, ADecodedPacketMovesTheObjectsLastPositionThatTheProgra
     EXPECT_NEAR(last.date + last.time, t, 1.0 / 86400);
     EXPECT_NEAR(last.lat, rows[0].lat.toDouble(), 1e-6);
     // What the track and the map take as the object's last position.
-    ASSERT_TRUE(monitor->monitor.hooks.objectInfo);
-    const std::optional<TrackObjectInfo> info = monitor->monitor.hooks.objectInfo(0);
+    ASSERT_EQ(monitor->monitor.parts.host, monitor.get());
+    const std::optional<TrackObjectInfo> info = monitor->objectInfo(0);
     ASSERT_TRUE(info.has_value());
     ASSERT_TRUE(info->last.has_value());
     EXPECT_EQ(info->last->lat, last.lat);

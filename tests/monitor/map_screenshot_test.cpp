@@ -15,6 +15,7 @@
 #include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/fake_track_monitor.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -103,14 +104,16 @@ TEST_F(MapScreenshot, SelectedObjectsTrackIsDrawnAlongItsLegs)
     monitor.track.hooks.baseMapType = [this] { return settings.baseMapType; };
     monitor.connectSeams(seams);
     monitor.track.registerLayers(renderer.layers);
-    monitor.hooks.selectedObject = [] { return 0; };
-    monitor.hooks.idObj = [](int) { return 7; };
-    monitor.hooks.connection = [this] { return params(); };
-    monitor.hooks.centreOn = [&renderer](double lon, double lat) {
+    test::FakeTrackMonitor parts;
+    parts.attach(monitor);
+    parts.hooks.selectedObject = [] { return 0; };
+    parts.hooks.idObj = [](int) { return 7; };
+    parts.hooks.connection = [this] { return params(); };
+    parts.hooks.centreOn = [&renderer](double lon, double lat) {
         renderer.curLon = lon;
         renderer.curLat = lat;
     };
-    monitor.hooks.refresh_screen = [&seams] { seams.map.refresh_screen(); };
+    parts.hooks.refresh_screen = [&seams] { seams.map.refresh_screen(); };
     monitor.period.startDate = monitor.period.endDate = EncodeDate(2024, 3, 5);
     monitor.period.startTime = 9 / 24.0;
     monitor.period.endTime = 11 / 24.0;

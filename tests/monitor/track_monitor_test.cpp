@@ -8,6 +8,7 @@
 #include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/fake_track_monitor.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QDateEdit>
@@ -33,7 +34,8 @@ protected:
         session.tzOffset = 0;
         settings.seasonalTime = false;
         monitor = std::make_unique<TrackMonitor>(settings, session);
-        TrackMonitor::Hooks& h = monitor->hooks;
+        fake.attach(*monitor);
+        test::TrackMonitorCalls& h = fake.hooks;
         h.selectedObject = [this] { return objectIndex; };
         h.idObj = [](int) { return 7; };
         h.connection = [this] { return params(); };
@@ -42,7 +44,8 @@ protected:
         h.setTimeText = [this](const QString& t) { timeText = t; };
         h.setCountText = [this](const QString& t) { countText = t; };
         h.setPickerText = [this](const QString& t) { pickerText = t; };
-        h.objectChanged = [this](int i) { changedObjects.push_back(i); };
+        QObject::connect(monitor.get(), &TrackMonitor::objectChanged,
+                         [this](int i) { changedObjects.push_back(i); });
         monitor->period.startDate = EncodeDate(2024, 3, 5);
         monitor->period.startTime = 9 / 24.0;
         monitor->period.endDate = EncodeDate(2024, 3, 5);
@@ -60,6 +63,7 @@ protected:
 
     Settings settings;
     Session session;
+    test::FakeTrackMonitor fake;
     std::unique_ptr<TrackMonitor> monitor;
     int objectIndex = 0;
     std::vector<std::pair<double, double>> centred;
@@ -113,7 +117,7 @@ TEST_F(MonitorDb, ObjectChangeSelectsThenRunsTheFollowingSteps)
 {
     insert(QStringLiteral("(7, '2024-03-05', '10:00:00', 55.75, 37.62, 100, 30, 255, 9, 'NOP')"));
     int presetAsked = -1;
-    monitor->hooks.filterPreset = [&presetAsked](int index) {
+    fake.hooks.filterPreset = [&presetAsked](int index) {
         presetAsked = index;
         return 2;
     };
@@ -139,7 +143,7 @@ TEST_F(MonitorDb, TakingAPresetWritesTheFilterInForceBackIntoItsSettingsRows)
     settings.filter2JumpSatThreshold = 12;
     settings.filter2ZeroSpeedAnyIgnition = true;
     int preset = 1;
-    monitor->hooks.filterPreset = [&preset](int) { return preset; };
+    fake.hooks.filterPreset = [&preset](int) { return preset; };
 
     // The options dialog's save: refresh_filters.
     Seams seams;
@@ -171,9 +175,9 @@ TEST_F(MonitorDb, ObjectChangeRedrawsTheMapAtTheNewObjectsPlace)
     settings.autoGoToLastPoint = false;
     std::pair<double, double> current{30.0, 50.0};
     std::vector<std::pair<double, double>> redrawnAt;
-    monitor->hooks.currentPoint = [&current] { return current; };
-    monitor->hooks.centreOn = [&current](double lon, double lat) { current = {lon, lat}; };
-    monitor->hooks.refresh_screen = [&] { redrawnAt.push_back(current); };
+    fake.hooks.currentPoint = [&current] { return current; };
+    fake.hooks.centreOn = [&current](double lon, double lat) { current = {lon, lat}; };
+    fake.hooks.refresh_screen = [&] { redrawnAt.push_back(current); };
 
     monitor->tmSelectTimer();
     ASSERT_TRUE(monitor->controller.waitIdle());
@@ -188,7 +192,7 @@ TEST_F(MonitorDb, ObjectChangeRedrawsTheMapAtTheNewObjectsPlace)
 
     // An object without messages in the period goes to its last known position.
     objectIndex = 0;
-    monitor->hooks.idObj = [](int) { return 8; };
+    fake.hooks.idObj = [](int) { return 8; };
     TrackObjectInfo info;
     TrackPoint last;
     last.message = 255;
@@ -196,7 +200,7 @@ TEST_F(MonitorDb, ObjectChangeRedrawsTheMapAtTheNewObjectsPlace)
     last.lat = 51.5;
     last.satellite = 1;  // the earlier-position search wants more; the change does not
     info.last = last;
-    monitor->hooks.objectInfo = [&info](int) { return std::optional<TrackObjectInfo>(info); };
+    fake.hooks.objectInfo = [&info](int) { return std::optional<TrackObjectInfo>(info); };
     redrawnAt.clear();
     monitor->tmSelectTimer();
     ASSERT_TRUE(monitor->controller.waitIdle());
