@@ -1,0 +1,423 @@
+#include "tests/support/fake_service.h"
+
+#include "intake/service_cipher.h"
+#include "intake/service_frames.h"
+#include "intake/service_login.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace corvane::test {
+
+namespace {
+
+void sleep_ms(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool write_all(int fd, const char* p, qsizetype n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, p, size_t(n), MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+
+QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex().toUpper()); }
+
+QByteArray until_zero(const QByteArray& b, qsizetype from)
+{
+    const qsizetype z = b.indexOf('\0', from);
+    return b.mid(from, z < 0 ? -1 : z - from);
+}
+
+}  // namespace
+
+quint16 peer_crc16(const QByteArray& bytes)
+{
+    quint16 crc = 0;
+    for (char c : bytes) {
+        crc ^= quint16(quint8(c)) << 8;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+static QByteArray with_crc(QByteArray f)
+{
+    const quint16 crc = peer_crc16(f);
+    f.append(char(crc >> 8));
+    f.append(char(crc & 0xFF));
+    return f;
+}
+
+QByteArray peer_frame_v1(const QByteArray& command, const QByteArray& payload)
+{
+    return with_crc("$" + command + payload);
+}
+
+QByteArray peer_frame_v5(quint8 command, const QByteArray& payload)
+{
+    QByteArray f("$\x01\x00\x00", 4);
+    f.append(char(command));
+    f.append(char(payload.size() >> 8));
+    f.append(char(payload.size() & 0xFF));
+    f.append(payload);
+    return with_crc(f);
+}
+
+QByteArray peer_aes(const QByteArray& in, bool encrypt)
+{
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
+                      reinterpret_cast<const unsigned char*>(kServiceCipherKey),
+                      reinterpret_cast<const unsigned char*>(kServiceCipherIv), encrypt ? 1 : 0);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    const int whole = int(in.size() - in.size() % 16);
+    QByteArray out(whole + 16, '\0');
+    int n = 0, t = 0;
+    EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                     reinterpret_cast<const unsigned char*>(in.constData()), whole);
+    EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &t);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(n + t);
+    return out;
+}
+
+QByteArray peer_zlib(const QByteArray& plain)
+{
+    uLongf size = compressBound(uLong(plain.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(plain.constData()), uLong(plain.size()));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+FakeService::FakeService() = default;
+
+FakeService::~FakeService() { stop(); }
+
+bool FakeService::start()
+{
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listenFd_ < 0)
+        return false;
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 16) != 0)
+        return false;
+    socklen_t len = sizeof a;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void FakeService::stop()
+{
+    stop_ = true;
+    if (acceptThread_.joinable())
+        acceptThread_.join();
+    for (auto& t : workers_)
+        if (t.joinable())
+            t.join();
+    workers_.clear();
+    if (listenFd_ >= 0)
+        ::close(listenFd_);
+    listenFd_ = -1;
+}
+
+void FakeService::setFaults(const FakeServiceFaults& f)
+{
+    std::lock_guard lock(mutex_);
+    faults_ = f;
+}
+
+void FakeService::setAccount(const QByteArray& login, const QByteArray& password)
+{
+    std::lock_guard lock(mutex_);
+    login_ = login;
+    password_ = password;
+}
+
+void FakeService::setObjectLogin(const QByteArray& identity, const QByteArray& password)
+{
+    std::lock_guard lock(mutex_);
+    objIdentity_ = identity;
+    objPassword_ = password;
+}
+
+void FakeService::setObjects(const std::vector<FakeServiceObject>& objects)
+{
+    std::lock_guard lock(mutex_);
+    objects_ = objects;
+}
+
+void FakeService::setNextReply(const QByteArray& bytes)
+{
+    std::lock_guard lock(mutex_);
+    nextReply_ = bytes;
+}
+
+QJsonArray FakeService::log() const
+{
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+QByteArray FakeService::logJson() const { return QJsonDocument(log()).toJson(QJsonDocument::Compact); }
+
+bool FakeService::waitClosed(int n, int timeoutMs) const
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (closed_.load() >= n)
+            return true;
+        sleep_ms(10);
+    }
+    return closed_.load() >= n;
+}
+
+void FakeService::note(const QJsonObject& entry)
+{
+    std::lock_guard lock(mutex_);
+    log_.append(entry);
+}
+
+void FakeService::acceptLoop()
+{
+    while (!stop_) {
+        pollfd p{listenFd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        const int fd = ::accept(listenFd_, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        const int conn = ++connections_;
+        note({{"conn", conn}, {"event", "open"}});
+        workers_.emplace_back([this, fd, conn] { serve(fd, conn); });
+    }
+}
+
+void FakeService::serve(int fd, int conn)
+{
+    QByteArray buf;
+    bool open = true;
+    while (open && !stop_) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        buf.append(chunk, n);
+        for (;;) {
+            const qsizetype start = buf.indexOf('$');
+            if (start < 0) {
+                buf.clear();
+                break;
+            }
+            buf.remove(0, start);
+            qsizetype size = 0;
+            if (buf.size() >= 2 && buf.at(1) == char(1)) {
+                if (buf.size() >= 7)
+                    size = 9 + (quint8(buf.at(5)) << 8 | quint8(buf.at(6)));
+                if (size == 0 || buf.size() < size)
+                    break;
+            } else {
+                for (qsizetype L = 6; L <= buf.size() && size == 0; ++L) {
+                    const quint16 crc = quint16(quint8(buf.at(L - 2)) << 8 | quint8(buf.at(L - 1)));
+                    if (peer_crc16(buf.left(L - 2)) == crc)
+                        size = L;
+                }
+                if (size == 0)
+                    break;
+            }
+            const QByteArray frame = buf.left(size);
+            buf.remove(0, size);
+            bool close = false;
+            QByteArray out = answer(conn, frame, &close);
+            if (!out.isEmpty())
+                reply(fd, out);
+            FakeServiceFaults f;
+            {
+                std::lock_guard lock(mutex_);
+                f = faults_;
+            }
+            if (f.closeMidReply && !out.isEmpty())
+                close = true;
+            if (close) {
+                open = false;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    note({{"conn", conn}, {"event", "closed"}});
+    ++closed_;
+}
+
+void FakeService::reply(int fd, QByteArray bytes)
+{
+    FakeServiceFaults f;
+    {
+        std::lock_guard lock(mutex_);
+        f = faults_;
+    }
+    if (f.silent)
+        return;
+    sleep_ms(f.replyDelayMs);
+    if (f.closeMidReply) {
+        write_all(fd, bytes.constData(), bytes.size() / 2);
+        return;
+    }
+    const int parts = qMax(1, f.splitParts);
+    const qsizetype step = (bytes.size() + parts - 1) / parts;
+    for (qsizetype off = 0; off < bytes.size(); off += step) {
+        if (off > 0)
+            sleep_ms(f.splitDelayMs);
+        if (!write_all(fd, bytes.constData() + off, qMin(step, bytes.size() - off)))
+            return;
+    }
+}
+
+QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
+{
+    Q_UNUSED(close);
+    std::unique_lock lock(mutex_);
+    const FakeServiceFaults f = faults_;
+    QByteArray override = nextReply_;
+    nextReply_.clear();
+    QJsonObject e{{"conn", conn}};
+    QByteArray out;
+    if (frame.at(1) != char(1)) {
+        const QByteArray cmd = frame.mid(1, 3);
+        const QByteArray payload = frame.mid(4, frame.size() - 6);
+        e["gen"] = 1;
+        e["cmd"] = QString::fromLatin1(cmd);
+        if (cmd == "HAN") {
+            out = peer_frame_v1("HAN", "Y");
+        } else if (cmd == "AUT") {
+            const int l = payload.isEmpty() ? 0 : quint8(payload.at(0));
+            const QByteArray login = payload.mid(1, l);
+            const int p = payload.size() > 1 + l ? quint8(payload.at(1 + l)) : 0;
+            const QByteArray pass = payload.mid(2 + l, p);
+            e["login"] = QString::fromLatin1(login);
+            e["password"] = QString::fromLatin1(pass);
+            const bool ok = !f.refuseLogin && login == login_ && pass == password_;
+            out = peer_frame_v1("AUT", ok ? "Y" : "N");
+        } else {
+            e["payload"] = hex(payload);
+            out = peer_frame_v1(cmd, "N");
+        }
+    } else {
+        const quint8 cmd = quint8(frame.at(4));
+        const QByteArray payload = frame.mid(7, frame.size() - 9);
+        e["gen"] = 5;
+        e["cmd"] = int(cmd);
+        if (cmd == 32) {
+            const QByteArray plain = peer_aes(payload, false);
+            const QByteArray identity = plain.left(8);
+            const QByteArray pass = until_zero(plain, 8);
+            e["identity"] = hex(identity);
+            e["password"] = QString::fromLatin1(pass);
+            e["plainSize"] = int(plain.size());
+            const bool ok = !f.refuseLogin && identity == objIdentity_ && pass == objPassword_;
+            out = ok ? QByteArray(reinterpret_cast<const char*>(kServiceLoginAnswer.data()), kServiceLoginAnswer.size())
+                     : peer_frame_v5(32, "NO");
+        } else if (cmd == 48) {
+            const QByteArray plain = peer_aes(payload, false);
+            const QByteArray login = until_zero(plain, 0);
+            const QByteArray pass = until_zero(plain, login.size() + 1);
+            e["login"] = QString::fromLatin1(login);
+            e["password"] = QString::fromLatin1(pass);
+            e["plainSize"] = int(plain.size());
+            if (f.refuseLogin || login != login_ || pass != password_) {
+                out = peer_frame_v5(50, "NO");
+            } else {
+                QByteArray list;
+                list.append(char(objects_.size()));
+                for (std::size_t i = 0; i < objects_.size(); ++i) {
+                    const FakeServiceObject& o = objects_[i];
+                    QByteArray rec = o.serviceId.leftJustified(8, '\0', true);
+                    rec.append(char(o.version));
+                    rec.append(char(o.password.size()));
+                    rec.append(o.password);
+                    rec.append(o.bcd.leftJustified(8, '\0', true));
+                    while (rec.size() % 16)
+                        rec.append('\0');
+                    const QByteArray c = peer_aes(rec, true);
+                    const bool last = i + 1 == objects_.size();
+                    list.append(char(f.listOverrun && last ? qMin(255, int(c.size()) + 100) : int(c.size())));
+                    list.append(c);
+                }
+                out = peer_frame_v5(49, list);
+                if (f.truncateList > 0)
+                    out.chop(qMin<qsizetype>(f.truncateList, out.size()));
+            }
+        } else {
+            e["payload"] = hex(payload);
+            out = QByteArray(reinterpret_cast<const char*>(kServiceAck.data()), kServiceAck.size());
+        }
+    }
+    log_.append(e);
+    lock.unlock();
+    if (!override.isEmpty())
+        return override;
+    return out;
+}
+
+BlackHoleListener::BlackHoleListener() = default;
+
+BlackHoleListener::~BlackHoleListener()
+{
+    for (int fd : fillers_)
+        ::close(fd);
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool BlackHoleListener::start()
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 0) != 0)
+        return false;
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    // Fill the accept queue: connects that are never accepted.
+    for (int i = 0; i < 4; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers_.push_back(c);
+    }
+    sleep_ms(50);
+    return true;
+}
+
+}  // namespace corvane::test
