@@ -13,9 +13,10 @@ namespace corvane {
 class ServiceSock;
 struct obj;
 
-// The answer of the service to an accepted object login (command 32).
+// The answer of the service to an accepted object login (command 32): a
+// frame of command 32 with the payload "OK5" and its CRC.
 inline constexpr std::array<quint8, 12> kServiceLoginAnswer = {
-    0x24, 0x01, 0x00, 0x00, 0x20, 0x00, 0x03, 'O', 'K', '5', 0x00, 0x00};
+    0x24, 0x01, 0x00, 0x00, 0x20, 0x00, 0x03, 'O', 'K', '5', 0x57, 0x93};
 QByteArray service_login_answer();
 
 inline constexpr int kServiceConnectAttempts = 3;

@@ -189,3 +189,9 @@ TEST(ServiceCipher, FreshChainPerPlaintextAndPeerAgrees)
     // worked out by the peer's separate call.
     EXPECT_EQ(service_encrypt(QByteArray(16, '\0')), test::peer_aes(QByteArray(16, '\0'), true));
 }
+
+TEST(ServiceLoginPlaintexts, LoginAnswerIsAWholeFrameOfCommand32)
+{
+    const QByteArray a = service_login_answer();
+    EXPECT_EQ(a, test::peer_frame_v5(32, "OK5"));
+}

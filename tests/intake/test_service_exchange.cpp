@@ -1,0 +1,252 @@
+// The service client against the fake service on loopback: logins of both
+// generations, replies split, late, cut or never sent, and the break button.
+#include "data/objects.h"
+#include "intake/service_frames.h"
+#include "intake/service_login.h"
+#include "intake/service_sock.h"
+#include "intake/service_texts.h"
+#include "tests/support/fake_service.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace corvane;
+using corvane::test::FakeService;
+using corvane::test::FakeServiceFaults;
+
+namespace {
+
+struct RecordingReport : ServiceReport {
+    QStringList lines, errors, balloons;
+    void status(const QString& line) override { lines << line; }
+    void errorLine(const QString& line) override { errors << line; }
+    void balloon(const QString& title, const QString& text) override { balloons << title + u'|' + text; }
+};
+
+QString t(const char* s) { return QString::fromUtf8(s); }
+
+class ServiceExchange : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start());
+        config.host = QStringLiteral("127.0.0.1");
+        config.port = peer.port();
+        config.login = QStringLiteral("demo");
+        config.password = QStringLiteral("secret");
+    }
+    // An open connection with nothing said yet.
+    std::unique_ptr<ServiceSock> connected()
+    {
+        auto s = std::make_unique<ServiceSock>(config);
+        EXPECT_TRUE(s->connect_service());
+        return s;
+    }
+    QJsonObject lastRequest() const
+    {
+        const QJsonArray log = peer.log();
+        for (qsizetype i = log.size() - 1; i >= 0; --i)
+            if (log.at(i).toObject().contains("cmd"))
+                return log.at(i).toObject();
+        return {};
+    }
+
+    FakeService peer;
+    ServiceConfig config;
+    RecordingReport report;
+};
+
+}  // namespace
+
+TEST_F(ServiceExchange, HanAutLogsInAndKeepsTheConnection)
+{
+    ServiceSock sock(config);
+    ASSERT_TRUE(aut_service(sock, report));
+    EXPECT_TRUE(sock.connected());
+    EXPECT_EQ(report.lines, QStringList({t(service_text::kAttempt) + "1", t(service_text::kConnected),
+                                         t(service_text::kLoggedIn)}));
+    const QJsonArray log = peer.log();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.at(1).toObject().value("cmd").toString(), "HAN");
+    EXPECT_EQ(log.at(2).toObject().value("cmd").toString(), "AUT");
+    EXPECT_EQ(log.at(2).toObject().value("login").toString(), "demo");
+    EXPECT_EQ(log.at(2).toObject().value("password").toString(), "secret");
+}
+
+TEST_F(ServiceExchange, EveryFailedHanAutClosesTheConnection)
+{
+    struct Case { const char* name; FakeServiceFaults faults; bool autoTracking; bool balloon; };
+    FakeServiceFaults refused; refused.refuseLogin = true;
+    FakeServiceFaults silent; silent.silent = true;
+    FakeServiceFaults cut; cut.closeMidReply = true;
+    const Case cases[] = {
+        {"refused", refused, false, true},
+        {"refused while tracking", refused, true, false},
+        {"no reply", silent, false, false},
+        {"closed mid-reply", cut, false, false},
+    };
+    int closed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.setFaults(c.faults);
+        report = {};
+        config.autoTracking = c.autoTracking;
+        ServiceSock sock(config);
+        EXPECT_FALSE(aut_service(sock, report));
+        EXPECT_FALSE(sock.connected());
+        EXPECT_TRUE(peer.waitClosed(++closed, 3000));
+        EXPECT_EQ(report.balloons.size(), c.balloon ? 1 : 0);
+        if (c.balloon)
+            EXPECT_EQ(report.balloons.value(0), t(service_text::kAttention) + u'|' + t(service_text::kBadLogin));
+        EXPECT_FALSE(report.lines.contains(t(service_text::kLoggedIn)));
+    }
+}
+
+TEST_F(ServiceExchange, CompressedReplyInTwoWritesComesBackInflated)
+{
+    FakeServiceFaults f;
+    f.splitParts = 2;
+    f.splitDelayMs = 200;
+    peer.setFaults(f);
+    QByteArray text = "$GET";
+    for (int i = 0; i < 200; ++i)
+        text += QByteArray::number(i * 37) + ';';
+    peer.setNextReply(test::peer_zlib(text));
+    auto sock = connected();
+    sock->txPayload = QByteArray(1, char(16));
+    ASSERT_TRUE(sock->send_buf("GET"));
+    EXPECT_EQ(sock->read_bytes(true, 3), text);
+    EXPECT_EQ(lastRequest().value("payload").toString(), "10");
+
+    // Cut by the "$GET" rule.
+    f.splitParts = 1;
+    peer.setFaults(f);
+    peer.setNextReply(test::peer_zlib("$GET12$GET and the rest"));
+    ASSERT_TRUE(sock->send_buf("GET"));
+    EXPECT_EQ(sock->read_bytes(true, 3), QByteArray("$GET12"));
+}
+
+TEST_F(ServiceExchange, ShortReplyComesBackAsItIs)
+{
+    auto sock = connected();
+    peer.setNextReply("$GETN1234");
+    ASSERT_TRUE(sock->send_buf("GET"));
+    EXPECT_EQ(sock->read_bytes(true, 3), QByteArray("$GETN1234"));
+}
+
+TEST_F(ServiceExchange, LongGenerationFiveReplyInThreeWritesIsReadWhole)
+{
+    FakeServiceFaults f;
+    f.splitParts = 3;
+    f.splitDelayMs = 150;
+    peer.setFaults(f);
+    const QByteArray frame = test::peer_frame_v5(33, QByteArray(591, 'm'));
+    ASSERT_EQ(frame.size(), 600);
+    peer.setNextReply(frame);
+    auto sock = connected();
+    ASSERT_TRUE(sock->send_buf2(33));
+    EXPECT_EQ(sock->read_bytes(false, 3), frame);
+    // Nothing of it is left over for the next reply.
+    f.splitParts = 1;
+    peer.setFaults(f);
+    sock->txPayload.clear();
+    ASSERT_TRUE(sock->send_buf2(0));
+    EXPECT_EQ(sock->read_bytes(false, 3), service_ack());
+}
+
+TEST_F(ServiceExchange, BreakReturnsAtOnce)
+{
+    FakeServiceFaults f;
+    f.silent = true;
+    peer.setFaults(f);
+    auto sock = connected();
+    ASSERT_TRUE(sock->send_buf("HAN"));
+    std::thread button([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        sock->requestBreak();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sock->read_bytes(false, 30), QByteArray("BREAK"));
+    EXPECT_LT(timer.elapsed(), 5000);
+    button.join();
+}
+
+TEST_F(ServiceExchange, NothingOrTooLateIsEmptyAfterTheTimeLimit)
+{
+    struct Case { const char* name; FakeServiceFaults faults; };
+    FakeServiceFaults silent; silent.silent = true;
+    FakeServiceFaults late; late.replyDelayMs = 1800;
+    FakeServiceFaults cut; cut.closeMidReply = true;
+    for (const Case& c : {Case{"silent", silent}, Case{"late", late}, Case{"cut", cut}}) {
+        SCOPED_TRACE(c.name);
+        peer.setFaults(c.faults);
+        peer.setNextReply(test::peer_frame_v5(33, QByteArray(100, 'q')));
+        auto sock = connected();
+        ASSERT_TRUE(sock->send_buf2(33));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(sock->read_bytes(false, 1).isEmpty());
+        EXPECT_LT(timer.elapsed(), 1700);
+    }
+}
+
+TEST_F(ServiceExchange, ObjectLoginSucceedsOrReportsTheObject)
+{
+    obj o;
+    o.id_obj = 17;
+    o.name = QStringLiteral("Каток");
+    o.gos_number = QStringLiteral("A123");
+    o.imei = QStringLiteral("0A1B2C3D4E5F6071");
+    o.pass = QStringLiteral("pw1");
+    config.dataSource = 6;
+    peer.setObjectLogin(QByteArray::fromHex("0A1B2C3D4E5F6071"), "pw1");
+    {
+        ServiceSock sock(config);
+        ASSERT_TRUE(aut_service2(sock, o, false, report));
+        EXPECT_TRUE(sock.connected());
+        EXPECT_EQ(report.lines.last(), t(service_text::kLoggedIn));
+        EXPECT_EQ(lastRequest().value("identity").toString(), "0A1B2C3D4E5F6071");
+        EXPECT_EQ(lastRequest().value("plainSize").toInt(), 16);
+    }
+    o.pass = QStringLiteral("wrong");
+    struct Case { bool interactive; bool tracking; bool balloon; };
+    for (const Case& c : {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}}) {
+        report = {};
+        config.autoTracking = c.tracking;
+        ServiceSock sock(config);
+        EXPECT_FALSE(aut_service2(sock, o, c.interactive, report));
+        EXPECT_FALSE(sock.connected());
+        if (c.balloon) {
+            EXPECT_EQ(report.balloons.size(), 1);
+            EXPECT_TRUE(report.errors.isEmpty());
+        } else {
+            EXPECT_TRUE(report.balloons.isEmpty());
+            EXPECT_EQ(report.errors, QStringList({t(service_text::kObject) + " 17 (\"Каток\" A123) "
+                                                  + t(service_text::kBadLogin)}));
+        }
+    }
+}
+
+TEST_F(ServiceExchange, ConnectThatNeverCompletesGivesUpAfterThreeAttempts)
+{
+    test::BlackHoleListener hole;
+    ASSERT_TRUE(hole.start());
+    config.port = hole.port();
+    ServiceSock sock(config);
+    sock.setConnectTimeoutMs(300);
+    obj o;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(aut_service2(sock, o, false, report));
+    const qint64 ms = timer.elapsed();
+    EXPECT_GE(ms, 800);
+    EXPECT_LT(ms, 5000);
+    const QString attempt = t(service_text::kAttempt), none = t(service_text::kNoAnswer);
+    EXPECT_EQ(report.lines, QStringList({attempt + "1", none, attempt + "2", none, attempt + "3", none,
+                                         t(service_text::kCannotConnect)}));
+    EXPECT_EQ(ServiceSock::kConnectTimeoutMs, 10000);
+}
