@@ -31,7 +31,11 @@ int windows_socket_code(QAbstractSocket::SocketError e)
     }
 }
 
-ServiceSock::ServiceSock(ServiceConfig config) : config_(std::move(config)) {}
+ServiceSock::ServiceSock(ServiceConfig config, std::shared_ptr<ServiceControl> control)
+    : config_(std::move(config)),
+      control_(control ? std::move(control) : std::make_shared<ServiceControl>())
+{
+}
 
 ServiceSock::~ServiceSock() { close_sock(); }
 
@@ -70,6 +74,12 @@ void ServiceSock::close_sock()
 
 bool ServiceSock::connect_service(int* windowsCode)
 {
+    if (control_->closed()) {
+        close_sock();
+        if (windowsCode)
+            *windowsCode = 10004;
+        return false;
+    }
     setup_io_handler();
     const bool socks4 = config_.useProxy && (config_.proxyType == ProxyKind::Socks4
                                              || config_.proxyType == ProxyKind::Socks4A);
@@ -182,7 +192,8 @@ bool ServiceSock::wait_bytes(int ms)
 
 QByteArray ServiceSock::read_bytes(bool decompress, int seconds)
 {
-    break_.store(false);
+    if (!control_->closed())
+        control_->clearBreak();
     const qint64 limitMs = qint64(seconds) * 1000;
     QElapsedTimer total;
     total.start();
@@ -193,7 +204,7 @@ QByteArray ServiceSock::read_bytes(bool decompress, int seconds)
     constexpr int kSliceMs = 20;  // how soon the break button is seen
 
     for (;;) {
-        if (break_.load())
+        if (control_->breakRequested())
             return QByteArrayLiteral("BREAK");
         if (socket_ && socket_->bytesAvailable() > 0) {
             buf.append(socket_->readAll());

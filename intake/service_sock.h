@@ -24,12 +24,32 @@ namespace corvane {
 // Qt's socket error as the Windows Sockets code get_socket_error knows.
 int windows_socket_code(QAbstractSocket::SocketError error);
 
+// What the main thread tells the clients running in workers: the break
+// button (a copy of the session's flag the workers can read) and the
+// shutdown's close. Shared by the program's owner and every client.
+class ServiceControl {
+public:
+    void requestBreak() { break_.store(true); }
+    void clearBreak() { break_.store(false); }
+    bool breakRequested() const { return break_.load(); }
+    // Every client gives up its reply wait and makes no new connection.
+    void close() { closed_.store(true); break_.store(true); }
+    void reopen() { closed_.store(false); }
+    bool closed() const { return closed_.load(); }
+
+private:
+    std::atomic<bool> break_{false};
+    std::atomic<bool> closed_{false};
+};
+
 class ServiceSock {
 public:
     static constexpr int kConnectTimeoutMs = 10000;
     static constexpr int kQuietMs = 300;
 
-    explicit ServiceSock(ServiceConfig config);
+    // `control` is shared with the main thread; without one the client
+    // has its own.
+    explicit ServiceSock(ServiceConfig config, std::shared_ptr<ServiceControl> control = {});
     ~ServiceSock();
     ServiceSock(const ServiceSock&) = delete;
     ServiceSock& operator=(const ServiceSock&) = delete;
@@ -44,7 +64,8 @@ public:
 
     bool connected() const;
     // setup_io_handler, then connect to the service (through the proxy when
-    // one is set) within the connect time limit. False with *windowsCode.
+    // one is set) within the connect time limit. False with *windowsCode,
+    // and at once after the control was closed.
     bool connect_service(int* windowsCode = nullptr);
     // A fresh socket with Nagle's algorithm on and the configured proxy
     // (SOCKS5 and HTTP CONNECT through Qt; SOCKS4 and 4A in connect_service).
@@ -64,7 +85,8 @@ public:
     QByteArray read_bytes(bool decompress, int seconds);
 
     // Any thread: the break button. read_bytes clears it when it starts.
-    void requestBreak() { break_.store(true); }
+    void requestBreak() { control_->requestBreak(); }
+    const std::shared_ptr<ServiceControl>& control() const { return control_; }
 
     // Tests shorten the time limits.
     void setConnectTimeoutMs(int ms) { connectTimeoutMs_ = ms; }
@@ -77,7 +99,7 @@ private:
 
     ServiceConfig config_;
     std::unique_ptr<QTcpSocket> socket_;
-    std::atomic<bool> break_{false};
+    std::shared_ptr<ServiceControl> control_;
     QByteArray carry_;  // bytes read past the end of the last frame
     int connectTimeoutMs_ = kConnectTimeoutMs;
     int quietMs_ = kQuietMs;

@@ -250,3 +250,29 @@ TEST_F(ServiceExchange, ConnectThatNeverCompletesGivesUpAfterThreeAttempts)
                                          t(service_text::kCannotConnect)}));
     EXPECT_EQ(ServiceSock::kConnectTimeoutMs, 10000);
 }
+
+TEST_F(ServiceExchange, ClosingTheSharedControlEndsTheWaitAndLaterConnects)
+{
+    FakeServiceFaults f;
+    f.silent = true;
+    peer.setFaults(f);
+    auto control = std::make_shared<ServiceControl>();
+    ServiceSock sock(config, control);
+    ASSERT_TRUE(sock.connect_service());
+    ASSERT_TRUE(sock.send_buf("HAN"));
+    std::thread shutdown([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        control->close();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sock.read_bytes(false, 30), QByteArray("BREAK"));
+    EXPECT_LT(timer.elapsed(), 5000);
+    shutdown.join();
+    // The closed control keeps its break for every later wait too.
+    EXPECT_EQ(sock.read_bytes(false, 30), QByteArray("BREAK"));
+    const int before = peer.connections();
+    ServiceSock later(config, control);
+    EXPECT_FALSE(aut_service(later, report));
+    EXPECT_EQ(peer.connections(), before);
+}
