@@ -2,10 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace corvane {
@@ -18,11 +14,8 @@ AutoTileLoader::AutoTileLoader(const Settings& settings, InetFetcher& inet, QStr
 
 AutoTileLoader::~AutoTileLoader()
 {
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-    }
+    // The transfer in flight ends without a word.
+    delete fetch_.data();
 }
 
 QString AutoTileLoader::relativePath(const QString& cachePath) const
@@ -54,12 +47,8 @@ void AutoTileLoader::cancel()
 {
     if (!running_)
         return;
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-        reply_.clear();
-    }
+    delete fetch_.data();
+    fetch_.clear();
     finishRun();
 }
 
@@ -108,45 +97,28 @@ void AutoTileLoader::next()
 
 void AutoTileLoader::request(const blk& job)
 {
-    QNetworkRequest req;
-    QString error;
-    if (!inet_.prepareRequest(job.url, req, &error)) {
-        failed(job.url, error);
-        jobDone();
-        return;
-    }
-    QNetworkReply* reply = inet_.manager().get(req);
-    reply_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    InetFileFetch* f =
+        inet_.GetInetFile(job.url, job.path, bodyCheckForExtension(QFileInfo(job.path).suffix()), this);
+    fetch_ = f;
+    connect(f, &InetFileFetch::finished, this, [this, f](FetchResult result) {
+        f->deleteLater();
+        if (f != fetch_ || !running_)
+            return;
+        fetch_.clear();
+        onFetched(result, f->error());
+    });
 }
 
-void AutoTileLoader::onFinished(QNetworkReply* reply)
+void AutoTileLoader::onFetched(FetchResult result, const QString& why)
 {
-    reply->deleteLater();
-    if (reply != reply_ || !running_)
-        return;
-    reply_.clear();
     const blk job = jobs_.at(index_);
-    const BodyCheck check = bodyCheckForExtension(QFileInfo(job.path).suffix());
-    const InetReply answer = readFinishedReply(*reply, inet_.transferTimeout());
-    QString why;
-    const FetchResult verdict = judgeAnswer(answer, check, &why);
-
-    if (verdict == FetchResult::Stored) {
-        const QByteArray& body = answer.body;
-        QSaveFile out(job.path);
-        if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size() && out.commit()) {
-            emit tileStored(job.path);
-        } else {
-            failed(job.url, out.errorString());
-        }
-        jobDone();
-        return;
-    }
-    // A web page where a tile was expected is a failed tile too: the run
-    // goes on in the background and opens no window (the manual download
-    // shows such a page to the user).
-    failed(job.url, why);
+    if (result == FetchResult::Stored)
+        emit tileStored(job.path);
+    else
+        // A web page where a tile was expected is a failed tile too: the
+        // run goes on in the background and opens no window (the manual
+        // download shows such a page to the user).
+        failed(job.url, why);
     jobDone();
 }
 

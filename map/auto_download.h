@@ -6,11 +6,10 @@
 // tile tree is copied instead of downloaded. An error status or a web page
 // sent instead of a tile is a failed tile: the run opens no window.
 //
-// Requests go through the program's one network manager (InetFetcher's),
-// with its user agent, anonymizer prefix and proxy choice; a file is
-// written only from a complete answer whose body is a picture (or an XML
-// document for data tiles), through a temporary file renamed over the
-// target.
+// Each tile is fetched with InetFetcher::GetInetFile, as the manual
+// downloads fetch theirs: the program's user agent, anonymizer prefix and
+// proxy choice, and a file written only from a complete answer whose body
+// is a picture (or an XML document for data tiles).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,8 +19,6 @@
 #include "map/inet_fetcher.h"
 #include "map/tile_cache.h"
 #include "shell/settings.h"
-
-class QNetworkReply;
 
 namespace corvane {
 
@@ -67,7 +64,7 @@ private:
     void scheduleNext();
     void next();
     void request(const blk& job);
-    void onFinished(QNetworkReply* reply);
+    void onFetched(FetchResult result, const QString& why);
     void jobDone();
     void finishRun();
     QString relativePath(const QString& cachePath) const;
@@ -86,7 +83,7 @@ private:
     bool running_ = false;
     int failed_ = 0;        // jobs of this run that ended without a tile
     bool nextPending_ = false;
-    QPointer<QNetworkReply> reply_;
+    QPointer<InetFileFetch> fetch_;
 };
 
 }  // namespace corvane
