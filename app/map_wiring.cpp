@@ -532,25 +532,7 @@ void MapWiring::hookWindowState()
 {
     App& app = app_;
     windowControls_ = std::make_unique<FormControls>(app, *form1_);
-    WindowStateHooks h;
-    h.setMapCentre = [this](double lon, double lat, int zoomLevel) {
-        map.curLon = lon;
-        map.curLat = lat;
-        map.curZoom = zoomLevel;
-    };
-    h.mapCentre = [this](double* lon, double* lat, int* zoomLevel) {
-        *lon = map.curLon;
-        *lat = map.curLat;
-        *zoomLevel = map.curZoom;
-    };
-    h.restoreMapSwitches = [this] { layers.restoreFromSettings(); };
-    h.restoreZoom = [this](int level) {
-        zoom.setLevelShown(level);
-        zoom.chlevel();
-    };
-    h.allowed = [&app](int right) { return app.users.allowed(right); };
-    h.clearMapImage = [this] { map.clear_image(); };
-    windowState_ = std::make_unique<WindowState>(app.settings, *windowControls_, std::move(h));
+    windowState_ = std::make_unique<WindowState>(app.settings, *windowControls_, WindowStateParts{this, nullptr});
 }
 
 void MapWiring::hookStartup(StartupSequence& startup, Shutdown& shutdown)
@@ -573,6 +555,41 @@ void MapWiring::dopInfo(bool shown)
 {
     if (controls_)
         controls_->setMenuCheck(controls_->itDopInfo, shown);
+}
+
+void MapWiring::setMapCentre(double lon, double lat, int zoomLevel)
+{
+    map.curLon = lon;
+    map.curLat = lat;
+    map.curZoom = zoomLevel;
+}
+
+void MapWiring::mapCentre(double* lon, double* lat, int* zoomLevel)
+{
+    *lon = map.curLon;
+    *lat = map.curLat;
+    *zoomLevel = map.curZoom;
+}
+
+void MapWiring::restoreMapSwitches()
+{
+    layers.restoreFromSettings();
+}
+
+void MapWiring::restoreZoom(int level)
+{
+    zoom.setLevelShown(level);
+    zoom.chlevel();
+}
+
+bool MapWiring::allowed(int right)
+{
+    return app_.users.allowed(right);
+}
+
+void MapWiring::clearMapImage()
+{
+    map.clear_image();
 }
 
 void MapWiring::get_pos_windows()

@@ -32,7 +32,7 @@ namespace corvane {
 class App;
 class TForm1;
 
-class MapWiring : public StartupMap, public ShutdownMap, public OptionsMap {
+class MapWiring : public StartupMap, public ShutdownMap, public OptionsMap, public WindowStateHost {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -85,6 +85,14 @@ public:
     // ShutdownMap
     void get_pos_windows() override;
     void stopPrerender() override;
+
+    // WindowStateHost: the map centre, switches and zoom, the user's rights.
+    void setMapCentre(double lon, double lat, int zoom) override;
+    void mapCentre(double* lon, double* lat, int* zoom) override;
+    void restoreMapSwitches() override;
+    void restoreZoom(int zoom) override;
+    bool allowed(int right) override;
+    void clearMapImage() override;
 
     // OptionsMap: the scroll bars with itScroll's mark, itDopInfo's mark.
     void scrollBars(bool shown) override;

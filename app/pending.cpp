@@ -22,6 +22,9 @@ const QStringList& pendingGaps()
         QStringLiteral("part LampOwed"),
         // The player's slider range after a selection: the track player.
         QStringLiteral("part TrackMonitorOwed"),
+        // The bookmark boxes' click handling held while they are restored:
+        // the bookmarks.
+        QStringLiteral("part WindowStateOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link, the network image and the remote-service
         // client; alarms, the all-vehicles view, schedules, the instruments

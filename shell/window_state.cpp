@@ -25,12 +25,6 @@ constexpr int kSoundOffImage = 9;
 // The satellite-filter groups whose handlers run before the presets are filled.
 const char* const kSatelliteFilterGroups[] = {"chFltSat1", "chFltSat2", "chFltSat3"};
 
-template <class F, class... Args>
-void call(const F& fn, Args&&... args)
-{
-    if (fn)
-        fn(std::forward<Args>(args)...);
-}
 
 QString name(const char* s) { return QString::fromLatin1(s); }
 
@@ -365,8 +359,18 @@ QRect clampToScreens(const QRect& saved, std::span<const QRect> screens)
     return r;
 }
 
-WindowState::WindowState(Settings& settings, WindowControls& controls, WindowStateHooks hooks)
-    : settings_(settings), controls_(controls), hooks_(std::move(hooks))
+QStringList WindowStateParts::missing() const
+{
+    QStringList out;
+    if (!host)
+        out << QStringLiteral("WindowStateHost");
+    if (!owed)
+        out << QStringLiteral("WindowStateOwed");
+    return out;
+}
+
+WindowState::WindowState(Settings& settings, WindowControls& controls, WindowStateParts parts)
+    : settings_(settings), controls_(controls), parts_(parts)
 {
 }
 
@@ -398,14 +402,15 @@ void WindowState::handler(const char* window, const char* control)
 
 bool WindowState::allowed(int right) const
 {
-    return !hooks_.allowed || hooks_.allowed(right);
+    return !parts_.host || parts_.host->allowed(right);
 }
 
 void WindowState::restoreMapCentre()
 {
     if (settings_.savedCenterLon != 255 && settings_.savedCenterLat != 255)
-        call(hooks_.setMapCentre, settings_.savedCenterLon, settings_.savedCenterLat,
-             int(settings_.savedZoom));
+        if (parts_.host)
+            parts_.host->setMapCentre(settings_.savedCenterLon, settings_.savedCenterLat,
+                                      int(settings_.savedZoom));
 }
 
 void WindowState::writeBinding(const ControlBinding& b)
@@ -417,16 +422,16 @@ void WindowState::restoreControls()
 {
     Settings& s = settings_;
     // Map switches and zoom.
-    call(hooks_.restoreMapSwitches);
-    if (hooks_.mapCentre) {
-        double lon = 0, lat = 0;
-        int zoom = 0;
-        hooks_.mapCentre(&lon, &lat, &zoom);
+    if (parts_.host) {
+        parts_.host->restoreMapSwitches();
+        double lon = s.savedCenterLon, lat = s.savedCenterLat;
+        int zoom = s.savedZoom;
+        parts_.host->mapCentre(&lon, &lat, &zoom);
         s.savedCenterLon = lon;
         s.savedCenterLat = lat;
         s.savedZoom = zoom;
+        parts_.host->restoreZoom(int(s.savedZoom));
     }
-    call(hooks_.restoreZoom, int(s.savedZoom));
 
     // The satellite-filter groups' handlers run before their presets are filled.
     for (const char* group : kSatelliteFilterGroups)
@@ -577,15 +582,18 @@ void WindowState::restoreViewSwitches()
     write(kMain, name("itScroll"), K::MenuCheck, s.scrollButtons);
     show(kMain, "sbVer", s.scrollButtons);
     show(kMain, "sbHor", s.scrollButtons);
-    call(hooks_.clearMapImage);
+    if (parts_.host)
+        parts_.host->clearMapImage();
 }
 
 void WindowState::restoreBookmarkBoxes()
 {
-    call(hooks_.holdBookmarkBoxes, true);
+    if (parts_.owed)
+        parts_.owed->holdBookmarkBoxes(true);
     write(kMain, name("chPoint"), K::Check, settings_.showAllBookmarks);
     write(kMain, name("chPoint2"), K::Check, settings_.showSelectedBookmarks);
-    call(hooks_.holdBookmarkBoxes, false);
+    if (parts_.owed)
+        parts_.owed->holdBookmarkBoxes(false);
 }
 
 void WindowState::get_pos_windows()
@@ -632,10 +640,10 @@ void WindowState::get_pos_windows()
             s.statusBoardLeft = board.left();
             s.statusBoardHeight = board.height();
         }
-        if (hooks_.mapCentre) {
-            double lon = 0, lat = 0;
-            int zoom = 0;
-            hooks_.mapCentre(&lon, &lat, &zoom);
+        if (parts_.host) {
+            double lon = s.savedCenterLon, lat = s.savedCenterLat;
+            int zoom = s.savedZoom;
+            parts_.host->mapCentre(&lon, &lat, &zoom);
             s.savedCenterLon = lon;
             s.savedCenterLat = lat;
             s.savedZoom = zoom;

@@ -9,9 +9,10 @@
 // WindowControls, which the program implements over the real windows and
 // tests implement over a table; a control that does not exist is skipped
 // (its setting stays as it is). The map's own switches (base map, overlays,
-// zoom, centre) are written through WindowStateHooks by the map engine.
+// zoom, centre) are written through the map engine (WindowStateHost).
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -74,21 +75,39 @@ public:
     virtual void setRibbonExpanded(bool expanded) = 0;
 };
 
-struct WindowStateHooks {
+// The map and the rights as the window state needs them (the map wiring).
+class WindowStateHost {
+public:
+    virtual ~WindowStateHost() = default;
     // The map centre and zoom (curLon, curLat, curZoom).
-    std::function<void(double lon, double lat, int zoom)> setMapCentre;
-    std::function<void(double* lon, double* lat, int* zoom)> mapCentre;
+    virtual void setMapCentre(double lon, double lat, int zoom) = 0;
+    virtual void mapCentre(double* lon, double* lat, int* zoom) = 0;
     // The map switches: chGrad, chVector, the base-map radio button with its
     // family rule, the overlay boxes (the layers panel's restore).
-    std::function<void()> restoreMapSwitches;
+    virtual void restoreMapSwitches() = 0;
     // The zoom button's caption and the level menu's check mark.
-    std::function<void(int zoom)> restoreZoom;
+    virtual void restoreZoom(int zoom) = 0;
     // Whether the logged-in user has a right.
-    std::function<bool(int right)> allowed;
+    virtual bool allowed(int right) = 0;
     // Empties the map picture.
-    std::function<void()> clearMapImage;
+    virtual void clearMapImage() = 0;
+};
+
+// Steps whose work is not built yet (listed in app/pending.h).
+class WindowStateOwed {
+public:
+    virtual ~WindowStateOwed() = default;
     // Holds (true) or releases the bookmark boxes' click handling.
-    std::function<void(bool hold)> holdBookmarkBoxes;
+    virtual void holdBookmarkBoxes(bool hold) = 0;
+};
+
+// Without the host every right is granted and the map is left as it is.
+struct WindowStateParts {
+    WindowStateHost* host = nullptr;
+    WindowStateOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
 };
 
 // The value of a setting as a member pointer of its type.
@@ -128,9 +147,9 @@ QRect clampToScreens(const QRect& saved, std::span<const QRect> screens);
 
 class WindowState {
 public:
-    WindowState(Settings& settings, WindowControls& controls, WindowStateHooks hooks = {});
+    WindowState(Settings& settings, WindowControls& controls, WindowStateParts parts = {});
 
-    WindowStateHooks& hooks() { return hooks_; }
+    WindowStateParts& parts() { return parts_; }
 
     // Step 15: the saved centre and zoom, when a centre was saved.
     void restoreMapCentre();
@@ -164,7 +183,7 @@ private:
 
     Settings& settings_;
     WindowControls& controls_;
-    WindowStateHooks hooks_;
+    WindowStateParts parts_;
 };
 
 }  // namespace corvane

@@ -19,6 +19,56 @@ namespace corvane {
 namespace {
 
 // Every control exists; a control never written reads as missing.
+// The window state's parts over plain function fields a test fills; an
+// empty one does nothing (a right counts as granted, the centre stays).
+struct WindowStateCalls {
+    std::function<void(double lon, double lat, int zoom)> setMapCentre;
+    std::function<void(double* lon, double* lat, int* zoom)> mapCentre;
+    std::function<void()> restoreMapSwitches;
+    std::function<void(int zoom)> restoreZoom;
+    std::function<bool(int right)> allowed;
+    std::function<void()> clearMapImage;
+    std::function<void(bool hold)> holdBookmarkBoxes;
+};
+
+class FakeWindowStateParts : public WindowStateHost, public WindowStateOwed {
+public:
+    WindowStateCalls calls;
+    WindowStateParts parts() { return WindowStateParts{this, this}; }
+
+    void setMapCentre(double lon, double lat, int zoom) override
+    {
+        if (calls.setMapCentre)
+            calls.setMapCentre(lon, lat, zoom);
+    }
+    void mapCentre(double* lon, double* lat, int* zoom) override
+    {
+        if (calls.mapCentre)
+            calls.mapCentre(lon, lat, zoom);
+    }
+    void restoreMapSwitches() override
+    {
+        if (calls.restoreMapSwitches)
+            calls.restoreMapSwitches();
+    }
+    void restoreZoom(int zoom) override
+    {
+        if (calls.restoreZoom)
+            calls.restoreZoom(zoom);
+    }
+    bool allowed(int right) override { return !calls.allowed || calls.allowed(right); }
+    void clearMapImage() override
+    {
+        if (calls.clearMapImage)
+            calls.clearMapImage();
+    }
+    void holdBookmarkBoxes(bool hold) override
+    {
+        if (calls.holdBookmarkBoxes)
+            calls.holdBookmarkBoxes(hold);
+    }
+};
+
 class FakeControls : public WindowControls {
 public:
     using Key = std::pair<QString, QString>;
@@ -179,7 +229,8 @@ protected:
         return s;
     }
 
-    WindowStateHooks hooks;
+    FakeWindowStateParts fake;
+    WindowStateCalls& hooks = fake.calls;
     FakeControls controls;
     std::set<int> rights{RightGraphicEditor};
     double lon_ = 60;
@@ -193,7 +244,7 @@ TEST_F(WindowStateTest, RestoreThenCaptureLeavesEverySettingUnchanged)
 {
     Settings s = sample();
     const std::map<int, QString> before = allTexts(s);
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     restoreAll(w);
     w.get_pos_windows();
     const std::map<int, QString> after = allTexts(s);
@@ -209,7 +260,7 @@ TEST_F(WindowStateTest, ControlsShowTheirSettings)
     s.coordFormat = 2;
     s.soundOn = false;
     s.settlementRadiusKm = 12.5;
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreControls();
     EXPECT_EQ(controls.value("fmSetGPS", "chAngle"), QVariant(true));
     EXPECT_EQ(controls.value("fmOptions", "edProxyPort"), QVariant(QStringLiteral("3128")))
@@ -234,7 +285,7 @@ TEST_F(WindowStateTest, NoSavedCentreKeepsTheStartView)
 {
     Settings s;
     ASSERT_EQ(s.savedCenterLon, 255.0);
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreMapCentre();
     EXPECT_EQ(centreSets, 0);
     w.restoreControls();
@@ -246,7 +297,7 @@ TEST_F(WindowStateTest, RastersPanelOpensAtLeast220Wide)
 {
     Settings s = sample();
     s.rastersPanelWidth = 195;
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreControls();
     EXPECT_EQ(controls.panels["paGlue"], std::make_pair(true, 220));
     EXPECT_EQ(s.rastersPanelWidth, 220);
@@ -256,7 +307,7 @@ TEST_F(WindowStateTest, RastersPanelOpensAtLeast220Wide)
     Settings c = sample();
     c.rastersPanelOpen = false;
     c.rastersPanelWidth = 195;
-    WindowState(c, controls, hooks).restoreControls();
+    WindowState(c, controls, fake.parts()).restoreControls();
     EXPECT_EQ(c.rastersPanelWidth, 195);
 }
 
@@ -265,7 +316,7 @@ TEST_F(WindowStateTest, LockedFiltersComeUpOffAndDisabled)
     Settings s = sample();
     s.lockFilters = true;
     s.gpsFilterOn = true;
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreControls();
     EXPECT_FALSE(s.gpsFilterOn);
     EXPECT_EQ(controls.value("Form1", "btFilterGps"), QVariant(false));
@@ -279,7 +330,7 @@ TEST_F(WindowStateTest, WithoutAlarmsTheAlarmPanelStaysClosed)
     Settings s = sample();
     s.useAlarms = false;
     s.alarmsPanelOpen = true;
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreControls();
     for (const char* b : {"btAlarm", "btAlarm_2", "btAlarm_3"}) {
         EXPECT_EQ(controls.value("Form1", b), QVariant(false)) << b;
@@ -295,7 +346,7 @@ TEST_F(WindowStateTest, EditorPanelOpensOnlyWithItsRightAndIsCapturedAsItIsNow)
 {
     Settings s = sample();
     rights.clear();
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreControls();
     EXPECT_FALSE(controls.panels["paGrObjects"].first) << "no right: the editor stays closed";
 
@@ -326,7 +377,7 @@ TEST_F(WindowStateTest, DependentStatesOfTheDialogs)
     s.proxyAuth = false;
     s.useHalvorn = false;
     s.showPlayer = true;
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreControls();
     EXPECT_EQ(controls.value("fmSetGPS", "rb1"), QVariant(false));
     EXPECT_EQ(controls.value("fmSetGPS", "rb2"), QVariant(false));
@@ -351,7 +402,7 @@ TEST_F(WindowStateTest, ShiftsViewSwitchesAndBookmarkBoxes)
     s.showSelectedBookmarks = true;
     QList<bool> holds;
     hooks.holdBookmarkBoxes = [&](bool h) { holds << h; };
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreShifts();
     EXPECT_EQ(controls.value("Form1", "dtB2").toDouble(), s.shift2Start);
     EXPECT_EQ(controls.isEnabled("Form1", "dtE2"), true);
@@ -373,7 +424,7 @@ TEST_F(WindowStateTest, WindowGeometryIsKeptOnTheScreensThatExist)
     // Saved on a second monitor right of the first, which is gone now.
     s.mainWindowLeft = 2100;
     s.mainWindowTop = 100;
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreWindow();
     EXPECT_EQ(controls.geometry["Form1"], QRect(1920 - 1200, 100, 1200, 800));
     EXPECT_EQ(controls.value("Form1", "btGPS"), QVariant(false));
@@ -405,7 +456,7 @@ TEST(ClampToScreens, MovesAndShrinksOntoTheBestScreen)
 TEST_F(WindowStateTest, AFailingCaptureKeepsWhatWasCopied)
 {
     Settings s = sample();
-    WindowState w(s, controls, hooks);
+    WindowState w(s, controls, fake.parts());
     w.restoreMapCentre();
     w.restoreControls();
     controls.panels["paBookMarks"] = {true, 333};
