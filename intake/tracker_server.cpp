@@ -167,6 +167,8 @@ private:
             auto c = std::make_unique<Connection>(m_password, m_config.groupId, m_config.maxBuffer);
             c->id = id;
             c->socket = s;
+            // Replies are small and each is awaited: no coalescing delay.
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             c->settle.setSingleShot(true);
             c->settle.setInterval(m_config.settleMs);
             QObject::connect(&c->settle, &QTimer::timeout, this, [this, id] { process(id, true); });

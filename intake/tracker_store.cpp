@@ -18,12 +18,16 @@ bool TrackerStore::start(QObject* context, Done done, QString* error)
     m_context = context;
     m_done = std::move(done);
     m_stopping = false;
-    m_opened = m_openFailed = false;
-    m_thread = QThread::create([this] { run(); });
-    m_thread->setObjectName(QStringLiteral("tracker_store"));
-    m_thread->start();
+    m_openFailed = false;
+    m_openedCount = 0;
+    for (int i = 0; i < kConnections; ++i) {
+        QThread* t = QThread::create([this] { run(); });
+        t->setObjectName(QStringLiteral("tracker_store"));
+        t->start();
+        m_threads.append(t);
+    }
     std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_opened || m_openFailed; });
+    m_wake.wait(lock, [this] { return m_openedCount == m_threads.size() || m_openFailed; });
     if (m_openFailed) {
         if (error)
             *error = m_openError;
@@ -45,16 +49,46 @@ void TrackerStore::add(Items items)
 
 void TrackerStore::stop()
 {
-    if (!m_thread)
+    if (m_threads.isEmpty())
         return;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_all();
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    for (QThread* t : m_threads) {
+        t->wait();
+        delete t;
+    }
+    m_threads.clear();
+}
+
+bool TrackerStore::takeable() const
+{
+    for (const Item& it : m_waiting)
+        if (!m_inHand.contains(it.tag.connection))
+            return true;
+    return false;
+}
+
+void TrackerStore::giveBack(Items items, qint64 inserts)
+{
+    // Posted before the connections are free again: a later batch of the
+    // same connection is posted after this one.
+    QVector<quint64> connections;
+    connections.reserve(items.size());
+    for (const Item& it : items)
+        connections.append(it.tag.connection);
+    QMetaObject::invokeMethod(
+        m_context, [done = m_done, items = std::move(items), inserts]() mutable { done(std::move(items), inserts); },
+        Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_mutex);
+        for (quint64 c : connections)
+            if (--m_inHand[c] <= 0)
+                m_inHand.remove(c);
+    }
+    m_wake.notify_all();
 }
 
 void TrackerStore::run()
@@ -64,8 +98,9 @@ void TrackerStore::run()
         QString why;
         const bool ok = rows.open(&why);
         std::lock_guard lock(m_mutex);
-        m_opened = ok;
-        m_openFailed = !ok;
+        if (ok)
+            ++m_openedCount;
+        m_openFailed = m_openFailed || !ok;
         m_openError = why;
         m_wake.notify_all();
         if (!ok)
@@ -75,30 +110,45 @@ void TrackerStore::run()
         Items items;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_waiting.isEmpty(); });
-            if (m_waiting.isEmpty())
+            m_wake.wait(lock, [this] { return takeable() || (m_stopping && m_waiting.isEmpty()); });
+            if (!takeable())
                 break;  // stopping, nothing left
-            items.swap(m_waiting);
+            // Every packet that waits, but those of a connection whose
+            // earlier packets the other store has in hand: they follow
+            // them, so that a device's packets are stored and answered in
+            // the order they came.
+            Items rest;
+            for (Item& it : m_waiting) {
+                if (m_inHand.contains(it.tag.connection))
+                    rest.append(std::move(it));
+                else
+                    items.append(std::move(it));
+            }
+            m_waiting.swap(rest);
+            for (const Item& it : items)
+                ++m_inHand[it.tag.connection];
         }
         // The selection loader reads the messages right now: wait for it,
         // but not at the end (its thread may be the one ending the server):
         // then the packets stay unanswered and are sent again.
         bool held = false;
         for (;;) {
-            held = m_busy.tryTake();
-            if (held)
-                break;
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                break;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_active > 0 || m_busy.tryTake()) {
+                    ++m_active;
+                    held = true;
+                    break;
+                }
+                if (m_stopping)
+                    break;
+            }
             QThread::msleep(1);
         }
         if (!held) {
             for (Item& it : items)
                 it.packet.error = QStringLiteral("busy");
-            QMetaObject::invokeMethod(
-                m_context, [done = m_done, items = std::move(items)]() mutable { done(std::move(items), 0); },
-                Qt::QueuedConnection);
+            giveBack(std::move(items), 0);
             continue;
         }
         QVector<TrackerRowStore::Packet> packets;
@@ -108,12 +158,14 @@ void TrackerStore::run()
         const qint64 before = rows.insertsRun();
         rows.store(packets);
         const qint64 inserts = rows.insertsRun() - before;
-        m_busy.release();
+        {
+            std::lock_guard lock(m_mutex);
+            if (--m_active == 0)
+                m_busy.release();
+        }
         for (qsizetype i = 0; i < items.size(); ++i)
             items[i].packet = std::move(packets[i]);
-        QMetaObject::invokeMethod(
-            m_context, [done = m_done, items = std::move(items), inserts]() mutable { done(std::move(items), inserts); },
-            Qt::QueuedConnection);
+        giveBack(std::move(items), inserts);
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The tracker server's rows store on a thread of its own, so that the
+// The tracker server's rows store on threads of its own, so that the
 // server's thread goes on reading, checking and decoding packets while an
-// INSERT runs. Packets are handed over one by one; the store takes every
-// packet waiting whenever it is free and stores them together (one INSERT,
-// TrackerRowStore), so that under load many devices share a statement and
-// the next statement starts as soon as the last one ends. The busy flag is
-// held while a batch is stored. Each packet comes back, stored or not, on
-// the thread of the context given at start; the server answers a device
-// only then.
+// INSERT runs. Two threads, each with its own connection, take every packet
+// waiting whenever one is free and store them together (one INSERT,
+// TrackerRowStore): under load many devices share a statement, and one
+// statement is on its way while the other runs. A device's packets are
+// stored and come back in the order they came (a connection's packets are
+// never in both threads' hands at once). The busy flag is held while any
+// batch is stored. Each packet comes back, stored or not, on the thread of
+// the context given at start; the server answers a device only then.
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <condition_variable>
@@ -54,20 +56,28 @@ public:
     void stop();
 
 private:
+    static constexpr int kConnections = 2;
     void run();
+    // Under the mutex: a waiting packet that neither thread has a packet of
+    // its connection in hand.
+    bool takeable() const;
+    // The batch goes back to the context; its packets leave the thread's hands.
+    void giveBack(Items items, qint64 inserts);
 
     ConnectionParams m_params;
     TrackerBusyFlag& m_busy;
     QObject* m_context = nullptr;
     Done m_done;
-    QThread* m_thread = nullptr;
+    QVector<QThread*> m_threads;
+    int m_openedCount = 0;
+    int m_active = 0;  // threads storing now (the busy flag is held)
+    QHash<quint64, int> m_inHand;  // connection -> packets in a thread's hands
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     Items m_waiting;
     bool m_stopping = false;
-    // Start-up: the connection's outcome.
-    bool m_opened = false;
+    // Start-up: the connections' outcome.
     bool m_openFailed = false;
     QString m_openError;
 };
