@@ -467,38 +467,64 @@ void MapWiring::hookMouse()
 
 void MapWiring::hookZoom()
 {
-    App& app = app_;
-    QPointer<TForm1> form = form1_;
-    MapControls* controls = controls_;
-    QPointer<MapView> view = view_;
-    ZoomHooks& h = zoom.hooks;
-    h.setLevelCaption = [controls](int level) { controls->setLevelCaption(level); };
-    h.setCheckedLevel = [controls](int level) { controls->setCheckedLevel(level); };
-    h.repaint = [view] {
-        if (view)
-            view->repaint();
-    };
-    h.repaintWindow = [form] {
-        if (form)
-            form->repaint();
-        QCoreApplication::processEvents();
-    };
-    h.setScrollMaximum = [controls](int maximum) { controls->setScrollMaximum(maximum); };
-    h.showScrollBars = [controls](bool visible) { controls->showScrollBars(visible); };
-    h.scrollButtonsChanged = [this, controls](bool on) {
-        controls->setMenuCheck(controls->itScroll, on);
-        if (windowControls_)
-            windowControls_->write(QStringLiteral("fmOptions"), QStringLiteral("chScroll"),
-                                   ControlKind::Check, on);
-    };
-    h.scaleExtraInfoChanged = [this, controls](bool on) {
-        controls->setMenuCheck(controls->itDopInfo, on);
-        if (windowControls_)
-            windowControls_->write(QStringLiteral("fmOptions"), QStringLiteral("chDopInfo"),
-                                   ControlKind::Check, on);
-    };
-    h.save_params = [&app] { app.seams.shell.save_params(); };
-    h.resetOverlayBox = [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; };
+    zoom.parts.view = this;
+}
+
+void MapWiring::setLevelCaption(int level)
+{
+    controls_->setLevelCaption(level);
+}
+
+void MapWiring::setCheckedLevel(int level)
+{
+    controls_->setCheckedLevel(level);
+}
+
+void MapWiring::repaint()
+{
+    if (view_)
+        view_->repaint();
+}
+
+void MapWiring::repaintWindow()
+{
+    if (form1_)
+        form1_->repaint();
+    QCoreApplication::processEvents();
+}
+
+void MapWiring::setScrollMaximum(int maximum)
+{
+    controls_->setScrollMaximum(maximum);
+}
+
+void MapWiring::showScrollBars(bool visible)
+{
+    controls_->showScrollBars(visible);
+}
+
+void MapWiring::scrollButtonsChanged(bool on)
+{
+    controls_->setMenuCheck(controls_->itScroll, on);
+    if (windowControls_)
+        windowControls_->write(QStringLiteral("fmOptions"), QStringLiteral("chScroll"), ControlKind::Check, on);
+}
+
+void MapWiring::scaleExtraInfoChanged(bool on)
+{
+    controls_->setMenuCheck(controls_->itDopInfo, on);
+    if (windowControls_)
+        windowControls_->write(QStringLiteral("fmOptions"), QStringLiteral("chDopInfo"), ControlKind::Check, on);
+}
+
+void MapWiring::save_params()
+{
+    app_.seams.shell.save_params();
+}
+
+void MapWiring::resetOverlayBox()
+{
+    zoom.overlayBoxLeft = kOverlayBoxLeftStart;
 }
 
 void MapWiring::hookLayers()

@@ -32,7 +32,11 @@ namespace corvane {
 class App;
 class TForm1;
 
-class MapWiring : public StartupMap, public ShutdownMap, public OptionsMap, public WindowStateHost {
+class MapWiring : public StartupMap,
+                  public ShutdownMap,
+                  public OptionsMap,
+                  public WindowStateHost,
+                  public ZoomView {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -93,6 +97,19 @@ public:
     void restoreZoom(int zoom) override;
     bool allowed(int right) override;
     void clearMapImage() override;
+
+    // ZoomView: the level button and menu, the picture, the scroll bars, the
+    // mirrored switches, the settings, the overlay box.
+    void setLevelCaption(int level) override;
+    void setCheckedLevel(int level) override;
+    void repaint() override;
+    void repaintWindow() override;
+    void setScrollMaximum(int maximum) override;
+    void showScrollBars(bool visible) override;
+    void scrollButtonsChanged(bool on) override;
+    void scaleExtraInfoChanged(bool on) override;
+    void save_params() override;
+    void resetOverlayBox() override;
 
     // OptionsMap: the scroll bars with itScroll's mark, itDopInfo's mark.
     void scrollBars(bool shown) override;

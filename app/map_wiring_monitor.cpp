@@ -146,7 +146,8 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
 MonitorWiring::~MonitorWiring()
 {
     trackerServer.hooks.objects = nullptr;
-    map_.zoom.hooks.lampsTimer = nullptr;
+    if (map_.zoom.parts.lamps == this)
+        map_.zoom.parts.lamps = nullptr;
     unwireOptionsDialog(app_);
     Seams& seams = app_.seams;
     seams.monitor.btSelectClick.reset();
@@ -375,6 +376,14 @@ void MonitorWiring::objectChanging(int index)
     app_.seams.analysis.refresh_f_level(index);
 }
 
+void MonitorWiring::lampsTimer(bool running)
+{
+    if (running)
+        lamps.tmLamps()->start();
+    else
+        lamps.tmLamps()->stop();
+}
+
 bool MonitorWiring::processingShown()
 {
     return processing_;
@@ -598,12 +607,7 @@ void MonitorWiring::hookLamps()
     // and restarts the lamp timer.
     QTimer* lampTimer = lamps.tmLamps();
     QObject::connect(lampTimer, &QTimer::timeout, &lamps, [&map] { map.statusCoordsTick(); });
-    map.zoom.hooks.lampsTimer = [lampTimer](bool running) {
-        if (running)
-            lampTimer->start();
-        else
-            lampTimer->stop();
-    };
+    map.zoom.parts.lamps = this;
 }
 
 void MonitorWiring::hookHints()

@@ -16,6 +16,7 @@
 #include "intake/tracker_server.h"
 #include "intake/windows/source_mode_buttons.h"
 #include "intake/windows/tracker_server_button.h"
+#include "map/zoom_control.h"
 #include "monitor/track_monitor.h"
 #include "monitor/windows/lamp_globe.h"
 #include "monitor/windows/lamp_overlay.h"
@@ -37,7 +38,7 @@ class Objects;
 class Program;
 class TForm1;
 
-class MonitorWiring : public TrackingReload, public LampTrack, public TrackMonitorHost {
+class MonitorWiring : public TrackingReload, public LampTrack, public TrackMonitorHost, public ZoomLamps {
 public:
     struct Sources {
         // The parameters of the selection worker's own connection.
@@ -105,6 +106,9 @@ public:
     void showError(const QString& title, const QString& text) override;
     void status(const QString& line) override;
     void objectChanging(int index) override;
+
+    // ZoomLamps: the lamp timer stopped while the zoom animates.
+    void lampsTimer(bool running) override;
 
     // LampTrack: the processing box, the checked positions, the car, the
     // zoom and the clock as the lamp tick reads them.

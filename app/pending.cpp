@@ -25,6 +25,8 @@ const QStringList& pendingGaps()
         // The bookmark boxes' click handling held while they are restored:
         // the bookmarks.
         QStringLiteral("part WindowStateOwed"),
+        // The zoom's questions to the track player and the bookmark jump.
+        QStringLiteral("part ZoomOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link, the network image and the remote-service
         // client; alarms, the all-vehicles view, schedules, the instruments
@@ -142,7 +144,6 @@ const QStringList& pendingTimers()
 const QStringList& pendingOperations()
 {
     static const QStringList list = {
-        QStringLiteral("playerRunning of the zoom: the track player"),
         QStringLiteral("startCalendar after start-up: the scheduled tasks"),
     };
     return list;

@@ -19,13 +19,6 @@
 namespace corvane {
 namespace {
 
-template <class F, class... Args>
-void call(const F& fn, Args&&... args)
-{
-    if (fn)
-        fn(std::forward<Args>(args)...);
-}
-
 // Named texts of the scale box.
 constexpr int kAverageText = 637;  // "Ср:"
 constexpr int kKmText = 634;       // "км"
@@ -59,6 +52,18 @@ void drawShiftedView(MapRenderer& map, int ox, int oy)
         p.drawImage(QPoint(0, 0), big, source);
 }
 
+QStringList ZoomParts::missing() const
+{
+    QStringList out;
+    if (!view)
+        out << QStringLiteral("ZoomView");
+    if (!lamps)
+        out << QStringLiteral("ZoomLamps");
+    if (!owed)
+        out << QStringLiteral("ZoomOwed");
+    return out;
+}
+
 int centreMarkerAlpha(int centerAlpha)
 {
     return ((255 - 25 * centerAlpha) % 256 + 256) % 256;
@@ -71,8 +76,8 @@ ZoomControl::ZoomControl(MapRenderer& map, Settings& settings)
 
 void ZoomControl::repaint()
 {
-    if (hooks.repaint)
-        hooks.repaint();
+    if (parts.view)
+        parts.view->repaint();
     else
         emit map_.pictureChanged();
 }
@@ -80,7 +85,8 @@ void ZoomControl::repaint()
 void ZoomControl::setLevelShown(int level)
 {
     levelShown_ = level;
-    call(hooks.setLevelCaption, level);
+    if (parts.view)
+        parts.view->setLevelCaption(level);
 }
 
 void ZoomControl::AdvGlowButton26Click()
@@ -104,7 +110,8 @@ void ZoomControl::AdvGlowButton25Click()
 void ZoomControl::N011Click(int tag)
 {
     setLevelShown(tag);
-    call(hooks.repaintWindow);
+    if (parts.view)
+        parts.view->repaintWindow();
     change_level();
     chlevel();
 }
@@ -118,11 +125,12 @@ void ZoomControl::change_level()
     lastFrames_ = 0;
     if (d == 0)
         return;
-    const bool player = hooks.playerRunning && hooks.playerRunning();
+    const bool player = parts.owed && parts.owed->playerRunning();
     QImage& picture = map_.image();
     if (!player && settings_.mapAnimation && std::abs(d) == 1 && !picture.isNull()
         && !map_.bigBitmap().isNull()) {
-        call(hooks.lampsTimer, false);
+        if (parts.lamps)
+            parts.lamps->lampsTimer(false);
         const QRect target(QPoint(0, 0), picture.size());
         for (int i = 1; i <= kZoomFrames; ++i) {
             const double s = d > 0 ? 1 + 0.2 * i : 1 / (1 + 0.2 * i);
@@ -135,20 +143,23 @@ void ZoomControl::change_level()
             repaint();
             ++lastFrames_;
         }
-        call(hooks.lampsTimer, true);
+        if (parts.lamps)
+            parts.lamps->lampsTimer(true);
     }
     map_.curZoom = level;
     scrollBarsBusy = true;
-    call(hooks.setScrollMaximum, tilesPerSide[level]);
+    if (parts.view)
+        parts.view->setScrollMaximum(tilesPerSide[level]);
     scrollBarsBusy = false;
-    if (!(hooks.viewJumpPending && hooks.viewJumpPending()))
+    if (!(parts.owed && parts.owed->viewJumpPending()))
         map_.refresh_screen();
 }
 
 void ZoomControl::chlevel()
 {
     checkedLevel_ = (levelShown_ >= kMinZoom && levelShown_ <= kMaxZoom) ? levelShown_ : 0;
-    call(hooks.setCheckedLevel, checkedLevel_);
+    if (parts.view)
+        parts.view->setCheckedLevel(checkedLevel_);
 }
 
 void ZoomControl::animate_screen(double lon, double lat)
@@ -225,20 +236,26 @@ void ZoomControl::itScrollClick()
 {
     const bool on = !settings_.scrollButtons;
     settings_.scrollButtons = on;
-    call(hooks.scrollButtonsChanged, on);
-    call(hooks.showScrollBars, on);
-    call(hooks.save_params);
+    if (parts.view)
+        parts.view->scrollButtonsChanged(on);
+    if (parts.view)
+        parts.view->showScrollBars(on);
+    if (parts.view)
+        parts.view->save_params();
     map_.refresh_main_screen();
     overlayBoxLeft = kOverlayBoxLeftStart;
-    call(hooks.resetOverlayBox);
+    if (parts.view)
+        parts.view->resetOverlayBox();
 }
 
 void ZoomControl::itDopInfoClick()
 {
     const bool on = !settings_.scaleExtraInfo;
     settings_.scaleExtraInfo = on;
-    call(hooks.scaleExtraInfoChanged, on);
-    call(hooks.save_params);
+    if (parts.view)
+        parts.view->scaleExtraInfoChanged(on);
+    if (parts.view)
+        parts.view->save_params();
     map_.refresh_screen();
 }
 

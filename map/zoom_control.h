@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -43,23 +44,47 @@ void drawShiftedView(MapRenderer& map, int ox, int oy);
 // The alpha of the centre marker: 255 - 25 * step, modulo 256.
 int centreMarkerAlpha(int centerAlpha);
 
-struct ZoomHooks {
-    std::function<void(int level)> setLevelCaption;  // btLevel's caption
-    std::function<void(int level)> setCheckedLevel;  // pmLevel: image 85 on item `level` only
-    std::function<bool()> playerRunning;             // tmPlayer runs
-    std::function<void(bool running)> lampsTimer;    // stop / restart tmLamps
-    std::function<bool()> viewJumpPending;           // a bookmark jump redraws by itself
-    std::function<void()> repaint;                   // repaint the picture now
-    std::function<void()> repaintWindow;             // repaint the main window, pump messages
+// The map's controls and picture as the zoom changes them (the map wiring).
+class ZoomView {
+public:
+    virtual ~ZoomView() = default;
+    virtual void setLevelCaption(int level) = 0;  // btLevel's caption
+    virtual void setCheckedLevel(int level) = 0;  // pmLevel: image 85 on item `level` only
+    virtual void repaint() = 0;                   // repaint the picture now
+    virtual void repaintWindow() = 0;             // repaint the main window, pump messages
     // The scroll bars: maximum (tiles per side) and visibility.
-    std::function<void(int maximum)> setScrollMaximum;
-    std::function<void(bool visible)> showScrollBars;
+    virtual void setScrollMaximum(int maximum) = 0;
+    virtual void showScrollBars(bool visible) = 0;
     // The menu items and option boxes that mirror scrollButtons and
     // scaleExtraInfo.
-    std::function<void(bool on)> scrollButtonsChanged;
-    std::function<void(bool on)> scaleExtraInfoChanged;
-    std::function<void()> save_params;
-    std::function<void()> resetOverlayBox;  // overlayBoxLeft back to 5
+    virtual void scrollButtonsChanged(bool on) = 0;
+    virtual void scaleExtraInfoChanged(bool on) = 0;
+    virtual void save_params() = 0;
+    virtual void resetOverlayBox() = 0;  // overlayBoxLeft back to 5
+};
+
+// The lamp timer, stopped while the zoom animates (the monitor wiring).
+class ZoomLamps {
+public:
+    virtual ~ZoomLamps() = default;
+    virtual void lampsTimer(bool running) = 0;  // stop / restart tmLamps
+};
+
+// What the zoom asks of features not built yet (listed in app/pending.h).
+class ZoomOwed {
+public:
+    virtual ~ZoomOwed() = default;
+    virtual bool playerRunning() = 0;    // tmPlayer runs
+    virtual bool viewJumpPending() = 0;  // a bookmark jump redraws by itself
+};
+
+struct ZoomParts {
+    ZoomView* view = nullptr;
+    ZoomLamps* lamps = nullptr;
+    ZoomOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
 };
 
 class ZoomControl;
@@ -78,7 +103,7 @@ class ZoomControl {
 public:
     ZoomControl(MapRenderer& map, Settings& settings);
 
-    ZoomHooks hooks;
+    ZoomParts parts;
 
     // The level shown on btLevel (what change_level applies).
     int levelShown() const { return levelShown_; }

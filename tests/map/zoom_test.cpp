@@ -7,23 +7,73 @@
 #include "map/zoom_control.h"
 #include "shell/numtext.h"
 
+#include <functional>
+
 using namespace corvane;
 using corvane::test::MapViewFixture;
 
 namespace {
 
+// The zoom's parts over plain function fields a test fills; an empty one
+// does nothing or answers no.
+struct ZoomCalls {
+    std::function<void(int level)> setLevelCaption;
+    std::function<void(int level)> setCheckedLevel;
+    std::function<bool()> playerRunning;
+    std::function<void(bool running)> lampsTimer;
+    std::function<bool()> viewJumpPending;
+    std::function<void()> repaint;
+    std::function<void()> repaintWindow;
+    std::function<void(int maximum)> setScrollMaximum;
+    std::function<void(bool visible)> showScrollBars;
+    std::function<void(bool on)> scrollButtonsChanged;
+    std::function<void(bool on)> scaleExtraInfoChanged;
+    std::function<void()> save_params;
+    std::function<void()> resetOverlayBox;
+};
+
+class FakeZoomParts : public ZoomView, public ZoomLamps, public ZoomOwed {
+public:
+    ZoomCalls hooks;
+    void attach(ZoomControl& zoom) { zoom.parts = ZoomParts{this, this, this}; }
+
+    void setLevelCaption(int level) override { run(hooks.setLevelCaption, level); }
+    void setCheckedLevel(int level) override { run(hooks.setCheckedLevel, level); }
+    void repaint() override { run(hooks.repaint); }
+    void repaintWindow() override { run(hooks.repaintWindow); }
+    void setScrollMaximum(int maximum) override { run(hooks.setScrollMaximum, maximum); }
+    void showScrollBars(bool visible) override { run(hooks.showScrollBars, visible); }
+    void scrollButtonsChanged(bool on) override { run(hooks.scrollButtonsChanged, on); }
+    void scaleExtraInfoChanged(bool on) override { run(hooks.scaleExtraInfoChanged, on); }
+    void save_params() override { run(hooks.save_params); }
+    void resetOverlayBox() override { run(hooks.resetOverlayBox); }
+    void lampsTimer(bool running) override { run(hooks.lampsTimer, running); }
+    bool playerRunning() override { return hooks.playerRunning && hooks.playerRunning(); }
+    bool viewJumpPending() override { return hooks.viewJumpPending && hooks.viewJumpPending(); }
+
+private:
+    template <class F, class... A>
+    static void run(const F& fn, const A&... args)
+    {
+        if (fn)
+            fn(args...);
+    }
+};
+
 class ZoomTest : public MapViewFixture {
 protected:
     ZoomTest() : zoom(*renderer, settings)
     {
-        zoom.hooks.setCheckedLevel = [this](int level) { checked = level; };
-        zoom.hooks.setLevelCaption = [this](int level) { caption = level; };
-        zoom.hooks.repaint = [this] { ++frames; };
-        zoom.hooks.save_params = [this] { ++saves; };
+        fake.attach(zoom);
+        fake.hooks.setCheckedLevel = [this](int level) { checked = level; };
+        fake.hooks.setLevelCaption = [this](int level) { caption = level; };
+        fake.hooks.repaint = [this] { ++frames; };
+        fake.hooks.save_params = [this] { ++saves; };
         renderer->refresh_screen();
     }
 
     ZoomControl zoom;
+    FakeZoomParts fake;
     int checked = -1;
     int caption = -1;
     int frames = 0;
@@ -75,7 +125,7 @@ TEST_F(ZoomTest, OneLevelWithAnimationShowsFiveFramesThenRedraws)
 {
     settings.mapAnimation = true;
     QList<bool> lamps;
-    zoom.hooks.lampsTimer = [&](bool running) { lamps << running; };
+    fake.hooks.lampsTimer = [&](bool running) { lamps << running; };
     const int redraws = renderer->redrawCount();
     zoom.AdvGlowButton25Click();
     EXPECT_EQ(zoom.lastAnimationFrames(), kZoomFrames);
@@ -87,7 +137,7 @@ TEST_F(ZoomTest, OneLevelWithAnimationShowsFiveFramesThenRedraws)
     EXPECT_EQ(renderer->zoomSourceRect(1 / 2.0).size(), QSize(400, 300));
 
     // Not while the player runs.
-    zoom.hooks.playerRunning = [] { return true; };
+    fake.hooks.playerRunning = [] { return true; };
     frames = 0;
     zoom.AdvGlowButton26Click();
     EXPECT_EQ(frames, 0);
@@ -97,7 +147,7 @@ TEST_F(ZoomTest, OneLevelWithAnimationShowsFiveFramesThenRedraws)
 TEST_F(ZoomTest, TheScrollBarsFollowTheLevelAndMoveTheView)
 {
     int maximum = 0;
-    zoom.hooks.setScrollMaximum = [&](int m) {
+    fake.hooks.setScrollMaximum = [&](int m) {
         maximum = m;
         EXPECT_TRUE(zoom.scrollBarsBusy) << "set in code: the change handler is held off";
     };
@@ -211,7 +261,7 @@ TEST_F(ZoomTest, CornerBoxPixelsComeBack)
 TEST_F(ZoomTest, MenuSwitchesToggleTheirSettingsAndSave)
 {
     QList<bool> bars;
-    zoom.hooks.showScrollBars = [&](bool v) { bars << v; };
+    fake.hooks.showScrollBars = [&](bool v) { bars << v; };
     settings.scrollButtons = true;
     zoom.overlayBoxLeft = 77;
     zoom.itScrollClick();
