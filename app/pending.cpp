@@ -28,14 +28,13 @@ const QStringList& pendingGaps()
         // The zoom's questions to the track player and the bookmark jump.
         QStringLiteral("part ZoomOwed"),
         // Operations other subsystems call whose owners are not built: the
-        // security-program link, the network image and the remote-service
-        // client; alarms, the all-vehicles view, schedules, the instruments
-        // panel, the player, service plans and the schedule graph;
+        // security-program link and the network image; alarms, the
+        // all-vehicles view, schedules, the instruments panel, the player,
+        // service plans and the schedule graph;
         // bookmarks, laid routes and primitives; control points.
         QStringLiteral("seam intake.refresh_mess_halvorn"),
         QStringLiteral("seam intake.reset_status_halvorn"),
         QStringLiteral("seam intake.put_net"),
-        QStringLiteral("seam intake.close_sock"),
         QStringLiteral("seam monitor.reset_alarm"),
         QStringLiteral("seam monitor.refresh_alarm"),
         QStringLiteral("seam monitor.refresh_all_gps"),
@@ -136,7 +135,6 @@ const QStringList& pendingTimers()
         QStringLiteral("Timer7 (250 ms): the security-program link"),
         QStringLiteral("tmTestCom (3000 ms): the COM-port receivers"),
         QStringLiteral("tmCom (2000 ms): the COM-port device poll"),
-        QStringLiteral("tmReadyTCP (100 ms): the remote-service reply wait"),
     };
     return list;
 }

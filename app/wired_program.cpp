@@ -81,10 +81,12 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     wireFrame(form1);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     language_ = wireLanguage(app, monitor_.get());
+    service_ = wireService(app);
 }
 
 WiredProgram::~WiredProgram()
 {
+    service_.reset();
     language_.reset();
     startupSteps_.reset();
     objects_.reset();

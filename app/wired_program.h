@@ -8,6 +8,7 @@
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
 #include "app/program.h"
+#include "app/service_wiring.h"
 #include "app/startup_wiring.h"
 
 #include <QStringList>
@@ -31,6 +32,7 @@ public:
     MapWiring& map() { return *map_; }
     MonitorWiring& monitor() { return *monitor_; }
     ObjectsWiring& objects() { return *objects_; }
+    ServiceWiring& service() { return *service_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<ObjectsWiring> objects_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
     std::unique_ptr<LanguageWiring> language_;
+    std::unique_ptr<ServiceWiring> service_;
 };
 
 }  // namespace corvane

@@ -2,12 +2,17 @@
 // generations, replies split, late, cut or never sent, and the break button.
 #include "data/objects.h"
 #include "intake/service_frames.h"
+#include "intake/service_link.h"
+#include "shell/session.h"
+#include "shell/settings.h"
 #include "intake/service_login.h"
 #include "intake/service_sock.h"
 #include "intake/service_texts.h"
 #include "tests/support/fake_service.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -275,4 +280,42 @@ TEST_F(ServiceExchange, ClosingTheSharedControlEndsTheWaitAndLaterConnects)
     ServiceSock later(config, control);
     EXPECT_FALSE(aut_service(later, report));
     EXPECT_EQ(peer.connections(), before);
+}
+
+// The break button sets the session's flag on the main thread; the link
+// relays it to the exchange waiting in a worker.
+TEST_F(ServiceExchange, TheBreakButtonReachesAnExchangeInAWorker)
+{
+    FakeServiceFaults f;
+    f.silent = true;
+    peer.setFaults(f);
+    Settings settings;
+    settings.serviceHost = QStringLiteral("127.0.0.1");
+    settings.servicePort = peer.port();
+    Session session;
+    session.breakRequested = true;  // left over from an earlier operation
+    ServiceLink link(settings, session, report);
+    link.beginExchange();
+    EXPECT_FALSE(session.breakRequested);
+    std::atomic<bool> done{false};
+    QByteArray reply;
+    std::thread worker([&, config = link.config(), control = link.control()] {
+        ServiceSock sock(config, control);
+        if (sock.connect_service() && sock.send_buf("HAN"))
+            reply = sock.read_bytes(false, 30);
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!peer.log().size() && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(100);
+    session.requestBreak();
+    while (!done && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(reply, QByteArray("BREAK"));
+    EXPECT_LT(timer.elapsed(), 5000);
+    link.endExchange();
+    EXPECT_FALSE(link.exchangeRunning());
 }

@@ -1,0 +1,45 @@
+#include "intake/service_link.h"
+
+#include "shell/session.h"
+#include "shell/settings.h"
+
+namespace corvane {
+
+ServiceLink::ServiceLink(const Settings& settings, Session& session, ServiceReport& report, QObject* parent)
+    : QObject(parent), settings_(settings), session_(session), report_(report)
+{
+    breakRelay_.setInterval(kBreakRelayMs);
+    connect(&breakRelay_, &QTimer::timeout, this, &ServiceLink::relayBreak);
+}
+
+ServiceConfig ServiceLink::config() const { return ServiceConfig::from(settings_, session_); }
+
+void ServiceLink::beginExchange()
+{
+    if (running_++ == 0) {
+        session_.clearBreakFlags();
+        lastBreak_ = false;
+        breakRelay_.start();
+    }
+}
+
+void ServiceLink::endExchange()
+{
+    if (running_ > 0 && --running_ == 0)
+        breakRelay_.stop();
+}
+
+void ServiceLink::relayBreak()
+{
+    if (session_.breakRequested && !lastBreak_)
+        control_->requestBreak();
+    lastBreak_ = session_.breakRequested;
+}
+
+void ServiceLink::close_sock()
+{
+    breakRelay_.stop();
+    control_->close();
+}
+
+}  // namespace corvane
