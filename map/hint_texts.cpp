@@ -33,7 +33,7 @@ constexpr int kHalvornObjectText = 526; // "Объект Halvorn:"
 constexpr int kHalvornEventText = 527;  // "Сообщение от Halvorn: объект"
 constexpr int kHalvornCodeText = 528;   // ", код:"
 
-// Texts the documents give as they stand.
+// Texts shown as they stand, with no language line.
 constexpr char kVehicleObjectText[] = "Объект:";
 constexpr char kDistanceText[] = "Расстояние:";
 constexpr char kKmDotText[] = "км.";

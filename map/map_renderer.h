@@ -65,7 +65,7 @@ public:
     // registers its own layer objects here.
     MapLayers layers;
 
-    // What the drawing asks of the frame and of the other map Parts.
+    // What the drawing asks of the frame and of the other map tools.
     struct Hooks {
         // Scroll bars follow the centre tile (set with lampsBusy held, so
         // their change handlers do nothing); only while scrollButtons is on.
@@ -92,8 +92,8 @@ public:
     // -- the picture --
     void setViewSize(QSize size);
     QSize viewSize() const { return size_; }
-    // The visible picture (W x H, 32-bit). Other map Parts draw the centre
-    // marker and animation frames into it.
+    // The visible picture (W x H, 32-bit). The centre marker and the
+    // animation frames are drawn into it by their owners.
     QImage& image() { return image_; }
     const QImage& image() const { return image_; }
     // The off-screen picture, 3 x the visible grid in each direction; its

@@ -9,8 +9,8 @@
 // state below and the settings) and runs its steps, each under its own
 // condition. The tools of other parts (measuring, laid route, primitives
 // editor, all-vehicles pick, Wikimapia link, security-program events, hover
-// hints) hang off the handlers through MouseHooks at their documented
-// places; an unset hook does nothing.
+// hints) hang off the handlers through MouseHooks at their fixed places
+// in the steps; an unset hook does nothing.
 //
 // Only the steps that need the database wait for it: the hooks that read it
 // (bookmark hints and photos) check the connection themselves, and every

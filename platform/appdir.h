@@ -1,6 +1,6 @@
 #pragma once
-// The data root: the folder that the documents call "the program folder".
-// Everything the program writes at run time lives under it.
+// The data root: the program's own folder. Everything the program writes at
+// run time lives under it.
 #include <QString>
 #include <QStringList>
 

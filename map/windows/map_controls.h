@@ -7,7 +7,7 @@
 // the map's popup menu pmMain.
 //
 // The controls are built into the frame's ribbon groups and floating panels
-// (found by object name) and carry their documented object names. They only
+// (found by object name) and carry their names as object names. They only
 // pass clicks to the map logic and show its state.
 #include <QObject>
 #include <QPointer>

@@ -5,7 +5,7 @@
 // draws tiles; the full redraw follows when the move ends.
 //
 // The frame puts it into the map area (TForm1::setMapView); its object name
-// is "Image", the documented name of the map picture.
+// is "Image", the name of the map picture.
 #include <QPoint>
 #include <QWidget>
 

@@ -25,7 +25,7 @@ class StopsSelection : public test::SchemaDatabaseTest {};
 
 TEST_F(StopsSelection, PseudoPointsJoinTheSelectionAndTheMarks)
 {
-    // The documented four positions: standing at 10:10 and 10:08, moving
+    // Four positions: standing at 10:10 and 10:08, moving
     // at 10:05, standing at 10:00; the period 09:00 - 10:30, now 11:00.
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral(

@@ -62,7 +62,7 @@ TEST(RubberBand, CrossingLinesRestoreThePictureBitForBit)
     const QImage original = noiseImage(QSize(64, 48), 7);
     QImage picture = original;
     RubberBand band;
-    // Three frames of two crossing lines that move, the documented way:
+    // Three frames of two crossing lines that move, drawn the band's way:
     // restore, save every line, then paint every line.
     const int frames[3][8] = {
         {0, 0, 63, 47, 0, 47, 63, 0},

@@ -55,7 +55,7 @@ TEST(SettingsCodec, TwoEncodingsOfOneValueDiffer)
 }
 
 // The stored layout, taken apart by hand: hexadecimal upper case, two length
-// bytes and the value under the masks, within the documented lengths.
+// bytes and the value under the masks, within the longest length of each value.
 TEST(SettingsCodec, LayoutOfTheScrambledForm)
 {
     const QString value = QStringLiteral("Привет, 1\r\n");

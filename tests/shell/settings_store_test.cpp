@@ -311,7 +311,7 @@ TEST_F(SettingsStoreDb, AValueTooLongForTheColumnKeepsItsStoredRow)
     save(before);
     Settings after = changedSettings(2);
     after.halvornCommand = QString(1100, QLatin1Char('x'));
-    after.anonymizerUrl = QString(958, QChar(0x0416));  // the documented longest value fits
+    after.anonymizerUrl = QString(958, QChar(0x0416));  // the longest value the setting takes fits
     save(after);
     const Settings loaded = load();
     EXPECT_EQ(loaded.halvornCommand, before.halvornCommand);

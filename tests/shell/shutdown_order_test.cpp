@@ -1,4 +1,4 @@
-// The orderly shutdown with every hook and seam recorded: the documented
+// The orderly shutdown with every hook and seam recorded: the fixed
 // order, the skipped saves, the failures that must not stop it, a second
 // request, and the close request's question.
 #include "shell/app.h"

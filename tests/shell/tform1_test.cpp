@@ -83,7 +83,7 @@ TEST_F(FrameTest, CreationGivesCaptionSizeAndTheRunTimeFlags)
     EXPECT_EQ(form->MainPager->count(), 3);
     EXPECT_EQ(form->MainPager->tabText(1), QStringLiteral("Спутники"));
     EXPECT_FALSE(form->paErrors->isVisibleTo(form));
-    // Every documented control is found by its name.
+    // Every control of the window is found by its name.
     for (const char* name : {"btMenu", "btLevel", "btCollaps", "btExpand", "btInfo",
                              "AdvGlowButton43", "AdvGlowButton56", "cbObjects", "dtpB_date",
                              "dtpE_date", "memo", "panels", "paAlarm", "status", "paShut",
