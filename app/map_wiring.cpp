@@ -530,19 +530,47 @@ void MapWiring::resetOverlayBox()
 void MapWiring::hookLayers()
 {
     MapControls* controls = controls_;
-    LayersPanelHooks& h = layers.hooks;
-    h.stateChanged = [controls] { controls->syncLayers(); };
-    h.stripChanged = [controls] { controls->syncStrip(); };
-    h.refresh_main_screen = [this] { map.refresh_main_screen(); };
-    h.refresh_screen = [this] { map.refresh_screen(); };
-    h.chGradClick = [this](bool on) { map.chGradClick(on); };
-    h.chVectorClick = [this](bool on) { map.chVectorClick(on); };
-    h.optionPanelsChanged = [controls] { controls->syncOptionPanels(); };
+    layers.view = this;
     controls->syncLayers();
     controls->syncStrip();
     // The layer strip's caption is a named text: rebuilt in the new language.
     QObject::connect(&Language::instance(), &Language::languageChanged, controls,
                      [this] { layers.refresh_layers(); });
+}
+
+void MapWiring::stateChanged()
+{
+    controls_->syncLayers();
+}
+
+void MapWiring::stripChanged()
+{
+    controls_->syncStrip();
+}
+
+void MapWiring::refresh_main_screen()
+{
+    map.refresh_main_screen();
+}
+
+void MapWiring::refresh_screen()
+{
+    map.refresh_screen();
+}
+
+void MapWiring::chGradClick(bool checked)
+{
+    map.chGradClick(checked);
+}
+
+void MapWiring::chVectorClick(bool checked)
+{
+    map.chVectorClick(checked);
+}
+
+void MapWiring::optionPanelsChanged()
+{
+    controls_->syncOptionPanels();
 }
 
 void MapWiring::hookHints()

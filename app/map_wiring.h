@@ -36,7 +36,8 @@ class MapWiring : public StartupMap,
                   public ShutdownMap,
                   public OptionsMap,
                   public WindowStateHost,
-                  public ZoomView {
+                  public ZoomView,
+                  public LayersView {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -110,6 +111,15 @@ public:
     void scaleExtraInfoChanged(bool on) override;
     void save_params() override;
     void resetOverlayBox() override;
+
+    // LayersView: the layer controls follow, the map redraws.
+    void stateChanged() override;
+    void stripChanged() override;
+    void refresh_main_screen() override;
+    void refresh_screen() override;
+    void chGradClick(bool checked) override;
+    void chVectorClick(bool checked) override;
+    void optionPanelsChanged() override;
 
     // OptionsMap: the scroll bars with itScroll's mark, itDopInfo's mark.
     void scrollBars(bool shown) override;

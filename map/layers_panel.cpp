@@ -25,13 +25,6 @@ const char* const kEllipsoidalOverlays[] = {"chYandex2", "chYandex3", "chYandex4
 // The bases whose choice runs the ellipsoidal family rule.
 const char* const kEllipsoidalBases[] = {"chYandex1", "chKs1", "chMa1", "chEA"};
 
-template <class F, class... Args>
-void call(const F& fn, Args&&... args)
-{
-    if (fn)
-        fn(std::forward<Args>(args)...);
-}
-
 }  // namespace
 
 const std::vector<LayerSwitchInfo>& layerSwitches()
@@ -136,7 +129,8 @@ bool LayersPanel::enabled(const QString& name) const
 
 void LayersPanel::changed()
 {
-    call(hooks.stateChanged);
+    if (view)
+        view->stateChanged();
 }
 
 void LayersPanel::click(const QString& name, bool checked)
@@ -155,10 +149,10 @@ void LayersPanel::click(const QString& name, bool checked)
     case SwitchKind::Drawing:
         checked_[size_t(i)] = checked;
         changed();
-        if (s.setting == &Settings::showGrid && hooks.chGradClick)
-            hooks.chGradClick(checked);
-        else if (s.setting == &Settings::showVectorMaps && hooks.chVectorClick)
-            hooks.chVectorClick(checked);
+        if (s.setting == &Settings::showGrid && view)
+            view->chGradClick(checked);
+        else if (s.setting == &Settings::showVectorMaps && view)
+            view->chVectorClick(checked);
         else
             settings_.*(s.setting) = checked;
         refresh_layers();
@@ -208,7 +202,8 @@ void LayersPanel::group1_card_enabled()
         setOverlay(i, false);
     }
     changed();
-    call(hooks.refresh_main_screen);
+    if (view)
+        view->refresh_main_screen();
     refresh_layers();
 }
 
@@ -222,7 +217,8 @@ void LayersPanel::group2_card_enabled()
     for (const char* name : kEllipsoidalOverlays)
         enabled_[size_t(layerSwitchIndex(QLatin1String(name)))] = true;
     changed();
-    call(hooks.refresh_main_screen);
+    if (view)
+        view->refresh_main_screen();
     refresh_layers();
 }
 
@@ -234,7 +230,8 @@ void LayersPanel::clickOverlay(int index, bool checked)
     if (enabled_[size_t(index)]) {
         setOverlay(index, checked);
         changed();
-        call(hooks.refresh_screen);
+        if (view)
+            view->refresh_screen();
     } else {
         // A disabled box keeps its state: the widget is told to show it again.
         changed();
@@ -292,13 +289,15 @@ void LayersPanel::refresh_layers()
             icons_.push_back(table[i].icon);
     const qint64 blanks = 5 + Round(5.2 * double(icons_.size()));
     caption_ = QString(int(blanks), QLatin1Char(' ')) + restr(kMapsPageText);
-    call(hooks.stripChanged);
+    if (view)
+        view->stripChanged();
 }
 
 void LayersPanel::optionClick(OptionPanel panel)
 {
     open_ = (open_ == panel) ? OptionPanel::None : panel;
-    call(hooks.optionPanelsChanged);
+    if (view)
+        view->optionPanelsChanged();
 }
 
 }  // namespace corvane

@@ -52,27 +52,34 @@ inline constexpr int kOptionPanelTop = 130;
 inline constexpr int kLayerIconSize = 18;
 inline constexpr quint32 kLayerStripTransparent = 0xE9B794;
 
-struct LayersPanelHooks {
+// The map and its controls as the layers panel changes them (the map
+// wiring implements it).
+class LayersView {
+public:
+    virtual ~LayersView() = default;
     // The checked or enabled state of switches changed: the widgets follow.
-    std::function<void()> stateChanged;
+    virtual void stateChanged() = 0;
     // The strip icons or the page caption changed.
-    std::function<void()> stripChanged;
+    virtual void stripChanged() = 0;
     // Empty the picture and redraw (overlayBoxLeft back to 5).
-    std::function<void()> refresh_main_screen;
+    virtual void refresh_main_screen() = 0;
     // Redraw the map.
-    std::function<void()> refresh_screen;
-    // The drawing switches' own handlers (chGrad, chVector).
-    std::function<void(bool checked)> chGradClick;
-    std::function<void(bool checked)> chVectorClick;
+    virtual void refresh_screen() = 0;
+    // The drawing switches' own handlers (chGrad, chVector); each sets its
+    // setting.
+    virtual void chGradClick(bool checked) = 0;
+    virtual void chVectorClick(bool checked) = 0;
     // The option panels' visibility changed.
-    std::function<void()> optionPanelsChanged;
+    virtual void optionPanelsChanged() = 0;
 };
 
 class LayersPanel {
 public:
     explicit LayersPanel(Settings& settings);
 
-    LayersPanelHooks hooks;
+    // Without it the panel keeps its own state and a drawing switch only
+    // sets its setting.
+    LayersView* view = nullptr;
 
     bool checked(int index) const { return checked_[size_t(index)]; }
     bool enabled(int index) const { return enabled_[size_t(index)]; }

@@ -6,6 +6,8 @@
 #include "map/layers_panel.h"
 #include "shell/settings.h"
 
+#include <functional>
+
 namespace corvane {
 namespace {
 
@@ -14,14 +16,61 @@ const char* const kSphericalOverlays[] = {"rb2", "rb3", "rb4", "rb5", "chWiki", 
 const char* const kEllipsoidalOverlays[] = {"chYandex2", "chYandex3", "chYandex4", "chYandex5",
                                             "chYandex6", "chKs2", "chMa2"};
 
+// The panel's view over plain function fields a test fills; an empty one
+// does nothing, and a drawing switch without its handler sets its setting.
+struct LayersCalls {
+    std::function<void()> stateChanged;
+    std::function<void()> stripChanged;
+    std::function<void()> refresh_main_screen;
+    std::function<void()> refresh_screen;
+    std::function<void(bool checked)> chGradClick;
+    std::function<void(bool checked)> chVectorClick;
+    std::function<void()> optionPanelsChanged;
+};
+
+class FakeLayersView : public LayersView {
+public:
+    explicit FakeLayersView(Settings& settings) : settings_(settings) {}
+    LayersCalls hooks;
+
+    void stateChanged() override { run(hooks.stateChanged); }
+    void stripChanged() override { run(hooks.stripChanged); }
+    void refresh_main_screen() override { run(hooks.refresh_main_screen); }
+    void refresh_screen() override { run(hooks.refresh_screen); }
+    void chGradClick(bool checked) override
+    {
+        if (hooks.chGradClick)
+            hooks.chGradClick(checked);
+        else
+            settings_.showGrid = checked;
+    }
+    void chVectorClick(bool checked) override
+    {
+        if (hooks.chVectorClick)
+            hooks.chVectorClick(checked);
+        else
+            settings_.showVectorMaps = checked;
+    }
+    void optionPanelsChanged() override { run(hooks.optionPanelsChanged); }
+
+private:
+    static void run(const std::function<void()>& fn)
+    {
+        if (fn)
+            fn();
+    }
+    Settings& settings_;
+};
+
 class LayersPanelTest : public ::testing::Test {
 protected:
     LayersPanelTest()
     {
-        panel.hooks.refresh_main_screen = [this] { ++fullRedraws; };
-        panel.hooks.refresh_screen = [this] { ++redraws; };
-        panel.hooks.stripChanged = [this] { ++strips; };
-        panel.hooks.chGradClick = [this](bool on) { settings.showGrid = on; };
+        panel.view = &fake;
+        fake.hooks.refresh_main_screen = [this] { ++fullRedraws; };
+        fake.hooks.refresh_screen = [this] { ++redraws; };
+        fake.hooks.stripChanged = [this] { ++strips; };
+        fake.hooks.chGradClick = [this](bool on) { settings.showGrid = on; };
     }
 
     int checkedBases() const
@@ -35,6 +84,7 @@ protected:
 
     Settings settings;
     LayersPanel panel{settings};
+    FakeLayersView fake{settings};
     int fullRedraws = 0;
     int redraws = 0;
     int strips = 0;
@@ -147,7 +197,7 @@ TEST_F(LayersPanelTest, PeoplesMapSwitchesShareOneIcon)
 TEST_F(LayersPanelTest, OptionPanelsOpenOneAtATime)
 {
     int changes = 0;
-    panel.hooks.optionPanelsChanged = [&] { ++changes; };
+    fake.hooks.optionPanelsChanged = [&] { ++changes; };
     EXPECT_EQ(panel.openPanel(), OptionPanel::None);
     panel.optionClick(OptionPanel::Google);
     EXPECT_EQ(panel.openPanel(), OptionPanel::Google);
@@ -180,8 +230,10 @@ TEST_F(LayersPanelTest, RestoreSelectsTheBaseOfTheStoredNumber)
         s.googleHybridLayer = true;
         s.yandexHybridLayer = true;
         LayersPanel p(s);
+        FakeLayersView view(s);
+        p.view = &view;
         int runs = 0;
-        p.hooks.refresh_main_screen = [&] { ++runs; };
+        view.hooks.refresh_main_screen = [&] { ++runs; };
         p.restoreFromSettings();
         int bases = 0;
         for (size_t i = 0; i < layerSwitches().size(); ++i)
