@@ -1,35 +1,59 @@
 #include "tests/support/virtual_display.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 namespace corvane::test {
+
+namespace {
+
+// Displays are taken from a wide range at random. With the lowest free
+// number (Xvfb's own choice) two test programs that start and stop virtual
+// displays side by side reuse one number at once, and a server that is
+// ending removes the socket of the one that has just taken its number.
+constexpr int kFirstDisplay = 1000;
+constexpr int kDisplayRange = 30000;
+constexpr int kAttempts = 8;
+
+}  // namespace
 
 VirtualDisplay::VirtualDisplay()
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         return;
-    proc_.setProgram(xvfb);
-    proc_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-    proc_.setProcessChannelMode(QProcess::SeparateChannels);
-    proc_.start();
-    if (!proc_.waitForStarted(10000))
-        return;
-    // -displayfd writes the display number it took, then a line end.
-    QByteArray out;
-    QElapsedTimer t;
-    t.start();
-    while (!out.contains('\n') && t.elapsed() < 20000 && proc_.state() == QProcess::Running) {
-        proc_.waitForReadyRead(500);
-        out += proc_.readAllStandardOutput();
+    for (int attempt = 0; attempt < kAttempts && name_.isEmpty(); ++attempt) {
+        const int display = kFirstDisplay + int(QRandomGenerator::global()->bounded(kDisplayRange));
+        proc_.setProgram(xvfb);
+        proc_.setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"),
+                            QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp")});
+        proc_.setProcessChannelMode(QProcess::SeparateChannels);
+        proc_.start();
+        if (!proc_.waitForStarted(10000))
+            return;
+        // -displayfd writes the display number once the server accepts
+        // connections, then a line end; a taken number ends the server.
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 20000 && proc_.state() == QProcess::Running) {
+            proc_.waitForReadyRead(500);
+            out += proc_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (ok && proc_.state() == QProcess::Running) {
+            name_ = QStringLiteral(":%1").arg(n);
+            break;
+        }
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.kill();
+            proc_.waitForFinished(5000);
+        }
     }
-    bool ok = false;
-    const int n = out.trimmed().toInt(&ok);
-    if (ok)
-        name_ = QStringLiteral(":%1").arg(n);
 }
 
 VirtualDisplay::~VirtualDisplay()

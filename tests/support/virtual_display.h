@@ -1,5 +1,5 @@
 #pragma once
-// A virtual X server (Xvfb) on a display number it chooses itself, for tests
+// A virtual X server (Xvfb) on a free display number of a wide range, for tests
 // that run the program or a child test process on a real X display.
 
 #include <QProcess>
