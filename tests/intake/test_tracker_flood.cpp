@@ -229,11 +229,19 @@ TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTa
     EXPECT_GT(mostEnded, 0);
     EXPECT_LE(mostEnded, TrackerSessions::kMaxEndedKept);
     EXPECT_EQ(grid[0].object, QStringLiteral("500"));
-    // Quiet now: a step changes the live session's row only.
-    largestReport = 0;
-    QThread::msleep(3 * config.sessionTickMs);
-    QCoreApplication::processEvents();
-    EXPECT_LE(largestReport, 1);
+    // Quiet now: a step changes the live session's row only. Connections
+    // still waiting in the listen queue when the junk thread ended come and
+    // go in the first steps on a loaded machine, so the steps are watched
+    // until they settle.
+    const bool settled = waitUntil(
+        [&] {
+            largestReport = 0;
+            QThread::msleep(3 * config.sessionTickMs);
+            QCoreApplication::processEvents();
+            return largestReport <= 1;
+        },
+        20000);
+    EXPECT_TRUE(settled) << "largest report of a quiet step: " << largestReport;
     ASSERT_TRUE(live.send(devicePacket(500, ++no)));
     ASSERT_EQ(live.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
 }
