@@ -162,6 +162,25 @@ TEST_F(ServiceExchange, LongGenerationFiveReplyInThreeWritesIsReadWhole)
     EXPECT_EQ(sock->read_bytes(false, 3), service_ack());
 }
 
+TEST_F(ServiceExchange, GenerationOneReplyInPiecesIsReadUntilItsCrcChecks)
+{
+    FakeServiceFaults f;
+    f.splitParts = 3;
+    f.splitDelayMs = 200;
+    peer.setFaults(f);
+    QByteArray payload;
+    for (int i = 0; i < 300; ++i)
+        payload.append(char('a' + i % 26));
+    const QByteArray frame = test::peer_frame_v1("GET", payload);
+    peer.setNextReply(frame);
+    auto sock = connected();
+    ASSERT_TRUE(sock->send_buf("GET"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sock->read_bytes(false, 3), frame);
+    EXPECT_LT(timer.elapsed(), 700);  // taken when the CRC checked, not after a quiet spell
+}
+
 TEST_F(ServiceExchange, BreakReturnsAtOnce)
 {
     FakeServiceFaults f;
