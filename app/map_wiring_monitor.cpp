@@ -14,6 +14,7 @@
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/local_time.h"
+#include "shell/rights_blob.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
@@ -462,8 +463,7 @@ void MonitorWiring::btSelectClick()
 
 void MonitorWiring::AdvGlowButton7Click()
 {
-    // Right 5: changing the track display settings.
-    if (app_.seams.shell.rightDenied(5))
+    if (app_.seams.shell.rightDenied(RightSatSettings))
         return;
     if (auto* dialog = app_.window<TfmSetGPS>(u"fmSetGPS"))
         dialog->exec();

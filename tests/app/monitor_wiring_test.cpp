@@ -16,6 +16,7 @@
 #include "monitor/windows/point_list_panel.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
+#include "shell/rights_blob.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/status_panels.h"
@@ -334,25 +335,30 @@ TEST_F(MonitorWiringTest, TheTrackSettingsOpenOnlyWithTheirRight)
 {
     auto* dialog = app.window<QDialog>(u"fmSetGPS");
     ASSERT_NE(dialog, nullptr);
-    bool denied = true;
-    app.seams.shell.rightDenied.set([&denied](int right) { return right == 5 && denied; });
+    int refused = 0;
+    app.seams.shell.rightDenied.set([&refused](int right) { return right == refused; });
     int shown = 0;
-    const auto closeWhenShown = [&] {
+    const auto clickAndClose = [&] {
         QTimer::singleShot(0, dialog, [&] {
             if (dialog->isVisible()) {
                 ++shown;
                 dialog->reject();
             }
         });
+        form1->AdvGlowButton7->click();
+        QCoreApplication::processEvents();
     };
-    closeWhenShown();
-    form1->AdvGlowButton7->click();
-    QCoreApplication::processEvents();
+    // Refused the satellite-data settings: nothing opens.
+    refused = RightSatSettings;
+    clickAndClose();
     EXPECT_EQ(shown, 0);
-    denied = false;
-    closeWhenShown();
-    form1->AdvGlowButton7->click();
+    // Refused only the laid routes (the right just before it): the dialog opens.
+    refused = RightLaidRoutes;
+    clickAndClose();
     EXPECT_EQ(shown, 1);
+    refused = 0;
+    clickAndClose();
+    EXPECT_EQ(shown, 2);
     EXPECT_FALSE(dialog->isVisible());
 }
 
