@@ -412,7 +412,7 @@ void MapWiring::hookDownloads()
     };
     QObject::connect(&tileDownloader, &TileDownloader::redrawRequested, &map,
                      &MapRenderer::refresh_screen);
-    tileDownloader.hooks.checkRight = [&app](int right) {
+    tileDownloader.hooks.checkRight = [&app](Right right) {
         return !app.seams.shell.rightDenied(right);
     };
     tileDownloader.hooks.askYesNo = [&app](const QString& title, const QString& text) {
@@ -636,7 +636,7 @@ void MapWiring::restoreZoom(int level)
     zoom.chlevel();
 }
 
-bool MapWiring::allowed(int right)
+bool MapWiring::allowed(Right right)
 {
     return app_.users.allowed(right);
 }

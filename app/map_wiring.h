@@ -96,7 +96,7 @@ public:
     void mapCentre(double* lon, double* lat, int* zoom) override;
     void restoreMapSwitches() override;
     void restoreZoom(int zoom) override;
-    bool allowed(int right) override;
+    bool allowed(Right right) override;
     void clearMapImage() override;
 
     // ZoomView: the level button and menu, the picture, the scroll bars, the

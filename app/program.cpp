@@ -131,7 +131,7 @@ void Program::wire()
     seams.shell.FormShow.set([this](bool firstPass) { startup_->FormShow(firstPass); });
     seams.shell.FormCloseQuery.set([this] { return shutdown_->FormCloseQuery(); });
     seams.shell.save_params.set([this] { store_->save_params(); });
-    seams.shell.rightDenied.set([this](int right) { return app_.users.rightDenied(right); });
+    seams.shell.rightDenied.set([this](Right right) { return app_.users.rightDenied(right); });
 
     app_.users.setDatabase([this] { return data_->db(); });
     app_.users.setSaveSettings([this] { store_->save_params(); });

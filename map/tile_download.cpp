@@ -235,7 +235,7 @@ void TileDownloader::btDownloadClick(const TileQueue& queue)
     // The buttons stay live during the run: a second start does nothing.
     if (running_)
         return;
-    if (hooks.checkRight && !hooks.checkRight(kRightManualDownload))
+    if (hooks.checkRight && !hooks.checkRight(RightManualDownload))
         return;
     // The run works through its own copy: the view's queue changes with
     // every redraw meanwhile.
@@ -283,7 +283,7 @@ void TileDownloader::itDownloadClick(double lon, double lat, int zoom)
 {
     if (running_)
         return;
-    if (hooks.checkRight && !hooks.checkRight(kRightManualDownload))
+    if (hooks.checkRight && !hooks.checkRight(RightManualDownload))
         return;
 
     WorldPixel spherical;

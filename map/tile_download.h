@@ -26,12 +26,10 @@
 #include "map/inet_fetcher.h"
 #include "map/tile_cache.h"
 #include "map/url_builders.h"
+#include "shell/rights_blob.h"
 #include "shell/settings.h"
 
 namespace corvane {
-
-// The right that allows fetching tiles by hand.
-inline constexpr int kRightManualDownload = 1;
 
 struct TileDownloadHooks {
     // A line for the status log.
@@ -43,7 +41,7 @@ struct TileDownloadHooks {
     std::function<void(const QString& url)> showBrowser;
     // Checks the logged-in user's right and shows the refusal when it is
     // denied; false then. Unset means allowed.
-    std::function<bool(int right)> checkRight;
+    std::function<bool(Right right)> checkRight;
     // The progress panel of the status bar (the queue download).
     std::function<void(int maximum)> progressStart;
     std::function<void(int position)> progressStep;

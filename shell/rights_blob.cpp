@@ -119,7 +119,7 @@ QByteArray writeRightsFile(const Rights& rights, const QVector<qint32>& objects)
     return out;
 }
 
-bool rightAllows(const Rights& rights, int right)
+bool rightAllows(const Rights& rights, Right right)
 {
     if (right < 1 || right > kRightsCount)
         return false;

@@ -69,7 +69,7 @@ QByteArray writeRightsFile(const Rights& rights, const QVector<qint32>& objects)
 
 // The check every editing action makes: right 12 is granted only when its
 // text is exactly "1"; every other right is refused only when it is exactly
-// "0". A right number outside 1..14 is refused.
-bool rightAllows(const Rights& rights, int right);
+// "0". A value outside the enum's range is refused.
+bool rightAllows(const Rights& rights, Right right);
 
 }  // namespace corvane

@@ -7,6 +7,8 @@
 //
 // What a subsystem draws on the map is a layer object registered with the
 // map view (map/map_layer.h), not a hook here.
+#include "shell/rights_blob.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -68,9 +70,9 @@ struct ShellSeams {
     Hook<bool()> FormCloseQuery{true};
     // Writes every setting to the store.
     Hook<void()> save_params;
-    // True when the logged-in user's right number `right` is refused; the
-    // shared refusal message has then been shown (show_nop).
-    Hook<bool(int right)> rightDenied;
+    // True when the logged-in user's right `right` is refused; the shared
+    // refusal message has then been shown (show_nop).
+    Hook<bool(Right right)> rightDenied;
 };
 
 // Map engine: the operations the frame calls on the map view.

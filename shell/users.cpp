@@ -174,7 +174,7 @@ int Users::current() const
     return session_.curUserIndex;
 }
 
-bool Users::allowed(int right) const
+bool Users::allowed(Right right) const
 {
     const int i = session_.curUserIndex;
     if (!isValidIndex(i))
@@ -189,7 +189,7 @@ void Users::show_nop() const
                       BalloonButtons::Ok);
 }
 
-bool Users::rightDenied(int right) const
+bool Users::rightDenied(Right right) const
 {
     if (allowed(right))
         return false;

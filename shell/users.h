@@ -115,14 +115,14 @@ public:
     int current() const;
 
     // ---- rights ----
-    // Whether the logged-in user has right `right` (1..14). Nobody logged in:
+    // Whether the logged-in user has right `right`. Nobody logged in:
     // refused.
-    bool allowed(int right) const;
+    bool allowed(Right right) const;
     // The refusal: "Внимание!" / "Данная функция программы Вам недоступна!
     // Обратитесь к администратору." with OK.
     void show_nop() const;
     // allowed(right) false: show_nop and true.
-    bool rightDenied(int right) const;
+    bool rightDenied(Right right) const;
 
     // The object condition of a user: "id_obj=5 or id_obj=7". Empty for the
     // administrator (no limit); a condition no row meets for a user without

@@ -400,7 +400,7 @@ void WindowState::handler(const char* window, const char* control)
     controls_.runHandler(name(window), name(control));
 }
 
-bool WindowState::allowed(int right) const
+bool WindowState::allowed(Right right) const
 {
     return !parts_.host || parts_.host->allowed(right);
 }

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell/rights_blob.h"
 #include "shell/settings.h"
 
 namespace corvane {
@@ -88,7 +89,7 @@ public:
     // The zoom button's caption and the level menu's check mark.
     virtual void restoreZoom(int zoom) = 0;
     // Whether the logged-in user has a right.
-    virtual bool allowed(int right) = 0;
+    virtual bool allowed(Right right) = 0;
     // Empties the map picture.
     virtual void clearMapImage() = 0;
 };
@@ -179,7 +180,7 @@ private:
     void enable(const char* window, const char* control, bool enabled);
     void show(const char* window, const char* control, bool visible);
     void handler(const char* window, const char* control);
-    bool allowed(int right) const;
+    bool allowed(Right right) const;
 
     Settings& settings_;
     WindowControls& controls_;

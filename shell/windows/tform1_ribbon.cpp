@@ -402,7 +402,7 @@ void TForm1::MainPagerChange(int)
 
 void TForm1::PrMenuMenuItems0Click()
 {
-    if (app_.seams.shell.rightDenied(2))
+    if (app_.seams.shell.rightDenied(RightOptions))
         return;
     if (auto* options = app_.window<QDialog>(u"fmOptions")) {
         options->exec();
@@ -420,7 +420,7 @@ void TForm1::PrMenuMenuItems0SubItems0Click(int tag)
 
 void TForm1::PrMenuMenuItems1Click()
 {
-    if (app_.seams.shell.rightDenied(3))
+    if (app_.seams.shell.rightDenied(RightAdmin))
         return;
     if (auto* admin = app_.window<QDialog>(u"fmAdmin"))
         admin->exec();

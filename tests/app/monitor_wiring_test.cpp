@@ -335,8 +335,8 @@ TEST_F(MonitorWiringTest, TheTrackSettingsOpenOnlyWithTheirRight)
 {
     auto* dialog = app.window<QDialog>(u"fmSetGPS");
     ASSERT_NE(dialog, nullptr);
-    int refused = 0;
-    app.seams.shell.rightDenied.set([&refused](int right) { return right == refused; });
+    int refused = 0;  // no right refused
+    app.seams.shell.rightDenied.set([&refused](Right right) { return right == refused; });
     int shown = 0;
     const auto clickAndClose = [&] {
         QTimer::singleShot(0, dialog, [&] {

@@ -534,15 +534,15 @@ TEST_F(TileDownloadTest, BreakInTheBrowserWindowSkipsTheRetryAndTheRest)
 
 TEST_F(TileDownloadTest, MissingRightRefusesBeforeAnything)
 {
-    QList<int> rightsAsked;
-    dl.hooks.checkRight = [&](int right) {
+    QList<Right> rightsAsked;
+    dl.hooks.checkRight = [&](Right right) {
         rightsAsked << right;
         return false;
     };
     TileQueue queue{mapnikTile(1, 1)};
     runQueue(queue);
     runSingleTile(37.6173, 55.7558, 5);
-    EXPECT_EQ(rightsAsked, (QList<int>{1, 1}));
+    EXPECT_EQ(rightsAsked, (QList<Right>{RightManualDownload, RightManualDownload}));
     EXPECT_EQ(queue.size(), 1);
     EXPECT_EQ(server.requests().size(), 0);
     EXPECT_EQ(redraws, 0);

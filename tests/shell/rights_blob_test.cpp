@@ -130,7 +130,7 @@ TEST(RightsBlob, TheCheckRefusesOnlyAnExactZeroExceptRightTwelve)
         Rights r = allRights();
         if (c.right >= 1 && c.right <= kRightsCount)
             r[c.right - 1] = QString::fromLatin1(c.text);
-        EXPECT_EQ(rightAllows(r, c.right), c.allowed) << c.right << " \"" << c.text << "\"";
+        EXPECT_EQ(rightAllows(r, static_cast<Right>(c.right)), c.allowed) << c.right << " \"" << c.text << "\"";
     }
 }
 

@@ -11,7 +11,7 @@ TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
     Seams seams;
     EXPECT_NO_THROW(seams.monitor.refresh_alarm());
     EXPECT_TRUE(seams.shell.FormCloseQuery());
-    EXPECT_FALSE(seams.shell.rightDenied(2));
+    EXPECT_FALSE(seams.shell.rightDenied(RightOptions));
     EXPECT_FALSE(seams.intake.connect_remote2());
 
     int got = -1;

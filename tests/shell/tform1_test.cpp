@@ -313,8 +313,8 @@ TEST_F(FrameTest, AMenuPageChoiceWithoutTheSettingsRightSwitchesThePageButOpensN
     app.addWindow(options);
     int refusals = 0;
     int refreshes = 0;
-    app.seams.shell.rightDenied.set([&](int right) {
-        refusals += right == 2;
+    app.seams.shell.rightDenied.set([&](Right right) {
+        refusals += right == RightOptions;
         return true;
     });
     app.seams.shell.FormShow.set([&](bool) { ++refreshes; });

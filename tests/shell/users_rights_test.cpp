@@ -99,7 +99,7 @@ TEST_F(UsersTest, NobodyLoggedInIsRefusedEveryRightWithTheOneMessage)
     EXPECT_EQ(app.session.curUserIndex, 0);
     EXPECT_EQ(app.settings.lastUser, QStringLiteral("0"));
     for (int k = 1; k <= kRightsCount; ++k)
-        EXPECT_FALSE(app.users.rightDenied(k)) << k;
+        EXPECT_FALSE(app.users.rightDenied(static_cast<Right>(k))) << k;
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(app.users.get_filter(0), QString());  // the administrator is not limited
     EXPECT_FALSE(app.users.yep_obj(5));             // but has no object list

@@ -26,7 +26,7 @@ struct WindowStateCalls {
     std::function<void(double* lon, double* lat, int* zoom)> mapCentre;
     std::function<void()> restoreMapSwitches;
     std::function<void(int zoom)> restoreZoom;
-    std::function<bool(int right)> allowed;
+    std::function<bool(Right right)> allowed;
     std::function<void()> clearMapImage;
     std::function<void(bool hold)> holdBookmarkBoxes;
 };
@@ -56,7 +56,7 @@ public:
         if (calls.restoreZoom)
             calls.restoreZoom(zoom);
     }
-    bool allowed(int right) override { return !calls.allowed || calls.allowed(right); }
+    bool allowed(Right right) override { return !calls.allowed || calls.allowed(right); }
     void clearMapImage() override
     {
         if (calls.clearMapImage)
@@ -176,7 +176,7 @@ protected:
             *lat = lat_;
             *z = zoom_;
         };
-        hooks.allowed = [this](int right) { return rights.count(right) > 0; };
+        hooks.allowed = [this](Right right) { return rights.count(right) > 0; };
         hooks.clearMapImage = [this] { ++clears; };
     }
 
@@ -232,7 +232,7 @@ protected:
     FakeWindowStateParts fake;
     WindowStateCalls& hooks = fake.calls;
     FakeControls controls;
-    std::set<int> rights{RightGraphicEditor};
+    std::set<Right> rights{RightGraphicEditor};
     double lon_ = 60;
     double lat_ = 55;
     int zoom_ = 18;
