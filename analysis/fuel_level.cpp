@@ -21,7 +21,6 @@ namespace corvane {
 
 namespace {
 
-constexpr quint8 kPerObjectTablesSource = 6;
 
 const obj* objectById(const Objects& objects, qint32 idObj)
 {
@@ -134,11 +133,11 @@ namespace {
 
 // Runs the fuel-message query of the period and hands each row to `take`.
 template <typename Take>
-void readFuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end, Take take)
+void readFuelMessages(QSqlDatabase& db, qint32 idObj, DataSource dataSource, double begin, double end, Take take)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const bool perObject = dataSource == kPerObjectTablesSource;
+    const bool perObject = perObjectTables(dataSource);
     if (perObject) {
         q.prepare(QStringLiteral("SELECT mtime, message, speed, satellite FROM ") + quoteIdentifier(perObjectTable(idObj))
                   + QStringLiteral(" WHERE mtime>=? and mtime<=? and (message=5 or message=4 or message=6) and (speed>0)"));
@@ -171,14 +170,14 @@ void readFuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double 
 
 }  // namespace
 
-std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end)
+std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, DataSource dataSource, double begin, double end)
 {
     std::vector<FuelMessage> out;
     readFuelMessages(db, idObj, dataSource, begin, end, [&out](const FuelMessage& m) { out.push_back(m); });
     return out;
 }
 
-FuelSummary fuelSummary(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end)
+FuelSummary fuelSummary(QSqlDatabase& db, qint32 idObj, DataSource dataSource, double begin, double end)
 {
     FuelSummary summary(begin, end);
     readFuelMessages(db, idObj, dataSource, begin, end, [&summary](const FuelMessage& m) { summary.add(m); });

@@ -3,6 +3,7 @@
 // reading of the main window's fuel gauge: the latest level and the fuel
 // used in the chosen period.
 #include "data/objects.h"
+#include "shell/data_source.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -46,7 +47,7 @@ struct FuelGaugeRequest {
     TankChoice tank = TankChoice::Both;
     double trackLengthKm = 0;   // length of the drawn track
     double idleDays = 0;        // idle time of the selection
-    quint8 dataSource = 0;
+    DataSource dataSource = DataSource::RemoteMySql;
     double tzOffset = 0;
     bool seasonalTime = false;
 };
@@ -87,12 +88,12 @@ FuelGaugeReading fuelGaugeReading(const obj& o, const std::vector<FuelMessage>& 
 
 // The fuel messages (codes 4, 5, 6 with a value above 0) of an object in the
 // stored period. A query that fails gives no messages.
-std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin,
+std::vector<FuelMessage> fuelMessages(QSqlDatabase& db, qint32 idObj, DataSource dataSource, double begin,
                                       double end);
 
 // The summary of the fuel messages of an object in the stored period, read
 // row by row (a query that fails gives an empty summary).
-FuelSummary fuelSummary(QSqlDatabase& db, qint32 idObj, quint8 dataSource, double begin, double end);
+FuelSummary fuelSummary(QSqlDatabase& db, qint32 idObj, DataSource dataSource, double begin, double end);
 
 // The stored edges of the request's period.
 double storedBegin(const FuelGaugeRequest& request);

@@ -23,7 +23,7 @@ namespace corvane {
 
 struct FuelPeriodKey {
     qint32 idObj = 0;
-    quint8 dataSource = 0;
+    DataSource dataSource = DataSource::RemoteMySql;
     double begin = 0;  // stored edges of the period
     double end = 0;
     bool operator==(const FuelPeriodKey&) const = default;

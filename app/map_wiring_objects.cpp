@@ -115,7 +115,7 @@ void ObjectsWiring::placeTree()
     tree_ = tree;
     App& app = app_;
     tree->setDatabase(sources_.database);
-    tree->setDataSource([&app] { return quint8(app.settings.dataSource); });
+    tree->setDataSource([&app] { return app.settings.source(); });
     tree->setErrorSink([&app](const QString& text) { app.errors_Lines_Add(text); });
     // The tree's own one-shot `tmSelect`: a chosen node runs the deferred
     // selection of the track after 500 ms.
@@ -218,7 +218,7 @@ void ObjectsWiring::refresh_fuel_level()
     const Selection& s = monitor_.monitor.selection;
     r.trackLengthKm = s.trackLengthKm;
     r.idleDays = s.idleDays;
-    r.dataSource = quint8(app_.settings.dataSource);
+    r.dataSource = app_.settings.source();
     r.tzOffset = app_.session.tzOffset;
     r.seasonalTime = app_.settings.seasonalTime;
     Objects& objects = *sources_.objects;

@@ -188,7 +188,7 @@ void Program::stopPrivateServer()
 std::unique_ptr<ObjectsLoader> Program::objectsLoader()
 {
     App& app = app_;
-    auto loader = std::make_unique<ObjectsLoader>(*objects_, data_->db(), *rights_, app.settings.dataSource,
+    auto loader = std::make_unique<ObjectsLoader>(*objects_, data_->db(), *rights_, app.settings.source(),
                                                   app.session.tzOffset);
     ObjectsLoaderHooks h;
     h.log = [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); };

@@ -54,29 +54,31 @@ void setEnabled(QWidget* w, bool enabled)
 }
 
 // Which controls the data source shows or enables.
-void showDataSourceControls(App& app, int source)
+void showDataSourceControls(App& app, DataSource source)
 {
-    const auto in = [source](std::initializer_list<int> modes) {
+    using enum DataSource;
+    const auto in = [source](std::initializer_list<DataSource> modes) {
         return std::find(modes.begin(), modes.end(), source) != modes.end();
     };
     if (auto* f = app.window<TForm1>(u"Form1")) {
-        setVisible(f->btDownRemote, in({0, 1, 4, 5, 6}));
-        setVisible(f->memo, in({0, 1, 4, 5, 6}));
-        setVisible(f->btServer, in({3}));
-        setVisible(f->sgSessions, in({3}));
-        setVisible(f->paGPS_ext, in({2}));
-        setVisible(f->btCOM, in({2, 5}));
+        setVisible(f->btDownRemote, in({RemoteMySql, Service, OtherWorkstation, DeviceCom, Service5}));
+        setVisible(f->memo, in({RemoteMySql, Service, OtherWorkstation, DeviceCom, Service5}));
+        setVisible(f->btServer, in({TrackerServer}));
+        setVisible(f->sgSessions, in({TrackerServer}));
+        setVisible(f->paGPS_ext, in({NmeaCom}));
+        setVisible(f->btCOM, in({NmeaCom, DeviceCom}));
     }
     for (const char* name : {"edPass", "edImeis", "Label11", "Label4", "lbCount", "edCount"})
-        setEnabled(childOf(app, u"fmAddObject", name), source == 6);
+        setEnabled(childOf(app, u"fmAddObject", name), source == Service5);
     for (const char* name : {"btProg", "btSMS"})
-        setEnabled(childOf(app, u"fmSprObj", name), source == 6);
+        setEnabled(childOf(app, u"fmSprObj", name), source == Service5);
     for (const char* name : {"Label8", "edimei"})
-        setEnabled(childOf(app, u"fmAddObject", name), in({0, 1, 6}));
+        setEnabled(childOf(app, u"fmAddObject", name),
+                   source == RemoteMySql || source == Service || source == Service5);
     if (auto* l8 = childOf<QLabel>(app, u"fmAddObject", "Label8"))
-        l8->setText(source == 6 ? QStringLiteral("ID:") : QStringLiteral("IMEI:"));
+        l8->setText(source == Service5 ? QStringLiteral("ID:") : QStringLiteral("IMEI:"));
     if (auto* l4 = childOf<QLabel>(app, u"fmAddObject", "Label4"))
-        l4->setText(source == 6 ? QStringLiteral("IMEI:") : QString());
+        l4->setText(source == Service5 ? QStringLiteral("IMEI:") : QString());
 }
 
 void resetPickers(App& app)
@@ -223,9 +225,9 @@ void ProgramStartup::setTimeZoneText(const QString& text)
             f->status->setPanelText(3, text);
 }
 
-void ProgramStartup::showDataSourceControls(int dataSource)
+void ProgramStartup::showDataSourceControls(DataSource source)
 {
-    corvane::showDataSourceControls(app_, dataSource);
+    corvane::showDataSourceControls(app_, source);
 }
 
 void ProgramStartup::setlanguage(int language)

@@ -37,7 +37,7 @@ public:
     void resetPickers() override;
     void showMainWindow(bool visible) override;
     void setTimeZoneText(const QString& text) override;
-    void showDataSourceControls(int dataSource) override;
+    void showDataSourceControls(DataSource source) override;
     void setlanguage(int language) override;
     LoginAnswer showLogin(int preselected) override;
     bool serviceLogin(bool showDemo, bool showCab, QString* login, QString* password) override;

@@ -111,12 +111,12 @@ int main(int argc, char** argv)
 
     Objects objects;
     FixedObjectRights everyObject;
-    if (!ObjectsLoader(objects, db, everyObject, 3, 0).refresh_all_objects())
+    if (!ObjectsLoader(objects, db, everyObject, DataSource::TrackerServer, 0).refresh_all_objects())
         return fail(QStringLiteral("first load"));
     ObjectsTree tree(objects);
     tree.setDatabase([db] { return db; });
     tree.refresh_objects();
-    NewObjectsQueue queue(objects, [&] { return std::make_unique<ObjectsLoader>(objects, db, everyObject, 3, 0); });
+    NewObjectsQueue queue(objects, [&] { return std::make_unique<ObjectsLoader>(objects, db, everyObject, DataSource::TrackerServer, 0); });
     QObject::connect(&queue, &NewObjectsQueue::added, &tree, [&] { tree.refresh_objects(); });
 
     // The burst: the rows are there, and every device is announced at once.

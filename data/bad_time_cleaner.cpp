@@ -24,7 +24,7 @@ BadTimeCleaner::~BadTimeCleaner()
     }
 }
 
-void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, quint8 dataSource)
+void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource dataSource)
 {
     BadTimeRequest request;
     request.objectIds = objectIds;
@@ -94,7 +94,7 @@ BadTimeOutcome BadTimeCleaner::deleteFutureMessages(QSqlDatabase& db, const BadT
     const QString limitTime = limit.toString(QStringLiteral("HH:mm:ss"));
     const QString limitText = limitDate + QLatin1Char(' ') + limitTime;
 
-    if (request.dataSource != 6) {
+    if (!perObjectTables(request.dataSource)) {
         // Written on the columns as they stand so that the (date, time) index serves it.
         QSqlQuery q(db);
         q.prepare(QStringLiteral("DELETE FROM gps_coords WHERE `date` > :d1 OR (`date` = :d2 AND `time` > :t)"));

@@ -5,6 +5,7 @@
 // at most one runs, and one request waits behind it (a newer request replaces
 // the waiting one). The main thread never waits for it.
 #include "data/connection.h"
+#include "shell/data_source.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -22,7 +23,7 @@ namespace corvane {
 
 struct BadTimeRequest {
     QVector<qint32> objectIds;  // id_obj of every tracked object, in order
-    quint8 dataSource = 0;      // 6: one message table per object
+    DataSource dataSource = DataSource::RemoteMySql;
     ConnectionParams params;
 };
 
@@ -44,7 +45,7 @@ public:
     ~BadTimeCleaner() override;
 
     // Starts the deletion for these objects, or queues it behind the running one.
-    void refresh_bads(const QVector<qint32>& objectIds, quint8 dataSource);
+    void refresh_bads(const QVector<qint32>& objectIds, DataSource dataSource);
 
     bool isRunning() const { return m_thread != nullptr; }
     bool hasPending() const { return m_pending.has_value(); }

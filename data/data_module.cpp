@@ -213,7 +213,7 @@ void DataModule::keepAliveNext(QStringList tables)
 
 void DataModule::refresh_bads(const QVector<qint32>& objectIds)
 {
-    m_badTime.refresh_bads(objectIds, m_settings.dataSource);
+    m_badTime.refresh_bads(objectIds, m_settings.source());
 }
 
 }  // namespace corvane

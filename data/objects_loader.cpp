@@ -25,7 +25,6 @@ namespace corvane {
 
 namespace {
 
-constexpr quint8 kPerObjectTablesSource = 6;
 
 // The options items an object starts from before its text is read: the
 // loader's defaults, and the record's own values for the items that have
@@ -107,7 +106,7 @@ QByteArray blob(const QSqlRecord& r, const char* column)
 }  // namespace
 
 ObjectsLoader::ObjectsLoader(Objects& objects, QSqlDatabase db, const ObjectRights& rights,
-                             quint8 dataSource, double tzOffset)
+                             DataSource dataSource, double tzOffset)
     : m_objects(objects), m_db(std::move(db)), m_rights(rights), m_dataSource(dataSource),
       m_tzOffset(tzOffset)
 {
@@ -407,7 +406,7 @@ bool ObjectsLoader::loadOne(all_obj& target, const QSqlRecord& row, const QHash<
 void ObjectsLoader::lastStateFromMessages(all_obj& o)
 {
     const qint32 id = o.obj.id_obj;
-    const bool perObject = m_dataSource == kPerObjectTablesSource;
+    const bool perObject = perObjectTables(m_dataSource);
     const QString table = perObject ? quoteIdentifier(perObjectTable(id)) : QStringLiteral("gps_coords");
     o.event_state = 0;
     o.fuel_time = 0;

@@ -5,6 +5,7 @@
 // object's row. Runs on the main thread with the connection in use.
 #include "data/log_sink.h"
 #include "data/objects.h"
+#include "shell/data_source.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -35,7 +36,7 @@ class ObjectsLoader {
 public:
     // dataSource: the settings' data source (6: one message table per
     // object); tzOffset: the session's offset, for "now" in stored time.
-    ObjectsLoader(Objects& objects, QSqlDatabase db, const ObjectRights& rights, quint8 dataSource,
+    ObjectsLoader(Objects& objects, QSqlDatabase db, const ObjectRights& rights, DataSource dataSource,
                   double tzOffset);
 
     void setHooks(ObjectsLoaderHooks hooks) { m_hooks = std::move(hooks); }
@@ -102,7 +103,7 @@ private:
     Objects& m_objects;
     QSqlDatabase m_db;
     const ObjectRights& m_rights;
-    quint8 m_dataSource;
+    DataSource m_dataSource;
     double m_tzOffset;
     ObjectsLoaderHooks m_hooks;
 };

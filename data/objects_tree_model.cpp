@@ -9,7 +9,6 @@ namespace corvane {
 
 namespace {
 
-constexpr quint8 kHexImeiSource = 6;
 
 bool isHexDigits(const QString& s)
 {
@@ -29,9 +28,9 @@ QString objectNodeText(const obj& o)
     return QString::number(o.id_obj) + QStringLiteral(": ") + o.name;
 }
 
-QString imeiText(const obj& o, quint8 dataSource)
+QString imeiText(const obj& o, DataSource dataSource)
 {
-    if (dataSource != kHexImeiSource || !isHexDigits(o.imei))
+    if (dataSource != DataSource::Service5 || !isHexDigits(o.imei))
         return o.imei;
     QString text = QString::number(o.imei.toULongLong(nullptr, 16));
     if (!o.imeis.isEmpty())
@@ -40,7 +39,7 @@ QString imeiText(const obj& o, quint8 dataSource)
 }
 
 void ObjectsTreeModel::rebuild(const std::vector<all_obj>& objects, const QVector<GroupRow>& groups,
-                               quint8 dataSource, const QStringList& deviceModels)
+                               DataSource dataSource, const QStringList& deviceModels)
 {
     m_roots.clear();
     m_lists = ObjectLists();

@@ -6,6 +6,7 @@
 // dialogs and the runs filter. A pure function of its inputs.
 #include "data/group_row.h"
 #include "data/objects.h"
+#include "shell/data_source.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,7 +55,7 @@ public:
     static constexpr int kGroupIcon = 18;
 
     // deviceModels: the device model names, by `type`.
-    void rebuild(const std::vector<all_obj>& objects, const QVector<GroupRow>& groups, quint8 dataSource,
+    void rebuild(const std::vector<all_obj>& objects, const QVector<GroupRow>& groups, DataSource dataSource,
                  const QStringList& deviceModels = QStringList());
 
     // Group nodes, in the order their first objects come; an object whose
@@ -74,6 +75,6 @@ QString objectNodeText(const obj& o);
 // holds 16 hexadecimal digits, the number they spell in decimal, followed
 // by " / " and imeis when imeis is not empty. A text that is no such
 // number is shown as stored.
-QString imeiText(const obj& o, quint8 dataSource);
+QString imeiText(const obj& o, DataSource dataSource);
 
 }  // namespace corvane

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const double now = 45366.5;
     ctx.now = [now] { return now; };
     ctx.tzOffset = -0.125;
-    ctx.dataSource = data[0] % 7;
+    ctx.dataSource = toDataSource(data[0] % kDataSourceCount);
     ctx.objects = &objects;
     ctx.messLogOn = (data[0] & 0x80) != 0;
     ctx.addtotable = [](const mess_auto_array&) {};

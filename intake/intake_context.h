@@ -1,6 +1,8 @@
 #pragma once
 // What a decoder running on the main thread is given: the clock, the time
 // zone, the data-source mode, the objects and the message-window sink.
+#include "shell/data_source.h"
+
 #include <functional>
 
 #include "intake/day_time.h"
@@ -14,7 +16,7 @@ struct IntakeContext {
     // The local wall clock as a day count (tests fix it).
     std::function<double()> now = local_now_days;
     double tzOffset = 0;  // UTC minus local, days
-    int dataSource = 0;   // 6: per-object tables, no repeat rule
+    DataSource dataSource = DataSource::RemoteMySql;  // per-object tables: no repeat rule
     IntakeObjects* objects = nullptr;
     // The message window takes entries (`btMessGPS` down or `forceMessageLog`).
     bool messLogOn = false;

@@ -160,7 +160,7 @@ public:
 
 private:
     double now() const { return m_ctx.now ? m_ctx.now() : local_now_days(); }
-    bool mode6() const { return m_ctx.dataSource == 6; }
+    bool mode6() const { return perObjectTables(m_ctx.dataSource); }
 
     int object_index(int idObj) const { return m_ctx.objects ? m_ctx.objects->ind_from_id_obj(idObj) : -1; }
 

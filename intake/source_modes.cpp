@@ -36,28 +36,30 @@ void call(const F& fn, A&&... args)
 
 }  // namespace
 
-QString sourceModeCaption(int mode)
+QString sourceModeCaption(DataSource mode)
 {
     switch (mode) {
-    case 0: return QStringLiteral("Удаленная база данных MySQL");
-    case 1: return QStringLiteral("Удаленный сервис \"Tarvisk\"");
-    case 2: return QStringLiteral("GPS-приемник, на COM-порту");
-    case 3: return QStringLiteral("Удаленные приборы \"Tarvisk\"");
-    case 4: return QStringLiteral("Локальная база другого компьютера");
-    case 5: return QStringLiteral("Прибор \"Tarvisk\" на COM-порту");
-    case 6: return QStringLiteral("Удаленный сервис \"Tarvisk-5\"");
-    default: return QString();
+    case DataSource::RemoteMySql: return QStringLiteral("Удаленная база данных MySQL");
+    case DataSource::Service: return QStringLiteral("Удаленный сервис \"Tarvisk\"");
+    case DataSource::NmeaCom: return QStringLiteral("GPS-приемник, на COM-порту");
+    case DataSource::TrackerServer: return QStringLiteral("Удаленные приборы \"Tarvisk\"");
+    case DataSource::OtherWorkstation: return QStringLiteral("Локальная база другого компьютера");
+    case DataSource::DeviceCom: return QStringLiteral("Прибор \"Tarvisk\" на COM-порту");
+    case DataSource::Service5: return QStringLiteral("Удаленный сервис \"Tarvisk-5\"");
     }
+    return QString();
 }
 
-bool sourceDownloads(int mode)
+bool sourceDownloads(DataSource mode)
 {
-    return mode == 0 || mode == 1 || mode == 4 || mode == 6;
+    using enum DataSource;
+    return mode == RemoteMySql || mode == Service || mode == OtherWorkstation || mode == Service5;
 }
 
-bool sourceDelivers(int mode)
+bool sourceDelivers(DataSource mode)
 {
-    return mode == 2 || mode == 3 || mode == 5;
+    using enum DataSource;
+    return mode == NmeaCom || mode == TrackerServer || mode == DeviceCom;
 }
 
 bool autoTrackingRequested(const QStringList& arguments)
@@ -99,31 +101,31 @@ void SourceModes::btAutoTrackingClick(bool down)
     log(restr(kTrackingOff), false);
     session_.autoTracking = false;
     call(hooks.enablePeriodControls, true);
-    if (settings_.dataSource == 2 || settings_.dataSource == 5)
+    if (settings_.source() == DataSource::NmeaCom || settings_.source() == DataSource::DeviceCom)
         call(hooks.closeComPort);
 }
 
 void SourceModes::connectByMode()
 {
-    switch (settings_.dataSource) {
-    case 0:
-    case 4:
+    switch (settings_.source()) {
+    case DataSource::RemoteMySql:
+    case DataSource::OtherWorkstation:
         if (hooks.connect_remote)
             hooks.connect_remote(link_, session_.autoTracking);
         call(hooks.processEvents);
         call(hooks.disconnect_remote);
         break;
-    case 1:
-    case 6:
+    case DataSource::Service:
+    case DataSource::Service5:
         connect_remote2();
         break;
-    case 2:
+    case DataSource::NmeaCom:
         link_.sourceConnected = hooks.connect_to_gps && hooks.connect_to_gps();
         break;
-    case 3:
+    case DataSource::TrackerServer:
         link_.sourceConnected = hooks.trackerServerActive && hooks.trackerServerActive();
         break;
-    case 5:
+    case DataSource::DeviceCom:
         link_.sourceConnected = hooks.connect_to_tarvisk && hooks.connect_to_tarvisk();
         break;
     default:
@@ -164,7 +166,7 @@ int SourceModes::load_from_server()
     if (hooks.load_from_server)
         return hooks.load_from_server();
     log(QStringLiteral("Загрузка данных из источника \"%1\" пока недоступна")
-            .arg(sourceModeCaption(settings_.dataSource)));
+            .arg(sourceModeCaption(settings_.source())));
     return 0;
 }
 

@@ -1,24 +1,25 @@
 #pragma once
-// The data-source modes (setting `dataSource`, 0..6) and what the main
+// The data-source modes (DataSource) and what the main
 // window does with them: the automatic-tracking switch `btAutoTracking`,
 // the manual download `btDownRemote` with its retry loop, the button of the
 // incoming-messages window `btMessGPS`, and the reachability test of the
 // remote service host (`connect_remote2`).
 //
-//   mode  source                               connect when tracking starts
-//   0     remote service's MySQL database      connect_remote, disconnect_remote
-//   1     remote service, generation 1         connect_remote2 (ping)
-//   2     NMEA receiver on a COM port          connect_to_gps
-//   3     devices of the tracker TCP server    the server is active
-//   4     another workstation's database       as 0
-//   5     device on a COM port                 connect_to_tarvisk
-//   6     remote service, generation 5         connect_remote2
+//   source             connect when tracking starts
+//   RemoteMySql        connect_remote, disconnect_remote
+//   Service            connect_remote2 (ping)
+//   NmeaCom            connect_to_gps
+//   TrackerServer      the server is active
+//   OtherWorkstation   as RemoteMySql
+//   DeviceCom          connect_to_tarvisk
+//   Service5           connect_remote2
 //
 // The flags live where the rest of the program reads them: `autoTracking`
 // and `manualDownloadBreak` in the Session, `sourceConnected` and
 // `linkFailed` in the LinkState, the rest in SourceState. Main thread only;
 // the waits (ping, download pause) let window messages run.
 #include "data/data_module.h"
+#include "shell/data_source.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,14 +39,14 @@ struct SourceState {
     bool messagesWindowDown = false;  // btMessGPS is down
 };
 
-inline constexpr int kSourceModeCount = 7;
-
 // The caption of a mode as the options dialog lists it; empty for others.
-QString sourceModeCaption(int mode);
-// Modes whose messages arrive only by download (0, 1, 4, 6).
-bool sourceDownloads(int mode);
-// Modes whose messages arrive by themselves (2, 3, 5).
-bool sourceDelivers(int mode);
+QString sourceModeCaption(DataSource mode);
+// Modes whose messages arrive only by download (RemoteMySql, Service,
+// OtherWorkstation, Service5).
+bool sourceDownloads(DataSource mode);
+// Modes whose messages arrive by themselves (NmeaCom, TrackerServer,
+// DeviceCom).
+bool sourceDelivers(DataSource mode);
 
 // True when the command line asks for automatic tracking at start ("-at",
 // in any case).

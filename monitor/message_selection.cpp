@@ -125,10 +125,10 @@ QString selectionCountSql(const MessageQuery& q)
     return QStringLiteral("SELECT COUNT(*)") + periodFromWhere(q);
 }
 
-QString lastPositionSql(int dataSource, qint32 idObj, double t1)
+QString lastPositionSql(DataSource dataSource, qint32 idObj, double t1)
 {
     const qint64 s1 = upperEdgeSeconds(t1);
-    if (dataSource >= 6) {
+    if (perObjectTables(dataSource)) {
         return QStringLiteral("SELECT ") + QLatin1String(kPerObjectColumns) + QStringLiteral(" FROM ")
             + quoteIdentifier(perObjectTable(idObj)) + QStringLiteral(" WHERE (`mtime`<=")
             + quotedDateTime(s1) + QStringLiteral(") AND (`message`=255) ORDER BY `mtime` DESC LIMIT 1");

@@ -11,6 +11,8 @@
 // comes back as two integers (the day number of TO_DAYS and the seconds of
 // the day), which keeps it free of any time-zone or daylight conversion on
 // the client. A NULL number reads 0.
+#include "shell/data_source.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -64,14 +66,14 @@ QString secondsTimeText(qint64 seconds);
 
 // One selection query.
 struct MessageQuery {
-    int dataSource = 0;  // 0..5 gps_coords, 6 sgps_coords<id>
+    DataSource dataSource = DataSource::RemoteMySql;
     qint32 idObj = 0;
     double t1 = 0;  // the period in stored time, both ends included
     double t2 = 0;
     MessageKind kind = MessageKind::All;
     qint64 limit = 0;  // > 0: LIMIT clause
 
-    bool perObjectTable() const { return dataSource >= 6; }
+    bool perObjectTable() const { return perObjectTables(dataSource); }
 };
 
 // The rows of the period, newest first.
@@ -80,7 +82,7 @@ QString selectionSql(const MessageQuery& q);
 QString selectionCountSql(const MessageQuery& q);
 // The object's last position at or before stored moment t1 (date and time
 // compared), one row with the columns of selectionSql.
-QString lastPositionSql(int dataSource, qint32 idObj, double t1);
+QString lastPositionSql(DataSource dataSource, qint32 idObj, double t1);
 
 // The period of the controls in stored time: the start date's day plus the
 // start time's fraction is a local moment, converted by localToStored; the

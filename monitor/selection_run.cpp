@@ -41,7 +41,7 @@ SelectionGauges selectionGauges(const TrackPoints& points, bool extendedPosition
     return g;
 }
 
-TrackPoints lastPositionBefore(QSqlDatabase& db, int dataSource, qint32 idObj, double t1,
+TrackPoints lastPositionBefore(QSqlDatabase& db, DataSource dataSource, qint32 idObj, double t1,
                                std::shared_ptr<PlacePool> pool)
 {
     TrackPoints out(std::move(pool));

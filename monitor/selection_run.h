@@ -8,6 +8,7 @@
 #include "monitor/gps_point.h"
 #include "monitor/point_filter.h"
 #include "monitor/selection.h"
+#include "shell/data_source.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -30,7 +31,7 @@ using StopsFn = std::function<StopsOutcome(const TrackPoints& positions, double 
 struct SelectionRequest {
     int objectIndex = -1;
     qint32 idObj = 0;
-    int dataSource = 0;
+    DataSource dataSource = DataSource::RemoteMySql;
     double t1 = 0;  // stored time
     double t2 = 0;
     qint64 maxSelectMessages = 30000;
@@ -69,7 +70,7 @@ SelectionOutcome runSelection(QSqlDatabase& db, const SelectionRequest& request)
 
 // The object's last position at or before stored moment t1, read with a
 // query of its own (empty when there is none or the query fails).
-TrackPoints lastPositionBefore(QSqlDatabase& db, int dataSource, qint32 idObj, double t1,
+TrackPoints lastPositionBefore(QSqlDatabase& db, DataSource dataSource, qint32 idObj, double t1,
                                std::shared_ptr<PlacePool> pool = nullptr);
 
 }  // namespace corvane

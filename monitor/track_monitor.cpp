@@ -87,7 +87,7 @@ std::optional<SelectionRequest> TrackMonitor::makeRequest() const
     SelectionRequest r;
     r.objectIndex = index;
     r.idObj = parts.host ? parts.host->idObj(index) : 0;
-    r.dataSource = settings_.dataSource;
+    r.dataSource = settings_.source();
     const SelectionPeriod p = selectionPeriod(period.startDate, period.startTime, period.endDate, period.endTime,
                                               session_.tzOffset, settings_.seasonalTime, now);
     r.t1 = p.t1;

@@ -101,7 +101,7 @@ void TrackingTimer::reload()
     }
 
     int r = 0;
-    const int mode = settings_.dataSource;
+    const DataSource mode = settings_.source();
     if (sourceDownloads(mode)) {
         r = parts.reload ? parts.reload->load_from_server() : 0;
     } else if (sourceDelivers(mode)) {

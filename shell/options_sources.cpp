@@ -39,28 +39,28 @@ std::span<const SourceControlsRow> sourceControlsTable()
     return table();
 }
 
-QList<SourceControlState> sourceControlStates(int source, bool personalAccount)
+QList<SourceControlState> sourceControlStates(DataSource source, bool personalAccount)
 {
-    const bool known = source >= 0 && source < kDataSourceCount;
+    const bool known = isKnown(source);
     QList<SourceControlState> out;
     for (const Row& row : table())
         for (const QString& name : row.controls) {
             SourceControlState st;
             st.control = name;
-            st.shown = known ? row.shown[size_t(source)] : name == QLatin1String("spTimeOut");
+            st.shown = known ? row.shown[size_t(toInt(source))] : name == QLatin1String("spTimeOut");
             if (name == QLatin1String("edALogin") || name == QLatin1String("edAPassword"))
-                st.enabled = source != 6 || personalAccount;
+                st.enabled = source != DataSource::Service5 || personalAccount;
             else if (name == QLatin1String("cbComSpeed"))
-                st.enabled = source != 5;
+                st.enabled = source != DataSource::DeviceCom;
             out.append(st);
         }
     return out;
 }
 
-QList<OtherDialogEffect> otherDialogEffects(int source)
+QList<OtherDialogEffect> otherDialogEffects(DataSource source)
 {
-    const bool gen5 = source == 6;
-    const bool imeiSource = source == 0 || source == 1;
+    const bool gen5 = source == DataSource::Service5;
+    const bool imeiSource = source == DataSource::RemoteMySql || source == DataSource::Service;
     const QString addObject = QStringLiteral("fmAddObject");
     const QString directory = QStringLiteral("fmSprObj");
     QList<OtherDialogEffect> out;

@@ -3,10 +3,9 @@
 // and what the choice of source does to the object properties dialog and
 // the objects directory. Data only: the dialog applies it to its widgets.
 //
-// Sources (item index of cbSourceData): 0 remote MySQL database, 1 remote
-// service, 2 NMEA receiver on a COM port, 3 devices of the tracker server,
-// 4 database of another computer, 5 device on a COM port, 6 remote service
-// of the fifth generation.
+// The item index of cbSourceData is the DataSource number.
+#include "shell/data_source.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +13,6 @@
 #include <span>
 
 namespace corvane {
-
-inline constexpr int kDataSourceCount = 7;
 
 struct SourceControlsRow {
     QStringList controls;                  // objectNames; a control's label follows it
@@ -32,13 +29,14 @@ struct SourceControlState {
     bool enabled = true;
 };
 
-// Every control the table names, with its state for `source` (0..6; any
-// other value hides every source-bound control but the period). The service
-// login fields are enabled only while `personalAccount` (chCab) is checked
-// with source 6; the COM speed combo is disabled with source 5.
-QList<SourceControlState> sourceControlStates(int source, bool personalAccount);
+// Every control the table names, with its state for `source` (an unknown
+// one hides every source-bound control but the period). The service login
+// fields are enabled only while `personalAccount` (chCab) is checked with
+// the generation-5 service; the COM speed combo is disabled with a device
+// on a COM port.
+QList<SourceControlState> sourceControlStates(DataSource source, bool personalAccount);
 
-// With source 5 the COM speed is fixed to this item ("38400").
+// With a device on a COM port the COM speed is fixed to this item ("38400").
 inline constexpr int kTarviskComSpeedItem = 9;
 
 // What the source does in the other dialogs: a control of a window, enabled
@@ -50,7 +48,7 @@ struct OtherDialogEffect {
     bool setText = false;
     QString text;
 };
-QList<OtherDialogEffect> otherDialogEffects(int source);
+QList<OtherDialogEffect> otherDialogEffects(DataSource source);
 
 }  // namespace corvane
 

@@ -8,6 +8,8 @@
 // settings_catalogue.cpp, which the store reads and writes them through; a
 // field added here for a catalogue name belongs in the catalogue block.
 // Values a module keeps beside the catalogue go under its own heading.
+#include "shell/data_source.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -19,6 +21,9 @@ inline constexpr char kDefaultDevicePassword[] = "470913";
 inline constexpr char kDefaultServiceHost[] = "203.0.113.17";
 
 struct Settings {
+    // The data-source mode of setting `dataSource`.
+    DataSource source() const { return toDataSource(dataSource); }
+
     // -- connection (kept in params.cip) --
     QString dbHost = QStringLiteral("localhost");
     QString dbUser = QStringLiteral("root");
@@ -189,7 +194,7 @@ struct Settings {
     bool extendedPositions = true;                      // 158, messages with codes 253 to 255 count as positions (otherwise only 255)
     quint16 comPort = 1;                                // 159
     quint16 trackerTcpPort = 5051;                      // 160, port of the tracker TCP server
-    quint8 dataSource = 0;                              // 161, 0 remote MySQL, 1 service (gen. 1), 2 NMEA on COM, 3 tracker server, 4 other workstation, 5 device on COM, 6 service (gen. 5)
+    quint8 dataSource = 0;                              // 161, the DataSource mode by its number
     QString serviceHost = QString::fromLatin1(kDefaultServiceHost);  // 162, address of the remote service
     qint32 servicePort = 5050;                          // 163
     qint32 comSpeed = 4800;                             // 164

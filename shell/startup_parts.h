@@ -4,6 +4,7 @@
 // wires the subsystems together; a part that is not there is listed by
 // StartupSequence::missingParts(), and the whole-program wiring test holds
 // that list against the program's pending list (app/pending.h).
+#include "shell/data_source.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -58,7 +59,7 @@ public:
     virtual void resetPickers() = 0;  // the period pickers to today
     virtual void showMainWindow(bool visible) = 0;
     virtual void setTimeZoneText(const QString& text) = 0;  // status panel 3
-    virtual void showDataSourceControls(int dataSource) = 0;
+    virtual void showDataSourceControls(DataSource source) = 0;
     virtual void setlanguage(int language) = 0;  // and refresh_sgs
     // Shows the login dialog modally with `preselected` selected.
     virtual LoginAnswer showLogin(int preselected) = 0;

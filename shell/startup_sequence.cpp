@@ -155,7 +155,7 @@ void StartupSequence::FormShow(bool firstPass)
     // Interface per data source, language, archive date.
     try {
         if (parts_.frame)
-            parts_.frame->showDataSourceControls(int(app_.settings.dataSource));
+            parts_.frame->showDataSourceControls(app_.settings.source());
         const int languages = std::max(1, Language::instance().count());
         app_.settings.language = std::clamp<qint32>(app_.settings.language, 0, languages - 1);
         if (parts_.frame)
@@ -250,7 +250,7 @@ bool StartupSequence::settingsAndDatabase()
     try {
         if (parts_.program)
             parts_.program->upgrade_base();
-        if (app_.settings.dataSource == 6)
+        if (perObjectTables(app_.settings.source()))
             if (parts_.program)
                 parts_.program->restructure_base();
         if (parts_.program && !parts_.program->openTables())
@@ -363,7 +363,7 @@ void StartupSequence::acknowledgeAlarms()
     const double stamp = Now() + app_.session.tzOffset;
     const QString login = app_.users.user(app_.session.curUserIndex).login;
     QStringList tables;
-    if (st.dataSource == 6) {
+    if (perObjectTables(st.source())) {
         const QVector<qint32> ids = parts_.program ? parts_.program->objectIds() : QVector<qint32>();
         for (qint32 id : ids)
             tables << QStringLiteral("sgps_coords") + QString::number(id);
@@ -378,16 +378,18 @@ void StartupSequence::acknowledgeAlarms()
 void StartupSequence::serviceLoginPrompt()
 {
     Settings& st = app_.settings;
-    const int source = st.dataSource;
+    const DataSource source = st.source();
     const bool missing = st.serviceLogin.isEmpty() || st.servicePassword.isEmpty();
-    const bool needsService = source != 2 && source != 3 && source != 5;
-    if (!missing || !needsService || (source == 6 && !st.usePersonalAccount))
+    const bool gen5 = source == DataSource::Service5;
+    const bool needsService = source != DataSource::NmeaCom && source != DataSource::TrackerServer
+                              && source != DataSource::DeviceCom;
+    if (!missing || !needsService || (gen5 && !st.usePersonalAccount))
         return;
     app_.balloon.ask(restr(kServiceTitle), restr(kServiceText), BalloonKind::Error,
                      BalloonButtons::Ok);
     QString login = st.serviceLogin;
     QString password = st.servicePassword;
-    if (parts_.frame && parts_.frame->serviceLogin(source != 6, source == 6, &login, &password)) {
+    if (parts_.frame && parts_.frame->serviceLogin(!gen5, gen5, &login, &password)) {
         st.serviceLogin = login;
         st.servicePassword = password;
         app_.seams.shell.save_params();

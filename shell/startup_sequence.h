@@ -19,6 +19,8 @@
 // failure while the controls are restored and the views are loaded is
 // logged and start-up goes on; a failure in the final loads reaches the
 // application's exception handler.
+#include "shell/data_source.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>

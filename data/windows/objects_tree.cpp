@@ -66,7 +66,7 @@ void ObjectsTree::refresh_objects()
                 m_error(e.text());
         }
     }
-    m_model.rebuild(m_objects.allObjects, groups, m_dataSource ? m_dataSource() : quint8(0), m_deviceModels);
+    m_model.rebuild(m_objects.allObjects, groups, m_dataSource ? m_dataSource() : DataSource::RemoteMySql, m_deviceModels);
 
     m_tmSelect.stop();
     m_current = QPersistentModelIndex();

@@ -6,6 +6,7 @@
 // tree and hands the other object lists to their windows (listsRefreshed).
 #include "data/objects.h"
 #include "data/objects_tree_model.h"
+#include "shell/data_source.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -33,7 +34,7 @@ public:
     // The connection in use (for the groups) and the data source (for the
     // IMEI texts).
     void setDatabase(std::function<QSqlDatabase()> db) { m_db = std::move(db); }
-    void setDataSource(std::function<quint8()> source) { m_dataSource = std::move(source); }
+    void setDataSource(std::function<DataSource()> source) { m_dataSource = std::move(source); }
     // The picture of an icon index of the tree's image list (by default
     // the object pictures with the group picture 18).
     void setIconProvider(std::function<QIcon(int)> icons) { m_icons = std::move(icons); }
@@ -99,7 +100,7 @@ private:
     QPersistentModelIndex m_current;
     QTimer m_tmSelect;
     std::function<QSqlDatabase()> m_db;
-    std::function<quint8()> m_dataSource;
+    std::function<DataSource()> m_dataSource;
     std::function<QIcon(int)> m_icons;
     std::function<void(const QString&)> m_error;
     QStringList m_deviceModels;

@@ -735,9 +735,8 @@ void TfmOptions::FormShow()
         app_->seams.shell.save_params();
         restoreFromSettings();
         edCount->setText(QString::number(app_->settings.lastMessageId));
-        cbSourceData->setCurrentIndex(app_->settings.dataSource < kDataSourceCount
-                                          ? int(app_->settings.dataSource)
-                                          : -1);
+        const DataSource source = app_->settings.source();
+        cbSourceData->setCurrentIndex(isKnown(source) ? toInt(source) : -1);
     }
     for (int n = 1; n <= 3; ++n)
         chFalseCrdClick(n);
@@ -771,7 +770,7 @@ ApplyOutcome TfmOptions::btAppGoogleClick()
 
 void TfmOptions::refresh_src()
 {
-    const int source = cbSourceData->currentIndex();
+    const DataSource source = toDataSource(cbSourceData->currentIndex());
     for (const SourceControlState& st : sourceControlStates(source, chCab->isChecked())) {
         QWidget* w = control(st.control);
         if (!w)
@@ -779,7 +778,7 @@ void TfmOptions::refresh_src()
         setShown(w, st.shown);
         setOn(w, st.enabled);
     }
-    if (source == 5)
+    if (source == DataSource::DeviceCom)
         cbComSpeed->setCurrentIndex(kTarviskComSpeedItem);
     if (!app_)
         return;

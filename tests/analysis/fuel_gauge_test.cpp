@@ -151,11 +151,11 @@ TEST_F(FuelGaugeDbTest, PerObjectTableInSourceSix)
                         "(12, '2024-03-01 10:00:00', 400, 4, 0), (12, '2024-03-01 10:00:01', 800, 4, 0)"));
     QSqlDatabase connection = db();
     const double day = EncodeDate(2024, 3, 1);
-    const std::vector<FuelMessage> m = fuelMessages(connection, 12, 6, day + 9.0 / 24, day + 10.0 / 24);
+    const std::vector<FuelMessage> m = fuelMessages(connection, 12, DataSource::Service5, day + 9.0 / 24, day + 10.0 / 24);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].speed, 400);
     EXPECT_DOUBLE_EQ(m[0].time, day + 10.0 / 24);
-    EXPECT_TRUE(fuelMessages(connection, 99, 6, day, day + 1).empty());  // no such table
+    EXPECT_TRUE(fuelMessages(connection, 99, DataSource::Service5, day, day + 1).empty());  // no such table
 }
 
 // The gauge's source reads an object's period on a worker once and answers

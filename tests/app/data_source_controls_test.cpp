@@ -35,7 +35,7 @@ TEST(DataSourceControls, EachSourceShowsAndEnablesItsControls)
     program.wire();
     StartupFrame* frame = program.startup().parts().frame;
     ASSERT_NE(frame, nullptr);
-    const auto show = [frame](int source) { frame->showDataSourceControls(source); };
+    const auto show = [frame](DataSource source) { frame->showDataSourceControls(source); };
 
     // Per source 0..6: shown in the main window, enabled in the dialogs.
     const struct {
@@ -61,8 +61,8 @@ TEST(DataSourceControls, EachSourceShowsAndEnablesItsControls)
         {u"fmAddObject", "Label8", false, "016"},
         {u"fmAddObject", "edimei", false, "016"},
     };
-    for (int source = 0; source < 7; ++source) {
-        show(source);
+    for (int source = 0; source < kDataSourceCount; ++source) {
+        show(toDataSource(source));
         for (const auto& r : rows) {
             QWidget* w = control(app, r.window, r.name);
             ASSERT_NE(w, nullptr) << r.name;

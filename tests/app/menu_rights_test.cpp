@@ -47,7 +47,7 @@ protected:
         frame = std::make_unique<test::FrameOverride>(program->startup());
         frame->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
         StartupFrame* own = frame->inner();
-        frame->onShowDataSourceControls = [this, own](int source) {
+        frame->onShowDataSourceControls = [this, own](DataSource source) {
             ++refreshPasses;
             own->showDataSourceControls(source);
         };

@@ -79,7 +79,7 @@ protected:
     void startUp()
     {
         FixedObjectRights everyObject;
-        ObjectsLoader(objects, db(), everyObject, 0, 0).refresh_all_objects();
+        ObjectsLoader(objects, db(), everyObject, DataSource::RemoteMySql, 0).refresh_all_objects();
         StartupObjects* part = startup.parts().objects;
         ASSERT_EQ(part, wiring.get());
         part->refresh_objects();

@@ -109,7 +109,7 @@ protected:
             config.settleMs = 300;
         };
         newObjects = std::make_unique<NewObjectsQueue>(
-            objects, [this] { return std::make_unique<ObjectsLoader>(objects, db(), everyObject, 3, 0); });
+            objects, [this] { return std::make_unique<ObjectsLoader>(objects, db(), everyObject, DataSource::TrackerServer, 0); });
         ObjectsWiring::Sources objSources = objectSources();
         objSources.newObjects = newObjects.get();
         wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objSources);
@@ -117,7 +117,7 @@ protected:
         app.session.busy = false;
 
         // The start-up's load and tree.
-        ObjectsLoader(objects, db(), everyObject, 3, 0).refresh_all_objects();
+        ObjectsLoader(objects, db(), everyObject, DataSource::TrackerServer, 0).refresh_all_objects();
         startup.parts().objects->refresh_objects();
         ASSERT_EQ(objects.size(), 1);
         ASSERT_EQ(objects.allObjects[0].obj.calibration1.size(), 2);
@@ -221,7 +221,7 @@ TEST_F(TrackerWiringTest, ADecodedPacketMovesTheObjectsLastPositionThatTheProgra
     ASSERT_NE(intake, nullptr);
     IntakeContext ctx;
     ctx.objects = intake;
-    ctx.dataSource = 0;
+    ctx.dataSource = DataSource::RemoteMySql;
     const double t = Now() - 0.02;
     test::TrackerPacketFields fields;
     fields.device = quint16(kKnown);

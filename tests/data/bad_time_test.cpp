@@ -58,7 +58,7 @@ protected:
     {
         BadTimeRequest r;
         r.objectIds = ids;
-        r.dataSource = mode;
+        r.dataSource = toDataSource(mode);
         r.params = params();
         return r;
     }
@@ -192,12 +192,12 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
 
     // Hold the table so that the first deletion waits inside the server.
     execOk(db(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
-    cleaner.refresh_bads({1}, 0);
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);
     EXPECT_TRUE(cleaner.isRunning());
     QElapsedTimer clock;
     clock.start();
-    cleaner.refresh_bads({1}, 0);
-    cleaner.refresh_bads({1}, 0);  // replaces the waiting request
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);  // replaces the waiting request
     EXPECT_LT(clock.elapsed(), 200);
     EXPECT_TRUE(cleaner.hasPending());
     QEventLoop loop;
@@ -222,7 +222,7 @@ TEST_F(BadTimeTest, UnreachableServerEndsTheWorkerQuietly)
         last = o;
         done = true;
     });
-    cleaner.refresh_bads({1}, 0);
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);
     QDeadlineTimer deadline(10000);
     while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

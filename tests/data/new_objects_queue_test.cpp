@@ -49,7 +49,7 @@ protected:
 
     Objects objects;
     FixedObjectRights everyObject;
-    NewObjectsQueue queue{objects, [this] { return std::make_unique<ObjectsLoader>(objects, db(), everyObject, 0, 0.0); }};
+    NewObjectsQueue queue{objects, [this] { return std::make_unique<ObjectsLoader>(objects, db(), everyObject, DataSource::RemoteMySql, 0.0); }};
     QVector<int> sizesBefore;
     QVector<qint32> added;
 };
@@ -57,7 +57,7 @@ protected:
 TEST_F(NewObjectsQueueTest, EveryNewObjectJoinsOnceInIdOrderAndKnownOnesAreSkipped)
 {
     addRows(1000, 1001);
-    ASSERT_TRUE(ObjectsLoader(objects, db(), everyObject, 0, 0.0).refresh_all_objects());
+    ASSERT_TRUE(ObjectsLoader(objects, db(), everyObject, DataSource::RemoteMySql, 0.0).refresh_all_objects());
     addRows(1, 300);
     for (qint32 id = 300; id >= 1; --id)
         queue.add(id);

@@ -35,7 +35,7 @@ protected:
     }
 
     // A loader whose status lines and errors are collected.
-    std::unique_ptr<ObjectsLoader> loader(const ObjectRights& rights, quint8 dataSource = 0)
+    std::unique_ptr<ObjectsLoader> loader(const ObjectRights& rights, DataSource dataSource = DataSource::RemoteMySql)
     {
         auto l = std::make_unique<ObjectsLoader>(objects, db(), rights, dataSource, 0.0);
         ObjectsLoaderHooks hooks;
@@ -262,7 +262,7 @@ TEST_F(ObjectsLoaderTest, PerObjectTablesAreReadInSourceSix)
                                 "(70, '2024-05-10 07:30:00', 3, 4, 55, 255, 'Депо', 10), "
                                 "(70, '2024-05-10 07:00:00', 0, 0, 1500, 4, 'NOP', 0)"));
     addObject(71);  // no table of its own: no position, no failure
-    ASSERT_TRUE(loader(everyObject, 6)->refresh_all_objects());
+    ASSERT_TRUE(loader(everyObject, DataSource::Service5)->refresh_all_objects());
     const all_obj& a = objects.allObjects[0];
     EXPECT_EQ(a.last.speed, 55);
     EXPECT_EQ(a.last.date, EncodeDate(2024, 5, 10));

@@ -35,7 +35,7 @@ const QVector<GroupRow> kGroups = {{1, QStringLiteral("Первая")}, {2, QStr
 TEST(ObjectsTreeModel, EmptyArrayGivesEmptyTreeAndOnlyAll)
 {
     ObjectsTreeModel m;
-    m.rebuild({}, kGroups, 0);
+    m.rebuild({}, kGroups, DataSource::RemoteMySql);
     EXPECT_TRUE(m.roots().empty());
     EXPECT_EQ(m.lists().runFilterItems, QStringList{restr(133)});
     EXPECT_TRUE(m.lists().directoryRows.isEmpty());
@@ -46,7 +46,7 @@ TEST(ObjectsTreeModel, ObjectsUnderTheirGroupsInArrayOrder)
     const std::vector<all_obj> objects = {object(5, "Камаз", 2), object(3, "Газель", 1), object(9, "ЗИЛ", 2),
                                           object(4, "Без группы", 77)};
     ObjectsTreeModel m;
-    m.rebuild(objects, kGroups, 0);
+    m.rebuild(objects, kGroups, DataSource::RemoteMySql);
     ASSERT_EQ(m.roots().size(), 3u);  // "Пустая" holds nothing and is absent
     const ObjectTreeNode& second = m.roots()[0];
     EXPECT_EQ(second.text, QStringLiteral("Вторая"));
@@ -74,7 +74,7 @@ TEST(ObjectsTreeModel, ListsForTheOtherWindows)
     objects[0].obj.imei = QStringLiteral("356938035643809");
     objects[0].obj.type = 1;
     ObjectsTreeModel m;
-    m.rebuild(objects, kGroups, 0, {QStringLiteral("Tarvisk-3"), QStringLiteral("Tarvisk-5")});
+    m.rebuild(objects, kGroups, DataSource::RemoteMySql, {QStringLiteral("Tarvisk-3"), QStringLiteral("Tarvisk-5")});
     const ObjectLists& l = m.lists();
     EXPECT_EQ(l.defaultObjectItems, (QStringList{QStringLiteral("5: Камаз"), QStringLiteral("3: Газель")}));
     EXPECT_EQ(l.selectItems, l.defaultObjectItems);
@@ -114,7 +114,7 @@ TEST(ObjectsTreeModel, ImeiTexts)
         obj o;
         o.imei = QLatin1String(c.imei);
         o.imeis = QLatin1String(c.imeis);
-        EXPECT_EQ(imeiText(o, c.source), QLatin1String(c.text)) << c.imei;
+        EXPECT_EQ(imeiText(o, toDataSource(c.source)), QLatin1String(c.text)) << c.imei;
     }
 }
 

@@ -225,7 +225,7 @@ TEST_F(SourceModesTest, AFailedPingWarnsOnlyWhileTrackingIsOff)
 
 TEST_F(SourceModesTest, SwitchingOffOverwritesTheLastLineAndClosesOnlyComPorts)
 {
-    for (int mode = 0; mode < kSourceModeCount; ++mode) {
+    for (int mode = 0; mode < kDataSourceCount; ++mode) {
         SCOPED_TRACE(mode);
         settings.dataSource = quint8(mode);
         session.autoTracking = true;
@@ -290,7 +290,7 @@ TEST_F(SourceModesTest, AModeWithoutItsDownloadSaysSo)
     settings.dataSource = 1;
     EXPECT_EQ(modes.btDownRemoteClick(), 0);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].first.contains(sourceModeCaption(1)));
+    EXPECT_TRUE(lines[0].first.contains(sourceModeCaption(DataSource::Service)));
     EXPECT_TRUE(lines[0].second);
 }
 

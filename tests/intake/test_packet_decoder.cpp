@@ -168,7 +168,7 @@ TEST_F(PacketDecoderTest, RejectedRecordsGoToTheWindowOnlyWhileItTakesEntries)
 
 TEST_F(PacketDecoderTest, ModeSixKeepsRepeatsUnlessDecodedInTheSameMillisecond)
 {
-    ctx.dataSource = 6;
+    ctx.dataSource = DataSource::Service5;
     const DeviceRecordBytes r = position(kNow + kTz - 0.1);
     decode(packet17(4, {r, r}));  // the clock stands still: same receive time
     ASSERT_EQ(rows.size(), 1);

@@ -223,7 +223,7 @@ TEST_F(SelectionDb, PerObjectTableFormLoadsTheSamePeriod)
         "(7, '2024-03-05 10:20:00', 55.7, 37.6, 1, 1, 106, 8, 'NOP')")))
         << q.lastError().text().toStdString();
     MessageQuery mq;
-    mq.dataSource = 6;
+    mq.dataSource = DataSource::Service5;
     mq.idObj = kObj;
     mq.t1 = hms(10, 0, 0);
     mq.t2 = hms(10, 30, 0);
@@ -242,10 +242,10 @@ TEST_F(SelectionDb, LastPositionBeforeThePeriodComparesDateAndTime)
             {.time = QStringLiteral("10:30:00"), .lat = 52.0},
             {.time = QStringLiteral("07:00:00"), .message = 122}});
     QSqlDatabase connection = db();
-    const TrackPoints last = lastPositionBefore(connection, 0, kObj, hms(10, 0, 0));
+    const TrackPoints last = lastPositionBefore(connection, DataSource::RemoteMySql, kObj, hms(10, 0, 0));
     ASSERT_EQ(last.size(), 1);
     EXPECT_EQ(last[0].lat, 51.0);
-    EXPECT_TRUE(lastPositionBefore(connection, 0, kObj, hms(7, 59, 0)).empty());
+    EXPECT_TRUE(lastPositionBefore(connection, DataSource::RemoteMySql, kObj, hms(7, 59, 0)).empty());
 }
 
 TEST_F(SelectionDb, NumbersComeBackExactlyAndNullsReadZero)

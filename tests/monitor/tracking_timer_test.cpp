@@ -242,7 +242,7 @@ TEST_F(TrackingRoad, ADevicePacketReachesTheSelectionWithinOnePeriod)
         SelectionRequest r;
         r.objectIndex = 0;
         r.idObj = kDevice;
-        r.dataSource = 3;
+        r.dataSource = DataSource::TrackerServer;
         r.t1 = Now() - 2;
         r.t2 = Now() + 1;
         r.filter.filter = filterPreset(settings, 1);

@@ -40,7 +40,7 @@ protected:
         h.setTimeZoneText = [this](const QString& t) { calls << "setTimeZoneText"; zoneText = t; };
         h.timeZone = [] { return QTimeZone("Asia/Kolkata"); };
         record(h.resetViewJump, "resetViewJump");
-        h.showDataSourceControls = [this](int) { calls << "showDataSourceControls"; };
+        h.showDataSourceControls = [this](DataSource) { calls << "showDataSourceControls"; };
         h.setlanguage = [this](int l) { calls << "setlanguage"; language = l; };
         record(h.resetArchiveDate, "resetArchiveDate");
         record(h.processEvents, "processEvents");
@@ -305,7 +305,7 @@ TEST_F(StartupTest, ACancelledLoginOrARepairRequestEndsWithoutSaving)
 
 TEST_F(StartupTest, AFailureBeforeTheLoginShowsAMessageAndEndsInOrder)
 {
-    fake.calls.showDataSourceControls = [](int) { throw std::runtime_error("broken control"); };
+    fake.calls.showDataSourceControls = [](DataSource) { throw std::runtime_error("broken control"); };
     app.settings.language = 99;
     seq.FormShow(true);
     EXPECT_FALSE(calls.contains("showLogin"));

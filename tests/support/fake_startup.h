@@ -31,7 +31,7 @@ struct StartupCalls {
     std::function<void()> resetPickers;
     std::function<void(bool)> showMainWindow;
     std::function<void(const QString&)> setTimeZoneText;
-    std::function<void(int)> showDataSourceControls;
+    std::function<void(DataSource)> showDataSourceControls;
     std::function<void(int)> setlanguage;
     std::function<LoginAnswer(int)> showLogin;
     std::function<bool(bool, bool, QString*, QString*)> serviceLogin;
@@ -167,7 +167,7 @@ public:
         if (calls.setTimeZoneText)
             calls.setTimeZoneText(text);
     }
-    void showDataSourceControls(int dataSource) override
+    void showDataSourceControls(DataSource dataSource) override
     {
         if (calls.showDataSourceControls)
             calls.showDataSourceControls(dataSource);
@@ -311,13 +311,13 @@ public:
 
     StartupFrame* inner() const { return inner_; }
 
-    std::function<void(int dataSource)> onShowDataSourceControls;
+    std::function<void(DataSource dataSource)> onShowDataSourceControls;
     std::function<bool(bool showDemo, bool showCab, QString* login, QString* password)> onServiceLogin;
 
     void resetPickers() override { inner_->resetPickers(); }
     void showMainWindow(bool visible) override { inner_->showMainWindow(visible); }
     void setTimeZoneText(const QString& text) override { inner_->setTimeZoneText(text); }
-    void showDataSourceControls(int dataSource) override
+    void showDataSourceControls(DataSource dataSource) override
     {
         if (onShowDataSourceControls)
             onShowDataSourceControls(dataSource);
