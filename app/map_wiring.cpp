@@ -301,6 +301,28 @@ private:
     std::map<QString, int> widths_;
 };
 
+// A tile run's progress (0..maximum) on the frame's progress panel.
+void showProgressInFrame(App& app, std::function<void(int)>& start, std::function<void(int)>& step,
+                         std::function<void()>& end)
+{
+    auto maximum = std::make_shared<int>(0);
+    start = [&app, maximum](int max) {
+        *maximum = max;
+        if (Frame* f = app.frame()) {
+            f->invisible(true);
+            f->setProgress(0);
+        }
+    };
+    step = [&app, maximum](int position) {
+        if (Frame* f = app.frame())
+            f->setProgress(*maximum > 0 ? position * 100 / *maximum : 0);
+    };
+    end = [&app] {
+        if (Frame* f = app.frame())
+            f->invisible(false);
+    };
+}
+
 }  // namespace
 
 MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
@@ -363,8 +385,9 @@ MapWiring::~MapWiring()
 void MapWiring::statusCoordsTick()
 {
     QString text;
-    if (mouse.takeStatusCoords(&text) && form1_ && form1_->status)
-        form1_->status->setPanelText(2, text);
+    if (mouse.takeStatusCoords(&text))
+        if (Frame* f = app_.frame())
+            f->setStatusText(StatusPanel::Coordinates, text);
     if (mouse.hintBackground.shown && app_.settings.hintAutoScroll)
         hints.revealAgain();
 }
@@ -375,12 +398,9 @@ void MapWiring::hookRenderer()
     QPointer<TForm1> form = form1_;
     MapControls* controls = controls_;
     map.hooks.status = [&app](const QString& line) { app.statusLog.Memo_Lines_Add(line); };
-    map.hooks.prerenderBusy = [form](bool busy) {
-        if (!form || !form->status)
-            return;
-        QLabel* image = form->status->imagePanel();
-        image->setPixmap(busy ? form->style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16)
-                              : QPixmap());
+    map.hooks.prerenderBusy = [&app](bool busy) {
+        if (Frame* f = app.frame())
+            f->showBusyImage(busy);
     };
     map.hooks.manualDownloading = [this] { return tileDownloader.downloading(); };
     map.hooks.setScrollPositions = [controls](int x, int y) { controls->setScrollPositions(x, y); };
@@ -394,6 +414,8 @@ void MapWiring::hookRenderer()
     map.layers.add(hints.targetsLayer);
     map.layers.add(mouse.glueLayer);
     map.layers.add(zoom.centreLayer);
+    AutoTileLoader::Hooks& loader = map.loader().hooks;
+    showProgressInFrame(app, loader.progressStart, loader.progressStep, loader.progressEnd);
 }
 
 void MapWiring::hookDownloads()
@@ -419,16 +441,8 @@ void MapWiring::hookDownloads()
         return MessageBalloon::confirmed(
             app.balloon.ask(title, text, BalloonKind::Confirmation, BalloonButtons::YesNo));
     };
-    auto maximum = std::make_shared<int>(0);
-    tileDownloader.hooks.progressStart = [&app, maximum](int max) {
-        *maximum = max;
-        app.seams.frame.invisible(true);
-        app.seams.frame.setProgress(0);
-    };
-    tileDownloader.hooks.progressStep = [&app, maximum](int position) {
-        app.seams.frame.setProgress(*maximum > 0 ? position * 100 / *maximum : 0);
-    };
-    tileDownloader.hooks.progressEnd = [&app] { app.seams.frame.invisible(false); };
+    showProgressInFrame(app, tileDownloader.hooks.progressStart, tileDownloader.hooks.progressStep,
+                        tileDownloader.hooks.progressEnd);
     tileDownloader.setBreakFlag(&app.session.manualDownloadBreak);
     tileDownloader.hooks.stopAutomaticRun = [this] { map.loader().cancel(); };
 }
@@ -440,9 +454,9 @@ void MapWiring::hookMouse()
     MapControls* controls = controls_;
     QPointer<MapView> view = view_;
     MouseHooks& h = mouse.hooks;
-    h.setStatusCoords = [form](const QString& text) {
-        if (form && form->status)
-            form->status->setPanelText(2, text);
+    h.setStatusCoords = [&app](const QString& text) {
+        if (Frame* f = app.frame())
+            f->setStatusText(StatusPanel::Coordinates, text);
     };
     h.enablePointItems = [controls](bool on) {
         controls->itPoint1->setEnabled(on);

@@ -22,10 +22,12 @@ void wireTileDownloadControls(App& app, MapWiring& wiring)
     h.progressStart = [&app, start = h.progressStart](int maximum) {
         if (start)
             start(maximum);
-        app.seams.frame.showBreakButton(true);
+        if (Frame* f = app.frame())
+            f->showBreakButton(true);
     };
     h.progressEnd = [&app, end = h.progressEnd] {
-        app.seams.frame.showBreakButton(false);
+        if (Frame* f = app.frame())
+            f->showBreakButton(false);
         if (end)
             end();
     };

@@ -357,9 +357,10 @@ void MonitorWiring::refresh_speedometer()
 void MonitorWiring::processing(bool on)
 {
     processing_ = on;
-    app_.seams.frame.disable_controls(on);
-    if (form_ && form_->paGlobus)
-        form_->paGlobus->setVisible(on);
+    if (Frame* f = app_.frame()) {
+        f->disable_controls(on);
+        f->showGlobe(on);
+    }
 }
 
 void MonitorWiring::showError(const QString& title, const QString& text)
@@ -586,14 +587,16 @@ void MonitorWiring::hookTracking()
     // bar's break button, which ends the series.
     if (!m.pause)
         m.pause = [&app](int ms) {
-            app.seams.frame.showBreakButton(true);
+            if (Frame* f = app.frame())
+                f->showBreakButton(true);
             const QDeadlineTimer deadline(ms);
             while (!deadline.hasExpired() && !app.session.manualDownloadBreak && !app.session.closing) {
                 QEventLoop loop;
                 QTimer::singleShot(std::clamp<qint64>(deadline.remainingTime(), 1, 50), &loop, &QEventLoop::quit);
                 loop.exec();
             }
-            app.seams.frame.showBreakButton(false);
+            if (Frame* f = app.frame())
+                f->showBreakButton(false);
         };
 }
 

@@ -220,9 +220,8 @@ void ProgramStartup::showMainWindow(bool visible)
 
 void ProgramStartup::setTimeZoneText(const QString& text)
 {
-    if (auto* f = app_.window<TForm1>(u"Form1"))
-        if (f->status)
-            f->status->setPanelText(3, text);
+    if (Frame* f = app_.frame())
+        f->setStatusText(StatusPanel::TimeZone, text);
 }
 
 void ProgramStartup::showDataSourceControls(DataSource source)

@@ -19,11 +19,6 @@ QStringList seamGaps(const Seams& s)
         const char* name;
         bool set;
     } rows[] = {
-        {"frame.disable_controls", s.frame.disable_controls.isSet()},
-        {"frame.invisible", s.frame.invisible.isSet()},
-        {"frame.showBreakButton", s.frame.showBreakButton.isSet()},
-        {"frame.setProgress", s.frame.setProgress.isSet()},
-        {"frame.expandRibbon", s.frame.expandRibbon.isSet()},
         {"shell.FormShow", s.shell.FormShow.isSet()},
         {"shell.FormCloseQuery", s.shell.FormCloseQuery.isSet()},
         {"shell.save_params", s.shell.save_params.isSet()},
@@ -122,6 +117,8 @@ QStringList WiredProgram::gaps() const
             out << QStringLiteral("binding %1.%2").arg(window, b.control);
     }
     out << seamGaps(app_.seams);
+    if (!app_.frame())
+        out << QStringLiteral("the main window's frame");
     out.removeDuplicates();
     return out;
 }

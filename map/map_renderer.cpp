@@ -430,18 +430,6 @@ void MapRenderer::connectSeams(Seams& seams)
     seams.map.refresh_screen.set([this] { refresh_screen(); });
     seams.map.refresh_main_screen.set([this] { refresh_main_screen(); });
     seams.map.clear_image.set([this] { clear_image(); });
-
-    FrameSeams& frame = seams.frame;
-    auto maximum = std::make_shared<int>(0);
-    loader_->hooks.progressStart = [&frame, maximum](int max) {
-        *maximum = max;
-        frame.invisible(true);
-        frame.setProgress(0);
-    };
-    loader_->hooks.progressStep = [&frame, maximum](int position) {
-        frame.setProgress(*maximum > 0 ? position * 100 / *maximum : 0);
-    };
-    loader_->hooks.progressEnd = [&frame] { frame.invisible(false); };
 }
 
 }  // namespace corvane

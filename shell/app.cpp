@@ -72,10 +72,12 @@ void App::MyExcept(const QString& className, const QString& objectName, const QS
 {
     const QString text = message + QStringLiteral(": ") + className;
     statusLog.Memo_Lines_Add(text, true);
-    if (objectName == QLatin1String("MainPager"))
-        seams.frame.expandRibbon();
-    else
+    if (objectName == QLatin1String("MainPager")) {
+        if (frame_)
+            frame_->expandRibbon();
+    } else {
         errorLog.errors_Lines_Add(text);
+    }
 }
 
 int App::OperationComplete(const QString& text)
@@ -86,26 +88,33 @@ int App::OperationComplete(const QString& text)
 LongOperation::LongOperation(App& app, bool withProgress) : app_(app), withProgress_(withProgress)
 {
     app_.session.clearBreakFlags();
-    app_.seams.frame.disable_controls(true);
+    Frame* frame = app_.frame();
+    if (!frame)
+        return;
+    frame->disable_controls(true);
     if (withProgress_) {
-        app_.seams.frame.setProgress(0);
-        app_.seams.frame.invisible(true);
-        app_.seams.frame.showBreakButton(true);
+        frame->setProgress(0);
+        frame->invisible(true);
+        frame->showBreakButton(true);
     }
 }
 
 LongOperation::~LongOperation()
 {
+    Frame* frame = app_.frame();
+    if (!frame)
+        return;
     if (withProgress_) {
-        app_.seams.frame.showBreakButton(false);
-        app_.seams.frame.invisible(false);
+        frame->showBreakButton(false);
+        frame->invisible(false);
     }
-    app_.seams.frame.disable_controls(false);
+    frame->disable_controls(false);
 }
 
 void LongOperation::setProgress(int percent)
 {
-    app_.seams.frame.setProgress(std::clamp(percent, 0, 100));
+    if (Frame* frame = app_.frame())
+        frame->setProgress(std::clamp(percent, 0, 100));
 }
 
 }  // namespace corvane

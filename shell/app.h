@@ -5,6 +5,7 @@
 // One App exists per run; modules get it, or the parts of it they need, by
 // reference. Tests build their own.
 #include "shell/error_log.h"
+#include "shell/frame.h"
 #include "shell/message_balloon.h"
 #include "shell/polling_timers.h"
 #include "shell/seams.h"
@@ -61,6 +62,9 @@ public:
     }
     // The main window `Form1` (the first window), or null.
     QWidget* mainWindow() const;
+    // The main window as the frame logic talks to; null while there is none.
+    Frame* frame() const { return frame_; }
+    void setFrame(Frame* frame) { frame_ = frame; }
 
     // Status log line: appended, or in place of the last line.
     void Memo_Lines_Add(const QString& text, bool append = true);
@@ -75,6 +79,7 @@ public:
 
 private:
     std::vector<QPointer<QObject>> windows_;
+    Frame* frame_ = nullptr;
 };
 
 // A long operation on the main thread, from start to end: clears the stale

@@ -51,16 +51,6 @@ private:
     [[no_unique_address]] std::conditional_t<std::is_void_v<R>, Empty, R> fallback_{};
 };
 
-// What the logic asks of the main window frame; the frame fills these when
-// it is created.
-struct FrameSeams {
-    Hook<void(bool disable)> disable_controls;  // lock or unlock the selection controls
-    Hook<void(bool show)> invisible;            // show or hide the progress panel
-    Hook<void(bool show)> showBreakButton;      // show or hide the "Прервать" panel
-    Hook<void(int percent)> setProgress;        // position of the progress panel
-    Hook<void()> expandRibbon;                  // btExpandClick
-};
-
 // Later parts of the shell itself.
 struct ShellSeams {
     // The main window's show handler: the start-up sequence on the first
@@ -128,7 +118,6 @@ struct AnalysisSeams {
 };
 
 struct Seams {
-    FrameSeams frame;
     ShellSeams shell;
     MapSeams map;
     IntakeSeams intake;

@@ -55,8 +55,8 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
     };
     h.enablePeriodControls = [this](bool enabled) { enablePeriodControls(enabled); };
     h.setCountdownPanel = [this](const QString& text) {
-        if (form_ && form_->status)
-            form_->status->setPanelText(6, text);
+        if (form_)
+            form_->setStatusText(StatusPanel::Countdown, text);
     };
     h.enableObjectPicker = [this](bool enabled) {
         if (form_ && form_->cbObjects)

@@ -24,7 +24,6 @@ namespace corvane {
 namespace {
 
 const char* const kAllButtons[3] = {"btAll", "btAll_2", "btAll_3"};
-const char* const kAlarmButtons[3] = {"btAlarm", "btAlarm_2", nullptr};
 
 QString gradient(const BlinkColours& c)
 {
@@ -62,13 +61,12 @@ LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& li
         sounds_->play(sound);
     };
 
-    if (form.paGlobus && !form.paGlobus->findChild<QWidget*>(QStringLiteral("imGlobus"))) {
-        globe_ = new LampGlobe(lamps, form.paGlobus);
-        if (!form.paGlobus->layout()) {
-            auto* layout = new QVBoxLayout(form.paGlobus);
-            layout->setContentsMargins(4, 4, 4, 4);
-        }
-        form.paGlobus->layout()->addWidget(globe_);
+    {
+        auto* globe = new LampGlobe(lamps);
+        if (form.placeGlobe(globe))
+            globe_ = globe;
+        else
+            delete globe;
     }
 
     tmTracking_ = new QTimer(this);
@@ -90,7 +88,7 @@ LampWiring::~LampWiring()
 
 bool LampWiring::trackingButtonDown()
 {
-    return form_ && form_->btAutoTracking && form_->btAutoTracking->isChecked();
+    return form_ && form_->trackingButtonDown();
 }
 
 bool LampWiring::statusBoardBusy()
@@ -101,14 +99,14 @@ bool LampWiring::statusBoardBusy()
 
 void LampWiring::setCountdownPanel(const QString& text)
 {
-    if (form_ && form_->status)
-        form_->status->setPanelText(6, text);
+    if (form_)
+        form_->setStatusText(StatusPanel::Countdown, text);
 }
 
 void LampWiring::enableObjectPicker(bool enabled)
 {
-    if (form_ && form_->cbObjects)
-        form_->cbObjects->setEnabled(enabled);
+    if (form_)
+        form_->enableObjectPicker(enabled);
 }
 
 void LampWiring::processEvents()
@@ -118,13 +116,12 @@ void LampWiring::processEvents()
 
 bool LampWiring::statusBoardDown()
 {
-    auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btStatObjects")) : nullptr;
-    return b && b->isChecked();
+    return form_ && form_->statusBoardButtonDown();
 }
 
 bool LampWiring::globeVisible()
 {
-    return form_ && form_->paGlobus && form_->paGlobus->isVisible();
+    return form_ && form_->globeVisible();
 }
 
 bool LampWiring::allButtonDown()
@@ -135,7 +132,7 @@ bool LampWiring::allButtonDown()
 
 bool LampWiring::alarmButtonEnabled()
 {
-    return form_ && form_->btAlarm && form_->btAlarm->isEnabled();
+    return form_ && form_->alarmButtonEnabled();
 }
 
 void LampWiring::playSound(int sound)
@@ -151,13 +148,13 @@ void LampWiring::blinkAllButton(const BlinkColours& checked)
 
 void LampWiring::blinkAlarmButton(const BlinkColours& checked, const BlinkColours& normal)
 {
-    setStyle(activePageButton(kAlarmButtons), blinkStyle(checked, &normal));
+    setStyle(form_ ? form_->alarmButtonOnPage() : nullptr, blinkStyle(checked, &normal));
 }
 
 void LampWiring::setCoordPanel(const QString& text)
 {
-    if (form_ && form_->status)
-        form_->status->setPanelText(2, text);
+    if (form_)
+        form_->setStatusText(StatusPanel::Coordinates, text);
 }
 
 void LampWiring::updateMap()
@@ -214,9 +211,9 @@ void LampWiring::attachMapView(MapRenderer& renderer, MapView& view)
 
 QToolButton* LampWiring::activePageButton(const char* const names[3]) const
 {
-    if (!form_ || !form_->MainPager)
+    if (!form_)
         return nullptr;
-    const int page = form_->MainPager->currentIndex();
+    const int page = form_->ribbonPage();
     if (page < 0 || page > 2 || !names[page])
         return nullptr;
     return form_->findChild<QToolButton*>(QString::fromLatin1(names[page]));

@@ -24,43 +24,48 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
     break_->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     break_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     break_->setAutoRaise(true);
-    connect(break_, &QToolButton::clicked, this, [this] { emit panelClicked(1); });
+    connect(break_, &QToolButton::clicked, this, [this] { emit panelClicked(StatusPanel::Break); });
 
     image_ = new QLabel(this);
     image_->setObjectName(QStringLiteral("statusImage"));
     image_->setAlignment(Qt::AlignCenter);
     image_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    panels_[0] = progress_;
-    panels_[1] = break_;
-    for (int i : {2, 3, 4, 6}) {
+    using enum StatusPanel;
+    panels_[size_t(Progress)] = progress_;
+    panels_[size_t(Break)] = break_;
+    for (StatusPanel panel : {Coordinates, TimeZone, Activity, Countdown}) {
+        const auto i = size_t(panel);
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("statusText%1").arg(i));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         texts_[i] = label;
         panels_[i] = label;
     }
-    panels_[5] = image_;
+    panels_[size_t(Image)] = image_;
 
     const std::array<int, kCount> widths{kProgressWidth, kBreakWidth, 200, 250, 300, 30, -1};
     for (int i = 0; i < kCount; ++i) {
-        addWidget(panels_[i], i == 6 ? 1 : 0);
-        setPanelWidth(i, widths[i]);
+        const auto panel = static_cast<StatusPanel>(i);
+        addWidget(panels_[size_t(i)], panel == Countdown ? 1 : 0);
+        setPanelWidth(panel, widths[size_t(i)]);
     }
 }
 
-int StatusPanels::panelWidth(int index) const
+int StatusPanels::panelWidth(StatusPanel panel) const
 {
-    if (index < 0 || index >= kCount)
+    const auto index = size_t(panel);
+    if (index >= size_t(kCount))
         return 0;
-    if (index == 6)
-        return panels_[6]->isVisibleTo(this) ? panels_[6]->width() : 0;
+    if (panel == StatusPanel::Countdown)
+        return panels_[index]->isVisibleTo(this) ? panels_[index]->width() : 0;
     return widths_[index];
 }
 
-void StatusPanels::setPanelWidth(int index, int width)
+void StatusPanels::setPanelWidth(StatusPanel panel, int width)
 {
-    if (index < 0 || index >= kCount)
+    const auto index = size_t(panel);
+    if (index >= size_t(kCount))
         return;
     widths_[index] = width;
     QWidget* p = panels_[index];
@@ -73,20 +78,21 @@ void StatusPanels::setPanelWidth(int index, int width)
     p->show();
 }
 
-QLabel* StatusPanels::textLabel(int index) const
+QLabel* StatusPanels::textLabel(StatusPanel panel) const
 {
-    return (index >= 0 && index < kCount) ? texts_[index] : nullptr;
+    const auto index = size_t(panel);
+    return index < size_t(kCount) ? texts_[index] : nullptr;
 }
 
-QString StatusPanels::panelText(int index) const
+QString StatusPanels::panelText(StatusPanel panel) const
 {
-    QLabel* l = textLabel(index);
+    QLabel* l = textLabel(panel);
     return l ? l->text() : QString();
 }
 
-void StatusPanels::setPanelText(int index, const QString& text)
+void StatusPanels::setPanelText(StatusPanel panel, const QString& text)
 {
-    if (QLabel* l = textLabel(index)) {
+    if (QLabel* l = textLabel(panel)) {
         l->setText(text);
         // A text wider than its panel can still be read whole.
         l->setToolTip(text);

@@ -1,13 +1,15 @@
 #pragma once
-// The status bar `status` of the main window, seven panels by index:
-//   0 progress bar (percent), width 200, or 0 while hidden;
-//   1 break button "Прервать", width 82, or 0 while hidden;
-//   2 text, 200: coordinates under the mouse;
-//   3 text, 250: time zone;
-//   4 text, 300: status texts of other parts;
-//   5 image, 30: status image;
-//   6 text, the rest: status text.
+// The status bar `status` of the main window, seven panels (StatusPanel):
+//   Progress     progress bar (percent), width 200, or 0 while hidden;
+//   Break        break button "Прервать", width 82, or 0 while hidden;
+//   Coordinates  text, 200: coordinates under the mouse;
+//   TimeZone     text, 250: time zone;
+//   Activity     text, 300: progress texts of background calculations;
+//   Image        image, 30: status image;
+//   Countdown    text, the rest: the tracking countdown and source state.
 // A panel of width 0 is hidden.
+#include "shell/frame.h"
+
 #include <QStatusBar>
 
 #include <array>
@@ -21,7 +23,7 @@ namespace corvane {
 class StatusPanels : public QStatusBar {
     Q_OBJECT
 public:
-    static constexpr int kCount = 7;
+    static constexpr int kCount = kStatusPanelCount;
     static constexpr int kProgressWidth = 200;
     static constexpr int kBreakWidth = 82;
 
@@ -31,18 +33,18 @@ public:
     QToolButton* breakButton() const { return break_; }
     QLabel* imagePanel() const { return image_; }
 
-    int panelWidth(int index) const;
-    void setPanelWidth(int index, int width);
-    // Text of panels 2, 3, 4 and 6; other indexes are ignored.
-    QString panelText(int index) const;
-    void setPanelText(int index, const QString& text);
+    int panelWidth(StatusPanel panel) const;
+    void setPanelWidth(StatusPanel panel, int width);
+    // Text of the text panels; the others are ignored.
+    QString panelText(StatusPanel panel) const;
+    void setPanelText(StatusPanel panel, const QString& text);
 
 signals:
-    // A click on panel `index` (only the break button reports clicks).
-    void panelClicked(int index);
+    // A click on a panel (only the break button reports clicks).
+    void panelClicked(StatusPanel panel);
 
 private:
-    QLabel* textLabel(int index) const;
+    QLabel* textLabel(StatusPanel panel) const;
 
     QProgressBar* progress_;
     QToolButton* break_;

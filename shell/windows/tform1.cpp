@@ -34,12 +34,7 @@ TForm1::TForm1(App& app, QWidget* parent) : QMainWindow(parent), app_(app)
 TForm1::~TForm1()
 {
     Application::setExceptionHandler(nullptr);
-    FrameSeams& frame = app_.seams.frame;
-    frame.disable_controls.reset();
-    frame.invisible.reset();
-    frame.showBreakButton.reset();
-    frame.setProgress.reset();
-    frame.expandRibbon.reset();
+    app_.setFrame(nullptr);
     app_.balloon.setPresenter(nullptr);
 }
 
@@ -63,23 +58,10 @@ void TForm1::FormCreate()
 
     app_.balloon.setPresenter(
         [this](const BalloonMessage& message) { return BalloonDialog::present(message, this); });
-    fillFrameSeams();
+    app_.setFrame(this);
 
-    status->setPanelWidth(0, 0);
-    status->setPanelWidth(1, 0);
-}
-
-void TForm1::fillFrameSeams()
-{
-    FrameSeams& frame = app_.seams.frame;
-    frame.disable_controls.set([this](bool disable) { disable_controls(disable); });
-    frame.invisible.set([this](bool show) { invisible(show); });
-    frame.showBreakButton.set([this](bool show) { showBreakButton(show); });
-    frame.setProgress.set([this](int percent) { VCLUnZipFilePercentDone(percent); });
-    frame.expandRibbon.set([this] {
-        btExpandClick();
-        setRibbonButtonsDown(false);
-    });
+    status->setPanelWidth(StatusPanel::Progress, 0);
+    status->setPanelWidth(StatusPanel::Break, 0);
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -7,12 +7,14 @@
 // each timer lives with the class whose work it does.
 //
 // Creating the window (FormCreate) installs the application-wide exception
-// handler and the wheel filter and fills the frame's seams.
+// handler and the wheel filter and registers the window as the App's Frame.
 //
 // The implementation is split by concern: tform1.cpp (creation, show,
 // close, resize), tform1_ribbon.cpp (ribbon, quick access, menu),
 // tform1_panels.cpp (dock and floating panels), tform1_status.cpp (status
 // bar, break button, control lock).
+#include "shell/frame.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QSize>
@@ -40,7 +42,7 @@ class Ribbon;
 class StatusPanels;
 class WheelFilter;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public Frame {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 1016;
@@ -153,12 +155,17 @@ public:
     // `cbObjects`, in its cell and with its enabled state.
     void setObjectPicker(QComboBox* picker);
 
-    // -- status bar and long operations --
-    void statusPanelClick(int panelIndex);
-    void invisible(bool show);
-    void showBreakButton(bool show);
+    // -- status bar and long operations (the Frame) --
+    void statusPanelClick(StatusPanel panel);
+    void invisible(bool show) override;
+    void showBreakButton(bool show) override;
     void VCLUnZipFilePercentDone(int percent);
-    void disable_controls(bool disable);
+    void setProgress(int percent) override;
+    void disable_controls(bool disable) override;
+    void setStatusText(StatusPanel panel, const QString& text) override;
+    QString statusText(StatusPanel panel) const override;
+    void showBusyImage(bool busy) override;
+    void expandRibbon() override;
 
     // -- layout --
     void FormResize();
@@ -193,7 +200,6 @@ private:
     void buildMapArea();
     void buildFloatingPanels();
     void buildStatusBar();
-    void fillFrameSeams();
     const DockPanel* dockPanel(const QWidget* panel) const;
     QFrame* floatingPanel(const QString& name, QWidget* parent);
     void setRibbonButtonsDown(bool collapsed);

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QStyle>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -20,29 +23,56 @@ void TForm1::buildStatusBar()
     connect(status, &StatusPanels::panelClicked, this, &TForm1::statusPanelClick);
 }
 
-void TForm1::statusPanelClick(int panelIndex)
+void TForm1::statusPanelClick(StatusPanel panel)
 {
-    if (panelIndex != 1)
+    if (panel != StatusPanel::Break)
         return;
     app_.session.requestBreak();
-    status->setPanelWidth(1, 0);
-    status->setPanelWidth(0, 0);
+    status->setPanelWidth(StatusPanel::Break, 0);
+    status->setPanelWidth(StatusPanel::Progress, 0);
 }
 
 void TForm1::invisible(bool show)
 {
-    status->setPanelWidth(0, show ? StatusPanels::kProgressWidth : 0);
+    status->setPanelWidth(StatusPanel::Progress, show ? StatusPanels::kProgressWidth : 0);
 }
 
 void TForm1::showBreakButton(bool show)
 {
-    status->setPanelWidth(1, show ? StatusPanels::kBreakWidth : 0);
+    status->setPanelWidth(StatusPanel::Break, show ? StatusPanels::kBreakWidth : 0);
 }
 
 void TForm1::VCLUnZipFilePercentDone(int percent)
 {
     status->progress()->setValue(std::clamp(percent, 0, 100));
     QApplication::processEvents();
+}
+
+void TForm1::setProgress(int percent)
+{
+    VCLUnZipFilePercentDone(percent);
+}
+
+void TForm1::setStatusText(StatusPanel panel, const QString& text)
+{
+    status->setPanelText(panel, text);
+}
+
+QString TForm1::statusText(StatusPanel panel) const
+{
+    return status->panelText(panel);
+}
+
+void TForm1::showBusyImage(bool busy)
+{
+    status->imagePanel()->setPixmap(busy ? style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16)
+                                         : QPixmap());
+}
+
+void TForm1::expandRibbon()
+{
+    btExpandClick();
+    setRibbonButtonsDown(false);
 }
 
 void TForm1::disable_controls(bool disable)

@@ -189,7 +189,7 @@ TEST_F(MapDownloadsWiringTest, BreakButtonOfTheStatusBarSkipsTheRemainingTiles)
 {
     StatusPanels* status = form1->status;
     ASSERT_NE(status, nullptr);
-    ASSERT_EQ(status->panelWidth(1), 0);
+    ASSERT_EQ(status->panelWidth(StatusPanel::Break), 0);
     wiring->map.refresh_screen();
     const int missing = int(wiring->map.tileQueue().size());
     ASSERT_GT(missing, 3);
@@ -199,7 +199,7 @@ TEST_F(MapDownloadsWiringTest, BreakButtonOfTheStatusBarSkipsTheRemainingTiles)
     h.progressStep = [&, step = h.progressStep](int position) {
         step(position);
         if (++steps == 2) {
-            breakWidthSeen = status->panelWidth(1);
+            breakWidthSeen = status->panelWidth(StatusPanel::Break);
             status->breakButton()->click();  // "Прервать" after the second tile
         }
     };
@@ -210,7 +210,7 @@ TEST_F(MapDownloadsWiringTest, BreakButtonOfTheStatusBarSkipsTheRemainingTiles)
     EXPECT_EQ(steps, missing) << "the progress still runs to the end";
     // The closing redraw queues the tiles that are still missing.
     EXPECT_EQ(int(wiring->map.tileQueue().size()), missing - 2);
-    EXPECT_EQ(status->panelWidth(1), 0);
+    EXPECT_EQ(status->panelWidth(StatusPanel::Break), 0);
 }
 
 // Tiles that arrive slowly, so that a download run is still going when the

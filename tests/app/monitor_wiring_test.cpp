@@ -823,7 +823,7 @@ TEST_F(MonitorWiringTest, TheBreakButtonEndsAFailingManualDownload)
     QTimer press;
     press.setSingleShot(true);
     QObject::connect(&press, &QTimer::timeout, [&] {
-        shownWhilePausing = form1->status->panelWidth(1) > 0;
+        shownWhilePausing = form1->status->panelWidth(StatusPanel::Break) > 0;
         form1->status->breakButton()->click();
     });
     press.start(300);
@@ -832,7 +832,7 @@ TEST_F(MonitorWiringTest, TheBreakButtonEndsAFailingManualDownload)
     form1->btDownRemote->click();
     EXPECT_TRUE(shownWhilePausing);
     EXPECT_EQ(tries, 1) << "the break came during the first pause";
-    EXPECT_EQ(form1->status->panelWidth(1), 0);
+    EXPECT_EQ(form1->status->panelWidth(StatusPanel::Break), 0);
     wiring->sources.modes.hooks.load_from_server = nullptr;
 }
 

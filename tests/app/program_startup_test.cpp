@@ -173,7 +173,7 @@ TEST_F(ProgramTest, AFreshDataRootGetsItsDatabaseAndReachesTheMainWindow)
     EXPECT_TRUE(run.logLines().join('\n').contains(QStringLiteral("База данных ") + dbName + QStringLiteral(" создана")));
     EXPECT_TRUE(QFileInfo::exists(appDir() + QStringLiteral("sql/startdata.sql")));
     auto* form1 = run.app.window<TForm1>(u"Form1");
-    EXPECT_TRUE(form1->status->panelText(3).contains(QStringLiteral(" (GMT")));
+    EXPECT_TRUE(form1->status->panelText(StatusPanel::TimeZone).contains(QStringLiteral(" (GMT")));
     EXPECT_TRUE(run.lamps->tmTracking()->isActive());
     EXPECT_TRUE(run.lamps->tmLamps()->isActive());
     EXPECT_EQ(run.servicePrompts, 1);  // no service login yet in data source 0

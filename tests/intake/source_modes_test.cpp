@@ -352,11 +352,11 @@ TEST(SourceModeButtonsWindow, TheSwitchLocksThePeriodControlsOnlyWhenTheSourceCo
     EXPECT_TRUE(form->btSelect->isEnabled());
 
     active = true;
-    form->status->setPanelText(6, QStringLiteral("7"));
+    form->status->setPanelText(StatusPanel::Countdown, QStringLiteral("7"));
     form->btAutoTracking->click();
     EXPECT_TRUE(form->btAutoTracking->isChecked());
     EXPECT_TRUE(app.session.autoTracking);
-    EXPECT_TRUE(form->status->panelText(6).isEmpty());
+    EXPECT_TRUE(form->status->panelText(StatusPanel::Countdown).isEmpty());
     for (QWidget* w : std::initializer_list<QWidget*>{form->btSelect, form->btDownRemote, form->btObjects,
                                                       form->dtpB_date, form->dtpE_time, form->btMenu})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();

@@ -464,7 +464,7 @@ TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
     app.settings.autoTrackPeriod = 3;
     form->btAutoTracking->setChecked(true);
     wiring.tmTrackingTimer();
-    EXPECT_EQ(form->status->panelText(6), QStringLiteral("Автотрекинг, осталось:3секунд"));
+    EXPECT_EQ(form->status->panelText(StatusPanel::Countdown), QStringLiteral("Автотрекинг, осталось:3секунд"));
 
     // The alarm button blinks in set A while it has unacknowledged alarms.
     form->btAlarm->setEnabled(true);
@@ -519,14 +519,14 @@ TEST(LampWindows, TheWiringOwnsTheTrackingAndLampTimers)
     };
     app.session.busy = true;
     spin();
-    EXPECT_EQ(form->status->panelText(6), QString()) << "no tick while busy";
+    EXPECT_EQ(form->status->panelText(StatusPanel::Countdown), QString()) << "no tick while busy";
     app.session.busy = false;
     spin();
-    const QString ticked = form->status->panelText(6);
+    const QString ticked = form->status->panelText(StatusPanel::Countdown);
     EXPECT_TRUE(ticked.startsWith(QStringLiteral("Автотрекинг, осталось:"))) << ticked.toStdString();
     app.session.closing = true;
     spin();
-    EXPECT_EQ(form->status->panelText(6), ticked) << "no tick while closing";
+    EXPECT_EQ(form->status->panelText(StatusPanel::Countdown), ticked) << "no tick while closing";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The App: its window registry and the course of a long operation.
 #include "shell/app.h"
+#include "tests/support/trace_frame.h"
 #include "tests/shell/qt_print.h"
 
 #include <QTemporaryDir>
@@ -42,11 +43,8 @@ TEST(AppTest, WindowsAreFoundByVariableAndDeletedWithTheApp)
 TEST(LongOperationTest, AStaleBreakIsClearedWhenTheNextOperationStarts)
 {
     App app;
-    std::string trace;
-    app.seams.frame.disable_controls.set([&](bool d) { trace += d ? "lock " : "unlock "; });
-    app.seams.frame.invisible.set([&](bool s) { trace += s ? "bar " : "nobar "; });
-    app.seams.frame.showBreakButton.set([&](bool s) { trace += s ? "break " : "nobreak "; });
-    app.seams.frame.setProgress.set([&](int p) { trace += std::to_string(p) + " "; });
+    test::TraceFrame frame;
+    app.setFrame(&frame);
 
     app.session.requestBreak();  // pressed while nothing ran, or left over
     {
@@ -58,7 +56,7 @@ TEST(LongOperationTest, AStaleBreakIsClearedWhenTheNextOperationStarts)
         op.setProgress(150);
         app.session.requestBreak();
     }
-    EXPECT_EQ(trace, "lock 0 bar break 100 nobreak nobar unlock ");
+    EXPECT_EQ(frame.trace, "lock 0 bar break 100 nobreak nobar unlock ");
     // A break pressed during the operation stays visible to whoever ran it.
     EXPECT_TRUE(app.session.breakRequested);
 }

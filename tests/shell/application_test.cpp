@@ -1,6 +1,7 @@
 // The application-wide exception handler: a failure in a slot reaches the
 // status log and the error panel, the program goes on, nothing recurses.
 #include "shell/app.h"
+#include "tests/support/trace_frame.h"
 #include "shell/application.h"
 #include "tests/shell/qt_print.h"
 
@@ -95,14 +96,14 @@ TEST_F(ExceptionHandlerTest, TheClassNameIsTheReceiversOwn)
 
 TEST_F(ExceptionHandlerTest, AFailureOfTheRibbonGoesToTheStatusLogOnlyAndExpandsIt)
 {
-    int expanded = 0;
-    app.seams.frame.expandRibbon.set([&] { ++expanded; });
+    test::TraceFrame frame;
+    app.setFrame(&frame);
     Thrower ribbon;
     ribbon.setObjectName(QStringLiteral("MainPager"));
     deliverBoom(&ribbon);
     EXPECT_EQ(app.statusLog.lineCount(), 1);
     EXPECT_EQ(app.errorLog.entryCount(), 0);
-    EXPECT_EQ(expanded, 1);
+    EXPECT_EQ(frame.expanded, 1);
 }
 
 TEST_F(ExceptionHandlerTest, AFailureInsideTheHandlerNeitherRecursesNorEscapes)

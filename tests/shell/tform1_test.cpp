@@ -77,9 +77,9 @@ TEST_F(FrameTest, CreationGivesCaptionSizeAndTheRunTimeFlags)
     EXPECT_TRUE(app.session.busy);
     EXPECT_TRUE(app.session.startupPending);
     EXPECT_FALSE(app.session.closing);
-    EXPECT_EQ(form->status->panelWidth(0), 0);
-    EXPECT_EQ(form->status->panelWidth(1), 0);
-    EXPECT_EQ(form->status->panelWidth(3), 250);
+    EXPECT_EQ(form->status->panelWidth(StatusPanel::Progress), 0);
+    EXPECT_EQ(form->status->panelWidth(StatusPanel::Break), 0);
+    EXPECT_EQ(form->status->panelWidth(StatusPanel::TimeZone), 250);
     EXPECT_EQ(form->MainPager->count(), 3);
     EXPECT_EQ(form->MainPager->tabText(1), QStringLiteral("Спутники"));
     EXPECT_FALSE(form->paErrors->isVisibleTo(form));
@@ -250,21 +250,21 @@ TEST_F(FrameTest, TheBreakButtonSetsTheFourFlagsAndHidesBothPanels)
 {
     {
         LongOperation op(app);
-        EXPECT_EQ(form->status->panelWidth(0), StatusPanels::kProgressWidth);
-        EXPECT_EQ(form->status->panelWidth(1), StatusPanels::kBreakWidth);
+        EXPECT_EQ(form->status->panelWidth(StatusPanel::Progress), StatusPanels::kProgressWidth);
+        EXPECT_EQ(form->status->panelWidth(StatusPanel::Break), StatusPanels::kBreakWidth);
         EXPECT_FALSE(form->btReports->isEnabled());
         form->status->breakButton()->click();
         EXPECT_TRUE(app.session.breakRequested);
         EXPECT_TRUE(app.session.downloadBreak);
         EXPECT_TRUE(app.session.manualDownloadBreak);
         EXPECT_TRUE(app.session.ctrlCalcBreak);
-        EXPECT_EQ(form->status->panelWidth(0), 0);
-        EXPECT_EQ(form->status->panelWidth(1), 0);
+        EXPECT_EQ(form->status->panelWidth(StatusPanel::Progress), 0);
+        EXPECT_EQ(form->status->panelWidth(StatusPanel::Break), 0);
     }
     EXPECT_TRUE(form->btReports->isEnabled());
     // Other panels do not break anything.
     app.session.clearBreakFlags();
-    form->statusPanelClick(2);
+    form->statusPanelClick(StatusPanel::Coordinates);
     EXPECT_FALSE(app.session.breakRequested);
 }
 
