@@ -188,8 +188,8 @@ public:
     {
         if (window == QLatin1String("Form1") && control == QLatin1String("paAlarm")) {
             // The alarm panel's handler with no sender: the panel closes.
-            if (form1_)
-                form1_->setPanelOpen(form1_->paAlarm, false);
+            if (QWidget* alarms = dockPanel(control))
+                form1_->setPanelOpen(alarms, false);
             return;
         }
         if (auto* b = qobject_cast<QAbstractButton*>(find(window, control)))
@@ -221,9 +221,8 @@ public:
         if (!p)
             return QVariant();
         // The panels share one dock: its width belongs to the panel shown.
-        if (form1_->isPanelOpen(p) && form1_->panels->currentWidget() == p
-            && form1_->dkPanels->isVisible())
-            return form1_->dkPanels->width();
+        if (const int shown = form1_->shownDockWidth(p); shown >= 0)
+            return shown;
         const auto it = widths_.find(panel);
         return it != widths_.end() ? QVariant(it->second) : QVariant();
     }
@@ -269,18 +268,14 @@ public:
     {
         if (!form1_)
             return;
-        form1_->MainPager->setCollapsed(!expanded);
-        const QSignalBlocker b1(form1_->btExpand);
-        const QSignalBlocker b2(form1_->btCollaps);
-        form1_->btExpand->setChecked(expanded);
-        form1_->btCollaps->setChecked(!expanded);
+        form1_->setRibbonExpanded(expanded);
     }
 
 private:
     QWidget* widget(const QString& window) const
     {
         if (window == QLatin1String("pGPS"))
-            return form1_ ? form1_->pGPS : nullptr;
+            return form1_ ? &form1_->instrumentsPanel() : nullptr;
         return qobject_cast<QWidget*>(app_.window(window));
     }
 

@@ -92,11 +92,7 @@ private:
 
 QComboBox* objectPicker(TForm1* form)
 {
-    if (!form)
-        return nullptr;
-    if (form->cbObjects)
-        return form->cbObjects;
-    return form->findChild<QComboBox*>(QStringLiteral("cbObjects"));
+    return form ? form->objectPicker() : nullptr;
 }
 
 }  // namespace
@@ -329,8 +325,8 @@ void MonitorWiring::setTimeText(const QString& text)
 
 void MonitorWiring::setCountText(const QString& text)
 {
-    if (auto* label = form_ ? form_->findChild<QLabel*>(QStringLiteral("lbCntMasGps")) : nullptr)
-        label->setText(text);
+    if (panel_ && panel_->lbCntMasGps)
+        panel_->lbCntMasGps->setText(text);
 }
 
 void MonitorWiring::setPickerText(const QString& text)
@@ -498,32 +494,25 @@ void MonitorWiring::placeControls()
     TForm1* form = form_;
     if (!form)
         return;
-    if (form->paGPS) {
-        panel_ = new PointListPanel(monitor, form->paGPS);
-        if (!form->paGPS->layout()) {
-            auto* layout = new QVBoxLayout(form->paGPS);
-            layout->setContentsMargins(0, 0, 0, 0);
+    panel_ = new PointListPanel(monitor);
+    form->placePointList(panel_);
+    QObject::connect(panel_, &PointListPanel::pinnedChanged, &monitor,
+                     [this](bool pinned) { paGPSPinned(pinned); });
+    // btGPS2Click after the frame opened or closed the panel: a closed panel
+    // is unpinned and the main screen arranged again; both save the settings.
+    QObject::connect(form, &TForm1::pointListToggled, &monitor, [this](bool down) {
+        if (!down) {
+            if (panel_)
+                panel_->setPinned(false);
+            app_.seams.map.refresh_main_screen();
         }
-        form->paGPS->layout()->addWidget(panel_);
-        QObject::connect(panel_, &PointListPanel::pinnedChanged, &monitor,
-                         [this](bool pinned) { paGPSPinned(pinned); });
-        // btGPS2Click after the frame opened or closed the panel: a closed
-        // panel is unpinned and the main screen arranged again; both save
-        // the settings.
-        if (form->btGPS2)
-            QObject::connect(form->btGPS2, &QToolButton::toggled, &monitor, [this](bool down) {
-                if (!down) {
-                    if (panel_)
-                        panel_->setPinned(false);
-                    app_.seams.map.refresh_main_screen();
-                }
-                app_.seams.shell.save_params();
-            });
-    }
-    if (form->dtpB_date && form->dtpB_time && form->dtpE_date && form->dtpE_time) {
-        QWidget* parent = form->dtpB_date->parentWidget();
-        pickers_ = std::make_unique<PeriodPickers>(monitor.period, form->dtpB_date, form->dtpB_time,
-                                                   form->dtpE_date, form->dtpE_time, parent);
+        app_.seams.shell.save_params();
+    });
+    {
+        const TForm1::PeriodEdits period = form->periodEdits();
+        QWidget* parent = period.cell;
+        pickers_ = std::make_unique<PeriodPickers>(monitor.period, period.beginDate, period.beginTime,
+                                                   period.endDate, period.endTime, parent);
         if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
             grid->addWidget(pickers_->btdate1, 1, 3);
             grid->addWidget(pickers_->bttime1, 1, 4);
@@ -531,36 +520,21 @@ void MonitorWiring::placeControls()
             grid->addWidget(pickers_->bttime2, 2, 4);
         }
     }
-    if (form->btSelect)
-        QObject::connect(form->btSelect, &QToolButton::clicked, &monitor, [this] { btSelectClick(); });
-    if (form->AdvGlowButton7)
-        QObject::connect(form->AdvGlowButton7, &QToolButton::clicked, &monitor, [this] { AdvGlowButton7Click(); });
+    QObject::connect(form, &TForm1::selectClicked, &monitor, [this] { btSelectClick(); });
+    QObject::connect(form, &TForm1::trackSettingsClicked, &monitor, [this] { AdvGlowButton7Click(); });
+    QFrame* instruments = &form->instrumentsPanel();
+    instruments->installEventFilter(new PanelDrag(instruments));
     // A click only: restoring the button's state from the settings must not
     // reload the selection.
-    if (form->pGPS)
-        form->pGPS->installEventFilter(new PanelDrag(form->pGPS));
-    if (form->btFilterGps)
-        QObject::connect(form->btFilterGps, &QToolButton::clicked, &monitor,
-                         [this](bool down) { btFilterGpsClick(down); });
+    QObject::connect(form, &TForm1::filterGpsClicked, &monitor, [this](bool down) { btFilterGpsClick(down); });
 }
 
 void MonitorWiring::paGPSPinned(bool pinned)
 {
     TForm1* form = form_;
-    if (!form || !form->paGPS)
+    if (!form)
         return;
-    if (form->panels) {
-        const int index = form->panels->indexOf(form->paGPS);
-        if (index >= 0)
-            if (QWidget* close = form->panels->tabBar()->tabButton(index, QTabBar::RightSide))
-                close->setVisible(!pinned);
-    }
-    if (pinned) {
-        form->paGPS->setFixedWidth(form->paGPS->width());
-    } else {
-        form->paGPS->setMinimumWidth(0);
-        form->paGPS->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
+    form->pinPointList(pinned);
     map_.map.clear_image();
     app_.seams.map.refresh_screen();
     map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;

@@ -130,25 +130,21 @@ void ObjectsWiring::placeButtons()
 {
     TForm1* form = form_;
     QObject* context = context_.get();
-    if (form->btObjects)
-        QObject::connect(form->btObjects, &QToolButton::clicked, context, [this] { btObjectsClick(); });
-    if (QToolButton* b = form->btStatObjects) {
-        // A change from code (the window state's restore) shows the board
-        // where it was; a click also moves it to the corner.
-        QObject::connect(b, &QToolButton::toggled, context, [this](bool down) { btStatObjectsClick(down, false); });
-        QObject::connect(b, &QToolButton::clicked, context, [this](bool down) {
-            if (down)
-                btStatObjectsClick(true, true);
-        });
-    }
+    QObject::connect(form, &TForm1::objectsClicked, context, [this] { btObjectsClick(); });
+    // A change from code (the window state's restore) shows the board where
+    // it was; a click also moves it to the corner.
+    QObject::connect(form, &TForm1::statObjectsToggled, context,
+                     [this](bool down) { btStatObjectsClick(down, false); });
+    QObject::connect(form, &TForm1::statObjectsClicked, context, [this](bool down) {
+        if (down)
+            btStatObjectsClick(true, true);
+    });
 }
 
 void ObjectsWiring::placeFuelGauge()
 {
     TForm1* form = form_;
-    QFrame* panel = form->pGPS;
-    if (!panel)
-        return;
+    QFrame* panel = &form->instrumentsPanel();
     auto* row = qobject_cast<QHBoxLayout*>(panel->layout());
     if (!row && !panel->layout()) {
         row = new QHBoxLayout(panel);
@@ -210,8 +206,9 @@ void ObjectsWiring::refresh_fuel_level()
     FuelGaugeRequest r;
     r.position = tree_ ? tree_->get_select_object() : -1;
     if (TForm1* f = form_) {
-        r.localBegin = pickerMoment(f->dtpB_date, f->dtpB_time);
-        r.localEnd = pickerMoment(f->dtpE_date, f->dtpE_time);
+        const TForm1::PeriodEdits period = f->periodEdits();
+        r.localBegin = pickerMoment(period.beginDate, period.beginTime);
+        r.localEnd = pickerMoment(period.endDate, period.endTime);
     }
     if (tanks_)
         r.tank = tanks_->tank();

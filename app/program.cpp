@@ -240,9 +240,8 @@ void Program::wireData()
     };
     h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
     h.releaseTrackingControls = [&app] {
-        if (auto* f = app.window<TForm1>(u"Form1")) {
-            if (f->btAutoTracking)
-                f->btAutoTracking->setChecked(false);
+        if (Frame* f = app.frame()) {
+            f->setTrackingButton(false);
             f->disable_controls(false);
         }
     };

@@ -32,14 +32,14 @@ void ProgramShutdown::save_all_objects()
 
 bool ProgramShutdown::serverButtonDown()
 {
-    auto* f = app_.window<TForm1>(u"Form1");
-    return f && f->btServer && f->btServer->isChecked();
+    Frame* f = app_.frame();
+    return f && f->serverButtonDown();
 }
 
 void ProgramShutdown::releaseServerButton()
 {
-    if (auto* f = app_.window<TForm1>(u"Form1"))
-        f->btServer->setChecked(false);
+    if (Frame* f = app_.frame())
+        f->setServerButton(false);
 }
 
 void ProgramShutdown::disconnect_base()

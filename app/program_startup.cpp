@@ -57,17 +57,8 @@ void setEnabled(QWidget* w, bool enabled)
 void showDataSourceControls(App& app, DataSource source)
 {
     using enum DataSource;
-    const auto in = [source](std::initializer_list<DataSource> modes) {
-        return std::find(modes.begin(), modes.end(), source) != modes.end();
-    };
-    if (auto* f = app.window<TForm1>(u"Form1")) {
-        setVisible(f->btDownRemote, in({RemoteMySql, Service, OtherWorkstation, DeviceCom, Service5}));
-        setVisible(f->memo, in({RemoteMySql, Service, OtherWorkstation, DeviceCom, Service5}));
-        setVisible(f->btServer, in({TrackerServer}));
-        setVisible(f->sgSessions, in({TrackerServer}));
-        setVisible(f->paGPS_ext, in({NmeaCom}));
-        setVisible(f->btCOM, in({NmeaCom, DeviceCom}));
-    }
+    if (auto* f = app.window<TForm1>(u"Form1"))
+        f->showSourceControls(source);
     for (const char* name : {"edPass", "edImeis", "Label11", "Label4", "lbCount", "edCount"})
         setEnabled(childOf(app, u"fmAddObject", name), source == Service5);
     for (const char* name : {"btProg", "btSMS"})
@@ -87,14 +78,11 @@ void resetPickers(App& app)
     if (!f)
         return;
     const QDate today = QDate::currentDate();
-    if (f->dtpB_date)
-        f->dtpB_date->setDate(today);
-    if (f->dtpB_time)
-        f->dtpB_time->setTime(QTime(0, 0));
-    if (f->dtpE_date)
-        f->dtpE_date->setDate(today);
-    if (f->dtpE_time)
-        f->dtpE_time->setTime(QTime::currentTime());
+    const TForm1::PeriodEdits period = f->periodEdits();
+    period.beginDate->setDate(today);
+    period.beginTime->setTime(QTime(0, 0));
+    period.endDate->setDate(today);
+    period.endTime->setTime(QTime::currentTime());
 }
 
 }  // namespace

@@ -41,6 +41,25 @@ public:
     virtual void showBusyImage(bool busy) = 0;
     // Expands the ribbon again (after a failure inside it).
     virtual void expandRibbon() = 0;
+    // The automatic-tracking button's state, set without a click.
+    virtual void setTrackingButton(bool down) = 0;
+    virtual bool trackingButtonDown() const = 0;
+    // The tracker server's button, set without a click.
+    virtual void setServerButton(bool down) = 0;
+    virtual bool serverButtonDown() const = 0;
+    // The controls of the selection period usable or not (tracking runs):
+    // the objects directory, the download, the selection, the pickers and
+    // the application menu.
+    virtual void enablePeriodControls(bool enabled) = 0;
+    // The object picker usable or not (a reload runs).
+    virtual void enableObjectPicker(bool enabled) = 0;
+    // The busy globe over the map.
+    virtual void showGlobe(bool show) = 0;
+    virtual bool globeVisible() const = 0;
+    // Whether the alarm button can be used (alarms are switched on).
+    virtual bool alarmButtonEnabled() const = 0;
+    // The ribbon page shown: 0 tools, 1 satellites, 2 maps.
+    virtual int ribbonPage() const = 0;
 };
 
 }  // namespace corvane

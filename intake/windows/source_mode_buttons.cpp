@@ -16,9 +16,6 @@ namespace corvane {
 namespace {
 
 // The controls the tracking switch locks, by objectName.
-const char* const kPeriodControls[] = {"btObjects", "btDownRemote", "btSelect", "dtpB_date",
-                                       "dtpE_date", "dtpB_time", "dtpE_time", "btdate1",
-                                       "btdate2", "bttime1", "bttime2", "btMenu"};
 
 }  // namespace
 
@@ -29,10 +26,8 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
       app_(app),
       form_(&form)
 {
-    btMessGPS_ = form.findChild<QToolButton*>(QStringLiteral("btMessGPS"));
-    if (!btMessGPS_ && form.btDownRemote && form.btDownRemote->parentWidget()) {
-        QWidget* group = form.btDownRemote->parentWidget();
-        auto* b = new QToolButton(group);
+    {
+        auto* b = new QToolButton;
         b->setObjectName(QStringLiteral("btMessGPS"));
         b->setText(QStringLiteral("Сообщения"));
         b->setToolTip(QStringLiteral("Окно загрузчика сообщений"));
@@ -41,17 +36,14 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
         b->setAutoRaise(true);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setMinimumWidth(64);
-        if (group->layout())
-            group->layout()->addWidget(b);
+        form.addSourceButton(b);
         btMessGPS_ = b;
     }
 
     SourceModesHooks& h = modes.hooks;
     h.setTrackingButton = [this](bool down) {
-        if (form_ && form_->btAutoTracking) {
-            const QSignalBlocker quiet(form_->btAutoTracking);
-            form_->btAutoTracking->setChecked(down);
-        }
+        if (form_)
+            form_->setTrackingButton(down);
     };
     h.enablePeriodControls = [this](bool enabled) { enablePeriodControls(enabled); };
     h.setCountdownPanel = [this](const QString& text) {
@@ -59,8 +51,8 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
             form_->setStatusText(StatusPanel::Countdown, text);
     };
     h.enableObjectPicker = [this](bool enabled) {
-        if (form_ && form_->cbObjects)
-            form_->cbObjects->setEnabled(enabled);
+        if (form_)
+            form_->enableObjectPicker(enabled);
     };
     h.processEvents = [] { QCoreApplication::processEvents(); };
     h.reset_alarm = [&app] { app.seams.monitor.reset_alarm(); };
@@ -77,23 +69,18 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
         }
     };
 
-    if (form.btAutoTracking)
-        connect(form.btAutoTracking, &QToolButton::clicked, this,
-                [this](bool down) { modes.btAutoTrackingClick(down); });
-    if (form.btDownRemote)
-        connect(form.btDownRemote, &QToolButton::clicked, this, [this] {
-            if (!app_.session.autoTracking)
-                modes.btDownRemoteClick();
-        });
+    connect(&form, &TForm1::autoTrackingClicked, this, [this](bool down) { modes.btAutoTrackingClick(down); });
+    connect(&form, &TForm1::downRemoteClicked, this, [this] {
+        if (!app_.session.autoTracking)
+            modes.btDownRemoteClick();
+    });
     if (btMessGPS_)
         connect(btMessGPS_, &QToolButton::toggled, this, [this](bool down) { modes.btMessGPSClick(down); });
 
     Seams& seams = app.seams;
     seams.intake.btAutoTrackingClick.set([this](bool down) {
-        if (form_ && form_->btAutoTracking) {
-            const QSignalBlocker quiet(form_->btAutoTracking);
-            form_->btAutoTracking->setChecked(down);
-        }
+        if (form_)
+            form_->setTrackingButton(down);
         modes.btAutoTrackingClick(down);
     });
     seams.intake.connect_remote2.set([this] { return modes.connect_remote2(); });
@@ -122,11 +109,8 @@ void SourceModeButtons::setMessagesWindow(TfmMessGps* window)
 
 void SourceModeButtons::enablePeriodControls(bool enabled)
 {
-    if (!form_)
-        return;
-    for (const char* name : kPeriodControls)
-        if (auto* w = form_->findChild<QWidget*>(QString::fromLatin1(name)))
-            w->setEnabled(enabled);
+    if (form_)
+        form_->enablePeriodControls(enabled);
 }
 
 }  // namespace corvane

@@ -80,12 +80,9 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
     });
     if (auto* options = app.window<QDialog>(u"fmOptions"))
         connect(options, &QDialog::accepted, this, [this] { optionsApplied(); });
-    if (form.btServer)
-        connect(form.btServer, &QToolButton::clicked, this, [this](bool down) { btServerClick(down); });
-    if (form.sgSessions) {
-        layoutSessionGrid(*form.sgSessions);
-        showSessions({{TrackerSessionChange::Kind::Cleared, 0, {}}});
-    }
+    connect(&form, &TForm1::serverClicked, this, [this](bool down) { btServerClick(down); });
+    layoutSessionGrid(form.sessionGrid());
+    showSessions({{TrackerSessionChange::Kind::Cleared, 0, {}}});
     app.seams.intake.btServerClick.set([this](bool down) {
         setButton(down);
         btServerClick(down);
@@ -100,20 +97,16 @@ TrackerServerButton::~TrackerServerButton()
 
 void TrackerServerButton::setButton(bool down)
 {
-    if (form_ && form_->btServer) {
-        const QSignalBlocker quiet(form_->btServer);
-        form_->btServer->setChecked(down);
-    }
+    if (form_)
+        form_->setServerButton(down);
 }
 
 void TrackerServerButton::btServerClick(bool down)
 {
     if (!down) {
         // Automatic tracking in mode 3 lives on the server: it ends first.
-        if (form_ && form_->btAutoTracking) {
-            const QSignalBlocker quiet(form_->btAutoTracking);
-            form_->btAutoTracking->setChecked(false);
-        }
+        if (form_)
+            form_->setTrackingButton(false);
         app_.seams.intake.btAutoTrackingClick(false);
         server_.stop();
     } else if (!server_.isActive()) {
@@ -176,8 +169,8 @@ void TrackerServerButton::storeReport(const QString& text)
     const QString line = kServerName + text;
     app_.Memo_Lines_Add(line, true);
     app_.errors_Lines_Add(line);
-    if (form_ && form_->status)
-        form_->status->setPanelText(4, line);
+    if (form_)
+        form_->setStatusText(StatusPanel::Activity, line);
 }
 
 void TrackerServerButton::showSessions(const TrackerSessionChanges& changes)
@@ -185,9 +178,9 @@ void TrackerServerButton::showSessions(const TrackerSessionChanges& changes)
     // A setting changed elsewhere than in the options dialog still reaches
     // the server with the next session report.
     optionsApplied();
-    if (!form_ || !form_->sgSessions)
+    if (!form_)
         return;
-    QTableWidget* grid = form_->sgSessions;
+    QTableWidget* grid = &form_->sessionGrid();
     const QFontMetrics fm(grid->font());
     const int pad = cellPad(fm);
     auto setRow = [&](int row, const TrackerSessionRow& texts) {

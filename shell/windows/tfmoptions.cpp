@@ -601,26 +601,13 @@ public:
     void clear_image() override { app_.seams.map.clear_image(); }
     void alarmsSwitched(bool on) override
     {
-        auto* f = app_.window<TForm1>(u"Form1");
-        if (!f)
-            return;
-        for (QToolButton* bt : {f->btAlarm, f->btAlarm_2, f->btAlarm_3})
-            if (bt)
-                bt->setEnabled(on);
-        if (!on && f->paAlarm) {
-            for (QToolButton* bt : {f->btAlarm, f->btAlarm_2, f->btAlarm_3})
-                if (bt)
-                    bt->setChecked(false);
-            f->setPanelOpen(f->paAlarm, false);
-        }
+        if (auto* f = app_.window<TForm1>(u"Form1"))
+            f->enableAlarms(on);
     }
     void player(bool shown) override
     {
         if (auto* f = app_.window<TForm1>(u"Form1"))
-            if (f->paPlayer) {
-                f->paPlayer->setVisible(shown);
-                f->paPlayer->update();
-            }
+            f->showPlayerBar(shown);
     }
 
 private:

@@ -29,6 +29,7 @@ TForm1::TForm1(App& app, QWidget* parent) : QMainWindow(parent), app_(app)
     resize(kClientWidth, kClientHeight);
 
     FormCreate();
+    connectControlSignals();
 }
 
 TForm1::~TForm1()

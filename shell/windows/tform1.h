@@ -13,10 +13,12 @@
 // close, resize), tform1_ribbon.cpp (ribbon, quick access, menu),
 // tform1_panels.cpp (dock and floating panels), tform1_status.cpp (status
 // bar, break button, control lock).
+#include "shell/data_source.h"
 #include "shell/frame.h"
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 
 #include <vector>
@@ -58,6 +60,152 @@ public:
     // The version field; the update check compares it.
     QString version;
 
+    // -- ribbon handlers --
+    void btCollapsClick();
+    void btExpandClick();
+    void btCollapsMouseUp();
+    void btExpandMouseUp();
+    void MainPagerChange(int index);
+    // Options dialog: the whole dialog, or the page `tag` (0..5) of it.
+    void PrMenuMenuItems0Click();
+    void PrMenuMenuItems0SubItems0Click(int tag);
+    void PrMenuMenuItems1Click();  // administration
+    void PrMenuMenuItems2Click();  // about box
+    void PrMenuMenuItems3Click();  // close the main window
+    void AdvGlowButton56Click();   // show the error panel
+
+    // -- dock panels --
+    // Opens or closes a dock panel: its tab, its button(s), its open flag.
+    void setPanelOpen(QWidget* panel, bool open);
+    bool isPanelOpen(QWidget* panel) const;
+    // The tab strip hides the panel at `index` (the user closed its tab).
+    void panelsAllowTabHide(int index);
+    // Puts the map view into the map area in place of the placeholder.
+    void setMapView(QWidget* view);
+    // Puts `picker` (the objects tree) in place of the plain object box
+    // `cbObjects`, in its cell and with its enabled state.
+    void setObjectPicker(QComboBox* picker);
+
+    // -- status bar and long operations (the Frame) --
+    void statusPanelClick(StatusPanel panel);
+    void invisible(bool show) override;
+    void showBreakButton(bool show) override;
+    void VCLUnZipFilePercentDone(int percent);
+    void setProgress(int percent) override;
+    void disable_controls(bool disable) override;
+    void setStatusText(StatusPanel panel, const QString& text) override;
+    QString statusText(StatusPanel panel) const override;
+    void showBusyImage(bool busy) override;
+    void expandRibbon() override;
+    void setTrackingButton(bool down) override;
+    bool trackingButtonDown() const override;
+    void setServerButton(bool down) override;
+    bool serverButtonDown() const override;
+    void enablePeriodControls(bool enabled) override;
+    void enableObjectPicker(bool enabled) override;
+    void showGlobe(bool show) override;
+    bool globeVisible() const override;
+    bool alarmButtonEnabled() const override;
+    int ribbonPage() const override;
+
+    // -- what the subsystems place in the frame or read from it --
+    // The object picker in its cell of the selection group.
+    QComboBox* objectPicker() const { return cbObjects; }
+    // The four period pickers of the selection group and their cell (a grid:
+    // row 1 the start, row 2 the end; columns 3 and 4 are free).
+    struct PeriodEdits {
+        QDateEdit* beginDate;
+        QTimeEdit* beginTime;
+        QDateEdit* endDate;
+        QTimeEdit* endTime;
+        QWidget* cell;
+    };
+    PeriodEdits periodEdits() const;
+    // Puts a data-source button beside "Скачать sat-данные" (btMessGPS).
+    void addSourceButton(QToolButton* button);
+    // The tracker server's connection list (sgSessions); the server's
+    // button lays it out and fills it.
+    QTableWidget& sessionGrid() const { return *sgSessions; }
+    // Shows the ribbon controls that suit the data source.
+    void showSourceControls(DataSource source);
+    // Puts the busy globe into its floating panel; false when one is there.
+    bool placeGlobe(QWidget* globe);
+    // Puts the point list into the dock panel "SAT-данные" (paGPS).
+    void placePointList(QWidget* list);
+    // A pinned point list cannot be closed and keeps its width.
+    void pinPointList(bool pinned);
+    // The alarm button of the ribbon page shown, which blinks while an
+    // alarm waits; none on the maps page.
+    QToolButton* alarmButtonOnPage() const;
+    // Whether the status board's button is down.
+    bool statusBoardButtonDown() const;
+    // The floating instruments panel (pGPS): the speedometer and the fuel
+    // gauge sit in it and it is dragged by its body.
+    QFrame& instrumentsPanel() const { return *pGPS; }
+    // The width of the dock while it shows `panel`; -1 otherwise.
+    int shownDockWidth(QWidget* panel) const;
+    // The ribbon expanded or collapsed with the quick buttons to match,
+    // without redrawing or saving (the window state's restore).
+    void setRibbonExpanded(bool expanded);
+    // The alarm buttons usable or not; switched off, the alarm panel closes.
+    void enableAlarms(bool on);
+    // The player bar under the map.
+    void showPlayerBar(bool shown);
+
+    // -- layout --
+    void FormResize();
+    void repos_panel(QWidget* panel);
+    // Top-left corner that centres a panel in the window's outer size;
+    // halves go to the even integer.
+    static QPoint repos_position(QSize outer, QSize panel);
+
+signals:
+    // The close request was granted; the program ends.
+    void closeAccepted();
+    // The user's clicks on the frame's controls, for the subsystems whose
+    // work they start. Each comes after the frame's own handling.
+    void objectsClicked();               // btObjects
+    void statObjectsToggled(bool down);  // btStatObjects, a click or a change from code
+    void statObjectsClicked(bool down);  // btStatObjects, a click
+    void pointListToggled(bool down);    // btGPS2 opened or closed its panel
+    void selectClicked();                // btSelect
+    void filterGpsClicked(bool down);    // btFilterGps
+    void trackSettingsClicked();         // AdvGlowButton7 ("Настройки SAT")
+    void downRemoteClicked();            // btDownRemote
+    void autoTrackingClicked(bool down); // btAutoTracking
+    void serverClicked(bool down);       // btServer
+    // A dock panel's tab was closed or the dock hidden.
+    void dockPanelsClosed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct DockPanel {
+        QWidget* panel;
+        QString caption;
+        std::vector<QToolButton*> buttons;
+        bool Settings::*open;
+        qint32 Settings::*width;
+    };
+
+    void FormCreate();
+    void buildRibbon();
+    void buildQuickAccess();
+    void buildMenu();
+    void buildDockPanels();
+    void buildMapArea();
+    void buildFloatingPanels();
+    void buildStatusBar();
+    void connectControlSignals();
+    const DockPanel* dockPanel(const QWidget* panel) const;
+    QFrame* floatingPanel(const QString& name, QWidget* parent);
+    void setRibbonButtonsDown(bool collapsed);
+
+    // The controls, found by these pointers only (each also has its
+    // objectName for the window-state table and the tests).
     // -- ribbon --
     Ribbon* MainPager = nullptr;
     QToolButton* btMenu = nullptr;
@@ -129,80 +277,7 @@ public:
     // -- status bar --
     StatusPanels* status = nullptr;
 
-    // -- ribbon handlers --
-    void btCollapsClick();
-    void btExpandClick();
-    void btCollapsMouseUp();
-    void btExpandMouseUp();
-    void MainPagerChange(int index);
-    // Options dialog: the whole dialog, or the page `tag` (0..5) of it.
-    void PrMenuMenuItems0Click();
-    void PrMenuMenuItems0SubItems0Click(int tag);
-    void PrMenuMenuItems1Click();  // administration
-    void PrMenuMenuItems2Click();  // about box
-    void PrMenuMenuItems3Click();  // close the main window
-    void AdvGlowButton56Click();   // show the error panel
-
-    // -- dock panels --
-    // Opens or closes a dock panel: its tab, its button(s), its open flag.
-    void setPanelOpen(QWidget* panel, bool open);
-    bool isPanelOpen(QWidget* panel) const;
-    // The tab strip hides the panel at `index` (the user closed its tab).
-    void panelsAllowTabHide(int index);
-    // Puts the map view into the map area in place of the placeholder.
-    void setMapView(QWidget* view);
-    // Puts `picker` (the objects tree) in place of the plain object box
-    // `cbObjects`, in its cell and with its enabled state.
-    void setObjectPicker(QComboBox* picker);
-
-    // -- status bar and long operations (the Frame) --
-    void statusPanelClick(StatusPanel panel);
-    void invisible(bool show) override;
-    void showBreakButton(bool show) override;
-    void VCLUnZipFilePercentDone(int percent);
-    void setProgress(int percent) override;
-    void disable_controls(bool disable) override;
-    void setStatusText(StatusPanel panel, const QString& text) override;
-    QString statusText(StatusPanel panel) const override;
-    void showBusyImage(bool busy) override;
-    void expandRibbon() override;
-
-    // -- layout --
-    void FormResize();
-    void repos_panel(QWidget* panel);
-    // Top-left corner that centres a panel in the window's outer size;
-    // halves go to the even integer.
-    static QPoint repos_position(QSize outer, QSize panel);
-
-signals:
-    // The close request was granted; the program ends.
-    void closeAccepted();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    struct DockPanel {
-        QWidget* panel;
-        QString caption;
-        std::vector<QToolButton*> buttons;
-        bool Settings::*open;
-        qint32 Settings::*width;
-    };
-
-    void FormCreate();
-    void buildRibbon();
-    void buildQuickAccess();
-    void buildMenu();
-    void buildDockPanels();
-    void buildMapArea();
-    void buildFloatingPanels();
-    void buildStatusBar();
-    const DockPanel* dockPanel(const QWidget* panel) const;
-    QFrame* floatingPanel(const QString& name, QWidget* parent);
-    void setRibbonButtonsDown(bool collapsed);
+    QPointer<QWidget> globe_;
 
     App& app_;
     WheelFilter* wheelFilter_ = nullptr;

@@ -1,11 +1,15 @@
 // The status bar of the main window, the break button of long operations
 // and the lock of the selection controls.
 #include "shell/app.h"
+#include "shell/windows/ribbon.h"
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QPixmap>
 #include <QStyle>
@@ -67,6 +71,65 @@ void TForm1::showBusyImage(bool busy)
 {
     status->imagePanel()->setPixmap(busy ? style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16)
                                          : QPixmap());
+}
+
+void TForm1::setTrackingButton(bool down)
+{
+    const QSignalBlocker quiet(btAutoTracking);
+    btAutoTracking->setChecked(down);
+}
+
+bool TForm1::trackingButtonDown() const
+{
+    return btAutoTracking->isChecked();
+}
+
+void TForm1::setServerButton(bool down)
+{
+    const QSignalBlocker quiet(btServer);
+    btServer->setChecked(down);
+}
+
+bool TForm1::serverButtonDown() const
+{
+    return btServer->isChecked();
+}
+
+void TForm1::enablePeriodControls(bool enabled)
+{
+    for (QWidget* w : {static_cast<QWidget*>(btObjects), static_cast<QWidget*>(btDownRemote),
+                       static_cast<QWidget*>(btSelect), static_cast<QWidget*>(btMenu)})
+        w->setEnabled(enabled);
+    // The pickers and the buttons other parts put beside them in their cell.
+    QWidget* cell = dtpB_date->parentWidget();
+    for (QWidget* w : cell->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QDateTimeEdit*>(w) || qobject_cast<QToolButton*>(w))
+            w->setEnabled(enabled);
+}
+
+void TForm1::enableObjectPicker(bool enabled)
+{
+    cbObjects->setEnabled(enabled);
+}
+
+void TForm1::showGlobe(bool show)
+{
+    paGlobus->setVisible(show);
+}
+
+bool TForm1::globeVisible() const
+{
+    return paGlobus->isVisible();
+}
+
+bool TForm1::alarmButtonEnabled() const
+{
+    return btAlarm->isEnabled();
+}
+
+int TForm1::ribbonPage() const
+{
+    return MainPager->currentIndex();
 }
 
 void TForm1::expandRibbon()

@@ -18,6 +18,7 @@
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_power_off.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QImage>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <memory>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 // A loopback port on which nothing listens.
@@ -114,13 +116,13 @@ TEST_F(DataWiringTest, UnreachableRemoteDatabaseReleasesTrackingWithTheMessage)
         app.settings.remoteDbPort = c.port;
         monitor->sources.link.linkFailed = false;
 
-        form1->btAutoTracking->setCheckable(true);
-        form1->btAutoTracking->click();
+        ui(form1).btAutoTracking->setCheckable(true);
+        ui(form1).btAutoTracking->click();
 
         EXPECT_TRUE(monitor->sources.link.linkFailed);
         EXPECT_FALSE(monitor->sources.link.sourceConnected);
         EXPECT_FALSE(app.session.autoTracking);
-        EXPECT_FALSE(form1->btAutoTracking->isChecked());
+        EXPECT_FALSE(ui(form1).btAutoTracking->isChecked());
         ASSERT_EQ(balloons.size(), 1);
         EXPECT_EQ(balloons[0].title, QStringLiteral("ВНИМАНИЕ!"));
         EXPECT_EQ(balloons[0].text,
@@ -147,11 +149,11 @@ TEST_F(DataWiringTest, AConnectionStopsTheLinkAnimationAndAnUnansweredPingTriesN
     app.settings.pingBeforeConnect = true;
     app.settings.remoteDbHost = QStringLiteral("remote.example");
     app.settings.remoteDbPort = QStringLiteral("3306");
-    form1->btAutoTracking->setCheckable(true);
-    form1->btAutoTracking->click();
+    ui(form1).btAutoTracking->setCheckable(true);
+    ui(form1).btAutoTracking->click();
     EXPECT_EQ(pinged, QStringList{QStringLiteral("remote.example")});
     EXPECT_TRUE(monitor->sources.link.linkFailed);
-    EXPECT_FALSE(form1->btAutoTracking->isChecked());
+    EXPECT_FALSE(ui(form1).btAutoTracking->isChecked());
     EXPECT_EQ(balloons.size(), 1);
     EXPECT_EQ(stops, 1);
 }

@@ -15,6 +15,7 @@
 #include "shell/windows/tfmselectpath.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/russian_texts_shown.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 using test::russianTextsShown;
@@ -94,7 +96,7 @@ TEST_F(LanguageProgramTest, SwitchReachesWindowsGridHeadersAndTheLayerStrip)
     lang.refresh_sgs();
     EXPECT_TRUE(wiring->layers.pageCaption().endsWith(QStringLiteral(" Maps")))
         << wiring->layers.pageCaption().toStdString();
-    QTableWidgetItem* object = form1->sgSessions->horizontalHeaderItem(0);
+    QTableWidgetItem* object = ui(form1).sgSessions->horizontalHeaderItem(0);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->text(), "Object");
     auto* about = app.window<QWidget>(u"fmAbout");
@@ -104,7 +106,7 @@ TEST_F(LanguageProgramTest, SwitchReachesWindowsGridHeadersAndTheLayerStrip)
     ASSERT_EQ(lang.setlanguage(0), 0);
     lang.refresh_sgs();
     EXPECT_TRUE(wiring->layers.pageCaption().endsWith(QString::fromUtf8(" Карты")));
-    EXPECT_EQ(form1->sgSessions->horizontalHeaderItem(0)->text(), QString::fromUtf8("Объект"));
+    EXPECT_EQ(ui(form1).sgSessions->horizontalHeaderItem(0)->text(), QString::fromUtf8("Объект"));
     EXPECT_NE(about->windowTitle(), englishAbout);
 }
 

@@ -22,6 +22,7 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 class LanguageWholeProgramTest : public ::testing::Test {
@@ -168,8 +170,8 @@ TEST_F(LanguageWholeProgramTest, TheShowHandlerAppliesTheStoredLanguage)
     EXPECT_EQ(Language::instance().currentIndex(), 1);
     const QStringList left = russianLeft();
     EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
-    ASSERT_NE(form1->sgSessions->horizontalHeaderItem(1), nullptr);
-    EXPECT_EQ(form1->sgSessions->horizontalHeaderItem(1)->text(), "Session");
+    ASSERT_NE(ui(form1).sgSessions->horizontalHeaderItem(1), nullptr);
+    EXPECT_EQ(ui(form1).sgSessions->horizontalHeaderItem(1)->text(), "Session");
     EXPECT_EQ(restr(2), "ATTENTION!");
 }
 

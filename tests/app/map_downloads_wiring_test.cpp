@@ -13,6 +13,7 @@
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 using test::FakeHttpServer;
@@ -187,7 +189,7 @@ TEST_F(MapDownloadsWiringTest, StartersAreGreyWhileTheDownloadRuns)
 
 TEST_F(MapDownloadsWiringTest, BreakButtonOfTheStatusBarSkipsTheRemainingTiles)
 {
-    StatusPanels* status = form1->status;
+    StatusPanels* status = ui(form1).status;
     ASSERT_NE(status, nullptr);
     ASSERT_EQ(status->panelWidth(StatusPanel::Break), 0);
     wiring->map.refresh_screen();

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 void runEventsFor(int ms)
@@ -42,13 +44,13 @@ TEST(MapPanelsWiringTest, ClosingADockPanelRedrawsTheMapOnceASecondLater)
     auto wiring = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
     form1->resize(1000, 700);
     form1->show();
-    form1->setPanelOpen(form1->paBookMarks, true);
-    form1->setPanelOpen(form1->paGPS, true);
+    form1->setPanelOpen(ui(form1).paBookMarks, true);
+    form1->setPanelOpen(ui(form1).paGPS, true);
     runEventsFor(1300);  // whatever the opening started has run out
     ASSERT_FALSE(wiring->Timer1()->isActive());
 
     const int before = wiring->map.redrawCount();
-    emit form1->panels->tabCloseRequested(form1->panels->indexOf(form1->paBookMarks));
+    emit ui(form1).panels->tabCloseRequested(ui(form1).panels->indexOf(ui(form1).paBookMarks));
     EXPECT_TRUE(wiring->Timer1()->isActive());
     const int atClose = wiring->map.redrawCount();
     EXPECT_GE(atClose, before);
@@ -60,7 +62,7 @@ TEST(MapPanelsWiringTest, ClosingADockPanelRedrawsTheMapOnceASecondLater)
     EXPECT_EQ(wiring->map.redrawCount(), after);
 
     // The last panel takes the dock with it: the same once more.
-    emit form1->panels->tabCloseRequested(form1->panels->indexOf(form1->paGPS));
+    emit ui(form1).panels->tabCloseRequested(ui(form1).panels->indexOf(ui(form1).paGPS));
     EXPECT_TRUE(wiring->Timer1()->isActive());
     form1->hide();
 }

@@ -7,6 +7,7 @@
 #include "map/windows/map_view.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 class MapWiringTest : public ::testing::Test {
@@ -55,7 +57,7 @@ TEST_F(MapWiringTest, TheMapPictureFillsTheMapArea)
 {
     auto* view = child<MapView>("Image");
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(form1->mapArea->isAncestorOf(view));
+    EXPECT_TRUE(ui(form1).mapArea->isAncestorOf(view));
     EXPECT_EQ(form1->findChild<QWidget*>(QStringLiteral("mapPlaceholder")), nullptr);
     EXPECT_TRUE(app.seams.map.refresh_screen.isSet());
 
@@ -101,7 +103,7 @@ TEST_F(MapWiringTest, ControlsCarryTheirNamesAndReachTheLogic)
     app.session.busy = false;
     child<QToolButton>("AdvGlowButton48")->click();
     EXPECT_EQ(wiring->map.curZoom, z + 1);
-    EXPECT_EQ(form1->btLevel->text(), QString::number(z + 1));
+    EXPECT_EQ(ui(form1).btLevel->text(), QString::number(z + 1));
 
     // Navigation buttons keep one state.
     child<QToolButton>("btNavigation_2")->click();
@@ -124,7 +126,7 @@ TEST_F(MapWiringTest, StartupStepsRestoreAndShutdownCaptures)
     for (const char* name : {"rb1", "chYandex1", "chYahoo1", "chKs1", "chVe1", "chMa1", "chGu", "chEA",
                              "chIngit", "chMM", "chRel", "chWiki1", "chOSM", "chOSM2", "chOSM3", "chTele"})
         EXPECT_FALSE(child<QRadioButton>(name)->isChecked()) << name;
-    EXPECT_EQ(form1->btLevel->text(), QStringLiteral("9"));
+    EXPECT_EQ(ui(form1).btLevel->text(), QStringLiteral("9"));
 
     wiring->map.curLon = 31;
     shutdown.parts().map->get_pos_windows();

@@ -23,6 +23,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/tracker_peer.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,6 +48,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 constexpr qint32 kObj = 7;
@@ -129,13 +131,13 @@ protected:
 
     void choosePeriod()
     {
-        form1->dtpB_date->setDate(QDate(2024, 3, 5));
-        form1->dtpB_time->setTime(QTime(9, 0));
-        form1->dtpE_date->setDate(QDate(2024, 3, 5));
-        form1->dtpE_time->setTime(QTime(11, 0));
+        ui(form1).dtpB_date->setDate(QDate(2024, 3, 5));
+        ui(form1).dtpB_time->setTime(QTime(9, 0));
+        ui(form1).dtpE_date->setDate(QDate(2024, 3, 5));
+        ui(form1).dtpE_time->setTime(QTime(11, 0));
     }
 
-    ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(form1->cbObjects); }
+    ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(ui(form1).cbObjects); }
 
     QPoint screenOf(double lon, double lat) const
     {
@@ -178,7 +180,7 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
     insertTrack();
     ASSERT_NE(startup.parts().objects, nullptr);
     startup.parts().objects->refresh_objects();
-    ObjectsTree* tree = qobject_cast<ObjectsTree*>(form1->cbObjects);
+    ObjectsTree* tree = qobject_cast<ObjectsTree*>(ui(form1).cbObjects);
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->count(), 1);
     EXPECT_EQ(tree->itemText(0), QStringLiteral("7: Газель"));
@@ -186,7 +188,7 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
 
     // The point list and the period buttons are in the frame.
     ASSERT_NE(wiring->panel(), nullptr);
-    EXPECT_TRUE(form1->paGPS->isAncestorOf(wiring->panel()));
+    EXPECT_TRUE(ui(form1).paGPS->isAncestorOf(wiring->panel()));
     ASSERT_NE(wiring->pickers(), nullptr);
     EXPECT_NE(form1->findChild<QToolButton*>(QStringLiteral("btdate1")), nullptr);
 
@@ -258,24 +260,24 @@ TEST_F(MonitorWiringTest, TheSelectButtonTakesThePickersPeriod)
     insertTrack();
     startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
-    form1->dtpB_date->setDate(QDate(2024, 3, 5));
-    form1->dtpB_time->setTime(QTime(10, 2));
-    form1->dtpE_date->setDate(QDate(2024, 3, 5));
-    form1->dtpE_time->setTime(QTime(10, 3, 30));
-    form1->btSelect->click();
+    ui(form1).dtpB_date->setDate(QDate(2024, 3, 5));
+    ui(form1).dtpB_time->setTime(QTime(10, 2));
+    ui(form1).dtpE_date->setDate(QDate(2024, 3, 5));
+    ui(form1).dtpE_time->setTime(QTime(10, 3, 30));
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     // 10:02 and 10:03 only.
     EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 2);
 
     // The same selection as other subsystems start it, run to its end.
-    form1->dtpE_time->setTime(QTime(10, 4, 30));
+    ui(form1).dtpE_time->setTime(QTime(10, 4, 30));
     app.seams.monitor.btSelectClick();
     EXPECT_FALSE(wiring->monitor.controller.isRunning());
     EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 3);
 
     // No object chosen: the selection only empties.
     ASSERT_TRUE(tree()->selection_object(-1));
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     EXPECT_TRUE(wiring->monitor.selection.trackPoints.empty());
 }
@@ -287,8 +289,8 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     app.settings.autoTrackPeriod = 2;
     app.settings.selectPeriodKind = 2;  // the last hour
     app.session.autoTracking = true;
-    form1->btAutoTracking->setCheckable(true);
-    form1->btAutoTracking->setChecked(true);
+    ui(form1).btAutoTracking->setCheckable(true);
+    ui(form1).btAutoTracking->setChecked(true);
 
     // A device message of a minute ago.
     const double t = Now() - 60.0 / 86400;
@@ -324,11 +326,11 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     EXPECT_EQ(wiring->monitor.points.checkedPointIndexes(), std::vector<int>{0});
     EXPECT_FALSE(app.session.busy);
     // The pickers show the moved period.
-    EXPECT_EQ(form1->dtpE_date->date(), QDate::currentDate());
+    EXPECT_EQ(ui(form1).dtpE_date->date(), QDate::currentDate());
     // Moved through the seam as well.
-    form1->dtpE_date->setDate(QDate(2024, 3, 5));
+    ui(form1).dtpE_date->setDate(QDate(2024, 3, 5));
     app.seams.monitor.reset_time();
-    EXPECT_EQ(form1->dtpE_date->date(), QDate::currentDate());
+    EXPECT_EQ(ui(form1).dtpE_date->date(), QDate::currentDate());
 }
 
 TEST_F(MonitorWiringTest, TheTrackSettingsOpenOnlyWithTheirRight)
@@ -345,7 +347,7 @@ TEST_F(MonitorWiringTest, TheTrackSettingsOpenOnlyWithTheirRight)
                 dialog->reject();
             }
         });
-        form1->AdvGlowButton7->click();
+        ui(form1).AdvGlowButton7->click();
         QCoreApplication::processEvents();
     };
     // Refused the satellite-data settings: nothing opens.
@@ -385,12 +387,12 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
     EXPECT_FALSE(app.session.autoTracking);
 
     // The server button, then the start-up's "-at" switch.
-    ASSERT_TRUE(form1->btServer->isCheckable());
-    form1->btServer->click();
+    ASSERT_TRUE(ui(form1).btServer->isCheckable());
+    ui(form1).btServer->click();
     ASSERT_TRUE(wiring->trackerServer.server().isActive());
     app.seams.intake.btAutoTrackingClick(true);
     ASSERT_TRUE(app.session.autoTracking);
-    EXPECT_TRUE(form1->btAutoTracking->isChecked());
+    EXPECT_TRUE(ui(form1).btAutoTracking->isChecked());
 
     // The device sends one position and is answered once it is stored.
     TrackerPeer peer;
@@ -421,7 +423,7 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
     ASSERT_EQ(wiring->lamps.lamps.frame().checkedMarks.size(), 1);
 
     // Stopping the server ends automatic tracking first.
-    form1->btServer->click();
+    ui(form1).btServer->click();
     EXPECT_FALSE(wiring->trackerServer.server().isActive());
     EXPECT_FALSE(app.session.autoTracking);
 }
@@ -485,7 +487,7 @@ TEST_F(MonitorWiringTest, TheJumpTestReadsTheObjectsMaximumSpeed)
     startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     choosePeriod();
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 5);
     EXPECT_EQ(wiring->monitor.gaugeMaxSpeed, 200);
@@ -493,10 +495,10 @@ TEST_F(MonitorWiringTest, TheJumpTestReadsTheObjectsMaximumSpeed)
     // A selection filters with the value of the refresh before it, and
     // its own refresh takes the new maximum.
     objects.allObjects[0].obj.maxspeed = 50;
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     EXPECT_EQ(wiring->monitor.gaugeMaxSpeed, 50) << "the selection's speedometer refresh";
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 4);
     for (const TrackPoint& p : wiring->monitor.selection.trackPoints.records())
@@ -514,23 +516,23 @@ TEST_F(MonitorWiringTest, TheFilterButtonSwitchesTheFilterAndReloadsTheSelection
     int saves = 0;
     app.seams.shell.save_params.set([&saves] { ++saves; });
     app.settings.gpsFilterOn = true;
-    form1->btFilterGps->setChecked(true);
+    ui(form1).btFilterGps->setChecked(true);
     startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     choosePeriod();
     for (int i = 0; i < 2; ++i) {  // the second one filters with the object's maximum
-        form1->btSelect->click();
+        ui(form1).btSelect->click();
         ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     }
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 4);
 
-    form1->btFilterGps->click();
+    ui(form1).btFilterGps->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     EXPECT_FALSE(app.settings.gpsFilterOn);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(wiring->monitor.selection.trackPoints.size(), 5);
 
-    form1->btFilterGps->click();
+    ui(form1).btFilterGps->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     EXPECT_TRUE(app.settings.gpsFilterOn);
     EXPECT_EQ(saves, 2);
@@ -541,7 +543,7 @@ TEST_F(MonitorWiringTest, TheFilterButtonSwitchesTheFilterAndReloadsTheSelection
 TEST_F(MonitorWiringTest, TheInstrumentsPanelIsDraggedOffThePointList)
 {
     form1->resize(1000, 700);
-    QWidget* panel = form1->pGPS;
+    QWidget* panel = ui(form1).pGPS;
     ASSERT_NE(panel, nullptr);
     panel->move(33, 147);
     panel->show();
@@ -575,7 +577,7 @@ TEST_F(MonitorWiringTest, DeviceMessageLinesReadTheObjects)
     ASSERT_TRUE(tree()->selection_object(0));
     objects.sel.selInputNames[2] = QStringLiteral("Насос");
     choosePeriod();
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     ASSERT_EQ(wiring->monitor.points.rowCount(), 1);
     EXPECT_EQ(wiring->monitor.points.lineText(0), QStringLiteral("05-03-2024 10:00:00, Насос ON"));
@@ -594,7 +596,7 @@ TEST_F(MonitorWiringTest, TheLookButtonCentresAndRedrawsTheMap)
     map->map.refresh_screen();
     app.settings.autoGoToLastPoint = false;
     choosePeriod();
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     const qint64 originBefore = map->map.screenOriginX();
 
@@ -618,10 +620,10 @@ TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
 {
     form1->resize(1100, 760);
     form1->show();
-    form1->btGPS2->setChecked(true);
-    const int tab = form1->panels->indexOf(form1->paGPS);
+    ui(form1).btGPS2->setChecked(true);
+    const int tab = ui(form1).panels->indexOf(ui(form1).paGPS);
     ASSERT_GE(tab, 0);
-    QWidget* close = form1->panels->tabBar()->tabButton(tab, QTabBar::RightSide);
+    QWidget* close = ui(form1).panels->tabBar()->tabButton(tab, QTabBar::RightSide);
     ASSERT_NE(close, nullptr);
     QToolButton* pin = wiring->panel()->paGPSCaptionBtn;
     ASSERT_NE(pin, nullptr);
@@ -632,13 +634,13 @@ TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
     EXPECT_TRUE(wiring->panel()->isPinned());
     EXPECT_TRUE(pin->isChecked());
     EXPECT_TRUE(close->isHidden());
-    EXPECT_EQ(form1->paGPS->minimumWidth(), form1->paGPS->maximumWidth());
+    EXPECT_EQ(ui(form1).paGPS->minimumWidth(), ui(form1).paGPS->maximumWidth());
     EXPECT_EQ(map->zoom.overlayBoxLeft, 5);
 
     pin->click();
     EXPECT_FALSE(wiring->panel()->isPinned());
     EXPECT_FALSE(close->isHidden());
-    EXPECT_EQ(form1->paGPS->maximumWidth(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(ui(form1).paGPS->maximumWidth(), QWIDGETSIZE_MAX);
 
     // btGPS2 up: unpinned, hidden, the main screen arranged again; opening
     // and closing both save the settings.
@@ -647,14 +649,14 @@ TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
     app.seams.shell.save_params.set([&] { ++saves; });
     app.seams.map.refresh_main_screen.set([&] { ++arranged; });
     pin->click();
-    form1->btGPS2->setChecked(false);
+    ui(form1).btGPS2->setChecked(false);
     EXPECT_FALSE(wiring->panel()->isPinned());
     EXPECT_FALSE(pin->isChecked());
-    EXPECT_LT(form1->panels->indexOf(form1->paGPS), 0);
+    EXPECT_LT(ui(form1).panels->indexOf(ui(form1).paGPS), 0);
     EXPECT_FALSE(app.settings.gpsPanelOpen);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(arranged, 1);
-    form1->btGPS2->setChecked(true);
+    ui(form1).btGPS2->setChecked(true);
     EXPECT_TRUE(app.settings.gpsPanelOpen);
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(arranged, 1);
@@ -700,7 +702,7 @@ TEST_F(MonitorWiringTest, TheCarAtTheLastEarlierPositionIsAHintTarget)
     ASSERT_NE(view, nullptr);
     app.settings.pointHints = true;
     choosePeriod();
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 0);
     QCoreApplication::processEvents();
@@ -723,7 +725,7 @@ TEST_F(MonitorWiringTest, TheCarAtTheLastEarlierPositionIsAHintTarget)
 
     // A period with a position draws no car and leaves no such target.
     insertTrack();
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     map->map.refresh_screen();
     QCoreApplication::processEvents();
@@ -738,7 +740,7 @@ TEST_F(MonitorWiringTest, ShowingTheOptionsCapturesTheWindowLayout)
     auto* options = app.window<TfmOptions>(u"fmOptions");
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(options->get_pos_windows);
-    form1->setPanelOpen(form1->paGPS, true);
+    form1->setPanelOpen(ui(form1).paGPS, true);
     app.settings.gpsPanelOpen = false;
     options->FormShow();
     EXPECT_TRUE(app.settings.gpsPanelOpen);
@@ -762,7 +764,7 @@ TEST_F(MonitorWiringTest, PositionLinesNameTheReportedSimProfile)
     startup.parts().objects->refresh_objects();
     ASSERT_TRUE(tree()->selection_object(0));
     choosePeriod();
-    form1->btSelect->click();
+    ui(form1).btSelect->click();
     ASSERT_TRUE(wiring->monitor.controller.waitIdle());
     ASSERT_EQ(wiring->monitor.points.rowCount(), 2);
     EXPECT_TRUE(wiring->monitor.points.lineText(0).endsWith(QStringLiteral(", SIM0/ID:17")))
@@ -786,8 +788,8 @@ TEST_F(MonitorWiringTest, ATrackingReloadWithoutTheModesDownloadSaysSo)
     app.settings.dataSource = 1;
     app.settings.autoTrackPeriod = 1;
     app.session.autoTracking = true;
-    form1->btAutoTracking->setCheckable(true);
-    form1->btAutoTracking->setChecked(true);
+    ui(form1).btAutoTracking->setCheckable(true);
+    ui(form1).btAutoTracking->setChecked(true);
     int selections = 0;
     QObject::connect(&wiring->monitor, &TrackMonitor::selectionApplied, [&selections] { ++selections; });
 
@@ -823,16 +825,16 @@ TEST_F(MonitorWiringTest, TheBreakButtonEndsAFailingManualDownload)
     QTimer press;
     press.setSingleShot(true);
     QObject::connect(&press, &QTimer::timeout, [&] {
-        shownWhilePausing = form1->status->panelWidth(StatusPanel::Break) > 0;
-        form1->status->breakButton()->click();
+        shownWhilePausing = ui(form1).status->panelWidth(StatusPanel::Break) > 0;
+        ui(form1).status->breakButton()->click();
     });
     press.start(300);
-    ASSERT_TRUE(form1->btDownRemote);
-    form1->btDownRemote->setEnabled(true);
-    form1->btDownRemote->click();
+    ASSERT_TRUE(ui(form1).btDownRemote);
+    ui(form1).btDownRemote->setEnabled(true);
+    ui(form1).btDownRemote->click();
     EXPECT_TRUE(shownWhilePausing);
     EXPECT_EQ(tries, 1) << "the break came during the first pause";
-    EXPECT_EQ(form1->status->panelWidth(StatusPanel::Break), 0);
+    EXPECT_EQ(ui(form1).status->panelWidth(StatusPanel::Break), 0);
     wiring->sources.modes.hooks.load_from_server = nullptr;
 }
 

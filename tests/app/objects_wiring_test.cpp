@@ -22,6 +22,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 using test::execOk;
@@ -88,7 +90,7 @@ protected:
         ASSERT_EQ(objects.size(), 2);
     }
 
-    ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(form1->cbObjects); }
+    ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(ui(form1).cbObjects); }
 
     QModelIndex nodeOf(int position) const
     {
@@ -124,10 +126,10 @@ protected:
 
     void choosePeriod()
     {
-        form1->dtpB_date->setDate(QDate(2024, 3, 5));
-        form1->dtpB_time->setTime(QTime(9, 0));
-        form1->dtpE_date->setDate(QDate(2024, 3, 5));
-        form1->dtpE_time->setTime(QTime(11, 0));
+        ui(form1).dtpB_date->setDate(QDate(2024, 3, 5));
+        ui(form1).dtpB_time->setTime(QTime(9, 0));
+        ui(form1).dtpE_date->setDate(QDate(2024, 3, 5));
+        ui(form1).dtpE_time->setTime(QTime(11, 0));
     }
 
     std::unique_ptr<MonitorWiring> monitor;
@@ -143,7 +145,7 @@ TEST_F(ObjectsWiringTest, AfterStartUpTheTreeShowsTheGroupsWithTheirObjects)
     EXPECT_EQ(wiring->tree(), t);
     // The tree sits where the plain box sat: in the selection group, beside
     // the period pickers.
-    EXPECT_EQ(t->parentWidget(), form1->dtpB_date->parentWidget());
+    EXPECT_EQ(t->parentWidget(), ui(form1).dtpB_date->parentWidget());
 
     // Groups in the order of their first objects (5 before 7); the empty
     // group is not shown; the quote in a group name is kept.
@@ -219,7 +221,7 @@ TEST_F(ObjectsWiringTest, ChoosingAnObjectNodeLoadsItsSelection)
 
 TEST_F(ObjectsWiringTest, TheStatusBoardFollowsItsButton)
 {
-    QToolButton* button = form1->btStatObjects;
+    QToolButton* button = ui(form1).btStatObjects;
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button, form1->findChild<QToolButton*>(QStringLiteral("btStatObjects")));
     EXPECT_TRUE(button->isCheckable());
@@ -266,12 +268,12 @@ TEST_F(ObjectsWiringTest, TheFuelGaugeShowsTheSelectedObjectsTanks)
     // Both in the instruments panel; "1+2" pressed at start.
     FuelGauge* gauge = form1->findChild<FuelGauge*>(QStringLiteral("FuelLevel"));
     ASSERT_NE(gauge, nullptr);
-    EXPECT_TRUE(form1->pGPS->isAncestorOf(gauge));
+    EXPECT_TRUE(ui(form1).pGPS->isAncestorOf(gauge));
     auto* bt1 = form1->findChild<QToolButton*>(QStringLiteral("btZond1"));
     auto* bt2 = form1->findChild<QToolButton*>(QStringLiteral("btZond2"));
     auto* bt12 = form1->findChild<QToolButton*>(QStringLiteral("btZond12"));
     ASSERT_TRUE(bt1 && bt2 && bt12);
-    EXPECT_TRUE(form1->pGPS->isAncestorOf(bt1));
+    EXPECT_TRUE(ui(form1).pGPS->isAncestorOf(bt1));
     EXPECT_TRUE(bt12->isChecked());
 
     // Nothing chosen: a tank button does nothing.

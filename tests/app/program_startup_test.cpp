@@ -27,6 +27,7 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -45,6 +46,7 @@
 #include <memory>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 // One run of the program on a data root: the App with every window and the
@@ -173,7 +175,7 @@ TEST_F(ProgramTest, AFreshDataRootGetsItsDatabaseAndReachesTheMainWindow)
     EXPECT_TRUE(run.logLines().join('\n').contains(QStringLiteral("База данных ") + dbName + QStringLiteral(" создана")));
     EXPECT_TRUE(QFileInfo::exists(appDir() + QStringLiteral("sql/startdata.sql")));
     auto* form1 = run.app.window<TForm1>(u"Form1");
-    EXPECT_TRUE(form1->status->panelText(StatusPanel::TimeZone).contains(QStringLiteral(" (GMT")));
+    EXPECT_TRUE(ui(form1).status->panelText(StatusPanel::TimeZone).contains(QStringLiteral(" (GMT")));
     EXPECT_TRUE(run.lamps->tmTracking()->isActive());
     EXPECT_TRUE(run.lamps->tmLamps()->isActive());
     EXPECT_EQ(run.servicePrompts, 1);  // no service login yet in data source 0

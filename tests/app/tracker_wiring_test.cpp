@@ -27,6 +27,7 @@
 #include "tests/intake/record_builder.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/tracker_peer.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -45,6 +46,7 @@
 #include <vector>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 constexpr qint32 kKnown = 500;
@@ -133,7 +135,7 @@ protected:
         test::MainWindowTest::TearDown();
     }
 
-    ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(form1->cbObjects); }
+    ObjectsTree* tree() const { return qobject_cast<ObjectsTree*>(ui(form1).cbObjects); }
 
     QStringList treeObjects() const
     {
@@ -150,7 +152,7 @@ protected:
     bool sendAnswered(test::TrackerPeer& peer, quint16 device, const DeviceRecordBytes& record)
     {
         if (!monitor->trackerServer.server().isActive())
-            form1->btServer->click();
+            ui(form1).btServer->click();
         if (!monitor->trackerServer.server().isActive() || !peer.connectTo(monitor->trackerServer.server().port()))
             return false;
         test::TrackerPacketFields fields;
@@ -267,7 +269,7 @@ TEST_F(TrackerWiringTest, ABurstOfNewDevicesJoinsTheObjectsAndTreeWhileTheWindow
     // lasts many seconds.
     constexpr qint64 kWorstGapMs = 500;
     ASSERT_TRUE(tree()->selection_object(0));
-    form1->btServer->click();
+    ui(form1).btServer->click();
     ASSERT_TRUE(monitor->trackerServer.server().isActive());
     const quint16 port = monitor->trackerServer.server().port();
     std::vector<std::unique_ptr<test::TrackerPeer>> peers;

@@ -14,6 +14,7 @@
 #include "shell/message_balloon.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 std::string str(const QStringList& l)
@@ -346,31 +348,31 @@ TEST(SourceModeButtonsWindow, TheSwitchLocksThePeriodControlsOnlyWhenTheSourceCo
     buttons.modes.hooks.trackerServerActive = [&] { return active; };
 
     // The tracker server is not running: the button pops up, nothing else changes.
-    form->btAutoTracking->click();
-    EXPECT_FALSE(form->btAutoTracking->isChecked());
+    ui(form).btAutoTracking->click();
+    EXPECT_FALSE(ui(form).btAutoTracking->isChecked());
     EXPECT_FALSE(app.session.autoTracking);
-    EXPECT_TRUE(form->btSelect->isEnabled());
+    EXPECT_TRUE(ui(form).btSelect->isEnabled());
 
     active = true;
-    form->status->setPanelText(StatusPanel::Countdown, QStringLiteral("7"));
-    form->btAutoTracking->click();
-    EXPECT_TRUE(form->btAutoTracking->isChecked());
+    ui(form).status->setPanelText(StatusPanel::Countdown, QStringLiteral("7"));
+    ui(form).btAutoTracking->click();
+    EXPECT_TRUE(ui(form).btAutoTracking->isChecked());
     EXPECT_TRUE(app.session.autoTracking);
-    EXPECT_TRUE(form->status->panelText(StatusPanel::Countdown).isEmpty());
-    for (QWidget* w : std::initializer_list<QWidget*>{form->btSelect, form->btDownRemote, form->btObjects,
-                                                      form->dtpB_date, form->dtpE_time, form->btMenu})
+    EXPECT_TRUE(ui(form).status->panelText(StatusPanel::Countdown).isEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{ui(form).btSelect, ui(form).btDownRemote, ui(form).btObjects,
+                                                      ui(form).dtpB_date, ui(form).dtpE_time, ui(form).btMenu})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
-    form->btAutoTracking->click();
+    ui(form).btAutoTracking->click();
     EXPECT_FALSE(app.session.autoTracking);
-    EXPECT_TRUE(form->btSelect->isEnabled());
+    EXPECT_TRUE(ui(form).btSelect->isEnabled());
 
     // The start-up's "-at" switch goes through the seam and presses the button.
     app.seams.intake.btAutoTrackingClick(true);
-    EXPECT_TRUE(form->btAutoTracking->isChecked());
+    EXPECT_TRUE(ui(form).btAutoTracking->isChecked());
     EXPECT_TRUE(app.session.autoTracking);
     app.seams.intake.btAutoTrackingClick(false);
-    EXPECT_FALSE(form->btAutoTracking->isChecked());
+    EXPECT_FALSE(ui(form).btAutoTracking->isChecked());
 }
 
 TEST(SourceModeButtonsWindow, TheMessagesButtonShowsTheWindowAndPopsUpWhenItCloses)

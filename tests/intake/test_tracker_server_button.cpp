@@ -20,8 +20,10 @@
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 #include "tracker_server_fixture.h"
+#include "tests/support/main_window_controls.h"
 
 namespace corvane {
+using test::ui;
 namespace {
 
 using test::build_tracker_packet;
@@ -74,7 +76,7 @@ protected:
 
     QString grid(int row, int column) const
     {
-        const QTableWidgetItem* item = form->sgSessions->item(row, column);
+        const QTableWidgetItem* item = ui(form).sgSessions->item(row, column);
         return item ? item->text() : QString();
     }
 
@@ -94,12 +96,12 @@ protected:
 TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowIt)
 {
     app.settings.trackerTcpPort = 5099;
-    form->btServer->click();
+    ui(form).btServer->click();
     ASSERT_TRUE(button->server().isActive());
-    EXPECT_TRUE(form->btServer->isChecked());
+    EXPECT_TRUE(ui(form).btServer->isChecked());
     EXPECT_EQ(seenPort, 5099);  // the configured port
-    EXPECT_EQ(form->sgSessions->horizontalHeaderItem(0)->text(), QStringLiteral("Объект"));
-    EXPECT_EQ(form->sgSessions->horizontalHeaderItem(1)->text(), QStringLiteral("Сессия"));
+    EXPECT_EQ(ui(form).sgSessions->horizontalHeaderItem(0)->text(), QStringLiteral("Объект"));
+    EXPECT_EQ(ui(form).sgSessions->horizontalHeaderItem(1)->text(), QStringLiteral("Сессия"));
 
     TrackerPeer peer;
     ASSERT_TRUE(peer.connectTo(button->server().port()));
@@ -121,11 +123,11 @@ TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowI
     EXPECT_TRUE(waitUntil([&] { return grid(0, 0) == QStringLiteral("77"); }));
 
     // Up: automatic tracking ends first, then every connection closes.
-    form->btAutoTracking->setChecked(true);
-    form->btServer->click();
+    ui(form).btAutoTracking->setChecked(true);
+    ui(form).btServer->click();
     EXPECT_FALSE(button->server().isActive());
-    EXPECT_FALSE(form->btServer->isChecked());
-    EXPECT_FALSE(form->btAutoTracking->isChecked());
+    EXPECT_FALSE(ui(form).btServer->isChecked());
+    EXPECT_FALSE(ui(form).btAutoTracking->isChecked());
     EXPECT_EQ(autoTrackingCalls, QList<bool>{false});
     EXPECT_EQ(peer.waitClosed(5000), TrackerPeer::ReadResult::Closed);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=77")), 2);
@@ -135,7 +137,7 @@ TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowI
 // columns), and an idle session's text fits its column on one line.
 TEST_F(TrackerServerButtonTest, TheSessionGridShowsTwoColumnsWideEnoughForTheirTexts)
 {
-    QTableWidget* sessions = form->sgSessions;
+    QTableWidget* sessions = ui(form).sgSessions;
     ASSERT_EQ(sessions->columnCount(), 2);
     EXPECT_FALSE(sessions->wordWrap());
     const QFontMetrics fm(sessions->font());
@@ -157,7 +159,7 @@ TEST_F(TrackerServerButtonTest, TheSessionGridShowsTwoColumnsWideEnoughForTheirT
     // The language refresh fits the columns to the empty grid; a connection
     // that has sent nothing yet still shows "Неизвестно" uncut.
     auto_size(sessions);
-    form->btServer->click();
+    ui(form).btServer->click();
     ASSERT_TRUE(button->server().isActive());
     TrackerPeer peer;
     ASSERT_TRUE(peer.connectTo(button->server().port()));
@@ -169,7 +171,7 @@ TEST_F(TrackerServerButtonTest, TheSessionGridShowsTwoColumnsWideEnoughForTheirT
 // connected: their next packets reach the window without btMessGPS.
 TEST_F(TrackerServerButtonTest, AForcedMessageLogSetWhileConnectedReachesTheWindow)
 {
-    form->btServer->click();
+    ui(form).btServer->click();
     ASSERT_TRUE(button->server().isActive());
     TrackerPeer peer;
     ASSERT_TRUE(peer.connectTo(button->server().port()));
@@ -201,7 +203,7 @@ TEST_F(TrackerServerButtonTest, AForcedMessageLogSetWhileConnectedReachesTheWind
 // runs checks the next packets: no restart of the server is needed.
 TEST_F(TrackerServerButtonTest, PasswordAndGroupChangedWhileRunningCheckTheNextPackets)
 {
-    form->btServer->click();
+    ui(form).btServer->click();
     ASSERT_TRUE(button->server().isActive());
     TrackerPeer keeper;  // keeps the session reports coming
     ASSERT_TRUE(keeper.connectTo(button->server().port()));
@@ -244,7 +246,7 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupChangedWhileRunningCheckTheNextP
 // for their answers).
 TEST_F(TrackerServerButtonTest, PasswordAndGroupAppliedInTheOptionsCheckTheVeryNextPacket)
 {
-    form->btServer->click();
+    ui(form).btServer->click();
     ASSERT_TRUE(button->server().isActive());
     QCoreApplication::processEvents();
 
@@ -284,7 +286,7 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupAppliedInTheOptionsCheckTheVeryN
 // and both say when storing works again.
 TEST_F(TrackerServerButtonTest, ARefusedStoreShowsOnceInTheErrorPanelAndStatusBarAndItsEndToo)
 {
-    form->btServer->click();
+    ui(form).btServer->click();
     ASSERT_TRUE(button->server().isActive());
     TrackerPeer peer;
     ASSERT_TRUE(peer.connectTo(button->server().port()));
@@ -300,14 +302,14 @@ TEST_F(TrackerServerButtonTest, ARefusedStoreShowsOnceInTheErrorPanelAndStatusBa
     QCoreApplication::processEvents();
     EXPECT_EQ(app.errorLog.entryCount(), 1);
     EXPECT_TRUE(app.errorLog.entry(0).contains(QStringLiteral("не записываются"))) << app.errorLog.entry(0).toStdString();
-    EXPECT_TRUE(form->status->panelText(4).contains(QStringLiteral("не записываются")));
+    EXPECT_TRUE(ui(form).status->panelText(StatusPanel::Activity).contains(QStringLiteral("не записываются")));
 
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
     ASSERT_TRUE(peer.send(p));
     ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
     ASSERT_TRUE(waitUntil([&] { return app.errorLog.entryCount() == 2; }));
     EXPECT_TRUE(app.errorLog.entry(1).contains(QStringLiteral("возобновлена")));
-    EXPECT_TRUE(form->status->panelText(4).contains(QStringLiteral("возобновлена")));
+    EXPECT_TRUE(ui(form).status->panelText(StatusPanel::Activity).contains(QStringLiteral("возобновлена")));
 }
 
 TEST_F(TrackerServerButtonTest, APortInUsePopsTheButtonUpAndSaysWhy)
@@ -315,9 +317,9 @@ TEST_F(TrackerServerButtonTest, APortInUsePopsTheButtonUpAndSaysWhy)
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     port = taken.serverPort();
-    form->btServer->click();
+    ui(form).btServer->click();
     EXPECT_FALSE(button->server().isActive());
-    EXPECT_FALSE(form->btServer->isChecked());
+    EXPECT_FALSE(ui(form).btServer->isChecked());
     ASSERT_GT(app.statusLog.lineCount(), 0);
     const QString last = app.statusLog.line(app.statusLog.lineCount() - 1);
     EXPECT_TRUE(last.startsWith(QStringLiteral("Сервер сообщений: не запущен"))) << last.toStdString();
@@ -327,7 +329,7 @@ TEST_F(TrackerServerButtonTest, TheShutdownSeamClosesTheServerAndEndedConnection
 {
     app.seams.intake.btServerClick(true);
     ASSERT_TRUE(button->server().isActive());
-    EXPECT_TRUE(form->btServer->isChecked());
+    EXPECT_TRUE(ui(form).btServer->isChecked());
     {
         TrackerPeer peer;
         ASSERT_TRUE(peer.connectTo(button->server().port()));
@@ -341,7 +343,7 @@ TEST_F(TrackerServerButtonTest, TheShutdownSeamClosesTheServerAndEndedConnection
 
     app.seams.intake.btServerClick(false);
     EXPECT_FALSE(button->server().isActive());
-    EXPECT_FALSE(form->btServer->isChecked());
+    EXPECT_FALSE(ui(form).btServer->isChecked());
 }
 
 }  // namespace

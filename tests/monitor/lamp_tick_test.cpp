@@ -16,6 +16,7 @@
 #include "shell/windows/tform1.h"
 #include "shell/settings.h"
 #include "tests/support/fake_lamps.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 class LampTickTest : public ::testing::Test {
@@ -462,20 +464,20 @@ TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
     app.session.busy = false;
     app.session.autoTracking = true;
     app.settings.autoTrackPeriod = 3;
-    form->btAutoTracking->setChecked(true);
+    ui(form).btAutoTracking->setChecked(true);
     wiring.tmTrackingTimer();
-    EXPECT_EQ(form->status->panelText(StatusPanel::Countdown), QStringLiteral("Автотрекинг, осталось:3секунд"));
+    EXPECT_EQ(ui(form).status->panelText(StatusPanel::Countdown), QStringLiteral("Автотрекинг, осталось:3секунд"));
 
     // The alarm button blinks in set A while it has unacknowledged alarms.
-    form->btAlarm->setEnabled(true);
+    ui(form).btAlarm->setEnabled(true);
     for (int i = 0; i < 30; ++i)
         wiring.lamps.tmLampsTimer();
-    EXPECT_EQ(form->btAlarm->styleSheet(), LampWiring::blinkStyle(kBlinkSetB, &kBlinkSetB));
-    EXPECT_TRUE(form->btAlarm->styleSheet().contains(bgrToColor(kBlinkSetB.colour).name()));
+    EXPECT_EQ(ui(form).btAlarm->styleSheet(), LampWiring::blinkStyle(kBlinkSetB, &kBlinkSetB));
+    EXPECT_TRUE(ui(form).btAlarm->styleSheet().contains(bgrToColor(kBlinkSetB.colour).name()));
     EXPECT_EQ(sounds, std::vector<int>{1});
 
     // The globe sits in its panel.
-    EXPECT_NE(form->paGlobus->findChild<LampGlobe*>(), nullptr);
+    EXPECT_NE(ui(form).paGlobus->findChild<LampGlobe*>(), nullptr);
 }
 
 // The two timers are the wiring's own: off until started, 1000 and 100 ms,
@@ -508,7 +510,7 @@ TEST(LampWindows, TheWiringOwnsTheTrackingAndLampTimers)
 
     app.session.autoTracking = true;
     app.settings.autoTrackPeriod = 100;
-    form->btAutoTracking->setChecked(true);
+    ui(form).btAutoTracking->setChecked(true);
     wiring.tmTracking()->setInterval(1);
     wiring.tmTracking()->start();
     auto spin = [] {
@@ -519,14 +521,14 @@ TEST(LampWindows, TheWiringOwnsTheTrackingAndLampTimers)
     };
     app.session.busy = true;
     spin();
-    EXPECT_EQ(form->status->panelText(StatusPanel::Countdown), QString()) << "no tick while busy";
+    EXPECT_EQ(ui(form).status->panelText(StatusPanel::Countdown), QString()) << "no tick while busy";
     app.session.busy = false;
     spin();
-    const QString ticked = form->status->panelText(StatusPanel::Countdown);
+    const QString ticked = ui(form).status->panelText(StatusPanel::Countdown);
     EXPECT_TRUE(ticked.startsWith(QStringLiteral("Автотрекинг, осталось:"))) << ticked.toStdString();
     app.session.closing = true;
     spin();
-    EXPECT_EQ(form->status->panelText(StatusPanel::Countdown), ticked) << "no tick while closing";
+    EXPECT_EQ(ui(form).status->panelText(StatusPanel::Countdown), ticked) << "no tick while closing";
 }
 
 }  // namespace

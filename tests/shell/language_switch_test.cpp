@@ -27,8 +27,10 @@
 #include "tests/support/virtual_display.h"
 
 #include "tests/shell/qt_print.h"
+#include "tests/support/main_window_controls.h"
 
 namespace corvane {
+using test::ui;
 namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
@@ -76,21 +78,21 @@ TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
     ASSERT_NE(pages, nullptr);
     auto* languageCombo = options->findChild<QComboBox*>("cbLanguage");
     ASSERT_NE(languageCombo, nullptr);
-    ASSERT_NE(form->sgSessions, nullptr);
-    EXPECT_EQ(header(form->sgSessions, 0), u8("Объект"));
+    ASSERT_NE(ui(form).sgSessions, nullptr);
+    EXPECT_EQ(header(ui(form).sgSessions, 0), u8("Объект"));
 
     ASSERT_EQ(lang.setlanguage(1), 1);
     lang.refresh_sgs();
     // Ribbon: page tabs, a group title, a button's caption and hint.
-    EXPECT_EQ(form->MainPager->tabText(0), "Tools");
-    EXPECT_EQ(form->MainPager->tabText(1), "Satellites");
+    EXPECT_EQ(ui(form).MainPager->tabText(0), "Tools");
+    EXPECT_EQ(ui(form).MainPager->tabText(1), "Satellites");
     EXPECT_NE(selectGroup->title(), russianGroup);
     EXPECT_EQ(select->text().simplified(), "Load messages");
     EXPECT_EQ(select->toolTip(), "Load data from the database for the period");
     // Status bar and the grid header that only refresh_sgs reaches.
-    EXPECT_EQ(form->status->breakButton()->text(), "Stop");
-    EXPECT_EQ(header(form->sgSessions, 0), "Object");
-    EXPECT_EQ(header(form->sgSessions, 1), "Session");
+    EXPECT_EQ(ui(form).status->breakButton()->text(), "Stop");
+    EXPECT_EQ(header(ui(form).sgSessions, 0), "Object");
+    EXPECT_EQ(header(ui(form).sgSessions, 1), "Session");
     // The open dialog: title, page tabs, a form row's caption, its combo.
     EXPECT_EQ(options->windowTitle(), "Program options");
     EXPECT_EQ(pages->tabText(2), "Local database");
@@ -100,12 +102,12 @@ TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
 
     ASSERT_EQ(lang.setlanguage(-1), 0);
     lang.refresh_sgs();
-    EXPECT_EQ(form->MainPager->tabText(1), u8("Спутники"));
+    EXPECT_EQ(ui(form).MainPager->tabText(1), u8("Спутники"));
     EXPECT_EQ(selectGroup->title(), russianGroup);
     EXPECT_EQ(select->text(), russianSelect);
     EXPECT_EQ(select->toolTip(), russianSelectTip);
-    EXPECT_EQ(form->status->breakButton()->text(), u8("Прервать"));
-    EXPECT_EQ(header(form->sgSessions, 0), u8("Объект"));
+    EXPECT_EQ(ui(form).status->breakButton()->text(), u8("Прервать"));
+    EXPECT_EQ(header(ui(form).sgSessions, 0), u8("Объект"));
     EXPECT_EQ(options->windowTitle(), u8("Настройки программы"));
     EXPECT_EQ(pages->tabText(2), u8("Локальная база"));
     EXPECT_EQ(languageCombo->itemText(1), u8(" Английский"));

@@ -7,6 +7,7 @@
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 #include "tests/shell/qt_print.h"
+#include "tests/support/main_window_controls.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
+using test::ui;
 namespace {
 
 class WheelCounter : public QWidget {
@@ -77,12 +79,12 @@ TEST_F(FrameTest, CreationGivesCaptionSizeAndTheRunTimeFlags)
     EXPECT_TRUE(app.session.busy);
     EXPECT_TRUE(app.session.startupPending);
     EXPECT_FALSE(app.session.closing);
-    EXPECT_EQ(form->status->panelWidth(StatusPanel::Progress), 0);
-    EXPECT_EQ(form->status->panelWidth(StatusPanel::Break), 0);
-    EXPECT_EQ(form->status->panelWidth(StatusPanel::TimeZone), 250);
-    EXPECT_EQ(form->MainPager->count(), 3);
-    EXPECT_EQ(form->MainPager->tabText(1), QStringLiteral("Спутники"));
-    EXPECT_FALSE(form->paErrors->isVisibleTo(form));
+    EXPECT_EQ(ui(form).status->panelWidth(StatusPanel::Progress), 0);
+    EXPECT_EQ(ui(form).status->panelWidth(StatusPanel::Break), 0);
+    EXPECT_EQ(ui(form).status->panelWidth(StatusPanel::TimeZone), 250);
+    EXPECT_EQ(ui(form).MainPager->count(), 3);
+    EXPECT_EQ(ui(form).MainPager->tabText(1), QStringLiteral("Спутники"));
+    EXPECT_FALSE(ui(form).paErrors->isVisibleTo(form));
     // Every control of the window is found by its name.
     for (const char* name : {"btMenu", "btLevel", "btCollaps", "btExpand", "btInfo",
                              "AdvGlowButton43", "AdvGlowButton56", "cbObjects", "dtpB_date",
@@ -98,7 +100,7 @@ TEST_F(FrameTest, AWheelEventSentToAnyWidgetIsSwallowed)
     spin.setValue(5);
     EXPECT_TRUE(sendWheel(target));
     EXPECT_TRUE(sendWheel(&spin));
-    EXPECT_TRUE(sendWheel(form->memo));
+    EXPECT_TRUE(sendWheel(ui(form).memo));
     EXPECT_EQ(target->wheels, 0);
     EXPECT_EQ(spin.value(), 5);
 
@@ -114,54 +116,54 @@ TEST_F(FrameTest, CollapsingTwiceSavesOnceAndExpandingSavesAgain)
 {
     int redraws = 0;
     app.seams.map.refresh_screen.set([&] { ++redraws; });
-    form->btCollaps->click();
-    form->btCollaps->click();
-    EXPECT_TRUE(form->MainPager->isCollapsed());
-    EXPECT_LT(form->MainPager->height(), Ribbon::kExpandedHeight);
+    ui(form).btCollaps->click();
+    ui(form).btCollaps->click();
+    EXPECT_TRUE(ui(form).MainPager->isCollapsed());
+    EXPECT_LT(ui(form).MainPager->height(), Ribbon::kExpandedHeight);
     EXPECT_FALSE(app.settings.toolbarExpanded);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(redraws, 1);
-    EXPECT_TRUE(form->btCollaps->isChecked());
-    EXPECT_FALSE(form->btExpand->isChecked());
+    EXPECT_TRUE(ui(form).btCollaps->isChecked());
+    EXPECT_FALSE(ui(form).btExpand->isChecked());
 
-    form->btExpand->click();
-    EXPECT_FALSE(form->MainPager->isCollapsed());
-    EXPECT_EQ(form->MainPager->height(), Ribbon::kExpandedHeight);
+    ui(form).btExpand->click();
+    EXPECT_FALSE(ui(form).MainPager->isCollapsed());
+    EXPECT_EQ(ui(form).MainPager->height(), Ribbon::kExpandedHeight);
     EXPECT_TRUE(app.settings.toolbarExpanded);
     EXPECT_EQ(saves, 2);
-    EXPECT_TRUE(form->btExpand->isChecked());
-    EXPECT_FALSE(form->btCollaps->isChecked());
+    EXPECT_TRUE(ui(form).btExpand->isChecked());
+    EXPECT_FALSE(ui(form).btCollaps->isChecked());
 }
 
 TEST_F(FrameTest, ClickingAPageTabOfTheCollapsedRibbonExpandsIt)
 {
-    form->btCollaps->click();
-    ASSERT_TRUE(form->MainPager->isCollapsed());
+    ui(form).btCollaps->click();
+    ASSERT_TRUE(ui(form).MainPager->isCollapsed());
     ASSERT_EQ(saves, 1);
-    emit form->MainPager->tabBar()->tabBarClicked(1);
-    EXPECT_FALSE(form->MainPager->isCollapsed());
+    emit ui(form).MainPager->tabBar()->tabBarClicked(1);
+    EXPECT_FALSE(ui(form).MainPager->isCollapsed());
     EXPECT_TRUE(app.settings.toolbarExpanded);
     EXPECT_EQ(saves, 2);
-    EXPECT_TRUE(form->btExpand->isChecked());
-    EXPECT_FALSE(form->btCollaps->isChecked());
+    EXPECT_TRUE(ui(form).btExpand->isChecked());
+    EXPECT_FALSE(ui(form).btCollaps->isChecked());
 
     // On the expanded ribbon a tab click only changes the page.
-    emit form->MainPager->tabBar()->tabBarClicked(0);
+    emit ui(form).MainPager->tabBar()->tabBarClicked(0);
     EXPECT_EQ(saves, 2);
 }
 
 TEST_F(FrameTest, AFailureOfTheRibbonExpandsItAgainWithoutTheErrorPanel)
 {
-    form->btCollaps->click();
-    ASSERT_TRUE(form->btCollaps->isChecked());
-    app.MyExcept(form->MainPager, QStringLiteral("Ошибка отрисовки"));
-    EXPECT_FALSE(form->MainPager->isCollapsed());
+    ui(form).btCollaps->click();
+    ASSERT_TRUE(ui(form).btCollaps->isChecked());
+    app.MyExcept(ui(form).MainPager, QStringLiteral("Ошибка отрисовки"));
+    EXPECT_FALSE(ui(form).MainPager->isCollapsed());
     EXPECT_TRUE(app.settings.toolbarExpanded);
-    EXPECT_TRUE(form->btExpand->isChecked());
-    EXPECT_FALSE(form->btCollaps->isChecked());
+    EXPECT_TRUE(ui(form).btExpand->isChecked());
+    EXPECT_FALSE(ui(form).btCollaps->isChecked());
     EXPECT_EQ(app.statusLog.line(0), QStringLiteral("Ошибка отрисовки: Ribbon"));
     EXPECT_EQ(app.errorLog.entryCount(), 0);
-    EXPECT_FALSE(form->paErrors->isVisibleTo(form));
+    EXPECT_FALSE(ui(form).paErrors->isVisibleTo(form));
 }
 
 // At the window's smallest width the ribbon's groups do not squeeze their
@@ -170,29 +172,29 @@ TEST_F(FrameTest, AFailureOfTheRibbonExpandsItAgainWithoutTheErrorPanel)
 TEST_F(FrameTest, AtTheMinimumWidthNoRibbonGroupIsSqueezed)
 {
     // The map fills the provider groups later; its controls must not be cut.
-    auto* google = form->MainPager->findChild<QGroupBox*>(QStringLiteral("AdvToolBar15"));
+    auto* google = ui(form).MainPager->findChild<QGroupBox*>(QStringLiteral("AdvToolBar15"));
     ASSERT_NE(google, nullptr);
     auto* wide = new QLabel(QStringLiteral("Спутник Гибрид Карта"), google);
     google->layout()->addWidget(wide);
     form->resize(TForm1::kMinWidth, TForm1::kClientHeight);
     form->show();
     bool someScrolls = false;
-    for (int i = 0; i < form->MainPager->count(); ++i) {
-        form->MainPager->setCurrentIndex(i);
+    for (int i = 0; i < ui(form).MainPager->count(); ++i) {
+        ui(form).MainPager->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        QWidget* page = form->MainPager->page(i);
+        QWidget* page = ui(form).MainPager->page(i);
         ASSERT_NE(page, nullptr) << i;
         for (QGroupBox* g : page->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
             EXPECT_GE(g->width(), g->sizeHint().width()) << qPrintable(g->title());
-        someScrolls = someScrolls || page->width() > form->MainPager->width();
+        someScrolls = someScrolls || page->width() > ui(form).MainPager->width();
     }
     EXPECT_GE(wide->width(), wide->sizeHint().width());
-    EXPECT_GE(form->dtpB_date->width(), form->dtpB_date->sizeHint().width());
-    EXPECT_GE(form->dtpE_time->width(), form->dtpE_time->sizeHint().width());
+    EXPECT_GE(ui(form).dtpB_date->width(), ui(form).dtpB_date->sizeHint().width());
+    EXPECT_GE(ui(form).dtpE_time->width(), ui(form).dtpE_time->sizeHint().width());
     EXPECT_TRUE(someScrolls);
     // Collapsing still leaves only the tab row.
-    form->btCollaps->click();
-    EXPECT_LT(form->MainPager->height(), Ribbon::kExpandedHeight);
+    ui(form).btCollaps->click();
+    EXPECT_LT(ui(form).MainPager->height(), Ribbon::kExpandedHeight);
 }
 
 // The round menu button opens the application menu with its four entries
@@ -206,16 +208,16 @@ TEST_F(FrameTest, TheMenuButtonOpensTheApplicationMenu)
         if (popup)
             popup->close();
     });
-    form->btMenu->showMenu();
-    EXPECT_EQ(popup, form->PrMenu);
+    ui(form).btMenu->showMenu();
+    EXPECT_EQ(popup, ui(form).PrMenu);
     QStringList entries;
-    for (QAction* a : form->PrMenu->actions())
+    for (QAction* a : ui(form).PrMenu->actions())
         if (!a->isSeparator())
             entries.append(a->text());
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Настройки"), QStringLiteral("Администрирование"),
                                     QStringLiteral("Информация о программе"),
                                     QStringLiteral("Выход из программы")}));
-    QMenu* options = form->PrMenu->actions().first()->menu();
+    QMenu* options = ui(form).PrMenu->actions().first()->menu();
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->actions().size(), 8);  // the dialog, a separator, six pages
 }
@@ -224,44 +226,44 @@ TEST_F(FrameTest, DisableControlsRespectsTheFilterLockAndAutomaticTracking)
 {
     app.settings.lockFilters = true;
     form->disable_controls(true);
-    for (QWidget* w : {static_cast<QWidget*>(form->btObjects),
-                       static_cast<QWidget*>(form->cbObjects),
-                       static_cast<QWidget*>(form->btFilterGps),
-                       static_cast<QWidget*>(form->AdvGlowButton7)})
+    for (QWidget* w : {static_cast<QWidget*>(ui(form).btObjects),
+                       static_cast<QWidget*>(ui(form).cbObjects),
+                       static_cast<QWidget*>(ui(form).btFilterGps),
+                       static_cast<QWidget*>(ui(form).AdvGlowButton7)})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     form->disable_controls(false);
-    EXPECT_FALSE(form->btFilterGps->isEnabled());
-    EXPECT_TRUE(form->btObjects->isEnabled());
-    EXPECT_TRUE(form->cbObjects->isEnabled());
+    EXPECT_FALSE(ui(form).btFilterGps->isEnabled());
+    EXPECT_TRUE(ui(form).btObjects->isEnabled());
+    EXPECT_TRUE(ui(form).cbObjects->isEnabled());
 
     app.settings.lockFilters = false;
     form->disable_controls(false);
-    EXPECT_TRUE(form->btFilterGps->isEnabled());
+    EXPECT_TRUE(ui(form).btFilterGps->isEnabled());
 
     // While tracking runs, the tracking side keeps its own lock.
     app.session.autoTracking = true;
-    form->btSelect->setEnabled(false);
+    ui(form).btSelect->setEnabled(false);
     form->disable_controls(false);
-    EXPECT_FALSE(form->btSelect->isEnabled());
-    EXPECT_TRUE(form->btReports->isEnabled());
+    EXPECT_FALSE(ui(form).btSelect->isEnabled());
+    EXPECT_TRUE(ui(form).btReports->isEnabled());
 }
 
 TEST_F(FrameTest, TheBreakButtonSetsTheFourFlagsAndHidesBothPanels)
 {
     {
         LongOperation op(app);
-        EXPECT_EQ(form->status->panelWidth(StatusPanel::Progress), StatusPanels::kProgressWidth);
-        EXPECT_EQ(form->status->panelWidth(StatusPanel::Break), StatusPanels::kBreakWidth);
-        EXPECT_FALSE(form->btReports->isEnabled());
-        form->status->breakButton()->click();
+        EXPECT_EQ(ui(form).status->panelWidth(StatusPanel::Progress), StatusPanels::kProgressWidth);
+        EXPECT_EQ(ui(form).status->panelWidth(StatusPanel::Break), StatusPanels::kBreakWidth);
+        EXPECT_FALSE(ui(form).btReports->isEnabled());
+        ui(form).status->breakButton()->click();
         EXPECT_TRUE(app.session.breakRequested);
         EXPECT_TRUE(app.session.downloadBreak);
         EXPECT_TRUE(app.session.manualDownloadBreak);
         EXPECT_TRUE(app.session.ctrlCalcBreak);
-        EXPECT_EQ(form->status->panelWidth(StatusPanel::Progress), 0);
-        EXPECT_EQ(form->status->panelWidth(StatusPanel::Break), 0);
+        EXPECT_EQ(ui(form).status->panelWidth(StatusPanel::Progress), 0);
+        EXPECT_EQ(ui(form).status->panelWidth(StatusPanel::Break), 0);
     }
-    EXPECT_TRUE(form->btReports->isEnabled());
+    EXPECT_TRUE(ui(form).btReports->isEnabled());
     // Other panels do not break anything.
     app.session.clearBreakFlags();
     form->statusPanelClick(StatusPanel::Coordinates);
@@ -271,38 +273,38 @@ TEST_F(FrameTest, TheBreakButtonSetsTheFourFlagsAndHidesBothPanels)
 TEST_F(FrameTest, ChangingTheRibbonPageHidesTheFourProviderLayerPanels)
 {
     form->show();
-    const QList<QFrame*> layerPanels{form->paGoogle, form->paOther, form->paYandex, form->paWiki};
+    const QList<QFrame*> layerPanels{ui(form).paGoogle, ui(form).paOther, ui(form).paYandex, ui(form).paWiki};
     for (QFrame* p : layerPanels) {
         ASSERT_NE(p, nullptr);
         p->show();
     }
-    form->paErrors->show();
-    form->MainPager->setCurrentIndex((form->MainPager->currentIndex() + 1) % form->MainPager->count());
+    ui(form).paErrors->show();
+    ui(form).MainPager->setCurrentIndex((ui(form).MainPager->currentIndex() + 1) % ui(form).MainPager->count());
     for (QFrame* p : layerPanels)
         EXPECT_FALSE(p->isVisible()) << p->objectName().toStdString();
     // Other floating panels are not the page change's business.
-    EXPECT_TRUE(form->paErrors->isVisible());
+    EXPECT_TRUE(ui(form).paErrors->isVisible());
 }
 
 TEST_F(FrameTest, ClosingTheAlarmsPanelByItsTabReleasesAllThreeButtons)
 {
     int relays = 0;
     app.seams.map.refresh_main_screen.set([&] { ++relays; });
-    form->btAlarm_2->click();
+    ui(form).btAlarm_2->click();
     EXPECT_TRUE(app.settings.alarmsPanelOpen);
-    for (QToolButton* b : {form->btAlarm, form->btAlarm_2, form->btAlarm_3})
+    for (QToolButton* b : {ui(form).btAlarm, ui(form).btAlarm_2, ui(form).btAlarm_3})
         EXPECT_TRUE(b->isChecked());
-    form->btBookMarks->click();
+    ui(form).btBookMarks->click();
     // Tabs keep the panels' fixed order.
-    ASSERT_EQ(form->panels->count(), 2);
-    EXPECT_EQ(form->panels->widget(0), form->paBookMarks);
-    EXPECT_EQ(form->panels->widget(1), form->paAlarm);
+    ASSERT_EQ(ui(form).panels->count(), 2);
+    EXPECT_EQ(ui(form).panels->widget(0), ui(form).paBookMarks);
+    EXPECT_EQ(ui(form).panels->widget(1), ui(form).paAlarm);
 
-    emit form->panels->tabCloseRequested(1);
+    emit ui(form).panels->tabCloseRequested(1);
     EXPECT_FALSE(app.settings.alarmsPanelOpen);
-    for (QToolButton* b : {form->btAlarm, form->btAlarm_2, form->btAlarm_3})
+    for (QToolButton* b : {ui(form).btAlarm, ui(form).btAlarm_2, ui(form).btAlarm_3})
         EXPECT_FALSE(b->isChecked());
-    EXPECT_FALSE(form->isPanelOpen(form->paAlarm));
+    EXPECT_FALSE(form->isPanelOpen(ui(form).paAlarm));
     EXPECT_TRUE(app.settings.bookmarksPanelOpen);
     EXPECT_EQ(relays, 1);
 }
@@ -329,27 +331,27 @@ TEST_F(FrameTest, AMenuPageChoiceWithoutTheSettingsRightSwitchesThePageButOpensN
 TEST_F(FrameTest, TheErrorPanelShowsAtItsPlaceAndCopiesAndClears)
 {
     app.errors_Lines_Add(QStringLiteral("Сбой"));
-    EXPECT_TRUE(form->paErrors->isVisibleTo(form));
-    EXPECT_EQ(form->paErrors->geometry(), QRect(24, 138, 320, 320));
-    EXPECT_EQ(form->paErrors->lbErrors->currentIndex().row(), 0);
+    EXPECT_TRUE(ui(form).paErrors->isVisibleTo(form));
+    EXPECT_EQ(ui(form).paErrors->geometry(), QRect(24, 138, 320, 320));
+    EXPECT_EQ(ui(form).paErrors->lbErrors->currentIndex().row(), 0);
 
-    form->paErrors->btCopyErrors->click();
+    ui(form).paErrors->btCopyErrors->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), app.errorLog.copyText());
-    form->paErrors->btClearEr->click();
+    ui(form).paErrors->btClearEr->click();
     EXPECT_EQ(app.errorLog.entryCount(), 0);
-    EXPECT_TRUE(form->paErrors->isVisibleTo(form));
+    EXPECT_TRUE(ui(form).paErrors->isVisibleTo(form));
 
-    form->paErrors->hide();
-    form->AdvGlowButton56->click();
-    EXPECT_TRUE(form->paErrors->isVisibleTo(form));
+    ui(form).paErrors->hide();
+    ui(form).AdvGlowButton56->click();
+    EXPECT_TRUE(ui(form).paErrors->isVisibleTo(form));
 }
 
 TEST_F(FrameTest, TheStatusLogListShowsAndSelectsTheLastLine)
 {
     app.Memo_Lines_Add(QStringLiteral("один"));
     app.Memo_Lines_Add(QStringLiteral("два"));
-    EXPECT_EQ(form->memo->model()->rowCount(), 2);
-    EXPECT_EQ(form->memo->currentIndex().row(), 1);
+    EXPECT_EQ(ui(form).memo->model()->rowCount(), 2);
+    EXPECT_EQ(ui(form).memo->currentIndex().row(), 1);
 }
 
 // The frame owns no timer: each lives with the class whose work it does,

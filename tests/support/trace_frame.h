@@ -22,6 +22,19 @@ public:
     QString statusText(StatusPanel panel) const override { return texts[size_t(panel)]; }
     void showBusyImage(bool busy) override { trace += busy ? "busy " : "idle "; }
     void expandRibbon() override { ++expanded; }
+    bool trackingDown = false;
+    bool serverDown = false;
+    bool globe = false;
+    void setTrackingButton(bool down) override { trackingDown = down; }
+    bool trackingButtonDown() const override { return trackingDown; }
+    void setServerButton(bool down) override { serverDown = down; }
+    bool serverButtonDown() const override { return serverDown; }
+    void enablePeriodControls(bool enabled) override { trace += enabled ? "period " : "noperiod "; }
+    void enableObjectPicker(bool enabled) override { trace += enabled ? "picker " : "nopicker "; }
+    void showGlobe(bool show) override { globe = show; }
+    bool globeVisible() const override { return globe; }
+    bool alarmButtonEnabled() const override { return true; }
+    int ribbonPage() const override { return 0; }
 };
 
 }  // namespace corvane::test

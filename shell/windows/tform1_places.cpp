@@ -1,0 +1,157 @@
+// What the subsystems place in the main window or read from it, and the
+// signals that hand the clicks on the frame's controls to them.
+#include "shell/app.h"
+#include "shell/windows/ribbon.h"
+#include "shell/windows/tform1.h"
+
+#include <QDateEdit>
+#include <QDockWidget>
+#include <QFrame>
+#include <QListView>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+
+namespace corvane {
+
+void TForm1::connectControlSignals()
+{
+    connect(btObjects, &QToolButton::clicked, this, &TForm1::objectsClicked);
+    connect(btStatObjects, &QToolButton::toggled, this, &TForm1::statObjectsToggled);
+    connect(btStatObjects, &QToolButton::clicked, this, &TForm1::statObjectsClicked);
+    connect(btGPS2, &QToolButton::toggled, this, &TForm1::pointListToggled);
+    connect(btSelect, &QToolButton::clicked, this, &TForm1::selectClicked);
+    connect(btFilterGps, &QToolButton::clicked, this, &TForm1::filterGpsClicked);
+    connect(AdvGlowButton7, &QToolButton::clicked, this, &TForm1::trackSettingsClicked);
+    connect(btDownRemote, &QToolButton::clicked, this, &TForm1::downRemoteClicked);
+    connect(btAutoTracking, &QToolButton::clicked, this, &TForm1::autoTrackingClicked);
+    connect(btServer, &QToolButton::clicked, this, &TForm1::serverClicked);
+    connect(panels, &QTabWidget::tabCloseRequested, this, [this] { emit dockPanelsClosed(); });
+    connect(dkPanels, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (!visible)
+            emit dockPanelsClosed();
+    });
+}
+
+TForm1::PeriodEdits TForm1::periodEdits() const
+{
+    return {dtpB_date, dtpB_time, dtpE_date, dtpE_time, dtpB_date->parentWidget()};
+}
+
+void TForm1::addSourceButton(QToolButton* button)
+{
+    QWidget* group = btDownRemote->parentWidget();
+    button->setParent(group);
+    if (group->layout())
+        group->layout()->addWidget(button);
+}
+
+void TForm1::showSourceControls(DataSource source)
+{
+    using enum DataSource;
+    const auto in = [source](std::initializer_list<DataSource> modes) {
+        for (DataSource m : modes)
+            if (m == source)
+                return true;
+        return false;
+    };
+    btDownRemote->setVisible(in({RemoteMySql, Service, OtherWorkstation, DeviceCom, Service5}));
+    memo->setVisible(in({RemoteMySql, Service, OtherWorkstation, DeviceCom, Service5}));
+    btServer->setVisible(in({TrackerServer}));
+    sgSessions->setVisible(in({TrackerServer}));
+    paGPS_ext->setVisible(in({NmeaCom}));
+    btCOM->setVisible(in({NmeaCom, DeviceCom}));
+}
+
+bool TForm1::placeGlobe(QWidget* globe)
+{
+    if (globe_)
+        return false;
+    globe_ = globe;
+    globe->setParent(paGlobus);
+    if (!paGlobus->layout()) {
+        auto* layout = new QVBoxLayout(paGlobus);
+        layout->setContentsMargins(4, 4, 4, 4);
+    }
+    paGlobus->layout()->addWidget(globe);
+    return true;
+}
+
+void TForm1::placePointList(QWidget* list)
+{
+    list->setParent(paGPS);
+    if (!paGPS->layout()) {
+        auto* layout = new QVBoxLayout(paGPS);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    paGPS->layout()->addWidget(list);
+}
+
+void TForm1::pinPointList(bool pinned)
+{
+    const int index = panels->indexOf(paGPS);
+    if (index >= 0)
+        if (QWidget* close = panels->tabBar()->tabButton(index, QTabBar::RightSide))
+            close->setVisible(!pinned);
+    if (pinned) {
+        paGPS->setFixedWidth(paGPS->width());
+    } else {
+        paGPS->setMinimumWidth(0);
+        paGPS->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+int TForm1::shownDockWidth(QWidget* panel) const
+{
+    if (isPanelOpen(panel) && panels->currentWidget() == panel && dkPanels->isVisible())
+        return dkPanels->width();
+    return -1;
+}
+
+void TForm1::setRibbonExpanded(bool expanded)
+{
+    MainPager->setCollapsed(!expanded);
+    const QSignalBlocker b1(btExpand);
+    const QSignalBlocker b2(btCollaps);
+    btExpand->setChecked(expanded);
+    btCollaps->setChecked(!expanded);
+}
+
+void TForm1::enableAlarms(bool on)
+{
+    for (QToolButton* bt : {btAlarm, btAlarm_2, btAlarm_3})
+        bt->setEnabled(on);
+    if (on)
+        return;
+    for (QToolButton* bt : {btAlarm, btAlarm_2, btAlarm_3})
+        bt->setChecked(false);
+    setPanelOpen(paAlarm, false);
+}
+
+QToolButton* TForm1::alarmButtonOnPage() const
+{
+    switch (MainPager->currentIndex()) {
+    case 0: return btAlarm;
+    case 1: return btAlarm_2;
+    default: return nullptr;
+    }
+}
+
+bool TForm1::statusBoardButtonDown() const
+{
+    return btStatObjects->isChecked();
+}
+
+void TForm1::showPlayerBar(bool shown)
+{
+    paPlayer->setVisible(shown);
+    paPlayer->update();
+}
+
+}  // namespace corvane
