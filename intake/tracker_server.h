@@ -1,12 +1,13 @@
 #pragma once
 // The tracker TCP server (data-source mode 3). One worker thread owns the
-// listening socket, every device connection and database connections of
-// its own (the objects directory's, the rows' store); it is driven by
-// socket events and timers only. Each connection keeps a receive buffer
-// (TrackerFramer): a packet whose CRC, keyed by the device password, and
-// group id check out is decoded, its rows are stored with one INSERT (many
-// packets share one under load; TrackerRowStore) and only then is the
-// device answered. A packet whose rows cannot be stored gets no answer (the
+// listening socket, every device connection and the objects directory's
+// database connection; it is driven by socket events and timers only. Each
+// connection keeps a receive buffer (TrackerFramer): a packet whose CRC,
+// keyed by the device password, and group id check out is decoded and
+// handed to the store (TrackerStore: two threads with a connection each,
+// many packets sharing one INSERT under load, each record stored once even
+// after a failure), and only when its rows are stored is the device
+// answered. A packet whose rows cannot be stored gets no answer (the
 // device sends it again); a bad packet closes the connection without an
 // answer.
 //
