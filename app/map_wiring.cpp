@@ -444,34 +444,51 @@ void MapWiring::hookDownloads()
 
 void MapWiring::hookMouse()
 {
-    App& app = app_;
-    QPointer<TForm1> form = form1_;
     MapControls* controls = controls_;
-    QPointer<MapView> view = view_;
-    MouseHooks& h = mouse.hooks;
-    h.setStatusCoords = [&app](const QString& text) {
-        if (Frame* f = app.frame())
-            f->setStatusText(StatusPanel::Coordinates, text);
-    };
-    h.enablePointItems = [controls](bool on) {
-        controls->itPoint1->setEnabled(on);
-        controls->itPoint2->setEnabled(on);
-    };
-    h.enableHalvornAck = [controls](bool on) { controls->itKvitMessHalvorn->setEnabled(on); };
-    h.repaint = [view] {
-        if (view)
-            view->repaint();
-    };
-    h.processEvents = [] { QCoreApplication::processEvents(); };
-    h.controlsChanged = [controls] { controls->syncNavigation(); };
-    h.stop_player = [&app] { app.seams.monitor.stop_player(); };
-    h.hoverHints = [this](int x, int y) { return hints.hoverSearch(x, y); };
+    mouse.parts.view = this;
     view_->clicked = [this] {
         hints.ImageClick(mouse.cursorLon, mouse.cursorLat);
         if (!mouse.hintBackground.shown)
             mouse.rulerBoxBackground.drop();
     };
     view_->contextMenu = [controls](const QPoint& global) { controls->popupMenu(global); };
+}
+
+void MapWiring::setStatusCoords(const QString& text)
+{
+    if (Frame* f = app_.frame())
+        f->setStatusText(StatusPanel::Coordinates, text);
+}
+
+void MapWiring::enablePointItems(bool enabled)
+{
+    controls_->itPoint1->setEnabled(enabled);
+    controls_->itPoint2->setEnabled(enabled);
+}
+
+void MapWiring::enableHalvornAck(bool enabled)
+{
+    controls_->itKvitMessHalvorn->setEnabled(enabled);
+}
+
+void MapWiring::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void MapWiring::controlsChanged()
+{
+    controls_->syncNavigation();
+}
+
+void MapWiring::stop_player()
+{
+    app_.seams.monitor.stop_player();
+}
+
+bool MapWiring::hoverHints(int x, int y)
+{
+    return hints.hoverSearch(x, y);
 }
 
 void MapWiring::hookZoom()

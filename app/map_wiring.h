@@ -37,7 +37,8 @@ class MapWiring : public StartupMap,
                   public OptionsMap,
                   public WindowStateHost,
                   public ZoomView,
-                  public LayersView {
+                  public LayersView,
+                  public MouseView {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -120,6 +121,17 @@ public:
     void chGradClick(bool checked) override;
     void chVectorClick(bool checked) override;
     void optionPanelsChanged() override;
+
+    // MouseView: the coordinate readout, the menu items the mouse enables,
+    // the picture (repaint above), the navigation controls, the player, the
+    // hover hints.
+    void setStatusCoords(const QString& text) override;
+    void enablePointItems(bool enabled) override;
+    void enableHalvornAck(bool enabled) override;
+    void processEvents() override;
+    void controlsChanged() override;
+    void stop_player() override;
+    bool hoverHints(int x, int y) override;
 
     // OptionsMap: the scroll bars with itScroll's mark, itDopInfo's mark.
     void scrollBars(bool shown) override;

@@ -27,6 +27,10 @@ const QStringList& pendingGaps()
         QStringLiteral("part WindowStateOwed"),
         // The zoom's questions to the track player and the bookmark jump.
         QStringLiteral("part ZoomOwed"),
+        // The mouse's steps of tools not built: the picking edits of the
+        // tile tools, the laid route, measuring, the primitives editor, the
+        // Wikimapia link, the security program's events, the all-vehicles pick.
+        QStringLiteral("part MouseOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link and the network image; alarms, the
         // all-vehicles view, schedules, the instruments panel, the player,

@@ -22,12 +22,6 @@ struct FlagGuard {
     ~FlagGuard() { flag = false; }
 };
 
-template <class F, class... Args>
-void call(const F& fn, Args&&... args)
-{
-    if (fn)
-        fn(std::forward<Args>(args)...);
-}
 
 bool outsideWorld(double lon, double lat)
 {
@@ -60,12 +54,22 @@ void SavedBackground::drop()
     shown = false;
 }
 
+QStringList MouseParts::missing() const
+{
+    QStringList out;
+    if (!view)
+        out << QStringLiteral("MouseView");
+    if (!owed)
+        out << QStringLiteral("MouseOwed");
+    return out;
+}
+
 MapMouse::MapMouse(MapRenderer& map, Settings& settings) : map_(map), settings_(settings) {}
 
 void MapMouse::repaint()
 {
-    if (hooks.repaint)
-        hooks.repaint();
+    if (parts.view)
+        parts.view->repaint();
     else
         emit map_.pictureChanged();
 }
@@ -96,7 +100,8 @@ void MapMouse::ImageMouseDown(MouseButton, int x, int y)
     pressWorldY = qint64(y) + map_.screenOriginY();
     dragOffsetX = 0;
     dragOffsetY = 0;
-    call(hooks.enableHalvornAck, false);
+    if (parts.view)
+        parts.view->enableHalvornAck(false);
 }
 
 // -- move --
@@ -105,7 +110,8 @@ void MapMouse::ImageMouseMove(HeldButtons held, int x, int y)
 {
     if (mouseMoveBusy)
         return;
-    call(hooks.enablePointItems, false);
+    if (parts.view)
+        parts.view->enablePointItems(false);
     mouseMoveBusy = true;
     const FlagGuard guard{mouseMoveBusy};
 
@@ -120,13 +126,16 @@ void MapMouse::ImageMouseMove(HeldButtons held, int x, int y)
         return;
     }
 
-    call(hooks.figureRubberBand, x, y);
+    if (parts.owed)
+        parts.owed->figureRubberBand(x, y);
 
     if (!held.left && !held.right) {
         readout(x, y);
-        call(hooks.routeRubberBand, x, y);
-        call(hooks.measureRubberBand, x, y);
-        if (hooks.hoverHints && hooks.hoverHints(x, y))
+        if (parts.owed)
+            parts.owed->routeRubberBand(x, y);
+        if (parts.owed)
+            parts.owed->measureRubberBand(x, y);
+        if (parts.view && parts.view->hoverHints(x, y))
             return;
     }
 
@@ -135,12 +144,14 @@ void MapMouse::ImageMouseMove(HeldButtons held, int x, int y)
 
     mouseMoveBusy = false;
     repaint();
-    call(hooks.processEvents);
+    if (parts.view)
+        parts.view->processEvents();
 }
 
 void MapMouse::drag(int x, int y)
 {
-    call(hooks.stop_player);
+    if (parts.view)
+        parts.view->stop_player();
     const int dx = x - pressX;
     const int dy = y - pressY;
     dragOffsetX = dx;
@@ -206,32 +217,34 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
         hintBackground.drop();
         rulerBoxBackground.drop();
     }
-    if (click && settings_.wikimapiaVectorLayer && hooks.wikiLink && hooks.wikiLink(x, y))
+    if (click && settings_.wikimapiaVectorLayer && parts.owed && parts.owed->wikiLink(x, y))
         return;
-    const int figure = hooks.figureMode ? hooks.figureMode() : 0;
-    if (click && settings_.editorPanelOpen) {
+    const int figure = parts.owed ? parts.owed->figureMode() : 0;
+    if (click && settings_.editorPanelOpen && parts.owed) {
         if (figure == 1)
-            call(hooks.editorSelect, x, y);
+            parts.owed->editorSelect(x, y);
         else if (figure == 3)
-            call(hooks.editorPoint, x, y);
+            parts.owed->editorPoint(x, y);
         else if (figure == 4 || figure == 5)
-            call(hooks.editorVertex, x, y);
+            parts.owed->editorVertex(x, y);
     }
 
     double lon = 0;
     double lat = 0;
     lonLatOfScreen(x, y, lon, lat);
-    call(hooks.setStatusCoords, coordText(lon, lat));
+    if (parts.view)
+        parts.view->setStatusCoords(coordText(lon, lat));
     clickLon = lon;
     clickLat = lat;
 
     if (button == MouseButton::Right && atPress)
-        call(hooks.halvornNear, x, y);
+        if (parts.owed)
+            parts.owed->halvornNear(x, y);
     if (rulerBoxBackground.shown) {
         rubberBand.discard();
         rulerBoxBackground.drop();
     }
-    if (settings_.allObjectsMode && hooks.allObjectsPick && hooks.allObjectsPick(x, y))
+    if (settings_.allObjectsMode && parts.owed && parts.owed->allObjectsPick(x, y))
         return;
     dragOffsetX = 0;
     dragOffsetY = 0;
@@ -241,9 +254,11 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
             pickingRelease(tool, x, y);
 
     if (routeDrawing)
-        call(hooks.routePoint, button, x, y);
+        if (parts.owed)
+            parts.owed->routePoint(button, x, y);
     if (button == MouseButton::Left && (ruler || area))
-        call(hooks.measurePoint, x, y);
+        if (parts.owed)
+            parts.owed->measurePoint(x, y);
     if (click && navigationDown()) {
         centreOnClick(x, y);
         return;
@@ -255,7 +270,8 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
 void MapMouse::pickingRelease(PickTool tool, int x, int y)
 {
     selectBox[tool] = false;
-    call(hooks.controlsChanged);
+    if (parts.view)
+        parts.view->controlsChanged();
     releaseWorldX = qint64(x) + map_.screenOriginX();
     releaseWorldY = qint64(y) + map_.screenOriginY();
     if (releaseWorldX < pressWorldX)
@@ -270,8 +286,9 @@ void MapMouse::pickingRelease(PickTool tool, int x, int y)
     calc_LonLat(releaseWorldX, releaseWorldY, zoom, settings_.baseMapType, c2.lon, c2.lat);
     corner1[tool] = c1;
     corner2[tool] = c2;
-    call(hooks.setPickEdits, tool, NumText(c1.lat), NumText(c1.lon), NumText(c2.lat),
-         NumText(c2.lon));
+    if (parts.owed)
+        parts.owed->setPickEdits(tool, NumText(c1.lat), NumText(c1.lon), NumText(c2.lat),
+                                 NumText(c2.lon));
     rubberBand.discard();
     map_.refresh_screen();
 }
@@ -359,7 +376,8 @@ void MapMouse::btNavigationClick(int tag, bool down)
     selectBox[kGluePick] = false;
     if (tag >= 0 && tag <= 2)
         navigation = {down, down, down};
-    call(hooks.controlsChanged);
+    if (parts.view)
+        parts.view->controlsChanged();
 }
 
 void MapMouse::setSelectBox(PickTool tool, bool ticked)
@@ -371,7 +389,8 @@ void MapMouse::setSelectBox(PickTool tool, bool ticked)
             if (other != tool)
                 selectBox[other] = false;
     }
-    call(hooks.controlsChanged);
+    if (parts.view)
+        parts.view->controlsChanged();
 }
 
 // -- the glue rectangle --

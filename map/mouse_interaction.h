@@ -9,10 +9,10 @@
 // state below and the settings) and runs its steps, each under its own
 // condition. The tools of other parts (measuring, laid route, primitives
 // editor, all-vehicles pick, Wikimapia link, security-program events, hover
-// hints) hang off the handlers through MouseHooks at their fixed places
-// in the steps; an unset hook does nothing.
+// hints) hang off the handlers through MouseParts at their fixed places
+// in the steps; a missing part's steps are skipped.
 //
-// Only the steps that need the database wait for it: the hooks that read it
+// Only the steps that need the database wait for it: the parts that read it
 // (bookmark hints and photos) check the connection themselves, and every
 // other step (dragging, centring, coordinates, picking) works while the
 // database is disconnected.
@@ -22,9 +22,9 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <array>
-#include <functional>
 
 #include "map/map_layer.h"
 #include "map/rubber_band.h"
@@ -77,44 +77,61 @@ struct SavedBackground {
     void drop();
 };
 
-struct MouseHooks {
-    // -- the frame --
-    std::function<void(const QString& text)> setStatusCoords;  // panel 2 of `status`, at once
-    std::function<void(bool enabled)> enablePointItems;        // itPoint1, itPoint2
-    std::function<void(bool enabled)> enableHalvornAck;        // itKvitMessHalvorn
-    std::function<void()> repaint;                             // repaint the picture
-    std::function<void()> processEvents;                       // let pending messages run
+// The frame and the map's own tools as the mouse changes them (the map
+// wiring).
+class MouseView {
+public:
+    virtual ~MouseView() = default;
+    virtual void setStatusCoords(const QString& text) = 0;  // panel 2 of `status`, at once
+    virtual void enablePointItems(bool enabled) = 0;        // itPoint1, itPoint2
+    virtual void enableHalvornAck(bool enabled) = 0;        // itKvitMessHalvorn
+    virtual void repaint() = 0;                             // repaint the picture
+    virtual void processEvents() = 0;                       // let pending messages run
     // The navigation buttons and picking boxes changed state (widgets follow).
-    std::function<void()> controlsChanged;
-    // The picking edits of a tool: latitude 1, longitude 1, latitude 2, longitude 2.
-    std::function<void(PickTool tool, const QString& lat1, const QString& lon1,
-                       const QString& lat2, const QString& lon2)>
-        setPickEdits;
-
-    // -- other map parts --
-    std::function<void()> stop_player;
-    // Move step 7: the editor's figure rubber band (any buttons).
-    std::function<void(int x, int y)> figureRubberBand;
-    // Move step 8, in this order after the readout.
-    std::function<void(int x, int y)> routeRubberBand;
-    std::function<void(int x, int y)> measureRubberBand;
+    virtual void controlsChanged() = 0;
+    virtual void stop_player() = 0;
     // The hover hints; true when they ended the move (the picking and
     // repaint steps are then skipped).
-    std::function<bool(int x, int y)> hoverHints;
+    virtual bool hoverHints(int x, int y) = 0;
+};
 
+// What the mouse asks of tools not built yet (listed in app/pending.h): the
+// picking edits, the laid route, measuring, the primitives editor, the
+// Wikimapia link, the security program's events and the all-vehicles pick.
+class MouseOwed {
+public:
+    virtual ~MouseOwed() = default;
+    // The picking edits of a tool: latitude 1, longitude 1, latitude 2, longitude 2.
+    virtual void setPickEdits(PickTool tool, const QString& lat1, const QString& lon1,
+                              const QString& lat2, const QString& lon2) = 0;
+    // Move step 7: the editor's figure rubber band (any buttons).
+    virtual void figureRubberBand(int x, int y) = 0;
+    // Move step 8, in this order after the readout.
+    virtual void routeRubberBand(int x, int y) = 0;
+    virtual void measureRubberBand(int x, int y) = 0;
     // -- release steps --
-    std::function<bool(int x, int y)> wikiLink;        // 4: true when a polygon was under the mouse
-    std::function<void(int x, int y)> editorSelect;    // 5
-    std::function<void(int x, int y)> editorPoint;     // 6
-    std::function<void(int x, int y)> editorVertex;    // 7
-    std::function<void(int x, int y)> halvornNear;     // 9: enables itKvitMessHalvorn near an event
-    std::function<bool(int x, int y)> allObjectsPick;  // 11: true when picked or cancelled
-    std::function<void(MouseButton button, int x, int y)> routePoint;  // 14
-    std::function<void(int x, int y)> measurePoint;    // 15
-
+    virtual bool wikiLink(int x, int y) = 0;      // 4: true when a polygon was under the mouse
+    virtual void editorSelect(int x, int y) = 0;  // 5
+    virtual void editorPoint(int x, int y) = 0;   // 6
+    virtual void editorVertex(int x, int y) = 0;  // 7
+    virtual void halvornNear(int x, int y) = 0;   // 9: enables itKvitMessHalvorn near an event
+    virtual bool allObjectsPick(int x, int y) = 0;  // 11: true when picked or cancelled
+    virtual void routePoint(MouseButton button, int x, int y) = 0;  // 14
+    virtual void measurePoint(int x, int y) = 0;                    // 15
     // The current figure mode of the primitives editor (1 select, 3 point,
     // 4 line, 5 polygon); 0 when there is none.
-    std::function<int()> figureMode;
+    virtual int figureMode() = 0;
+};
+
+// A missing part's steps are skipped: no repaint of the widget (the
+// renderer's pictureChanged is sent instead), no hover hints, nothing picked,
+// figure mode 0.
+struct MouseParts {
+    MouseView* view = nullptr;
+    MouseOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
 };
 
 class MapMouse;
@@ -133,7 +150,7 @@ class MapMouse {
 public:
     MapMouse(MapRenderer& map, Settings& settings);
 
-    MouseHooks hooks;
+    MouseParts parts;
 
     // -- interaction state --
     int pressX = 0;

@@ -6,6 +6,8 @@
 
 #include <QMouseEvent>
 
+#include <functional>
+
 #include "map/mouse_interaction.h"
 #include "map/projection.h"
 #include "map/windows/map_view.h"
@@ -18,12 +20,74 @@ using corvane::test::solidTile;
 
 namespace {
 
+// What the test sets of the mouse's parts; an unset call does nothing and
+// answers false (figure mode 0).
+struct MouseCalls {
+    std::function<void()> repaint;
+    std::function<void()> controlsChanged;
+    std::function<void()> stop_player;
+    std::function<bool(int, int)> hoverHints;
+    std::function<void(PickTool, const QString&, const QString&, const QString&, const QString&)>
+        setPickEdits;
+    std::function<void(MouseButton, int, int)> routePoint;
+    std::function<void(int, int)> measurePoint;
+};
+
+class FakeMouseParts : public MouseView, public MouseOwed {
+public:
+    explicit FakeMouseParts(MouseCalls& calls) : calls_(calls) {}
+    void setStatusCoords(const QString&) override {}
+    void enablePointItems(bool) override {}
+    void enableHalvornAck(bool) override {}
+    void repaint() override { run(calls_.repaint); }
+    void processEvents() override {}
+    void controlsChanged() override { run(calls_.controlsChanged); }
+    void stop_player() override { run(calls_.stop_player); }
+    bool hoverHints(int x, int y) override { return calls_.hoverHints && calls_.hoverHints(x, y); }
+    void setPickEdits(PickTool tool, const QString& lat1, const QString& lon1, const QString& lat2,
+                      const QString& lon2) override
+    {
+        if (calls_.setPickEdits)
+            calls_.setPickEdits(tool, lat1, lon1, lat2, lon2);
+    }
+    void figureRubberBand(int, int) override {}
+    void routeRubberBand(int, int) override {}
+    void measureRubberBand(int, int) override {}
+    bool wikiLink(int, int) override { return false; }
+    void editorSelect(int, int) override {}
+    void editorPoint(int, int) override {}
+    void editorVertex(int, int) override {}
+    void halvornNear(int, int) override {}
+    bool allObjectsPick(int, int) override { return false; }
+    void routePoint(MouseButton b, int x, int y) override
+    {
+        if (calls_.routePoint)
+            calls_.routePoint(b, x, y);
+    }
+    void measurePoint(int x, int y) override
+    {
+        if (calls_.measurePoint)
+            calls_.measurePoint(x, y);
+    }
+    int figureMode() override { return 0; }
+
+private:
+    static void run(const std::function<void()>& f)
+    {
+        if (f)
+            f();
+    }
+    MouseCalls& calls_;
+};
+
 class MapMouseTest : public MapViewFixture {
 protected:
     MapMouseTest() : mouse(*renderer, settings)
     {
         settings.mapAnimation = false;
-        mouse.hooks.repaint = [this] { ++repaints; };
+        mouse.parts.view = &fake;
+        mouse.parts.owed = &fake;
+        hooks.repaint = [this] { ++repaints; };
         renderer->refresh_screen();
     }
 
@@ -49,6 +113,8 @@ protected:
         mouse.ImageMouseUp(MouseButton::Left, x1, y1);
     }
 
+    MouseCalls hooks;
+    FakeMouseParts fake{hooks};
     MapMouse mouse;
     int repaints = 0;
 };
@@ -110,7 +176,7 @@ TEST_F(MapMouseTest, WhileDraggingOnlyTheOffScreenPictureMoves)
     const QPoint v = renderer->geometry().visibleInBig();
     const int redraws = renderer->redrawCount();
     int stopped = 0;
-    mouse.hooks.stop_player = [&] { ++stopped; };
+    hooks.stop_player = [&] { ++stopped; };
     mouse.ImageMouseDown(MouseButton::Left, 300, 300);
     HeldButtons held;
     held.left = true;
@@ -182,8 +248,8 @@ TEST_F(MapMouseTest, RightClickNeverCentresButAddsARoutePoint)
 {
     int measure = 0;
     QList<MouseButton> route;
-    mouse.hooks.measurePoint = [&](int, int) { ++measure; };
-    mouse.hooks.routePoint = [&](MouseButton b, int, int) { route << b; };
+    hooks.measurePoint = [&](int, int) { ++measure; };
+    hooks.routePoint = [&](MouseButton b, int, int) { route << b; };
     mouse.ruler = true;
     const WorldPixel before = centrePixel();
     click(600, 100, MouseButton::Right);
@@ -199,7 +265,7 @@ TEST_F(MapMouseTest, RightClickNeverCentresButAddsARoutePoint)
 TEST_F(MapMouseTest, PickingStoresTheSameCornersWhateverTheDirection)
 {
     QStringList edits;
-    mouse.hooks.setPickEdits = [&](PickTool tool, const QString& lat1, const QString& lon1,
+    hooks.setPickEdits = [&](PickTool tool, const QString& lat1, const QString& lon1,
                                    const QString& lat2, const QString& lon2) {
         edits = {QString::number(tool), lat1, lon1, lat2, lon2};
     };
@@ -270,7 +336,7 @@ TEST_F(MapMouseTest, NestedMoveReturnsAndHintsCanEndTheMove)
 {
     int hovers = 0;
     HeldButtons none;
-    mouse.hooks.hoverHints = [&](int, int) {
+    hooks.hoverHints = [&](int, int) {
         ++hovers;
         mouse.ImageMouseMove(none, 1, 1);  // a move arriving inside the handler
         return true;                       // the hint ended the move
@@ -280,7 +346,7 @@ TEST_F(MapMouseTest, NestedMoveReturnsAndHintsCanEndTheMove)
     EXPECT_EQ(hovers, 1);
     EXPECT_EQ(repaints, before) << "no repaint after a hint ended the move";
     EXPECT_FALSE(mouse.mouseMoveBusy);
-    mouse.hooks.hoverHints = [](int, int) -> bool { throw std::runtime_error("hint failed"); };
+    hooks.hoverHints = [](int, int) -> bool { throw std::runtime_error("hint failed"); };
     EXPECT_THROW(mouse.ImageMouseMove(none, 10, 10), std::runtime_error);
     EXPECT_FALSE(mouse.mouseMoveBusy) << "a failed move still clears the flag";
 }
@@ -288,7 +354,7 @@ TEST_F(MapMouseTest, NestedMoveReturnsAndHintsCanEndTheMove)
 TEST_F(MapMouseTest, NavigationButtonsKeepOneState)
 {
     int changes = 0;
-    mouse.hooks.controlsChanged = [&] { ++changes; };
+    hooks.controlsChanged = [&] { ++changes; };
     mouse.selectBox[kGluePick] = true;
     mouse.btNavigationClick(2, false);
     EXPECT_EQ(mouse.navigation, (std::array<bool, 3>{false, false, false}));
@@ -316,7 +382,7 @@ TEST_F(MapMouseTest, TheViewPassesItsEventsAndOpensTheMenuAfterTheRelease)
     EXPECT_TRUE(view.hasMouseTracking());
     EXPECT_EQ(view.contextMenuPolicy(), Qt::PreventContextMenu);
     QStringList order;
-    mouse.hooks.routePoint = [&](MouseButton, int, int) { order << "release"; };
+    hooks.routePoint = [&](MouseButton, int, int) { order << "release"; };
     mouse.routeDrawing = true;
     view.contextMenu = [&](const QPoint&) { order << "menu"; };
     int clicks = 0;
