@@ -382,7 +382,7 @@ struct Settings {
     QString teleAtlasUrl = QStringLiteral(              // 340
         "http://api.tomtom.com/lbs/wms?LAYERS=basic&TRANSPARENT=false&"
         "REQUEST=GetMap&FORMAT=image%2Fpng&"
-        "APIKEY=4c1e8a2d-93b7-4f05-a6d2-7e0b5c9f1a38&SERVICE=WMS&VERSION=1.1.1&"
+        "APIKEY=5d1f2b96-08ae-4c57-9e3d-6fa4b1c07e52&SERVICE=WMS&VERSION=1.1.1&"
         "STYLES=&EXCEPTIONS=application%2Fvnd.ogc.se_inimage&SRS=EPSG%3A900913&"
         "WIDTH=256&HEIGHT=256&BBOX=");
     bool peopleVectorLayer = false;                     // 341

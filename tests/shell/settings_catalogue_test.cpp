@@ -70,6 +70,11 @@ TEST(SettingsCatalogue, SpotRowsAndDefaults)
         {327, "allObjectsShowPlate", "False"},
         {361, "filter3MaxHeight", "1000"},
         {364, "useCompression", "True"},
+        {340, "teleAtlasUrl",
+         "http://api.tomtom.com/lbs/wms?LAYERS=basic&TRANSPARENT=false&REQUEST=GetMap&FORMAT="
+         "image%2Fpng&APIKEY=5d1f2b96-08ae-4c57-9e3d-6fa4b1c07e52"
+         "&SERVICE=WMS&VERSION=1.1.1&STYLES=&EXCEPTIONS="
+         "application%2Fvnd.ogc.se_inimage&SRS=EPSG%3A900913&WIDTH=256&HEIGHT=256&BBOX="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
