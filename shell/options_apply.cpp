@@ -70,6 +70,7 @@ void OptionsApply::restart(const QString& text)
 ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& knownBases)
 {
     errors_.clear();
+    fallbacks_.clear();
 
     // 1. The kind of database server changed: nothing else is taken.
     const bool embedded = values.value(QStringLiteral("chEmbedMysql"), settings_.useEmbeddedServer).toBool();
@@ -144,7 +145,20 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
         return ApplyOutcome::Restart;
     }
 
-    // 6. Everything into the settings, with the side effects.
+    // 6. Everything into the settings, with the side effects. A number
+    // field out of range takes its default, and the user hears why.
+    fallbacks_ = numberEditFallbacks(values);
+    if (!fallbacks_.isEmpty()) {
+        if (parts.shell)
+            parts.shell->fellBack(fallbacks_);
+        QStringList lines;
+        for (const OptionFieldError& f : fallbacks_) {
+            log(f.text);
+            lines << f.text;
+        }
+        balloon_.ask(QString::fromUtf8(kTitleNotice), lines.join(QLatin1Char('\n')), BalloonKind::Warning,
+                     BalloonButtons::Ok);
+    }
     takeServer();
     OptionValues rest = values;
     rest.insert(QStringLiteral("cbBase_name"), name);

@@ -15,7 +15,8 @@
 //  5. Another database: the connection values, the name and lastUser "0"
 //     go into the connection file and the program shuts down for a restart.
 //  6. Otherwise every control is copied into its setting, with the side
-//     effects on the main window, then the language is applied, everything
+//     effects on the main window (a port or group that is not a number in
+//     range takes its default: the field is marked and the user told why), then the language is applied, everything
 //     saved, the filter preset and the map picture refreshed.
 // The connection file is written only on the way out of a completed Apply
 // (steps 1, 5, 6), never while the dialog may stay open.
@@ -59,6 +60,9 @@ public:
     virtual void clear_image() = 0;
     virtual void alarmsSwitched(bool useAlarms) = 0;  // chUseAlert
     virtual void player(bool shown) = 0;              // chPlayer
+    // Marks the number fields that fell back to their defaults, before the
+    // user is told why (the dialog marks them; nothing to mark without one).
+    virtual void fellBack(const QList<OptionFieldError>& fields) { Q_UNUSED(fields); }
 };
 
 // The map's switches (the map wiring).
@@ -132,6 +136,8 @@ public:
 
     // The refusals of the last Apply's field check (empty when it passed).
     const QList<OptionFieldError>& fieldErrors() const { return errors_; }
+    // The number fields of the last Apply that fell back to their defaults.
+    const QList<OptionFieldError>& fallbacks() const { return fallbacks_; }
 
 private:
     void restart(const QString& text);
@@ -142,6 +148,7 @@ private:
     MessageBalloon& balloon_;
     LogSink log_;
     QList<OptionFieldError> errors_;
+    QList<OptionFieldError> fallbacks_;
 };
 
 }  // namespace corvane

@@ -272,6 +272,12 @@ QString strictCaption(const QString& name)
         return QStringLiteral("Порт сервера MySQL");
     if (name == QLatin1String("edProxyPort"))
         return QStringLiteral("Порт прокси-сервера");
+    if (name == QLatin1String("edPortTCP"))
+        return QStringLiteral("Порт сервера сообщений");
+    if (name == QLatin1String("edRemotePort"))
+        return QStringLiteral("Порт сервиса");
+    if (name == QLatin1String("edTCPIDGR"))
+        return QStringLiteral("Группа приборов");
     return name;
 }
 
@@ -382,6 +388,28 @@ int numberEditValue(const OptionControl& control, const QString& text)
 {
     qint64 v = 0;
     return parsesInRange(text, control.minimum, control.maximum, &v) ? int(v) : control.fallback;
+}
+
+QList<OptionFieldError> numberEditFallbacks(const OptionValues& values)
+{
+    QList<OptionFieldError> out;
+    for (const OptionControl& c : optionControls()) {
+        if (c.kind != OptionKind::NumberEdit)
+            continue;
+        const auto it = values.constFind(c.name);
+        if (it == values.constEnd())
+            continue;
+        const QString text = it->toString();
+        qint64 v = 0;
+        if (parsesInRange(text, c.minimum, c.maximum, &v))
+            continue;
+        out.append({c.name, QStringLiteral("%1: «%2» не число от %3 до %4, взято значение по умолчанию %5")
+                                .arg(strictCaption(c.name), text.trimmed())
+                                .arg(c.minimum)
+                                .arg(c.maximum)
+                                .arg(c.fallback)});
+    }
+    return out;
 }
 
 QList<OptionFieldError> validateOptionValues(const OptionValues& values)

@@ -78,6 +78,10 @@ QList<OptionFieldError> validateOptionValues(const OptionValues& values);
 // control missing from `values` keep the setting as it was.
 void copyOptionValues(const OptionValues& values, Settings& settings);
 
+// The NumberEdits whose text is not a decimal number in their range: each
+// says which value was typed and which default is taken in its place.
+QList<OptionFieldError> numberEditFallbacks(const OptionValues& values);
+
 // The number a NumberEdit gives (its fallback when the text is not a
 // decimal number in range).
 int numberEditValue(const OptionControl& control, const QString& text);

@@ -588,7 +588,7 @@ namespace {
 // What Apply asks of the shell, over the App and its main window.
 class AppOptionsShell : public OptionsShell {
 public:
-    explicit AppOptionsShell(App& app) : app_(app) {}
+    AppOptionsShell(App& app, TfmOptions& dialog) : app_(app), dialog_(dialog) {}
 
     void save_params() override { app_.seams.shell.save_params(); }
     void timers_off() override { app_.pollingTimers.stopAll(); }
@@ -610,16 +610,53 @@ public:
             f->showPlayerBar(shown);
     }
 
+    void fellBack(const QList<OptionFieldError>& fields) override { dialog_.markFellBack(fields); }
+
 private:
     App& app_;
+    TfmOptions& dialog_;
 };
 
 }  // namespace
 
 void TfmOptions::wireApp()
 {
-    shellPart_ = std::make_unique<AppOptionsShell>(*app_);
+    shellPart_ = std::make_unique<AppOptionsShell>(*app_, *this);
     applier_->parts.shell = shellPart_.get();
+}
+
+void TfmOptions::markFellBack(const QList<OptionFieldError>& fields)
+{
+    for (const OptionFieldError& f : fields)
+        if (QWidget* w = control(f.control)) {
+            if (!w->property("fellBack").toBool())
+                w->setProperty("hintBefore", w->toolTip());
+            w->setProperty("fellBack", true);
+            w->setToolTip(f.text);
+            w->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #d00000; }"));
+        }
+    if (!fields.isEmpty())
+        showPageOf(control(fields.first().control));
+}
+
+void TfmOptions::clearFellBack()
+{
+    for (const OptionControl& c : optionControls())
+        if (QWidget* w = control(c.name); w && w->property("fellBack").toBool()) {
+            w->setProperty("fellBack", false);
+            w->setToolTip(w->property("hintBefore").toString());
+            w->setStyleSheet(QString());
+        }
+}
+
+void TfmOptions::showPageOf(QWidget* w)
+{
+    if (!w)
+        return;
+    for (int i = 0; i < pgr->count(); ++i)
+        if (pgr->widget(i)->isAncestorOf(w))
+            pgr->setCurrentIndex(i);
+    w->setFocus();
 }
 
 // ---- values ----
@@ -716,6 +753,7 @@ void TfmOptions::showEvent(QShowEvent* event)
 
 void TfmOptions::FormShow()
 {
+    clearFellBack();
     if (get_pos_windows)
         get_pos_windows();
     if (app_) {
@@ -744,12 +782,7 @@ ApplyOutcome TfmOptions::btAppGoogleClick()
         break;
     case ApplyOutcome::StayOpen:
         if (!applier_->fieldErrors().isEmpty())
-            if (QWidget* w = control(applier_->fieldErrors().first().control)) {
-                for (int i = 0; i < pgr->count(); ++i)
-                    if (pgr->widget(i)->isAncestorOf(w))
-                        pgr->setCurrentIndex(i);
-                w->setFocus();
-            }
+            showPageOf(control(applier_->fieldErrors().first().control));
         break;
     }
     return outcome;

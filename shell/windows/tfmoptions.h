@@ -87,6 +87,9 @@ public:
     ApplyOutcome btAppGoogleClick();
     // Shows the controls that suit the source chosen in cbSourceData.
     void refresh_src();
+    // Number fields that fell back to their defaults at Apply: marked with
+    // the reason as their hint, their page shown; cleared at the next show.
+    void markFellBack(const QList<OptionFieldError>& fields);
 
     // -- small handlers --
     void chFalseCrdClick(int preset);  // 1..3
@@ -132,6 +135,8 @@ private:
     void buildGraphicsPage(QWidget* page);
     void wireApp();
     void refreshDependents();
+    void clearFellBack();
+    void showPageOf(QWidget* control);
     void refreshLoginEnabled();
     void pickCenterColour(QLabel* image, qint32 Settings::*field);
     void paintSwatch(QLabel* image, quint32 bgr);

@@ -271,7 +271,13 @@ TEST_F(OptionsApplyTest, AcceptCopiesEverythingThenAppliesLanguageSavesAndRefres
                                   "clear_image"}));
     EXPECT_EQ(savedWithoutTable, std::vector<bool>{false});
     EXPECT_GE(remoteUserResets, 1);
-    EXPECT_TRUE(shown.empty());
+    // The port fell back to its default, but not silently.
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, BalloonKind::Warning);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("not a port"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("5051")));
+    ASSERT_EQ(apply.fallbacks().size(), 1);
+    EXPECT_EQ(apply.fallbacks()[0].control, "edPortTCP");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -214,6 +215,58 @@ TEST_F(OptionsDialogTest, ApplyWithABadProxyPortKeepsTheDialogOpenOnThatField)
     EXPECT_EQ(saves, savesBefore);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().kind, BalloonKind::Error);
+    dialog->hide();
+}
+
+// A port or group out of range still falls back to its default, but the
+// field is marked and the user is told why while the dialog is still there.
+TEST_F(OptionsDialogTest, AnOutOfRangePortOrGroupFallsBackMarkedAndExplained)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        int fallback;
+    } cases[] = {
+        {"edPortTCP", "70000", 5051},
+        {"edRemotePort", "0", 5050},
+        {"edTCPIDGR", "99999999999", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        messages.clear();
+        dialog->show();
+        auto* edit = child<QLineEdit>(QString::fromLatin1(c.field));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromLatin1(c.text));
+        bool markedWhileAsked = false;
+        QString pageWhileAsked;
+        app.balloon.setTestHook([&](const BalloonMessage& m) {
+            messages.push_back(m);
+            markedWhileAsked = edit->property("fellBack").toBool();
+            pageWhileAsked = dialog->pgr->tabText(dialog->pgr->currentIndex());
+            return int(MessageBalloon::Ok);
+        });
+        dialog->btApply->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, BalloonKind::Warning);
+        EXPECT_TRUE(messages[0].text.contains(QString::fromLatin1(c.text))) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(QString::number(c.fallback))) << messages[0].text.toStdString();
+        EXPECT_TRUE(markedWhileAsked);
+        EXPECT_EQ(pageWhileAsked, dialog->pgr->tabText(4));
+        EXPECT_FALSE(edit->toolTip().isEmpty());
+        EXPECT_TRUE(app.statusLog.model()->stringList().join(u'\n').contains(QString::fromLatin1(c.text)));
+        // Apply completes with the default.
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(app.settings.trackerTcpPort, 5051);
+    EXPECT_EQ(app.settings.servicePort, 5050);
+    EXPECT_EQ(app.settings.trackerGroupId, 1);
+    // Shown again, the field holds the value taken, unmarked.
+    dialog->show();
+    EXPECT_EQ(child<QLineEdit>(QStringLiteral("edPortTCP"))->text(), "5051");
+    EXPECT_FALSE(child<QLineEdit>(QStringLiteral("edPortTCP"))->property("fellBack").toBool());
     dialog->hide();
 }
 
