@@ -11,9 +11,6 @@ const QStringList& pendingGaps()
         QStringLiteral("part StartupOwed"),
         // The COM port closed at shutdown: the COM-port devices.
         QStringLiteral("part ShutdownOwed"),
-        // The options' test connection to a networked server, the database
-        // creation from the options, the remote user id looked up again.
-        QStringLiteral("part OptionsOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
         // The lamp tick's unacknowledged alarms, the security program's

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/first_run.h"
+#include "app/program_options.h"
 #include "app/program_shutdown.h"
 #include "app/program_startup.h"
 #include "data/data_module.h"
@@ -100,6 +101,7 @@ Program::Program(App& app, ProgramOptions options)
     startup_ = std::make_unique<StartupSequence>(app_);
     startupParts_ = std::make_unique<ProgramStartup>(app_, *this);
     shutdownParts_ = std::make_unique<ProgramShutdown>(app_, *this);
+    optionsParts_ = std::make_unique<ProgramOptionsDb>(app_, *this);
     shutdown_ = std::make_unique<Shutdown>(app_, options_.powerOff);
 }
 
@@ -114,6 +116,7 @@ Program::~Program()
     if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
         if (OptionsApply* applier = options->applier(); applier && applier->parts.program == shutdownParts_.get())
             applier->parts.program = nullptr;
+    unwireOptionsApply();
     app_.users.setDatabase(nullptr);
     app_.users.setSaveSettings(nullptr);
     if (!shutdown_->hasRun())
@@ -126,6 +129,7 @@ void Program::wire()
     wireStore();
     wireStartup();
     wireShutdown();
+    wireOptionsApply();
 
     Seams& seams = app_.seams;
     seams.shell.FormShow.set([this](bool firstPass) { startup_->FormShow(firstPass); });

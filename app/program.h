@@ -20,6 +20,7 @@ class ObjectRights;
 class InstanceLock;
 class PowerOff;
 class PrivateDbServer;
+class ProgramOptionsDb;
 class ProgramShutdown;
 class ProgramStartup;
 class SettingsStore;
@@ -82,6 +83,7 @@ public:
     void stopPrivateServer();
 
 private:
+    friend class ProgramOptionsDb;
     friend class ProgramShutdown;
     friend class ProgramStartup;
     // A loader of the user's objects on the connection in use.
@@ -94,6 +96,10 @@ private:
     void wireShutdown();
     void wireData();
     void wireStore();
+    // The options dialog's Apply: the server test, the database creation,
+    // the remote user id and the shutdown for a restart.
+    void wireOptionsApply();
+    void unwireOptionsApply();
 
     App& app_;
     ProgramOptions options_;
@@ -105,6 +111,7 @@ private:
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<ProgramStartup> startupParts_;
     std::unique_ptr<ProgramShutdown> shutdownParts_;
+    std::unique_ptr<ProgramOptionsDb> optionsParts_;
     std::unique_ptr<Shutdown> shutdown_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<PowerOff> systemPowerOff_;

@@ -125,7 +125,11 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
                                         BalloonKind::Confirmation, BalloonButtons::YesNo);
         if (!MessageBalloon::confirmed(answer))
             return ApplyOutcome::StayOpen;
-        if (!parts.owed || !parts.owed->createDatabase(name))
+        if (!parts.owed) {
+            log(QStringLiteral("База данных %1 не создана: создание недоступно").arg(name));
+            return ApplyOutcome::StayOpen;
+        }
+        if (!parts.owed->createDatabase(server, name))
             return ApplyOutcome::StayOpen;
     }
 

@@ -80,7 +80,7 @@ public:
     virtual void shutdown() = 0;
 };
 
-// Steps whose work is not built yet (listed in app/pending.h). Without this
+// The program's database work (the program implements it). Without this
 // part the server values are taken untested, no database is created (the
 // Apply stops) and the remote user id stays.
 class OptionsOwed {
@@ -88,9 +88,10 @@ public:
     virtual ~OptionsOwed() = default;
     // Opens and closes a connection to a networked server; false with *error.
     virtual bool testConnection(const ServerValues& server, QString* error) = 0;
-    // Creates the database `name` (btCreateBaseClick); false when it was not
-    // created.
-    virtual bool createDatabase(const QString& name) = 0;
+    // Creates the database `name` on the server that `server` names (the
+    // private server while the embedded switch is on), tells the user how it
+    // went and refills the list of databases; false when it was not created.
+    virtual bool createDatabase(const ServerValues& server, const QString& name) = 0;
     // remoteUserId := -1: the remote side's user id is looked up again.
     virtual void resetRemoteUserId() = 0;
 };

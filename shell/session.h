@@ -16,6 +16,9 @@ struct Session {
     bool closing = false;       // shutdown has begun
     bool noDatabase = false;    // the database is unusable; settings are not saved
     QStringList commandLine;    // arguments 1..n of the first start
+    // The service account's user id in the remote database; -1 when not
+    // known, and the data intake looks it up again at its next download.
+    qint32 remoteUserId = -1;
 
     // -- main window frame --
     bool autoTracking = false;  // automatic tracking runs; the frame keeps some controls locked

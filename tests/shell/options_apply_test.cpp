@@ -22,7 +22,7 @@ struct OptionsCalls {
     std::function<void()> timers_off;
     std::function<void()> shutdown;
     std::function<bool(const ServerValues& server, QString* error)> testConnection;
-    std::function<bool(const QString& name)> createDatabase;
+    std::function<bool(const ServerValues& server, const QString& name)> createDatabase;
     std::function<void(int language)> setlanguage;
     std::function<void()> refresh_filters;
     std::function<void()> clear_image;
@@ -52,9 +52,9 @@ public:
     {
         return calls.testConnection ? calls.testConnection(server, error) : true;
     }
-    bool createDatabase(const QString& name) override
+    bool createDatabase(const ServerValues& server, const QString& name) override
     {
-        return calls.createDatabase && calls.createDatabase(name);
+        return calls.createDatabase && calls.createDatabase(server, name);
     }
     void resetRemoteUserId() override { run(calls.resetRemoteUserId); }
 
@@ -93,7 +93,7 @@ protected:
                 *error = QStringLiteral("Can't connect to server");
             return serverAnswers;
         };
-        h.createDatabase = [this](const QString& name) {
+        h.createDatabase = [this](const ServerValues&, const QString& name) {
             calls << QStringLiteral("create ") + name;
             return createWorks;
         };
