@@ -1,5 +1,7 @@
 #include "shell/windows/balloon_dialog.h"
 
+#include "shell/windows/modal_above.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,7 +84,11 @@ BalloonDialog::BalloonDialog(const BalloonMessage& message, QWidget* parent)
 
 int BalloonDialog::present(const BalloonMessage& message, QWidget* parent)
 {
-    BalloonDialog dialog(message, parent);
+    // The box belongs to the window the user is working in (a login dialog
+    // that stays on top, a modal dialog), not to the given main window, and
+    // is shown above it.
+    ModalAbove::install();
+    BalloonDialog dialog(message, ModalAbove::ownerWindow(parent));
     dialog.exec();
     if (dialog.result_ != MessageBalloon::None)
         return dialog.result_;

@@ -4,6 +4,7 @@
 #include "shell/application.h"
 #include "shell/windows/balloon_dialog.h"
 #include "shell/windows/error_panel.h"
+#include "shell/windows/modal_above.h"
 #include "shell/windows/status_panels.h"
 #include "shell/windows/wheel_filter.h"
 
@@ -56,6 +57,7 @@ void TForm1::FormCreate()
         });
     wheelFilter_ = new WheelFilter(this);
     qApp->installEventFilter(wheelFilter_);
+    ModalAbove::install();
 
     app_.balloon.setPresenter(
         [this](const BalloonMessage& message) { return BalloonDialog::present(message, this); });
