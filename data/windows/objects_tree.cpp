@@ -69,13 +69,24 @@ void ObjectsTree::refresh_objects()
     m_model.rebuild(m_objects.allObjects, groups, m_dataSource ? m_dataSource() : DataSource::RemoteMySql, m_deviceModels);
 
     m_tmSelect.stop();
+    // The chosen object stays chosen through the refill (found again by its
+    // id, since the array may have changed); the list and the map still
+    // show it, so nothing is loaded.
+    const qint32 keptId = m_currentId;
     m_current = QPersistentModelIndex();
     setRootModelIndex(QModelIndex());
     m_items->clear();
     for (const ObjectTreeNode& node : m_model.roots())
         m_items->appendRow(makeItem(node));
     m_view->expandAll();
-    setCurrentIndex(-1);  // shows "Выберите нужный объект"
+    const int kept = keptId >= 0 ? m_objects.ind_from_id_obj(keptId) : -1;
+    const QModelIndex keptNode = kept >= 0 ? findPosition(QModelIndex(), kept) : QModelIndex();
+    if (keptNode.isValid()) {
+        select(keptNode);
+    } else {
+        m_currentId = -1;
+        setCurrentIndex(-1);  // shows "Выберите нужный объект"
+    }
     emit listsRefreshed(m_model.lists());
 }
 
@@ -102,6 +113,10 @@ QModelIndex ObjectsTree::findPosition(const QModelIndex& parent, int position) c
 void ObjectsTree::select(const QModelIndex& index)
 {
     m_current = QPersistentModelIndex(index);
+    const int position = index.isValid() ? index.data(kPositionRole).toInt() : -1;
+    m_currentId = position >= 0 && position < m_objects.size()
+                      ? m_objects.allObjects[std::size_t(position)].obj.id_obj
+                      : -1;
     const QSignalBlocker block(this);
     if (!index.isValid()) {
         setRootModelIndex(QModelIndex());

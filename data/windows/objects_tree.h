@@ -98,6 +98,7 @@ private:
     QStandardItemModel* m_items;
     QTreeView* m_view;
     QPersistentModelIndex m_current;
+    qint32 m_currentId = -1;  // the id of the chosen object, -1 for none
     QTimer m_tmSelect;
     std::function<QSqlDatabase()> m_db;
     std::function<DataSource()> m_dataSource;

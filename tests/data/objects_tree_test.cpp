@@ -292,10 +292,23 @@ TEST_F(ObjectsTreeTest, SelectionFromCodeDoesNotLoad)
     EXPECT_EQ(tree.get_select_object(), -1);
     EXPECT_EQ(tree.currentIndex(), -1);
 
-    // A refill forgets the selection.
+    // A refill (the pass after the options dialog) keeps the chosen object,
+    // found by its id, and loads nothing.
     tree.selection_object(0);
     tree.refresh_objects();
+    EXPECT_EQ(tree.get_select_object(), 0);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("5: Камаз"));
+    EXPECT_FALSE(tree.tmSelect().isActive());
+    objects.allObjects.insert(objects.allObjects.begin(), object(8, "МАЗ", 1));
+    tree.refresh_objects();
+    EXPECT_EQ(tree.get_select_object(), 1);
+    EXPECT_EQ(tree.currentText(), QStringLiteral("5: Камаз"));
+    // An object gone since leaves nothing chosen.
+    objects.allObjects.erase(objects.allObjects.begin() + 1);
+    tree.refresh_objects();
     EXPECT_EQ(tree.get_select_object(), -1);
+    EXPECT_EQ(tree.currentIndex(), -1);
+    EXPECT_EQ(chosen, 0);
 }
 
 TEST_F(ObjectsTreeTest, ObjectsDirectoryButtonReselects)
