@@ -277,8 +277,19 @@ void ObjectsWiring::btObjectsClick()
 
 void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
 {
-    if (auto* board = app_.window<QWidget>(u"fmStatObjects"))
-        corvane::btStatObjectsClick(*board, down, fromClick);
+    Q_UNUSED(fromClick);  // a click no longer sends the board to the screen's corner
+    auto* board = app_.window<QWidget>(u"fmStatObjects");
+    if (!board)
+        return;
+    // Home: the top left of the main window's client area, below the ribbon.
+    QPoint home;
+    if (form_) {
+        if (QWidget* client = form_->centralWidget(); client && form_->isVisible())
+            home = client->mapToGlobal(QPoint(8, 8));
+        else
+            home = form_->geometry().topLeft() + QPoint(8, (form_->menuWidget() ? form_->menuWidget()->height() : 0) + 8);
+    }
+    corvane::btStatObjectsClick(*board, down, home);
 }
 
 void ObjectsWiring::fillObjectLists(const ObjectLists& lists)

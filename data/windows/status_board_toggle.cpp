@@ -1,10 +1,11 @@
 #include "data/windows/status_board_toggle.h"
 
+#include <QPoint>
 #include <QWidget>
 
 namespace corvane {
 
-void btStatObjectsClick(QWidget& board, bool down, bool fromClick)
+void btStatObjectsClick(QWidget& board, bool down, const QPoint& home)
 {
     if (!down) {
         board.close();
@@ -12,8 +13,8 @@ void btStatObjectsClick(QWidget& board, bool down, bool fromClick)
     }
     if (!board.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         board.setWindowFlag(Qt::WindowStaysOnTopHint, true);  // hides the window; show() below
-    if (fromClick)
-        board.move(0, 0);
+    if (board.pos() == QPoint(0, 0) && home != QPoint(0, 0))
+        board.move(home);
     board.show();
     board.raise();
 }
