@@ -182,6 +182,7 @@ TEST_F(ObjectsWiringTest, TheDefaultObjectIsChosenAtStartUpWithoutASelection)
 
     // Without the switch the stored default is not applied.
     app.settings.useDefaultObject = false;
+    tree()->selection_object(-1);
     startUp();
     EXPECT_EQ(tree()->get_select_object(), -1);
 }
@@ -238,13 +239,24 @@ TEST_F(ObjectsWiringTest, TheStatusBoardFollowsItsButton)
     button->setChecked(false);
     EXPECT_FALSE(board->isVisible());
 
-    // A click: on top, in the corner; another click closes it.
+    // A click: on top, where the user put it; another click closes it.
     button->click();
     EXPECT_TRUE(button->isChecked());
     EXPECT_TRUE(board->isVisible());
-    EXPECT_EQ(board->pos(), QPoint(0, 0));
+    EXPECT_EQ(board->pos(), QPoint(120, 80));
     button->click();
     EXPECT_FALSE(board->isVisible());
+
+    // A board without a place yet (the screen's corner, over the
+    // application menu) opens inside the main window, below the ribbon.
+    board->move(0, 0);
+    button->click();
+    EXPECT_TRUE(board->isVisible());
+    EXPECT_NE(board->pos(), QPoint(0, 0));
+    const int ribbonBottom = form1->geometry().top() + form1->menuWidget()->height();
+    EXPECT_GE(board->pos().y(), ribbonBottom);
+    EXPECT_GE(board->pos().x(), form1->geometry().left());
+    button->click();
 }
 
 TEST_F(ObjectsWiringTest, TheFuelGaugeShowsTheSelectedObjectsTanks)
