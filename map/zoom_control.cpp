@@ -26,6 +26,15 @@ constexpr char kVerticalText[] = "В:";
 constexpr char kHorizontalText[] = "Г:";
 constexpr char kCoordinatesText[] = "Координаты:";
 
+// A caption of the scale box in the current language (the main window's
+// texts "scaleBox.<key>").
+QString scaleCaption(const char* key, const char* russian)
+{
+    return Language::instance().windowText(QStringLiteral("Form1"),
+                                           QStringLiteral("scaleBox.") + QLatin1String(key),
+                                           QString::fromUtf8(russian));
+}
+
 QColor withAlpha(qint32 bgr, int alpha)
 {
     QColor c = colourFromBgr(quint32(bgr));
@@ -283,8 +292,9 @@ ZoomControl::ScaleTexts ZoomControl::scaleTexts(QSize size) const
     const QString km = restr(kKmText);
     ScaleTexts t;
     t.average = restr(kAverageText) + NumText(okr2(3, avg)) + km;
-    t.vertical = QString::fromUtf8(kVerticalText) + NumText(okr2(3, vd)) + km;
-    t.horizontal = QString::fromUtf8(kHorizontalText) + NumText(okr2(3, hd)) + km;
+    t.vertical = scaleCaption("vertical", kVerticalText) + NumText(okr2(3, vd)) + km;
+    t.horizontal = scaleCaption("horizontal", kHorizontalText) + NumText(okr2(3, hd)) + km;
+    t.coordinates = scaleCaption("coordinates", kCoordinatesText);
     const coordText c = CrdToStr(map_.curLon, map_.curLat, settings_.coordFormat);
     t.latitude = c.lat;
     t.longitude = c.lon;
@@ -338,7 +348,7 @@ void ZoomControl::refresh_center(QPainter& canvas, QSize size)
             canvas.drawText(x, y, text);
         };
         const int x = w - 87;
-        outlined(QString::fromUtf8(kCoordinatesText), x, h - 82);
+        outlined(t.coordinates, x, h - 82);
         outlined(t.latitude, x, h - 72);
         outlined(t.longitude, x, h - 62);
         outlined(t.vertical, x, h - 47);

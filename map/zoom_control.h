@@ -144,6 +144,7 @@ public:
         QString horizontal;
         QString latitude;
         QString longitude;
+        QString coordinates;  // the caption above the two coordinates
     };
     ScaleTexts scaleTexts(QSize size) const;
 

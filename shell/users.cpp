@@ -22,6 +22,12 @@ Users::Users(Settings& settings, Session& session, QObject* parent)
     : QObject(parent), settings_(settings), session_(session)
 {
     grants_ << administrator();
+    // The built-in administrator's name is a text of the interface: it
+    // follows a language switch at once.
+    connect(&Language::instance(), &Language::languageChanged, this, [this] {
+        grants_.front().login = adminName();
+        emit grantsRefreshed();
+    });
 }
 
 grant Users::administrator() const

@@ -67,10 +67,13 @@ void TfmAutorize::selectUser(int index)
 
 void TfmAutorize::fillLogins()
 {
+    // The user chosen stays chosen when the list is refilled (a language
+    // switch renames the administrator).
+    const int chosen = cbLogins->currentIndex();
     cbLogins->clear();
     if (users_)
         cbLogins->addItems(users_->logins());
-    cbLogins->setCurrentIndex(0);
+    cbLogins->setCurrentIndex(chosen > 0 && chosen < cbLogins->count() ? chosen : 0);
 }
 
 void TfmAutorize::showEvent(QShowEvent* event)

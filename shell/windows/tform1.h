@@ -185,7 +185,7 @@ protected:
 private:
     struct DockPanel {
         QWidget* panel;
-        QString caption;
+        QString caption;  // Russian; shown through panelCaption()
         std::vector<QToolButton*> buttons;
         bool Settings::*open;
         qint32 Settings::*width;
@@ -201,6 +201,10 @@ private:
     void buildStatusBar();
     void connectControlSignals();
     const DockPanel* dockPanel(const QWidget* panel) const;
+    // A panel's tab caption in the current language; the open tabs follow a
+    // language switch.
+    QString panelCaption(const DockPanel& d) const;
+    void retranslatePanelTabs();
     QFrame* floatingPanel(const QString& name, QWidget* parent);
     void setRibbonButtonsDown(bool collapsed);
 

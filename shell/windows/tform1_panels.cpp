@@ -1,6 +1,7 @@
 // The panels of the main window: the tab strip of dock panels on the left,
 // the map area, the player bar and the floating panels over the map.
 #include "shell/app.h"
+#include "shell/language.h"
 #include "shell/windows/error_panel.h"
 #include "shell/windows/tform1.h"
 
@@ -71,6 +72,20 @@ void TForm1::buildDockPanels()
             connect(b, &QToolButton::toggled, this,
                     [this, panel = d.panel](bool down) { setPanelOpen(panel, down); });
     connect(panels, &QTabWidget::tabCloseRequested, this, &TForm1::panelsAllowTabHide);
+    connect(&Language::instance(), &Language::languageChanged, this, &TForm1::retranslatePanelTabs);
+}
+
+QString TForm1::panelCaption(const DockPanel& d) const
+{
+    return Language::instance().windowText(objectName(), d.panel->objectName() + QStringLiteral(".caption"),
+                                           d.caption);
+}
+
+void TForm1::retranslatePanelTabs()
+{
+    for (const DockPanel& d : dockPanels_)
+        if (const int index = panels->indexOf(d.panel); index >= 0)
+            panels->setTabText(index, panelCaption(d));
 }
 
 const TForm1::DockPanel* TForm1::dockPanel(const QWidget* panel) const
@@ -107,7 +122,7 @@ void TForm1::setPanelOpen(QWidget* panel, bool open)
                 if (panels->indexOf(other.panel) >= 0)
                     ++at;
             }
-            panels->insertTab(at, panel, d->caption);
+            panels->insertTab(at, panel, panelCaption(*d));
         }
         panels->setCurrentWidget(panel);
         dkPanels->show();

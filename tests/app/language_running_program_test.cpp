@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "app/startup_wiring.h"
+#include "map/zoom_control.h"
 #include "data/data_module.h"
 #include "data/sql_names.h"
 #include "platform/appdir.h"
@@ -17,6 +18,7 @@
 #include "shell/language.h"
 #include "shell/params_file.h"
 #include "shell/startup_sequence.h"
+#include "shell/users.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/russian_texts_shown.h"
 #include "tests/support/fake_power_off.h"
@@ -112,8 +114,6 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!qobject_cast<QMenu*>(w) || w->parentWidget() == nullptr)
                 out += test::russianTextsShown(w);
-        // Data, not captions: the user list holds the built-in administrator.
-        out.removeIf([](const QString& line) { return line.endsWith(QString::fromUtf8("=Администратор")); });
         return out;
     }
 
@@ -139,6 +139,17 @@ TEST_F(LanguageWholeProgramTest, AfterStartUpEnglishReachesEveryWindowAndRussian
     auto* pager = form1->findChild<QTabWidget*>(QStringLiteral("MainPager"));
     ASSERT_NE(pager, nullptr);
     const QString russianTab = pager->tabText(0);
+    // Every dock panel open but the last, which opens after the switch.
+    const test::MainWindowControls c(form1);
+    const std::vector<QWidget*> panels{c.paBookMarks, c.paLaidRoutes, c.paGlue, c.paGPS,     c.paRaces,
+                                       c.paGrObjects, c.paAlarm,      c.paReports, c.paSchedule};
+    for (QWidget* p : panels)
+        form1->setPanelOpen(p, p != panels.back());
+    QTabWidget* tabs = c.panels;
+    ASSERT_EQ(tabs->count(), 8);
+    const QString russianPanelTab = tabs->tabText(0);
+    const QSize view(800, 600);
+    ASSERT_TRUE(map->zoom.scaleTexts(view).vertical.startsWith(QString::fromUtf8("В:")));
     // The scan sees the program's captions: in Russian there are hundreds.
     EXPECT_GT(russianLeft().size(), 500);
 
@@ -147,14 +158,30 @@ TEST_F(LanguageWholeProgramTest, AfterStartUpEnglishReachesEveryWindowAndRussian
     ASSERT_EQ(lang.setlanguage(1), 1);
     lang.refresh_sgs();
     QCoreApplication::processEvents();
+    form1->setPanelOpen(panels.back(), true);
+    ASSERT_EQ(tabs->count(), 9);
     const QStringList left = russianLeft();
     EXPECT_TRUE(left.isEmpty()) << left.size() << " Russian texts in English:\n"
                                 << left.join(u'\n').toStdString();
     EXPECT_EQ(pager->tabText(0), "Tools");
+    EXPECT_EQ(tabs->tabText(0), "Bookmarks");
+    EXPECT_EQ(tabs->tabText(8), "Schedule");
+    // The scale box drawn over the map, and the administrator's name, which
+    // the login offers and the rights check.
+    const ZoomControl::ScaleTexts scale = map->zoom.scaleTexts(view);
+    EXPECT_TRUE(scale.vertical.startsWith(QStringLiteral("V:"))) << scale.vertical.toStdString();
+    EXPECT_TRUE(scale.horizontal.startsWith(QStringLiteral("H:"))) << scale.horizontal.toStdString();
+    EXPECT_EQ(scale.coordinates, "Coordinates:");
+    EXPECT_EQ(app.users.adminLogin(), adminName());
+    EXPECT_EQ(app.users.logins().value(0), adminName());
+    EXPECT_FALSE(adminName().contains(QString::fromUtf8("Админ")));
 
     lang.setlanguage(0);
     lang.refresh_sgs();
     EXPECT_EQ(pager->tabText(0), russianTab);
+    EXPECT_EQ(tabs->tabText(0), russianPanelTab);
+    EXPECT_EQ(map->zoom.scaleTexts(view).coordinates, QString::fromUtf8("Координаты:"));
+    EXPECT_EQ(app.users.adminLogin(), QString::fromUtf8("Администратор"));
 }
 
 // The stored language is applied by the show handler: the refresh pass that
