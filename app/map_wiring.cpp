@@ -14,6 +14,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/ribbon.h"
 #include "shell/windows/status_panels.h"
+#include "shell/windows/frame_position.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 
@@ -244,7 +245,11 @@ public:
             return;
         if (geometry.width() > 0 && geometry.height() > 0)
             w->resize(geometry.size());
-        w->move(geometry.topLeft());
+        // A window's position is its frame's, as windowGeometry reads it.
+        if (w->isWindow())
+            placeFrame(*w, geometry.topLeft());
+        else
+            w->move(geometry.topLeft());
     }
 
     void setWindowVisible(const QString& window, bool visible) override
