@@ -9,6 +9,7 @@ namespace corvane {
 namespace {
 
 constexpr int kWaitForFrameMs = 3000;
+constexpr int kPollMs = 50;
 
 bool frameKnown(const QWidget& w)
 {
@@ -42,8 +43,12 @@ private:
             started_ = true;
             QTimer::singleShot(kWaitForFrameMs, this, [this] { deleteLater(); });
         }
-        if (!frameKnown(*window_))
+        if (!frameKnown(*window_)) {
+            // The window manager adds the frame a moment after the showing,
+            // without moving the inner area: look again shortly.
+            QTimer::singleShot(kPollMs, this, [this] { tryPlace(); });
             return;
+        }
         if (window_->pos() != topLeft_)
             window_->move(topLeft_);
         deleteLater();
