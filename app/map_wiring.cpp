@@ -12,9 +12,9 @@
 #include "shell/language.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
+#include "shell/windows/frame_position.h"
 #include "shell/windows/ribbon.h"
 #include "shell/windows/status_panels.h"
-#include "shell/windows/frame_position.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 
