@@ -429,7 +429,7 @@ TEST_F(PacketDecoderTest, UnknownObjectsStillGetRowsAndJunkYieldsNothing)
     EXPECT_EQ(rows.size(), 1);
     const QByteArray junk[] = {QByteArray(), QByteArray("$"), QByteArray("$\x05", 2), QByteArray("abc"),
                                QByteArray("\0\0\0$**!!", 8), QByteArray("$\x07\0\x01\0\x05", 6),
-                               QByteArray("\0\0\0GS*!", 7), QByteArray("$\x01abc", 5)};
+                               QByteArray("\0\0\0GS*!", 7), QByteArray("$\x01" "abc", 5)};
     for (const QByteArray& j : junk)
         decode(j);
     EXPECT_EQ(rows.size(), 1);
