@@ -606,11 +606,7 @@ void MapWiring::optionPanelsChanged()
 
 void MapWiring::hookHints()
 {
-    MapControls* controls = controls_;
-    hints.hooks.enablePointItems = [controls](bool on) {
-        controls->itPoint1->setEnabled(on);
-        controls->itPoint2->setEnabled(on);
-    };
+    hints.parts.view = this;
 }
 
 void MapWiring::hookWindowState()

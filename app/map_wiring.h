@@ -38,7 +38,8 @@ class MapWiring : public StartupMap,
                   public WindowStateHost,
                   public ZoomView,
                   public LayersView,
-                  public MouseView {
+                  public MouseView,
+                  public HintView {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -122,7 +123,8 @@ public:
     void chVectorClick(bool checked) override;
     void optionPanelsChanged() override;
 
-    // MouseView: the coordinate readout, the menu items the mouse enables,
+    // MouseView and HintView: the coordinate readout, the menu items the
+    // mouse and the hints enable,
     // the picture (repaint above), the navigation controls, the player, the
     // hover hints.
     void setStatusCoords(const QString& text) override;

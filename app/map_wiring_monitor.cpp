@@ -151,13 +151,12 @@ MonitorWiring::~MonitorWiring()
     seams.monitor.reset_time.reset();
     seams.monitor.refresh_filters.reset();
     HintSources& hints = map_.hints.sources;
-    hints.trackCount = nullptr;
-    hints.trackPoint = nullptr;
     hints.parkings = {};
     hints.stops = {};
     hints.items = {};
     monitor.track.hooks.addHint = nullptr;
-    map_.hints.hooks.toggleTrackPoint = nullptr;
+    if (map_.hints.parts.track == this)
+        map_.hints.parts.track = nullptr;
     monitor.controller.waitIdle(30000);
     // The controls built into the frame go with the track they show.
     delete panel_.data();
@@ -587,53 +586,100 @@ void MonitorWiring::hookLamps()
     map.zoom.parts.lamps = this;
 }
 
+namespace {
+
+// The parkings or stops of the selection as hint records.
+class StandstillHints : public HintRecords<HintStandstill> {
+public:
+    explicit StandstillHints(const std::vector<crd_st>& marks) : marks_(marks) {}
+    int size() const override { return int(marks_.size()); }
+    bool get(int index, HintStandstill& out) const override
+    {
+        if (index < 0 || size_t(index) >= marks_.size())
+            return false;
+        const crd_st& m = marks_[size_t(index)];
+        out.lon = m.lon;
+        out.lat = m.lat;
+        out.end = m.time_end;
+        out.duration = m.duration;
+        return true;
+    }
+
+private:
+    const std::vector<crd_st>& marks_;
+};
+
+// The car picture's hint item while the car is not at its live position.
+class CarHintItem : public HintRecords<HintItem> {
+public:
+    CarHintItem(const std::optional<CarHint>& hint, const Selection& selection)
+        : hint_(hint), selection_(selection)
+    {
+    }
+    int size() const override { return hint_ && !selection_.carPosValid ? 1 : 0; }
+    bool get(int index, HintItem& out) const override
+    {
+        if (index != 0 || !hint_)
+            return false;
+        out.lon = hint_->lon;
+        out.lat = hint_->lat;
+        out.text = hint_->text;
+        out.named = hint_->named;
+        out.date = hint_->date;
+        out.time = hint_->time;
+        return true;
+    }
+
+private:
+    const std::optional<CarHint>& hint_;
+    const Selection& selection_;
+};
+
+}  // namespace
+
+int MonitorWiring::trackCount()
+{
+    return monitor.selection.trackPoints.size();
+}
+
+bool MonitorWiring::trackPoint(int index, HintTrackPoint& out, bool withValues)
+{
+    const TrackPoints& pts = monitor.selection.trackPoints;
+    if (index < 0 || index >= pts.size())
+        return false;
+    const TrackPoint& p = pts[index];
+    out.lon = p.lon;
+    out.lat = p.lat;
+    out.date = p.date();
+    out.time = p.time();
+    out.position = p.isPosition();
+    if (withValues) {
+        HintPointValues& v = out.values;
+        v.system = p.system;
+        v.controlPoint = p.named != 0;
+        v.ctrlName = pts.contrText(p, app_.settings.coordFormat);
+        v.ctrlDistance = p.lcontr;
+        v.speed = double(p.speed);
+        v.height = p.height;
+        v.satellites = p.satellite;
+        v.course = p.angle;
+        v.ignition = p.starter;
+        v.online = p.online;
+        v.sim = p.sim;
+        v.idObj = p.id_obj;
+    }
+    return true;
+}
+
+// A click on a track point checks or unchecks its entry in the list.
+void MonitorWiring::toggleTrackPoint(int index)
+{
+    monitor.points.setChecked(index, !monitor.points.isChecked(index));
+    monitor.points.get_chPointsChecked();
+}
+
 void MonitorWiring::hookHints()
 {
-    App& app = app_;
-    HintSources& src = map_.hints.sources;
-    src.trackCount = [this] { return monitor.selection.trackPoints.size(); };
-    src.trackPoint = [this, &app](int index, HintTrackPoint& out, bool withValues) {
-        const TrackPoints& pts = monitor.selection.trackPoints;
-        if (index < 0 || index >= pts.size())
-            return false;
-        const TrackPoint& p = pts[index];
-        out.lon = p.lon;
-        out.lat = p.lat;
-        out.date = p.date();
-        out.time = p.time();
-        out.position = p.isPosition();
-        if (withValues) {
-            HintPointValues& v = out.values;
-            v.system = p.system;
-            v.controlPoint = p.named != 0;
-            v.ctrlName = pts.contrText(p, app.settings.coordFormat);
-            v.ctrlDistance = p.lcontr;
-            v.speed = double(p.speed);
-            v.height = p.height;
-            v.satellites = p.satellite;
-            v.course = p.angle;
-            v.ignition = p.starter;
-            v.online = p.online;
-            v.sim = p.sim;
-            v.idObj = p.id_obj;
-        }
-        return true;
-    };
-    const auto standstills = [](const std::vector<crd_st>& marks) {
-        HintList<HintStandstill> list;
-        list.count = [&marks] { return int(marks.size()); };
-        list.at = [&marks](int index, HintStandstill& out) {
-            if (index < 0 || size_t(index) >= marks.size())
-                return false;
-            const crd_st& m = marks[size_t(index)];
-            out.lon = m.lon;
-            out.lat = m.lat;
-            out.end = m.time_end;
-            out.duration = m.duration;
-            return true;
-        };
-        return list;
-    };
     // The car picture's hint item (refresh_car with the hint flag). A new
     // item is drawn after the hints were built for that picture, so they
     // are built again for it.
@@ -649,25 +695,14 @@ void MonitorWiring::hookHints()
             });
     };
     QObject::connect(&monitor, &TrackMonitor::selectionCleared, &monitor, [this] { carHint_.reset(); });
-    src.items.count = [this] { return carHint_ && !monitor.selection.carPosValid ? 1 : 0; };
-    src.items.at = [this](int index, HintItem& out) {
-        if (index != 0 || !carHint_)
-            return false;
-        out.lon = carHint_->lon;
-        out.lat = carHint_->lat;
-        out.text = carHint_->text;
-        out.named = carHint_->named;
-        out.date = carHint_->date;
-        out.time = carHint_->time;
-        return true;
-    };
-    src.parkings = standstills(monitor.selection.pointMarks);
-    src.stops = standstills(monitor.selection.stopMarks);
-    // A click on a track point checks or unchecks its entry in the list.
-    map_.hints.hooks.toggleTrackPoint = [this](int index) {
-        monitor.points.setChecked(index, !monitor.points.isChecked(index));
-        monitor.points.get_chPointsChecked();
-    };
+    parkingHints_ = std::make_unique<StandstillHints>(monitor.selection.pointMarks);
+    stopHints_ = std::make_unique<StandstillHints>(monitor.selection.stopMarks);
+    itemHints_ = std::make_unique<CarHintItem>(carHint_, monitor.selection);
+    HintSources& src = map_.hints.sources;
+    src.parkings.records = parkingHints_.get();
+    src.stops.records = stopHints_.get();
+    src.items.records = itemHints_.get();
+    map_.hints.parts.track = this;
 }
 
 std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& map, Program& program)

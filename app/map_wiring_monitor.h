@@ -16,6 +16,7 @@
 #include "intake/tracker_server.h"
 #include "intake/windows/source_mode_buttons.h"
 #include "intake/windows/tracker_server_button.h"
+#include "map/map_hints.h"
 #include "map/zoom_control.h"
 #include "monitor/track_monitor.h"
 #include "monitor/windows/lamp_globe.h"
@@ -38,7 +39,11 @@ class Objects;
 class Program;
 class TForm1;
 
-class MonitorWiring : public TrackingReload, public LampTrack, public TrackMonitorHost, public ZoomLamps {
+class MonitorWiring : public TrackingReload,
+                      public LampTrack,
+                      public TrackMonitorHost,
+                      public ZoomLamps,
+                      public HintTrack {
 public:
     struct Sources {
         // The parameters of the selection worker's own connection.
@@ -134,6 +139,11 @@ public:
     // are saved and the selection reloaded, filtered or not.
     void btFilterGpsClick(bool down);
 
+    // HintTrack: the selection's track points; a click toggles a point's tick.
+    int trackCount() override;
+    bool trackPoint(int index, HintTrackPoint& out, bool withValues) override;
+    void toggleTrackPoint(int trackIndex) override;
+
 private:
     void hookMonitor();
     void hookTracking();
@@ -156,6 +166,10 @@ private:
     // The hint item of the car picture at the last position before the
     // period, as the last full redraw made it; none after a selection.
     std::optional<CarHint> carHint_;
+    // The parkings, stops and the car picture's item as hint records.
+    std::unique_ptr<HintRecords<HintStandstill>> parkingHints_;
+    std::unique_ptr<HintRecords<HintStandstill>> stopHints_;
+    std::unique_ptr<HintRecords<HintItem>> itemHints_;
 };
 
 // The track of the run over the program's data module and objects.

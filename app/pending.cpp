@@ -28,6 +28,11 @@ const QStringList& pendingGaps()
         // tile tools, the laid route, measuring, the primitives editor, the
         // Wikimapia link, the security program's events, the all-vehicles pick.
         QStringLiteral("part MouseOwed"),
+        // The hints' data and clicks of features not built: the player's
+        // reference point, bookmarks and their photos, Wikimapia, the user
+        // vector maps, the people's map, the selected object's header, the
+        // hint icons and road signs, the photo and web-camera windows.
+        QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link and the network image; alarms, the
         // all-vehicles view, schedules, the instruments panel, the player,

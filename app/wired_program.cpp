@@ -109,6 +109,8 @@ QStringList WiredProgram::gaps() const
         out << QStringLiteral("part ") + part;
     for (const QString& part : map_->mouse.parts.missing())
         out << QStringLiteral("part ") + part;
+    for (const QString& part : map_->hints.parts.missing())
+        out << QStringLiteral("part ") + part;
     if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
         if (const OptionsApply* applier = options->applier())
             for (const QString& part : applier->parts.missing())

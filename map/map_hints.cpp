@@ -98,6 +98,18 @@ MapHints::MapHints(MapRenderer& map, Settings& settings, Session& session,
 {
 }
 
+QStringList HintParts::missing() const
+{
+    QStringList out;
+    if (!view)
+        out << QStringLiteral("HintView");
+    if (!track)
+        out << QStringLiteral("HintTrack");
+    if (!owed)
+        out << QStringLiteral("HintOwed");
+    return out;
+}
+
 double MapHints::clock() const { return now ? now() : Now(); }
 
 HintTextContext MapHints::textContext() const
@@ -195,18 +207,18 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
             add(x, y, i, kVehicles, kHintVehicle, pinned);
         }
     } else {
-        const int n = sources.trackCount ? sources.trackCount() : 0;
-        if (n > 0 && sources.trackPoint) {
-            int r = sources.playerReference ? sources.playerReference() : 0;
+        const int n = parts.track ? parts.track->trackCount() : 0;
+        if (n > 0) {
+            int r = parts.owed ? parts.owed->playerReference() : 0;
             if (settings_.wholeRoute || r < 0)
                 r = 0;
             r = std::min(r, n - 1);
             HintTrackPoint p;
             double reference = 0;
-            if (sources.trackPoint(r, p, false))
+            if (parts.track->trackPoint(r, p, false))
                 reference = p.date + p.time;
             for (int i = 0; i < n; ++i) {
-                if (!sources.trackPoint(i, p, false) || !p.position || p.date + p.time > reference)
+                if (!parts.track->trackPoint(i, p, false) || !p.position || p.date + p.time > reference)
                     continue;
                 qint64 x = 0, y = 0;
                 screenOf(p.lon, p.lat, x, y);
@@ -257,7 +269,7 @@ QString MapHints::targetText(int i) const
     }
     case kTrack: {
         HintTrackPoint p;
-        if (!sources.trackPoint || !sources.trackPoint(t.index, p, true))
+        if (!parts.track || !parts.track->trackPoint(t.index, p, true))
             return QString();
         return trackPointHintText(p, ctx);
     }
@@ -308,7 +320,7 @@ void MapHints::targetMoment(int i, double& date, double& time) const
         }
     } else if (t.source == kTrack) {
         HintTrackPoint p;
-        if (sources.trackPoint && sources.trackPoint(t.index, p, false)) {
+        if (parts.track && parts.track->trackPoint(t.index, p, false)) {
             date = p.date;
             time = p.time;
         }
@@ -344,7 +356,7 @@ bool MapHints::hoverSearch(int x, int y)
     std::vector<Line> lines;
 
     const std::optional<SelectedObjectHeader> header =
-        hover.selectedObject ? hover.selectedObject() : std::nullopt;
+        parts.owed ? parts.owed->selectedObject() : std::nullopt;
     if (header && !settings_.allObjectsMode)
         lines.push_back({kHintVehicle, -1, selectedObjectHeader(header->idObj, header->name,
                                                                 header->plate)});
@@ -357,8 +369,8 @@ bool MapHints::hoverSearch(int x, int y)
     for (int i : near) {
         lines.push_back({targets_[size_t(i)].kind, i, QString()});
         last = i;
-        if (hooks.enablePointItems)
-            hooks.enablePointItems(true);
+        if (parts.view)
+            parts.view->enablePointItems(true);
         double date = 0, time = 0;
         targetMoment(i, date, time);
         const double t = textContext().local(date, time);
@@ -398,9 +410,9 @@ void MapHints::show(int x, int y, std::vector<Line> lines)
 
 bool MapHints::hoverBookmarks(const WorldPixel& m)
 {
-    if (!settings_.bookmarksPanelOpen || !hover.bookmarks)
+    if (!settings_.bookmarksPanelOpen || !parts.owed)
         return false;
-    const std::span<const HoverBookmark> list = hover.bookmarks();
+    const std::span<const HoverBookmark> list = parts.owed->bookmarks();
     const qint64 ox = map_.screenOriginX();
     const qint64 oy = map_.screenOriginY();
     for (const HoverBookmark& b : list) {
@@ -416,7 +428,7 @@ bool MapHints::hoverBookmarks(const WorldPixel& m)
             // The photo is read from the database; without it (or without
             // the row) the bookmark is passed over.
             const std::optional<BookmarkPhotoRow> row =
-                hover.bookmarkPhoto ? hover.bookmarkPhoto(b.id) : std::nullopt;
+                parts.owed->bookmarkPhoto(b.id);
             if (!row)
                 continue;
             preview = QImage();
@@ -439,9 +451,9 @@ bool MapHints::hoverBookmarks(const WorldPixel& m)
 
 bool MapHints::hoverWiki(const WorldPixel& m, int x, int y)
 {
-    if (!settings_.wikimapiaVectorLayer || !hover.wikiPolygons)
+    if (!settings_.wikimapiaVectorLayer || !parts.owed)
         return false;
-    const std::span<const HoverShape> list = hover.wikiPolygons();
+    const std::span<const HoverShape> list = parts.owed->wikiPolygons();
     int hit = -1;
     for (size_t i = 0; i < list.size(); ++i)
         if (PointInRegion(roundedVertices(list[i].vertices), m))
@@ -454,9 +466,9 @@ bool MapHints::hoverWiki(const WorldPixel& m, int x, int y)
 
 bool MapHints::hoverUserMaps(const WorldPixel& m, int x, int y)
 {
-    if (!settings_.showVectorMaps || !hover.grObjects)
+    if (!settings_.showVectorMaps || !parts.owed)
         return false;
-    const std::span<const HoverPrimitive> list = hover.grObjects();
+    const std::span<const HoverPrimitive> list = parts.owed->grObjects();
     const int zoom = map_.curZoom;
     const int base = settings_.baseMapType;
     const int hit = hitObject(
@@ -480,9 +492,9 @@ bool MapHints::hoverUserMaps(const WorldPixel& m, int x, int y)
 
 bool MapHints::hoverPeopleMap(const WorldPixel& m, int x, int y)
 {
-    if (!settings_.peopleVectorLayer || !hover.vectorOverlayObjects)
+    if (!settings_.peopleVectorLayer || !parts.owed)
         return false;
-    const std::span<const HoverShape> list = hover.vectorOverlayObjects();
+    const std::span<const HoverShape> list = parts.owed->vectorOverlayObjects();
     if (list.empty())
         return false;
     const int hit = hitObject(
@@ -548,13 +560,13 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
             bw += 80;
             bx -= 32;
             by -= 32;
-            if (hooks.signImage)
-                signPicture = hooks.signImage(-1, 2);
+            if (parts.owed)
+                signPicture = parts.owed->signImage(-1, 2);
         } else {
             const int group = firstText.mid(2, 2).toInt();
             const int image = firstText.mid(6, 2).toInt();
-            if (hooks.signImage)
-                signPicture = hooks.signImage(group, image);
+            if (parts.owed)
+                signPicture = parts.owed->signImage(group, image);
             const QSize s = signPicture.isNull() ? QSize(32, 32) : signPicture.size();
             bw = s.width();
             bh = s.height();
@@ -607,8 +619,8 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
             const Line& l = lines[size_t(n)];
             const QString text = size_t(i) < texts.size() ? texts[size_t(i)]
                                                           : QString(lineText(l)).remove(QLatin1String("[cam]"));
-            if (hooks.icon) {
-                const QImage icon = hooks.icon(l.kind, text);
+            if (parts.owed) {
+                const QImage icon = parts.owed->icon(l.kind, text);
                 if (!icon.isNull()) {
                     QPoint at(6, top - 2);
                     if (l.kind == kHintPlainBookmark)
@@ -658,8 +670,8 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
     const int base = settings_.baseMapType;
 
     // 1. Every position within reach of the track toggles its tick.
-    const int n = sources.trackCount ? sources.trackCount() : 0;
-    if (n > 0 && sources.trackPoint && hooks.toggleTrackPoint) {
+    const int n = parts.track ? parts.track->trackCount() : 0;
+    if (n > 0) {
         // A quick box in degrees around m drops the far points before the
         // exact pixel test.
         double lonA = -1000, latA = 1000, lonB = 1000, latB = -1000;
@@ -669,20 +681,20 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
             && calc_LonLat(m.x + margin, m.y + margin, zoom, base, lonB, latB);
         HintTrackPoint p;
         for (int i = 0; i < n; ++i) {
-            if (!sources.trackPoint(i, p, false) || !p.position)
+            if (!parts.track->trackPoint(i, p, false) || !p.position)
                 continue;
             if (boxOk && (p.lon < lonA || p.lon > lonB || p.lat > latA || p.lat < latB))
                 continue;
             WorldPixel q;
             calc_xy(p.lon, p.lat, zoom, base, q);
             if (withinPixels(q.x - m.x, q.y - m.y, kTrackClickReach))
-                hooks.toggleTrackPoint(i);
+                parts.track->toggleTrackPoint(i);
         }
     }
 
     // 2. A photo bookmark or a web camera within reach.
-    if (settings_.bookmarksPanelOpen && hover.bookmarks) {
-        for (const HoverBookmark& b : hover.bookmarks()) {
+    if (settings_.bookmarksPanelOpen && parts.owed) {
+        for (const HoverBookmark& b : parts.owed->bookmarks()) {
             if (b.id < 0 || !((b.checked && settings_.showSelectedBookmarks) || settings_.showAllBookmarks))
                 continue;
             WorldPixel p;
@@ -690,15 +702,14 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
             if (!withinPixels(p.x - m.x, p.y - m.y, kBookmarkReach))
                 continue;
             if (b.hasPhoto) {
-                if (hooks.openBookmarkPhoto && hooks.openBookmarkPhoto(b.id)) {
+                if (parts.owed->openBookmarkPhoto(b.id)) {
                     background_.drop();
                     return;
                 }
                 continue;
             }
             if (isCamera(b.name) && !b.link.isEmpty()) {
-                if (hooks.openWebCam)
-                    hooks.openWebCam(b.link, b.name.mid(5));
+                parts.owed->openWebCam(b.link, b.name.mid(5));
                 return;
             }
         }
@@ -715,8 +726,8 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
         if (withinPixels(p.x - m.x, p.y - m.y, kTargetReach))
             pickedPhotoPoints.push_back(i);
     }
-    if (!pickedPhotoPoints.empty() && hooks.openPhotoList)
-        hooks.openPhotoList(pickedPhotoPoints);
+    if (!pickedPhotoPoints.empty() && parts.owed)
+        parts.owed->openPhotoList(pickedPhotoPoints);
 }
 
 }  // namespace corvane

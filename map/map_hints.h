@@ -12,8 +12,9 @@
 // the balloon shows it. So a view with a million track points builds its
 // targets in one pass and hovers without delay.
 //
-// The data belong to later subsystems, which register their lists in
-// HintSources and HoverSources; an unset list is empty. Main thread only.
+// The data belong to other subsystems: the lists of records are registered
+// in HintSources (an unset list is empty), the rest comes through
+// HintParts. Main thread only.
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
@@ -41,26 +42,26 @@ struct SavedBackground;
 
 // One list of records a subsystem hands over: its length and an entry.
 template <class Record>
+class HintRecords {
+public:
+    virtual ~HintRecords() = default;
+    virtual int size() const = 0;
+    // Fills the entry; false when there is none at that position.
+    virtual bool get(int index, Record& out) const = 0;
+};
+
+// A slot for one such list; an empty slot is an empty list.
+template <class Record>
 struct HintList {
     using value_type = Record;
-    std::function<int()> count;
-    // Fills the entry; false when there is none at that position.
-    std::function<bool(int index, Record& out)> at;
+    const HintRecords<Record>* records = nullptr;
 
-    int size() const { return count ? count() : 0; }
-    bool get(int index, Record& out) const { return at && index >= 0 && at(index, out); }
+    int size() const { return records ? records->size() : 0; }
+    bool get(int index, Record& out) const { return records && index >= 0 && records->get(index, out); }
 };
 
 struct HintSources {
     HintList<HintVehicle> vehicles;  // allObjectsPositions
-    // trackPoints, newest first. `trackPoint` may leave the values out when
-    // asked for the position only (withValues false).
-    std::function<int()> trackCount;
-    std::function<bool(int index, HintTrackPoint& out, bool withValues)> trackPoint;
-    // The player slider's reference index Round(position - minimum): points
-    // later than that entry get no target. The builder uses 0 (the newest
-    // point) when it is negative or wholeRoute is on.
-    std::function<int()> playerReference;
     HintList<HintStandstill> parkings;  // pointMarks
     HintList<HintStandstill> stops;     // stopMarks
     HintList<HintFuelEvent> fuelEvents;
@@ -110,32 +111,69 @@ struct SelectedObjectHeader {
     QString plate;
 };
 
-struct HoverSources {
-    std::function<std::span<const HoverBookmark>()> bookmarks;  // bookmarkCache
-    std::function<std::span<const HoverShape>()> wikiPolygons;
-    std::function<std::span<const HoverPrimitive>()> grObjects;
-    std::function<std::span<const HoverShape>()> vectorOverlayObjects;
-    // The row of a bookmark with a photo; none when the database is not
-    // connected or the row is missing (the bookmark is then passed over).
-    std::function<std::optional<BookmarkPhotoRow>(qint32 id)> bookmarkPhoto;
-    // get_select_object with its allObjects entry; none when nothing is selected.
-    std::function<std::optional<SelectedObjectHeader>()> selectedObject;
+// The frame's part: the menu items a hinted track point enables (the map
+// wiring).
+class HintView {
+public:
+    virtual ~HintView() = default;
+    virtual void enablePointItems(bool enabled) = 0;  // itPoint1, itPoint2
 };
 
-struct HintHooks {
-    std::function<void(bool enabled)> enablePointItems;  // itPoint1, itPoint2
+// The track of the selection (the monitor wiring).
+class HintTrack {
+public:
+    virtual ~HintTrack() = default;
+    // trackPoints, newest first. `trackPoint` may leave the values out when
+    // asked for the position only (withValues false).
+    virtual int trackCount() = 0;
+    virtual bool trackPoint(int index, HintTrackPoint& out, bool withValues) = 0;
+    // A click on a track point: its tick toggles, then get_chPointsChecked.
+    virtual void toggleTrackPoint(int trackIndex) = 0;
+};
+
+// What the hints ask of features not built yet (listed in app/pending.h):
+// the track player, bookmarks, Wikimapia, the user vector maps, the
+// people's map, the selected object's header, the hint icons and road
+// signs, the photo and web-camera windows.
+class HintOwed {
+public:
+    virtual ~HintOwed() = default;
+    // The player slider's reference index Round(position - minimum): points
+    // later than that entry get no target. The builder uses 0 (the newest
+    // point) when it is negative or wholeRoute is on.
+    virtual int playerReference() = 0;
+    virtual std::span<const HoverBookmark> bookmarks() = 0;  // bookmarkCache
+    virtual std::span<const HoverShape> wikiPolygons() = 0;
+    virtual std::span<const HoverPrimitive> grObjects() = 0;
+    virtual std::span<const HoverShape> vectorOverlayObjects() = 0;
+    // The row of a bookmark with a photo; none when the database is not
+    // connected or the row is missing (the bookmark is then passed over).
+    virtual std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id) = 0;
+    // get_select_object with its allObjects entry; none when nothing is selected.
+    virtual std::optional<SelectedObjectHeader> selectedObject() = 0;
     // The icon drawn before a line of a kind (may be null).
-    std::function<QImage(quint8 kind, const QString& line)> icon;
+    virtual QImage icon(quint8 kind, const QString& line) = 0;
     // The road-sign picture of group 0..7, image index; a camera picture
     // for group -1.
-    std::function<QImage(int group, int index)> signImage;
+    virtual QImage signImage(int group, int index) = 0;
     // -- clicks --
-    std::function<void(int trackIndex)> toggleTrackPoint;  // then get_chPointsChecked
     // fmMagnify with the bookmark's photo and comment, modal; false when
     // the row is missing (the bookmark is passed over).
-    std::function<bool(qint32 id)> openBookmarkPhoto;
-    std::function<void(const QString& link, const QString& camera)> openWebCam;
-    std::function<void(const std::vector<int>& photoPoints)> openPhotoList;
+    virtual bool openBookmarkPhoto(qint32 id) = 0;
+    virtual void openWebCam(const QString& link, const QString& camera) = 0;
+    virtual void openPhotoList(const std::vector<int>& photoPoints) = 0;
+};
+
+// A missing part is no data: no track, no bookmarks or shapes, no header,
+// no icons, reference 0, and its clicks are skipped (a web camera still
+// ends the click).
+struct HintParts {
+    HintView* view = nullptr;
+    HintTrack* track = nullptr;
+    HintOwed* owed = nullptr;
+
+    // The interface names of the parts that are not there.
+    QStringList missing() const;
 };
 
 class MapHints;
@@ -156,8 +194,7 @@ public:
     MapHints(MapRenderer& map, Settings& settings, Session& session, SavedBackground& background);
 
     HintSources sources;
-    HoverSources hover;
-    HintHooks hooks;
+    HintParts parts;
     // The clock of the texts and of the build moment (tests fix it).
     std::function<double()> now;
 

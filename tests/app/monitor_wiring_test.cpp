@@ -248,8 +248,8 @@ TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
     ASSERT_GE(newest, 0);
     EXPECT_TRUE(map->hints.targetText(newest).contains(QStringLiteral("10:05:00")))
         << map->hints.targetText(newest).toStdString();
-    ASSERT_TRUE(map->hints.hooks.toggleTrackPoint);
-    map->hints.hooks.toggleTrackPoint(2);
+    ASSERT_EQ(map->hints.parts.track, wiring.get()) << "the monitor wiring is the hints' track";
+    map->hints.parts.track->toggleTrackPoint(2);
     EXPECT_TRUE(wiring->monitor.points.isChecked(2));
     EXPECT_EQ(wiring->monitor.points.checkedPointIndexes(), (std::vector<int>{0, 2}));
     form1->hide();

@@ -157,6 +157,93 @@ TEST(HintTexts, StandstillsHalvornAndPhotos)
 
 // -- targets and the hover search over a renderer --
 
+// A list of records the test fills by functions.
+template <class Record>
+struct FnRecords : HintRecords<Record> {
+    std::function<int()> count;
+    std::function<bool(int, Record&)> at;
+    int size() const override { return count ? count() : 0; }
+    bool get(int index, Record& out) const override { return at && at(index, out); }
+};
+
+// What the test sets of the hints' parts and lists; an unset call gives
+// nothing (an empty list, no row, no header, no picture) and does nothing.
+struct HintCalls {
+    FnRecords<HintPhotoPoint> photoPoints;
+    FnRecords<HintVehicle> vehicles;
+    std::function<int()> trackCount;
+    std::function<bool(int, HintTrackPoint&, bool)> trackPoint;
+    std::function<int()> playerReference;
+    std::function<std::span<const HoverBookmark>()> bookmarks;
+    std::function<std::span<const HoverPrimitive>()> grObjects;
+    std::function<std::span<const HoverShape>()> vectorOverlayObjects;
+    std::function<std::optional<BookmarkPhotoRow>(qint32)> bookmarkPhoto;
+    std::function<std::optional<SelectedObjectHeader>()> selectedObject;
+    std::function<void(bool)> enablePointItems;
+    std::function<void(int)> toggleTrackPoint;
+    std::function<bool(qint32)> openBookmarkPhoto;
+    std::function<void(const QString&, const QString&)> openWebCam;
+    std::function<void(const std::vector<int>&)> openPhotoList;
+};
+
+class FakeHintParts : public HintView, public HintTrack, public HintOwed {
+public:
+    explicit FakeHintParts(HintCalls& calls) : c_(calls) {}
+    void enablePointItems(bool on) override
+    {
+        if (c_.enablePointItems)
+            c_.enablePointItems(on);
+    }
+    int trackCount() override { return c_.trackCount ? c_.trackCount() : 0; }
+    bool trackPoint(int i, HintTrackPoint& out, bool values) override
+    {
+        return c_.trackPoint && c_.trackPoint(i, out, values);
+    }
+    void toggleTrackPoint(int i) override
+    {
+        if (c_.toggleTrackPoint)
+            c_.toggleTrackPoint(i);
+    }
+    int playerReference() override { return c_.playerReference ? c_.playerReference() : 0; }
+    std::span<const HoverBookmark> bookmarks() override
+    {
+        return c_.bookmarks ? c_.bookmarks() : std::span<const HoverBookmark>();
+    }
+    std::span<const HoverShape> wikiPolygons() override { return {}; }
+    std::span<const HoverPrimitive> grObjects() override
+    {
+        return c_.grObjects ? c_.grObjects() : std::span<const HoverPrimitive>();
+    }
+    std::span<const HoverShape> vectorOverlayObjects() override
+    {
+        return c_.vectorOverlayObjects ? c_.vectorOverlayObjects() : std::span<const HoverShape>();
+    }
+    std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id) override
+    {
+        return c_.bookmarkPhoto ? c_.bookmarkPhoto(id) : std::nullopt;
+    }
+    std::optional<SelectedObjectHeader> selectedObject() override
+    {
+        return c_.selectedObject ? c_.selectedObject() : std::nullopt;
+    }
+    QImage icon(quint8, const QString&) override { return {}; }
+    QImage signImage(int, int) override { return {}; }
+    bool openBookmarkPhoto(qint32 id) override { return c_.openBookmarkPhoto && c_.openBookmarkPhoto(id); }
+    void openWebCam(const QString& link, const QString& camera) override
+    {
+        if (c_.openWebCam)
+            c_.openWebCam(link, camera);
+    }
+    void openPhotoList(const std::vector<int>& list) override
+    {
+        if (c_.openPhotoList)
+            c_.openPhotoList(list);
+    }
+
+private:
+    HintCalls& c_;
+};
+
 class HintsTest : public MapViewFixture {
 protected:
     HintsTest() : hints(*renderer, settings, session, background)
@@ -168,26 +255,29 @@ protected:
         session.tzOffset = kTz;
         renderer->refresh_screen();
         hints.now = [] { return kDate + 0.75; };
-        hints.sources.trackCount = [this] { return int(track.size()); };
-        hints.sources.trackPoint = [this](int i, HintTrackPoint& out, bool) {
+        hints.parts = {&fake, &fake, &fake};
+        hints.sources.photoPoints.records = &calls.photoPoints;
+        hints.sources.vehicles.records = &calls.vehicles;
+        calls.trackCount = [this] { return int(track.size()); };
+        calls.trackPoint = [this](int i, HintTrackPoint& out, bool) {
             if (i < 0 || size_t(i) >= track.size())
                 return false;
             out = track[size_t(i)];
             return true;
         };
-        hints.sources.photoPoints.count = [this] { return int(photos.size()); };
-        hints.sources.photoPoints.at = [this](int i, HintPhotoPoint& out) {
+        calls.photoPoints.count = [this] { return int(photos.size()); };
+        calls.photoPoints.at = [this](int i, HintPhotoPoint& out) {
             out = photos[size_t(i)];
             return true;
         };
-        hints.sources.vehicles.count = [this] { return int(vehicles.size()); };
-        hints.sources.vehicles.at = [this](int i, HintVehicle& out) {
+        calls.vehicles.count = [this] { return int(vehicles.size()); };
+        calls.vehicles.at = [this](int i, HintVehicle& out) {
             out = vehicles[size_t(i)];
             return true;
         };
-        hints.hover.bookmarks = [this] { return std::span<const HoverBookmark>(bookmarks); };
-        hints.hover.grObjects = [this] { return std::span<const HoverPrimitive>(primitives); };
-        hints.hover.vectorOverlayObjects = [this] { return std::span<const HoverShape>(people); };
+        calls.bookmarks = [this] { return std::span<const HoverBookmark>(bookmarks); };
+        calls.grObjects = [this] { return std::span<const HoverPrimitive>(primitives); };
+        calls.vectorOverlayObjects = [this] { return std::span<const HoverShape>(people); };
     }
 
     // The position of a picture pixel.
@@ -236,6 +326,8 @@ protected:
     }
 
     SavedBackground background;
+    HintCalls calls;
+    FakeHintParts fake{calls};
     MapHints hints;
     std::vector<HintTrackPoint> track;
     std::vector<HintPhotoPoint> photos;
@@ -272,7 +364,7 @@ TEST_F(HintsTest, TargetsOfTheTrackAreFilteredAndDeduplicated)
     // The player's reference point: only points not later than it.
     settings.wholeRoute = false;
     track = {point(100, 100, 0.5), point(200, 100, 0.4), point(300, 100, 0.6)};
-    hints.sources.playerReference = [] { return 1; };
+    calls.playerReference = [] { return 1; };
     build();
     ASSERT_EQ(hints.targets().size(), 1u);
     EXPECT_EQ(hints.targets()[0].index, 1);
@@ -281,11 +373,11 @@ TEST_F(HintsTest, TargetsOfTheTrackAreFilteredAndDeduplicated)
 TEST_F(HintsTest, HeaderLineAndThePointUnderTheMouse)
 {
     track = {point(200, 150)};
-    hints.hover.selectedObject = [] {
+    calls.selectedObject = [] {
         return std::optional<SelectedObjectHeader>({12, QStringLiteral("Газель"), QStringLiteral("А123ВС")});
     };
     int enabled = 0;
-    hints.hooks.enablePointItems = [&](bool on) { enabled += on; };
+    calls.enablePointItems = [&](bool on) { enabled += on; };
     build();
     EXPECT_FALSE(hints.hoverSearch(203, 154)) << "track hints do not end the move";
     ASSERT_EQ(hints.hoverLines.size(), 2u);
@@ -306,14 +398,14 @@ TEST_F(HintsTest, HeaderLineAndThePointUnderTheMouse)
 TEST_F(HintsTest, HeaderIsDroppedOverPhotoPointsAlone)
 {
     photos = {photo(300, 200, "Мост")};
-    hints.hover.selectedObject = [] {
+    calls.selectedObject = [] {
         return std::optional<SelectedObjectHeader>({12, QStringLiteral("Газель"), QStringLiteral("А123ВС")});
     };
     build();
     hints.hoverSearch(300, 200);
     EXPECT_EQ(lines(), QStringList({QStringLiteral("14|Мост (s)")}));
     // No object selected: the photo point's line alone.
-    hints.hover.selectedObject = nullptr;
+    calls.selectedObject = nullptr;
     hints.hoverSearch(301, 201);
     EXPECT_EQ(lines(), QStringList({QStringLiteral("14|Мост (s)")}));
 }
@@ -403,7 +495,7 @@ TEST_F(HintsTest, PhotoBookmarkNeedsItsRow)
     const QPointF p = at(400, 300);
     bookmarks = {{p.x(), p.y(), QStringLiteral("photo"), 9, true, false, {}}};
     std::optional<BookmarkPhotoRow> row;  // none: the database is not connected
-    hints.hover.bookmarkPhoto = [&](qint32 id) {
+    calls.bookmarkPhoto = [&](qint32 id) {
         EXPECT_EQ(id, 9);
         return row;
     };
@@ -464,8 +556,8 @@ TEST_F(HintsTest, ClicksToggleEveryNearPositionAndOpenPhotos)
     photos = {photo(300, 300, "a"), photo(302, 301, "b"), photo(299, 303, "c")};
     QList<int> toggled;
     std::vector<int> listed;
-    hints.hooks.toggleTrackPoint = [&](int i) { toggled << i; };
-    hints.hooks.openPhotoList = [&](const std::vector<int>& l) { listed = l; };
+    calls.toggleTrackPoint = [&](int i) { toggled << i; };
+    calls.openPhotoList = [&](const std::vector<int>& l) { listed = l; };
     const QPointF m = at(301, 301);
     hints.ImageClick(m.x(), m.y());
     EXPECT_EQ(toggled, QList<int>({0, 1}));
@@ -476,7 +568,7 @@ TEST_F(HintsTest, ClicksToggleEveryNearPositionAndOpenPhotos)
     settings.showAllBookmarks = true;
     bookmarks = {{m.x(), m.y(), QStringLiteral("photo"), 4, true, false, {}}};
     int opened = 0;
-    hints.hooks.openBookmarkPhoto = [&](qint32 id) {
+    calls.openBookmarkPhoto = [&](qint32 id) {
         ++opened;
         return id == 4;
     };
@@ -488,7 +580,7 @@ TEST_F(HintsTest, ClicksToggleEveryNearPositionAndOpenPhotos)
     // A web camera bookmark opens the camera window with its name.
     bookmarks = {{m.x(), m.y(), QStringLiteral("[cam]Мост"), 5, false, false, QStringLiteral("http://cam")}};
     QString camera;
-    hints.hooks.openWebCam = [&](const QString& link, const QString& name) { camera = link + "|" + name; };
+    calls.openWebCam = [&](const QString& link, const QString& name) { camera = link + "|" + name; };
     hints.ImageClick(m.x(), m.y());
     EXPECT_EQ(camera, QStringLiteral("http://cam|Мост"));
 }
@@ -497,7 +589,7 @@ TEST_F(HintsTest, ABuildAskedForDuringABuildRunsAfterIt)
 {
     track = {point(100, 100)};
     int counts = 0;
-    hints.sources.trackCount = [&] {
+    calls.trackCount = [&] {
         ++counts;
         if (counts == 1)
             build();  // a source that pumps messages and triggers a redraw
@@ -514,7 +606,7 @@ TEST_F(HintsTest, AFailingSourceLeavesNoHints)
     track = {point(100, 100)};
     build();
     ASSERT_TRUE(hints.hintItemsReady());
-    hints.sources.trackPoint = [](int, HintTrackPoint&, bool) -> bool { throw std::runtime_error("gone"); };
+    calls.trackPoint = [](int, HintTrackPoint&, bool) -> bool { throw std::runtime_error("gone"); };
     build();
     EXPECT_FALSE(hints.hintItemsReady());
     EXPECT_FALSE(hints.hoverSearch(100, 100));
