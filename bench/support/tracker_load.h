@@ -1,0 +1,45 @@
+// The load of the tracker-server benchmarks: devices that each send their
+// packets over one connection, waiting for the answer to a packet before the
+// next, all at once; and the baseline the server is measured against (the
+// same rows through bare 500-row INSERTs on the same database).
+#pragma once
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+#include "intake/pending_row.h"
+
+namespace corvane {
+
+struct TrackerLoad {
+    int peers = 0;
+    int packets = 0;    // a device
+    int perPacket = 0;  // records a packet
+    // The packets of every device, in order.
+    std::vector<std::vector<QByteArray>> wire;
+    // Every row the packets carry.
+    PendingRows rows;
+};
+
+// `packets` packets of `perPacket` position records from each of `peers`
+// devices numbered from `firstDevice`, stamped in the last seconds.
+TrackerLoad make_tracker_load(int peers, int packets, int perPacket, int firstDevice);
+
+// Every device of the load connects to the port on this machine and sends
+// its packets; returns when all are answered or gave up, with the number of
+// devices that did not get every answer. *seconds: from the moment every
+// device is connected to the last answer.
+int drive_tracker_load(const TrackerLoad& load, quint16 port, double* seconds);
+
+// Rows a second of the load's rows stored by 500-row INSERT statements;
+// the table is emptied afterwards. Negative with *error.
+double baseline_rows_per_second(QSqlDatabase& db, const TrackerLoad& load, QString* error);
+
+// Rows in gps_coords, -1 on error.
+qint64 count_stored_rows(QSqlDatabase& db);
+void empty_stored_rows(QSqlDatabase& db);
+
+}  // namespace corvane

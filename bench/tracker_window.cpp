@@ -1,0 +1,201 @@
+// The tracker server inside the whole program, wired as the entry wires it
+// (the main window, the map, the monitor, the objects and their queue of new
+// ones), in data-source mode 3 and started by its button. 200 devices the
+// objects directory lacks connect at once, so each is added to the
+// directory, announced and joins the objects while the rows pour in. Prints
+// the rows stored a second against bare 500-row INSERTs of the same rows on
+// the same private server in the same run, for one and for ten records a
+// packet, and the longest pause of the main thread meanwhile (the longest
+// gap between two ticks of a 10 ms timer). bench_tracker_server measures the
+// server alone.
+//
+//   bench_tracker_window [peers=200] [records per device=500] [records per packet: both]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "bench/support/bench_database.h"
+#include "bench/support/tracker_load.h"
+#include "data/objects.h"
+#include "intake/tracker_server.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/windows/tform1.h"
+
+using namespace corvane;
+
+namespace {
+
+constexpr char kName[] = "bench_tracker_window";
+
+double failed(const QString& what)
+{
+    bench_fail(kName, what);
+    return -1;
+}
+
+struct Shape {
+    int peers = 0;
+    int packets = 0;
+    int perPacket = 0;
+    int firstDevice = 0;
+};
+
+// One shape through the program's server button. Returns the ratio, or a
+// negative number after a failure.
+double run_shape(WiredProgram& wired, QToolButton& btServer, QSqlDatabase& db, const Shape& shape)
+{
+    QString error;
+    const TrackerLoad load = make_tracker_load(shape.peers, shape.packets, shape.perPacket, shape.firstDevice);
+    const qint64 total = load.rows.size();
+    const double baselineRate = baseline_rows_per_second(db, load, &error);
+    if (baselineRate < 0)
+        return failed(error);
+
+    TrackerServer& server = wired.monitor().trackerServer.server();
+    Objects& objects = wired.program().objects();
+    const int objectsBefore = objects.size();
+    btServer.click();
+    if (!server.isActive())
+        return failed(QStringLiteral("the server button did not start the server"));
+
+    // The devices send from their own threads; this thread runs the
+    // program's event loop and times its ticks.
+    std::atomic<bool> done{false};
+    int failures = 0;
+    double serverSeconds = 0;
+    std::thread devices([&] {
+        failures = drive_tracker_load(load, server.port(), &serverSeconds);
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 worstGap = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        const qint64 now = clock.elapsed();
+        worstGap = std::max(worstGap, now - lastTick);
+        lastTick = now;
+    });
+    tick.start();
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    devices.join();
+    // Until the new devices have all joined the objects (60 s at most).
+    while (objects.size() < objectsBefore + shape.peers && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 joinedMs = clock.elapsed();
+    worstGap = std::max(worstGap, clock.elapsed() - lastTick);
+    tick.stop();
+
+    const qint64 batches = server.storedBatches();
+    btServer.click();
+    if (server.isActive())
+        return failed(QStringLiteral("the server button did not stop the server"));
+    if (failures > 0)
+        return failed(QStringLiteral("%1 devices did not get every answer").arg(failures));
+    if (count_stored_rows(db) != total)
+        return failed(QStringLiteral("the server stored %1 rows of %2").arg(count_stored_rows(db)).arg(total));
+    if (objects.size() != objectsBefore + shape.peers)
+        return failed(QStringLiteral("%1 of %2 new devices joined the objects")
+                          .arg(objects.size() - objectsBefore)
+                          .arg(shape.peers));
+
+    const double rate = total / serverSeconds;
+    std::printf("rows: %lld (%d new devices x %d packets x %d records)\n", static_cast<long long>(total),
+                shape.peers, shape.packets, shape.perPacket);
+    std::printf("bare INSERT, 500 rows a statement:      %.0f rows/s\n", baselineRate);
+    std::printf("tracker server with the window:         %.0f rows/s (%.0f rows an INSERT)\n", rate,
+                batches > 0 ? double(total) / double(batches) : 0.0);
+    std::printf("ratio (%d record%s a packet, window): %.2f\n", shape.perPacket, shape.perPacket == 1 ? "" : "s",
+                rate / baselineRate);
+    std::printf("new devices all in the objects after:   %lld ms\n", static_cast<long long>(joinedMs));
+    std::printf("longest main-thread pause (10 ms timer): %lld ms\n", static_cast<long long>(worstGap));
+    std::fflush(stdout);
+    empty_stored_rows(db);
+    return rate / baselineRate;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const int peers = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int perDevice = argc > 2 ? std::atoi(argv[2]) : 500;
+    const int onlyShape = argc > 3 ? std::atoi(argv[3]) : 0;
+
+    BenchDatabase database;
+    QString error;
+    if (!database.start(&error))
+        return bench_fail(kName, error);
+    QSqlDatabase db = database.db();
+    setAppDir(database.path(QStringLiteral("home")));
+
+    int failures = 0;
+    {
+        App app;
+        app.statusLog.setLogFilePath(database.path(QStringLiteral("log.txt")));
+        Settings& s = app.settings;
+        s.autoLoadTiles = false;
+        s.mapRasterCache = false;
+        s.seasonalTime = false;
+        s.dataSource = 3;
+        s.useEmbeddedServer = true;
+        s.dbName = QStringLiteral("bench");
+        app.session.tzOffset = 0;
+        app.session.curUserIndex = 0;  // the administrator sees every object
+        app.balloon.setTestHook([](const BalloonMessage& m) {
+            std::fprintf(stderr, "balloon: %s\n", qPrintable(m.text));
+            return int(MessageBalloon::Ok);
+        });
+        createAllWindows(app, {});
+        auto* form1 = app.window<TForm1>(u"Form1");
+        if (!form1)
+            return bench_fail(kName, QStringLiteral("no main window"));
+        ProgramOptions options;
+        options.externalServer = database.server();
+        options.runningCopies = [] { return 1; };
+        WiredProgram wired(app, *form1, options);
+        Program& program = wired.program();
+        // What the start-up would have done: the local connection and the
+        // objects (none yet: every device is new).
+        program.data().setPrivateSocketPath(database.socketPath());
+        if (!program.data().openLocal(&error))
+            return bench_fail(kName, QStringLiteral("open: ") + error);
+        program.refresh_all_objects();
+        app.session.formsCreated = true;
+        app.session.busy = false;
+        // Any free port on this machine in place of the configured one.
+        wired.monitor().trackerServer.hooks.adjustConfig = [](TrackerServerConfig& config) {
+            config.address = QHostAddress::LocalHost;
+            config.port = 0;
+        };
+        auto* btServer = form1->findChild<QToolButton*>(QStringLiteral("btServer"));
+        if (!btServer)
+            return bench_fail(kName, QStringLiteral("no server button"));
+
+        int firstDevice = 1000;
+        for (const int perPacket : {1, 10}) {
+            if (onlyShape > 0 && perPacket != onlyShape)
+                continue;
+            const Shape shape{peers, perDevice / perPacket, perPacket, firstDevice};
+            firstDevice += 1000;
+            if (run_shape(wired, *btServer, db, shape) < 0)
+                ++failures;
+        }
+    }
+    return failures > 0 ? 1 : 0;
+}
