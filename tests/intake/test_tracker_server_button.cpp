@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QTableWidget>
-#include <QThread>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -225,9 +224,12 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupChangedWhileRunningCheckTheNextP
 
     app.settings.trackerGroupId = 7;
     app.settings.devicePassword = QStringLiteral("123456");
+    // A session report hands the settings to the server's thread; the
+    // report after it comes from that thread once it has taken them.
     const QString before = grid(0, 1);
     ASSERT_TRUE(waitUntil([&] { return grid(0, 1) != before; }));
-    QThread::msleep(50);
+    const QString handedOver = grid(0, 1);
+    ASSERT_TRUE(waitUntil([&] { return grid(0, 1) != handedOver; }));
     TrackerPeer late;
     ASSERT_TRUE(late.connectTo(button->server().port()));
     ASSERT_TRUE(late.send(moved));
