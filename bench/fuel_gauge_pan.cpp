@@ -17,15 +17,13 @@
 #include <QPainter>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include "analysis/fuel_level.h"
 #include "analysis/fuel_level_source.h"
 #include "data/connection.h"
-#include "data/schema.h"
 #include "map/projection.h"
 #include "monitor/track_monitor.h"
-#include "platform/private_db_server.h"
+#include "bench/support/bench_database.h"
 #include "shell/daycount.h"
 #include "shell/session.h"
 #include "shell/settings.h"
@@ -111,32 +109,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    QTemporaryDir dir(QStringLiteral("/tmp/cvb-XXXXXX"));
-    PrivateDbServer dbServer(dir.filePath(QStringLiteral("data")));
+    BenchDatabase database;
     QString error;
-    if (!dbServer.start(&error))
+    if (!database.start(&error))
         return fail(error);
-    struct Stop {
-        PrivateDbServer& s;
-        ~Stop() { s.stop(); }
-    } stopServer{dbServer};
-
-    ConnectionParams params;
-    params.socketPath = dbServer.socketPath();
-    {
-        ScopedConnection admin(params, QStringLiteral("bench_admin"));
-        QSqlQuery q(admin.db());
-        if (!admin.isOpen() || !q.exec(QStringLiteral("CREATE DATABASE bench DEFAULT CHARACTER SET cp1251")))
-            return fail(QStringLiteral("create database: ") + admin.error() + q.lastError().text());
-    }
-    params.database = QStringLiteral("bench");
-    ScopedConnection conn(params, QStringLiteral("bench_main"));
-    if (!conn.isOpen())
-        return fail(conn.error());
-    QSqlDatabase db = conn.db();
-    const SchemaResult schema = createSchema(db);
-    if (!schema.ok())
-        return fail(schema.errors.join(QLatin1Char('\n')));
+    const ConnectionParams params = database.params();
+    QSqlDatabase db = database.db();
 
     const qint64 newestSec = qint64(EncodeDate(2024, 3, 31) - 25569.0) * 86400;
     QElapsedTimer t;

@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -21,9 +20,8 @@
 #include "data/new_objects_queue.h"
 #include "data/object_rights.h"
 #include "data/objects_loader.h"
-#include "data/schema.h"
 #include "data/windows/objects_tree.h"
-#include "platform/private_db_server.h"
+#include "bench/support/bench_database.h"
 
 using namespace corvane;
 
@@ -68,33 +66,11 @@ int main(int argc, char** argv)
     const int devices = argc > 1 ? std::atoi(argv[1]) : 200;
     const int known = argc > 2 ? std::atoi(argv[2]) : 50;
 
-    QTemporaryDir dir(QStringLiteral("/tmp/cvb-XXXXXX"));
-    PrivateDbServer dbServer(dir.filePath(QStringLiteral("data")));
+    BenchDatabase database;
     QString error;
-    if (!dbServer.start(&error))
+    if (!database.start(&error))
         return fail(error);
-    struct Stop {
-        PrivateDbServer& s;
-        ~Stop() { s.stop(); }
-    } stopServer{dbServer};
-
-    ConnectionParams params;
-    params.privateServer = true;
-    params.socketPath = dbServer.socketPath();
-    {
-        ScopedConnection admin(params, QStringLiteral("bench_admin"));
-        QSqlQuery q(admin.db());
-        if (!admin.isOpen() || !q.exec(QStringLiteral("CREATE DATABASE bench DEFAULT CHARACTER SET cp1251")))
-            return fail(QStringLiteral("create database: ") + admin.error() + q.lastError().text());
-    }
-    params.database = QStringLiteral("bench");
-    ScopedConnection conn(params, QStringLiteral("bench_main"));
-    if (!conn.isOpen())
-        return fail(conn.error());
-    QSqlDatabase db = conn.db();
-    const SchemaResult schema = createSchema(db);
-    if (!schema.ok())
-        return fail(schema.errors.join(QLatin1Char('\n')));
+    QSqlDatabase db = database.db();
 
     auto insertRows = [&](int from, int count) {
         QString sql = QStringLiteral("INSERT INTO gps_objects (id_obj, name, gos_number, charge_fuel, minfuel, "

@@ -15,12 +15,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "data/connection.h"
-#include "data/schema.h"
 #include "monitor/points_loader.h"
-#include "platform/private_db_server.h"
+#include "bench/support/bench_database.h"
 #include "shell/daycount.h"
 
 namespace {
@@ -91,33 +89,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    QTemporaryDir dir(QStringLiteral("/tmp/cvb-XXXXXX"));
-    PrivateDbServer dbServer(dir.filePath(QStringLiteral("data")));
+    BenchDatabase database;
     QString error;
-    if (!dbServer.start(&error))
+    if (!database.start(&error))
         return fail(error);
-    struct Stop {
-        PrivateDbServer& s;
-        ~Stop() { s.stop(); }
-    } stopServer{dbServer};
-
-    ConnectionParams params;
-    params.privateServer = true;
-    params.socketPath = dbServer.socketPath();
-    {
-        ScopedConnection admin(params, QStringLiteral("bench_admin"));
-        QSqlQuery q(admin.db());
-        if (!admin.isOpen() || !q.exec(QStringLiteral("CREATE DATABASE bench DEFAULT CHARACTER SET cp1251")))
-            return fail(QStringLiteral("create database: ") + admin.error() + q.lastError().text());
-    }
-    params.database = QStringLiteral("bench");
-    ScopedConnection conn(params, QStringLiteral("bench_main"));
-    if (!conn.isOpen())
-        return fail(conn.error());
-    QSqlDatabase db = conn.db();
-    const SchemaResult schema = createSchema(db);
-    if (!schema.ok())
-        return fail(schema.errors.join(QLatin1Char('\n')));
+    QSqlDatabase db = database.db();
 
     QElapsedTimer t;
     t.start();
@@ -140,7 +116,7 @@ int main(int argc, char** argv)
         client.setStandardErrorFile(QProcess::nullDevice());
         t.restart();
         client.start(QStringLiteral("mariadb"),
-                     {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + dbServer.socketPath(),
+                     {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + database.socketPath(),
                       QStringLiteral("--user=root"), QStringLiteral("--default-character-set=utf8mb4"),
                       QStringLiteral("bench"), QStringLiteral("-e"), sql});
         if (!client.waitForFinished(600000) || client.exitCode() != 0)
