@@ -168,7 +168,7 @@ void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int colum
         drawn = drawFile(canvas, at, path, true);
         if (!drawn) {
             canvas.fillRect(QRect(at, QSize(kTileSize, kTileSize)), Qt::black);
-            drawn = drawFromLowerZoom(canvas, at, *layers_.base, x, y);
+            drawn = layers_.baseLowerZoom && drawFromLowerZoom(canvas, at, *layers_.base, x, y);
             missing(TileNeed::Base, *layers_.base, path);
         }
     }

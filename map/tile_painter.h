@@ -38,6 +38,7 @@ struct TileLayers {
     int zoom = 1;
     int baseMapType = 1;
     const TileSource* base = nullptr;  // null: no base map (placeholder everywhere)
+    bool baseLowerZoom = true;         // a missing base tile gets the lower-zoom fallback
     std::vector<Overlay> overlays;     // the ones switched on, in drawing order
     bool showGrid = false;             // corner coordinates (chGrad)
     bool showBlockNames = false;       // quadtree keys (chBlocks)
