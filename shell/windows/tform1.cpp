@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QTimer>
 
 #include <cmath>
@@ -38,6 +39,10 @@ TForm1::~TForm1()
     Application::setExceptionHandler(nullptr);
     app_.setFrame(nullptr);
     app_.balloon.setPresenter(nullptr);
+    // The dock hides while the base classes take the window apart; its
+    // signal must not reach this half-destroyed window any more.
+    if (dkPanels)
+        dkPanels->disconnect(this);
 }
 
 // What creating the main window does for the frame: the run-time flags, the
