@@ -339,7 +339,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
 {
     map.connectSeams(app.seams);
     view_ = new MapView(map);
-    controls_ = new MapControls(&form1, *view_, mouse, zoom, layers);
+    controls_ = new MapControls(form1, *view_, mouse, zoom, layers);
     form1.setMapView(controls_->area());
     view_->setMouse(&mouse);
     hookRenderer();

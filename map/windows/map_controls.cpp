@@ -27,6 +27,7 @@
 #include "map/projection.h"
 #include "map/windows/map_view.h"
 #include "map/zoom_control.h"
+#include "shell/windows/tform1.h"
 
 namespace corvane {
 namespace {
@@ -85,11 +86,11 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-MapControls::MapControls(QWidget* form, MapView& view, MapMouse& mouse, ZoomControl& zoom,
+MapControls::MapControls(TForm1& form, MapView& view, MapMouse& mouse, ZoomControl& zoom,
                          LayersPanel& layers)
-    : QObject(form), form_(form), view_(view), mouse_(mouse), zoom_(zoom), layers_(layers)
+    : QObject(&form), form_(&form), view_(view), mouse_(mouse), zoom_(zoom), layers_(layers)
 {
-    ribbon_ = form ? form->findChild<QTabWidget*>(QStringLiteral("MainPager")) : nullptr;
+    ribbon_ = form.ribbon();
     buildArea();
     buildNavigation();
     buildZoom();
@@ -107,9 +108,23 @@ MapControls::~MapControls()
         delete o.data();
 }
 
-QWidget* MapControls::child(const char* name) const
+QGroupBox* MapControls::group(TForm1::RibbonGroup key) const
 {
-    return form_ ? form_->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+    return form_ ? form_->ribbonGroup(key) : nullptr;
+}
+
+QFrame* MapControls::optionFrame(OptionPanel panel) const
+{
+    if (!form_)
+        return nullptr;
+    switch (panel) {
+    case OptionPanel::Google: return form_->layerOptionPanel(TForm1::LayerOptionPanel::Google);
+    case OptionPanel::Other: return form_->layerOptionPanel(TForm1::LayerOptionPanel::Other);
+    case OptionPanel::Wiki: return form_->layerOptionPanel(TForm1::LayerOptionPanel::Wiki);
+    case OptionPanel::Yandex: return form_->layerOptionPanel(TForm1::LayerOptionPanel::Yandex);
+    case OptionPanel::None: break;
+    }
+    return nullptr;
 }
 
 void MapControls::buildArea()
@@ -137,10 +152,11 @@ void MapControls::buildArea()
 
 void MapControls::buildNavigation()
 {
-    const char* groups[3] = {"tbToolsMain", "tbSatMain", "tbMapsMain"};
+    const TForm1::RibbonGroup groups[3] = {TForm1::RibbonGroup::ToolsMain, TForm1::RibbonGroup::SatMain,
+                                           TForm1::RibbonGroup::MapsMain};
     const char* names[3] = {"btNavigation", "btNavigation_2", "btNavigation_3"};
     for (int tag = 0; tag < 3; ++tag) {
-        QWidget* group = child(groups[tag]);
+        QWidget* group = this->group(groups[tag]);
         if (!group)
             continue;
         QToolButton* b = made(toolButton(group, names[tag], QStringLiteral("Навигация по карте"),
@@ -157,7 +173,7 @@ void MapControls::buildNavigation()
 
 void MapControls::buildZoom()
 {
-    if (QWidget* group = child("tbMapsMain")) {
+    if (QWidget* group = this->group(TForm1::RibbonGroup::MapsMain)) {
         AdvGlowButton24 = made(toolButton(group, "AdvGlowButton24", QStringLiteral("Уменьшить"),
                                      QStringLiteral("Уменьшить масштаб карты"), false,
                                      QStyle::SP_ArrowDown));
@@ -173,7 +189,7 @@ void MapControls::buildZoom()
         connect(AdvGlowButton48, &QToolButton::clicked, this, [this] { zoom_.AdvGlowButton25Click(); });
         connect(TeButton5, &QToolButton::clicked, &view_, &MapView::TeButton5Click);
     }
-    auto* btLevel = qobject_cast<QToolButton*>(child("btLevel"));
+    QToolButton* btLevel = form_ ? form_->levelButton() : nullptr;
     pmLevel = made(new QMenu(form_));
     pmLevel->setObjectName(QStringLiteral("pmLevel"));
     for (int tag = 1; tag <= 24; ++tag) {
@@ -192,11 +208,12 @@ void MapControls::buildZoom()
 
 void MapControls::buildDownloads()
 {
-    const char* groups[3] = {"tbToolsMain", "tbSatMain", "tbMapsMain"};
+    const TForm1::RibbonGroup groups[3] = {TForm1::RibbonGroup::ToolsMain, TForm1::RibbonGroup::SatMain,
+                                           TForm1::RibbonGroup::MapsMain};
     const char* names[3] = {"btDownload", "AdvGlowButton47", "AdvGlowButton26"};
     QToolButton** buttons[3] = {&btDownload, &AdvGlowButton47, &AdvGlowButton26};
     for (int i = 0; i < 3; ++i) {
-        QWidget* group = child(groups[i]);
+        QWidget* group = this->group(groups[i]);
         if (!group)
             continue;
         QToolButton* b = made(toolButton(group, names[i], QStringLiteral("Загрузка карт"),
@@ -211,24 +228,24 @@ void MapControls::buildDownloads()
 void MapControls::buildLayers()
 {
     const struct {
-        const char* toolbar;
+        TForm1::RibbonGroup toolbar;
         std::vector<SwitchRow> rows;
         OptionPanel panel;
     } bars[] = {
-        {"AdvToolBar15", {{"rb1", "Спутник"}, {"rb2", "Гибрид"}, {"rb3", "Карта"}}, OptionPanel::Google},
-        {"AdvToolBar6", {{"chIngit", "Navitel"}, {"rb5", "Растровые"}, {"chVector", "Векторные"}},
+        {TForm1::RibbonGroup::Google, {{"rb1", "Спутник"}, {"rb2", "Гибрид"}, {"rb3", "Карта"}}, OptionPanel::Google},
+        {TForm1::RibbonGroup::Other, {{"chIngit", "Navitel"}, {"rb5", "Растровые"}, {"chVector", "Векторные"}},
          OptionPanel::Other},
-        {"AdvToolBar14", {{"chYahoo1", "Спутник"}, {"chYahoo2", "Гибрид"}, {"chYahoo3", "Карта"}},
+        {TForm1::RibbonGroup::Yahoo, {{"chYahoo1", "Спутник"}, {"chYahoo2", "Гибрид"}, {"chYahoo3", "Карта"}},
          OptionPanel::None},
-        {"AdvToolBar8", {{"chYandex1", "Спутник"}, {"chYandex2", "Гибрид"}, {"chYandex3", "Карта"}},
+        {TForm1::RibbonGroup::Yandex, {{"chYandex1", "Спутник"}, {"chYandex2", "Гибрид"}, {"chYandex3", "Карта"}},
          OptionPanel::Yandex},
-        {"AdvToolBar7", {{"chWiki1", "Карта"}, {"chWiki2", "Гибрид"}, {"chWiki3", "Вектор"}},
+        {TForm1::RibbonGroup::Wiki, {{"chWiki1", "Карта"}, {"chWiki2", "Гибрид"}, {"chWiki3", "Вектор"}},
          OptionPanel::Wiki},
-        {"AdvToolBar12", {{"chOSM", "mapsurfer"}, {"chOSM2", "Cycle"}, {"chOSM3", "MAPNIK"}},
+        {TForm1::RibbonGroup::Osm, {{"chOSM", "mapsurfer"}, {"chOSM2", "Cycle"}, {"chOSM3", "MAPNIK"}},
          OptionPanel::None},
-        {"AdvToolBar9", {{"chMa1", "Спутник"}, {"chMa2", "Карта"}}, OptionPanel::None},
-        {"AdvToolBar11", {{"chKs2", "Карта"}, {"chKs1", "Спутник"}}, OptionPanel::None},
-        {"AdvToolBar10", {{"chVe1", "Спутник"}, {"chVe2", "Карта"}}, OptionPanel::None},
+        {TForm1::RibbonGroup::Mail, {{"chMa1", "Спутник"}, {"chMa2", "Карта"}}, OptionPanel::None},
+        {TForm1::RibbonGroup::Kosmosnimki, {{"chKs2", "Карта"}, {"chKs1", "Спутник"}}, OptionPanel::None},
+        {TForm1::RibbonGroup::VirtualEarth, {{"chVe1", "Спутник"}, {"chVe2", "Карта"}}, OptionPanel::None},
     };
     const struct {
         OptionPanel panel;
@@ -270,7 +287,7 @@ void MapControls::buildLayers()
     };
 
     for (const auto& bar : bars) {
-        auto* group = qobject_cast<QGroupBox*>(child(bar.toolbar));
+        QGroupBox* group = this->group(bar.toolbar);
         if (!group)
             continue;
         auto* column = made(new QWidget(group));
@@ -285,7 +302,7 @@ void MapControls::buildLayers()
         group->layout()->addWidget(column);
         if (bar.panel != OptionPanel::None) {
             auto* option = made(new QToolButton(group));
-            option->setObjectName(QString::fromLatin1(bar.toolbar) + QStringLiteral("Option"));
+            option->setObjectName(group->objectName() + QStringLiteral("Option"));
             option->setText(QStringLiteral("..."));
             option->setAutoRaise(true);
             option->setFixedWidth(18);
@@ -298,7 +315,7 @@ void MapControls::buildLayers()
         }
     }
     for (const auto& p : panels) {
-        QWidget* frame = child(optionPanelName(p.panel));
+        QWidget* frame = optionFrame(p.panel);
         if (!frame)
             continue;
         if (!frame->layout()) {
@@ -418,19 +435,19 @@ void MapControls::syncStrip()
 void MapControls::syncOptionPanels()
 {
     for (OptionPanel p : {OptionPanel::Google, OptionPanel::Other, OptionPanel::Wiki, OptionPanel::Yandex}) {
-        QWidget* frame = child(optionPanelName(p));
+        QWidget* frame = optionFrame(p);
         if (!frame)
             continue;
         if (layers_.openPanel() != p) {
             frame->hide();
             continue;
         }
-        const char* toolbar = p == OptionPanel::Google  ? "AdvToolBar15"
-                              : p == OptionPanel::Other ? "AdvToolBar6"
-                              : p == OptionPanel::Wiki  ? "AdvToolBar7"
-                                                        : "AdvToolBar8";
+        const TForm1::RibbonGroup toolbar = p == OptionPanel::Google  ? TForm1::RibbonGroup::Google
+                                            : p == OptionPanel::Other ? TForm1::RibbonGroup::Other
+                                            : p == OptionPanel::Wiki  ? TForm1::RibbonGroup::Wiki
+                                                                      : TForm1::RibbonGroup::Yandex;
         int left = optionPanelOffset(p);
-        if (QWidget* bar = child(toolbar))
+        if (QWidget* bar = group(toolbar))
             left += bar->mapTo(form_, QPoint(0, 0)).x();
         frame->move(left, kOptionPanelTop);
         frame->show();
@@ -440,7 +457,7 @@ void MapControls::syncOptionPanels()
 
 void MapControls::setLevelCaption(int level)
 {
-    if (auto* btLevel = qobject_cast<QToolButton*>(child("btLevel")))
+    if (QToolButton* btLevel = form_ ? form_->levelButton() : nullptr)
         btLevel->setText(QString::number(level));
 }
 

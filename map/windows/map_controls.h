@@ -9,6 +9,9 @@
 // The controls are built into the frame's ribbon groups and floating panels
 // (found by object name) and carry their names as object names. They only
 // pass clicks to the map logic and show its state.
+#include "map/layers_panel.h"
+#include "shell/windows/tform1.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,6 +22,8 @@
 
 class QAbstractButton;
 class QAction;
+class QFrame;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -37,7 +42,7 @@ class MapControls : public QObject {
     Q_OBJECT
 public:
     // form: the main window (its ribbon `MainPager`, its groups and panels).
-    MapControls(QWidget* form, MapView& view, MapMouse& mouse, ZoomControl& zoom,
+    MapControls(TForm1& form, MapView& view, MapMouse& mouse, ZoomControl& zoom,
                 LayersPanel& layers);
     // Takes the controls it built out of the frame again.
     ~MapControls() override;
@@ -96,7 +101,9 @@ private:
     void buildDownloads();
     void buildLayers();
     void buildMenu();
-    QWidget* child(const char* name) const;
+    // The frame's ribbon group and layer option panel, by their keys.
+    QGroupBox* group(TForm1::RibbonGroup key) const;
+    QFrame* optionFrame(OptionPanel panel) const;
     template <class T>
     T* made(T* object)
     {
@@ -104,7 +111,7 @@ private:
         return object;
     }
 
-    QPointer<QWidget> form_;
+    QPointer<TForm1> form_;
     MapView& view_;
     MapMouse& mouse_;
     ZoomControl& zoom_;

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QSize>
 
+#include <array>
+
 #include <vector>
 
 class QAction;
@@ -28,6 +30,7 @@ class QComboBox;
 class QDateEdit;
 class QDockWidget;
 class QFrame;
+class QGroupBox;
 class QListView;
 class QMenu;
 class QTabWidget;
@@ -109,6 +112,20 @@ public:
     int ribbonPage() const override;
 
     // -- what the subsystems place in the frame or read from it --
+    // The ribbon's groups the map fills: the main group of each page and
+    // the providers' groups of the maps page.
+    enum class RibbonGroup {
+        ToolsMain, SatMain, MapsMain,
+        Google, Other, Yahoo, Yandex, Wiki, Osm, Mail, Kosmosnimki, VirtualEarth,
+    };
+    static constexpr int kRibbonGroupCount = 12;
+    QGroupBox* ribbonGroup(RibbonGroup group) const { return ribbonGroups_[size_t(group)]; }
+    // The ribbon itself (its pages' tab strip) and its zoom-level button.
+    QTabWidget* ribbon() const;
+    QToolButton* levelButton() const { return btLevel; }
+    // The floating option panels of the map providers' groups.
+    enum class LayerOptionPanel { Google, Other, Yandex, Wiki };
+    QFrame* layerOptionPanel(LayerOptionPanel panel) const;
     // The object picker in its cell of the selection group.
     QComboBox* objectPicker() const { return cbObjects; }
     // The four period pickers of the selection group and their cell (a grid:
@@ -249,6 +266,7 @@ private:
     QListView* memo = nullptr;
     QTableWidget* sgSessions = nullptr;
     QFrame* paGPS_ext = nullptr;
+    std::array<QGroupBox*, kRibbonGroupCount> ribbonGroups_{};
 
     // -- dock panels --
     QDockWidget* dkPanels = nullptr;

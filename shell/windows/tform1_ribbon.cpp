@@ -86,6 +86,7 @@ void TForm1::buildRibbon()
     QWidget* tools = MainPager->addPage(QStringLiteral("Инструменты"), QStringLiteral("pgTools"));
     QGroupBox* g = MainPager->addGroup(tools, QStringLiteral("Основные инструменты"),
                                        QStringLiteral("tbToolsMain"));
+    ribbonGroups_[size_t(RibbonGroup::ToolsMain)] = g;
     btObjects = makeButton(g, "btObjects", QStringLiteral("Справочник объектов"), {}, false,
                            QStyle::SP_FileDialogDetailedView);
     btBookMarks = makeButton(g, "btBookMarks", QStringLiteral("Закладки"), {}, true,
@@ -117,6 +118,7 @@ void TForm1::buildRibbon()
     QWidget* sat = MainPager->addPage(QStringLiteral("Спутники"), QStringLiteral("pgSat"));
     g = MainPager->addGroup(sat, QStringLiteral("Основные инструменты"),
                             QStringLiteral("tbSatMain"));
+    ribbonGroups_[size_t(RibbonGroup::SatMain)] = g;
     btGPS2 = makeButton(g, "btGPS2", QStringLiteral("SAT-данные"), {}, true, QStyle::SP_DriveNetIcon);
     btAlarm_2 = makeButton(g, "btAlarm_2", QStringLiteral("Тревожные сообщения"), {}, true,
                            QStyle::SP_MessageBoxCritical);
@@ -213,21 +215,29 @@ void TForm1::buildRibbon()
     QWidget* maps = MainPager->addPage(QStringLiteral("Карты"), QStringLiteral("pgMaps"));
     g = MainPager->addGroup(maps, QStringLiteral("Основные инструменты"),
                             QStringLiteral("tbMapsMain"));
+    ribbonGroups_[size_t(RibbonGroup::MapsMain)] = g;
     btAlarm_3 = makeButton(g, "btAlarm_3", QStringLiteral("Тревожные сообщения"), {}, true,
                            QStyle::SP_MessageBoxCritical);
     const struct {
         const char* name;
         const char* caption;
+        RibbonGroup key;
     } providers[] = {
-        {"AdvToolBar15", "Google"},      {"AdvToolBar6", "Прочие"},
-        {"AdvToolBar14", "Yahoo"},       {"AdvToolBar8", "Yandex"},
-        {"AdvToolBar7", "WikiMapia"},    {"AdvToolBar12", "OpenStreetMap"},
-        {"AdvToolBar9", "Mail"},         {"AdvToolBar11", "Kosmosnimki"},
-        {"AdvToolBar10", "VirtualEarth"},
+        {"AdvToolBar15", "Google", RibbonGroup::Google},
+        {"AdvToolBar6", "Прочие", RibbonGroup::Other},
+        {"AdvToolBar14", "Yahoo", RibbonGroup::Yahoo},
+        {"AdvToolBar8", "Yandex", RibbonGroup::Yandex},
+        {"AdvToolBar7", "WikiMapia", RibbonGroup::Wiki},
+        {"AdvToolBar12", "OpenStreetMap", RibbonGroup::Osm},
+        {"AdvToolBar9", "Mail", RibbonGroup::Mail},
+        {"AdvToolBar11", "Kosmosnimki", RibbonGroup::Kosmosnimki},
+        {"AdvToolBar10", "VirtualEarth", RibbonGroup::VirtualEarth},
     };
-    for (const auto& p : providers)
-        placeholder(MainPager->addGroup(maps, QString::fromUtf8(p.caption),
-                                        QString::fromLatin1(p.name)));
+    for (const auto& p : providers) {
+        g = MainPager->addGroup(maps, QString::fromUtf8(p.caption), QString::fromLatin1(p.name));
+        ribbonGroups_[size_t(p.key)] = g;
+        placeholder(g);
+    }
 
     connect(MainPager, &QTabWidget::currentChanged, this, &TForm1::MainPagerChange);
     // A click on a page's tab while the ribbon is collapsed would otherwise
@@ -440,6 +450,23 @@ void TForm1::PrMenuMenuItems3Click()
 void TForm1::AdvGlowButton56Click()
 {
     paErrors->showPanel();
+}
+
+}  // namespace corvane
+
+namespace corvane {
+
+QTabWidget* TForm1::ribbon() const { return MainPager; }
+
+QFrame* TForm1::layerOptionPanel(LayerOptionPanel panel) const
+{
+    switch (panel) {
+    case LayerOptionPanel::Google: return paGoogle;
+    case LayerOptionPanel::Other: return paOther;
+    case LayerOptionPanel::Yandex: return paYandex;
+    case LayerOptionPanel::Wiki: return paWiki;
+    }
+    return nullptr;
 }
 
 }  // namespace corvane
