@@ -4,17 +4,23 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QVariant>
 
 namespace corvane {
 
-void wireFrame(TForm1& form)
+namespace {
+// The menu keeps its about item here once it has one.
+constexpr char kAboutItem[] = "corvaneAboutItem";
+}  // namespace
+
+void wireFrame(TForm1& form, QMenu& pmMain)
 {
-    auto* pmMain = form.findChild<QMenu*>(QStringLiteral("pmMain"));
-    if (!pmMain || pmMain->findChild<QAction*>(QStringLiteral("CustomItem6")))
+    if (pmMain.property(kAboutItem).value<QObject*>())
         return;
-    pmMain->addSeparator();
-    QAction* about = pmMain->addAction(QStringLiteral("О программе..."));
+    pmMain.addSeparator();
+    QAction* about = pmMain.addAction(QStringLiteral("О программе..."));
     about->setObjectName(QStringLiteral("CustomItem6"));
+    pmMain.setProperty(kAboutItem, QVariant::fromValue<QObject*>(about));
     QObject::connect(about, &QAction::triggered, &form, &TForm1::PrMenuMenuItems2Click);
 }
 

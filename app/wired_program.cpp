@@ -3,6 +3,7 @@
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/language_wiring.h"
+#include "map/windows/map_controls.h"
 #include "shell/app.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
@@ -73,7 +74,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     monitor_ = wireMonitor(app, form1, *map_, program);
     wireDataModule(app, *monitor_, program);
     objects_ = wireObjects(app, form1, *monitor_, program);
-    wireFrame(form1);
+    wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     language_ = wireLanguage(app, monitor_.get());
     service_ = wireService(app);

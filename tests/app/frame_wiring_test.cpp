@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "shell/app.h"
 #include "shell/language.h"
+#include "map/windows/map_controls.h"
 #include "shell/windows/tform1.h"
 
 #include <QAction>
@@ -29,8 +30,8 @@ TEST(FrameWiringTest, TheMainPopupMenuOpensTheAboutBox)
     auto* form = app.window<TForm1>(u"Form1");
     ASSERT_NE(form, nullptr);
     MapWiring map(app, *form, dir.path() + QLatin1Char('/'));
-    wireFrame(*form);
-    wireFrame(*form);  // a second call adds nothing
+    wireFrame(*form, *map.controls()->pmMain);
+    wireFrame(*form, *map.controls()->pmMain);  // a second call adds nothing
 
     auto* pmMain = form->findChild<QMenu*>(QStringLiteral("pmMain"));
     ASSERT_NE(pmMain, nullptr);
@@ -62,7 +63,7 @@ TEST(FrameWiringTest, TheAboutItemFollowsTheLanguage)
     auto* form = app.window<TForm1>(u"Form1");
     ASSERT_NE(form, nullptr);
     MapWiring map(app, *form, dir.path() + QLatin1Char('/'));
-    wireFrame(*form);
+    wireFrame(*form, *map.controls()->pmMain);
     const auto language = wireLanguage(app, nullptr);
     auto* item = form->findChild<QAction*>(QStringLiteral("CustomItem6"));
     ASSERT_NE(item, nullptr);
