@@ -316,10 +316,10 @@ std::pair<double, double> MonitorWiring::currentPoint()
     return std::make_pair(map_.map.curLon, map_.map.curLat);
 }
 
-void MonitorWiring::setTimeText(const QString& text)
+// The time label (lbTime) sits in the track player's bar, which is not
+// built yet (monitor.stop_player is owed): the text has nowhere to go.
+void MonitorWiring::setTimeText(const QString&)
 {
-    if (auto* label = form_ ? form_->findChild<QLabel*>(QStringLiteral("lbTime")) : nullptr)
-        label->setText(text);
 }
 
 void MonitorWiring::setCountText(const QString& text)

@@ -23,8 +23,6 @@
 namespace corvane {
 namespace {
 
-const char* const kAllButtons[3] = {"btAll", "btAll_2", "btAll_3"};
-
 QString gradient(const BlinkColours& c)
 {
     return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.5 %2, "
@@ -124,10 +122,12 @@ bool LampWiring::globeVisible()
     return form_ && form_->globeVisible();
 }
 
+// The all-vehicles buttons (btAll, btAll_2, btAll_3) come with the
+// all-vehicles view, which is not built yet (monitor.refresh_all_gps is
+// owed): no button is down and none blinks.
 bool LampWiring::allButtonDown()
 {
-    auto* b = form_ ? form_->findChild<QToolButton*>(QStringLiteral("btAll")) : nullptr;
-    return b && b->isChecked();
+    return false;
 }
 
 bool LampWiring::alarmButtonEnabled()
@@ -141,9 +141,8 @@ void LampWiring::playSound(int sound)
         soundSink(sound);
 }
 
-void LampWiring::blinkAllButton(const BlinkColours& checked)
+void LampWiring::blinkAllButton(const BlinkColours&)
 {
-    setStyle(activePageButton(kAllButtons), blinkStyle(checked, nullptr));
 }
 
 void LampWiring::blinkAlarmButton(const BlinkColours& checked, const BlinkColours& normal)
@@ -207,16 +206,6 @@ void LampWiring::attachMapView(MapRenderer& renderer, MapView& view)
             return QPointF(double(pt.x - renderer.screenOriginX()) + pan.x(),
                            double(pt.y - renderer.screenOriginY()) + pan.y());
         });
-}
-
-QToolButton* LampWiring::activePageButton(const char* const names[3]) const
-{
-    if (!form_)
-        return nullptr;
-    const int page = form_->ribbonPage();
-    if (page < 0 || page > 2 || !names[page])
-        return nullptr;
-    return form_->findChild<QToolButton*>(QString::fromLatin1(names[page]));
 }
 
 void LampWiring::setStyle(QToolButton* button, const QString& style)

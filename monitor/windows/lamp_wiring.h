@@ -90,7 +90,6 @@ public:
     static QString blinkStyle(const BlinkColours& checked, const BlinkColours* normal);
 
 private:
-    QToolButton* activePageButton(const char* const names[3]) const;
     void setStyle(QToolButton* button, const QString& style);
 
     App& app_;
