@@ -87,16 +87,27 @@
 
 
 namespace corvane {
+namespace {
+
+// Keeps a window the rest of the program talks to in the App's typed set.
+template <class T>
+T* kept(QPointer<T>& slot, T* window)
+{
+    slot = window;
+    return window;
+}
+
+}  // namespace
 
 const std::array<WindowRow, kWindowCount>& creationTable()
 {
     static const std::array<WindowRow, kWindowCount> table{{
         {"TForm1", "Form1", "главная",
-         [](App& app, QWidget*) -> QObject* { return new TForm1(app); }},
+         [](App& app, QWidget*) -> QObject* { return kept(app.forms.Form1, new TForm1(app)); }},
         {"TfmEdDesc", "fmEdDesc", nullptr,
          [](App&, QWidget* main) -> QObject* { return new TfmEdDesc(main); }},
         {"TfmReady", "fmReady", "ожидание ответа",
-         [](App&, QWidget* main) -> QObject* { return new TfmReady(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmReady, new TfmReady(main)); }},
         {"TfmPassword", "fmPassword", "пароль",
          [](App&, QWidget* main) -> QObject* { return new TfmPassword(main); }},
         {"TfmSchedulePoints2", "fmSchedulePoints2", "промежуточная точка расписания",
@@ -122,21 +133,21 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmUniprog", "fmUniprog", "программатор прибора Tarvisk",
          [](App&, QWidget* main) -> QObject* { return new TfmUniprog(main); }},
         {"TfmAddGrpObj", "fmAddGrpObj", "группа объектов",
-         [](App&, QWidget* main) -> QObject* { return new TfmAddGrpObj(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAddGrpObj, new TfmAddGrpObj(main)); }},
         {"TfmSprGroups", "fmSprGroups", "справочник групп объектов",
-         [](App&, QWidget* main) -> QObject* { return new TfmSprGroups(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSprGroups, new TfmSprGroups(main)); }},
         {"TfmTravel", "fmTravel", "путевой лист",
          [](App&, QWidget* main) -> QObject* { return new TfmTravel(main); }},
         {"TfmWebCam", "fmWebCam", "web-камера",
          [](App&, QWidget* main) -> QObject* { return new TfmWebCam(main); }},
         {"TfmService", "fmService", "настройка авторизации на сервисе \"Tarvisk\"",
-         [](App&, QWidget* main) -> QObject* { return new TfmService(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmService, new TfmService(main)); }},
         {"TfmSPeriod", "fmSPeriod", "автоматическая постановка/снятие объекта на расписание за период",
          [](App&, QWidget* main) -> QObject* { return new TfmSPeriod(main); }},
         {"TfmCalendar", "fmCalendar", "календарь событий",
          [](App&, QWidget* main) -> QObject* { return new TfmCalendar(main); }},
         {"TfmSetMySQL", "fmSetMySQL", "настройки подключения к MySQL-серверу",
-         [](App&, QWidget* main) -> QObject* { return new TfmSetMySQL(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSetMySQL, new TfmSetMySQL(main)); }},
         {"TfmSearch", "fmSearch", "поиск в интернет",
          [](App&, QWidget* main) -> QObject* { return new TfmSearch(main); }},
         {"TfmAddGrp", "fmAddGrp", "имя группы расписаний",
@@ -162,7 +173,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmNameProfile", "fmNameProfile", "пользовательский профиль",
          [](App&, QWidget* main) -> QObject* { return new TfmNameProfile(main); }},
         {"TfmStatObjects", "fmStatObjects", "статусы объектов",
-         [](App&, QWidget* main) -> QObject* { return new TfmStatObjects(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmStatObjects, new TfmStatObjects(main)); }},
         {"TfmSliv", "fmSliv", "отчет по заправкам и сливам топлива",
          [](App&, QWidget* main) -> QObject* { return new TfmSliv(main); }},
         {"Tisigns", "isigns", "дорожные знаки",
@@ -188,7 +199,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmAddPoint", "fmAddPoint", "калибровочные точки с датчика уровня топлива",
          [](App&, QWidget* main) -> QObject* { return new TfmAddPoint(main); }},
         {"TfmSetGPS", "fmSetGPS", "настройки GPS",
-         [](App&, QWidget* main) -> QObject* { return new TfmSetGPS(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSetGPS, new TfmSetGPS(main)); }},
         {"TfmFuelDiagram", "fmFuelDiagram", "диаграмма по уровню топлива в баке",
          [](App&, QWidget* main) -> QObject* { return new TfmFuelDiagram(main); }},
         {"TfmImport", "fmImport", "режим импорта карт",
@@ -212,7 +223,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmLink", "fmLink", "ссылка",
          [](App&, QWidget* main) -> QObject* { return new TfmLink(main); }},
         {"TfmInet", "fmInet", "обозреватель интернет страницы",
-         [](App&, QWidget* main) -> QObject* { return new TfmInet(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmInet, new TfmInet(main)); }},
         {"TfmSpeedDiag", "fmSpeedDiag", "диаграмма скорости",
          [](App&, QWidget* main) -> QObject* { return new TfmSpeedDiag(main); }},
         {"TfmPreview", "fmPreview", "предпросмотр и печать документа",
@@ -228,11 +239,11 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmSelect", "fmSelect", "выбор пределов скачивания данных",
          [](App&, QWidget* main) -> QObject* { return new TfmSelect(main); }},
         {"TfmAutorize", "fmAutorize", "панель авторизации",
-         [](App& app, QWidget* main) -> QObject* { return new TfmAutorize(&app.users, &app.balloon, main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAutorize, new TfmAutorize(&app.users, &app.balloon, main)); }},
         {"TfmAdmin", "fmAdmin", "панель администрирования",
-         [](App& app, QWidget* main) -> QObject* { return new TfmAdmin(&app.users, main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAdmin, new TfmAdmin(&app.users, main)); }},
         {"TfmOptions", "fmOptions", "настройки программы",
-         [](App&, QWidget* main) -> QObject* { return new TfmOptions(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmOptions, new TfmOptions(main)); }},
         {"Tmodul", "modul", "модуль подключения к MySQL-серверу",
          [](App&, QWidget*) -> QObject* { return new Tmodul(); }},
         {"TfmAddGroupP", "fmAddGroupP", "свойства групп закладок",
@@ -246,13 +257,13 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmLROptions", "fmLROptions", "свойства маршрутов",
          [](App&, QWidget* main) -> QObject* { return new TfmLROptions(main); }},
         {"TfmAbout", "fmAbout", "информация о программе",
-         [](App&, QWidget* main) -> QObject* { return new TfmAbout(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAbout, new TfmAbout(main)); }},
         {"TfmSprObj", "fmSprObj", "справочник объектов",
-         [](App&, QWidget* main) -> QObject* { return new TfmSprObj(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSprObj, new TfmSprObj(main)); }},
         {"TfmMessGps", "fmMessGps", "окно GPS-сообщений",
-         [](App&, QWidget* main) -> QObject* { return new TfmMessGps(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmMessGps, new TfmMessGps(main)); }},
         {"TfmAddObject", "fmAddObject", "добавление объектов",
-         [](App&, QWidget* main) -> QObject* { return new TfmAddObject(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAddObject, new TfmAddObject(main)); }},
         {"TfmConnect_halvorn", "fmConnect_halvorn", "подключение к Halvorn",
          [](App&, QWidget* main) -> QObject* { return new TfmConnect_halvorn(main); }},
     }};

@@ -38,7 +38,7 @@ void wireRemoteDatabase(MonitorWiring& monitor, Program& program)
 
 void wireWaitingWindow(App& app)
 {
-    auto* ready = app.window<TfmReady>(u"fmReady");
+    auto* ready = app.forms.fmReady.data();
     if (!ready)
         return;
     QVector<QPixmap> frames;

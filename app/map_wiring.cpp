@@ -15,6 +15,7 @@
 #include "shell/windows/frame_position.h"
 #include "shell/windows/ribbon.h"
 #include "shell/windows/status_panels.h"
+#include "map/windows/tfminet.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 
@@ -370,7 +371,7 @@ MapWiring::~MapWiring()
         startup_->parts().map = nullptr;
     if (shutdown_ && shutdown_->parts().map == this)
         shutdown_->parts().map = nullptr;
-    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+    if (auto* options = app_.forms.fmOptions.data())
         if (OptionsApply* applier = options->applier(); applier && applier->parts.map == this)
             applier->parts.map = nullptr;
     tileDownloader.cancel();
@@ -425,7 +426,7 @@ void MapWiring::hookDownloads()
     // A web page sent instead of a tile of the manual downloads is shown to
     // the user, who may answer what the provider asks.
     tileDownloader.hooks.showBrowser = [&app](const QString& url) {
-        auto* browser = app.window<QDialog>(u"fmInet");
+        auto* browser = app.forms.fmInet.data();
         if (!browser)
             return;
         if (auto* edUrl = browser->findChild<QLineEdit*>(QStringLiteral("edUrl")))

@@ -122,7 +122,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     if (!sources.modes.hooks.trackerServerActive)
         sources.modes.hooks.trackerServerActive = [this] { return trackerServer.server().isActive(); };
     monitor.setTrackerBusyFlag(sources_.trackerBusy ? sources_.trackerBusy : &trackerServer.server().busyFlag());
-    if (auto* messages = app.window<TfmMessGps>(u"fmMessGps")) {
+    if (auto* messages = app.forms.fmMessGps.data()) {
         sources.setMessagesWindow(messages);
         trackerServer.setMessagesWindow(messages);
     }
@@ -461,7 +461,7 @@ void MonitorWiring::AdvGlowButton7Click()
 {
     if (app_.seams.shell.rightDenied(RightSatSettings))
         return;
-    if (auto* dialog = app_.window<TfmSetGPS>(u"fmSetGPS"))
+    if (auto* dialog = app_.forms.fmSetGPS.data())
         dialog->exec();
 }
 

@@ -17,6 +17,8 @@
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/startup_sequence.h"
+#include "data/windows/tfmsprobj.h"
+#include "monitor/windows/tfmstatobjects.h"
 #include "shell/windows/tform1.h"
 
 #include <QComboBox>
@@ -270,7 +272,7 @@ void ObjectsWiring::btObjectsClick()
         return;
     App& app = app_;
     tree_->btObjectsClick([&app] {
-        if (auto* directory = app.window<QDialog>(u"fmSprObj"))
+        if (auto* directory = app.forms.fmSprObj.data())
             directory->exec();
     });
 }
@@ -278,7 +280,7 @@ void ObjectsWiring::btObjectsClick()
 void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
 {
     Q_UNUSED(fromClick);  // a click no longer sends the board to the screen's corner
-    auto* board = app_.window<QWidget>(u"fmStatObjects");
+    QWidget* board = app_.forms.fmStatObjects.data();
     if (!board)
         return;
     // Home: the top left of the main window's client area, below the ribbon.

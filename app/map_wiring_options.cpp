@@ -10,7 +10,7 @@ namespace corvane {
 
 void wireMapOptions(App& app, MapWiring& wiring)
 {
-    auto* options = app.window<TfmOptions>(u"fmOptions");
+    auto* options = app.forms.fmOptions.data();
     if (!options || !wiring.view())
         return;
     if (OptionsApply* applier = options->applier())

@@ -8,18 +8,18 @@ namespace corvane {
 
 ObjectDialogsWiring::ObjectDialogsWiring(App& app, std::function<QSqlDatabase()> database) : app_(app)
 {
-    auto* groups = app.window<TfmSprGroups>(u"fmSprGroups");
+    auto* groups = app.forms.fmSprGroups.data();
     if (!groups)
         return;
     groups->setDatabase(std::move(database));
-    groups->setNameDialog(app.window<TfmAddGrpObj>(u"fmAddGrpObj"));
+    groups->setNameDialog(app.forms.fmAddGrpObj.data());
     // The application-wide handler: the status log and the error panel.
     groups->setErrorSink([&app, groups](const QString& text) { app.MyExcept(groups, text); });
 }
 
 ObjectDialogsWiring::~ObjectDialogsWiring()
 {
-    if (auto* groups = app_.window<TfmSprGroups>(u"fmSprGroups")) {
+    if (auto* groups = app_.forms.fmSprGroups.data()) {
         groups->setDatabase(nullptr);
         groups->setErrorSink(nullptr);
     }

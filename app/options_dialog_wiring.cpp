@@ -9,7 +9,7 @@ namespace corvane {
 
 void wireOptionsDialog(App& app, MapWiring& map)
 {
-    auto* options = app.window<TfmOptions>(u"fmOptions");
+    auto* options = app.forms.fmOptions.data();
     if (!options)
         return;
     // FormShow saves the settings with the window layout as it is now.
@@ -19,7 +19,7 @@ void wireOptionsDialog(App& app, MapWiring& map)
 
 void unwireOptionsDialog(App& app)
 {
-    if (auto* options = app.window<TfmOptions>(u"fmOptions"))
+    if (auto* options = app.forms.fmOptions.data())
         options->get_pos_windows = nullptr;
 }
 

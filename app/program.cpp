@@ -113,7 +113,7 @@ Program::~Program()
     seams.shell.FormCloseQuery.reset();
     seams.shell.save_params.reset();
     seams.shell.rightDenied.reset();
-    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+    if (auto* options = app_.forms.fmOptions.data())
         if (OptionsApply* applier = options->applier(); applier && applier->parts.program == shutdownParts_.get())
             applier->parts.program = nullptr;
     unwireOptionsApply();
@@ -211,7 +211,7 @@ bool Program::refresh_all_objects()
 void Program::listObjectsInAdmin()
 {
     // The administration dialog lists the objects loaded for the user.
-    if (auto* admin = app_.window<TfmAdmin>(u"fmAdmin")) {
+    if (auto* admin = app_.forms.fmAdmin.data()) {
         QVector<AdminObjectRow> rows;
         for (const all_obj& o : objects_->allObjects)
             rows.push_back({o.obj.id_obj, o.obj.name, o.obj.group_name});
@@ -250,7 +250,7 @@ void Program::wireData()
         }
     };
     data_->setHooks(std::move(h));
-    if (auto* ready = app.window<TfmReady>(u"fmReady"))
+    if (auto* ready = app.forms.fmReady.data())
         data_->runner().setWaitIndicator(ready);
 }
 
@@ -267,7 +267,7 @@ void Program::wireStore()
     h.openLocal = [this](QString* error) { return openLocal(error); };
     h.database = [this] { return data_->db(); };
     h.editConnection = [&app](ConnectionValues& values) {
-        auto* dialog = app.window<TfmSetMySQL>(u"fmSetMySQL");
+        auto* dialog = app.forms.fmSetMySQL.data();
         if (!dialog)
             return false;
         dialog->setValues({values.host, values.port, values.user, values.password, values.name,
@@ -285,7 +285,7 @@ void Program::wireStore()
     };
     h.fillBases = [this, &app] {
         const QStringList bases = data_->FillBases();
-        if (auto* options = app.window<TfmOptions>(u"fmOptions"))
+        if (auto* options = app.forms.fmOptions.data())
             options->setBases(bases);
     };
     h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
@@ -309,7 +309,7 @@ void Program::wireStartup()
 void Program::wireShutdown()
 {
     shutdown_->parts().program = shutdownParts_.get();
-    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+    if (auto* options = app_.forms.fmOptions.data())
         if (OptionsApply* applier = options->applier())
             applier->parts.program = shutdownParts_.get();
 }

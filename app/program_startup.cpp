@@ -57,7 +57,7 @@ void setEnabled(QWidget* w, bool enabled)
 void showDataSourceControls(App& app, DataSource source)
 {
     using enum DataSource;
-    if (auto* f = app.window<TForm1>(u"Form1"))
+    if (auto* f = app.forms.Form1.data())
         f->showSourceControls(source);
     for (const char* name : {"edPass", "edImeis", "Label11", "Label4", "lbCount", "edCount"})
         setEnabled(childOf(app, u"fmAddObject", name), source == Service5);
@@ -74,7 +74,7 @@ void showDataSourceControls(App& app, DataSource source)
 
 void resetPickers(App& app)
 {
-    auto* f = app.window<TForm1>(u"Form1");
+    auto* f = app.forms.Form1.data();
     if (!f)
         return;
     const QDate today = QDate::currentDate();
@@ -226,7 +226,7 @@ void ProgramStartup::setlanguage(int language)
 LoginAnswer ProgramStartup::showLogin(int preselected)
 {
     LoginAnswer answer;
-    auto* dialog = app_.window<TfmAutorize>(u"fmAutorize");
+    auto* dialog = app_.forms.fmAutorize.data();
     if (!dialog)
         return answer;
     dialog->selectUser(preselected);
@@ -240,7 +240,7 @@ LoginAnswer ProgramStartup::showLogin(int preselected)
 bool ProgramStartup::serviceLogin(bool showDemo, bool showCab, QString* login, QString* password)
 {
     App& app = app_;
-    auto* dialog = app.window<TfmService>(u"fmService");
+    auto* dialog = app.forms.fmService.data();
     if (!dialog)
         return false;
     Program& program = program_;
@@ -256,7 +256,7 @@ bool ProgramStartup::serviceLogin(bool showDemo, bool showCab, QString* login, Q
         return false;
     *login = dialog->edLogin->text();
     *password = dialog->edPassword->text();
-    if (auto* options = app.window<TfmOptions>(u"fmOptions")) {
+    if (auto* options = app.forms.fmOptions.data()) {
         options->edALogin->setText(*login);
         options->edAPassword->setText(*password);
     }

@@ -32,7 +32,7 @@ void createAllWindows(App& app, const std::function<void(const QString&)>& onSte
         if (auto* widget = qobject_cast<QWidget*>(window))
             Language::instance().registerWindow(widget);
         if (i == 1)
-            if (auto* form1 = app.window<TForm1>(u"Form1"))
+            if (auto* form1 = app.forms.Form1.data())
                 form1->version = app.programVersion;
         if (i == 77)
             if (auto* about = qobject_cast<TfmAbout*>(window))
@@ -60,7 +60,7 @@ int runEntry(App& app)
     createAllWindows(app, [&splash](const QString& text) { splash.step(text); });
 
     QApplication::processEvents();
-    auto* form1 = app.window<TForm1>(u"Form1");
+    auto* form1 = app.forms.Form1.data();
     if (!form1)
         return 1;
     WiredProgram wired(app, *form1);

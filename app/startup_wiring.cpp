@@ -47,7 +47,7 @@ void StartupStepsWiring::startTimers()
 
 void StartupStepsWiring::clearStatusBoardBusy()
 {
-    if (auto* board = app_.window<TfmStatObjects>(u"fmStatObjects"))
+    if (auto* board = app_.forms.fmStatObjects.data())
         board->statusBoardBusy = false;
 }
 

@@ -112,7 +112,7 @@ QStringList WiredProgram::gaps() const
         out << QStringLiteral("part ") + part;
     for (const QString& part : map_->hints.parts.missing())
         out << QStringLiteral("part ") + part;
-    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+    if (auto* options = app_.forms.fmOptions.data())
         if (const OptionsApply* applier = options->applier())
             for (const QString& part : applier->parts.missing())
                 out << QStringLiteral("part ") + part;

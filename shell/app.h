@@ -6,6 +6,7 @@
 // reference. Tests build their own.
 #include "shell/error_log.h"
 #include "shell/frame.h"
+#include "shell/window_set.h"
 #include "shell/message_balloon.h"
 #include "shell/polling_timers.h"
 #include "shell/seams.h"
@@ -53,6 +54,8 @@ public:
     // reverse order; a window deleted elsewhere drops out of the list.
     void addWindow(QObject* window);
     std::vector<QObject*> windows() const;
+    // The windows the program talks to, filled as they are created.
+    WindowSet forms;
     // The window whose object name (its variable name) is `variable`.
     QObject* window(QStringView variable) const;
     template <class T>

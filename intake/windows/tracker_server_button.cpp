@@ -18,6 +18,7 @@
 #include "shell/app.h"
 #include "shell/local_time.h"
 #include "shell/windows/status_panels.h"
+#include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 
 namespace corvane {
@@ -78,7 +79,7 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
                 hooks.refresh_bads();
         });
     });
-    if (auto* options = app.window<QDialog>(u"fmOptions"))
+    if (auto* options = app.forms.fmOptions.data())
         connect(options, &QDialog::accepted, this, [this] { optionsApplied(); });
     connect(&form, &TForm1::serverClicked, this, [this](bool down) { btServerClick(down); });
     layoutSessionGrid(form.sessionGrid());

@@ -91,7 +91,7 @@ bool LampWiring::trackingButtonDown()
 
 bool LampWiring::statusBoardBusy()
 {
-    auto* board = app_.window<TfmStatObjects>(u"fmStatObjects");
+    auto* board = app_.forms.fmStatObjects.data();
     return board && board->statusBoardBusy;
 }
 

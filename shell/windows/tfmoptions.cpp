@@ -601,12 +601,12 @@ public:
     void clear_image() override { app_.seams.map.clear_image(); }
     void alarmsSwitched(bool on) override
     {
-        if (auto* f = app_.window<TForm1>(u"Form1"))
+        if (auto* f = app_.forms.Form1.data())
             f->enableAlarms(on);
     }
     void player(bool shown) override
     {
-        if (auto* f = app_.window<TForm1>(u"Form1"))
+        if (auto* f = app_.forms.Form1.data())
             f->showPlayerBar(shown);
     }
 

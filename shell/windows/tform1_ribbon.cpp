@@ -3,6 +3,9 @@
 #include "shell/app.h"
 #include "shell/windows/error_panel.h"
 #include "shell/windows/ribbon.h"
+#include "shell/windows/tfmabout.h"
+#include "shell/windows/tfmadmin.h"
+#include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 
 #include <QAction>
@@ -414,7 +417,7 @@ void TForm1::PrMenuMenuItems0Click()
 {
     if (app_.seams.shell.rightDenied(RightOptions))
         return;
-    if (auto* options = app_.window<QDialog>(u"fmOptions")) {
+    if (auto* options = app_.forms.fmOptions.data()) {
         options->exec();
         app_.seams.shell.FormShow(false);
     }
@@ -422,7 +425,7 @@ void TForm1::PrMenuMenuItems0Click()
 
 void TForm1::PrMenuMenuItems0SubItems0Click(int tag)
 {
-    if (auto* options = app_.window<QDialog>(u"fmOptions"))
+    if (auto* options = app_.forms.fmOptions.data())
         if (auto* pgr = options->findChild<QTabWidget*>(QStringLiteral("pgr")))
             pgr->setCurrentIndex(tag);
     PrMenuMenuItems0Click();
@@ -432,13 +435,13 @@ void TForm1::PrMenuMenuItems1Click()
 {
     if (app_.seams.shell.rightDenied(RightAdmin))
         return;
-    if (auto* admin = app_.window<QDialog>(u"fmAdmin"))
+    if (auto* admin = app_.forms.fmAdmin.data())
         admin->exec();
 }
 
 void TForm1::PrMenuMenuItems2Click()
 {
-    if (auto* about = app_.window<QDialog>(u"fmAbout"))
+    if (auto* about = app_.forms.fmAbout.data())
         about->exec();
 }
 

@@ -17,6 +17,7 @@
 #include "shell/app.h"
 #include "shell/grid_sizing.h"
 #include "shell/windows/status_panels.h"
+#include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
 #include "tracker_server_fixture.h"
 #include "tests/support/main_window_controls.h"
@@ -42,9 +43,10 @@ protected:
         app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));
         form = new TForm1(app);
         app.addWindow(form);
-        options = new QDialog;
-        options->setObjectName(QStringLiteral("fmOptions"));
-        app.addWindow(options);
+        auto* dialog = new TfmOptions;
+        app.addWindow(dialog);
+        app.forms.fmOptions = dialog;
+        options = dialog;
         button = std::make_unique<TrackerServerButton>(app, *form);
         button->hooks.database = [this] { return config.database; };
         button->hooks.adjustConfig = [this](TrackerServerConfig& c) {

@@ -313,6 +313,7 @@ TEST_F(FrameTest, AMenuPageChoiceWithoutTheSettingsRightSwitchesThePageButOpensN
 {
     auto* options = new TfmOptions(form);
     app.addWindow(options);
+    app.forms.fmOptions = options;
     int refusals = 0;
     int refreshes = 0;
     app.seams.shell.rightDenied.set([&](Right right) {

@@ -1,0 +1,46 @@
+#pragma once
+// The windows the rest of the program talks to, as typed pointers. The
+// creation table fills each one as it makes the window; a window that was
+// not made (a test that builds only part of the program) stays null, and a
+// window deleted elsewhere reads null.
+#include <QPointer>
+
+namespace corvane {
+
+class TForm1;
+class TfmAbout;
+class TfmAddGrpObj;
+class TfmAddObject;
+class TfmAdmin;
+class TfmAutorize;
+class TfmInet;
+class TfmMessGps;
+class TfmOptions;
+class TfmReady;
+class TfmService;
+class TfmSetGPS;
+class TfmSetMySQL;
+class TfmSprGroups;
+class TfmSprObj;
+class TfmStatObjects;
+
+struct WindowSet {
+    QPointer<TForm1> Form1;
+    QPointer<TfmAbout> fmAbout;
+    QPointer<TfmAddGrpObj> fmAddGrpObj;
+    QPointer<TfmAddObject> fmAddObject;
+    QPointer<TfmAdmin> fmAdmin;
+    QPointer<TfmAutorize> fmAutorize;
+    QPointer<TfmInet> fmInet;
+    QPointer<TfmMessGps> fmMessGps;
+    QPointer<TfmOptions> fmOptions;
+    QPointer<TfmReady> fmReady;
+    QPointer<TfmService> fmService;
+    QPointer<TfmSetGPS> fmSetGPS;
+    QPointer<TfmSetMySQL> fmSetMySQL;
+    QPointer<TfmSprGroups> fmSprGroups;
+    QPointer<TfmSprObj> fmSprObj;
+    QPointer<TfmStatObjects> fmStatObjects;
+};
+
+}  // namespace corvane
