@@ -56,7 +56,7 @@ bool ProgramOptionsDb::createDatabase(const ServerValues& server, const QString&
         return false;
     }
     if (program_.data().isConnected())
-        if (auto* options = app.window<TfmOptions>(u"fmOptions"))
+        if (auto* options = app.forms.fmOptions.data())
             options->setBases(program_.data().FillBases());
     app.balloon.OperationComplete(restr(kBaseCreatedText) + name + u'"');
     return true;
@@ -69,14 +69,14 @@ void ProgramOptionsDb::resetRemoteUserId()
 
 void Program::wireOptionsApply()
 {
-    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+    if (auto* options = app_.forms.fmOptions.data())
         if (OptionsApply* applier = options->applier())
             applier->parts.owed = optionsParts_.get();
 }
 
 void Program::unwireOptionsApply()
 {
-    if (auto* options = app_.window<TfmOptions>(u"fmOptions"))
+    if (auto* options = app_.forms.fmOptions.data())
         if (OptionsApply* applier = options->applier(); applier && applier->parts.owed == optionsParts_.get())
             applier->parts.owed = nullptr;
 }
