@@ -35,19 +35,6 @@ namespace corvane {
 
 namespace {
 
-// A combo box of another window that lists the objects, when that window
-// holds it.
-void fillCombo(QObject* window, const char* name, const QStringList& items)
-{
-    auto* box = window ? window->findChild<QComboBox*>(QString::fromLatin1(name)) : nullptr;
-    if (!box)
-        return;
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-}
-
 double pickerMoment(const QDateEdit* date, const QTimeEdit* time)
 {
     if (!date || !time)
@@ -294,18 +281,11 @@ void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
     corvane::btStatObjectsClick(*board, down, home);
 }
 
-void ObjectsWiring::fillObjectLists(const ObjectLists& lists)
+// The object pickers of the objects directory, the download limits and the
+// event dialog (cbObjects) and the run filter of the main window (cbObj) are
+// not built yet: the lists have nowhere to go.
+void ObjectsWiring::fillObjectLists(const ObjectLists&)
 {
-    App& app = app_;
-    fillCombo(app.window(u"fmSprObj"), "cbObjects", lists.defaultObjectItems);
-    fillCombo(app.window(u"fmSelect"), "cbObjects", lists.selectItems);
-    fillCombo(app.window(u"fmAddPlan"), "cbObjects", lists.planItems);
-    if (auto* runFilter = form_ ? form_->findChild<QComboBox*>(QStringLiteral("cbObj")) : nullptr) {
-        const QSignalBlocker block(runFilter);
-        runFilter->clear();
-        runFilter->addItems(lists.runFilterItems);
-        runFilter->setCurrentIndex(0);
-    }
 }
 
 std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWiring& monitor, Program& program)

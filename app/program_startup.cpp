@@ -5,6 +5,8 @@
 #include "data/objects.h"
 #include "data/restructure.h"
 #include "data/schema_upgrade.h"
+#include "data/windows/tfmaddobject.h"
+#include "data/windows/tfmsprobj.h"
 #include "intake/windows/tfmservice.h"
 #include "map/tile_sources.h"
 #include "platform/instance_lock.h"
@@ -30,16 +32,10 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace corvane {
 namespace {
-
-template <class T = QWidget>
-T* childOf(const App& app, QStringView window, const char* name)
-{
-    QObject* w = app.window(window);
-    return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-}
 
 void setVisible(QWidget* w, bool visible)
 {
@@ -59,17 +55,20 @@ void showDataSourceControls(App& app, DataSource source)
     using enum DataSource;
     if (auto* f = app.forms.Form1.data())
         f->showSourceControls(source);
-    for (const char* name : {"edPass", "edImeis", "Label11", "Label4", "lbCount", "edCount"})
-        setEnabled(childOf(app, u"fmAddObject", name), source == Service5);
-    for (const char* name : {"btProg", "btSMS"})
-        setEnabled(childOf(app, u"fmSprObj", name), source == Service5);
-    for (const char* name : {"Label8", "edimei"})
-        setEnabled(childOf(app, u"fmAddObject", name),
-                   source == RemoteMySql || source == Service || source == Service5);
-    if (auto* l8 = childOf<QLabel>(app, u"fmAddObject", "Label8"))
-        l8->setText(source == Service5 ? QStringLiteral("ID:") : QStringLiteral("IMEI:"));
-    if (auto* l4 = childOf<QLabel>(app, u"fmAddObject", "Label4"))
-        l4->setText(source == Service5 ? QStringLiteral("IMEI:") : QString());
+    if (TfmAddObject* add = app.forms.fmAddObject.data()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{add->edPass, add->edImeis, add->Label11,
+                                                          add->Label4, add->lbCount, add->edCount})
+            setEnabled(w, source == Service5);
+        for (QWidget* w : std::initializer_list<QWidget*>{add->Label8, add->edimei})
+            setEnabled(w, source == RemoteMySql || source == Service || source == Service5);
+        if (add->Label8)
+            add->Label8->setText(source == Service5 ? QStringLiteral("ID:") : QStringLiteral("IMEI:"));
+        if (add->Label4)
+            add->Label4->setText(source == Service5 ? QStringLiteral("IMEI:") : QString());
+    }
+    if (TfmSprObj* directory = app.forms.fmSprObj.data())
+        for (QWidget* w : std::initializer_list<QWidget*>{directory->btProg, directory->btSMS})
+            setEnabled(w, source == Service5);
 }
 
 void resetPickers(App& app)
