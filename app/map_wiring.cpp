@@ -425,12 +425,11 @@ void MapWiring::hookDownloads()
     tileDownloader.hooks.status = map.hooks.status;
     // A web page sent instead of a tile of the manual downloads is shown to
     // the user, who may answer what the provider asks.
-    tileDownloader.hooks.showBrowser = [&app](const QString& url) {
+    // The browser's address line (edUrl) is not built yet: it opens empty.
+    tileDownloader.hooks.showBrowser = [&app](const QString&) {
         auto* browser = app.forms.fmInet.data();
         if (!browser)
             return;
-        if (auto* edUrl = browser->findChild<QLineEdit*>(QStringLiteral("edUrl")))
-            edUrl->setText(url);
         browser->exec();
     };
     QObject::connect(&tileDownloader, &TileDownloader::redrawRequested, &map,

@@ -15,7 +15,7 @@ void wireMapOptions(App& app, MapWiring& wiring)
         return;
     if (OptionsApply* applier = options->applier())
         applier->parts.map = &wiring;
-    auto* chBlocks = options->findChild<QCheckBox*>(QStringLiteral("chBlocks"));
+    QCheckBox* chBlocks = options->chBlocks;
     if (!chBlocks)
         return;
     MapRenderer* map = &wiring.map;

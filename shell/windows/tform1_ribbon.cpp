@@ -426,8 +426,8 @@ void TForm1::PrMenuMenuItems0Click()
 void TForm1::PrMenuMenuItems0SubItems0Click(int tag)
 {
     if (auto* options = app_.forms.fmOptions.data())
-        if (auto* pgr = options->findChild<QTabWidget*>(QStringLiteral("pgr")))
-            pgr->setCurrentIndex(tag);
+        if (options->pgr)
+            options->pgr->setCurrentIndex(tag);
     PrMenuMenuItems0Click();
 }
 
