@@ -363,10 +363,8 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
 
 MapWiring::~MapWiring()
 {
-    MapSeams& seams = app_.seams.map;
-    seams.refresh_screen.reset();
-    seams.refresh_main_screen.reset();
-    seams.clear_image.reset();
+    if (app_.seams.map.screen == &map)
+        app_.seams.map.screen = nullptr;
     if (startup_ && startup_->parts().map == this)
         startup_->parts().map = nullptr;
     if (shutdown_ && shutdown_->parts().map == this)

@@ -54,8 +54,7 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     dialogs_ = std::make_unique<ObjectDialogsWiring>(app, sources_.database);
 
     Seams& seams = app.seams;
-    seams.analysis.refresh_fuel_level.set([this] { refresh_fuel_level(); });
-    seams.analysis.refresh_f_level.set([this](int position) { refresh_f_level(*sources_.objects, position); });
+    seams.analysis.object = this;
 
     TrackerServerHooks& server = monitor_.trackerServer.hooks;
     if (NewObjectsQueue* queue = sources_.newObjects) {
@@ -75,11 +74,16 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     });
 }
 
+void ObjectsWiring::refresh_f_level(int position)
+{
+    corvane::refresh_f_level(*sources_.objects, position);
+}
+
 ObjectsWiring::~ObjectsWiring()
 {
     Seams& seams = app_.seams;
-    seams.analysis.refresh_fuel_level.reset();
-    seams.analysis.refresh_f_level.reset();
+    if (seams.analysis.object == this)
+        seams.analysis.object = nullptr;
     if (filledObjectCreated_)
         monitor_.trackerServer.hooks.objectCreated = nullptr;
     if (startup_ && startup_->parts().objects == this)

@@ -16,6 +16,7 @@
 #include "data/windows/objects_tree.h"
 
 #include <QObject>
+#include "shell/seams.h"
 #include "shell/startup_parts.h"
 
 #include <QPointer>
@@ -34,7 +35,7 @@ class Program;
 class TForm1;
 class StartupSequence;
 
-class ObjectsWiring : public StartupObjects {
+class ObjectsWiring : public StartupObjects, public AnalysisObject {
 public:
     struct Sources {
         // The tracked objects of the run (required).
@@ -66,7 +67,9 @@ public:
 
     // refresh_fuel_level: the gauge for the object chosen in the tree, the
     // pickers' period and the pressed tank button.
-    void refresh_fuel_level();
+    void refresh_fuel_level() override;
+    // refresh_f_level: the selected object's settings from allObjects[position].
+    void refresh_f_level(int position) override;
     // New objects join allObjects (the tracker server added them to the
     // directory): the tree is refilled, and the object selected before and
     // the object whose track is shown stay so, found again by their numbers.

@@ -56,7 +56,7 @@ const QStringList& pendingGaps()
         QStringLiteral("seam geo.refresh_tvLaidRoutes"),
         QStringLiteral("seam geo.refresh_params_obj"),
         QStringLiteral("seam geo.save_state_bookmarks"),
-        QStringLiteral("seam analysis.refresh_control_points"),
+        QStringLiteral("seam analysis.owed"),  // the control points' visits
         // The track display settings window (fmSetGPS) is not built yet.
         QStringLiteral("binding fmSetGPS.chFixInfo"),
         QStringLiteral("binding fmSetGPS.chCalcMoto"),

@@ -24,9 +24,7 @@ QStringList seamGaps(const Seams& s)
         {"shell.FormCloseQuery", s.shell.FormCloseQuery.isSet()},
         {"shell.save_params", s.shell.save_params.isSet()},
         {"shell.rightDenied", s.shell.rightDenied.isSet()},
-        {"map.refresh_screen", s.map.refresh_screen.isSet()},
-        {"map.refresh_main_screen", s.map.refresh_main_screen.isSet()},
-        {"map.clear_image", s.map.clear_image.isSet()},
+        {"map.screen", s.map.screen != nullptr},
         {"intake.refresh_mess_halvorn", s.intake.refresh_mess_halvorn.isSet()},
         {"intake.reset_status_halvorn", s.intake.reset_status_halvorn.isSet()},
         {"intake.put_net", s.intake.put_net.isSet()},
@@ -52,9 +50,8 @@ QStringList seamGaps(const Seams& s)
         {"geo.refresh_tvLaidRoutes", s.geo.refresh_tvLaidRoutes.isSet()},
         {"geo.refresh_params_obj", s.geo.refresh_params_obj.isSet()},
         {"geo.save_state_bookmarks", s.geo.save_state_bookmarks.isSet()},
-        {"analysis.refresh_fuel_level", s.analysis.refresh_fuel_level.isSet()},
-        {"analysis.refresh_f_level", s.analysis.refresh_f_level.isSet()},
-        {"analysis.refresh_control_points", s.analysis.refresh_control_points.isSet()},
+        {"analysis.object", s.analysis.object != nullptr},
+        {"analysis.owed", s.analysis.owed != nullptr},
     };
     QStringList out;
     for (const auto& row : rows)

@@ -427,9 +427,7 @@ void MapRenderer::report(const MapLayers::Failures& failures)
 
 void MapRenderer::connectSeams(Seams& seams)
 {
-    seams.map.refresh_screen.set([this] { refresh_screen(); });
-    seams.map.refresh_main_screen.set([this] { refresh_main_screen(); });
-    seams.map.clear_image.set([this] { clear_image(); });
+    seams.map.screen = this;
 }
 
 }  // namespace corvane

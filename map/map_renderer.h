@@ -34,6 +34,7 @@
 #include "map/url_builders.h"
 #include "map/vector_styles.h"
 #include "map/view_geometry.h"
+#include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 
@@ -41,7 +42,7 @@ namespace corvane {
 
 struct Seams;
 
-class MapRenderer : public QObject {
+class MapRenderer : public QObject, public MapScreen {
     Q_OBJECT
 public:
     // Coalescing interval of requestRefresh: tiles arriving within it cause
@@ -114,13 +115,13 @@ public:
 
     // -- drawing --
     // Redraws the map; returns at once while closing or busy is set.
-    void refresh_screen();
+    void refresh_screen() override;
     // Asks for a redraw soon; requests within kRefreshCoalesceMs make one.
     void requestRefresh();
     // Clears the picture and redraws; the overlay box goes back to the left.
-    void refresh_main_screen();
+    void refresh_main_screen() override;
     // Empties the picture (black).
-    void clear_image();
+    void clear_image() override;
     // Shows or hides the map picture; the scroll bars are shown only with
     // it and while scrollButtons is on. Long operations hide the picture.
     void visible_screen(bool visible);

@@ -1,9 +1,11 @@
 #pragma once
 // Entry points that start-up, the main window frame and shutdown call on
-// the other subsystems. Each is a Hook that the owning subsystem fills when
-// the program is wired together (app/); an unfilled hook does nothing and
-// returns its fallback value, so the frame runs before every subsystem is
-// there. The names are the operations' own names.
+// the other subsystems. Each is either a typed part (an interface the
+// owning subsystem implements and registers when the program is wired
+// together in app/) or a Hook that the owner fills; a missing part or an
+// unfilled hook does nothing and returns its fallback value, so the frame
+// runs before every subsystem is there. The names are the operations' own
+// names.
 //
 // What a subsystem draws on the map is a layer object registered with the
 // map view (map/map_layer.h), not a hook here.
@@ -65,11 +67,35 @@ struct ShellSeams {
     Hook<bool(Right right)> rightDenied;
 };
 
-// Map engine: the operations the frame calls on the map view.
+// The map view's picture as the frame redraws it (the map renderer).
+class MapScreen {
+public:
+    virtual ~MapScreen() = default;
+    virtual void refresh_screen() = 0;       // redraw the map; returns at once while busy or closing
+    virtual void refresh_main_screen() = 0;  // clear the picture, pump messages, redraw
+    virtual void clear_image() = 0;          // empty the map picture
+};
+
+// Map engine: the map view's picture once the map is wired; before that
+// the frame's redraws have no picture to draw.
 struct MapSeams {
-    Hook<void()> refresh_screen;       // redraw the map; returns at once while busy or closing
-    Hook<void()> refresh_main_screen;  // clear the picture, pump messages, redraw
-    Hook<void()> clear_image;          // empty the map picture
+    MapScreen* screen = nullptr;
+
+    void refresh_screen() const
+    {
+        if (screen)
+            screen->refresh_screen();
+    }
+    void refresh_main_screen() const
+    {
+        if (screen)
+            screen->refresh_main_screen();
+    }
+    void clear_image() const
+    {
+        if (screen)
+            screen->clear_image();
+    }
 };
 
 // Data intake and external links.
@@ -110,11 +136,41 @@ struct GeoSeams {
     Hook<void()> save_state_bookmarks;  // shown flags of bookmarks and routes, at shutdown
 };
 
-// Trip analysis and reports.
+// The selected object's fuel gauge and settings (the objects wiring).
+class AnalysisObject {
+public:
+    virtual ~AnalysisObject() = default;
+    virtual void refresh_fuel_level() = 0;           // fuel gauge of the selected object
+    virtual void refresh_f_level(int position) = 0;  // selected-object settings from allObjects[position]
+};
+
+// What the frame asks of trip analysis not built yet (listed in app/pending.h).
+class AnalysisOwed {
+public:
+    virtual ~AnalysisOwed() = default;
+    virtual void refresh_control_points(bool restart) = 0;  // control-point visits, after new data
+};
+
+// Trip analysis and reports; a missing part's operations are skipped.
 struct AnalysisSeams {
-    Hook<void()> refresh_fuel_level;          // fuel gauge of the selected object
-    Hook<void(int position)> refresh_f_level; // selected-object settings from allObjects[position]
-    Hook<void(bool restart)> refresh_control_points;  // control-point visits, after new data
+    AnalysisObject* object = nullptr;
+    AnalysisOwed* owed = nullptr;
+
+    void refresh_fuel_level() const
+    {
+        if (object)
+            object->refresh_fuel_level();
+    }
+    void refresh_f_level(int position) const
+    {
+        if (object)
+            object->refresh_f_level(position);
+    }
+    void refresh_control_points(bool restart) const
+    {
+        if (owed)
+            owed->refresh_control_points(restart);
+    }
 };
 
 struct Seams {

@@ -59,7 +59,7 @@ TEST_F(MapWiringTest, TheMapPictureFillsTheMapArea)
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(ui(form1).mapArea->isAncestorOf(view));
     EXPECT_EQ(form1->findChild<QWidget*>(QStringLiteral("mapPlaceholder")), nullptr);
-    EXPECT_TRUE(app.seams.map.refresh_screen.isSet());
+    EXPECT_EQ(app.seams.map.screen, &wiring->map);
 
     form1->resize(1100, 760);
     form1->show();
@@ -136,7 +136,7 @@ TEST_F(MapWiringTest, StartupStepsRestoreAndShutdownCaptures)
     wiring.reset();
     EXPECT_EQ(startup.parts().map, nullptr);
     EXPECT_EQ(shutdown.parts().map, nullptr);
-    EXPECT_FALSE(app.seams.map.refresh_screen.isSet());
+    EXPECT_EQ(app.seams.map.screen, nullptr);
 }
 
 TEST_F(MapWiringTest, ThePartsLeaveWithTheEngine)

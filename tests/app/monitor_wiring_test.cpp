@@ -2,6 +2,7 @@
 // picker, the period pickers and btSelect reach the selection, the point
 // list sits in the "SAT-данные" panel, the track is drawn on the map view,
 // and the tracking countdown reloads the selection with a new message.
+#include "tests/support/counting_map_screen.h"
 #include "app/creation_table.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
@@ -306,9 +307,13 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
 
     // Mode 3 delivers by itself: the reload restarts the control-point
     // computation and redraws the schedule graph.
-    std::vector<bool> controlPointRuns;
+    struct ControlPoints : AnalysisOwed {
+        std::vector<bool> runs;
+        void refresh_control_points(bool restart) override { runs.push_back(restart); }
+    } controlPoints;
+    const std::vector<bool>& controlPointRuns = controlPoints.runs;
     int graphRedraws = 0;
-    app.seams.analysis.refresh_control_points.set([&](bool restart) { controlPointRuns.push_back(restart); });
+    app.seams.analysis.owed = &controlPoints;
     app.seams.monitor.refresh_scr.set([&] { ++graphRedraws; });
 
     wiring->lamps.tmTrackingTimer();
@@ -318,7 +323,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     wiring->lamps.tmTrackingTimer();  // the third tick of a 2 s period reloads
     EXPECT_EQ(controlPointRuns, std::vector<bool>{true});
     EXPECT_EQ(graphRedraws, 1);
-    app.seams.analysis.refresh_control_points.reset();
+    app.seams.analysis.owed = nullptr;
     app.seams.monitor.refresh_scr.reset();
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
     EXPECT_EQ(wiring->monitor.points.rowCount(), 1);
@@ -645,9 +650,11 @@ TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
     // btGPS2 up: unpinned, hidden, the main screen arranged again; opening
     // and closing both save the settings.
     int saves = 0;
-    int arranged = 0;
+    test::CountingMapScreen screen;
+    int& arranged = screen.fullRedraws;
     app.seams.shell.save_params.set([&] { ++saves; });
-    app.seams.map.refresh_main_screen.set([&] { ++arranged; });
+    MapScreen* const mapScreen = app.seams.map.screen;
+    app.seams.map.screen = &screen;
     pin->click();
     ui(form1).btGPS2->setChecked(false);
     EXPECT_FALSE(wiring->panel()->isPinned());
@@ -661,7 +668,7 @@ TEST_F(MonitorWiringTest, ThePinnedPanelHasNoCloseButtonAndKeepsItsWidth)
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(arranged, 1);
     app.seams.shell.save_params.reset();
-    app.seams.map.refresh_main_screen.reset();
+    app.seams.map.screen = mapScreen;
     form1->hide();
 }
 

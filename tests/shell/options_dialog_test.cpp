@@ -1,6 +1,7 @@
 // The options dialog as a window (offscreen): its controls carry the table's
 // values both ways, refresh_src shows what each data source needs, the
 // small handlers, Apply through a "Применить" button, and the folder chooser.
+#include "tests/support/counting_map_screen.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "shell/options_sources.h"
@@ -330,10 +331,11 @@ TEST_F(OptionsDialogTest, SmallHandlers)
     EXPECT_EQ(dialog->edALogin->text(), QString::fromLatin1(kDemoLogin));
     EXPECT_EQ(dialog->edAPassword->text(), QStringLiteral("kdm_7"));
 
-    int redraws = 0;
-    app.seams.map.refresh_screen.set([&] { ++redraws; });
+    test::CountingMapScreen screen;
+    app.seams.map.screen = &screen;
     dialog->chBlocks->click();
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(screen.redraws, 1);
+    app.seams.map.screen = nullptr;
 }
 
 TEST_F(OptionsDialogTest, ArchiveListButtonsAndColumnClick)

@@ -15,8 +15,8 @@ TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
     EXPECT_FALSE(seams.intake.connect_remote2());
 
     int got = -1;
-    seams.analysis.refresh_f_level.set([&](int position) { got = position; });
-    seams.analysis.refresh_f_level(7);
+    seams.intake.put_net.set([&](int state) { got = state; });
+    seams.intake.put_net(7);
     EXPECT_EQ(got, 7);
     seams.shell.FormCloseQuery.set([] { return false; });
     EXPECT_FALSE(seams.shell.FormCloseQuery());

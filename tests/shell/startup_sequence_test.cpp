@@ -110,7 +110,7 @@ protected:
         record(s.monitor.vplan, "vplan");
         record(s.geo.refresh_points, "refresh_points");
         record(s.geo.refresh_tvBookMarks, "refresh_tvBookMarks");
-        record(s.map.refresh_screen, "refresh_screen");
+        s.map.screen = &screen;
         record(s.intake.refresh_mess_halvorn, "refresh_mess_halvorn");
         s.intake.put_net.set([this](int) { calls << "put_net"; });
         s.intake.btAutoTrackingClick.set([this](bool) { calls << "btAutoTrackingClick"; });
@@ -146,6 +146,14 @@ protected:
     test::FakeStartup fake;
     StartupSequence seq{app};
     QStringList calls;
+    // The map picture: its redraws are recorded, clearing it is not.
+    struct RecordedScreen : MapScreen {
+        explicit RecordedScreen(QStringList& calls) : calls_(calls) {}
+        void refresh_screen() override { calls_ << QStringLiteral("refresh_screen"); }
+        void refresh_main_screen() override {}
+        void clear_image() override {}
+        QStringList& calls_;
+    } screen{calls};
     QList<BalloonMessage> shown;
     QStringList statements;
     QString zoneText;

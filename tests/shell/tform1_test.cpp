@@ -1,5 +1,6 @@
 // The main window frame: creation, ribbon, dock panels, status bar, control
 // lock, break button, wheel and the exception handler's ribbon case.
+#include "tests/support/counting_map_screen.h"
 #include "shell/app.h"
 #include "shell/windows/error_panel.h"
 #include "shell/windows/ribbon.h"
@@ -114,8 +115,9 @@ TEST_F(FrameTest, AWheelEventSentToAnyWidgetIsSwallowed)
 
 TEST_F(FrameTest, CollapsingTwiceSavesOnceAndExpandingSavesAgain)
 {
-    int redraws = 0;
-    app.seams.map.refresh_screen.set([&] { ++redraws; });
+    test::CountingMapScreen screen;
+    const int& redraws = screen.redraws;
+    app.seams.map.screen = &screen;
     ui(form).btCollaps->click();
     ui(form).btCollaps->click();
     EXPECT_TRUE(ui(form).MainPager->isCollapsed());
@@ -133,6 +135,7 @@ TEST_F(FrameTest, CollapsingTwiceSavesOnceAndExpandingSavesAgain)
     EXPECT_EQ(saves, 2);
     EXPECT_TRUE(ui(form).btExpand->isChecked());
     EXPECT_FALSE(ui(form).btCollaps->isChecked());
+    app.seams.map.screen = nullptr;
 }
 
 TEST_F(FrameTest, ClickingAPageTabOfTheCollapsedRibbonExpandsIt)
@@ -288,8 +291,9 @@ TEST_F(FrameTest, ChangingTheRibbonPageHidesTheFourProviderLayerPanels)
 
 TEST_F(FrameTest, ClosingTheAlarmsPanelByItsTabReleasesAllThreeButtons)
 {
-    int relays = 0;
-    app.seams.map.refresh_main_screen.set([&] { ++relays; });
+    test::CountingMapScreen screen;
+    const int& relays = screen.fullRedraws;
+    app.seams.map.screen = &screen;
     ui(form).btAlarm_2->click();
     EXPECT_TRUE(app.settings.alarmsPanelOpen);
     for (QToolButton* b : {ui(form).btAlarm, ui(form).btAlarm_2, ui(form).btAlarm_3})
@@ -307,6 +311,7 @@ TEST_F(FrameTest, ClosingTheAlarmsPanelByItsTabReleasesAllThreeButtons)
     EXPECT_FALSE(form->isPanelOpen(ui(form).paAlarm));
     EXPECT_TRUE(app.settings.bookmarksPanelOpen);
     EXPECT_EQ(relays, 1);
+    app.seams.map.screen = nullptr;
 }
 
 TEST_F(FrameTest, AMenuPageChoiceWithoutTheSettingsRightSwitchesThePageButOpensNothing)
