@@ -51,11 +51,7 @@ const QStringList& pendingGaps()
         QStringLiteral("seam monitor.stop_player"),
         QStringLiteral("seam monitor.vplan"),
         QStringLiteral("seam monitor.refresh_scr"),
-        QStringLiteral("seam geo.refresh_points"),
-        QStringLiteral("seam geo.refresh_tvBookMarks"),
-        QStringLiteral("seam geo.refresh_tvLaidRoutes"),
-        QStringLiteral("seam geo.refresh_params_obj"),
-        QStringLiteral("seam geo.save_state_bookmarks"),
+        QStringLiteral("seam geo.owed"),
         QStringLiteral("seam analysis.owed"),  // the control points' visits
         // The track display settings window (fmSetGPS) is not built yet.
         QStringLiteral("binding fmSetGPS.chFixInfo"),

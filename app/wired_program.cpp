@@ -45,11 +45,7 @@ QStringList seamGaps(const Seams& s)
         {"monitor.refresh_scr", s.monitor.refresh_scr.isSet()},
         {"monitor.btSelectClick", s.monitor.btSelectClick.isSet()},
         {"monitor.reset_time", s.monitor.reset_time.isSet()},
-        {"geo.refresh_points", s.geo.refresh_points.isSet()},
-        {"geo.refresh_tvBookMarks", s.geo.refresh_tvBookMarks.isSet()},
-        {"geo.refresh_tvLaidRoutes", s.geo.refresh_tvLaidRoutes.isSet()},
-        {"geo.refresh_params_obj", s.geo.refresh_params_obj.isSet()},
-        {"geo.save_state_bookmarks", s.geo.save_state_bookmarks.isSet()},
+        {"geo.owed", s.geo.owed != nullptr},
         {"analysis.object", s.analysis.object != nullptr},
         {"analysis.owed", s.analysis.owed != nullptr},
     };

@@ -127,13 +127,47 @@ struct MonitorSeams {
     Hook<void()> reset_time;           // the selection period moved to the present
 };
 
-// Geo objects.
+// What start-up and shutdown ask of the geo objects (bookmarks, laid
+// routes, primitives), not built yet (listed in app/pending.h).
+class GeoOwed {
+public:
+    virtual ~GeoOwed() = default;
+    virtual void refresh_points() = 0;        // bookmark point cache and the shifts panel lists
+    virtual void refresh_tvBookMarks() = 0;   // bookmark tree
+    virtual void refresh_tvLaidRoutes() = 0;  // laid-routes tree
+    virtual void refresh_params_obj() = 0;    // primitives editor parameter lists
+    virtual void save_state_bookmarks() = 0;  // shown flags of bookmarks and routes, at shutdown
+};
+
+// Geo objects; without the part their operations are skipped.
 struct GeoSeams {
-    Hook<void()> refresh_points;        // bookmark point cache and the shifts panel lists
-    Hook<void()> refresh_tvBookMarks;   // bookmark tree
-    Hook<void()> refresh_tvLaidRoutes;  // laid-routes tree
-    Hook<void()> refresh_params_obj;    // primitives editor parameter lists
-    Hook<void()> save_state_bookmarks;  // shown flags of bookmarks and routes, at shutdown
+    GeoOwed* owed = nullptr;
+
+    void refresh_points() const
+    {
+        if (owed)
+            owed->refresh_points();
+    }
+    void refresh_tvBookMarks() const
+    {
+        if (owed)
+            owed->refresh_tvBookMarks();
+    }
+    void refresh_tvLaidRoutes() const
+    {
+        if (owed)
+            owed->refresh_tvLaidRoutes();
+    }
+    void refresh_params_obj() const
+    {
+        if (owed)
+            owed->refresh_params_obj();
+    }
+    void save_state_bookmarks() const
+    {
+        if (owed)
+            owed->save_state_bookmarks();
+    }
 };
 
 // The selected object's fuel gauge and settings (the objects wiring).

@@ -59,7 +59,7 @@ protected:
                 shutdown.close_tarvisk(true, true);
         };
         Seams& s = app.seams;
-        s.geo.save_state_bookmarks.set([this] { calls << "save_state_bookmarks"; });
+        s.geo.owed = &geo;
         s.shell.save_params.set([this] { calls << "save_params"; });
         s.intake.btServerClick.set([this](bool down) { calls << (down ? "btServerClick down" : "btServerClick up"); });
         s.intake.close_sock.set([this] {
@@ -86,6 +86,16 @@ protected:
     test::FakeShutdown fake;
     Shutdown shutdown{app, &power};
     QStringList calls;
+    // The geo objects: saving the bookmarks' state is recorded.
+    struct RecordedGeo : GeoOwed {
+        explicit RecordedGeo(QStringList& calls) : calls_(calls) {}
+        void refresh_points() override {}
+        void refresh_tvBookMarks() override {}
+        void refresh_tvLaidRoutes() override {}
+        void refresh_params_obj() override {}
+        void save_state_bookmarks() override { calls_ << QStringLiteral("save_state_bookmarks"); }
+        QStringList& calls_;
+    } geo{calls};
     QList<BalloonMessage> shown;
     int answer = MessageBalloon::Yes;
     bool serverDown = false;

@@ -108,8 +108,7 @@ protected:
         record(s.monitor.refresh_schedule, "refresh_schedule");
         record(s.monitor.refresh_speedometer, "refresh_speedometer");
         record(s.monitor.vplan, "vplan");
-        record(s.geo.refresh_points, "refresh_points");
-        record(s.geo.refresh_tvBookMarks, "refresh_tvBookMarks");
+        s.geo.owed = &geo;
         s.map.screen = &screen;
         record(s.intake.refresh_mess_halvorn, "refresh_mess_halvorn");
         s.intake.put_net.set([this](int) { calls << "put_net"; });
@@ -154,6 +153,16 @@ protected:
         void clear_image() override {}
         QStringList& calls_;
     } screen{calls};
+    // The geo objects: the point cache and the bookmark tree are recorded.
+    struct RecordedGeo : GeoOwed {
+        explicit RecordedGeo(QStringList& calls) : calls_(calls) {}
+        void refresh_points() override { calls_ << QStringLiteral("refresh_points"); }
+        void refresh_tvBookMarks() override { calls_ << QStringLiteral("refresh_tvBookMarks"); }
+        void refresh_tvLaidRoutes() override {}
+        void refresh_params_obj() override {}
+        void save_state_bookmarks() override {}
+        QStringList& calls_;
+    } geo{calls};
     QList<BalloonMessage> shown;
     QStringList statements;
     QString zoneText;
