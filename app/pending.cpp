@@ -38,9 +38,7 @@ const QStringList& pendingGaps()
         // all-vehicles view, schedules, the instruments panel, the player,
         // service plans and the schedule graph;
         // bookmarks, laid routes and primitives; control points.
-        QStringLiteral("seam intake.refresh_mess_halvorn"),
-        QStringLiteral("seam intake.reset_status_halvorn"),
-        QStringLiteral("seam intake.put_net"),
+        QStringLiteral("seam intake.owed"),
         QStringLiteral("seam monitor.reset_alarm"),
         QStringLiteral("seam monitor.refresh_alarm"),
         QStringLiteral("seam monitor.refresh_all_gps"),

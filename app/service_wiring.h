@@ -4,6 +4,7 @@
 // exchange, and its close at shutdown.
 #include "intake/service_link.h"
 #include "intake/service_report.h"
+#include "shell/seams.h"
 
 #include <memory>
 
@@ -11,11 +12,13 @@ namespace corvane {
 
 class App;
 
-struct ServiceWiring {
+struct ServiceWiring : IntakeServiceClient {
     explicit ServiceWiring(App& app);
-    ~ServiceWiring();
+    ~ServiceWiring() override;
     ServiceWiring(const ServiceWiring&) = delete;
     ServiceWiring& operator=(const ServiceWiring&) = delete;
+
+    void close_sock() override;
 
     App& app;
     ProgramServiceReport report;

@@ -98,15 +98,77 @@ struct MapSeams {
     }
 };
 
-// Data intake and external links.
+// The source-mode buttons: automatic tracking and the service host.
+class IntakeSourceModes {
+public:
+    virtual ~IntakeSourceModes() = default;
+    virtual void btAutoTrackingClick(bool down) = 0;  // the tracking button follows `down`
+    virtual bool connect_remote2() = 0;               // reachability of the service host
+};
+
+// The tracker TCP server button.
+class IntakeServerButton {
+public:
+    virtual ~IntakeServerButton() = default;
+    virtual void btServerClick(bool down) = 0;  // tracker TCP server follows the button
+};
+
+// The remote-service client.
+class IntakeServiceClient {
+public:
+    virtual ~IntakeServiceClient() = default;
+    virtual void close_sock() = 0;  // close the client
+};
+
+// What start-up and the lamp tick ask of the security-program link and the
+// network image, not built yet (listed in app/pending.h).
+class IntakeOwed {
+public:
+    virtual ~IntakeOwed() = default;
+    virtual void refresh_mess_halvorn() = 0;  // reload the security-program messages
+    virtual void reset_status_halvorn() = 0;  // clear the security-program link state
+    virtual void put_net(int state) = 0;      // network image: 0 not connected, 1 connected
+};
+
+// Data intake and external links; a missing part's operations are skipped
+// (connect_remote2 then answers false).
 struct IntakeSeams {
-    Hook<void()> refresh_mess_halvorn;       // reload the security-program messages
-    Hook<void()> reset_status_halvorn;       // clear the security-program link state
-    Hook<void(int state)> put_net;           // network image: 0 not connected, 1 connected
-    Hook<void(bool down)> btAutoTrackingClick;
-    Hook<void(bool down)> btServerClick;     // tracker TCP server follows the button
-    Hook<bool()> connect_remote2;            // reachability of the service host
-    Hook<void()> close_sock;                 // close the remote-service client
+    IntakeSourceModes* modes = nullptr;
+    IntakeServerButton* server = nullptr;
+    IntakeServiceClient* service = nullptr;
+    IntakeOwed* owed = nullptr;
+
+    void refresh_mess_halvorn() const
+    {
+        if (owed)
+            owed->refresh_mess_halvorn();
+    }
+    void reset_status_halvorn() const
+    {
+        if (owed)
+            owed->reset_status_halvorn();
+    }
+    void put_net(int state) const
+    {
+        if (owed)
+            owed->put_net(state);
+    }
+    void btAutoTrackingClick(bool down) const
+    {
+        if (modes)
+            modes->btAutoTrackingClick(down);
+    }
+    bool connect_remote2() const { return modes && modes->connect_remote2(); }
+    void btServerClick(bool down) const
+    {
+        if (server)
+            server->btServerClick(down);
+    }
+    void close_sock() const
+    {
+        if (service)
+            service->close_sock();
+    }
 };
 
 // Monitoring and schedules.

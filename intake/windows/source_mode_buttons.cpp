@@ -78,19 +78,23 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
         connect(btMessGPS_, &QToolButton::toggled, this, [this](bool down) { modes.btMessGPSClick(down); });
 
     Seams& seams = app.seams;
-    seams.intake.btAutoTrackingClick.set([this](bool down) {
-        if (form_)
-            form_->setTrackingButton(down);
-        modes.btAutoTrackingClick(down);
-    });
-    seams.intake.connect_remote2.set([this] { return modes.connect_remote2(); });
+    seams.intake.modes = this;
 }
 
 SourceModeButtons::~SourceModeButtons()
 {
-    app_.seams.intake.btAutoTrackingClick.reset();
-    app_.seams.intake.connect_remote2.reset();
+    if (app_.seams.intake.modes == this)
+        app_.seams.intake.modes = nullptr;
 }
+
+void SourceModeButtons::btAutoTrackingClick(bool down)
+{
+    if (form_)
+        form_->setTrackingButton(down);
+    modes.btAutoTrackingClick(down);
+}
+
+bool SourceModeButtons::connect_remote2() { return modes.connect_remote2(); }
 
 QToolButton* SourceModeButtons::btMessGPS() const
 {

@@ -13,6 +13,7 @@
 // `modes.hooks` for the program to fill.
 #include "data/data_module.h"
 #include "intake/source_modes.h"
+#include "shell/seams.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,7 +26,7 @@ class App;
 class TForm1;
 class TfmMessGps;
 
-class SourceModeButtons : public QObject {
+class SourceModeButtons : public QObject, public IntakeSourceModes {
     Q_OBJECT
 public:
     SourceModeButtons(App& app, TForm1& form, QObject* parent = nullptr);
@@ -42,6 +43,11 @@ public:
 
     // The period controls: locked while tracking runs.
     void enablePeriodControls(bool enabled);
+
+    // What the frame and the server button reach: the tracking button set
+    // and followed, and the service host's reachability.
+    void btAutoTrackingClick(bool down) override;
+    bool connect_remote2() override;
 
 private:
     App& app_;

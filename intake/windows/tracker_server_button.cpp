@@ -84,15 +84,19 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
     connect(&form, &TForm1::serverClicked, this, [this](bool down) { btServerClick(down); });
     layoutSessionGrid(form.sessionGrid());
     showSessions({{TrackerSessionChange::Kind::Cleared, 0, {}}});
-    app.seams.intake.btServerClick.set([this](bool down) {
-        setButton(down);
-        btServerClick(down);
-    });
+    app.seams.intake.server = &part_;
+}
+
+void TrackerServerButton::ServerPart::btServerClick(bool down)
+{
+    owner_.setButton(down);
+    owner_.btServerClick(down);
 }
 
 TrackerServerButton::~TrackerServerButton()
 {
-    app_.seams.intake.btServerClick.reset();
+    if (app_.seams.intake.server == &part_)
+        app_.seams.intake.server = nullptr;
     server_.stop();
 }
 

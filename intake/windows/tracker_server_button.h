@@ -13,6 +13,7 @@
 
 #include "data/connection.h"
 #include "intake/tracker_server.h"
+#include "shell/seams.h"
 
 namespace corvane {
 
@@ -67,6 +68,13 @@ private:
     void rowsStored(const PendingRows& rows);
     void setButton(bool down);
 
+    // What the frame and shutdown reach: the button set and followed.
+    struct ServerPart : IntakeServerButton {
+        explicit ServerPart(TrackerServerButton& owner) : owner_(owner) {}
+        void btServerClick(bool down) override;
+        TrackerServerButton& owner_;
+    };
+
     App& app_;
     QPointer<TForm1> form_;
     QPointer<TfmMessGps> window_;
@@ -74,6 +82,7 @@ private:
     bool badsQueued_ = false;
     int sessionRows_ = 0;  // sessions the grid shows
     TrackerServer server_;
+    ServerPart part_{*this};
 };
 
 }  // namespace corvane

@@ -22,7 +22,7 @@ TEST(ServiceWiring, ShutdownClosesTheClientAndLinesReachTheStatusLog)
     app.statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
     {
         auto wiring = wireService(app);
-        ASSERT_TRUE(app.seams.intake.close_sock.isSet());
+        ASSERT_EQ(app.seams.intake.service, wiring.get());
         std::thread worker([&] { wiring->link.report().status(QStringLiteral("Соединение установлено")); });
         worker.join();
         QCoreApplication::processEvents();
@@ -34,7 +34,7 @@ TEST(ServiceWiring, ShutdownClosesTheClientAndLinesReachTheStatusLog)
         EXPECT_TRUE(control->closed());
         EXPECT_TRUE(control->breakRequested());
     }
-    EXPECT_FALSE(app.seams.intake.close_sock.isSet());
+    EXPECT_EQ(app.seams.intake.service, nullptr);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ protected:
         };
         button->hooks.objectCreated = [this](int id) { created << id; };
         button->hooks.refresh_bads = [this] { ++badsRuns; };
-        app.seams.intake.btAutoTrackingClick.set([this](bool down) { autoTrackingCalls << down; });
+        app.seams.intake.modes = &modes;
         button->setMessagesWindow(&window);
     }
 
@@ -91,6 +91,13 @@ protected:
     quint16 seenPort = 0;
     QList<int> created;
     QList<bool> autoTrackingCalls;
+    // The tracking button: its clicks are recorded.
+    struct RecordedModes : IntakeSourceModes {
+        explicit RecordedModes(QList<bool>& calls) : calls_(calls) {}
+        void btAutoTrackingClick(bool down) override { calls_ << down; }
+        bool connect_remote2() override { return false; }
+        QList<bool>& calls_;
+    } modes{autoTrackingCalls};
     int badsRuns = 0;
 };
 

@@ -15,7 +15,16 @@ TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
     EXPECT_FALSE(seams.intake.connect_remote2());
 
     int got = -1;
-    seams.intake.put_net.set([&](int state) { got = state; });
+    struct NetImage : IntakeOwed {
+        explicit NetImage(int& got) : got_(got) {}
+        void refresh_mess_halvorn() override {}
+        void reset_status_halvorn() override {}
+        void put_net(int state) override { got_ = state; }
+        int& got_;
+    } owed{got};
+    seams.intake.put_net(7);
+    EXPECT_EQ(got, -1);
+    seams.intake.owed = &owed;
     seams.intake.put_net(7);
     EXPECT_EQ(got, 7);
     seams.shell.FormCloseQuery.set([] { return false; });

@@ -61,13 +61,8 @@ protected:
         Seams& s = app.seams;
         s.geo.owed = &geo;
         s.shell.save_params.set([this] { calls << "save_params"; });
-        s.intake.btServerClick.set([this](bool down) { calls << (down ? "btServerClick down" : "btServerClick up"); });
-        s.intake.close_sock.set([this] {
-            calls << "close_sock";
-            // A close request dispatched while the links are closed.
-            EXPECT_FALSE(shutdown.FormCloseQuery());
-            shutdown.close_tarvisk(true, false);
-        });
+        s.intake.server = &server;
+        s.intake.service = &service;
     }
 
     void record(std::function<void()>& hook, const char* name)
@@ -96,6 +91,22 @@ protected:
         void save_state_bookmarks() override { calls_ << QStringLiteral("save_state_bookmarks"); }
         QStringList& calls_;
     } geo{calls};
+    // The server button and the service client: their calls are recorded.
+    struct RecordedServer : IntakeServerButton {
+        explicit RecordedServer(QStringList& calls) : calls_(calls) {}
+        void btServerClick(bool down) override { calls_ << (down ? "btServerClick down" : "btServerClick up"); }
+        QStringList& calls_;
+    } server{calls};
+    struct RecordedService : IntakeServiceClient {
+        explicit RecordedService(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+        void close_sock() override { onClose_(); }
+        std::function<void()> onClose_;
+    } service{[this] {
+        calls << "close_sock";
+        // A close request dispatched while the links are closed.
+        EXPECT_FALSE(shutdown.FormCloseQuery());
+        shutdown.close_tarvisk(true, false);
+    }};
     QList<BalloonMessage> shown;
     int answer = MessageBalloon::Yes;
     bool serverDown = false;

@@ -110,9 +110,8 @@ protected:
         record(s.monitor.vplan, "vplan");
         s.geo.owed = &geo;
         s.map.screen = &screen;
-        record(s.intake.refresh_mess_halvorn, "refresh_mess_halvorn");
-        s.intake.put_net.set([this](int) { calls << "put_net"; });
-        s.intake.btAutoTrackingClick.set([this](bool) { calls << "btAutoTrackingClick"; });
+        s.intake.owed = &intakeOwed;
+        s.intake.modes = &intakeModes;
         record(s.shell.save_params, "save_params");
     }
 
@@ -153,6 +152,21 @@ protected:
         void clear_image() override {}
         QStringList& calls_;
     } screen{calls};
+    // The security-program messages and the network image are recorded.
+    struct RecordedIntakeOwed : IntakeOwed {
+        explicit RecordedIntakeOwed(QStringList& calls) : calls_(calls) {}
+        void refresh_mess_halvorn() override { calls_ << QStringLiteral("refresh_mess_halvorn"); }
+        void reset_status_halvorn() override {}
+        void put_net(int) override { calls_ << QStringLiteral("put_net"); }
+        QStringList& calls_;
+    } intakeOwed{calls};
+    // The tracking button: its clicks are recorded.
+    struct RecordedModes : IntakeSourceModes {
+        explicit RecordedModes(QStringList& calls) : calls_(calls) {}
+        void btAutoTrackingClick(bool) override { calls_ << QStringLiteral("btAutoTrackingClick"); }
+        bool connect_remote2() override { return false; }
+        QStringList& calls_;
+    } intakeModes{calls};
     // The geo objects: the point cache and the bookmark tree are recorded.
     struct RecordedGeo : GeoOwed {
         explicit RecordedGeo(QStringList& calls) : calls_(calls) {}
