@@ -328,14 +328,6 @@ int Language::setlanguage(int index)
         w->captureNew();
         applyWindow(*w);
     }
-    // The options dialog shows the language in use.
-    for (QWidget* w : windows())
-        if (w->objectName() == QLatin1String("fmOptions"))
-            if (auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbLanguage"))) {
-                const QSignalBlocker quiet(combo);
-                offerLanguages(combo);
-                combo->setCurrentIndex(index < combo->count() ? index : -1);
-            }
     emit languageChanged(index);
     return index;
 }

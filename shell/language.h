@@ -94,10 +94,9 @@ public:
 
     // Switches the interface language. An index of 0 or below means the
     // built-in Russian; an index beyond the list is logged and also gives
-    // Russian. Every registered window is re-translated, the options
-    // dialog's cbLanguage offers every language found and shows the index
-    // (without its change signal), then
-    // languageChanged is emitted. Returns the index now in use.
+    // Russian. Every registered window is re-translated, then
+    // languageChanged is emitted (the options dialog follows it to offer
+    // every language found). Returns the index now in use.
     int setlanguage(int index);
 
     // Captures the Russian texts of a window (and its child widgets, menus
@@ -117,6 +116,10 @@ public:
     // The translated text of one window text in the current language; the
     // given Russian text when the translation has none.
     QString windowText(const QString& section, const QString& key, const QString& russian) const;
+
+    // The options dialog's language combo: its own items (languageItems()),
+    // then one item per further language.
+    void offerLanguages(QComboBox* combo) const;
 
     // The registered windows that still exist, in registration order.
     QList<QWidget*> windows() const;
@@ -150,9 +153,6 @@ private:
         std::function<void()> fn;
     };
 
-    // The options dialog's language combo: its own items (languageItems()),
-    // then one item per further language.
-    void offerLanguages(QComboBox* combo) const;
     void log(const QString& line) const;
     void applyWindow(WindowTexts& w) const;
     std::shared_ptr<const LoadedLanguage> current() const;

@@ -57,24 +57,16 @@ QList<SourceControlState> sourceControlStates(DataSource source, bool personalAc
     return out;
 }
 
-QList<OtherDialogEffect> otherDialogEffects(DataSource source)
+ObjectDialogsState objectDialogsState(DataSource source)
 {
     const bool gen5 = source == DataSource::Service5;
     const bool imeiSource = source == DataSource::RemoteMySql || source == DataSource::Service;
-    const QString addObject = QStringLiteral("fmAddObject");
-    const QString directory = QStringLiteral("fmSprObj");
-    QList<OtherDialogEffect> out;
-    for (const char* name : {"edPass", "Label11", "edImeis", "Label4", "edCount", "lbCount"})
-        out.append({addObject, QString::fromLatin1(name), gen5, false, {}});
-    for (const char* name : {"edimei", "Label8"})
-        out.append({addObject, QString::fromLatin1(name), imeiSource || gen5, false, {}});
-    out.append({addObject, QStringLiteral("Label8"), imeiSource || gen5, true,
-                imeiSource ? QStringLiteral("IMEI:") : QStringLiteral("ID:")});
-    out.append({addObject, QStringLiteral("Label4"), gen5, true,
-                imeiSource ? QString() : QStringLiteral("IMEI:")});
-    for (const char* name : {"btProg", "btSMS"})
-        out.append({directory, QString::fromLatin1(name), gen5, false, {}});
-    return out;
+    ObjectDialogsState st;
+    st.service5 = gen5;
+    st.idField = imeiSource || gen5;
+    st.idCaption = imeiSource ? QStringLiteral("IMEI:") : QStringLiteral("ID:");
+    st.imeiCaption = imeiSource ? QString() : QStringLiteral("IMEI:");
+    return st;
 }
 
 }  // namespace corvane

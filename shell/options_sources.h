@@ -39,16 +39,15 @@ QList<SourceControlState> sourceControlStates(DataSource source, bool personalAc
 // With a device on a COM port the COM speed is fixed to this item ("38400").
 inline constexpr int kTarviskComSpeedItem = 9;
 
-// What the source does in the other dialogs: a control of a window, enabled
-// or not, and a new text when `setText` is set.
-struct OtherDialogEffect {
-    QString window;   // objectName of the dialog
-    QString control;
-    bool enabled = true;
-    bool setText = false;
-    QString text;
+// What the source does in the object properties dialog and the objects
+// directory (see ObjectDialogsSource).
+struct ObjectDialogsState {
+    bool service5 = false;   // password, IMEI list, counter, programming and SMS buttons
+    bool idField = false;    // edimei with its caption Label8
+    QString idCaption;       // Label8
+    QString imeiCaption;     // Label4
 };
-QList<OtherDialogEffect> otherDialogEffects(DataSource source);
+ObjectDialogsState objectDialogsState(DataSource source);
 
 }  // namespace corvane
 

@@ -3,6 +3,7 @@
 #include "shell/app.h"
 #include "shell/drawing.h"
 #include "shell/language.h"
+#include "shell/object_dialogs_source.h"
 #include "shell/options_sources.h"
 #include "shell/windows/tfmselectpath.h"
 #include "shell/windows/tform1.h"
@@ -22,6 +23,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -351,7 +353,9 @@ void TfmOptions::buildOtherPage(QWidget* page)
         b.spin("spCntMes", "Наибольшее число сообщений в выборке:");
         b.check("chScrollHint", "Автоматический скроллинг сообщений во всплывающих подсказках (хинтах)");
         b.spin("spSutki", "Все ТС: данные за последние, суток:");
-        b.combo("cbLanguage", "Язык:", languageItems());
+        cbLanguage = b.combo("cbLanguage", "Язык:", languageItems());
+        // The combo shows the language in use, whoever switches it.
+        connect(&Language::instance(), &Language::languageChanged, this, &TfmOptions::showLanguage);
         b.check("chLoadDataA5", "Загружать данные неактивных объектов");
         chBlocks = b.check("chBlocks", "Отобразить имена блоков");
     }
@@ -800,18 +804,20 @@ void TfmOptions::refresh_src()
     }
     if (source == DataSource::DeviceCom)
         cbComSpeed->setCurrentIndex(kTarviskComSpeedItem);
-    if (!app_)
-        return;
-    for (const OtherDialogEffect& e : otherDialogEffects(source)) {
-        QObject* window = app_->window(e.window);
-        auto* w = window ? window->findChild<QWidget*>(e.control) : nullptr;
-        if (!w)
-            continue;
-        w->setEnabled(e.enabled);
-        if (e.setText)
-            if (auto* label = qobject_cast<QLabel*>(w))
-                label->setText(e.text);
-    }
+    if (objectDialogs_)
+        objectDialogs_->adjustForSource(source);
+}
+
+void TfmOptions::setObjectDialogs(std::shared_ptr<ObjectDialogsSource> dialogs)
+{
+    objectDialogs_ = std::move(dialogs);
+}
+
+void TfmOptions::showLanguage(int index)
+{
+    const QSignalBlocker quiet(cbLanguage);
+    Language::instance().offerLanguages(cbLanguage);
+    cbLanguage->setCurrentIndex(index < cbLanguage->count() ? index : -1);
 }
 
 void TfmOptions::refreshDependents()

@@ -31,6 +31,7 @@ class QTreeWidget;
 namespace corvane {
 
 class App;
+class ObjectDialogsSource;
 
 class TfmOptions : public QDialog {
     Q_OBJECT
@@ -48,6 +49,7 @@ public:
     QComboBox* cbSourceData = nullptr;
     QComboBox* cbBase_name = nullptr;
     QComboBox* cbComSpeed = nullptr;
+    QComboBox* cbLanguage = nullptr;
     QCheckBox* chEmbedMysql = nullptr;
     QCheckBox* chCab = nullptr;
     QCheckBox* chBlocks = nullptr;  // "Отобразить имена блоков": read by the map, not stored
@@ -85,8 +87,13 @@ public:
     void FormShow();
     // Apply, for all six "Применить" buttons.
     ApplyOutcome btAppGoogleClick();
-    // Shows the controls that suit the source chosen in cbSourceData.
+    // Shows the controls that suit the source chosen in cbSourceData and
+    // adjusts the object dialogs handed in by setObjectDialogs.
     void refresh_src();
+    void setObjectDialogs(std::shared_ptr<ObjectDialogsSource> dialogs);
+    // cbLanguage offers every language found and shows `index`, without its
+    // change signal; follows the language manager's languageChanged.
+    void showLanguage(int index);
     // Number fields that fell back to their defaults at Apply: marked with
     // the reason as their hint, their page shown; cleared at the next show.
     void markFellBack(const QList<OptionFieldError>& fields);
@@ -153,6 +160,7 @@ private:
     App* app_ = nullptr;
     std::unique_ptr<OptionsApply> applier_;
     std::unique_ptr<OptionsShell> shellPart_;
+    std::shared_ptr<ObjectDialogsSource> objectDialogs_;
     QHash<QWidget*, QLabel*> labels_;
 };
 

@@ -2,6 +2,7 @@
 // caption hooks of refresh_sgs.
 #include "shell/language.h"
 #include "shell/options_mapping.h"
+#include "shell/windows/tfmoptions.h"
 
 #include "platform/appdir.h"
 
@@ -130,12 +131,10 @@ TEST_F(LanguageManager, EnglishAndAnotherFileGiveThreeLanguagesEnglishFirst)
 // switches to; with english.lng alone its own two items stay.
 TEST_F(LanguageManager, OptionsComboOffersEveryLanguageAtItsIndex)
 {
-    QWidget options;
-    options.setObjectName("fmOptions");
-    auto* combo = new QComboBox(&options);
-    combo->setObjectName("cbLanguage");
+    TfmOptions options;
+    QComboBox* combo = options.cbLanguage;
     const QStringList own = {QString::fromUtf8(" Русский"), QString::fromUtf8(" Английский")};
-    combo->addItems(own);
+    ASSERT_EQ(combo->count(), 2);
     lang.registerWindow(&options);
     auto items = [combo] {
         QStringList out;

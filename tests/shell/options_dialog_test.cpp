@@ -4,6 +4,7 @@
 #include "tests/support/counting_map_screen.h"
 #include "shell/app.h"
 #include "shell/language.h"
+#include "shell/object_dialogs_source.h"
 #include "shell/options_sources.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tfmselectpath.h"
@@ -158,27 +159,22 @@ TEST_F(OptionsDialogTest, SourceSixLoginFollowsThePersonalAccountAndSourceFiveFi
     EXPECT_TRUE(dialog->cbComSpeed->isEnabled());
 }
 
+struct RecordingObjectDialogs : ObjectDialogsSource {
+    void adjustForSource(DataSource source) override { sources.push_back(source); }
+    std::vector<DataSource> sources;
+};
+
 TEST_F(OptionsDialogTest, RefreshSrcAdjustsTheObjectDialogs)
 {
-    auto* props = new QDialog;
-    props->setObjectName(QStringLiteral("fmAddObject"));
-    for (const char* n : {"edPass", "Label11", "edImeis", "edCount", "lbCount", "edimei"}) {
-        auto* w = new QLineEdit(props);
-        w->setObjectName(QString::fromLatin1(n));
+    auto dialogs = std::make_shared<RecordingObjectDialogs>();
+    dialog->setObjectDialogs(dialogs);
+    for (int source : {0, 1, 3, 6}) {
+        dialog->cbSourceData->setCurrentIndex(source);
+        dialogs->sources.clear();
+        dialog->refresh_src();
+        EXPECT_EQ(dialogs->sources, std::vector<DataSource>{DataSource(source)}) << source;
     }
-    for (const char* n : {"Label8", "Label4"}) {
-        auto* l = new QLabel(props);
-        l->setObjectName(QString::fromLatin1(n));
-    }
-    app.addWindow(props);
-    auto* directory = new QDialog;
-    directory->setObjectName(QStringLiteral("fmSprObj"));
-    auto* prog = new QPushButton(directory);
-    prog->setObjectName(QStringLiteral("btProg"));
-    app.addWindow(directory);
-
-    const auto label = [&](const char* n) { return props->findChild<QLabel*>(QString::fromLatin1(n)); };
-    const auto field = [&](const char* n) { return props->findChild<QWidget*>(QString::fromLatin1(n)); };
+    // What each source means for the object dialogs.
     struct Case {
         int source;
         bool gen5;
@@ -188,14 +184,11 @@ TEST_F(OptionsDialogTest, RefreshSrcAdjustsTheObjectDialogs)
     } cases[] = {{0, false, true, "IMEI:", ""}, {1, false, true, "IMEI:", ""},
                  {3, false, false, "ID:", "IMEI:"}, {6, true, true, "ID:", "IMEI:"}};
     for (const Case& c : cases) {
-        dialog->cbSourceData->setCurrentIndex(c.source);
-        dialog->refresh_src();
-        EXPECT_EQ(field("edPass")->isEnabled(), c.gen5) << c.source;
-        EXPECT_EQ(field("edCount")->isEnabled(), c.gen5) << c.source;
-        EXPECT_EQ(field("edimei")->isEnabled(), c.imei) << c.source;
-        EXPECT_EQ(label("Label8")->text(), QString::fromLatin1(c.label8)) << c.source;
-        EXPECT_EQ(label("Label4")->text(), QString::fromLatin1(c.label4)) << c.source;
-        EXPECT_EQ(prog->isEnabled(), c.gen5) << c.source;
+        const ObjectDialogsState st = objectDialogsState(DataSource(c.source));
+        EXPECT_EQ(st.service5, c.gen5) << c.source;
+        EXPECT_EQ(st.idField, c.imei) << c.source;
+        EXPECT_EQ(st.idCaption, QString::fromLatin1(c.label8)) << c.source;
+        EXPECT_EQ(st.imeiCaption, QString::fromLatin1(c.label4)) << c.source;
     }
 }
 
