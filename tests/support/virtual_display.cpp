@@ -29,13 +29,16 @@ VirtualDisplay::VirtualDisplay()
         proc_.setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"),
                             QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                             QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
+                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
         proc_.start();
         if (!proc_.waitForStarted(10000))
             return;
         // -displayfd writes the display number once the server accepts
         // connections, then a line end; a taken number ends the server.
+        // -noreset: without it the server resets when its last client
+        // leaves, and a client that connects during the reset is refused
+        // (a test's probe connection followed by the program's own).
         QByteArray out;
         QElapsedTimer t;
         t.start();
