@@ -104,8 +104,9 @@ TEST_F(ServiceExchange, EveryFailedHanAutClosesTheConnection)
         EXPECT_FALSE(sock.connected());
         EXPECT_TRUE(peer.waitClosed(++closed, 3000));
         EXPECT_EQ(report.balloons.size(), c.balloon ? 1 : 0);
-        if (c.balloon)
+        if (c.balloon) {
             EXPECT_EQ(report.balloons.value(0), t(service_text::kAttention) + u'|' + t(service_text::kBadLogin));
+        }
         EXPECT_FALSE(report.lines.contains(t(service_text::kLoggedIn)));
     }
 }
