@@ -147,9 +147,9 @@ MonitorWiring::~MonitorWiring()
         map_.zoom.parts.lamps = nullptr;
     unwireOptionsDialog(app_);
     Seams& seams = app_.seams;
-    seams.monitor.btSelectClick.reset();
-    seams.monitor.reset_time.reset();
-    seams.monitor.refresh_filters.reset();
+    if (seams.monitor.selection == &selectionPart_)
+        seams.monitor.selection = nullptr;
+    seams.monitor.filters = nullptr;
     HintSources& hints = map_.hints.sources;
     hints.parkings = {};
     hints.stops = {};
@@ -546,8 +546,7 @@ void MonitorWiring::hookTracking()
 
     // Other subsystems (the reports, the downloads) start a selection or
     // move its period through the seams.
-    app.seams.monitor.btSelectClick.set([this] { selectAndWait(); });
-    app.seams.monitor.reset_time.set([this] { reset_time(); });
+    app.seams.monitor.selection = &selectionPart_;
 
     SourceModesHooks& m = sources.modes.hooks;
     if (!m.reset_time)

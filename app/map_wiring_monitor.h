@@ -24,6 +24,7 @@
 #include "monitor/windows/lamp_wiring.h"
 #include "monitor/windows/period_pickers.h"
 #include "monitor/windows/point_list_panel.h"
+#include "shell/seams.h"
 
 #include <QPointer>
 
@@ -145,6 +146,15 @@ public:
     void toggleTrackPoint(int trackIndex) override;
 
 private:
+    // The selection other subsystems start or move.
+    struct SelectionPart : MonitorSelection {
+        explicit SelectionPart(MonitorWiring& owner) : owner_(owner) {}
+        void btSelectClick() override { owner_.selectAndWait(); }
+        void reset_time() override { owner_.reset_time(); }
+        MonitorWiring& owner_;
+    };
+    SelectionPart selectionPart_{*this};
+
     void hookMonitor();
     void hookTracking();
     void hookLamps();

@@ -39,16 +39,7 @@ const QStringList& pendingGaps()
         // service plans and the schedule graph;
         // bookmarks, laid routes and primitives; control points.
         QStringLiteral("seam intake.owed"),
-        QStringLiteral("seam monitor.reset_alarm"),
-        QStringLiteral("seam monitor.refresh_alarm"),
-        QStringLiteral("seam monitor.refresh_all_gps"),
-        QStringLiteral("seam monitor.refresh_schedule"),
-        QStringLiteral("seam monitor.refresh_mas_schedule"),
-        QStringLiteral("seam monitor.refresh_active_schedule"),
-        QStringLiteral("seam monitor.refresh_speedometer"),
-        QStringLiteral("seam monitor.stop_player"),
-        QStringLiteral("seam monitor.vplan"),
-        QStringLiteral("seam monitor.refresh_scr"),
+        QStringLiteral("seam monitor.owed"),
         QStringLiteral("seam geo.owed"),
         QStringLiteral("seam analysis.owed"),  // the control points' visits
         // The track display settings window (fmSetGPS) is not built yet.

@@ -258,11 +258,15 @@ void TrackMonitor::btLookClick(int row)
 
 void TrackMonitor::connectSeams(Seams& seams)
 {
-    seams.monitor.refresh_filters.set([this] {
-        const int index = parts.host ? parts.host->selectedObject() : -1;
-        const int preset = index >= 0 && parts.host ? parts.host->filterPreset(index) : 0;
-        takeFilterPreset(preset);
-    });
+    seams.monitor.filters = &filtersPart_;
+}
+
+void TrackMonitor::FiltersPart::refresh_filters()
+{
+    TrackMonitor& m = owner_;
+    const int index = m.parts.host ? m.parts.host->selectedObject() : -1;
+    const int preset = index >= 0 && m.parts.host ? m.parts.host->filterPreset(index) : 0;
+    m.takeFilterPreset(preset);
 }
 
 void TrackMonitor::takeFilterPreset(int preset)

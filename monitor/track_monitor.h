@@ -18,6 +18,7 @@
 #include "monitor/selection_run.h"
 #include "monitor/track_drawing.h"
 #include "shell/form_defaults.h"
+#include "shell/seams.h"
 
 #include <QObject>
 #include <QString>
@@ -142,6 +143,14 @@ signals:
     void currentRowSuggested(int row);
 
 private:
+    // What the options dialog's save and the change of object reach.
+    struct FiltersPart : MonitorFilters {
+        explicit FiltersPart(TrackMonitor& owner) : owner_(owner) {}
+        void refresh_filters() override;
+        TrackMonitor& owner_;
+    };
+    FiltersPart filtersPart_{*this};
+
     void afterSelection();
     // refresh_filters: the preset as the filter in force.
     void takeFilterPreset(int preset);

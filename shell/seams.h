@@ -171,22 +171,111 @@ struct IntakeSeams {
     }
 };
 
-// Monitoring and schedules.
-struct MonitorSeams {
+// The track selection of the monitor wiring, which other subsystems (the
+// reports, the downloads) start or move.
+class MonitorSelection {
+public:
+    virtual ~MonitorSelection() = default;
+    virtual void btSelectClick() = 0;  // the selection for the pickers' period, run to its end
+    virtual void reset_time() = 0;     // the selection period moved to the present
+};
 
-    Hook<void()> reset_alarm;          // alarm period: the last ackedAlarmHours hours
-    Hook<void()> refresh_alarm;        // reload the alarm list
-    Hook<void()> refresh_all_gps;      // last positions of the all-vehicles view
-    Hook<void()> refresh_schedule;     // timetable list
-    Hook<void()> refresh_mas_schedule; // active schedule runs
-    Hook<void()> refresh_active_schedule;  // list view of active runs
-    Hook<void()> refresh_speedometer;  // instruments panel
-    Hook<void()> refresh_filters;      // apply the object's filter preset
-    Hook<void()> stop_player;
-    Hook<void()> vplan;                // service-plan reminder
-    Hook<void()> refresh_scr;          // the schedule graph window (TfmGraph)
-    Hook<void()> btSelectClick;        // the track selection for the pickers' period, run to its end
-    Hook<void()> reset_time;           // the selection period moved to the present
+// The track monitor's filter in force.
+class MonitorFilters {
+public:
+    virtual ~MonitorFilters() = default;
+    virtual void refresh_filters() = 0;  // apply the selected object's filter preset
+};
+
+// What start-up, the lamps and the map ask of alarms, the all-vehicles
+// view, schedules, the instruments panel, the player, service plans and
+// the schedule graph, not built yet (listed in app/pending.h).
+class MonitorOwed {
+public:
+    virtual ~MonitorOwed() = default;
+    virtual void reset_alarm() = 0;  // alarm period: the last ackedAlarmHours hours
+    virtual void refresh_alarm() = 0;  // reload the alarm list
+    virtual void refresh_all_gps() = 0;  // last positions of the all-vehicles view
+    virtual void refresh_schedule() = 0;  // timetable list
+    virtual void refresh_mas_schedule() = 0;  // active schedule runs
+    virtual void refresh_active_schedule() = 0;  // list view of active runs
+    virtual void refresh_speedometer() = 0;  // instruments panel
+    virtual void stop_player() = 0;  // the track player stops
+    virtual void vplan() = 0;  // service-plan reminder
+    virtual void refresh_scr() = 0;  // the schedule graph window (TfmGraph)
+};
+
+// Monitoring and schedules; a missing part's operations are skipped.
+struct MonitorSeams {
+    MonitorSelection* selection = nullptr;
+    MonitorFilters* filters = nullptr;
+    MonitorOwed* owed = nullptr;
+
+    void reset_alarm() const
+    {
+        if (owed)
+            owed->reset_alarm();
+    }
+    void refresh_alarm() const
+    {
+        if (owed)
+            owed->refresh_alarm();
+    }
+    void refresh_all_gps() const
+    {
+        if (owed)
+            owed->refresh_all_gps();
+    }
+    void refresh_schedule() const
+    {
+        if (owed)
+            owed->refresh_schedule();
+    }
+    void refresh_mas_schedule() const
+    {
+        if (owed)
+            owed->refresh_mas_schedule();
+    }
+    void refresh_active_schedule() const
+    {
+        if (owed)
+            owed->refresh_active_schedule();
+    }
+    void refresh_speedometer() const
+    {
+        if (owed)
+            owed->refresh_speedometer();
+    }
+    void stop_player() const
+    {
+        if (owed)
+            owed->stop_player();
+    }
+    void vplan() const
+    {
+        if (owed)
+            owed->vplan();
+    }
+    void refresh_scr() const
+    {
+        if (owed)
+            owed->refresh_scr();
+    }
+    void refresh_filters() const
+    {
+        if (filters)
+            filters->refresh_filters();
+    }
+    void btSelectClick() const
+    {
+        if (selection)
+            selection->btSelectClick();
+    }
+    void reset_time() const
+    {
+        if (selection)
+            selection->reset_time();
+    }
 };
 
 // What start-up and shutdown ask of the geo objects (bookmarks, laid

@@ -312,9 +312,22 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
         void refresh_control_points(bool restart) override { runs.push_back(restart); }
     } controlPoints;
     const std::vector<bool>& controlPointRuns = controlPoints.runs;
-    int graphRedraws = 0;
+    struct Graph : MonitorOwed {
+        int redraws = 0;
+        void reset_alarm() override {}
+        void refresh_alarm() override {}
+        void refresh_all_gps() override {}
+        void refresh_schedule() override {}
+        void refresh_mas_schedule() override {}
+        void refresh_active_schedule() override {}
+        void refresh_speedometer() override {}
+        void stop_player() override {}
+        void vplan() override {}
+        void refresh_scr() override { ++redraws; }
+    } graph;
+    const int& graphRedraws = graph.redraws;
     app.seams.analysis.owed = &controlPoints;
-    app.seams.monitor.refresh_scr.set([&] { ++graphRedraws; });
+    app.seams.monitor.owed = &graph;
 
     wiring->lamps.tmTrackingTimer();
     wiring->lamps.tmTrackingTimer();
@@ -324,7 +337,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     EXPECT_EQ(controlPointRuns, std::vector<bool>{true});
     EXPECT_EQ(graphRedraws, 1);
     app.seams.analysis.owed = nullptr;
-    app.seams.monitor.refresh_scr.reset();
+    app.seams.monitor.owed = nullptr;
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
     EXPECT_EQ(wiring->monitor.points.rowCount(), 1);
     EXPECT_TRUE(wiring->monitor.points.isChecked(0));

@@ -102,12 +102,7 @@ protected:
         h.shutdown = [this] { calls << "shutdown"; };
 
         Seams& s = app.seams;
-        record(s.monitor.reset_alarm, "reset_alarm");
-        record(s.monitor.refresh_alarm, "refresh_alarm");
-        record(s.monitor.refresh_all_gps, "refresh_all_gps");
-        record(s.monitor.refresh_schedule, "refresh_schedule");
-        record(s.monitor.refresh_speedometer, "refresh_speedometer");
-        record(s.monitor.vplan, "vplan");
+        s.monitor.owed = &monitorOwed;
         s.geo.owed = &geo;
         s.map.screen = &screen;
         s.intake.owed = &intakeOwed;
@@ -152,6 +147,22 @@ protected:
         void clear_image() override {}
         QStringList& calls_;
     } screen{calls};
+    // Alarms, the all-vehicles view, the timetable, the instruments panel
+    // and the service plans are recorded.
+    struct RecordedMonitorOwed : MonitorOwed {
+        explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
+        void reset_alarm() override { calls_ << QStringLiteral("reset_alarm"); }
+        void refresh_alarm() override { calls_ << QStringLiteral("refresh_alarm"); }
+        void refresh_all_gps() override { calls_ << QStringLiteral("refresh_all_gps"); }
+        void refresh_schedule() override { calls_ << QStringLiteral("refresh_schedule"); }
+        void refresh_mas_schedule() override {}
+        void refresh_active_schedule() override {}
+        void refresh_speedometer() override { calls_ << QStringLiteral("refresh_speedometer"); }
+        void stop_player() override {}
+        void vplan() override { calls_ << QStringLiteral("vplan"); }
+        void refresh_scr() override {}
+        QStringList& calls_;
+    } monitorOwed{calls};
     // The security-program messages and the network image are recorded.
     struct RecordedIntakeOwed : IntakeOwed {
         explicit RecordedIntakeOwed(QStringList& calls) : calls_(calls) {}
