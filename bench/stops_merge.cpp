@@ -15,30 +15,13 @@
 
 #include "analysis/stops.h"
 #include "shell/daycount.h"
+#include "tests/support/stops_merge_oracle.h"
 
 namespace {
 
 using namespace corvane;
 
-// Each new standstill against every record of its class.
-void mergeAgainstEveryRecord(std::vector<crd_st>& list, const crd_st& item)
-{
-    const double e = item.time_end;
-    const double s = item.time_end - item.duration;
-    bool overlapped = false;
-    for (crd_st& r : list) {
-        const double E = r.time_end;
-        const double S = r.time_end - r.duration;
-        if (S < e && s < E) {
-            const double end = std::max(E, e);
-            r.time_end = end;
-            r.duration = end - std::min(S, s);
-            overlapped = true;
-        }
-    }
-    if (!overlapped)
-        list.push_back(item);
-}
+using test::mergeAgainstEveryRecord;
 
 template <typename F>
 double bestMs(int runs, F f)

@@ -4,6 +4,7 @@
 // intervals in any order, and on whole random tracks.
 #include "analysis/stops.h"
 #include "shell/daycount.h"
+#include "tests/support/stops_merge_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,7 @@
 namespace corvane {
 namespace {
 
-// The merge as it was first written, each new standstill against every
-// record of its list: the oracle.
-void mergeAgainstEveryRecord(std::vector<crd_st>& list, const crd_st& item)
-{
-    const double e = item.time_end;
-    const double s = item.time_end - item.duration;
-    bool overlapped = false;
-    for (crd_st& r : list) {
-        const double E = r.time_end;
-        const double S = r.time_end - r.duration;
-        if (S < e && s < E) {
-            const double end = std::max(E, e);
-            r.time_end = end;
-            r.duration = end - std::min(S, s);
-            overlapped = true;
-        }
-    }
-    if (!overlapped)
-        list.push_back(item);
-}
+using test::mergeAgainstEveryRecord;
 
 bool sameBits(double a, double b)
 {
