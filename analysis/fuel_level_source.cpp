@@ -76,8 +76,10 @@ void FuelLevelSource::start(const FuelPeriodKey& key)
     entry->summary = FuelSummary(key.begin, key.end);
     worker_ = QThread::create([params, entry] {
         ScopedConnection conn(params, QStringLiteral("fuel_level"));
-        if (!conn.isOpen())
+        if (!conn.isOpen()) {
+            entry->error = conn.error();
             return;
+        }
         QSqlDatabase db = conn.db();
         const FuelPeriodKey& k = entry->key;
         entry->summary = fuelSummary(db, k.idObj, k.dataSource, k.begin, k.end);
@@ -101,6 +103,8 @@ void FuelLevelSource::finished(const Entry& entry)
     next.swap(next_);
     if (!next && entry.epoch != epoch_)
         next = entry.key;  // read before the change: read it again
+    if (!entry.error.isEmpty())
+        emit readFailed(entry.error);
     if (next && !find(*next))
         start(*next);
     emit ready();

@@ -61,12 +61,16 @@ public:
 signals:
     // A summary has been read: asking again gets it.
     void ready();
+    // A period could not be read (no connection): the reason, once per read.
+    // The gauge shows no reading for that period until the next selection.
+    void readFailed(const QString& why);
 
 private:
     struct Entry {
         FuelPeriodKey key;
         quint64 epoch = 0;
         FuelSummary summary;
+        QString error;  // why the period could not be read
     };
     const Entry* find(const FuelPeriodKey& key) const;
     void start(const FuelPeriodKey& key);

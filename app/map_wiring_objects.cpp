@@ -172,6 +172,9 @@ void ObjectsWiring::placeFuelGauge()
     QObject::connect(&monitor.controller, &SelectionController::selectionStarted, fuelLevels_.get(),
                      [this] { fuelLevels_->invalidate(); });
     QObject::connect(fuelLevels_.get(), &FuelLevelSource::ready, context_.get(), [this] { refresh_fuel_level(); });
+    QObject::connect(fuelLevels_.get(), &FuelLevelSource::readFailed, context_.get(), [this](const QString& why) {
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Уровень топлива не прочитан: ") + why);
+    });
 }
 
 void ObjectsWiring::hookStartup(StartupSequence& startup)

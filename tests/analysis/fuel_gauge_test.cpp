@@ -232,6 +232,38 @@ TEST_F(FuelGaugeDbTest, TheSourceReadsEachPeriodOnceOnAWorker)
     EXPECT_EQ(source.readings(), 3);
 }
 
+// A period that cannot be read (the server is gone) is said once, with the
+// reason, instead of leaving the gauge empty without a word.
+TEST_F(FuelGaugeDbTest, APeriodThatCannotBeReadIsSaid)
+{
+    Objects objects;
+    all_obj a;
+    a.obj = twoTankObject();
+    objects.allObjects.push_back(a);
+    FuelGaugeRequest request;
+    request.position = 0;
+    request.localBegin = EncodeDate(2024, 3, 1);
+    request.localEnd = EncodeDate(2024, 3, 2);
+    request.tank = TankChoice::Both;
+
+    FuelLevelSource source;
+    source.setConnection([this] {
+        ConnectionParams p = params();
+        p.socketPath = QStringLiteral("/nonexistent/corvane-no-server.sock");
+        return p;
+    });
+    QStringList failures;
+    QObject::connect(&source, &FuelLevelSource::readFailed, [&failures](const QString& why) { failures << why; });
+    EXPECT_FALSE(source.reading(objects, request));
+    ASSERT_TRUE(source.waitIdle());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_FALSE(failures[0].isEmpty());
+    // Asking again before the next selection repeats nothing.
+    source.reading(objects, request);
+    ASSERT_TRUE(source.waitIdle());
+    EXPECT_EQ(failures.size(), 1);
+}
+
 TEST(TankButtons, PressOnlyWithASelectedObjectAndNotWhileBusy)
 {
     TankButtons buttons;
