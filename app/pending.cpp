@@ -24,10 +24,15 @@ const QStringList& pendingGaps()
         QStringLiteral("part WindowStateOwed"),
         // The zoom's questions to the track player and the bookmark jump.
         QStringLiteral("part ZoomOwed"),
-        // The mouse's steps of tools not built: the picking edits of the
-        // tile tools, the laid route, measuring, the primitives editor, the
-        // Wikimapia link, the security program's events, the all-vehicles pick.
+        // The mouse's steps of tools not built: the laid route, measuring,
+        // the primitives editor, the Wikimapia link, the security program's
+        // events, the all-vehicles pick.
         QStringLiteral("part MouseOwed"),
+        // The corner edits of the picking boxes: the glue box's on the
+        // rasters panel, the tile tools' area download and cache deletion.
+        QStringLiteral("part PickEdits glue"),
+        QStringLiteral("part PickEdits load"),
+        QStringLiteral("part PickEdits delete"),
         // The hints' data and clicks of features not built: the player's
         // reference point, bookmarks and their photos, Wikimapia, the user
         // vector maps, the people's map, the selected object's header, the

@@ -27,6 +27,12 @@ DecodedTileCache::DecodedTileCache(qint64 capacityBytes)
     entries_.setMaxCost(qsizetype(qMax<qint64>(1, capacityBytes / 1024)));
 }
 
+bool DecodedTileCache::keptWhenUndecodable(const QString& path)
+{
+    return path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)
+           || path.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+}
+
 bool DecodedTileCache::exists(const QString& path)
 {
     TileFileStamp stamp;
@@ -60,6 +66,11 @@ DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
     TileFileRead read = readTileFile(path);
     if (read.status == TileFileRead::Status::Missing) {
         invalidate(path);
+        return tile;
+    }
+    if (read.status == TileFileRead::Status::Corrupt && keptWhenUndecodable(path)) {
+        invalidate(path);
+        tile.status = Status::Undecodable;
         return tile;
     }
     if (read.status == TileFileRead::Status::Corrupt) {

@@ -32,17 +32,23 @@ public:
         Missing,  // no such file
         Decoded,  // the picture is in `image`
         Corrupt,  // the file did not decode and has been deleted
+        Undecodable,  // a JPEG file that did not decode: it stays where it is
     };
     struct Tile {
         Status status = Status::Missing;
         QImage image;
     };
 
-    // The picture of a tile file. A file that exists but does not decode is
-    // deleted (so the tile counts as missing and is fetched again), unless
-    // a download has put a new tile in its place meanwhile. Pictures
+    // The picture of a tile file. A PNG or GIF file that exists but does
+    // not decode is deleted (so the tile counts as missing and is fetched
+    // again), unless a download has put a new tile in its place meanwhile;
+    // a JPEG file (".jpg", ".jpeg") that does not decode is left, and the
+    // tile stays present but empty. Pictures
     // come as RGB32 when opaque, premultiplied ARGB32 otherwise.
     Tile load(const QString& path);
+
+    // Whether a file that does not decode is left in place (JPEG tiles).
+    static bool keptWhenUndecodable(const QString& path);
 
     // Whether the file exists (no decoding).
     static bool exists(const QString& path);

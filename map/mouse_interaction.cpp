@@ -61,6 +61,10 @@ QStringList MouseParts::missing() const
         out << QStringLiteral("MouseView");
     if (!owed)
         out << QStringLiteral("MouseOwed");
+    static const char* const tools[] = {"glue", "load", "delete"};
+    for (int t = 0; t < 3; ++t)
+        if (!pickEdits[size_t(t)])
+            out << QStringLiteral("PickEdits ") + QLatin1String(tools[t]);
     return out;
 }
 
@@ -286,9 +290,8 @@ void MapMouse::pickingRelease(PickTool tool, int x, int y)
     calc_LonLat(releaseWorldX, releaseWorldY, zoom, settings_.baseMapType, c2.lon, c2.lat);
     corner1[tool] = c1;
     corner2[tool] = c2;
-    if (parts.owed)
-        parts.owed->setPickEdits(tool, NumText(c1.lat), NumText(c1.lon), NumText(c2.lat),
-                                 NumText(c2.lon));
+    if (PickEdits* edits = parts.pickEdits[size_t(tool)])
+        edits->setPickEdits(NumText(c1.lat), NumText(c1.lon), NumText(c2.lat), NumText(c2.lon));
     rubberBand.discard();
     map_.refresh_screen();
 }

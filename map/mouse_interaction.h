@@ -95,15 +95,22 @@ public:
     virtual bool hoverHints(int x, int y) = 0;
 };
 
+// The corner edits of one picking tool's panel (the rasters panel for the
+// glue box, the tile tools' pages for the load and delete boxes): the
+// picked corners as latitude 1, longitude 1, latitude 2, longitude 2.
+class PickEdits {
+public:
+    virtual ~PickEdits() = default;
+    virtual void setPickEdits(const QString& lat1, const QString& lon1, const QString& lat2,
+                              const QString& lon2) = 0;
+};
+
 // What the mouse asks of tools not built yet (listed in app/pending.h): the
-// picking edits, the laid route, measuring, the primitives editor, the
-// Wikimapia link, the security program's events and the all-vehicles pick.
+// laid route, measuring, the primitives editor, the Wikimapia link, the
+// security program's events and the all-vehicles pick.
 class MouseOwed {
 public:
     virtual ~MouseOwed() = default;
-    // The picking edits of a tool: latitude 1, longitude 1, latitude 2, longitude 2.
-    virtual void setPickEdits(PickTool tool, const QString& lat1, const QString& lon1,
-                              const QString& lat2, const QString& lon2) = 0;
     // Move step 7: the editor's figure rubber band (any buttons).
     virtual void figureRubberBand(int x, int y) = 0;
     // Move step 8, in this order after the readout.
@@ -129,6 +136,8 @@ public:
 struct MouseParts {
     MouseView* view = nullptr;
     MouseOwed* owed = nullptr;
+    // The corner edits of each picking tool, by PickTool.
+    std::array<PickEdits*, 3> pickEdits{};
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

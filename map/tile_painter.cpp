@@ -90,12 +90,12 @@ TilePainter::TilePainter(DecodedTileCache& cache, QString root, TileLayers layer
 {
 }
 
-bool TilePainter::drawFile(QPainter& canvas, QPoint at, const QString& path,
-                           bool clearFirst) const
+DecodedTileCache::Status TilePainter::drawFile(QPainter& canvas, QPoint at, const QString& path,
+                                               bool clearFirst) const
 {
     const DecodedTileCache::Tile tile = cache_.load(path);
     if (tile.status != DecodedTileCache::Status::Decoded)
-        return false;
+        return tile.status;
     const QImage& image = tile.image;
     const bool coversCell = image.format() == QImage::Format_RGB32
                             && image.width() >= kTileSize && image.height() >= kTileSize;
@@ -104,7 +104,7 @@ bool TilePainter::drawFile(QPainter& canvas, QPoint at, const QString& path,
     // A picture larger than a tile is cut to the cell.
     const QRect source(0, 0, qMin(image.width(), kTileSize), qMin(image.height(), kTileSize));
     canvas.drawImage(at, image, source);
-    return true;
+    return DecodedTileCache::Status::Decoded;
 }
 
 bool TilePainter::drawFromLowerZoom(QPainter& canvas, QPoint at, const TileSource& source, int x,
@@ -165,8 +165,13 @@ void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int colum
     bool drawn = false;
     if (layers_.base) {
         const QString path = tileCachePath(root_, *layers_.base, x, y, z);
-        drawn = drawFile(canvas, at, path, true);
-        if (!drawn) {
+        const DecodedTileCache::Status status = drawFile(canvas, at, path, true);
+        drawn = status == DecodedTileCache::Status::Decoded;
+        if (status == DecodedTileCache::Status::Undecodable) {
+            // A JPEG that does not decode is there but empty: nothing to fetch.
+            canvas.fillRect(QRect(at, QSize(kTileSize, kTileSize)), Qt::black);
+            drawn = true;
+        } else if (!drawn) {
             canvas.fillRect(QRect(at, QSize(kTileSize, kTileSize)), Qt::black);
             drawn = layers_.baseLowerZoom && drawFromLowerZoom(canvas, at, *layers_.base, x, y);
             missing(TileNeed::Base, *layers_.base, path);
@@ -189,7 +194,9 @@ void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int colum
             continue;
         }
         const bool photo = o.photoPoints;
-        if (!drawFile(canvas, at, path, false)) {
+        const DecodedTileCache::Status status = drawFile(canvas, at, path, false);
+        if (status != DecodedTileCache::Status::Decoded
+            && status != DecodedTileCache::Status::Undecodable) {
             if (o.lowerZoom)
                 drawFromLowerZoom(canvas, at, s, x, y);
             missing(photo ? TileNeed::PhotoPicture : TileNeed::Overlay, s, path);

@@ -96,7 +96,8 @@ public:
     QString cornerText(int x, int y) const;
 
 private:
-    bool drawFile(QPainter& canvas, QPoint at, const QString& path, bool clearFirst) const;
+    DecodedTileCache::Status drawFile(QPainter& canvas, QPoint at, const QString& path,
+                                      bool clearFirst) const;
 
     DecodedTileCache& cache_;
     QString root_;

@@ -211,6 +211,7 @@ TEST_F(GlueFixture, CorruptJpegBaseIsSkipped)
     const TilePainter p = painter();
     const QImage picture = glueTilePart(plan, 1, p, nullptr, {});
     ASSERT_EQ(picture.size(), QSize(256, 256));
+    EXPECT_TRUE(QFile::exists(jpg)) << "an unreadable JPEG tile is left in the cache";
 }
 
 TEST_F(GlueFixture, FragmentsMakeOnePictureAndMapPerPart)

@@ -143,6 +143,21 @@ TEST_F(MapViewRender, UnreadableTileIsDeletedAndNeverShowsTheTileBefore)
     EXPECT_TRUE(queuedUrls(*renderer).contains(urls.tileUrl(source("o3"), 2, 1, 3)));
 }
 
+TEST_F(MapViewRender, UnreadableJpegTileIsKeptDrawnEmptyAndNotQueued)
+{
+    const TileSource& relief = source("rl");
+    settings.baseMapType = quint8(relief.baseMapType);
+    writeTile("rl", 1, 1, 3, solidTile(Qt::red));
+    ASSERT_TRUE(writeBytes(tilePath("rl", 2, 1, 3), "\xff\xd8\xff\xe0 broken jpeg"));
+    renderer->refresh_screen();
+    EXPECT_TRUE(QFileInfo::exists(tilePath("rl", 2, 1, 3))) << "a JPEG tile is never deleted";
+    EXPECT_EQ(pixelOfTile(2, 1, 5, 128), qRgb(0, 0, 0)) << "drawn empty, not the tile before";
+    EXPECT_FALSE(queuedUrls(*renderer).contains(urls.tileUrl(relief, 2, 1, 3)));
+    // A second redraw finds it the same way.
+    renderer->refresh_screen();
+    EXPECT_TRUE(QFileInfo::exists(tilePath("rl", 2, 1, 3)));
+}
+
 TEST_F(MapViewRender, TransparentTileShowsNoPreviousImagery)
 {
     writeTile("o3", 1, 1, 3, solidTile(Qt::red));

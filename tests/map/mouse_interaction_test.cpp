@@ -34,8 +34,28 @@ struct MouseCalls {
 };
 
 class FakeMouseParts : public MouseView, public MouseOwed {
+    // The edits of one tool report it with the corners.
+    struct Edits : PickEdits {
+        Edits(MouseCalls& calls, PickTool tool) : calls(calls), tool(tool) {}
+        void setPickEdits(const QString& lat1, const QString& lon1, const QString& lat2,
+                          const QString& lon2) override
+        {
+            if (calls.setPickEdits)
+                calls.setPickEdits(tool, lat1, lon1, lat2, lon2);
+        }
+        MouseCalls& calls;
+        PickTool tool;
+    };
+
 public:
-    explicit FakeMouseParts(MouseCalls& calls) : calls_(calls) {}
+    explicit FakeMouseParts(MouseCalls& calls)
+        : glueEdits(calls, kGluePick), loadEdits(calls, kLoadPick), deleteEdits(calls, kDeletePick),
+          calls_(calls)
+    {
+    }
+    Edits glueEdits;
+    Edits loadEdits;
+    Edits deleteEdits;
     void setStatusCoords(const QString&) override {}
     void enablePointItems(bool) override {}
     void enableHalvornAck(bool) override {}
@@ -44,12 +64,6 @@ public:
     void controlsChanged() override { run(calls_.controlsChanged); }
     void stop_player() override { run(calls_.stop_player); }
     bool hoverHints(int x, int y) override { return calls_.hoverHints && calls_.hoverHints(x, y); }
-    void setPickEdits(PickTool tool, const QString& lat1, const QString& lon1, const QString& lat2,
-                      const QString& lon2) override
-    {
-        if (calls_.setPickEdits)
-            calls_.setPickEdits(tool, lat1, lon1, lat2, lon2);
-    }
     void figureRubberBand(int, int) override {}
     void routeRubberBand(int, int) override {}
     void measureRubberBand(int, int) override {}
@@ -87,6 +101,7 @@ protected:
         settings.mapAnimation = false;
         mouse.parts.view = &fake;
         mouse.parts.owed = &fake;
+        mouse.parts.pickEdits = {&fake.glueEdits, &fake.loadEdits, &fake.deleteEdits};
         hooks.repaint = [this] { ++repaints; };
         renderer->refresh_screen();
     }

@@ -194,3 +194,38 @@ TEST(TileCache, CorruptTileCheckRemovesOnlyTheFileItRead)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
+
+namespace corvane {
+namespace {
+
+// What an unreadable file of each kind leaves: PNG and GIF tiles go (they
+// are fetched again), JPEG tiles stay and are drawn empty.
+TEST(TileCache, UnreadableTileIsDeletedUnlessItIsAJpeg)
+{
+    struct Case {
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = {{"x1y1.png", false}, {"x1y1.gif", false}, {"k.jpg", true},
+                          {"k.JPG", true},     {"k.jpeg", true}};
+    QTemporaryDir dir;
+    DecodedTileCache cache;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(writeFile(path, "not a picture at all"));
+        const DecodedTileCache::Tile tile = cache.load(path);
+        EXPECT_TRUE(tile.image.isNull()) << c.name;
+        EXPECT_EQ(tile.status, c.kept ? DecodedTileCache::Status::Undecodable
+                                      : DecodedTileCache::Status::Corrupt)
+            << c.name;
+        EXPECT_EQ(QFile::exists(path), c.kept) << c.name;
+    }
+    // A JPEG that decodes after all (rewritten) is read afresh.
+    QImage good(256, 256, QImage::Format_RGB32);
+    good.fill(Qt::blue);
+    ASSERT_TRUE(good.save(dir.filePath("k.jpg"), "JPG"));
+    EXPECT_EQ(cache.load(dir.filePath("k.jpg")).status, DecodedTileCache::Status::Decoded);
+}
+
+}  // namespace
+}  // namespace corvane
