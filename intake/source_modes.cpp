@@ -91,21 +91,31 @@ void SourceModes::btAutoTrackingClick(bool down)
         call(hooks.setCountdownPanel, QString());
         state_.trackingCountdown = 0;
         link_.sourceConnected = false;
-        connectByMode();
-        session_.autoTracking = link_.sourceConnected;
-        call(hooks.setTrackingButton, link_.sourceConnected);
-        call(hooks.enablePeriodControls, !link_.sourceConnected);
+        const bool started = connectByMode();
+        session_.autoTracking = started;
+        call(hooks.setTrackingButton, started);
+        call(hooks.enablePeriodControls, !started);
         return;
     }
     call(hooks.setCountdownPanel, QString());
     log(restr(kTrackingOff), false);
     session_.autoTracking = false;
     call(hooks.enablePeriodControls, true);
-    if (settings_.source() == DataSource::NmeaCom || settings_.source() == DataSource::DeviceCom)
-        call(hooks.closeComPort);
+    if ((settings_.source() == DataSource::NmeaCom || settings_.source() == DataSource::DeviceCom) && comPort)
+        comPort->closeComPort();
 }
 
-void SourceModes::connectByMode()
+void SourceModes::receiverTested(bool received)
+{
+    link_.sourceConnected = received;
+    if (received || !session_.autoTracking)
+        return;
+    session_.autoTracking = false;
+    call(hooks.setTrackingButton, false);
+    call(hooks.enablePeriodControls, true);
+}
+
+bool SourceModes::connectByMode()
 {
     switch (settings_.source()) {
     case DataSource::RemoteMySql:
@@ -120,17 +130,18 @@ void SourceModes::connectByMode()
         connect_remote2();
         break;
     case DataSource::NmeaCom:
-        link_.sourceConnected = hooks.connect_to_gps && hooks.connect_to_gps();
-        break;
+        // Connected once the receiver's test has heard a sentence.
+        return comPort && comPort->connect_to_gps();
     case DataSource::TrackerServer:
         link_.sourceConnected = hooks.trackerServerActive && hooks.trackerServerActive();
         break;
     case DataSource::DeviceCom:
-        link_.sourceConnected = hooks.connect_to_tarvisk && hooks.connect_to_tarvisk();
+        link_.sourceConnected = comPort && comPort->connect_to_tarvisk();
         break;
     default:
         break;  // no such source: tracking stays off
     }
+    return link_.sourceConnected;
 }
 
 bool SourceModes::connect_remote2()

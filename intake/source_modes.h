@@ -56,14 +56,25 @@ bool autoTrackingRequested(const QStringList& arguments);
 // 1 s, 2 s, ... up to 5 s.
 int manualRetryDelayMs(int failedTries);
 
+// The serial port of modes 2 and 5 (the NMEA receiver and the device).
+class SourceComPort {
+public:
+    virtual ~SourceComPort() = default;
+    // Mode 5: opens the port for the device and starts its polling; true
+    // when the port opened.
+    virtual bool connect_to_tarvisk() = 0;
+    // Mode 2: opens the port and starts the receiver's test; true when the
+    // port opened. The test ends later (SourceModes::receiverTested).
+    virtual bool connect_to_gps() = 0;
+    // Closes the port and stops its timers.
+    virtual void closeComPort() = 0;
+};
+
 struct SourceModesHooks {
     // -- connecting --
     std::function<void(LinkState& link, bool autoTracking)> connect_remote;  // modes 0, 4
     std::function<void()> disconnect_remote;
-    std::function<bool()> connect_to_gps;       // mode 2: the port opened
-    std::function<bool()> connect_to_tarvisk;   // mode 5: the port opened
     std::function<bool()> trackerServerActive;  // mode 3
-    std::function<void()> closeComPort;         // modes 2, 5 when tracking stops (and tmCom)
     // Whether the host answers; may block: it runs on a worker while
     // window messages run. Unset: Reachability::ping with a 4 s timeout.
     std::function<bool(const QString& host)> ping;
@@ -106,6 +117,8 @@ public:
                 SourceState& state, LogSink log = {});
 
     SourceModesHooks hooks;
+    // The port of modes 2 and 5 (none: those modes do not connect).
+    SourceComPort* comPort = nullptr;
 
     // The tracking switch acts on its new state.
     void btAutoTrackingClick(bool down);
@@ -115,6 +128,9 @@ public:
     // The reachability test of `serviceHost`; the outcome is in the link
     // state (true when it passed).
     bool connect_remote2();
+    // The receiver's test of mode 2 ended: a sentence arrived (the source
+    // is connected) or not (tracking that waited for it ends).
+    void receiverTested(bool received);
     // One download of the current mode (the hook, or the status line saying
     // that it is not available).
     int load_from_server();
@@ -123,7 +139,9 @@ public:
     SourceState& state() { return state_; }
 
 private:
-    void connectByMode();
+    // True when tracking may run: the source connected, or in mode 2 the
+    // port opened and the receiver's test runs.
+    bool connectByMode();
     void pauseFor(int ms);
     void log(const QString& line, bool append = true) const;
 

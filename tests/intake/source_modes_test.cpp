@@ -36,6 +36,22 @@ std::string str(const QStringList& l)
 
 class SourceModesTest : public ::testing::Test {
 protected:
+    struct FakePort : SourceComPort {
+        explicit FakePort(SourceModesTest& t) : t_(t) {}
+        bool connect_to_tarvisk() override
+        {
+            t_.calls << "connect_to_tarvisk";
+            return t_.portOpens;
+        }
+        bool connect_to_gps() override
+        {
+            t_.calls << "connect_to_gps";
+            return t_.portOpens;
+        }
+        void closeComPort() override { t_.calls << "closeComPort"; }
+        SourceModesTest& t_;
+    };
+
     void SetUp() override
     {
         balloon.setTestHook([this](const BalloonMessage& m) {
@@ -49,10 +65,8 @@ protected:
             l.linkFailed = !remoteWorks;
         };
         h.disconnect_remote = [this] { calls << "disconnect_remote"; };
-        h.connect_to_gps = [this] { calls << "connect_to_gps"; return portOpens; };
-        h.connect_to_tarvisk = [this] { calls << "connect_to_tarvisk"; return portOpens; };
         h.trackerServerActive = [this] { calls << "tracker?"; return serverActive; };
-        h.closeComPort = [this] { calls << "closeComPort"; };
+        modes.comPort = &port;
         h.ping = [this](const QString& host) {
             pinged << host;
             return hostAnswers;
@@ -116,6 +130,7 @@ protected:
     bool serverActive = true;
     bool hostAnswers = true;
     int breakOnPause = 0;
+    FakePort port{*this};
 };
 
 TEST_F(SourceModesTest, SwitchingOnConnectsTheWayOfEachMode)
@@ -147,7 +162,8 @@ TEST_F(SourceModesTest, SwitchingOnConnectsTheWayOfEachMode)
         if (c.pings)
             EXPECT_EQ(pinged.first(), settings.serviceHost);
         EXPECT_TRUE(session.autoTracking);
-        EXPECT_TRUE(link.sourceConnected);
+        // Mode 2 is connected once the receiver's test hears a sentence.
+        EXPECT_EQ(link.sourceConnected, c.mode != 2);
         EXPECT_TRUE(button);
         EXPECT_FALSE(periodEnabled);
         EXPECT_EQ(state.trackingCountdown, 0);
@@ -181,6 +197,26 @@ TEST_F(SourceModesTest, AFailedConnectionLetsTheButtonPopUp)
     }
     // Mode 3 with the server stopped says nothing.
     EXPECT_TRUE(messages.empty());
+}
+
+// The receiver's test ends after the switch: a sentence connects the
+// source; silence ends the tracking that waited for it.
+TEST_F(SourceModesTest, TheReceiversTestConnectsModeTwoOrEndsTracking)
+{
+    settings.dataSource = 2;
+    modes.btAutoTrackingClick(true);
+    ASSERT_TRUE(session.autoTracking);
+    modes.receiverTested(true);
+    EXPECT_TRUE(link.sourceConnected);
+    EXPECT_TRUE(session.autoTracking);
+    EXPECT_TRUE(button);
+
+    modes.btAutoTrackingClick(true);
+    modes.receiverTested(false);
+    EXPECT_FALSE(link.sourceConnected);
+    EXPECT_FALSE(session.autoTracking);
+    EXPECT_FALSE(button);
+    EXPECT_TRUE(periodEnabled);
 }
 
 TEST_F(SourceModesTest, WithoutThePingModesOneAndSixConnectWithoutTraffic)
