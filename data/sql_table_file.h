@@ -1,0 +1,81 @@
+#pragma once
+// The SQL table file: the rows of a table as cp1251 text, one
+// "INSERT INTO t (c1, c2) VALUES (v1, v2);" per line, lines ended by CR LF.
+// A table export leaves the id column out (the rows get new ids where they
+// are loaded); a database backup keeps it. Values are written by the kind of
+// their column so that they come back unchanged:
+//   text           'it''s', with \ as \\ and NUL, CR, LF as \0, \r, \n
+//   integer        -12
+//   boolean        True / False (tinyint(1); any other number as it is)
+//   float, double  the shortest text that reads back as the same value
+//   date           '2012-3-5'; time '10:05:03'; date and time '2012-3-5 10:05:03'
+//   binary         0x0A1B; '' when empty
+//   other kinds    their text, quoted as text
+// NULL, and a value that cannot be read, is written NULL.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QtGlobal>
+
+#include <functional>
+
+class QIODevice;
+class QSqlDatabase;
+
+namespace corvane {
+
+enum class SqlColumnKind { Text, Integer, Boolean, Float, Date, Time, DateTime, Binary, Other };
+
+struct SqlColumn {
+    QString name;
+    SqlColumnKind kind = SqlColumnKind::Other;
+};
+
+// The kind of a column from its INFORMATION_SCHEMA DATA_TYPE and COLUMN_TYPE
+// ("tinyint", "tinyint(1)").
+SqlColumnKind sqlColumnKind(const QString& dataType, const QString& columnType);
+
+// The columns of `table` in the default database of `db`, in table order.
+// False with *error when the table has none or cannot be read.
+bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>* columns,
+                      QString* error = nullptr);
+
+// One value as it goes into a line (cp1251 bytes). Date and time kinds
+// take the server's text of the value ("2012-03-05", "10:05:03",
+// "2012-03-05 10:05:03"); the others the value as the driver reads it.
+QByteArray sqlValueText(const QVariant& value, SqlColumnKind kind);
+
+// A text value between single quotes, escaped as above.
+QByteArray sqlTextLiteral(const QString& text);
+
+// A table or column name as it goes into a line: bare when it is a plain
+// identifier, else in backquotes.
+QByteArray sqlNameText(const QString& name);
+
+// "bookmarks" -> "bookmarks.sql"; a name that ends in ".sql" in any case stays.
+QString withSqlExtension(const QString& path);
+
+// Rows done so far; false stops the work (the program is closing).
+using RowProgress = std::function<bool(qint64 rowsDone)>;
+
+// How often the progress is told.
+inline constexpr int kProgressRows = 500;
+
+struct TableExportResult {
+    bool ok = false;
+    bool stopped = false;  // the progress asked to stop
+    qint64 rows = 0;
+    QString error;
+};
+
+// Rows of `table` (in the default database of `db`), read in pages by id so
+// that no more than one page is held in memory. Used for the progress total.
+qint64 countTableRows(QSqlDatabase& db, const QString& table, QString* error = nullptr);
+
+// Writes one line per row of `table` to `out`, the column `id` left out
+// unless `withId`.
+TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool withId, QIODevice& out,
+                                  const RowProgress& progress = {});
+
+}  // namespace corvane

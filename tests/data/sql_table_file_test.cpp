@@ -1,0 +1,228 @@
+// The SQL table file: the lines an export writes, and values that come back
+// unchanged through an export and a load into another database.
+#include "data/sql_file_run.h"
+#include "data/sql_names.h"
+#include "data/sql_table_file.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+QByteArray exportBytes(QSqlDatabase db, const QString& table, bool withId, TableExportResult* result = nullptr)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const TableExportResult r = writeTableLines(db, table, withId, buffer);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    if (result)
+        *result = r;
+    return buffer.data();
+}
+
+SqlRunResult load(QSqlDatabase db, const QByteArray& bytes, const QString& dbName)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return runSqlLines(db, buffer, dbName);
+}
+
+class SqlTableFileTest : public DatabaseTest {
+protected:
+    void TearDown() override
+    {
+        if (!other_.isEmpty())
+            execOnServer(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(other_));
+        DatabaseTest::TearDown();
+    }
+    // A second database of the private server.
+    QString otherDatabase()
+    {
+        other_ = dbName() + QStringLiteral("_b");
+        QString error;
+        EXPECT_TRUE(execOnServer(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET cp1251").arg(other_),
+                                 &error))
+            << error.toStdString();
+        return other_;
+    }
+    QString other_;
+};
+
+TEST_F(SqlTableFileTest, WritesOneInsertPerRowWithoutIdByColumnKind)
+{
+    execOk(db(), "CREATE TABLE t (id BIGINT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), photo LONGBLOB) "
+                 "ENGINE=MyISAM DEFAULT CHARSET=cp1251");
+    execOk(db(), "INSERT INTO t (name, photo) VALUES ('x', 0x0A1B), ('x', NULL)");
+    EXPECT_EQ(exportBytes(db(), "t", false),
+              QByteArray("INSERT INTO t (name, photo) VALUES ('x', 0x0A1B);\r\n"
+                         "INSERT INTO t (name, photo) VALUES ('x', NULL);\r\n"));
+
+    execOk(db(), "CREATE TABLE k (id INT AUTO_INCREMENT PRIMARY KEY, d DATE, dt DATETIME, tm TIME, "
+                 "flag TINYINT(1), n INT, f DOUBLE, s TEXT) ENGINE=MyISAM DEFAULT CHARSET=cp1251");
+    execOk(db(), "INSERT INTO k VALUES (7, '2012-03-05', '2012-03-05 09:05:03', '09:05:03', 1, -12, 2.5, "
+                 "'Привет'), (8, NULL, NULL, NULL, 0, NULL, NULL, NULL)");
+    const QByteArray withId = exportBytes(db(), "k", true);
+    EXPECT_EQ(withId,
+              QByteArray("INSERT INTO k (id, d, dt, tm, flag, n, f, s) VALUES (7, '2012-3-5', "
+                         "'2012-3-5 09:05:03', '09:05:03', True, -12, 2.5, '")
+                  + QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2") + "');\r\n"
+                  + "INSERT INTO k (id, d, dt, tm, flag, n, f, s) VALUES (8, NULL, NULL, NULL, False, NULL, NULL, "
+                    "NULL);\r\n");
+}
+
+TEST_F(SqlTableFileTest, ValueTextsByKind)
+{
+    struct Case {
+        QVariant value;
+        SqlColumnKind kind;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {QString("it's"), SqlColumnKind::Text, "'it''s'"},
+        {QString("a\\"), SqlColumnKind::Text, "'a\\\\'"},
+        {QString("a\r\nb"), SqlColumnKind::Text, "'a\\r\\nb'"},
+        {QString(QChar(0)), SqlColumnKind::Text, "'\\0'"},
+        {QVariant(QMetaType::fromType<QString>()), SqlColumnKind::Text, "NULL"},
+        {0.1 + 0.2, SqlColumnKind::Float, "0.30000000000000004"},
+        {1e300, SqlColumnKind::Float, "1e+300"},
+        {QString("junk"), SqlColumnKind::Float, "NULL"},
+        {QString("junk"), SqlColumnKind::Integer, "NULL"},
+        {qulonglong(18446744073709551615ull), SqlColumnKind::Integer, "18446744073709551615"},
+        {5, SqlColumnKind::Boolean, "5"},
+        {QString("2012-03-05"), SqlColumnKind::Date, "'2012-3-5'"},
+        {QString("0000-00-00"), SqlColumnKind::Date, "'0000-0-0'"},
+        {QString("garbage"), SqlColumnKind::Date, "NULL"},
+        {QString("-838:59:59"), SqlColumnKind::Time, "'-838:59:59'"},
+        {QByteArray(), SqlColumnKind::Binary, "''"},
+        {QVariant(QMetaType::fromType<QByteArray>()), SqlColumnKind::Binary, "NULL"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sqlValueText(c.value, c.kind), c.text) << c.text.toStdString();
+}
+
+TEST_F(SqlTableFileTest, AwkwardValuesComeBackByteExactInAnotherDatabase)
+{
+    const char* create = "CREATE TABLE %1 (id BIGINT AUTO_INCREMENT PRIMARY KEY, s VARCHAR(100), txt TEXT, "
+                         "d DATE, dt DATETIME, ts TIMESTAMP NULL DEFAULT NULL, f DOUBLE, fl FLOAT, b LONGBLOB, "
+                         "flag TINYINT(1), n BIGINT) ENGINE=MyISAM DEFAULT CHARSET=cp1251";
+    execOk(db(), QString::fromLatin1(create).arg("t"));
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all += char(i);
+    const QVariantList strings = {QString("it's"), QString("a\\"), QString("line\r\nbreak"),
+                                  QString::fromUtf8("nul\0inside", 10), QString::fromUtf8("Ёлки, «ёж» №5"),
+                                  QVariant(QMetaType::fromType<QString>()), QString(""), QString("'\"`;--")};
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.prepare("INSERT INTO t (s, txt, d, dt, ts, f, fl, b, flag, n) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 0; i < strings.size(); ++i) {
+        q.addBindValue(strings[i]);
+        q.addBindValue(strings[(i + 1) % strings.size()]);
+        q.addBindValue(i % 2 ? QVariant(QMetaType::fromType<QString>()) : QVariant(QString("2012-03-05")));
+        q.addBindValue(i % 3 ? QVariant(QString("0000-00-00 00:00:00")) : QVariant(QString("1999-12-31 23:59:59")));
+        q.addBindValue(i % 2 ? QVariant(QString("2026-12-10 09:05:03")) : QVariant(QMetaType::fromType<QString>()));
+        q.addBindValue(i % 2 ? QVariant(0.1 + 0.2) : QVariant(i == 0 ? 1e300 : -1.0 / 3));
+        q.addBindValue(0.1f * float(i));
+        q.addBindValue(i == 0 ? QVariant(all) : i == 1 ? QVariant(QByteArray()) : QVariant(QMetaType::fromType<QByteArray>()));
+        q.addBindValue(i % 3 == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(i % 3 - 1));
+        q.addBindValue(i == 2 ? QVariant(std::numeric_limits<qint64>::min()) : QVariant(qint64(i) * 1000000007));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    execOk(db(), "INSERT INTO t (s) VALUES (NULL)");  // every column NULL
+
+    const QByteArray file = exportBytes(db(), "t", true);
+    EXPECT_EQ(file.count("\r\n"), strings.size() + 1);
+    EXPECT_EQ(file.count('\n'), strings.size() + 1) << "a value broke its line";
+
+    const QString other = otherDatabase();
+    execOk(db(), QString::fromLatin1(create).arg(quoteIdentifier(other) + ".t"));
+    const SqlRunResult r = load(db(), file, other);
+    EXPECT_TRUE(r.ok()) << r.describe().join('\n').toStdString();
+    EXPECT_EQ(r.statements, strings.size() + 1);
+
+    QStringList exact;
+    {
+        // Doubles compared by their bits.
+        exact = column(db(), QString("SELECT CONCAT_WS('|', a.id, a.f <=> b.f, a.fl <=> b.fl, a.b <=> b.b, HEX(a.s) <=> HEX(b.s), "
+                                     "HEX(a.txt) <=> HEX(b.txt), a.d <=> b.d, a.dt <=> b.dt, a.ts <=> b.ts, a.flag <=> b.flag, "
+                                     "a.n <=> b.n, (a.f IS NULL) = (b.f IS NULL)) FROM %1.t a JOIN %2.t b USING (id) "
+                                     "ORDER BY a.id")
+                                 .arg(quoteIdentifier(dbName()), quoteIdentifier(other)));
+    }
+    ASSERT_EQ(exact.size(), strings.size() + 1);
+    for (const QString& row : exact) {
+        const QStringList f = row.split('|');
+        EXPECT_EQ(f.size(), 12) << row.toStdString();
+        for (int i = 1; i < f.size(); ++i)
+            EXPECT_EQ(f[i], "1") << row.toStdString();
+    }
+    // The second export of the loaded table is the same file.
+    QSqlDatabase second = db();
+    QSqlQuery use(second);
+    ASSERT_TRUE(use.exec("USE " + quoteIdentifier(other)));
+    EXPECT_EQ(exportBytes(second, "t", true), file);
+}
+
+TEST_F(SqlTableFileTest, DatabaseGoesOnlyIntoInsertLinesKeepingTheirCase)
+{
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"insert into bookmarks (b_name) VALUES ('a');", "insert into `fleet2`.bookmarks (b_name) VALUES ('a');"},
+        {"INSERT INTO t (a) VALUES (1);", "INSERT INTO `fleet2`.t (a) VALUES (1);"},
+        {"Insert Into t (a) VALUES (1);", "Insert Into `fleet2`.t (a) VALUES (1);"},
+        {"INSERT  INTO t (a) VALUES (1);", "INSERT  INTO t (a) VALUES (1);"},
+        {"DELETE FROM t;", "DELETE FROM t;"},
+        {"INSERT INTO", "INSERT INTO"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withDatabasePrefix(QString::fromUtf8(c.line), "fleet2"), QString::fromUtf8(c.expected));
+    EXPECT_EQ(withDatabasePrefix("insert into t (a) VALUES (1);", QString()), "insert into t (a) VALUES (1);");
+
+    EXPECT_EQ(insertTargetTable("INSERT INTO bookmarks (b_name) VALUES ('a');"), "bookmarks");
+    EXPECT_EQ(insertTargetTable("insert into `a``b`(x) VALUES (1);"), "a`b");
+    EXPECT_EQ(insertTargetTable("INSERT INTO other.t (a) VALUES (1);"), "");
+    EXPECT_EQ(insertTargetTable("DROP TABLE t;"), "");
+
+    EXPECT_EQ(withSqlExtension("/x/bookmarks"), "/x/bookmarks.sql");
+    EXPECT_EQ(withSqlExtension("/x/bookmarks.SQL"), "/x/bookmarks.SQL");
+    EXPECT_EQ(withSqlExtension("/x/b.sql.txt"), "/x/b.sql.txt.sql");
+}
+
+TEST_F(SqlTableFileTest, OneBadLineAmongAThousandLoadsTheRestAndIsReported)
+{
+    execOk(db(), "CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, b_name VARCHAR(20)) ENGINE=MyISAM");
+    QByteArray file;
+    for (int i = 1; i <= 1000; ++i) {
+        if (i == 417)
+            file += "INSERT INTO b (no_such_column) VALUES ('x');\r\n";
+        else
+            file += "INSERT INTO b (b_name) VALUES ('n" + QByteArray::number(i) + "');\r\n";
+    }
+    const SqlRunResult r = load(db(), file, dbName());
+    EXPECT_EQ(r.lines, 1000);
+    EXPECT_EQ(r.statements, 1000);
+    EXPECT_EQ(r.failed, 1);
+    ASSERT_EQ(r.firstFailures.size(), 1);
+    EXPECT_EQ(r.firstFailures[0].line, 417);
+    EXPECT_TRUE(r.firstFailures[0].message.contains("no_such_column")) << r.firstFailures[0].message.toStdString();
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM b"), QStringList{"999"});
+
+    // A file cut short in its last line: that statement fails, nothing is called a success.
+    const SqlRunResult cut = load(db(), "INSERT INTO b (b_name) VALUES ('a');\r\nINSERT INTO b (b_name) VALUES ('b", dbName());
+    EXPECT_EQ(cut.failed, 1);
+
+    const SqlRunResult empty = load(db(), QByteArray(), dbName());
+    EXPECT_TRUE(empty.ok());
+    EXPECT_EQ(empty.statements, 0);
+}
+
+}  // namespace
+}  // namespace corvane::test
