@@ -7,6 +7,8 @@
 #include "tests/support/private_server_fixture.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,45 @@ TEST_F(SqlTableFileTest, AwkwardValuesComeBackByteExactInAnotherDatabase)
     QSqlQuery use(second);
     ASSERT_TRUE(use.exec("USE " + quoteIdentifier(other)));
     EXPECT_EQ(exportBytes(second, "t", true), file);
+}
+
+TEST_F(SqlTableFileTest, TheMariadbClientLoadsAnExportedFileToTheSameBytes)
+{
+    const char* create = "CREATE TABLE %1 (id BIGINT AUTO_INCREMENT PRIMARY KEY, s TEXT, d DATE, f DOUBLE, "
+                         "b BLOB, flag TINYINT(1)) ENGINE=MyISAM DEFAULT CHARSET=cp1251";
+    execOk(db(), QString::fromLatin1(create).arg("t"));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.prepare("INSERT INTO t (s, d, f, b, flag) VALUES (?, ?, ?, ?, ?)"));
+    const QVariantList texts = {QString("it's"), QString("a\\"), QString("x\r\ny"), QString::fromUtf8("\xd0\x81\xd0\xb6 \xc2\xab\xe2\x84\x96\xc2\xbb", 11),
+                                QString::fromUtf8("n\0l", 3), QVariant(QMetaType::fromType<QString>())};
+    for (int i = 0; i < texts.size(); ++i) {
+        q.addBindValue(texts[i]);
+        q.addBindValue(i % 2 ? QVariant(QString("0000-00-00")) : QVariant(QString("2012-03-05")));
+        q.addBindValue(i % 2 ? 0.1 + 0.2 : 1e300);
+        q.addBindValue(QByteArray::fromHex("000A0D5C27FF"));
+        q.addBindValue(i % 2);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.sql");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(exportBytes(db(), "t", true));
+    f.close();
+
+    const QString other = otherDatabase();
+    execOk(db(), QString::fromLatin1(create).arg(quoteIdentifier(other) + ".t"));
+    QProcess client;
+    client.setStandardInputFile(path);
+    client.start("mariadb", {"--no-defaults", "--socket=" + socketPath(), "--user=root",
+                             "--default-character-set=cp1251", other});
+    ASSERT_TRUE(client.waitForFinished(60000));
+    ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+
+    const QString fingerprint = "SELECT CONCAT_WS('|', id, HEX(s), ISNULL(s), d, HEX(f), HEX(b), flag) FROM %1.t ORDER BY id";
+    const QStringList mine = column(db(), fingerprint.arg(quoteIdentifier(dbName())));
+    EXPECT_EQ(mine.size(), texts.size());
+    EXPECT_EQ(column(db(), fingerprint.arg(quoteIdentifier(other))), mine);
 }
 
 TEST_F(SqlTableFileTest, DatabaseGoesOnlyIntoInsertLinesKeepingTheirCase)
