@@ -50,19 +50,35 @@ ConnectionParams ConnectionParams::remote(const Settings& settings, bool* portOk
     return p;
 }
 
+QString clientHostFor(const QString& host, int port)
+{
+    if (port != 3306 && host.trimmed().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("127.0.0.1");
+    return host;
+}
+
+QString connectOptionsFor(const ConnectionParams& params)
+{
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
+                          .arg(params.connectTimeoutSeconds)
+                          .arg(params.readTimeoutSeconds)
+                          .arg(params.writeTimeoutSeconds);
+    if (params.privateServer)
+        options = PrivateDbServer::connectOptions(params.socketPath) + QLatin1Char(';') + options;
+    return options;
+}
+
 void configureConnection(QSqlDatabase& db, const ConnectionParams& params)
 {
-    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(params.connectTimeoutSeconds);
     if (params.privateServer) {
         PrivateDbServer::configureConnection(db, params.socketPath);
-        options = PrivateDbServer::connectOptions(params.socketPath) + QLatin1Char(';') + options;
     } else {
-        db.setHostName(params.host);
+        db.setHostName(clientHostFor(params.host, params.port));
         db.setPort(params.port);
     }
     db.setUserName(params.user);
     db.setPassword(params.password);
-    db.setConnectOptions(options);
+    db.setConnectOptions(connectOptionsFor(params));
     db.setDatabaseName(params.database);
 }
 

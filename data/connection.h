@@ -25,6 +25,10 @@ struct ConnectionParams {
     QString password;
     QString database;  // empty: no default database
     int connectTimeoutSeconds = 10;
+    // A hung or partitioned server ends a statement with an error after this
+    // long instead of blocking its thread for good.
+    int readTimeoutSeconds = 30;
+    int writeTimeoutSeconds = 30;
 
     // The local database of the settings: the private server when
     // useEmbeddedServer is set, else dbHost/dbPort/dbUser/dbPassword.
@@ -36,6 +40,15 @@ struct ConnectionParams {
 
 // Puts `params` into a QMYSQL connection that is not open yet.
 void configureConnection(QSqlDatabase& db, const ConnectionParams& params);
+
+// The host the client library is given for a networked server. "localhost"
+// means the client's default Unix socket to the library, which ignores the
+// port; with a port other than 3306 the user means TCP on this machine, so
+// that case becomes 127.0.0.1.
+QString clientHostFor(const QString& host, int port);
+// The QMYSQL connect options of `params` (time-outs, and the private server's
+// socket).
+QString connectOptionsFor(const ConnectionParams& params);
 
 // The session every connection of the program runs with: sql_mode
 // NO_ENGINE_SUBSTITUTION and time_zone '+00:00'.

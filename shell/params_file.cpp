@@ -160,8 +160,14 @@ QByteArray paramsFileBytes(const ConnectionValues& v)
 
 bool writeParamsFile(const QString& path, const ConnectionValues& values, QString* error)
 {
+    // The file holds the server password (scrambled, not encrypted): only
+    // the owner may read it. QSaveFile keeps the mode of the file it replaces,
+    // so an older file readable by all is narrowed here as well.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(paramsFileBytes(values)) < 0 || !f.commit()) {
+    const bool opened = f.open(QIODevice::WriteOnly);
+    if (opened)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || f.write(paramsFileBytes(values)) < 0 || !f.commit()) {
         if (error)
             *error = f.errorString();
         return false;

@@ -132,6 +132,37 @@ TEST_F(DataModuleTest, KeepAliveTouchesNothingWhileClosed)
     EXPECT_FALSE(module->isConnected());
 }
 
+TEST(ConnectionParams, LocalhostWithAnotherPortMeansTcp)
+{
+    struct Case {
+        const char* host;
+        int port;
+        const char* client;
+    } const cases[] = {
+        {"localhost", 3306, "localhost"},  // the default socket, as the user's client does
+        {"localhost", 3307, "127.0.0.1"},  // the port would be ignored on the socket
+        {"LocalHost", 13306, "127.0.0.1"},
+        {"db.office", 3307, "db.office"},
+        {"127.0.0.1", 3307, "127.0.0.1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clientHostFor(QString::fromLatin1(c.host), c.port), QString::fromLatin1(c.client)) << c.host << c.port;
+}
+
+TEST(ConnectionParams, EveryConnectionHasReadAndWriteTimeOuts)
+{
+    // A hung server must end a statement with an error, not block a worker for good.
+    ConnectionParams networked;
+    networked.privateServer = false;
+    const QString options = connectOptionsFor(networked);
+    EXPECT_TRUE(options.contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT=30"))) << options.toStdString();
+    EXPECT_TRUE(options.contains(QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=30"))) << options.toStdString();
+    ConnectionParams local;
+    local.socketPath = QStringLiteral("/tmp/x.sock");
+    EXPECT_TRUE(connectOptionsFor(local).contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT=30")));
+    EXPECT_TRUE(connectOptionsFor(local).contains(QStringLiteral("UNIX_SOCKET=/tmp/x.sock")));
+}
+
 TEST(TfmSetMySQLDialog, DefaultsAndTheEmbeddedSwitch)
 {
     TfmSetMySQL dialog;

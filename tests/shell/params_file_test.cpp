@@ -67,6 +67,24 @@ TEST(ParamsFile, WrittenThenReadGivesTheSameValues)
     EXPECT_EQ(parseParamsFile(second, kDefaults).values, kStored);
 }
 
+TEST(ParamsFile, OnlyTheOwnerMayReadIt)
+{
+    // It holds the server password: a new file and one that was readable by
+    // all before are both left readable by the owner only.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("params.cip"));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                        | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    ASSERT_TRUE(writeParamsFile(path, kStored));
+    EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(path) & ownerOnly, ownerOnly);
+
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(writeParamsFile(path, kStored));
+    EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
+}
+
 TEST(ParamsFile, WriteFailureIsReportedAndLeavesNoPartialFile)
 {
     QTemporaryDir dir;
