@@ -23,6 +23,8 @@
 #include "platform/process_list.h"
 #include "shell/app.h"
 #include "shell/language.h"
+#include "shell/message_balloon.h"
+#include "shell/settings.h"
 #include "shell/settings_store.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
@@ -226,9 +228,46 @@ bool Program::save_all_objects()
 
 bool Program::openLocal(QString* error)
 {
-    if (app_.settings.useEmbeddedServer && !preparePrivateServer(error))
+    if (app_.settings.useEmbeddedServer)
+        return preparePrivateServer(error) && data_->openLocal(error);
+    bool missing = false;
+    if (data_->openLocal(error, &missing))
+        return true;
+    return missing && offerNetworkedDatabase(error) && data_->openLocal(error);
+}
+
+bool Program::offerNetworkedDatabase(QString* error)
+{
+    const Settings& s = app_.settings;
+    const QString server = QStringLiteral("%1:%2").arg(s.dbHost).arg(s.dbPort);
+    const QString title = QStringLiteral("ВНИМАНИЕ!");
+    const int answer = app_.balloon.ask(
+        title, QStringLiteral("На сервере %1 нет базы данных \"%2\". Создать её?").arg(server, s.dbName),
+        BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (answer != MessageBalloon::Yes) {
+        const QString why = QStringLiteral("База данных \"%1\" на сервере %2 не создана: создание отменено")
+                                .arg(s.dbName, server);
+        app_.balloon.ask(title, why + QStringLiteral(". Укажите существующую базу в параметрах подключения."),
+                         BalloonKind::Information, BalloonButtons::Ok);
+        if (error)
+            *error = why;
         return false;
-    return data_->openLocal(error);
+    }
+    ConnectionParams serverParams = data_->localParams();
+    serverParams.database.clear();
+    const LogSink log = [this](const QString& line, bool append) { app_.statusLog.Memo_Lines_Add(line, append); };
+    const FirstRunResult made = ensureProgramDatabase(serverParams, s.dbName, settingsStartDataLines(s), log);
+    if (!made.ok) {
+        if (error)
+            *error = made.error;
+        app_.balloon.ask(title, QStringLiteral("База данных \"%1\" не создана: %2").arg(s.dbName, made.error),
+                         BalloonKind::Error, BalloonButtons::Ok);
+        return false;
+    }
+    QString why;
+    if (!writeStartDataFile(store_->startDataPath(), settingsStartDataLines(s), &why))
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Файл начальных данных не записан: %1").arg(why));
+    return true;
 }
 
 void Program::wireData()

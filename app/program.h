@@ -90,6 +90,9 @@ private:
     std::unique_ptr<ObjectsLoader> objectsLoader();
     void listObjectsInAdmin();
     bool openLocal(QString* error);
+    // A networked server answered but has no program database: asks whether
+    // to create it and does so on "Да". False with *error saying why not.
+    bool offerNetworkedDatabase(QString* error);
     // repair_tables on the local connection in use.
     void repairTables();
     void wireStartup();

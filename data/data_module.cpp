@@ -73,14 +73,19 @@ bool DataModule::isConnected() const
     return db().isOpen();
 }
 
-bool DataModule::openLocal(QString* error)
+bool DataModule::openLocal(QString* error, bool* databaseMissing)
 {
     disconnect_base();
     QSqlDatabase db = connectionNamed(m_settings.useEmbeddedServer ? privateConnectionName() : serverConnectionName());
     configureConnection(db, localParams());
     QString why;
+    if (databaseMissing)
+        *databaseMissing = false;
     if (!db.open()) {
         why = db.lastError().text();
+        // ER_BAD_DB_ERROR: logged in, but no such database.
+        if (databaseMissing)
+            *databaseMissing = db.lastError().nativeErrorCode() == QLatin1String("1049");
     } else if (!prepareSession(db, &why)) {
         db.close();
     } else {

@@ -76,8 +76,9 @@ public:
     bool isConnected() const;
 
     // Closes both local connections and opens the one in use from the
-    // settings. False with *error when it does not open.
-    bool openLocal(QString* error = nullptr);
+    // settings. False with *error when it does not open; *databaseMissing is
+    // set when the server answered but has no database of that name.
+    bool openLocal(QString* error = nullptr, bool* databaseMissing = nullptr);
 
     // Connects the local connection in use and opens bookmarks, laidroutes,
     // gps_objects, params, granted and races in this order; false at the

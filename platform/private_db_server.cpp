@@ -565,7 +565,6 @@ bool PrivateDbServer::start(QString* error)
     QStringList args{QStringLiteral("--no-defaults"),
                      QStringLiteral("--datadir=") + m_dataDir,
                      QStringLiteral("--socket=") + m_socketPath,
-                     QStringLiteral("--skip-networking"),
                      QStringLiteral("--pid-file=") + pidFilePath(),
                      QStringLiteral("--character-set-server=cp1251"),
                      QStringLiteral("--collation-server=cp1251_general_ci"),
@@ -573,6 +572,10 @@ bool PrivateDbServer::start(QString* error)
                      QStringLiteral("--myisam-recover-options=BACKUP,FORCE"),
                      QStringLiteral("--max-allowed-packet=64M"),
                      QStringLiteral("--tmpdir=") + tmpDirPath()};
+    if (m_tcpPort > 0)
+        args << QStringLiteral("--port=%1").arg(m_tcpPort) << QStringLiteral("--bind-address=127.0.0.1");
+    else
+        args << QStringLiteral("--skip-networking");
     if (runningAsRoot())
         args << QStringLiteral("--user=root");
     args << QStringLiteral("--log-error=") + errorLogPath();

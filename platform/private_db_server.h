@@ -62,6 +62,11 @@ public:
     // their --datadir argument and by the pid file).
     QList<qint64> serverPids() const;
 
+    // Listen on 127.0.0.1:port as well as on the socket (default 0: the
+    // socket only). Used to stand in for a networked server.
+    void setTcpPort(int port) { m_tcpPort = port; }
+    int tcpPort() const { return m_tcpPort; }
+
     // How long start() waits for the server to answer (default 30 s).
     void setStartTimeoutMs(int ms) { m_startTimeoutMs = ms; }
 
@@ -104,6 +109,7 @@ private:
     QString m_dataDir;
     QString m_socketPath;
     int m_startTimeoutMs = 30000;
+    int m_tcpPort = 0;
 };
 
 }  // namespace corvane

@@ -28,6 +28,7 @@
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/app/program_run.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,76 +49,6 @@
 namespace corvane {
 using test::ui;
 namespace {
-
-// One run of the program on a data root: the App with every window and the
-// Program wired to it, the balloon answered, the process end recorded.
-struct ProgramRun {
-    explicit ProgramRun(PrivateDbServer* server)
-    {
-        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
-        app.balloon.setTestHook([this](const BalloonMessage& m) {
-            shown << m;
-            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
-        });
-        createAllWindows(app, {});
-        ProgramOptions o;
-        o.externalServer = server;
-        o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [this] { ++ended; };
-        program = std::make_unique<Program>(app, o);
-        program->wire();
-        frame = std::make_unique<test::FrameOverride>(program->startup());
-        frame->onServiceLogin = [this](bool, bool, QString*, QString*) {
-            ++servicePrompts;
-            return false;
-        };
-        // The monitor's tracking and lamp timers, which start-up starts.
-        lamps = std::make_unique<LampWiring>(app, *app.window<TForm1>(u"Form1"), sourceState, link);
-        lamps->soundSink = [](int) {};
-        lampsPart.lamps = lamps.get();
-        program->startup().parts().monitor = &lampsPart;
-    }
-
-    QStringList logLines() const
-    {
-        QStringList out;
-        for (int i = 0; i < app.statusLog.lineCount(); ++i)
-            out << app.statusLog.line(i);
-        return out;
-    }
-
-    App app;
-    test::FakePowerOff power;
-    std::unique_ptr<Program> program;
-    std::unique_ptr<test::FrameOverride> frame;
-    SourceState sourceState;
-    LinkState link;
-    std::unique_ptr<LampWiring> lamps;
-    // Start-up starts the monitor's timers; the rest of its part is not
-    // under test here.
-    struct LampsPart : StartupMonitor {
-        LampWiring* lamps = nullptr;
-        void resetLamps() override {}
-        void startTimers() override { lamps->startTimers(); }
-        void clearStatusBoardBusy() override {}
-    } lampsPart;
-    QList<BalloonMessage> shown;
-    int ended = 0;
-    int servicePrompts = 0;
-};
-
-// Shows the main window as the program entry does; its show handler runs
-// the first pass. Waits until the pass has ended or the run has.
-void start(ProgramRun& run)
-{
-    run.app.session.formsCreated = true;
-    run.app.mainWindow()->show();
-    QElapsedTimer t;
-    t.start();
-    while (run.app.session.startupPending && !run.app.session.closing && t.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
 
 QString adminSwitch()
 {

@@ -1,0 +1,130 @@
+// The program on a networked MySQL/MariaDB server shared by several
+// workstations: the first start on a server without the program database,
+// reached over TCP as an ordinary user.
+#include "data/data_module.h"
+#include "data/sql_names.h"
+#include "shell/params_file.h"
+#include "shell/settings_store.h"
+#include "tests/app/program_run.h"
+#include "tests/support/networked_server.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+class NetworkedServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new test::NetworkedServer;
+        QString error;
+        if (!server->start(&error))
+            startError = error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        ASSERT_TRUE(home.isValid());
+        setAppDir(home.path());
+        static int n = 0;
+        dbName = QStringLiteral("seat%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        ConnectionValues v = defaultConnectionValues(false);
+        v.embedded = false;
+        v.host = server->host();
+        v.port = QString::number(server->port());
+        v.user = server->user();
+        v.password = server->password();
+        v.name = dbName;
+        QString error;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (server)
+            server->execAsRoot(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+    }
+
+    bool databaseExists() const
+    {
+        QString error;
+        // CREATE fails with "database exists" when it does; IF NOT EXISTS
+        // would hide it, so ask the catalogue through a throw-away table.
+        const bool made = server->execAsRoot(QStringLiteral("CREATE DATABASE ") + quoteIdentifier(dbName), &error);
+        if (made)
+            server->execAsRoot(QStringLiteral("DROP DATABASE ") + quoteIdentifier(dbName));
+        return !made;
+    }
+
+    static int count(ProgramRun& run, const QString& sql)
+    {
+        QSqlQuery q(run.program->data().db());
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    static inline test::NetworkedServer* server = nullptr;
+    static inline QString startError;
+    QTemporaryDir home;
+    QString dbName;
+};
+
+TEST_F(NetworkedServerTest, FirstStartOnAnEmptyServerCreatesTheDatabaseWhenTheUserSaysYes)
+{
+    ProgramRun run(nullptr);
+    run.app.session.commandLine = {QStringLiteral("-uАдминистратор"), QStringLiteral("-p")};
+    start(run);
+
+    ASSERT_FALSE(run.app.session.closing);
+    ASSERT_TRUE(run.program->data().isConnected());
+    EXPECT_EQ(run.program->data().db().userName(), server->user());
+    EXPECT_EQ(count(run, QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE()")),
+              21);
+    EXPECT_EQ(count(run, QStringLiteral("SELECT COUNT(*) FROM params")), 364);
+    EXPECT_EQ(count(run, QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = DATABASE() "
+                                        "AND DEFAULT_CHARACTER_SET_NAME = 'cp1251'")),
+              1);
+    ASSERT_FALSE(run.shown.isEmpty());
+    EXPECT_EQ(run.shown[0].buttons, BalloonButtons::YesNo);
+    EXPECT_TRUE(run.shown[0].text.contains(dbName)) << run.shown[0].text.toStdString();
+    EXPECT_TRUE(run.shown[0].text.contains(QString::number(server->port())));
+}
+
+TEST_F(NetworkedServerTest, FirstStartOnAnEmptyServerCreatesNothingWhenTheUserSaysNo)
+{
+    ProgramRun run(nullptr);
+    run.app.session.commandLine = {QStringLiteral("-uАдминистратор"), QStringLiteral("-p")};
+    run.app.balloon.setTestHook([&run](const BalloonMessage& m) {
+        run.shown << m;
+        return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::No);
+    });
+    int dialogs = 0;
+    run.program->store().hooks().editConnection = [&dialogs](ConnectionValues&) {
+        ++dialogs;
+        return false;  // the user gives up in the connection dialog
+    };
+    start(run);
+
+    EXPECT_TRUE(run.app.session.closing);
+    EXPECT_TRUE(run.app.session.noDatabase);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(databaseExists());
+    QStringList texts;
+    for (const BalloonMessage& m : run.shown)
+        texts << m.text;
+    ASSERT_GE(texts.size(), 2) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Создать")));
+    // The answer "Нет" is followed by why nothing was made.
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("не создана"))) << texts[1].toStdString();
+    EXPECT_TRUE(run.logLines().join('\n').contains(QStringLiteral("не создана")));
+}
+
+}  // namespace
+}  // namespace corvane
