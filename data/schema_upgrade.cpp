@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
+
+#include <memory>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -85,14 +87,8 @@ void SchemaUpgrade::logFailure(const QString& line)
     logLine(m_log, line);
 }
 
-void SchemaUpgrade::runStatement(int no)
+void SchemaUpgrade::judge(int no, const SqlResult& r)
 {
-    if (no == 73 && !m_settings.useEmbeddedServer) {
-        // Opening root to every host is for the private server only.
-        m_report.skipped << no;
-        return;
-    }
-    const SqlResult r = m_runner.runOnWorker(statementText(no));
     if (r.ok) {
         m_report.applied << no;
     } else if (r.connected && meansAlreadyDone(r.nativeCode)) {
@@ -109,8 +105,39 @@ void SchemaUpgrade::runStatement(int no)
 
 void SchemaUpgrade::runStatements(int from, int to)
 {
-    for (int no = from; no <= to; ++no)
-        runStatement(no);
+    // One worker connection for the whole range: a connection per statement
+    // costs a round of log-in each, which a networked server makes slow.
+    QVector<int> numbers;
+    QStringList texts;
+    for (int no = from; no <= to; ++no) {
+        if (no == 73 && !m_settings.useEmbeddedServer) {
+            // Opening root to every host is for the private server only.
+            m_report.skipped << no;
+            continue;
+        }
+        numbers << no;
+        texts << statementText(no);
+    }
+    if (numbers.isEmpty())
+        return;
+    auto results = std::make_shared<QVector<SqlResult>>();
+    const SqlResult run = m_runner.runJobOnWorker([texts, results](QSqlDatabase& db) {
+        for (const QString& sql : texts) {
+            SqlResult r = SqlRunner::exec(db, sql);
+            r.connected = true;
+            results->push_back(r);
+        }
+        SqlResult out;
+        out.connected = true;
+        out.ok = true;
+        return out;
+    });
+    for (int i = 0; i < numbers.size(); ++i) {
+        SqlResult r = i < results->size() ? results->at(i) : run;
+        if (i >= results->size())
+            r.ok = false;  // the worker's connection did not open
+        judge(numbers[i], r);
+    }
 }
 
 void SchemaUpgrade::ensureIndex(const ExtraIndex& index)

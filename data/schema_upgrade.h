@@ -1,8 +1,8 @@
 #pragma once
 // upgrade_base: brings the open database to the current schema at every
 // start. Step A (marker below 26) and step C (marker below 49) run once per
-// database, step B at every start. Every statement of the list runs on a
-// worker connection of its own; a failing statement is logged and the list
+// database, step B at every start. Each range of statements runs on one
+// worker connection; a failing statement is logged and the list
 // goes on. Statements that fail only because their change is already there
 // (a column or table that exists, a column that is gone) are not logged.
 #include "data/log_sink.h"
@@ -17,6 +17,7 @@ namespace corvane {
 
 struct Settings;
 class SqlRunner;
+struct SqlResult;
 
 struct UpgradeHooks {
     // Saves all settings (save_params); called after step A and after step C.
@@ -72,7 +73,8 @@ public:
 
 private:
     void runStatements(int from, int to);
-    void runStatement(int no);
+    // Files the outcome of statement `no` in the report.
+    void judge(int no, const SqlResult& r);
     void ensureIndex(const ExtraIndex& index);
     void seedGroup(const QString& table, int restr, const QString& russian);
     void makeCacheFolders();

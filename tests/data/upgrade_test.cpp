@@ -207,6 +207,24 @@ TEST_F(UpgradeTest, SecondStartRunsStepBOnlyAndLogsNothing)
               (QStringList{QStringLiteral("Все объекты"), QStringLiteral("Своя")}));
 }
 
+TEST_F(UpgradeTest, AStartLogsInAFewTimesNotOncePerStatement)
+{
+    // Every log-in costs a round trip to a networked server; the ninety
+    // statements of a first upgrade share their range's connection.
+    auto connections = [this] {
+        QSqlQuery q(db());
+        return q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Connections'")) && q.next() ? q.value(1).toLongLong()
+                                                                                          : -1;
+    };
+    createFirstVersion();
+    const qint64 before = connections();
+    const UpgradeReport report = upgrade();
+    const qint64 opened = connections() - before;
+    EXPECT_GT(report.applied.size(), 50);
+    EXPECT_GT(opened, 0);
+    EXPECT_LE(opened, 20) << "log-ins for one upgrade";
+}
+
 TEST_F(UpgradeTest, CurrentDatabaseFailsOnlyOnTheTypeStatements)
 {
     createCurrent();
