@@ -335,6 +335,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
       zoom(map, app.settings),
       layers(app.settings),
       hints(map, app.settings, app.session, mouse.hintBackground),
+      measure(map, app.settings, mouse, zoom),
       app_(app),
       form1_(&form1)
 {
@@ -412,6 +413,7 @@ void MapWiring::hookRenderer()
                      });
     map.layers.add(hints.targetsLayer);
     map.layers.add(mouse.glueLayer);
+    map.layers.add(measure.rulerLayer);
     map.layers.add(zoom.centreLayer);
     AutoTileLoader::Hooks& loader = map.loader().hooks;
     showProgressInFrame(app, loader.progressStart, loader.progressStep, loader.progressEnd);
@@ -449,6 +451,17 @@ void MapWiring::hookMouse()
 {
     MapControls* controls = controls_;
     mouse.parts.view = this;
+    mouse.parts.measure = &measure;
+    if (controls->btRuler)
+        QObject::connect(controls->btRuler, &QToolButton::clicked, controls,
+                         [this](bool down) { measure.btRulerClick(down); });
+    if (controls->btArea)
+        QObject::connect(controls->btArea, &QToolButton::clicked, controls,
+                         [this](bool down) { measure.btAreaClick(down); });
+    QObject::connect(controls->itDeleteRuler, &QAction::triggered, controls,
+                     [this] { measure.itDeleteRulerClick(); });
+    QObject::connect(controls->itDeleteAllRuler, &QAction::triggered, controls,
+                     [this] { measure.itDeleteAllRulerClick(); });
     view_->clicked = [this] {
         hints.ImageClick(mouse.cursorLon, mouse.cursorLat);
         if (!mouse.hintBackground.shown)

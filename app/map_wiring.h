@@ -16,6 +16,7 @@
 #include "map/layers_panel.h"
 #include "map/map_hints.h"
 #include "map/map_renderer.h"
+#include "map/measure_tool.h"
 #include "map/mouse_interaction.h"
 #include "map/tile_download.h"
 #include "map/url_builders.h"
@@ -59,6 +60,7 @@ public:
     ZoomControl zoom;
     LayersPanel layers;
     MapHints hints;
+    MeasureTool measure;
 
     MapView* view() const { return view_; }
     MapControls* controls() const { return controls_; }

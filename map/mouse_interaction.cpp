@@ -59,6 +59,8 @@ QStringList MouseParts::missing() const
     QStringList out;
     if (!view)
         out << QStringLiteral("MouseView");
+    if (!measure)
+        out << QStringLiteral("MouseMeasure");
     if (!owed)
         out << QStringLiteral("MouseOwed");
     static const char* const tools[] = {"glue", "load", "delete"};
@@ -137,8 +139,8 @@ void MapMouse::ImageMouseMove(HeldButtons held, int x, int y)
         readout(x, y);
         if (parts.owed)
             parts.owed->routeRubberBand(x, y);
-        if (parts.owed)
-            parts.owed->measureRubberBand(x, y);
+        if (parts.measure)
+            parts.measure->measureRubberBand(x, y);
         if (parts.view && parts.view->hoverHints(x, y))
             return;
     }
@@ -261,8 +263,8 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
         if (parts.owed)
             parts.owed->routePoint(button, x, y);
     if (button == MouseButton::Left && (ruler || area))
-        if (parts.owed)
-            parts.owed->measurePoint(x, y);
+        if (parts.measure)
+            parts.measure->measurePoint(x, y);
     if (click && navigationDown()) {
         centreOnClick(x, y);
         return;

@@ -105,9 +105,20 @@ public:
                               const QString& lon2) = 0;
 };
 
+// The measuring tools' steps (map/measure_tool.h).
+class MouseMeasure {
+public:
+    virtual ~MouseMeasure() = default;
+    // Move step 8, after the laid route's band: the measuring rubber band
+    // and box (it tests its own buttons).
+    virtual void measureRubberBand(int x, int y) = 0;
+    // Release step 15 (left button, btRuler or btArea down): a measuring point.
+    virtual void measurePoint(int x, int y) = 0;
+};
+
 // What the mouse asks of tools not built yet (listed in app/pending.h): the
-// laid route, measuring, the primitives editor, the Wikimapia link, the
-// security program's events and the all-vehicles pick.
+// laid route, the primitives editor, the Wikimapia link, the security
+// program's events and the all-vehicles pick.
 class MouseOwed {
 public:
     virtual ~MouseOwed() = default;
@@ -115,7 +126,6 @@ public:
     virtual void figureRubberBand(int x, int y) = 0;
     // Move step 8, in this order after the readout.
     virtual void routeRubberBand(int x, int y) = 0;
-    virtual void measureRubberBand(int x, int y) = 0;
     // -- release steps --
     virtual bool wikiLink(int x, int y) = 0;      // 4: true when a polygon was under the mouse
     virtual void editorSelect(int x, int y) = 0;  // 5
@@ -124,7 +134,6 @@ public:
     virtual void halvornNear(int x, int y) = 0;   // 9: enables itKvitMessHalvorn near an event
     virtual bool allObjectsPick(int x, int y) = 0;  // 11: true when picked or cancelled
     virtual void routePoint(MouseButton button, int x, int y) = 0;  // 14
-    virtual void measurePoint(int x, int y) = 0;                    // 15
     // The current figure mode of the primitives editor (1 select, 3 point,
     // 4 line, 5 polygon); 0 when there is none.
     virtual int figureMode() = 0;
@@ -135,6 +144,7 @@ public:
 // figure mode 0.
 struct MouseParts {
     MouseView* view = nullptr;
+    MouseMeasure* measure = nullptr;
     MouseOwed* owed = nullptr;
     // The corner edits of each picking tool, by PickTool.
     std::array<PickEdits*, 3> pickEdits{};

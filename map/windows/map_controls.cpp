@@ -97,6 +97,7 @@ MapControls::MapControls(TForm1& form, MapView& view, MapMouse& mouse, ZoomContr
     buildDownloads();
     buildLayers();
     buildMenu();
+    buildMeasure();
     syncNavigation();
     syncLayers();
     syncStrip();
@@ -369,10 +370,31 @@ bool MapControls::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void MapControls::buildMeasure()
+{
+    if (QWidget* group = this->group(TForm1::RibbonGroup::Measure)) {
+        btRuler = made(toolButton(group, "btRuler", QStringLiteral("Измерение расстояний"), QString(),
+                                  true, QStyle::SP_ArrowRight));
+        btArea = made(toolButton(group, "btArea", QStringLiteral("Измерение площади"), QString(),
+                                 true, QStyle::SP_TitleBarMaxButton));
+    }
+    pmRuler = made(new QMenu(form_));
+    pmRuler->setObjectName(QStringLiteral("pmRuler"));
+    itDeleteRuler = pmRuler->addAction(QStringLiteral("Удалить точку"));
+    itDeleteRuler->setObjectName(QStringLiteral("itDeleteRuler"));
+    itDeleteAllRuler = pmRuler->addAction(QStringLiteral("Удалить все точки"));
+    itDeleteAllRuler->setObjectName(QStringLiteral("itDeleteAllRuler"));
+}
+
+QMenu* MapControls::pictureMenu() const
+{
+    return mouse_.ruler || mouse_.area ? pmRuler : pmMain;
+}
+
 void MapControls::popupMenu(const QPoint& globalPos)
 {
-    if (pmMain)
-        pmMain->popup(globalPos);
+    if (QMenu* menu = pictureMenu())
+        menu->popup(globalPos);
 }
 
 void MapControls::setMenuCheck(QAction* item, bool on)
@@ -387,6 +409,12 @@ void MapControls::syncNavigation()
         if (QToolButton* b = btNavigation[size_t(i)]) {
             const QSignalBlocker block(b);
             b->setChecked(mouse_.navigation[size_t(i)]);
+        }
+    const std::pair<QToolButton*, bool> measuring[] = {{btRuler, mouse_.ruler}, {btArea, mouse_.area}};
+    for (const auto& [b, down] : measuring)
+        if (b) {
+            const QSignalBlocker block(b);
+            b->setChecked(down);
         }
 }
 

@@ -4,7 +4,8 @@
 // buttons and the level menu on btLevel, the screenshot button, the base-map
 // radio buttons and overlay boxes of the "Карты" page with their option
 // panels and the icon strip, the three buttons of the tile download, and
-// the map's popup menu pmMain.
+// the map's popup menu pmMain, the measuring buttons with their menu
+// pmRuler.
 //
 // The controls are built into the frame's ribbon groups and floating panels
 // (found by object name) and carry their names as object names. They only
@@ -61,6 +62,13 @@ public:
     QToolButton* AdvGlowButton26 = nullptr;
     QMenu* pmLevel = nullptr;
     std::array<QAction*, 24> levelItems{};       // N011 .. N241
+    // The measuring group ("Измерения") and the picture's menu while one of
+    // its buttons is down.
+    QToolButton* btRuler = nullptr;
+    QToolButton* btArea = nullptr;
+    QMenu* pmRuler = nullptr;
+    QAction* itDeleteRuler = nullptr;
+    QAction* itDeleteAllRuler = nullptr;
     QMenu* pmMain = nullptr;
     QAction* itPoint1 = nullptr;
     QAction* itPoint2 = nullptr;
@@ -76,6 +84,7 @@ public:
     std::map<QString, QAbstractButton*> layerButtons;
 
     // -- the widgets follow the logic --
+    // The navigation and the measuring buttons follow the mouse's state.
     void syncNavigation();
     void syncLayers();
     void syncStrip();
@@ -87,8 +96,10 @@ public:
     void showScrollBars(bool visible);
     void setMenuCheck(QAction* item, bool on);
 
-    // The popup menu of the picture at a screen position.
+    // The popup menu of the picture at a screen position: pmRuler while a
+    // measuring button is down, else pmMain.
     void popupMenu(const QPoint& globalPos);
+    QMenu* pictureMenu() const;
 
 protected:
     // A click on the icon strip opens the third ribbon page.
@@ -101,6 +112,7 @@ private:
     void buildDownloads();
     void buildLayers();
     void buildMenu();
+    void buildMeasure();
     // The frame's ribbon group and layer option panel, by their keys.
     QGroupBox* group(TForm1::RibbonGroup key) const;
     QFrame* optionFrame(OptionPanel panel) const;

@@ -112,13 +112,14 @@ public:
     int ribbonPage() const override;
 
     // -- what the subsystems place in the frame or read from it --
-    // The ribbon's groups the map fills: the main group of each page and
-    // the providers' groups of the maps page.
+    // The ribbon's groups the map fills: the main group of each page, the
+    // providers' groups of the maps page and the measuring group.
     enum class RibbonGroup {
         ToolsMain, SatMain, MapsMain,
         Google, Other, Yahoo, Yandex, Wiki, Osm, Mail, Kosmosnimki, VirtualEarth,
+        Measure,
     };
-    static constexpr int kRibbonGroupCount = 12;
+    static constexpr int kRibbonGroupCount = 13;
     QGroupBox* ribbonGroup(RibbonGroup group) const { return ribbonGroups_[size_t(group)]; }
     // The ribbon itself (its pages' tab strip) and its zoom-level button.
     QTabWidget* ribbon() const;

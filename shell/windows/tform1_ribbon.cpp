@@ -98,7 +98,7 @@ void TForm1::buildRibbon()
                               QStringLiteral("Прокладка маршрутов"), true, QStyle::SP_ArrowRight);
     btRastr = makeButton(g, "btRastr", QStringLiteral("Растры"), {}, true, QStyle::SP_DirIcon);
     g = MainPager->addGroup(tools, QStringLiteral("Измерения"), QStringLiteral("tbMeasure"));
-    placeholder(g);
+    ribbonGroups_[size_t(RibbonGroup::Measure)] = g;
     g = MainPager->addGroup(tools, QStringLiteral("Дополнительные инструменты"),
                             QStringLiteral("tbToolsExtra"));
     btEditor = makeButton(g, "btEditor", QStringLiteral("Редактор карт"), {}, true,

@@ -33,7 +33,7 @@ struct MouseCalls {
     std::function<void(int, int)> measurePoint;
 };
 
-class FakeMouseParts : public MouseView, public MouseOwed {
+class FakeMouseParts : public MouseView, public MouseMeasure, public MouseOwed {
     // The edits of one tool report it with the corners.
     struct Edits : PickEdits {
         Edits(MouseCalls& calls, PickTool tool) : calls(calls), tool(tool) {}
@@ -100,6 +100,7 @@ protected:
     {
         settings.mapAnimation = false;
         mouse.parts.view = &fake;
+        mouse.parts.measure = &fake;
         mouse.parts.owed = &fake;
         mouse.parts.pickEdits = {&fake.glueEdits, &fake.loadEdits, &fake.deleteEdits};
         hooks.repaint = [this] { ++repaints; };
