@@ -22,6 +22,7 @@
 #include "platform/private_db_server.h"
 #include "platform/process_list.h"
 #include "shell/app.h"
+#include "shell/frame.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 #include "shell/settings.h"
@@ -287,6 +288,26 @@ void Program::wireData()
             f->setTrackingButton(false);
             f->disable_controls(false);
         }
+    };
+    // A lost local server shows in the error panel and the status bar in
+    // every data-source mode (the status log is hidden in some), with the
+    // time it was lost and the time it came back.
+    h.linkLost = [&app](const QDateTime& at, const QString& why) {
+        const QString since = at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+        app.errors_Lines_Add(QStringLiteral("%1 Нет связи с сервером базы данных: %2").arg(since, why));
+        if (Frame* f = app.frame())
+            f->setStatusText(StatusPanel::Activity, QStringLiteral("Нет связи с базой данных с %1").arg(since));
+    };
+    h.linkRestored = [&app](const QDateTime& at, const QDateTime& lostAt, bool reopened, const QString& why) {
+        const QString when = at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+        const QString since = lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+        app.errors_Lines_Add(reopened ? QStringLiteral("%1 Связь с сервером базы данных восстановлена (потеряна в %2)")
+                                            .arg(when, since)
+                                      : QStringLiteral("%1 Сервер базы данных отвечает (потерян в %2), подключение не "
+                                                       "открылось: %3")
+                                            .arg(when, since, why));
+        if (Frame* f = app.frame())
+            f->setStatusText(StatusPanel::Activity, QString());
     };
     data_->setHooks(std::move(h));
     if (auto* ready = app.forms.fmReady.data())

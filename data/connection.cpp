@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <atomic>
 
@@ -80,6 +81,22 @@ void configureConnection(QSqlDatabase& db, const ConnectionParams& params)
     db.setPassword(params.password);
     db.setConnectOptions(connectOptionsFor(params));
     db.setDatabaseName(params.database);
+}
+
+bool isLostLinkError(const QString& nativeCode)
+{
+    // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_SERVER_LOST_EXTENDED,
+    // ER_CONNECTION_KILLED, and the server's idle disconnect.
+    static const QStringList codes{QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
+                                   QStringLiteral("1927"), QStringLiteral("4031")};
+    return codes.contains(nativeCode.trimmed());
+}
+
+bool repeatsSafely(const QString& sql)
+{
+    const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    return head == QLatin1String("SELECT") || head == QLatin1String("SHOW") || head == QLatin1String("DESCRIBE")
+           || head == QLatin1String("EXPLAIN");
 }
 
 bool prepareSession(QSqlDatabase& db, QString* error)

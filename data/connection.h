@@ -50,6 +50,13 @@ QString clientHostFor(const QString& host, int port);
 // socket).
 QString connectOptionsFor(const ConnectionParams& params);
 
+// True for the client errors of a link that is gone (server gone away, lost
+// during a query, no longer reachable): the connection must be opened anew.
+bool isLostLinkError(const QString& nativeCode);
+// True for statements that only read (SELECT, SHOW, DESCRIBE, EXPLAIN): after
+// a lost link they may run again without doing anything twice.
+bool repeatsSafely(const QString& sql);
+
 // The session every connection of the program runs with: sql_mode
 // NO_ENGINE_SUBSTITUTION and time_zone '+00:00'.
 bool prepareSession(QSqlDatabase& db, QString* error = nullptr);

@@ -40,14 +40,23 @@ DataModule::DataModule(Settings& settings, Session& session, QObject* parent)
 {
     m_runner.setMainConnection([this] { return db(); });
     m_runner.setWorkerParams([this] { return localParams(); });
+    m_runner.setReopenMain([this](QString* error) {
+        const bool ok = reopenMain(error);
+        logLine(m_log, ok ? QStringLiteral("Подключение к базе данных потеряно и открыто заново")
+                          : QStringLiteral("Подключение к базе данных потеряно и не открылось: %1").arg(*error));
+        return ok;
+    });
     m_keepAlive.setInterval(kKeepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this, &DataModule::keepAliveTick);
     m_keepAlive.start();
+    connect(&m_linkWatch, &LinkWatch::lost, this, &DataModule::onLinkLost);
+    connect(&m_linkWatch, &LinkWatch::restored, this, &DataModule::onLinkRestored);
 }
 
 DataModule::~DataModule()
 {
     m_keepAlive.stop();
+    m_linkWatch.stop();
     for (const QString& name : {serverConnectionName(), privateConnectionName(), remoteConnectionName()})
         ConnectionFactory::closeThreadConnection(name);
 }
@@ -89,6 +98,7 @@ bool DataModule::openLocal(QString* error, bool* databaseMissing)
     } else if (!prepareSession(db, &why)) {
         db.close();
     } else {
+        m_linkWatch.start(localParams(), m_linkWatchMs);
         return true;
     }
     if (error)
@@ -111,6 +121,7 @@ bool DataModule::connect_to_base()
 
 void DataModule::disconnect_base()
 {
+    m_linkWatch.stop();
     for (const QString& name : {serverConnectionName(), privateConnectionName()}) {
         if (QSqlDatabase::contains(name))
             QSqlDatabase::database(name, false).close();
@@ -214,6 +225,53 @@ void DataModule::keepAliveNext(QStringList tables)
     }
     // One table per turn of the event loop, so the window stays alive.
     QTimer::singleShot(0, this, [this, tables] { keepAliveNext(tables); });
+}
+
+void DataModule::onLinkLost(const QDateTime& at, const QString& why)
+{
+    logLine(m_log, QStringLiteral("Связь с сервером базы данных потеряна в %1: %2")
+                       .arg(at.toLocalTime().toString(QStringLiteral("HH:mm:ss")), why));
+    if (m_hooks.linkLost)
+        m_hooks.linkLost(at, why);
+}
+
+bool DataModule::reopenMain(QString* error)
+{
+    QSqlDatabase connection = db();
+    if (!connection.isValid()) {
+        if (error)
+            *error = QStringLiteral("no connection");
+        return false;
+    }
+    connection.close();
+    if (!connection.open()) {
+        if (error)
+            *error = connection.lastError().text();
+        return false;
+    }
+    if (!prepareSession(connection, error)) {
+        connection.close();
+        return false;
+    }
+    return true;
+}
+
+void DataModule::onLinkRestored(const QDateTime& at, const QDateTime& lostAt)
+{
+    // The main connection's session ended with the link: it is opened anew
+    // (once) so that the next statement runs with the program's session.
+    QString why;
+    const bool reopened = reopenMain(&why);
+    const QString when = at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString since = lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    if (reopened)
+        logLine(m_log, QStringLiteral("Связь с сервером базы данных восстановлена в %1 (потеряна в %2); подключение открыто заново")
+                           .arg(when, since));
+    else
+        logLine(m_log, QStringLiteral("Сервер базы данных отвечает с %1 (потерян в %2), но подключение не открылось: %3")
+                           .arg(when, since, why));
+    if (m_hooks.linkRestored)
+        m_hooks.linkRestored(at, lostAt, reopened, why);
 }
 
 void DataModule::refresh_bads(const QVector<qint32>& objectIds)

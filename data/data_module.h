@@ -10,6 +10,7 @@
 #include "data/base_list.h"
 #include "data/bad_time_cleaner.h"
 #include "data/connection.h"
+#include "data/link_watch.h"
 #include "data/log_sink.h"
 #include "data/sql_runner.h"
 
@@ -45,6 +46,11 @@ struct DataModuleHooks {
     std::function<void()> releaseTrackingControls;
     // The remote database answered (the link animation is stopped).
     std::function<void()> remoteConnected;
+    // The local database server stopped answering at `at` (UTC), and the
+    // reason; it answers again since `at`, lost since `lostAt`, and the
+    // main connection was reopened (`reopened`) or not (`why`).
+    std::function<void(const QDateTime& at, const QString& why)> linkLost;
+    std::function<void(const QDateTime& at, const QDateTime& lostAt, bool reopened, const QString& why)> linkRestored;
 };
 
 class DataModule : public QObject {
@@ -103,6 +109,14 @@ public:
     void keepAliveTick();
     QTimer& keepAliveTimer() { return m_keepAlive; }
 
+    // Closes and opens the main connection anew with the program's session
+    // (after a lost link). False with *error.
+    bool reopenMain(QString* error);
+
+    // The watch over the local server's link, started with every openLocal.
+    LinkWatch& linkWatch() { return m_linkWatch; }
+    void setLinkWatchIntervalMs(int ms) { m_linkWatchMs = ms; }
+
     SqlRunner& runner() { return m_runner; }
     BadTimeCleaner& badTimeCleaner() { return m_badTime; }
     // refresh_bads with the data source of the settings.
@@ -113,6 +127,8 @@ signals:
 
 private:
     void keepAliveNext(QStringList tables);
+    void onLinkLost(const QDateTime& at, const QString& why);
+    void onLinkRestored(const QDateTime& at, const QDateTime& lostAt);
 
     Settings& m_settings;
     Session& m_session;
@@ -124,6 +140,8 @@ private:
     BadTimeCleaner m_badTime;
     QTimer m_keepAlive;
     bool m_keepAliveRunning = false;
+    LinkWatch m_linkWatch;
+    int m_linkWatchMs = LinkWatch::kDefaultIntervalMs;
 };
 
 }  // namespace corvane

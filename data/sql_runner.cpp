@@ -59,6 +59,17 @@ SqlResult SqlRunner::runDirect(const QString& sql)
         r.error = QStringLiteral("The database connection is not open");
         return r;
     }
+    SqlResult r = exec(db, sql);
+    if (r.ok || !isLostLinkError(r.nativeCode) || !m_reopenMain)
+        return r;
+    QString why;
+    if (!m_reopenMain(&why)) {
+        r.error += QStringLiteral("; ") + why;
+        return r;
+    }
+    if (!repeatsSafely(sql))
+        return r;  // the connection is back for the next one; this one may have run
+    db = mainDb();
     return exec(db, sql);
 }
 

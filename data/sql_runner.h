@@ -41,6 +41,10 @@ public:
     // The parameters a worker copies when it starts.
     void setWorkerParams(std::function<ConnectionParams()> params) { m_params = std::move(params); }
     void setWaitIndicator(WaitIndicator* indicator) { m_indicator = indicator; }
+    // Opens the main connection anew after a lost link. runDirect then runs
+    // a reading statement that failed for the lost link once more; a
+    // statement that writes is never repeated (it may have been done).
+    void setReopenMain(std::function<bool(QString* error)> reopen) { m_reopenMain = std::move(reopen); }
 
     // flag 0: runs `sql` on the main connection now; a failure throws DbError.
     // flag 1: runs `sql` on a worker; a failure is dropped. A caption that is
@@ -73,6 +77,7 @@ private:
 
     std::function<QSqlDatabase()> m_mainDb;
     std::function<ConnectionParams()> m_params;
+    std::function<bool(QString*)> m_reopenMain;
     WaitIndicator* m_indicator = nullptr;
     QVector<QString> m_captions;  // the caption of every waiting call, outermost first
 };

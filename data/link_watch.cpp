@@ -1,0 +1,107 @@
+#include "data/link_watch.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace corvane {
+
+LinkWatch::LinkWatch(QObject* parent) : QObject(parent)
+{
+    m_thread.setObjectName(QStringLiteral("link watch"));
+}
+
+LinkWatch::~LinkWatch() { stop(); }
+
+void LinkWatch::start(const ConnectionParams& params, int intervalMs)
+{
+    stop();
+    m_up = true;
+    m_lostAt = QDateTime();
+    ConnectionParams probeParams = params;
+    probeParams.connectTimeoutSeconds = kProbeTimeoutSeconds;
+    probeParams.readTimeoutSeconds = kProbeTimeoutSeconds;
+    probeParams.writeTimeoutSeconds = kProbeTimeoutSeconds;
+    m_probe = new LinkProbe(probeParams, intervalMs);
+    m_probe->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::started, m_probe, &LinkProbe::begin);
+    connect(m_probe, &LinkProbe::probed, this, &LinkWatch::onProbe, Qt::QueuedConnection);
+    m_thread.start();
+}
+
+void LinkWatch::stop()
+{
+    if (!m_probe)
+        return;
+    // The probe's connection belongs to its thread: closed there, then the
+    // thread ends. A probe waiting on a hung server returns within its
+    // time-out.
+    QMetaObject::invokeMethod(m_probe, &LinkProbe::finish, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_probe;
+    m_probe = nullptr;
+}
+
+void LinkWatch::onProbe(bool answered, const QDateTime& at, const QString& why)
+{
+    if (answered == m_up)
+        return;
+    m_up = answered;
+    if (!answered) {
+        m_lostAt = at;
+        emit lost(at, why);
+    } else {
+        emit restored(at, m_lostAt);
+    }
+}
+
+LinkProbe::LinkProbe(ConnectionParams params, int intervalMs)
+    : m_params(std::move(params)), m_intervalMs(intervalMs)
+{
+}
+
+LinkProbe::~LinkProbe() = default;
+
+void LinkProbe::begin()
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &LinkProbe::probeOnce);
+    m_timer->start(m_intervalMs);
+}
+
+void LinkProbe::finish()
+{
+    if (m_timer)
+        m_timer->stop();
+    if (m_open)
+        ConnectionFactory::closeThreadConnection(m_name);
+    m_open = false;
+}
+
+void LinkProbe::probeOnce()
+{
+    QString why;
+    if (!m_open) {
+        m_name = ConnectionFactory::uniqueName(QStringLiteral("link_watch"));
+        m_open = ConnectionFactory(m_params).openThreadConnection(m_name, &why).isValid();
+    }
+    bool answered = false;
+    if (m_open) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery q(db);
+        answered = q.exec(QStringLiteral("SELECT 1")) && q.next();
+        if (!answered) {
+            why = q.lastError().text();
+            q = QSqlQuery();
+            db = QSqlDatabase();
+            ConnectionFactory::closeThreadConnection(m_name);
+            m_open = false;
+        }
+    }
+    emit probed(answered, QDateTime::currentDateTimeUtc(), why);
+    m_timer->start(m_intervalMs);
+}
+
+}  // namespace corvane

@@ -1,0 +1,78 @@
+#pragma once
+// Watches the link to the database server from a thread of its own: every
+// few seconds it asks the server a trivial question on a connection of its
+// own, with short time-outs, and reports when the server stops answering
+// (gone, refused, or hung) and when it answers again. The main thread learns
+// of both through queued signals and never waits for the server itself to
+// find out; it reopens its own connection once the link is back.
+#include "data/connection.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+namespace corvane {
+
+class LinkProbe;
+
+class LinkWatch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultIntervalMs = 5000;
+    // The probe's own time-outs: a hung server is reported after about this
+    // long, well within the 30 s the program's statements wait.
+    static constexpr int kProbeTimeoutSeconds = 5;
+
+    explicit LinkWatch(QObject* parent = nullptr);
+    ~LinkWatch() override;
+
+    // Starts (or restarts) watching the server of `params`; the link counts
+    // as up at the start.
+    void start(const ConnectionParams& params, int intervalMs = kDefaultIntervalMs);
+    void stop();
+    bool isRunning() const { return m_thread.isRunning(); }
+
+    bool linkUp() const { return m_up; }
+    QDateTime lostAt() const { return m_lostAt; }
+
+signals:
+    // The server stopped answering at `at` (UTC); `why` is the client's error.
+    void lost(const QDateTime& at, const QString& why);
+    // It answers again since `at`; it had been lost since `lostAt`.
+    void restored(const QDateTime& at, const QDateTime& lostAt);
+
+private:
+    void onProbe(bool answered, const QDateTime& at, const QString& why);
+
+    QThread m_thread;
+    LinkProbe* m_probe = nullptr;
+    bool m_up = true;
+    QDateTime m_lostAt;
+};
+
+// The worker of LinkWatch, living on its thread.
+class LinkProbe : public QObject {
+    Q_OBJECT
+public:
+    LinkProbe(ConnectionParams params, int intervalMs);
+    ~LinkProbe() override;
+
+public slots:
+    void begin();
+    void finish();
+
+signals:
+    void probed(bool answered, const QDateTime& at, const QString& why);
+
+private:
+    void probeOnce();
+
+    ConnectionParams m_params;
+    int m_intervalMs;
+    QString m_name;
+    bool m_open = false;
+    class QTimer* m_timer = nullptr;
+};
+
+}  // namespace corvane

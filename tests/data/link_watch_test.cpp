@@ -1,0 +1,205 @@
+// The watch over the link to a networked server: a stopped server and a hung
+// one are reported, their return as well, and the main connection works
+// again with the program's session afterwards.
+#include "data/data_module.h"
+#include "data/link_watch.h"
+#include "shell/session.h"
+#include "shell/settings.h"
+#include "tests/support/networked_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace corvane::test {
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+class LinkWatchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new NetworkedServer;
+        QString error;
+        if (!server->start(&error))
+            startError = error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(startError.isEmpty()) << startError.toStdString(); }
+    void TearDown() override
+    {
+        server->thaw();
+        QString error;
+        EXPECT_TRUE(server->start(&error)) << error.toStdString();
+    }
+
+    static inline NetworkedServer* server = nullptr;
+    static inline QString startError;
+};
+
+TEST_F(LinkWatchTest, AStoppedServerIsReportedAndItsReturnToo)
+{
+    LinkWatch watch;
+    QStringList events;
+    QObject::connect(&watch, &LinkWatch::lost, [&](const QDateTime&, const QString& why) {
+        events << QStringLiteral("lost");
+        EXPECT_FALSE(why.isEmpty());
+    });
+    QDateTime lostAtSeen;
+    QObject::connect(&watch, &LinkWatch::restored, [&](const QDateTime& at, const QDateTime& lostAt) {
+        events << QStringLiteral("restored");
+        lostAtSeen = lostAt;
+        EXPECT_GE(at, lostAt);
+    });
+    watch.start(server->params(), 200);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 600);
+    EXPECT_TRUE(events.isEmpty());  // an answering server says nothing
+
+    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(waitFor([&] { return !events.isEmpty(); }, 15000));
+    EXPECT_FALSE(watch.linkUp());
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    ASSERT_TRUE(waitFor([&] { return events.size() >= 2; }, 15000));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("lost"), QStringLiteral("restored")}));
+    EXPECT_EQ(lostAtSeen, watch.lostAt());
+    EXPECT_TRUE(watch.linkUp());
+}
+
+TEST_F(LinkWatchTest, AHungServerIsReportedWithinTheProbeTimeOut)
+{
+    LinkWatch watch;
+    bool lost = false;
+    bool restored = false;
+    QObject::connect(&watch, &LinkWatch::lost, [&](const QDateTime&, const QString&) { lost = true; });
+    QObject::connect(&watch, &LinkWatch::restored, [&](const QDateTime&, const QDateTime&) { restored = true; });
+    watch.start(server->params(), 200);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+
+    ASSERT_TRUE(server->freeze());
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(waitFor([&] { return lost; }, 30000));
+    // Within the probe's own time-out (and one interval), far below the 30 s
+    // a statement of the program waits.
+    EXPECT_LT(t.elapsed(), 3 * LinkWatch::kProbeTimeoutSeconds * 1000);
+    ASSERT_TRUE(server->thaw());
+    EXPECT_TRUE(waitFor([&] { return restored; }, 20000));
+    // Stopping while the server answers returns at once.
+    t.restart();
+    watch.stop();
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST_F(LinkWatchTest, TheMainConnectionIsOpenedAgainWithTheProgramsSession)
+{
+    Settings settings;
+    Session session;
+    settings.useEmbeddedServer = false;
+    settings.dbHost = server->host();
+    settings.dbPort = server->port();
+    settings.dbUser = server->user();
+    settings.dbPassword = server->password();
+    settings.dbName = QStringLiteral("mysql");
+    DataModule module(settings, session);
+    module.setLinkWatchIntervalMs(200);
+    QStringList log;
+    module.setLogSink([&log](const QString& line, bool) { log << line; });
+    QStringList hooks;
+    DataModuleHooks h;
+    h.linkLost = [&](const QDateTime&, const QString&) { hooks << QStringLiteral("lost"); };
+    h.linkRestored = [&](const QDateTime&, const QDateTime&, bool reopened, const QString&) {
+        hooks << (reopened ? QStringLiteral("reopened") : QStringLiteral("not reopened"));
+    };
+    module.setHooks(h);
+    QString error;
+    ASSERT_TRUE(module.openLocal(&error)) << error.toStdString();
+
+    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(waitFor([&] { return !hooks.isEmpty(); }, 15000));
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    ASSERT_TRUE(waitFor([&] { return hooks.size() >= 2; }, 15000));
+    EXPECT_EQ(hooks, (QStringList{QStringLiteral("lost"), QStringLiteral("reopened")}));
+    ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("Связь с сервером базы данных потеряна")));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("Связь с сервером базы данных восстановлена")));
+
+    QSqlQuery q(module.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT @@session.time_zone, @@session.sql_mode")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("+00:00"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("NO_ENGINE_SUBSTITUTION"));
+}
+
+TEST_F(LinkWatchTest, AReadThatMetALostLinkRunsOnceMoreAndAWriteNever)
+{
+    ASSERT_TRUE(server->execAsRoot(QStringLiteral("CREATE DATABASE IF NOT EXISTS lw_retry")));
+    ASSERT_TRUE(server->execAsRoot(QStringLiteral("CREATE OR REPLACE TABLE lw_retry.t (i INT)")));
+    Settings settings;
+    Session session;
+    settings.useEmbeddedServer = false;
+    settings.dbHost = server->host();
+    settings.dbPort = server->port();
+    settings.dbUser = server->user();
+    settings.dbPassword = server->password();
+    settings.dbName = QStringLiteral("lw_retry");
+    DataModule module(settings, session);
+    QStringList log;
+    module.setLogSink([&log](const QString& line, bool) { log << line; });
+    ASSERT_TRUE(module.openLocal());
+    auto killMain = [&] {
+        QSqlQuery q(module.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next());
+        ASSERT_TRUE(server->execAsRoot(QStringLiteral("KILL %1").arg(q.value(0).toLongLong())));
+    };
+
+    killMain();
+    SqlResult r = module.runner().runDirect(QStringLiteral("SELECT COUNT(*) FROM t"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], QStringLiteral("Подключение к базе данных потеряно и открыто заново"));
+
+    killMain();
+    r = module.runner().runDirect(QStringLiteral("INSERT INTO t VALUES (1)"));
+    EXPECT_FALSE(r.ok);  // reported, not repeated
+    r = module.runner().runDirect(QStringLiteral("INSERT INTO t VALUES (2)"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    QSqlQuery q(module.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT GROUP_CONCAT(i) FROM t")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2"));
+    server->execAsRoot(QStringLiteral("DROP DATABASE lw_retry"));
+}
+
+TEST(LostLink, OnlyReadingStatementsAreRepeated)
+{
+    struct Case {
+        const char* sql;
+        bool repeats;
+    } const cases[] = {
+        {"SELECT 1", true},     {"  select * from t", true}, {"SHOW TABLES", true},
+        {"DESCRIBE t", true},   {"INSERT INTO t VALUES (1)", false}, {"UPDATE t SET i = i + 1", false},
+        {"DELETE FROM t", false}, {"SELECTED", false},       {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(repeatsSafely(QString::fromLatin1(c.sql)), c.repeats) << c.sql;
+    EXPECT_TRUE(isLostLinkError(QStringLiteral("2006")));
+    EXPECT_TRUE(isLostLinkError(QStringLiteral("2013")));
+    EXPECT_FALSE(isLostLinkError(QStringLiteral("1064")));
+}
+
+}  // namespace
+}  // namespace corvane::test
