@@ -3,6 +3,7 @@
 #include "app/map_wiring_downloads.h"
 #include "app/map_wiring_options.h"
 #include "app/map_wiring_panels.h"
+#include "app/map_wiring_rasters.h"
 
 #include "map/tile_cache.h"
 #include "map/windows/map_controls.h"
@@ -358,6 +359,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
     Timer1_->setInterval(1000);
     QObject::connect(Timer1_, &QTimer::timeout, view_, [this] { map.Timer1Timer(); });
     wireDockPanelRedraw(form1, *Timer1_);
+    rasters_ = std::make_unique<RastersWiring>(app, *this, form1, root);
     zoom.setLevelShown(map.curZoom);
     zoom.chlevel();
 }
@@ -373,6 +375,7 @@ MapWiring::~MapWiring()
     if (auto* options = app_.forms.fmOptions.data())
         if (OptionsApply* applier = options->applier(); applier && applier->parts.map == this)
             applier->parts.map = nullptr;
+    rasters_.reset();
     tileDownloader.cancel();
     map.shutdown();
     map.hooks = MapRenderer::Hooks();
@@ -495,6 +498,8 @@ void MapWiring::processEvents()
 void MapWiring::controlsChanged()
 {
     controls_->syncNavigation();
+    if (rasters_)
+        rasters_->selectBoxChanged();
 }
 
 void MapWiring::stop_player()
@@ -691,6 +696,7 @@ void MapWiring::get_pos_windows()
 
 void MapWiring::stopPrerender()
 {
+    rasters_.reset();
     tileDownloader.cancel();
     map.shutdown();
 }

@@ -31,6 +31,7 @@
 namespace corvane {
 
 class App;
+class RastersWiring;
 class TForm1;
 
 class MapWiring : public StartupMap,
@@ -65,6 +66,8 @@ public:
     MapView* view() const { return view_; }
     MapControls* controls() const { return controls_; }
     WindowState& windowState() { return *windowState_; }
+    // The rasters panel: gluing and the user raster maps.
+    RastersWiring* rasters() const { return rasters_.get(); }
     // The deferred re-lay after a dock panel closed (`Timer1`, one-shot,
     // 1000 ms): its timeout redraws the map once.
     QTimer* Timer1() const { return Timer1_; }
@@ -157,6 +160,7 @@ private:
     QPointer<QTimer> Timer1_;
     std::unique_ptr<WindowControls> windowControls_;
     std::unique_ptr<WindowState> windowState_;
+    std::unique_ptr<RastersWiring> rasters_;
     // The start-up sequence and the shutdown this is a part of.
     StartupSequence* startup_ = nullptr;
     Shutdown* shutdown_ = nullptr;

@@ -28,9 +28,8 @@ const QStringList& pendingGaps()
         // primitives editor, the Wikimapia link, the security program's
         // events, the all-vehicles pick.
         QStringLiteral("part MouseOwed"),
-        // The corner edits of the picking boxes: the glue box's on the
-        // rasters panel, the tile tools' area download and cache deletion.
-        QStringLiteral("part PickEdits glue"),
+        // The corner edits of the tile tools' picking boxes: the area
+        // download and the cache deletion.
         QStringLiteral("part PickEdits load"),
         QStringLiteral("part PickEdits delete"),
         // The hints' data and clicks of features not built: the player's

@@ -180,7 +180,7 @@ bool RasterCutter::cutRaster(const crd_map& map)
     writtenThisRaster_.clear();
     const double angle = rasterAngle(map, options_.baseMapType);
     if (std::isnan(angle)) {
-        observer_.addLine(QStringLiteral("Углы 1 и 4 растра совпадают: растр пропущен"));
+        observer_.problem(QStringLiteral("Углы 1 и 4 растра совпадают: растр пропущен"));
         return true;
     }
     if (QFileInfo(map.path).suffix() != QLatin1String("png"))
@@ -188,7 +188,7 @@ bool RasterCutter::cutRaster(const crd_map& map)
     QString error;
     QImage image = loadRasterImage(map.path, &error);
     if (image.isNull()) {
-        observer_.addLine(error);
+        observer_.problem(error);
         return true;
     }
     QRgb key = 0;
@@ -204,7 +204,7 @@ bool RasterCutter::cutRaster(const crd_map& map)
                           + QStringLiteral("градусов"));
         image = rotateRaster(image, angle);
         if (image.isNull()) {
-            observer_.addLine(QStringLiteral("Недостаточно памяти для поворота растра"));
+            observer_.problem(QStringLiteral("Недостаточно памяти для поворота растра"));
             return true;
         }
     }
@@ -274,7 +274,7 @@ bool RasterCutter::calc_rastr(const QImage& piece, const GeoRect& rect, int z, c
     const int rows = int(std::llabs(t2y - t1y) + 1);
     QImage canvas(columns * 256, rows * 256, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull()) {
-        observer_.addLine(QStringLiteral("Недостаточно памяти для сегмента растра"));
+        observer_.problem(QStringLiteral("Недостаточно памяти для сегмента растра"));
         return true;
     }
     canvas.fill(Qt::transparent);
@@ -311,7 +311,7 @@ bool RasterCutter::calc_rastr(const QImage& piece, const GeoRect& rect, int z, c
             const QString path = tileCachePath(options_.root, QStringLiteral("us"), z, name,
                                                QStringLiteral("png"));
             if (!saveTile(path, tile))
-                observer_.addLine(QStringLiteral("Не удалось записать \"") + path
+                observer_.problem(QStringLiteral("Не удалось записать \"") + path
                                   + QLatin1Char('"'));
             observer_.tileProgress(done, max);
             observer_.setLastLine(QStringLiteral("Файл") + QString::number(done)
@@ -341,8 +341,10 @@ bool RasterCutter::saveTile(const QString& path, QImage tile)
     if (cache_)
         cache_->invalidate(path);
     writtenThisRaster_.insert(path);
-    if (!written_.contains(path))
+    if (!writtenSet_.contains(path)) {
+        writtenSet_.insert(path);
         written_ << path;
+    }
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
     virtual ~RasterCutObserver() = default;
     virtual void addLine(const QString& line) = 0;
     virtual void setLastLine(const QString& line) = 0;
+    // A raster or tile that failed and is skipped (the run goes on): a line
+    // of the list that the status log gets too.
+    virtual void problem(const QString& line) { addLine(line); }
     // Tiles of the current piece: done of max (max 0 hides the bar).
     virtual void tileProgress(int done, int max) { Q_UNUSED(done); Q_UNUSED(max); }
     // Lets the window handle its events (the pause and break buttons).
@@ -120,6 +123,7 @@ private:
     RasterRunState state_ = RasterRunState::Running;
     QSet<QString> writtenThisRaster_;
     QStringList written_;
+    QSet<QString> writtenSet_;  // the same, for look-ups
 };
 
 }  // namespace corvane

@@ -81,6 +81,12 @@ public:
     // Opens or closes a dock panel: its tab, its button(s), its open flag.
     void setPanelOpen(QWidget* panel, bool open);
     bool isPanelOpen(QWidget* panel) const;
+    // The dock panel "Растры" (paGlue): the map's rasters pages go in it.
+    QWidget& rastersPanel() const { return *paGlue; }
+    // Pins a dock panel (no close button on its tab, its width kept) or
+    // unpins it; closing a panel unpins it.
+    void pinPanel(QWidget* panel, bool pinned);
+    bool isPanelPinned(QWidget* panel) const;
     // The tab strip hides the panel at `index` (the user closed its tab).
     void panelsAllowTabHide(int index);
     // Puts the map view into the map area in place of the placeholder.
@@ -305,6 +311,7 @@ private:
     App& app_;
     WheelFilter* wheelFilter_ = nullptr;
     std::vector<DockPanel> dockPanels_;
+    std::vector<QWidget*> pinnedPanels_;
     bool ribbonToggleBusy = false;
     bool firstShowDone_ = false;
 };

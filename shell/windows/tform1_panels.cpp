@@ -6,6 +6,9 @@
 #include "shell/windows/tform1.h"
 
 #include <QDockWidget>
+#include <QTabBar>
+
+#include <algorithm>
 #include <QFrame>
 #include <QLabel>
 #include <QTabWidget>
@@ -130,12 +133,36 @@ void TForm1::setPanelOpen(QWidget* panel, bool open)
         if (width > 0)
             resizeDocks({dkPanels}, {width}, Qt::Horizontal);
     } else {
+        if (isPanelPinned(panel))
+            pinPanel(panel, false);
         if (index >= 0)
             panels->removeTab(index);
         panel->hide();
         if (panels->count() == 0)
             dkPanels->hide();
     }
+}
+
+void TForm1::pinPanel(QWidget* panel, bool pinned)
+{
+    const int index = panels->indexOf(panel);
+    std::erase(pinnedPanels_, panel);
+    if (pinned)
+        pinnedPanels_.push_back(panel);
+    if (index >= 0)
+        if (QWidget* close = panels->tabBar()->tabButton(index, QTabBar::RightSide))
+            close->setVisible(!pinned);
+    if (pinned) {
+        panel->setFixedWidth(panel->width());
+    } else {
+        panel->setMinimumWidth(0);
+        panel->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+bool TForm1::isPanelPinned(QWidget* panel) const
+{
+    return std::find(pinnedPanels_.begin(), pinnedPanels_.end(), panel) != pinnedPanels_.end();
 }
 
 void TForm1::panelsAllowTabHide(int index)

@@ -95,16 +95,7 @@ void TForm1::placePointList(QWidget* list)
 
 void TForm1::pinPointList(bool pinned)
 {
-    const int index = panels->indexOf(paGPS);
-    if (index >= 0)
-        if (QWidget* close = panels->tabBar()->tabButton(index, QTabBar::RightSide))
-            close->setVisible(!pinned);
-    if (pinned) {
-        paGPS->setFixedWidth(paGPS->width());
-    } else {
-        paGPS->setMinimumWidth(0);
-        paGPS->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
+    pinPanel(paGPS, pinned);
 }
 
 int TForm1::shownDockWidth(QWidget* panel) const

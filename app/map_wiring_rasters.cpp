@@ -1,0 +1,500 @@
+#include "app/map_wiring_rasters.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "app/map_wiring.h"
+#include "map/glue.h"
+#include "map/windows/rasters_panel.h"
+#include "shell/app.h"
+#include "shell/frame.h"
+#include "shell/message_balloon.h"
+#include "shell/numtext.h"
+#include "shell/windows/tfmselectpath.h"
+#include "shell/windows/tform1.h"
+
+namespace corvane {
+
+namespace {
+
+QString editText(double v) { return v == kCornerNotSet ? QString() : NumText(v); }
+
+double editValue(const QLineEdit* e)
+{
+    bool ok = false;
+    const double v = parseDouble(e->text().trimmed(), &ok);
+    return ok ? v : kCornerNotSet;
+}
+
+}  // namespace
+
+RastersWiring::RastersWiring(App& app, MapWiring& map, TForm1& form1, QString root)
+    : app_(app),
+      map_(map),
+      form1_(&form1),
+      root_(std::move(root)),
+      outlinesLayer_(outlines_, map.map, app.settings)
+{
+    panel_ = new RastersPanel(&form1.rastersPanel());
+    map_.map.layers.add(outlinesLayer_);
+    map_.mouse.parts.pickEdits[kGluePick] = this;
+    wirePanel();
+    wireCutPage();
+}
+
+RastersWiring::~RastersWiring()
+{
+    glueBreak = true;
+    if (running_)
+        running_->setState(RasterRunState::Break);
+    if (map_.mouse.parts.pickEdits[kGluePick] == this)
+        map_.mouse.parts.pickEdits[kGluePick] = nullptr;
+    map_.map.layers.remove(outlinesLayer_);
+    delete panel_.data();
+}
+
+void RastersWiring::wirePanel()
+{
+    RastersPanel* p = panel_;
+    MapMouse& mouse = map_.mouse;
+    // The tick box and the mouse's glue box are one state; ticking it
+    // releases the navigation buttons and the other area tools.
+    QObject::connect(p->chSelect, &QCheckBox::clicked, p, [&mouse](bool on) {
+        mouse.setSelectBox(kGluePick, on);
+    });
+    QObject::connect(p->TeButton3, &QPushButton::clicked, p, [this, &mouse] {
+        mouse.corner1[kGluePick] = {map_.map.curLon, map_.map.curLat};
+        showCorners();
+        map_.map.refresh_screen();
+    });
+    QObject::connect(p->TeButton4, &QPushButton::clicked, p, [this, &mouse] {
+        mouse.corner2[kGluePick] = {map_.map.curLon, map_.map.curLat};
+        showCorners();
+        map_.map.refresh_screen();
+    });
+    QObject::connect(p->btDelPoints, &QPushButton::clicked, p, [this, &mouse] {
+        mouse.corner1[kGluePick] = LonLat{};
+        mouse.corner2[kGluePick] = LonLat{};
+        showCorners();
+        map_.map.refresh_screen();
+    });
+    for (QLineEdit* e : {p->edPlat1, p->edPlon1, p->edPlat2, p->edPlon2})
+        QObject::connect(e, &QLineEdit::textEdited, p, [this] { edPlat1Change(); });
+    QObject::connect(p->TeButton22, &QPushButton::clicked, p, [this] { TeButton22Click(); });
+    QObject::connect(p->btStop, &QPushButton::clicked, p, [this] { glueBreak = true; });
+
+    // The pin button (paGlueCaptionBtnClick); closing the panel unpins it,
+    // so the button follows the panel whenever it is shown.
+    QObject::connect(p->paGlueCaptionBtn, &QToolButton::clicked, p, [this] {
+        if (!form1_)
+            return;
+        QWidget* glue = &form1_->rastersPanel();
+        form1_->pinPanel(glue, !form1_->isPanelPinned(glue));
+        showPinned();
+        map_.map.refresh_screen();
+    });
+    QObject::connect(p, &RastersPanel::shown, p, [this] { showPinned(); });
+}
+
+void RastersWiring::showPinned()
+{
+    if (!panel_ || !form1_)
+        return;
+    const QSignalBlocker block(panel_->paGlueCaptionBtn);
+    panel_->paGlueCaptionBtn->setChecked(form1_->isPanelPinned(&form1_->rastersPanel()));
+}
+
+void RastersWiring::wireCutPage()
+{
+    RastersPanel* p = panel_;
+    QObject::connect(p->btBrowseMaps, &QPushButton::clicked, p, [this] { chooseFolder(); });
+    auto setAll = [this](int how) {
+        const QSignalBlocker block(panel_->lvRastrs);
+        for (int i = 0; i < panel_->lvRastrs->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = panel_->lvRastrs->topLevelItem(i);
+            const bool on = how == 1   ? true
+                            : how == 0 ? false
+                                       : item->checkState(0) != Qt::Checked;
+            item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        }
+        refreshOutlines();
+    };
+    QObject::connect(p->btSelectAllRastrs, &QPushButton::clicked, p, [setAll] { setAll(1); });
+    QObject::connect(p->btUnSelectAllRastrs, &QPushButton::clicked, p, [setAll] { setAll(0); });
+    QObject::connect(p->btInverseAllRastrs, &QPushButton::clicked, p, [setAll] { setAll(2); });
+    QObject::connect(p->btLookRastr, &QPushButton::clicked, p, [this] { look_rastr(); });
+    QObject::connect(p->lvRastrs, &QTreeWidget::itemDoubleClicked, p, [this] { look_rastr(); });
+    QObject::connect(p->lvRastrs, &QTreeWidget::itemSelectionChanged, p,
+                     [this] { refreshOutlines(); });
+    QObject::connect(p->lvRastrs, &QTreeWidget::itemChanged, p, [this] { refreshOutlines(); });
+    QObject::connect(p->chRastrs, &QCheckBox::clicked, p, [this] { refreshOutlines(); });
+    QObject::connect(p->btCalcAll, &QPushButton::clicked, p, [this] { btCalcAllClick(); });
+    QObject::connect(p->btPauseRastrs, &QPushButton::clicked, p, [this] {
+        if (!running_)
+            return;
+        running_->togglePause();
+        panel_->btPauseRastrs->setText(running_->state() == RasterRunState::Paused
+                                           ? QStringLiteral("Продолжить привязку")
+                                           : QStringLiteral("Приостановить привязку"));
+    });
+    QObject::connect(p->btBreakRastrs, &QPushButton::clicked, p, [this] {
+        if (running_)
+            running_->setState(RasterRunState::Break);
+    });
+    QObject::connect(p, &RastersPanel::imColorAlphaClicked, p, [this] {
+        if (!panel_->rb2Rastrs->isChecked() || !panel_->rbUserAlpha->isChecked())
+            return;
+        const QColor c = QColorDialog::getColor(QColor::fromRgb(rasterKeyColour_), form1_);
+        if (!c.isValid())
+            return;
+        rasterKeyColour_ = qRgba(c.red(), c.green(), c.blue(), 255);
+        panel_->refresh_user_color_alpha(rasterKeyColour_);
+    });
+}
+
+RastersPanel* RastersWiring::panel() const { return panel_; }
+
+// -- the glue area --
+
+void RastersWiring::setPickEdits(const QString& lat1, const QString& lon1, const QString& lat2,
+                                 const QString& lon2)
+{
+    if (!panel_)
+        return;
+    const QSignalBlocker b1(panel_->edPlat1), b2(panel_->edPlon1), b3(panel_->edPlat2),
+        b4(panel_->edPlon2);
+    panel_->edPlat1->setText(lat1);
+    panel_->edPlon1->setText(lon1);
+    panel_->edPlat2->setText(lat2);
+    panel_->edPlon2->setText(lon2);
+}
+
+void RastersWiring::selectBoxChanged()
+{
+    if (!panel_)
+        return;
+    const QSignalBlocker block(panel_->chSelect);
+    panel_->chSelect->setChecked(map_.mouse.selectBox[kGluePick]);
+}
+
+void RastersWiring::showCorners()
+{
+    const LonLat a = map_.mouse.corner1[kGluePick];
+    const LonLat b = map_.mouse.corner2[kGluePick];
+    setPickEdits(editText(a.lat), editText(a.lon), editText(b.lat), editText(b.lon));
+}
+
+void RastersWiring::edPlat1Change()
+{
+    MapMouse& mouse = map_.mouse;
+    mouse.corner1[kGluePick] = {editValue(panel_->edPlon1), editValue(panel_->edPlat1)};
+    mouse.corner2[kGluePick] = {editValue(panel_->edPlon2), editValue(panel_->edPlat2)};
+    map_.map.refresh_screen();
+}
+
+void RastersWiring::lock_rastrs()
+{
+    if (!form1_)
+        return;
+    QWidget* glue = &form1_->rastersPanel();
+    if (!form1_->isPanelOpen(glue) || !form1_->isPanelPinned(glue)) {
+        form1_->setPanelOpen(glue, true);
+        form1_->pinPanel(glue, true);
+        showPinned();
+    }
+    map_.map.refresh_screen();
+}
+
+void RastersWiring::TeButton22Click()
+{
+    if (gluing_ || running_)
+        return;
+    const LonLat a = map_.mouse.corner1[kGluePick];
+    const LonLat b = map_.mouse.corner2[kGluePick];
+    if (!a.isSet() || !b.isSet())
+        return;
+    lock_rastrs();
+    // The zoom of the picture is the view's at the click; it is passed
+    // along, never read again.
+    const int zoom = map_.map.curZoom;
+    GluePlan plan;
+    if (!makeGluePlan(a.lon, a.lat, b.lon, b.lat, zoom, app_.settings.baseMapType,
+                      panel_->chFrag->isChecked(), plan))
+        return;
+    if (!gluePartFits(plan)) {
+        app_.balloon.show(QStringLiteral("Изображение слишком велико для памяти. Включите \"")
+                              + panel_->chFrag->text() + QStringLiteral("\"."),
+                          BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    }
+    if (!MessageBalloon::confirmed(app_.balloon.ask(QStringLiteral("Вы уверены?"),
+                                                    glueQuestion(plan), BalloonKind::Confirmation,
+                                                    BalloonButtons::YesNo)))
+        return;
+    const QString pictures = root_ + QStringLiteral("pictures/");
+    QDir().mkpath(pictures);
+    const QString chosen =
+        saveDialog ? saveDialog(pictures)
+                   : QFileDialog::getSaveFileName(form1_, QStringLiteral("Сохранить как..."),
+                                                  pictures,
+                                                  QStringLiteral("JPEG Image File (*.jpg);;JPEG "
+                                                                 "Image File (*.jpeg)"));
+    if (chosen.isEmpty() || !panel_)
+        return;
+    gluing_ = true;
+    glueBreak = false;
+    panel_->TeButton22->setEnabled(false);
+    panel_->pbGlue->setRange(0, plan.parts);
+    panel_->pbGlue->setValue(0);
+    panel_->pbGlue->show();
+    panel_->btStop->show();
+    const TilePainter painter(map_.map.tileCache(), root_,
+                              glueTileLayers(app_.settings, zoom, map_.map.showBlockNames));
+    GlueJob job;
+    job.plan = plan;
+    job.chosen = chosen;
+    job.ozi = panel_->chOzi->isChecked();
+    job.painter = &painter;
+    job.layers = &map_.map.layers;
+    job.switches = LayerSwitches::fromSettings(app_.settings);
+    const int tiles = plan.columns * plan.rowsPerPart;
+    auto done = std::make_shared<int>(0);
+    if (Frame* f = app_.frame())
+        f->invisible(true);
+    App& app = app_;
+    job.tileDone = [&app, done, tiles] {
+        ++*done;
+        if (Frame* f = app.frame())
+            f->setProgress(tiles > 0 ? qMin(100, *done * 100 / tiles) : 0);
+        QCoreApplication::processEvents();
+    };
+    QPointer<RastersPanel> panel = panel_;
+    job.partDone = [this, &app, done, panel](int k) {
+        *done = 0;
+        if (panel)
+            panel->pbGlue->setValue(k);
+        QCoreApplication::processEvents();
+        return panel && !glueBreak && !app.session.closing;
+    };
+    QStringList written;
+    QString error;
+    const bool ok = glueAll(job, &written, &error);
+    if (Frame* f = app.frame())
+        f->invisible(false);
+    gluing_ = false;
+    for (const QString& file : written)
+        app.statusLog.Memo_Lines_Add(QStringLiteral("Записан файл ") + file);
+    if (!ok) {
+        app.statusLog.Memo_Lines_Add(error);
+        app.balloon.show(error, BalloonKind::Error, BalloonButtons::Ok);
+    }
+    if (!panel)
+        return;
+    panel->pbGlue->hide();
+    panel->btStop->hide();
+    panel->TeButton22->setEnabled(true);
+}
+
+// -- the user rasters --
+
+void RastersWiring::chooseFolder()
+{
+    lock_rastrs();
+    auto* shared = app_.window<TfmSelectPath>(u"fmSelectPath");
+    std::unique_ptr<TfmSelectPath> own;
+    TfmSelectPath* dialog = shared;
+    if (!dialog) {
+        own = std::make_unique<TfmSelectPath>(form1_);
+        dialog = own.get();
+    }
+    if (!rasterFolder_.isEmpty())
+        dialog->setPath(rasterFolder_);
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    loadFolder(dialog->path());
+}
+
+void RastersWiring::loadFolder(const QString& folder)
+{
+    if (!panel_ || running_)
+        return;
+    rasterFolder_ = folder;
+    panel_->edMapFolder->setText(QDir::toNativeSeparators(folder));
+    QStringList problems;
+    rasterMaps_ = readRasterFolder(folder, app_.settings.baseMapType, &problems);
+    {
+        const QSignalBlocker block(panel_->lvRastrs);
+        panel_->lvRastrs->clear();
+        for (const RasterEntry& e : rasterMaps_) {
+            auto* item = new QTreeWidgetItem(panel_->lvRastrs, {e.fileName});
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    panel_->memoRastrs->clear();
+    for (const QString& line : problems)
+        problem(line);
+    panel_->showProblems(!problems.isEmpty());
+    refreshOutlines();
+}
+
+void RastersWiring::refreshOutlines()
+{
+    outlines_.show = panel_ && panel_->chRastrs->isChecked();
+    outlines_.checked.clear();
+    outlines_.selected = -1;
+    if (panel_) {
+        const int selected = panel_->selectedLine();
+        for (int i : panel_->checkedLines()) {
+            if (i >= int(rasterMaps_.size()))
+                continue;
+            if (i == selected)
+                outlines_.selected = int(outlines_.checked.size());
+            outlines_.checked.push_back(rasterMaps_[size_t(i)].map);
+        }
+    }
+    map_.map.refresh_screen();
+}
+
+void RastersWiring::look_rastr()
+{
+    const int i = panel_ ? panel_->selectedLine() : -1;
+    if (i < 0 || i >= int(rasterMaps_.size()))
+        return;
+    const crd_map& m = rasterMaps_[size_t(i)].map;
+    map_.map.curLon = (m.lon[0] + m.lon[2]) / 2;
+    map_.map.curLat = (m.lat[0] + m.lat[2]) / 2;
+    refreshOutlines();
+}
+
+void RastersWiring::btCalcAllClick()
+{
+    if (running_ || gluing_ || !panel_)
+        return;
+    const std::vector<int> lines = panel_->checkedLines();
+    if (lines.empty())
+        return;
+    lock_rastrs();
+    RasterCutOptions o;
+    o.root = root_;
+    o.zoomFrom = panel_->spLevel1->value();
+    o.zoomTo = panel_->spLevel2->value();
+    o.baseMapType = app_.settings.baseMapType;
+    o.transparency = panel_->rb1Rastrs->isChecked()     ? RasterTransparency::None
+                     : panel_->rbAutoAlpha->isChecked() ? RasterTransparency::Auto
+                                                        : RasterTransparency::User;
+    o.userKey = rasterKeyColour_;
+    o.glue = panel_->chGlue->isChecked();
+    RasterCutter cutter(&map_.map.tileCache(), o, *this);
+    running_ = &cutter;
+    QPointer<RastersPanel> panel = panel_;
+    panel->memoRastrs->clear();
+    panel->showMessages(true);
+    panel->showCutRunning(true);
+    const std::vector<RasterEntry> maps = rasterMaps_;
+    const int total = int(lines.size());
+    int n = 0;
+    for (int i : lines) {
+        ++n;
+        const RasterEntry& e = maps[size_t(i)];
+        addLine(QStringLiteral("Обработка файла растра \"") + e.fileName
+                + QStringLiteral("\". Файл №") + QString::number(n) + QStringLiteral("из")
+                + QString::number(total));
+        const QString path = QDir(rasterFolder_).filePath(e.fileName);
+        const crd_map m = get_from_map_file(path);
+        if (!m.usable()) {
+            problem(QStringLiteral("Файл привязки \"") + e.fileName
+                    + QStringLiteral("\" не прочитан: растр пропущен"));
+            continue;
+        }
+        panel->edMap->setText(QDir::toNativeSeparators(path));
+        outlines_.current = m;
+        map_.map.refresh_screen();
+        const bool whole = cutter.cutRaster(m);
+        if (!panel || !whole)
+            break;
+        panel->lvRastrs->setCurrentItem(panel->lvRastrs->topLevelItem(i));
+        look_rastr();
+    }
+    running_ = nullptr;
+    outlines_.current = crd_map{};
+    for (const QString& tile : cutter.written())
+        map_.map.tileCache().invalidate(tile);
+    if (panel) {
+        panel->showCutRunning(false);
+        panel->showMessages(false);
+        panel->pbCnt->hide();
+    }
+    map_.map.refresh_screen();
+}
+
+// -- what the cutting tells --
+
+void RastersWiring::addLine(const QString& line)
+{
+    if (panel_)
+        panel_->memoRastrs->appendPlainText(line);
+}
+
+void RastersWiring::problem(const QString& line)
+{
+    addLine(line);
+    app_.statusLog.Memo_Lines_Add(line);
+}
+
+void RastersWiring::setLastLine(const QString& line)
+{
+    if (!panel_)
+        return;
+    QPlainTextEdit* memo = panel_->memoRastrs;
+    QTextCursor c(memo->document()->lastBlock());
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(line);
+}
+
+void RastersWiring::tileProgress(int done, int max)
+{
+    if (!panel_)
+        return;
+    panel_->pbCnt->setVisible(max > 0);
+    panel_->pbCnt->setRange(0, qMax(1, max));
+    panel_->pbCnt->setValue(done);
+}
+
+void RastersWiring::processEvents()
+{
+    QCoreApplication::processEvents();
+    if (running_ && (app_.session.closing || !panel_))
+        running_->setState(RasterRunState::Break);
+}
+
+void RastersWiring::waitPaused()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (running_ && (app_.session.closing || !panel_)) {
+        running_->setState(RasterRunState::Break);
+        return;
+    }
+    QThread::msleep(20);
+}
+
+}  // namespace corvane
