@@ -64,12 +64,12 @@ RastersPanel::RastersPanel(QWidget* host) : QWidget(host)
     edPlon1 = named<QLineEdit>(glue, "edPlon1");
     edPlat2 = named<QLineEdit>(glue, "edPlat2");
     edPlon2 = named<QLineEdit>(glue, "edPlon2");
-    corners->addRow(QStringLiteral("Широта 1"), edPlat1);
-    corners->addRow(QStringLiteral("Долгота 1"), edPlon1);
+    corners->addRow(named<QLabel>(glue, "lbPlat1", QStringLiteral("Широта 1")), edPlat1);
+    corners->addRow(named<QLabel>(glue, "lbPlon1", QStringLiteral("Долгота 1")), edPlon1);
     TeButton3 = named<QPushButton>(glue, "TeButton3", QStringLiteral("Принять точку 1"));
     corners->addRow(TeButton3);
-    corners->addRow(QStringLiteral("Широта 2"), edPlat2);
-    corners->addRow(QStringLiteral("Долгота 2"), edPlon2);
+    corners->addRow(named<QLabel>(glue, "lbPlat2", QStringLiteral("Широта 2")), edPlat2);
+    corners->addRow(named<QLabel>(glue, "lbPlon2", QStringLiteral("Долгота 2")), edPlon2);
     TeButton4 = named<QPushButton>(glue, "TeButton4", QStringLiteral("Принять точку 2"));
     corners->addRow(TeButton4);
     g->addLayout(corners);
@@ -138,7 +138,7 @@ RastersPanel::RastersPanel(QWidget* host) : QWidget(host)
     spLevel2->setRange(1, 24);
     spLevel1->setValue(11);
     spLevel2->setValue(15);
-    levels->addWidget(new QLabel(QStringLiteral("Масштабы"), cut));
+    levels->addWidget(named<QLabel>(cut, "lbLevels", QStringLiteral("Масштабы")));
     levels->addWidget(spLevel1);
     levels->addWidget(spLevel2);
     c->addLayout(levels);

@@ -155,7 +155,8 @@ TEST_F(MonitorWiringTest, TheMapViewHoldsTheLayersOfTheBuiltSubsystemsInOrder)
 {
     // The slots whose subsystem is built; the others have no layer yet.
     const std::vector<LayerSlot> built = {LayerSlot::Hints, LayerSlot::Groute, LayerSlot::Stop,
-                                          LayerSlot::P,     LayerSlot::Car,    LayerSlot::Select, LayerSlot::Ruler,
+                                          LayerSlot::P,     LayerSlot::Car,    LayerSlot::Select,
+                                          LayerSlot::Select2, LayerSlot::Ruler,
                                           LayerSlot::Center};
     QStringList registered;
     for (int k = 0; k < int(LayerSlot::Count); ++k)
