@@ -4,6 +4,7 @@
 #include "app/map_wiring_options.h"
 #include "app/map_wiring_panels.h"
 #include "app/map_wiring_rasters.h"
+#include "app/object_tool_windows.h"
 
 #include "map/tile_cache.h"
 #include "map/windows/map_controls.h"
@@ -337,6 +338,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
       layers(app.settings),
       hints(map, app.settings, app.session, mouse.hintBackground),
       measure(map, app.settings, mouse, zoom),
+      objects(map, app.settings, mouse, hints),
       app_(app),
       form1_(&form1)
 {
@@ -455,6 +457,10 @@ void MapWiring::hookMouse()
     MapControls* controls = controls_;
     mouse.parts.view = this;
     mouse.parts.measure = &measure;
+    mouse.parts.objects = &objects;
+    measure.editor = &objects;
+    objectToolWindows_ = std::make_unique<ObjectToolWindows>(app_);
+    objects.dialogs = objectToolWindows_.get();
     if (controls->btRuler)
         QObject::connect(controls->btRuler, &QToolButton::clicked, controls,
                          [this](bool down) { measure.btRulerClick(down); });

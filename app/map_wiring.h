@@ -17,6 +17,7 @@
 #include "map/map_hints.h"
 #include "map/map_renderer.h"
 #include "map/measure_tool.h"
+#include "map/object_tools.h"
 #include "map/mouse_interaction.h"
 #include "map/tile_download.h"
 #include "map/url_builders.h"
@@ -62,6 +63,7 @@ public:
     LayersPanel layers;
     MapHints hints;
     MeasureTool measure;
+    ObjectTools objects;
 
     MapView* view() const { return view_; }
     MapControls* controls() const { return controls_; }
@@ -161,6 +163,8 @@ private:
     std::unique_ptr<WindowControls> windowControls_;
     std::unique_ptr<WindowState> windowState_;
     std::unique_ptr<RastersWiring> rasters_;
+    // The object tools' dialogs over the program's windows.
+    std::unique_ptr<ObjectToolDialogs> objectToolWindows_;
     // The start-up sequence and the shutdown this is a part of.
     StartupSequence* startup_ = nullptr;
     Shutdown* shutdown_ = nullptr;

@@ -24,10 +24,6 @@ const QStringList& pendingGaps()
         QStringLiteral("part WindowStateOwed"),
         // The zoom's questions to the track player and the bookmark jump.
         QStringLiteral("part ZoomOwed"),
-        // The mouse's steps of tools not built: the laid route, the
-        // primitives editor, the Wikimapia link, the security program's
-        // events, the all-vehicles pick.
-        QStringLiteral("part MouseOwed"),
         // The corner edits of the tile tools' picking boxes: the area
         // download and the cache deletion.
         QStringLiteral("part PickEdits load"),

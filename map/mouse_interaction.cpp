@@ -61,8 +61,8 @@ QStringList MouseParts::missing() const
         out << QStringLiteral("MouseView");
     if (!measure)
         out << QStringLiteral("MouseMeasure");
-    if (!owed)
-        out << QStringLiteral("MouseOwed");
+    if (!objects)
+        out << QStringLiteral("MouseObjectTools");
     static const char* const tools[] = {"glue", "load", "delete"};
     for (int t = 0; t < 3; ++t)
         if (!pickEdits[size_t(t)])
@@ -132,13 +132,13 @@ void MapMouse::ImageMouseMove(HeldButtons held, int x, int y)
         return;
     }
 
-    if (parts.owed)
-        parts.owed->figureRubberBand(x, y);
+    if (parts.objects)
+        parts.objects->figureRubberBand(x, y);
 
     if (!held.left && !held.right) {
         readout(x, y);
-        if (parts.owed)
-            parts.owed->routeRubberBand(x, y);
+        if (parts.objects)
+            parts.objects->routeRubberBand(x, y);
         if (parts.measure)
             parts.measure->measureRubberBand(x, y);
         if (parts.view && parts.view->hoverHints(x, y))
@@ -223,16 +223,16 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
         hintBackground.drop();
         rulerBoxBackground.drop();
     }
-    if (click && settings_.wikimapiaVectorLayer && parts.owed && parts.owed->wikiLink(x, y))
+    if (click && settings_.wikimapiaVectorLayer && parts.objects && parts.objects->wikiLink(x, y))
         return;
-    const int figure = parts.owed ? parts.owed->figureMode() : 0;
-    if (click && settings_.editorPanelOpen && parts.owed) {
+    const int figure = parts.objects ? parts.objects->figureMode() : 0;
+    if (click && settings_.editorPanelOpen && parts.objects) {
         if (figure == 1)
-            parts.owed->editorSelect(x, y);
-        else if (figure == 3)
-            parts.owed->editorPoint(x, y);
+            parts.objects->editorSelect(x, y);
+        else if (figure == 3 && parts.objects->editorPoint(x, y))
+            return;
         else if (figure == 4 || figure == 5)
-            parts.owed->editorVertex(x, y);
+            parts.objects->editorVertex(x, y);
     }
 
     double lon = 0;
@@ -244,13 +244,13 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
     clickLat = lat;
 
     if (button == MouseButton::Right && atPress)
-        if (parts.owed)
-            parts.owed->halvornNear(x, y);
+        if (parts.objects)
+            parts.objects->halvornNear(x, y);
     if (rulerBoxBackground.shown) {
         rubberBand.discard();
         rulerBoxBackground.drop();
     }
-    if (settings_.allObjectsMode && parts.owed && parts.owed->allObjectsPick(x, y))
+    if (settings_.allObjectsMode && parts.objects && parts.objects->allObjectsPick(x, y))
         return;
     dragOffsetX = 0;
     dragOffsetY = 0;
@@ -260,8 +260,8 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
             pickingRelease(tool, x, y);
 
     if (routeDrawing)
-        if (parts.owed)
-            parts.owed->routePoint(button, x, y);
+        if (parts.objects)
+            parts.objects->routePoint(button, x, y);
     if (button == MouseButton::Left && (ruler || area))
         if (parts.measure)
             parts.measure->measurePoint(x, y);

@@ -116,12 +116,12 @@ public:
     virtual void measurePoint(int x, int y) = 0;
 };
 
-// What the mouse asks of tools not built yet (listed in app/pending.h): the
-// laid route, the primitives editor, the Wikimapia link, the security
-// program's events and the all-vehicles pick.
-class MouseOwed {
+// The object tools' steps (map/object_tools.h): the laid route, the
+// primitives editor, the Wikimapia link, the security program's events and
+// the all-vehicles pick.
+class MouseObjectTools {
 public:
-    virtual ~MouseOwed() = default;
+    virtual ~MouseObjectTools() = default;
     // Move step 7: the editor's figure rubber band (any buttons).
     virtual void figureRubberBand(int x, int y) = 0;
     // Move step 8, in this order after the readout.
@@ -129,7 +129,7 @@ public:
     // -- release steps --
     virtual bool wikiLink(int x, int y) = 0;      // 4: true when a polygon was under the mouse
     virtual void editorSelect(int x, int y) = 0;  // 5
-    virtual void editorPoint(int x, int y) = 0;   // 6
+    virtual bool editorPoint(int x, int y) = 0;   // 6: true when the comment was cancelled
     virtual void editorVertex(int x, int y) = 0;  // 7
     virtual void halvornNear(int x, int y) = 0;   // 9: enables itKvitMessHalvorn near an event
     virtual bool allObjectsPick(int x, int y) = 0;  // 11: true when picked or cancelled
@@ -145,7 +145,7 @@ public:
 struct MouseParts {
     MouseView* view = nullptr;
     MouseMeasure* measure = nullptr;
-    MouseOwed* owed = nullptr;
+    MouseObjectTools* objects = nullptr;
     // The corner edits of each picking tool, by PickTool.
     std::array<PickEdits*, 3> pickEdits{};
 

@@ -1,5 +1,6 @@
 #include "geo/windows/tfmcomment.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -17,6 +18,10 @@ TfmComment::TfmComment(QWidget* parent) : QDialog(parent)
     edComment = new QLineEdit(this);
     edComment->setObjectName(QStringLiteral("edComment"));
     layout->addWidget(edComment);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 }  // namespace corvane

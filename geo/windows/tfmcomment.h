@@ -2,6 +2,7 @@
 // The note of a graphic primitive.
 #include <QDialog>
 
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 
@@ -14,6 +15,7 @@ public:
 
     QLabel* lbComment = nullptr;
     QLineEdit* edComment = nullptr;
+    QDialogButtonBox* buttons = nullptr;  // OK, Cancel
 };
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 // The choice of a point symbol.
 #include <QDialog>
 
+class QDialogButtonBox;
 class QListWidget;
 
 namespace corvane {
@@ -12,6 +13,7 @@ public:
     explicit TfmPoints(QWidget* parent = nullptr);
 
     QListWidget* lbStyle = nullptr;
+    QDialogButtonBox* buttons = nullptr;  // OK, Cancel; a double click is OK
 };
 
 }  // namespace corvane

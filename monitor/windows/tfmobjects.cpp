@@ -1,5 +1,6 @@
 #include "monitor/windows/tfmobjects.h"
 
+#include <QDialogButtonBox>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -13,6 +14,11 @@ TfmObjects::TfmObjects(QWidget* parent) : QDialog(parent)
     lbObjects = new QListWidget(this);
     lbObjects->setObjectName(QStringLiteral("lbObjects"));
     layout->addWidget(lbObjects);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(lbObjects, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 // The choice among the vehicles under a click.
 #include <QDialog>
 
+class QDialogButtonBox;
 class QListWidget;
 
 namespace corvane {
@@ -12,6 +13,7 @@ public:
     explicit TfmObjects(QWidget* parent = nullptr);
 
     QListWidget* lbObjects = nullptr;
+    QDialogButtonBox* buttons = nullptr;  // OK, Cancel; a double click is OK
 };
 
 }  // namespace corvane

@@ -33,7 +33,7 @@ struct MouseCalls {
     std::function<void(int, int)> measurePoint;
 };
 
-class FakeMouseParts : public MouseView, public MouseMeasure, public MouseOwed {
+class FakeMouseParts : public MouseView, public MouseMeasure, public MouseObjectTools {
     // The edits of one tool report it with the corners.
     struct Edits : PickEdits {
         Edits(MouseCalls& calls, PickTool tool) : calls(calls), tool(tool) {}
@@ -69,7 +69,7 @@ public:
     void measureRubberBand(int, int) override {}
     bool wikiLink(int, int) override { return false; }
     void editorSelect(int, int) override {}
-    void editorPoint(int, int) override {}
+    bool editorPoint(int, int) override { return false; }
     void editorVertex(int, int) override {}
     void halvornNear(int, int) override {}
     bool allObjectsPick(int, int) override { return false; }
@@ -101,7 +101,7 @@ protected:
         settings.mapAnimation = false;
         mouse.parts.view = &fake;
         mouse.parts.measure = &fake;
-        mouse.parts.owed = &fake;
+        mouse.parts.objects = &fake;
         mouse.parts.pickEdits = {&fake.glueEdits, &fake.loadEdits, &fake.deleteEdits};
         hooks.repaint = [this] { ++repaints; };
         renderer->refresh_screen();
