@@ -1,4 +1,7 @@
 #include "app/program_shutdown.h"
+#include "shell/session.h"
+#include "shell/settings_store.h"
+#include "shell/message_balloon.h"
 
 #include "app/program.h"
 #include "data/bad_time_cleaner.h"
@@ -26,8 +29,16 @@ ProgramShutdown::ProgramShutdown(App& app, Program& program) : app_(app), progra
 
 void ProgramShutdown::save_all_objects()
 {
-    if (program_.data().isConnected() && !program_.save_all_objects())
+    if (app_.session.noDatabase)
+        return;
+    if (!program_.data().isConnected()) {
+        unsaved_ << QStringLiteral("состояние объектов: нет подключения к базе данных");
+        return;
+    }
+    if (!program_.save_all_objects()) {
+        unsaved_ << QStringLiteral("состояние объектов");
         throw std::runtime_error("состояние объектов не сохранено");
+    }
 }
 
 bool ProgramShutdown::serverButtonDown()
@@ -44,6 +55,9 @@ void ProgramShutdown::releaseServerButton()
 
 void ProgramShutdown::disconnect_base()
 {
+    // The settings were saved just before the database is let go.
+    if (!app_.session.noDatabase && !program_.store().lastSaveError().isEmpty())
+        unsaved_ << QStringLiteral("настройки: %1").arg(program_.store().lastSaveError());
     program_.data().disconnect_base();
 }
 
@@ -75,6 +89,12 @@ void ProgramShutdown::processEvents()
 
 void ProgramShutdown::endProcess()
 {
+    if (!unsaved_.isEmpty()) {
+        app_.balloon.ask(QStringLiteral("ВНИМАНИЕ!"),
+                         QStringLiteral("При закрытии программы не сохранено:\n%1").arg(unsaved_.join(QLatin1Char('\n'))),
+                         BalloonKind::Error, BalloonButtons::Ok);
+        unsaved_.clear();
+    }
     if (program_.options_.endProcess)
         program_.options_.endProcess();
     else

@@ -6,6 +6,8 @@
 #include "shell/options_apply.h"
 #include "shell/shutdown.h"
 
+#include <QStringList>
+
 namespace corvane {
 
 class App;
@@ -31,6 +33,8 @@ public:
 private:
     App& app_;
     Program& program_;
+    // What the shutdown could not save, said in a message before the end.
+    QStringList unsaved_;
 };
 
 }  // namespace corvane

@@ -410,20 +410,26 @@ void SettingsStore::load_params()
 void SettingsStore::save_params()
 {
     QString error;
+    m_lastSaveError.clear();
     if (!writeParamsFile(paramsFilePath(), connectionValues(m_settings), &error))
         log(QStringLiteral("Не удалось записать %1: %2").arg(paramsFilePath(), error));
     if (m_session.noDatabase || !m_hooks.database)
         return;
     QSqlDatabase db = m_hooks.database();
-    if (!db.isOpen())
+    if (!db.isOpen()) {
+        m_lastSaveError = QStringLiteral("нет подключения к базе данных");
+        log(QStringLiteral("Настройки не сохранены в базе данных: %1").arg(m_lastSaveError));
         return;
+    }
     if (!m_tableWriteAllowed) {
         log(QStringLiteral("Настройки не записаны в базу данных: сохраненные настройки не были "
                            "прочитаны, перезапись не подтверждена"));
         return;
     }
-    if (!saveSettingsRows(db, m_settings, &error, m_log, m_betweenSave))
+    if (!saveSettingsRows(db, m_settings, &error, m_log, m_betweenSave)) {
+        m_lastSaveError = error;
         log(QStringLiteral("Настройки не сохранены в базе данных: %1").arg(error));
+    }
 }
 
 }  // namespace corvane

@@ -116,6 +116,9 @@ public:
     // held back (see tableWriteAllowed), table params. Failures are logged,
     // never raised.
     void save_params();
+    // Why the last save_params left the settings table unwritten (empty
+    // when it wrote them, or when there was no database to write to).
+    const QString& lastSaveError() const { return m_lastSaveError; }
 
     // False after a load whose first row did not decode and whose overwrite
     // the user did not confirm; save_params then leaves the table alone.
@@ -146,6 +149,7 @@ private:
     QString m_startDataPath;
     std::function<bool()> m_betweenSave;
     bool m_tableWriteAllowed = true;
+    QString m_lastSaveError;
 };
 
 }  // namespace corvane

@@ -2,9 +2,11 @@
 // workstations: the first start on a server without the program database,
 // reached over TCP as an ordinary user.
 #include "data/data_module.h"
+#include "data/objects.h"
 #include "data/sql_names.h"
 #include "shell/params_file.h"
 #include "shell/settings_store.h"
+#include "shell/shutdown.h"
 #include "tests/app/program_run.h"
 #include "tests/support/networked_server.h"
 
@@ -124,6 +126,34 @@ TEST_F(NetworkedServerTest, FirstStartOnAnEmptyServerCreatesNothingWhenTheUserSa
     // The answer "Нет" is followed by why nothing was made.
     EXPECT_TRUE(texts[1].contains(QStringLiteral("не создана"))) << texts[1].toStdString();
     EXPECT_TRUE(run.logLines().join('\n').contains(QStringLiteral("не создана")));
+}
+
+TEST_F(NetworkedServerTest, WhatCouldNotBeSavedAtExitIsSaidBeforeTheEnd)
+{
+    ProgramRun run(nullptr);
+    run.app.session.commandLine = {QStringLiteral("-uАдминистратор"), QStringLiteral("-p")};
+    start(run);
+    ASSERT_TRUE(run.program->data().isConnected());
+    {
+        QSqlQuery q(run.program->data().db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name) VALUES (7, 'Seat A truck')")));
+    }
+    ASSERT_TRUE(run.program->refresh_all_objects());
+    ASSERT_FALSE(run.program->objects().allObjects.empty());
+
+    ASSERT_TRUE(server->stop());
+    const int before = run.shown.size();
+    EXPECT_TRUE(run.program->shutdown().FormCloseQuery());
+    EXPECT_EQ(run.ended, 1);
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+
+    ASSERT_GT(run.shown.size(), before + 1);  // the question, then what was lost
+    const BalloonMessage& last = run.shown.last();
+    EXPECT_EQ(last.kind, BalloonKind::Error);
+    EXPECT_TRUE(last.text.startsWith(QStringLiteral("При закрытии программы не сохранено"))) << last.text.toStdString();
+    EXPECT_TRUE(last.text.contains(QStringLiteral("настройки"))) << last.text.toStdString();
+    EXPECT_TRUE(last.text.contains(QStringLiteral("состояние объектов"))) << last.text.toStdString();
 }
 
 }  // namespace
