@@ -67,6 +67,13 @@ void OptionsApply::restart(const QString& text)
         parts.program->shutdown();
 }
 
+void OptionsApply::noteLocalTcp(const QString& host, int port) const
+{
+    if (!settings_.useEmbeddedServer && port != 3306
+        && host.trimmed().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        log(QStringLiteral("Сервер localhost с портом %1: подключение по TCP к 127.0.0.1").arg(port));
+}
+
 ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& knownBases)
 {
     errors_.clear();
@@ -76,6 +83,22 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
     const bool embedded = values.value(QStringLiteral("chEmbedMysql"), settings_.useEmbeddedServer).toBool();
     if (embedded != settings_.useEmbeddedServer) {
         settings_.useEmbeddedServer = embedded;
+        // The networked server's values typed beside the switch are kept for
+        // the restart (they are written with the connection file).
+        if (values.contains(QStringLiteral("edHost_Name")))
+            settings_.dbHost = textOf(values, "edHost_Name").trimmed();
+        if (values.contains(QStringLiteral("edHost_User")))
+            settings_.dbUser = textOf(values, "edHost_User");
+        if (values.contains(QStringLiteral("edHost_Password")))
+            settings_.dbPassword = textOf(values, "edHost_Password");
+        bool portOk = false;
+        const int port = textOf(values, "edHost_Port").trimmed().toInt(&portOk);
+        if (portOk && port > 0 && port <= 65535)
+            settings_.dbPort = port;
+        const QString name = textOf(values, "cbBase_name").trimmed();
+        if (isValidDatabaseName(name))
+            settings_.dbName = name;
+        noteLocalTcp(settings_.dbHost, settings_.dbPort);
         restart(QString::fromUtf8(kServerChangedText));
         return ApplyOutcome::Restart;
     }

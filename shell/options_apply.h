@@ -142,6 +142,8 @@ public:
 
 private:
     void restart(const QString& text);
+    // Says in the log that "localhost" with another port is reached by TCP.
+    void noteLocalTcp(const QString& host, int port) const;
     void log(const QString& line) const;
 
     Settings& settings_;

@@ -179,6 +179,28 @@ TEST_F(OptionsApplyTest, AChangedEmbeddedSwitchWritesOnlyTheConnectionFileAndRes
     EXPECT_EQ(shown[0].text, QString::fromUtf8(kServerChangedText));
 }
 
+TEST_F(OptionsApplyTest, SwitchingToANetworkedServerKeepsTheValuesTypedBesideTheSwitch)
+{
+    settings.useEmbeddedServer = true;
+    set("chEmbedMysql", false);
+    set("edHost_Name", QStringLiteral("localhost"));
+    set("edHost_Port", QStringLiteral("3307"));
+    set("edHost_User", QStringLiteral("seat"));
+    set("edHost_Password", QStringLiteral("pw"));
+    set("cbBase_name", QStringLiteral("office"));
+
+    EXPECT_EQ(apply.apply(values, bases), ApplyOutcome::Restart);
+    EXPECT_FALSE(settings.useEmbeddedServer);
+    EXPECT_EQ(settings.dbHost, QStringLiteral("localhost"));
+    EXPECT_EQ(settings.dbPort, 3307);
+    EXPECT_EQ(settings.dbUser, QStringLiteral("seat"));
+    EXPECT_EQ(settings.dbPassword, QStringLiteral("pw"));
+    EXPECT_EQ(settings.dbName, QStringLiteral("office"));
+    EXPECT_EQ(calls, (QStringList{"save", "timers_off", "shutdown"}));
+    // "localhost" with another port is reached over TCP, and the log says so.
+    EXPECT_TRUE(log.join('\n').contains(QStringLiteral("TCP к 127.0.0.1"))) << log.join('\n').toStdString();
+}
+
 TEST_F(OptionsApplyTest, AnotherExistingDatabaseRestartsWithTheFirstUserOffered)
 {
     settings.lastUser = QStringLiteral("3");
