@@ -1,0 +1,33 @@
+#include "analysis/report_grid.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+QString ReportGrid::cell(int row, int column) const
+{
+    if (row < 0 || row >= rows.size() || column < 0)
+        return QString();
+    const QStringList& r = rows[row];
+    return column < r.size() ? r[column] : QString();
+}
+
+void ReportGrid::addRow(QStringList row)
+{
+    while (row.size() < columns)
+        row.append(QString());
+    if (row.size() > columns)
+        row = row.mid(0, columns);
+    rows.append(std::move(row));
+}
+
+QList<int> columnWidths(const ReportGrid& grid, int columns)
+{
+    QList<int> widths(std::max(columns, 0), 0);
+    for (const QStringList& row : grid.rows)
+        for (int j = 0; j < columns && j < row.size(); ++j)
+            widths[j] = std::max(widths[j], int(row[j].trimmed().size()));
+    return widths;
+}
+
+}  // namespace corvane

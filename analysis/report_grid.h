@@ -1,0 +1,28 @@
+#pragma once
+// A report grid as plain text: row 0 is the title row, every row has the
+// same number of columns. The exports and the grid-to-text printing work on
+// this, so they are testable without a window (report_grid_view.h reads one
+// from a grid widget).
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+struct ReportGrid {
+    QList<QStringList> rows;
+    int columns = 0;
+
+    int rowCount() const { return int(rows.size()); }
+    // The cell, empty outside the grid or past a short row.
+    QString cell(int row, int column) const;
+    // Appends a row, cut or padded to the columns.
+    void addRow(QStringList row);
+};
+
+// The longest trimmed cell of each of the first `columns` columns, over all
+// rows (title row included). Widths are ints: a cell past 255 characters
+// keeps its length.
+QList<int> columnWidths(const ReportGrid& grid, int columns);
+
+}  // namespace corvane
