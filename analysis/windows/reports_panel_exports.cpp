@@ -1,0 +1,85 @@
+// The print and export actions of the report pages.
+#include "analysis/csv_export.h"
+#include "analysis/grid_print.h"
+#include "analysis/windows/report_grid_view.h"
+#include "analysis/windows/reports_panel.h"
+#include "analysis/xlsx_export.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFrame>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace corvane {
+
+TextReport ReportsPanel::printReport(int exportTag) const
+{
+    const Page* p = pageOfExportTag(exportTag);
+    if (!p)
+        return {};
+    const QStringList header = p->header ? headerLinesOf(*p->header) : QStringList();
+    return gridReport(p->templ, header, gridOf(*p->grid), p->printColumns);
+}
+
+void ReportsPanel::printClick(int exportTag)
+{
+    const Page* p = pageOfExportTag(exportTag);
+    if (!p)
+        return;
+    p->progress->setRange(0, 0);
+    p->processing->show();
+    const TextReport report = printReport(exportTag);
+    p->processing->hide();
+    if (host_)
+        host_->showReport(report);
+}
+
+QString ReportsPanel::excelPath() const
+{
+    const QString folder = host_ ? host_->exportsFolder() : QString();
+    const QString stem = folder + QStringLiteral("Отчёт ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    QString path = stem + QStringLiteral(".xlsx");
+    for (int n = 2; QFile::exists(path); ++n)
+        path = stem + QStringLiteral(" (%1).xlsx").arg(n);
+    return path;
+}
+
+void ReportsPanel::itExcel1Click(int exportTag)
+{
+    const Page* p = pageOfExportTag(exportTag);
+    if (!p || !host_)
+        return;
+    // The header lines: the page's header box; the summary has none and
+    // takes its period line.
+    reportHeaderLines = p->header ? headerLinesOf(*p->header)
+                                  : report5CsvHeader(startOf(p->periodTag), endOf(p->periodTag));
+    const QString path = excelPath();
+    QString error;
+    if (!writeXlsx(path, standardSheet(reportHeaderLines, gridOf(*p->grid)), &error)) {
+        host_->exportFailed(error);
+        return;
+    }
+    host_->openFile(path);
+}
+
+void ReportsPanel::itExcel2Click(int exportTag)
+{
+    const Page* p = pageOfExportTag(exportTag);
+    if (!p || !host_)
+        return;
+    const QString path = host_->chooseCsvFile();
+    if (path.isEmpty())
+        return;
+    // exp_tocsv_rep1/3/4: get_to_strs of the header box; exp_tocsv_rep5: the
+    // period line and an empty line.
+    reportHeaderLines = p->header ? headerLinesOf(*p->header)
+                                  : report5CsvHeader(startOf(p->periodTag), endOf(p->periodTag));
+    QString error;
+    if (!export_tocsv(path, reportHeaderLines, gridOf(*p->grid), true, &error))
+        host_->exportFailed(error);
+}
+
+}  // namespace corvane
