@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "analysis/windows/reports_panel.h"
+
 #include "app/first_run.h"
 #include "app/program_options.h"
 #include "app/program_shutdown.h"
@@ -372,6 +374,11 @@ void Program::wireShutdown()
     if (auto* options = app_.forms.fmOptions.data())
         if (OptionsApply* applier = options->applier())
             applier->parts.program = shutdownParts_.get();
+}
+
+void Program::setReportPeriods(ReportsPanel* reports)
+{
+    reportPeriods_ = reports;
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 // root's lock, the start-up sequence and the shutdown) and the hooks and
 // seams that join them to the windows and to each other. Created after the
 // windows exist; wire() fills every hook.
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,7 @@ class PrivateDbServer;
 class ProgramOptionsDb;
 class ProgramShutdown;
 class ProgramStartup;
+class ReportsPanel;
 class SettingsStore;
 class Shutdown;
 class StartupSequence;
@@ -82,6 +84,10 @@ public:
     // SHUTDOWN of the private server this run started.
     void stopPrivateServer();
 
+    // The report pages, whose periods start-up resets with the selection
+    // pickers (the reports wiring sets them; null: none).
+    void setReportPeriods(ReportsPanel* reports);
+
 private:
     friend class ProgramOptionsDb;
     friend class ProgramShutdown;
@@ -121,7 +127,8 @@ private:
     std::unique_ptr<PrivateDbServer> ownServer_;
     PrivateDbServer* server_ = nullptr;
     bool serverStarted_ = false;
-    QString preparedDatabase_;  // the database made sure of on the private server
+    QString preparedDatabase_;
+    QPointer<ReportsPanel> reportPeriods_;  // the database made sure of on the private server
 };
 
 }  // namespace corvane

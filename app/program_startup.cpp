@@ -1,5 +1,8 @@
 #include "app/program_startup.h"
 
+#include "analysis/windows/reports_panel.h"
+#include "shell/daycount.h"
+
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/objects.h"
@@ -197,6 +200,9 @@ void ProgramStartup::shutdown()
 void ProgramStartup::resetPickers()
 {
     corvane::resetPickers(app_);
+    // Every report period: today from 00:00 to now.
+    if (ReportsPanel* reports = program_.reportPeriods_)
+        reports->resetPeriods(Now());
 }
 
 void ProgramStartup::showMainWindow(bool visible)

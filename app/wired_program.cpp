@@ -56,6 +56,8 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     objects_ = wireObjects(app, form1, *monitor_, program);
     wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
+    // Before the language wiring, which takes the panel's Russian texts.
+    reports_ = wireReports(app, form1, *map_, *monitor_, program);
     language_ = wireLanguage(app, monitor_.get());
     service_ = wireService(app);
 }
@@ -64,6 +66,7 @@ WiredProgram::~WiredProgram()
 {
     service_.reset();
     language_.reset();
+    reports_.reset();
     startupSteps_.reset();
     objects_.reset();
     monitor_.reset();

@@ -8,6 +8,7 @@
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
 #include "app/program.h"
+#include "app/reports_wiring.h"
 #include "app/service_wiring.h"
 #include "app/startup_wiring.h"
 
@@ -33,6 +34,7 @@ public:
     MonitorWiring& monitor() { return *monitor_; }
     ObjectsWiring& objects() { return *objects_; }
     ServiceWiring& service() { return *service_; }
+    ReportsWiring& reports() { return *reports_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
+    std::unique_ptr<ReportsWiring> reports_;
     std::unique_ptr<LanguageWiring> language_;
     std::unique_ptr<ServiceWiring> service_;
 };

@@ -224,6 +224,7 @@ void TrackMonitor::tmSelectTimer()
             parts.host->setPickerText(restr(260));
         return;
     }
+    emit objectChanging(index);
     if (parts.host) {
         parts.host->objectChanging(index);
         takeFilterPreset(parts.host->filterPreset(index));

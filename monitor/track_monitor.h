@@ -133,6 +133,9 @@ public:
     void connectSeams(Seams& seams);
 
 signals:
+    // The object is about to change, before its selection: the report
+    // grids empty themselves.
+    void objectChanging(int index);
     // The object changed and its selection ran: the steps that belong to
     // other windows (drivers lists, report pager, devices and shifts, tanks).
     void objectChanged(int index);

@@ -2,6 +2,7 @@
 // the wiring adds to them (map, track and objects), and prints the captions
 // the language manager captures from each: window, key and Russian text,
 // tab-separated, one per line, UTF-8. Built and run by tools/lng-windows.
+#include "analysis/windows/reports_panel.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
         corvane::ObjectsWiring::Sources objectSources;
         objectSources.objects = &objects;
         new corvane::ObjectsWiring(app, *form1, *monitor, objectSources);
+        form1->placeReports(new corvane::ReportsPanel);
     }
     QString out;
     for (QObject* o : app.windows()) {

@@ -176,7 +176,9 @@ void ReportsPanel::buildPage(Page& p, const QString& caption, int columns, const
     p.processing->setObjectName(QLatin1String(processing));
     p.processing->setFrameShape(QFrame::StyledPanel);
     auto* busy = new QVBoxLayout(p.processing);
-    busy->addWidget(new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), p.processing));
+    auto* wait = new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), p.processing);
+    wait->setObjectName(QLatin1String(processing) + QStringLiteral("Label"));
+    busy->addWidget(wait);
     p.progress = new QProgressBar(p.processing);
     p.progress->setObjectName(QLatin1String(progress));
     busy->addWidget(p.progress);

@@ -109,6 +109,14 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     TeButton25 = button(this, "TeButton25", QStringLiteral("Удалить выбранные точки"), QStyle::SP_TrashIcon);
     for (QToolButton* b : {btLook, TeButton21, TeButton23, TeButton24, TeButton25})
         bar->addWidget(b);
+    btPrintGPS = new QToolButton(this);
+    btPrintGPS->setObjectName(QStringLiteral("btPrintGPS"));
+    btPrintGPS->setText(QStringLiteral("Печать"));
+    AdvGlowButton30 = new QToolButton(this);
+    AdvGlowButton30->setObjectName(QStringLiteral("AdvGlowButton30"));
+    AdvGlowButton30->setText(QStringLiteral("В Excel"));
+    bar->addWidget(btPrintGPS);
+    bar->addWidget(AdvGlowButton30);
     bar->addStretch();
     lbCntMasGps = new QLabel(restr(445), this);
     lbCntMasGps->setObjectName(QStringLiteral("lbCntMasGps"));
@@ -134,6 +142,8 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     connect(TeButton23, &QToolButton::clicked, this, &PointListPanel::TeButton23Click);
     connect(TeButton24, &QToolButton::clicked, this, &PointListPanel::TeButton24Click);
     connect(TeButton25, &QToolButton::clicked, this, &PointListPanel::TeButton25Click);
+    connect(btPrintGPS, &QToolButton::clicked, this, &PointListPanel::printClicked);
+    connect(AdvGlowButton30, &QToolButton::clicked, this, &PointListPanel::excelClicked);
     connect(paGPSCaptionBtn, &QToolButton::clicked, this, &PointListPanel::paGPSCaptionBtnClick);
     connect(&monitor_.points, &PointListModel::checkToggled, this, &PointListPanel::chPointsClickCheck);
     connect(&monitor_, &TrackMonitor::currentRowSuggested, this,

@@ -27,6 +27,10 @@ public:
     QToolButton* TeButton24 = nullptr;  // "Инвертировать выделение всех точек"
     QToolButton* TeButton25 = nullptr;  // "Удалить выбранные точки"
     QLabel* lbCntMasGps = nullptr;      // "Сообщения:" and the number of entries
+    // The list as a document (trip analysis prints and exports it; the
+    // panel only says the button was pressed).
+    QToolButton* btPrintGPS = nullptr;      // "Печать"
+    QToolButton* AdvGlowButton30 = nullptr; // "В Excel"
     // The caption's pin button: a pinned panel shows no close button and
     // keeps its width.
     QToolButton* paGPSCaptionBtn = nullptr;
@@ -46,6 +50,8 @@ public:
     int currentRow() const;
 
 signals:
+    void printClicked();  // btPrintGPSClick
+    void excelClicked();  // AdvGlowButton30Click
     // The frame follows the pinned state (close button, width), drops the
     // map picture, redraws it and puts the processing box back at its start.
     void pinnedChanged(bool pinned);

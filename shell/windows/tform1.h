@@ -158,6 +158,10 @@ public:
     void placePointList(QWidget* list);
     // A pinned point list cannot be closed and keeps its width.
     void pinPointList(bool pinned);
+    // Puts the reports (pager and drivers list) into the dock panel
+    // "Отчеты" (paReports); pinned, it cannot be closed and keeps its width.
+    void placeReports(QWidget* reports);
+    void pinReports(bool pinned);
     // The alarm button of the ribbon page shown, which blinks while an
     // alarm waits; none on the maps page.
     QToolButton* alarmButtonOnPage() const;
@@ -192,6 +196,7 @@ signals:
     void statObjectsToggled(bool down);  // btStatObjects, a click or a change from code
     void statObjectsClicked(bool down);  // btStatObjects, a click
     void pointListToggled(bool down);    // btGPS2 opened or closed its panel
+    void reportsToggled(bool down);      // btReports opened or closed its panel
     void selectClicked();                // btSelect
     void filterGpsClicked(bool down);    // btFilterGps
     void trackSettingsClicked();         // AdvGlowButton7 ("Настройки SAT")
@@ -231,6 +236,7 @@ private:
     void retranslatePanelTabs();
     QFrame* floatingPanel(const QString& name, QWidget* parent);
     void setRibbonButtonsDown(bool collapsed);
+    void placeInPanel(QWidget* panel, QWidget* content);
 
     // The controls, found by these pointers only (each also has its
     // objectName for the window-state table and the tests).

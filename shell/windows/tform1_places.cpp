@@ -26,6 +26,7 @@ void TForm1::connectControlSignals()
     connect(btStatObjects, &QToolButton::toggled, this, &TForm1::statObjectsToggled);
     connect(btStatObjects, &QToolButton::clicked, this, &TForm1::statObjectsClicked);
     connect(btGPS2, &QToolButton::toggled, this, &TForm1::pointListToggled);
+    connect(btReports, &QToolButton::toggled, this, &TForm1::reportsToggled);
     connect(btSelect, &QToolButton::clicked, this, &TForm1::selectClicked);
     connect(btFilterGps, &QToolButton::clicked, this, &TForm1::filterGpsClicked);
     connect(AdvGlowButton7, &QToolButton::clicked, this, &TForm1::trackSettingsClicked);
@@ -83,19 +84,34 @@ bool TForm1::placeGlobe(QWidget* globe)
     return true;
 }
 
-void TForm1::placePointList(QWidget* list)
+void TForm1::placeInPanel(QWidget* panel, QWidget* content)
 {
-    list->setParent(paGPS);
-    if (!paGPS->layout()) {
-        auto* layout = new QVBoxLayout(paGPS);
+    content->setParent(panel);
+    if (!panel->layout()) {
+        auto* layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    paGPS->layout()->addWidget(list);
+    panel->layout()->addWidget(content);
+}
+
+void TForm1::placePointList(QWidget* list)
+{
+    placeInPanel(paGPS, list);
 }
 
 void TForm1::pinPointList(bool pinned)
 {
     pinPanel(paGPS, pinned);
+}
+
+void TForm1::placeReports(QWidget* reports)
+{
+    placeInPanel(paReports, reports);
+}
+
+void TForm1::pinReports(bool pinned)
+{
+    pinPanel(paReports, pinned);
 }
 
 int TForm1::shownDockWidth(QWidget* panel) const

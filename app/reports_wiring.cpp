@@ -1,0 +1,200 @@
+#include "app/reports_wiring.h"
+
+#include "analysis/report_period.h"
+#include "analysis/sat_list_print.h"
+#include "analysis/windows/tfmpreview.h"
+#include "analysis/xlsx_export.h"
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/program.h"
+#include "data/objects.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/windows/tform1.h"
+
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimeEdit>
+#include <QUrl>
+
+namespace corvane {
+
+namespace {
+
+double dateDays(const QDateEdit* e)
+{
+    return e ? toDayCount(QDateTime(e->date(), QTime(0, 0))) : 0;
+}
+
+double timeFraction(const QTimeEdit* e)
+{
+    return e ? e->time().msecsSinceStartOfDay() / 86400000.0 : 0;
+}
+
+}  // namespace
+
+ReportsWiring::ReportsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Program& program)
+    : app_(app), form_(&form), map_(map), monitor_(monitor), program_(program), context_(std::make_unique<QObject>())
+{
+    opener = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    csvDialog = [this] {
+        QFileDialog dialog(form_, QStringLiteral("Сохранение CSV-файла"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("CSV-файлы (*.csv)"));
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                       : QString();
+    };
+
+    panel_ = new ReportsPanel;
+    panel_->setHost(this);
+    form.placeReports(panel_);
+    panel_->resetPeriods(Now());
+    program.setReportPeriods(panel_);
+
+    QObject* ctx = context_.get();
+    QObject::connect(&form, &TForm1::reportsToggled, ctx, [this](bool down) { btReportsClick(down); });
+    QObject::connect(panel_, &ReportsPanel::pinnedChanged, ctx, [this](bool pinned) { paReportsPinned(pinned); });
+    TrackMonitor& track = monitor.monitor;
+    QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
+        if (panel_)
+            panel_->objectChanging();
+    });
+    QObject::connect(&track, &TrackMonitor::objectChanged, ctx, [this](int index) {
+        if (!panel_)
+            return;
+        QStringList names;
+        QList<bool> ticked;
+        Objects& objects = program_.objects();
+        if (objects.valid(index))
+            for (const driv& d : objects.allObjects[size_t(index)].obj.drivers) {
+                names.append(d.name);
+                ticked.append(d.selected);
+            }
+        panel_->objectChanged(names, ticked);
+    });
+    if (PointListPanel* list = monitor.panel()) {
+        QObject::connect(list, &PointListPanel::printClicked, ctx, [this] { btPrintGPSClick(); });
+        QObject::connect(list, &PointListPanel::excelClicked, ctx, [this] { AdvGlowButton30Click(); });
+    }
+}
+
+ReportsWiring::~ReportsWiring()
+{
+    context_.reset();
+    program_.setReportPeriods(nullptr);
+    if (panel_)
+        panel_->setHost(nullptr);
+}
+
+void ReportsWiring::btReportsClick(bool down)
+{
+    if (!down) {
+        if (panel_ && panel_->isPinned())
+            panel_->setPinned(false);
+        app_.seams.map.refresh_main_screen();
+    }
+    app_.seams.shell.save_params();
+}
+
+void ReportsWiring::paReportsPinned(bool pinned)
+{
+    if (form_)
+        form_->pinReports(pinned);
+    map_.map.clear_image();
+    app_.seams.map.refresh_screen();
+    map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
+}
+
+PeriodSources ReportsWiring::periodSources()
+{
+    PeriodSources s;
+    s.now = Now();
+    if (form_) {
+        const TForm1::PeriodEdits e = form_->periodEdits();
+        s.selBeginDate = dateDays(e.beginDate);
+        s.selBeginTime = timeFraction(e.beginTime);
+        s.selEndDate = dateDays(e.endDate);
+        s.selEndTime = timeFraction(e.endTime);
+    }
+    return s;
+}
+
+std::pair<double, double> ReportsWiring::selectionMoments()
+{
+    const PeriodSources s = periodSources();
+    return {periodMoment(s.selBeginDate, s.selBeginTime), periodMoment(s.selEndDate, s.selEndTime)};
+}
+
+void ReportsWiring::showReport(const TextReport& report)
+{
+    if (auto* preview = app_.window<TfmPreview>(u"fmPreview"))
+        preview->showReport(report);
+}
+
+QString ReportsWiring::chooseCsvFile()
+{
+    return csvDialog ? csvDialog() : QString();
+}
+
+QString ReportsWiring::exportsFolder()
+{
+    const QString folder = appDir() + QStringLiteral("exports/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void ReportsWiring::openFile(const QString& path)
+{
+    if (opener)
+        opener(path);
+}
+
+void ReportsWiring::exportFailed(const QString& message)
+{
+    app_.Memo_Lines_Add(message);
+    app_.balloon.ask(QString::fromUtf8(kTitleErrorLower), message, BalloonKind::Error, BalloonButtons::Ok);
+}
+
+void ReportsWiring::btPrintGPSClick()
+{
+    const PointListModel& list = monitor_.monitor.points;
+    QStringList items;
+    items.reserve(list.rowCount());
+    for (int i = 0; i < list.rowCount(); ++i)
+        items.append(list.lineText(i));
+    const auto [start, end] = selectionMoments();
+    showReport(satListReport(start, end, items, monitor_.monitor.selection.trackPoints));
+}
+
+void ReportsWiring::AdvGlowButton30Click()
+{
+    const PointListModel& list = monitor_.monitor.points;
+    QStringList items;
+    items.reserve(list.rowCount());
+    for (int i = 0; i < list.rowCount(); ++i)
+        items.append(list.lineText(i));
+    const auto [start, end] = selectionMoments();
+    const QString stem = exportsFolder() + QStringLiteral("SAT ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    QString path = stem + QStringLiteral(".xlsx");
+    for (int n = 2; QFile::exists(path); ++n)
+        path = stem + QStringLiteral(" (%1).xlsx").arg(n);
+    QString error;
+    if (!writeXlsx(path, columnSheet(satListSheetLines(start, end, items)), &error)) {
+        exportFailed(error);
+        return;
+    }
+    openFile(path);
+}
+
+std::unique_ptr<ReportsWiring> wireReports(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor,
+                                           Program& program)
+{
+    return std::make_unique<ReportsWiring>(app, form, map, monitor, program);
+}
+
+}  // namespace corvane

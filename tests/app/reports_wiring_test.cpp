@@ -1,0 +1,160 @@
+// The reports in the wired program: btReports opens and closes the panel
+// "Отчеты" (a pinned panel is unpinned when closed), start-up resets the
+// report periods with the selection pickers, a change of object empties the
+// report grids and fills the drivers list, and the SAT-data list prints
+// through the preview window and exports its sheet into exports/.
+#include "analysis/windows/report_grid_view.h"
+#include "analysis/windows/reports_panel.h"
+#include "analysis/windows/tfmpreview.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "data/objects.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tform1.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace corvane {
+namespace {
+
+class ReportsWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        app = std::make_unique<App>();
+        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
+        app->settings.autoLoadTiles = false;
+        app->settings.mapRasterCache = false;
+        app->balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
+        createAllWindows(*app, {});
+        form1 = app->window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        wired = std::make_unique<WiredProgram>(*app, *form1);
+        wired->reports().opener = [this](const QString& path) { opened << path; };
+    }
+
+    void TearDown() override
+    {
+        wired.reset();
+        app.reset();
+        setAppDir(before);
+    }
+
+    ReportsPanel& panel() { return *wired->reports().panel(); }
+    QWidget* paReports() { return form1->findChild<QWidget*>(QStringLiteral("paReports")); }
+
+    QTemporaryDir home;
+    QString before;
+    std::unique_ptr<App> app;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<WiredProgram> wired;
+    QStringList opened;
+};
+
+TEST_F(ReportsWiringTest, ReportsButtonOpensThePanelAndClosingUnpinsIt)
+{
+    EXPECT_EQ(panel().parentWidget(), paReports());
+    auto* bt = form1->findChild<QToolButton*>(QStringLiteral("btReports"));
+    ASSERT_NE(bt, nullptr);
+    bt->click();
+    EXPECT_TRUE(form1->isPanelOpen(paReports()));
+    EXPECT_TRUE(app->settings.reportsPanelOpen);
+    panel().paReportsCaptionBtn->click();
+    EXPECT_TRUE(panel().isPinned());
+    EXPECT_EQ(paReports()->minimumWidth(), paReports()->maximumWidth());
+    bt->click();
+    EXPECT_FALSE(form1->isPanelOpen(paReports()));
+    EXPECT_FALSE(app->settings.reportsPanelOpen);
+    EXPECT_FALSE(panel().isPinned());
+    EXPECT_EQ(paReports()->maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+TEST_F(ReportsWiringTest, StartUpResetsEveryReportPeriodToToday)
+{
+    panel().setPeriod(3, ReportPeriod{EncodeDate(2020, 1, 1), 0.25, EncodeDate(2020, 1, 2), 0.5});
+    StartupFrame* frame = wired->program().startup().parts().frame;
+    ASSERT_NE(frame, nullptr);
+    const double now = Now();
+    frame->resetPickers();
+    for (int tag = 2; tag <= 5; ++tag) {
+        EXPECT_NEAR(panel().startOf(tag), std::floor(now), 1e-9) << tag;
+        EXPECT_NEAR(panel().endOf(tag), now, 5.0 / 86400) << tag;
+    }
+}
+
+TEST_F(ReportsWiringTest, ChangeOfObjectEmptiesGridsAndFillsTheDrivers)
+{
+    all_obj o;
+    o.obj.id_obj = 3;
+    o.obj.drivers = {driv{QStringLiteral("Иванов"), true}, driv{QStringLiteral("Петров"), false}};
+    wired->program().objects().allObjects = {o};
+    auto* grid = panel().findChild<QTableWidget*>(QStringLiteral("sgRep4"));
+    grid->setRowCount(5);
+    grid->setItem(3, 1, new QTableWidgetItem(QStringLiteral("x")));
+    panel().AdvOfficePager3->setCurrentIndex(3);
+    TrackMonitor& track = wired->monitor().monitor;
+    emit track.objectChanging(0);
+    EXPECT_EQ(grid->rowCount(), 1);
+    emit track.objectChanged(0);
+    EXPECT_EQ(panel().lbDrivers->count(), 2);
+    EXPECT_EQ(panel().tickedDrivers(), QStringList{QStringLiteral("Иванов")});
+    EXPECT_EQ(panel().AdvOfficePager3->currentIndex(), 0);
+}
+
+TEST_F(ReportsWiringTest, SatListPrintsThroughThePreviewAndExportsOneColumn)
+{
+    const TForm1::PeriodEdits e = form1->periodEdits();
+    e.beginDate->setDate(QDate(2024, 3, 5));
+    e.beginTime->setTime(QTime(0, 0));
+    e.endDate->setDate(QDate(2024, 3, 5));
+    e.endTime->setTime(QTime(18, 0));
+    TrackMonitor& track = wired->monitor().monitor;
+    TrackPoint stop;
+    stop.message = kCodeStop;
+    stop.t = EncodeDate(2024, 3, 5) + 0.5;
+    track.selection.trackPoints.push_back(stop);
+    track.points.refresh_points_gps();
+    ASSERT_EQ(track.points.rowCount(), 1);
+
+    PointListPanel* list = wired->monitor().panel();
+    ASSERT_NE(list, nullptr);
+    QString title;
+    int lines = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto* preview = qobject_cast<TfmPreview*>(QApplication::activeModalWidget())) {
+            title = preview->document().title();
+            lines = preview->pageCount();
+            preview->btCloseClick();
+        }
+    });
+    list->btPrintGPS->click();
+    EXPECT_EQ(title, QStringLiteral("SAT-данные за период"));
+    EXPECT_EQ(lines, 1);
+
+    list->AdvGlowButton30->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(home.path() + QStringLiteral("/exports/"))) << opened[0].toStdString();
+    EXPECT_TRUE(QFile::exists(opened[0]));
+}
+
+}  // namespace
+}  // namespace corvane
