@@ -70,7 +70,16 @@ QStringList MouseParts::missing() const
     return out;
 }
 
-MapMouse::MapMouse(MapRenderer& map, Settings& settings) : map_(map), settings_(settings) {}
+MapMouse::MapMouse(MapRenderer& map, Settings& settings) : map_(map), settings_(settings)
+{
+    redrawn_ = QObject::connect(&map_, &MapRenderer::redrawStarted, [this] {
+        rubberBand.discard();
+        hintBackground.drop();
+        rulerBoxBackground.drop();
+    });
+}
+
+MapMouse::~MapMouse() { QObject::disconnect(redrawn_); }
 
 void MapMouse::repaint()
 {

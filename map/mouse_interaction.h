@@ -20,6 +20,7 @@
 // Main thread only. The widget passes its mouse events in; the picture is
 // the renderer's.
 #include <QImage>
+#include <QMetaObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -168,6 +169,9 @@ private:
 class MapMouse {
 public:
     MapMouse(MapRenderer& map, Settings& settings);
+    ~MapMouse();
+    MapMouse(const MapMouse&) = delete;
+    MapMouse& operator=(const MapMouse&) = delete;
 
     MouseParts parts;
 
@@ -251,6 +255,9 @@ private:
     MapRenderer& map_;
     Settings& settings_;
     int lastSlideFrames_ = 0;
+    // Every redraw makes a new picture: what the bands and the boxes saved
+    // of the old one is forgotten, never put back onto the new one.
+    QMetaObject::Connection redrawn_;
 };
 
 }  // namespace corvane

@@ -255,6 +255,25 @@ TEST_F(MeasureToolTest, TheRubberBandAndBoxFollowTheMouseAndThePictureComesBack)
     EXPECT_EQ(renderer->image(), before);
 }
 
+TEST_F(MeasureToolTest, ARedrawForgetsWhatTheBandAndTheBoxSavedOfTheOldPicture)
+{
+    mouse.btNavigationClick(0, false);
+    tool.btRulerClick(true);
+    click(100, 100);
+    click(500, 100);
+    hover(300, 500);  // band from (500, 100), box at (300, 500)
+    // The area button centres the map on the last point: a new picture.
+    tool.btAreaClick(true);
+    const QImage clean = renderer->image().copy();
+    EXPECT_TRUE(mouse.rubberBand.empty());
+    EXPECT_FALSE(mouse.rulerBoxBackground.shown);
+    // The next move puts back nothing of the old picture.
+    const QPoint last = screenOf(tool.rulerPoints[1].lon, tool.rulerPoints[1].lat);
+    hover(last.x() + 150, last.y() - 50);
+    for (const QPoint& p : {QPoint(325, 450), QPoint(350, 400), QPoint(310, 510), QPoint(330, 530)})
+        EXPECT_EQ(renderer->image().pixel(p), clean.pixel(p)) << p.x() << "," << p.y();
+}
+
 TEST_F(MeasureToolTest, SwitchingToTheAreaKeepsThePointsAndItsBandClosesToTheFirst)
 {
     mouse.btNavigationClick(0, false);
