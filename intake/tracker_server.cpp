@@ -142,7 +142,9 @@ private:
 
     // The objects directory's connection was lost (the database server was
     // restarted): opened again once.
-    bool reopenLostDatabase()
+    // False when the connection still answered (nothing to reopen) or when
+    // it could not be opened again; *why then says why it did not open.
+    bool reopenLostDatabase(QString* why)
     {
         {
             QSqlQuery ping(m_db);
@@ -150,7 +152,7 @@ private:
                 return false;
         }
         closeDatabase();
-        return openDatabase(nullptr);
+        return openDatabase(why);
     }
 
     void closeDatabase()
@@ -317,9 +319,17 @@ private:
             return;
         QString error;
         bool exists = m_config.registry->exists(m_db, idObj, &error);
-        if (!error.isEmpty() && reopenLostDatabase()) {
-            error.clear();
-            exists = m_config.registry->exists(m_db, idObj, &error);
+        if (!error.isEmpty()) {
+            // The connection may have been lost: opened again once. When it
+            // does not open, its own reason is what the log needs (the
+            // closed connection's error would only say the driver is gone).
+            QString why;
+            if (reopenLostDatabase(&why)) {
+                error.clear();
+                exists = m_config.registry->exists(m_db, idObj, &error);
+            } else if (!why.isEmpty()) {
+                error = QStringLiteral("подключение к базе данных не открылось: %1").arg(why);
+            }
         }
         if (exists) {
             m_knownObjects.insert(idObj);
