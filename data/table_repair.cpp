@@ -1,11 +1,13 @@
 #include "data/table_repair.h"
 
 #include "data/data_module.h"
+#include "data/schema.h"
 #include "data/sql_names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -45,6 +47,18 @@ bool tidyTableFolder(const QString& folder)
 
 }  // namespace
 
+bool isProgramTable(const QString& table)
+{
+    static const QStringList own = [] {
+        QStringList names = schemaTableNames();
+        names << QStringLiteral("tmpgps");
+        return names;
+    }();
+    static const QRegularExpression perObject(QStringLiteral("^sgps_coords\\d+$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return own.contains(table, Qt::CaseInsensitive) || perObject.match(table).hasMatch();
+}
+
 bool repair_tables(QSqlDatabase db, const QString& dbName, bool cleanFiles,
                    const std::function<void()>& disconnect)
 {
@@ -68,6 +82,11 @@ bool repair_tables(QSqlDatabase db, const QString& dbName, bool cleanFiles,
         folder.clear();
 
     for (const QString& table : tables) {
+        // The user may name any database of a shared server: a table of
+        // another application is never repaired (USE_FRM rebuilds its index
+        // and may drop rows of a format it does not expect).
+        if (!isProgramTable(table))
+            continue;
         if (!folder.isEmpty()) {
             const QString tmd = folder + table + QStringLiteral(".TMD");
             const QString myd = folder + table + QStringLiteral(".MYD");

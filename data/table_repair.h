@@ -1,5 +1,5 @@
 #pragma once
-// repair_tables: repairs every table of the local database after it could not
+// repair_tables: repairs the program's tables of the local database after it could not
 // be opened (or when the login dialog's repair box is ticked), then cleans the
 // table files that interrupted repairs leave behind. The data module has no
 // local connection afterwards; the callers end the program.
@@ -12,7 +12,11 @@ namespace corvane {
 
 class DataModule;
 
-// Repairs the tables of `db` (connected here when it is not), then frees the
+// The tables of the program: those of its schema, the per-object message
+// tables sgps_coords<id> and the temporary tmpgps. Only these are repaired.
+bool isProgramTable(const QString& table);
+
+// Repairs the program's tables of `db` (connected here when it is not), then frees the
 // local connections through `disconnect` and, when `cleanFiles` is set and the
 // server named its data folder, tidies the table folder of `dbName`:
 //   - before each REPAIR, a table whose .TMD exists without its .MYD gets the

@@ -6,7 +6,9 @@
 #include "tests/support/private_server_fixture.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -35,19 +37,19 @@ protected:
 TEST_F(TableRepairTest, TakesBackTheDataFileRepairsAndTidiesTheFolder)
 {
     QSqlQuery q(db());
-    ASSERT_TRUE(q.exec("CREATE TABLE t1 (id INT PRIMARY KEY, name VARCHAR(20)) ENGINE=MyISAM"));
-    ASSERT_TRUE(q.exec("INSERT INTO t1 VALUES (1,'a'),(2,'b'),(3,'c')"));
-    ASSERT_TRUE(q.exec("CREATE TABLE t2 (id INT) ENGINE=MyISAM"));
-    ASSERT_TRUE(q.exec("INSERT INTO t2 VALUES (7)"));
+    ASSERT_TRUE(q.exec("CREATE TABLE gps_coords (id INT PRIMARY KEY, name VARCHAR(20)) ENGINE=MyISAM"));
+    ASSERT_TRUE(q.exec("INSERT INTO gps_coords VALUES (1,'a'),(2,'b'),(3,'c')"));
+    ASSERT_TRUE(q.exec("CREATE TABLE sgps_coords2 (id INT) ENGINE=MyISAM"));
+    ASSERT_TRUE(q.exec("INSERT INTO sgps_coords2 VALUES (7)"));
     ASSERT_TRUE(q.exec("FLUSH TABLES"));
     const QString folder = tableFolder();
     ASSERT_TRUE(QDir(folder).exists()) << folder.toStdString();
 
-    // An interrupted repair left t1's data as .TMD; leftovers lie about.
-    ASSERT_TRUE(QFile::rename(folder + "t1.MYD", folder + "t1.TMD"));
+    // An interrupted repair left gps_coords' data as .TMD; leftovers lie about.
+    ASSERT_TRUE(QFile::rename(folder + "gps_coords.MYD", folder + "gps_coords.TMD"));
     touch(folder + "old.deleted");
     touch(folder + "lost.MYD-1");        // becomes lost.MYD
-    touch(folder + "t2.MYDcopy");        // t2.MYD exists: left as it is
+    touch(folder + "sgps_coords2.MYDcopy");  // sgps_coords2.MYD exists: left as it is
     touch(folder + "note.txt");          // short extension: not touched
 
     int disconnects = 0;
@@ -63,18 +65,50 @@ TEST_F(TableRepairTest, TakesBackTheDataFileRepairsAndTidiesTheFolder)
     EXPECT_FALSE(QFile::exists(folder + "old.deleted"));
     EXPECT_TRUE(QFile::exists(folder + "lost.MYD"));
     EXPECT_FALSE(QFile::exists(folder + "lost.MYD-1"));
-    EXPECT_TRUE(QFile::exists(folder + "t2.MYDcopy"));
+    EXPECT_TRUE(QFile::exists(folder + "sgps_coords2.MYDcopy"));
     EXPECT_TRUE(QFile::exists(folder + "note.txt"));
-    EXPECT_FALSE(QFile::exists(folder + "t1.TMD"));
+    EXPECT_FALSE(QFile::exists(folder + "gps_coords.TMD"));
     QFile::remove(folder + "lost.MYD");
-    QFile::remove(folder + "t2.MYDcopy");
+    QFile::remove(folder + "sgps_coords2.MYDcopy");
     QFile::remove(folder + "note.txt");
 
     QSqlDatabase again = db();
     ASSERT_TRUE(again.open());
-    EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM t1"), QStringList{"3"});
-    EXPECT_EQ(column(db(), "SELECT name FROM t1 WHERE id=2"), QStringList{"b"});
-    EXPECT_EQ(column(db(), "SELECT id FROM t2"), QStringList{"7"});
+    EXPECT_EQ(column(db(), "SELECT COUNT(*) FROM gps_coords"), QStringList{"3"});
+    EXPECT_EQ(column(db(), "SELECT name FROM gps_coords WHERE id=2"), QStringList{"b"});
+    EXPECT_EQ(column(db(), "SELECT id FROM sgps_coords2"), QStringList{"7"});
+}
+
+TEST_F(TableRepairTest, ATableOfAnotherApplicationKeepsItsBytes)
+{
+    // A database of a shared server may hold another application's tables.
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec("CREATE TABLE ledger (id INT PRIMARY KEY, amount INT, KEY (amount)) ENGINE=MyISAM"));
+    ASSERT_TRUE(q.exec("INSERT INTO ledger VALUES (1,10),(2,20),(3,30)"));
+    ASSERT_TRUE(q.exec("CREATE TABLE gps_coords (id INT) ENGINE=MyISAM"));
+    ASSERT_TRUE(q.exec("FLUSH TABLES"));
+    const QString folder = tableFolder();
+    auto bytes = [&folder](const char* file) {
+        QFile f(folder + QString::fromLatin1(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    const QByteArray data = bytes("ledger.MYD");
+    const QByteArray index = bytes("ledger.MYI");
+    const QDateTime indexTime = QFileInfo(folder + "ledger.MYI").lastModified();
+    int disconnects = 0;
+    EXPECT_TRUE(repair_tables(db(), dbName(), true, [&] { ++disconnects; }));
+    EXPECT_EQ(bytes("ledger.MYD"), data);
+    EXPECT_EQ(bytes("ledger.MYI"), index);
+    EXPECT_EQ(QFileInfo(folder + "ledger.MYI").lastModified(), indexTime);
+    EXPECT_EQ(disconnects, 1);
+
+    struct Case {
+        const char* table;
+        bool own;
+    } const cases[] = {{"gps_coords", true},   {"GPS_OBJECTS", true}, {"sgps_coords12", true}, {"tmpgps", true},
+                       {"sgps_coords", false}, {"sgps_coords1x", false}, {"ledger", false},   {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isProgramTable(QString::fromLatin1(c.table)), c.own) << c.table;
 }
 
 TEST_F(TableRepairTest, WithoutFileWorkOnlyRepairsAndAClosedConnectionIsOpened)
