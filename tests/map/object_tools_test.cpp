@@ -78,6 +78,51 @@ TEST(ObjectToolRules, TheNthDrawnEntryCountsOnlyDrawnOnes)
     EXPECT_EQ(nthDrawnEntry(p, -1), std::nullopt);
 }
 
+TEST(ObjectToolRules, VehicleCandidatesAreTheMarkersWithinEightPixels)
+{
+    // Picture origin (1000, 2000); a marker stands 8 pixels above its target.
+    const std::vector<VehicleTarget> targets{{100, 108, {}}, {104, 110, {}}, {100, 120, {}}, {93, 108, {}}};
+    struct Row {
+        const char* what;
+        WorldPixel m;
+        std::vector<int> found;
+    } rows[] = {
+        {"on the first marker", {1100, 2100}, {0, 1, 3}},
+        {"between the first two", {1102, 2101}, {0, 1}},
+        {"on the third", {1100, 2112}, {2}},
+        {"8 pixels right of the second", {1112, 2102}, {}},
+        {"7 pixels right of the second", {1111, 2102}, {1}},
+        {"far away", {5000, 5000}, {}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(vehicleCandidates(targets, 1000, 2000, r.m), r.found) << r.what;
+}
+
+TEST(ObjectToolRules, TheLastWikimapiaPolygonContainingTheMouseIsFound)
+{
+    const auto square = [](double x, double y, double side) {
+        WikiPolygon w;
+        w.vertices = {QPointF(x, y), QPointF(x + side, y), QPointF(x + side, y + side), QPointF(x, y + side)};
+        return w;
+    };
+    const std::vector<WikiPolygon> polygons{square(0, 0, 100), square(20, 20, 30), square(200, 0, 10),
+                                            square(-0.4, 150.4, 10)};
+    struct Row {
+        const char* what;
+        WorldPixel m;
+        int found;
+    } rows[] = {
+        {"inside both nested: the later", {30, 30}, 1},
+        {"inside the outer only", {80, 80}, 0},
+        {"on the outer's top row: outside", {50, 100}, -1},
+        {"vertices rounded to whole pixels", {5, 150}, 3},
+        {"nowhere", {150, 50}, -1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(wikiPolygonAt(polygons, r.m), r.found) << r.what;
+    EXPECT_EQ(wikiPolygonAt({}, WorldPixel{0, 0}), -1);
+}
+
 // The editor's hit test over a picture 800 x 600 at zoom 10 whose top-left
 // corner is the world pixel (130000, 90000).
 class EditorHitTest : public ::testing::Test {
