@@ -7,7 +7,11 @@ endif()
 
 find_program(MOLD_PROGRAM mold)
 if(MOLD_PROGRAM)
-  add_link_options(-fuse-ld=mold)
+  # mold 1.x can place the thread-local block so that the read-only-after-
+  # relocation range starts on an unmapped page; the loader then refuses the
+  # program ("cannot apply additional memory protection after relocation").
+  # Which binary it hits changes with its size, so leave that range out.
+  add_link_options(-fuse-ld=mold -Wl,-z,norelro)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)

@@ -4,6 +4,8 @@
 #include "app/creation_table.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_rasters.h"
+#include "app/wired_program.h"
+#include "platform/appdir.h"
 #include "map/projection.h"
 #include "map/tile_cache.h"
 #include "map/tile_names.h"
@@ -15,6 +17,9 @@
 #include "tests/support/main_window_controls.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTabWidget>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -350,6 +355,94 @@ TEST_F(RastersWiringTest, BreakEndsTheRunAndAMissingPictureIsSkipped)
     EXPECT_FALSE(QFile::exists(usTile(root, 4004, 2600, 13))) << "the run ended at the break";
     EXPECT_TRUE(logText(app.statusLog).contains("a.map"));
     EXPECT_FALSE(rasters->cutting());
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// The panel as the program's entry wires it: the tool button opens it, a box
+// dragged over the map view fills the corner edits, and a raster cut from
+// its folder shows on the map as the overlay "Растровые".
+TEST(WholeProgramRasters, PanelPickingAndCuttingInTheWiredProgram)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString before = appDir();
+    setAppDir(home.path());
+    {
+        App app;
+        app.statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
+        app.settings.autoLoadTiles = false;
+        app.settings.mapRasterCache = false;
+        app.settings.baseMapType = 1;
+        app.balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Yes); });
+        createAllWindows(app, {});
+        auto* form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        app.session.formsCreated = true;
+        WiredProgram wired(app, *form1);
+        app.session.busy = false;
+        MapWiring& map = wired.map();
+        ASSERT_NE(map.rasters(), nullptr);
+        RastersPanel* panel = map.rasters()->panel();
+
+        ui(form1).btRastr->click();
+        EXPECT_TRUE(form1->isPanelOpen(ui(form1).paGlue));
+        EXPECT_EQ(ui(form1).panels->currentWidget(), ui(form1).paGlue);
+        EXPECT_TRUE(ui(form1).paGlue->isAncestorOf(panel));
+
+        map.map.curZoom = 13;
+        double lon = 0, lat = 0;
+        calc_LonLat(qint64(4000) * 256 + 128, qint64(2600) * 256 + 128, 13, 1, lon, lat);
+        map.map.curLon = lon;
+        map.map.curLat = lat;
+        // A box dragged over the view.
+        QWidget* view = map.view();
+        ASSERT_NE(view, nullptr);
+        view->resize(800, 600);
+        map.map.setViewSize(view->size());
+        map.map.refresh_screen();
+        panel->chSelect->click();
+        const QPoint mid(view->width() / 2, view->height() / 2);
+        sendMouse(view, QEvent::MouseButtonPress, mid - QPoint(60, 40), Qt::LeftButton);
+        sendMouse(view, QEvent::MouseMove, mid + QPoint(60, 40), Qt::LeftButton);
+        sendMouse(view, QEvent::MouseButtonRelease, mid + QPoint(60, 40), Qt::NoButton);
+        EXPECT_FALSE(panel->chSelect->isChecked());
+        EXPECT_FALSE(panel->edPlat1->text().isEmpty());
+        EXPECT_FALSE(panel->edPlon2->text().isEmpty());
+        EXPECT_GT(panel->edPlon2->text().toDouble(), panel->edPlon1->text().toDouble());
+
+        // A raster over the view's centre tile, cut at the view's zoom.
+        const QString maps = home.filePath("maps") + '/';
+        QDir().mkpath(maps);
+        writeRaster(maps, "r", QColor(0, 200, 0), 4000, 2600, 13);
+        map.rasters()->loadFolder(maps);
+        ASSERT_EQ(panel->lvRastrs->topLevelItemCount(), 1);
+        panel->lvRastrs->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        panel->spLevel1->setValue(13);
+        panel->spLevel2->setValue(13);
+        panel->btCalcAll->click();
+        ASSERT_TRUE(QFile::exists(usTile(appDir(), 4000, 2600, 13)));
+        panel->chRastrs->setChecked(false);
+        panel->btUnSelectAllRastrs->click();
+        panel->btDelPoints->click();
+        app.settings.rasterLayer = true;
+        map.map.curLon = lon;
+        map.map.curLat = lat;
+        map.map.refresh_screen();
+        const QImage picture = map.map.image();
+        // Inside the raster's tile, clear of the centre marks.
+        const QColor shown =
+            picture.pixelColor(picture.width() / 2 + 100, picture.height() / 2 - 100);
+        EXPECT_LT(shown.red(), 20);
+        EXPECT_GT(shown.green(), 180);
+        EXPECT_LT(shown.blue(), 20);
+    }
+    setAppDir(before);
 }
 
 // During a cut the database stays open: a message stored through the main
