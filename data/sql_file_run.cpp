@@ -61,6 +61,56 @@ QString insertTargetTable(const QString& line)
     return name;
 }
 
+bool SqlLineReader::fill()
+{
+    if (eof_ || failed_)
+        return false;
+    constexpr qint64 kBlock = 1 << 18;
+    if (pos_ > 0) {
+        buffer_.remove(0, pos_);
+        pos_ = 0;
+    }
+    const qsizetype had = buffer_.size();
+    buffer_.resize(had + kBlock);
+    const qint64 n = in_.read(buffer_.data() + had, kBlock);
+    if (n < 0) {
+        buffer_.resize(had);
+        failed_ = true;
+        error_ = in_.errorString();
+        return false;
+    }
+    buffer_.resize(had + n);
+    if (n == 0)
+        eof_ = true;
+    return n > 0;
+}
+
+bool SqlLineReader::next(QByteArray* line)
+{
+    for (;;) {
+        const qsizetype nl = buffer_.indexOf('\n', pos_);
+        if (nl >= 0) {
+            qsizetype end = nl;
+            while (end > pos_ && buffer_.at(end - 1) == '\r')
+                --end;
+            *line = buffer_.mid(pos_, end - pos_);
+            pos_ = nl + 1;
+            ended_ = true;
+            return true;
+        }
+        if (!fill()) {
+            if (failed_ || pos_ >= buffer_.size())
+                return false;
+            *line = buffer_.mid(pos_);
+            while (line->endsWith('\r'))
+                line->chop(1);
+            pos_ = buffer_.size();
+            ended_ = false;
+            return true;
+        }
+    }
+}
+
 QStringList SqlRunResult::describe() const
 {
     QStringList out;
@@ -80,16 +130,10 @@ SqlRunResult runSqlLines(QSqlDatabase& db, QIODevice& in, const QString& dbName,
 {
     SqlRunResult r;
     QSqlQuery q(db);
-    while (!in.atEnd()) {
-        QByteArray bytes = in.readLine();
-        if (bytes.isEmpty()) {
-            if (!in.atEnd())
-                r.readError = in.errorString();
-            break;
-        }
+    SqlLineReader reader(in);
+    QByteArray bytes;
+    while (reader.next(&bytes)) {
         ++r.lines;
-        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
-            bytes.chop(1);
         const QByteArray trimmed = bytes.trimmed();
         if (!trimmed.isEmpty() && !trimmed.startsWith("--")) {
             ++r.statements;
@@ -105,6 +149,8 @@ SqlRunResult runSqlLines(QSqlDatabase& db, QIODevice& in, const QString& dbName,
             return r;
         }
     }
+    if (reader.failed())
+        r.readError = reader.error();
     if (progress && !progress(r.lines))
         r.stopped = true;
     return r;

@@ -27,6 +27,31 @@ QString withDatabasePrefix(const QString& line, const QString& dbName);
 // empty when the line is not such a statement.
 QString insertTargetTable(const QString& line);
 
+// Reads a device line by line in large blocks (files of statements are
+// long, their lines up to megabytes with a picture in hex).
+class SqlLineReader {
+public:
+    explicit SqlLineReader(QIODevice& in) : in_(in) {}
+    // The next line without its CR LF; false at the end or on a read error.
+    bool next(QByteArray* line);
+    // The last line returned ended with a line feed.
+    bool lineEnded() const { return ended_; }
+    // The device failed to read (the reason in error()).
+    bool failed() const { return failed_; }
+    QString error() const { return error_; }
+
+private:
+    bool fill();
+
+    QIODevice& in_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    bool failed_ = false;
+    bool ended_ = true;
+    QString error_;
+};
+
 struct SqlLineFailure {
     qint64 line = 0;  // 1-based line number in the file
     QString message;  // the server's text

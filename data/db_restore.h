@@ -1,0 +1,52 @@
+#pragma once
+// Restoring a database from a backup file (an SQL file, or a zip archive
+// holding one). Nothing of the current database is touched until the whole
+// file has loaded:
+//  1. the file is read through once: every statement line must insert into
+//     a table of this database ("INSERT INTO t (", t one of its tables), the
+//     archive must hold one file and its checksum must match; otherwise the
+//     file is refused with the reason;
+//  2. the rows are loaded into a scratch database beside it whose tables
+//     are made like those of this database; a statement that fails ends the
+//     restore with the failures named, the scratch database is dropped;
+//  3. the tables of this database are exchanged with the loaded ones in one
+//     RENAME TABLE (all or none), and the replaced ones are dropped.
+// Tables the file has no rows for end up empty, as a restore always left them.
+#include "data/sql_file_run.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane {
+
+struct RestoreProgress {
+    // Lines read while checking / loading; false stops (nothing changed).
+    std::function<bool(qint64 lines)> checking;
+    std::function<bool(qint64 lines)> loading;
+};
+
+struct RestoreResult {
+    bool ok = false;
+    bool changed = false;  // the tables were exchanged
+    qint64 statements = 0;
+    QString error;         // why not, one line
+    QStringList details;   // the failures named, for the status log
+};
+
+// The reason `path` is not a backup of a database with `tables`; empty when
+// it is one. *statements gets the number of statement lines.
+QString checkBackupFile(const QString& path, const QStringList& tables, qint64* statements = nullptr,
+                        const std::function<bool(qint64)>& progress = {});
+
+// The scratch databases of a restore of `dbName`.
+QString restoreScratchName(const QString& dbName);
+QString restoreReplacedName(const QString& dbName);
+
+// Restores database `dbName` (the default database of `db`) from `path`.
+RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QString& path,
+                              const RestoreProgress& progress = {});
+
+}  // namespace corvane

@@ -1,0 +1,219 @@
+// The database copy and its restore: a zipped planned copy that unzip
+// accepts, a restore that gives back the very rows mariadb-dump sees, and
+// files that must not be loaded (damaged, foreign, failing) leaving every
+// table as it was.
+#include "data/db_backup.h"
+#include "data/db_restore.h"
+#include "data/sql_names.h"
+#include "data/zip_single.h"
+#include "shell/settings.h"
+#include "shell/settings_store.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/schema_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace {
+
+QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+TEST(BackupNames, PlannedCopyIsNamedByTheDatabaseAndTheMoment)
+{
+    const QDateTime moment(QDate(2026, 12, 10), QTime(9, 5, 3));
+    EXPECT_EQ(backupStamp(moment), "10.12.2026_09-05-03");
+    EXPECT_EQ(plannedBackupPath("/data", "fleet", moment), "/data/backup/fleet_10.12.2026_09-05-03.sql");
+    EXPECT_EQ(zipPathFor("/data/backup/fleet_10.12.2026_09-05-03.sql"), "/data/backup/fleet_10.12.2026_09-05-03.zip");
+    EXPECT_EQ(zipPathFor("/x/copy.SQL"), "/x/copy.zip");
+}
+
+class DbBackupTest : public SchemaDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QSqlDatabase c = db();
+        for (const QString& line : settingsStartDataLines(Settings{}))
+            execOk(c, startDataStatement(line, dbName()));
+        QSqlQuery q(c);
+        ASSERT_TRUE(q.prepare("INSERT INTO bookmarks (b_group, b_name, b_lon, b_lat, b_level, photo, comment, checked) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        QByteArray photo;
+        for (int i = 0; i < 3000; ++i)
+            photo += char(i * 7);
+        const QStringList names = {"it's", "a\\", "two\r\nlines", QString::fromUtf8("Склад «Восток»"), ""};
+        for (int i = 0; i < names.size(); ++i) {
+            q.addBindValue(QString("g%1").arg(i));
+            q.addBindValue(names[i]);
+            q.addBindValue(37.6 + i * 0.1);
+            q.addBindValue(i == 2 ? QVariant(QMetaType::fromType<double>()) : QVariant(55.75 + 1e-9 * i));
+            q.addBindValue(i);
+            q.addBindValue(i == 0 ? QVariant(photo) : QVariant(QMetaType::fromType<QByteArray>()));
+            q.addBindValue(QString::fromUtf8(i % 2 ? "примечание" : "note"));
+            q.addBindValue(i % 2);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        execOk(c, "INSERT INTO gps_coords (id_obj, datetime, date, time, lat, lon, speed, lcontr, timek) VALUES "
+                  "(1, '2026-12-10 09:05:03', '2026-12-10', '09:05:03', 55.1, 37.2, 40, 0.1, NULL), "
+                  "(1, NULL, '0000-00-00', '00:00:00', 0.30000000000000004, -1e-7, NULL, 1e30, '2012-03-05 01:02:03')");
+        execOk(c, "DELETE FROM gps_coords WHERE id = 1");  // ids with a gap
+        execOk(c, "INSERT INTO gps_coords (id_obj, date) VALUES (2, '2012-03-05')");
+    }
+    void TearDown() override
+    {
+        for (const QString& name : others_)
+            execOnServer("DROP DATABASE IF EXISTS " + quoteIdentifier(name));
+        DatabaseTest::TearDown();
+    }
+    // A fresh program database beside this test's one.
+    QString freshDatabase(const QString& suffix)
+    {
+        const QString name = dbName() + suffix;
+        others_ << name;
+        EXPECT_TRUE(execOnServer("CREATE DATABASE " + quoteIdentifier(name) + " DEFAULT CHARACTER SET cp1251"));
+        QSqlDatabase c = db();
+        EXPECT_TRUE(createSchema(c, name).ok());
+        return name;
+    }
+    QString dump(const QString& database)
+    {
+        int code = -1;
+        const QString out = runTool("mariadb-dump", {"--no-defaults", "--socket=" + socketPath(), "--user=root",
+                                                     "--no-create-info", "--skip-extended-insert", "--order-by-primary",
+                                                     "--hex-blob", "--skip-comments", database},
+                                    &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        return out;
+    }
+    QStringList schemasLike(const QString& prefix)
+    {
+        return column(db(), "SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME LIKE '"
+                                + prefix + "\\_\\_%'");
+    }
+    QStringList others_;
+    QTemporaryDir dir;
+};
+
+TEST_F(DbBackupTest, ZippedCopyPassesUnzipAndRestoresToTheSameRows)
+{
+    QDir().mkpath(dir.filePath("backup"));
+    const QString sql = plannedBackupPath(dir.path(), "fleet", QDateTime(QDate(2026, 12, 10), QTime(9, 5, 3)));
+    QSqlDatabase c = db();
+    qint64 lastDone = -1, lastTotal = -1;
+    BackupProgress progress;
+    progress.rows = [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+        return true;
+    };
+    const BackupResult made = backupDatabase(c, sql, true, progress);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(made.file, dir.filePath("backup/fleet_10.12.2026_09-05-03.zip"));
+    EXPECT_EQ(made.tables, 21);
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_EQ(lastDone, made.rows);
+    EXPECT_EQ(QDir(dir.filePath("backup")).entryList(QDir::Files), QStringList{"fleet_10.12.2026_09-05-03.zip"});
+
+    int code = -1;
+    const QString tested = runTool("unzip", {"-t", made.file}, &code);
+    EXPECT_EQ(code, 0) << tested.toStdString();
+    const QString listed = runTool("unzip", {"-Z1", made.file}, &code);
+    EXPECT_EQ(listed.trimmed(), "fleet_10.12.2026_09-05-03.sql");
+
+    const QString fresh = freshDatabase("_fresh");
+    ScopedConnection target(paramsFor(socketPath(), fresh), "restore_target");
+    ASSERT_TRUE(target.isOpen()) << target.error().toStdString();
+    QSqlDatabase t = target.db();
+    const RestoreResult restored = restoreDatabase(t, fresh, made.file);
+    ASSERT_TRUE(restored.ok) << restored.error.toStdString() << restored.details.join('\n').toStdString();
+    EXPECT_TRUE(restored.changed);
+    EXPECT_EQ(restored.statements, made.rows);
+    const QString before = dump(dbName());
+    EXPECT_TRUE(before.contains("INSERT INTO `bookmarks`"));
+    EXPECT_EQ(dump(fresh), before);
+    EXPECT_TRUE(schemasLike(fresh).isEmpty()) << "scratch databases left";
+
+    // An unzipped copy restores the same way.
+    const QString plain = dir.filePath("copy.sql");
+    ASSERT_TRUE(backupDatabase(c, plain, false).ok);
+    EXPECT_TRUE(QFile::exists(plain));
+    ASSERT_TRUE(restoreDatabase(t, fresh, plain).ok);
+    EXPECT_EQ(dump(fresh), before);
+}
+
+TEST_F(DbBackupTest, DamagedForeignOrFailingFilesLeaveEveryTableAsItWas)
+{
+    QSqlDatabase c = db();
+    const QString zip = dir.filePath("copy.sql");
+    const BackupResult made = backupDatabase(c, zip, true);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    QFile f(made.file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return dir.filePath(name);
+    };
+    QByteArray flipped = good;
+    for (int i = 200; i < 260; ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+    const QString otherZip = dir.filePath("two.zip");
+    {
+        // An archive of two files.
+        const QString a = write("a.sql", "INSERT INTO params (name) VALUES ('x');\r\n");
+        ASSERT_TRUE(zipSingleFile(a, otherZip));
+    }
+    struct Case {
+        QString path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {write("cut.zip", good.left(good.size() / 2)), "archive cut short"},
+        {write("flipped.zip", flipped), "damaged archive"},
+        {write("foreign.sql", "hello world\r\n"), "not SQL"},
+        {write("other_table.sql", "INSERT INTO strangers (a) VALUES (1);\r\n"), "a table this database lacks"},
+        {write("drop.sql", "INSERT INTO params (name) VALUES ('x');\r\nDROP TABLE params;\r\n"), "another statement"},
+        {write("qualified.sql", "INSERT INTO mysql.user (a) VALUES (1);\r\n"), "another database"},
+        {write("cut.sql", "INSERT INTO bookmarks (b_name) VALUES ('a');\r\nINSERT INTO bookmarks (b_name) VALUES ('b"),
+         "SQL cut short"},
+        {write("failing.sql", "INSERT INTO bookmarks (b_name) VALUES ('a');\r\nINSERT INTO bookmarks (nope) VALUES (1);\r\n"),
+         "a statement that fails"},
+        {write("empty.sql", ""), "empty"},
+        {dir.filePath("missing.sql"), "missing"},
+    };
+    const QString before = dump(dbName());
+    for (const Case& k : cases) {
+        const RestoreResult r = restoreDatabase(c, dbName(), k.path);
+        EXPECT_FALSE(r.ok) << k.why;
+        EXPECT_FALSE(r.changed) << k.why;
+        EXPECT_FALSE(r.error.isEmpty()) << k.why;
+        EXPECT_EQ(dump(dbName()), before) << k.why;
+    }
+    EXPECT_TRUE(schemasLike(dbName()).isEmpty()) << "scratch databases left";
+    const RestoreResult failing = restoreDatabase(c, dbName(), dir.filePath("failing.sql"));
+    ASSERT_FALSE(failing.details.isEmpty());
+    EXPECT_TRUE(failing.details.join('\n').contains("строка 2")) << failing.details.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace corvane::test
