@@ -3,6 +3,7 @@
 #include "analysis/windows/reports_panel.h"
 
 #include "app/first_run.h"
+#include "app/program_bases.h"
 #include "app/program_options.h"
 #include "app/program_shutdown.h"
 #include "app/program_startup.h"
@@ -107,6 +108,7 @@ Program::Program(App& app, ProgramOptions options)
     startupParts_ = std::make_unique<ProgramStartup>(app_, *this);
     shutdownParts_ = std::make_unique<ProgramShutdown>(app_, *this);
     optionsParts_ = std::make_unique<ProgramOptionsDb>(app_, *this);
+    basesParts_ = std::make_unique<ProgramBases>(app_, *this);
     shutdown_ = std::make_unique<Shutdown>(app_, options_.powerOff);
 }
 

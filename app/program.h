@@ -21,6 +21,7 @@ class ObjectRights;
 class InstanceLock;
 class PowerOff;
 class PrivateDbServer;
+class ProgramBases;
 class ProgramOptionsDb;
 class ProgramShutdown;
 class ProgramStartup;
@@ -69,6 +70,8 @@ public:
     // the tracker server) join allObjects through this queue.
     NewObjectsQueue& newObjects() { return *newObjects_; }
     SettingsStore& store() { return *store_; }
+    // The database page's work and the planned copy.
+    ProgramBases& bases() { return *basesParts_; }
     StartupSequence& startup() { return *startup_; }
     Shutdown& shutdown() { return *shutdown_; }
     InstanceLock& instanceLock() { return *lock_; }
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<ProgramStartup> startupParts_;
     std::unique_ptr<ProgramShutdown> shutdownParts_;
     std::unique_ptr<ProgramOptionsDb> optionsParts_;
+    std::unique_ptr<ProgramBases> basesParts_;
     std::unique_ptr<Shutdown> shutdown_;
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<PowerOff> systemPowerOff_;

@@ -1,20 +1,15 @@
 #include "app/program_options.h"
 
-#include "app/first_run.h"
 #include "app/program.h"
+#include "app/program_bases.h"
 #include "data/connection.h"
 #include "data/data_module.h"
 #include "platform/private_db_server.h"
 #include "shell/app.h"
-#include "shell/language.h"
-#include "shell/settings_store.h"
 #include "shell/windows/tfmoptions.h"
 
 namespace corvane {
 namespace {
-
-// restr1134: "Создание базы данных "" before the name of a made database.
-constexpr int kBaseCreatedText = 1134;
 
 ConnectionParams networkedServer(const ServerValues& server)
 {
@@ -47,19 +42,8 @@ bool ProgramOptionsDb::createDatabase(const ServerValues& server, const QString&
         app.settings.useEmbeddedServer
             ? ConnectionParams::local(app.settings, privateServer ? privateServer->socketPath() : QString())
             : networkedServer(server);
-    const LogSink log = [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); };
-    const FirstRunResult made = ensureProgramDatabase(params, name, settingsStartDataLines(app.settings), log);
-    if (!made.ok) {
-        const QString why = QStringLiteral("База данных %1 не создана: %2").arg(name, made.error);
-        app.statusLog.Memo_Lines_Add(why);
-        app.balloon.ask(QString::fromUtf8(kTitleErrorLower), why, BalloonKind::Error, BalloonButtons::Ok);
-        return false;
-    }
-    if (program_.data().isConnected())
-        if (auto* options = app.forms.fmOptions.data())
-            options->setBases(program_.data().FillBases());
-    app.balloon.OperationComplete(restr(kBaseCreatedText) + name + u'"');
-    return true;
+    // Apply offers only names the server's program databases do not include.
+    return program_.bases().createBase(params, name, false);
 }
 
 void ProgramOptionsDb::resetRemoteUserId()
@@ -69,16 +53,21 @@ void ProgramOptionsDb::resetRemoteUserId()
 
 void Program::wireOptionsApply()
 {
-    if (auto* options = app_.forms.fmOptions.data())
+    if (auto* options = app_.forms.fmOptions.data()) {
         if (OptionsApply* applier = options->applier())
             applier->parts.owed = optionsParts_.get();
+        options->setBaseTools(basesParts_.get());
+    }
 }
 
 void Program::unwireOptionsApply()
 {
-    if (auto* options = app_.forms.fmOptions.data())
+    if (auto* options = app_.forms.fmOptions.data()) {
         if (OptionsApply* applier = options->applier(); applier && applier->parts.owed == optionsParts_.get())
             applier->parts.owed = nullptr;
+        if (options->baseTools() == basesParts_.get())
+            options->setBaseTools(nullptr);
+    }
 }
 
 }  // namespace corvane

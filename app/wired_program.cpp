@@ -95,10 +95,13 @@ QStringList WiredProgram::gaps() const
         out << QStringLiteral("part ") + part;
     for (const QString& part : map_->hints.parts.missing())
         out << QStringLiteral("part ") + part;
-    if (auto* options = app_.forms.fmOptions.data())
+    if (auto* options = app_.forms.fmOptions.data()) {
         if (const OptionsApply* applier = options->applier())
             for (const QString& part : applier->parts.missing())
                 out << QStringLiteral("part ") + part;
+        if (!options->baseTools())
+            out << QStringLiteral("part OptionsBases");
+    }
     for (const ControlBinding& b : controlBindings()) {
         const QString window = QString::fromLatin1(b.window);
         if (!findBoundControl(app_, window, b.control))

@@ -140,8 +140,12 @@ public:
     // The number fields of the last Apply that fell back to their defaults.
     const QList<OptionFieldError>& fallbacks() const { return fallbacks_; }
 
-private:
+    // The shutdown for a restart: only the connection file written (the
+    // tables keep what they hold), the closing flag and the polling timers
+    // off, `text` shown as a warning, the program ended.
     void restart(const QString& text);
+
+private:
     // Says in the log that "localhost" with another port is reached by TCP.
     void noteLocalTcp(const QString& host, int port) const;
     void log(const QString& line) const;

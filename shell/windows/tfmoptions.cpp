@@ -12,6 +12,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -379,6 +382,61 @@ void TfmOptions::buildLocalBasePage(QWidget* page)
     cbBase_name = b.combo("cbBase_name", "База данных:", {});
     cbBase_name->setEditable(true);
 
+    auto* bases = new QGridLayout;
+    const auto baseButton = [&](const char* name, const char* caption, int row, int col) {
+        auto* bt = new QPushButton(u8(caption), page);
+        bt->setObjectName(QString::fromLatin1(name));
+        bt->setEnabled(false);
+        bases->addWidget(bt, row, col);
+        return bt;
+    };
+    btCreateBase = baseButton("btCreateBase", "Создать новую базу", 0, 0);
+    btCopyBase = baseButton("btCopyBase", "Копировать базу в файл SQL", 0, 1);
+    TeButton4 = baseButton("TeButton4", "Удалить существующую базу", 1, 0);
+    btRestoreBase = baseButton("btRestoreBase", "Восстановить базу из файла SQL", 1, 1);
+    chArch = new QCheckBox(u8("Архивировать базу при копировании"), page);
+    chArch->setObjectName(QStringLiteral("chArch"));
+    chArch->setChecked(true);
+    bases->addWidget(chArch, 2, 0, 1, 2);
+    layout->addLayout(bases);
+    panel = new QFrame(page);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFixedSize(256, 66);
+    auto* panelLayout = new QVBoxLayout(panel);
+    lb = new QLabel(panel);
+    lb->setObjectName(QStringLiteral("lb"));
+    lab2 = new QLabel(u8("Запись: -/-"), panel);
+    lab2->setObjectName(QStringLiteral("lab2"));
+    pbar1 = new QProgressBar(panel);
+    pbar1->setObjectName(QStringLiteral("pbar1"));
+    pbar2 = new QProgressBar(panel);
+    pbar2->setObjectName(QStringLiteral("pbar2"));
+    pbar2->hide();
+    panelLayout->addWidget(lb);
+    panelLayout->addWidget(pbar1);
+    panelLayout->addWidget(lab2);
+    panelLayout->addWidget(pbar2);
+    lab2->hide();
+    panel->hide();
+    layout->addWidget(panel, 0, Qt::AlignHCenter);
+    connect(btCreateBase, &QPushButton::clicked, this, [this] {
+        if (baseTools_)
+            baseTools_->btCreateBaseClick();
+    });
+    connect(btCopyBase, &QPushButton::clicked, this, [this] {
+        if (baseTools_)
+            baseTools_->btCopyBaseClick();
+    });
+    connect(btRestoreBase, &QPushButton::clicked, this, [this] {
+        if (baseTools_)
+            baseTools_->btRestoreBaseClick();
+    });
+    connect(TeButton4, &QPushButton::clicked, this, [this] {
+        if (baseTools_)
+            baseTools_->TeButton4Click();
+    });
+
     auto* old = new QGroupBox(u8("Архивировать старые данные"), page);
     old->setObjectName(QStringLiteral("grOld"));
     old->setCheckable(true);
@@ -622,6 +680,13 @@ private:
 };
 
 }  // namespace
+
+void TfmOptions::setBaseTools(OptionsBases* tools)
+{
+    baseTools_ = tools;
+    for (QPushButton* b : {btCreateBase, btCopyBase, btRestoreBase, TeButton4})
+        b->setEnabled(tools != nullptr);
+}
 
 void TfmOptions::wireApp()
 {

@@ -8,6 +8,7 @@
 // objectName). Apply is shell/options_apply.h, the data-source table
 // shell/options_sources.h.
 #include "shell/options_apply.h"
+#include "shell/options_bases.h"
 #include "shell/options_mapping.h"
 
 #include <QColor>
@@ -19,6 +20,8 @@
 #include <optional>
 
 class QCheckBox;
+class QFrame;
+class QProgressBar;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -48,6 +51,18 @@ public:
     QLineEdit* edAPassword = nullptr;
     QComboBox* cbSourceData = nullptr;
     QComboBox* cbBase_name = nullptr;
+    // The database page's maintenance: its buttons, the archive switch and
+    // the progress panel (hidden until a job runs).
+    QPushButton* btCreateBase = nullptr;
+    QPushButton* btCopyBase = nullptr;
+    QPushButton* btRestoreBase = nullptr;
+    QPushButton* TeButton4 = nullptr;
+    QCheckBox* chArch = nullptr;
+    QFrame* panel = nullptr;
+    QLabel* lb = nullptr;
+    QLabel* lab2 = nullptr;
+    QProgressBar* pbar1 = nullptr;
+    QProgressBar* pbar2 = nullptr;
     QComboBox* cbComSpeed = nullptr;
     QComboBox* cbLanguage = nullptr;
     QCheckBox* chEmbedMysql = nullptr;
@@ -82,6 +97,10 @@ public:
 
     // -- operations --
     OptionsApply* applier() { return applier_.get(); }
+    // The work of the database page's buttons (the program hands it in);
+    // without it the buttons are disabled.
+    void setBaseTools(OptionsBases* tools);
+    OptionsBases* baseTools() const { return baseTools_; }
     // FormShow: the window layout and settings saved, the counter shown,
     // the filter and source controls brought in line.
     void FormShow();
@@ -159,6 +178,7 @@ private:
 
     App* app_ = nullptr;
     std::unique_ptr<OptionsApply> applier_;
+    OptionsBases* baseTools_ = nullptr;
     std::unique_ptr<OptionsShell> shellPart_;
     std::shared_ptr<ObjectDialogsSource> objectDialogs_;
     QHash<QWidget*, QLabel*> labels_;

@@ -29,6 +29,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace corvane {
@@ -134,8 +135,11 @@ TEST_F(OptionsDatabaseTest, AMissingDatabaseAnsweredYesIsCreatedAndTheProgramRes
         texts << m.text;
     ASSERT_GE(shown.size(), 3) << texts.join(u'\n').toStdString();
     EXPECT_EQ(shown[0].text, QString::fromUtf8("Заданная Вами база не существует! Создать ее?"));
-    EXPECT_TRUE(shown[1].text.contains(newName)) << shown[1].text.toStdString();
-    EXPECT_EQ(shown[1].kind, BalloonKind::Information);
+    // The creation's own questions (demonstration data) answered Yes, then its completion.
+    const auto done = std::find_if(shown.begin(), shown.end(), [this](const BalloonMessage& m) {
+        return m.kind == BalloonKind::Information && m.text.contains(newName);
+    });
+    EXPECT_NE(done, shown.end()) << texts.join(u'\n').toStdString();
     EXPECT_EQ(shown.last().text, QString::fromUtf8("Произошла смена базы. Необходима перезагрузка программы!"));
 
     EXPECT_EQ(countIn(newName, QStringLiteral("SELECT COUNT(*) FROM params")), 364);

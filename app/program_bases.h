@@ -1,0 +1,52 @@
+#pragma once
+// The database page's work (OptionsBases) and the planned copy, on the
+// connection in use: creating a program database (also for Apply's
+// "create it?"), copying the current one into an SQL file or a zip archive,
+// restoring it from such a file, dropping another program database.
+#include "data/connection.h"
+#include "shell/options_bases.h"
+
+#include <QString>
+
+namespace corvane {
+
+class App;
+class Program;
+class TfmOptions;
+
+class ProgramBases : public OptionsBases {
+public:
+    ProgramBases(App& app, Program& program);
+
+    void btCreateBaseClick() override;
+    void btCopyBaseClick() override;
+    void btRestoreBaseClick() override;
+    void TeButton4Click() override;
+
+    // Creates program database `name` (the name already checked). `listed`:
+    // the name is one of the program databases (it is replaced after the
+    // question); otherwise a database of that name that exists is refused.
+    // False when not made (the user told why).
+    // `server`: the server to make it on (its database name is not used).
+    bool createBase(ConnectionParams server, const QString& name, bool listed);
+
+    // The planned copy: backup/<db>_<stamp>.zip in the data root, with the
+    // status log lines, the busy globe and the data controls locked
+    // meanwhile. False with *error when it failed.
+    bool plannedBackup(QString* error = nullptr);
+
+    // Where the file dialogs' answers come from in tests; empty: the dialogs.
+    QString testSaveFile;
+    QString testOpenFile;
+
+private:
+    TfmOptions* options() const;
+    void showPanel(bool shown);
+    void setPanelText(const QString& text);
+    void error(const QString& text, const QStringList& details = {});
+
+    App& app_;
+    Program& program_;
+};
+
+}  // namespace corvane
