@@ -236,6 +236,34 @@ TEST_F(RastersWiringTest, GluingWritesPicturesAndCalibrationFilesAndPinsThePanel
     EXPECT_FALSE(form1->isPanelPinned(paGlue));
 }
 
+TEST_F(RastersWiringTest, APictureTooLargeForMemoryIsRefusedSuggestingParts)
+{
+    bool dialogOpened = false;
+    rasters->saveDialog = [&](const QString&) {
+        dialogOpened = true;
+        return QString();
+    };
+    // 300 x 300 tiles at zoom 17: 76800 pixels square, far beyond one picture.
+    double lon1, lat1, lon2, lat2;
+    calc_LonLat(qint64(60000) * 256, qint64(40000) * 256, 17, 1, lon1, lat1);
+    calc_LonLat(qint64(60299) * 256, qint64(40299) * 256, 17, 1, lon2, lat2);
+    wiring->mouse.corner1[kGluePick] = {lon1, lat1};
+    wiring->mouse.corner2[kGluePick] = {lon2, lat2};
+    wiring->map.curZoom = 17;
+    panel->TeButton22->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(panel->chFrag->text())) << asked[0].toStdString();
+    EXPECT_FALSE(dialogOpened);
+    // With parts of at most 400 tiles it goes on to the question.
+    asked.clear();
+    answer = int(MessageBalloon::No);
+    panel->chFrag->setChecked(true);
+    panel->TeButton22->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Вы уверены?|Размер изображения составит76800x76800")))
+        << asked[0].toStdString();
+}
+
 TEST_F(RastersWiringTest, FolderListOutlinesSelectionAndLook)
 {
     const QString maps = dir.filePath("maps") + '/';
@@ -443,6 +471,46 @@ TEST(WholeProgramRasters, PanelPickingAndCuttingInTheWiredProgram)
         EXPECT_LT(shown.blue(), 20);
     }
     setAppDir(before);
+}
+
+TEST_F(RastersWiringTest, PauseHoldsTheRunWhileTheWindowStaysAlive)
+{
+    const QString maps = dir.filePath("maps") + '/';
+    QDir().mkpath(maps);
+    writeRaster(maps, "a", Qt::red, 4000, 2600, 13);
+    rasters->loadFolder(maps);
+    panel->btSelectAllRastrs->click();
+    panel->spLevel1->setValue(13);
+    panel->spLevel2->setValue(14);
+    // Paused at the first tile; the timer keeps running while it waits, and
+    // nothing is written until the run goes on.
+    int ticksWhilePaused = 0;
+    bool wroteWhilePaused = false;
+    QString pausedCaption;
+    QTimer press;
+    press.setInterval(0);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!rasters->cutting())
+            return;
+        if (pausedCaption.isEmpty()) {
+            panel->btPauseRastrs->click();
+            pausedCaption = panel->btPauseRastrs->text();
+            return;
+        }
+        if (++ticksWhilePaused == 20) {
+            wroteWhilePaused = QFile::exists(usTile(root, 4000, 2600, 13));
+            panel->btPauseRastrs->click();
+            press.stop();
+        }
+    });
+    press.start();
+    panel->btCalcAll->click();
+    EXPECT_EQ(pausedCaption, QStringLiteral("Продолжить привязку"));
+    EXPECT_EQ(ticksWhilePaused, 20);
+    EXPECT_FALSE(wroteWhilePaused);
+    EXPECT_EQ(panel->btPauseRastrs->text(), QStringLiteral("Приостановить привязку"));
+    EXPECT_TRUE(QFile::exists(usTile(root, 4000, 2600, 13)));
+    EXPECT_TRUE(QFile::exists(usTile(root, 8000, 5200, 14)));
 }
 
 // During a cut the database stays open: a message stored through the main
