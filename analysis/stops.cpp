@@ -1,7 +1,7 @@
 #include "analysis/stops.h"
 
 #include "map/projection.h"
-#include "monitor/map_pictures.h"
+#include "map/map_pictures.h"
 #include "monitor/track_drawing.h"
 #include "shell/daycount.h"
 #include "shell/geo_math.h"

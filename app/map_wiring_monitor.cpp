@@ -381,13 +381,17 @@ void MonitorWiring::lampsTimer(bool running)
         lamps.tmLamps()->stop();
 }
 
+// The box shows the selection's caption while it runs, and the caption of
+// any other long operation (Session::processingShown) otherwise.
 bool MonitorWiring::processingShown()
 {
-    return processing_;
+    return processing_ || app_.session.processingShown;
 }
 
 QString MonitorWiring::processingText()
 {
+    if (!processing_ && app_.session.processingShown)
+        return app_.session.processingCaption;
     return restr(450);
 }
 

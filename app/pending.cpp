@@ -14,30 +14,28 @@ const QStringList& pendingGaps()
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
         // The lamp tick's unacknowledged alarms, the security program's
-        // events and link lamp, schedules, the player, bookmarks, hints,
-        // figures and the cursor coordinates.
+        // events and link lamp, schedules, the player, hints, figures and
+        // the cursor coordinates.
         QStringLiteral("part LampOwed"),
         // The player's slider range after a selection: the track player.
         QStringLiteral("part TrackMonitorOwed"),
-        // The bookmark boxes' click handling held while they are restored:
-        // the bookmarks.
-        QStringLiteral("part WindowStateOwed"),
-        // The zoom's questions to the track player and the bookmark jump.
+        // The zoom's question to the track player.
         QStringLiteral("part ZoomOwed"),
         // The corner edits of the tile tools' picking boxes: the area
         // download and the cache deletion.
         QStringLiteral("part PickEdits load"),
         QStringLiteral("part PickEdits delete"),
         // The hints' data and clicks of features not built: the player's
-        // reference point, bookmarks and their photos, Wikimapia, the user
-        // vector maps, the people's map, the selected object's header, the
-        // hint icons and road signs, the photo and web-camera windows.
+        // reference point, Wikimapia, the user vector maps, the people's
+        // map, the selected object's header, the hint icons, the photo-list
+        // and web-camera windows.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link and the network image; alarms, the
         // all-vehicles view, schedules, the instruments panel, the player,
         // service plans and the schedule graph;
-        // bookmarks, laid routes and primitives; control points.
+        // laid routes (their tree and check states) and primitives;
+        // control points.
         QStringLiteral("seam intake.owed"),
         QStringLiteral("seam monitor.owed"),
         QStringLiteral("seam geo.owed"),
@@ -106,10 +104,9 @@ const QStringList& pendingGaps()
         QStringLiteral("binding Form1.itViewAllHalvorn"),
         QStringLiteral("binding Form1.itMemAllHalvorn"),
         // Main-window and dialog controls of features not built: the route
-        // and bookmark title switches, the zero-path switch, the primitives
-        // group's transparency.
+        // title switch, the zero-path switch, the primitives group's
+        // transparency.
         QStringLiteral("binding Form1.chAllRoute"),
-        QStringLiteral("binding Form1.chTitleBookMarks"),
         QStringLiteral("binding Form1.chPathZero"),
         QStringLiteral("binding fmGroupPrimitives.chTrans"),
     };

@@ -1,5 +1,6 @@
 #include "app/wired_program.h"
 
+#include "app/bookmarks_wiring.h"
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/language_wiring.h"
@@ -32,6 +33,7 @@ QStringList seamGaps(const Seams& s)
         {"monitor.selection", s.monitor.selection != nullptr},
         {"monitor.filters", s.monitor.filters != nullptr},
         {"monitor.owed", s.monitor.owed != nullptr},
+        {"geo.bookmarks", s.geo.bookmarks != nullptr},
         {"geo.owed", s.geo.owed != nullptr},
         {"analysis.object", s.analysis.object != nullptr},
         {"analysis.owed", s.analysis.owed != nullptr},
@@ -54,6 +56,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     monitor_ = wireMonitor(app, form1, *map_, program);
     wireDataModule(app, *monitor_, program);
     objects_ = wireObjects(app, form1, *monitor_, program);
+    bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
     wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     // Before the language wiring, which takes the panel's Russian texts.
@@ -68,6 +71,7 @@ WiredProgram::~WiredProgram()
     language_.reset();
     reports_.reset();
     startupSteps_.reset();
+    bookmarks_.reset();
     objects_.reset();
     monitor_.reset();
     map_.reset();

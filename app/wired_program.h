@@ -19,6 +19,7 @@
 namespace corvane {
 
 class App;
+class BookmarksWiring;
 class LanguageWiring;
 class TForm1;
 
@@ -35,6 +36,7 @@ public:
     ObjectsWiring& objects() { return *objects_; }
     ServiceWiring& service() { return *service_; }
     ReportsWiring& reports() { return *reports_; }
+    BookmarksWiring& bookmarks() { return *bookmarks_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<MapWiring> map_;
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;
+    std::unique_ptr<BookmarksWiring> bookmarks_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
     std::unique_ptr<ReportsWiring> reports_;
     std::unique_ptr<LanguageWiring> language_;

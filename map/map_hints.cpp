@@ -107,6 +107,8 @@ QStringList HintParts::missing() const
         out << QStringLiteral("HintTrack");
     if (!owed)
         out << QStringLiteral("HintOwed");
+    if (!bookmarks)
+        out << QStringLiteral("HintBookmarks");
     return out;
 }
 
@@ -410,9 +412,9 @@ void MapHints::show(int x, int y, std::vector<Line> lines)
 
 bool MapHints::hoverBookmarks(const WorldPixel& m)
 {
-    if (!settings_.bookmarksPanelOpen || !parts.owed)
+    if (!settings_.bookmarksPanelOpen || !parts.bookmarks)
         return false;
-    const std::span<const HoverBookmark> list = parts.owed->bookmarks();
+    const std::span<const HoverBookmark> list = parts.bookmarks->bookmarks();
     const qint64 ox = map_.screenOriginX();
     const qint64 oy = map_.screenOriginY();
     for (const HoverBookmark& b : list) {
@@ -428,7 +430,7 @@ bool MapHints::hoverBookmarks(const WorldPixel& m)
             // The photo is read from the database; without it (or without
             // the row) the bookmark is passed over.
             const std::optional<BookmarkPhotoRow> row =
-                parts.owed->bookmarkPhoto(b.id);
+                parts.bookmarks->bookmarkPhoto(b.id);
             if (!row)
                 continue;
             preview = QImage();
@@ -560,13 +562,13 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
             bw += 80;
             bx -= 32;
             by -= 32;
-            if (parts.owed)
-                signPicture = parts.owed->signImage(-1, 2);
+            if (parts.bookmarks)
+                signPicture = parts.bookmarks->signImage(-1, 2);
         } else {
             const int group = firstText.mid(2, 2).toInt();
             const int image = firstText.mid(6, 2).toInt();
-            if (parts.owed)
-                signPicture = parts.owed->signImage(group, image);
+            if (parts.bookmarks)
+                signPicture = parts.bookmarks->signImage(group, image);
             const QSize s = signPicture.isNull() ? QSize(32, 32) : signPicture.size();
             bw = s.width();
             bh = s.height();
@@ -693,8 +695,8 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
     }
 
     // 2. A photo bookmark or a web camera within reach.
-    if (settings_.bookmarksPanelOpen && parts.owed) {
-        for (const HoverBookmark& b : parts.owed->bookmarks()) {
+    if (settings_.bookmarksPanelOpen && parts.bookmarks) {
+        for (const HoverBookmark& b : parts.bookmarks->bookmarks()) {
             if (b.id < 0 || !((b.checked && settings_.showSelectedBookmarks) || settings_.showAllBookmarks))
                 continue;
             WorldPixel p;
@@ -702,14 +704,15 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
             if (!withinPixels(p.x - m.x, p.y - m.y, kBookmarkReach))
                 continue;
             if (b.hasPhoto) {
-                if (parts.owed->openBookmarkPhoto(b.id)) {
+                if (parts.bookmarks->openBookmarkPhoto(b.id)) {
                     background_.drop();
                     return;
                 }
                 continue;
             }
             if (isCamera(b.name) && !b.link.isEmpty()) {
-                parts.owed->openWebCam(b.link, b.name.mid(5));
+                if (parts.owed)
+                    parts.owed->openWebCam(b.link, b.name.mid(5));
                 return;
             }
         }

@@ -131,10 +131,27 @@ public:
     virtual void toggleTrackPoint(int trackIndex) = 0;
 };
 
+// The bookmarks (the bookmark wiring): the cache, a photo bookmark's row
+// and its window, the road-sign and camera pictures.
+class HintBookmarks {
+public:
+    virtual ~HintBookmarks() = default;
+    virtual std::span<const HoverBookmark> bookmarks() = 0;  // bookmarkCache
+    // The row of a bookmark with a photo; none when the database is not
+    // connected or the row is missing (the bookmark is then passed over).
+    virtual std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id) = 0;
+    // The road-sign picture of group 0..7, image index; a camera picture
+    // for group -1.
+    virtual QImage signImage(int group, int index) = 0;
+    // A click: fmMagnify with the bookmark's photo and comment, modal;
+    // false when the row is missing (the bookmark is passed over).
+    virtual bool openBookmarkPhoto(qint32 id) = 0;
+};
+
 // What the hints ask of features not built yet (listed in app/pending.h):
-// the track player, bookmarks, Wikimapia, the user vector maps, the
-// people's map, the selected object's header, the hint icons and road
-// signs, the photo and web-camera windows.
+// the track player, Wikimapia, the user vector maps, the people's map, the
+// selected object's header, the hint icons, the photo-list and web-camera
+// windows.
 class HintOwed {
 public:
     virtual ~HintOwed() = default;
@@ -142,24 +159,14 @@ public:
     // later than that entry get no target. The builder uses 0 (the newest
     // point) when it is negative or wholeRoute is on.
     virtual int playerReference() = 0;
-    virtual std::span<const HoverBookmark> bookmarks() = 0;  // bookmarkCache
     virtual std::span<const HoverShape> wikiPolygons() = 0;
     virtual std::span<const HoverPrimitive> grObjects() = 0;
     virtual std::span<const HoverShape> vectorOverlayObjects() = 0;
-    // The row of a bookmark with a photo; none when the database is not
-    // connected or the row is missing (the bookmark is then passed over).
-    virtual std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id) = 0;
     // get_select_object with its allObjects entry; none when nothing is selected.
     virtual std::optional<SelectedObjectHeader> selectedObject() = 0;
     // The icon drawn before a line of a kind (may be null).
     virtual QImage icon(quint8 kind, const QString& line) = 0;
-    // The road-sign picture of group 0..7, image index; a camera picture
-    // for group -1.
-    virtual QImage signImage(int group, int index) = 0;
     // -- clicks --
-    // fmMagnify with the bookmark's photo and comment, modal; false when
-    // the row is missing (the bookmark is passed over).
-    virtual bool openBookmarkPhoto(qint32 id) = 0;
     virtual void openWebCam(const QString& link, const QString& camera) = 0;
     virtual void openPhotoList(const std::vector<int>& photoPoints) = 0;
 };
@@ -171,6 +178,7 @@ struct HintParts {
     HintView* view = nullptr;
     HintTrack* track = nullptr;
     HintOwed* owed = nullptr;
+    HintBookmarks* bookmarks = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

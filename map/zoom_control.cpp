@@ -70,6 +70,8 @@ QStringList ZoomParts::missing() const
         out << QStringLiteral("ZoomLamps");
     if (!owed)
         out << QStringLiteral("ZoomOwed");
+    if (!jump)
+        out << QStringLiteral("ZoomJump");
     return out;
 }
 
@@ -160,7 +162,7 @@ void ZoomControl::change_level()
     if (parts.view)
         parts.view->setScrollMaximum(tilesPerSide[level]);
     scrollBarsBusy = false;
-    if (!(parts.owed && parts.owed->viewJumpPending()))
+    if (!(parts.jump && parts.jump->viewJumpPending()))
         map_.refresh_screen();
 }
 

@@ -70,18 +70,25 @@ public:
     virtual void lampsTimer(bool running) = 0;  // stop / restart tmLamps
 };
 
+// The jump to a bookmark (the bookmark wiring), which redraws by itself.
+class ZoomJump {
+public:
+    virtual ~ZoomJump() = default;
+    virtual bool viewJumpPending() = 0;
+};
+
 // What the zoom asks of features not built yet (listed in app/pending.h).
 class ZoomOwed {
 public:
     virtual ~ZoomOwed() = default;
-    virtual bool playerRunning() = 0;    // tmPlayer runs
-    virtual bool viewJumpPending() = 0;  // a bookmark jump redraws by itself
+    virtual bool playerRunning() = 0;  // tmPlayer runs
 };
 
 struct ZoomParts {
     ZoomView* view = nullptr;
     ZoomLamps* lamps = nullptr;
     ZoomOwed* owed = nullptr;
+    ZoomJump* jump = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -79,6 +79,8 @@ QStringList LampParts::missing() const
         out << QStringLiteral("LampTrack");
     if (!owed)
         out << QStringLiteral("LampOwed");
+    if (!bookmarks)
+        out << QStringLiteral("LampBookmarks");
     return out;
 }
 
@@ -175,7 +177,7 @@ void LampTick::tmLampsTimer()
         frame_.flags.clear();
         if (settings_.bookmarkAnimation) {
             try {
-                for (const BookmarkMark& b : (parts.owed ? parts.owed->bookmarks() : QList<BookmarkMark>()))
+                for (const BookmarkMark& b : (parts.bookmarks ? parts.bookmarks->bookmarks() : QList<BookmarkMark>()))
                     if (bookmarkFlagShown(b, settings_.showAllBookmarks, settings_.showSelectedBookmarks))
                         frame_.flags.append(b.position);
             } catch (...) {

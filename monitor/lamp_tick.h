@@ -153,10 +153,16 @@ public:
     virtual double toLocal(double stored) = 0;
 };
 
+// The bookmarks tree's nodes, whose flags wave (the bookmark wiring).
+class LampBookmarks {
+public:
+    virtual ~LampBookmarks() = default;
+    virtual QList<BookmarkMark> bookmarks() = 0;
+};
+
 // What the tick reads and starts of features not built yet (listed in
 // app/pending.h): unacknowledged alarms, the security program's events and
-// link lamp, schedules, the player, bookmarks, hints, figures, the cursor
-// coordinates.
+// link lamp, schedules, the player, hints, figures, the cursor coordinates.
 class LampOwed {
 public:
     virtual ~LampOwed() = default;
@@ -165,7 +171,6 @@ public:
     virtual bool scheduleAlarm() = 0;
     virtual QList<HalvornMark> halvornEvents() = 0;
     virtual bool playerRunning() = 0;  // tmPlayer
-    virtual QList<BookmarkMark> bookmarks() = 0;
     virtual bool hintPending() = 0;
     virtual std::optional<LampFigure> selectedFigure() = 0;  // when selectedFigure > -1
     virtual QString cursorCoordText() = 0;
@@ -182,6 +187,7 @@ struct LampParts {
     LampWindow* window = nullptr;
     LampTrack* track = nullptr;
     LampOwed* owed = nullptr;
+    LampBookmarks* bookmarks = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

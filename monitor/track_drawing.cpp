@@ -3,7 +3,7 @@
 #include "map/map_layers.h"
 #include "map/map_drawing.h"
 #include "map/projection.h"
-#include "monitor/map_pictures.h"
+#include "map/map_pictures.h"
 #include "monitor/point_order.h"
 #include "monitor/track_legs.h"
 #include "monitor/track_raster.h"

@@ -278,31 +278,44 @@ struct MonitorSeams {
     }
 };
 
-// What start-up and shutdown ask of the geo objects (bookmarks, laid
-// routes, primitives), not built yet (listed in app/pending.h).
+// The bookmarks (the bookmark wiring): the point cache, the tree and the
+// check states.
+class GeoBookmarks {
+public:
+    virtual ~GeoBookmarks() = default;
+    virtual void refresh_points() = 0;        // bookmark point cache and the shifts panel lists
+    virtual void refresh_tvBookMarks() = 0;   // bookmark tree
+    // Check states of the bookmarks, then of the laid routes (through
+    // save_state_routes), under the processing box; also at shutdown.
+    virtual void save_state_bookmarks() = 0;
+};
+
+// What start-up and the bookmarks ask of the laid routes and primitives,
+// not built yet (listed in app/pending.h).
 class GeoOwed {
 public:
     virtual ~GeoOwed() = default;
-    virtual void refresh_points() = 0;        // bookmark point cache and the shifts panel lists
-    virtual void refresh_tvBookMarks() = 0;   // bookmark tree
     virtual void refresh_tvLaidRoutes() = 0;  // laid-routes tree
     virtual void refresh_params_obj() = 0;    // primitives editor parameter lists
-    virtual void save_state_bookmarks() = 0;  // shown flags of bookmarks and routes, at shutdown
+    // The laid routes' check states, written after the bookmarks' while the
+    // processing box is shown (its caption in Session::processingCaption).
+    virtual void save_state_routes() = 0;
 };
 
-// Geo objects; without the part their operations are skipped.
+// Geo objects; without a part its operations are skipped.
 struct GeoSeams {
+    GeoBookmarks* bookmarks = nullptr;
     GeoOwed* owed = nullptr;
 
     void refresh_points() const
     {
-        if (owed)
-            owed->refresh_points();
+        if (bookmarks)
+            bookmarks->refresh_points();
     }
     void refresh_tvBookMarks() const
     {
-        if (owed)
-            owed->refresh_tvBookMarks();
+        if (bookmarks)
+            bookmarks->refresh_tvBookMarks();
     }
     void refresh_tvLaidRoutes() const
     {
@@ -314,10 +327,19 @@ struct GeoSeams {
         if (owed)
             owed->refresh_params_obj();
     }
+    // The bookmarks' saver runs the routes' half itself; without it the
+    // routes are still saved.
     void save_state_bookmarks() const
     {
+        if (bookmarks)
+            bookmarks->save_state_bookmarks();
+        else
+            save_state_routes();
+    }
+    void save_state_routes() const
+    {
         if (owed)
-            owed->save_state_bookmarks();
+            owed->save_state_routes();
     }
 };
 

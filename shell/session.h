@@ -29,6 +29,11 @@ struct Session {
     bool downloadBreak = false;
     bool manualDownloadBreak = false;
     bool ctrlCalcBreak = false;
+    // The processing box over the map's corner: shown while a long
+    // operation other than the track selection runs, with its caption
+    // ("Сохранение данных...", "Запись:n/N").
+    bool processingShown = false;
+    QString processingCaption;
 
     void requestBreak()
     {

@@ -15,6 +15,7 @@ class TfmAdmin;
 class TfmAutorize;
 class TfmComment;
 class TfmInet;
+class TfmMagnify;
 class TfmMessGps;
 class TfmObjects;
 class TfmOptions;
@@ -26,6 +27,7 @@ class TfmSetMySQL;
 class TfmSprGroups;
 class TfmSprObj;
 class TfmStatObjects;
+class Tisigns;
 
 struct WindowSet {
     QPointer<TForm1> Form1;
@@ -36,6 +38,7 @@ struct WindowSet {
     QPointer<TfmAutorize> fmAutorize;
     QPointer<TfmComment> fmComment;
     QPointer<TfmInet> fmInet;
+    QPointer<TfmMagnify> fmMagnify;
     QPointer<TfmMessGps> fmMessGps;
     QPointer<TfmObjects> fmObjects;
     QPointer<TfmOptions> fmOptions;
@@ -47,6 +50,7 @@ struct WindowSet {
     QPointer<TfmSprGroups> fmSprGroups;
     QPointer<TfmSprObj> fmSprObj;
     QPointer<TfmStatObjects> fmStatObjects;
+    QPointer<Tisigns> isigns;
 };
 
 }  // namespace corvane

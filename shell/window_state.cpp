@@ -364,8 +364,8 @@ QStringList WindowStateParts::missing() const
     QStringList out;
     if (!host)
         out << QStringLiteral("WindowStateHost");
-    if (!owed)
-        out << QStringLiteral("WindowStateOwed");
+    if (!bookmarks)
+        out << QStringLiteral("WindowStateBookmarks");
     return out;
 }
 
@@ -588,12 +588,12 @@ void WindowState::restoreViewSwitches()
 
 void WindowState::restoreBookmarkBoxes()
 {
-    if (parts_.owed)
-        parts_.owed->holdBookmarkBoxes(true);
+    if (parts_.bookmarks)
+        parts_.bookmarks->holdBookmarkBoxes(true);
     write(kMain, name("chPoint"), K::Check, settings_.showAllBookmarks);
     write(kMain, name("chPoint2"), K::Check, settings_.showSelectedBookmarks);
-    if (parts_.owed)
-        parts_.owed->holdBookmarkBoxes(false);
+    if (parts_.bookmarks)
+        parts_.bookmarks->holdBookmarkBoxes(false);
 }
 
 void WindowState::get_pos_windows()

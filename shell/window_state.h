@@ -94,10 +94,10 @@ public:
     virtual void clearMapImage() = 0;
 };
 
-// Steps whose work is not built yet (listed in app/pending.h).
-class WindowStateOwed {
+// The bookmark boxes' owner (the bookmark wiring).
+class WindowStateBookmarks {
 public:
-    virtual ~WindowStateOwed() = default;
+    virtual ~WindowStateBookmarks() = default;
     // Holds (true) or releases the bookmark boxes' click handling.
     virtual void holdBookmarkBoxes(bool hold) = 0;
 };
@@ -105,7 +105,7 @@ public:
 // Without the host every right is granted and the map is left as it is.
 struct WindowStateParts {
     WindowStateHost* host = nullptr;
-    WindowStateOwed* owed = nullptr;
+    WindowStateBookmarks* bookmarks = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -1,6 +1,6 @@
 #include "monitor/windows/point_list_panel.h"
 
-#include "monitor/map_pictures.h"
+#include "map/map_pictures.h"
 #include "monitor/track_monitor.h"
 #include "shell/language.h"
 

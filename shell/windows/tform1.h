@@ -162,6 +162,10 @@ public:
     // "Отчеты" (paReports); pinned, it cannot be closed and keeps its width.
     void placeReports(QWidget* reports);
     void pinReports(bool pinned);
+    // Puts the bookmarks panel's contents into the dock panel "Закладки"
+    // (paBookMarks); a pinned one cannot be closed and keeps its width.
+    void placeBookmarks(QWidget* contents);
+    void pinBookmarks(bool pinned);
     // The alarm button of the ribbon page shown, which blinks while an
     // alarm waits; none on the maps page.
     QToolButton* alarmButtonOnPage() const;
@@ -197,6 +201,7 @@ signals:
     void statObjectsClicked(bool down);  // btStatObjects, a click
     void pointListToggled(bool down);    // btGPS2 opened or closed its panel
     void reportsToggled(bool down);      // btReports opened or closed its panel
+    void bookmarksToggled(bool down);    // btBookMarks opened or closed its panel
     void selectClicked();                // btSelect
     void filterGpsClicked(bool down);    // btFilterGps
     void trackSettingsClicked();         // AdvGlowButton7 ("Настройки SAT")

@@ -27,6 +27,7 @@ void TForm1::connectControlSignals()
     connect(btStatObjects, &QToolButton::clicked, this, &TForm1::statObjectsClicked);
     connect(btGPS2, &QToolButton::toggled, this, &TForm1::pointListToggled);
     connect(btReports, &QToolButton::toggled, this, &TForm1::reportsToggled);
+    connect(btBookMarks, &QToolButton::toggled, this, &TForm1::bookmarksToggled);
     connect(btSelect, &QToolButton::clicked, this, &TForm1::selectClicked);
     connect(btFilterGps, &QToolButton::clicked, this, &TForm1::filterGpsClicked);
     connect(AdvGlowButton7, &QToolButton::clicked, this, &TForm1::trackSettingsClicked);
@@ -112,6 +113,16 @@ void TForm1::placeReports(QWidget* reports)
 void TForm1::pinReports(bool pinned)
 {
     pinPanel(paReports, pinned);
+}
+
+void TForm1::placeBookmarks(QWidget* contents)
+{
+    placeInPanel(paBookMarks, contents);
+}
+
+void TForm1::pinBookmarks(bool pinned)
+{
+    pinPanel(paBookMarks, pinned);
 }
 
 int TForm1::shownDockWidth(QWidget* panel) const

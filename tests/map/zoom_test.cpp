@@ -32,10 +32,10 @@ struct ZoomCalls {
     std::function<void()> resetOverlayBox;
 };
 
-class FakeZoomParts : public ZoomView, public ZoomLamps, public ZoomOwed {
+class FakeZoomParts : public ZoomView, public ZoomLamps, public ZoomOwed, public ZoomJump {
 public:
     ZoomCalls hooks;
-    void attach(ZoomControl& zoom) { zoom.parts = ZoomParts{this, this, this}; }
+    void attach(ZoomControl& zoom) { zoom.parts = ZoomParts{this, this, this, this}; }
 
     void setLevelCaption(int level) override { run(hooks.setLevelCaption, level); }
     void setCheckedLevel(int level) override { run(hooks.setCheckedLevel, level); }

@@ -59,7 +59,7 @@ protected:
                 shutdown.close_tarvisk(true, true);
         };
         Seams& s = app.seams;
-        s.geo.owed = &geo;
+        s.geo.bookmarks = &geo;
         s.shell.save_params.set([this] { calls << "save_params"; });
         s.intake.server = &server;
         s.intake.service = &service;
@@ -82,12 +82,10 @@ protected:
     Shutdown shutdown{app, &power};
     QStringList calls;
     // The geo objects: saving the bookmarks' state is recorded.
-    struct RecordedGeo : GeoOwed {
+    struct RecordedGeo : GeoBookmarks {
         explicit RecordedGeo(QStringList& calls) : calls_(calls) {}
         void refresh_points() override {}
         void refresh_tvBookMarks() override {}
-        void refresh_tvLaidRoutes() override {}
-        void refresh_params_obj() override {}
         void save_state_bookmarks() override { calls_ << QStringLiteral("save_state_bookmarks"); }
         QStringList& calls_;
     } geo{calls};

@@ -103,7 +103,7 @@ protected:
 
         Seams& s = app.seams;
         s.monitor.owed = &monitorOwed;
-        s.geo.owed = &geo;
+        s.geo.bookmarks = &geo;
         s.map.screen = &screen;
         s.intake.owed = &intakeOwed;
         s.intake.modes = &intakeModes;
@@ -179,12 +179,10 @@ protected:
         QStringList& calls_;
     } intakeModes{calls};
     // The geo objects: the point cache and the bookmark tree are recorded.
-    struct RecordedGeo : GeoOwed {
+    struct RecordedGeo : GeoBookmarks {
         explicit RecordedGeo(QStringList& calls) : calls_(calls) {}
         void refresh_points() override { calls_ << QStringLiteral("refresh_points"); }
         void refresh_tvBookMarks() override { calls_ << QStringLiteral("refresh_tvBookMarks"); }
-        void refresh_tvLaidRoutes() override {}
-        void refresh_params_obj() override {}
         void save_state_bookmarks() override {}
         QStringList& calls_;
     } geo{calls};

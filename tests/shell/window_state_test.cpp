@@ -31,7 +31,7 @@ struct WindowStateCalls {
     std::function<void(bool hold)> holdBookmarkBoxes;
 };
 
-class FakeWindowStateParts : public WindowStateHost, public WindowStateOwed {
+class FakeWindowStateParts : public WindowStateHost, public WindowStateBookmarks {
 public:
     WindowStateCalls calls;
     WindowStateParts parts() { return WindowStateParts{this, this}; }

@@ -1,10 +1,13 @@
-#include "monitor/map_pictures.h"
+#include "map/map_pictures.h"
 
 #include <QFont>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
 
 #include <map>
 #include <utility>
@@ -64,6 +67,66 @@ QImage flag(int size, QColor colour)
     path.lineTo(3.5, size * 0.6);
     path.closeSubpath();
     p.fillPath(path, colour);
+    return img;
+}
+
+// A photo camera seen from the front: body, lens and flash.
+QImage camera(int size, QColor body)
+{
+    QImage img = blank(size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double u = size / 16.0;
+    p.setPen(QPen(Qt::black, std::max(1.0, u * 0.8)));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(1 * u, 4 * u, 14 * u, 10 * u), 2 * u, 2 * u);
+    p.drawRect(QRectF(5 * u, 2 * u, 5 * u, 2 * u));
+    p.setBrush(QColor(0xE0, 0xF0, 0xFF));
+    p.drawEllipse(QPointF(8 * u, 9 * u), 3 * u, 3 * u);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xE0, 0x40));
+    p.drawRect(QRectF(12 * u, 5.5 * u, 2 * u, 1.5 * u));
+    return img;
+}
+
+// A video camera on its bracket.
+QImage webCamera(int size)
+{
+    QImage img = blank(size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double u = size / 16.0;
+    p.setPen(QPen(Qt::black, std::max(1.0, u * 0.8)));
+    p.setBrush(QColor(0xF0, 0xF0, 0xF0));
+    p.drawRoundedRect(QRectF(1 * u, 3 * u, 11 * u, 6 * u), 1.5 * u, 1.5 * u);
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    QPolygonF lens;
+    lens << QPointF(12 * u, 4 * u) << QPointF(15 * u, 3 * u) << QPointF(15 * u, 9 * u) << QPointF(12 * u, 8 * u);
+    p.drawPolygon(lens);
+    p.drawLine(QPointF(6 * u, 9 * u), QPointF(6 * u, 14 * u));
+    p.drawLine(QPointF(3 * u, 14 * u), QPointF(9 * u, 14 * u));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE0, 0x10, 0x10));
+    p.drawEllipse(QPointF(3.5 * u, 5 * u), 1 * u, 1 * u);
+    return img;
+}
+
+// A folder, closed or open.
+QImage folder(bool open)
+{
+    QImage img = blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x80, 0x60, 0x10), 1));
+    p.setBrush(QColor(0xF0, 0xC8, 0x50));
+    p.drawRect(QRectF(1.5, 2.5, 5, 2));
+    p.drawRect(QRectF(1.5, 4.5, 13, 9));
+    if (open) {
+        p.setBrush(QColor(0xFF, 0xE0, 0x80));
+        QPolygonF flap;
+        flap << QPointF(3.5, 7.5) << QPointF(15.5, 7.5) << QPointF(13.5, 13.5) << QPointF(1.5, 13.5);
+        p.drawPolygon(flap);
+    }
     return img;
 }
 
@@ -130,7 +193,32 @@ QImage make(PictureList list, int index)
             return sign(16, QColor(0xD0, 0x40, 0x00), QStringLiteral("S"));
         return {};
     case PictureList::ImageList2:
-        return index == 195 ? flag(16, QColor(0xE0, 0x10, 0x10)) : QImage();
+        switch (index) {
+        case 76:
+            return camera(16, QColor(0x50, 0x60, 0x70));
+        case 182:
+            return folder(false);
+        case 183:
+            return folder(true);
+        case 195:
+            return flag(16, QColor(0xE0, 0x10, 0x10));
+        case 219:
+            return flag(16, QColor(0x10, 0x90, 0x30));
+        default:
+            return {};
+        }
+    case PictureList::Flag1:
+        return index == 0 ? flag(16, QColor(0xE0, 0x10, 0x10)) : QImage();
+    case PictureList::ImageList7:
+        return index == 11 ? camera(24, QColor(0x50, 0x60, 0x70)) : QImage();
+    case PictureList::PngSGN:
+        if (index == 0)
+            return webCamera(16);
+        if (index == 1)
+            return webCamera(24);
+        if (index == 2)
+            return webCamera(64);
+        return {};
     case PictureList::PngCar:
         if (index < 0 || index >= 6 * kCarPictureSets)
             return {};

@@ -1,0 +1,254 @@
+#include "app/bookmarks_wiring.h"
+
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "data/data_module.h"
+#include "data/windows/tfmready.h"
+#include "geo/bookmark_state_saver.h"
+#include "geo/windows/bookmarks_panel.h"
+#include "geo/windows/tfmmagnify.h"
+#include "geo/windows/tisigns.h"
+#include "map/map_pictures.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/windows/tform1.h"
+
+#include <QComboBox>
+
+namespace corvane {
+
+
+BookmarksWiring::BookmarksWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring* monitor, DataModule& data)
+    : layer(bookmarks.tree, app.settings, map.map.curZoom),
+      app_(app),
+      form_(form),
+      map_(map),
+      monitor_(monitor),
+      data_(data)
+{
+    signs_ = app.forms.isigns.data();
+    if (!signs_) {
+        ownSigns_ = std::make_unique<Tisigns>();
+        signs_ = ownSigns_.get();
+    }
+    layer.signs = signs_;
+    map_.map.layers.add(layer);
+    app_.seams.geo.bookmarks = this;
+    map_.hints.parts.bookmarks = &hintPart_;
+    map_.zoom.parts.jump = this;
+    map_.windowState().parts().bookmarks = this;
+    if (monitor_)
+        monitor_->lamps.lamps.parts.bookmarks = &lampPart_;
+    placePanel();
+}
+
+BookmarksWiring::~BookmarksWiring()
+{
+    if (app_.seams.geo.bookmarks == this)
+        app_.seams.geo.bookmarks = nullptr;
+    if (map_.hints.parts.bookmarks == &hintPart_)
+        map_.hints.parts.bookmarks = nullptr;
+    if (map_.zoom.parts.jump == this)
+        map_.zoom.parts.jump = nullptr;
+    if (map_.windowState().parts().bookmarks == this)
+        map_.windowState().parts().bookmarks = nullptr;
+    if (monitor_ && monitor_->lamps.lamps.parts.bookmarks == &lampPart_)
+        monitor_->lamps.lamps.parts.bookmarks = nullptr;
+    map_.map.layers.remove(layer);
+    delete panel_.data();
+}
+
+QSqlDatabase BookmarksWiring::db() const
+{
+    return data_.db();
+}
+
+bool BookmarksWiring::connected() const
+{
+    return data_.isConnected();
+}
+
+void BookmarksWiring::placePanel()
+{
+    TForm1* form = form_;
+    if (!form)
+        return;
+    panel_ = new BookmarksPanel(bookmarks, app_.settings);
+    panel_->setSignPictures(signs_);
+    form->placeBookmarks(panel_);
+    BookmarksPanel* panel = panel_;
+    QObject::connect(panel, &BookmarksPanel::checksChanged, panel, [this] {
+        app_.seams.map.refresh_screen();
+        save_state_bookmarks();
+    });
+    QObject::connect(panel, &BookmarksPanel::redrawRequested, panel, [this] { app_.seams.map.refresh_screen(); });
+    QObject::connect(panel, &BookmarksPanel::viewRequested, panel,
+                     [this](double lon, double lat, int level) { jumpTo(lon, lat, level); });
+    QObject::connect(panel, &BookmarksPanel::coordinatesEntered, panel, [this](const CoordEntryResult& r) {
+        if (r.lon)
+            map_.map.curLon = *r.lon;
+        if (r.lat)
+            map_.map.curLat = *r.lat;
+        if (r.complete())
+            app_.seams.map.refresh_screen();
+    });
+    QObject::connect(panel, &BookmarksPanel::currentChanged, panel, [this] { showCurrentPhoto(); });
+    QObject::connect(panel, &BookmarksPanel::magnifyClicked, panel, [this] { btMagnifyClick(); });
+    QObject::connect(panel, &BookmarksPanel::pinnedChanged, panel, [this](bool pinned) { panelPinned(pinned); });
+    // btBookMarksClick after the frame opened or closed the panel: a closed
+    // panel is unpinned; the settings are saved and the map drawn again
+    // (the layer follows the button).
+    QObject::connect(form, &TForm1::bookmarksToggled, panel, [this](bool down) {
+        if (!down && panel_) {
+            panel_->setPinned(false);
+            map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
+        }
+        app_.seams.shell.save_params();
+        app_.seams.map.refresh_main_screen();
+    });
+}
+
+void BookmarksWiring::panelPinned(bool pinned)
+{
+    if (TForm1* form = form_)
+        form->pinBookmarks(pinned);
+    map_.map.clear_image();
+    app_.seams.map.refresh_screen();
+    map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
+}
+
+void BookmarksWiring::refresh_points()
+{
+    if (!connected())
+        return;
+    WaitIndicator* wait = app_.forms.fmReady.data();
+    if (wait)
+        wait->showWait();
+    QString error;
+    if (!bookmarks.refresh_points(db(), &error))
+        app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + error);
+    // The control-point lists of the shifts panel, where it is built.
+    if (QWidget* main = app_.mainWindow())
+        for (const char* name : {"cbContr1", "cbContr2"})
+            if (auto* box = main->findChild<QComboBox*>(QString::fromLatin1(name))) {
+                box->clear();
+                for (const recc& e : bookmarks.cache.entries())
+                    box->addItem(e.name);
+                if (box->count() > 0)
+                    box->setCurrentIndex(0);
+            }
+    if (wait)
+        wait->hideWait();
+}
+
+void BookmarksWiring::refresh_tvBookMarks()
+{
+    if (!connected())
+        return;
+    QString error;
+    if (!bookmarks.refresh_tvBookMarks(db(), &error))
+        app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + error);
+    showCurrentPhoto();
+}
+
+void BookmarksWiring::save_state_bookmarks()
+{
+    if (!connected()) {
+        app_.seams.geo.save_state_routes();
+        return;
+    }
+    saveBookmarkStates(app_, bookmarks, db(), &map_.zoom);
+}
+
+std::optional<BookmarkPhotoRow> BookmarksWiring::bookmarkPhoto(qint32 id)
+{
+    if (!connected())
+        return std::nullopt;
+    const std::optional<BookmarkDetails> d = readBookmarkDetails(db(), id);
+    if (!d)
+        return std::nullopt;
+    return BookmarkPhotoRow{d->name, d->photo};
+}
+
+QImage BookmarksWiring::signImage(int group, int index)
+{
+    if (group < 0)
+        return mapPicture(PictureList::PngSGN, index);
+    return signs_ ? signs_->sign(group, index, 64) : QImage();
+}
+
+bool BookmarksWiring::showPhotoWindow(qint32 id)
+{
+    if (!connected())
+        return false;
+    const std::optional<BookmarkDetails> d = readBookmarkDetails(db(), id);
+    if (!d)
+        return false;
+    TfmMagnify* window = app_.forms.fmMagnify.data();
+    if (!window)
+        return false;
+    window->setPhoto(decodePhoto(d->photo), d->comment);
+    window->exec();
+    return true;
+}
+
+void BookmarksWiring::btMagnifyClick()
+{
+    if (bookmarks.currentId >= 0)
+        showPhotoWindow(bookmarks.currentId);
+}
+
+void BookmarksWiring::showCurrentPhoto()
+{
+    if (!panel_)
+        return;
+    QImage photo;
+    const ArtIdPoint* current = bookmarks.current();
+    if (current && current->hasPhoto && connected())
+        if (const std::optional<BookmarkDetails> d = readBookmarkDetails(db(), current->id))
+            photo = decodePhoto(d->photo);
+    panel_->showPhoto(photo);
+}
+
+QList<BookmarkMark> BookmarksWiring::bookmarkMarks()
+{
+    QList<BookmarkMark> out;
+    const BookmarkTree& tree = bookmarks.tree;
+    for (int n : tree.order()) {
+        const ArtIdPoint& d = tree.node(n).data;
+        BookmarkMark m;
+        m.id = no_bookmark(d) ? -1 : d.id;
+        m.name = d.name;
+        m.position = {d.lon, d.lat};
+        m.checked = d.checked;
+        m.photoMark = d.hasPhoto;
+        out.append(m);
+    }
+    return out;
+}
+
+void BookmarksWiring::holdBookmarkBoxes(bool hold)
+{
+    if (panel_)
+        panel_->holdBookmarkBoxes(hold);
+}
+
+void BookmarksWiring::jumpTo(double lon, double lat, int level)
+{
+    map_.map.curLon = lon;
+    map_.map.curLat = lat;
+    map_.map.curZoom = level;
+    map_.zoom.setLevelShown(level);
+    viewJumpPending_ = true;
+    map_.zoom.chlevel();
+    viewJumpPending_ = false;
+    app_.seams.map.refresh_screen();
+}
+
+std::unique_ptr<BookmarksWiring> wireBookmarks(App& app, TForm1& form1, MapWiring& map, MonitorWiring& monitor,
+                                               DataModule& data)
+{
+    return std::make_unique<BookmarksWiring>(app, &form1, map, &monitor, data);
+}
+
+}  // namespace corvane

@@ -1,0 +1,111 @@
+#pragma once
+// The bookmarks of the run joined to the program: the tree and the cache
+// over the data module's connection, the panel in the dock "Закладки", the
+// bookmark layer on the map, and the parts the others reach them by: the
+// start-up and shutdown operations (GeoBookmarks), the map's hints and
+// clicks (HintBookmarks), the waving flags (LampBookmarks), the jump that
+// redraws by itself (ZoomJump) and the display boxes held while the window
+// state restores them (WindowStateBookmarks).
+#include "geo/bookmark_layer.h"
+#include "geo/bookmarks.h"
+#include "geo/windows/bookmarks_panel.h"
+#include "map/map_hints.h"
+#include "map/zoom_control.h"
+#include "monitor/lamp_tick.h"
+#include "shell/seams.h"
+#include "shell/window_state.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace corvane {
+
+class App;
+class BookmarksPanel;
+class DataModule;
+class MapWiring;
+class MonitorWiring;
+class TForm1;
+class Tisigns;
+
+class BookmarksWiring : public GeoBookmarks,
+                        public ZoomJump,
+                        public WindowStateBookmarks {
+public:
+    BookmarksWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring* monitor, DataModule& data);
+    ~BookmarksWiring() override;
+    BookmarksWiring(const BookmarksWiring&) = delete;
+    BookmarksWiring& operator=(const BookmarksWiring&) = delete;
+
+    Bookmarks bookmarks;
+    BookmarkLayer layer;
+
+    BookmarksPanel* panel() const { return panel_; }
+
+    // GeoBookmarks
+    void refresh_points() override;
+    void refresh_tvBookMarks() override;
+    void save_state_bookmarks() override;
+
+    // The map's hints and clicks (its HintBookmarks part).
+    std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id);
+    QImage signImage(int group, int index);
+    HintBookmarks& hintPart() { return hintPart_; }
+
+    // The flags the lamp tick waves (its LampBookmarks part).
+    QList<BookmarkMark> bookmarkMarks();
+    LampBookmarks& lampPart() { return lampPart_; }
+
+    // ZoomJump
+    bool viewJumpPending() override { return viewJumpPending_; }
+
+    // WindowStateBookmarks
+    void holdBookmarkBoxes(bool hold) override;
+
+    // btViewClick's jump: the current point, the zoom, the level button and
+    // menu, then one redraw.
+    void jumpTo(double lon, double lat, int level);
+    // btMagnifyClick: the current bookmark's photo and comment, modally.
+    void btMagnifyClick();
+    // The photo window for one bookmark; false when its row is missing.
+    bool showPhotoWindow(qint32 id);
+
+private:
+    struct HintPart : HintBookmarks {
+        explicit HintPart(BookmarksWiring& owner) : owner_(owner) {}
+        std::span<const HoverBookmark> bookmarks() override { return owner_.bookmarks.cache.hover(); }
+        std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id) override { return owner_.bookmarkPhoto(id); }
+        QImage signImage(int group, int index) override { return owner_.signImage(group, index); }
+        bool openBookmarkPhoto(qint32 id) override { return owner_.showPhotoWindow(id); }
+        BookmarksWiring& owner_;
+    };
+    struct LampPart : LampBookmarks {
+        explicit LampPart(BookmarksWiring& owner) : owner_(owner) {}
+        QList<BookmarkMark> bookmarks() override { return owner_.bookmarkMarks(); }
+        BookmarksWiring& owner_;
+    };
+
+    QSqlDatabase db() const;
+    bool connected() const;
+    void placePanel();
+    void showCurrentPhoto();
+    void panelPinned(bool pinned);
+
+    App& app_;
+    QPointer<TForm1> form_;
+    MapWiring& map_;
+    MonitorWiring* monitor_;
+    DataModule& data_;
+    HintPart hintPart_{*this};
+    LampPart lampPart_{*this};
+    std::unique_ptr<Tisigns> ownSigns_;
+    Tisigns* signs_ = nullptr;
+    QPointer<BookmarksPanel> panel_;
+    bool viewJumpPending_ = false;
+};
+
+std::unique_ptr<BookmarksWiring> wireBookmarks(App& app, TForm1& form1, MapWiring& map, MonitorWiring& monitor,
+                                               DataModule& data);
+
+}  // namespace corvane

@@ -1,0 +1,51 @@
+#pragma once
+// The bookmark tree as the view shows it: one item per node of a
+// BookmarkTree, checkable, the node's caption as text, and a bookmark leaf
+// draggable in the private bookmark format. A check box the user clicks
+// changes the node's flag and is announced by checkClicked; the owner then
+// checks the subtree and saves. A rebuild resets the model once.
+#include "geo/bookmark_tree.h"
+
+#include <QAbstractItemModel>
+
+namespace corvane {
+
+class BookmarkTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    // The node of an item.
+    static constexpr int NodeRole = Qt::UserRole + 1;
+
+    explicit BookmarkTreeModel(BookmarkTree& tree, QObject* parent = nullptr);
+
+    BookmarkTree& tree() { return tree_; }
+    // Brackets a rebuild of the tree: the views forget their items before
+    // and read the new ones after, in one reset.
+    void beginRebuild();
+    void endRebuild();
+    // Every check box read again (after a change of many flags).
+    void checksChanged();
+
+    QModelIndex indexOf(int node) const;
+    int nodeOf(const QModelIndex& index) const;  // -1 for the root
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
+signals:
+    // The user set a node's check box; the node's flag holds the new state.
+    void checkClicked(int node, bool checked);
+
+private:
+    BookmarkTree& tree_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,75 @@
+#include "geo/bookmarks.h"
+
+namespace corvane {
+
+QImage decodePhoto(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QImage image;
+    if (!image.loadFromData(bytes))
+        return {};
+    return image;
+}
+
+Bookmarks::Bookmarks() = default;
+
+bool Bookmarks::refresh_tvBookMarks(QSqlDatabase db, QString* error)
+{
+    std::vector<BookmarkRow> rows;
+    const bool ok = readTreeRows(db, rows, error);
+    model.beginRebuild();
+    tree.clear();
+    for (const BookmarkRow& r : rows)
+        tree.addRow(r);
+    model.endRebuild();
+    if (currentId >= 0 && tree.leafOf(currentId) < 0)
+        currentId = -1;
+    return ok;
+}
+
+bool Bookmarks::refresh_points(QSqlDatabase db, QString* error)
+{
+    std::vector<BookmarkRow> rows;
+    const bool ok = readBookmarkRows(db, rows, error);
+    cache.rebuild(rows);
+    return ok;
+}
+
+void Bookmarks::checkClicked(int node, bool checked)
+{
+    for (qint32 id : tree.setSubtreeChecked(node, checked))
+        cache.setChecked(id, checked);
+    model.checksChanged();
+}
+
+void Bookmarks::checkAll(BookmarkTree::CheckAll how)
+{
+    cache.checkAll(how);
+    tree.checkAll(how);
+    cache.takeChecks(tree);
+    model.checksChanged();
+}
+
+CheckSaveReport Bookmarks::save_state_bookmarks(QSqlDatabase db, const std::function<void(int, int)>& progress) const
+{
+    return saveCheckStates(db, cache.entries(), progress);
+}
+
+void Bookmarks::select(int node)
+{
+    currentId = node >= 0 && node < tree.size() && tree.isBookmark(node) ? tree.node(node).data.id : -1;
+}
+
+const ArtIdPoint* Bookmarks::current() const
+{
+    const int n = currentId >= 0 ? tree.leafOf(currentId) : -1;
+    return n >= 0 ? &tree.node(n).data : nullptr;
+}
+
+BookmarkLookup Bookmarks::lookup(int radiusMetres) const
+{
+    return [this, radiusMetres](double lon, double lat) { return tree.bookmarkAt(lon, lat, radiusMetres); };
+}
+
+}  // namespace corvane

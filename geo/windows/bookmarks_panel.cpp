@@ -1,0 +1,423 @@
+#include "geo/windows/bookmarks_panel.h"
+
+#include "geo/windows/bookmark_tree_delegate.h"
+#include "shell/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QToolButton* button(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    return b;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaximumWidth(80);
+    return e;
+}
+
+QComboBox* hemisphere(QWidget* parent, const char* name, const char* a, const char* b)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->addItems({QString::fromLatin1(a), QString::fromLatin1(b)});
+    return c;
+}
+
+}  // namespace
+
+BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget* parent)
+    : QWidget(parent), bookmarks_(bookmarks), settings_(settings)
+{
+    setObjectName(QStringLiteral("bookmarksPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(0);
+    btSelectAll = button(this, "btSelectAll", QStringLiteral("Выделить все закладки"), QStyle::SP_DialogApplyButton);
+    btUnselectAll = button(this, "btUnselectAll", QStringLiteral("Отменить все закладки"),
+                           QStyle::SP_DialogCancelButton);
+    btInverse = button(this, "btInverse", QStringLiteral("Инвертировать выделение"), QStyle::SP_BrowserReload);
+    TeButton1 = button(this, "TeButton1", QStringLiteral("Развернуть все"), QStyle::SP_ArrowDown);
+    TeButton2 = button(this, "TeButton2", QStringLiteral("Свернуть все"), QStyle::SP_ArrowUp);
+    btView = button(this, "btView", QStringLiteral("Перейти к выбранной закладке"), QStyle::SP_ArrowForward);
+    paBookMarksCaptionBtn = button(this, "paBookMarksCaptionBtn", QStringLiteral("Закрепить панель"),
+                                   QStyle::SP_TitleBarNormalButton);
+    paBookMarksCaptionBtn->setCheckable(true);
+    for (QToolButton* b : {btSelectAll, btUnselectAll, btInverse, TeButton1, TeButton2, btView})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    tools->addWidget(paBookMarksCaptionBtn);
+    column->addLayout(tools);
+
+    auto* searchRow = new QHBoxLayout;
+    auto* searchLabel = new QLabel(QStringLiteral("Быстрый поиск:"), this);
+    searchLabel->setObjectName(QStringLiteral("lbSearch"));
+    edSearch = new QLineEdit(this);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(edSearch, 1);
+    column->addLayout(searchRow);
+    chBookMarksContext = new QCheckBox(QStringLiteral("Контекстный поиск"), this);
+    chBookMarksContext->setObjectName(QStringLiteral("chBookMarksContext"));
+    column->addWidget(chBookMarksContext);
+
+    tvBookMarks = new QTreeView(this);
+    tvBookMarks->setObjectName(QStringLiteral("tvBookMarks"));
+    tvBookMarks->setHeaderHidden(true);
+    tvBookMarks->setModel(&bookmarks_.model);
+    tvBookMarks->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvBookMarks->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvBookMarks->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvBookMarks->setUniformRowHeights(true);
+    tvBookMarks->setDragEnabled(true);
+    tvBookMarks->setDragDropMode(QAbstractItemView::DragOnly);
+    delegate_ = new BookmarkTreeDelegate(bookmarks_.tree, tvBookMarks);
+    tvBookMarks->setItemDelegate(delegate_);
+    column->addWidget(tvBookMarks, 1);
+
+    auto* photoRow = new QHBoxLayout;
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setFixedSize(160, 120);
+    Image2->setScaledContents(true);
+    Image2->setFrameShape(QFrame::StyledPanel);
+    btMagnify = button(this, "btMagnify", QStringLiteral("Увеличить фото"), QStyle::SP_FileDialogContentsView);
+    photoRow->addWidget(Image2);
+    photoRow->addWidget(btMagnify, 0, Qt::AlignTop);
+    photoRow->addStretch(1);
+    column->addLayout(photoRow);
+
+    chPoint = new QCheckBox(QStringLiteral("Показывать все закладки"), this);
+    chPoint->setObjectName(QStringLiteral("chPoint"));
+    chPoint2 = new QCheckBox(QStringLiteral("Показывать выделенные закладки"), this);
+    chPoint2->setObjectName(QStringLiteral("chPoint2"));
+    chTitleBookMarks = new QCheckBox(QStringLiteral("Подписывать закладки"), this);
+    chTitleBookMarks->setObjectName(QStringLiteral("chTitleBookMarks"));
+    chPoint->setChecked(settings_.showAllBookmarks);
+    chPoint2->setChecked(settings_.showSelectedBookmarks);
+    chTitleBookMarks->setChecked(settings_.bookmarkLabels);
+    column->addWidget(chPoint);
+    column->addWidget(chPoint2);
+    column->addWidget(chTitleBookMarks);
+
+    buildCoordPages();
+    column->addWidget(rbGrd);
+
+    connect(btSelectAll, &QToolButton::clicked, this, [this] { btSelectAllClick(0); });
+    connect(btUnselectAll, &QToolButton::clicked, this, [this] { btSelectAllClick(1); });
+    connect(btInverse, &QToolButton::clicked, this, [this] { btSelectAllClick(2); });
+    connect(TeButton1, &QToolButton::clicked, this, [this] { TeButton1Click(); });
+    connect(TeButton2, &QToolButton::clicked, this, [this] { TeButton2Click(); });
+    connect(btView, &QToolButton::clicked, this, [this] { btViewClick(); });
+    connect(btMagnify, &QToolButton::clicked, this, [this] { emit magnifyClicked(); });
+    connect(paBookMarksCaptionBtn, &QToolButton::clicked, this, [this] { paBookMarksCaptionBtnClick(); });
+    connect(edSearch, &QLineEdit::textChanged, this, [this] { edSearchChange(); });
+    connect(chPoint, &QCheckBox::toggled, this, [this] { chPointClick(0); });
+    connect(chPoint2, &QCheckBox::toggled, this, [this] { chPointClick(1); });
+    connect(chTitleBookMarks, &QCheckBox::toggled, this, [this] { chTitleBookMarksClick(); });
+    connect(&bookmarks_.model, &BookmarkTreeModel::checkClicked, this, [this](int node, bool checked) {
+        bookmarks_.checkClicked(node, checked);
+        selectNode(node);
+        emit checksChanged();
+    });
+    // A click or a keyboard move makes the node current.
+    connect(tvBookMarks->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { nodeClicked(bookmarks_.model.nodeOf(current)); });
+}
+
+void BookmarksPanel::setSignPictures(const SignPictures* signs)
+{
+    delegate_->signs = signs;
+}
+
+void BookmarksPanel::buildCoordPages()
+{
+    rbGrd = new QTabWidget(this);
+    rbGrd->setObjectName(QStringLiteral("rbGrd"));
+    auto page = [this](const QString& caption) {
+        auto* p = new QWidget(rbGrd);
+        auto* grid = new QGridLayout(p);
+        grid->setContentsMargins(2, 2, 2, 2);
+        grid->setHorizontalSpacing(2);
+        rbGrd->addTab(p, caption);
+        return std::make_pair(p, grid);
+    };
+    auto row = [](QGridLayout* grid, int r, const QString& label, std::initializer_list<QWidget*> widgets) {
+        grid->addWidget(new QLabel(label), r, 0);
+        int c = 1;
+        for (QWidget* w : widgets)
+            grid->addWidget(w, r, c++);
+    };
+    {
+        auto [p, g] = page(QStringLiteral("Град,мин."));
+        edLat11 = edit(p, "edLat11");
+        edLat12 = edit(p, "edLat12");
+        edLon11 = edit(p, "edLon11");
+        edLon12 = edit(p, "edLon12");
+        cbLat1 = hemisphere(p, "cbLat1", "N", "S");
+        cbLon1 = hemisphere(p, "cbLon1", "W", "E");
+        row(g, 0, QStringLiteral("Широта"), {cbLat1, edLat11, edLat12});
+        row(g, 1, QStringLiteral("Долгота"), {cbLon1, edLon11, edLon12});
+    }
+    {
+        auto [p, g] = page(QStringLiteral("Град,мин,сек"));
+        edLat21 = edit(p, "edLat21");
+        edLat22 = edit(p, "edLat22");
+        edLat23 = edit(p, "edLat23");
+        edLon21 = edit(p, "edLon21");
+        edLon22 = edit(p, "edLon22");
+        edLon23 = edit(p, "edLon23");
+        cbLat2 = hemisphere(p, "cbLat2", "N", "S");
+        cbLon2 = hemisphere(p, "cbLon2", "W", "E");
+        row(g, 0, QStringLiteral("Широта"), {cbLat2, edLat21, edLat22, edLat23});
+        row(g, 1, QStringLiteral("Долгота"), {cbLon2, edLon21, edLon22, edLon23});
+    }
+    {
+        auto [p, g] = page(QStringLiteral("Град."));
+        edLat3 = edit(p, "edLat3");
+        edLon3 = edit(p, "edLon3");
+        cbLat3 = hemisphere(p, "cbLat3", "N", "S");
+        cbLon3 = hemisphere(p, "cbLon3", "W", "E");
+        row(g, 0, QStringLiteral("Широта"), {cbLat3, edLat3});
+        row(g, 1, QStringLiteral("Долгота"), {cbLon3, edLon3});
+    }
+    coordsBusy_ = true;
+    writePages(CoordPages());
+    coordsBusy_ = false;
+    for (QLineEdit* e : {edLat11, edLat12, edLon11, edLon12})
+        connect(e, &QLineEdit::textChanged, this, [this] { edLat11Change(); });
+    for (QLineEdit* e : {edLat21, edLat22, edLat23, edLon21, edLon22, edLon23})
+        connect(e, &QLineEdit::textChanged, this, [this] { cbLon2Change(); });
+    for (QLineEdit* e : {edLat3, edLon3})
+        connect(e, &QLineEdit::textChanged, this, [this] { cbLon3Change(); });
+    connect(cbLat1, &QComboBox::currentIndexChanged, this, [this] { edLat11Change(); });
+    connect(cbLon1, &QComboBox::currentIndexChanged, this, [this] { edLat11Change(); });
+    connect(cbLat2, &QComboBox::currentIndexChanged, this, [this] { cbLon2Change(); });
+    connect(cbLon2, &QComboBox::currentIndexChanged, this, [this] { cbLon2Change(); });
+    connect(cbLat3, &QComboBox::currentIndexChanged, this, [this] { cbLon3Change(); });
+    connect(cbLon3, &QComboBox::currentIndexChanged, this, [this] { cbLon3Change(); });
+}
+
+CoordPages BookmarksPanel::readPages() const
+{
+    CoordPages p;
+    p.edLat11 = edLat11->text();
+    p.edLat12 = edLat12->text();
+    p.edLon11 = edLon11->text();
+    p.edLon12 = edLon12->text();
+    p.cbLat1 = cbLat1->currentIndex();
+    p.cbLon1 = cbLon1->currentIndex();
+    p.edLat21 = edLat21->text();
+    p.edLat22 = edLat22->text();
+    p.edLat23 = edLat23->text();
+    p.edLon21 = edLon21->text();
+    p.edLon22 = edLon22->text();
+    p.edLon23 = edLon23->text();
+    p.cbLat2 = cbLat2->currentIndex();
+    p.cbLon2 = cbLon2->currentIndex();
+    p.edLat3 = edLat3->text();
+    p.edLon3 = edLon3->text();
+    p.cbLat3 = cbLat3->currentIndex();
+    p.cbLon3 = cbLon3->currentIndex();
+    return p;
+}
+
+void BookmarksPanel::writePages(const CoordPages& p)
+{
+    auto set = [](QLineEdit* e, const QString& t) {
+        if (e->text() != t)
+            e->setText(t);
+    };
+    set(edLat11, p.edLat11);
+    set(edLat12, p.edLat12);
+    set(edLon11, p.edLon11);
+    set(edLon12, p.edLon12);
+    set(edLat21, p.edLat21);
+    set(edLat22, p.edLat22);
+    set(edLat23, p.edLat23);
+    set(edLon21, p.edLon21);
+    set(edLon22, p.edLon22);
+    set(edLon23, p.edLon23);
+    set(edLat3, p.edLat3);
+    set(edLon3, p.edLon3);
+    cbLat1->setCurrentIndex(p.cbLat1);
+    cbLon1->setCurrentIndex(p.cbLon1);
+    cbLat2->setCurrentIndex(p.cbLat2);
+    cbLon2->setCurrentIndex(p.cbLon2);
+    cbLat3->setCurrentIndex(p.cbLat3);
+    cbLon3->setCurrentIndex(p.cbLon3);
+}
+
+void BookmarksPanel::coordsChanged(CoordEntryResult (*page)(CoordPages&))
+{
+    if (coordsBusy_)
+        return;
+    coordsBusy_ = true;
+    CoordPages pages = readPages();
+    const CoordEntryResult r = page(pages);
+    if (r.complete())
+        writePages(pages);
+    if (r.lon)
+        emit coordinatesEntered(r);
+    coordsBusy_ = false;
+}
+
+void BookmarksPanel::edLat11Change()
+{
+    coordsChanged(&fromPage1);
+}
+
+void BookmarksPanel::cbLon2Change()
+{
+    coordsChanged(&fromPage2);
+}
+
+void BookmarksPanel::cbLon3Change()
+{
+    coordsChanged(&fromPage3);
+}
+
+void BookmarksPanel::btSelectAllClick(int tag)
+{
+    const auto how = tag == 0 ? BookmarkTree::CheckAll::All
+        : tag == 1            ? BookmarkTree::CheckAll::None
+                              : BookmarkTree::CheckAll::Invert;
+    bookmarks_.checkAll(how);
+    tvBookMarks->viewport()->update();
+    emit checksChanged();
+}
+
+void BookmarksPanel::TeButton1Click()
+{
+    tvBookMarks->setUpdatesEnabled(false);
+    tvBookMarks->expandAll();
+    tvBookMarks->setUpdatesEnabled(true);
+}
+
+void BookmarksPanel::TeButton2Click()
+{
+    tvBookMarks->setUpdatesEnabled(false);
+    tvBookMarks->collapseAll();
+    tvBookMarks->setUpdatesEnabled(true);
+}
+
+void BookmarksPanel::selectNode(int node)
+{
+    const QModelIndex index = bookmarks_.model.indexOf(node);
+    if (!index.isValid())
+        return;
+    tvBookMarks->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                              | QItemSelectionModel::Rows);
+}
+
+void BookmarksPanel::nodeClicked(int node)
+{
+    const qint32 before = bookmarks_.currentId;
+    bookmarks_.select(node);
+    if (bookmarks_.currentId != before || node >= 0)
+        emit currentChanged(bookmarks_.currentId);
+}
+
+void BookmarksPanel::edSearchChange()
+{
+    const QString text = edSearch->text();
+    if (text.isEmpty())
+        return;
+    const int node = bookmarks_.tree.search(text, chBookMarksContext->isChecked());
+    if (node < 0)
+        return;
+    bookmarkSearchSelecting_ = true;
+    selectNode(node);
+    tvBookMarks->scrollTo(bookmarks_.model.indexOf(node), QAbstractItemView::PositionAtCenter);
+    bookmarkSearchSelecting_ = false;
+    tvBookMarks->viewport()->update();
+}
+
+void BookmarksPanel::btViewClick()
+{
+    const ArtIdPoint* d = bookmarks_.current();
+    if (!d || no_bookmark(*d))
+        return;
+    emit viewRequested(d->lon, d->lat, d->level);
+}
+
+void BookmarksPanel::chPointClick(int tag)
+{
+    if (boxesBusy_ || boxesHeld_)
+        return;
+    boxesBusy_ = true;
+    if (tag == 0 && chPoint->isChecked())
+        chPoint2->setChecked(false);
+    if (tag == 1 && chPoint2->isChecked())
+        chPoint->setChecked(false);
+    boxesBusy_ = false;
+    settings_.showAllBookmarks = chPoint->isChecked();
+    settings_.showSelectedBookmarks = chPoint2->isChecked();
+    emit redrawRequested();
+}
+
+void BookmarksPanel::chTitleBookMarksClick()
+{
+    settings_.bookmarkLabels = chTitleBookMarks->isChecked();
+    emit redrawRequested();
+}
+
+void BookmarksPanel::setPinned(bool pinned)
+{
+    const bool changed = pinned != pinned_;
+    pinned_ = pinned;
+    paBookMarksCaptionBtn->setChecked(pinned);
+    if (changed)
+        emit pinnedChanged(pinned);
+}
+
+void BookmarksPanel::paBookMarksCaptionBtnClick()
+{
+    setPinned(!pinned_);
+}
+
+bool BookmarksPanel::lock_paBookMarks()
+{
+    if (pinned_)
+        return true;
+    setPinned(true);
+    return false;
+}
+
+void BookmarksPanel::showPhoto(const QImage& photo)
+{
+    if (photo.isNull())
+        Image2->clear();
+    else
+        Image2->setPixmap(QPixmap::fromImage(photo));
+    btMagnify->update();
+}
+
+}  // namespace corvane

@@ -1,0 +1,126 @@
+#pragma once
+// The contents of the dock panel `paBookMarks` ("Закладки"): the tree
+// tvBookMarks with its check boxes over the Bookmarks' model, the buttons
+// that check all, none or invert, expand and collapse, go to the chosen
+// bookmark, the quick search, the chosen bookmark's photo (Image2) with the
+// magnifier, the display switches of the bookmark layer, the coordinate
+// pages (rbGrd) and the caption's pin. The logic lives in Bookmarks and
+// coord_entry; what reaches beyond the panel (the map, the database, the
+// photo window) is announced by signals the wiring follows.
+#include "geo/bookmarks.h"
+#include "geo/coord_entry.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QToolButton;
+class QTreeView;
+
+namespace corvane {
+
+class BookmarkTreeDelegate;
+class SignPictures;
+struct Settings;
+
+class BookmarksPanel : public QWidget {
+    Q_OBJECT
+public:
+    BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget* parent = nullptr);
+
+    QTreeView* tvBookMarks = nullptr;
+    QToolButton* btSelectAll = nullptr;    // Tag 0 "Выделить все закладки"
+    QToolButton* btUnselectAll = nullptr;  // Tag 1 "Отменить все закладки"
+    QToolButton* btInverse = nullptr;      // Tag 2 "Инвертировать выделение"
+    QToolButton* TeButton1 = nullptr;      // "Развернуть все"
+    QToolButton* TeButton2 = nullptr;      // "Свернуть все"
+    QToolButton* btView = nullptr;         // "Перейти к выбранной закладке"
+    QToolButton* btMagnify = nullptr;      // "Увеличить фото"
+    QToolButton* paBookMarksCaptionBtn = nullptr;  // the caption's pin
+    QLineEdit* edSearch = nullptr;
+    QCheckBox* chBookMarksContext = nullptr;  // "Контекстный поиск"
+    QLabel* Image2 = nullptr;
+    QCheckBox* chPoint = nullptr;           // Tag 0 "Показывать все закладки"
+    QCheckBox* chPoint2 = nullptr;          // Tag 1 "Показывать выделенные закладки"
+    QCheckBox* chTitleBookMarks = nullptr;  // "Подписывать закладки"
+    QTabWidget* rbGrd = nullptr;
+    // The coordinate pages' edits and hemisphere boxes.
+    QLineEdit *edLat11, *edLat12, *edLon11, *edLon12;
+    QLineEdit *edLat21, *edLat22, *edLat23, *edLon21, *edLon22, *edLon23;
+    QLineEdit *edLat3, *edLon3;
+    QComboBox *cbLat1, *cbLon1, *cbLat2, *cbLon2, *cbLat3, *cbLon3;
+
+    void setSignPictures(const SignPictures* signs);
+
+    // -- handlers --
+    void btSelectAllClick(int tag);
+    void TeButton1Click();
+    void TeButton2Click();
+    void edSearchChange();
+    void btViewClick();
+    void chPointClick(int tag);
+    void chTitleBookMarksClick();
+    // A click on a node: it becomes current; its photo is shown.
+    void nodeClicked(int node);
+    // The coordinate pages: page 1, 2 or 3 changed.
+    void edLat11Change();
+    void cbLon2Change();
+    void cbLon3Change();
+
+    // Holds the display boxes' click handling while the window state
+    // writes them.
+    void holdBookmarkBoxes(bool hold) { boxesHeld_ = hold; }
+
+    // -- the pin --
+    bool isPinned() const { return pinned_; }
+    void setPinned(bool pinned);
+    void paBookMarksCaptionBtnClick();
+    // lock_paBookMarks: an unpinned panel is pinned and false returned (the
+    // editing click ends there); true when it was pinned already.
+    bool lock_paBookMarks();
+
+    // The photo of the current bookmark in the panel (load_photo into
+    // Image2); an empty or unreadable photo empties it.
+    void showPhoto(const QImage& photo);
+
+    // The search hit scrolled into the middle (tvBookMarksChange while
+    // the search selects).
+    bool searchSelecting() const { return bookmarkSearchSelecting_; }
+
+signals:
+    // Check boxes changed: the map is redrawn and the states saved.
+    void checksChanged();
+    // The display switches changed: the map is redrawn.
+    void redrawRequested();
+    // btViewClick: the map jumps to a bookmark.
+    void viewRequested(double lon, double lat, int level);
+    // A coordinate page's position: the longitude when read, the latitude
+    // with it when the whole position read (then the map is redrawn).
+    void coordinatesEntered(const corvane::CoordEntryResult& result);
+    // The current bookmark changed (-1: none); the wiring shows its photo.
+    void currentChanged(qint32 id);
+    void magnifyClicked();
+    // The frame follows the pin (close button, width), the map redraws.
+    void pinnedChanged(bool pinned);
+
+private:
+    void buildCoordPages();
+    CoordPages readPages() const;
+    void writePages(const CoordPages& pages);
+    void coordsChanged(CoordEntryResult (*page)(CoordPages&));
+    void selectNode(int node);
+
+    Bookmarks& bookmarks_;
+    Settings& settings_;
+    BookmarkTreeDelegate* delegate_ = nullptr;
+    bool pinned_ = false;
+    bool boxesHeld_ = false;
+    bool boxesBusy_ = false;
+    bool coordsBusy_ = false;
+    bool bookmarkSearchSelecting_ = false;
+};
+
+}  // namespace corvane
