@@ -169,8 +169,11 @@ void BookmarksPanel::buildCoordPages()
         rbGrd->addTab(p, caption);
         return std::make_pair(p, grid);
     };
-    auto row = [](QGridLayout* grid, int r, const QString& label, std::initializer_list<QWidget*> widgets) {
-        grid->addWidget(new QLabel(label), r, 0);
+    auto row = [](QGridLayout* grid, int r, const char* name, const QString& label,
+                  std::initializer_list<QWidget*> widgets) {
+        auto* caption = new QLabel(label);
+        caption->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(caption, r, 0);
         int c = 1;
         for (QWidget* w : widgets)
             grid->addWidget(w, r, c++);
@@ -183,8 +186,8 @@ void BookmarksPanel::buildCoordPages()
         edLon12 = edit(p, "edLon12");
         cbLat1 = hemisphere(p, "cbLat1", "N", "S");
         cbLon1 = hemisphere(p, "cbLon1", "W", "E");
-        row(g, 0, QStringLiteral("Широта"), {cbLat1, edLat11, edLat12});
-        row(g, 1, QStringLiteral("Долгота"), {cbLon1, edLon11, edLon12});
+        row(g, 0, "lbLat1", QStringLiteral("Широта"), {cbLat1, edLat11, edLat12});
+        row(g, 1, "lbLon1", QStringLiteral("Долгота"), {cbLon1, edLon11, edLon12});
     }
     {
         auto [p, g] = page(QStringLiteral("Град,мин,сек"));
@@ -196,8 +199,8 @@ void BookmarksPanel::buildCoordPages()
         edLon23 = edit(p, "edLon23");
         cbLat2 = hemisphere(p, "cbLat2", "N", "S");
         cbLon2 = hemisphere(p, "cbLon2", "W", "E");
-        row(g, 0, QStringLiteral("Широта"), {cbLat2, edLat21, edLat22, edLat23});
-        row(g, 1, QStringLiteral("Долгота"), {cbLon2, edLon21, edLon22, edLon23});
+        row(g, 0, "lbLat2", QStringLiteral("Широта"), {cbLat2, edLat21, edLat22, edLat23});
+        row(g, 1, "lbLon2", QStringLiteral("Долгота"), {cbLon2, edLon21, edLon22, edLon23});
     }
     {
         auto [p, g] = page(QStringLiteral("Град."));
@@ -205,8 +208,8 @@ void BookmarksPanel::buildCoordPages()
         edLon3 = edit(p, "edLon3");
         cbLat3 = hemisphere(p, "cbLat3", "N", "S");
         cbLon3 = hemisphere(p, "cbLon3", "W", "E");
-        row(g, 0, QStringLiteral("Широта"), {cbLat3, edLat3});
-        row(g, 1, QStringLiteral("Долгота"), {cbLon3, edLon3});
+        row(g, 0, "lbLat3", QStringLiteral("Широта"), {cbLat3, edLat3});
+        row(g, 1, "lbLon3", QStringLiteral("Долгота"), {cbLon3, edLon3});
     }
     coordsBusy_ = true;
     writePages(CoordPages());

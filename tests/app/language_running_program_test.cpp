@@ -2,6 +2,7 @@
 // the Program with its start-up, every wiring, a real first pass against a
 // private database. After a switch to English no window shows a Russian
 // text but the data it holds; back in Russian the texts return.
+#include "app/bookmarks_wiring.h"
 #include "app/data_wiring.h"
 #include "app/language_wiring.h"
 #include "app/map_wiring.h"
@@ -60,6 +61,7 @@ protected:
             program->shutdown().close_tarvisk(false, false);
         language.reset();
         startupSteps.reset();
+        bookmarks.reset();
         objects.reset();
         monitor.reset();
         map.reset();
@@ -93,6 +95,7 @@ protected:
         monitor = wireMonitor(app, *form1, *map, *program);
         wireDataModule(app, *monitor, *program);
         objects = wireObjects(app, *form1, *monitor, *program);
+        bookmarks = wireBookmarks(app, *form1, *map, *monitor, program->data());
         startupSteps = wireStartupSteps(app, *form1, *map, *monitor, *program);
         language = wireLanguage(app, monitor.get());
 
@@ -128,6 +131,7 @@ protected:
     std::unique_ptr<MapWiring> map;
     std::unique_ptr<MonitorWiring> monitor;
     std::unique_ptr<ObjectsWiring> objects;
+    std::unique_ptr<BookmarksWiring> bookmarks;
     std::unique_ptr<StartupStepsWiring> startupSteps;
     std::unique_ptr<LanguageWiring> language;
 };
