@@ -7,6 +7,7 @@
 #include "data/db_create.h"
 #include "data/db_restore.h"
 #include "data/sql_table_file.h"
+#include "data/table_optimize.h"
 #include "data/windows/main_thread_progress.h"
 #include "data/windows/sql_table_dialogs.h"
 #include "platform/appdir.h"
@@ -50,6 +51,7 @@ constexpr int kBackupStart = 1137, kBackupDone = 1138, kBackupDoneFile = 1139, k
 constexpr int kRestoreRecord = 1141, kRestoreDone = 1142;
 constexpr int kRestoredText = 1143, kRestoredFile = 1144;
 constexpr int kRestoredRestart = 1146;  // title 1145 as above
+constexpr int kOptimizeStart = 780, kOptimizeEnd = 782;
 constexpr int kDropCurrentTitle = 1183, kDropCurrentText = 1184;
 constexpr int kDropTitle = 1185, kDropText = 1186;
 constexpr int kDroppedTitle = 1187, kDroppedText = 1188;
@@ -302,6 +304,38 @@ bool ProgramBases::plannedBackup(QString* whyNot)
         frame->showGlobe(false);
     if (!r.ok && whyNot)
         *whyNot = r.error;
+    return r.ok;
+}
+
+// ---- optimisation ----
+
+bool ProgramBases::optimize(QString* whyNot)
+{
+    if (!program_.data().isConnected())
+        return true;
+    Frame* frame = app_.frame();
+    if (frame) {
+        frame->disable_controls(true);
+        frame->showGlobe(true);
+    }
+    QCoreApplication::processEvents();
+    app_.Memo_Lines_Add(stampedLine(restr(kOptimizeStart)));
+    QSqlDatabase db = program_.data().db();
+    const OptimizeResult r = optimizeTables(
+        db, app_.settings.dbName, [this](const QString& line) { app_.Memo_Lines_Add(line); },
+        [this] {
+            QCoreApplication::processEvents();
+            return !app_.session.closing;
+        });
+    if (!r.ok)
+        app_.Memo_Lines_Add(QStringLiteral("Оптимизация остановлена на таблице %1: %2").arg(r.failedTable, r.error));
+    app_.Memo_Lines_Add(stampedLine(restr(kOptimizeEnd)));
+    if (frame) {
+        frame->showGlobe(false);
+        frame->disable_controls(false);
+    }
+    if (!r.ok && whyNot)
+        *whyNot = r.failedTable.isEmpty() ? r.error : r.failedTable + QStringLiteral(": ") + r.error;
     return r.ok;
 }
 

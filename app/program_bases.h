@@ -35,6 +35,12 @@ public:
     // meanwhile. False with *error when it failed.
     bool plannedBackup(QString* error = nullptr);
 
+    // The planner's optimisation of the current database (optimize): the
+    // data controls locked and the busy globe shown meanwhile, the start, each
+    // table and the end in the status log. Nothing without a connection.
+    // False with *error (naming the table) when it failed.
+    bool optimize(QString* error = nullptr);
+
     // Where the file dialogs' answers come from in tests; empty: the dialogs.
     QString testSaveFile;
     QString testOpenFile;

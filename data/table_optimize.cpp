@@ -1,0 +1,90 @@
+#include "data/table_optimize.h"
+
+#include "data/db_backup.h"
+#include "data/sql_names.h"
+#include "shell/language.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace corvane {
+namespace {
+
+constexpr int kTableLine = 781;  // "Таблица: "" + name + """
+
+// Runs a maintenance statement and reads its result rows: a row whose
+// Msg_type is "error" is a failure.
+bool runMaintenance(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    const int type = q.record().indexOf(QStringLiteral("Msg_type"));
+    const int text = q.record().indexOf(QStringLiteral("Msg_text"));
+    while (type >= 0 && q.next())
+        if (q.value(type).toString().compare(QLatin1String("error"), Qt::CaseInsensitive) == 0) {
+            *error = text >= 0 ? q.value(text).toString() : QStringLiteral("error");
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+qint64 tableFreeSpace(QSqlDatabase& db, const QString& dbName, const QString& table, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT SUM(DATA_FREE) AS freedata FROM INFORMATION_SCHEMA.PARTITIONS "
+                             "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"));
+    q.addBindValue(dbName);
+    q.addBindValue(table);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    if (!q.next())
+        return 0;
+    bool ok = false;
+    const qint64 n = q.value(0).toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+OptimizeResult optimizeTables(QSqlDatabase& db, const QString& dbName,
+                              const std::function<void(const QString&)>& log, const std::function<bool()>& progress)
+{
+    OptimizeResult r;
+    QStringList tables;
+    if (!listBaseTables(db, &tables, &r.error))
+        return r;
+    for (const QString& t : tables) {
+        if (log)
+            log(restr(kTableLine) + t + QLatin1Char('"'));
+        const qint64 free = tableFreeSpace(db, dbName, t, &r.error);
+        if (free < 0) {
+            r.failedTable = t;
+            return r;
+        }
+        if (free > 0) {
+            const QString name = quoteIdentifier(dbName) + QLatin1Char('.') + quoteIdentifier(t);
+            if (!runMaintenance(db, QStringLiteral("OPTIMIZE TABLE ") + name, &r.error)
+                || !runMaintenance(db, QStringLiteral("FLUSH TABLE ") + name, &r.error)) {
+                r.failedTable = t;
+                return r;
+            }
+            ++r.optimized;
+        }
+        if (progress && !progress()) {
+            r.error = QStringLiteral("прервано");
+            return r;
+        }
+    }
+    r.ok = true;
+    return r;
+}
+
+}  // namespace corvane

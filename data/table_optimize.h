@@ -1,0 +1,33 @@
+#pragma once
+// optimize: compacts every table of the local database that has unused
+// space (rows deleted or updated to shorter ones), on the private server as
+// on a networked one: OPTIMIZE TABLE after the free-space test, each
+// result row read, then FLUSH TABLE so that the server reopens the table.
+// Tables without free space get no statement at all. The table files are
+// never worked on from outside while the server holds them.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane {
+
+struct OptimizeResult {
+    bool ok = false;
+    int optimized = 0;    // tables that had free space
+    QString failedTable;  // the table the job stopped at
+    QString error;
+};
+
+// The unused bytes of table `table` of database `dbName` (names bound);
+// -1 with *error when the server cannot say.
+qint64 tableFreeSpace(QSqlDatabase& db, const QString& dbName, const QString& table, QString* error = nullptr);
+
+// `log` receives a line per table ("Таблица: "t""); `progress` is called
+// between tables and false stops. A failure stops the job and names the table.
+OptimizeResult optimizeTables(QSqlDatabase& db, const QString& dbName,
+                              const std::function<void(const QString&)>& log = {},
+                              const std::function<bool()>& progress = {});
+
+}  // namespace corvane
