@@ -26,6 +26,7 @@
 #include "map/windows/rasters_panel.h"
 #include "shell/app.h"
 #include "shell/frame.h"
+#include "shell/language.h"
 #include "shell/message_balloon.h"
 #include "shell/numtext.h"
 #include "shell/windows/tfmselectpath.h"
@@ -245,7 +246,7 @@ void RastersWiring::TeButton22Click()
                           BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
-    if (!MessageBalloon::confirmed(app_.balloon.ask(QStringLiteral("Вы уверены?"),
+    if (!MessageBalloon::confirmed(app_.balloon.ask(restr(511),
                                                     glueQuestion(plan), BalloonKind::Confirmation,
                                                     BalloonButtons::YesNo)))
         return;
@@ -415,8 +416,7 @@ void RastersWiring::btCalcAllClick()
     for (int i : lines) {
         ++n;
         const RasterEntry& e = maps[size_t(i)];
-        addLine(QStringLiteral("Обработка файла растра \"") + e.fileName
-                + QStringLiteral("\". Файл №") + QString::number(n) + QStringLiteral("из")
+        addLine(restr(508) + e.fileName + restr(509) + QString::number(n) + restr(510)
                 + QString::number(total));
         const QString path = QDir(rasterFolder_).filePath(e.fileName);
         const crd_map m = get_from_map_file(path);
