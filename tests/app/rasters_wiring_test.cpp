@@ -12,6 +12,7 @@
 #include "map/windows/rasters_panel.h"
 #include "shell/app.h"
 #include "shell/numtext.h"
+#include "shell/windows/tfmselectpath.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/main_window_controls.h"
@@ -312,6 +313,33 @@ TEST_F(RastersWiringTest, FolderListOutlinesSelectionAndLook)
     const QImage without = wiring->map.image();
     const QPoint mid(with.width() / 2, with.height() / 2);
     EXPECT_NE(with.pixel(mid), without.pixel(mid));
+}
+
+TEST_F(RastersWiringTest, TheFolderDialogFillsTheListAndCancelKeepsIt)
+{
+    const QString maps = dir.filePath("maps") + '/';
+    QDir().mkpath(maps);
+    writeRaster(maps, "a", Qt::red, 4000, 2600, 13);
+    auto* dialog = app.window<TfmSelectPath>(u"fmSelectPath");
+    ASSERT_NE(dialog, nullptr);
+    auto answerWith = [dialog](const QString& folder, bool ok) {
+        QTimer::singleShot(0, dialog, [dialog, folder, ok] {
+            if (!folder.isEmpty())
+                dialog->setPath(folder);
+            ok ? dialog->accept() : dialog->reject();
+        });
+    };
+    answerWith(maps, true);
+    panel->btBrowseMaps->click();
+    ASSERT_EQ(panel->lvRastrs->topLevelItemCount(), 1);
+    EXPECT_EQ(panel->lvRastrs->topLevelItem(0)->text(0), "a.map");
+    EXPECT_TRUE(panel->edMapFolder->text().startsWith(QDir::toNativeSeparators(dir.filePath("maps"))));
+    EXPECT_TRUE(form1->isPanelPinned(ui(form1).paGlue)) << "the panel is pinned first";
+    // Cancelling, even after moving elsewhere, leaves the list as it was.
+    answerWith(dir.path(), false);
+    panel->btBrowseMaps->click();
+    EXPECT_EQ(panel->lvRastrs->topLevelItemCount(), 1);
+    EXPECT_EQ(rasters->rasterMaps().size(), 1u);
 }
 
 TEST_F(RastersWiringTest, CheckedRastersAreCutWithTheViewZoomUntouched)
