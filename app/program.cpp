@@ -320,8 +320,12 @@ void Program::wireData()
 
 void Program::repairTables()
 {
-    // The callers end the program afterwards, whatever the result.
-    repair_tables(*data_, app_.settings.dbName, app_.settings.useEmbeddedServer);
+    // The callers end the program afterwards, whatever the result; the
+    // table files are worked on only on the private server (stopped
+    // meanwhile), whose folder is on this machine.
+    QString why;
+    if (!repair_tables(*data_, app_.settings.dbName, app_.settings.useEmbeddedServer ? server_ : nullptr, &why))
+        app_.Memo_Lines_Add(QStringLiteral("Ремонт таблиц не удался: ") + why);
 }
 
 void Program::wireStore()

@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "data/schema.h"
 #include "data/sql_names.h"
+#include "platform/private_db_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
@@ -45,6 +47,17 @@ bool tidyTableFolder(const QString& folder)
     return true;
 }
 
+bool needsTidying(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : files) {
+        const QString ext = extensionOf(name);
+        if (ext.size() > 4 && (ext == QLatin1String(".deleted") || ext.left(4).toUpper() == QLatin1String(".MYD")))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool isProgramTable(const QString& table)
@@ -59,17 +72,29 @@ bool isProgramTable(const QString& table)
     return own.contains(table, Qt::CaseInsensitive) || perObject.match(table).hasMatch();
 }
 
-bool repair_tables(QSqlDatabase db, const QString& dbName, bool cleanFiles,
-                   const std::function<void()>& disconnect)
+bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
+                   const std::function<void()>& disconnect, QString* error)
 {
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     if (!db.isValid() || (!db.isOpen() && !db.open()))
-        return false;
-    const QStringList tables = db.tables(QSql::Tables);
-    if (tables.isEmpty() && db.lastError().isValid())
-        return false;
+        return fail(db.isValid() ? db.lastError().text() : QStringLiteral("нет подключения"));
+    const QStringList all = db.tables(QSql::Tables);
+    if (all.isEmpty() && db.lastError().isValid())
+        return fail(db.lastError().text());
+    // The user may name any database of a shared server: a table of another
+    // application is never repaired (USE_FRM rebuilds its index and may drop
+    // rows of a format it does not expect).
+    QStringList tables;
+    for (const QString& t : all)
+        if (isProgramTable(t))
+            tables << t;
 
     QString folder;
-    {
+    if (server) {
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("select @@datadir")) && q.next()) {
             QString dataDir = q.value(0).toString();
@@ -78,35 +103,72 @@ bool repair_tables(QSqlDatabase db, const QString& dbName, bool cleanFiles,
             folder = dataDir + dbName + QLatin1Char('/');
         }
     }
-    if (!cleanFiles)
-        folder.clear();
 
+    // Data files left as .TMD by an interrupted repair, taken back while the
+    // server is down.
+    QStringList takeBack;
+    if (!folder.isEmpty())
+        for (const QString& t : tables)
+            if (QFileInfo::exists(folder + t + QStringLiteral(".TMD"))
+                && !QFileInfo::exists(folder + t + QStringLiteral(".MYD")))
+                takeBack << t;
+    if (!takeBack.isEmpty()) {
+        db.close();
+        QString why;
+        if (!server->stop(&why))
+            return fail(QStringLiteral("сервер не остановлен: ") + why);
+        for (const QString& t : takeBack)
+            QFile::rename(folder + t + QStringLiteral(".TMD"), folder + t + QStringLiteral(".MYD"));
+        if (!server->start(&why))
+            return fail(QStringLiteral("сервер не запущен: ") + why);
+        if (!db.open())
+            return fail(db.lastError().text());
+    }
+
+    QStringList failed;
     for (const QString& table : tables) {
-        // The user may name any database of a shared server: a table of
-        // another application is never repaired (USE_FRM rebuilds its index
-        // and may drop rows of a format it does not expect).
-        if (!isProgramTable(table))
-            continue;
-        if (!folder.isEmpty()) {
-            const QString tmd = folder + table + QStringLiteral(".TMD");
-            const QString myd = folder + table + QStringLiteral(".MYD");
-            if (QFileInfo::exists(tmd) && !QFileInfo::exists(myd))
-                QFile::rename(tmd, myd);
-        }
         QSqlQuery q(db);
-        q.exec(QStringLiteral("REPAIR TABLE %1 EXTENDED USE_FRM;").arg(quoteIdentifier(table)));  // failures skipped
+        if (!q.exec(QStringLiteral("REPAIR TABLE %1 EXTENDED USE_FRM").arg(quoteIdentifier(table)))) {
+            failed << table + QStringLiteral(": ") + q.lastError().text();
+            continue;
+        }
+        const int type = q.record().indexOf(QStringLiteral("Msg_type"));
+        const int text = q.record().indexOf(QStringLiteral("Msg_text"));
+        QString problem;
+        while (type >= 0 && q.next())
+            if (q.value(type).toString().compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
+                problem = text >= 0 ? q.value(text).toString() : QStringLiteral("error");
+        if (!problem.isEmpty())
+            failed << table + QStringLiteral(": ") + problem;
     }
 
     if (disconnect)
         disconnect();
-    if (!folder.isEmpty() && !tidyTableFolder(folder))
-        return false;
+    if (!folder.isEmpty() && needsTidying(folder)) {
+        db.close();
+        QString why;
+        if (!server->stop(&why))
+            return fail(QStringLiteral("сервер не остановлен: ") + why);
+        const bool tidied = tidyTableFolder(folder);
+        if (!server->start(&why))
+            return fail(QStringLiteral("сервер не запущен: ") + why);
+        if (!tidied)
+            return fail(QStringLiteral("папка %1 не разобрана").arg(folder));
+    }
+    if (!failed.isEmpty())
+        return fail(QStringLiteral("не восстановлены таблицы: ") + failed.join(QStringLiteral("; ")));
     return true;
 }
 
-bool repair_tables(DataModule& data, const QString& dbName, bool privateServer)
+bool repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* privateServer, QString* error)
 {
-    return repair_tables(data.db(), dbName, privateServer, [&data] { data.disconnect_base(); });
+    RepairServer server;
+    if (privateServer) {
+        server.stop = [privateServer](QString* why) { return privateServer->stop(why); };
+        server.start = [privateServer](QString* why) { return privateServer->start(why); };
+    }
+    return repair_tables(data.db(), dbName, privateServer ? &server : nullptr, [&data] { data.disconnect_base(); },
+                         error);
 }
 
 }  // namespace corvane

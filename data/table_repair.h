@@ -11,26 +11,39 @@
 namespace corvane {
 
 class DataModule;
+class PrivateDbServer;
 
 // The tables of the program: those of its schema, the per-object message
 // tables sgps_coords<id> and the temporary tmpgps. Only these are repaired.
 bool isProgramTable(const QString& table);
 
-// Repairs the program's tables of `db` (connected here when it is not), then frees the
-// local connections through `disconnect` and, when `cleanFiles` is set and the
-// server named its data folder, tidies the table folder of `dbName`:
-//   - before each REPAIR, a table whose .TMD exists without its .MYD gets the
-//     .TMD back as its data file;
+// What the file work needs of the private server: it is stopped while the
+// table files are touched (a running server holds them open) and started
+// again afterwards. Each returns false with *error when it fails.
+struct RepairServer {
+    std::function<bool(QString* error)> stop;
+    std::function<bool(QString* error)> start;
+};
+
+// Repairs the program's tables of `db` (connected here when it is not), then
+// frees the local connections through `disconnect`. With `server` (the
+// private server, whose data folder is on this machine) the table folder of
+// `dbName` is worked on as well, each time with the server stopped:
+//   - before the REPAIRs, a table whose .TMD exists without its .MYD gets
+//     the .TMD back as its data file;
 //   - afterwards, files whose extension (dot included) is longer than four
 //     characters: ".deleted" ones are removed, ".MYD…" ones renamed to ".MYD"
 //     (never over an existing file).
-// A failing REPAIR statement is skipped. False when the connection, the table
-// list or the file work fails (the steps after it are skipped).
-bool repair_tables(QSqlDatabase db, const QString& dbName, bool cleanFiles,
-                   const std::function<void()>& disconnect);
+// The server is stopped only when there is such a file. Every REPAIR's result
+// rows are read. False, with *error naming the tables, when a REPAIR reports
+// an error; false also when the connection, the table list, the server or
+// the file work fails (the steps after it are skipped).
+bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
+                   const std::function<void()>& disconnect, QString* error = nullptr);
 
-// The same for the data module's local connection in use; files are tidied
-// only on the private server, whose folder is on this machine.
-bool repair_tables(DataModule& data, const QString& dbName, bool privateServer);
+// The same for the data module's local connection in use; the files are
+// worked on only with `privateServer` (the private server in use).
+bool repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* privateServer,
+                   QString* error = nullptr);
 
 }  // namespace corvane

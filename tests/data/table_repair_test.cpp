@@ -2,6 +2,7 @@
 // interrupted repair taken back, leftovers of interrupted repairs tidied, the
 // local connection freed.
 #include "data/table_repair.h"
+#include "platform/private_db_server.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
 
@@ -26,6 +27,28 @@ protected:
             dir += QLatin1Char('/');
         return dir + dbName() + QLatin1Char('/');
     }
+    // The private server, stopped and started by the repair; each event
+    // notes whether the server answered and which table files were there.
+    RepairServer recording()
+    {
+        RepairServer r;
+        r.stop = [this](QString* why) {
+            const bool ok = server().stop(why);
+            events << QStringLiteral("stop");
+            return ok;
+        };
+        r.start = [this](QString* why) {
+            events << (PrivateDbServer::answers(socketPath(), 200) ? QStringLiteral("start while running")
+                                                                   : QStringLiteral("start"));
+            snapshots << QDir(folderAtStart).entryList(QDir::Files);
+            return server().start(why);
+        };
+        return r;
+    }
+    QStringList events;
+    QList<QStringList> snapshots;
+    QString folderAtStart;
+
     static void touch(const QString& path)
     {
         QFile f(path);
@@ -53,13 +76,25 @@ TEST_F(TableRepairTest, TakesBackTheDataFileRepairsAndTidiesTheFolder)
     touch(folder + "note.txt");          // short extension: not touched
 
     int disconnects = 0;
-    const bool ok = repair_tables(db(), dbName(), true, [&] {
+    folderAtStart = folder;
+    const RepairServer files = recording();
+    QString why;
+    const bool ok = repair_tables(db(), dbName(), &files, [&] {
         ++disconnects;
         QSqlDatabase c = db();
         c.close();
-    });
-    EXPECT_TRUE(ok);
+    }, &why);
+    EXPECT_TRUE(ok) << why.toStdString();
     EXPECT_EQ(disconnects, 1);
+    // The file work happened with the server down: the data file taken back
+    // before the first start, the leftovers gone before the second.
+    EXPECT_EQ(events, (QStringList{"stop", "start", "stop", "start"}));
+    ASSERT_EQ(snapshots.size(), 2);
+    EXPECT_TRUE(snapshots[0].contains("gps_coords.MYD"));
+    EXPECT_FALSE(snapshots[0].contains("gps_coords.TMD"));
+    EXPECT_TRUE(snapshots[0].contains("old.deleted"));
+    EXPECT_FALSE(snapshots[1].contains("old.deleted"));
+    EXPECT_TRUE(snapshots[1].contains("lost.MYD"));
     EXPECT_FALSE(db().isOpen());
 
     EXPECT_FALSE(QFile::exists(folder + "old.deleted"));
@@ -96,7 +131,10 @@ TEST_F(TableRepairTest, ATableOfAnotherApplicationKeepsItsBytes)
     const QByteArray index = bytes("ledger.MYI");
     const QDateTime indexTime = QFileInfo(folder + "ledger.MYI").lastModified();
     int disconnects = 0;
-    EXPECT_TRUE(repair_tables(db(), dbName(), true, [&] { ++disconnects; }));
+    folderAtStart = folder;
+    const RepairServer files = recording();
+    EXPECT_TRUE(repair_tables(db(), dbName(), &files, [&] { ++disconnects; }));
+    EXPECT_TRUE(events.isEmpty()) << "nothing to take back or tidy: the server keeps running";
     EXPECT_EQ(bytes("ledger.MYD"), data);
     EXPECT_EQ(bytes("ledger.MYI"), index);
     EXPECT_EQ(QFileInfo(folder + "ledger.MYI").lastModified(), indexTime);
@@ -121,7 +159,7 @@ TEST_F(TableRepairTest, WithoutFileWorkOnlyRepairsAndAClosedConnectionIsOpened)
     QSqlDatabase c = db();
     c.close();
 
-    EXPECT_TRUE(repair_tables(db(), dbName(), false, nullptr));
+    EXPECT_TRUE(repair_tables(db(), dbName(), nullptr, nullptr));
     EXPECT_TRUE(QFile::exists(folder + "old.deleted"));  // a server's folder may not be ours
     QFile::remove(folder + "old.deleted");
 }
@@ -131,9 +169,56 @@ TEST_F(TableRepairTest, AConnectionThatCannotOpenFails)
     QSqlDatabase broken = QSqlDatabase::addDatabase("QMYSQL", "repair_broken");
     broken.setConnectOptions("UNIX_SOCKET=/nonexistent/none.sock");
     broken.setDatabaseName("none");
-    EXPECT_FALSE(repair_tables(broken, "none", true, nullptr));
+    const RepairServer files = recording();
+    QString why;
+    EXPECT_FALSE(repair_tables(broken, "none", &files, nullptr, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(events.isEmpty());
     broken = QSqlDatabase();
     QSqlDatabase::removeDatabase("repair_broken");
+}
+
+TEST_F(TableRepairTest, ATruncatedIndexIsRebuiltAndAFailedRepairNamesItsTable)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec("CREATE TABLE gps_coords (id INT PRIMARY KEY, name VARCHAR(20), KEY (name)) ENGINE=MyISAM"));
+    ASSERT_TRUE(q.exec("INSERT INTO gps_coords VALUES (1,'a'),(2,'b'),(3,'c')"));
+    ASSERT_TRUE(q.exec("CREATE TABLE bookmarks (id INT) ENGINE=MyISAM"));
+    q.finish();
+    const QString folder = tableFolder();
+    QSqlDatabase c = db();
+    c.close();
+    QString why;
+    ASSERT_TRUE(server().stop(&why)) << why.toStdString();
+    {
+        QFile index(folder + "gps_coords.MYI");
+        ASSERT_TRUE(index.resize(0));
+    }
+    ASSERT_TRUE(server().start(&why)) << why.toStdString();
+    ASSERT_TRUE(c.open());
+
+    EXPECT_TRUE(repair_tables(db(), dbName(), nullptr, nullptr, &why)) << why.toStdString();
+    ASSERT_TRUE(c.open());
+    EXPECT_EQ(column(db(), "SELECT name FROM gps_coords ORDER BY id"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(column(db(), "SELECT id FROM gps_coords WHERE name = 'b'"), QStringList{"2"});
+
+    // A table whose definition is damaged cannot be repaired.
+    c.close();
+    ASSERT_TRUE(server().stop(&why)) << why.toStdString();
+    {
+        QFile frm(folder + "bookmarks.frm");
+        ASSERT_TRUE(frm.open(QIODevice::WriteOnly));
+        frm.write("not a table definition");
+    }
+    ASSERT_TRUE(server().start(&why)) << why.toStdString();
+    ASSERT_TRUE(c.open());
+    why.clear();
+    EXPECT_FALSE(repair_tables(db(), dbName(), nullptr, nullptr, &why));
+    EXPECT_TRUE(why.contains("bookmarks")) << why.toStdString();
+    EXPECT_FALSE(why.contains("gps_coords")) << why.toStdString();
+    QFile::remove(folder + "bookmarks.frm");
+    QFile::remove(folder + "bookmarks.MYD");
+    QFile::remove(folder + "bookmarks.MYI");
 }
 
 }  // namespace
