@@ -1,0 +1,286 @@
+// The bookmarks in the whole program as its entry wires it, on a real
+// database: the panel in the dock shows the table's tree, a ticked group
+// is written and read back after a restart of the program, the layer draws
+// the checked bookmarks, a click on a photo bookmark's marker opens the
+// photo window, the coordinate pages move the map and the jump to a
+// bookmark sets the zoom.
+#include "app/bookmarks_wiring.h"
+#include "app/map_wiring.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "data/data_module.h"
+#include "data/sql_names.h"
+#include "geo/windows/bookmarks_panel.h"
+#include "geo/windows/tfmmagnify.h"
+#include "map/projection.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/params_file.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_power_off.h"
+#include "tests/support/fake_startup.h"
+#include "tests/support/main_window_controls.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace corvane {
+using test::ui;
+namespace {
+
+// One run of the wired program on the test's database.
+struct WiredRun {
+    explicit WiredRun(PrivateDbServer* server)
+    {
+        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
+        app.settings.autoLoadTiles = false;
+        app.settings.mapRasterCache = false;
+        app.balloon.setTestHook([](const BalloonMessage& m) {
+            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+        });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ProgramOptions o;
+        o.externalServer = server;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [] {};
+        wired = std::make_unique<WiredProgram>(app, *form1, o);
+        login = std::make_unique<test::FrameOverride>(wired->program().startup());
+        login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
+        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
+        app.session.formsCreated = true;
+        app.mainWindow()->show();
+        QElapsedTimer t;
+        t.start();
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ~WiredRun()
+    {
+        if (!wired->program().shutdown().hasRun())
+            wired->program().shutdown().close_tarvisk(true, false);
+        login.reset();
+        wired.reset();
+    }
+    BookmarksWiring& bookmarks() { return wired->bookmarks(); }
+    BookmarksPanel& panel() { return *bookmarks().panel(); }
+    QSqlDatabase db() { return wired->program().data().db(); }
+
+    App app;
+    test::FakePowerOff power;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<WiredProgram> wired;
+    std::unique_ptr<test::FrameOverride> login;
+};
+
+class BookmarksWholeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        QString error;
+        server = test::privateServer(&error);
+        ASSERT_NE(server, nullptr) << error.toStdString();
+        dbName = QStringLiteral("bkm%1").arg(QCoreApplication::applicationPid());
+        ConnectionValues v = defaultConnectionValues(false);
+        v.name = dbName;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (server)
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+        setAppDir(before);
+    }
+
+    static void insert(QSqlDatabase db, const QString& group, const QString& name, double lon, double lat,
+                       const QByteArray& photo = {}, const QString& comment = {})
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO bookmarks (b_group, b_name, b_lon, b_lat, b_level, checked, photo, "
+                                 "comment) VALUES (?, ?, ?, ?, 16, 0, ?, ?)"));
+        q.addBindValue(group);
+        q.addBindValue(name);
+        q.addBindValue(lon);
+        q.addBindValue(lat);
+        q.addBindValue(photo.isEmpty() ? QByteArray("") : photo);
+        q.addBindValue(comment);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+
+    QTemporaryDir home;
+    QString before;
+    PrivateDbServer* server = nullptr;
+    QString dbName;
+};
+
+QStringList topCaptions(QTreeView* tree)
+{
+    QStringList out;
+    for (int r = 0; r < tree->model()->rowCount(); ++r)
+        out << tree->model()->index(r, 0).data().toString();
+    return out;
+}
+
+// The mouse moved onto a point, pressed and released there.
+void click(QWidget* w, QPoint at)
+{
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+TEST_F(BookmarksWholeProgram, ThePanelShowsTheTableAndCheckStatesSurviveARestart)
+{
+    QByteArray jpeg;
+    {
+        QImage img(32, 24, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QBuffer b(&jpeg);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "JPG");
+    }
+    const double lon = 37.62;
+    const double lat = 55.75;
+    {
+        WiredRun run(server);
+        ASSERT_FALSE(run.app.session.startupPending);
+        ASSERT_FALSE(run.app.session.closing);
+        QSqlDatabase db = run.db();
+        insert(db, QStringLiteral("Склады|Север"), QStringLiteral("Склад 1"), lon + 0.001, lat);
+        insert(db, QStringLiteral("Склады|Север"), QStringLiteral("Ворота"), lon, lat, jpeg,
+               QStringLiteral("Вид с улицы"));
+        insert(db, QStringLiteral("Знаки"), QStringLiteral("gr02sg05"), lon - 0.001, lat);
+        insert(db, QString(), QStringLiteral("Без группы"), lon, lat + 0.001);
+        run.app.seams.geo.refresh_points();
+        run.app.seams.geo.refresh_tvBookMarks();
+
+        ui(run.form1).btBookMarks->click();
+        EXPECT_TRUE(run.form1->isPanelOpen(ui(run.form1).paBookMarks));
+        BookmarksPanel& panel = run.panel();
+        EXPECT_TRUE(ui(run.form1).paBookMarks->isAncestorOf(&panel));
+        EXPECT_EQ(topCaptions(panel.tvBookMarks), (QStringList{QStringLiteral("Склады"), QStringLiteral("Знаки"),
+                                                               QStringLiteral("Неопределенная группа!")}));
+
+        // The user ticks "Склады": its bookmarks are written at once.
+        QAbstractItemModel* model = panel.tvBookMarks->model();
+        ASSERT_TRUE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT b_name FROM bookmarks WHERE checked=1 ORDER BY id")));
+        QStringList checked;
+        while (q.next())
+            checked << q.value(0).toString();
+        EXPECT_EQ(checked, (QStringList{QStringLiteral("Склад 1"), QStringLiteral("Ворота")}));
+
+        // Only the selected shown: the layer draws the checked ones only.
+        panel.chPoint2->setChecked(true);
+        EXPECT_FALSE(run.app.settings.showAllBookmarks);
+        EXPECT_TRUE(run.app.settings.showSelectedBookmarks);
+        MapWiring& map = run.wired->map();
+        QWidget* view = map.view();
+        ASSERT_NE(view, nullptr);
+        view->resize(800, 600);
+        map.map.setViewSize(view->size());
+        map.map.curZoom = 16;
+        map.map.curLon = lon;
+        map.map.curLat = lat;
+        run.app.session.busy = false;
+        map.map.refresh_screen();
+        auto screenPoint = [&](double x, double y) {
+            WorldPixel p;
+            calc_xy(x, y, map.map.curZoom, run.app.settings.baseMapType, p);
+            return QPoint(int(p.x - map.map.screenOriginX()), int(p.y - map.map.screenOriginY()));
+        };
+        const QImage picture = map.map.image();
+        const QPoint sign = screenPoint(lon - 0.001, lat);
+        const QPoint store = screenPoint(lon + 0.001, lat);
+        // The unchecked sign is not drawn; the checked flag is (pole and flag
+        // above the point).
+        EXPECT_NE(picture.pixel(store + QPoint(0, -10)), 0u);
+
+        // A click on the photo bookmark's marker opens the photo window with
+        // its photo and comment, the comment hidden at first.
+        TfmMagnify* window = run.app.forms.fmMagnify.data();
+        ASSERT_NE(window, nullptr);
+        bool opened = false;
+        bool memoHidden = false;
+        QString comment;
+        QTimer::singleShot(0, window, [&] {
+            opened = window->isVisible();
+            memoHidden = !window->Memo->isVisible();
+            comment = window->Memo->toPlainText();
+            window->reject();
+        });
+        click(view, screenPoint(lon, lat));
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(memoHidden);
+        EXPECT_EQ(comment, QStringLiteral("Вид с улицы"));
+        // Again, after the comment was shown: hidden again at the start.
+        opened = false;
+        QTimer::singleShot(0, window, [&] {
+            opened = window->isVisible();
+            memoHidden = !window->Memo->isVisible();
+            window->btComment->click();
+            window->reject();
+        });
+        click(view, screenPoint(lon, lat));
+        EXPECT_TRUE(opened) << "the second click";
+        EXPECT_TRUE(memoHidden);
+        // The unchecked sign is not drawn.
+        EXPECT_EQ(picture.pixel(sign), map.map.image().pixel(sign - QPoint(30, 0)))
+            << "the sign's place shows the background";
+
+        // The coordinate pages move the map's current point.
+        panel.edLat3->setText(QStringLiteral("40.25"));
+        EXPECT_DOUBLE_EQ(map.map.curLat, 40.25);
+        EXPECT_EQ(panel.edLat22->text(), QStringLiteral("15"));
+        panel.edLat3->setText(QStringLiteral("abc"));
+        EXPECT_DOUBLE_EQ(map.map.curLat, 40.25);
+
+        // The jump to the current bookmark: its point and zoom.
+        panel.edSearch->setText(QStringLiteral("ворота"));
+        panel.btView->click();
+        EXPECT_DOUBLE_EQ(map.map.curLon, lon);
+        EXPECT_DOUBLE_EQ(map.map.curLat, lat);
+        EXPECT_EQ(map.map.curZoom, 16);
+        EXPECT_EQ(map.zoom.checkedLevel(), 16);
+    }
+    {
+        // A restart: the tree reads the states back.
+        WiredRun run(server);
+        ASSERT_FALSE(run.app.session.startupPending);
+        BookmarksPanel& panel = run.panel();
+        QAbstractItemModel* model = panel.tvBookMarks->model();
+        ASSERT_EQ(model->rowCount(), 3);
+        const QModelIndex stores = model->index(0, 0);
+        const QModelIndex north = model->index(0, 0, stores);
+        ASSERT_EQ(model->rowCount(north), 2);
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(model->index(r, 0, north).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        EXPECT_EQ(model->index(0, 0, model->index(1, 0)).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        EXPECT_TRUE(run.app.settings.showSelectedBookmarks) << "the display switch is a setting";
+    }
+}
+
+}  // namespace
+}  // namespace corvane
