@@ -32,6 +32,7 @@ QStringList seamGaps(const Seams& s)
         {"intake.owed", s.intake.owed != nullptr},
         {"monitor.selection", s.monitor.selection != nullptr},
         {"monitor.filters", s.monitor.filters != nullptr},
+        {"monitor.alarms", s.monitor.alarms != nullptr},
         {"monitor.owed", s.monitor.owed != nullptr},
         {"geo.bookmarks", s.geo.bookmarks != nullptr},
         {"geo.owed", s.geo.owed != nullptr},

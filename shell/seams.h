@@ -187,14 +187,27 @@ public:
     virtual void refresh_filters() = 0;  // apply the selected object's filter preset
 };
 
-// What start-up, the lamps and the map ask of alarms, the all-vehicles
-// view, schedules, the instruments panel, the player, service plans and
-// the schedule graph, not built yet (listed in app/pending.h).
+// The alarm list: what start-up, the tracking timer, the data sources,
+// the status board and the control points ask of it.
+class MonitorAlarms {
+public:
+    virtual ~MonitorAlarms() = default;
+    virtual void reset_alarm() = 0;  // alarm period: the last ackedAlarmHours hours
+    virtual void refresh_alarm() = 0;  // reload the alarm list
+    // The program's own alarm row (240, 241) for entry objectIndex of
+    // allObjects, reported in the message window and the status log; a
+    // failing INSERT throws DbError. The caller refreshes the list.
+    virtual void generate_alarm(int code, int objectIndex) = 0;
+    // Acknowledges the alarms of the object chosen in the main window.
+    virtual void kvit_obj() = 0;
+};
+
+// What start-up, the lamps and the map ask of the all-vehicles view,
+// schedules, the instruments panel, the player, service plans and the
+// schedule graph, not built yet (listed in app/pending.h).
 class MonitorOwed {
 public:
     virtual ~MonitorOwed() = default;
-    virtual void reset_alarm() = 0;  // alarm period: the last ackedAlarmHours hours
-    virtual void refresh_alarm() = 0;  // reload the alarm list
     virtual void refresh_all_gps() = 0;  // last positions of the all-vehicles view
     virtual void refresh_schedule() = 0;  // timetable list
     virtual void refresh_mas_schedule() = 0;  // active schedule runs
@@ -209,17 +222,18 @@ public:
 struct MonitorSeams {
     MonitorSelection* selection = nullptr;
     MonitorFilters* filters = nullptr;
+    MonitorAlarms* alarms = nullptr;
     MonitorOwed* owed = nullptr;
 
     void reset_alarm() const
     {
-        if (owed)
-            owed->reset_alarm();
+        if (alarms)
+            alarms->reset_alarm();
     }
     void refresh_alarm() const
     {
-        if (owed)
-            owed->refresh_alarm();
+        if (alarms)
+            alarms->refresh_alarm();
     }
     void refresh_all_gps() const
     {

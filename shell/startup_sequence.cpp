@@ -360,7 +360,7 @@ void StartupSequence::restoreAndLoad(bool firstPass)
 void StartupSequence::acknowledgeAlarms()
 {
     const Settings& st = app_.settings;
-    const double stamp = Now() + app_.session.tzOffset;
+    const double stamp = localToStored(Now(), app_.session.tzOffset, st.seasonalTime);
     const QString login = app_.users.user(app_.session.curUserIndex).login;
     QStringList tables;
     if (perObjectTables(st.source())) {

@@ -315,8 +315,6 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     const std::vector<bool>& controlPointRuns = controlPoints.runs;
     struct Graph : MonitorOwed {
         int redraws = 0;
-        void reset_alarm() override {}
-        void refresh_alarm() override {}
         void refresh_all_gps() override {}
         void refresh_schedule() override {}
         void refresh_mas_schedule() override {}

@@ -103,6 +103,7 @@ protected:
 
         Seams& s = app.seams;
         s.monitor.owed = &monitorOwed;
+        s.monitor.alarms = &alarms;
         s.geo.bookmarks = &geo;
         s.map.screen = &screen;
         s.intake.owed = &intakeOwed;
@@ -149,10 +150,16 @@ protected:
     } screen{calls};
     // Alarms, the all-vehicles view, the timetable, the instruments panel
     // and the service plans are recorded.
-    struct RecordedMonitorOwed : MonitorOwed {
-        explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
+    struct RecordedAlarms : MonitorAlarms {
+        explicit RecordedAlarms(QStringList& calls) : calls_(calls) {}
         void reset_alarm() override { calls_ << QStringLiteral("reset_alarm"); }
         void refresh_alarm() override { calls_ << QStringLiteral("refresh_alarm"); }
+        void generate_alarm(int, int) override {}
+        void kvit_obj() override {}
+        QStringList& calls_;
+    } alarms{calls};
+    struct RecordedMonitorOwed : MonitorOwed {
+        explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
         void refresh_all_gps() override { calls_ << QStringLiteral("refresh_all_gps"); }
         void refresh_schedule() override { calls_ << QStringLiteral("refresh_schedule"); }
         void refresh_mas_schedule() override {}

@@ -1,0 +1,434 @@
+#include "monitor/alarm_list.h"
+
+#include "data/db_error.h"
+#include "data/objects.h"
+#include "data/sql_names.h"
+#include "data/sql_runner.h"
+#include "intake/day_time.h"
+#include "monitor/alarm_codes.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/local_time.h"
+#include "shell/rights_blob.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+QString storedText(double t)
+{
+    return day_date_text(t) + QLatin1Char(' ') + day_clock_text(t);
+}
+
+// A stored "yyyy-mm-dd hh:mm:ss" (or a date and a time apart) as a day
+// count; false for a text that is not one.
+bool parseStored(const QString& text, double* out)
+{
+    const QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        return false;
+    *out = toDayCount(dt);
+    return true;
+}
+
+QString alarmCondition()
+{
+    return QStringLiteral("(kvit=0 AND message IN (") + alarmCodeList() + QStringLiteral("))");
+}
+
+}  // namespace
+
+QString alarmTable(bool perObject, qint32 idObj)
+{
+    return perObject ? quoteIdentifier(perObjectTable(idObj)) : QStringLiteral("gps_coords");
+}
+
+void insertAlarmRow(QSqlDatabase db, bool perObject, qint32 idObj, int code, double stored, double local)
+{
+    QSqlQuery q(db);
+    const QString tail = QStringLiteral(
+        "lat, lon, height, speed, message, satellite, contr, system, angle, starter, online, sim) VALUES ");
+    const QString values = QStringLiteral("255, 255, 0, 0, ?, 0, '-', 0, -1, 0, 1, 0)");
+    if (perObject) {
+        q.prepare(QStringLiteral("INSERT INTO ") + alarmTable(true, idObj) + QStringLiteral(" (id_obj, mtime, ")
+                  + tail + QStringLiteral("(?, ?, ") + values);
+        q.addBindValue(idObj);
+        q.addBindValue(storedText(stored));
+    } else {
+        q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, datetime, date, time, ") + tail
+                  + QStringLiteral("(?, ?, ?, ?, ") + values);
+        q.addBindValue(idObj);
+        q.addBindValue(storedText(local));
+        q.addBindValue(day_date_text(stored));
+        q.addBindValue(day_clock_text(stored));
+    }
+    q.addBindValue(code);
+    if (!q.exec())
+        throw DbError(QStringLiteral("Тревожное сообщение не записано"), q.lastError());
+}
+
+AlarmPlace lastPositionBefore(QSqlDatabase db, bool perObject, qint32 idObj, double t)
+{
+    AlarmPlace place;
+    QSqlQuery q(db);
+    if (perObject) {
+        q.prepare(QStringLiteral("SELECT lon, lat, contr, message FROM ") + alarmTable(true, idObj)
+                  + QStringLiteral(" WHERE mtime<? AND message=255 ORDER BY mtime DESC LIMIT 1"));
+        q.addBindValue(storedText(t));
+    } else {
+        q.prepare(QStringLiteral("SELECT lon, lat, contr, message FROM gps_coords WHERE id_obj=? AND "
+                                 "(date<? OR (date=? AND time<?)) AND message=255 "
+                                 "ORDER BY date DESC, time DESC LIMIT 1"));
+        q.addBindValue(idObj);
+        q.addBindValue(day_date_text(t));
+        q.addBindValue(day_date_text(t));
+        q.addBindValue(day_clock_text(t));
+    }
+    if (!q.exec() || !q.next() || q.value(3).toInt() != 255)
+        return place;
+    place.lon = q.value(0).toDouble();
+    place.lat = q.value(1).toDouble();
+    place.name = q.value(2).toString();
+    if (place.name == QLatin1String("-") || place.name == QLatin1String("NOP"))
+        place.name.clear();
+    return place;
+}
+
+AlarmList::AlarmList(App& app, Objects& objects, SqlRunner& runner, QObject* parent)
+    : QObject(parent), app_(app), objects_(objects), runner_(runner)
+{
+}
+
+double AlarmList::nowLocal() const
+{
+    return clock ? clock() : Now();
+}
+
+double AlarmList::nowStored() const
+{
+    const double now = nowLocal();
+    return localToStored(now, app_.session.tzOffset, app_.settings.seasonalTime, now);
+}
+
+bool AlarmList::perObject() const
+{
+    return perObjectTables(app_.settings.source());
+}
+
+QString AlarmList::login() const
+{
+    return app_.users.user(app_.session.curUserIndex).login;
+}
+
+QSqlDatabase AlarmList::db() const
+{
+    return runner_.mainDb();
+}
+
+QVector<qint32> AlarmList::existingObjectTables() const
+{
+    QSet<QString> present;
+    QSqlQuery q(db());
+    if (q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=DATABASE() "
+                              "AND table_name LIKE 'sgps\\_coords%'")))
+        while (q.next())
+            present.insert(q.value(0).toString().toLower());
+    QVector<qint32> out;
+    for (const all_obj& o : objects_.allObjects)
+        if (present.contains(perObjectTable(o.obj.id_obj)))
+            out << o.obj.id_obj;
+    return out;
+}
+
+QString AlarmList::ackText(const QString& timek, const QString& namek) const
+{
+    double t = 0;
+    const double now = nowLocal();
+    const QString when = parseStored(timek, &t)
+                             ? day_display_text(storedToLocal(t, app_.session.tzOffset, app_.settings.seasonalTime, now))
+                             : timek;
+    return when + QStringLiteral(": ") + namek;
+}
+
+AlarmRow AlarmList::makeRow(qint64 id, qint32 idObj, const QString& stamp, const QVariant& message, int kvit,
+                            const QString& timek, const QString& namek) const
+{
+    AlarmRow r;
+    r.id = id;
+    r.idObj = idObj;
+    r.timeOk = parseStored(stamp, &r.stored);
+    r.when = r.timeOk ? day_display_text(storedToLocal(r.stored, app_.session.tzOffset, app_.settings.seasonalTime,
+                                                       nowLocal()))
+                      : stamp;
+    bool ok = false;
+    const int code = message.toInt(&ok);
+    r.message = ok && !message.isNull() ? code : -1;
+    r.messageText = alarmText(r.message);
+    r.acked = kvit == 1;
+    r.ackText = r.acked ? ackText(timek, namek) : restr(949);
+    return r;
+}
+
+bool AlarmList::readRows(QVector<AlarmRow>& out, QString* error) const
+{
+    const Settings& st = app_.settings;
+    const double now = nowLocal();
+    const double start = localToStored(filter.start, app_.session.tzOffset, st.seasonalTime, now);
+    const double end = localToStored(filter.end, app_.session.tzOffset, st.seasonalTime, now);
+    const bool typed = filter.typeIndex > 0 && filter.typeIndex <= int(kAlarmCodes.size());
+    const bool mode6 = perObject();
+
+    // The acknowledged part: its type, then its period (whole dates in the
+    // common table, full times in the per-object tables).
+    QString acked;
+    QVariantList ackedValues;
+    if (filter.showAcked) {
+        acked = QStringLiteral(" OR (kvit=1 AND ")
+                + (typed ? QStringLiteral("message=?") : QStringLiteral("message IN (") + alarmCodeList() + ")")
+                + (mode6 ? QStringLiteral(" AND mtime>=? AND mtime<=?)") : QStringLiteral(" AND date>=? AND date<=?)"));
+        if (typed)
+            ackedValues << kAlarmCodes[std::size_t(filter.typeIndex - 1)];
+        if (mode6)
+            ackedValues << storedText(start) << storedText(end);
+        else
+            ackedValues << day_date_text(start) << day_date_text(end);
+    }
+
+    QString sql;
+    QVariantList values;
+    if (mode6) {
+        QStringList parts;
+        for (qint32 id : existingObjectTables()) {
+            parts << QStringLiteral("(SELECT id, id_obj, CAST(mtime AS CHAR), message, kvit, CAST(timek AS CHAR), "
+                                    "namek FROM ")
+                         + alarmTable(true, id) + QStringLiteral(" WHERE ") + alarmCondition() + acked
+                         + QStringLiteral(")");
+            values << ackedValues;
+        }
+        if (parts.isEmpty()) {
+            out.clear();
+            return true;
+        }
+        sql = parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 3 DESC, 1 DESC");
+    } else {
+        sql = QStringLiteral("SELECT id, id_obj, CONCAT(CAST(date AS CHAR), ' ', CAST(time AS CHAR)), message, kvit, "
+                             "CAST(timek AS CHAR), namek FROM gps_coords WHERE ")
+              + alarmCondition() + acked + QStringLiteral(" ORDER BY date DESC, time DESC, id DESC");
+        values = ackedValues;
+    }
+
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    out.clear();
+    while (q.next())
+        out << makeRow(q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3),
+                       q.value(4).toInt(), q.value(5).toString(), q.value(6).toString());
+    return true;
+}
+
+bool AlarmList::refresh_alarm()
+{
+    QVector<AlarmRow> rows;
+    QString error;
+    if (!readRows(rows, &error)) {
+        app_.Memo_Lines_Add(QStringLiteral("Список тревожных сообщений не обновлен: ") + error);
+        return false;
+    }
+    rows_ = std::move(rows);
+    unacked_ = 0;
+    for (const AlarmRow& r : rows_)
+        if (!r.acked)
+            ++unacked_;
+    if (unacked_ > heard_) {
+        if (app_.settings.soundOn && host)
+            host->playAlarmSound();
+        heard_ = unacked_;
+        if (host)
+            host->lock_paAlarm();
+    }
+    setPendingFlags();
+    emit changed();
+    return true;
+}
+
+void AlarmList::setPendingFlags()
+{
+    for (all_obj& o : objects_.allObjects)
+        o.alarm_open = 0;
+    for (const AlarmRow& r : rows_)
+        if (!r.acked)
+            for (all_obj& o : objects_.allObjects)
+                if (o.obj.id_obj == r.idObj)
+                    o.alarm_open = 1;
+}
+
+void AlarmList::reset_alarm()
+{
+    const double now = nowLocal();
+    const double n = now - app_.settings.ackedAlarmHours / 24.0;
+    filter.start = n;
+    filter.end = now;
+    emit changed();
+}
+
+QString AlarmList::totalsText() const
+{
+    return restr(950) + QString::number(rows_.size()) + restr(951) + QString::number(unacked_);
+}
+
+bool AlarmList::acknowledgeTables(const QVector<QString>& tables, const QString& where, const QVariantList& whereValues)
+{
+    const QString when = storedText(nowStored());
+    const QString who = login();
+    bool allOk = true;
+    for (const QString& table : tables) {
+        const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET kvit=1, timek=?, namek=? WHERE ")
+                            + where;
+        QVariantList values{when, who};
+        values << whereValues;
+        const SqlResult r = runner_.runJobOnWorker([sql, values](QSqlDatabase& db) {
+            SqlResult out;
+            QSqlQuery q(db);
+            if (!q.prepare(sql)) {
+                out.error = q.lastError().text();
+                return out;
+            }
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            out.ok = q.exec();
+            if (!out.ok)
+                out.error = q.lastError().text();
+            out.rowsAffected = q.numRowsAffected();
+            return out;
+        });
+        if (!r.ok) {
+            allOk = false;
+            app_.Memo_Lines_Add(QStringLiteral("Квитирование не записано (") + table + QStringLiteral("): ") + r.error);
+        }
+    }
+    return allOk;
+}
+
+AlarmList::Ack AlarmList::acknowledgeRow(int row)
+{
+    if (app_.session.busy || row < 0 || row >= rows_.size())
+        return Ack::Ignored;
+    AlarmRow& r = rows_[row];
+    if (r.acked)
+        return Ack::AlreadyAcked;
+    const QString table = alarmTable(perObject(), r.idObj);
+    if (!acknowledgeTables({table}, QStringLiteral("id=? AND kvit=0 LIMIT 1"), {r.id}))
+        return Ack::Failed;
+
+    // What the table holds now decides: a row another workstation
+    // acknowledged meanwhile counts as acknowledged too.
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT kvit, CAST(timek AS CHAR), namek FROM ") + table + QStringLiteral(" WHERE id=?"));
+    q.addBindValue(r.id);
+    if (!q.exec() || !q.next() || q.value(0).toInt() != 1) {
+        app_.Memo_Lines_Add(QStringLiteral("Квитирование не записано: сообщение %1").arg(r.id));
+        return Ack::Failed;
+    }
+    r.acked = true;
+    r.ackText = ackText(q.value(1).toString(), q.value(2).toString());
+    unacked_ = std::max(0, unacked_ - 1);
+    heard_ = std::max(0, heard_ - 1);
+    for (all_obj& o : objects_.allObjects)
+        if (o.obj.id_obj == r.idObj)
+            o.alarm_open = 0;
+    emit rowChanged(row);
+    emit changed();
+    return Ack::Done;
+}
+
+bool AlarmList::acknowledgeAll()
+{
+    if (app_.session.busy)
+        return false;
+    if (app_.users.rightDenied(RightAckAllAlarms))
+        return false;
+    if (rows_.isEmpty())
+        return false;
+    const int answer = app_.balloon.ask(QString::fromUtf8(kTitleAreYouSure), restr(480), BalloonKind::Confirmation,
+                                        BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return false;
+    QVector<QString> tables;
+    if (perObject()) {
+        for (qint32 id : existingObjectTables())
+            tables << alarmTable(true, id);
+    } else {
+        tables << QStringLiteral("gps_coords");
+    }
+    acknowledgeTables(tables, alarmCondition(), {});
+    heard_ = 0;
+    refresh_alarm();
+    return true;
+}
+
+void AlarmList::kvit_obj()
+{
+    const int index = host ? host->selectedObject() : -1;
+    if (!objects_.valid(index))
+        return;
+    const qint32 id = objects_.allObjects[std::size_t(index)].obj.id_obj;
+    if (perObject()) {
+        if (existingObjectTables().contains(id))
+            acknowledgeTables({alarmTable(true, id)}, alarmCondition(), {});
+    } else {
+        acknowledgeTables({QStringLiteral("gps_coords")}, QStringLiteral("id_obj=? AND ") + alarmCondition(), {id});
+    }
+    refresh_alarm();
+}
+
+void AlarmList::generate_alarm(int code, int objectIndex)
+{
+    if (!objects_.valid(objectIndex))
+        return;
+    const qint32 id = objects_.allObjects[std::size_t(objectIndex)].obj.id_obj;
+    const double local = nowLocal();
+    const double stored = localToStored(local, app_.session.tzOffset, app_.settings.seasonalTime, local);
+    insertAlarmRow(db(), perObject(), id, code, stored, local);
+
+    const QString text = code == kAlarmNoData ? restr(952) : code == kAlarmUncontrolled ? restr(953) : QString();
+    const double shown = storedToLocal(stored, app_.session.tzOffset, app_.settings.seasonalTime, local);
+    if (host) {
+        mess_auto entry;
+        entry.msgTime = shown;
+        entry.recvTime = shown;
+        entry.idObj = id;
+        entry.text = text;
+        host->addtotable({entry});
+    }
+    app_.Memo_Lines_Add(day_display_text(shown) + QLatin1Char(' ') + QString::number(id) + QLatin1Char(':') + text);
+}
+
+AlarmPlace AlarmList::get_pnt(qint32 idObj, double t)
+{
+    return lastPositionBefore(db(), perObject(), idObj, t);
+}
+
+AlarmPlace AlarmList::alarmPoint(int row)
+{
+    if (row < 0 || row >= rows_.size() || !rows_[row].timeOk)
+        return AlarmPlace();
+    return get_pnt(rows_[row].idObj, rows_[row].stored);
+}
+
+}  // namespace corvane
