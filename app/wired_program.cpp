@@ -58,6 +58,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     wireDataModule(app, *monitor_, program);
     objects_ = wireObjects(app, form1, *monitor_, program);
     bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
+    alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, program);
     wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     // Before the language wiring, which takes the panel's Russian texts.
@@ -73,6 +74,7 @@ WiredProgram::~WiredProgram()
     reports_.reset();
     startupSteps_.reset();
     bookmarks_.reset();
+    alarms_.reset();
     objects_.reset();
     monitor_.reset();
     map_.reset();

@@ -4,6 +4,7 @@
 // monitor, the data module's links, the objects, the frame, the start-up
 // steps of the monitor and the language. Created after every window exists;
 // the members go in reverse order.
+#include "app/alarms_wiring.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
@@ -34,6 +35,7 @@ public:
     MapWiring& map() { return *map_; }
     MonitorWiring& monitor() { return *monitor_; }
     ObjectsWiring& objects() { return *objects_; }
+    AlarmsWiring& alarms() { return *alarms_; }
     ServiceWiring& service() { return *service_; }
     ReportsWiring& reports() { return *reports_; }
     BookmarksWiring& bookmarks() { return *bookmarks_; }
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;
     std::unique_ptr<BookmarksWiring> bookmarks_;
+    std::unique_ptr<AlarmsWiring> alarms_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
     std::unique_ptr<ReportsWiring> reports_;
     std::unique_ptr<LanguageWiring> language_;

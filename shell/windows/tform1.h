@@ -83,6 +83,8 @@ public:
     bool isPanelOpen(QWidget* panel) const;
     // The dock panel "Растры" (paGlue): the map's rasters pages go in it.
     QWidget& rastersPanel() const { return *paGlue; }
+    // The dock panel "Тревожные" (paAlarm): the alarm list goes in it.
+    QWidget& alarmsPanel() const { return *paAlarm; }
     // Pins a dock panel (no close button on its tab, its width kept) or
     // unpins it; closing a panel unpins it.
     void pinPanel(QWidget* panel, bool pinned);

@@ -1,0 +1,101 @@
+#include "app/alarms_wiring.h"
+
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/program.h"
+#include "data/data_module.h"
+#include "intake/windows/tfm_mess_gps.h"
+#include "monitor/windows/alarm_panel.h"
+#include "shell/app.h"
+#include "shell/windows/tform1.h"
+
+#include <QVBoxLayout>
+
+namespace corvane {
+
+AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Program& program)
+    : app_(app), form_(&form), map_(map), monitor_(monitor),
+      list_(app, program.objects(), program.data().runner())
+{
+    list_.host = this;
+    QWidget& pa = form.alarmsPanel();
+    auto* layout = pa.layout() ? qobject_cast<QVBoxLayout*>(pa.layout()) : new QVBoxLayout(&pa);
+    panel_ = new AlarmPanel(list_, &pa);
+    if (layout)
+        layout->addWidget(panel_);
+    panel_->setSoundOn(app.settings.soundOn);
+    panel_->soundSwitched = [&app](bool on) {
+        app.settings.soundOn = on;
+        app.seams.shell.save_params();
+    };
+    panel_->goToPoint = [this](double lon, double lat) {
+        monitor_.centreOn(lon, lat);
+        monitor_.refresh_screen();
+    };
+    app.seams.monitor.alarms = this;
+}
+
+AlarmsWiring::~AlarmsWiring()
+{
+    if (app_.seams.monitor.alarms == this)
+        app_.seams.monitor.alarms = nullptr;
+}
+
+void AlarmsWiring::reset_alarm()
+{
+    list_.reset_alarm();
+    if (panel_)
+        panel_->showFilter();
+}
+
+void AlarmsWiring::refresh_alarm()
+{
+    if (panel_)
+        panel_->takeFilter();
+    list_.refresh_alarm();
+}
+
+void AlarmsWiring::generate_alarm(int code, int objectIndex)
+{
+    list_.generate_alarm(code, objectIndex);
+}
+
+void AlarmsWiring::kvit_obj()
+{
+    if (panel_)
+        panel_->takeFilter();
+    list_.kvit_obj();
+}
+
+void AlarmsWiring::playAlarmSound()
+{
+    monitor_.lamps.playSound(0);
+}
+
+void AlarmsWiring::lock_paAlarm()
+{
+    if (!form_)
+        return;
+    QWidget& pa = form_->alarmsPanel();
+    if (form_->isPanelPinned(&pa))
+        return;
+    form_->setPanelOpen(&pa, true);
+    form_->pinPanel(&pa, true);
+    try {
+        app_.seams.map.refresh_main_screen();
+    } catch (...) {
+    }
+}
+
+int AlarmsWiring::selectedObject()
+{
+    return monitor_.selectedObject();
+}
+
+void AlarmsWiring::addtotable(const mess_auto_array& entries)
+{
+    if (auto* messages = app_.forms.fmMessGps.data())
+        messages->addtotable(entries);
+}
+
+}  // namespace corvane
