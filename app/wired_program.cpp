@@ -73,8 +73,8 @@ WiredProgram::~WiredProgram()
     language_.reset();
     reports_.reset();
     startupSteps_.reset();
-    bookmarks_.reset();
     alarms_.reset();
+    bookmarks_.reset();
     objects_.reset();
     monitor_.reset();
     map_.reset();
