@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <deque>
 
 #include "intake/row_statement.h"
@@ -14,6 +15,11 @@ namespace corvane {
 
 namespace {
 
+QString recordKey(const QString& idObj, const QString& date, const QString& time)
+{
+    return idObj + QLatin1Char('|') + date + QLatin1Char('|') + time;
+}
+
 QString rowKey(const QString& idObj, const QString& datetime, const QString& date, const QString& time)
 {
     return idObj + QLatin1Char('|') + datetime + QLatin1Char('|') + date + QLatin1Char('|') + time;
@@ -21,7 +27,10 @@ QString rowKey(const QString& idObj, const QString& datetime, const QString& dat
 
 }  // namespace
 
-TrackerRowStore::TrackerRowStore(ConnectionParams params) : m_params(std::move(params)) {}
+TrackerRowStore::TrackerRowStore(ConnectionParams params, std::shared_ptr<StoreDoubts> doubts)
+    : m_params(std::move(params)), m_doubts(std::move(doubts))
+{
+}
 
 TrackerRowStore::~TrackerRowStore() { close(); }
 
@@ -32,6 +41,7 @@ bool TrackerRowStore::open(QString* error)
     m_db = ConnectionFactory(m_params).openThreadConnection(m_name, error);
     if (!m_db.isOpen())
         return false;
+    m_connectionId = connectionId();
     // Once only: opened again after a lost connection, the table may hold
     // rows of the statement that was running, which must lie above it.
     if (!m_floorKnown) {
@@ -135,7 +145,125 @@ bool TrackerRowStore::remove(const QVector<qint64>& ids, QString* error)
     return true;
 }
 
+void TrackerRowStore::markDoubtful(const PendingRows& rows)
+{
+    std::lock_guard lock(m_doubts->m);
+    if (m_doubts->keys.isEmpty() || m_floor < m_doubts->floor)
+        m_doubts->floor = m_floor;
+    for (const pending_row& r : rows)
+        m_doubts->keys.insert(recordKey(r.id_obj, r.date, r.time));
+    if (m_connectionId > 0)
+        m_doubts->lostConnections.insert(m_connectionId);
+}
+
+bool TrackerRowStore::hasDoubts()
+{
+    std::lock_guard lock(m_doubts->m);
+    return !m_doubts->keys.isEmpty();
+}
+
+void TrackerRowStore::endLostConnections()
+{
+    QSet<qint64> lost;
+    {
+        std::lock_guard lock(m_doubts->m);
+        lost.swap(m_doubts->lostConnections);
+    }
+    for (qint64 id : lost) {
+        if (id == m_connectionId)
+            continue;
+        // A statement the server has not run yet is never run; one it is
+        // running ends before the records are looked up.
+        QSqlQuery kill(m_db);
+        kill.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        for (int i = 0; i < 200; ++i) {
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id))
+                || !q.next() || q.value(0).toLongLong() == 0)
+                break;
+            QThread::msleep(50);
+        }
+    }
+}
+
+bool TrackerRowStore::settleDoubtful(QVector<Packet>& packets, QString* error)
+{
+    QSet<QString> doubtful;
+    qint64 floor = 0;
+    {
+        std::lock_guard lock(m_doubts->m);
+        doubtful = m_doubts->keys;
+        floor = m_doubts->floor;
+    }
+    QStringList objects;
+    QSet<QString> asked;
+    for (const Packet& p : packets)
+        for (const pending_row& r : p.rows)
+            if (doubtful.contains(recordKey(r.id_obj, r.date, r.time)) && !asked.contains(r.id_obj)) {
+                asked.insert(r.id_obj);
+                objects << sqlQuote(r.id_obj);
+            }
+    if (objects.isEmpty())
+        return true;
+    if (!alive() && !open(error))
+        return false;
+    endLostConnections();
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id_obj, CAST(date AS CHAR), CAST(time AS CHAR) FROM gps_coords "
+                               "WHERE id > %1 AND id_obj IN (%2)")
+                    .arg(floor)
+                    .arg(objects.join(QLatin1Char(','))))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    QSet<QString> present;
+    while (q.next())
+        present.insert(recordKey(q.value(0).toString(), q.value(1).toString(), q.value(2).toString()));
+    QSet<QString> settled;
+    for (Packet& p : packets) {
+        PendingRows left;
+        for (const pending_row& r : p.rows) {
+            const QString key = recordKey(r.id_obj, r.date, r.time);
+            if (!doubtful.contains(key)) {
+                left.append(r);
+                continue;
+            }
+            settled.insert(key);  // there, or stored now
+            if (!present.contains(key))
+                left.append(r);
+        }
+        p.rows = left;
+    }
+    std::lock_guard lock(m_doubts->m);
+    m_doubts->keys.subtract(settled);
+    return true;
+}
+
 void TrackerRowStore::store(QVector<Packet>& packets)
+{
+    if (!hasDoubts()) {
+        storeChecked(packets);
+        return;
+    }
+    std::lock_guard settling(m_doubts->settling);
+    // Records in doubt that are in the table already are not stored again;
+    // the packets keep their rows for the answer and the window.
+    QVector<Packet> rest = packets;
+    QString error;
+    if (!settleDoubtful(rest, &error)) {
+        for (Packet& p : packets)
+            p.error = error;
+        return;
+    }
+    storeChecked(rest);
+    for (qsizetype i = 0; i < packets.size(); ++i) {
+        packets[i].stored = rest[i].stored || (rest[i].rows.isEmpty() && rest[i].error.isEmpty());
+        packets[i].error = rest[i].error;
+    }
+}
+
+void TrackerRowStore::storeChecked(QVector<Packet>& packets)
 {
     PendingRows all;
     for (const Packet& p : packets)
@@ -156,8 +284,9 @@ void TrackerRowStore::recover(QVector<Packet>& packets, const PendingRows& all, 
             p.error = why;
     };
     // A lost connection is opened again once; the statement may have been
-    // run all the same.
+    // run all the same, or may still run.
     if (!alive()) {
+        markDoubtful(all);
         QString why;
         if (!open(&why)) {
             fail(firstError + QStringLiteral("; ") + why);

@@ -9,19 +9,45 @@
 // id), then stores the rest packet by packet. A packet that cannot be
 // stored is taken out again and stays unanswered; the others are answered.
 //
+// A statement sent just before the link was lost may still run later: a hung
+// server executes it when it wakes, after the store gave up on it and the
+// device has sent the packet again (with a new receive time). So the records
+// of a statement lost with its link stay in doubt: the connection that sent
+// it is killed and awaited when the store opens its connection again, and a
+// record in doubt is looked up by object, date and time before it is stored.
+//
 // Owns its database connection; used from one thread only.
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
+
+#include <memory>
+#include <mutex>
 
 #include "data/connection.h"
 #include "intake/pending_row.h"
 
 namespace corvane {
 
+// What the stores of one server share about statements lost with their
+// link: the records in doubt, the lowest id they can lie above, and the
+// connections that sent them. While any doubt is open, the stores settle it
+// one at a time (kill and await the connections, look the records up,
+// store the rest), so no store stores a record that another's lost
+// statement is about to put in.
+struct StoreDoubts {
+    std::mutex settling;  // held for a whole store() while doubts are open
+    std::mutex m;         // guards the fields below
+    QSet<QString> keys;   // object|date|time
+    qint64 floor = 0;
+    QSet<qint64> lostConnections;
+};
+
 class TrackerRowStore {
 public:
-    explicit TrackerRowStore(ConnectionParams params);
+    explicit TrackerRowStore(ConnectionParams params,
+                             std::shared_ptr<StoreDoubts> doubts = std::make_shared<StoreDoubts>());
     ~TrackerRowStore();
     TrackerRowStore(const TrackerRowStore&) = delete;
     TrackerRowStore& operator=(const TrackerRowStore&) = delete;
@@ -58,6 +84,19 @@ private:
     qint64 m_floor = 0;
     bool m_floorKnown = false;
     qint64 m_inserts = 0;
+
+    // Records of statements lost with their link: object|date|time.
+    void markDoubtful(const PendingRows& rows);
+    // Takes the records already in the table out of `packets` (a packet all
+    // of whose records are there counts as stored); false when it cannot tell.
+    bool settleDoubtful(QVector<Packet>& packets, QString* error);
+    void storeChecked(QVector<Packet>& packets);
+    bool hasDoubts();
+    // Ends the connections that lost their link with a statement and waits
+    // until the server has let them go.
+    void endLostConnections();
+    std::shared_ptr<StoreDoubts> m_doubts;
+    qint64 m_connectionId = 0;  // of the open connection
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "intake/tracker_server.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -14,6 +15,7 @@
 
 #include "intake/day_time.h"
 #include "intake/repeat_tally.h"
+#include "intake/resend_guard.h"
 #include "intake/row_statement.h"
 #include "intake/tracker_framer.h"
 #include "intake/tracker_objects.h"
@@ -38,6 +40,7 @@ public:
     {
         if (!m_config.registry)
             m_config.registry = std::make_shared<GpsObjectsRegistry>();
+        m_clock.start();
     }
 
     // On the worker thread.
@@ -254,8 +257,20 @@ private:
         if (check_tracker_packet(packet, m_password, m_config.groupId) != TrackerCheck::Ok)
             return;  // the buffer only hands out checked packets
         m_sessions.packetAccepted(c.id, h.device);
+        const QByteArray key = ResendGuard::keyOf(h.device, h.packetNo, packet);
+        switch (m_resent.take(key, c.id, m_clock.elapsed())) {
+        case ResendGuard::Seen::Stored:
+            // Stored before; only its answer was lost.
+            c.socket->write(tracker_reply(h.device, h.packetNo));
+            c.socket->flush();
+            return;
+        case ResendGuard::Seen::InFlight:
+            return;  // answered together with the copy being stored
+        case ResendGuard::Seen::New:
+            break;
+        }
         ++m_unanswered[c.id];
-        m_taken.append({{c.id, h.device, h.packetNo},
+        m_taken.append({{c.id, h.device, h.packetNo, key},
                         TrackerRowStore::Packet{decode_tcp_packet(packet, now(), m_config.tzOffset), false, {}}});
     }
 
@@ -288,9 +303,17 @@ private:
                 m_unanswered.remove(b.connection);
             if (!item.packet.stored) {
                 // No answer: the device sends the packet again.
+                m_resent.refused(b.resendKey);
                 storeRefused(b.device, b.packetNo, item.packet.error, refused == items.size());
                 continue;
             }
+            // Copies of it that came meanwhile on other connections.
+            for (quint64 waiting : m_resent.stored(b.resendKey, m_clock.elapsed()))
+                if (waiting != b.connection)
+                    if (Connection* w = find(waiting)) {
+                        w->socket->write(tracker_reply(b.device, b.packetNo));
+                        w->socket->flush();
+                    }
             if (!rows.isEmpty())
                 ensureObject(b.device);
             m_front->m_storedPackets.fetch_add(1);
@@ -471,6 +494,9 @@ private:
     std::unique_ptr<TrackerStore> m_store;
     // Packets of a connection in the store's hands.
     QHash<quint64, int> m_unanswered;
+    // Copies of packets in flight or stored lately, and its clock.
+    ResendGuard m_resent;
+    QElapsedTimer m_clock;
     TrackerStore::Items m_taken;  // of the read in hand
 };
 

@@ -93,7 +93,7 @@ void TrackerStore::giveBack(Items items, qint64 inserts)
 
 void TrackerStore::run()
 {
-    TrackerRowStore rows(m_params);
+    TrackerRowStore rows(m_params, m_doubts);
     {
         QString why;
         const bool ok = rows.open(&why);

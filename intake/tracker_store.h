@@ -31,6 +31,7 @@ public:
         quint64 connection = 0;
         int device = 0;
         quint16 packetNo = 0;
+        QByteArray resendKey;  // the packet's key for resent copies
     };
     struct Item {
         Tag tag;
@@ -65,6 +66,8 @@ private:
     void giveBack(Items items, qint64 inserts);
 
     ConnectionParams m_params;
+    // Shared by the store threads: records of statements lost with their link.
+    std::shared_ptr<StoreDoubts> m_doubts = std::make_shared<StoreDoubts>();
     TrackerBusyFlag& m_busy;
     QObject* m_context = nullptr;
     Done m_done;

@@ -1,6 +1,6 @@
 // The tracker server storing into a networked server that goes away: a
 // device that resends what was not answered gets every record stored once
-// after the server is back.
+// after the server is back, whether it was stopped or hung.
 #include <gtest/gtest.h>
 
 #include <QSqlError>
@@ -64,12 +64,13 @@ protected:
         server->execAsRoot(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
     }
 
-    static QByteArray packet(quint16 device, quint16 no)
+    // A resent packet carries the same records as the first sending.
+    QByteArray packet(quint16 device, quint16 no) const
     {
         TrackerPacketFields fields;
         fields.device = device;
         fields.packetNo = no;
-        std::vector<DeviceRecordBytes> recs{position_record(Now() - 0.5 + no / 86400.0, device)};
+        std::vector<DeviceRecordBytes> recs{position_record(base + no / 86400.0, device)};
         return build_tracker_packet(fields, recs);
     }
 
@@ -80,9 +81,56 @@ protected:
         return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
     }
 
+    // A device sends `total` one-record packets, resending each until it is
+    // answered; the server goes away (stopped, or frozen as a hung server)
+    // before packet 6 and comes back `outageMs` later.
+    void sendThroughAnOutage(bool hang, int outageMs)
+    {
+        QString error;
+        ASSERT_TRUE(tracker.start(config, &error)) << error.toStdString();
+        const quint16 device = hang ? 4322 : 4321;
+        TrackerPeer peer;
+        ASSERT_TRUE(peer.connectTo(tracker.port()));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 outageAt = -1;
+        bool back = false;
+        int acknowledged = 0;
+        const int total = 30;
+        for (quint16 no = 1; no <= total;) {
+            if (no == 6 && outageAt < 0) {
+                ASSERT_TRUE(hang ? server->freeze() : server->stop());
+                outageAt = clock.elapsed();
+            }
+            if (outageAt >= 0 && !back && clock.elapsed() - outageAt >= outageMs) {
+                ASSERT_TRUE(hang ? server->thaw() : server->start(&error)) << error.toStdString();
+                back = true;
+            }
+            if (!peer.isConnected())
+                ASSERT_TRUE(waitUntil([&] { return peer.connectTo(tracker.port()); }, 5000));
+            QByteArray reply;
+            if (peer.send(packet(device, no)) && peer.read(9, &reply, 1500) == TrackerPeer::ReadResult::Ok) {
+                EXPECT_EQ(reply, expected_tracker_reply(device, no));
+                ++acknowledged;
+                ++no;
+            } else {
+                peer.close();
+            }
+            ASSERT_LT(clock.elapsed(), outageMs + 90000) << "the device was not answered again after the outage";
+        }
+        EXPECT_TRUE(back);
+        EXPECT_EQ(acknowledged, total);
+        // Let a statement the hung server still held finish before counting.
+        QThread::msleep(hang ? 2000 : 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=%1").arg(device)), total);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT date, time) FROM gps_coords WHERE id_obj=%1").arg(device)),
+                  total);
+    }
+
     static inline test::NetworkedServer* server = nullptr;
     static inline QString startError;
     QString dbName;
+    const double base = Now() - 0.5;
     TrackerServerConfig config;
     QObject receiver;
     TrackerServer tracker;
@@ -91,45 +139,12 @@ protected:
 
 TEST_F(TrackerNetworkedTest, EveryAcknowledgedRecordIsStoredOnceAcrossAServerStoppedForTwentySeconds)
 {
-    QString error;
-    ASSERT_TRUE(tracker.start(config, &error)) << error.toStdString();
-    const quint16 device = 4321;
-    TrackerPeer peer;
-    ASSERT_TRUE(peer.connectTo(tracker.port()));
-    QElapsedTimer clock;
-    clock.start();
-    qint64 stoppedAt = -1;
-    bool restarted = false;
-    int acknowledged = 0;
-    const int total = 30;
-    for (quint16 no = 1; no <= total;) {
-        if (no == 6 && stoppedAt < 0) {
-            ASSERT_TRUE(server->stop());
-            stoppedAt = clock.elapsed();
-        }
-        if (stoppedAt >= 0 && !restarted && clock.elapsed() - stoppedAt >= 20000) {
-            ASSERT_TRUE(server->start(&error)) << error.toStdString();
-            restarted = true;
-        }
-        if (!peer.isConnected())
-            ASSERT_TRUE(waitUntil([&] { return peer.connectTo(tracker.port()); }, 5000));
-        // A device resends a packet until it is answered.
-        QByteArray reply;
-        if (peer.send(packet(device, no))
-            && peer.read(9, &reply, 1500) == TrackerPeer::ReadResult::Ok) {
-            EXPECT_EQ(reply, expected_tracker_reply(device, no));
-            ++acknowledged;
-            ++no;
-        } else {
-            peer.close();
-        }
-        ASSERT_LT(clock.elapsed(), 120000) << "the device was not answered again after the server came back";
-    }
-    EXPECT_TRUE(restarted);
-    EXPECT_EQ(acknowledged, total);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=%1").arg(device)), total);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT date, time) FROM gps_coords WHERE id_obj=%1").arg(device)),
-              total);
+    sendThroughAnOutage(false, 20000);
+}
+
+TEST_F(TrackerNetworkedTest, EveryAcknowledgedRecordIsStoredOnceAcrossAServerHungForFortySeconds)
+{
+    sendThroughAnOutage(true, 40000);
 }
 
 }  // namespace
