@@ -11,8 +11,20 @@ if(MOLD_PROGRAM)
   # relocation range starts on an unmapped page; the loader then refuses the
   # program ("cannot apply additional memory protection after relocation").
   # Which binary it hits changes with its size, so leave that range out.
+  # That is for the tests and benchmarks only: see corvane_shipped_binary.
   add_link_options(-fuse-ld=mold -Wl,-z,norelro)
 endif()
+
+# The programs users run keep the read-only-after-relocation hardening: they
+# are linked by the system linker with full RELRO (the last -fuse-ld and -z
+# option given win).
+function(corvane_shipped_binary target)
+  if(MOLD_PROGRAM)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,relro,-z,now)
+  else()
+    target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+  endif()
+endfunction()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Qt's headers are the bulk of every translation unit: keep debug info small.
