@@ -1,0 +1,115 @@
+// The copy and the restore of a database with 1,000,000 message rows
+// against the server's own tools in the same run on the same server: the
+// copy (every table into one SQL file, one INSERT per row) against
+// `mariadb-dump --skip-extended-insert` of the database, and the restore
+// (the file checked, loaded into a scratch database, the tables exchanged)
+// against the `mariadb` client loading that dump. The zipping of the copy is
+// timed on its own.
+//
+// Usage: bench_db_backup [rows]
+#include <cstdio>
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "bench/support/bench_database.h"
+#include "data/db_backup.h"
+#include "data/db_restore.h"
+#include "data/zip_single.h"
+
+namespace {
+
+using namespace corvane;
+
+int fail(const QString& what)
+{
+    return bench_fail("bench_db_backup", what);
+}
+
+bool client(const QString& program, const QStringList& args, const QString& in, const QString& out, QString* error)
+{
+    QProcess p;
+    if (!in.isEmpty())
+        p.setStandardInputFile(in);
+    p.setStandardOutputFile(out.isEmpty() ? QProcess::nullDevice() : out);
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        *error = program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    BenchDatabase bench;
+    QString error;
+    if (!bench.start(&error))
+        return fail(error);
+    QSqlDatabase db = bench.db();
+    QSqlQuery q(db);
+    QElapsedTimer t;
+    t.start();
+    // Messages of 50 objects, one every 10 seconds, with the text and float
+    // columns a message carries.
+    if (!q.exec(QStringLiteral(
+            "INSERT INTO gps_coords (id_obj, datetime, date, time, lat, lon, height, speed, message, satellite, "
+            "contr, lcontr, `system`, angle, starter, online, kvit, sim) "
+            "SELECT seq % 50, FROM_UNIXTIME(1700000000 + seq * 10), DATE(FROM_UNIXTIME(1700000000 + seq * 10)), "
+            "TIME(FROM_UNIXTIME(1700000000 + seq * 10)), 55.0 + seq / 1e7, 37.0 + seq / 3e7, seq % 300, seq % 120, "
+            "255, 9, IF(seq % 7 = 0, 'Склад', 'NOP'), seq / 13, 0, seq % 360, 1, 1, 0, 0 FROM seq_1_to_%1")
+                    .arg(rows)))
+        return fail(q.lastError().text());
+    std::printf("%d rows stored in %.1f s\n", rows, double(t.elapsed()) / 1000.0);
+
+    const QStringList connect = {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + bench.socketPath(),
+                                 QStringLiteral("--user=root")};
+    const QString dump = bench.path(QStringLiteral("dump.sql"));
+    t.restart();
+    if (!client(QStringLiteral("mariadb-dump"),
+                connect + QStringList{QStringLiteral("--skip-extended-insert"), bench.params().database}, QString(),
+                dump, &error))
+        return fail(error);
+    const double dumpMs = double(t.elapsed());
+
+    const QString copy = bench.path(QStringLiteral("copy.sql"));
+    t.restart();
+    const BackupResult made = backupDatabase(db, copy, false);
+    const double copyMs = double(t.elapsed());
+    if (!made.ok)
+        return fail(made.error);
+    t.restart();
+    if (!zipSingleFile(copy, zipPathFor(copy), {}, &error))
+        return fail(error);
+    const double zipMs = double(t.elapsed());
+
+    t.restart();
+    if (!client(QStringLiteral("mariadb"), connect + QStringList{bench.params().database}, dump, QString(), &error))
+        return fail(error);
+    const double loadMs = double(t.elapsed());
+
+    t.restart();
+    const RestoreResult restored = restoreDatabase(db, bench.params().database, copy);
+    const double restoreMs = double(t.elapsed());
+    if (!restored.ok)
+        return fail(restored.error + QLatin1Char(' ') + restored.details.join(QLatin1Char(' ')));
+
+    std::printf("mariadb-dump --skip-extended-insert: %.0f ms (%.0f MB)\n", dumpMs,
+                double(QFileInfo(dump).size()) / 1e6);
+    std::printf("copy into one SQL file: %.0f ms (%lld rows, %.0f MB); zipping it: %.0f ms\n", copyMs,
+                qint64(made.rows), double(QFileInfo(copy).size()) / 1e6, zipMs);
+    std::printf("mariadb client loading the dump: %.0f ms\n", loadMs);
+    std::printf("restore from the SQL file: %.0f ms\n", restoreMs);
+    std::printf("ratio copy / mariadb-dump: %.2f (goal <= 2)\n", copyMs / dumpMs);
+    std::printf("ratio restore / mariadb client: %.2f (goal <= 2)\n", restoreMs / loadMs);
+    return 0;
+}
