@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -115,9 +114,28 @@ SheetBlock columnSheet(const QStringList& lines)
 
 bool isNumberText(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]*[1-9])?$"));
-    if (text.size() > 24 || !shape.match(text).hasMatch())
+    // The shape first: -?(0|[1-9][0-9]*)(\.[0-9]*[1-9])?
+    const qsizetype n = text.size();
+    if (n == 0 || n > 24)
         return false;
+    qsizetype i = text[0] == QLatin1Char('-') ? 1 : 0;
+    const auto digit = [&](qsizetype k) { return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
+    if (!digit(i))
+        return false;
+    if (text[i] == QLatin1Char('0')) {
+        ++i;
+    } else {
+        while (digit(i))
+            ++i;
+    }
+    if (i < n) {
+        if (text[i] != QLatin1Char('.') || !digit(i + 1) || text[n - 1] == QLatin1Char('0'))
+            return false;
+        for (++i; i < n; ++i)
+            if (!digit(i))
+                return false;
+    }
+    // The shortest text of its number: no more digits than the number holds.
     bool ok = false;
     const double x = parseDouble(text, &ok);
     return ok && NumText(x) == text;
