@@ -2,6 +2,7 @@
 
 #include "analysis/windows/report_grid_view.h"
 #include "shell/daycount.h"
+#include "shell/language_headers.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -189,6 +190,10 @@ void ReportsPanel::buildPage(Page& p, const QString& caption, int columns, const
     p.grid->setObjectName(QLatin1String(grid));
     p.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     p.grid->verticalHeader()->setDefaultSectionSize(18);
+    // The title row in the current language (refresh_sgs rewrites it on a
+    // switch).
+    if (const QStringList titles = gridHeaderTexts(p.grid->objectName()); !titles.isEmpty())
+        p.grid->setHorizontalHeaderLabels(titles);
     column->addWidget(p.grid, 1);
 
     AdvOfficePager3->addTab(p.page, caption);

@@ -16,6 +16,7 @@
 #include "shell/windows/tform1.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QDateEdit>
 #include <QDir>
 #include <QListWidget>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 namespace corvane {
@@ -78,6 +80,12 @@ TEST_F(ReportsWiringTest, ReportsButtonOpensThePanelAndClosingUnpinsIt)
     bt->click();
     EXPECT_TRUE(form1->isPanelOpen(paReports()));
     EXPECT_TRUE(app->settings.reportsPanelOpen);
+    // A picture of the open panel for a person.
+    form1->resize(1400, 800);
+    form1->layout()->activate();
+    const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/reports_panel.png");
+    form1->grab().save(picture);
+    std::cout << "reports panel picture: " << picture.toStdString() << std::endl;
     panel().paReportsCaptionBtn->click();
     EXPECT_TRUE(panel().isPinned());
     EXPECT_EQ(paReports()->minimumWidth(), paReports()->maximumWidth());
