@@ -65,4 +65,24 @@ FlushResult flush_rows(QSqlDatabase& db, PendingRows& rows, TableForm form, int 
     return result;
 }
 
+bool store_row(QSqlDatabase& db, const pending_row& r, bool simAsZero, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, datetime, date, time, lat, lon, height, speed, "
+                             "message, satellite, contr, system, angle, starter, online, sim) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QString* v : {&r.id_obj, &r.datetime, &r.date, &r.time, &r.lat, &r.lon, &r.height, &r.speed,
+                             &r.message, &r.satellite})
+        q.addBindValue(*v);
+    q.addBindValue(QStringLiteral("NOP"));
+    for (const QString* v : {&r.system, &r.angle, &r.starter, &r.online})
+        q.addBindValue(*v);
+    q.addBindValue(simAsZero ? QStringLiteral("0") : r.sim);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
 }  // namespace corvane

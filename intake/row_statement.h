@@ -35,4 +35,9 @@ struct FlushResult {
 // report and keep them (nothing is lost silently). No row: nothing is run.
 FlushResult flush_rows(QSqlDatabase& db, PendingRows& rows, TableForm form, int idObj, bool simAsZero = false);
 
+// Inserts one row into gps_coords with every value bound (the COM-port
+// sources store each message by itself). simAsZero: the last value is 0.
+// False with *error when the database refuses it.
+bool store_row(QSqlDatabase& db, const pending_row& row, bool simAsZero, QString* error = nullptr);
+
 }  // namespace corvane
