@@ -129,6 +129,15 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     if (QToolButton* messagesButton = sources.btMessGPS())
         QObject::connect(messagesButton, &QToolButton::toggled, &monitor,
                          [this](bool down) { trackerServer.setMessagesButton(down); });
+    {
+        ComPortWiring::Parts com;
+        com.selectedObject = [this] { return selectedObject(); };
+        com.objects = [this]() -> IntakeObjects* { return intakeObjects_.get(); };
+        com.database = sources_.database;
+        com.refresh_bads = sources_.refresh_bads;
+        com.shutdown = sources_.shutdown;
+        comPort_ = std::make_unique<ComPortWiring>(app, form, sources, std::move(com));
+    }
     monitor.connectSeams(app.seams);
     monitor.track.registerLayers(map.map.layers);
     map.map.layers.add(stopMarks);
@@ -142,6 +151,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
 
 MonitorWiring::~MonitorWiring()
 {
+    comPort_.reset();
     trackerServer.hooks.objects = nullptr;
     if (map_.zoom.parts.lamps == this)
         map_.zoom.parts.lamps = nullptr;
@@ -714,6 +724,8 @@ std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& m
     DataModule* data = &program.data();
     s.connection = [data] { return data->localParams(); };
     s.objects = &program.objects();
+    s.database = [data] { return data->db(); };
+    s.shutdown = &program.shutdown();
     // The same cleaning of future-stamped points as the start-up's.
     s.refresh_bads = [&program] {
         if (StartupProgram* p = program.startup().parts().program)

@@ -11,6 +11,7 @@
 // server's busy flag. The chosen object is the one of the objects tree
 // `cbObjects` (ObjectsWiring puts it into the frame).
 #include "analysis/stops.h"
+#include "app/com_port_wiring.h"
 #include "app/intake_objects_adapter.h"
 #include "data/connection.h"
 #include "intake/tracker_server.h"
@@ -54,8 +55,14 @@ public:
         // The tracker server's `tcpBusy` (none: the flag of the server of
         // `trackerServer`).
         TrackerBusyFlag* trackerBusy = nullptr;
-        // `refresh_bads` after every ended tracker connection (none: nothing).
+        // `refresh_bads` after every ended tracker connection and every row
+        // of the NMEA receiver (none: nothing).
         std::function<void()> refresh_bads;
+        // The main thread's connection the COM port stores on (none: its
+        // rows fail and are said in the status log).
+        std::function<QSqlDatabase()> database;
+        // The shutdown that closes the COM port (none: it closes with the wiring).
+        Shutdown* shutdown = nullptr;
     };
 
     MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given);
@@ -70,6 +77,8 @@ public:
     LampWiring lamps;
 
     PointListPanel* panel() const { return panel_; }
+    // The COM port of modes 2 and 5.
+    ComPortWiring& comPort() { return *comPort_; }
     // The tracked objects as the decoders see them (none without objects).
     IntakeObjectsAdapter* intakeObjects() const { return intakeObjects_.get(); }
     PeriodPickers* pickers() const { return pickers_.get(); }
@@ -170,6 +179,7 @@ private:
     MapWiring& map_;
     Sources sources_;
     std::unique_ptr<IntakeObjectsAdapter> intakeObjects_;
+    std::unique_ptr<ComPortWiring> comPort_;
     QPointer<PointListPanel> panel_;
     std::unique_ptr<PeriodPickers> pickers_;
     bool processing_ = false;

@@ -9,8 +9,6 @@ const QStringList& pendingGaps()
         // date and the archive and old-data lists, the users' colour alpha,
         // the update check, the scheduled tasks' calendar.
         QStringLiteral("part StartupOwed"),
-        // The COM port closed at shutdown: the COM-port devices.
-        QStringLiteral("part ShutdownOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
         // The lamp tick's unacknowledged alarms, the security program's
@@ -120,8 +118,6 @@ const QStringList& pendingTimers()
         QStringLiteral("tmPlan (1000 ms): the service plans"),
         QStringLiteral("tmPlayer (10 ms): the track player"),
         QStringLiteral("Timer7 (250 ms): the security-program link"),
-        QStringLiteral("tmTestCom (3000 ms): the COM-port receivers"),
-        QStringLiteral("tmCom (2000 ms): the COM-port device poll"),
     };
     return list;
 }

@@ -24,8 +24,8 @@ QStringList ShutdownParts::missing() const
         out << QStringLiteral("ShutdownProgram");
     if (!map)
         out << QStringLiteral("ShutdownMap");
-    if (!owed)
-        out << QStringLiteral("ShutdownOwed");
+    if (!comPort)
+        out << QStringLiteral("ShutdownComPort");
     return out;
 }
 
@@ -116,8 +116,8 @@ void Shutdown::close_tarvisk(bool saveObjects, bool powerOff)
             parts_.program->disconnect_remote();
     });
     step("COM-порт", [this] {
-        if (parts_.owed)
-            parts_.owed->closeComPort();
+        if (parts_.comPort)
+            parts_.comPort->closeComPort();
     });
     step("клиент сервиса", [&] { seams.intake.close_sock(); });
     if (app_.settings.mapRasterCache) {

@@ -52,17 +52,17 @@ public:
     virtual void stopPrerender() = 0;    // the pre-render thread and the tile downloads
 };
 
-// Steps whose work is not built yet (listed in app/pending.h).
-class ShutdownOwed {
+// The COM port of data-source modes 2 and 5.
+class ShutdownComPort {
 public:
-    virtual ~ShutdownOwed() = default;
+    virtual ~ShutdownComPort() = default;
     virtual void closeComPort() = 0;
 };
 
 struct ShutdownParts {
     ShutdownProgram* program = nullptr;
     ShutdownMap* map = nullptr;
-    ShutdownOwed* owed = nullptr;
+    ShutdownComPort* comPort = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -152,6 +152,8 @@ public:
     // The tracker server's connection list (sgSessions); the server's
     // button lays it out and fills it.
     QTableWidget& sessionGrid() const { return *sgSessions; }
+    // The GPS receiver's fix panel (paGPS_ext); the COM port fills it.
+    QFrame& gpsReceiverPanel() const { return *paGPS_ext; }
     // Shows the ribbon controls that suit the data source.
     void showSourceControls(DataSource source);
     // Puts the busy globe into its floating panel; false when one is there.
@@ -210,6 +212,7 @@ signals:
     void downRemoteClicked();            // btDownRemote
     void autoTrackingClicked(bool down); // btAutoTracking
     void serverClicked(bool down);       // btServer
+    void comClicked();                   // btCOM
     // A dock panel's tab was closed or the dock hidden.
     void dockPanelsClosed();
 

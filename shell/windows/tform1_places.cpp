@@ -34,6 +34,7 @@ void TForm1::connectControlSignals()
     connect(btDownRemote, &QToolButton::clicked, this, &TForm1::downRemoteClicked);
     connect(btAutoTracking, &QToolButton::clicked, this, &TForm1::autoTrackingClicked);
     connect(btServer, &QToolButton::clicked, this, &TForm1::serverClicked);
+    connect(btCOM, &QToolButton::clicked, this, &TForm1::comClicked);
     connect(panels, &QTabWidget::tabCloseRequested, this, [this] { emit dockPanelsClosed(); });
     connect(dkPanels, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (!visible)

@@ -23,7 +23,7 @@ struct ShutdownCalls {
     std::function<void()> closeComPort;
 };
 
-class FakeShutdown : public ShutdownProgram, public ShutdownMap, public ShutdownOwed {
+class FakeShutdown : public ShutdownProgram, public ShutdownMap, public ShutdownComPort {
 public:
     ShutdownCalls calls;
 

@@ -1,0 +1,97 @@
+#include "app/com_port_wiring.h"
+
+#include "intake/day_time.h"
+#include "intake/windows/source_mode_buttons.h"
+#include "intake/windows/tfm_mess_gps.h"
+#include "shell/app.h"
+#include "shell/windows/tform1.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+ComPortWiring::ComPortWiring(App& app, TForm1& form, SourceModeButtons& sources, Parts parts)
+    : app_(app), sources_(sources), parts_(std::move(parts))
+{
+    port_ = std::make_unique<ComPort>(app.settings, app.session, *this);
+    QFrame& panel = form.gpsReceiverPanel();
+    auto* layout = new QVBoxLayout(&panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(&panel);
+        label->setObjectName(QStringLiteral("lb%1").arg(i + 1));
+        layout->addWidget(label);
+        labels_[size_t(i)] = label;
+    }
+    layout->addStretch(1);
+
+    sources.modes.comPort = port_.get();
+    QObject::connect(port_.get(), &ComPort::receiverTested, &sources,
+                     [&sources](bool received) { sources.modes.receiverTested(received); });
+    QObject::connect(&form, &TForm1::comClicked, port_.get(), [this] { port_->btCOMClick(); });
+    app.pollingTimers.add(port_->tmTestCom());
+    app.pollingTimers.add(port_->tmCom());
+    if (parts_.shutdown)
+        parts_.shutdown->parts().comPort = this;
+}
+
+ComPortWiring::~ComPortWiring()
+{
+    if (parts_.shutdown && parts_.shutdown->parts().comPort == this)
+        parts_.shutdown->parts().comPort = nullptr;
+    if (sources_.modes.comPort == port_.get())
+        sources_.modes.comPort = nullptr;
+    port_.reset();
+    for (const QPointer<QLabel>& l : labels_)
+        delete l.data();
+}
+
+int ComPortWiring::selectedObject() { return parts_.selectedObject ? parts_.selectedObject() : -1; }
+
+IntakeObjects* ComPortWiring::objects() { return parts_.objects ? parts_.objects() : nullptr; }
+
+QSqlDatabase ComPortWiring::database() { return parts_.database ? parts_.database() : QSqlDatabase(); }
+
+bool ComPortWiring::messageLogOn()
+{
+    return sources_.state.messagesWindowDown || app_.settings.forceMessageLog;
+}
+
+void ComPortWiring::addtotable(const mess_auto_array& entries)
+{
+    if (TfmMessGps* window = app_.forms.fmMessGps.data())
+        window->addtotable(entries);
+}
+
+void ComPortWiring::refresh_bads()
+{
+    if (parts_.refresh_bads)
+        parts_.refresh_bads();
+}
+
+void ComPortWiring::status(const QString& line) { app_.Memo_Lines_Add(line, true); }
+
+void ComPortWiring::showFix(const NmeaPanel& panel)
+{
+    for (size_t i = 0; i < labels_.size(); ++i)
+        if (labels_[i])
+            labels_[i]->setText(panel.lines[i]);
+}
+
+void ComPortWiring::showError(const QString& title, const QString& text)
+{
+    app_.balloon.ask(title, text, BalloonKind::Error, BalloonButtons::Ok);
+}
+
+double ComPortWiring::localNow() { return local_now_days(); }
+
+void ComPortWiring::closeComPort()
+{
+    if (port_)
+        port_->closeComPort();
+}
+
+}  // namespace corvane
