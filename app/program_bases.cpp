@@ -34,6 +34,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace corvane {
 namespace {
@@ -82,8 +83,14 @@ TfmOptions* ProgramBases::options() const
 
 void ProgramBases::showPanel(bool shown)
 {
-    if (TfmOptions* o = options(); o && o->panel)
-        o->panel->setVisible(shown);
+    if (TfmOptions* o = options()) {
+        if (o->panel)
+            o->panel->setVisible(shown);
+        // The page's buttons cannot start another job while one runs.
+        for (QPushButton* b : {o->btCreateBase, o->btCopyBase, o->btRestoreBase, o->TeButton4})
+            if (b)
+                b->setEnabled(!shown);
+    }
     QCoreApplication::processEvents();
 }
 
@@ -162,6 +169,11 @@ bool ProgramBases::createBase(ConnectionParams params, const QString& name, bool
             return false;
         KeyStore keys;
         RegDelKey(keys, QString::fromLatin1(kLocalMachineHive), databaseKey(name));
+        // The working database goes: nothing may poll it any more (the
+        // program restarts when it is made again).
+        if (name == app_.settings.dbName)
+            if (TfmOptions* o = options(); o && o->applier() && o->applier()->parts.shell)
+                o->applier()->parts.shell->timers_off();
     }
 
     app_.Memo_Lines_Add(QStringLiteral("Создание базы данных %1").arg(name));

@@ -11,6 +11,7 @@
 #include "platform/private_db_server.h"
 #include "app/program_bases.h"
 #include "shell/app.h"
+#include "shell/frame.h"
 #include "shell/language.h"
 #include "shell/settings_store.h"
 #include "shell/params_file.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
@@ -222,6 +224,8 @@ TEST_F(OptionsBasesTest, TheCopyRestoresTheDatabaseAndADamagedOneChangesNothing)
     ASSERT_TRUE(QFile::exists(zip)) << texts().join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(home.filePath("copy.sql")));
     EXPECT_EQ(errors(), 0);
+    EXPECT_TRUE(options->btCopyBase->isEnabled()) << "the buttons come back after the job";
+    EXPECT_FALSE(options->panel->isVisible());
     const int users = countIn(dbName, "SELECT COUNT(*) FROM params");
     ASSERT_EQ(users, 364);
 
@@ -259,6 +263,39 @@ TEST_F(OptionsBasesTest, TheCopyRestoresTheDatabaseAndADamagedOneChangesNothing)
     EXPECT_EQ(countIn(dbName, "SELECT COUNT(*) FROM params"), 364);
     EXPECT_TRUE(program->shutdown().hasRun());
     EXPECT_EQ(shown.last().text, restr(1146));
+}
+
+TEST_F(OptionsBasesTest, ThePlannersCopyAndOptimisationWorkOnTheCurrentDatabase)
+{
+    QString why;
+    ASSERT_TRUE(program->bases().plannedBackup(&why)) << why.toStdString();
+    const QStringList files = QDir(home.filePath("backup")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(files[0].startsWith(dbName + "_")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].endsWith(".zip")) << files[0].toStdString();
+    EXPECT_TRUE(log().contains(restr(1137)));
+    EXPECT_TRUE(log().contains(restr(1140)));
+    EXPECT_FALSE(app.frame()->globeVisible());
+
+    {
+        ConnectionParams p;
+        p.socketPath = server->socketPath();
+        p.database = dbName;
+        ScopedConnection c(p, "options_bases_holes");
+        QSqlQuery q(c.db());
+        ASSERT_TRUE(q.exec("DELETE FROM params WHERE id % 3 = 0"));
+    }
+    ASSERT_GT(countIn(dbName, "SELECT DATA_FREE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                              "AND TABLE_NAME = 'params'"),
+              0);
+    ASSERT_TRUE(program->bases().optimize(&why)) << why.toStdString();
+    EXPECT_EQ(countIn(dbName, "SELECT DATA_FREE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                              "AND TABLE_NAME = 'params'"),
+              0);
+    EXPECT_TRUE(log().contains(restr(780)));
+    EXPECT_TRUE(log().contains(restr(781) + "params\""));
+    EXPECT_TRUE(log().contains(restr(782)));
+    EXPECT_FALSE(app.frame()->globeVisible());
 }
 
 }  // namespace
