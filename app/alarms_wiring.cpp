@@ -2,6 +2,7 @@
 
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
 #include "app/program.h"
 #include "data/data_module.h"
 #include "intake/windows/tfm_mess_gps.h"
@@ -13,9 +14,10 @@
 
 namespace corvane {
 
-AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Program& program)
-    : app_(app), form_(&form), map_(map), monitor_(monitor),
-      list_(app, program.objects(), program.data().runner())
+AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, ObjectsWiring& objects,
+                           Program& program)
+    : app_(app), form_(&form), map_(map), monitor_(monitor), objects_(objects), program_(program),
+      list_(app, program.objects(), program.data().runner()), board_(app, program.objects(), runs_, &list_)
 {
     list_.host = this;
     QWidget& pa = form.alarmsPanel();
@@ -33,10 +35,14 @@ AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
         monitor_.refresh_screen();
     };
     app.seams.monitor.alarms = this;
+    if (auto* statusBoard = app.forms.fmStatObjects.data())
+        statusBoard->attach(app, program.objects(), board_, this);
 }
 
 AlarmsWiring::~AlarmsWiring()
 {
+    if (auto* statusBoard = app_.forms.fmStatObjects.data())
+        statusBoard->detach();
     if (app_.seams.monitor.alarms == this)
         app_.seams.monitor.alarms = nullptr;
 }
@@ -96,6 +102,28 @@ void AlarmsWiring::addtotable(const mess_auto_array& entries)
 {
     if (auto* messages = app_.forms.fmMessGps.data())
         messages->addtotable(entries);
+}
+
+bool AlarmsWiring::clickBlocked()
+{
+    return monitor_.trackerServer.server().busyFlag().isHeld() || monitor_.sources.state.manualDownload
+           || app_.session.busy || !monitor_.objectPickerEnabled();
+}
+
+void AlarmsWiring::selection_object(int index)
+{
+    objects_.selection_object(index);
+}
+
+void AlarmsWiring::save_all_objects()
+{
+    program_.save_all_objects();
+}
+
+void AlarmsWiring::boardClosed()
+{
+    if (form_)
+        form_->releaseStatusBoardButton();
 }
 
 }  // namespace corvane

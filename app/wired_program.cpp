@@ -58,7 +58,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     wireDataModule(app, *monitor_, program);
     objects_ = wireObjects(app, form1, *monitor_, program);
     bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
-    alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, program);
+    alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, *objects_, program);
     wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     // Before the language wiring, which takes the panel's Russian texts.

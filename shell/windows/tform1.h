@@ -175,6 +175,8 @@ public:
     QToolButton* alarmButtonOnPage() const;
     // Whether the status board's button is down.
     bool statusBoardButtonDown() const;
+    // The status board closed itself: its button goes up.
+    void releaseStatusBoardButton();
     // The floating instruments panel (pGPS): the speedometer and the fuel
     // gauge sit in it and it is dragged by its body.
     QFrame& instrumentsPanel() const { return *pGPS; }

@@ -167,6 +167,12 @@ bool TForm1::statusBoardButtonDown() const
     return btStatObjects->isChecked();
 }
 
+void TForm1::releaseStatusBoardButton()
+{
+    if (btStatObjects->isChecked())
+        btStatObjects->setChecked(false);
+}
+
 void TForm1::showPlayerBar(bool shown)
 {
     paPlayer->setVisible(shown);
