@@ -116,7 +116,7 @@ QString perObjectTableStatement(qint32 idObj)
               "`timek` datetime DEFAULT NULL COMMENT \"Время квитирования\", "
               "`namek` varchar(64) DEFAULT NULL COMMENT \"Отквитировавший оператор\", "
               "`sim` int(8) DEFAULT \"0\" COMMENT \"Номер SIM-карты\", "
-              "PRIMARY KEY (`id`), KEY `message` (`message`), KEY `mtime` (`mtime`), KEY `contr` (`contr`)"
+              "PRIMARY KEY (`id`), KEY `message` (`message`), KEY `mtime` (`mtime`), KEY `contr` (`contr`), KEY `kvit_message` (`kvit`,`message`)"
               ") ENGINE=MyISAM DEFAULT CHARSET=cp1251 COMMENT=\"Координаты объекта ")
         + id + QStringLiteral("\" AUTO_INCREMENT=1");
 }

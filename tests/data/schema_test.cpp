@@ -147,7 +147,7 @@ TEST_F(SchemaTest, PerObjectTableHasTheDocumentedLayout)
     EXPECT_EQ(column(connection, QStringLiteral("SELECT GROUP_CONCAT(DISTINCT INDEX_NAME ORDER BY INDEX_NAME) FROM "
                                                 "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
                                                 "AND TABLE_NAME = 'sgps_coords17'")),
-              QStringList{QStringLiteral("contr,message,mtime,PRIMARY")});
+              QStringList{QStringLiteral("contr,kvit_message,message,mtime,PRIMARY")});
 }
 
 TEST_F(SchemaTest, ArchiveScratchTableCopiesTheSelectedRows)
