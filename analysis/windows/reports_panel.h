@@ -15,11 +15,26 @@
 // | "По сработке ..."| 3          | 3          | richrep3  | sgRep3 | fr3, 4        |
 // | "Сводный"        | 5          | 5          | none      | sgRep5 | fr7, all      |
 //
-// The reports that fill the grids and header boxes build on this: they
-// take a page's period (period()), its bounds (periodBounds()), write the
-// header lines (setHeader) and the grid, and leave print and export here.
-// What the panel needs of the rest of the program comes through
-// ReportsHost.
+// The reports that fill the grids and header boxes build on this:
+//
+//   const ReportPeriod p = panel.period(tag);               // the pickers
+//   const PeriodBounds b = periodBounds(p, rule);           // report_period.h
+//   const PeriodCondition c = periodCondition(source, idObj, b);
+//   ... "SELECT ..." + c.fromWhere, c.bind(query); keep a row when
+//   b.contains(T) and show it at displayTime(T, rule);
+//   panel.setHeader(tag, reportHeaderBlock(report3HeaderTexts(),
+//       panel.startOf(tag), panel.endOf(tag), object, panel.tickedDrivers(),
+//       *countSignalLosses(db, source, idObj, b)));           // report_header.h
+//   then fill page(i).grid (row 0 of a ReportGrid is its header row).
+//
+// Print and export are then the page's: printReport() is the grid-to-text
+// printing (grid_print.h, text_report.h) shown through ReportsHost; the
+// Excel file is the standard fill (xlsx_export.h: standardSheet, then
+// setColours / ExcelRangeBorders for a report that adds to it, writeXlsx);
+// the CSV file is csv_export.h. A report whose print or sheet differs
+// (report 1's row colours, the summary's borders) changes printReport or
+// itExcel1Click for its Tag. What the panel needs of the rest of the
+// program comes through ReportsHost.
 #include "analysis/report_period.h"
 #include "analysis/text_report.h"
 
