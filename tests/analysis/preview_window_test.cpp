@@ -2,6 +2,7 @@
 // line, page deletion, the zoom modes and printing to a PDF printer.
 #include "analysis/preview_navigation.h"
 #include "analysis/windows/tfmpreview.h"
+#include "shell/language.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -107,6 +108,29 @@ TEST(PreviewWindow, ZoomBoxAndModes)
     w.btFitClick();
     EXPECT_EQ(w.zoomMode(), TfmPreview::ZoomMode::Default);
     EXPECT_DOUBLE_EQ(w.zoom(), 1.0);
+}
+
+TEST(PreviewWindow, TitlesFollowTheLanguage)
+{
+    TfmPreview w;
+    w.prepareReport(longReport(300));
+    w.btNextClick();
+    ASSERT_EQ(w.document().title(), QStringLiteral("Отчет за период"));
+    Language& lang = Language::instance();
+    QTemporaryDir dir;
+    lang.scan(dir.path());  // the built-in English is always offered
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    lang.refresh_sgs();
+    const QString english = w.document().title();
+    const QString page = w.document().pageText(0);
+    lang.setlanguage(0);
+    lang.refresh_sgs();
+    EXPECT_FALSE(english.isEmpty());
+    EXPECT_NE(english, QStringLiteral("Отчет за период"));
+    EXPECT_FALSE(page.contains(QStringLiteral("Страница")));
+    // The page shown stays.
+    EXPECT_EQ(w.currentPage(), 2);
+    EXPECT_EQ(w.document().title(), QStringLiteral("Отчет за период"));
 }
 
 TEST(PreviewWindowInterop, PrintsToAPdfPrinter)
