@@ -5,6 +5,7 @@
 #include "analysis/windows/fuel_gauge.h"
 #include "analysis/windows/tank_buttons.h"
 #include "app/map_wiring_monitor.h"
+#include "app/object_directory_wiring.h"
 #include "app/objects_dialogs_wiring.h"
 #include "app/program.h"
 #include "data/data_module.h"
@@ -52,6 +53,8 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     placeButtons();
     placeFuelGauge();
     dialogs_ = std::make_unique<ObjectDialogsWiring>(app, sources_.database);
+    if (sources_.program)
+        directory_ = std::make_unique<ObjectDirectoryWiring>(app, *sources_.program, tree_.data());
 
     Seams& seams = app.seams;
     seams.analysis.object = this;
@@ -90,6 +93,7 @@ ObjectsWiring::~ObjectsWiring()
         startup_->parts().objects = nullptr;
     fuelLevels_.reset();
     context_.reset();
+    directory_.reset();
     dialogs_.reset();
     // The tree stays the frame's picker; what it reaches of this run goes.
     if (tree_) {
@@ -288,11 +292,13 @@ void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
     corvane::btStatObjectsClick(*board, down, home);
 }
 
-// The object pickers of the objects directory, the download limits and the
-// event dialog (cbObjects) and the run filter of the main window (cbObj) are
-// not built yet: the lists have nowhere to go.
-void ObjectsWiring::fillObjectLists(const ObjectLists&)
+// The objects directory's list and default-object picker. (The pickers of
+// the download limits and the event dialog and the run filter of the main
+// window are not built yet: their lists have nowhere to go.)
+void ObjectsWiring::fillObjectLists(const ObjectLists& lists)
 {
+    if (TfmSprObj* directory = app_.forms.fmSprObj.data())
+        directory->setLists(lists);
 }
 
 std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWiring& monitor, Program& program)
@@ -302,6 +308,7 @@ std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWirin
     DataModule* data = &program.data();
     s.database = [data] { return data->db(); };
     s.newObjects = &program.newObjects();
+    s.program = &program;
     auto wiring = std::make_unique<ObjectsWiring>(app, form1, monitor, std::move(s));
     wiring->hookStartup(program.startup());
     return wiring;

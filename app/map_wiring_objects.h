@@ -31,6 +31,7 @@ class App;
 class MonitorWiring;
 class NewObjectsQueue;
 class ObjectDialogsWiring;
+class ObjectDirectoryWiring;
 class Program;
 class TForm1;
 class StartupSequence;
@@ -45,6 +46,10 @@ public:
         // The objects the directory gains while the program runs (none: a
         // device the tracker server adds reaches the tree at the next load).
         NewObjectsQueue* newObjects = nullptr;
+        // The program of the run: the objects directory reloads the objects
+        // through it and writes through its data module (none: the
+        // directory is not joined to the run).
+        Program* program = nullptr;
     };
 
     ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sources given);
@@ -98,6 +103,8 @@ private:
     std::unique_ptr<QObject> context_;
     // The groups directory and its name dialog on the run's connection.
     std::unique_ptr<ObjectDialogsWiring> dialogs_;
+    // The objects directory and the properties dialog on the run's objects.
+    std::unique_ptr<ObjectDirectoryWiring> directory_;
     qint32 selectedId_ = 0;  // kept over the adding of new objects
     qint32 shownId_ = 0;
     bool filledObjectCreated_ = false;

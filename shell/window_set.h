@@ -29,6 +29,14 @@ class TfmSprObj;
 class TfmStatObjects;
 class Tisigns;
 
+class TfmAddPoint;
+class TfmDriver;
+class TfmEdDesc;
+class TfmPointsFuel;
+class TfmProbeg;
+class TfmSMS;
+class TfmUniprog;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -51,6 +59,14 @@ struct WindowSet {
     QPointer<TfmSprObj> fmSprObj;
     QPointer<TfmStatObjects> fmStatObjects;
     QPointer<Tisigns> isigns;
+    // Dialogs of the objects directory and the properties dialog.
+    QPointer<TfmAddPoint> fmAddPoint;
+    QPointer<TfmDriver> fmDriver;
+    QPointer<TfmEdDesc> fmEdDesc;
+    QPointer<TfmPointsFuel> fmPointsFuel;
+    QPointer<TfmProbeg> fmProbeg;
+    QPointer<TfmSMS> fmSMS;
+    QPointer<TfmUniprog> fmUniprog;
 };
 
 }  // namespace corvane

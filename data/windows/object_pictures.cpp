@@ -10,24 +10,27 @@ namespace {
 
 constexpr int kSize = 16;
 
-QImage blank()
+QImage blank(int size = kSize)
 {
-    QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
 
 // A vehicle seen from the side; the eighteen pictures differ by body kind
 // (car, van, truck) and colour.
-QImage vehicle(int index)
+QImage vehicle(int index, int size)
 {
     static const QColor colours[6] = {QColor(0xD0, 0x20, 0x20), QColor(0x20, 0x60, 0xD0), QColor(0x20, 0xA0, 0x30),
                                       QColor(0xE0, 0xA0, 0x10), QColor(0x60, 0x60, 0x60), QColor(0x90, 0x30, 0xB0)};
     const QColor body = colours[index % 6];
     const int kind = index / 6;  // 0 car, 1 van, 2 truck
-    QImage img = blank();
+    QImage img = blank(size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    // The shapes are laid out on the 16-pixel grid; a larger picture is
+    // the same drawing scaled.
+    p.scale(size / double(kSize), size / double(kSize));
     p.setPen(QPen(body.darker(160), 1));
     p.setBrush(body);
     QPainterPath path;
@@ -94,7 +97,14 @@ QImage objectPictureImage(int index)
 {
     if (index < 0 || index > kGroupPicture)
         return {};
-    return index == kGroupPicture ? folder() : vehicle(index);
+    return index == kGroupPicture ? folder() : vehicle(index, kSize);
+}
+
+QImage objectPictureLarge(int index)
+{
+    if (index < 0 || index >= kObjectPictureCount)
+        return {};
+    return vehicle(index, kLargePictureSize);
 }
 
 QIcon objectTreePicture(int index)

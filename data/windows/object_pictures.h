@@ -16,4 +16,9 @@ inline constexpr int kGroupPicture = kObjectPictureCount;
 QImage objectPictureImage(int index);
 QIcon objectTreePicture(int index);
 
+// pngCars: the object pictures 0..17 at 256 x 256, the same drawings as the
+// tree's; a null image outside 0..17.
+inline constexpr int kLargePictureSize = 256;
+QImage objectPictureLarge(int index);
+
 }  // namespace corvane

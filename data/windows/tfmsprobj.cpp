@@ -1,21 +1,729 @@
 #include "data/windows/tfmsprobj.h"
 
+#include "data/calibration_filter.h"
+#include "data/desc_markup.h"
+#include "data/device_labels.h"
+#include "data/object_blobs.h"
+#include "data/object_store.h"
+#include "data/selected_object.h"
+#include "data/sql_runner.h"
+#include "data/windows/object_directory_model.h"
+#include "data/windows/object_pictures.h"
+#include "data/windows/tfmaddobject.h"
+#include "data/windows/tfmdriver.h"
+#include "shell/language.h"
+#include "shell/message_balloon.h"
+#include "shell/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace corvane {
+namespace {
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    b->setToolTip(hint.isEmpty() ? text : hint);
+    return b;
+}
+
+// The list draws the selected row in the colours of the row table, not in
+// the style's highlight.
+class PlainRowsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_Selected;
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+const QColor kPictureBack(198, 217, 239);
+
+}  // namespace
 
 TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmSprObj"));
     setWindowTitle(QStringLiteral("Справочник объектов"));
-    auto* layout = new QVBoxLayout(this);
-    btProg = new QPushButton(QStringLiteral("Программатор прибора"), this);
-    btProg->setObjectName(QStringLiteral("btProg"));
-    layout->addWidget(btProg);
-    btSMS = new QPushButton(QStringLiteral("Настройка шаблона SMS-уведомлений"), this);
-    btSMS->setObjectName(QStringLiteral("btSMS"));
-    layout->addWidget(btSMS);
+    setMinimumSize(594, 565);
+    auto* outer = new QHBoxLayout(this);
+
+    // Left: the list, its buttons and the default object.
+    auto* left = new QVBoxLayout;
+    outer->addLayout(left, 3);
+    auto* tools = new QHBoxLayout;
+    TeButton151 = button(this, "TeButton151", QStringLiteral("Все"), QStringLiteral("Выделить все объекты"));
+    TeButton161 = button(this, "TeButton161", QStringLiteral("Ни одного"), QStringLiteral("Отменить выделение всех объектов"));
+    TeButton171 = button(this, "TeButton171", QStringLiteral("Инверсия"), QStringLiteral("Инвертировать выделение всех объектов"));
+    TeButton26 = button(this, "TeButton26", QStringLiteral("Добавить"), QStringLiteral("Добавить объект"));
+    TeButton201 = button(this, "TeButton201", QStringLiteral("Редактировать"), QStringLiteral("Редактировать объект"));
+    TeButton181 = button(this, "TeButton181", QStringLiteral("Удалить"), QStringLiteral("Удалить выбранные объекты"));
+    TeButton2 = button(this, "TeButton2", QStringLiteral("Синхронизировать"),
+                       QStringLiteral("Синхронизировать справочник с Internet-сервисом"));
+    for (QPushButton* b : {TeButton151, TeButton161, TeButton171, TeButton26, TeButton201, TeButton181, TeButton2})
+        tools->addWidget(b);
+    left->addLayout(tools);
+
+    model_ = new ObjectDirectoryModel(this);
+    lbObjects = named(new QTableView(this), "lbObjects");
+    lbObjects->setModel(model_);
+    lbObjects->setItemDelegate(new PlainRowsDelegate(lbObjects));
+    lbObjects->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lbObjects->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbObjects->setShowGrid(true);
+    lbObjects->verticalHeader()->hide();
+    lbObjects->setColumnWidth(0, 100);
+    lbObjects->setColumnWidth(2, 110);
+    lbObjects->setColumnWidth(3, 60);
+    lbObjects->setColumnWidth(4, 130);
+    lbObjects->setColumnWidth(5, 85);
+    left->addWidget(lbObjects, 1);
+
+    chDefaultObject = named(new QCheckBox(QStringLiteral("Установить объект по умолчанию:"), this), "chDefaultObject");
+    left->addWidget(chDefaultObject);
+    cbObjects = named(new QComboBox(this), "cbObjects");
+    cbObjects->setPlaceholderText(QStringLiteral("Выберите объект по умолчанию"));
+    left->addWidget(cbObjects);
+    auto* progRow = new QHBoxLayout;
+    btProg = button(this, "btProg", QStringLiteral("Программатор прибора"));
+    btSMS = button(this, "btSMS", QStringLiteral("Настройка шаблона SMS-уведомлений"));
+    TeButton1 = button(this, "TeButton1", QStringLiteral("Закрыть"));
+    progRow->addWidget(btProg);
+    progRow->addWidget(btSMS);
+    progRow->addStretch(1);
+    progRow->addWidget(TeButton1);
+    left->addLayout(progRow);
+
+    // Right: the details of the selected object.
+    auto* right = new QVBoxLayout;
+    outer->addLayout(right, 2);
+    right->addWidget(new QLabel(QStringLiteral("Версия прибора и его программного обеспечения:"), this));
+    lb1 = named(new QLabel(QStringLiteral("---"), this), "lb1");
+    lb2 = named(new QLabel(QStringLiteral("---"), this), "lb2");
+    lb3 = named(new QLabel(QStringLiteral("---"), this), "lb3");
+    lb4 = named(new QLabel(QStringLiteral("---"), this), "lb4");
+    for (QLabel* l : {lb1, lb2, lb3, lb4})
+        right->addWidget(l);
+    right->addWidget(new QLabel(QStringLiteral("Водители:"), this));
+    lbDrivers = named(new QListWidget(this), "lbDrivers");
+    right->addWidget(lbDrivers);
+    auto* drv = new QHBoxLayout;
+    TeButton3 = button(this, "TeButton3", QStringLiteral("Все"), QStringLiteral("Выделить всех водителей"));
+    TeButton4 = button(this, "TeButton4", QStringLiteral("Ни одного"), QStringLiteral("Отменить выделение всех водителей"));
+    TeButton5 = button(this, "TeButton5", QStringLiteral("Инверсия"), QStringLiteral("Инвертировать выделение всех водителей"));
+    TeButton6 = button(this, "TeButton6", QStringLiteral("Удалить"), QStringLiteral("Удалить водителей"));
+    TeButton7 = button(this, "TeButton7", QStringLiteral("Править"), QStringLiteral("Редактировать данные водителя"));
+    TeButton8 = button(this, "TeButton8", QStringLiteral("Добавить"), QStringLiteral("Добавить водителя"));
+    for (QPushButton* b : {TeButton3, TeButton4, TeButton5, TeButton6, TeButton7, TeButton8})
+        drv->addWidget(b);
+    right->addLayout(drv);
+    right->addWidget(new QLabel(QStringLiteral("Дополнительные сведения об объекте:"), this));
+    mmDescription = named(new QTextBrowser(this), "mmDescription");
+    right->addWidget(mmDescription);
+    Image = named(new QLabel(this), "Image");
+    Image->setFixedSize(kLargePictureSize, kLargePictureSize);
+    right->addWidget(Image);
+    chSync = named(new QCheckBox(QStringLiteral("Объект активен для полной синхронизации"), this), "chSync");
+    right->addWidget(chSync);
+    chFServer = named(new QCheckBox(QStringLiteral("Объект подключен к федеральному серверу"), this), "chFServer");
+    chFServer->setEnabled(false);
+    right->addWidget(chFServer);
+    panel = named(new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), this), "panel");
+    panel->hide();
+    right->addWidget(panel);
+    // The synchronisation with the remote directory is not built: its
+    // button and the flag it changes only show.
+    TeButton2->setEnabled(false);
+    chSync->setEnabled(false);
+
+    connect(lbObjects->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                model_->setSelectedRow(current.isValid() ? current.row() : -1);
+                lbObjectsClick();
+            });
+    connect(TeButton151, &QPushButton::clicked, this, &TfmSprObj::TeButton151Click);
+    connect(TeButton161, &QPushButton::clicked, this, &TfmSprObj::TeButton161Click);
+    connect(TeButton171, &QPushButton::clicked, this, &TfmSprObj::TeButton171Click);
+    connect(TeButton26, &QPushButton::clicked, this, &TfmSprObj::TeButton26Click);
+    connect(TeButton201, &QPushButton::clicked, this, &TfmSprObj::TeButton201Click);
+    connect(TeButton181, &QPushButton::clicked, this, &TfmSprObj::TeButton181Click);
+    connect(btProg, &QPushButton::clicked, this, &TfmSprObj::btProgClick);
+    connect(btSMS, &QPushButton::clicked, this, &TfmSprObj::btSMSClick);
+    connect(cbObjects, &QComboBox::activated, this, &TfmSprObj::cbObjectsChange);
+    connect(chDefaultObject, &QCheckBox::clicked, this, &TfmSprObj::chDefaultObjectClick);
+    connect(TeButton8, &QPushButton::clicked, this, &TfmSprObj::TeButton8Click);
+    connect(TeButton7, &QPushButton::clicked, this, &TfmSprObj::TeButton7Click);
+    connect(TeButton6, &QPushButton::clicked, this, &TfmSprObj::TeButton6Click);
+    connect(TeButton3, &QPushButton::clicked, this, &TfmSprObj::TeButton3Click);
+    connect(TeButton4, &QPushButton::clicked, this, &TfmSprObj::TeButton4Click);
+    connect(TeButton5, &QPushButton::clicked, this, &TfmSprObj::TeButton5Click);
+    connect(lbDrivers, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { lbDriversClickCheck(lbDrivers->row(item)); });
+    connect(TeButton1, &QPushButton::clicked, this, &TfmSprObj::TeButton1Click);
+}
+
+TfmSprObj::~TfmSprObj() = default;
+
+Objects& TfmSprObj::objects() const
+{
+    return objects_ ? *objects_ : ownObjects_;
+}
+
+int TfmSprObj::runModal(QDialog& dialog)
+{
+    return runModal_ ? runModal_(dialog) : dialog.exec();
+}
+
+void TfmSprObj::report(const QString& text)
+{
+    if (!host_)
+        return;
+    host_->reportError(text);
+    host_->balloon().ask(QString::fromUtf8(kTitleError), text, BalloonKind::Error, BalloonButtons::Ok);
+}
+
+void TfmSprObj::setLists(const ObjectLists& lists)
+{
+    model_->setRows(objects().allObjects, lists.directoryRows);
+    {
+        const QSignalBlocker block(cbObjects);
+        const int kept = cbObjects->currentIndex();
+        cbObjects->clear();
+        cbObjects->addItems(lists.defaultObjectItems);
+        cbObjects->setCurrentIndex(kept < cbObjects->count() ? kept : -1);
+    }
+    const int selected = model_->selectedRow();
+    const QSignalBlocker block(lbObjects->selectionModel());
+    if (selected >= 0)
+        lbObjects->selectionModel()->setCurrentIndex(model_->index(selected, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        lbObjects->selectionModel()->clear();
+}
+
+int TfmSprObj::selectedRow() const
+{
+    return model_->selectedRow();
+}
+
+void TfmSprObj::selectRow(int r)
+{
+    if (r >= 0 && r < model_->rowCount()) {
+        lbObjects->selectionModel()->setCurrentIndex(model_->index(r, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (model_->selectedRow() != r) {
+            model_->setSelectedRow(r);
+            lbObjectsClick();
+        }
+    } else {
+        const QSignalBlocker block(lbObjects->selectionModel());
+        lbObjects->selectionModel()->clear();
+        model_->setSelectedRow(-1);
+        lbObjectsClick();
+    }
+}
+
+all_obj* TfmSprObj::selectedObject() const
+{
+    const int r = model_->selectedRow();
+    if (r < 0)
+        return nullptr;
+    Objects& o = objects();
+    const int at = o.ind_from_id_obj(model_->row(r).idObj);
+    return o.valid(at) ? &o.allObjects[std::size_t(at)] : nullptr;
+}
+
+void TfmSprObj::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfmSprObj::FormShow()
+{
+    {
+        const QSignalBlocker block(cbObjects);
+        const int wanted = host_ ? host_->settings().defaultObject : -1;
+        cbObjects->setCurrentIndex(wanted >= 0 && wanted < cbObjects->count() ? wanted : -1);
+    }
+    const QSignalBlocker block(chDefaultObject);
+    if (cbObjects->currentIndex() < 0) {
+        chDefaultObject->setChecked(false);
+        chDefaultObject->setEnabled(false);
+    } else {
+        chDefaultObject->setChecked(host_ && host_->settings().useDefaultObject);
+        chDefaultObject->setEnabled(true);
+    }
+    lbObjectsClick();
+}
+
+void TfmSprObj::clearDetails()
+{
+    for (QLabel* l : {lb1, lb2, lb3, lb4})
+        l->setText(QStringLiteral("---"));
+    Image->clear();
+    picture_ = QImage();
+    {
+        const QSignalBlocker block(lbDrivers);
+        lbDrivers->clear();
+    }
+    mmDescription->clear();
+    const QSignalBlocker block(chSync);
+    chSync->setChecked(false);
+    chFServer->setChecked(false);
+}
+
+void TfmSprObj::lbObjectsClick()
+{
+    clearDetails();
+    lbObjects->viewport()->update();
+    const int r = model_->selectedRow();
+    if (r < 0)
+        return;
+    const qint32 idObj = model_->row(r).idObj;
+    const qint64 rowId = model_->row(r).rowId;
+    panel->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    QSqlDatabase db = host_ ? host_->runner().mainDb() : QSqlDatabase();
+    QString description;
+    QByteArray drivers;
+    QString active;
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select description, drivers, active from gps_objects where id=?"));
+        q.addBindValue(rowId);
+        if (q.exec() && q.next()) {
+            description = q.value(0).toString();
+            drivers = q.value(1).toByteArray();
+            active = q.value(2).toString();
+        }
+    }
+    mmDescription->setHtml(toRichText(description));
+    {
+        const QSignalBlocker block(lbDrivers);
+        for (const driv& d : readDriversBlob(drivers)) {
+            auto* item = new QListWidgetItem(d.name, lbDrivers);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(d.selected ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    {
+        const QSignalBlocker block(chSync);
+        chSync->setChecked(active == QLatin1String("1"));
+    }
+
+    Objects& objs = objects();
+    objs.sel.selCalib1.clear();
+    objs.sel.selCalib2.clear();
+    const int at = objs.ind_from_id_obj(idObj);
+    if (objs.valid(at))
+        refresh_f_level(objs, at);
+    chFServer->setChecked(objs.sel.selServerType > 0);
+
+    QImage img(kLargePictureSize, kLargePictureSize, QImage::Format_ARGB32_Premultiplied);
+    img.fill(kPictureBack);
+    {
+        QPainter p(&img);
+        p.drawImage(0, 0, objectPictureLarge(objs.sel.selIcon));
+    }
+    picture_ = img;
+    Image->setPixmap(QPixmap::fromImage(img));
+
+    if (db.isOpen() && host_) {
+        const DeviceLabels labels = readDeviceLabels(db, host_->dataSource(), idObj);
+        lb1->setText(labels.device);
+        lb2->setText(labels.gps);
+        lb3->setText(labels.gprs);
+        lb4->setText(labels.power);
+    }
+    panel->hide();
+}
+
+void TfmSprObj::TeButton151Click()
+{
+    model_->tickAll(true);
+}
+
+void TfmSprObj::TeButton161Click()
+{
+    model_->tickAll(false);
+}
+
+void TfmSprObj::TeButton171Click()
+{
+    model_->invertTicks();
+}
+
+void TfmSprObj::reload(qint32 selectId, bool keepDefault)
+{
+    if (!host_)
+        return;
+    Objects& objs = objects();
+    const int chosen = host_->get_select_object();
+    const qint32 chosenId = objs.valid(chosen) ? objs.allObjects[std::size_t(chosen)].obj.id_obj : 0;
+    const int def = cbObjects->currentIndex();
+    const qint32 defaultId = objs.valid(def) ? objs.allObjects[std::size_t(def)].obj.id_obj : 0;
+    const bool tick = chDefaultObject->isChecked();
+
+    host_->refresh_all_objects();
+    host_->refresh_objects();
+
+    Settings& st = host_->settings();
+    {
+        const QSignalBlocker block(cbObjects);
+        const int now = keepDefault && defaultId ? objs.ind_from_id_obj(defaultId) : -1;
+        cbObjects->setCurrentIndex(now < cbObjects->count() ? now : -1);
+    }
+    const int now = cbObjects->currentIndex();
+    {
+        const QSignalBlocker block(chDefaultObject);
+        chDefaultObject->setChecked(now >= 0 && tick);
+        chDefaultObject->setEnabled(now >= 0);
+    }
+    // The stored default is a position: it follows its object.
+    if (st.defaultObject != now || (now < 0 && st.useDefaultObject)) {
+        st.defaultObject = now;
+        if (now < 0)
+            st.useDefaultObject = false;
+        host_->save_params();
+    }
+    host_->selection_object(chosenId ? objs.ind_from_id_obj(chosenId) : -1);
+    selectRow(selectId ? model_->rowOf(selectId) : -1);
+}
+
+void TfmSprObj::TeButton26Click()
+{
+    if (!host_ || !properties_)
+        return;
+    const DataSource source = host_->dataSource();
+    properties_->prepareAdd(source);
+    properties_->paProbeg->setEnabled(false);
+    const int result = runModal(*properties_);
+    properties_->paProbeg->setEnabled(true);
+    if (result != QDialog::Accepted || !properties_->chosenGroup())
+        return;
+    ObjectStore store(host_->runner(), source);
+    const ObjectStore::Outcome out = store.addObject(properties_->form(), objects().sel);
+    if (out.result == ObjectStore::Result::NumberTaken) {
+        host_->balloon().ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(ObjectStore::kNumberTakenText),
+                             BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    }
+    if (out.result == ObjectStore::Result::BadNumber)
+        return;
+    if (!out.ok())
+        report(out.error);
+    if (out.rowId)
+        reload(out.idObj, true);
+}
+
+void TfmSprObj::TeButton201Click()
+{
+    if (!host_ || !properties_)
+        return;
+    if (host_->rightDenied(RightEditObjects))
+        return;
+    const int r = model_->selectedRow();
+    if (r < 0)
+        return;
+    const qint32 id = model_->row(r).idObj;
+    host_->save_all_objects();
+    Objects& objs = objects();
+    const int at = objs.ind_from_id_obj(id);
+    if (!objs.valid(at))
+        return;
+    const obj o = objs.allObjects[std::size_t(at)].obj;
+    const DataSource source = host_->dataSource();
+    properties_->prepareEdit(o, source);
+    if (runModal(*properties_) != QDialog::Accepted || !properties_->chosenGroup())
+        return;
+    ObjectStore store(host_->runner(), source);
+    const ObjectStore::Outcome out = store.editObject(o, properties_->form(), objs.sel);
+    if (out.result == ObjectStore::Result::NumberTaken) {
+        host_->balloon().ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(ObjectStore::kNumberTakenText),
+                             BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    }
+    if (out.result == ObjectStore::Result::BadNumber)
+        return;
+    if (!out.ok())
+        report(out.error);
+    reload(out.ok() ? out.idObj : o.id_obj, true);
+    host_->vplan();
+}
+
+void TfmSprObj::TeButton181Click()
+{
+    if (!host_)
+        return;
+    if (host_->rightDenied(RightEditObjects))
+        return;
+    if (properties_)
+        properties_->copySourceId = 0;
+    const QVector<int> ticked = model_->tickedRows();
+    if (ticked.isEmpty())
+        return;
+    const int answer = host_->balloon().ask(QString::fromUtf8(kTitleAreYouSure),
+                                            QString::fromUtf8(kDeleteQuestion).arg(ticked.size()),
+                                            BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return;
+    Objects& objs = objects();
+    QVector<obj> victims;
+    for (int i = int(ticked.size()) - 1; i >= 0; --i) {
+        const int at = objs.ind_from_id_obj(model_->row(ticked[i]).idObj);
+        if (objs.valid(at))
+            victims.append(objs.allObjects[std::size_t(at)].obj);
+    }
+    ObjectStore store(host_->runner(), host_->dataSource());
+    const ObjectStore::DeleteOutcome out = store.deleteObjects(victims);
+    if (!out.ok())
+        report(out.error);
+    objs.sel.selCalib1.clear();
+    objs.sel.selCalib2.clear();
+    reload(0, false);
+}
+
+void TfmSprObj::btProgClick()
+{
+    if (!host_ || host_->rightDenied(RightRemoteProgramming))
+        return;
+    all_obj* o = selectedObject();
+    if (!o)
+        return;
+    if (o->obj.type == 1) {
+        host_->showProgrammer(objects().ind_from_id_obj(o->obj.id_obj));
+        return;
+    }
+    host_->balloon().ask(restr(973), restr(1432), BalloonKind::Information, BalloonButtons::Ok);
+}
+
+void TfmSprObj::btSMSClick()
+{
+    if (!host_ || host_->rightDenied(RightRemoteProgramming))
+        return;
+    all_obj* o = selectedObject();
+    if (!o)
+        return;
+    host_->showSmsTemplate(objects().ind_from_id_obj(o->obj.id_obj));
+}
+
+void TfmSprObj::cbObjectsChange(int index)
+{
+    if (index < 0 || !host_)
+        return;
+    chDefaultObject->setEnabled(true);
+    host_->settings().defaultObject = index;
+    host_->save_params();
+}
+
+void TfmSprObj::chDefaultObjectClick()
+{
+    if (!host_)
+        return;
+    host_->settings().useDefaultObject = chDefaultObject->isChecked();
+    host_->save_params();
+}
+
+bool TfmSprObj::save_drivers(bool allDrivers)
+{
+    const int r = model_->selectedRow();
+    if (r < 0 || !host_)
+        return false;
+    QVector<driv> list;
+    for (int i = 0; i < lbDrivers->count(); ++i) {
+        const QListWidgetItem* item = lbDrivers->item(i);
+        const bool ticked = item->checkState() == Qt::Checked;
+        if (allDrivers || !ticked)
+            list.append(driv{item->text(), ticked});
+    }
+    ObjectStore store(host_->runner(), host_->dataSource());
+    QString why;
+    if (!store.saveDrivers(model_->row(r).rowId, list, &why)) {
+        report(why);
+        return false;
+    }
+    return true;
+}
+
+void TfmSprObj::TeButton8Click()
+{
+    all_obj* o = selectedObject();
+    if (!o)
+        return;
+    if (!driverDialog_)
+        driverDialog_ = ownDriverDialog_ = new TfmDriver(this);
+    if (runModal(*driverDialog_) != QDialog::Accepted)
+        return;
+    const QString name = driverDialog_->edDriver()->text();
+    for (int i = 0; i < lbDrivers->count(); ++i)
+        if (lbDrivers->item(i)->text() == name)
+            return;
+    {
+        const QSignalBlocker block(lbDrivers);
+        auto* item = new QListWidgetItem(name, lbDrivers);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    if (save_drivers(true))
+        o->obj.drivers.append(driv{name, true});
+}
+
+void TfmSprObj::TeButton7Click()
+{
+    all_obj* o = selectedObject();
+    const int i = lbDrivers->currentRow();
+    if (!o || i < 0)
+        return;
+    if (!driverDialog_)
+        driverDialog_ = ownDriverDialog_ = new TfmDriver(this);
+    driverDialog_->edDriver()->setText(lbDrivers->item(i)->text());
+    if (runModal(*driverDialog_) != QDialog::Accepted)
+        return;
+    const QString name = driverDialog_->edDriver()->text();
+    for (int k = 0; k < lbDrivers->count(); ++k)
+        if (k != i && lbDrivers->item(k)->text() == name)
+            return;
+    {
+        const QSignalBlocker block(lbDrivers);
+        lbDrivers->item(i)->setText(name);
+    }
+    if (save_drivers(true) && i < o->obj.drivers.size())
+        o->obj.drivers[i].name = name;
+}
+
+void TfmSprObj::TeButton6Click()
+{
+    all_obj* o = selectedObject();
+    if (!o)
+        return;
+    if (!save_drivers(false))
+        return;
+    QVector<driv> kept;
+    for (int i = 0; i < lbDrivers->count(); ++i)
+        if (lbDrivers->item(i)->checkState() != Qt::Checked)
+            kept.append(driv{lbDrivers->item(i)->text(), false});
+    o->obj.drivers = readDriversBlob(writeDriversBlob(kept));
+    lbObjectsClick();
+}
+
+void TfmSprObj::copyTicksToObject()
+{
+    all_obj* o = selectedObject();
+    if (!o)
+        return;
+    for (int i = 0; i < lbDrivers->count() && i < o->obj.drivers.size(); ++i)
+        o->obj.drivers[i].selected = lbDrivers->item(i)->checkState() == Qt::Checked;
+}
+
+void TfmSprObj::setTicks(int mode)
+{
+    if (!selectedObject())
+        return;
+    {
+        const QSignalBlocker block(lbDrivers);
+        for (int i = 0; i < lbDrivers->count(); ++i) {
+            QListWidgetItem* item = lbDrivers->item(i);
+            const bool now = item->checkState() == Qt::Checked;
+            const bool next = mode == 2 ? !now : mode == 1;
+            item->setCheckState(next ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    copyTicksToObject();
+    save_drivers(true);
+}
+
+void TfmSprObj::TeButton3Click()
+{
+    setTicks(1);
+}
+
+void TfmSprObj::TeButton4Click()
+{
+    setTicks(0);
+}
+
+void TfmSprObj::TeButton5Click()
+{
+    setTicks(2);
+}
+
+void TfmSprObj::lbDriversClickCheck(int row)
+{
+    all_obj* o = selectedObject();
+    if (!o || row < 0 || row >= lbDrivers->count())
+        return;
+    if (row < o->obj.drivers.size())
+        o->obj.drivers[row].selected = lbDrivers->item(row)->checkState() == Qt::Checked;
+    save_drivers(true);
+}
+
+void TfmSprObj::TeButton1Click()
+{
+    if (host_)
+        host_->directoryClosed();
+    reject();
+}
+
+void TfmSprObj::filter_f_level()
+{
+    if (!properties_)
+        return;
+    filterCalibration(objects().sel.selCalib1, tankLimits(properties_->edMinFuel->text(), properties_->edMaxFuel->text(),
+                                                          properties_->edCapacity->text()));
+}
+
+void TfmSprObj::filter_f_level2()
+{
+    if (!properties_)
+        return;
+    filterCalibration(objects().sel.selCalib2, tankLimits(properties_->edminfuel2->text(),
+                                                          properties_->edMaxFuel2->text(),
+                                                          properties_->edCapacity2->text()));
+}
+
+bool TfmSprObj::save_f_levels()
+{
+    if (!host_)
+        return false;
+    ObjectStore store(host_->runner(), host_->dataSource());
+    store.setLog([this](const QString& line, bool append) { host_->log(line, append); });
+    store.setProcessEvents([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    QString why;
+    const bool ok = store.save_f_levels(objects(), &why);
+    if (!ok)
+        report(why);
+    return ok;
 }
 
 }  // namespace corvane

@@ -1,18 +1,145 @@
 #pragma once
-// The directory of tracked objects.
+// The directory of tracked objects ("Справочник объектов"): the list of the
+// loaded objects with their ticks (the batch that delete acts on) and the
+// selected row (the object the details show and edit, the drivers, the
+// programmer and the SMS template act on), the details of the selected
+// object, the default object, and adding, editing and deleting objects.
+// Rows carry their objects' ids; nothing is addressed by position in a
+// query. What it needs of the rest of the program comes through its host.
+#include "data/object_directory_host.h"
+#include "data/objects.h"
+#include "data/objects_tree_model.h"
+
 #include <QDialog>
 
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
 class QPushButton;
+class QTableView;
+class QTextBrowser;
 
 namespace corvane {
+
+class ObjectDirectoryModel;
+class TfmAddObject;
+class TfmDriver;
 
 class TfmSprObj : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmSprObj(QWidget* parent = nullptr);
+    // The question before deleting ticked objects (%1: how many).
+    static constexpr char kDeleteQuestion[] =
+        "Удалить выбранные объекты (%1) вместе со всеми их сообщениями и рейсами?";
 
+    explicit TfmSprObj(QWidget* parent = nullptr);
+    ~TfmSprObj() override;
+
+    void setObjects(Objects* objects) { objects_ = objects; }
+    void setHost(ObjectDirectoryHost* host) { host_ = host; }
+    void setProperties(TfmAddObject* properties) { properties_ = properties; }
+    void setDriverDialog(TfmDriver* dialog) { driverDialog_ = dialog; }
+    // How the modal dialogs are shown (exec by default).
+    void setModalRunner(std::function<int(QDialog&)> run) { runModal_ = std::move(run); }
+
+    // refresh_objects' part: the list rows and the default-object items.
+    void setLists(const ObjectLists& lists);
+
+    ObjectDirectoryModel& model() const { return *model_; }
+    // Makes row `r` the selected row and shows its details (-1: none).
+    void selectRow(int r);
+    int selectedRow() const;
+
+    // Handlers.
+    void FormShow();
+    void lbObjectsClick();
+    void TeButton151Click();  // tick all
+    void TeButton161Click();  // untick all
+    void TeButton171Click();  // invert ticks
+    void TeButton26Click();   // add
+    void TeButton201Click();  // edit
+    void TeButton181Click();  // delete the ticked
+    void btProgClick();
+    void btSMSClick();
+    void cbObjectsChange(int index);
+    void chDefaultObjectClick();
+    void TeButton8Click();    // add a driver
+    void TeButton7Click();    // rename a driver
+    void TeButton6Click();    // delete the ticked drivers
+    void TeButton3Click();    // tick all drivers
+    void TeButton4Click();    // untick all drivers
+    void TeButton5Click();    // invert the drivers' ticks
+    void lbDriversClickCheck(int row);
+    void TeButton1Click();    // close
+
+    // Operations other parts call.
+    bool save_drivers(bool allDrivers);
+    void filter_f_level();
+    void filter_f_level2();
+    bool save_f_levels();
+
+    // Controls.
+    QTableView* lbObjects = nullptr;
+    QCheckBox* chDefaultObject = nullptr;
+    QComboBox* cbObjects = nullptr;
+    QLabel* lb1 = nullptr;
+    QLabel* lb2 = nullptr;
+    QLabel* lb3 = nullptr;
+    QLabel* lb4 = nullptr;
+    QListWidget* lbDrivers = nullptr;
+    QTextBrowser* mmDescription = nullptr;
+    QLabel* Image = nullptr;
+    QCheckBox* chSync = nullptr;
+    QCheckBox* chFServer = nullptr;
+    QLabel* panel = nullptr;
+    QPushButton* TeButton151 = nullptr;
+    QPushButton* TeButton161 = nullptr;
+    QPushButton* TeButton171 = nullptr;
+    QPushButton* TeButton181 = nullptr;
+    QPushButton* TeButton201 = nullptr;
+    QPushButton* TeButton26 = nullptr;
+    QPushButton* TeButton1 = nullptr;
+    QPushButton* TeButton2 = nullptr;
     QPushButton* btProg = nullptr;
     QPushButton* btSMS = nullptr;
+    QPushButton* TeButton3 = nullptr;
+    QPushButton* TeButton4 = nullptr;
+    QPushButton* TeButton5 = nullptr;
+    QPushButton* TeButton6 = nullptr;
+    QPushButton* TeButton7 = nullptr;
+    QPushButton* TeButton8 = nullptr;
+
+    // The picture as drawn last (null when none).
+    QImage picture() const { return picture_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Objects& objects() const;
+    // The loaded object of the selected row, or null.
+    all_obj* selectedObject() const;
+    int runModal(QDialog& dialog);
+    void clearDetails();
+    void setTicks(int mode);  // 0 untick, 1 tick, 2 invert
+    void copyTicksToObject();
+    // Reloads the objects and every list, keeping the main window's
+    // choice, the default object and the selected row with their objects.
+    void reload(qint32 selectId, bool keepDefault);
+    void report(const QString& text);
+
+    Objects* objects_ = nullptr;
+    mutable Objects ownObjects_;
+    ObjectDirectoryHost* host_ = nullptr;
+    TfmAddObject* properties_ = nullptr;
+    TfmDriver* driverDialog_ = nullptr;
+    TfmDriver* ownDriverDialog_ = nullptr;
+    std::function<int(QDialog&)> runModal_;
+    ObjectDirectoryModel* model_ = nullptr;
+    QImage picture_;
 };
 
 }  // namespace corvane

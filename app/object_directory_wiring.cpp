@@ -1,0 +1,209 @@
+#include "app/object_directory_wiring.h"
+
+#include "analysis/windows/tfmaddpoint.h"
+#include "analysis/windows/tfmpointsfuel.h"
+#include "analysis/windows/tfmprobeg.h"
+#include "app/program.h"
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "data/windows/objects_tree.h"
+#include "data/windows/tfmaddobject.h"
+#include "data/windows/tfmdriver.h"
+#include "data/windows/tfmeddesc.h"
+#include "data/windows/tfmsprgroups.h"
+#include "data/windows/tfmsprobj.h"
+#include "intake/windows/tfmsms.h"
+#include "intake/windows/tfmuniprog.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/numtext.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTimeEdit>
+
+#include <cmath>
+
+namespace corvane {
+
+ObjectDirectoryWiring::ObjectDirectoryWiring(App& app, Program& program, ObjectsTree* tree)
+    : app_(app), program_(program), tree_(tree)
+{
+    Objects* objects = &program.objects();
+    DataModule* data = &program.data();
+    if (TfmAddObject* properties = app.forms.fmAddObject.data()) {
+        properties->setObjects(objects);
+        properties->setDatabase([data] { return data->db(); });
+        properties->setDataSource([&app] { return app.settings.source(); });
+        properties->setHost(this);
+        properties->setBalloon(&app.balloon);
+        properties->setGroupsDirectory(app.forms.fmSprGroups.data());
+        properties->setDescriptionEditor(app.forms.fmEdDesc.data());
+    }
+    if (TfmSprObj* directory = app.forms.fmSprObj.data()) {
+        directory->setObjects(objects);
+        directory->setHost(this);
+        directory->setProperties(app.forms.fmAddObject.data());
+        directory->setDriverDialog(app.forms.fmDriver.data());
+    }
+}
+
+ObjectDirectoryWiring::~ObjectDirectoryWiring()
+{
+    if (TfmAddObject* properties = app_.forms.fmAddObject.data()) {
+        properties->setHost(nullptr);
+        properties->setObjects(nullptr);
+        properties->setDatabase(nullptr);
+        properties->setDataSource(nullptr);
+    }
+    if (TfmSprObj* directory = app_.forms.fmSprObj.data()) {
+        directory->setHost(nullptr);
+        directory->setObjects(nullptr);
+    }
+}
+
+SqlRunner& ObjectDirectoryWiring::runner()
+{
+    return program_.data().runner();
+}
+
+DataSource ObjectDirectoryWiring::dataSource() const
+{
+    return app_.settings.source();
+}
+
+bool ObjectDirectoryWiring::rightDenied(Right right)
+{
+    return app_.users.rightDenied(right);
+}
+
+MessageBalloon& ObjectDirectoryWiring::balloon()
+{
+    return app_.balloon;
+}
+
+void ObjectDirectoryWiring::log(const QString& line, bool append)
+{
+    app_.statusLog.Memo_Lines_Add(line, append);
+}
+
+void ObjectDirectoryWiring::reportError(const QString& text)
+{
+    app_.MyExcept(app_.forms.fmSprObj.data(), text);
+}
+
+bool ObjectDirectoryWiring::refresh_all_objects()
+{
+    return program_.refresh_all_objects();
+}
+
+bool ObjectDirectoryWiring::save_all_objects()
+{
+    return program_.save_all_objects();
+}
+
+void ObjectDirectoryWiring::refresh_objects()
+{
+    if (tree_)
+        tree_->refresh_objects();
+}
+
+int ObjectDirectoryWiring::get_select_object() const
+{
+    return tree_ ? tree_->get_select_object() : -1;
+}
+
+void ObjectDirectoryWiring::selection_object(int position)
+{
+    if (tree_ && !tree_->selection_object(position))
+        tree_->selection_object(-1);
+}
+
+Settings& ObjectDirectoryWiring::settings()
+{
+    return app_.settings;
+}
+
+void ObjectDirectoryWiring::save_params()
+{
+    app_.seams.shell.save_params();
+}
+
+void ObjectDirectoryWiring::vplan()
+{
+    app_.seams.monitor.vplan();
+}
+
+void ObjectDirectoryWiring::showProgrammer(int)
+{
+    if (TfmUniprog* programmer = app_.forms.fmUniprog.data())
+        programmer->exec();
+}
+
+void ObjectDirectoryWiring::showSmsTemplate(int)
+{
+    if (TfmSMS* sms = app_.forms.fmSMS.data())
+        sms->exec();
+}
+
+void ObjectDirectoryWiring::directoryClosed()
+{
+    if (Frame* f = app_.frame())
+        f->invisible(false);
+}
+
+std::optional<CalibrationPoint> ObjectDirectoryWiring::calibrationPoint(std::optional<CalibrationPoint> shown)
+{
+    TfmAddPoint* dialog = app_.forms.fmAddPoint.data();
+    if (!dialog)
+        return std::nullopt;
+    if (shown) {
+        dialog->edUE->setText(QString::number(shown->raw));
+        dialog->edLitres->setText(QString::number(shown->litres));
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    bool okRaw = false, okLitres = false;
+    const qint64 raw = parseInt(dialog->edUE->text(), &okRaw);
+    const qint64 litres = parseInt(dialog->edLitres->text(), &okLitres);
+    // Both are unsigned 16-bit numbers in the table.
+    if (!okRaw || !okLitres || raw < 0 || raw > 0xFFFF || litres < 0 || litres > 0xFFFF)
+        return std::nullopt;
+    return CalibrationPoint{quint16(raw), quint16(litres)};
+}
+
+void ObjectDirectoryWiring::showFuelMessages()
+{
+    if (TfmPointsFuel* list = app_.forms.fmPointsFuel.data())
+        list->show();
+}
+
+void ObjectDirectoryWiring::closeFuelMessages()
+{
+    if (TfmPointsFuel* list = app_.forms.fmPointsFuel.data())
+        list->close();
+}
+
+bool ObjectDirectoryWiring::editOdometer(OdometerValues& values)
+{
+    TfmProbeg* dialog = app_.forms.fmProbeg.data();
+    if (!dialog)
+        return false;
+    const QDateTime t1 = fromDayCount(values.prtm1);
+    const QDateTime t2 = fromDayCount(values.prtm2);
+    dialog->dt1->setDate(t1.date());
+    dialog->tm1->setTime(t1.time());
+    dialog->dt2->setDate(t2.date());
+    dialog->tm2->setTime(t2.time());
+    dialog->edPr1->setText(values.prkm1);
+    dialog->edPr2->setText(values.prkm2);
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    values.prtm1 = toDayCount(QDateTime(dialog->dt1->date(), dialog->tm1->time()));
+    values.prtm2 = toDayCount(QDateTime(dialog->dt2->date(), dialog->tm2->time()));
+    values.prkm1 = dialog->edPr1->text();
+    values.prkm2 = dialog->edPr2->text();
+    return true;
+}
+
+}  // namespace corvane

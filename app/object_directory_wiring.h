@@ -1,0 +1,57 @@
+#pragma once
+// The objects directory `fmSprObj` and the object properties dialog
+// `fmAddObject` in the running program: the directory works on the run's
+// objects over the data module's runner, reloads them through the program
+// and refills every object list through the objects tree; the properties
+// dialog reads the groups on the connection in use and opens the groups
+// directory, the description editor, the calibration point, fuel-sensor
+// message and odometer dialogs; the directory opens the driver name
+// dialog, the device programmer and the SMS template. The dialogs other
+// parts own are opened as they are.
+#include "data/object_directory_host.h"
+
+namespace corvane {
+
+class App;
+class ObjectsTree;
+class Program;
+
+class ObjectDirectoryWiring : public ObjectDirectoryHost, public ObjectPropertiesHost {
+public:
+    ObjectDirectoryWiring(App& app, Program& program, ObjectsTree* tree);
+    ~ObjectDirectoryWiring() override;
+    ObjectDirectoryWiring(const ObjectDirectoryWiring&) = delete;
+    ObjectDirectoryWiring& operator=(const ObjectDirectoryWiring&) = delete;
+
+    // ObjectDirectoryHost
+    SqlRunner& runner() override;
+    DataSource dataSource() const override;
+    bool rightDenied(Right right) override;
+    MessageBalloon& balloon() override;
+    void log(const QString& line, bool append) override;
+    void reportError(const QString& text) override;
+    bool refresh_all_objects() override;
+    bool save_all_objects() override;
+    void refresh_objects() override;
+    int get_select_object() const override;
+    void selection_object(int position) override;
+    Settings& settings() override;
+    void save_params() override;
+    void vplan() override;
+    void showProgrammer(int position) override;
+    void showSmsTemplate(int position) override;
+    void directoryClosed() override;
+
+    // ObjectPropertiesHost
+    std::optional<CalibrationPoint> calibrationPoint(std::optional<CalibrationPoint> shown) override;
+    void showFuelMessages() override;
+    void closeFuelMessages() override;
+    bool editOdometer(OdometerValues& values) override;
+
+private:
+    App& app_;
+    Program& program_;
+    ObjectsTree* tree_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,78 @@
+#pragma once
+// What the objects directory and the object properties dialog ask of the
+// rest of the program: the connection and the runner in use, the rights,
+// the reporting channels, the reload of the objects and of every object
+// list, the selection of the main window, the settings, and the dialogs
+// other parts own (the device programmer, the SMS template, the
+// calibration point, the fuel-sensor messages, the odometer). The
+// composition root implements them over the running program; tests
+// implement them over a test database.
+#include "data/object_options_blob.h"
+#include "shell/data_source.h"
+#include "shell/rights_blob.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane {
+
+class MessageBalloon;
+class SqlRunner;
+struct Settings;
+
+class ObjectDirectoryHost {
+public:
+    virtual ~ObjectDirectoryHost() = default;
+
+    // The main thread's runner (its main connection and its workers).
+    virtual SqlRunner& runner() = 0;
+    virtual DataSource dataSource() const = 0;
+    // True when the logged-in user lacks the right; the refusal was shown.
+    virtual bool rightDenied(Right right) = 0;
+    virtual MessageBalloon& balloon() = 0;
+    // Status-log line, appended or in place of the last one.
+    virtual void log(const QString& line, bool append) = 0;
+    // A failure: the status log and the error panel.
+    virtual void reportError(const QString& text) = 0;
+    // The objects reloaded from the database (allObjects replaced).
+    virtual bool refresh_all_objects() = 0;
+    virtual bool save_all_objects() = 0;
+    // Every object list refilled from allObjects (this directory's too).
+    virtual void refresh_objects() = 0;
+    // The main window's chosen object (position in allObjects, -1 none).
+    virtual int get_select_object() const = 0;
+    virtual void selection_object(int position) = 0;
+    virtual Settings& settings() = 0;
+    virtual void save_params() = 0;
+    // The service-plan reminder.
+    virtual void vplan() = 0;
+    // The device programmer and the SMS template of object `position`.
+    virtual void showProgrammer(int position) = 0;
+    virtual void showSmsTemplate(int position) = 0;
+    // The directory closes: the main window's progress panel hidden and
+    // its object choice run again.
+    virtual void directoryClosed() = 0;
+};
+
+// The odometer's two snapshots as its dialog shows them.
+struct OdometerValues {
+    double prtm1 = 0, prtm2 = 0;  // day counts
+    QString prkm1, prkm2;         // km, as typed
+};
+
+class ObjectPropertiesHost {
+public:
+    virtual ~ObjectPropertiesHost() = default;
+    // The calibration point dialog, modal; `shown` fills its two fields
+    // (none: they keep what they held). Empty when cancelled or when a
+    // field is not a whole number.
+    virtual std::optional<CalibrationPoint> calibrationPoint(std::optional<CalibrationPoint> shown) = 0;
+    // The fuel-sensor message list, without waiting; closed with the dialog.
+    virtual void showFuelMessages() = 0;
+    virtual void closeFuelMessages() = 0;
+    // The odometer dialog over `values`, modal; true and the new values on OK.
+    virtual bool editOdometer(OdometerValues& values) = 0;
+};
+
+}  // namespace corvane

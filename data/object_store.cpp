@@ -1,0 +1,321 @@
+#include "data/object_store.h"
+
+#include "data/blob_store.h"
+#include "data/calibration_filter.h"
+#include "data/db_error.h"
+#include "data/object_blobs.h"
+#include "data/restructure.h"
+#include "data/selected_object.h"
+#include "data/sql_names.h"
+#include "data/sql_runner.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace corvane {
+namespace {
+
+QString table(qint32 idObj)
+{
+    return quoteIdentifier(perObjectTable(idObj));
+}
+
+QVariant moment(double dayCount)
+{
+    return fromDayCount(dayCount);
+}
+
+SqlResult runBound(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    SqlResult r;
+    r.connected = db.isOpen();
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        r.error = q.lastError().text();
+        return r;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    r.ok = q.exec();
+    if (!r.ok) {
+        r.error = q.lastError().text();
+        r.nativeCode = q.lastError().nativeErrorCode();
+    } else {
+        r.rowsAffected = q.numRowsAffected();
+        r.numbers.append(q.lastInsertId().toLongLong());
+    }
+    return r;
+}
+
+}  // namespace
+
+ObjectStore::ObjectStore(SqlRunner& runner, DataSource source) : m_runner(runner), m_source(source) {}
+
+QSqlDatabase ObjectStore::db() const
+{
+    return m_runner.mainDb();
+}
+
+void ObjectStore::log(const QString& line, bool append) const
+{
+    if (m_log)
+        m_log(line, append);
+}
+
+bool ObjectStore::exec(const QString& sql, const QVariantList& values, QString* error, qint64* insertId)
+{
+    QSqlDatabase d = db();
+    const SqlResult r = runBound(d, sql, values);
+    if (!r.ok) {
+        if (error)
+            *error = sql + QStringLiteral(": ") + r.error;
+        return false;
+    }
+    if (insertId && !r.numbers.isEmpty())
+        *insertId = r.numbers.front();
+    return true;
+}
+
+bool ObjectStore::execOnWorker(const QString& sql, const QVariantList& values, QString* error)
+{
+    const SqlResult r = m_runner.runJobOnWorker([sql, values](QSqlDatabase& d) { return runBound(d, sql, values); });
+    if (!r.connected || !r.ok) {
+        if (error)
+            *error = sql + QStringLiteral(": ") + r.error;
+        return false;
+    }
+    return true;
+}
+
+bool ObjectStore::tableExists(const QString& name, bool* exists, QString* error)
+{
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("select count(*) from information_schema.tables where table_schema=database() "
+                             "and table_name=?"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next()) {
+        if (error)
+            *error = name + QStringLiteral(": ") + q.lastError().text();
+        return false;
+    }
+    *exists = q.value(0).toLongLong() > 0;
+    return true;
+}
+
+bool ObjectStore::numberTaken(qint32 idObj, qint64 exceptRowId, QString* error)
+{
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    q.prepare(QStringLiteral("select count(*) from gps_objects where id_obj=? and id<>?"));
+    q.addBindValue(idObj);
+    q.addBindValue(exceptRowId);
+    if (!q.exec() || !q.next()) {
+        if (error)
+            *error = QStringLiteral("gps_objects: ") + q.lastError().text();
+        return true;  // unknown counts as taken: nothing is written
+    }
+    return q.value(0).toLongLong() > 0;
+}
+
+bool ObjectStore::writeRow(const ObjectColumns& c, qint64 rowId, QString* error)
+{
+    return exec(QStringLiteral("update gps_objects set id_obj=?, id_group=?, name=?, imei=?, gos_number=?, "
+                               "charge_fuel=?, description=?, minfuel=?, maxfuel=?, capacity=?, maxspeed=?, "
+                               "pass=?, type=?, prtm1=?, prkm1=?, prtm2=?, prkm2=? where id=?"),
+                {c.idObj, c.idGroup, c.name, c.imei, c.gosNumber, c.chargeFuel, c.description, c.minFuel,
+                 c.maxFuel, c.capacity, c.maxSpeed, c.pass, c.type, moment(c.prtm1), c.prkm1, moment(c.prtm2),
+                 c.prkm2, rowId},
+                error);
+}
+
+ObjectStore::Outcome ObjectStore::addObject(const ObjectForm& form, SelectedObject& sel)
+{
+    Outcome out;
+    const std::optional<qint32> number = formNumber(form);
+    if (!number || !form.groupId) {
+        out.result = Result::BadNumber;
+        return out;
+    }
+    out.idObj = *number;
+    QString why;
+    if (numberTaken(*number, 0, &why)) {
+        out.result = why.isEmpty() ? Result::NumberTaken : Result::Failed;
+        out.error = why;
+        return out;
+    }
+    const ObjectColumns c = formColumns(form, true, m_source);
+    qint64 rowId = 0;
+    if (!exec(QStringLiteral("insert into gps_objects (id_obj, id_group, name, imei, gos_number, charge_fuel, "
+                             "description, minfuel, maxfuel, capacity, maxspeed, pass, type, prtm1, prkm1, prtm2, "
+                             "prkm2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {c.idObj, c.idGroup, c.name, c.imei, c.gosNumber, c.chargeFuel, c.description, c.minFuel, c.maxFuel,
+               c.capacity, c.maxSpeed, c.pass, c.type, moment(0), 0.0, moment(0), 0.0},
+              &out.error, &rowId)) {
+        return out;
+    }
+    out.rowId = rowId;
+    if (perObjectTables(m_source)) {
+        try {
+            create_table_gps_data(m_runner, c.idObj);
+        } catch (const DbError& e) {
+            out.error = e.text();
+            return out;  // the row is there; its table is made by the next restructuring
+        }
+    }
+    applyFormSettings(form, true, m_source, sel);
+    filterCalibration(sel.selCalib1, tankLimits(form.minFuel1, form.maxFuel1, form.capacity1));
+    filterCalibration(sel.selCalib2, tankLimits(form.minFuel2, form.maxFuel2, form.capacity2));
+    QSqlDatabase d = db();
+    if (!save_f_level(d, rowId, sel, &out.error))
+        return out;
+    out.result = Result::Done;
+    return out;
+}
+
+ObjectStore::Outcome ObjectStore::editObject(const obj& o, const ObjectForm& form, SelectedObject& sel)
+{
+    Outcome out;
+    out.rowId = o.row_id;
+    const std::optional<qint32> number = formNumber(form);
+    if (!number || !form.groupId) {
+        out.result = Result::BadNumber;
+        return out;
+    }
+    out.idObj = *number;
+    const qint32 oldId = o.id_obj;
+    const qint32 newId = *number;
+    const ObjectColumns c = formColumns(form, false, m_source, &o);
+
+    if (newId != oldId) {
+        QString why;
+        if (numberTaken(newId, o.row_id, &why)) {
+            out.result = why.isEmpty() ? Result::NumberTaken : Result::Failed;
+            out.error = why;
+            return out;
+        }
+        // Each step that succeeded is undone, last first, when a later
+        // one fails: the object stays whole under its old number.
+        QVector<std::function<void()>> undo;
+        auto rollBack = [&undo] {
+            for (int i = int(undo.size()) - 1; i >= 0; --i)
+                undo[i]();
+        };
+        if (perObjectTables(m_source)) {
+            bool exists = false;
+            if (!tableExists(perObjectTable(oldId), &exists, &out.error))
+                return out;
+            if (exists) {
+                const QString rename = QStringLiteral("RENAME TABLE ") + table(oldId) + QStringLiteral(" TO ") + table(newId);
+                const SqlResult r = m_runner.runDirect(rename);
+                if (!r.ok) {
+                    out.error = rename + QStringLiteral(": ") + r.error;
+                    return out;
+                }
+                undo.append([this, oldId, newId] {
+                    m_runner.runDirect(QStringLiteral("RENAME TABLE ") + table(newId) + QStringLiteral(" TO ") + table(oldId));
+                });
+                if (!execOnWorker(QStringLiteral("UPDATE ") + table(newId) + QStringLiteral(" SET id_obj=?"), {newId},
+                                  &out.error)) {
+                    rollBack();
+                    return out;
+                }
+                undo.append([this, oldId, newId] {
+                    execOnWorker(QStringLiteral("UPDATE ") + table(newId) + QStringLiteral(" SET id_obj=?"), {oldId},
+                                 nullptr);
+                });
+            }
+        }
+        // Rows of the object already there under the new number do not
+        // exist (the number is free), so the move back finds only these.
+        if (!execOnWorker(QStringLiteral("UPDATE gps_coords SET id_obj=? WHERE id_obj=?"), {newId, oldId}, &out.error)) {
+            rollBack();
+            return out;
+        }
+        undo.append([this, oldId, newId] {
+            execOnWorker(QStringLiteral("UPDATE gps_coords SET id_obj=? WHERE id_obj=?"), {oldId, newId}, nullptr);
+        });
+        if (!writeRow(c, o.row_id, &out.error)) {
+            rollBack();
+            return out;
+        }
+    } else if (!writeRow(c, o.row_id, &out.error)) {
+        return out;
+    }
+
+    applyFormSettings(form, false, m_source, sel);
+    filterCalibration(sel.selCalib1, tankLimits(form.minFuel1, form.maxFuel1, form.capacity1));
+    filterCalibration(sel.selCalib2, tankLimits(form.minFuel2, form.maxFuel2, form.capacity2));
+    QSqlDatabase d = db();
+    if (!save_f_level(d, o.row_id, sel, &out.error))
+        return out;
+    out.result = Result::Done;
+    return out;
+}
+
+ObjectStore::DeleteOutcome ObjectStore::deleteObjects(const QVector<obj>& victims)
+{
+    DeleteOutcome out;
+    for (const obj& o : victims) {
+        const qint32 id = o.id_obj;
+        if (!execOnWorker(QStringLiteral("DELETE FROM gps_coords WHERE id_obj=?"), {id}, &out.error))
+            return out;
+        if (perObjectTables(m_source)) {
+            const SqlResult r = m_runner.runDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table(id));
+            if (!r.ok) {
+                out.error = perObjectTable(id) + QStringLiteral(": ") + r.error;
+                return out;
+            }
+        }
+        if (!exec(QStringLiteral("DELETE FROM races WHERE id_obj=?"), {id}, &out.error))
+            return out;
+        if (!exec(QStringLiteral("DELETE FROM gps_objects WHERE id=?"), {o.row_id}, &out.error))
+            return out;
+        out.deleted.append(id);
+    }
+    return out;
+}
+
+bool ObjectStore::saveDrivers(qint64 rowId, const QVector<driv>& drivers, QString* error)
+{
+    try {
+        QSqlDatabase d = db();
+        SaveToBlob(d, BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id"), rowId}, QStringLiteral("drivers"),
+                   writeDriversBlob(drivers));
+        return true;
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
+}
+
+bool ObjectStore::save_f_levels(Objects& objects, QString* error)
+{
+    bool ok = true;
+    const int n = objects.size();
+    QSqlDatabase d = db();
+    for (int i = 0; i < n; ++i) {
+        log(restr(1019) + QString::number(i + 1) + QLatin1Char('/') + QString::number(n), i > 0 ? false : true);
+        if (m_pump)
+            m_pump();
+        if (!objects.valid(i))
+            break;
+        refresh_f_level(objects, i);
+        QString why;
+        if (!save_f_level(d, objects.allObjects[std::size_t(i)].obj.row_id, objects.sel, &why)) {
+            ok = false;
+            if (error)
+                *error = why;
+        }
+    }
+    log(restr(1020), true);
+    if (m_pump)
+        m_pump();
+    return ok;
+}
+
+}  // namespace corvane
