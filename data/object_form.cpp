@@ -36,15 +36,15 @@ QString storedImei(const QString& typed, DataSource source)
 
 QString shownImei(const QString& stored, DataSource source)
 {
-    if (!perObjectTables(source))
+    if (!perObjectTables(source) || stored.size() != 16)
         return stored;
-    quint64 v = 0;
-    for (int i = 0; i < 8; ++i) {
-        bool ok = false;
-        const uint byte = stored.mid(i * 2, 2).toUInt(&ok, 16);
-        v = (v << 8) | (ok && stored.mid(i * 2, 2).size() == 2 ? (byte & 0xFF) : 0);
-    }
-    return QString::number(v);
+    // Only what the rule wrote reads back as a number: any other text
+    // would come back changed the next time the object is stored.
+    bool ok = false;
+    const quint64 v = stored.toULongLong(&ok, 16);
+    if (!ok)
+        return stored;
+    return QString::number(qint64(v));
 }
 
 ObjectColumns formColumns(const ObjectForm& form, bool adding, DataSource source, const obj* current)

@@ -66,9 +66,9 @@ std::optional<qint32> formNumber(const ObjectForm& form);
 // The IMEI rule. Stored: in data-source mode 6 a whole (64-bit) number
 // becomes its 16 upper-case hexadecimal digits (two's complement for a
 // negative one); anything else, and every text in the other modes, stays
-// as typed. Shown: in mode 6 the stored text read as eight hexadecimal
-// pairs, most significant first (a pair that is not hexadecimal counts as
-// 0), in decimal; as stored in the other modes.
+// as typed. Shown: in mode 6 a stored text of 16 hexadecimal digits is
+// shown as the (signed 64-bit) number it spells in decimal; any other text
+// is shown as stored, so that storing the dialog again does not change it.
 QString storedImei(const QString& typed, DataSource source);
 QString shownImei(const QString& stored, DataSource source);
 
