@@ -1,0 +1,437 @@
+// The objects directory on the private server, offscreen: every write
+// reaches the row of its own object, also for a user who sees only some
+// objects; deleting asks and needs the right; the drivers and the details
+// of the selected row.
+#include "data/device_models.h"
+#include "data/object_blobs.h"
+#include "data/object_directory_colours.h"
+#include "data/object_groups.h"
+#include "data/object_rights.h"
+#include "data/object_store.h"
+#include "data/objects_loader.h"
+#include "data/objects_tree_model.h"
+#include "data/schema.h"
+#include "data/sql_runner.h"
+#include "data/windows/object_directory_model.h"
+#include "data/windows/tfmaddobject.h"
+#include "data/windows/tfmdriver.h"
+#include "data/windows/tfmsprobj.h"
+#include "data/blob_store.h"
+#include "shell/cp1251.h"
+#include "shell/language.h"
+#include "shell/message_balloon.h"
+#include "shell/settings.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/schema_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace corvane::test {
+namespace {
+
+class FakeDirectoryHost : public ObjectDirectoryHost {
+public:
+    FakeDirectoryHost(SqlRunner& runner, Objects& objects) : runner_(runner), objects_(objects) {}
+
+    SqlRunner& runner() override { return runner_; }
+    DataSource dataSource() const override { return source; }
+    bool rightDenied(Right right) override
+    {
+        if (!denied.contains(int(right)))
+            return false;
+        balloon_.ask(QStringLiteral("Внимание!"), QStringLiteral("refused"), BalloonKind::Warning, BalloonButtons::Ok);
+        return true;
+    }
+    MessageBalloon& balloon() override { return balloon_; }
+    void log(const QString& line, bool) override { lines << line; }
+    void reportError(const QString& text) override { errors << text; }
+    bool refresh_all_objects() override
+    {
+        ObjectsLoader loader(objects_, runner_.mainDb(), *rights, source, 0.0);
+        ObjectsLoaderHooks h;
+        h.processEvents = [] {};
+        h.log = [](const QString&, bool) {};
+        h.error = [this](const QString& e) { errors << e; };
+        loader.setHooks(h);
+        return loader.refresh_all_objects();
+    }
+    bool save_all_objects() override { return true; }
+    void refresh_objects() override
+    {
+        QSqlDatabase d = runner_.mainDb();
+        ObjectsTreeModel model;
+        model.rebuild(objects_.allObjects, readGroups(d), source, deviceModelNames());
+        if (directory)
+            directory->setLists(model.lists());
+    }
+    int get_select_object() const override { return chosen; }
+    void selection_object(int position) override { chosen = position; }
+    Settings& settings() override { return settings_; }
+    void save_params() override { ++saves; }
+    void vplan() override { ++plans; }
+    void showProgrammer(int position) override { programmer << position; }
+    void showSmsTemplate(int position) override { sms << position; }
+    void directoryClosed() override {}
+
+    SqlRunner& runner_;
+    Objects& objects_;
+    const ObjectRights* rights = nullptr;
+    DataSource source = DataSource::RemoteMySql;
+    QSet<int> denied;
+    MessageBalloon balloon_;
+    Settings settings_;
+    TfmSprObj* directory = nullptr;
+    QStringList lines, errors;
+    int chosen = -1;
+    int saves = 0;
+    int plans = 0;
+    QList<int> programmer, sms;
+};
+
+class DirectoryTest : public SchemaDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        runner.setMainConnection([this] { return db(); });
+        runner.setWorkerParams([this] { return params(); });
+        execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Основная'), (2, 'Север')"));
+        host.rights = &everyObject;
+        host.directory = &directory;
+        host.balloon_.setTestHook([this](const BalloonMessage& m) {
+            asked.push_back(m);
+            return answer;
+        });
+        properties.setObjects(&objects);
+        properties.setDatabase([this] { return db(); });
+        properties.setBalloon(&host.balloon_);
+        directory.setObjects(&objects);
+        directory.setHost(&host);
+        directory.setProperties(&properties);
+        directory.setDriverDialog(&driverDialog);
+        directory.setModalRunner([this](QDialog& d) { return fillDialog ? fillDialog(d) : int(QDialog::Rejected); });
+    }
+
+    void addObjectRow(qint32 idObj, const QString& name, int type = 0, const QString& active = QStringLiteral("1"))
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number, charge_fuel, type, active) "
+                                 "VALUES (?, 1, ?, 'П1', 10, ?, ?)"));
+        q.addBindValue(idObj);
+        q.addBindValue(name);
+        q.addBindValue(type);
+        q.addBindValue(active);
+        ASSERT_TRUE(q.exec());
+    }
+
+    void load()
+    {
+        host.refresh_all_objects();
+        host.refresh_objects();
+    }
+
+    QStringList rowOf(qint32 idObj)
+    {
+        return rows(db(), QStringLiteral("SELECT * FROM gps_objects WHERE id_obj=%1").arg(idObj));
+    }
+
+    int rowFor(qint32 idObj) { return directory.model().rowOf(idObj); }
+
+    // Blob `drivers` of an object as text (the blob holds cp1251).
+    QString driversOf(qint32 idObj)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT drivers FROM gps_objects WHERE id_obj=?"));
+        q.addBindValue(idObj);
+        if (!q.exec() || !q.next()) {
+            ADD_FAILURE() << "no object " << idObj;
+            return QString();
+        }
+        return fromCp1251(q.value(0).toByteArray());
+    }
+
+    SqlRunner runner;
+    Objects objects;
+    FixedObjectRights everyObject;
+    FakeDirectoryHost host{runner, objects};
+    TfmAddObject properties;
+    TfmDriver driverDialog;
+    TfmSprObj directory;
+    std::function<int(QDialog&)> fillDialog;
+    std::vector<BalloonMessage> asked;
+    int answer = int(MessageBalloon::Yes);
+};
+
+TEST_F(DirectoryTest, ARestrictedUsersChangesReachOnlyTheRowsOfTheirOwnObjects)
+{
+    for (qint32 id : {10, 20, 30})
+        addObjectRow(id, QStringLiteral("obj%1").arg(id));
+    FixedObjectRights some({20, 30});
+    host.rights = &some;
+    load();
+    ASSERT_EQ(objects.size(), 2);
+    const QStringList ten = rowOf(10);
+
+    // Adding a driver to 20.
+    directory.selectRow(rowFor(20));
+    fillDialog = [this](QDialog& d) {
+        EXPECT_EQ(&d, &driverDialog);
+        driverDialog.edDriver()->setText(QStringLiteral("Иванов"));
+        return int(QDialog::Accepted);
+    };
+    directory.TeButton8->click();
+    EXPECT_EQ(driversOf(20), QStringLiteral("Иванов{1}\r\n"));
+
+    // Editing 30: pasting 20's settings into it, with a new name.
+    directory.selectRow(rowFor(20));
+    int step = 0;
+    fillDialog = [&](QDialog& d) {
+        EXPECT_EQ(&d, &properties);
+        if (step++ == 0) {
+            properties.btCopy->click();  // while editing 20
+            return int(QDialog::Rejected);
+        }
+        properties.btPaste->click();
+        properties.TeButton1Click();
+        return properties.result();
+    };
+    directory.TeButton201->click();
+    directory.selectRow(rowFor(30));
+    directory.TeButton201->click();
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=30")),
+              QStringList{QStringLiteral("Копияobj20")});
+
+    // Every options blob rewritten.
+    EXPECT_TRUE(directory.save_f_levels());
+    EXPECT_EQ(host.lines.last(), restr(1020));
+    EXPECT_TRUE(host.lines.contains(restr(1019) + QStringLiteral("2/2")));
+
+    EXPECT_EQ(rowOf(10), ten) << "the row of an object the user does not see keeps its bytes";
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=20")), QStringList{QStringLiteral("obj20")});
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM gps_objects WHERE options LIKE '%30%' AND id_obj=30")), 1);
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DirectoryTest, DeletingTheTickedObjectsAsksAndNeedsTheRight)
+{
+    host.source = DataSource::Service5;
+    for (qint32 id : {10, 20, 30}) {
+        addObjectRow(id, QStringLiteral("obj%1").arg(id));
+        execOk(db(), QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, message) VALUES (%1, '2024-05-01', '10:00:00', 255)").arg(id));
+        execOk(db(), QStringLiteral("INSERT INTO races (id_obj, path) VALUES (%1, 1)").arg(id));
+    }
+    execOk(db(), perObjectTableStatement(10));
+    execOk(db(), perObjectTableStatement(30));  // 20 has no table
+    load();
+    const QStringList before = rows(db(), QStringLiteral("SELECT id_obj FROM gps_objects ORDER BY id"));
+    ASSERT_EQ(objects.size(), 3);
+    for (qint32 id : {20, 30})
+        directory.model().setData(directory.model().index(rowFor(id), 0), Qt::Checked, Qt::CheckStateRole);
+
+    // No right: the refusal, nothing asked, nothing deleted.
+    host.denied.insert(int(RightEditObjects));
+    directory.TeButton181->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("refused"));
+    host.denied.clear();
+
+    // No.
+    answer = int(MessageBalloon::No);
+    directory.TeButton181->click();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].buttons, BalloonButtons::YesNo);
+    EXPECT_EQ(asked[1].text, QString::fromUtf8(TfmSprObj::kDeleteQuestion).arg(2));
+    // A balloon that could not be shown counts as No.
+    answer = int(MessageBalloon::None);
+    directory.TeButton181->click();
+    EXPECT_EQ(rows(db(), QStringLiteral("SELECT id_obj FROM gps_objects ORDER BY id")), before);
+
+    answer = int(MessageBalloon::Yes);
+    directory.TeButton181->click();
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_objects")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_coords")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM races")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=DATABASE() "
+                                          "AND table_name LIKE 'sgps_coords%'")),
+              QStringList{QStringLiteral("sgps_coords10")});
+    // Memory and the list follow.
+    EXPECT_EQ(objects.size(), 1);
+    EXPECT_EQ(directory.model().rowCount(), 1);
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DirectoryTest, DriversOfTheSelectedObject)
+{
+    addObjectRow(5, QStringLiteral("obj5"));
+    QSqlDatabase d = db();
+    SaveToBlob(d, BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id_obj"), 5}, QStringLiteral("drivers"),
+               toCp1251(QStringLiteral("Петров{1}\r\nСидоров{0}\r\n")));
+    load();
+    directory.selectRow(0);
+    ASSERT_EQ(directory.lbDrivers->count(), 2);
+    EXPECT_EQ(directory.lbDrivers->item(1)->checkState(), Qt::Unchecked);
+
+    // A name already in the list adds nothing.
+    fillDialog = [this](QDialog&) {
+        driverDialog.edDriver()->setText(QStringLiteral("Петров"));
+        return int(QDialog::Accepted);
+    };
+    directory.TeButton8->click();
+    EXPECT_EQ(directory.lbDrivers->count(), 2);
+    EXPECT_EQ(objects.allObjects[0].obj.drivers.size(), 2);
+
+    // Deleting with none ticked keeps every driver, each marked "{0}".
+    directory.TeButton4->click();
+    EXPECT_EQ(driversOf(5), QStringLiteral("Петров{0}\r\nСидоров{0}\r\n"));
+    directory.TeButton6->click();
+    EXPECT_EQ(driversOf(5), QStringLiteral("Петров{0}\r\nСидоров{0}\r\n"));
+    EXPECT_EQ(directory.lbDrivers->count(), 2);
+
+    // Ticked ones go.
+    directory.lbDrivers->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(objects.allObjects[0].obj.drivers[0].selected);
+    directory.TeButton6->click();
+    EXPECT_EQ(driversOf(5), QStringLiteral("Сидоров{0}\r\n"));
+    EXPECT_EQ(objects.allObjects[0].obj.drivers, (QVector<driv>{{QStringLiteral("Сидоров"), false}}));
+
+    // Renaming onto another driver's name changes nothing.
+    directory.TeButton8->click();  // adds "Петров" again
+    directory.lbDrivers->setCurrentRow(0);
+    directory.TeButton7->click();  // "Сидоров" -> "Петров": taken
+    EXPECT_EQ(directory.lbDrivers->item(0)->text(), QStringLiteral("Сидоров"));
+}
+
+TEST_F(DirectoryTest, DetailsColoursAndTheProgrammerOfTheSelectedRow)
+{
+    addObjectRow(5, QStringLiteral("obj5"), 0, QStringLiteral("0"));
+    addObjectRow(6, QStringLiteral("obj6"), 1);
+    execOk(db(), QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, message, height, satellite) VALUES "
+                                "(6, '2024-05-01', '10:00:00', 0x75, 197121, 0), (6, '2024-05-01', '10:00:00', 6, 0, 192)"));
+    load();
+    directory.show();
+    EXPECT_EQ(directory.lb1->text(), QStringLiteral("---"));
+    EXPECT_EQ(directory.lbDrivers->count(), 0);
+    EXPECT_TRUE(directory.picture().isNull());
+
+    const QModelIndex inactive = directory.model().index(rowFor(5), 2);
+    EXPECT_EQ(inactive.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 79, 0));
+    EXPECT_EQ(inactive.data(Qt::ForegroundRole).value<QColor>(), QColor(255, 255, 255));
+
+    directory.selectRow(rowFor(6));
+    EXPECT_EQ(directory.lb1->text(), QStringLiteral("Прибор:3"));
+    EXPECT_EQ(directory.lb2->text(), QStringLiteral("GPS: 2"));
+    EXPECT_EQ(directory.lb3->text(), QStringLiteral("GPRS: 1"));
+    EXPECT_EQ(directory.lb4->text(), restr(1009) + restr(1010) + restr(1012) + restr(1013));
+    EXPECT_TRUE(directory.chSync->isChecked());
+    EXPECT_FALSE(directory.picture().isNull());
+    EXPECT_EQ(directory.model().index(rowFor(6), 0).data(Qt::BackgroundRole).value<QColor>(), QColor(128, 128, 128));
+
+    directory.btProg->click();
+    EXPECT_EQ(host.programmer, QList<int>{objects.ind_from_id_obj(6)});
+    directory.selectRow(rowFor(5));
+    EXPECT_FALSE(directory.chSync->isChecked());
+    EXPECT_EQ(directory.lb1->text(), QStringLiteral("---"));
+    directory.btProg->click();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().text, restr(1432));
+    EXPECT_EQ(host.programmer.size(), 1);
+    host.denied.insert(int(RightRemoteProgramming));
+    directory.btSMS->click();
+    EXPECT_TRUE(host.sms.isEmpty());
+    directory.hide();
+}
+
+TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirObjects)
+{
+    for (qint32 id : {10, 30})
+        addObjectRow(id, QStringLiteral("obj%1").arg(id));
+    load();
+    host.chosen = objects.ind_from_id_obj(30);
+    host.settings_.defaultObject = objects.ind_from_id_obj(30);
+    host.settings_.useDefaultObject = true;
+    directory.FormShow();
+    EXPECT_TRUE(directory.chDefaultObject->isChecked());
+
+    fillDialog = [this](QDialog&) {
+        properties.chooseGroup(2);
+        properties.edid_obj->setText(QStringLiteral("20"));
+        properties.edName->setText(QStringLiteral("Новый"));
+        properties.edGos_Number->setText(QStringLiteral("Н1"));
+        properties.TeButton1Click();
+        return properties.result();
+    };
+    directory.TeButton26->click();
+    ASSERT_EQ(objects.size(), 3);
+    // Object 30 moved to position 2: the main window's choice and the
+    // default object follow it.
+    EXPECT_EQ(host.chosen, 2);
+    EXPECT_EQ(host.settings_.defaultObject, 2);
+    EXPECT_EQ(directory.cbObjects->currentIndex(), 2);
+    EXPECT_EQ(directory.selectedRow(), rowFor(20));
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT id_group FROM gps_objects WHERE id_obj=20")), QStringList{QStringLiteral("2")});
+
+    // The same number again: refused with the message, nothing stored.
+    const QStringList before = rows(db(), QStringLiteral("SELECT * FROM gps_objects ORDER BY id"));
+    directory.TeButton26->click();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().text, QString::fromUtf8(ObjectStore::kNumberTakenText));
+    EXPECT_EQ(rows(db(), QStringLiteral("SELECT * FROM gps_objects ORDER BY id")), before);
+
+    // Editing chooses the object's group by its id, not by its name.
+    execOk(db(), QStringLiteral("UPDATE sgroups_objects SET name='Основная' WHERE id=2"));
+    load();
+    directory.selectRow(rowFor(20));
+    fillDialog = [this](QDialog&) {
+        EXPECT_EQ(properties.chosenGroup(), std::optional<qint32>(2));
+        properties.edid_obj->setText(QStringLiteral("25"));
+        properties.TeButton1Click();
+        return properties.result();
+    };
+    directory.TeButton201->click();
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_objects ORDER BY id_obj")),
+              (QStringList{QStringLiteral("10"), QStringLiteral("25"), QStringLiteral("30")}));
+    EXPECT_EQ(directory.selectedRow(), rowFor(25));
+    EXPECT_EQ(host.plans, 1);
+
+    // Without the right nothing opens.
+    host.denied.insert(int(RightEditObjects));
+    bool opened = false;
+    fillDialog = [&](QDialog&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    };
+    directory.TeButton201->click();
+    EXPECT_FALSE(opened);
+}
+
+TEST(DirectoryColours, RowTable)
+{
+    const struct {
+        bool active, selected;
+        QColor back, text;
+    } cases[] = {{true, false, QColor(255, 255, 255), QColor(0, 0, 0)},
+                 {false, false, QColor(255, 79, 0), QColor(255, 255, 255)},
+                 {true, true, QColor(128, 128, 128), QColor(255, 255, 255)},
+                 {false, true, QColor(192, 192, 192), QColor(255, 79, 0)}};
+    for (const auto& c : cases) {
+        const RowColours r = directoryRowColours(c.active, c.selected);
+        EXPECT_EQ(r.background, c.back) << c.active << c.selected;
+        EXPECT_EQ(r.text, c.text) << c.active << c.selected;
+    }
+}
+
+}  // namespace
+}  // namespace corvane::test
