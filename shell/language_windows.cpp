@@ -160,6 +160,13 @@ void WindowTexts::captureObject(QObject* o, const QString& name)
             if (QTableWidgetItem* item = table->horizontalHeaderItem(i))
                 addIndexed(Kind::TableHeader, i, QStringLiteral("header"), item->text());
     }
+    // A view over a model of its own takes part when it says so (its model
+    // keeps the captions it is given through setHeaderData).
+    if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->property(kModelHeaderProperty).toBool()) {
+        if (QAbstractItemModel* m = view->model())
+            for (int i = 0; i < m->columnCount(); ++i)
+                addIndexed(Kind::ModelHeader, i, QStringLiteral("header"), m->headerData(i, Qt::Horizontal).toString());
+    }
     if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
         if (QTreeWidgetItem* header = tree->headerItem())
             for (int i = 0; i < header->columnCount(); ++i)
@@ -213,6 +220,10 @@ QString WindowTexts::read(const Slot& s) const
         QTreeWidgetItem* header = tree->headerItem();
         return header && s.index < header->columnCount() ? header->text(s.index) : QString();
     }
+    case Kind::ModelHeader: {
+        QAbstractItemModel* m = static_cast<QAbstractItemView*>(o)->model();
+        return m && s.index < m->columnCount() ? m->headerData(s.index, Qt::Horizontal).toString() : QString();
+    }
     }
     return {};
 }
@@ -240,6 +251,10 @@ void WindowTexts::write(const Slot& s, const QString& text) const
         break;
     case Kind::TreeHeader:
         static_cast<QTreeWidget*>(o)->headerItem()->setText(s.index, text);
+        break;
+    case Kind::ModelHeader:
+        if (QAbstractItemModel* m = static_cast<QAbstractItemView*>(o)->model())
+            m->setHeaderData(s.index, Qt::Horizontal, text);
         break;
     }
 }

@@ -28,6 +28,10 @@
 
 namespace corvane {
 
+// Set to true on an item view whose model's column captions are window
+// texts (the model takes the translated captions through setHeaderData).
+inline constexpr char kModelHeaderProperty[] = "windowTextHeaders";
+
 class WindowTexts {
 public:
     explicit WindowTexts(QWidget* window);
@@ -49,7 +53,7 @@ public:
     void restore();
 
 private:
-    enum class Kind { Property, ComboItem, Tab, TabToolTip, TableHeader, TreeHeader };
+    enum class Kind { Property, ComboItem, Tab, TabToolTip, TableHeader, TreeHeader, ModelHeader };
     struct Slot {
         QPointer<QObject> object;
         Kind kind;

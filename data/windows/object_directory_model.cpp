@@ -9,7 +9,11 @@ const char* const kHeaders[] = {"Группа", "Номер", "Имя", "Про�
 
 }  // namespace
 
-ObjectDirectoryModel::ObjectDirectoryModel(QObject* parent) : QAbstractTableModel(parent) {}
+ObjectDirectoryModel::ObjectDirectoryModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    for (const char* h : kHeaders)
+        m_headers << QString::fromUtf8(h);
+}
 
 void ObjectDirectoryModel::setRows(const std::vector<all_obj>& objects, const QVector<DirectoryRow>& texts)
 {
@@ -94,9 +98,19 @@ Qt::ItemFlags ObjectDirectoryModel::flags(const QModelIndex& index) const
 
 QVariant ObjectDirectoryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
-        return QString::fromUtf8(kHeaders[section]);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+        return m_headers[section];
     return {};
+}
+
+bool ObjectDirectoryModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+        || section >= m_headers.size())
+        return false;
+    m_headers[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void ObjectDirectoryModel::setSelectedRow(int r)

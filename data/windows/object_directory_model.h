@@ -36,6 +36,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The column captions (the language switch rewrites them).
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
     const Row& row(int r) const { return m_rows[r]; }
     int selectedRow() const { return m_selected; }
@@ -52,6 +54,7 @@ public:
 private:
     QVector<Row> m_rows;
     int m_selected = -1;
+    QStringList m_headers;
 };
 
 }  // namespace corvane

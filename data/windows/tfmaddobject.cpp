@@ -238,6 +238,7 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     auto* rl = new QVBoxLayout(rgFilters);
     for (int i = 0; i < 3; ++i) {
         rbFilter[i] = new QRadioButton(QStringLiteral("Фильтр %1").arg(i + 1), rgFilters);
+        rbFilter[i]->setObjectName(QStringLiteral("rbFilter%1").arg(i + 1));
         rl->addWidget(rbFilter[i]);
     }
     rbFilter[0]->setChecked(true);
@@ -272,6 +273,11 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     for (QPushButton* b : {TeButton1, btCopy, btPaste, TeButton2})
         bottom->addWidget(b);
 
+    // The captions without a name of their own are known by their order.
+    int caption = 0;
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->objectName().isEmpty())
+            l->setObjectName(QStringLiteral("lbCaption%1").arg(++caption));
     // FormCreate: nothing copied yet; grids with their header rows.
     copySourceId = 0;
     refresh_table();

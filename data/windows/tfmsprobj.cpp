@@ -12,6 +12,7 @@
 #include "data/windows/tfmaddobject.h"
 #include "data/windows/tfmdriver.h"
 #include "shell/language.h"
+#include "shell/language_windows.h"
 #include "shell/message_balloon.h"
 #include "shell/settings.h"
 
@@ -95,6 +96,7 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     model_ = new ObjectDirectoryModel(this);
     lbObjects = named(new QTableView(this), "lbObjects");
     lbObjects->setModel(model_);
+    lbObjects->setProperty(kModelHeaderProperty, true);
     lbObjects->setItemDelegate(new PlainRowsDelegate(lbObjects));
     lbObjects->setSelectionBehavior(QAbstractItemView::SelectRows);
     lbObjects->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -160,6 +162,11 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     panel = named(new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), this), "panel");
     panel->hide();
     right->addWidget(panel);
+    // The captions without a name of their own are known by their order.
+    int caption = 0;
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->objectName().isEmpty())
+            l->setObjectName(QStringLiteral("lbCaption%1").arg(++caption));
     // The synchronisation with the remote directory is not built: its
     // button and the flag it changes only show.
     TeButton2->setEnabled(false);
