@@ -318,8 +318,10 @@ void TfmSprObj::lbObjectsClick()
         return;
     const qint32 idObj = model_->row(r).idObj;
     const qint64 rowId = model_->row(r).rowId;
+    // The wait panel is drawn at once; no events are processed here (this
+    // runs inside the dialog's show as well).
     panel->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    panel->repaint();
 
     QSqlDatabase db = host_ ? host_->runner().mainDb() : QSqlDatabase();
     QString description;

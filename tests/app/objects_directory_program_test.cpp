@@ -1,0 +1,262 @@
+// The objects directory in the program as its entry composes it: the
+// objects button opens it; an object added there reaches the database, the
+// loaded objects and the objects tree; renumbering and deleting it there
+// change all three, on a real first pass against a private database.
+#include "app/data_wiring.h"
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "app/startup_wiring.h"
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "data/sql_names.h"
+#include "data/windows/object_directory_model.h"
+#include "data/windows/objects_tree.h"
+#include "data/windows/tfmaddobject.h"
+#include "data/windows/tfmsprobj.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/params_file.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_power_off.h"
+#include "tests/support/fake_startup.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace corvane {
+namespace {
+
+class ObjectsDirectoryProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        QString error;
+        server = test::privateServer(&error);
+        ASSERT_NE(server, nullptr) << error.toStdString();
+        dbName = QStringLiteral("objdir%1").arg(QCoreApplication::applicationPid());
+        ConnectionValues v = defaultConnectionValues(false);
+        v.name = dbName;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (program && !program->shutdown().hasRun())
+            program->shutdown().close_tarvisk(false, false);
+        startupSteps.reset();
+        objects.reset();
+        monitor.reset();
+        map.reset();
+        serviceLogin.reset();
+        program.reset();
+        if (server)
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+        setAppDir(before);
+    }
+
+    void startProgram()
+    {
+        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            asked << m.text;
+            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+        });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        ProgramOptions o;
+        o.externalServer = server;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [] {};
+        program = std::make_unique<Program>(app, o);
+        program->wire();
+        serviceLogin = std::make_unique<test::FrameOverride>(program->startup());
+        serviceLogin->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
+        map = wireMap(app, *form1, program->startup(), program->shutdown());
+        monitor = wireMonitor(app, *form1, *map, *program);
+        wireDataModule(app, *monitor, *program);
+        objects = wireObjects(app, *form1, *monitor, *program);
+        startupSteps = wireStartupSteps(app, *form1, *map, *monitor, *program);
+
+        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
+        app.session.formsCreated = true;
+        app.mainWindow()->show();
+        QElapsedTimer t;
+        t.start();
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(app.session.startupPending);
+        ASSERT_FALSE(app.session.closing);
+    }
+
+    void exec(const QString& sql)
+    {
+        QSqlQuery q(program->data().db());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+
+    QStringList column(const QString& sql)
+    {
+        QStringList out;
+        QSqlQuery q(program->data().db());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    // Runs `act` once `dialog` is the modal window (its own loop runs).
+    static void whenModal(QDialog* dialog, std::function<void()> act)
+    {
+        auto* poll = new QTimer(dialog);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
+            if (QApplication::activeModalWidget() != dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+        });
+        poll->start();
+    }
+
+    // Clicks the objects button; `inside` runs while the directory is shown.
+    void withDirectory(const std::function<void(TfmSprObj&)>& inside)
+    {
+        TfmSprObj* directory = app.forms.fmSprObj.data();
+        ASSERT_NE(directory, nullptr);
+        bool ran = false;
+        whenModal(directory, [&] {
+            ran = true;
+            EXPECT_TRUE(directory->isVisible());
+            inside(*directory);
+            directory->TeButton1->click();
+        });
+        auto* button = form1->findChild<QToolButton*>(QStringLiteral("btObjects"));
+        ASSERT_NE(button, nullptr);
+        button->setEnabled(true);
+        button->click();
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(directory->isVisible());
+    }
+
+    // Runs `fill` on the properties dialog once it is shown by `open`.
+    void withProperties(const std::function<void()>& open, const std::function<void(TfmAddObject&)>& fill)
+    {
+        TfmAddObject* p = app.forms.fmAddObject.data();
+        ASSERT_NE(p, nullptr);
+        whenModal(p, [&] { fill(*p); });
+        open();
+    }
+
+    QStringList treeTexts()
+    {
+        QStringList out;
+        QStandardItemModel* m = objects->tree()->treeModel();
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < m->rowCount(parent); ++r) {
+                const QModelIndex i = m->index(r, 0, parent);
+                if (i.data(ObjectsTree::kPositionRole).toInt() >= 0)
+                    out << i.data().toString();
+                walk(i);
+            }
+        };
+        walk(QModelIndex());
+        return out;
+    }
+
+    QTemporaryDir home;
+    QString before;
+    PrivateDbServer* server = nullptr;
+    QString dbName;
+    App app;
+    test::FakePowerOff power;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<test::FrameOverride> serviceLogin;
+    std::unique_ptr<MapWiring> map;
+    std::unique_ptr<MonitorWiring> monitor;
+    std::unique_ptr<ObjectsWiring> objects;
+    std::unique_ptr<StartupStepsWiring> startupSteps;
+    QStringList asked;
+};
+
+TEST_F(ObjectsDirectoryProgramTest, AddRenumberAndDeleteThroughTheObjectsButton)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
+    program->refresh_all_objects();
+    objects->refresh_objects();
+    ASSERT_EQ(program->objects().size(), 1);
+
+    // Adding.
+    withDirectory([&](TfmSprObj& d) {
+        EXPECT_EQ(d.model().rowCount(), 1);
+        withProperties([&] { d.TeButton26->click(); },
+                       [&](TfmAddObject& p) {
+                           EXPECT_TRUE(p.isVisible());
+                           p.cbGroups->setCurrentIndex(0);
+                           p.edid_obj->setText(QStringLiteral("12"));
+                           p.edName->setText(QStringLiteral("Новый"));
+                           p.edGos_Number->setText(QStringLiteral("Н12"));
+                           p.TeButton1->click();
+                       });
+        EXPECT_EQ(d.model().rowCount(), 2);
+    });
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=12")), QStringList{QStringLiteral("Новый")});
+    EXPECT_EQ(program->objects().size(), 2);
+    EXPECT_TRUE(treeTexts().contains(QStringLiteral("12: Новый"))) << treeTexts().join(u',').toStdString();
+
+    // Renumbering 12 to 15, with a message of 12.
+    exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, message) VALUES (12, '2024-05-01', '10:00:00', 255)"));
+    withDirectory([&](TfmSprObj& d) {
+        d.selectRow(d.model().rowOf(12));
+        withProperties([&] { d.TeButton201->click(); },
+                       [&](TfmAddObject& p) {
+                           EXPECT_EQ(p.edName->text(), QStringLiteral("Новый"));
+                           p.edid_obj->setText(QStringLiteral("15"));
+                           p.TeButton1->click();
+                       });
+    });
+    EXPECT_EQ(column(QStringLiteral("SELECT id_obj FROM gps_objects ORDER BY id_obj")),
+              (QStringList{QStringLiteral("3"), QStringLiteral("15")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT id_obj FROM gps_coords")), QStringList{QStringLiteral("15")});
+    EXPECT_TRUE(treeTexts().contains(QStringLiteral("15: Новый")));
+
+    // Deleting the ticked object after Yes.
+    withDirectory([&](TfmSprObj& d) {
+        d.model().setData(d.model().index(d.model().rowOf(15), 0), Qt::Checked, Qt::CheckStateRole);
+        d.TeButton181->click();
+    });
+    EXPECT_EQ(column(QStringLiteral("SELECT id_obj FROM gps_objects")), QStringList{QStringLiteral("3")});
+    EXPECT_TRUE(column(QStringLiteral("SELECT id_obj FROM gps_coords")).isEmpty());
+    EXPECT_EQ(program->objects().size(), 1);
+    EXPECT_EQ(treeTexts(), QStringList{QStringLiteral("3: Старый")});
+    EXPECT_TRUE(asked.contains(QString::fromUtf8(TfmSprObj::kDeleteQuestion).arg(1))) << asked.join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace corvane
