@@ -1,4 +1,5 @@
 #include "app/map_wiring_monitor.h"
+#include "data/directory_additions.h"
 
 #include "app/map_wiring.h"
 #include "app/options_dialog_wiring.h"
@@ -198,6 +199,12 @@ void MonitorWiring::preselectNewData()
 int MonitorWiring::load_from_server()
 {
     return sources.modes.load_from_server();
+}
+
+void MonitorWiring::pickUpNewObjects()
+{
+    if (sources_.pickUpNewObjects)
+        sources_.pickUpNewObjects();
 }
 
 void MonitorWiring::refresh_control_points(bool restart)
@@ -726,6 +733,14 @@ std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& m
     s.objects = &program.objects();
     s.database = [data] { return data->db(); };
     s.shutdown = &program.shutdown();
+    // A device another seat's tracker server added joins through the queue
+    // of new objects, like one of this seat's own server.
+    s.pickUpNewObjects = [&app, &program] {
+        QString error;
+        if (queueObjectsNotLoaded(program.data().db(), program.objects(), program.objectRights(), program.newObjects(),
+                                  &error) < 0)
+            app.statusLog.Memo_Lines_Add(QStringLiteral("Справочник объектов не прочитан: %1").arg(error));
+    };
     // The same cleaning of future-stamped points as the start-up's.
     s.refresh_bads = [&program] {
         if (StartupProgram* p = program.startup().parts().program)

@@ -63,6 +63,9 @@ public:
         std::function<QSqlDatabase()> database;
         // The shutdown that closes the COM port (none: it closes with the wiring).
         Shutdown* shutdown = nullptr;
+        // Objects another workstation added to the directory join the list
+        // (none: nothing).
+        std::function<void()> pickUpNewObjects;
     };
 
     MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given);
@@ -93,6 +96,7 @@ public:
     void preselectNewData() override;
     int load_from_server() override;
     void refresh_control_points(bool restart) override;
+    void pickUpNewObjects() override;
     void selectTrack() override;
     void refresh_alarm() override;
     void refresh_scr() override;

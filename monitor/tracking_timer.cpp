@@ -106,8 +106,10 @@ void TrackingTimer::reload()
         r = parts.reload ? parts.reload->load_from_server() : 0;
     } else if (sourceDelivers(mode)) {
         r = 1;
-        if (parts.reload)
+        if (parts.reload) {
+            parts.reload->pickUpNewObjects();
             parts.reload->refresh_control_points(true);
+        }
     }
     if (r <= 0)
         return;  // the guard clears busy and enables the picker

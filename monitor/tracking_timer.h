@@ -45,6 +45,10 @@ public:
     virtual void preselectNewData() = 0;  // rb1 "Загрузить все НОВЫЕ данные"
     virtual int load_from_server() = 0;   // rows produced, 0 nothing, -1 failed
     virtual void refresh_control_points(bool restart) = 0;
+    // Objects another workstation added to the shared directory join the
+    // list (the modes whose messages arrive by themselves; the downloads
+    // bring their own).
+    virtual void pickUpNewObjects() {}
     // btSelectClick of the track: the selection, done when it returns.
     virtual void selectTrack() = 0;
     virtual void refresh_alarm() = 0;

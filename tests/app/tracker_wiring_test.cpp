@@ -13,6 +13,7 @@
 #include "data/object_rights.h"
 #include "data/objects.h"
 #include "data/objects_loader.h"
+#include "data/directory_additions.h"
 #include "data/schema.h"
 #include "data/selected_object.h"
 #include "data/windows/objects_tree.h"
@@ -104,6 +105,7 @@ protected:
         wireMap();
         MonitorWiring::Sources sources = monitorSources();
         sources.refresh_bads = [this] { ++badsRefreshed; };
+        sources.pickUpNewObjects = [this] { queueObjectsNotLoaded(db(), objects, everyObject, *newObjects); };
         monitor = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
         monitor->trackerServer.hooks.adjustConfig = [](TrackerServerConfig& config) {
             config.address = QHostAddress::LocalHost;
@@ -198,6 +200,34 @@ TEST_F(TrackerWiringTest, AnUnknownDeviceIsAddedAndListedWithTheChosenObjectKept
     EXPECT_EQ(badsRefreshed, 0);
     peer.close();
     EXPECT_TRUE(waitFor([&] { return badsRefreshed == 1; }));
+}
+
+TEST_F(TrackerWiringTest, ADeviceAnotherSeatAddedIsListedAfterTheTrackingReload)
+{
+    // Another workstation's tracker server met a new device and wrote its
+    // row into the shared directory; this seat's server never saw it.
+    execOk(db(), QStringLiteral("INSERT INTO gps_objects (id_obj, name, id_group) VALUES (%1, 'Seat A device', 1)")
+                     .arg(kNewDevice));
+    app.settings.autoTrackPeriod = 1;
+    ui(form1).btServer->click();
+    ASSERT_TRUE(monitor->trackerServer.server().isActive());
+    app.seams.intake.btAutoTrackingClick(true);
+    ASSERT_TRUE(app.session.autoTracking);
+    EXPECT_EQ(objects.size(), 1);
+
+    monitor->lamps.tmTrackingTimer();
+    monitor->lamps.tmTrackingTimer();  // the period has run out: the reload
+    ASSERT_TRUE(waitFor([&] { return objects.size() == 2; })) << "the other seat's device was not listed";
+    EXPECT_TRUE(treeObjects().contains(QStringLiteral("%1: Seat A device").arg(kNewDevice)))
+        << treeObjects().join(',').toStdString();
+
+    // A second reload adds nothing twice.
+    monitor->lamps.tmTrackingTimer();
+    monitor->lamps.tmTrackingTimer();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(objects.size(), 2);
+    app.seams.intake.btAutoTrackingClick(false);
+    ui(form1).btServer->click();
 }
 
 TEST_F(TrackerWiringTest, AFuelLevelLineReadsTheObjectsCalibration)
