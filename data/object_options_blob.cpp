@@ -289,11 +289,18 @@ OptionsReadResult readObjectOptions(const QByteArray& bytes, ObjectOptions& out)
                 break;
             }
             begin(10);
-            r.skip();  // the group id
+            // The group id and the group list; the loader takes the group
+            // from its column, a download keeps both.
+            o.groupId = r.integerOr(0);
             {
                 const qint32 groups = r.integer();
-                for (qint32 i = 0; i < groups; ++i)
-                    r.skip(2);
+                o.groups.clear();
+                for (qint32 i = 0; i < groups; ++i) {
+                    GroupRow g;
+                    g.id = r.integerOr(0);
+                    g.name = r.text();
+                    o.groups.append(g);
+                }
             }
             item = 10;
             if (!begin(11))

@@ -57,7 +57,7 @@ struct ObjectOptions {
     bool twoTanks = false;                   // 7
     QString imei;                            // 8 (written, skipped by the reader)
     qint32 filterPreset = 0;                 // 9
-    qint32 groupId = 0;                      // 10 (written, skipped by the reader)
+    qint32 groupId = 0;                      // 10 (the loader takes the group from its column)
     QVector<GroupRow> groups;
     QString pass;                            // 11 (written, skipped by the reader)
     qint32 recCounter = 0;                   // 12

@@ -27,8 +27,9 @@ QString rowKey(const QString& idObj, const QString& datetime, const QString& dat
 
 }  // namespace
 
-TrackerRowStore::TrackerRowStore(ConnectionParams params, std::shared_ptr<StoreDoubts> doubts)
-    : m_params(std::move(params)), m_doubts(std::move(doubts))
+TrackerRowStore::TrackerRowStore(ConnectionParams params, std::shared_ptr<StoreDoubts> doubts, bool simAsZero,
+                                 QString prefix)
+    : m_params(std::move(params)), m_simAsZero(simAsZero), m_prefix(std::move(prefix)), m_doubts(std::move(doubts))
 {
 }
 
@@ -37,7 +38,7 @@ TrackerRowStore::~TrackerRowStore() { close(); }
 bool TrackerRowStore::open(QString* error)
 {
     close();
-    m_name = ConnectionFactory::uniqueName(QStringLiteral("tracker_store"));
+    m_name = ConnectionFactory::uniqueName(m_prefix);
     m_db = ConnectionFactory(m_params).openThreadConnection(m_name, error);
     if (!m_db.isOpen())
         return false;
@@ -73,7 +74,7 @@ bool TrackerRowStore::insert(const PendingRows& rows, QString* error)
     if (rows.isEmpty())
         return true;
     QSqlQuery q(m_db);
-    if (!q.exec(insert_statement(rows, TableForm::Shared, 0, true))) {
+    if (!q.exec(insert_statement(rows, TableForm::Shared, 0, m_simAsZero))) {
         *error = q.lastError().text();
         return false;
     }

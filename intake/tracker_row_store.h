@@ -46,8 +46,11 @@ struct StoreDoubts {
 
 class TrackerRowStore {
 public:
+    // simAsZero: the tracker server's rows, whose last value is always 0;
+    // a download keeps each row's own. prefix: the connection's name.
     explicit TrackerRowStore(ConnectionParams params,
-                             std::shared_ptr<StoreDoubts> doubts = std::make_shared<StoreDoubts>());
+                             std::shared_ptr<StoreDoubts> doubts = std::make_shared<StoreDoubts>(),
+                             bool simAsZero = true, QString prefix = QStringLiteral("tracker_store"));
     ~TrackerRowStore();
     TrackerRowStore(const TrackerRowStore&) = delete;
     TrackerRowStore& operator=(const TrackerRowStore&) = delete;
@@ -78,6 +81,8 @@ private:
     void recover(QVector<Packet>& packets, const PendingRows& all, const QString& firstError);
 
     ConnectionParams m_params;
+    bool m_simAsZero = true;
+    QString m_prefix;
     QString m_name;
     QSqlDatabase m_db;
     // No row stored from now on has an id at or below this one.

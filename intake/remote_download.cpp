@@ -1,0 +1,460 @@
+#include "intake/remote_download.h"
+
+#include "data/connection.h"
+#include "intake/day_time.h"
+#include "intake/download_batch.h"
+#include "intake/object_sync.h"
+#include "intake/packet_decoder.h"
+#include "intake/snapshot_objects.h"
+#include "shell/daycount.h"
+#include "shell/local_time.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+#include <QVariant>
+
+#include <cmath>
+#include <optional>
+
+namespace corvane {
+
+namespace {
+
+// Named texts: both modes lay their texts out alike from these bases.
+constexpr int kConnectService = 867;   // "Подключение к удаленной базе"
+constexpr int kCheckPassword = 868;    // "Проверка пароля"
+constexpr int kNoUserTitle = 869, kNoUser = 870;
+constexpr int kBadPasswordTitle = 871, kBadPassword = 872;
+constexpr int kNoObjectsTitle = 873, kNoObjects = 874;
+constexpr int kConnectWorkstation = 904;  // "Подключение к базе другого компьютера"
+constexpr int kEmptyDirectoryTitle = 905, kEmptyDirectory = 906;
+constexpr int kRemoteTitle = 4, kRemoteUnreachable = 5;  // "Невозможно подключиться к удаленной базе данных..."
+
+const QRegularExpression& numberPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[-+]?[0-9]+(\\.[0-9]*)?([eE][-+]?[0-9]+)?$"));
+    return re;
+}
+
+}  // namespace
+
+struct RemoteDownload::Texts {
+    int sync;      // "Синхронизация объектов", then "Объект", "синхронизирован"
+    int messages;  // "Запрос сообщений", then the eight after it
+};
+
+RemoteDownload::RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag)
+    : m_job(std::move(job)), m_sink(sink), m_break(breakFlag), m_counter(m_job.lastMessageId),
+      m_uid(m_job.remoteUserId)
+{
+    m_objects.allObjects = std::move(m_job.objects);
+    m_job.objects.clear();
+    m_live = std::make_unique<SnapshotObjects>(m_objects, m_job.fuel1, m_job.fuel2);
+}
+
+RemoteDownload::~RemoteDownload() = default;
+
+void RemoteDownload::box(int title, int text, bool error)
+{
+    if (!m_job.autoTracking)
+        m_out.boxes.append(DownloadBox{m_job.text(title), m_job.text(text), error});
+}
+
+void RemoteDownload::remoteLost(const QString& why)
+{
+    m_out.linkLost = true;
+    const QString line = QStringLiteral("Связь с удаленной базой прервана: ") + why;
+    log(line);
+    m_sink.failure(line);
+}
+
+DownloadOutcome RemoteDownload::run()
+{
+    const bool service = m_job.mode == DataSource::RemoteMySql;
+    if (!service && m_job.mode != DataSource::OtherWorkstation)
+        return m_out;
+    const Texts texts = service ? Texts{875, 878} : Texts{907, 910};
+    log(service ? kConnectService : kConnectWorkstation);
+
+    const QString remoteName = ConnectionFactory::uniqueName(QStringLiteral("download_remote"));
+    const QString localName = ConnectionFactory::uniqueName(QStringLiteral("download_local"));
+    {
+        QString why;
+        QSqlDatabase remote = ConnectionFactory(m_job.remote).openThreadConnection(remoteName, &why);
+        if (!remote.isOpen()) {
+            m_out.remoteUnreachable = true;
+            log(m_job.text(kRemoteUnreachable) + QStringLiteral(" (") + why + QLatin1Char(')'));
+            box(kRemoteTitle, kRemoteUnreachable);
+            return m_out;
+        }
+        QSqlDatabase local = ConnectionFactory(m_job.local).openThreadConnection(localName, &why);
+        m_batch = std::make_unique<DownloadBatch>(m_job.local);
+        QString batchWhy;
+        if (!local.isOpen() || !m_batch->open(&batchWhy)) {
+            const QString line = QStringLiteral("Нет связи с локальной базой: ") + (why.isEmpty() ? batchWhy : why);
+            log(line);
+            m_sink.failure(line);
+        } else {
+            m_sync = std::make_unique<ObjectSync>(local, m_objects);
+            m_batch->counterMoved = [this](qint64 id) {
+                const auto kind = m_job.choice.kind;
+                if (kind != DownloadChoiceKind::NewData && kind != DownloadChoiceKind::All)
+                    return;
+                if (id > m_counter || kind == DownloadChoiceKind::All) {
+                    m_counter = id;
+                    m_sink.counter(id);
+                }
+            };
+            bool go = service ? login(remote) : true;
+            if (go && m_job.choice.sync)
+                go = synchronise(remote, local, texts);
+            if (go && m_job.choice.loadData)
+                download(remote, local, texts);
+            else if (go)
+                m_out.reachedEnd = true;
+        }
+        m_sync.reset();
+        m_batch.reset();
+    }
+    ConnectionFactory::closeThreadConnection(localName);
+    ConnectionFactory::closeThreadConnection(remoteName);
+    m_sink.breakButton(false);
+    m_sink.progress(0, 0);
+    if (m_nullValues > 0)
+        log(QStringLiteral("Пустых значений (взяты значения по умолчанию): %1").arg(m_nullValues));
+    if (m_badValues > 0)
+        log(QStringLiteral("Значений, которые не разобраны (пропущены): %1").arg(m_badValues));
+    if (m_skipped > 0)
+        log(QStringLiteral("Пакетов без сообщений (пропущены): %1").arg(m_skipped));
+    m_out.remoteUserId = m_uid;
+    return m_out;
+}
+
+bool RemoteDownload::login(QSqlDatabase& remote)
+{
+    if (m_uid >= 0 && !m_job.choice.sync)
+        return true;
+    log(kCheckPassword);
+    QSqlQuery q(remote);
+    q.prepare(QStringLiteral("SELECT uid, pwd FROM service_users WHERE name=?"));
+    q.addBindValue(m_job.serviceLogin);
+    if (!q.exec()) {
+        remoteLost(q.lastError().text());
+        return false;
+    }
+    if (!q.next()) {
+        box(kNoUserTitle, kNoUser);
+        return false;
+    }
+    if (q.value(1).toString() != m_job.servicePassword) {
+        box(kBadPasswordTitle, kBadPassword);
+        return false;
+    }
+    bool ok = false;
+    const qint32 uid = q.value(0).toInt(&ok);
+    if (!ok) {
+        log(QStringLiteral("Номер пользователя на сервере не разобран: ") + q.value(0).toString().left(40));
+        return false;
+    }
+    QString filter;
+    if (!m_job.userFilter.isEmpty())
+        filter = QStringLiteral(" and (") + QString(m_job.userFilter).replace(QStringLiteral("id_obj"), QStringLiteral("oid"))
+            + QLatin1Char(')');
+    m_objectsQuery = QStringLiteral("SELECT * FROM objects WHERE owner=%1").arg(uid) + filter;
+    QSqlQuery o(remote);
+    if (!o.exec(m_objectsQuery + QStringLiteral(" LIMIT 1"))) {
+        remoteLost(o.lastError().text());
+        return false;
+    }
+    if (!o.next()) {
+        box(kNoObjectsTitle, kNoObjects);
+        return false;
+    }
+    m_uid = uid;
+    return true;
+}
+
+bool RemoteDownload::synchronise(QSqlDatabase& remote, QSqlDatabase&, const Texts& t)
+{
+    const bool service = m_job.mode == DataSource::RemoteMySql;
+    QString sql;
+    if (service) {
+        sql = m_objectsQuery.isEmpty() ? QStringLiteral("SELECT * FROM objects WHERE owner=%1").arg(m_uid)
+                                       : m_objectsQuery;
+    } else {
+        sql = QStringLiteral("SELECT * FROM gps_objects");
+        if (!m_job.userFilter.isEmpty())
+            sql += QStringLiteral(" where ") + m_job.userFilter;
+        sql += QStringLiteral(" order by id_obj");
+    }
+    QSqlQuery q(remote);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        remoteLost(q.lastError().text());
+        return false;
+    }
+    QVector<QSqlRecord> rows;
+    while (q.next())
+        rows.append(q.record());
+    if (rows.isEmpty()) {
+        if (service) {
+            box(kNoObjectsTitle, kNoObjects);
+        } else {
+            box(kEmptyDirectoryTitle, kEmptyDirectory);
+        }
+        return false;
+    }
+    log(t.sync);
+    m_sink.progress(0, int(rows.size()));
+    const QString key = service ? QStringLiteral("oid") : QStringLiteral("id_obj");
+    int done = 0;
+    for (const QSqlRecord& row : rows) {
+        QString why;
+        const SyncOutcome r = m_sync->sync(row, key, &why);
+        if (r == SyncOutcome::Failed) {
+            const QString line = QStringLiteral("Объект не синхронизирован: ") + why;
+            log(line);
+            m_sink.failure(line);
+        } else if (r != SyncOutcome::Inactive) {
+            log(m_job.text(t.sync + 1) + row.value(key).toString() + m_job.text(t.sync + 2), false);
+        }
+        m_sink.progress(++done, int(rows.size()));
+    }
+    m_nullValues += m_sync->nullValues();
+    m_badValues += m_sync->badValues();
+    QVector<obj> updated;
+    for (qint32 id : m_sync->updatedIds()) {
+        const int at = m_objects.ind_from_id_obj(id);
+        if (at >= 0)
+            updated.append(m_objects.allObjects[size_t(at)].obj);
+    }
+    m_sink.objectsSynced(updated, m_sync->insertedIds());
+    m_out.synced = true;
+    return true;
+}
+
+void RemoteDownload::download(QSqlDatabase& remote, QSqlDatabase&, const Texts& t)
+{
+    const bool service = m_job.mode == DataSource::RemoteMySql;
+    const QString table = service ? QStringLiteral("user%1").arg(m_uid) : QStringLiteral("gps_coords");
+    ConditionInput ci;
+    ci.mode = m_job.mode;
+    ci.choice = m_job.choice;
+    ci.lastMessageId = m_job.lastMessageId;
+    ci.tzOffset = m_job.tzOffset;
+    ci.seasonalTime = m_job.seasonalTime;
+    ci.localNow = m_job.localNow;
+    const QString condition = downloadCondition(ci);
+
+    log(t.messages);
+    qint64 count = 0;
+    {
+        QSqlQuery c(remote);
+        if (c.exec(QStringLiteral("SELECT count(*) AS cnt FROM ") + table
+                   + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition))
+            && c.next())
+            count = c.value(0).toLongLong();
+        else
+            log(QStringLiteral("Сообщения не сосчитаны: ") + c.lastError().text());
+    }
+    if (count <= 0) {
+        log(t.messages + 1);
+        if (!m_job.autoTracking && !m_job.downloadRetry)
+            box(t.messages + 2, t.messages + 3, false);
+        log(t.messages + 4);
+        return;
+    }
+    log(m_job.text(t.messages + 5) + QString::number(count));
+    m_sink.progress(0, int(std::min<qint64>(count, INT_MAX)));
+    m_sink.breakButton(true);
+
+    const QString columns = service ? QStringLiteral("id, oid, data")
+                                    : QStringLiteral("id, id_obj, `date`, `time`, lat, lon, height, speed, message, "
+                                                     "satellite, starter, online");
+    IntakeContext ctx;
+    ctx.tzOffset = m_job.tzOffset;
+    ctx.dataSource = m_job.mode;
+    ctx.objects = m_live.get();
+    ctx.messLogOn = m_job.messLogOn;
+    const bool seasonal = m_job.seasonalTime;
+    ctx.correctDate = [seasonal](double t) { return correct_date(t, seasonal); };
+    ctx.addtotable = [this](const mess_auto_array& a) { m_entries += a; };
+    DownloadState state;
+
+    std::optional<qint64> after;
+    qint64 received = 0;
+    const int page = std::max(1, m_job.pageSize);
+    for (int k = 1;; ++k) {
+        QString where = condition;
+        if (after)
+            where = (where.isEmpty() ? QString() : where + QStringLiteral(" AND ")) + QStringLiteral("id>%1").arg(*after);
+        QSqlQuery q(remote);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table
+                    + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
+                    + QStringLiteral(" ORDER BY id LIMIT %1").arg(page))) {
+            remoteLost(q.lastError().text());
+            break;
+        }
+        int n = 0;
+        while (q.next()) {
+            ++n;
+            const QSqlRecord row = q.record();
+            after = row.value(0).toLongLong();
+            const bool took = service ? takeServiceRow(row, state, ctx) : takeWorkstationRow(row);
+            if (!took) {
+                ++m_skipped;
+                m_batch->add(*after, {});
+            }
+        }
+        if (q.lastError().isValid()) {
+            remoteLost(q.lastError().text());
+            break;
+        }
+        received += n;
+        QString why;
+        const bool stored = m_batch->finish_batch(&why);
+        const LiveUpdates live = m_live->takeChanges();
+        if (!live.isEmpty())
+            m_sink.liveStates(live);
+        if (!m_entries.isEmpty()) {
+            m_sink.messages(m_entries);
+            m_entries.clear();
+        }
+        m_out.rows = int(m_batch->storedRows());
+        if (!stored) {
+            const QString line = QStringLiteral("Сообщения не сохранены, загрузка остановлена: ") + why;
+            log(line);
+            m_sink.failure(line);
+            break;
+        }
+        log(m_job.text(t.messages + 6) + QString::number(std::min(received, count)) + m_job.text(t.messages + 7)
+                + QString::number(count) + m_job.text(t.messages + 8),
+            false);
+        m_sink.progress(int(std::min(received, count)), int(std::min<qint64>(count, INT_MAX)));
+        if (m_break.load()) {
+            m_out.broken = true;
+            break;
+        }
+        if (n < page) {
+            m_out.reachedEnd = true;
+            break;
+        }
+    }
+}
+
+bool RemoteDownload::takeWorkstationRow(const QSqlRecord& row)
+{
+    // Values by their column: text as it came when it is a number, the
+    // column's default when it is NULL or is not a number.
+    auto number = [&](int at, const QString& fallback) {
+        const QVariant v = row.value(at);
+        if (v.isNull()) {
+            ++m_nullValues;
+            return fallback;
+        }
+        const QString t = v.toString().trimmed();
+        if (!numberPattern().match(t).hasMatch()) {
+            ++m_badValues;
+            return fallback;
+        }
+        return t;
+    };
+    bool idOk = false;
+    const qint32 idObj = row.value(1).toString().trimmed().toInt(&idOk);
+    const QDate date = row.value(2).toDate();
+    const QVariant timeValue = row.value(3);
+    QTime time = timeValue.toTime();
+    if (!time.isValid())
+        time = QTime::fromString(timeValue.toString(), QStringLiteral("H:mm:ss"));
+    if (!idOk || !date.isValid() || !time.isValid()) {
+        ++m_badValues;
+        return false;
+    }
+    const double moment = EncodeDate(date.year(), date.month(), date.day()) + time.msecsSinceStartOfDay() / 86400000.0;
+    const double now = local_now_days();
+    pending_row r;
+    r.id_obj = QString::number(idObj);
+    r.recvTime = now;
+    r.datetime = receive_text(now);
+    r.msgTime = moment;
+    r.date = dec_date(moment);
+    r.time = time.toString(QStringLiteral("HH:mm:ss"));
+    const QString null = QStringLiteral("NULL");
+    r.lat = number(4, null);
+    r.lon = number(5, null);
+    r.height = number(6, null);
+    r.speed = number(7, null);
+    r.message = number(8, null);
+    r.satellite = number(9, QStringLiteral("0"));
+    r.starter = number(10, QStringLiteral("0"));
+    r.online = number(11, QStringLiteral("1"));
+    r.system = QStringLiteral("0");
+    r.angle = QStringLiteral("-1");
+    r.sim = QStringLiteral("0");
+    workstationLiveState(r, moment, row);
+    m_batch->add(row.value(0).toLongLong(), PendingRows{r});
+    return true;
+}
+
+void RemoteDownload::workstationLiveState(const pending_row& r, double moment, const QSqlRecord&)
+{
+    const int idObj = r.id_obj.toInt();
+    const int index = m_live->ind_from_id_obj(idObj);
+    if (index < 0)
+        return;
+    bool ok = false;
+    const int message = r.message.toInt(&ok);
+    if (!ok)
+        return;
+    LiveObjectState& s = m_live->live(index);
+    const qint64 speed = qint64(r.speed.toDouble());
+    if (message == 4 || message == 6) {
+        if (moment <= s.fuelNowTime)
+            return;
+        if (message == 4) {
+            s.fuelNow1 = m_live->calc_fuel(speed, idObj);
+        } else {
+            s.fuelNow1 = -1;
+            s.fuelNow2 = -1;
+            s.fuelNow1 = m_live->calc_fuel(speed & 0xffff, idObj);
+            if (r.satellite.toLongLong() & (1 << 5))
+                s.fuelNow2 = m_live->calc_fuel2((speed >> 16) & 0xffff, idObj);
+        }
+        s.fuelNowTime = moment;
+    } else if (message == 255) {
+        if (moment <= s.pos.moment())
+            return;
+        s.pos.setMoment(moment);
+        s.pos.lat = r.lat.toDouble();
+        s.pos.lon = r.lon.toDouble();
+        s.pos.contr = QStringLiteral("NOP");
+        s.pos.contrFlag = false;
+        s.pos.lcontr = 0;
+        s.pos.height = qint64(r.height.toDouble());
+        s.pos.speed = speed;
+        s.pos.satellite = r.satellite.toLongLong();
+        s.pos.online = r.online.toInt();
+        s.pos.starter = r.starter.toInt();
+        s.pos.message = 255;
+    }
+}
+
+bool RemoteDownload::takeServiceRow(const QSqlRecord& row, DownloadState& state, const IntakeContext& ctx)
+{
+    const QVariant data = row.value(2);
+    QByteArray packet = data.toByteArray();
+    if (data.isNull() || packet.isEmpty())
+        return false;
+    PendingRows rows;
+    decode_packet(packet, rows, state, ctx);
+    if (rows.isEmpty())
+        return false;
+    m_batch->add(row.value(0).toLongLong(), std::move(rows));
+    return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,79 @@
+#pragma once
+// One download from a remote MySQL database, run to its end on the calling
+// thread (the worker's): mode 0 reads the remote service's database (its
+// accounts `service_users`, the account's `objects` and its message table
+// `user<uid>` of device packets), mode 4 another workstation's database
+// (its `gps_objects` and `gps_coords`). Both optionally synchronise the
+// objects (ObjectSync), then copy the chosen messages page by page:
+//
+//   SELECT ... WHERE <choice's condition> AND id > <last id read>
+//   ORDER BY id LIMIT <page>, until a page comes back short,
+//
+// so every matching row is read once, in id order, and no other row is.
+// Each page is stored by DownloadBatch before the next is asked for; the
+// counter `lastMessageId` moves (rb1 and rb3 only: the choices that read
+// every row above it) to the last source id whose rows are all stored. A
+// remote database that goes away, a page that cannot be stored and the
+// break flag end the download with what was stored.
+//
+// Opens its own local and remote connections; never touches the program's
+// state: everything reaches the main thread through the sink.
+#include "intake/download_job.h"
+#include "intake/download_sink.h"
+#include "intake/pending_row.h"
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+
+#include <atomic>
+
+namespace corvane {
+
+class DownloadBatch;
+struct DownloadState;
+struct IntakeContext;
+class ObjectSync;
+class SnapshotObjects;
+
+class RemoteDownload {
+public:
+    RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag);
+    ~RemoteDownload();
+
+    DownloadOutcome run();
+
+    // The counter the download left (job.lastMessageId when it did not move).
+    qint64 counter() const { return m_counter; }
+
+private:
+    struct Texts;
+    bool login(QSqlDatabase& remote);
+    bool synchronise(QSqlDatabase& remote, QSqlDatabase& local, const Texts& t);
+    void download(QSqlDatabase& remote, QSqlDatabase& local, const Texts& t);
+    // One source row into the batch; false when it gave nothing.
+    bool takeServiceRow(const QSqlRecord& row, DownloadState& state, const IntakeContext& ctx);
+    bool takeWorkstationRow(const QSqlRecord& row);
+    void workstationLiveState(const pending_row& r, double moment, const QSqlRecord& row);
+    void box(int title, int text, bool error = true);
+    void log(const QString& line, bool append = true) { m_sink.status(line, append); }
+    void log(int text, bool append = true) { m_sink.status(m_job.text(text), append); }
+    void remoteLost(const QString& why);
+
+    DownloadJob m_job;
+    DownloadSink& m_sink;
+    const std::atomic_bool& m_break;
+    DownloadOutcome m_out;
+    Objects m_objects;
+    std::unique_ptr<SnapshotObjects> m_live;
+    std::unique_ptr<DownloadBatch> m_batch;
+    std::unique_ptr<ObjectSync> m_sync;
+    qint64 m_counter = 0;
+    qint32 m_uid = -1;
+    QString m_objectsQuery;   // mode 0: the account's objects
+    int m_skipped = 0;        // packets or rows that gave nothing
+    int m_nullValues = 0;     // NULL values that took the column's default
+    int m_badValues = 0;      // values that did not parse
+    mess_auto_array m_entries;
+};
+
+}  // namespace corvane
