@@ -237,7 +237,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmMagnify", "fmMagnify", "панель просмотра фото",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmMagnify, new TfmMagnify(main)); }},
         {"TfmSelect", "fmSelect", "выбор пределов скачивания данных",
-         [](App&, QWidget* main) -> QObject* { return new TfmSelect(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSelect, new TfmSelect(main)); }},
         {"TfmAutorize", "fmAutorize", "панель авторизации",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAutorize, new TfmAutorize(&app.users, &app.balloon, main)); }},
         {"TfmAdmin", "fmAdmin", "панель администрирования",

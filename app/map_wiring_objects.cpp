@@ -15,6 +15,7 @@
 #include "data/selected_object.h"
 #include "data/windows/objects_tree.h"
 #include "data/windows/status_board_toggle.h"
+#include "intake/windows/tfmselect.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/startup_sequence.h"
@@ -292,13 +293,20 @@ void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
     corvane::btStatObjectsClick(*board, down, home);
 }
 
-// The objects directory's list and default-object picker. (The pickers of
-// the download limits and the event dialog and the run filter of the main
-// window are not built yet: their lists have nowhere to go.)
+// The objects directory's list and default-object picker, and the object
+// list of the download limits (TfmSelect.cbObjects, in the order of
+// allObjects). (The pickers of the event dialog and the run filter of the
+// main window are not built yet: their lists have nowhere to go.)
 void ObjectsWiring::fillObjectLists(const ObjectLists& lists)
 {
     if (TfmSprObj* directory = app_.forms.fmSprObj.data())
         directory->setLists(lists);
+    if (TfmSelect* select = app_.forms.fmSelect.data()) {
+        QSignalBlocker quiet(select->cbObjects);
+        select->cbObjects->clear();
+        select->cbObjects->addItems(lists.selectItems);
+        select->cbObjects->setCurrentIndex(-1);
+    }
 }
 
 std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWiring& monitor, Program& program)

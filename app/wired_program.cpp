@@ -65,10 +65,12 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     reports_ = wireReports(app, form1, *map_, *monitor_, program);
     language_ = wireLanguage(app, monitor_.get());
     service_ = wireService(app);
+    download_ = wireDownload(app, *monitor_, *objects_, program);
 }
 
 WiredProgram::~WiredProgram()
 {
+    download_.reset();
     service_.reset();
     language_.reset();
     reports_.reset();

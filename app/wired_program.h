@@ -5,6 +5,7 @@
 // steps of the monitor and the language. Created after every window exists;
 // the members go in reverse order.
 #include "app/alarms_wiring.h"
+#include "app/download_wiring.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
@@ -39,6 +40,8 @@ public:
     ServiceWiring& service() { return *service_; }
     ReportsWiring& reports() { return *reports_; }
     BookmarksWiring& bookmarks() { return *bookmarks_; }
+    // The remote download (none without the selection dialog).
+    DownloadWiring* download() { return download_.get(); }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<ReportsWiring> reports_;
     std::unique_ptr<LanguageWiring> language_;
     std::unique_ptr<ServiceWiring> service_;
+    std::unique_ptr<DownloadWiring> download_;
 };
 
 }  // namespace corvane

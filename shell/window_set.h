@@ -21,6 +21,7 @@ class TfmObjects;
 class TfmOptions;
 class TfmPoints;
 class TfmReady;
+class TfmSelect;
 class TfmService;
 class TfmSetGPS;
 class TfmSetMySQL;
@@ -52,6 +53,7 @@ struct WindowSet {
     QPointer<TfmOptions> fmOptions;
     QPointer<TfmPoints> fmPoints;
     QPointer<TfmReady> fmReady;
+    QPointer<TfmSelect> fmSelect;
     QPointer<TfmService> fmService;
     QPointer<TfmSetGPS> fmSetGPS;
     QPointer<TfmSetMySQL> fmSetMySQL;

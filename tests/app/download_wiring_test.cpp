@@ -1,0 +1,189 @@
+// The remote download in the wired main window, mode 4 against a second
+// database of the private server: the download button with the selection
+// dialog, a cancelled dialog, the tracking countdown (no dialog, new data
+// only) and the modes without a remote source.
+#include "app/download_wiring.h"
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/map_wiring_objects.h"
+#include "data/schema.h"
+#include "intake/windows/tfmselect.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/windows/tform1.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_controls.h"
+#include "tests/support/remote_databases.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QStringListModel>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace corvane {
+using test::ui;
+namespace {
+
+class DownloadWiringTest : public test::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(setUpMainWindow(4));
+        remote = std::make_unique<test::ExtraDatabase>(QStringLiteral("ws"));
+        ASSERT_TRUE(remote->ok()) << remote->error().toStdString();
+        QSqlDatabase rdb = remote->db();
+        ASSERT_TRUE(createSchema(rdb).ok());
+        ASSERT_TRUE(remote->exec(QStringLiteral("DELETE FROM gps_objects")));
+        ASSERT_TRUE(remote->exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name) VALUES (7, 'Газель')")));
+
+        wireMap();
+        wiring = std::make_unique<MonitorWiring>(app, *form1, *map, monitorSources());
+        objectsWiring = std::make_unique<ObjectsWiring>(app, *form1, *wiring, objectSources());
+        objectsWiring->hookStartup(startup);
+        dialog = app.forms.fmSelect.data();
+        ASSERT_NE(dialog, nullptr);
+        DownloadWiring::Sources d;
+        // Both sides are databases of the private server.
+        d.localParams = [this] { return params(); };
+        d.remoteParams = [this] {
+            ConnectionParams p = params();
+            p.database = remote->name();
+            return p;
+        };
+        d.objects = &objects;
+        d.refresh_bads = [this] { ++bads; };
+        download = std::make_unique<DownloadWiring>(app, *wiring, *objectsWiring, *dialog, std::move(d));
+        app.session.busy = false;
+    }
+
+    void TearDown() override
+    {
+        download.reset();
+        objectsWiring.reset();
+        wiring.reset();
+        remote.reset();
+        test::MainWindowTest::TearDown();
+    }
+
+    void addRows(int n, qint64 firstId = 1)
+    {
+        const double t = std::floor(Now()) - 1;
+        for (int i = 0; i < n; ++i) {
+            test::WorkstationRow r;
+            r.id = firstId + i;
+            r.idObj = 7;
+            const QDateTime m = fromDayCount(t + i / 1440.0);
+            r.date = m.date().toString(Qt::ISODate);
+            r.time = m.time().toString(QStringLiteral("HH:mm:ss"));
+            ASSERT_TRUE(test::addWorkstationRow(*remote, r)) << remote->error().toStdString();
+        }
+    }
+
+    // Answers the selection dialog when it shows: OK or cancel.
+    void answerDialog(bool ok)
+    {
+        auto* timer = new QTimer(dialog);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, dialog, [this, ok, timer] {
+            if (!dialog->isVisible())
+                return;
+            ++dialogShown;
+            timer->deleteLater();
+            dialog->findChild<QPushButton*>(ok ? QStringLiteral("btOk") : QStringLiteral("btCancel"))->click();
+        });
+        timer->start();
+    }
+
+    qint64 localRows()
+    {
+        QSqlQuery q(db());
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM gps_coords")) && q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    QStringList log() const { return app.statusLog.model()->stringList(); }
+
+    std::unique_ptr<test::ExtraDatabase> remote;
+    std::unique_ptr<MonitorWiring> wiring;
+    std::unique_ptr<ObjectsWiring> objectsWiring;
+    std::unique_ptr<DownloadWiring> download;
+    TfmSelect* dialog = nullptr;
+    int bads = 0;
+    int dialogShown = 0;
+};
+
+TEST_F(DownloadWiringTest, TheDownloadButtonAsksTheDialogAndStoresTheRows)
+{
+    addRows(250);
+    app.settings.lastMessageId = 0;
+    answerDialog(true);
+    ASSERT_TRUE(ui(form1).btDownRemote);
+    ui(form1).btDownRemote->setEnabled(true);
+    ui(form1).btDownRemote->click();
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_EQ(localRows(), 250) << log().join(u'\n').toStdString();
+    EXPECT_EQ(app.settings.lastMessageId, 250);
+    EXPECT_FALSE(dialog->chSync->isChecked()) << "a synchronisation unchecks it";
+    EXPECT_TRUE(log().join(u'\n').contains(QStringLiteral("Принято250из250пакетов"))) << log().join(u'\n').toStdString();
+    EXPECT_EQ(bads, 1);
+    // chLoadData is checked again whenever the dialog shows.
+    dialog->chLoadData->setChecked(false);
+    answerDialog(false);
+    ui(form1).btDownRemote->click();
+    EXPECT_TRUE(dialog->chLoadData->isChecked());
+}
+
+TEST_F(DownloadWiringTest, ACancelledDialogLeavesTheLogAndTheCounter)
+{
+    addRows(5);
+    app.settings.lastMessageId = 2;
+    app.Memo_Lines_Add(QStringLiteral("прежняя строка"));
+    const QStringList before = log();
+    answerDialog(false);
+    EXPECT_EQ(download->driver().load_from_server(), 0);
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_EQ(log(), before);
+    EXPECT_EQ(app.settings.lastMessageId, 2);
+    EXPECT_EQ(localRows(), 0);
+    EXPECT_EQ(bads, 0);
+}
+
+TEST_F(DownloadWiringTest, TrackingDownloadsNewDataWithoutTheDialog)
+{
+    addRows(5);
+    app.settings.lastMessageId = 3;
+    dialog->rb3->setChecked(true);  // "all" chosen before: tracking asks only new data
+    app.settings.autoTrackPeriod = 1;
+    app.session.autoTracking = true;
+    ui(form1).btAutoTracking->setCheckable(true);
+    ui(form1).btAutoTracking->setChecked(true);
+    wiring->lamps.tmTrackingTimer();
+    wiring->lamps.tmTrackingTimer();  // reloads
+    EXPECT_EQ(dialogShown, 0);
+    EXPECT_TRUE(dialog->rb1->isChecked());
+    EXPECT_EQ(localRows(), 2) << log().join(u'\n').toStdString();
+    EXPECT_EQ(app.settings.lastMessageId, 5);
+}
+
+TEST_F(DownloadWiringTest, ModesWithoutARemoteSourceOnlyRunTheCommonEnd)
+{
+    addRows(3);
+    app.session.autoTracking = true;  // no dialog
+    for (int mode : {2, 3, 5}) {
+        app.settings.dataSource = mode;
+        const int before = bads;
+        EXPECT_EQ(download->driver().load_from_server(), 0) << mode;
+        EXPECT_EQ(bads, before + 1) << mode;
+    }
+    EXPECT_EQ(localRows(), 0);
+}
+
+}  // namespace
+}  // namespace corvane
