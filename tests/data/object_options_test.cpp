@@ -132,9 +132,11 @@ TEST(ObjectOptions, FixtureReadsBackWithTheForwardingKept)
     ObjectOptions expected = fixtureObject();
     expected.sms.text = QStringLiteral("Внимание,  тревога");  // one line with blanks
     expectReadItemsEqual(o, expected);
-    // The skipped items are not taken from the text.
+    // The group id and list are read (a download keeps them); the skipped
+    // items are not taken from the text.
+    EXPECT_EQ(o.groupId, expected.groupId);
+    EXPECT_EQ(o.groups, expected.groups);
     EXPECT_TRUE(o.imei.isEmpty());
-    EXPECT_TRUE(o.groups.isEmpty());
     EXPECT_TRUE(o.pass.isEmpty());
     EXPECT_EQ(o.idObj, 0);
 }
