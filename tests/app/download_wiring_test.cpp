@@ -10,6 +10,7 @@
 #include "intake/windows/tfmselect.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
+#include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/main_window_controls.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -183,6 +185,41 @@ TEST_F(DownloadWiringTest, ModesWithoutARemoteSourceOnlyRunTheCommonEnd)
         EXPECT_EQ(bads, before + 1) << mode;
     }
     EXPECT_EQ(localRows(), 0);
+}
+
+// A break during a 100,000-row download ends it with the rows stored so
+// far, the counter at the last of them; the window's event loop runs all
+// along (a timer keeps ticking, the break button is clicked through it).
+TEST_F(DownloadWiringTest, ABreakEndsALongDownloadWithTheRowsSoFarWhileTheWindowAnswers)
+{
+    ASSERT_TRUE(remote->exec(QStringLiteral(
+        "INSERT INTO gps_coords (id, id_obj, datetime, date, time, lat, lon, height, speed, message, satellite, "
+        "starter, online) SELECT seq, 7, NOW(), CURDATE() - INTERVAL 2 DAY, SEC_TO_TIME(seq % 86400), "
+        "55 + seq / 1000000, 37, 100, 10, 255, 9, 0, 1 FROM seq_1_to_100000")))
+        << remote->error().toStdString();
+    app.session.autoTracking = true;  // no dialog
+    app.settings.lastMessageId = 0;
+    int ticks = 0;
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGapMs = std::max(longestGapMs, sinceTick.restart());
+        if (app.settings.lastMessageId >= 2000 && !app.session.breakRequested)
+            ui(form1).status->breakButton()->click();
+    });
+    ticker.start();
+    const int rows = download->driver().load_from_server();
+    ticker.stop();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 100000);
+    EXPECT_EQ(localRows(), rows);
+    EXPECT_EQ(app.settings.lastMessageId, rows) << "ids 1.. in order: the counter is the last stored";
+    EXPECT_GE(ticks, 5);
+    EXPECT_LT(longestGapMs, 3000);
 }
 
 }  // namespace

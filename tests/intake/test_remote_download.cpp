@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "data/group_row.h"
 #include "data/object_options_blob.h"
 #include "data/schema.h"
 #include "intake/download_batch.h"
@@ -456,6 +457,120 @@ TEST_F(RemoteDownloadTest, TheBatchStoresEachRowOnceAcrossALostLocalConnection)
     EXPECT_EQ(localRows(), 3);
     EXPECT_EQ(batch.storedRows(), 3);
     EXPECT_EQ(moved, QVector<qint64>{103});
+}
+
+// The synchronisation table: the `active` rule, a "#BASE64#" description,
+// two objects with group lists (only the first rebuilds the groups), a group
+// name with quotes and a backslash, NULL remote columns.
+TEST_F(RemoteDownloadTest, TheObjectSynchronisationFollowsTheActiveRuleAndRebuildsTheGroupsOnce)
+{
+    makeService();
+    ASSERT_TRUE(remote->exec(QStringLiteral("DELETE FROM objects")));
+    QSqlQuery local(db());
+    ASSERT_TRUE(local.exec(QStringLiteral("DELETE FROM gps_objects")));
+    ASSERT_TRUE(local.exec(QStringLiteral("DELETE FROM sgroups_objects")));
+    ASSERT_TRUE(local.exec(QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (40, 'прежняя')")));
+    // Object 1 is switched off here; object 2 is active.
+    ASSERT_TRUE(local.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name, active) VALUES (1, 'свой', '0'), "
+                                          "(2, 'старое имя', '1')")));
+    auto options = [](qint32 groupId, QVector<GroupRow> groups) {
+        ObjectOptions o;
+        o.groupId = groupId;
+        o.groups = std::move(groups);
+        return writeObjectOptions(o);
+    };
+    const QString tricky = QStringLiteral("Группа \"Север\" \\ 2");
+    test::ServiceObjectRow r;
+    r.owner = 12;
+    r.oid = 1;
+    r.name = QStringLiteral("чужое");
+    ASSERT_TRUE(test::addServiceObject(*remote, r));
+    r.oid = 2;
+    r.name = QStringLiteral("Самосвал");
+    r.description = QStringLiteral("#BASE64#") + B64Encode(toCp1251(QStringLiteral("Описание объекта")));
+    r.maxspeed = 90;
+    r.options = options(5, {{5, tricky}, {6, QStringLiteral("Юг")}});
+    r.drivers = toCp1251(QStringLiteral("Иванов{0}\r\nПетров{1}\r\n"));
+    ASSERT_TRUE(test::addServiceObject(*remote, r));
+    test::ServiceObjectRow n;  // NULL columns: the local defaults
+    n.owner = 12;
+    n.oid = 3;
+    n.options = options(9, {{9, QStringLiteral("Другая")}});
+    ASSERT_TRUE(test::addServiceObject(*remote, n));
+
+    DownloadJob j = job(DataSource::RemoteMySql);
+    j.choice.sync = true;
+    j.choice.loadData = false;
+    all_obj known;
+    known.obj.id_obj = 2;
+    j.objects = {known};
+    RecordingSink sink;
+    const DownloadOutcome o = run(j, sink);
+    EXPECT_TRUE(o.synced) << sink.all().toStdString();
+    EXPECT_TRUE(o.reachedEnd);
+
+    auto text = [&](const QString& sql) {
+        QSqlQuery q(db());
+        return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(text(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=1")), QStringLiteral("свой"));
+    EXPECT_EQ(text(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=2")), QStringLiteral("Самосвал"));
+    EXPECT_EQ(text(QStringLiteral("SELECT description FROM gps_objects WHERE id_obj=2")),
+              QStringLiteral("Описание объекта"));
+    EXPECT_EQ(text(QStringLiteral("SELECT maxspeed FROM gps_objects WHERE id_obj=2")), QStringLiteral("90"));
+    EXPECT_EQ(text(QStringLiteral("SELECT id_group FROM gps_objects WHERE id_obj=2")), QStringLiteral("5"));
+    // Object 3 is new; its NULL columns took the defaults.
+    EXPECT_EQ(text(QStringLiteral("SELECT maxfuel FROM gps_objects WHERE id_obj=3")), QStringLiteral("4096"));
+    EXPECT_EQ(text(QStringLiteral("SELECT id_group FROM gps_objects WHERE id_obj=3")), QStringLiteral("9"));
+    // The first group list rebuilt the groups, the second did not.
+    EXPECT_EQ(text(QStringLiteral("SELECT GROUP_CONCAT(id ORDER BY id) FROM sgroups_objects")), QStringLiteral("5,6"));
+    EXPECT_EQ(text(QStringLiteral("SELECT name FROM sgroups_objects WHERE id=5")), tricky);
+
+    // The main thread learns the updated object as written and the new one.
+    ASSERT_EQ(sink.updated.size(), 1);
+    const obj& u = sink.updated[0];
+    EXPECT_EQ(u.id_obj, 2);
+    EXPECT_EQ(u.name, QStringLiteral("Самосвал"));
+    EXPECT_EQ(u.group_name, tricky);
+    ASSERT_EQ(u.drivers.size(), 2);
+    EXPECT_TRUE(u.drivers[0].selected && u.drivers[1].selected);
+    EXPECT_EQ(u.drivers[1].name, QStringLiteral("Петров"));
+    EXPECT_EQ(sink.inserted, QVector<qint32>{3});
+    // The switched-off object is not reported; the NULLs are counted.
+    EXPECT_FALSE(sink.all().contains(QStringLiteral("t876 1t877"))) << sink.all().toStdString();
+    EXPECT_TRUE(sink.all().contains(QStringLiteral("по умолчанию)"))) << sink.all().toStdString();
+}
+
+// Mode 4's rows move the live state of a known object: a later position
+// and a fuel message; an older position changes nothing.
+TEST_F(RemoteDownloadTest, WorkstationRowsMoveAKnownObjectsLiveState)
+{
+    makeWorkstation();
+    const double t = std::floor(Now()) - 1;
+    ASSERT_TRUE(test::addWorkstationRow(*remote, row(1, 3, t + 0.25)));
+    test::WorkstationRow fuel = row(2, 3, t + 0.3);
+    fuel.message = 4;
+    fuel.speed = 1000;
+    ASSERT_TRUE(test::addWorkstationRow(*remote, fuel));
+    ASSERT_TRUE(test::addWorkstationRow(*remote, row(3, 3, t - 5)));
+    DownloadJob j = job(DataSource::OtherWorkstation);
+    all_obj known;
+    known.obj.id_obj = 3;
+    known.last.setMoment(t - 1);
+    j.objects = {known};
+    j.fuel1 = [](const Objects&, qint64 raw, qint32 idObj) { return idObj == 3 ? qint32(raw / 10) : -7; };
+    RecordingSink sink;
+    const DownloadOutcome o = run(j, sink);
+    EXPECT_EQ(o.rows, 3);
+    ASSERT_EQ(sink.live.size(), 1);
+    const LiveUpdate& u = sink.live[0];
+    EXPECT_EQ(u.idObj, 3);
+    EXPECT_NEAR(u.state.pos.moment(), t + 0.25, 1e-9);
+    EXPECT_NEAR(u.state.pos.lat, 55.001, 1e-9);
+    EXPECT_EQ(u.state.pos.message, 255);
+    EXPECT_EQ(u.state.pos.contr, QStringLiteral("NOP"));
+    EXPECT_EQ(u.state.fuelNow1, 100);
+    EXPECT_NEAR(u.state.fuelNowTime, t + 0.3, 1e-9);
 }
 
 }  // namespace
