@@ -4,6 +4,7 @@
 #include "app/map_wiring_options.h"
 #include "app/map_wiring_panels.h"
 #include "app/map_wiring_rasters.h"
+#include "app/map_wiring_tiletools.h"
 #include "app/object_tool_windows.h"
 
 #include "map/tile_cache.h"
@@ -362,6 +363,7 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
     QObject::connect(Timer1_, &QTimer::timeout, view_, [this] { map.Timer1Timer(); });
     wireDockPanelRedraw(form1, *Timer1_);
     rasters_ = std::make_unique<RastersWiring>(app, *this, form1, root);
+    tileTools_ = std::make_unique<TileToolsWiring>(app, *this, form1, root);
     zoom.setLevelShown(map.curZoom);
     zoom.chlevel();
 }
@@ -377,6 +379,7 @@ MapWiring::~MapWiring()
     if (auto* options = app_.forms.fmOptions.data())
         if (OptionsApply* applier = options->applier(); applier && applier->parts.map == this)
             applier->parts.map = nullptr;
+    tileTools_.reset();
     rasters_.reset();
     tileDownloader.cancel();
     map.shutdown();
@@ -430,11 +433,11 @@ void MapWiring::hookDownloads()
     tileDownloader.hooks.status = map.hooks.status;
     // A web page sent instead of a tile of the manual downloads is shown to
     // the user, who may answer what the provider asks.
-    // The browser's address line (edUrl) is not built yet: it opens empty.
-    tileDownloader.hooks.showBrowser = [&app](const QString&) {
+    tileDownloader.hooks.showBrowser = [&app](const QString& url) {
         auto* browser = app.forms.fmInet.data();
         if (!browser)
             return;
+        browser->edUrl->setText(url);
         browser->exec();
     };
     QObject::connect(&tileDownloader, &TileDownloader::redrawRequested, &map,
@@ -506,6 +509,8 @@ void MapWiring::controlsChanged()
     controls_->syncNavigation();
     if (rasters_)
         rasters_->selectBoxChanged();
+    if (tileTools_)
+        tileTools_->selectBoxChanged();
 }
 
 void MapWiring::stop_player()
@@ -702,6 +707,7 @@ void MapWiring::get_pos_windows()
 
 void MapWiring::stopPrerender()
 {
+    tileTools_.reset();
     rasters_.reset();
     tileDownloader.cancel();
     map.shutdown();

@@ -33,6 +33,7 @@ namespace corvane {
 
 class App;
 class RastersWiring;
+class TileToolsWiring;
 class TForm1;
 
 class MapWiring : public StartupMap,
@@ -70,6 +71,8 @@ public:
     WindowState& windowState() { return *windowState_; }
     // The rasters panel: gluing and the user raster maps.
     RastersWiring* rasters() const { return rasters_.get(); }
+    // The tile cache tools: area download, cache deletion, links.
+    TileToolsWiring* tileTools() const { return tileTools_.get(); }
     // The deferred re-lay after a dock panel closed (`Timer1`, one-shot,
     // 1000 ms): its timeout redraws the map once.
     QTimer* Timer1() const { return Timer1_; }
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<WindowControls> windowControls_;
     std::unique_ptr<WindowState> windowState_;
     std::unique_ptr<RastersWiring> rasters_;
+    std::unique_ptr<TileToolsWiring> tileTools_;
     // The object tools' dialogs over the program's windows.
     std::unique_ptr<ObjectToolDialogs> objectToolWindows_;
     // The start-up sequence and the shutdown this is a part of.

@@ -19,10 +19,8 @@ const QStringList& pendingGaps()
         QStringLiteral("part TrackMonitorOwed"),
         // The zoom's question to the track player.
         QStringLiteral("part ZoomOwed"),
-        // The corner edits of the tile tools' picking boxes: the area
-        // download and the cache deletion.
+        // The corner edits of the area download's picking box.
         QStringLiteral("part PickEdits load"),
-        QStringLiteral("part PickEdits delete"),
         // The hints' data and clicks of features not built: the player's
         // reference point, Wikimapia, the user vector maps, the people's
         // map, the selected object's header, the hint icons, the photo-list

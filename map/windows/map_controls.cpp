@@ -353,6 +353,7 @@ void MapControls::buildMenu()
     pmMain->addSeparator();
     CustomItem4 = item("CustomItem4", QStringLiteral("Загрузить недостающие блоки"));
     itDownload = item("itDownload", QStringLiteral("Загрузить выбранный блок"));
+    CustomItem23 = item("CustomItem23", QStringLiteral("Удалить выбранный блок"));
     pmMain->addSeparator();
     itScroll = item("itScroll", QStringLiteral("Кнопки скроллинга"));
     itDopInfo = item("itDopInfo", QStringLiteral("Доп.информация"));

@@ -1,0 +1,177 @@
+#include "app/map_wiring_tiletools.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "app/map_wiring.h"
+#include "app/map_wiring_rasters.h"
+#include "map/tile_cache_deletion.h"
+#include "map/windows/area_kind_pages.h"
+#include "map/windows/map_controls.h"
+#include "map/windows/rasters_panel.h"
+#include "map/windows/tile_delete_page.h"
+#include "shell/app.h"
+#include "shell/message_balloon.h"
+#include "shell/numtext.h"
+#include "shell/windows/tform1.h"
+
+namespace corvane {
+
+namespace {
+
+QString cornerText(double v) { return v == kCornerNotSet ? QString() : NumText(v); }
+
+}  // namespace
+
+TileToolsWiring::TileToolsWiring(App& app, MapWiring& map, TForm1& form1, QString root)
+    : app_(app),
+      map_(map),
+      form1_(&form1),
+      root_(std::move(root)),
+      deleteLayer_(LayerSlot::Select4, kDeletePick, map.mouse, map.map, app.settings)
+{
+    if (RastersWiring* rasters = map_.rasters(); rasters && rasters->panel()) {
+        deletePage_ = new TileDeletePage(rasters->panel()->pages);
+        rasters->panel()->pages->addTab(deletePage_, QStringLiteral("Удаление"));
+    } else {
+        deletePage_ = new TileDeletePage;  // no panel: the page stands alone
+    }
+    map_.map.layers.add(deleteLayer_);
+    map_.mouse.parts.pickEdits[kDeletePick] = &deleteEdits_;
+    wireDeletePage();
+    if (MapControls* controls = map_.controls(); controls && controls->CustomItem23)
+        QObject::connect(controls->CustomItem23, &QAction::triggered, controls,
+                         [this] { CustomItem23Click(); });
+}
+
+TileToolsWiring::~TileToolsWiring()
+{
+    if (map_.mouse.parts.pickEdits[kDeletePick] == &deleteEdits_)
+        map_.mouse.parts.pickEdits[kDeletePick] = nullptr;
+    map_.map.layers.remove(deleteLayer_);
+    if (deletePage_ && !deletePage_->parent())
+        delete deletePage_.data();
+}
+
+TileDeletePage* TileToolsWiring::deletePage() const { return deletePage_; }
+
+void TileToolsWiring::CornerEdits::setPickEdits(const QString& lat1, const QString& lon1,
+                                                const QString& lat2, const QString& lon2)
+{
+    TileDeletePage* p = owner_.deletePage_;
+    if (tool_ != kDeletePick || !p)
+        return;
+    p->edZZLat1->setText(lat1);
+    p->edZZLon1->setText(lon1);
+    p->edZZLat2->setText(lat2);
+    p->edZZLon2->setText(lon2);
+}
+
+void TileToolsWiring::showDeleteCorners()
+{
+    const LonLat a = map_.mouse.corner1[kDeletePick];
+    const LonLat b = map_.mouse.corner2[kDeletePick];
+    deleteEdits_.setPickEdits(cornerText(a.lat), cornerText(a.lon), cornerText(b.lat),
+                              cornerText(b.lon));
+}
+
+void TileToolsWiring::selectBoxChanged()
+{
+    if (!deletePage_)
+        return;
+    const QSignalBlocker block(deletePage_->chSelect3);
+    deletePage_->chSelect3->setChecked(map_.mouse.selectBox[kDeletePick]);
+}
+
+void TileToolsWiring::wireDeletePage()
+{
+    TileDeletePage* p = deletePage_;
+    MapMouse& mouse = map_.mouse;
+    QObject::connect(p->chSelect3, &QCheckBox::clicked, p,
+                     [&mouse](bool on) { mouse.setSelectBox(kDeletePick, on); });
+    QObject::connect(p->AdvGlowButton37, &QPushButton::clicked, p, [this, &mouse] {
+        mouse.corner1[kDeletePick] = {map_.map.curLon, map_.map.curLat};
+        showDeleteCorners();
+        map_.map.refresh_screen();
+    });
+    QObject::connect(p->AdvGlowButton38, &QPushButton::clicked, p, [this, &mouse] {
+        mouse.corner2[kDeletePick] = {map_.map.curLon, map_.map.curLat};
+        showDeleteCorners();
+        map_.map.refresh_screen();
+    });
+    QObject::connect(p->AdvGlowButton39, &QPushButton::clicked, p, [this, &mouse] {
+        const bool wasBusy = app_.session.busy;
+        app_.session.busy = true;
+        mouse.corner1[kDeletePick] = LonLat{};
+        mouse.corner2[kDeletePick] = LonLat{};
+        showDeleteCorners();
+        app_.session.busy = wasBusy;
+        map_.map.refresh_screen();
+    });
+    QObject::connect(p->AdvGlowButton41, &QPushButton::clicked, p, [this] { AdvGlowButton41Click(); });
+}
+
+void TileToolsWiring::AdvGlowButton41Click()
+{
+    TileDeletePage* p = deletePage_;
+    const LonLat a = map_.mouse.corner1[kDeletePick];
+    const LonLat b = map_.mouse.corner2[kDeletePick];
+    if (!p || deleting_ || !a.isSet() || !b.isSet())
+        return;
+    if (RastersWiring* rasters = map_.rasters())
+        rasters->lock_rastrs();
+    const int zoom = p->spLevel3->value();
+    const AreaKind* kind = areaKindByTag(p->paMaps2->currentTag());
+    TileRect rect;
+    if (!kind || !areaTileRect(a, b, zoom, kind->family, rect))
+        return;
+    const QStringList codes = p->paMaps2->checkedCodes(kind->tag);
+    const int layers = int(codes.size());
+    const int answer = app_.balloon.ask(deletionQuestionTitle(),
+                                        deletionQuestionText(rect.columns, rect.rows, layers),
+                                        BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer)) {
+        map_.map.refresh_screen();
+        return;
+    }
+    deleting_ = true;
+    p->AdvGlowButton41->setEnabled(false);
+    p->pbDel->setRange(0, int(std::min<qint64>(rect.count() * layers, INT_MAX)));
+    p->pbDel->setValue(0);
+    p->pbDel->show();
+    TileCacheDeletion deletion(root_, &map_.map.tileCache());
+    QPointer<TileDeletePage> guard(p);
+    deletion.step = [guard](int done) {
+        if (guard)
+            guard->pbDel->setValue(done);
+        QCoreApplication::processEvents();
+    };
+    deletion.deleteArea(*kind, codes, rect, zoom);
+    deleting_ = false;
+    if (guard) {
+        guard->pbDel->hide();
+        guard->AdvGlowButton41->setEnabled(true);
+    }
+    map_.map.refresh_screen();
+}
+
+void TileToolsWiring::CustomItem23Click()
+{
+    const int answer = app_.balloon.ask(clickedTileQuestionTitle(), clickedTileQuestionText(),
+                                        BalloonKind::Warning, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return;
+    TileCacheDeletion deletion(root_, &map_.map.tileCache());
+    deletion.deleteClickedTile(app_.settings, map_.mouse.clickLon, map_.mouse.clickLat,
+                               map_.map.curZoom);
+    map_.map.refresh_screen();
+}
+
+}  // namespace corvane

@@ -1,0 +1,66 @@
+#pragma once
+// The tile cache tools joined to the map: the page "Удаление" of the rasters
+// panel (the deletion rectangle picked with the mouse or taken from the map
+// centre, the chosen layers deleted over it at one level), and the popup
+// menu's "Удалить выбранный блок" for the tile under the last click.
+//
+// The deletion works at its own level: the view's zoom is never switched,
+// so timers, redraws and hints go on at the zoom they show.
+#include <QPointer>
+#include <QString>
+
+#include "map/mouse_interaction.h"
+#include "map/pick_rect_layer.h"
+
+namespace corvane {
+
+class App;
+class MapWiring;
+class TileDeletePage;
+class TForm1;
+
+class TileToolsWiring {
+public:
+    TileToolsWiring(App& app, MapWiring& map, TForm1& form1, QString root);
+    ~TileToolsWiring();
+    TileToolsWiring(const TileToolsWiring&) = delete;
+    TileToolsWiring& operator=(const TileToolsWiring&) = delete;
+
+    TileDeletePage* deletePage() const;
+
+    // AdvGlowButton41Click: the checked layers of the shown kind deleted over
+    // the rectangle at spLevel3, after the question.
+    void AdvGlowButton41Click();
+    // CustomItem23Click: the tile under the last click deleted for every
+    // layer that is on, after the question.
+    void CustomItem23Click();
+    // The tick boxes follow the mouse's picking boxes.
+    void selectBoxChanged();
+
+private:
+    // The corner edits of one picking tool (shown only, never read back).
+    class CornerEdits : public PickEdits {
+    public:
+        explicit CornerEdits(TileToolsWiring& owner, PickTool tool) : owner_(owner), tool_(tool) {}
+        void setPickEdits(const QString& lat1, const QString& lon1, const QString& lat2,
+                          const QString& lon2) override;
+
+    private:
+        TileToolsWiring& owner_;
+        PickTool tool_;
+    };
+
+    void wireDeletePage();
+    void showDeleteCorners();
+
+    App& app_;
+    MapWiring& map_;
+    QPointer<TForm1> form1_;
+    QString root_;
+    QPointer<TileDeletePage> deletePage_;
+    CornerEdits deleteEdits_{*this, kDeletePick};
+    PickRectLayer deleteLayer_;
+    bool deleting_ = false;
+};
+
+}  // namespace corvane
