@@ -36,13 +36,13 @@ TileDeletePage::TileDeletePage(QWidget* parent) : QWidget(parent)
     edZZLon1 = named<QLineEdit>(this, "edZZLon1");
     edZZLat2 = named<QLineEdit>(this, "edZZLat2");
     edZZLon2 = named<QLineEdit>(this, "edZZLon2");
-    corners->addRow(new QLabel(QStringLiteral("Широта 1"), this), edZZLat1);
-    corners->addRow(new QLabel(QStringLiteral("Долгота 1"), this), edZZLon1);
+    corners->addRow(named<QLabel>(this, "lbZZLat1", QStringLiteral("Широта 1")), edZZLat1);
+    corners->addRow(named<QLabel>(this, "lbZZLon1", QStringLiteral("Долгота 1")), edZZLon1);
     AdvGlowButton37 = named<QPushButton>(this, "AdvGlowButton37", QStringLiteral("Принять точку 1"));
     AdvGlowButton37->setToolTip(QStringLiteral("Принять точку 1"));
     corners->addRow(AdvGlowButton37);
-    corners->addRow(new QLabel(QStringLiteral("Широта 2"), this), edZZLat2);
-    corners->addRow(new QLabel(QStringLiteral("Долгота 2"), this), edZZLon2);
+    corners->addRow(named<QLabel>(this, "lbZZLat2", QStringLiteral("Широта 2")), edZZLat2);
+    corners->addRow(named<QLabel>(this, "lbZZLon2", QStringLiteral("Долгота 2")), edZZLon2);
     AdvGlowButton38 = named<QPushButton>(this, "AdvGlowButton38", QStringLiteral("Принять точку 2"));
     AdvGlowButton38->setToolTip(QStringLiteral("Принять точку 2"));
     corners->addRow(AdvGlowButton38);
@@ -50,7 +50,7 @@ TileDeletePage::TileDeletePage(QWidget* parent) : QWidget(parent)
     AdvGlowButton39 =
         named<QPushButton>(this, "AdvGlowButton39", QStringLiteral("Удалить намеченные точки"));
     v->addWidget(AdvGlowButton39);
-    v->addWidget(new QLabel(QStringLiteral("Масштаб карт удаляемых слоев (1-24):"), this));
+    v->addWidget(named<QLabel>(this, "lbLevel3", QStringLiteral("Масштаб карт удаляемых слоев (1-24):")));
     spLevel3 = named<QSpinBox>(this, "spLevel3");
     spLevel3->setRange(1, 24);
     spLevel3->setValue(8);
