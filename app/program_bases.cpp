@@ -362,9 +362,16 @@ void ProgramBases::btRestoreBaseClick()
                                             QString::fromUtf8(kRestoreFilter));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    QSqlDatabase db = program_.data().db();
-    if (!db.isOpen())
+    if (!program_.data().isConnected())
         return;
+    // A connection of its own: the load locks the tables it fills, and the
+    // program's timers keep using theirs meanwhile.
+    ScopedConnection own(program_.data().localParams(), QStringLiteral("restore_base"));
+    if (!own.isOpen()) {
+        error(QStringLiteral("База %1 не восстановлена: %2").arg(app_.settings.dbName, own.error()));
+        return;
+    }
+    QSqlDatabase db = own.db();
     const QString name = app_.settings.dbName;
     RestoreResult r;
     {

@@ -138,7 +138,27 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
         dropScratch();
         return r;
     }
+    // The scratch tables are ours alone: their indexes are built once at
+    // the end, and they stay locked for the load (no key flush per row).
+    QStringList locks;
+    for (const QString& t : tables) {
+        const QString name = scratch + QLatin1Char('.') + quoteIdentifier(t);
+        exec(db, QStringLiteral("ALTER TABLE ") + name + QStringLiteral(" DISABLE KEYS"), &error);
+        locks << name + QStringLiteral(" WRITE");
+    }
+    const bool locked = exec(db, QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")), &error);
     const SqlRunResult run = runSqlLines(db, *in, restoreScratchName(dbName), progress.loading);
+    if (locked)
+        exec(db, QStringLiteral("UNLOCK TABLES"), &error);
+    QString keys;
+    for (const QString& t : tables)
+        if (!exec(db, QStringLiteral("ALTER TABLE %1.%2 ENABLE KEYS").arg(scratch, quoteIdentifier(t)), &error))
+            keys = QStringLiteral("индексы таблицы %1 не построены: %2").arg(t, error);
+    if (run.ok() && !readFailed(*in) && !keys.isEmpty()) {
+        r.error = keys;
+        dropScratch();
+        return r;
+    }
     if (readFailed(*in) || !run.ok()) {  // a read error is run.readError as well
         r.error = run.stopped ? QStringLiteral("прервано")
                   : readFailed(*in)
