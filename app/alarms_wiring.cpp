@@ -35,6 +35,7 @@ AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
         monitor_.refresh_screen();
     };
     app.seams.monitor.alarms = this;
+    monitor_.lamps.lamps.parts.alarms = this;
     if (auto* statusBoard = app.forms.fmStatObjects.data())
         statusBoard->attach(app, program.objects(), board_, this);
 }
@@ -45,6 +46,8 @@ AlarmsWiring::~AlarmsWiring()
         statusBoard->detach();
     if (app_.seams.monitor.alarms == this)
         app_.seams.monitor.alarms = nullptr;
+    if (monitor_.lamps.lamps.parts.alarms == this)
+        monitor_.lamps.lamps.parts.alarms = nullptr;
 }
 
 void AlarmsWiring::reset_alarm()

@@ -6,6 +6,7 @@
 // control points reach it, and the board window with its logic. The open
 // schedule runs the board shows live here until their own work takes them.
 #include "monitor/alarm_list.h"
+#include "monitor/lamp_tick.h"
 #include "monitor/schedule_runs.h"
 #include "monitor/status_board.h"
 #include "monitor/windows/alarm_panel.h"
@@ -25,7 +26,7 @@ class ObjectsWiring;
 class Program;
 class TForm1;
 
-class AlarmsWiring : public MonitorAlarms, public AlarmListHost, public BoardActions {
+class AlarmsWiring : public MonitorAlarms, public AlarmListHost, public BoardActions, public LampAlarms {
 public:
     AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, ObjectsWiring& objects,
                  Program& program);
@@ -49,6 +50,9 @@ public:
     void lock_paAlarm() override;
     int selectedObject() override;
     void addtotable(const mess_auto_array& entries) override;
+
+    // LampAlarms: the unacknowledged alarms blink the alarm button and sound.
+    int alarmsUnacked() override { return list_.alarmsUnacked(); }
 
     // BoardActions
     bool clickBlocked() override;

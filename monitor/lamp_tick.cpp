@@ -81,6 +81,8 @@ QStringList LampParts::missing() const
         out << QStringLiteral("LampOwed");
     if (!bookmarks)
         out << QStringLiteral("LampBookmarks");
+    if (!alarms)
+        out << QStringLiteral("LampAlarms");
     return out;
 }
 
@@ -114,7 +116,7 @@ void LampTick::tmLampsTimer()
     // Alarm sounds every 3 seconds.
     state_.soundTick = wrap(state_.soundTick + 1, kSoundTicks - 1);
     if (state_.soundTick == 0 && settings_.soundOn) {
-        if (((parts.owed ? parts.owed->alarmsUnacked() : int()) > 0 || (parts.owed ? parts.owed->halvornOpenCount() : int()) > 0) && parts.window)
+        if (((parts.alarms ? parts.alarms->alarmsUnacked() : int()) > 0 || (parts.owed ? parts.owed->halvornOpenCount() : int()) > 0) && parts.window)
             parts.window->playSound(kAlarmSound);
         if (parts.owed && parts.owed->scheduleAlarm() && parts.window)
             parts.window->playSound(kScheduleSound);
@@ -225,7 +227,7 @@ void LampTick::blink()
     if (parts.window && parts.window->allButtonDown())
         parts.window->blinkAllButton(set);
     if (parts.window && parts.window->alarmButtonEnabled()) {
-        if (parts.owed && parts.owed->alarmsUnacked() > 0)
+        if (parts.alarms && parts.alarms->alarmsUnacked() > 0)
             parts.window->blinkAlarmButton(set, set);
         else
             parts.window->blinkAlarmButton(kBlinkSetA, kBlinkSetB);

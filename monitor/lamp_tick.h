@@ -163,10 +163,17 @@ public:
 // What the tick reads and starts of features not built yet (listed in
 // app/pending.h): unacknowledged alarms, the security program's events and
 // link lamp, schedules, the player, hints, figures, the cursor coordinates.
+// The alarm list's unacknowledged alarms, which blink the alarm button and
+// sound every 3 s (the alarms wiring).
+class LampAlarms {
+public:
+    virtual ~LampAlarms() = default;
+    virtual int alarmsUnacked() = 0;
+};
+
 class LampOwed {
 public:
     virtual ~LampOwed() = default;
-    virtual int alarmsUnacked() = 0;
     virtual int halvornOpenCount() = 0;
     virtual bool scheduleAlarm() = 0;
     virtual QList<HalvornMark> halvornEvents() = 0;
@@ -188,6 +195,7 @@ struct LampParts {
     LampTrack* track = nullptr;
     LampOwed* owed = nullptr;
     LampBookmarks* bookmarks = nullptr;
+    LampAlarms* alarms = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

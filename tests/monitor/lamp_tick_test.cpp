@@ -458,6 +458,7 @@ TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
     wiring.soundSink = [&](int s) { sounds.push_back(s); };  // silent sink
     test::FakeLamps owed;
     wiring.lamps.parts.owed = &owed;
+    wiring.lamps.parts.alarms = &owed;
     owed.inputs.alarmsUnacked = [] { return 1; };
 
     // The countdown shows in panel 6.
