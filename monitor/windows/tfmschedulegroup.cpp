@@ -1,11 +1,143 @@
 #include "monitor/windows/tfmschedulegroup.h"
 
+#include "monitor/schedule_store.h"
+#include "monitor/windows/tfmaddgrp.h"
+#include "shell/language.h"
+#include "shell/message_balloon.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
 namespace corvane {
 
 TfmScheduleGroup::TfmScheduleGroup(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmScheduleGroup"));
     setWindowTitle(QStringLiteral("Справочник групп расписаний"));
+    resize(420, 360);
+    auto* column = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto button = [this, bar](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    connect(button("btAddGroup", QStringLiteral("Добавить"), QStringLiteral("Добавить новую группу")),
+            &QPushButton::clicked, this, &TfmScheduleGroup::addClick);
+    connect(button("btEditGroup", QStringLiteral("Править"), QStringLiteral("Править выделенную группу")),
+            &QPushButton::clicked, this, &TfmScheduleGroup::editClick);
+    connect(button("btDelGroup", QStringLiteral("Удалить"), QStringLiteral("Удалить выделенную группу")),
+            &QPushButton::clicked, this, &TfmScheduleGroup::delClick);
+    bar->addStretch();
+    connect(button("btSelAllSchedule", QStringLiteral("Закрыть"), QString()), &QPushButton::clicked, this,
+            &QDialog::reject);
+    column->addLayout(bar);
+    lv = new QTreeWidget(this);
+    lv->setObjectName(QStringLiteral("lv"));
+    lv->setRootIsDecorated(false);
+    lv->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Группа")});
+    column->addWidget(lv);
+    askName = [this](QString& name) {
+        if (!prompt_)
+            return false;
+        prompt_->edName->setText(name);
+        if (prompt_->exec() != QDialog::Accepted)
+            return false;
+        name = prompt_->edName->text();
+        return true;
+    };
+}
+
+void TfmScheduleGroup::setup(ScheduleStore* store, MessageBalloon* balloon, TfmAddGrp* prompt)
+{
+    store_ = store;
+    balloon_ = balloon;
+    prompt_ = prompt;
+}
+
+void TfmScheduleGroup::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    refresh_lv();
+}
+
+void TfmScheduleGroup::refresh_lv()
+{
+    lv->clear();
+    if (!store_)
+        return;
+    for (const ScheduleGroup& g : store_->groups()) {
+        auto* item = new QTreeWidgetItem(lv, {QString::number(g.id), g.name});
+        item->setData(0, Qt::UserRole, g.id);
+    }
+}
+
+qint32 TfmScheduleGroup::selectedId(QString* name) const
+{
+    QTreeWidgetItem* item = lv->currentItem();
+    if (!item)
+        return 0;
+    if (name)
+        *name = item->text(1);
+    return item->data(0, Qt::UserRole).toInt();
+}
+
+void TfmScheduleGroup::report(const QString& what)
+{
+    if (balloon_)
+        balloon_->ask(QString::fromUtf8(kTitleError), what + QStringLiteral(": ") + store_->lastError(),
+                      BalloonKind::Error, BalloonButtons::Ok);
+}
+
+void TfmScheduleGroup::addClick()
+{
+    if (!store_)
+        return;
+    QString name;
+    if (!askName(name) || name.isEmpty())
+        return;
+    if (store_->addGroup(name) <= 0)
+        report(QStringLiteral("Группа не добавлена"));
+    refresh_lv();
+    emit groupsChanged();
+}
+
+void TfmScheduleGroup::editClick()
+{
+    QString name;
+    const qint32 id = selectedId(&name);
+    if (!store_ || id <= 0)
+        return;
+    if (!askName(name) || name.isEmpty())
+        return;
+    if (!store_->renameGroup(id, name))
+        report(QStringLiteral("Группа не изменена"));
+    else if (QTreeWidgetItem* item = lv->currentItem())
+        item->setText(1, name);
+    emit groupsChanged();
+}
+
+void TfmScheduleGroup::delClick()
+{
+    QString name;
+    const qint32 id = selectedId(&name);
+    if (!store_ || id <= 0 || !balloon_)
+        return;
+    const int answer = balloon_->ask(restr(1324), restr(1325) + name + QStringLiteral("\"?"),
+                                     BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return;
+    if (!store_->deleteGroup(id))
+        report(QStringLiteral("Группа не удалена"));
+    refresh_lv();
+    emit groupsChanged();
 }
 
 }  // namespace corvane

@@ -1,0 +1,646 @@
+#include "monitor/windows/schedule_panel.h"
+
+#include "monitor/schedule_drop.h"
+#include "monitor/windows/tfmaddschedule.h"
+#include "monitor/windows/tfmschedulegroup.h"
+#include "monitor/windows/tfmschedulepoints.h"
+#include "monitor/windows/tfmschedulepoints2.h"
+#include "shell/language.h"
+
+#include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace corvane {
+namespace {
+
+constexpr int kIdRole = Qt::UserRole;
+
+QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(columns);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    return list;
+}
+
+QTreeWidgetItem* addRow(QTreeWidget* list, qint64 id, const QStringList& texts)
+{
+    auto* item = new QTreeWidgetItem(list, texts);
+    item->setData(0, kIdRole, id);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+    return item;
+}
+
+}  // namespace
+
+bool ScheduleDialogs::askSchedule(ScheduleRow& row, const QVector<ScheduleGroup>& list)
+{
+    if (!add)
+        return false;
+    add->load(row, list);
+    if (add->exec() != QDialog::Accepted)
+        return false;
+    row = add->values();
+    return true;
+}
+
+bool ScheduleDialogs::askPoint(SchedulePoint& p, bool resetName, double lon, double lat)
+{
+    if (!point)
+        return false;
+    if (resetName)
+        point->edName->clear();
+    else
+        point->edName->setText(p.name);
+    point->dtpTime->setTime(p.time);
+    point->cbEndRace->setCurrentIndex(p.race ? 1 : 0);
+    point->showPosition(lon, lat);
+    if (point->exec() != QDialog::Accepted)
+        return false;
+    p.name = point->edName->text();
+    p.time = point->dtpTime->time();
+    p.race = point->cbEndRace->currentIndex() == 1;
+    return true;
+}
+
+bool ScheduleDialogs::askStop(ScheduleStop& s, double lon, double lat)
+{
+    if (!stop)
+        return false;
+    stop->edName->setText(s.name);
+    stop->showPosition(lon, lat);
+    if (stop->exec() != QDialog::Accepted)
+        return false;
+    s.name = stop->edName->text();
+    return true;
+}
+
+void ScheduleDialogs::showGroups()
+{
+    if (groups)
+        groups->exec();
+}
+
+SchedulePanel::SchedulePanel(ScheduleStore& store, ScheduleHost& host, QWidget* parent)
+    : QWidget(parent), store_(store), host_(host)
+{
+    setObjectName(QStringLiteral("schedulePanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    pager = new QTabWidget(this);
+    pager->setObjectName(QStringLiteral("pcSchedule"));
+    column->addWidget(pager);
+    pager->addTab(buildBasePage(), QStringLiteral("База расписаний"));
+    pageRuns = new QWidget(pager);
+    pageRuns->setObjectName(QStringLiteral("tsRuns"));
+    pager->addTab(pageRuns, QStringLiteral("Движение объектов"));
+    pageCompleted = new QWidget(pager);
+    pageCompleted->setObjectName(QStringLiteral("tsCompleted"));
+    auto* completed = new QVBoxLayout(pageCompleted);
+    cbSched = new QComboBox(pageCompleted);
+    cbSched->setObjectName(QStringLiteral("cbSched"));
+    completed->addWidget(cbSched);
+    completed->addStretch();
+    pager->addTab(pageCompleted, QStringLiteral("Завершенные расписания"));
+    lastPoint_.time = QTime(0, 0);
+}
+
+QToolButton* SchedulePanel::tool(QWidget* bar, const char* name, const QString& hint, const QString& text)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setText(text);
+    b->setAutoRaise(true);
+    bar->layout()->addWidget(b);
+    return b;
+}
+
+QWidget* SchedulePanel::buildBasePage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsBase"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto* split = new QSplitter(Qt::Vertical, page);
+    column->addWidget(split);
+
+    auto block = [this, split](const char* barName, QTreeWidget*& list, const char* listName,
+                               const QStringList& columns) {
+        auto* box = new QWidget(split);
+        auto* c = new QVBoxLayout(box);
+        c->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new QWidget(box);
+        bar->setObjectName(QString::fromLatin1(barName));
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(1);
+        c->addWidget(bar);
+        list = makeList(box, listName, columns);
+        c->addWidget(list);
+        split->addWidget(box);
+        return bar;
+    };
+    auto checks = [this](QWidget* bar, QTreeWidget* list, const char* all, const char* none, const char* inv,
+                         const QString& what) {
+        const struct {
+            const char* name;
+            QString hint;
+            QString text;
+        } rows[] = {{all, QStringLiteral("Выделить все ") + what, QStringLiteral("☑")},
+                    {none, QStringLiteral("Отменить выделение всех ") + what, QStringLiteral("☐")},
+                    {inv, QStringLiteral("Инвертировать выделение всех ") + what, QStringLiteral("⇄")}};
+        for (int tag = 0; tag < 3; ++tag) {
+            QToolButton* b = tool(bar, rows[tag].name, rows[tag].hint, rows[tag].text);
+            b->setProperty("Tag", tag);
+            connect(b, &QToolButton::clicked, this, [list, tag] { setChecks(list, tag); });
+        }
+    };
+
+    QWidget* bar = block("tbSched", lvSched, "lvSched", {QStringLiteral("Расписание"), QStringLiteral("Группа")});
+    checks(bar, lvSched, "btSelAllSchedule", "btUnSelAllSchedule", "btSelInvSchedule", QStringLiteral("расписаний"));
+    connect(tool(bar, "btNewSchedule", QStringLiteral("Добавить новое расписание"), QStringLiteral("+")),
+            &QToolButton::clicked, this, &SchedulePanel::btNewScheduleClick);
+    connect(tool(bar, "btEditSchedule", QStringLiteral("Править выделенное расписание"), QStringLiteral("✎")),
+            &QToolButton::clicked, this, &SchedulePanel::btEditScheduleClick);
+    connect(tool(bar, "btDelSchedule", QStringLiteral("Удалить выделенные расписания"), QStringLiteral("✕")),
+            &QToolButton::clicked, this, &SchedulePanel::btDelScheduleClick);
+    connect(tool(bar, "btGroups", QStringLiteral("Справочник групп"), QStringLiteral("Группы")),
+            &QToolButton::clicked, this, &SchedulePanel::btGroupsClick);
+    qobject_cast<QHBoxLayout*>(bar->layout())->addStretch();
+    connect(lvSched, &QTreeWidget::currentItemChanged, this, [this] {
+        refresh_schedule_points();
+        refresh_schedule_points2();
+    });
+
+    bar = block("tbSchedPoints", lvSchedPoints, "lvSchedPoints",
+                {QStringLiteral("Точка"), QStringLiteral("Время"), QStringLiteral("Рейс")});
+    pmInsertPoint = new QMenu(this);
+    pmInsertPoint->setObjectName(QStringLiteral("pmInsertPoint"));
+    QAction* a = pmInsertPoint->addAction(QStringLiteral("Добавить точку в конец расписания"));
+    a->setObjectName(QStringLiteral("itInsertEnd"));
+    connect(a, &QAction::triggered, this, &SchedulePanel::itInsertEndClick);
+    a = pmInsertPoint->addAction(QStringLiteral("Добавить точку перед выделенной"));
+    a->setObjectName(QStringLiteral("itInsertPrev"));
+    connect(a, &QAction::triggered, this, &SchedulePanel::itInsertPrevClick);
+    QToolButton* b = tool(bar, "btNewPointSchedule", QStringLiteral("Добавить новую точку расписания"),
+                          QStringLiteral("+"));
+    b->setMenu(pmInsertPoint);
+    b->setPopupMode(QToolButton::InstantPopup);
+    connect(tool(bar, "btEditPointSchedule", QStringLiteral("Править выделенную точку расписания"),
+                 QStringLiteral("✎")),
+            &QToolButton::clicked, this, &SchedulePanel::btEditPointScheduleClick);
+    connect(tool(bar, "btDelPointSchedule", QStringLiteral("Удалить выделенные точки"), QStringLiteral("✕")),
+            &QToolButton::clicked, this, &SchedulePanel::btDelPointScheduleClick);
+    checks(bar, lvSchedPoints, "btSelAllPointsSchedule", "btUnSelAllPointsSchedule", "btInvSelAllPointsSchedule",
+           QStringLiteral("точек"));
+    connect(tool(bar, "btViewPoint", QStringLiteral("Показать выбранную точку на карте"), QStringLiteral("◎")),
+            &QToolButton::clicked, this, &SchedulePanel::btViewPointClick);
+    qobject_cast<QHBoxLayout*>(bar->layout())->addStretch();
+    lvSchedPoints->setAcceptDrops(true);
+    lvSchedPoints->viewport()->setAcceptDrops(true);
+    lvSchedPoints->setDragDropMode(QAbstractItemView::DropOnly);
+    lvSchedPoints->viewport()->installEventFilter(this);
+
+    bar = block("tbsPoints", lvsPoints, "lvsPoints", {QStringLiteral("Промежуточная точка (остановка)")});
+    pmInsertPoint2 = new QMenu(this);
+    pmInsertPoint2->setObjectName(QStringLiteral("pmInsertPoint2"));
+    a = pmInsertPoint2->addAction(QStringLiteral("Добавить точку в конец списка"));
+    a->setObjectName(QStringLiteral("MenuItem1"));
+    connect(a, &QAction::triggered, this, &SchedulePanel::MenuItem1Click);
+    a = pmInsertPoint2->addAction(QStringLiteral("Добавить точку перед выделенной"));
+    a->setObjectName(QStringLiteral("MenuItem2"));
+    connect(a, &QAction::triggered, this, &SchedulePanel::MenuItem2Click);
+    b = tool(bar, "btNew", QStringLiteral("Добавить новую точку"), QStringLiteral("+"));
+    b->setMenu(pmInsertPoint2);
+    b->setPopupMode(QToolButton::InstantPopup);
+    connect(tool(bar, "AdvGlowButton50", QStringLiteral("Править выделенную точку"), QStringLiteral("✎")),
+            &QToolButton::clicked, this, &SchedulePanel::AdvGlowButton50Click);
+    connect(tool(bar, "AdvGlowButton51", QStringLiteral("Удалить выделенные точки"), QStringLiteral("✕")),
+            &QToolButton::clicked, this, &SchedulePanel::AdvGlowButton51Click);
+    checks(bar, lvsPoints, "AdvGlowButton52", "AdvGlowButton53", "AdvGlowButton54", QStringLiteral("точек"));
+    connect(tool(bar, "AdvGlowButton55", QStringLiteral("Показать выбранную точку на карте"), QStringLiteral("◎")),
+            &QToolButton::clicked, this, &SchedulePanel::AdvGlowButton55Click);
+    connect(tool(bar, "btCopyInter", QStringLiteral("Копировать список"), QStringLiteral("Копировать")),
+            &QToolButton::clicked, this, &SchedulePanel::btCopyInterClick);
+    connect(tool(bar, "btPasteInter", QStringLiteral("Вставить список"), QStringLiteral("Вставить")),
+            &QToolButton::clicked, this, &SchedulePanel::btPasteInterClick);
+    qobject_cast<QHBoxLayout*>(bar->layout())->addStretch();
+    return page;
+}
+
+qint64 SchedulePanel::selectedId(const QTreeWidget* list)
+{
+    const QTreeWidgetItem* item = list->currentItem();
+    return item ? item->data(0, kIdRole).toLongLong() : 0;
+}
+
+qint64 SchedulePanel::selectedSchedule() const
+{
+    return selectedId(lvSched);
+}
+
+void SchedulePanel::selectRow(QTreeWidget* list, qint64 id)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->data(0, kIdRole).toLongLong() == id) {
+            list->setCurrentItem(list->topLevelItem(i));
+            return;
+        }
+}
+
+void SchedulePanel::selectSchedule(qint64 id)
+{
+    selectRow(lvSched, id);
+}
+
+QVector<qint64> SchedulePanel::checkedIds(const QTreeWidget* list)
+{
+    QVector<qint64> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+            out << list->topLevelItem(i)->data(0, kIdRole).toLongLong();
+    return out;
+}
+
+void SchedulePanel::setChecks(QTreeWidget* list, int tag)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        const bool on = tag == 0 || (tag == 2 && item->checkState(0) != Qt::Checked);
+        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void SchedulePanel::failed(const QString& what)
+{
+    host_.statusLine(what + QStringLiteral(": ") + store_.lastError());
+}
+
+void SchedulePanel::gone(const QString& what)
+{
+    host_.statusLine(what + QStringLiteral(" больше нет в базе данных; список обновлен"));
+}
+
+void SchedulePanel::refresh_schedule()
+{
+    const qint64 keep = selectedSchedule();
+    {
+        const QSignalBlocker block(lvSched);
+        lvSched->clear();
+        cbSched->clear();
+        cbSched->addItem(restr(606));
+        for (const ScheduleRow& r : store_.schedules()) {
+            addRow(lvSched, r.id, {r.name, r.groupName});
+            cbSched->addItem(r.name, r.id);
+        }
+        if (keep > 0)
+            selectSchedule(keep);
+    }
+    refresh_schedule_points();
+    refresh_schedule_points2();
+}
+
+void SchedulePanel::refresh_schedule_points()
+{
+    const qint64 keep = selectedId(lvSchedPoints);
+    lvSchedPoints->clear();
+    const qint64 s = selectedSchedule();
+    if (s <= 0)
+        return;
+    for (const SchedulePoint& p : store_.points(s))
+        addRow(lvSchedPoints, p.id,
+               {p.name, p.time.toString(QStringLiteral("HH:mm:ss")), p.race ? restr(607) : QString()});
+    if (keep > 0)
+        selectRow(lvSchedPoints, keep);
+}
+
+void SchedulePanel::refresh_schedule_points2()
+{
+    const qint64 keep = selectedId(lvsPoints);
+    lvsPoints->clear();
+    const qint64 s = selectedSchedule();
+    if (s <= 0)
+        return;
+    for (const ScheduleStop& st : store_.stops(s))
+        addRow(lvsPoints, st.id, {st.name});
+    if (keep > 0)
+        selectRow(lvsPoints, keep);
+}
+
+void SchedulePanel::btNewScheduleClick()
+{
+    host_.lock_schedule();
+    ScheduleRow row;
+    const QVector<ScheduleGroup> groups = store_.groups();
+    if (!groups.isEmpty())
+        row.idGroup = groups.first().id;
+    if (!ask_->askSchedule(row, groups))
+        return;
+    if (const qint64 id = store_.addSchedule(row); id > 0) {
+        refresh_schedule();
+        selectSchedule(id);
+    } else {
+        failed(QStringLiteral("Расписание не добавлено"));
+        refresh_schedule();
+    }
+}
+
+void SchedulePanel::btEditScheduleClick()
+{
+    const qint64 id = selectedSchedule();
+    if (id <= 0)
+        return;
+    host_.lock_schedule();
+    std::optional<ScheduleRow> row = store_.schedule(id);
+    if (!row) {
+        gone(QStringLiteral("Расписания"));
+        refresh_schedule();
+        return;
+    }
+    if (!ask_->askSchedule(*row, store_.groups()))
+        return;
+    if (!store_.updateSchedule(*row))
+        failed(QStringLiteral("Расписание не изменено"));
+    refresh_schedule();
+}
+
+void SchedulePanel::btDelScheduleClick()
+{
+    if (lvSched->topLevelItemCount() == 0)
+        return;
+    host_.lock_schedule();
+    for (qint64 id : checkedIds(lvSched))
+        if (!store_.deleteSchedule(id))
+            failed(QStringLiteral("Расписание не удалено"));
+    refresh_schedule();
+}
+
+void SchedulePanel::btGroupsClick()
+{
+    ask_->showGroups();
+    refresh_schedule();
+}
+
+void SchedulePanel::appendPoint(SchedulePoint p)
+{
+    lastPoint_.time = p.time;
+    lastPoint_.race = p.race;
+    p.lon = host_.curLon();
+    p.lat = host_.curLat();
+    if (!store_.appendPoint(selectedSchedule(), p))
+        failed(QStringLiteral("Точка не добавлена"));
+    refresh_schedule_points();
+}
+
+void SchedulePanel::itInsertEndClick()
+{
+    if (selectedSchedule() <= 0)
+        return;
+    host_.lock_schedule();
+    SchedulePoint p = lastPoint_;
+    p.race = false;
+    if (!ask_->askPoint(p, true, host_.curLon(), host_.curLat()))
+        return;
+    appendPoint(p);
+}
+
+void SchedulePanel::itInsertPrevClick()
+{
+    const qint64 s = selectedSchedule();
+    const qint64 before = selectedId(lvSchedPoints);
+    if (s <= 0 || before <= 0)
+        return;
+    host_.lock_schedule();
+    SchedulePoint p = lastPoint_;
+    p.race = false;
+    if (!ask_->askPoint(p, true, host_.curLon(), host_.curLat()))
+        return;
+    lastPoint_.time = p.time;
+    lastPoint_.race = p.race;
+    p.lon = host_.curLon();
+    p.lat = host_.curLat();
+    if (!store_.insertPointBefore(s, before, p))
+        failed(QStringLiteral("Точка не вставлена, список прежний"));
+    refresh_schedule_points();
+}
+
+void SchedulePanel::btEditPointScheduleClick()
+{
+    const qint64 s = selectedSchedule();
+    const qint64 id = selectedId(lvSchedPoints);
+    if (s <= 0 || id <= 0)
+        return;
+    host_.lock_schedule();
+    std::optional<SchedulePoint> found;
+    for (const SchedulePoint& p : store_.points(s))
+        if (p.id == id)
+            found = p;
+    if (!found) {
+        gone(QStringLiteral("Точки"));
+        refresh_schedule_points();
+        return;
+    }
+    SchedulePoint p = *found;
+    if (!ask_->askPoint(p, false, host_.curLon(), host_.curLat()))
+        return;
+    lastPoint_.time = p.time;
+    lastPoint_.race = p.race;
+    p.lon = host_.curLon();
+    p.lat = host_.curLat();
+    if (!store_.updatePoint(p))
+        failed(QStringLiteral("Точка не изменена"));
+    refresh_schedule_points();
+}
+
+void SchedulePanel::btDelPointScheduleClick()
+{
+    if (selectedSchedule() <= 0)
+        return;
+    host_.lock_schedule();
+    if (!store_.deletePoints(checkedIds(lvSchedPoints)))
+        failed(QStringLiteral("Точки не удалены"));
+    refresh_schedule_points();
+}
+
+void SchedulePanel::btViewPointClick()
+{
+    const qint64 s = selectedSchedule();
+    const qint64 id = selectedId(lvSchedPoints);
+    if (s <= 0 || id <= 0)
+        return;
+    for (const SchedulePoint& p : store_.points(s))
+        if (p.id == id) {
+            host_.showOnMap(p.lon, p.lat);
+            return;
+        }
+    gone(QStringLiteral("Точки"));
+    refresh_schedule_points();
+}
+
+void SchedulePanel::dropBookmark(const BookmarkDrag& b)
+{
+    if (selectedSchedule() <= 0 || b.id <= 0 || b.hasChildren)
+        return;
+    host_.lock_schedule();
+    host_.showOnMap(b.lon, b.lat);
+    SchedulePoint p = lastPoint_;
+    p.name = b.name;
+    if (!ask_->askPoint(p, false, host_.curLon(), host_.curLat()))
+        return;
+    appendPoint(p);
+}
+
+void SchedulePanel::MenuItem1Click()
+{
+    const qint64 s = selectedSchedule();
+    if (s <= 0)
+        return;
+    host_.lock_schedule();
+    ScheduleStop st;
+    if (!ask_->askStop(st, host_.curLon(), host_.curLat()))
+        return;
+    st.lon = host_.curLon();
+    st.lat = host_.curLat();
+    if (!store_.appendStop(s, st))
+        failed(QStringLiteral("Остановка не добавлена"));
+    refresh_schedule_points2();
+}
+
+void SchedulePanel::MenuItem2Click()
+{
+    const qint64 s = selectedSchedule();
+    const qint64 before = selectedId(lvsPoints);
+    if (s <= 0 || before <= 0)
+        return;
+    host_.lock_schedule();
+    ScheduleStop st;
+    if (!ask_->askStop(st, host_.curLon(), host_.curLat()))
+        return;
+    st.lon = host_.curLon();
+    st.lat = host_.curLat();
+    if (!store_.insertStopBefore(s, before, st))
+        failed(QStringLiteral("Остановка не вставлена, список прежний"));
+    refresh_schedule_points2();
+}
+
+void SchedulePanel::AdvGlowButton50Click()
+{
+    const qint64 s = selectedSchedule();
+    const qint64 id = selectedId(lvsPoints);
+    if (s <= 0 || id <= 0)
+        return;
+    host_.lock_schedule();
+    std::optional<ScheduleStop> found;
+    for (const ScheduleStop& st : store_.stops(s))
+        if (st.id == id)
+            found = st;
+    if (!found) {
+        gone(QStringLiteral("Остановки"));
+        refresh_schedule_points2();
+        return;
+    }
+    ScheduleStop st = *found;
+    if (!ask_->askStop(st, host_.curLon(), host_.curLat()))
+        return;
+    st.lon = host_.curLon();
+    st.lat = host_.curLat();
+    if (!store_.updateStop(st))
+        failed(QStringLiteral("Остановка не изменена"));
+    refresh_schedule_points2();
+}
+
+void SchedulePanel::AdvGlowButton51Click()
+{
+    if (selectedSchedule() <= 0)
+        return;
+    host_.lock_schedule();
+    if (!store_.deleteStops(checkedIds(lvsPoints)))
+        failed(QStringLiteral("Остановки не удалены"));
+    refresh_schedule_points2();
+}
+
+void SchedulePanel::AdvGlowButton55Click()
+{
+    const qint64 s = selectedSchedule();
+    const qint64 id = selectedId(lvsPoints);
+    if (s <= 0 || id <= 0)
+        return;
+    for (const ScheduleStop& st : store_.stops(s))
+        if (st.id == id) {
+            host_.showOnMap(st.lon, st.lat);
+            return;
+        }
+    gone(QStringLiteral("Остановки"));
+    refresh_schedule_points2();
+}
+
+void SchedulePanel::btCopyInterClick()
+{
+    interClipboard_ = -1;
+    const qint64 s = selectedSchedule();
+    if (s <= 0)
+        return;
+    host_.lock_schedule();
+    interClipboard_ = s;
+}
+
+void SchedulePanel::btPasteInterClick()
+{
+    const qint64 s = selectedSchedule();
+    if (interClipboard_ <= 0 || s <= 0)
+        return;
+    host_.lock_schedule();
+    if (!store_.pasteStops(interClipboard_, s))
+        failed(QStringLiteral("Список остановок вставлен не полностью"));
+    refresh_schedule_points2();
+}
+
+bool SchedulePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvSchedPoints->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (selectedSchedule() > 0 && acceptedBookmarkDrop(e->mimeData(), e->source(), bookmarkTree_))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            const std::optional<BookmarkDrag> b = acceptedBookmarkDrop(e->mimeData(), e->source(), bookmarkTree_);
+            if (!b) {
+                e->ignore();
+                return true;
+            }
+            e->acceptProposedAction();
+            // The dialog opens after the drag has ended.
+            QMetaObject::invokeMethod(this, [this, drop = *b] { dropBookmark(drop); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace corvane

@@ -1,0 +1,141 @@
+#pragma once
+// The schedule panel (paSchedule "Расписание"): the schedule list with its
+// groups, the planned points and the intermediate stops of the selected
+// schedule on the page "База расписаний"; the pages of the runs and the
+// completed runs are filled by their own parts. Every row keeps its
+// database id and every command works on that id.
+#include "map/bookmark_drag.h"
+#include "monitor/schedule_store.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace corvane {
+
+class TfmAddSchedule;
+class TfmScheduleGroup;
+class TfmSchedulePoints;
+class TfmSchedulePoints2;
+
+// What the panel needs from the program around it.
+class ScheduleHost {
+public:
+    virtual ~ScheduleHost() = default;
+    // Pins the panel open before an editing dialog.
+    virtual void lock_schedule() = 0;
+    // The map's current point, and moving it there with a redraw.
+    virtual double curLon() = 0;
+    virtual double curLat() = 0;
+    virtual void showOnMap(double lon, double lat) = 0;
+    virtual void statusLine(const QString& text) = 0;
+};
+
+// The questions the commands ask: the dialogs in the program, answers in tests.
+class ScheduleAsk {
+public:
+    virtual ~ScheduleAsk() = default;
+    virtual bool askSchedule(ScheduleRow& row, const QVector<ScheduleGroup>& groups) = 0;
+    // `p` starts with the values to show; the position shown is the current point.
+    virtual bool askPoint(SchedulePoint& p, bool resetName, double lon, double lat) = 0;
+    virtual bool askStop(ScheduleStop& s, double lon, double lat) = 0;
+    virtual void showGroups() = 0;
+};
+
+// The dialogs of the program as the panel's questions.
+struct ScheduleDialogs : ScheduleAsk {
+    QPointer<TfmAddSchedule> add;
+    QPointer<TfmScheduleGroup> groups;
+    QPointer<TfmSchedulePoints> point;
+    QPointer<TfmSchedulePoints2> stop;
+    bool askSchedule(ScheduleRow& row, const QVector<ScheduleGroup>& groups) override;
+    bool askPoint(SchedulePoint& p, bool resetName, double lon, double lat) override;
+    bool askStop(ScheduleStop& s, double lon, double lat) override;
+    void showGroups() override;
+};
+
+class SchedulePanel : public QWidget {
+    Q_OBJECT
+public:
+    SchedulePanel(ScheduleStore& store, ScheduleHost& host, QWidget* parent = nullptr);
+
+    void setAsk(ScheduleAsk* ask) { ask_ = ask; }
+    // The bookmark tree, the only source of drops on the point list.
+    void setBookmarkSource(QObject* tree) { bookmarkTree_ = tree; }
+
+    QTabWidget* pager = nullptr;
+    QTreeWidget* lvSched = nullptr;
+    QTreeWidget* lvSchedPoints = nullptr;
+    QTreeWidget* lvsPoints = nullptr;
+    QComboBox* cbSched = nullptr;
+    QMenu* pmInsertPoint = nullptr;
+    QMenu* pmInsertPoint2 = nullptr;
+    QWidget* pageRuns = nullptr;       // "Движение объектов"
+    QWidget* pageCompleted = nullptr;  // "Завершенные расписания"
+
+    // The selected schedule's id; 0 without one.
+    qint64 selectedSchedule() const;
+    void selectSchedule(qint64 id);
+    void selectRow(QTreeWidget* list, qint64 id);
+    // The id of the list's selected row; 0 without one.
+    static qint64 selectedId(const QTreeWidget* list);
+    static QVector<qint64> checkedIds(const QTreeWidget* list);
+    // Check marks by a check button's tag: 0 all, 1 none, 2 inverted.
+    static void setChecks(QTreeWidget* list, int tag);
+
+    void refresh_schedule();
+    void refresh_schedule_points();
+    void refresh_schedule_points2();
+
+    void btNewScheduleClick();
+    void btEditScheduleClick();
+    void btDelScheduleClick();
+    void btGroupsClick();
+
+    void itInsertEndClick();
+    void itInsertPrevClick();
+    void btEditPointScheduleClick();
+    void btDelPointScheduleClick();
+    void btViewPointClick();
+    // A bookmark leaf dropped on the point list.
+    void dropBookmark(const BookmarkDrag& b);
+
+    void MenuItem1Click();
+    void MenuItem2Click();
+    void AdvGlowButton50Click();
+    void AdvGlowButton51Click();
+    void AdvGlowButton55Click();
+    void btCopyInterClick();
+    void btPasteInterClick();
+
+    qint64 interClipboardSchedule() const { return interClipboard_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildBasePage();
+    QToolButton* tool(QWidget* bar, const char* name, const QString& hint, const QString& text);
+    void failed(const QString& what);
+    void gone(const QString& what);
+    void appendPoint(SchedulePoint p);
+
+    ScheduleStore& store_;
+    ScheduleHost& host_;
+    ScheduleDialogs dialogs_;
+    ScheduleAsk* ask_ = &dialogs_;
+    QObject* bookmarkTree_ = nullptr;
+    SchedulePoint lastPoint_;  // the point dialog keeps its time and end of trip
+    qint64 interClipboard_ = 0;
+
+public:
+    ScheduleDialogs& dialogs() { return dialogs_; }
+};
+
+}  // namespace corvane
