@@ -4,6 +4,7 @@
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/language_wiring.h"
+#include "app/schedules_wiring.h"
 #include "map/windows/map_controls.h"
 #include "shell/app.h"
 #include "shell/shutdown.h"
@@ -33,6 +34,7 @@ QStringList seamGaps(const Seams& s)
         {"monitor.selection", s.monitor.selection != nullptr},
         {"monitor.filters", s.monitor.filters != nullptr},
         {"monitor.alarms", s.monitor.alarms != nullptr},
+        {"monitor.schedules", s.monitor.schedules != nullptr},
         {"monitor.owed", s.monitor.owed != nullptr},
         {"geo.bookmarks", s.geo.bookmarks != nullptr},
         {"geo.owed", s.geo.owed != nullptr},
@@ -58,6 +60,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     wireDataModule(app, *monitor_, program);
     objects_ = wireObjects(app, form1, *monitor_, program);
     bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
+    schedules_ = wireSchedules(app, form1, *map_, program.data(), bookmarks_.get());
     alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, *objects_, program);
     wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
@@ -76,6 +79,7 @@ WiredProgram::~WiredProgram()
     reports_.reset();
     startupSteps_.reset();
     alarms_.reset();
+    schedules_.reset();
     bookmarks_.reset();
     objects_.reset();
     monitor_.reset();

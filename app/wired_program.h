@@ -22,6 +22,7 @@ namespace corvane {
 
 class App;
 class BookmarksWiring;
+class SchedulesWiring;
 class LanguageWiring;
 class TForm1;
 
@@ -42,6 +43,7 @@ public:
     BookmarksWiring& bookmarks() { return *bookmarks_; }
     // The remote download (none without the selection dialog).
     DownloadWiring* download() { return download_.get(); }
+    SchedulesWiring& schedules() { return *schedules_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;
     std::unique_ptr<BookmarksWiring> bookmarks_;
+    std::unique_ptr<SchedulesWiring> schedules_;
     std::unique_ptr<AlarmsWiring> alarms_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
     std::unique_ptr<ReportsWiring> reports_;

@@ -209,7 +209,6 @@ class MonitorOwed {
 public:
     virtual ~MonitorOwed() = default;
     virtual void refresh_all_gps() = 0;  // last positions of the all-vehicles view
-    virtual void refresh_schedule() = 0;  // timetable list
     virtual void refresh_mas_schedule() = 0;  // active schedule runs
     virtual void refresh_active_schedule() = 0;  // list view of active runs
     virtual void refresh_speedometer() = 0;  // instruments panel
@@ -218,11 +217,19 @@ public:
     virtual void refresh_scr() = 0;  // the schedule graph window (TfmGraph)
 };
 
+// The schedule panel's list, read again at start-up.
+class MonitorSchedules {
+public:
+    virtual ~MonitorSchedules() = default;
+    virtual void refresh_schedule() = 0;  // timetable list
+};
+
 // Monitoring and schedules; a missing part's operations are skipped.
 struct MonitorSeams {
     MonitorSelection* selection = nullptr;
     MonitorFilters* filters = nullptr;
     MonitorAlarms* alarms = nullptr;
+    MonitorSchedules* schedules = nullptr;
     MonitorOwed* owed = nullptr;
 
     void reset_alarm() const
@@ -242,8 +249,8 @@ struct MonitorSeams {
     }
     void refresh_schedule() const
     {
-        if (owed)
-            owed->refresh_schedule();
+        if (schedules)
+            schedules->refresh_schedule();
     }
     void refresh_mas_schedule() const
     {

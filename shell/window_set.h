@@ -9,7 +9,9 @@ namespace corvane {
 
 class TForm1;
 class TfmAbout;
+class TfmAddGrp;
 class TfmAddGrpObj;
+class TfmAddSchedule;
 class TfmAddObject;
 class TfmAdmin;
 class TfmAutorize;
@@ -22,6 +24,9 @@ class TfmOptions;
 class TfmPoints;
 class TfmReady;
 class TfmSelect;
+class TfmScheduleGroup;
+class TfmSchedulePoints;
+class TfmSchedulePoints2;
 class TfmService;
 class TfmSetGPS;
 class TfmSetMySQL;
@@ -41,7 +46,9 @@ class TfmUniprog;
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
+    QPointer<TfmAddGrp> fmAddGrp;
     QPointer<TfmAddGrpObj> fmAddGrpObj;
+    QPointer<TfmAddSchedule> fmAddSchedule;
     QPointer<TfmAddObject> fmAddObject;
     QPointer<TfmAdmin> fmAdmin;
     QPointer<TfmAutorize> fmAutorize;
@@ -54,6 +61,9 @@ struct WindowSet {
     QPointer<TfmPoints> fmPoints;
     QPointer<TfmReady> fmReady;
     QPointer<TfmSelect> fmSelect;
+    QPointer<TfmScheduleGroup> fmScheduleGroup;
+    QPointer<TfmSchedulePoints> fmSchedulePoints;
+    QPointer<TfmSchedulePoints2> fmSchedulePoints2;
     QPointer<TfmService> fmService;
     QPointer<TfmSetGPS> fmSetGPS;
     QPointer<TfmSetMySQL> fmSetMySQL;

@@ -117,6 +117,14 @@ SchedulePanel::SchedulePanel(ScheduleStore& store, ScheduleHost& host, QWidget* 
     completed->addWidget(cbSched);
     completed->addStretch();
     pager->addTab(pageCompleted, QStringLiteral("Завершенные расписания"));
+    btPin = new QToolButton(pager);
+    btPin->setObjectName(QStringLiteral("btPinSchedule"));
+    btPin->setCheckable(true);
+    btPin->setAutoRaise(true);
+    btPin->setText(QStringLiteral("📌"));
+    btPin->setToolTip(QStringLiteral("Закрепить панель"));
+    pager->setCornerWidget(btPin, Qt::TopRightCorner);
+    connect(btPin, &QToolButton::clicked, this, &SchedulePanel::pinnedChanged);
     lastPoint_.time = QTime(0, 0);
 }
 
@@ -242,6 +250,12 @@ QWidget* SchedulePanel::buildBasePage()
             &QToolButton::clicked, this, &SchedulePanel::btPasteInterClick);
     qobject_cast<QHBoxLayout*>(bar->layout())->addStretch();
     return page;
+}
+
+void SchedulePanel::setPinned(bool pinned)
+{
+    const QSignalBlocker block(btPin);
+    btPin->setChecked(pinned);
 }
 
 qint64 SchedulePanel::selectedId(const QTreeWidget* list)

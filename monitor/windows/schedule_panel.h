@@ -116,6 +116,14 @@ public:
 
     qint64 interClipboardSchedule() const { return interClipboard_; }
 
+    // The pin in the pager's corner (the panel's caption button).
+    QToolButton* btPin = nullptr;
+    void setPinned(bool pinned);
+
+signals:
+    // The pin was clicked.
+    void pinnedChanged(bool pinned);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

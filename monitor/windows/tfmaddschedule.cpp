@@ -23,10 +23,13 @@ QSpinBox* spin(QWidget* parent, const char* name, int max)
 QWidget* withUnit(QWidget* field, const QString& unit)
 {
     auto* box = new QWidget(field->parentWidget());
+    box->setObjectName(field->objectName() + QStringLiteral("Box"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(field);
-    row->addWidget(new QLabel(unit, box));
+    auto* label = new QLabel(unit, box);
+    label->setObjectName(field->objectName() + QStringLiteral("Unit"));
+    row->addWidget(label);
     return box;
 }
 

@@ -170,6 +170,11 @@ public:
     // (paBookMarks); a pinned one cannot be closed and keeps its width.
     void placeBookmarks(QWidget* contents);
     void pinBookmarks(bool pinned);
+    // Puts the schedule panel into the dock panel "Расписание" (paSchedule);
+    // pinned, it is shown, cannot be closed and keeps its width.
+    void placeSchedule(QWidget* contents);
+    void pinSchedule(bool pinned);
+    bool isSchedulePinned() const { return isPanelPinned(paSchedule); }
     // The alarm button of the ribbon page shown, which blinks while an
     // alarm waits; none on the maps page.
     QToolButton* alarmButtonOnPage() const;
@@ -208,6 +213,7 @@ signals:
     void pointListToggled(bool down);    // btGPS2 opened or closed its panel
     void reportsToggled(bool down);      // btReports opened or closed its panel
     void bookmarksToggled(bool down);    // btBookMarks opened or closed its panel
+    void scheduleToggled(bool down);     // btSchedule opened or closed its panel
     void selectClicked();                // btSelect
     void filterGpsClicked(bool down);    // btFilterGps
     void trackSettingsClicked();         // AdvGlowButton7 ("Настройки SAT")

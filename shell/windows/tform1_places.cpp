@@ -28,6 +28,7 @@ void TForm1::connectControlSignals()
     connect(btGPS2, &QToolButton::toggled, this, &TForm1::pointListToggled);
     connect(btReports, &QToolButton::toggled, this, &TForm1::reportsToggled);
     connect(btBookMarks, &QToolButton::toggled, this, &TForm1::bookmarksToggled);
+    connect(btSchedule, &QToolButton::toggled, this, &TForm1::scheduleToggled);
     connect(btSelect, &QToolButton::clicked, this, &TForm1::selectClicked);
     connect(btFilterGps, &QToolButton::clicked, this, &TForm1::filterGpsClicked);
     connect(AdvGlowButton7, &QToolButton::clicked, this, &TForm1::trackSettingsClicked);
@@ -124,6 +125,18 @@ void TForm1::placeBookmarks(QWidget* contents)
 void TForm1::pinBookmarks(bool pinned)
 {
     pinPanel(paBookMarks, pinned);
+}
+
+void TForm1::placeSchedule(QWidget* contents)
+{
+    placeInPanel(paSchedule, contents);
+}
+
+void TForm1::pinSchedule(bool pinned)
+{
+    if (pinned && !isPanelOpen(paSchedule))
+        setPanelOpen(paSchedule, true);
+    pinPanel(paSchedule, pinned);
 }
 
 int TForm1::shownDockWidth(QWidget* panel) const

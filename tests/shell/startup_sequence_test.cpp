@@ -103,6 +103,7 @@ protected:
 
         Seams& s = app.seams;
         s.monitor.owed = &monitorOwed;
+        s.monitor.schedules = &schedules;
         s.monitor.alarms = &alarms;
         s.geo.bookmarks = &geo;
         s.map.screen = &screen;
@@ -161,7 +162,6 @@ protected:
     struct RecordedMonitorOwed : MonitorOwed {
         explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
         void refresh_all_gps() override { calls_ << QStringLiteral("refresh_all_gps"); }
-        void refresh_schedule() override { calls_ << QStringLiteral("refresh_schedule"); }
         void refresh_mas_schedule() override {}
         void refresh_active_schedule() override {}
         void refresh_speedometer() override { calls_ << QStringLiteral("refresh_speedometer"); }
@@ -170,6 +170,11 @@ protected:
         void refresh_scr() override {}
         QStringList& calls_;
     } monitorOwed{calls};
+    struct RecordedSchedules : MonitorSchedules {
+        explicit RecordedSchedules(QStringList& calls) : calls_(calls) {}
+        void refresh_schedule() override { calls_ << QStringLiteral("refresh_schedule"); }
+        QStringList& calls_;
+    } schedules{calls};
     // The security-program messages and the network image are recorded.
     struct RecordedIntakeOwed : IntakeOwed {
         explicit RecordedIntakeOwed(QStringList& calls) : calls_(calls) {}
