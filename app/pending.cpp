@@ -27,7 +27,7 @@ const QStringList& pendingGaps()
         // and web-camera windows.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
-        // security-program link and the network image; the all-vehicles view, schedules, the instruments panel, the player,
+        // security-program link and the network image; the all-vehicles view, schedule runs, the instruments panel, the player,
         // service plans and the schedule graph;
         // laid routes (their tree and check states) and primitives;
         // control points.

@@ -1,0 +1,226 @@
+// The schedules in the whole program as its entry wires it, on a real
+// database: btSchedule opens the panel at its stored width, an edit pins it
+// open, the list shows what was added, and the open state and width come
+// back after a restart. Run once more under Xvfb.
+#include "app/schedules_wiring.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "data/data_module.h"
+#include "data/sql_names.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/params_file.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_power_off.h"
+#include "tests/support/fake_startup.h"
+#include "tests/support/main_window_controls.h"
+#include "tests/support/private_server_fixture.h"
+#include "tests/support/virtual_display.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace corvane {
+using test::ui;
+namespace {
+
+constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
+
+struct WiredRun {
+    explicit WiredRun(PrivateDbServer* server)
+    {
+        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
+        app.settings.autoLoadTiles = false;
+        app.settings.mapRasterCache = false;
+        app.balloon.setTestHook([](const BalloonMessage& m) {
+            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+        });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ProgramOptions o;
+        o.externalServer = server;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [] {};
+        wired = std::make_unique<WiredProgram>(app, *form1, o);
+        login = std::make_unique<test::FrameOverride>(wired->program().startup());
+        login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
+        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
+        app.session.formsCreated = true;
+        app.mainWindow()->resize(1400, 900);
+        app.mainWindow()->show();
+        QElapsedTimer t;
+        t.start();
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ~WiredRun()
+    {
+        if (!wired->program().shutdown().hasRun())
+            wired->program().shutdown().close_tarvisk(true, false);
+        login.reset();
+        wired.reset();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    SchedulePanel& panel() { return *wired->schedules().panel(); }
+
+    App app;
+    test::FakePowerOff power;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<WiredProgram> wired;
+    std::unique_ptr<test::FrameOverride> login;
+};
+
+// Gives a name and keeps everything else as shown.
+struct NamedAsk : ScheduleAsk {
+    bool askSchedule(ScheduleRow& row, const QVector<ScheduleGroup>&) override
+    {
+        row.name = QStringLiteral("Маршрут 1");
+        return true;
+    }
+    bool askPoint(SchedulePoint&, bool, double, double) override { return false; }
+    bool askStop(ScheduleStop&, double, double) override { return false; }
+    void showGroups() override {}
+};
+
+class SchedulesWholeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        QString error;
+        server = test::privateServer(&error);
+        ASSERT_NE(server, nullptr) << error.toStdString();
+        dbName = QStringLiteral("sch%1").arg(QCoreApplication::applicationPid());
+        ConnectionValues v = defaultConnectionValues(false);
+        v.name = dbName;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (server)
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+        setAppDir(before);
+    }
+
+    QTemporaryDir home;
+    QString before;
+    PrivateDbServer* server = nullptr;
+    QString dbName;
+};
+
+bool closeButtonShown(TForm1* form, QWidget* panel)
+{
+    auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("panels"));
+    const int index = tabs->indexOf(panel);
+    QWidget* close = index >= 0 ? tabs->tabBar()->tabButton(index, QTabBar::RightSide) : nullptr;
+    return close && !close->isHidden();
+}
+
+TEST_F(SchedulesWholeProgram, ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAfterARestart)
+{
+    if (const QByteArray want = qgetenv(kExpectPlatform); !want.isEmpty())
+        ASSERT_EQ(QGuiApplication::platformName(), QString::fromLatin1(want));
+    constexpr int kWidth = 450;
+    {
+        WiredRun run(server);
+        ASSERT_FALSE(run.app.session.startupPending);
+        ASSERT_FALSE(run.app.session.closing);
+        run.app.settings.schedulePanelWidth = kWidth;
+        ui(run.form1).btSchedule->click();
+        run.settle();
+        QWidget* pa = ui(run.form1).paSchedule;
+        ASSERT_TRUE(run.form1->isPanelOpen(pa));
+        EXPECT_TRUE(run.app.settings.schedulePanelOpen);
+        EXPECT_TRUE(pa->isAncestorOf(&run.panel()));
+        EXPECT_NEAR(run.form1->shownDockWidth(pa), kWidth, 12);
+        EXPECT_FALSE(run.form1->isSchedulePinned());
+        EXPECT_TRUE(closeButtonShown(run.form1, pa));
+
+        NamedAsk ask;
+        run.panel().setAsk(&ask);
+        run.panel().btNewScheduleClick();
+        EXPECT_TRUE(run.form1->isSchedulePinned());
+        EXPECT_FALSE(closeButtonShown(run.form1, pa));
+        EXPECT_TRUE(run.panel().btPin->isChecked());
+        ASSERT_EQ(run.panel().lvSched->topLevelItemCount(), 1);
+        EXPECT_EQ(run.panel().lvSched->topLevelItem(0)->text(0), QStringLiteral("Маршрут 1"));
+        EXPECT_EQ(run.panel().lvSched->topLevelItem(0)->text(1), QStringLiteral("Группа 1"));
+
+        // The pin clicked again: resizable, closable.
+        run.panel().btPin->click();
+        EXPECT_FALSE(run.form1->isSchedulePinned());
+        EXPECT_TRUE(closeButtonShown(run.form1, pa));
+        run.panel().setAsk(&run.panel().dialogs());
+    }
+    {
+        WiredRun run(server);
+        ASSERT_FALSE(run.app.session.startupPending);
+        run.settle();
+        QWidget* pa = ui(run.form1).paSchedule;
+        EXPECT_TRUE(run.form1->isPanelOpen(pa));
+        EXPECT_TRUE(ui(run.form1).btSchedule->isChecked());
+        EXPECT_NEAR(run.form1->shownDockWidth(pa), kWidth, 12);
+        // Start-up filled the list.
+        ASSERT_EQ(run.panel().lvSched->topLevelItemCount(), 1);
+        EXPECT_EQ(run.panel().cbSched->itemText(0), QStringLiteral("все"));
+
+        // Closed with the button: unpinned, hidden, stored closed.
+        NamedAsk ask;
+        run.panel().setAsk(&ask);
+        run.panel().btNewScheduleClick();
+        ASSERT_TRUE(run.form1->isSchedulePinned());
+        ui(run.form1).btSchedule->click();
+        EXPECT_FALSE(run.form1->isPanelOpen(pa));
+        EXPECT_FALSE(run.form1->isSchedulePinned());
+        EXPECT_FALSE(run.app.settings.schedulePanelOpen);
+        run.panel().setAsk(&run.panel().dialogs());
+    }
+    {
+        WiredRun run(server);
+        EXPECT_FALSE(run.form1->isPanelOpen(ui(run.form1).paSchedule));
+    }
+}
+
+TEST(SchedulesOnX, UnderXvfb)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "already on an X server: the test above ran there";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb did not start";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display.name());
+    env.insert(kExpectPlatform, "xcb");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=SchedulesWholeProgram.ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAfterARestart"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace corvane
