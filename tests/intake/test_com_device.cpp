@@ -25,6 +25,13 @@ ComRecord positionRecord(int minute)
 
 class ComDeviceTest : public test::ComPortTest {
 protected:
+    // Opens the port and polls every 200 ms where the period is not under test.
+    void connectFast()
+    {
+        ASSERT_TRUE(port->connect_to_tarvisk());
+        port->tmCom()->setInterval(200);
+    }
+
     // The polls (0x19) received after byte index `from`.
     int pollsAfter(size_t from)
     {
@@ -53,11 +60,11 @@ TEST_F(ComDeviceTest, APacketForTheSelectedObjectIsStoredOnceAndAcknowledgedAfte
     };
     startPeer();
     peer.queue(com_packet(positionRecord(10)));
-    ASSERT_TRUE(port->connect_to_tarvisk());
+    ASSERT_NO_FATAL_FAILURE(connectFast());
     EXPECT_TRUE(lines.contains(restr(463)));
     ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
     EXPECT_EQ(rowsAtAck.load(), 1);
-    pump(1500);  // more polls, no more packets
+    pump(600);  // more polls, no more packets
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(peer.count(kComAck), 1);
     EXPECT_GE(peer.count(kComPoll), 2);
@@ -113,7 +120,7 @@ TEST_F(ComDeviceTest, BadAnswersStoreNothingAndPollingGoesOn)
         lines.clear();
         peer.queue(c.answer);
         const size_t before = peer.received().size();
-        ASSERT_TRUE(port->connect_to_tarvisk());
+        ASSERT_NO_FATAL_FAILURE(connectFast());
         // The answered poll, then another: polling resumed.
         ASSERT_TRUE(waitFor([&] { return pollsAfter(before) >= 2; }, 6000));
         EXPECT_EQ(peer.count(kComAck), 0);
@@ -176,7 +183,7 @@ TEST_F(ComDeviceTest, AFailedStoreSendsNoAcknowledgementAndTheRepeatIsStored)
     startPeer();
     peer.queue(p);
     peer.queue(p);  // the device sends it again
-    ASSERT_TRUE(port->connect_to_tarvisk());
+    ASSERT_NO_FATAL_FAILURE(connectFast());
     ASSERT_TRUE(waitFor([&] { return peer.count(kComPoll) >= 2; }, 5000));
     EXPECT_EQ(peer.count(kComAck), 0);
     EXPECT_EQ(lines.filter(QStringLiteral("не сохранено")).size(), 1);
@@ -192,7 +199,7 @@ TEST_F(ComDeviceTest, ARecordTwoHoursAheadIsAcknowledgedButNotStored)
     test::set_position(r, 55, 30, 0, false, 37, 30, 0, false, 12, 150, 5, false);
     startPeer();
     peer.queue(com_packet(record_to16(r)));
-    ASSERT_TRUE(port->connect_to_tarvisk());
+    ASSERT_NO_FATAL_FAILURE(connectFast());
     ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(fake.list[0].live.pos.moment(), 0.0);
