@@ -2,6 +2,7 @@
 // again, "GN" epochs) goes through socat into the COM port and through
 // gpsd's gpsfake into gpsd, read with `gpspipe -w`. Every row the program
 // stores must match gpsd's fix of that second.
+#include "intake/nmea.h"
 #include "tests/intake/com_port_fixture.h"
 
 #include <QDir>
@@ -69,21 +70,45 @@ std::map<QString, GpsdFix> gpsdFixes(QString* error)
         *error = QStringLiteral("gpsd of gpsfake does not listen: ") + QString::fromLocal8Bit(fake.readAll());
         return {};
     }
-    QProcess pipe;
-    pipe.start(QStringLiteral("gpspipe"), {QStringLiteral("-w"), QStringLiteral("-x"), QStringLiteral("14"),
-                                           QStringLiteral("localhost:%1").arg(port)});
-    if (!pipe.waitForFinished(30000)) {
-        *error = QStringLiteral("gpspipe did not end");
-        pipe.kill();
+    // gpspipe reads until gpsd reports the log's last second (gpsfake and
+    // gpspipe do not end by themselves while both are there).
+    QString last;
+    {
+        QFile log(logPath());
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : log.readAll().split('\n')) {
+                const NMEADataArray f = ParseNMEA(QString::fromLatin1(line));
+                if (f.size() > 1 && f[1].size() >= 6)
+                    last = f[1].left(2) + QLatin1Char(':') + f[1].mid(2, 2) + QLatin1Char(':') + f[1].mid(4, 2);
+            }
     }
-    if (!fake.waitForFinished(3000)) {
-        fake.terminate();
-        if (!fake.waitForFinished(5000))
-            fake.kill();
+    const QByteArray end = "T" + last.toLatin1() + ".000Z";
+    const auto reachedEnd = [&](const QByteArray& json) {
+        // Both sentences of the last second reported.
+        return json.count(end) >= 2;
+    };
+    QProcess pipe;
+    pipe.start(QStringLiteral("gpspipe"), {QStringLiteral("-w"), QStringLiteral("localhost:%1").arg(port)});
+    QByteArray json;
+    QElapsedTimer reading;
+    reading.start();
+    while (!reachedEnd(json) && reading.elapsed() < 90000
+           && pipe.state() != QProcess::NotRunning) {
+        pipe.waitForReadyRead(200);
+        json += pipe.readAllStandardOutput();
+    }
+    if (!reachedEnd(json))
+        *error = QStringLiteral("gpsd did not reach the end of the log: ") + QString::fromLocal8Bit(fake.readAll())
+            + QString::fromLocal8Bit(pipe.readAllStandardError());
+    pipe.kill();
+    pipe.waitForFinished(5000);
+    fake.terminate();
+    if (!fake.waitForFinished(5000)) {
+        fake.kill();
         fake.waitForFinished(5000);
     }
     std::map<QString, GpsdFix> out;
-    for (const QByteArray& line : pipe.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : json.split('\n')) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         if (o.value(QStringLiteral("class")).toString() != QLatin1String("TPV") || !o.contains(QStringLiteral("time")))
             continue;
@@ -115,10 +140,13 @@ TEST_F(NmeaInterop, EveryStoredRowMatchesGpsdsFixOfThatSecond)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString link = dir.filePath(QStringLiteral("receiver"));
+    // -t 30: the pty stays open for 30 s after the log has been written.
     QProcess socat;
+    socat.setStandardOutputFile(QProcess::nullDevice());
+    socat.setStandardErrorFile(QProcess::nullDevice());
     socat.start(QStringLiteral("socat"),
-                {QStringLiteral("PTY,link=%1,raw,echo=0,wait-slave").arg(link),
-                 QStringLiteral("SYSTEM:cat '%1'; sleep 20").arg(logPath())});
+                {QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("PTY,link=%1,raw,echo=0,wait-slave").arg(link),
+                 QStringLiteral("SYSTEM:cat '%1'").arg(logPath())});
     ASSERT_TRUE(socat.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return QFile::exists(link); }, 5000));
     qputenv("CORVANE_COM7", link.toLocal8Bit());
@@ -129,7 +157,9 @@ TEST_F(NmeaInterop, EveryStoredRowMatchesGpsdsFixOfThatSecond)
     EXPECT_TRUE(waitFor([&] { return rows() >= kEpochs; }, 20000)) << rows();
     pump(300);
     port->closeComPort();
-    socat.kill();
+    socat.terminate();
+    if (!socat.waitForFinished(5000))
+        socat.kill();
     socat.waitForFinished(5000);
 
     QString error;
