@@ -174,13 +174,12 @@ TEST_F(NmeaInterop, EveryStoredRowMatchesGpsdsFixOfThatSecond)
         ++stored;
         const QString time = q.value(0).toString();
         SCOPED_TRACE(time.toStdString());
-        const auto it = gpsd.find(time);
-        // gpsd settles on the stream during the log's first seconds, which
-        // lead in to the part compared in full.
-        const bool leadIn = time < QStringLiteral("12:00:00");
-        const bool complete = it != gpsd.end() && (it->second.mode < 2 || (it->second.hasAlt && it->second.hasSpeed));
-        if (leadIn && !complete)
+        // The log's first twenty seconds lead gpsd in: it settles on the
+        // stream there (and fills what it has not read from the positions
+        // it has), so only the seconds from 12:00:00 are held against it.
+        if (time < QStringLiteral("12:00:00"))
             continue;
+        const auto it = gpsd.find(time);
         ASSERT_TRUE(it != gpsd.end()) << "gpsd has no fix of this second";
         ++compared;
         const GpsdFix& f = it->second;
@@ -199,7 +198,7 @@ TEST_F(NmeaInterop, EveryStoredRowMatchesGpsdsFixOfThatSecond)
         EXPECT_NEAR(q.value(4).toDouble(), f.speed / kMetresPerSecondPerKnot, 1.0);
     }
     EXPECT_EQ(stored, kEpochs);
-    EXPECT_GE(compared, 25);
+    EXPECT_EQ(compared, 25);  // 12:00:00 .. 12:00:24
     EXPECT_EQ(lost, 3);
 }
 
