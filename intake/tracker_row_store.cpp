@@ -157,6 +157,15 @@ void TrackerRowStore::markDoubtful(const PendingRows& rows)
         m_doubts->lostConnections.insert(m_connectionId);
 }
 
+void TrackerRowStore::settle(const PendingRows& rows)
+{
+    std::lock_guard lock(m_doubts->m);
+    if (m_doubts->keys.isEmpty())
+        return;
+    for (const pending_row& r : rows)
+        m_doubts->keys.remove(recordKey(r.id_obj, r.date, r.time));
+}
+
 bool TrackerRowStore::hasDoubts()
 {
     std::lock_guard lock(m_doubts->m);
@@ -294,6 +303,10 @@ void TrackerRowStore::recover(QVector<Packet>& packets, const PendingRows& all, 
             return;
         }
     }
+    // A statement the old connection left with a server that was hung may
+    // run as soon as the server wakes: that connection is ended and awaited
+    // before the rows are looked up.
+    endLostConnections();
     QVector<qint64> ids;
     QString error;
     if (!findStored(all, &ids, &error)) {
@@ -311,6 +324,7 @@ void TrackerRowStore::recover(QVector<Packet>& packets, const PendingRows& all, 
         at += n;
         if (missing.isEmpty() || insert(missing, &error)) {
             p.stored = true;
+            settle(p.rows);
             continue;
         }
         // Refused: what went in of it comes out again, so that the packet,

@@ -97,6 +97,8 @@ private:
     bool settleDoubtful(QVector<Packet>& packets, QString* error);
     void storeChecked(QVector<Packet>& packets);
     bool hasDoubts();
+    // These records are in the table now: no longer in doubt.
+    void settle(const PendingRows& rows);
     // Ends the connections that lost their link with a statement and waits
     // until the server has let them go.
     void endLostConnections();
