@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -59,6 +60,10 @@ void removeOrphans()
         if (owner <= 0 || ProcessList::isAlive(owner))
             continue;  // still being made, or its program still runs
         PrivateDbServer orphan(root + QStringLiteral("/data"));
+        // A test that played a hung server (SIGSTOP) and died meanwhile
+        // left it stopped: it must run again to shut down.
+        for (qint64 pid : orphan.serverPids())
+            ::kill(pid_t(pid), SIGCONT);
         if (!orphan.serverPids().isEmpty() || orphan.isAnswering()) {
             QString error;
             if (!orphan.stop(&error)) {
