@@ -26,6 +26,43 @@ namespace corvane {
 namespace {
 
 
+bool has(const QSqlRecord& r, const char* column)
+{
+    return r.indexOf(QLatin1String(column)) >= 0;
+}
+
+QVariant value(const QSqlRecord& r, const char* column)
+{
+    return r.value(QLatin1String(column));
+}
+
+double dateDays(const QVariant& v)
+{
+    const QDate d = v.toDate();
+    return d.isValid() ? EncodeDate(d.year(), d.month(), d.day()) : 0.0;
+}
+
+double timeFraction(const QVariant& v)
+{
+    const QTime t = v.toTime();
+    return t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0.0;
+}
+
+double dateTimeDays(const QVariant& v)
+{
+    if (v.isNull())
+        return 0.0;
+    return toDayCount(v.toDateTime());
+}
+
+QByteArray blob(const QSqlRecord& r, const char* column)
+{
+    const QVariant v = value(r, column);
+    return v.isNull() ? QByteArray() : v.toByteArray();
+}
+
+}  // namespace
+
 // The options items an object starts from before its text is read: the
 // loader's defaults, and the record's own values for the items that have
 // none. The icon and the filter preset are set only by their own items, so
@@ -68,42 +105,6 @@ void applyOptions(const ObjectOptions& x, obj& o)
     o.nosat_seconds = x.noSatSeconds;
 }
 
-bool has(const QSqlRecord& r, const char* column)
-{
-    return r.indexOf(QLatin1String(column)) >= 0;
-}
-
-QVariant value(const QSqlRecord& r, const char* column)
-{
-    return r.value(QLatin1String(column));
-}
-
-double dateDays(const QVariant& v)
-{
-    const QDate d = v.toDate();
-    return d.isValid() ? EncodeDate(d.year(), d.month(), d.day()) : 0.0;
-}
-
-double timeFraction(const QVariant& v)
-{
-    const QTime t = v.toTime();
-    return t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0.0;
-}
-
-double dateTimeDays(const QVariant& v)
-{
-    if (v.isNull())
-        return 0.0;
-    return toDayCount(v.toDateTime());
-}
-
-QByteArray blob(const QSqlRecord& r, const char* column)
-{
-    const QVariant v = value(r, column);
-    return v.isNull() ? QByteArray() : v.toByteArray();
-}
-
-}  // namespace
 
 ObjectsLoader::ObjectsLoader(Objects& objects, QSqlDatabase db, const ObjectRights& rights,
                              DataSource dataSource, double tzOffset)

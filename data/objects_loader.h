@@ -17,6 +17,15 @@
 
 namespace corvane {
 
+struct ObjectOptions;
+
+// The options items an object starts from before its options text is read
+// (the record's own values for the items the text may leave out), and the
+// read items put back into the object. Every reader of the options text goes
+// through these two, so an item added to the text is carried everywhere.
+ObjectOptions loaderOptions(const obj& o);
+void applyOptions(const ObjectOptions& x, obj& o);
+
 class ObjectRights;
 
 struct ObjectsLoaderHooks {

@@ -1,5 +1,7 @@
 #include "intake/object_sync.h"
 
+#include "data/objects_loader.h"
+
 #include "data/object_blobs.h"
 #include "data/object_options_blob.h"
 #include "shell/codings.h"
@@ -28,46 +30,6 @@ constexpr Column kColumns[] = {
     {"description", Kind::Text}, {"minfuel", Kind::Int},   {"maxfuel", Kind::Int},
     {"capacity", Kind::Int},   {"maxspeed", Kind::Int},
 };
-
-// The options items an object starts from before its text is read, as the
-// loader starts them.
-ObjectOptions startingOptions(const obj& o)
-{
-    ObjectOptions x;
-    x.icon = o.icon;
-    x.filterPreset = o.filter_preset;
-    x.twoTanks = o.two_tanks;
-    x.recCounter = o.rec_counter;
-    x.sms = o.sms;
-    x.fedEnabled = o.fed_enabled;
-    x.fedAddress = o.fed_address;
-    x.fedProtocol = o.fed_protocol;
-    return x;
-}
-
-void optionsInto(const ObjectOptions& x, obj& o)
-{
-    o.calibration1 = x.calibration1;
-    o.input_names = x.inputNames;
-    o.idle_fuel = x.idleFuel;
-    o.level_tolerance1 = x.fuelJump1;
-    o.icon = x.icon;
-    o.minfuel2 = x.minFuel2;
-    o.maxfuel2 = x.maxFuel2;
-    o.capacity2 = x.capacity2;
-    o.level_tolerance2 = x.fuelJump2;
-    o.calibration2 = x.calibration2;
-    o.two_tanks = x.twoTanks;
-    o.filter_preset = quint8(x.filterPreset);
-    o.rec_counter = x.recCounter;
-    o.drt_coef = x.fuelCoef;
-    o.sms = x.sms;
-    o.fed_enabled = x.fedEnabled;
-    o.fed_address = x.fedAddress;
-    o.fed_protocol = x.fedProtocol;
-    o.nosat_alarm = x.noSatAlarm;
-    o.nosat_seconds = x.noSatSeconds;
-}
 
 QVariant sourceValue(const QSqlRecord& r, const char* column)
 {
@@ -246,10 +208,10 @@ SyncOutcome ObjectSync::sync(const QSqlRecord& source, const QString& keyColumn,
     const QVariant options = sourceValue(source, "options");
     if (!options.isNull()) {
         const QByteArray bytes = options.toByteArray();
-        ObjectOptions x = startingOptions(o);
+        ObjectOptions x = loaderOptions(o);
         const OptionsReadResult read = readObjectOptions(bytes, x);
         if (read.ok) {
-            optionsInto(x, o);
+            applyOptions(x, o);
             if (read.items >= 10) {
                 if (!x.groups.isEmpty() && !m_groupsRebuilt) {
                     m_groupsRebuilt = true;
