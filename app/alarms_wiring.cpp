@@ -36,8 +36,12 @@ AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
     };
     app.seams.monitor.alarms = this;
     monitor_.lamps.lamps.parts.alarms = this;
-    if (auto* statusBoard = app.forms.fmStatObjects.data())
+    if (auto* statusBoard = app.forms.fmStatObjects.data()) {
         statusBoard->attach(app, program.objects(), board_, this);
+        // The deferred object change tells the board each newly chosen object.
+        QObject::connect(&monitor_.monitor, &TrackMonitor::objectChanging, statusBoard,
+                         [statusBoard](int index) { statusBoard->selectCell(index); });
+    }
 }
 
 AlarmsWiring::~AlarmsWiring()
@@ -90,10 +94,12 @@ void AlarmsWiring::lock_paAlarm()
         return;
     form_->setPanelOpen(&pa, true);
     form_->pinPanel(&pa, true);
+    app_.seams.map.clear_image();
     try {
-        app_.seams.map.refresh_main_screen();
+        app_.seams.map.refresh_screen();
     } catch (...) {
     }
+    map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
 }
 
 int AlarmsWiring::selectedObject()

@@ -8,6 +8,9 @@
 #include "app/map_wiring_objects.h"
 #include "app/startup.h"
 #include "data/objects.h"
+#include "data/sql_runner.h"
+#include "monitor/alarm_list.h"
+#include "monitor/windows/alarm_panel.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/language_windows.h"
@@ -43,6 +46,9 @@ int main(int argc, char** argv)
         objectSources.objects = &objects;
         new corvane::ObjectsWiring(app, *form1, *monitor, objectSources);
         form1->placeReports(new corvane::ReportsPanel);
+        static corvane::SqlRunner runner;
+        static corvane::AlarmList alarms(app, objects, runner);
+        new corvane::AlarmPanel(alarms, &form1->alarmsPanel());
     }
     QString out;
     for (QObject* o : app.windows()) {

@@ -3,6 +3,8 @@
 #include "monitor/alarm_codes.h"
 #include "monitor/alarm_list.h"
 #include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/language_windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +37,10 @@ void toEdits(double t, QDateEdit* date, QTimeEdit* time)
 
 }  // namespace
 
-AlarmListModel::AlarmListModel(AlarmList& list, QObject* parent) : QAbstractTableModel(parent), list_(list)
+AlarmListModel::AlarmListModel(AlarmList& list, QObject* parent)
+    : QAbstractTableModel(parent), list_(list),
+      headers_{QStringLiteral("Объект"), QStringLiteral("Дата, время"), QStringLiteral("Сообщение"),
+               QStringLiteral("Квитировано")}
 {
     connect(&list_, &AlarmList::changed, this, [this] {
         beginResetModel();
@@ -83,8 +88,17 @@ QVariant AlarmListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
-    static const char* const names[] = {"Объект", "Дата, время", "Сообщение", "Квитировано"};
-    return section >= 0 && section < 4 ? QString::fromUtf8(names[section]) : QVariant();
+    return section >= 0 && section < headers_.size() ? QVariant(headers_[section]) : QVariant();
+}
+
+bool AlarmListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+        || section >= headers_.size())
+        return false;
+    headers_[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 AlarmPanel::AlarmPanel(AlarmList& list, QWidget* parent)
@@ -101,7 +115,9 @@ AlarmPanel::AlarmPanel(AlarmList& list, QWidget* parent)
     grKvit = new QGroupBox(this);
     grKvit->setObjectName(QStringLiteral("grKvit"));
     auto* g = new QGridLayout(grKvit);
-    g->addWidget(new QLabel(QStringLiteral("Выберите тип и интервал времени сообщений:"), grKvit), 0, 0, 1, 4);
+    lbMessageKind = new QLabel(QStringLiteral("Выберите тип и интервал времени сообщений:"), grKvit);
+    lbMessageKind->setObjectName(QStringLiteral("lbMessageKind"));
+    g->addWidget(lbMessageKind, 0, 0, 1, 4);
     cbMessage = new QComboBox(grKvit);
     cbMessage->setObjectName(QStringLiteral("cbMessage"));
     cbMessage->addItem(QStringLiteral("Все сообщения"));
@@ -182,6 +198,7 @@ AlarmPanel::AlarmPanel(AlarmList& list, QWidget* parent)
     lvAlarm = new QTableView(this);
     lvAlarm->setObjectName(QStringLiteral("lvAlarm"));
     lvAlarm->setModel(model_);
+    lvAlarm->setProperty(kModelHeaderProperty, true);  // the column captions are window texts
     lvAlarm->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvAlarm->setSelectionMode(QAbstractItemView::SingleSelection);
     lvAlarm->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -204,8 +221,13 @@ AlarmPanel::AlarmPanel(AlarmList& list, QWidget* parent)
             soundSwitched(on);
     });
     connect(&list_, &AlarmList::changed, this, &AlarmPanel::showTotals);
+    // The totals are composed of named texts: composed again in the new
+    // language. Until the first refresh they are not shown.
+    connect(&Language::instance(), &Language::languageChanged, this, [this] {
+        if (!lbAlarm->text().isEmpty())
+            showTotals();
+    });
     showFilter();
-    showTotals();
 }
 
 void AlarmPanel::showFilter()

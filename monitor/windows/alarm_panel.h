@@ -5,6 +5,7 @@
 // four commands, the sound switch and the list lvAlarm. The panel only
 // hands the user's actions to the AlarmList and shows its rows.
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -34,9 +35,12 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The language switch puts its captions here.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
 private:
     AlarmList& list_;
+    QStringList headers_;
 };
 
 class AlarmPanel : public QWidget {
@@ -61,6 +65,7 @@ public:
     void chgrKvitClick();
 
     QGroupBox* grKvit = nullptr;
+    QLabel* lbMessageKind = nullptr;
     QCheckBox* chgrKvit = nullptr;
     QComboBox* cbMessage = nullptr;
     QDateEdit* dt1 = nullptr;

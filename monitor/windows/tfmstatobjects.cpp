@@ -268,6 +268,11 @@ void TfmStatObjects::refresh_frame(bool step)
     img->update();
 }
 
+void TfmStatObjects::selectCell(int index)
+{
+    selectedCell = index;
+}
+
 void TfmStatObjects::RevealHint(int x, int y, const QStringList& lines)
 {
     if (lines.isEmpty())

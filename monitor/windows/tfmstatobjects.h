@@ -59,6 +59,9 @@ public:
     void imgMouseMove(int x, int y);
     void imgMouseUp(int x, int y);
     void AdvShapeButton1Click();
+    // The main window chose entry index of the objects (its deferred object
+    // change): the frame moves to that cell and the details follow it.
+    void selectCell(int index);
 
     const QImage& gridImage() const { return grid_; }
     const QImage& dataImage() const { return data_; }
