@@ -29,7 +29,7 @@ const QStringList& pendingGaps()
         // Operations other subsystems call whose owners are not built: the
         // security-program link and the network image; the all-vehicles view, schedule runs, the instruments panel, the player,
         // service plans and the schedule graph;
-        // laid routes (their tree and check states) and primitives;
+        // laid routes (their tree and check states);
         // control points.
         QStringLiteral("seam intake.owed"),
         QStringLiteral("seam monitor.owed"),

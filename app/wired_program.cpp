@@ -4,6 +4,7 @@
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/language_wiring.h"
+#include "app/primitives_wiring.h"
 #include "app/schedules_wiring.h"
 #include "map/windows/map_controls.h"
 #include "shell/app.h"
@@ -37,6 +38,7 @@ QStringList seamGaps(const Seams& s)
         {"monitor.schedules", s.monitor.schedules != nullptr},
         {"monitor.owed", s.monitor.owed != nullptr},
         {"geo.bookmarks", s.geo.bookmarks != nullptr},
+        {"geo.primitives", s.geo.primitives != nullptr},
         {"geo.owed", s.geo.owed != nullptr},
         {"analysis.object", s.analysis.object != nullptr},
         {"analysis.owed", s.analysis.owed != nullptr},
@@ -60,6 +62,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     wireDataModule(app, *monitor_, program);
     objects_ = wireObjects(app, form1, *monitor_, program);
     bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
+    primitives_ = wirePrimitives(app, form1, *map_, *monitor_, program.data());
     schedules_ = wireSchedules(app, form1, *map_, program.data(), bookmarks_.get());
     alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, *objects_, program);
     wireFrame(form1, *map_->controls()->pmMain);
@@ -80,6 +83,7 @@ WiredProgram::~WiredProgram()
     startupSteps_.reset();
     alarms_.reset();
     schedules_.reset();
+    primitives_.reset();
     bookmarks_.reset();
     objects_.reset();
     monitor_.reset();

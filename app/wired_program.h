@@ -22,6 +22,7 @@ namespace corvane {
 
 class App;
 class BookmarksWiring;
+class PrimitivesWiring;
 class SchedulesWiring;
 class LanguageWiring;
 class TForm1;
@@ -44,6 +45,7 @@ public:
     // The remote download (none without the selection dialog).
     DownloadWiring* download() { return download_.get(); }
     SchedulesWiring& schedules() { return *schedules_; }
+    PrimitivesWiring& primitives() { return *primitives_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;
     std::unique_ptr<BookmarksWiring> bookmarks_;
+    std::unique_ptr<PrimitivesWiring> primitives_;
     std::unique_ptr<SchedulesWiring> schedules_;
     std::unique_ptr<AlarmsWiring> alarms_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;

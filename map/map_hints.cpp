@@ -109,6 +109,8 @@ QStringList HintParts::missing() const
         out << QStringLiteral("HintOwed");
     if (!bookmarks)
         out << QStringLiteral("HintBookmarks");
+    if (!primitives)
+        out << QStringLiteral("HintPrimitives");
     return out;
 }
 
@@ -468,9 +470,9 @@ bool MapHints::hoverWiki(const WorldPixel& m, int x, int y)
 
 bool MapHints::hoverUserMaps(const WorldPixel& m, int x, int y)
 {
-    if (!settings_.showVectorMaps || !parts.owed)
+    if (!settings_.showVectorMaps || !parts.primitives)
         return false;
-    const std::span<const HoverPrimitive> list = parts.owed->grObjects();
+    const std::span<const HoverPrimitive> list = parts.primitives->grObjects();
     const int zoom = map_.curZoom;
     const int base = settings_.baseMapType;
     const int hit = hitObject(

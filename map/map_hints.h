@@ -160,7 +160,6 @@ public:
     // point) when it is negative or wholeRoute is on.
     virtual int playerReference() = 0;
     virtual std::span<const HoverShape> wikiPolygons() = 0;
-    virtual std::span<const HoverPrimitive> grObjects() = 0;
     virtual std::span<const HoverShape> vectorOverlayObjects() = 0;
     // get_select_object with its allObjects entry; none when nothing is selected.
     virtual std::optional<SelectedObjectHeader> selectedObject() = 0;
@@ -171,6 +170,13 @@ public:
     virtual void openPhotoList(const std::vector<int>& photoPoints) = 0;
 };
 
+// The stored primitives of the active groups (the primitives wiring).
+class HintPrimitives {
+public:
+    virtual ~HintPrimitives() = default;
+    virtual std::span<const HoverPrimitive> grObjects() = 0;
+};
+
 // A missing part is no data: no track, no bookmarks or shapes, no header,
 // no icons, reference 0, and its clicks are skipped (a web camera still
 // ends the click).
@@ -179,6 +185,7 @@ struct HintParts {
     HintTrack* track = nullptr;
     HintOwed* owed = nullptr;
     HintBookmarks* bookmarks = nullptr;
+    HintPrimitives* primitives = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -27,7 +27,7 @@ struct PrimitiveColour {
     quint8 r = 0;
     quint8 g = 0;
     quint8 b = 0;
-    quint8 a = 255;
+    quint8 a = 255;  // transparency: 0 opaque, 255 invisible
     bool operator==(const PrimitiveColour&) const = default;
 };
 
@@ -47,13 +47,15 @@ struct Primitive {
     quint16 code = 0;
 };
 
-// The editor's current drawing style (sizes at the scale of level m2).
+// The editor's current drawing style (sizes at the scale of level m2); the
+// editor starts it with its own start values.
 struct DrawStyle {
     PrimitiveColour contour;
     PrimitiveColour fill;
     quint16 contour_width = 1;
     quint16 font_size = 8;
     quint8 contour_dash = 0;
+    quint8 paint_hatch = 0;
     quint8 m1 = 1;
     quint8 m2 = 24;
 };

@@ -83,6 +83,8 @@ QStringList LampParts::missing() const
         out << QStringLiteral("LampBookmarks");
     if (!alarms)
         out << QStringLiteral("LampAlarms");
+    if (!figures)
+        out << QStringLiteral("LampFigures");
     return out;
 }
 
@@ -197,7 +199,7 @@ void LampTick::tmLampsTimer()
 
         // Glow of the selected primitive.
         frame_.figure = false;
-        if (const std::optional<LampFigure> figure = (parts.owed ? parts.owed->selectedFigure() : std::optional<LampFigure>())) {
+        if (const std::optional<LampFigure> figure = (parts.figures ? parts.figures->selectedFigure() : std::optional<LampFigure>())) {
             state_.figureGlow += state_.figureGlowStep;
             bounce(state_.figureGlow, state_.figureGlowStep, 0, 4);
             frame_.figure = true;

@@ -171,6 +171,14 @@ public:
     virtual int alarmsUnacked() = 0;
 };
 
+// The primitive selected in the editor, whose outline pulses (the
+// primitives wiring).
+class LampFigures {
+public:
+    virtual ~LampFigures() = default;
+    virtual std::optional<LampFigure> selectedFigure() = 0;  // when selectedFigure > -1
+};
+
 class LampOwed {
 public:
     virtual ~LampOwed() = default;
@@ -179,7 +187,6 @@ public:
     virtual QList<HalvornMark> halvornEvents() = 0;
     virtual bool playerRunning() = 0;  // tmPlayer
     virtual bool hintPending() = 0;
-    virtual std::optional<LampFigure> selectedFigure() = 0;  // when selectedFigure > -1
     virtual QString cursorCoordText() = 0;
     virtual bool put_status_halvorn() = 0;  // true when the link lamp changed
     virtual void refresh_schedule_status() = 0;
@@ -196,6 +203,7 @@ struct LampParts {
     LampOwed* owed = nullptr;
     LampBookmarks* bookmarks = nullptr;
     LampAlarms* alarms = nullptr;
+    LampFigures* figures = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -311,13 +311,19 @@ public:
     virtual void save_state_bookmarks() = 0;
 };
 
-// What start-up and the bookmarks ask of the laid routes and primitives,
+// The graphic primitives' style (the primitives wiring).
+class GeoPrimitives {
+public:
+    virtual ~GeoPrimitives() = default;
+    virtual void refresh_params_obj() = 0;  // the user's style into the dialogs and presets
+};
+
+// What start-up and the bookmarks ask of the laid routes,
 // not built yet (listed in app/pending.h).
 class GeoOwed {
 public:
     virtual ~GeoOwed() = default;
     virtual void refresh_tvLaidRoutes() = 0;  // laid-routes tree
-    virtual void refresh_params_obj() = 0;    // primitives editor parameter lists
     // The laid routes' check states, written after the bookmarks' while the
     // processing box is shown (its caption in Session::processingCaption).
     virtual void save_state_routes() = 0;
@@ -326,6 +332,7 @@ public:
 // Geo objects; without a part its operations are skipped.
 struct GeoSeams {
     GeoBookmarks* bookmarks = nullptr;
+    GeoPrimitives* primitives = nullptr;
     GeoOwed* owed = nullptr;
 
     void refresh_points() const
@@ -345,8 +352,8 @@ struct GeoSeams {
     }
     void refresh_params_obj() const
     {
-        if (owed)
-            owed->refresh_params_obj();
+        if (primitives)
+            primitives->refresh_params_obj();
     }
     // The bookmarks' saver runs the routes' half itself; without it the
     // routes are still saved.

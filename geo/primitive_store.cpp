@@ -1,0 +1,93 @@
+#include "geo/primitive_store.h"
+
+#include <QPointF>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+quint8 byteOf(const QVariant& v)
+{
+    return quint8(std::clamp<qint64>(v.toLongLong(), 0, 255));
+}
+
+quint16 wordOf(const QVariant& v)
+{
+    return quint16(std::clamp<qint64>(v.toLongLong(), 0, 65535));
+}
+
+}  // namespace
+
+bool readStoredPrimitives(QSqlDatabase db, std::vector<Primitive>& out, QString* error)
+{
+    out.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Two tables carry an id: the primitive's is named explicitly.
+    const bool ok = q.exec(QStringLiteral(
+        "SELECT primitives.id AS pid, primitives.comment, primitives.ccolr, primitives.ccolg, "
+        "primitives.ccolb, primitives.ccola, primitives.pcolr, primitives.pcolg, primitives.pcolb, "
+        "primitives.pcola, primitives.contour_width, primitives.contour_dash, primitives.paint_hatch, "
+        "primitives.m1, primitives.m2, primitives.object_type, primitives.font_size, primitives.code, "
+        "sobj_coords.lon, sobj_coords.lat "
+        "FROM primitives JOIN sobj_groups ON primitives.id_group=sobj_groups.id "
+        "LEFT JOIN sobj_coords ON sobj_coords.id_obj=primitives.id "
+        "WHERE sobj_groups.active=1 ORDER BY primitives.id, sobj_coords.id"));
+    if (!ok) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    qint64 current = -1;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (id != current || out.empty()) {
+            current = id;
+            Primitive p;
+            p.comment = q.value(1).toString();
+            p.contour = {byteOf(q.value(2)), byteOf(q.value(3)), byteOf(q.value(4)), byteOf(q.value(5))};
+            p.fill = {byteOf(q.value(6)), byteOf(q.value(7)), byteOf(q.value(8)), byteOf(q.value(9))};
+            p.contour_width = wordOf(q.value(10));
+            p.contour_dash = byteOf(q.value(11));
+            p.paint_hatch = byteOf(q.value(12));
+            p.m1 = byteOf(q.value(13));
+            p.m2 = byteOf(q.value(14));
+            p.object_type = byteOf(q.value(15));
+            p.font_size = wordOf(q.value(16));
+            p.code = wordOf(q.value(17));
+            out.push_back(std::move(p));
+        }
+        if (!q.value(18).isNull() && !q.value(19).isNull())
+            out.back().vertices.push_back(LonLatPoint{q.value(18).toDouble(), q.value(19).toDouble()});
+    }
+    return true;
+}
+
+HoverPrimitive hoverShape(const Primitive& p)
+{
+    HoverPrimitive h;
+    h.object_type = p.object_type;
+    h.comment = p.comment;
+    h.lonLat.reserve(p.vertices.size());
+    for (const LonLatPoint& v : p.vertices)
+        h.lonLat.emplace_back(v.lon, v.lat);
+    return h;
+}
+
+void StoredPrimitives::read_grObjects(QSqlDatabase db)
+{
+    grObjects.clear();
+    hover.clear();
+    if (db.isValid())
+        readStoredPrimitives(db, grObjects);
+    hover.reserve(grObjects.size());
+    for (const Primitive& p : grObjects)
+        hover.push_back(hoverShape(p));
+    grObjectsReload = false;
+}
+
+}  // namespace corvane

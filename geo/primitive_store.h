@@ -1,0 +1,37 @@
+#pragma once
+// The stored layer of graphic primitives: every primitive of the active
+// groups (tables primitives, sobj_groups, sobj_coords), loaded in one query
+// and kept with its hover shapes for the map's hints. Main thread, on the
+// connection it is given.
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+#include "map/map_hints.h"
+#include "map/object_tool_data.h"
+
+namespace corvane {
+
+// The primitives of the active groups by primitive id, each with its
+// vertices in id order (a primitive without vertices has none). Values out
+// of a field's range are held at its ends (widths at 65535, bytes at 255),
+// so they draw what they can. False with *error when the query fails;
+// `out` is then empty.
+bool readStoredPrimitives(QSqlDatabase db, std::vector<Primitive>& out, QString* error = nullptr);
+
+// The hover shape of a primitive for the map's hints.
+HoverPrimitive hoverShape(const Primitive& p);
+
+class StoredPrimitives {
+public:
+    std::vector<Primitive> grObjects;
+    std::vector<HoverPrimitive> hover;  // the same list, for the hints
+    bool grObjectsReload = true;         // load before the next draw
+
+    // Replaces the list from the database; a failing query leaves it empty.
+    // Clears grObjectsReload.
+    void read_grObjects(QSqlDatabase db);
+};
+
+}  // namespace corvane
