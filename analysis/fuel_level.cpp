@@ -96,11 +96,10 @@ FuelGaugeReading fuelGaugeReading(const obj& o, const FuelSummary& summary, Tank
         if (m.message == 4) {
             r.level = fuelLitres(m.speed, tank1Of(o));
         } else {
-            const qint64 high = m.speed / 65536;
-            const qint64 low = m.speed - high * 65536;
-            r.level = fuelLitres(low, tank1Of(o));
-            if (m.satellite & 0x20) {
-                const qint32 second = fuelLitres(high, tank2Of(o));
+            const TankRaw raw = splitTanks(m.speed, m.satellite);
+            r.level = fuelLitres(raw.tank1, tank1Of(o));
+            if (raw.hasTank2) {
+                const qint32 second = fuelLitres(raw.tank2, tank2Of(o));
                 if (tank == TankChoice::Tank2)
                     r.level = second;
                 else if (tank == TankChoice::Both)

@@ -11,12 +11,15 @@
 #include "data/windows/tfmdriver.h"
 #include "data/windows/tfmeddesc.h"
 #include "data/windows/tfmsprgroups.h"
+#include "data/windows/object_directory_model.h"
 #include "data/windows/tfmsprobj.h"
 #include "intake/windows/tfmsms.h"
 #include "intake/windows/tfmuniprog.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/numtext.h"
+#include "shell/session.h"
+#include "shell/windows/tform1.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -46,10 +49,14 @@ ObjectDirectoryWiring::ObjectDirectoryWiring(App& app, Program& program, Objects
         directory->setProperties(app.forms.fmAddObject.data());
         directory->setDriverDialog(app.forms.fmDriver.data());
     }
+    if (TfmPointsFuel* list = app.forms.fmPointsFuel.data())
+        list->setHost(this);
 }
 
 ObjectDirectoryWiring::~ObjectDirectoryWiring()
 {
+    if (TfmPointsFuel* list = app_.forms.fmPointsFuel.data())
+        list->setHost(nullptr);
     if (TfmAddObject* properties = app_.forms.fmAddObject.data()) {
         properties->setHost(nullptr);
         properties->setObjects(nullptr);
@@ -182,6 +189,47 @@ void ObjectDirectoryWiring::closeFuelMessages()
 {
     if (TfmPointsFuel* list = app_.forms.fmPointsFuel.data())
         list->close();
+}
+
+QSqlDatabase ObjectDirectoryWiring::database()
+{
+    return program_.data().db();
+}
+
+double ObjectDirectoryWiring::tzOffset()
+{
+    return app_.session.tzOffset;
+}
+
+qint32 ObjectDirectoryWiring::currentObjectId()
+{
+    // The objects table's current row: the directory's selected row, else
+    // the object the properties dialog edits.
+    if (TfmSprObj* directory = app_.forms.fmSprObj.data()) {
+        const ObjectDirectoryModel& model = directory->model();
+        const int r = model.selectedRow();
+        if (r >= 0 && r < model.rowCount())
+            return model.row(r).idObj;
+    }
+    if (TfmAddObject* properties = app_.forms.fmAddObject.data())
+        return properties->editedId;
+    return 0;
+}
+
+ReportPeriod ObjectDirectoryWiring::mainPeriod()
+{
+    ReportPeriod p;
+    TForm1* form = app_.forms.Form1.data();
+    if (!form)
+        return p;
+    const TForm1::PeriodEdits e = form->periodEdits();
+    const auto days = [](const QDateEdit* d) { return d ? toDayCount(QDateTime(d->date(), QTime(0, 0))) : 0.0; };
+    const auto fraction = [](const QTimeEdit* t) { return t ? t->time().msecsSinceStartOfDay() / 86400000.0 : 0.0; };
+    p.date1 = days(e.beginDate);
+    p.time1 = fraction(e.beginTime);
+    p.date2 = days(e.endDate);
+    p.time2 = fraction(e.endTime);
+    return p;
 }
 
 bool ObjectDirectoryWiring::editOdometer(OdometerValues& values)

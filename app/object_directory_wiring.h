@@ -8,6 +8,7 @@
 // message and odometer dialogs; the directory opens the driver name
 // dialog, the device programmer and the SMS template. The dialogs other
 // parts own are opened as they are.
+#include "analysis/windows/tfmpointsfuel.h"
 #include "data/object_directory_host.h"
 
 namespace corvane {
@@ -16,7 +17,7 @@ class App;
 class ObjectsTree;
 class Program;
 
-class ObjectDirectoryWiring : public ObjectDirectoryHost, public ObjectPropertiesHost {
+class ObjectDirectoryWiring : public ObjectDirectoryHost, public ObjectPropertiesHost, public PointsFuelHost {
 public:
     ObjectDirectoryWiring(App& app, Program& program, ObjectsTree* tree);
     ~ObjectDirectoryWiring() override;
@@ -47,6 +48,12 @@ public:
     void showFuelMessages() override;
     void closeFuelMessages() override;
     bool editOdometer(OdometerValues& values) override;
+
+    // PointsFuelHost (the fuel-sensor message list; dataSource above)
+    QSqlDatabase database() override;
+    double tzOffset() override;
+    qint32 currentObjectId() override;
+    ReportPeriod mainPeriod() override;
 
 private:
     App& app_;

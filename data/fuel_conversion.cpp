@@ -83,4 +83,14 @@ qint32 fuelLitres(qint64 raw, const TankParams& t)
                             * double(std::llabs(qint64(p.raw) - qint64(q)))));
 }
 
+TankRaw splitTanks(qint64 speed, qint64 satellite)
+{
+    const quint64 v = quint64(speed);
+    TankRaw r;
+    r.tank1 = qint32(v & 0xffff);
+    r.tank2 = qint32((v >> 16) & 0xffff);
+    r.hasTank2 = (satellite & kSecondTankFlag) != 0;
+    return r;
+}
+
 }  // namespace corvane

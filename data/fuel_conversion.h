@@ -28,4 +28,18 @@ TankParams tank2Of(const obj& o);
 // clamped to 0..65535).
 qint32 fuelLitres(qint64 raw, const TankParams& tank);
 
+// Bit 5 of the low byte of `satellite` in a both-tanks message: tank 2 is
+// fitted.
+inline constexpr qint64 kSecondTankFlag = 0x20;
+
+// The raw values of a both-tanks level message (code 6): `speed` carries
+// tank 2 in its upper 16 bits and tank 1 in its lower 16 bits, both
+// unsigned; tank 2 counts only when the satellite flags say it is fitted.
+struct TankRaw {
+    qint32 tank1 = 0;
+    qint32 tank2 = 0;
+    bool hasTank2 = false;
+};
+TankRaw splitTanks(qint64 speed, qint64 satellite);
+
 }  // namespace corvane

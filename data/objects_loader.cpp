@@ -437,11 +437,10 @@ void ObjectsLoader::lastStateFromMessages(all_obj& o)
             if (fuel.value(QStringLiteral("message")).toInt() == 4) {
                 o.fuel_now1 = fuelLitres(speed, tank1Of(o.obj));
             } else {
-                const qint64 high = speed / 65536;
-                const qint64 low = speed - high * 65536;
-                o.fuel_now1 = fuelLitres(low, tank1Of(o.obj));
-                if (fuel.value(QStringLiteral("satellite")).toLongLong() & 0x20)
-                    o.fuel_now2 = fuelLitres(high, tank2Of(o.obj));
+                const TankRaw raw = splitTanks(speed, fuel.value(QStringLiteral("satellite")).toLongLong());
+                o.fuel_now1 = fuelLitres(raw.tank1, tank1Of(o.obj));
+                if (raw.hasTank2)
+                    o.fuel_now2 = fuelLitres(raw.tank2, tank2Of(o.obj));
             }
         }
     }

@@ -1,8 +1,14 @@
 #include "analysis/windows/tfmaddpoint.h"
 
+#include "shell/numtext.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace corvane {
 
@@ -23,6 +29,37 @@ TfmAddPoint::TfmAddPoint(QWidget* parent) : QDialog(parent)
     edLitres = new QLineEdit(this);
     edLitres->setObjectName(QStringLiteral("edLitres"));
     layout->addWidget(edLitres);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    TeButton1 = new QPushButton(QStringLiteral("Применить"), this);
+    TeButton1->setObjectName(QStringLiteral("TeButton1"));
+    TeButton1->setDefault(true);
+    TeButton2 = new QPushButton(QStringLiteral("Отмена"), this);
+    TeButton2->setObjectName(QStringLiteral("TeButton2"));
+    buttons->addWidget(TeButton1);
+    buttons->addWidget(TeButton2);
+    layout->addLayout(buttons);
+    connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
+    connect(TeButton2, &QPushButton::clicked, this, [this] { TeButton2Click(); });
+}
+
+bool TfmAddPoint::isWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = parseInt(text, &ok);
+    return ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+}
+
+void TfmAddPoint::TeButton1Click()
+{
+    if (isWholeNumber(edUE->text()) && isWholeNumber(edLitres->text()))
+        accept();
+}
+
+void TfmAddPoint::TeButton2Click()
+{
+    reject();
 }
 
 }  // namespace corvane

@@ -1,13 +1,87 @@
 #pragma once
-// The raw fuel-sensor messages of one object.
+// "Сообщения с датчика уровня топлива": the raw level-sensor messages of the
+// object in the objects table's current row for a period, with the supply
+// voltage decoded, newest first or sorted by the raw value of either tank.
+// Opened beside the object properties dialog, not modally.
+#include "analysis/fuel_messages.h"
+#include "analysis/report_period.h"
+
 #include <QDialog>
+#include <QSqlDatabase>
+
+#include <vector>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTimeEdit;
 
 namespace corvane {
+
+// What the list needs of the program.
+class PointsFuelHost {
+public:
+    virtual ~PointsFuelHost() = default;
+    // The connection of the main thread.
+    virtual QSqlDatabase database() = 0;
+    virtual DataSource dataSource() const = 0;
+    virtual double tzOffset() = 0;
+    // id_obj of the objects table's current row; 0 none.
+    virtual qint32 currentObjectId() = 0;
+    // The main window's selection period: dtpB_date, dtpB_time, dtpE_date,
+    // dtpE_time.
+    virtual ReportPeriod mainPeriod() = 0;
+};
 
 class TfmPointsFuel : public QDialog {
     Q_OBJECT
 public:
     explicit TfmPointsFuel(QWidget* parent = nullptr);
+
+    void setHost(PointsFuelHost* host) { host_ = host; }
+
+    // FormShow: the main window's period into the pickers, then the list.
+    void FormShow();
+    // Fills the list for the pickers' period.
+    void refresh_table();
+    // Either check box: the other one unchecked when this one is checked,
+    // the radio buttons enabled while one is checked, the list refilled.
+    void chDownClick(QCheckBox* clicked);
+    void btCloseClick() { close(); }
+
+    // The pickers as a period, and back.
+    ReportPeriod period() const;
+    void setPeriod(const ReportPeriod& p);
+
+    // The rows shown, in order.
+    const std::vector<rcc>& rows() const { return rows_; }
+
+    QLabel* lbPeriod = nullptr;
+    QDateEdit* dt1 = nullptr;
+    QTimeEdit* tm1 = nullptr;
+    QDateEdit* dt2 = nullptr;
+    QTimeEdit* tm2 = nullptr;
+    QLabel* lbSort = nullptr;
+    QCheckBox* chUp = nullptr;
+    QCheckBox* chDown = nullptr;
+    QRadioButton* rb1 = nullptr;
+    QRadioButton* rb2 = nullptr;
+    QPushButton* btRefresh = nullptr;
+    QPushButton* btClose = nullptr;
+    QTableWidget* sgTable = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fill();
+
+    PointsFuelHost* host_ = nullptr;
+    std::vector<rcc> rows_;
+    bool inClick_ = false;
 };
 
 }  // namespace corvane
