@@ -7,6 +7,7 @@
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/program.h"
+#include "app/report_pages_wiring.h"
 #include "data/objects.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
@@ -54,6 +55,7 @@ ReportsWiring::ReportsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiri
     form.placeReports(panel_);
     panel_->resetPeriods(Now());
     program.setReportPeriods(panel_);
+    pages_ = std::make_unique<ReportPagesWiring>(app, *panel_, map, monitor, program);
 
     QObject* ctx = context_.get();
     QObject::connect(&form, &TForm1::reportsToggled, ctx, [this](bool down) { btReportsClick(down); });
@@ -84,6 +86,7 @@ ReportsWiring::ReportsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiri
 
 ReportsWiring::~ReportsWiring()
 {
+    pages_.reset();
     context_.reset();
     program_.setReportPeriods(nullptr);
     if (panel_)

@@ -22,6 +22,7 @@ class MapWiring;
 class MonitorWiring;
 class Objects;
 class Program;
+class ReportPagesWiring;
 class TForm1;
 
 class ReportsWiring : public ReportsHost {
@@ -32,6 +33,8 @@ public:
     ReportsWiring& operator=(const ReportsWiring&) = delete;
 
     ReportsPanel* panel() const { return panel_; }
+    // Reports 3 and 4 on their pages.
+    ReportPagesWiring& pages() const { return *pages_; }
 
     // Opens a written file; by default in the desktop's default application.
     std::function<void(const QString&)> opener;
@@ -63,6 +66,7 @@ private:
     Program& program_;
     QPointer<ReportsPanel> panel_;
     std::unique_ptr<QObject> context_;
+    std::unique_ptr<ReportPagesWiring> pages_;
 };
 
 std::unique_ptr<ReportsWiring> wireReports(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor,

@@ -1,0 +1,150 @@
+#include "analysis/windows/report4_page.h"
+
+#include "analysis/period_rows.h"
+#include "analysis/windows/report_grid_view.h"
+#include "analysis/windows/reports_panel.h"
+#include "data/fuel_conversion.h"
+#include "shell/grid_sizing.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace corvane {
+
+namespace {
+
+QToolButton* textButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+}  // namespace
+
+FuelLevelReportPage::FuelLevelReportPage(ReportsPanel& panel, ReportPagesHost& host, QObject* parent)
+    : QObject(parent), panel_(panel), host_(host)
+{
+    const ReportsPanel::Page& p = *panel.pageOfPeriodTag(kTag);
+    auto* row = new QHBoxLayout;
+    AdvGlowButton35 = textButton(p.page, "AdvGlowButton35", QStringLiteral("Построить (обновить) отчет"));
+    AdvGlowButton36 = textButton(p.page, "AdvGlowButton36", QStringLiteral("Диаграмма уровня"));
+    edFuel = new QLineEdit(p.page);
+    edFuel->setObjectName(QStringLiteral("edFuel"));
+    edFuel->setReadOnly(true);
+    row->addWidget(AdvGlowButton35);
+    row->addWidget(AdvGlowButton36);
+    row->addWidget(edFuel, 1);
+    if (auto* column = qobject_cast<QVBoxLayout*>(p.page->layout()))
+        column->insertLayout(1, row);
+    connect(AdvGlowButton35, &QToolButton::clicked, this, [this] { refresh_report4(); });
+    connect(AdvGlowButton36, &QToolButton::clicked, this, [this] { emit chartRequested(); });
+    connect(p.grid, &QTableWidget::cellClicked, this, [this](int r, int) { sgRep4ClickCell(r + 1); });
+}
+
+void FuelLevelReportPage::clear()
+{
+    report_ = Report4();
+    edFuel->clear();
+    emit built();
+}
+
+void FuelLevelReportPage::refresh_report4()
+{
+    if (run_.isBusy())
+        return;
+    const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
+    // Reset: the header box, the export's header lines, the grid, the
+    // chart's title and the fills-and-drains header with them.
+    report_ = Report4();
+    panel_.reportHeaderLines.clear();
+    panel_.setHeader(kTag, {});
+    emptyReportGrid(*p.grid);
+    edFuel->clear();
+    emit built();
+    const std::optional<obj> o = host_.selectedObject();
+    if (!o)
+        return;
+    Report4Request request;
+    request.source = host_.dataSource();
+    request.object = {o->id_obj, o->name, o->gos_number};
+    request.tickedDrivers = panel_.tickedDrivers();
+    request.period = panel_.period(kTag);
+    request.rule = host_.timeRule();
+    request.tank1 = tank1Of(*o);
+    request.tank2 = tank2Of(*o);
+    idObj_ = o->id_obj;
+    source_ = request.source;
+
+    AdvGlowButton35->setEnabled(false);
+    p.progress->setRange(0, 0);
+    p.processing->show();
+    auto result = std::make_shared<Report4>();
+    const bool started = run_.start(
+        host_.connection(), [request, result](QSqlDatabase& db) { *result = buildReport4(db, request); },
+        [this, result](const QString& error) { finished(*result, error); });
+    if (!started) {
+        p.processing->hide();
+        AdvGlowButton35->setEnabled(true);
+    }
+}
+
+void FuelLevelReportPage::finished(const Report4& report, const QString& connectionError)
+{
+    const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
+    p.processing->hide();
+    AdvGlowButton35->setEnabled(true);
+    if (!connectionError.isEmpty() || !report.ok()) {
+        host_.reportFailed(connectionError.isEmpty() ? report.error : connectionError);
+        return;
+    }
+    report_ = report;
+    fill();
+    emit built();
+}
+
+void FuelLevelReportPage::fill()
+{
+    const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
+    panel_.setHeader(kTag, report_.header);
+    panel_.reportHeaderLines = report_.header;
+    QTableWidget& g = *p.grid;
+    const ReportGrid grid = report4Grid(report_.readings);
+    g.clearContents();
+    g.setRowCount(grid.rowCount() - 1);
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < grid.columns; ++c) {
+            auto* item = new QTableWidgetItem(grid.cell(r, c));
+            if (c > 0 && !report_.readings.empty()) {
+                item->setBackground(report4CellColour(r));
+                item->setForeground(Qt::black);
+            }
+            g.setItem(r - 1, c, item);
+        }
+    }
+    auto_size(&g);
+}
+
+void FuelLevelReportPage::sgRep4ClickCell(int row)
+{
+    if (row < 1 || row > int(report_.readings.size()))
+        return;
+    const FuelReading& r = report_.readings[size_t(row - 1)];
+    edFuel->setText(fuelClickText(r));
+    // The position at the reading's moment, else the last one before it.
+    QSqlDatabase db = host_.database();
+    if (const std::optional<PeriodRow> pos = lastPositionBefore(db, source_, idObj_, r.stored, true))
+        host_.showPlace(pos->lon, pos->lat);
+}
+
+}  // namespace corvane

@@ -1,0 +1,269 @@
+// Report 4 (fuel levels) on its page against the private server: the
+// readings, the header block, the chart title, the click, the exports and
+// the print.
+#include "analysis/csv_export.h"
+#include "analysis/grid_print.h"
+#include "analysis/report4.h"
+#include "analysis/windows/report4_page.h"
+#include "analysis/windows/report_grid_view.h"
+#include "shell/cp1251.h"
+#include "tests/analysis/report_pages_fixture.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <iostream>
+
+namespace corvane::test {
+namespace {
+
+class Report4Test : public ReportPagesTest {
+protected:
+    void SetUp() override
+    {
+        ReportPagesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Stored times; tzOffset -3 h shows them three hours later.
+        exec(QStringLiteral(
+            "INSERT INTO gps_coords (id_obj, date, time, speed, message, satellite, lon, lat, online) VALUES "
+            "(12, '2024-03-01', '06:30:00', 0, 255, 9, 37.1, 55.1, 1),"
+            "(12, '2024-03-01', '07:00:00', 500, 4, 0, 0, 0, 1),"                 // 10:00: tank 1 only
+            "(12, '2024-03-01', '07:00:00', 900, 4, 0, 0, 0, 1),"                 // the same moment: not listed
+            "(12, '2024-03-01', '08:00:00', 200 * 65536 + 300, 6, 14480, 0, 0, 0),"  // 0x3890: no tank 2
+            "(12, '2024-03-01', '08:00:00', 0, 255, 9, 37.2, 55.2, 1),"           // exactly at 11:00
+            "(12, '2024-03-01', '09:00:00', 200 * 65536 + 300, 6, 14512, 0, 0, 1),"  // 0x38b0: both tanks
+            "(12, '2024-03-01', '09:30:00', 0, 118, 0, 0, 0, 1),"
+            "(12, '2024-03-01', '09:40:00', 0, 112, 0, 0, 0, 1),"
+            "(12, '2024-03-01', '09:50:00', 0, 114, 0, 0, 0, 0),"
+            "(12, '2024-03-02', '07:00:00', 100, 4, 0, 0, 0, 1),"                 // after the period
+            "(13, '2024-03-01', '07:30:00', 100, 4, 0, 0, 0, 1)"));               // another object
+        page = std::make_unique<FuelLevelReportPage>(panel, *this);
+        setPeriod(panel, 2, day(), day() + EncodeTime(23, 59, 59, 0));
+        tickDriver(panel, QStringLiteral("Иванов"));
+    }
+
+    void build()
+    {
+        page->AdvGlowButton35->click();
+        if (selected)
+            EXPECT_FALSE(page->AdvGlowButton35->isEnabled());  // while it is built
+        ASSERT_TRUE(page->waitIdle());
+        EXPECT_TRUE(page->AdvGlowButton35->isEnabled());
+    }
+    QTableWidget& grid() { return *panel.pageOfPeriodTag(2)->grid; }
+
+    ReportsPanel panel;
+    std::unique_ptr<FuelLevelReportPage> page;
+};
+
+TEST_F(Report4Test, OneRowPerLocalMomentWithTanksAndVoltage)
+{
+    build();
+    const QTableWidget& g = grid();
+    ASSERT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(column(g, 0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(g, 1), (QStringList{"01-03-2024", "01-03-2024", "01-03-2024"}));
+    EXPECT_EQ(column(g, 2), (QStringList{"10:00:00", "11:00:00", "12:00:00"}));
+    EXPECT_EQ(column(g, 3), (QStringList{"50", "30", "30"}));
+    EXPECT_EQ(column(g, 4), (QStringList{"---", "---", "10"}));
+    EXPECT_EQ(column(g, 5), (QStringList{"---", "U бортовое=0.99в", "U бортовое=0.99в"}));
+    // Every date and time cell reads back in the fixed formats, to the
+    // reading's local moment.
+    for (int r = 0; r < g.rowCount(); ++r) {
+        const QDate d = QDate::fromString(g.item(r, 1)->text(), QStringLiteral("dd-MM-yyyy"));
+        const QTime t = QTime::fromString(g.item(r, 2)->text(), QStringLiteral("HH:mm:ss"));
+        ASSERT_TRUE(d.isValid() && t.isValid()) << r;
+        EXPECT_NEAR(toDayCount(QDateTime(d, t)), page->readings()[size_t(r)].local, 1e-9);
+    }
+    // Alternating colours outside column 0: odd grid rows (the first data
+    // row is row 1) RGB 219, 253, 254.
+    EXPECT_EQ(g.item(0, 1)->background().color(), QColor(219, 253, 254));
+    EXPECT_EQ(g.item(1, 3)->background().color(), QColor(253, 253, 184));
+    EXPECT_EQ(g.item(0, 0)->background().style(), Qt::NoBrush);
+}
+
+TEST_F(Report4Test, HeaderBlockAndChartTitle)
+{
+    build();
+    const QStringList header{
+        "Период:01-03-2024 - 01-03-2024 23:59:59",
+        "Объект (автомобиль) №12, \"Камаз\", гос.номер:А123ВС",
+        "Водитель:Иванов",
+        "",
+        "Пропаданий сигнала GSM:2сообщений",
+        "Пропаданий спутникового (SAT) сигнала:1сообщений",
+        "Пропаданий питания:2сообщений",
+        "",
+    };
+    EXPECT_EQ(headerLinesOf(*panel.pageOfPeriodTag(2)->header), header);
+    EXPECT_EQ(panel.reportHeaderLines, header);
+    EXPECT_EQ(page->headerLines(), header);
+    EXPECT_EQ(page->chartTitle(),
+              (QStringList{"Диаграмма уровня топлива", header[0], header[1], header[2]}));
+    for (const QString& line : page->chartTitle())
+        EXPECT_FALSE(line.contains(QStringLiteral("сообщений")));
+
+    // Without a ticked driver the title has no drivers line either.
+    panel.objectChanged({QStringLiteral("Иванов")}, {false});
+    build();
+    EXPECT_EQ(page->chartTitle(), (QStringList{"Диаграмма уровня топлива", header[0], header[1]}));
+}
+
+TEST_F(Report4Test, NoObjectOrNoReadingLeavesTheTitleRowAndOneEmptyRow)
+{
+    selected.reset();
+    build();
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().item(0, 0), nullptr);
+    EXPECT_TRUE(page->headerLines().isEmpty());
+
+    selected = object();
+    selected->id_obj = 77;  // no messages
+    build();
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().item(0, 1)->text(), QString());
+    EXPECT_EQ(page->headerLines().size(), 8);
+}
+
+TEST_F(Report4Test, ClickShowsTheLitresAndMovesTheMap)
+{
+    for (const bool seasonal : {false, true}) {
+        SCOPED_TRACE(seasonal);
+        rule.seasonalTime = seasonal;
+        rule.now = EncodeDate(2024, 7, 1);  // summer now: a winter moment is shown an hour earlier
+        places.clear();
+        build();
+        ASSERT_EQ(grid().rowCount(), 3);
+        // A reading with a position at its moment.
+        page->sgRep4ClickCell(2);
+        const QString shown = grid().item(1, 1)->text() + ' ' + grid().item(1, 2)->text();
+        EXPECT_EQ(page->edFuel->text(), shown + QStringLiteral("- В баке30литров"));
+        // No position at 10:00 local (07:00 stored): the last one before it.
+        page->sgRep4ClickCell(1);
+        // The title row does nothing.
+        page->sgRep4ClickCell(0);
+        ASSERT_EQ(places.size(), 2u);
+        EXPECT_EQ(places[0], std::make_pair(37.2, 55.2));
+        EXPECT_EQ(places[1], std::make_pair(37.1, 55.1));
+    }
+}
+
+TEST_F(Report4Test, PerObjectTableOfSourceSix)
+{
+    exec(perObjectTableStatement(12));
+    exec(QStringLiteral("INSERT INTO sgps_coords12 (id_obj, mtime, speed, message, satellite, lon, lat) VALUES "
+                        "(12, '2024-03-01 07:00:00', 250, 4, 0, 0, 0), (12, '2024-03-01 06:00:00', 0, 255, 0, 30, 60)"));
+    source = DataSource::Service5;
+    build();
+    EXPECT_EQ(column(grid(), 3), (QStringList{"25"}));
+    page->sgRep4ClickCell(1);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0], std::make_pair(30.0, 60.0));
+}
+
+TEST_F(Report4Test, ConnectionThatCannotOpenIsSaidAndTheButtonComesBack)
+{
+    ReportsPanel other;
+    // The host's parameters point at a socket that does not exist.
+    class BrokenHost : public ReportPagesHost {
+    public:
+        ConnectionParams connection() override
+        {
+            ConnectionParams p;
+            p.socketPath = QStringLiteral("/nonexistent/socket");
+            p.connectTimeoutSeconds = 2;
+            return p;
+        }
+        QSqlDatabase database() override { return {}; }
+        DataSource dataSource() override { return DataSource::RemoteMySql; }
+        TimeRule timeRule() override { return {}; }
+        int coordFormat() override { return 1; }
+        std::optional<obj> selectedObject() override { return ReportPagesTest::object(); }
+        QString input3Name() override { return {}; }
+        void showPlace(double, double) override {}
+        void refuse(const QString&) override {}
+        void reportFailed(const QString& text) override { failures << text; }
+        QStringList failures;
+    } host;
+    FuelLevelReportPage broken(other, host);
+    broken.AdvGlowButton35->click();
+    ASSERT_TRUE(broken.waitIdle());
+    EXPECT_TRUE(broken.AdvGlowButton35->isEnabled());
+    EXPECT_FALSE(other.pageOfPeriodTag(2)->processing->isVisible());
+    EXPECT_EQ(host.failures.size(), 1);
+}
+
+TEST_F(Report4Test, ObjectChangeForgetsTheReadings)
+{
+    build();
+    ASSERT_EQ(page->readings().size(), 3u);
+    page->clear();
+    EXPECT_TRUE(page->readings().empty());
+    EXPECT_TRUE(page->chartTitle().isEmpty());
+}
+
+class Report4Interop : public Report4Test {};
+
+TEST_F(Report4Interop, CsvAndXlsxReadBackAndThePrintIsKept)
+{
+    build();
+    QTemporaryDir dir;
+    // CSV: cp1251, the header lines with five semicolons, then the grid.
+    const QString csv = dir.filePath(QStringLiteral("rep4.csv"));
+    ASSERT_TRUE(export_tocsv(csv, page->headerLines(), gridOf(grid()), true));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = fromCp1251(f.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines[0], QStringLiteral("\"Период:01-03-2024 - 01-03-2024 23:59:59\";;;;;"));
+    EXPECT_EQ(lines[8], QStringLiteral("\"  №  \";\"Дата\";\"Время\";\"Бак #1\";\"Бак #2\";\"Доп. информация\""));
+    EXPECT_EQ(lines[11], QStringLiteral("\"3\";\"01-03-2024\";\"12:00:00\";\"30\";\"10\";\"U бортовое=0.99в\""));
+
+    // .xlsx through the page's export, read by openpyxl.
+    struct Host : ReportsHost {
+        QString folder;
+        QStringList opened;
+        PeriodSources periodSources() override { return {}; }
+        void showReport(const TextReport&) override {}
+        QString chooseCsvFile() override { return {}; }
+        QString exportsFolder() override { return folder; }
+        void openFile(const QString& path) override { opened << path; }
+        void exportFailed(const QString& m) override { ADD_FAILURE() << m.toStdString(); }
+    } host;
+    host.folder = dir.path() + QLatin1Char('/');
+    panel.setHost(&host);
+    panel.itExcel1Click(4);
+    ASSERT_EQ(host.opened.size(), 1);
+    const QStringList rows = xlsxRows(host.opened.front());
+    ASSERT_EQ(rows.size(), 8 + 4);
+    EXPECT_EQ(rows[1], QStringLiteral("Объект (автомобиль) №12, \"Камаз\", гос.номер:А123ВС|||||"));
+    EXPECT_EQ(rows[8], QStringLiteral("  №  |Дата|Время|Бак #1|Бак #2|Доп. информация"));
+    EXPECT_EQ(rows[9], QStringLiteral("1|01-03-2024|10:00:00|50|---|---"));
+    EXPECT_EQ(rows[11], QStringLiteral("3|01-03-2024|12:00:00|30|10|U бортовое=0.99в"));
+    panel.setHost(nullptr);
+
+    // The print (fr4, 6 columns) as PDF pages and pictures for a person.
+    const TextReport report = panel.printReport(4);
+    EXPECT_EQ(report.templ, QStringLiteral("fr4"));
+    const ReportDocument doc = ReportDocument::prepare(report, QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
+    const QString pdf = dir.filePath(QStringLiteral("fr4.pdf"));
+    ASSERT_TRUE(doc.writePdf(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Отчет по уровню топлива в баке")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Водитель:Иванов")));
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("3\\s+01-03-2024\\s+12:00:00\\s+30\\s+10\\s+U бортовое=0.99в"))))
+        << printed.toStdString();
+    const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/report4_print");
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf, picture});
+    EXPECT_TRUE(QFile::exists(picture + QStringLiteral("-1.png")));
+    std::cout << "report 4 pages: " << picture.toStdString() << "-N.png" << std::endl;
+}
+
+}  // namespace
+}  // namespace corvane::test
