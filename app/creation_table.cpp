@@ -199,7 +199,9 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmAddPoint", "fmAddPoint", "калибровочные точки с датчика уровня топлива",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAddPoint, new TfmAddPoint(main)); }},
         {"TfmSetGPS", "fmSetGPS", "настройки GPS",
-         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSetGPS, new TfmSetGPS(main)); }},
+         [](App& app, QWidget* main) -> QObject* {
+             return kept(app.forms.fmSetGPS, new TfmSetGPS(app.settings, app.seams, main));
+         }},
         {"TfmFuelDiagram", "fmFuelDiagram", "диаграмма по уровню топлива в баке",
          [](App&, QWidget* main) -> QObject* { return new TfmFuelDiagram(main); }},
         {"TfmImport", "fmImport", "режим импорта карт",

@@ -97,9 +97,34 @@ Qt::PenStyle calc_dash(quint8 code)
     case 2: return Qt::DotLine;
     case 3: return Qt::DashDotLine;
     case 4: return Qt::DashDotDotLine;
-    case 5: return Qt::CustomDashLine;
+    case 5:
+    case 6:
+    case 7: return Qt::CustomDashLine;
     default: return Qt::SolidLine;
     }
+}
+
+QList<qreal> dashPattern(quint8 code)
+{
+    switch (code) {
+    case 5: return {9, 3};
+    case 6: return {9, 3, 1, 3};
+    case 7: return {9, 3, 1, 3, 1, 3};
+    default: break;
+    }
+    const Qt::PenStyle style = calc_dash(code);
+    if (style == Qt::SolidLine)
+        return {};
+    return QPen(style).dashPattern();
+}
+
+void setDash(QPen& pen, quint8 code)
+{
+    const Qt::PenStyle style = calc_dash(code);
+    if (style == Qt::CustomDashLine)
+        pen.setDashPattern(dashPattern(code));
+    else
+        pen.setStyle(style);
 }
 
 bool SetBigBitmapSize(QImage& bitmap, int width, int height)

@@ -4,6 +4,8 @@
 // allocator. All of them draw into images and are safe on any thread.
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPen>
 #include <QString>
 #include <QtGlobal>
 
@@ -44,9 +46,20 @@ inline void put_text(QPainter& canvas, const QString& text, int mode, int x, int
 // at (x, y).
 void drawTilePlaceholder(QPainter& canvas, int x, int y, const QString& key);
 
-// The stored line-dash codes 0..5 mapped to solid, dash, dot, dash-dot,
-// dash-dot-dot and custom; any other code draws solid.
+// The stored line-dash codes 0..4 mapped to solid, dash, dot, dash-dot and
+// dash-dot-dot; 5, 6 and 7 (long dash, long dash dot, long dash dot dot)
+// are custom patterns (dashPattern); any other code draws solid.
 Qt::PenStyle calc_dash(quint8 code);
+
+// The pen styles the settings offer (codes 0..7).
+inline constexpr int kPenStyleCount = 8;
+
+// The dash pattern of a code in pen widths (on, off, ...): Qt's own for
+// codes 1..4, the long-dash patterns for 5..7, empty (solid) otherwise.
+QList<qreal> dashPattern(quint8 code);
+
+// The code's style given to a pen (with the custom pattern for 5..7).
+void setDash(QPen& pen, quint8 code);
 
 // Gives `bitmap` a 32-bit pixel store of the given size (its content is
 // undefined until filled). False, with a null bitmap, when the pixels

@@ -398,7 +398,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
 
     std::vector<RasterPen> rasterPens;
     for (const StylePen& p : pens)
-        rasterPens.push_back({p.colour, p.width, dashPixels(calc_dash(p.dash), p.width)});
+        rasterPens.push_back({p.colour, p.width, dashPixels(dashPattern(p.dash), p.width)});
 
     // The legs, newest to oldest.
     LegInput in;
@@ -506,7 +506,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
                 for (const LegChunk::Run& r : c.runs) {
                     const StylePen& stylePen = pens[r.style];
                     QPen pen(stylePen.colour, stylePen.width);
-                    pen.setStyle(calc_dash(stylePen.dash));
+                    setDash(pen, stylePen.dash);
                     canvas.setPen(pen);
                     canvas.drawPolyline(c.points.data() + r.start, r.count);
                 }

@@ -11,8 +11,11 @@ QVector<int> dashPixels(Qt::PenStyle style, int width)
 {
     if (style == Qt::SolidLine || style == Qt::NoPen || style == Qt::CustomDashLine)
         return {};
-    QPen pen(style);
-    const QList<qreal> pattern = pen.dashPattern();
+    return dashPixels(QPen(style).dashPattern(), width);
+}
+
+QVector<int> dashPixels(const QList<qreal>& pattern, int width)
+{
     const int w = std::max(1, width);
     QVector<int> px;
     for (qreal v : pattern)

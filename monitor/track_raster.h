@@ -139,5 +139,7 @@ inline void TrackRaster::segment(int style, QPoint a, QPoint b, int& dashPos, in
 // pattern in units of the width, at least one pixel each); empty for a
 // solid line.
 QVector<int> dashPixels(Qt::PenStyle style, int width);
+// The same for a dash pattern in pen widths (empty: solid).
+QVector<int> dashPixels(const QList<qreal>& pattern, int width);
 
 }  // namespace corvane

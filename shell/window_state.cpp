@@ -295,6 +295,26 @@ QVariant valueOf(const Settings& s, const SettingField& f, ControlKind kind)
 
 }  // namespace
 
+void storeBinding(Settings& settings, const SettingField& field, const QVariant& value)
+{
+    if (!value.isValid())
+        return;
+    std::visit(
+        [&](auto f) {
+            auto& v = settings.*f;
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>)
+                v = value.toString();
+            else if constexpr (std::is_same_v<T, bool>)
+                v = value.toBool();
+            else if constexpr (std::is_same_v<T, double>)
+                v = value.toDouble();
+            else
+                v = T(Round(value.toDouble()));
+        },
+        field);
+}
+
 const std::vector<ControlBinding>& controlBindings()
 {
     static const std::vector<ControlBinding> table = makeBindings();

@@ -127,6 +127,11 @@ struct ControlBinding {
 // The controls written back from the settings at every restore, in order.
 const std::vector<ControlBinding>& controlBindings();
 
+// A control's value copied into its setting: check boxes as booleans,
+// numbers (spin edits, indexes, colours) rounded to a whole number, texts
+// as they are. An invalid value leaves the setting unchanged.
+void storeBinding(Settings& settings, const SettingField& field, const QVariant& value);
+
 // The dock panels in their restore order.
 struct DockPanelBinding {
     const char* panel;

@@ -1,19 +1,61 @@
 #pragma once
-// The settings of track selection, drawing and control points.
+// The settings of track selection, drawing and control points ("Настройки
+// SAT"): four pages whose controls show the settings (the window state
+// writes them at start-up) and "Применить" on each page copies them back,
+// stores every setting and redraws the map. A colour swatch is stored as
+// soon as it is chosen.
 #include <QDialog>
+#include <QLabel>
+
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
 class QSpinBox;
+class QTabWidget;
+class QToolButton;
 
 namespace corvane {
+
+struct Settings;
+struct Seams;
+
+// A colour swatch: its `colour` property is the window colour (blue, green,
+// red; red in the low byte); a click asks for a new one.
+class ColourSwatch : public QLabel {
+    Q_OBJECT
+public:
+    explicit ColourSwatch(const char* name, QWidget* parent);
+    qint64 colour() const;
+    // draw_pic: the property and the picture.
+    void setColour(qint64 colour);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
 
 class TfmSetGPS : public QDialog {
     Q_OBJECT
 public:
-    explicit TfmSetGPS(QWidget* parent = nullptr);
+    TfmSetGPS(Settings& settings, const Seams& seams, QWidget* parent = nullptr);
 
+    // The colour dialog `cDialog`: the chosen colour, none when cancelled.
+    std::function<std::optional<QColor>(const QColor& initial)> chooseColour;
+
+    // TeButton4Click ("Применить" on every page).
+    void TeButton4Click();
+    void cbTimeChange();
+    void rbPoints2Click();
+    // The control-point sources' boxes: the bookmark choice follows
+    // chContr1, the polygon box chContr2.
+    void chContr1Click();
+
+    QTabWidget* pages = nullptr;
     QComboBox* cbTime = nullptr;
     QSpinBox* spTime = nullptr;
     QCheckBox* chContr1 = nullptr;
@@ -22,7 +64,23 @@ public:
     QRadioButton* rb2 = nullptr;
     QRadioButton* rbb1 = nullptr;
     QRadioButton* rbb2 = nullptr;
+    QRadioButton* rbPoints1 = nullptr;
+    QRadioButton* rbPoints2 = nullptr;
+    QSpinBox* spPoints = nullptr;
     QCheckBox* chPolygons = nullptr;
+
+private:
+    QWidget* mainPage();
+    QWidget* graphicsPage();
+    QWidget* infoPage();
+    QWidget* controlPage();
+    QToolButton* applyButton(const char* name, QWidget* parent);
+    // The six swatch handlers (Image2Click, ...): one pattern.
+    void swatchClick(ColourSwatch* swatch, qint32 Settings::*setting);
+    QVariant readControl(const QString& name, int kind) const;
+
+    Settings& settings_;
+    const Seams& seams_;
 };
 
 }  // namespace corvane

@@ -2,6 +2,8 @@
 // operations around the view.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -147,8 +149,26 @@ TEST(MapDrawing, DashCodes)
     EXPECT_EQ(calc_dash(3), Qt::DashDotLine);
     EXPECT_EQ(calc_dash(4), Qt::DashDotDotLine);
     EXPECT_EQ(calc_dash(5), Qt::CustomDashLine);
-    EXPECT_EQ(calc_dash(6), Qt::SolidLine);
+    EXPECT_EQ(calc_dash(6), Qt::CustomDashLine);
+    EXPECT_EQ(calc_dash(7), Qt::CustomDashLine);
+    EXPECT_EQ(calc_dash(8), Qt::SolidLine);
     EXPECT_EQ(calc_dash(255), Qt::SolidLine);
+}
+
+// The eight pen styles of the settings draw eight different lines: no two
+// codes share a dash pattern, and only code 0 is solid.
+TEST(MapDrawing, EveryOfferedPenStyleDrawsItsOwnPattern)
+{
+    std::set<QList<qreal>> seen;
+    for (int code = 0; code < kPenStyleCount; ++code) {
+        QPen pen(Qt::black, 2);
+        setDash(pen, quint8(code));
+        const QList<qreal> pattern = code == 0 ? QList<qreal>() : pen.dashPattern();
+        EXPECT_EQ(pattern.isEmpty(), code == 0) << code;
+        EXPECT_TRUE(seen.insert(pattern).second) << "code " << code << " repeats another style";
+    }
+    // The long dashes are longer than Qt's dash.
+    EXPECT_GT(dashPattern(5).front(), QPen(Qt::DashLine).dashPattern().front());
 }
 
 TEST(MapDrawing, BigBitmapAllocation)
