@@ -154,6 +154,14 @@ TfmSetGPS::TfmSetGPS(Settings& settings, const Seams& seams, QWidget* parent)
     pages->addTab(graphicsPage(), QStringLiteral("Графика"));
     pages->addTab(infoPage(), QStringLiteral("Информация"));
     pages->addTab(controlPage(), QStringLiteral("Контрольные точки"));
+    // The captions are translated by object name.
+    int label = 0, group = 0;
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->objectName().isEmpty())
+            l->setObjectName(QStringLiteral("Label%1").arg(++label));
+    for (QGroupBox* g : findChildren<QGroupBox*>())
+        if (g->objectName().isEmpty())
+            g->setObjectName(QStringLiteral("GroupBox%1").arg(++group));
     cbTimeChange();
     rbPoints2Click();
     chContr1Click();
