@@ -2,6 +2,7 @@
 
 #include "analysis/fuel_messages.h"
 #include "analysis/period_rows.h"
+#include "intake/message_texts.h"
 #include "monitor/point_texts.h"
 #include "shell/language.h"
 #include "shell/language_headers.h"
@@ -27,6 +28,7 @@ FuelReading fuelReading(int message, qint64 speed, qint64 satellite, const TankP
         if (raw.hasTank2)
             r.tank2 = fuelLitres(raw.tank2, tank2);
         r.hasVoltage = true;
+        r.voltage = supply_voltage(satellite);
         r.info = boardVoltageText(satellite);
     } else {
         r.tank1 = fuelLitres(speed, tank1);

@@ -29,6 +29,7 @@ struct FuelReading {
     qint32 tank2 = 0;
     bool hasTank2 = false;
     bool hasVoltage = false;  // a both-tanks reading
+    double voltage = 0;       // its supply voltage
     QString info;       // "U бортовое=...в" or "---"
 };
 

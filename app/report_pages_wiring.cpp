@@ -1,5 +1,6 @@
 #include "app/report_pages_wiring.h"
 
+#include "analysis/fuel_charges_layer.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/tfmfueldiagram.h"
 #include "app/map_wiring.h"
@@ -9,19 +10,64 @@
 #include "data/objects.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
+#include "shell/windows/tform1.h"
 
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLayout>
 #include <QObject>
+#include <QStyle>
+#include <QTimeEdit>
+#include <QToolButton>
 
 namespace corvane {
 
-ReportPagesWiring::ReportPagesWiring(App& app, ReportsPanel& panel, MapWiring& map, MonitorWiring& monitor,
-                                     Program& program)
-    : app_(app), map_(map), monitor_(monitor), program_(program), context_(std::make_unique<QObject>())
+namespace {
+
+QToolButton* ribbonButton(QWidget* group, const char* name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(group);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(caption);
+    b->setIcon(group->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    if (QLayout* l = group->layout())
+        l->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel, ReportsHost& output,
+                                     MapWiring& map, MonitorWiring& monitor, Program& program)
+    : app_(app), form_(form), panel_(panel), map_(map), monitor_(monitor), program_(program),
+      context_(std::make_unique<QObject>())
 {
     report4_ = std::make_unique<FuelLevelReportPage>(panel, *this);
     report3_ = std::make_unique<SensorReportPage>(panel, *this);
     QObject* ctx = context_.get();
     QObject::connect(report4_.get(), &FuelLevelReportPage::chartRequested, ctx, [this] { showFuelChart(); });
+    QObject::connect(report4_.get(), &FuelLevelReportPage::built, ctx, [this] { report4Built(); });
+
+    // The fills and drains: the window, the map layer and the hints.
+    charges_ = std::make_unique<FuelChargesLayer>(map.map.curZoom, app.settings.baseMapType);
+    map.map.layers.add(*charges_);
+    map.hints.sources.fuelEvents.records = charges_.get();
+    if (TfmSliv* sliv = app.window<TfmSliv>(u"fmSliv")) {
+        sliv->setHost(this);
+        sliv->setOutput(&output);
+        sliv->setReport(report4_.get());
+    }
+    if (QGroupBox* group = form.ribbonGroup(TForm1::RibbonGroup::SatMain)) {
+        AdvGlowButton40 = ribbonButton(group, "AdvGlowButton40", QStringLiteral("Заправки/сливы"),
+                                       QStyle::SP_FileDialogDetailedView);
+        btCharge = ribbonButton(group, "btCharge", QStringLiteral("Показать заправки/сливы топлива на треке"),
+                                QStyle::SP_DialogApplyButton);
+        QObject::connect(AdvGlowButton40, &QToolButton::clicked, ctx, [this] { AdvGlowButton40Click(); });
+        QObject::connect(btCharge, &QToolButton::clicked, ctx, [this] { btChargeClick(); });
+    }
     TrackMonitor& track = monitor.monitor;
     QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
         report4_->clear();
@@ -33,6 +79,16 @@ ReportPagesWiring::ReportPagesWiring(App& app, ReportsPanel& panel, MapWiring& m
 ReportPagesWiring::~ReportPagesWiring()
 {
     context_.reset();
+    if (TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv")) {
+        sliv->setHost(nullptr);
+        sliv->setOutput(nullptr);
+        sliv->setReport(nullptr);
+    }
+    if (map_.hints.sources.fuelEvents.records == charges_.get())
+        map_.hints.sources.fuelEvents.records = nullptr;
+    charges_.reset();
+    delete AdvGlowButton40;
+    delete btCharge;
     report3_.reset();
     report4_.reset();
 }
@@ -101,6 +157,71 @@ void ReportPagesWiring::showFuelChart()
         chart->show();
         chart->raise();
     }
+}
+
+qint32 ReportPagesWiring::selectedObjectId()
+{
+    const std::optional<obj> o = selectedObject();
+    return o ? o->id_obj : 0;
+}
+
+qint32 ReportPagesWiring::fuelJump()
+{
+    return program_.objects().sel.selFuelJump1;
+}
+
+bool ReportPagesWiring::fuelGapFilter()
+{
+    return monitor_.monitor.activeFilter.fuelGapFilter;
+}
+
+void ReportPagesWiring::eventsChanged()
+{
+    if (TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv"))
+        charges_->setEvents(sliv->fuelEvents());
+    else
+        charges_->setEvents({});
+    app_.seams.map.refresh_screen();
+}
+
+void ReportPagesWiring::AdvGlowButton40Click()
+{
+    if (TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv")) {
+        sliv->show();
+        sliv->raise();
+    }
+}
+
+void ReportPagesWiring::btChargeClick()
+{
+    if (report4_->isBusy())
+        return;
+    // The track's period into report 4's pickers.
+    const TForm1::PeriodEdits e = form_.periodEdits();
+    const auto days = [](const QDateEdit* d) { return d ? toDayCount(QDateTime(d->date(), QTime(0, 0))) : 0.0; };
+    const auto fraction = [](const QTimeEdit* t) { return t ? t->time().msecsSinceStartOfDay() / 86400000.0 : 0.0; };
+    panel_.setPeriod(FuelLevelReportPage::kTag,
+                     {days(e.beginDate), fraction(e.beginTime), days(e.endDate), fraction(e.endTime)});
+    report4_->refresh_report4();
+    // Without an object nothing is read and there is nothing to wait for.
+    if (report4_->isBusy()) {
+        chargeWaiting_ = true;
+        monitor_.processing(true);
+    }
+}
+
+void ReportPagesWiring::report4Built()
+{
+    TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv");
+    if (sliv)
+        sliv->reportChanged();
+    if (!chargeWaiting_ || report4_->isBusy())
+        return;
+    chargeWaiting_ = false;
+    if (sliv)
+        sliv->AdvGlowButton1Click();
+    app_.seams.map.refresh_screen();
+    monitor_.processing(false);
 }
 
 }  // namespace corvane

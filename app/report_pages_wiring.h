@@ -4,26 +4,36 @@
 // object of the main tree is the report's object, a click moves the map,
 // the fuel chart button shows the fuel chart window, and the change of
 // object forgets the readings and intervals and reads the new object's
-// sensor list (refresh_devices).
+// sensor list (refresh_devices). The fills and drains window reads report
+// 4's readings; its events are drawn on the map (refresh_charges) and are
+// hint targets; the main window's buttons "Заправки/сливы" and "Показать
+// заправки/сливы топлива на треке" open it and run report 4 with the
+// detection for the track's period.
 #include "analysis/windows/report3_page.h"
 #include "analysis/windows/report4_page.h"
 #include "analysis/windows/report_pages_host.h"
+#include "analysis/windows/tfmsliv.h"
 
 #include <memory>
 
 class QObject;
+class QToolButton;
 
 namespace corvane {
 
 class App;
 class MapWiring;
 class MonitorWiring;
+class FuelChargesLayer;
 class Program;
+class ReportsHost;
 class ReportsPanel;
+class TForm1;
 
-class ReportPagesWiring : public ReportPagesHost {
+class ReportPagesWiring : public ReportPagesHost, public SlivHost {
 public:
-    ReportPagesWiring(App& app, ReportsPanel& panel, MapWiring& map, MonitorWiring& monitor, Program& program);
+    ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel, ReportsHost& output, MapWiring& map,
+                      MonitorWiring& monitor, Program& program);
     ~ReportPagesWiring() override;
 
     FuelLevelReportPage& report4() { return *report4_; }
@@ -41,16 +51,36 @@ public:
     void refuse(const QString& text) override;
     void reportFailed(const QString& text) override;
 
+    // SlivHost (database, dataSource, coordFormat and showPlace above)
+    qint32 selectedObjectId() override;
+    qint32 fuelJump() override;
+    bool fuelGapFilter() override;
+    void eventsChanged() override;
+
+    // AdvGlowButton40Click: the fills and drains window, stay-on-top.
+    void AdvGlowButton40Click();
+    // btChargeClick: report 4 for the track's period, then the detection
+    // and the map.
+    void btChargeClick();
+
+    QToolButton* AdvGlowButton40 = nullptr;
+    QToolButton* btCharge = nullptr;
+
 private:
     void showFuelChart();
+    void report4Built();
 
     App& app_;
+    TForm1& form_;
+    ReportsPanel& panel_;
     MapWiring& map_;
     MonitorWiring& monitor_;
     Program& program_;
     std::unique_ptr<QObject> context_;
     std::unique_ptr<FuelLevelReportPage> report4_;
     std::unique_ptr<SensorReportPage> report3_;
+    std::unique_ptr<FuelChargesLayer> charges_;
+    bool chargeWaiting_ = false;  // btChargeClick waits for report 4
 };
 
 }  // namespace corvane

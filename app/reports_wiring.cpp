@@ -55,7 +55,7 @@ ReportsWiring::ReportsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiri
     form.placeReports(panel_);
     panel_->resetPeriods(Now());
     program.setReportPeriods(panel_);
-    pages_ = std::make_unique<ReportPagesWiring>(app, *panel_, map, monitor, program);
+    pages_ = std::make_unique<ReportPagesWiring>(app, form, *panel_, *this, map, monitor, program);
 
     QObject* ctx = context_.get();
     QObject::connect(&form, &TForm1::reportsToggled, ctx, [this](bool down) { btReportsClick(down); });

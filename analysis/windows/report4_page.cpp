@@ -106,6 +106,7 @@ void FuelLevelReportPage::finished(const Report4& report, const QString& connect
     AdvGlowButton35->setEnabled(true);
     if (!connectionError.isEmpty() || !report.ok()) {
         host_.reportFailed(connectionError.isEmpty() ? report.error : connectionError);
+        emit built();  // what waits for the report goes on with none
         return;
     }
     report_ = report;

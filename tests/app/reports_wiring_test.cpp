@@ -6,6 +6,9 @@
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/tfmpreview.h"
+#include "analysis/windows/tfmsliv.h"
+#include "app/map_wiring.h"
+#include "app/report_pages_wiring.h"
 #include "app/startup.h"
 #include "app/wired_program.h"
 #include "data/objects.h"
@@ -16,6 +19,8 @@
 #include "shell/windows/tform1.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLayout>
 #include <QDateEdit>
 #include <QDir>
@@ -126,6 +131,33 @@ TEST_F(ReportsWiringTest, ChangeOfObjectEmptiesGridsAndFillsTheDrivers)
     EXPECT_EQ(panel().lbDrivers->count(), 2);
     EXPECT_EQ(panel().tickedDrivers(), QStringList{QStringLiteral("Иванов")});
     EXPECT_EQ(panel().AdvOfficePager3->currentIndex(), 0);
+}
+
+// Reports 3 and 4 on their pages, the fills and drains window on report
+// 4's readings, its markers on the map and as hints, and the main window's
+// buttons that open it.
+TEST_F(ReportsWiringTest, FuelAndSensorReportsAreWired)
+{
+    for (const char* name : {"AdvGlowButton35", "AdvGlowButton36", "AdvGlowButton33"})
+        EXPECT_NE(panel().findChild<QToolButton*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_NE(panel().findChild<QLineEdit*>(QStringLiteral("edFuel")), nullptr);
+    EXPECT_NE(panel().findChild<QComboBox*>(QStringLiteral("cbDevice")), nullptr);
+    MapWiring& map = wired->map();
+    EXPECT_TRUE(map.map.layers.has(LayerSlot::Charges));
+    EXPECT_NE(map.hints.sources.fuelEvents.records, nullptr);
+    auto* open = form1->findChild<QToolButton*>(QStringLiteral("AdvGlowButton40"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_NE(form1->findChild<QToolButton*>(QStringLiteral("btCharge")), nullptr);
+    open->click();
+    auto* sliv = app->window<TfmSliv>(u"fmSliv");
+    ASSERT_NE(sliv, nullptr);
+    EXPECT_TRUE(sliv->isVisible());
+    EXPECT_TRUE(sliv->windowFlags() & Qt::WindowStaysOnTopHint);
+    // No object: the detection finds nothing and the window stays empty.
+    sliv->AdvGlowButton1Click();
+    EXPECT_TRUE(sliv->fuelEvents().empty());
+    EXPECT_EQ(sliv->sgSliv->rowCount(), 1);
+    sliv->close();
 }
 
 TEST_F(ReportsWiringTest, SatListPrintsThroughThePreviewAndExportsOneColumn)
