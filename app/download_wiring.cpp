@@ -151,6 +151,17 @@ void DownloadWiring::refresh_bads()
 
 void DownloadWiring::processEvents() { QCoreApplication::processEvents(); }
 
+bool DownloadWiring::connect_remote2() { return monitor_.sources.modes.connect_remote2(); }
+
+QVector<qint32> DownloadWiring::userObjects(bool* limited)
+{
+    const int index = app_.session.curUserIndex;
+    *limited = index >= 1;
+    if (index < 1 || index >= app_.users.count())
+        return {};
+    return app_.users.user(index).objects;
+}
+
 std::unique_ptr<DownloadWiring> wireDownload(App& app, MonitorWiring& monitor, ObjectsWiring& objects,
                                              Program& program)
 {

@@ -60,6 +60,8 @@ public:
     void refresh_all() override;
     void refresh_bads() override;
     void processEvents() override;
+    bool connect_remote2() override;
+    QVector<qint32> userObjects(bool* limited) override;
 
 private:
     App& app_;

@@ -1,6 +1,7 @@
 #include "intake/download_driver.h"
 
 #include "intake/source_modes.h"
+#include "intake/tracker_packet.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
@@ -15,7 +16,7 @@ namespace corvane {
 namespace {
 // The texts of the download and its sources.
 constexpr int kFirstText = 867;
-constexpr int kLastText = 918;
+constexpr int kLastText = 936;
 constexpr int kBreakPollMs = 50;
 }  // namespace
 
@@ -89,6 +90,15 @@ DownloadJob DownloadDriver::makeJob(const DownloadChoice& choice, int objectPosi
     job.fuel2 = host_.fuelCalc(2);
     job.autoTracking = session_.autoTracking;
     job.downloadRetry = state_.downloadRetry;
+    job.service = ServiceConfig::from(settings_, session_);
+    job.devicePassword = tracker_device_password(settings_.devicePassword);
+    job.ignoreDevicePassword = settings_.ignoreDevicePassword;
+    job.useCompression = settings_.useCompression;
+    job.loadInactiveObjects = settings_.loadInactiveObjects;
+    job.usePersonalAccount = settings_.usePersonalAccount;
+    job.userObjects = host_.userObjects(&job.limitObjects);
+    for (int n : {1004, 1535})
+        job.texts.insert(n, restr(n));
     return job;
 }
 
@@ -135,13 +145,16 @@ int DownloadDriver::load_from_server()
     host_.clearStatusLog();
 
     const DataSource mode = settings_.source();
-    if (mode == DataSource::Service || mode == DataSource::Service5) {
-        log(QStringLiteral("Загрузка данных из источника \"%1\" пока недоступна").arg(sourceModeCaption(mode)));
-        return 0;
-    }
-    if (mode != DataSource::RemoteMySql && mode != DataSource::OtherWorkstation) {
+    const bool service = mode == DataSource::Service || mode == DataSource::Service5;
+    if (!service && mode != DataSource::RemoteMySql && mode != DataSource::OtherWorkstation) {
         commonEnd();
         return 0;
+    }
+    if (service) {
+        link_.linkFailed = false;
+        log(restr(mode == DataSource::Service ? 887 : 919));
+        if (!host_.connect_remote2())
+            return 0;
     }
 
     running_ = true;
@@ -150,7 +163,7 @@ int DownloadDriver::load_from_server()
 
     if (outcome.remoteUserId >= 0)
         session_.remoteUserId = outcome.remoteUserId;
-    if (outcome.remoteUnreachable || outcome.linkLost)
+    if (outcome.remoteUnreachable || outcome.linkLost || outcome.linkFailed)
         link_.linkFailed = true;
     else if (outcome.reachedEnd)
         link_.linkFailed = false;
@@ -158,11 +171,11 @@ int DownloadDriver::load_from_server()
         dialog_.syncDone();
     for (const DownloadBox& b : outcome.boxes)
         balloon_.ask(b.title, b.text, b.error ? BalloonKind::Error : BalloonKind::Warning, BalloonButtons::Ok);
-    if (outcome.rows > 0 || outcome.reachedEnd || outcome.broken || outcome.linkLost)
+    if (outcome.rows > 0 || outcome.reachedEnd || outcome.broken || outcome.linkLost || outcome.exchangeFailed)
         finish_loading(outcome.rows);
     if (outcome.reachedEnd)
         commonEnd();
-    return outcome.rows;
+    return outcome.exchangeFailed ? -1 : outcome.rows;
 }
 
 void DownloadDriver::finish_loading(int rows)

@@ -9,9 +9,9 @@
 // incoming-messages window) and ends with `finish_loading` and the common
 // end (`refresh_bads`).
 //
-// Modes 0 and 4 download here; modes 1 and 6 are the remote service's and
-// say so in the status log until they are built; modes 2, 3 and 5 have no
-// remote source and run only the common end.
+// Modes 0 and 4 download from a remote database, modes 1 and 6 through
+// the remote service (after its host answered the ping); modes 2, 3 and 5
+// have no remote source and run only the common end.
 #include "data/data_module.h"
 #include "intake/download_job.h"
 #include "intake/download_sink.h"
@@ -77,6 +77,12 @@ public:
     virtual void refresh_bads() = 0;
     // Window messages run (between the checks while the worker runs).
     virtual void processEvents() = 0;
+    // Modes 1 and 6: whether the service's host answers (the ping of the
+    // source modes; a failure sets the link lamp and says so).
+    virtual bool connect_remote2() = 0;
+    // The objects the logged-in user may see (the administrator: every
+    // object, limited false).
+    virtual QVector<qint32> userObjects(bool* limited) = 0;
 };
 
 class DownloadDriver : public QObject {

@@ -11,7 +11,7 @@ int downloadPageSize(DataSource mode, bool lowBandwidth, int packetsPerRequest)
 {
     if (lowBandwidth && packetsPerRequest > 0)
         return packetsPerRequest;
-    return mode == DataSource::OtherWorkstation ? kWorkstationPage : kServicePage;
+    return mode == DataSource::RemoteMySql ? kServicePage : kWorkstationPage;
 }
 
 qint64 storedUnix(double local, double tzOffset, bool seasonalTime, double now)

@@ -6,11 +6,13 @@
 // makes on the remote tables.
 #include "data/connection.h"
 #include "data/objects.h"
+#include "intake/service_config.h"
 #include "intake/snapshot_objects.h"
 #include "shell/data_source.h"
 
 #include <QHash>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 #include <functional>
@@ -39,7 +41,8 @@ struct DownloadChoice {
 };
 
 // Page sizes of the sources: 50 messages of the service's database, 200
-// rows of another workstation's; packetsPerRequest on a slow link.
+// rows of another workstation's and 200 messages a page of the remote
+// service; packetsPerRequest on a slow link.
 inline constexpr int kServicePage = 50;
 inline constexpr int kWorkstationPage = 200;
 int downloadPageSize(DataSource mode, bool lowBandwidth, int packetsPerRequest);
@@ -92,6 +95,24 @@ struct DownloadJob {
     // there is nothing to download also on a retry.
     bool autoTracking = false;
     bool downloadRetry = false;
+
+    // Modes 1 and 6: the service, the device password's check and the
+    // service's switches, the objects the logged-in user may see (all when
+    // limitObjects is off) and the reply time limits in seconds.
+    ServiceConfig service;
+    quint32 devicePassword = 0;
+    bool ignoreDevicePassword = false;
+    bool useCompression = true;
+    bool loadInactiveObjects = false;
+    bool usePersonalAccount = true;
+    bool limitObjects = false;
+    QVector<qint32> userObjects;
+    struct Seconds {
+        int object = 5;      // object records, settings, parameters, acknowledgements
+        int firstV1 = 60;    // the first message reply of mode 1
+        int firstV5 = 30;    // the first message part of mode 6
+        int page = 25;       // every further page of mode 1
+    } seconds;
 
     QString text(int n) const { return texts.value(n); }
 };

@@ -49,6 +49,8 @@ struct DownloadOutcome {
     bool remoteUnreachable = false;
     bool linkLost = false;      // the remote database went away midway
     bool synced = false;        // the objects were synchronised
+    bool linkFailed = false;    // the service exchange failed (the link lamp)
+    bool exchangeFailed = false;  // result -1: a reply of the service's messages did not come
     qint32 remoteUserId = -1;   // mode 0: the service user logged in (-1: none)
     QVector<DownloadBox> boxes;
 };

@@ -1,6 +1,7 @@
 #include "intake/download_worker.h"
 
 #include "intake/remote_download.h"
+#include "intake/service_download.h"
 
 #include <QThread>
 
@@ -31,7 +32,7 @@ private:
 
 }  // namespace
 
-DownloadWorker::DownloadWorker(QObject* parent) : QObject(parent)
+DownloadWorker::DownloadWorker(QObject* parent) : QObject(parent), m_control(std::make_shared<ServiceControl>())
 {
     qRegisterMetaType<corvane::DownloadOutcome>();
     qRegisterMetaType<corvane::LiveUpdates>();
@@ -51,10 +52,17 @@ bool DownloadWorker::start(DownloadJob job)
     if (m_thread)
         return false;
     m_break.store(false);
+    m_control->clearBreak();
     m_thread = QThread::create([this, job = std::move(job)]() mutable {
         SignalSink sink(*this);
-        RemoteDownload download(std::move(job), sink, m_break);
-        const DownloadOutcome outcome = download.run();
+        DownloadOutcome outcome;
+        if (job.mode == DataSource::Service || job.mode == DataSource::Service5) {
+            ServiceDownload download(std::move(job), sink, m_break, m_control);
+            outcome = download.run();
+        } else {
+            RemoteDownload download(std::move(job), sink, m_break);
+            outcome = download.run();
+        }
         emit finished(outcome);
     });
     m_thread->setObjectName(QStringLiteral("remote download"));

@@ -1,5 +1,6 @@
 #pragma once
-// A download's worker thread: runs a RemoteDownload with its own
+// A download's worker thread: runs a RemoteDownload (modes 0 and 4) or a
+// ServiceDownload (modes 1 and 6) with its own
 // connections and hands every status line, progress step, counter move,
 // object change and message-window entry to the main thread as a queued
 // signal. The break flag is atomic and tested after each page. The object
@@ -7,6 +8,7 @@
 // stop and waits for it.
 #include "intake/download_job.h"
 #include "intake/download_sink.h"
+#include "intake/service_sock.h"
 
 #include <QObject>
 #include <QVector>
@@ -18,6 +20,8 @@ class QThread;
 
 namespace corvane {
 
+class ServiceControl;
+
 class DownloadWorker : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +31,13 @@ public:
     // Starts the download on a new thread; false while one runs.
     bool start(DownloadJob job);
     bool isRunning() const { return m_thread != nullptr; }
-    // The download ends after the page it is on.
-    void requestBreak() { m_break.store(true); }
+    // The download ends after the page it is on (a wait for the remote
+    // service's reply ends at once).
+    void requestBreak()
+    {
+        m_break.store(true);
+        m_control->requestBreak();
+    }
     // Waits until the running download has ended (finished is then still
     // delivered by the event loop).
     void wait();
@@ -47,6 +56,7 @@ signals:
 private:
     QThread* m_thread = nullptr;
     std::atomic_bool m_break{false};
+    std::shared_ptr<ServiceControl> m_control;
 };
 
 }  // namespace corvane

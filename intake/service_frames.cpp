@@ -123,8 +123,8 @@ bool valid_packet(const QByteArray& p, quint32 password)
     if (L >= 8 && p.at(3) == '$' && (p.at(L - 6) == '*' || p.at(L - 8) == '*')
         && (p.at(L - 3) == '!' || p.at(L - 5) == '!'))
         return true;  // "$" text packet
-    if (L == 16 && p.at(0) == '$' && p.at(1) == char(1))
-        return true;  // record packet of 16 bytes
+    if (L >= 2 && p.at(0) == '$' && p.at(1) == char(1))
+        return true;  // a packet of 16-byte records
     if (L < 3)
         return false;
     const quint16 received = quint16(byte_at(p, L - 2) << 8 | byte_at(p, L - 1));

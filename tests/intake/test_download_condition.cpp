@@ -59,6 +59,8 @@ TEST(DownloadCondition, PageSizes)
     EXPECT_EQ(downloadPageSize(DataSource::OtherWorkstation, false, 20), 200);
     EXPECT_EQ(downloadPageSize(DataSource::RemoteMySql, true, 20), 20);
     EXPECT_EQ(downloadPageSize(DataSource::OtherWorkstation, true, 20), 20);
+    EXPECT_EQ(downloadPageSize(DataSource::Service, false, 20), 200);
+    EXPECT_EQ(downloadPageSize(DataSource::Service5, true, 20), 20);
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ TEST(ServiceFrames, ValidPacketIsKeyedByTheDevicePassword)
         QByteArray("$01GS,text*12!\r\n"),      // 'G' 'S' at 3..4, '*' at L-6, '!' at L-3
         QByteArray("$01$text,1*12!\r\n"),      // '$' at 3, '*' at L-6, '!' at L-3
         QByteArray("$\x01") + QByteArray(14, 'q'),  // a 16-byte record packet
+        QByteArray("$\x01") + QByteArray(16, 'q'),  // one 16-byte record behind "$", 1
     };
     for (const QByteArray& f : free)
         EXPECT_TRUE(valid_packet(f, password + 99)) << f.toHex().constData();

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace corvane::test {
@@ -305,7 +306,6 @@ void FakeService::reply(int fd, QByteArray bytes)
 
 QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
 {
-    Q_UNUSED(close);
     std::unique_lock lock(mutex_);
     const FakeServiceFaults f = faults_;
     QByteArray override = nextReply_;
@@ -329,8 +329,7 @@ QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
             const bool ok = !f.refuseLogin && login == login_ && pass == password_;
             out = peer_frame_v1("AUT", ok ? "Y" : "N");
         } else {
-            e["payload"] = hex(payload);
-            out = peer_frame_v1(cmd, "N");
+            out = answerV1(conn, cmd, payload, e, close);
         }
     } else {
         const quint8 cmd = quint8(frame.at(4));
@@ -387,6 +386,163 @@ QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
     if (!override.isEmpty())
         return override;
     return out;
+}
+
+void FakeService::setRecordsV1(const std::vector<QByteArray>& records)
+{
+    std::lock_guard lock(mutex_);
+    recordsV1_ = records;
+}
+
+void FakeService::setMessagesV1(const std::vector<FakeServiceMessage>& messages, int firstPage)
+{
+    std::lock_guard lock(mutex_);
+    messagesV1_ = messages;
+    firstPage_ = firstPage;
+}
+
+QByteArray FakeService::login() const
+{
+    std::lock_guard lock(mutex_);
+    return login_;
+}
+
+QByteArray FakeService::password() const
+{
+    std::lock_guard lock(mutex_);
+    return password_;
+}
+
+QByteArray FakeService::devicePassword() const
+{
+    std::lock_guard lock(mutex_);
+    return devicePassword_;
+}
+
+int FakeService::messagesLeft() const
+{
+    std::lock_guard lock(mutex_);
+    return int(messagesV1_.size());
+}
+
+static void put_be32(QByteArray& b, quint32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.append(char((v >> shift) & 0xFF));
+}
+
+static quint32 get_be32(const QByteArray& b, qsizetype at)
+{
+    if (at + 4 > b.size())
+        return 0;
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8
+        | quint32(quint8(b[at + 3]));
+}
+
+// Called with the mutex held.
+QByteArray FakeService::messagePage(int conn, int count, bool* close)
+{
+    V1State& st = v1_[conn];
+    const QByteArray nothing = peer_frame_v1("GET", {});
+    if (st.nextMessage >= st.pending.size() && !st.first)
+        return nothing;
+    if (st.pending.empty())
+        return nothing;
+    ++messageReplies_;
+    if (faults_.dropMessageReply == messageReplies_) {
+        *close = true;
+        return {};
+    }
+    QByteArray text;
+    for (int k = 0; k < count && st.nextMessage < st.pending.size(); ++k, ++st.nextMessage) {
+        const FakeServiceMessage& m = st.pending[st.nextMessage];
+        QByteArray payload;
+        put_be32(payload, st.first && k == 0 ? quint32(st.pending.size()) : 0);
+        put_be32(payload, m.id);
+        payload.append(m.device);
+        text.append(peer_frame_v1("GET", payload));
+    }
+    st.first = false;
+    if (faults_.corruptMessageReply == messageReplies_ && !text.isEmpty())
+        text[text.size() - 1] = char(text.at(text.size() - 1) ^ 0x5A);
+    return st.compressed ? peer_zlib(text) : text;
+}
+
+// Called with the mutex held.
+QByteArray FakeService::answerV1(int conn, const QByteArray& cmd, const QByteArray& payload, QJsonObject& e,
+                                 bool* close)
+{
+    e["payload"] = hex(payload);
+    if (!faults_.unanswered.isEmpty() && cmd == faults_.unanswered)
+        return {};
+    V1State& st = v1_[conn];
+    if (cmd == "GET" && payload == QByteArray(1, char(0x10))) {
+        st.nextRecord = 0;
+        if (recordsV1_.empty())
+            return peer_frame_v1("GET", {});
+        QByteArray p;
+        put_be32(p, quint32(recordsV1_.size()));
+        put_be32(p, 1);
+        p.append(recordsV1_[0]);
+        st.nextRecord = 1;
+        return peer_frame_v1("GET", p);
+    }
+    if (cmd == "RCV" && payload.isEmpty()) {
+        if (st.nextRecord >= recordsV1_.size())
+            return peer_frame_v1("GET", {});
+        QByteArray p;
+        put_be32(p, quint32(recordsV1_.size()));
+        put_be32(p, quint32(st.nextRecord + 1));
+        p.append(recordsV1_[st.nextRecord++]);
+        return peer_frame_v1("GET", p);
+    }
+    if (cmd == "GET" && !payload.isEmpty()) {
+        const quint8 kind = quint8(payload.at(0)) & 0x7F;
+        st.compressed = quint8(payload.at(0)) & 0x80;
+        st.pending.clear();
+        st.nextMessage = 0;
+        st.first = true;
+        for (const FakeServiceMessage& m : messagesV1_) {
+            bool take = false;
+            switch (kind) {
+            case 0: take = m.id >= get_be32(payload, 1); break;
+            case 1: take = m.unixTime >= get_be32(payload, 1); break;
+            case 2:
+                take = payload.size() >= 7 && m.objectId == (quint8(payload[1]) << 8 | quint8(payload[2]))
+                    && m.id >= get_be32(payload, 3);
+                break;
+            case 3: take = m.unixTime >= get_be32(payload, 1) && m.unixTime < get_be32(payload, 5); break;
+            }
+            if (take)
+                st.pending.push_back(m);
+        }
+        std::sort(st.pending.begin(), st.pending.end(),
+                  [](const FakeServiceMessage& a, const FakeServiceMessage& b) { return a.id < b.id; });
+        return messagePage(conn, firstPage_, close);
+    }
+    if (cmd == "RCV" && payload.size() == 1)
+        return messagePage(conn, quint8(payload.at(0)), close);
+    if (cmd == "DEL") {
+        messagesV1_.clear();
+        return peer_frame_v1("DEL", "Y");
+    }
+    if (cmd == "CHA") {
+        QByteArray parts[4];
+        qsizetype at = 0;
+        for (QByteArray& part : parts) {
+            const int n = at < payload.size() ? quint8(payload.at(at)) : 0;
+            part = payload.mid(at + 1, n);
+            at += 1 + n;
+        }
+        e["login"] = QString::fromLatin1(parts[0]);
+        e["password"] = QString::fromLatin1(parts[1]);
+        e["devicePassword"] = QString::fromLatin1(parts[2]);
+        login_ = parts[0];
+        password_ = parts[1];
+        devicePassword_ = parts[2];
+        return peer_frame_v1("CHA", "Y");
+    }
+    return peer_frame_v1(cmd, "N");
 }
 
 BlackHoleListener::BlackHoleListener() = default;

@@ -10,10 +10,12 @@
 // are taken from the client's headers).
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +31,17 @@ struct FakeServiceFaults {
     bool silent = false;         // no reply at all
     int truncateList = 0;        // the object list loses this many bytes at its end
     bool listOverrun = false;    // the last record's length runs past the end
+    QByteArray unanswered;       // generation 1: this command gets no reply
+    int dropMessageReply = 0;    // the n-th message reply (1: the first) closes the connection instead
+    int corruptMessageReply = 0; // the n-th message reply loses its last byte inside the stream
+};
+
+// A message the service keeps for the account (generation 1).
+struct FakeServiceMessage {
+    quint32 id = 0;
+    QByteArray device;    // the device packet
+    quint16 objectId = 0;
+    quint32 unixTime = 0;
 };
 
 struct FakeServiceObject {
@@ -62,6 +75,17 @@ public:
     // The object login that command 32 accepts: 8 identity bytes and password.
     void setObjectLogin(const QByteArray& identity, const QByteArray& password);
     void setObjects(const std::vector<FakeServiceObject>& objects);
+    // Generation 1: the object records of "GET" 0x10 (each the bytes from
+    // byte 12 of its reply), and the account's messages ("GET" with bit 7,
+    // then "RCV" pages). `firstPage` messages go in the first reply.
+    void setRecordsV1(const std::vector<QByteArray>& records);
+    void setMessagesV1(const std::vector<FakeServiceMessage>& messages, int firstPage = 200);
+    // The login and passwords the service holds (after CHA) and whether
+    // DEL emptied the messages.
+    QByteArray login() const;
+    QByteArray password() const;
+    QByteArray devicePassword() const;
+    int messagesLeft() const;
     // The next reply, whatever the request, is these bytes (split by the
     // faults like any other).
     void setNextReply(const QByteArray& bytes);
@@ -79,6 +103,17 @@ private:
     void reply(int fd, QByteArray bytes);
     void note(const QJsonObject& entry);
     QByteArray answer(int conn, const QByteArray& frame, bool* close);
+    QByteArray answerV1(int conn, const QByteArray& cmd, const QByteArray& payload, QJsonObject& e, bool* close);
+    QByteArray messagePage(int conn, int count, bool* close);
+
+    // Per connection: where the object records and the messages stand.
+    struct V1State {
+        std::size_t nextRecord = 0;
+        std::vector<FakeServiceMessage> pending;
+        std::size_t nextMessage = 0;
+        bool first = true;
+        bool compressed = false;
+    };
 
     int listenFd_ = -1;
     quint16 port_ = 0;
@@ -96,6 +131,12 @@ private:
     std::vector<FakeServiceObject> objects_;
     QByteArray nextReply_;
     QJsonArray log_;
+    QByteArray devicePassword_ = "470913";
+    std::vector<QByteArray> recordsV1_;
+    std::vector<FakeServiceMessage> messagesV1_;
+    int firstPage_ = 200;
+    int messageReplies_ = 0;
+    std::map<int, V1State> v1_;
 };
 
 // A listener whose queue is full, so that a connect never completes.

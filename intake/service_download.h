@@ -1,0 +1,86 @@
+#pragma once
+// One download through the remote service, run to its end on the calling
+// thread (the download worker's): mode 1 speaks generation 1 (HAN/AUT,
+// "GET"/"RCV": the object records, then the message pages, compressed),
+// mode 6 generation 5 (an object login per object, its settings,
+// parameters and message parts, each part acknowledged with command 0).
+//
+// The rows go through DownloadBatch (500 rows a statement) and the counter
+// moves only past messages whose rows are stored: mode 1's lastMessageId
+// (not for rb5, which leaves it as it was), mode 6's counter of each object
+// (its options text). A reply that does not come, does not parse or whose
+// frame CRC fails is a failed exchange: a status line, the link lamp, and
+// what was stored stays.
+//
+// Opens its own local connection and service connection; everything
+// reaches the main thread through the sink.
+#include "intake/download_job.h"
+#include "intake/download_sink.h"
+#include "intake/pending_row.h"
+
+#include <QSqlDatabase>
+
+#include <atomic>
+#include <memory>
+
+namespace corvane {
+
+class DownloadBatch;
+struct DownloadState;
+struct IntakeContext;
+class ObjectSync;
+class ServiceControl;
+class ServiceReport;
+class ServiceSock;
+class SnapshotObjects;
+struct ServiceObjectV1;
+
+class ServiceDownload {
+public:
+    ServiceDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag,
+                    std::shared_ptr<ServiceControl> control = {});
+    ~ServiceDownload();
+
+    DownloadOutcome run();
+
+    // Mode 1: the counter the download left.
+    qint64 counter() const { return m_counter; }
+
+private:
+    class Report;
+    void runV1(QSqlDatabase& local);
+    bool syncV1();
+    void messagesV1();
+    bool takeObjectV1(const ServiceObjectV1& o);
+
+    void runV5(QSqlDatabase& local);
+
+    // Decodes one device packet into the batch under `sourceId`.
+    void takePacket(quint32 sourceId, QByteArray device, DownloadState& state);
+    // Stores what waits; false (with the status line) when it could not.
+    bool flush();
+    void publish();
+    void box(int title, int text, bool error = true, bool always = false);
+    void log(const QString& line, bool append = true) { m_sink.status(line, append); }
+    void log(int text, bool append = true) { m_sink.status(m_job.text(text), append); }
+    void failed(const QString& why, bool exchange);
+    bool breakPressed() const;
+
+    DownloadJob m_job;
+    DownloadSink& m_sink;
+    const std::atomic_bool& m_break;
+    std::shared_ptr<ServiceControl> m_control;
+    std::unique_ptr<Report> m_report;
+    std::unique_ptr<ServiceSock> m_sock;
+    DownloadOutcome m_out;
+    Objects m_objects;
+    std::unique_ptr<SnapshotObjects> m_live;
+    std::unique_ptr<DownloadBatch> m_batch;
+    std::unique_ptr<ObjectSync> m_sync;
+    std::unique_ptr<IntakeContext> m_ctx;
+    qint64 m_counter = 0;
+    int m_skipped = 0;
+    mess_auto_array m_entries;
+};
+
+}  // namespace corvane
