@@ -1,23 +1,32 @@
 #include "app/service_wiring.h"
 
 #include "shell/app.h"
+#include "shell/windows/tfmoptions.h"
 
 namespace corvane {
 
-ServiceWiring::ServiceWiring(App& a)
-    : app(a), report(a.statusLog, a.errorLog, a.balloon), link(a.settings, a.session, report)
+ServiceWiring::ServiceWiring(App& a, LinkState& lamp)
+    : app(a), report(a.statusLog, a.errorLog, a.balloon), link(a.settings, a.session, report),
+      account(a, link, lamp)
 {
     app.seams.intake.service = this;
+    if (TfmOptions* options = app.forms.fmOptions.data())
+        options->setServiceTools(&account);
 }
 
 ServiceWiring::~ServiceWiring()
 {
+    if (TfmOptions* options = app.forms.fmOptions.data())
+        options->setServiceTools(nullptr);
     if (app.seams.intake.service == this)
         app.seams.intake.service = nullptr;
 }
 
 void ServiceWiring::close_sock() { link.close_sock(); }
 
-std::unique_ptr<ServiceWiring> wireService(App& app) { return std::make_unique<ServiceWiring>(app); }
+std::unique_ptr<ServiceWiring> wireService(App& app, LinkState& lamp)
+{
+    return std::make_unique<ServiceWiring>(app, lamp);
+}
 
 }  // namespace corvane

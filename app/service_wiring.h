@@ -1,7 +1,9 @@
 #pragma once
 // The remote service client's link to the program: its report to the status
 // log, errors panel and balloon, the break button relayed to a running
-// exchange, and its close at shutdown.
+// exchange, its close at shutdown, and the account operations behind the
+// options dialog's remote-service buttons.
+#include "intake/service_account.h"
 #include "intake/service_link.h"
 #include "intake/service_report.h"
 #include "shell/seams.h"
@@ -11,9 +13,10 @@
 namespace corvane {
 
 class App;
+struct LinkState;
 
 struct ServiceWiring : IntakeServiceClient {
-    explicit ServiceWiring(App& app);
+    ServiceWiring(App& app, LinkState& lamp);
     ~ServiceWiring() override;
     ServiceWiring(const ServiceWiring&) = delete;
     ServiceWiring& operator=(const ServiceWiring&) = delete;
@@ -23,8 +26,9 @@ struct ServiceWiring : IntakeServiceClient {
     App& app;
     ProgramServiceReport report;
     ServiceLink link;
+    ServiceAccount account;
 };
 
-std::unique_ptr<ServiceWiring> wireService(App& app);
+std::unique_ptr<ServiceWiring> wireService(App& app, LinkState& lamp);
 
 }  // namespace corvane

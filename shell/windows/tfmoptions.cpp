@@ -5,6 +5,7 @@
 #include "shell/language.h"
 #include "shell/object_dialogs_source.h"
 #include "shell/options_sources.h"
+#include "shell/windows/tfmchangepassword.h"
 #include "shell/windows/tfmselectpath.h"
 #include "shell/windows/tform1.h"
 
@@ -547,7 +548,6 @@ void TfmOptions::buildSourcesPage(QWidget* page)
 
     edCount = new QLineEdit(content);
     edCount->setObjectName(QStringLiteral("edCount"));
-    edCount->setReadOnly(true);
     auto* countLabel = new QLabel(u8("Счетчик записей:"), content);
     countLabel->setObjectName(QStringLiteral("lbCount"));
     labels_.insert(edCount, countLabel);
@@ -604,6 +604,12 @@ void TfmOptions::buildSourcesPage(QWidget* page)
     connect(cbSourceData, &QComboBox::currentIndexChanged, this, [this] { refresh_src(); });
     connect(chCab, &QCheckBox::toggled, this, [this] { chCabClick(); });
     connect(btDemo, &QPushButton::clicked, this, [this] { btDemoClick(); });
+    connect(btChange, &QPushButton::clicked, this, [this] { btChangeClick(); });
+    connect(blClean, &QPushButton::clicked, this, [this] { blCleanClick(); });
+    connect(btCount, &QPushButton::clicked, this, [this] { btCountClick(); });
+    btChange->setToolTip(u8("Сменить пароль и логин авторизации и пароль прибора на удаленном сервере"));
+    blClean->setToolTip(u8("Очистить все записи в удаленной базе"));
+    btCount->setToolTip(u8("Применить"));
     connect(control<QCheckBox>("chBad"), &QCheckBox::toggled, this, [this] { chBadClick(); });
     connect(proxy, &QGroupBox::toggled, this, [this] { grProxyClick(); });
     connect(control<QCheckBox>("chProxyAut"), &QCheckBox::toggled, this, [this] { chProxyAutClick(); });
@@ -686,6 +692,80 @@ void TfmOptions::setBaseTools(OptionsBases* tools)
     baseTools_ = tools;
     for (QPushButton* b : {btCreateBase, btCopyBase, btRestoreBase, TeButton4})
         b->setEnabled(tools != nullptr);
+}
+
+void TfmOptions::setServiceTools(OptionsService* tools) { serviceTools_ = tools; }
+
+void TfmOptions::setServiceButtons(bool enabled)
+{
+    // Disabled for the exchange, then back as the source table left them.
+    static const char* const kEnabledBefore = "enabledBeforeExchange";
+    for (QPushButton* b : {btChange, blClean, btCount, btDemo}) {
+        if (!enabled) {
+            b->setProperty(kEnabledBefore, b->isEnabled());
+            b->setEnabled(false);
+        } else {
+            b->setEnabled(b->property(kEnabledBefore).toBool());
+        }
+    }
+}
+
+void TfmOptions::blCleanClick()
+{
+    if (!serviceTools_)
+        return;
+    setServiceButtons(false);
+    serviceTools_->blCleanClick();
+    setServiceButtons(true);
+}
+
+void TfmOptions::btChangeClick()
+{
+    if (!serviceTools_ || !serviceTools_->changeAllowed())
+        return;
+    std::optional<CredentialChange> change;
+    if (askCredentials) {
+        change = askCredentials();
+    } else {
+        TfmChangePassword dialog(app_ ? &app_->settings : nullptr, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            CredentialChange c;
+            c.oldPassword = dialog.edOldPassword->text();
+            c.oldDevicePassword = dialog.edOldHPass->text();
+            c.newLogin1 = dialog.edNewLogin1->text();
+            c.newLogin2 = dialog.edNewLogin2->text();
+            c.newPassword1 = dialog.edNewPassword1->text();
+            c.newPassword2 = dialog.edNewPassword2->text();
+            c.newDevice1 = dialog.edNewHPass1->text();
+            c.newDevice2 = dialog.edNewHPass2->text();
+            change = c;
+        }
+    }
+    if (!change)
+        return;
+    setServiceButtons(false);
+    const bool changed = serviceTools_->changeCredentials(*change);
+    setServiceButtons(true);
+    if (changed && app_) {
+        edAPassword->setText(app_->settings.servicePassword);
+        edALogin->setText(app_->settings.serviceLogin);
+    }
+}
+
+void TfmOptions::btCountClick()
+{
+    if (!app_)
+        return;
+    bool ok = false;
+    const qint32 value = edCount->text().trimmed().toInt(&ok);
+    if (!ok || value == app_->settings.lastMessageId)
+        return;
+    if (!MessageBalloon::confirmed(
+            app_->balloon.ask(restr(1179), restr(1180), BalloonKind::Warning, BalloonButtons::YesNo)))
+        return;
+    app_->settings.lastMessageId = qint64(value);
+    app_->seams.shell.save_params();
+    app_->balloon.ask(restr(1181), restr(1182), BalloonKind::Information, BalloonButtons::Ok);
 }
 
 void TfmOptions::wireApp()

@@ -10,6 +10,7 @@
 #include "shell/options_apply.h"
 #include "shell/options_bases.h"
 #include "shell/options_mapping.h"
+#include "shell/options_service.h"
 
 #include <QColor>
 #include <QDialog>
@@ -101,6 +102,9 @@ public:
     // without it the buttons are disabled.
     void setBaseTools(OptionsBases* tools);
     OptionsBases* baseTools() const { return baseTools_; }
+    // The work of the remote-service buttons btChange and blClean (the
+    // program hands it in); without it their clicks do nothing.
+    void setServiceTools(OptionsService* tools);
     // FormShow: the window layout and settings saved, the counter shown,
     // the filter and source controls brought in line.
     void FormShow();
@@ -135,6 +139,11 @@ public:
     void imCenterBorderClick();
     void btDemoClick();
     void chBlocksClick();
+    // The remote-service buttons; btChange, blClean and btCount are
+    // disabled while an exchange runs.
+    void blCleanClick();
+    void btChangeClick();
+    void btCountClick();
 
     // -- what the dialog asks of the outside --
     // The colour dialog: the chosen colour, none on Cancel.
@@ -147,6 +156,8 @@ public:
     // Reloads the archive list (refresh_olds), sorted by oldSortColumn.
     std::function<void()> refresh_olds;
     int oldSortColumn = 0;
+    // The change window TfmChangePassword: its fields, none on Cancel.
+    std::function<std::optional<CredentialChange>()> askCredentials;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -179,6 +190,8 @@ private:
     App* app_ = nullptr;
     std::unique_ptr<OptionsApply> applier_;
     OptionsBases* baseTools_ = nullptr;
+    OptionsService* serviceTools_ = nullptr;
+    void setServiceButtons(bool enabled);
     std::unique_ptr<OptionsShell> shellPart_;
     std::shared_ptr<ObjectDialogsSource> objectDialogs_;
     QHash<QWidget*, QLabel*> labels_;

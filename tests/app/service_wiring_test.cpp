@@ -2,6 +2,7 @@
 // reaches the control every running exchange reads, and the report lands in
 // the status log.
 #include "app/service_wiring.h"
+#include "data/data_module.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 
@@ -21,7 +22,8 @@ TEST(ServiceWiring, ShutdownClosesTheClientAndLinesReachTheStatusLog)
     App app;
     app.statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
     {
-        auto wiring = wireService(app);
+        LinkState lamp;
+        auto wiring = wireService(app, lamp);
         ASSERT_EQ(app.seams.intake.service, wiring.get());
         std::thread worker([&] { wiring->link.report().status(QStringLiteral("Соединение установлено")); });
         worker.join();

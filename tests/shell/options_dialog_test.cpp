@@ -419,3 +419,75 @@ TEST(SelectPath, ThePathFieldFollowsTheFolder)
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The counter field: a number other than the counter asks and, on Yes,
+// becomes the counter; the same value, a word or a number beyond 32 bits
+// does nothing.
+TEST_F(OptionsDialogTest, TheCounterFieldSetsTheCounterOnlyForANewNumberAndAYes)
+{
+    app.settings.lastMessageId = 41;
+    dialog->FormShow();
+    EXPECT_FALSE(dialog->edCount->isReadOnly());
+    const int savesBefore = saves;
+    for (const char* text : {"41", "x", "2147483648", ""}) {
+        dialog->edCount->setText(QString::fromLatin1(text));
+        dialog->btCount->click();
+        EXPECT_TRUE(messages.empty()) << text;
+    }
+    EXPECT_EQ(app.settings.lastMessageId, 41);
+
+    int answer = MessageBalloon::No;
+    app.balloon.setTestHook([&](const BalloonMessage& m) {
+        messages.push_back(m);
+        return m.buttons == BalloonButtons::YesNo ? answer : int(MessageBalloon::Ok);
+    });
+    dialog->edCount->setText(QStringLiteral("-5"));
+    dialog->btCount->click();
+    EXPECT_EQ(app.settings.lastMessageId, 41);
+    answer = MessageBalloon::Yes;
+    dialog->btCount->click();
+    EXPECT_EQ(app.settings.lastMessageId, -5);
+    EXPECT_EQ(saves, savesBefore + 1);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].text, restr(1182));
+}
+
+// The change and deletion buttons reach the program's service work and
+// come back enabled after it.
+TEST_F(OptionsDialogTest, TheServiceButtonsReachTheServiceWork)
+{
+    struct Work : OptionsService {
+        int cleans = 0;
+        QVector<CredentialChange> changes;
+        void blCleanClick() override { ++cleans; }
+        bool changeAllowed() override { return true; }
+        bool changeCredentials(const CredentialChange& c) override
+        {
+            changes << c;
+            return true;
+        }
+    } work;
+    app.settings.dataSource = 1;
+    dialog->FormShow();
+    dialog->setServiceTools(&work);
+    dialog->askCredentials = [] {
+        CredentialChange c;
+        c.newLogin1 = QStringLiteral("n");
+        return std::optional<CredentialChange>(c);
+    };
+    app.settings.serviceLogin = QStringLiteral("after");
+    dialog->blClean->click();
+    dialog->btChange->click();
+    EXPECT_EQ(work.cleans, 1);
+    ASSERT_EQ(work.changes.size(), 1);
+    EXPECT_EQ(work.changes[0].newLogin1, "n");
+    EXPECT_EQ(dialog->edALogin->text(), "after");
+    EXPECT_TRUE(dialog->btChange->isEnabled());
+    dialog->setServiceTools(nullptr);
+}
+
+}  // namespace
+}  // namespace corvane

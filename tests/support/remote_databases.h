@@ -80,7 +80,7 @@ private:
 inline bool createServiceTables(ExtraDatabase& db)
 {
     return db.exec(QStringLiteral("CREATE TABLE service_users (uid int NOT NULL, name varchar(64), pwd varchar(64), "
-                                  "PRIMARY KEY (uid)) ENGINE=MyISAM"))
+                                  "hard_pwd varchar(64), PRIMARY KEY (uid)) ENGINE=MyISAM"))
         && db.exec(QStringLiteral(
             "CREATE TABLE objects (id int NOT NULL AUTO_INCREMENT, owner int, oid int, name varchar(256), "
             "gos_number varchar(128), charge_fuel float, description varchar(2048), minfuel int, maxfuel int, "

@@ -1,0 +1,72 @@
+#pragma once
+// The account operations of the remote service, behind the options
+// dialog's buttons: the deletion of every message of the account on the
+// remote side and the change of its login, password and device password.
+// Mode 0 works on the remote database (service_users, user<uid>), mode 1
+// through the service (DEL, CHA); other modes only change the local
+// settings. The demonstration account is refused before anything is
+// contacted.
+//
+// The exchanges run in a worker thread of their own (the service client
+// and the remote connection are made there); the main thread waits in an
+// event loop, so the window stays alive.
+#include "shell/options_service.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace corvane {
+
+class App;
+class ServiceLink;
+class ServiceReport;
+class ServiceSock;
+struct LinkState;
+
+// The first of the eight checks that fails: the number of its text (1159,
+// 1161, ... 1173), or 0 when all pass.
+int firstFailingCheck(const CredentialChange& c, const QString& servicePassword, const QString& devicePassword);
+
+// What an exchange came to: done, or the balloon to show (title and text
+// numbers), or a failed link.
+struct AccountOutcome {
+    bool done = false;
+    bool linkFailed = false;
+    int title = 0;  // a refusal's balloon, 0: none
+    int text = 0;
+    QString why;    // a failure not in the named texts
+};
+
+// Mode 1: login, then DEL or CHA; the connection is closed at the end.
+AccountOutcome service_delete(ServiceSock& sock, ServiceReport& report, int seconds);
+AccountOutcome service_change(ServiceSock& sock, ServiceReport& report, const QString& login,
+                              const QString& password, const QString& devicePassword, int seconds);
+// Mode 0 on an open connection to the service's database, bound values.
+AccountOutcome remote_delete(QSqlDatabase& db, const QString& login, const QString& password);
+AccountOutcome remote_change(QSqlDatabase& db, const QString& login, const QString& password,
+                             const QString& newLogin, const QString& newPassword, const QString& newDevicePassword);
+
+class ServiceAccount : public OptionsService {
+public:
+    static constexpr int kReplySeconds = 5;
+
+    ServiceAccount(App& app, ServiceLink& link, LinkState& lamp);
+
+    void blCleanClick() override;
+    bool changeAllowed() override;
+    bool changeCredentials(const CredentialChange& change) override;
+
+    bool running() const { return running_; }
+
+private:
+    // Runs `work` in a worker thread and waits for it with window messages.
+    AccountOutcome exchange(bool deletion, const CredentialChange& change);
+    void report(const AccountOutcome& o);
+
+    App& app_;
+    ServiceLink& link_;
+    LinkState& lamp_;
+    bool running_ = false;
+};
+
+}  // namespace corvane
