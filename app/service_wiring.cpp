@@ -5,9 +5,9 @@
 
 namespace corvane {
 
-ServiceWiring::ServiceWiring(App& a, LinkState& lamp)
+ServiceWiring::ServiceWiring(App& a, LinkState& lamp, DataModule* data)
     : app(a), report(a.statusLog, a.errorLog, a.balloon), link(a.settings, a.session, report),
-      account(a, link, lamp)
+      account(a, link, lamp, data)
 {
     app.seams.intake.service = this;
     if (TfmOptions* options = app.forms.fmOptions.data())
@@ -24,9 +24,9 @@ ServiceWiring::~ServiceWiring()
 
 void ServiceWiring::close_sock() { link.close_sock(); }
 
-std::unique_ptr<ServiceWiring> wireService(App& app, LinkState& lamp)
+std::unique_ptr<ServiceWiring> wireService(App& app, LinkState& lamp, DataModule* data)
 {
-    return std::make_unique<ServiceWiring>(app, lamp);
+    return std::make_unique<ServiceWiring>(app, lamp, data);
 }
 
 }  // namespace corvane

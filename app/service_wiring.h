@@ -13,10 +13,11 @@
 namespace corvane {
 
 class App;
+class DataModule;
 struct LinkState;
 
 struct ServiceWiring : IntakeServiceClient {
-    ServiceWiring(App& app, LinkState& lamp);
+    ServiceWiring(App& app, LinkState& lamp, DataModule* data = nullptr);
     ~ServiceWiring() override;
     ServiceWiring(const ServiceWiring&) = delete;
     ServiceWiring& operator=(const ServiceWiring&) = delete;
@@ -29,6 +30,6 @@ struct ServiceWiring : IntakeServiceClient {
     ServiceAccount account;
 };
 
-std::unique_ptr<ServiceWiring> wireService(App& app, LinkState& lamp);
+std::unique_ptr<ServiceWiring> wireService(App& app, LinkState& lamp, DataModule* data = nullptr);
 
 }  // namespace corvane

@@ -70,7 +70,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     // Before the language wiring, which takes the panel's Russian texts.
     reports_ = wireReports(app, form1, *map_, *monitor_, program);
     language_ = wireLanguage(app, monitor_.get());
-    service_ = wireService(app, monitor_->sources.link);
+    service_ = wireService(app, monitor_->sources.link, &program.data());
     download_ = wireDownload(app, *monitor_, *objects_, program);
 }
 

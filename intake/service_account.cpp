@@ -2,10 +2,12 @@
 
 #include "data/connection.h"
 #include "data/data_module.h"
+#include "data/objects.h"
 #include "intake/service_frames.h"
 #include "intake/service_link.h"
 #include "intake/service_login.h"
 #include "intake/service_sock.h"
+#include "intake/settings_upload.h"
 #include "shell/app.h"
 #include "shell/cp1251.h"
 #include "shell/language.h"
@@ -181,7 +183,50 @@ AccountOutcome remote_change(QSqlDatabase& db, const QString& login, const QStri
     return o;
 }
 
-ServiceAccount::ServiceAccount(App& app, ServiceLink& link, LinkState& lamp) : app_(app), link_(link), lamp_(lamp) {}
+ServiceAccount::ServiceAccount(App& app, ServiceLink& link, LinkState& lamp, DataModule* data)
+    : app_(app), link_(link), lamp_(lamp), data_(data)
+{
+}
+
+void ServiceAccount::inWorker(const std::function<void()>& work)
+{
+    running_ = true;
+    link_.beginExchange();
+    QThread* thread = QThread::create(work);
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec();
+    thread->wait();
+    delete thread;
+    link_.endExchange();
+    running_ = false;
+}
+
+bool ServiceAccount::send_tarvisk5(const obj& object, bool withDeviceSettings)
+{
+    if (running_)
+        return false;
+    const ServiceConfig config = link_.config();
+    const std::shared_ptr<ServiceControl> control = link_.control();
+    ServiceReport& report = link_.report();
+    const ConnectionParams local = data_ ? data_->localParams() : ConnectionParams();
+    const obj copy = object;
+    bool sent = false;
+    inWorker([&] {
+        const QString name = ConnectionFactory::uniqueName(QStringLiteral("settings_upload"));
+        {
+            QSqlDatabase db = ConnectionFactory(local).openThreadConnection(name);
+            ServiceSock sock(config, control);
+            sent = corvane::send_tarvisk5(sock, db, copy, withDeviceSettings, report);
+        }
+        ConnectionFactory::closeThreadConnection(name);
+    });
+    if (!sent)
+        lamp_.linkFailed = true;
+    return sent;
+}
 
 AccountOutcome ServiceAccount::exchange(bool deletion, const CredentialChange& change)
 {
@@ -197,9 +242,7 @@ AccountOutcome ServiceAccount::exchange(bool deletion, const CredentialChange& c
     ServiceReport& report = link_.report();
     const QString login = app_.settings.serviceLogin;
     const QString password = app_.settings.servicePassword;
-    running_ = true;
-    link_.beginExchange();
-    QThread* thread = QThread::create([&] {
+    inWorker([&] {
         if (mode == DataSource::Service) {
             ServiceSock sock(config, control);
             outcome = deletion ? service_delete(sock, report, kReplySeconds)
@@ -223,15 +266,6 @@ AccountOutcome ServiceAccount::exchange(bool deletion, const CredentialChange& c
         }
         ConnectionFactory::closeThreadConnection(name);
     });
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    if (!thread->isFinished())
-        loop.exec();
-    thread->wait();
-    delete thread;
-    link_.endExchange();
-    running_ = false;
     return outcome;
 }
 

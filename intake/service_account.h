@@ -15,13 +15,17 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace corvane {
 
 class App;
+class DataModule;
 class ServiceLink;
 class ServiceReport;
 class ServiceSock;
 struct LinkState;
+struct obj;
 
 // The first of the eight checks that fails: the number of its text (1159,
 // 1161, ... 1173), or 0 when all pass.
@@ -50,7 +54,13 @@ class ServiceAccount : public OptionsService {
 public:
     static constexpr int kReplySeconds = 5;
 
-    ServiceAccount(App& app, ServiceLink& link, LinkState& lamp);
+    // `data` gives the local connection's parameters (send_tarvisk5 reads
+    // the object's row).
+    ServiceAccount(App& app, ServiceLink& link, LinkState& lamp, DataModule* data = nullptr);
+
+    // The object's settings record to the service (command 35), in a
+    // worker; the link lamp lights when it failed. True when accepted.
+    bool send_tarvisk5(const obj& object, bool withDeviceSettings);
 
     void blCleanClick() override;
     bool changeAllowed() override;
@@ -60,12 +70,14 @@ public:
 
 private:
     // Runs `work` in a worker thread and waits for it with window messages.
+    void inWorker(const std::function<void()>& work);
     AccountOutcome exchange(bool deletion, const CredentialChange& change);
     void report(const AccountOutcome& o);
 
     App& app_;
     ServiceLink& link_;
     LinkState& lamp_;
+    DataModule* data_ = nullptr;
     bool running_ = false;
 };
 

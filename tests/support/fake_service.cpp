@@ -376,6 +376,43 @@ QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
                 if (f.truncateList > 0)
                     out.chop(qMin<qsizetype>(f.truncateList, out.size()));
             }
+        } else if (cmd == 35) {
+            // The settings record, decoded field by field.
+            e["payload"] = hex(payload);
+            qsizetype at = 0;
+            auto text = [&]() {
+                const int n = at < payload.size() ? quint8(payload.at(at)) : 0;
+                const QByteArray t = payload.mid(at + 1, n);
+                at += 1 + n;
+                return QString::fromLatin1(t);
+            };
+            auto be16 = [&]() {
+                const int v = at + 1 < payload.size() ? (quint8(payload.at(at)) << 8 | quint8(payload.at(at + 1))) : 0;
+                at += 2;
+                return v;
+            };
+            e["name"] = text();
+            e["password"] = text();
+            e["client"] = text();
+            text();
+            e["rest"] = be16();
+            e["group"] = at < payload.size() ? quint8(payload.at(at)) : 0;
+            ++at;
+            e["plate"] = text();
+            e["fuel"] = hex(payload.mid(at, 4));
+            at += 4;
+            e["drivers"] = be16();
+            at += e["drivers"].toInt();
+            e["minfuel"] = be16();
+            e["maxfuel"] = be16();
+            e["capacity"] = be16();
+            e["maxspeed"] = be16();
+            e["options"] = be16();
+            at += e["options"].toInt();
+            e["hard"] = be16();
+            e["size"] = int(payload.size());
+            out = f.rejectSettings ? peer_frame_v5(35, "NO")
+                                   : QByteArray(reinterpret_cast<const char*>(kServiceAck.data()), kServiceAck.size());
         } else {
             e["payload"] = hex(payload);
             out = QByteArray(reinterpret_cast<const char*>(kServiceAck.data()), kServiceAck.size());

@@ -34,6 +34,7 @@ struct FakeServiceFaults {
     QByteArray unanswered;       // generation 1: this command gets no reply
     int dropMessageReply = 0;    // the n-th message reply (1: the first) closes the connection instead
     int corruptMessageReply = 0; // the n-th message reply loses its last byte inside the stream
+    bool rejectSettings = false; // command 35 is answered with another frame than the ack
 };
 
 // A message the service keeps for the account (generation 1).
