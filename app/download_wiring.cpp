@@ -127,6 +127,20 @@ void DownloadWiring::objectsSynced(const QVector<obj>& updated, const QVector<qi
             sources_.newObjects->add(id);
 }
 
+void DownloadWiring::objectRenamed(qint32 oldId, qint32 newId)
+{
+    Objects& all = *sources_.objects;
+    const int at = all.ind_from_id_obj(oldId);
+    if (at < 0)
+        return;
+    objects_.objectsAboutToAdd();
+    all_obj& o = all.allObjects[size_t(at)];
+    o.obj.id_obj = o.obj.new_id_obj = newId;
+    o.last.id_obj = newId;
+    all.reindex();
+    objects_.objectsAdded();
+}
+
 void DownloadWiring::refresh_control_points(bool restart) { app_.seams.analysis.refresh_control_points(restart); }
 
 void DownloadWiring::save_all_objects()

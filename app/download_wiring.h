@@ -54,6 +54,7 @@ public:
     void errorLine(const QString& text) override;
     void addtotable(const mess_auto_array& entries) override;
     void objectsSynced(const QVector<obj>& updated, const QVector<qint32>& inserted) override;
+    void objectRenamed(qint32 oldId, qint32 newId) override;
     void refresh_control_points(bool restart) override;
     void save_all_objects() override;
     void refresh_all_gps() override;

@@ -46,6 +46,7 @@ struct QuietSink : DownloadSink {
     void breakButton(bool) override {}
     void counter(qint64) override {}
     void objectsSynced(const QVector<obj>&, const QVector<qint32>&) override {}
+    void objectRenamed(qint32, qint32) override {}
     void liveStates(const LiveUpdates&) override {}
     void messages(const mess_auto_array&) override {}
     void failure(const QString& text) override { lastFailure = text; }

@@ -278,7 +278,7 @@ OptionsReadResult readObjectOptions(const QByteArray& bytes, ObjectOptions& out)
             item = 7;
             if (!begin(8))
                 break;
-            r.skip();  // the IMEI: the loader takes it from its column
+            result.imeiLine = r.text();  // the IMEI: the loader takes it from its column
             item = 8;
             if (!begin(9))
                 break;
@@ -342,7 +342,7 @@ OptionsReadResult readObjectOptions(const QByteArray& bytes, ObjectOptions& out)
             item = 17;
             if (!begin(18))
                 break;
-            r.skip();  // the object's number
+            result.idObjLine = r.text();  // the object's number
             item = 18;
             if (!begin(19))
                 break;

@@ -82,6 +82,11 @@ struct OptionsReadResult {
     // The last item read (1..20); 0 for an empty text.
     int items = 0;
     QString error;  // why the text was refused
+    // The lines the reader does not take into `o`, as they stood (empty
+    // when the text ended before them): the device number (item 8) and
+    // the object's number (item 18).
+    QString imeiLine;
+    QString idObjLine;
 };
 
 // Reads the text into `o`. Item 1 is read when the text is not empty; each

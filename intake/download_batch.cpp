@@ -1,5 +1,7 @@
 #include "intake/download_batch.h"
 
+#include "intake/row_statement.h"
+
 namespace corvane {
 
 DownloadBatch::DownloadBatch(ConnectionParams local)
@@ -8,6 +10,12 @@ DownloadBatch::DownloadBatch(ConnectionParams local)
 }
 
 bool DownloadBatch::open(QString* error) { return m_store.open(error); }
+
+void DownloadBatch::setPerObject(QSqlDatabase db, qint32 idObj)
+{
+    m_perObjectDb = std::move(db);
+    m_perObject = idObj;
+}
 
 void DownloadBatch::add(qint64 sourceId, PendingRows rows)
 {
@@ -32,7 +40,17 @@ bool DownloadBatch::finish_batch(QString* error)
             last = m.sourceId;
             ++next;
         }
-        if (!packet.rows.isEmpty()) {
+        if (!packet.rows.isEmpty() && m_perObject != 0) {
+            const qsizetype n = packet.rows.size();
+            const FlushResult r = flush_rows(m_perObjectDb, packet.rows, TableForm::PerObject, m_perObject, false);
+            if (!r.ok) {
+                if (error)
+                    *error = r.error;
+                ok = false;
+                break;
+            }
+            m_stored += n;
+        } else if (!packet.rows.isEmpty()) {
             QVector<TrackerRowStore::Packet> packets{packet};
             m_store.store(packets);
             if (!packets[0].stored) {

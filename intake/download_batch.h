@@ -13,6 +13,7 @@
 #include "intake/pending_row.h"
 #include "intake/tracker_row_store.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -29,6 +30,11 @@ public:
 
     // Opens the connection in the calling thread.
     bool open(QString* error);
+
+    // Mode 6: the rows go into the message table of object `idObj`
+    // (sgps_coords<id>) on `db`, each statement whole or refused; 0 goes
+    // back to gps_coords.
+    void setPerObject(QSqlDatabase db, qint32 idObj);
 
     // The rows of one source message (they may be none: a message that
     // gave nothing still moves the counter once stored around it).
@@ -52,6 +58,8 @@ private:
         PendingRows rows;
     };
     TrackerRowStore m_store;
+    QSqlDatabase m_perObjectDb;
+    qint32 m_perObject = 0;
     QVector<Message> m_waiting;
     int m_waitingRows = 0;
     qint64 m_stored = 0;

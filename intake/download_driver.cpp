@@ -38,6 +38,8 @@ DownloadDriver::DownloadDriver(Settings& settings, Session& session, SourceState
             [this](const QVector<obj>& updated, const QVector<qint32>& inserted) {
                 host_.objectsSynced(updated, inserted);
             });
+    connect(&worker_, &DownloadWorker::objectRenamed, this,
+            [this](qint32 oldId, qint32 newId) { host_.objectRenamed(oldId, newId); });
     connect(&worker_, &DownloadWorker::liveStates, this, [this](const LiveUpdates& updates) {
         Objects& objects = host_.objects();
         for (const LiveUpdate& u : updates) {

@@ -67,6 +67,8 @@ public:
     // Synchronised objects: the updated ones into allObjects, the added
     // ones loaded, the tree refilled and the selected object kept.
     virtual void objectsSynced(const QVector<obj>& updated, const QVector<qint32>& inserted) = 0;
+    // Mode 6: the object `oldId` is now `newId`.
+    virtual void objectRenamed(qint32 oldId, qint32 newId) = 0;
     // finish_loading's steps after the rows arrived: control points (unless
     // tracking runs on a failed link), then, when rows arrived, the objects'
     // state saved, the all-vehicles positions and layer redrawn.

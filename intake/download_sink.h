@@ -27,6 +27,9 @@ public:
     // The objects a synchronisation wrote: the updated ones as written,
     // and the numbers of those it added to the directory.
     virtual void objectsSynced(const QVector<obj>& updated, const QVector<qint32>& inserted) = 0;
+    // Mode 6: an object took the id the service gave it (its message
+    // table was renamed).
+    virtual void objectRenamed(qint32 oldId, qint32 newId) = 0;
     // Live states the decoders changed, by object number.
     virtual void liveStates(const LiveUpdates& updates) = 0;
     // Entries for the incoming-messages window.

@@ -22,6 +22,7 @@ public:
     {
         emit w_.objectsSynced(updated, inserted);
     }
+    void objectRenamed(qint32 oldId, qint32 newId) override { emit w_.objectRenamed(oldId, newId); }
     void liveStates(const LiveUpdates& updates) override { emit w_.liveStates(updates); }
     void messages(const mess_auto_array& entries) override { emit w_.messages(entries); }
     void failure(const QString& text) override { emit w_.failure(text); }

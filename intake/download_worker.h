@@ -48,6 +48,7 @@ signals:
     void breakButton(bool shown);
     void counter(qint64 lastMessageId);
     void objectsSynced(const QVector<corvane::obj>& updated, const QVector<qint32>& inserted);
+    void objectRenamed(qint32 oldId, qint32 newId);
     void liveStates(const corvane::LiveUpdates& updates);
     void messages(const corvane::mess_auto_array& entries);
     void failure(const QString& text);

@@ -381,11 +381,4 @@ void ServiceDownload::messagesV1()
     m_out.reachedEnd = true;
 }
 
-// ---- mode 6 -------------------------------------------------------------
-
-void ServiceDownload::runV5(QSqlDatabase&)
-{
-    log(QStringLiteral("Загрузка данных через удаленный сервис \"Tarvisk-5\" пока недоступна"));
-}
-
 }  // namespace corvane

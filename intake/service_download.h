@@ -16,7 +16,11 @@
 // reaches the main thread through the sink.
 #include "intake/download_job.h"
 #include "intake/download_sink.h"
+#include "intake/service_config.h"
+#include "data/group_row.h"
 #include "intake/pending_row.h"
+
+#include <QHash>
 
 #include <QSqlDatabase>
 
@@ -54,6 +58,16 @@ private:
     bool takeObjectV1(const ServiceObjectV1& o);
 
     void runV5(QSqlDatabase& local);
+    bool syncV5(QSqlDatabase& local);
+    bool settingsV5(QSqlDatabase& local, obj& o);
+    void parametersV5(QSqlDatabase& local, obj& o);
+    void renameV5(QSqlDatabase& local);
+    void messagesV5(QSqlDatabase& local);
+    // One object's messages; false when the download ends here.
+    bool objectMessagesV5(QSqlDatabase& local, int index, DownloadState& state);
+    // The object's counter into its options text (finish_batch's part).
+    void storeCounter(QSqlDatabase& local, int index);
+    qint64 rowOf(QSqlDatabase& local, const obj& o);
 
     // Decodes one device packet into the batch under `sourceId`.
     void takePacket(quint32 sourceId, QByteArray device, DownloadState& state);
@@ -70,7 +84,7 @@ private:
     DownloadSink& m_sink;
     const std::atomic_bool& m_break;
     std::shared_ptr<ServiceControl> m_control;
-    std::unique_ptr<Report> m_report;
+    std::unique_ptr<ServiceReport> m_report;
     std::unique_ptr<ServiceSock> m_sock;
     DownloadOutcome m_out;
     Objects m_objects;
@@ -79,6 +93,11 @@ private:
     std::unique_ptr<ObjectSync> m_sync;
     std::unique_ptr<IntakeContext> m_ctx;
     qint64 m_counter = 0;
+    int m_current = -1;              // mode 6: the object being downloaded
+    QVector<qint32> m_counted;       // mode 6: objects whose counter moved
+    QHash<qint32, qint32> m_newIds;  // mode 6: the ids the service gave
+    QVector<GroupRow> m_groups;      // mode 6: the download's group list
+    bool m_groupsRebuilt = false;
     int m_skipped = 0;
     mess_auto_array m_entries;
 };

@@ -47,6 +47,8 @@ struct Sink : DownloadSink {
         updated = u;
         inserted = i;
     }
+    void objectRenamed(qint32 oldId, qint32 newId) override { renamed << qMakePair(oldId, newId); }
+    QVector<QPair<qint32, qint32>> renamed;
     void liveStates(const LiveUpdates&) override {}
     void messages(const mess_auto_array&) override {}
     void failure(const QString& text) override { failures << text; }

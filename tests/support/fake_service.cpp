@@ -41,6 +41,20 @@ bool write_all(int fd, const char* p, qsizetype n)
     return true;
 }
 
+void put_be32(QByteArray& b, quint32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.append(char((v >> shift) & 0xFF));
+}
+
+quint32 get_be32(const QByteArray& b, qsizetype at)
+{
+    if (at + 4 > b.size())
+        return 0;
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8
+        | quint32(quint8(b[at + 3]));
+}
+
 QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex().toUpper()); }
 
 QByteArray until_zero(const QByteArray& b, qsizetype from)
@@ -336,14 +350,23 @@ QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
         const QByteArray payload = frame.mid(7, frame.size() - 9);
         e["gen"] = 5;
         e["cmd"] = int(cmd);
-        if (cmd == 32) {
+        bool handled = false;
+        if (cmd != 32 && cmd != 48)
+            out = answerV5(conn, cmd, payload, e, close, &handled);
+        if (handled) {
+        } else if (cmd == 32) {
             const QByteArray plain = peer_aes(payload, false);
             const QByteArray identity = plain.left(8);
             const QByteArray pass = until_zero(plain, 8);
             e["identity"] = hex(identity);
             e["password"] = QString::fromLatin1(pass);
             e["plainSize"] = int(plain.size());
-            const bool ok = !f.refuseLogin && identity == objIdentity_ && pass == objPassword_;
+            V1State& st = v1_[conn];
+            st.object5 = -1;
+            for (std::size_t k = 0; k < objects5_.size(); ++k)
+                if (objects5_[k].identity == identity && objects5_[k].password == pass)
+                    st.object5 = int(k);
+            const bool ok = !f.refuseLogin && ((identity == objIdentity_ && pass == objPassword_) || st.object5 >= 0);
             out = ok ? QByteArray(reinterpret_cast<const char*>(kServiceLoginAnswer.data()), kServiceLoginAnswer.size())
                      : peer_frame_v5(32, "NO");
         } else if (cmd == 48) {
@@ -425,6 +448,79 @@ QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
     return out;
 }
 
+void FakeService::setObjects5(const std::vector<FakeServiceObject5>& objects)
+{
+    std::lock_guard lock(mutex_);
+    objects5_ = objects;
+}
+
+// Called with the mutex held.
+QByteArray FakeService::messagePart(int conn, bool* close)
+{
+    V1State& st = v1_[conn];
+    ++messageReplies_;
+    if (faults_.dropMessageReply == messageReplies_) {
+        *close = true;
+        return {};
+    }
+    QByteArray payload(1, '\0');
+    put_be32(payload, quint32(st.pending5.size()));
+    if (st.next5 >= st.pending5.size()) {
+        payload = QByteArray(1, '\0');
+        put_be32(payload, 0);
+        st.open5 = false;
+    }
+    for (int k = 0; k < st.page5 && st.next5 < st.pending5.size(); ++k, ++st.next5) {
+        const auto& m = st.pending5[st.next5];
+        put_be32(payload, m.first);
+        payload.append(char(m.second.size() >> 8));
+        payload.append(char(m.second.size() & 0xFF));
+        payload.append(m.second);
+    }
+    const QByteArray frame = peer_frame_v5(33, payload);
+    return st.compressed ? peer_zlib(frame) : frame;
+}
+
+// Called with the mutex held; *handled false leaves the frame to the
+// generic answer.
+QByteArray FakeService::answerV5(int conn, quint8 cmd, const QByteArray& payload, QJsonObject& e, bool* close,
+                                 bool* handled)
+{
+    V1State& st = v1_[conn];
+    if (st.object5 < 0 || st.object5 >= int(objects5_.size()))
+        return {};
+    const FakeServiceObject5& o = objects5_[std::size_t(st.object5)];
+    e["payload"] = hex(payload);
+    e["object"] = hex(o.identity);
+    if (cmd == 1) {
+        *handled = true;
+        return o.settings.isEmpty() ? peer_frame_v5(3, {}) : peer_frame_v5(2, o.settings);
+    }
+    if (cmd == 33 && payload == QByteArray(1, char(0x10))) {
+        *handled = true;
+        return peer_frame_v5(33, o.parameters);
+    }
+    if (cmd == 33 && payload.size() >= 7) {
+        *handled = true;
+        const quint8 kind = quint8(payload.at(0)) & 0x7F;
+        st.compressed = quint8(payload.at(0)) & 0x80;
+        st.page5 = qMax(1, quint8(payload.at(1)) << 8 | quint8(payload.at(2)));
+        const quint32 from = get_be32(payload, 3);
+        st.pending5.clear();
+        st.next5 = 0;
+        for (const auto& m : o.messages)
+            if (kind != 2 || m.first >= from)
+                st.pending5.push_back(m);
+        st.open5 = true;
+        return messagePart(conn, close);
+    }
+    if (cmd == 0 && st.open5) {
+        *handled = true;
+        return messagePart(conn, close);
+    }
+    return {};
+}
+
 void FakeService::setRecordsV1(const std::vector<QByteArray>& records)
 {
     std::lock_guard lock(mutex_);
@@ -460,20 +556,6 @@ int FakeService::messagesLeft() const
 {
     std::lock_guard lock(mutex_);
     return int(messagesV1_.size());
-}
-
-static void put_be32(QByteArray& b, quint32 v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.append(char((v >> shift) & 0xFF));
-}
-
-static quint32 get_be32(const QByteArray& b, qsizetype at)
-{
-    if (at + 4 > b.size())
-        return 0;
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8
-        | quint32(quint8(b[at + 3]));
 }
 
 // Called with the mutex held.

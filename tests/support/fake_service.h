@@ -37,6 +37,17 @@ struct FakeServiceFaults {
     bool rejectSettings = false; // command 35 is answered with another frame than the ack
 };
 
+// An object of generation 5: its login, its settings record (command 1),
+// its parameters (command 33 with 0x10) and its messages, numbered per
+// object (command 33, parts acknowledged with command 0).
+struct FakeServiceObject5 {
+    QByteArray identity = QByteArray(8, '\0');
+    QByteArray password;
+    QByteArray settings;    // none: command 1 gets no settings frame
+    QByteArray parameters;  // the payload of the parameters reply
+    std::vector<std::pair<quint32, QByteArray>> messages;
+};
+
 // A message the service keeps for the account (generation 1).
 struct FakeServiceMessage {
     quint32 id = 0;
@@ -81,6 +92,7 @@ public:
     // then "RCV" pages). `firstPage` messages go in the first reply.
     void setRecordsV1(const std::vector<QByteArray>& records);
     void setMessagesV1(const std::vector<FakeServiceMessage>& messages, int firstPage = 200);
+    void setObjects5(const std::vector<FakeServiceObject5>& objects);
     // The login and passwords the service holds (after CHA) and whether
     // DEL emptied the messages.
     QByteArray login() const;
@@ -106,6 +118,9 @@ private:
     QByteArray answer(int conn, const QByteArray& frame, bool* close);
     QByteArray answerV1(int conn, const QByteArray& cmd, const QByteArray& payload, QJsonObject& e, bool* close);
     QByteArray messagePage(int conn, int count, bool* close);
+    QByteArray answerV5(int conn, quint8 cmd, const QByteArray& payload, QJsonObject& e, bool* close,
+                        bool* handled);
+    QByteArray messagePart(int conn, bool* close);
 
     // Per connection: where the object records and the messages stand.
     struct V1State {
@@ -114,6 +129,12 @@ private:
         std::size_t nextMessage = 0;
         bool first = true;
         bool compressed = false;
+        // Generation 5: the object logged in, its messages still to send.
+        int object5 = -1;
+        std::vector<std::pair<quint32, QByteArray>> pending5;
+        std::size_t next5 = 0;
+        int page5 = 200;
+        bool open5 = false;
     };
 
     int listenFd_ = -1;
@@ -138,6 +159,7 @@ private:
     int firstPage_ = 200;
     int messageReplies_ = 0;
     std::map<int, V1State> v1_;
+    std::vector<FakeServiceObject5> objects5_;
 };
 
 // A listener whose queue is full, so that a connect never completes.
