@@ -147,10 +147,16 @@ void ObjectDirectoryWiring::showProgrammer(int)
         programmer->exec();
 }
 
-void ObjectDirectoryWiring::showSmsTemplate(int)
+void ObjectDirectoryWiring::showSmsTemplate(int position)
 {
-    if (TfmSMS* sms = app_.forms.fmSMS.data())
-        sms->exec();
+    TfmSMS* sms = app_.forms.fmSMS.data();
+    Objects& objects = program_.objects();
+    if (!sms || !objects.valid(position))
+        return;
+    DataModule* data = &program_.data();
+    sms->setObject(&objects, [data] { return data->db(); }, objects.allObjects[size_t(position)].obj.id_obj,
+                   &app_.balloon);
+    sms->exec();
 }
 
 void ObjectDirectoryWiring::directoryClosed()

@@ -1,11 +1,183 @@
 #include "intake/windows/tfmsms.h"
 
+#include "data/objects.h"
+#include "intake/sms_template.h"
+#include "shell/message_balloon.h"
+#include "shell/strings.h"
+#include "shell/windows/tfmpassword.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace corvane {
+
+namespace {
+
+const char* const kEventCaptions[10] = {
+    "Пропажа бортового питания",       "Восстановление бортового питания", "Разряд встроенного аккумулятора",
+    "Нажата тревожная кнопка",          "Восстановление тревожной кнопки",  "Тревога по автосигнализации",
+    "Восстановление автосигнализации",  "Срабатывание входа",               "Восстановление входа",
+    "Восстановление встроенного аккумулятора",
+};
+
+const char* const kHelp[] = {
+    "%MESSAGE% - название сообщения",
+    "%OBJECT% - название прибора (объекта)",
+    "%DATA% - данные сообщения (есть не у всех сообщений)",
+    "%VERSION% - версия прибора",
+    "%PHONE% - номер телефона активной SIM-карты",
+    "%TIME% - время получения сообщения",
+};
+
+}  // namespace
 
 TfmSMS::TfmSMS(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmSMS"));
     setWindowTitle(QStringLiteral("Настройка шаблона SMS-уведомлений"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* events = new QGridLayout;
+    for (int k = 0; k < 10; ++k) {
+        ch[size_t(k)] = new QCheckBox(QString::fromUtf8(kEventCaptions[k]), this);
+        ch[size_t(k)]->setObjectName(QStringLiteral("ch%1").arg(k + 1));
+        ed[size_t(k)] = new QLineEdit(this);
+        ed[size_t(k)]->setObjectName(QStringLiteral("ed%1").arg(k + 1));
+        events->addWidget(ch[size_t(k)], k, 0);
+        events->addWidget(ed[size_t(k)], k, 1);
+    }
+    layout->addLayout(events);
+
+    grLogin = new QGroupBox(QStringLiteral(" Логин и пароль от сервиса ") + QString::fromLatin1(kSmsGatewayDomain),
+                            this);
+    grLogin->setObjectName(QStringLiteral("grLogin"));
+    auto* login = new QFormLayout(grLogin);
+    edLogin = new QLineEdit(grLogin);
+    edLogin->setObjectName(QStringLiteral("edLogin"));
+    edPassword = new QLineEdit(grLogin);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+    login->addRow(QStringLiteral("Логин:"), edLogin);
+    login->addRow(QStringLiteral("Пароль:"), edPassword);
+    layout->addWidget(grLogin);
+
+    for (const char* h : kHelp)
+        layout->addWidget(new QLabel(QString::fromUtf8(h), this));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo2 = new QPlainTextEdit(this);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setReadOnly(true);
+    layout->addWidget(Memo1);
+    layout->addWidget(Memo2);
+    chTr = new QCheckBox(QStringLiteral("Включить транслит (увеличивает длину одного SMS"), this);
+    chTr->setObjectName(QStringLiteral("chTr"));
+    layout->addWidget(chTr);
+    layout->addWidget(new QLabel(QStringLiteral("сообщения с 70 до 160 символов)"), this));
+    auto* phone = new QFormLayout;
+    edPhone = new QLineEdit(this);
+    edPhone->setObjectName(QStringLiteral("edPhone"));
+    phone->addRow(QStringLiteral("Телефон для отправки SMS:"), edPhone);
+    layout->addLayout(phone);
+
+    auto* buttons = new QHBoxLayout;
+    AdvGlowButton1 = new QPushButton(QStringLiteral("Применить"), this);
+    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    TeButton1 = new QPushButton(QStringLiteral("Закрыть"), this);
+    TeButton1->setObjectName(QStringLiteral("TeButton1"));
+    buttons->addStretch();
+    buttons->addWidget(AdvGlowButton1);
+    buttons->addWidget(TeButton1);
+    layout->addLayout(buttons);
+
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { refresh_temp(); });
+    connect(chTr, &QCheckBox::clicked, this, [this] { refresh_temp(); });
+    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
+    connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
 }
+
+void TfmSMS::setObject(Objects* objects, std::function<QSqlDatabase()> db, qint32 idObj,
+                       MessageBalloon* balloon)
+{
+    balloon_ = balloon;
+    objects_ = objects;
+    db_ = std::move(db);
+    idObj_ = idObj;
+}
+
+void TfmSMS::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfmSMS::FormShow()
+{
+    smservice s;
+    if (objects_) {
+        const int at = objects_->ind_from_id_obj(idObj_);
+        if (at >= 0)
+            s = objects_->allObjects[size_t(at)].obj.sms;
+    }
+    for (int k = 0; k < 10; ++k) {
+        const QString& name = s.names[size_t(k)];
+        ed[size_t(k)]->setText(name.isEmpty() ? defaultSmsName(k) : name);
+        ch[size_t(k)]->setChecked(s.enabled[size_t(k)]);
+    }
+    edLogin->setText(s.login);
+    edPassword->setText(s.password);
+    {
+        const QSignalBlocker quiet(Memo1);
+        Memo1->setPlainText(s.text.isEmpty() ? defaultSmsTemplate() : s.text);
+    }
+    chTr->setChecked(s.translit);
+    edPhone->setText(s.phone);
+    refresh_temp();
+}
+
+void TfmSMS::refresh_temp()
+{
+    Memo2->setPlainText(sms_preview(Memo1->toPlainText(), chTr->isChecked(), now()));
+}
+
+void TfmSMS::AdvGlowButton1Click()
+{
+    const bool code = askAccessCode ? askAccessCode() : [this] {
+        TfmPassword dialog(this);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!code)
+        return;
+    smservice s;
+    for (int k = 0; k < 10; ++k) {
+        s.enabled[size_t(k)] = ch[size_t(k)]->isChecked();
+        s.names[size_t(k)] = ed[size_t(k)]->text();
+    }
+    s.login = edLogin->text();
+    s.password = edPassword->text();
+    // The memo's lines as the text has them: CR LF between lines, each
+    // break a blank.
+    s.text = replace_cr(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    s.translit = chTr->isChecked();
+    s.phone = edPhone->text();
+    QString why;
+    if (!objects_ || !db_ || !store_sms(*objects_, db_(), idObj_, s, &why)) {
+        if (balloon_)
+            balloon_->ask(QStringLiteral("ОШИБКА!"), QStringLiteral("Шаблон SMS-уведомлений не сохранен: ") + why,
+                          BalloonKind::Error, BalloonButtons::Ok);
+        return;
+    }
+    accept();
+}
+
+void TfmSMS::TeButton1Click() { reject(); }
 
 }  // namespace corvane

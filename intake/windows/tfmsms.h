@@ -1,13 +1,72 @@
 #pragma once
-// The SMS notification template of one tracked object.
+// "Настройка шаблона SMS-уведомлений": the SMS notification template of one
+// tracked object (its smservice record): which of ten device events send
+// an SMS, their short names, the template with its preview, the
+// transliteration switch, the gateway account and the phone. "Применить"
+// stores it behind the service access code; "Закрыть" stores nothing.
+#include "data/object_options_blob.h"
+
 #include <QDialog>
+#include <QSqlDatabase>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace corvane {
+
+class MessageBalloon;
+class Objects;
+
+// The SMS gateway whose account the window asks for.
+inline constexpr char kSmsGatewayDomain[] = "sms-gateway.example";
 
 class TfmSMS : public QDialog {
     Q_OBJECT
 public:
     explicit TfmSMS(QWidget* parent = nullptr);
+
+    // The object whose template is shown (found by id), the connection its
+    // options text is stored on and the balloon that says when it was not.
+    void setObject(Objects* objects, std::function<QSqlDatabase()> db, qint32 idObj,
+                   MessageBalloon* balloon = nullptr);
+    qint32 objectId() const { return idObj_; }
+
+    std::array<QCheckBox*, 10> ch{};
+    std::array<QLineEdit*, 10> ed{};
+    QGroupBox* grLogin = nullptr;
+    QLineEdit* edLogin = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QCheckBox* chTr = nullptr;
+    QLineEdit* edPhone = nullptr;
+    QPushButton* AdvGlowButton1 = nullptr;  // "Применить"
+    QPushButton* TeButton1 = nullptr;       // "Закрыть"
+
+    void FormShow();
+    void refresh_temp();
+    void AdvGlowButton1Click();
+    void TeButton1Click();
+
+    // The access-code dialog TfmPassword: true when the code was typed.
+    std::function<bool()> askAccessCode;
+    // The clock of the preview (tests fix it).
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Objects* objects_ = nullptr;
+    std::function<QSqlDatabase()> db_;
+    qint32 idObj_ = 0;
+    MessageBalloon* balloon_ = nullptr;
 };
 
 }  // namespace corvane

@@ -307,6 +307,23 @@ TEST_F(ServiceDownloadTest, ObjectRecordsAreSynchronisedAndTheUsersListLimitsThe
     EXPECT_EQ(payloads("RCV").size(), 3);
 }
 
+TEST_F(ServiceDownloadTest, AnObjectRecordRunningPastItsReplyIsAFailedExchange)
+{
+    QByteArray cut = objectRecord(8, "Bus", "B7", 10.0f);
+    cut.chop(5);  // the options length and the last fuel value are missing
+    peer.setRecordsV1({objectRecord(7, "Truck", "A123", 12.5f), cut});
+    DownloadJob j = job();
+    j.choice.sync = true;
+    Sink sink;
+    const DownloadOutcome o = run(j, sink);
+    EXPECT_TRUE(o.linkFailed);
+    EXPECT_FALSE(o.reachedEnd);
+    EXPECT_FALSE(sink.failures.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gps_objects WHERE id_obj=7"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gps_objects WHERE id_obj=8"), 0);
+    EXPECT_TRUE(payloads("GET") == QStringList{"10"});  // no message request after it
+}
+
 TEST_F(ServiceDownloadTest, AnAccountWithoutObjectsGetsTheBoxAndNoMessageRequest)
 {
     DownloadJob j = job();

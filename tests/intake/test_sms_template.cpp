@@ -1,0 +1,130 @@
+// The SMS notification template: the preview with its placeholders and the
+// transliteration, the window's defaults, and the storing into the
+// object's options text on the private test server.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include "data/object_options_blob.h"
+#include "data/objects.h"
+#include "intake/sms_template.h"
+#include "intake/windows/tfmsms.h"
+#include "tests/support/schema_fixture.h"
+
+namespace corvane {
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 13), QTime(1, 2, 3));
+
+TEST(SmsTemplate, PreviewReplacesPlaceholdersInAnyCaseAndTransliterates)
+{
+    EXPECT_EQ(sms_preview(QStringLiteral("%message% %Object%"), false, kNow),
+              QStringLiteral("Сообщение_от_прибора Название_прибора"));
+    EXPECT_EQ(sms_preview(QStringLiteral("%message% %Object%"), true, kNow),
+              QStringLiteral("Soobshchenie_ot_pribora Nazvanie_pribora"));
+    EXPECT_EQ(sms_preview(QStringLiteral("%DATA%;%PHONE%;%TIME%;%version%"), false, kNow),
+              QStringLiteral("Данные_от_прибора;+79060000000;13-12-2026 01:02:03;05.01d"));
+}
+
+TEST(SmsTemplate, TranslitMapsEveryCyrillicLetterAndLeavesTheRest)
+{
+    EXPECT_EQ(Translit(QStringLiteral("ёЁЩщ")), QStringLiteral("yoYoShchshch"));
+    EXPECT_EQ(Translit(QStringLiteral("Abc 123, !?")), QStringLiteral("Abc 123, !?"));
+    EXPECT_EQ(Translit(QStringLiteral("ЪъЬьЫы")), QStringLiteral("````Yy"));
+    EXPECT_EQ(Translit(QStringLiteral("абвгдежзийклмнопрстуфхцчшщэюя")),
+              QStringLiteral("abvgdezhziyklmnoprstufkhtschshshcheyuya"));
+    EXPECT_EQ(Translit(QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЭЮЯ")),
+              QStringLiteral("ABVGDEZhZIYKLMNOPRSTUFKhTsChShShchEYuYa"));
+}
+
+class SmsWindowTest : public test::SchemaDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec("INSERT INTO gps_objects (id_obj, name) VALUES (3, 'Other')"));
+        ASSERT_TRUE(q.exec("INSERT INTO gps_objects (id_obj, name) VALUES (12, 'Twelve')"));
+        all_obj a;
+        a.obj.id_obj = 12;
+        a.obj.row_id = q.lastInsertId().toLongLong();
+        a.obj.name = QStringLiteral("Twelve");
+        objects.allObjects.push_back(a);
+        objects.reindex();
+        window.setObject(&objects, [this] { return db(); }, 12);
+        window.now = [] { return kNow; };
+        window.askAccessCode = [this] { return codeTyped; };
+    }
+
+    QByteArray storedOptions()
+    {
+        QSqlQuery q(db());
+        return q.exec("SELECT options FROM gps_objects WHERE id_obj=12") && q.next() ? q.value(0).toByteArray()
+                                                                                      : QByteArray();
+    }
+
+    Objects objects;
+    TfmSMS window;
+    bool codeTyped = true;
+};
+
+TEST_F(SmsWindowTest, AnEmptyRecordShowsTheDefaultsAndItsPreview)
+{
+    window.FormShow();
+    EXPECT_EQ(window.ed[0]->text(), QStringLiteral("Проп. борт. пит."));
+    EXPECT_EQ(window.ed[9]->text(), QStringLiteral("Восст. встр. аккум."));
+    EXPECT_EQ(window.Memo1->toPlainText(), defaultSmsTemplate());
+    EXPECT_TRUE(window.Memo2->toPlainText().startsWith(QStringLiteral("Сообщение_от_прибора, Данные_от_прибора")));
+    window.chTr->click();
+    EXPECT_TRUE(window.Memo2->toPlainText().startsWith(QStringLiteral("Soobshchenie_ot_pribora")));
+}
+
+TEST_F(SmsWindowTest, ApplyStoresTheSectionAsTheGoldenFileHasIt)
+{
+    QFile golden(qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/tests/intake/data/sms_section.golden"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    window.FormShow();
+    for (int k : {0, 2, 7})
+        window.ch[size_t(k)]->setChecked(true);
+    window.ed[7]->setText(QStringLiteral("Вход 1"));
+    window.Memo1->setPlainText(QStringLiteral("%MESSAGE%\n%OBJECT%\nВремя: %TIME%"));
+    window.chTr->setChecked(true);
+    window.edLogin->setText(QStringLiteral("user"));
+    window.edPassword->setText(QStringLiteral("pw"));
+    window.edPhone->setText(QStringLiteral("+79001112233"));
+    window.AdvGlowButton1->click();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    const QByteArray blob = storedOptions();
+    EXPECT_TRUE(blob.contains(golden.readAll())) << blob.toStdString();
+    EXPECT_EQ(objects.allObjects[0].obj.sms.text, QStringLiteral("%MESSAGE%  %OBJECT%  Время: %TIME%"));
+    ObjectOptions back;
+    ASSERT_TRUE(readObjectOptions(blob, back).ok);
+    EXPECT_TRUE(back.sms.enabled[7]);
+    EXPECT_FALSE(back.sms.enabled[1]);
+    EXPECT_EQ(back.sms.names[1], QStringLiteral("Вост. борт. пит."));
+}
+
+TEST_F(SmsWindowTest, CloseOrAWrongCodeStoresNothing)
+{
+    window.FormShow();
+    window.ch[4]->setChecked(true);
+    window.TeButton1->click();
+    EXPECT_TRUE(storedOptions().isEmpty());
+    codeTyped = false;
+    window.AdvGlowButton1->click();
+    EXPECT_TRUE(storedOptions().isEmpty());
+    EXPECT_FALSE(objects.allObjects[0].obj.sms.enabled[4]);
+    // Shown again, the unstored change is gone.
+    window.FormShow();
+    EXPECT_FALSE(window.ch[4]->isChecked());
+}
+
+}  // namespace
+}  // namespace corvane
