@@ -69,8 +69,12 @@ TfmSMS::TfmSMS(QWidget* parent) : QDialog(parent)
     login->addRow(QStringLiteral("Пароль:"), edPassword);
     layout->addWidget(grLogin);
 
-    for (const char* h : kHelp)
-        layout->addWidget(new QLabel(QString::fromUtf8(h), this));
+    int helpNo = 0;
+    for (const char* h : kHelp) {
+        auto* help = new QLabel(QString::fromUtf8(h), this);
+        help->setObjectName(QStringLiteral("lbHelp%1").arg(++helpNo));
+        layout->addWidget(help);
+    }
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo2 = new QPlainTextEdit(this);
@@ -81,7 +85,9 @@ TfmSMS::TfmSMS(QWidget* parent) : QDialog(parent)
     chTr = new QCheckBox(QStringLiteral("Включить транслит (увеличивает длину одного SMS"), this);
     chTr->setObjectName(QStringLiteral("chTr"));
     layout->addWidget(chTr);
-    layout->addWidget(new QLabel(QStringLiteral("сообщения с 70 до 160 символов)"), this));
+    auto* trTail = new QLabel(QStringLiteral("сообщения с 70 до 160 символов)"), this);
+    trTail->setObjectName(QStringLiteral("lbTr"));
+    layout->addWidget(trTail);
     auto* phone = new QFormLayout;
     edPhone = new QLineEdit(this);
     edPhone->setObjectName(QStringLiteral("edPhone"));
