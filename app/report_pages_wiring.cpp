@@ -3,6 +3,7 @@
 #include "analysis/fuel_charges_layer.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/tfmfueldiagram.h"
+#include "analysis/windows/tfmin4.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/program.h"
@@ -13,6 +14,10 @@
 #include "shell/windows/tform1.h"
 
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QGroupBox>
 #include <QLayout>
 #include <QObject>
@@ -67,7 +72,15 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
                                 QStyle::SP_DialogApplyButton);
         QObject::connect(AdvGlowButton40, &QToolButton::clicked, ctx, [this] { AdvGlowButton40Click(); });
         QObject::connect(btCharge, &QToolButton::clicked, ctx, [this] { btChargeClick(); });
+        btIn4 = ribbonButton(group, "btIn4", QStringLiteral("Диаграмма входа №4"), QStyle::SP_FileDialogInfoView);
+        QObject::connect(btIn4, &QToolButton::clicked, ctx, [this] { btIn4Click(); });
     }
+    if (auto* chart = app.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
+        chart->setHost(this);
+        chart->setReport(report4_.get());
+    }
+    if (auto* in4 = app.window<TfmIn4>(u"fmIn4"))
+        in4->setHost(this);
     TrackMonitor& track = monitor.monitor;
     QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
         report4_->clear();
@@ -87,8 +100,15 @@ ReportPagesWiring::~ReportPagesWiring()
     if (map_.hints.sources.fuelEvents.records == charges_.get())
         map_.hints.sources.fuelEvents.records = nullptr;
     charges_.reset();
+    if (auto* chart = app_.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
+        chart->setHost(nullptr);
+        chart->setReport(nullptr);
+    }
+    if (auto* in4 = app_.window<TfmIn4>(u"fmIn4"))
+        in4->setHost(nullptr);
     delete AdvGlowButton40;
     delete btCharge;
+    delete btIn4;
     report3_.reset();
     report4_.reset();
 }
@@ -153,10 +173,67 @@ void ReportPagesWiring::reportFailed(const QString& text)
 void ReportPagesWiring::showFuelChart()
 {
     if (auto* chart = app_.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
-        chart->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         chart->show();
         chart->raise();
+        chart->refresh_diag();
     }
+}
+
+void ReportPagesWiring::btIn4Click()
+{
+    if (auto* in4 = app_.window<TfmIn4>(u"fmIn4")) {
+        in4->show();
+        in4->raise();
+        in4->refresh_diag();
+    }
+}
+
+bool ReportPagesWiring::chartTwoTanks()
+{
+    const std::optional<obj> o = selectedObject();
+    return o && o->two_tanks;
+}
+
+qint32 ReportPagesWiring::chartCapacity1()
+{
+    const std::optional<obj> o = selectedObject();
+    return o ? o->capacity1 : 40;
+}
+
+qint32 ReportPagesWiring::chartCapacity2()
+{
+    const std::optional<obj> o = selectedObject();
+    return o ? o->capacity2 : 40;
+}
+
+const TrackPoints& ReportPagesWiring::chartTrackPoints()
+{
+    return monitor_.monitor.selection.trackPoints;
+}
+
+QString ReportPagesWiring::choosePictureFile()
+{
+    QFileDialog dialog(nullptr, QStringLiteral("Сохранение диаграммы в файл"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("PNG (*.png)")});
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
+}
+
+void ReportPagesWiring::printPicture(const QImage& picture)
+{
+    QPrinter printer;
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPainter p(&printer);
+    const QRect page = p.viewport();
+    const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+    p.setViewport(page.x(), page.y(), size.width(), size.height());
+    p.setWindow(picture.rect());
+    p.drawImage(0, 0, picture);
 }
 
 qint32 ReportPagesWiring::selectedObjectId()
@@ -215,6 +292,14 @@ void ReportPagesWiring::report4Built()
     TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv");
     if (sliv)
         sliv->reportChanged();
+    // The fuel chart follows the report: rebuilt while it is shown, else
+    // its series emptied.
+    if (auto* chart = app_.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
+        if (chart->isVisible())
+            chart->refresh_diag();
+        else
+            chart->clearSeries();
+    }
     if (!chargeWaiting_ || report4_->isBusy())
         return;
     chargeWaiting_ = false;

@@ -11,6 +11,7 @@
 // detection for the track's period.
 #include "analysis/windows/report3_page.h"
 #include "analysis/windows/report4_page.h"
+#include "analysis/windows/charts_host.h"
 #include "analysis/windows/report_pages_host.h"
 #include "analysis/windows/tfmsliv.h"
 
@@ -30,7 +31,7 @@ class ReportsHost;
 class ReportsPanel;
 class TForm1;
 
-class ReportPagesWiring : public ReportPagesHost, public SlivHost {
+class ReportPagesWiring : public ReportPagesHost, public SlivHost, public ChartsHost {
 public:
     ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel, ReportsHost& output, MapWiring& map,
                       MonitorWiring& monitor, Program& program);
@@ -57,6 +58,24 @@ public:
     bool fuelGapFilter() override;
     void eventsChanged() override;
 
+    // ChartsHost
+    qint32 chartObjectId() override { return selectedObjectId(); }
+    bool chartTwoTanks() override;
+    qint32 chartCapacity1() override;
+    qint32 chartCapacity2() override;
+    qint32 chartFuelJump() override { return fuelJump(); }
+    const TrackPoints& chartTrackPoints() override;
+    TimeRule chartTimeRule() override { return timeRule(); }
+    QSqlDatabase chartDatabase() override { return database(); }
+    DataSource chartDataSource() override { return dataSource(); }
+    void chartShowPlace(double lon, double lat) override { showPlace(lon, lat); }
+    QString choosePictureFile() override;
+    void printPicture(const QImage& picture) override;
+    void chartMessage(const QString& text) override { reportFailed(text); }
+
+    // btIn4Click: the input-4 chart, stay-on-top.
+    void btIn4Click();
+
     // AdvGlowButton40Click: the fills and drains window, stay-on-top.
     void AdvGlowButton40Click();
     // btChargeClick: report 4 for the track's period, then the detection
@@ -65,6 +84,7 @@ public:
 
     QToolButton* AdvGlowButton40 = nullptr;
     QToolButton* btCharge = nullptr;
+    QToolButton* btIn4 = nullptr;
 
 private:
     void showFuelChart();

@@ -6,6 +6,8 @@
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/tfmpreview.h"
+#include "analysis/windows/tfmfueldiagram.h"
+#include "analysis/windows/tfmin4.h"
 #include "analysis/windows/tfmsliv.h"
 #include "app/map_wiring.h"
 #include "app/report_pages_wiring.h"
@@ -158,6 +160,22 @@ TEST_F(ReportsWiringTest, FuelAndSensorReportsAreWired)
     EXPECT_TRUE(sliv->fuelEvents().empty());
     EXPECT_EQ(sliv->sgSliv->rowCount(), 1);
     sliv->close();
+    // The fuel chart from report 4's page, the input-4 chart from the
+    // main window: both stay on top.
+    panel().findChild<QToolButton*>(QStringLiteral("AdvGlowButton36"))->click();
+    auto* chart = app->window<TfmFuelDiagram>(u"fmFuelDiagram");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_TRUE(chart->windowFlags() & Qt::WindowStaysOnTopHint);
+    chart->close();
+    auto* in4Button = form1->findChild<QToolButton*>(QStringLiteral("btIn4"));
+    ASSERT_NE(in4Button, nullptr);
+    in4Button->click();
+    auto* in4 = app->window<TfmIn4>(u"fmIn4");
+    ASSERT_NE(in4, nullptr);
+    EXPECT_TRUE(in4->isVisible());
+    EXPECT_TRUE(in4->data().values.empty());  // no track loaded
+    in4->close();
 }
 
 TEST_F(ReportsWiringTest, SatListPrintsThroughThePreviewAndExportsOneColumn)

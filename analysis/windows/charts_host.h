@@ -1,0 +1,40 @@
+#pragma once
+// What the fuel-level and input-4 chart windows need of the program.
+#include "analysis/report_period.h"
+#include "monitor/gps_point.h"
+
+#include <QImage>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace corvane {
+
+class ChartsHost {
+public:
+    virtual ~ChartsHost() = default;
+    // The object selected in the main object tree: its id (0 none) and
+    // whether it has two tanks; the selected object's tank capacities and
+    // fuel-jump threshold (selCapacity1, selCapacity2, selFuelJump1).
+    virtual qint32 chartObjectId() = 0;
+    virtual bool chartTwoTanks() = 0;
+    virtual qint32 chartCapacity1() = 0;
+    virtual qint32 chartCapacity2() = 0;
+    virtual qint32 chartFuelJump() = 0;
+    // The selected object's loaded points (trackPoints) and the time rule.
+    virtual const TrackPoints& chartTrackPoints() = 0;
+    virtual TimeRule chartTimeRule() = 0;
+    // The main thread's connection and the data source (the click's
+    // position lookup), and the map's move to a place.
+    virtual QSqlDatabase chartDatabase() = 0;
+    virtual DataSource chartDataSource() = 0;
+    virtual void chartShowPlace(double lon, double lat) = 0;
+    // The picture save dialog "Сохранение диаграммы в файл"; empty when
+    // cancelled.
+    virtual QString choosePictureFile() = 0;
+    // Prints a chart picture (the print dialog first).
+    virtual void printPicture(const QImage& picture) = 0;
+    // A failure the user must read.
+    virtual void chartMessage(const QString& text) = 0;
+};
+
+}  // namespace corvane
