@@ -5,6 +5,7 @@
 #include "app/frame_wiring.h"
 #include "app/language_wiring.h"
 #include "app/primitives_wiring.h"
+#include "app/schedule_runs_wiring.h"
 #include "app/schedules_wiring.h"
 #include "map/windows/map_controls.h"
 #include "shell/app.h"
@@ -36,6 +37,7 @@ QStringList seamGaps(const Seams& s)
         {"monitor.filters", s.monitor.filters != nullptr},
         {"monitor.alarms", s.monitor.alarms != nullptr},
         {"monitor.schedules", s.monitor.schedules != nullptr},
+        {"monitor.runs", s.monitor.runs != nullptr},
         {"monitor.owed", s.monitor.owed != nullptr},
         {"geo.bookmarks", s.geo.bookmarks != nullptr},
         {"geo.primitives", s.geo.primitives != nullptr},
@@ -65,6 +67,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     primitives_ = wirePrimitives(app, form1, *map_, *monitor_, program.data());
     schedules_ = wireSchedules(app, form1, *map_, program.data(), bookmarks_.get());
     alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, *objects_, program);
+    runs_ = std::make_unique<ScheduleRunsWiring>(app, program.data(), program, *schedules_, *alarms_);
     wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     // Before the language wiring, which takes the panel's Russian texts.
@@ -81,6 +84,7 @@ WiredProgram::~WiredProgram()
     language_.reset();
     reports_.reset();
     startupSteps_.reset();
+    runs_.reset();
     alarms_.reset();
     schedules_.reset();
     primitives_.reset();

@@ -24,6 +24,7 @@ class App;
 class BookmarksWiring;
 class PrimitivesWiring;
 class SchedulesWiring;
+class ScheduleRunsWiring;
 class LanguageWiring;
 class TForm1;
 
@@ -46,6 +47,7 @@ public:
     DownloadWiring* download() { return download_.get(); }
     SchedulesWiring& schedules() { return *schedules_; }
     PrimitivesWiring& primitives() { return *primitives_; }
+    ScheduleRunsWiring& runs() { return *runs_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<BookmarksWiring> bookmarks_;
     std::unique_ptr<PrimitivesWiring> primitives_;
     std::unique_ptr<SchedulesWiring> schedules_;
+    std::unique_ptr<ScheduleRunsWiring> runs_;
     std::unique_ptr<AlarmsWiring> alarms_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
     std::unique_ptr<ReportsWiring> reports_;

@@ -1,9 +1,8 @@
 #pragma once
 // The open schedule runs as the status board, the schedule graph and the
 // lamps read them: one `mas_sched` per run with its planned points
-// (`sched`). The schedule-runs work (putting objects on and off, the point
-// status check) fills `activeRuns`; until it is there the list stays empty
-// and the board shows no timetable state.
+// (`sched`). ScheduleRunStore rebuilds `activeRuns` from the database and
+// the status check judges its points.
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -37,9 +36,10 @@ struct sched {
 struct mas_sched {
     QVector<sched> points;
     QVector<sched> stops;
+    qint64 id_run = 0;  // schedule_objects.id
     qint32 id_obj = 0;
     QString name_obj;
-    quint16 id_schedule = 0;
+    qint64 id_schedule = 0;
     QString name_schedule;
     qint32 interval1 = 0;
     qint32 interval2 = 0;
@@ -48,12 +48,15 @@ struct mas_sched {
     QString group_name;
 };
 
-// The open runs and the state beside them.
+// The open runs and the state beside them. `generation` grows with every
+// rebuild of activeRuns: a status check started on an older one is dropped.
 struct ScheduleRuns {
     QVector<mas_sched> activeRuns;
     double statusWindowStart = 0;
     bool statusBusy = false;
     bool scheduleAlarm = false;
+    int statusTickCount = 0;
+    quint64 generation = 0;
 };
 
 }  // namespace corvane

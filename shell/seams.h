@@ -209,8 +209,6 @@ class MonitorOwed {
 public:
     virtual ~MonitorOwed() = default;
     virtual void refresh_all_gps() = 0;  // last positions of the all-vehicles view
-    virtual void refresh_mas_schedule() = 0;  // active schedule runs
-    virtual void refresh_active_schedule() = 0;  // list view of active runs
     virtual void refresh_speedometer() = 0;  // instruments panel
     virtual void stop_player() = 0;  // the track player stops
     virtual void vplan() = 0;  // service-plan reminder
@@ -224,12 +222,21 @@ public:
     virtual void refresh_schedule() = 0;  // timetable list
 };
 
+// The open schedule runs, rebuilt at start-up.
+class MonitorRuns {
+public:
+    virtual ~MonitorRuns() = default;
+    virtual void refresh_mas_schedule() = 0;     // active schedule runs
+    virtual void refresh_active_schedule() = 0;  // list view of active runs
+};
+
 // Monitoring and schedules; a missing part's operations are skipped.
 struct MonitorSeams {
     MonitorSelection* selection = nullptr;
     MonitorFilters* filters = nullptr;
     MonitorAlarms* alarms = nullptr;
     MonitorSchedules* schedules = nullptr;
+    MonitorRuns* runs = nullptr;
     MonitorOwed* owed = nullptr;
 
     void reset_alarm() const
@@ -254,13 +261,13 @@ struct MonitorSeams {
     }
     void refresh_mas_schedule() const
     {
-        if (owed)
-            owed->refresh_mas_schedule();
+        if (runs)
+            runs->refresh_mas_schedule();
     }
     void refresh_active_schedule() const
     {
-        if (owed)
-            owed->refresh_active_schedule();
+        if (runs)
+            runs->refresh_active_schedule();
     }
     void refresh_speedometer() const
     {

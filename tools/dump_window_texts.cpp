@@ -10,7 +10,9 @@
 #include "data/objects.h"
 #include "data/sql_runner.h"
 #include "monitor/alarm_list.h"
+#include "monitor/schedule_runs_control.h"
 #include "monitor/windows/alarm_panel.h"
+#include "monitor/windows/schedule_runs_page.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/language_windows.h"
@@ -49,6 +51,20 @@ int main(int argc, char** argv)
         static corvane::SqlRunner runner;
         static corvane::AlarmList alarms(app, objects, runner);
         new corvane::AlarmPanel(alarms, &form1->alarmsPanel());
+        // The runs page (its host is never asked here).
+        struct NoHost : corvane::RunsPageHost {
+            QString login() override { return {}; }
+            bool timesAllowed() override { return false; }
+            QStringList objectCaptions() override { return {}; }
+            double now() override { return 0; }
+            void completed(const QString&) override {}
+            void failed(const QString&) override {}
+            bool startCheck(QPushButton*) override { return false; }
+        };
+        static NoHost runsHost;
+        static corvane::ScheduleRuns runs;
+        static corvane::ScheduleRunsControl runsControl(runs, [] { return QSqlDatabase(); });
+        new corvane::ScheduleRunsPage(runsControl, runsHost, form1);
     }
     QString out;
     for (QObject* o : app.windows()) {

@@ -1,11 +1,124 @@
 #include "monitor/windows/tfmsperiod.h"
 
+#include "monitor/schedule_run_plan.h"
+
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
 namespace corvane {
+namespace {
+
+QSpinBox* minutesSpin(QWidget* parent, const char* name)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(1, 100);
+    s->setValue(15);
+    return s;
+}
+
+}  // namespace
 
 TfmSPeriod::TfmSPeriod(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmSPeriod"));
     setWindowTitle(QStringLiteral("Постановка/снятие объекта на расписание за период"));
+    auto* top = new QVBoxLayout(this);
+    auto* lists = new QHBoxLayout;
+    cal = new QCalendarWidget(this);
+    cal->setObjectName(QStringLiteral("cal"));
+    lbList = new QListWidget(this);
+    lbList->setObjectName(QStringLiteral("lbList"));
+    lists->addWidget(cal);
+    lists->addWidget(lbList);
+    top->addLayout(lists);
+    auto* edit = new QHBoxLayout;
+    AdvGlowButton1 = new QPushButton(QStringLiteral("Добавить дату в список"), this);
+    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    AdvGlowButton2 = new QPushButton(QStringLiteral("Удалить дату из списка"), this);
+    AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
+    edit->addWidget(AdvGlowButton1);
+    edit->addWidget(AdvGlowButton2);
+    top->addLayout(edit);
+    auto* g = new QGridLayout;
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    spTime1 = minutesSpin(this, "spTime1");
+    spTime2 = minutesSpin(this, "spTime2");
+    g->addWidget(label("lbTime1", QStringLiteral("Ставить на расписание до начала рейсов, за")), 0, 0);
+    g->addWidget(spTime1, 0, 1);
+    g->addWidget(label("lbTime1m", QStringLiteral("минут")), 0, 2);
+    g->addWidget(label("lbTime2", QStringLiteral("Снимать с расписания по окончании всех рейсов через")), 1, 0);
+    g->addWidget(spTime2, 1, 1);
+    g->addWidget(label("lbTime2m", QStringLiteral("минут")), 1, 2);
+    top->addLayout(g);
+    auto* buttons = new QHBoxLayout;
+    btOk = new QPushButton(QStringLiteral("OK"), this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    buttons->addStretch();
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    top->addLayout(buttons);
+
+    connect(AdvGlowButton1, &QPushButton::clicked, this, &TfmSPeriod::put_dt);
+    connect(AdvGlowButton2, &QPushButton::clicked, this, &TfmSPeriod::removeSelected);
+    connect(cal, &QCalendarWidget::activated, this, [this] { calDblClick(QDate::currentDate()); });
+    connect(lbList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { delete item; });
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfmSPeriod::showEvent(QShowEvent* event)
+{
+    cal->setSelectedDate(QDate::currentDate());
+    QDialog::showEvent(event);
+}
+
+void TfmSPeriod::put_dt()
+{
+    QStringList texts;
+    for (int i = 0; i < lbList->count(); ++i)
+        texts << lbList->item(i)->text();
+    if (!addDateItem(texts, cal->selectedDate()))
+        return;
+    lbList->clear();
+    lbList->addItems(texts);
+}
+
+void TfmSPeriod::removeSelected()
+{
+    delete lbList->currentItem();
+}
+
+void TfmSPeriod::calDblClick(const QDate& today)
+{
+    if (cal->selectedDate() != today)
+        put_dt();
+}
+
+QVector<QDate> TfmSPeriod::dates() const
+{
+    QVector<QDate> out;
+    for (int i = 0; i < lbList->count(); ++i)
+        if (const QDate d = dateOfItem(lbList->item(i)->text()); d.isValid())
+            out << d;
+    return out;
+}
+
+void TfmSPeriod::clearDates()
+{
+    lbList->clear();
 }
 
 }  // namespace corvane

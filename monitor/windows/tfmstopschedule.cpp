@@ -1,11 +1,81 @@
 #include "monitor/windows/tfmstopschedule.h"
 
+#include "monitor/schedule_run_plan.h"
+#include "shell/daycount.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
 namespace corvane {
 
 TfmStopSchedule::TfmStopSchedule(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmStopSchedule"));
     setWindowTitle(QStringLiteral("Снять объект с расписания"));
+    auto* top = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    dtDate = new QDateEdit(this);
+    dtDate->setObjectName(QStringLiteral("dtDate"));
+    dtDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtDate->setCalendarPopup(true);
+    dtTime = new QTimeEdit(this);
+    dtTime->setObjectName(QStringLiteral("dtTime"));
+    dtTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    spTime = new QSpinBox(this);
+    spTime->setObjectName(QStringLiteral("spTime"));
+    spTime->setRange(1, 100);
+    spTime->setValue(15);
+    g->addWidget(label("lbStop", QStringLiteral("Время снятия с расписания:")), 0, 0);
+    g->addWidget(dtDate, 0, 1);
+    g->addWidget(dtTime, 0, 2);
+    g->addWidget(label("lbSpTime", QStringLiteral("Снимать с расписания по окончании всех рейсов через")), 1, 0);
+    g->addWidget(spTime, 1, 1);
+    g->addWidget(label("lbSpTimeM", QStringLiteral("минут")), 1, 2);
+    top->addLayout(g);
+    auto* buttons = new QHBoxLayout;
+    btOk = new QPushButton(QStringLiteral("OK"), this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    buttons->addStretch();
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    top->addLayout(buttons);
+    connect(spTime, &QSpinBox::valueChanged, this, &TfmStopSchedule::suggest);
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfmStopSchedule::setup(double newBase, bool timesAllowed)
+{
+    if (newBase > 0)
+        base = newBase;
+    dtDate->setEnabled(timesAllowed);
+    dtTime->setEnabled(timesAllowed);
+    suggest();
+}
+
+void TfmStopSchedule::suggest()
+{
+    const QDateTime v = fromDayCount(suggestedStop(base, spTime->value()));
+    dtDate->setDate(v.date());
+    dtTime->setTime(v.time());
+}
+
+double TfmStopSchedule::stopValue() const
+{
+    return toDayCount(QDateTime(dtDate->date(), dtTime->time(), Qt::UTC));
 }
 
 }  // namespace corvane

@@ -316,8 +316,6 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     struct Graph : MonitorOwed {
         int redraws = 0;
         void refresh_all_gps() override {}
-        void refresh_mas_schedule() override {}
-        void refresh_active_schedule() override {}
         void refresh_speedometer() override {}
         void stop_player() override {}
         void vplan() override {}

@@ -162,8 +162,6 @@ protected:
     struct RecordedMonitorOwed : MonitorOwed {
         explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
         void refresh_all_gps() override { calls_ << QStringLiteral("refresh_all_gps"); }
-        void refresh_mas_schedule() override {}
-        void refresh_active_schedule() override {}
         void refresh_speedometer() override { calls_ << QStringLiteral("refresh_speedometer"); }
         void stop_player() override {}
         void vplan() override { calls_ << QStringLiteral("vplan"); }

@@ -1,0 +1,102 @@
+#include "app/schedule_runs_wiring.h"
+
+#include "app/alarms_wiring.h"
+#include "app/program.h"
+#include "app/schedules_wiring.h"
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "geo/windows/tfmcomment.h"
+#include "monitor/windows/tfmaddtoschedule.h"
+#include "monitor/windows/tfmsperiod.h"
+#include "monitor/windows/tfmstopschedule.h"
+#include "monitor/windows/tfmtimepoint.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/rights_blob.h"
+
+#include <QVBoxLayout>
+
+namespace corvane {
+
+ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& program, SchedulesWiring& schedules,
+                                       AlarmsWiring& alarms)
+    : app_(app), data_(data), program_(program),
+      control_(std::make_unique<ScheduleRunsControl>(alarms.scheduleRuns(), [&data] { return data.db(); }))
+{
+    control_->statusLine = [&app](const QString& line) { app.Memo_Lines_Add(line); };
+    if (SchedulePanel* panel = schedules.panel(); panel && panel->pageRuns) {
+        auto* layout = panel->pageRuns->layout() ? panel->pageRuns->layout() : new QVBoxLayout(panel->pageRuns);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page_ = new ScheduleRunsPage(*control_, *this, panel->pageRuns);
+        layout->addWidget(page_);
+        RunsDialogs& d = page_->dialogs();
+        d.add = app.window<TfmAddToSchedule>(u"fmAddToSchedule");
+        d.period = app.window<TfmSPeriod>(u"fmSPeriod");
+        d.stop = app.window<TfmStopSchedule>(u"fmStopSchedule");
+        d.comment = app.forms.fmComment;
+        d.time = app.window<TfmTimePoint>(u"fmTimePoint");
+        QObject::connect(control_.get(), &ScheduleRunsControl::runsRebuilt, page_,
+                         [this] { refresh_active_schedule(); });
+    }
+    app_.seams.monitor.runs = this;
+}
+
+ScheduleRunsWiring::~ScheduleRunsWiring()
+{
+    if (app_.seams.monitor.runs == this)
+        app_.seams.monitor.runs = nullptr;
+}
+
+void ScheduleRunsWiring::refresh_mas_schedule()
+{
+    if (data_.isConnected())
+        control_->refresh_mas_schedule();
+}
+
+void ScheduleRunsWiring::refresh_active_schedule()
+{
+    if (page_)
+        page_->refresh_active_schedule();
+}
+
+QString ScheduleRunsWiring::login()
+{
+    const int index = app_.session.curUserIndex;
+    return index >= 0 ? app_.users.user(index).login : QString();
+}
+
+bool ScheduleRunsWiring::timesAllowed()
+{
+    return app_.users.allowed(RightScheduleTimes);
+}
+
+QStringList ScheduleRunsWiring::objectCaptions()
+{
+    QStringList out;
+    for (const all_obj& o : program_.objects().allObjects)
+        out << QString::number(o.obj.id_obj) + QStringLiteral(": ") + o.obj.name;
+    return out;
+}
+
+double ScheduleRunsWiring::now()
+{
+    return Now();
+}
+
+void ScheduleRunsWiring::completed(const QString& what)
+{
+    app_.OperationComplete(what);
+}
+
+void ScheduleRunsWiring::failed(const QString& what)
+{
+    app_.balloon.ask(restr(2), what, BalloonKind::Error, BalloonButtons::Ok);
+}
+
+bool ScheduleRunsWiring::startCheck(QPushButton*)
+{
+    return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,54 @@
+#pragma once
+// The schedule runs joined to the program: the runs page in the schedule
+// panel's "Движение объектов" with its dialogs, the rebuild of the open
+// runs that start-up, putting on and taking off call (the typed part
+// MonitorRuns), on the runs the status board shows.
+#include "monitor/schedule_runs_control.h"
+#include "monitor/windows/schedule_runs_page.h"
+#include "shell/seams.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace corvane {
+
+class AlarmsWiring;
+class App;
+class DataModule;
+class Program;
+class SchedulesWiring;
+
+class ScheduleRunsWiring : public MonitorRuns, public RunsPageHost {
+public:
+    ScheduleRunsWiring(App& app, DataModule& data, Program& program, SchedulesWiring& schedules,
+                       AlarmsWiring& alarms);
+    ~ScheduleRunsWiring() override;
+    ScheduleRunsWiring(const ScheduleRunsWiring&) = delete;
+    ScheduleRunsWiring& operator=(const ScheduleRunsWiring&) = delete;
+
+    ScheduleRunsControl& control() { return *control_; }
+    ScheduleRunsPage* page() const { return page_; }
+
+    // MonitorRuns
+    void refresh_mas_schedule() override;
+    void refresh_active_schedule() override;
+
+    // RunsPageHost
+    QString login() override;
+    bool timesAllowed() override;
+    QStringList objectCaptions() override;
+    double now() override;
+    void completed(const QString& what) override;
+    void failed(const QString& what) override;
+    bool startCheck(QPushButton* button) override;
+
+private:
+    App& app_;
+    DataModule& data_;
+    Program& program_;
+    std::unique_ptr<ScheduleRunsControl> control_;
+    QPointer<ScheduleRunsPage> page_;
+};
+
+}  // namespace corvane

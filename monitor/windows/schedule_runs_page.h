@@ -1,0 +1,113 @@
+#pragma once
+// The page "Движение объектов" of the schedule panel: the open runs
+// (lvSchedule, row k is entry k of activeRuns), the planned points of the
+// selected run in their status colours (lvPoints), putting an object on a
+// schedule and taking it off, the point list's refresh and the
+// acknowledgement of a point.
+#include "monitor/windows/tfmaddtoschedule.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+namespace corvane {
+
+class ScheduleRunsControl;
+class TfmComment;
+class TfmSPeriod;
+class TfmStopSchedule;
+class TfmTimePoint;
+
+// What the page needs from the program around it.
+class RunsPageHost {
+public:
+    virtual ~RunsPageHost() = default;
+    virtual QString login() = 0;
+    virtual bool timesAllowed() = 0;           // the right to correct the times
+    virtual QStringList objectCaptions() = 0;  // "id: name" in tree order
+    virtual double now() = 0;                  // local date and time
+    virtual void completed(const QString& what) = 0;  // the "done" balloon
+    virtual void failed(const QString& what) = 0;     // an error balloon
+    // The check of the points (on demand), with the button to disable
+    // meanwhile; false when none was started (nothing to check).
+    virtual bool startCheck(QPushButton* button) = 0;
+};
+
+// The put-on choice.
+struct PutOnChoice {
+    qint32 objectId = 0;
+    QString objectCaption;
+    qint64 scheduleId = 0;
+    QString scheduleName;
+    double startValue = 0;
+    double stopValue = 0;
+    bool byPeriod = false;
+    QVector<QDate> dates;
+};
+
+// The questions the commands ask: the dialogs in the program, answers in tests.
+class RunsAsk {
+public:
+    virtual ~RunsAsk() = default;
+    virtual bool askPutOn(PutOnChoice& c, const QStringList& objects, const QVector<ScheduleGroupChoice>& groups,
+                          bool timesAllowed, double now) = 0;
+    virtual bool askTakeOff(double base, bool timesAllowed, double* stop) = 0;
+    virtual bool askComment(QString* text) = 0;
+    virtual bool askPassTime(double* when) = 0;
+};
+
+struct RunsDialogs : RunsAsk {
+    QPointer<TfmAddToSchedule> add;
+    QPointer<TfmSPeriod> period;
+    QPointer<TfmStopSchedule> stop;
+    QPointer<TfmComment> comment;
+    QPointer<TfmTimePoint> time;
+    bool askPutOn(PutOnChoice& c, const QStringList& objects, const QVector<ScheduleGroupChoice>& groups,
+                  bool timesAllowed, double now) override;
+    bool askTakeOff(double base, bool timesAllowed, double* stop) override;
+    bool askComment(QString* text) override;
+    bool askPassTime(double* when) override;
+};
+
+class ScheduleRunsPage : public QWidget {
+    Q_OBJECT
+public:
+    ScheduleRunsPage(ScheduleRunsControl& control, RunsPageHost& host, QWidget* parent = nullptr);
+
+    void setAsk(RunsAsk* ask) { ask_ = ask ? ask : &dialogs_; }
+    RunsDialogs& dialogs() { return dialogs_; }
+
+    QPushButton* AdvGlowButton3 = nullptr;   // put on
+    QPushButton* AdvGlowButton4 = nullptr;   // take off
+    QPushButton* AdvGlowButton42 = nullptr;  // "Обновить список точек"
+    QPushButton* btKvitPoint = nullptr;
+    QMenu* pmKvitPoint = nullptr;
+    QTreeWidget* lvSchedule = nullptr;
+    QTreeWidget* lvPoints = nullptr;
+
+    void refresh_active_schedule();
+    void lvScheduleClick();
+    void AdvGlowButton3Click();
+    void AdvGlowButton4Click();
+    void AdvGlowButton42Click();
+    void kvit_point(int mode);
+
+    // The run of the selected row of lvSchedule, -1 without one.
+    int selectedRun() const;
+    // The end of a check: the buttons enabled again.
+    void checkEnded();
+
+private:
+    ScheduleRunsControl& control_;
+    RunsPageHost& host_;
+    RunsDialogs dialogs_;
+    RunsAsk* ask_ = &dialogs_;
+};
+
+}  // namespace corvane

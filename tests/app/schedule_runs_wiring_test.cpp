@@ -1,0 +1,266 @@
+// Schedule runs in the whole program as its entry wires them, on a real
+// database: the runs page in the schedule panel puts an object on a
+// schedule (once), lists the run with its planned points for the status
+// board too, acknowledges a point, takes the run off again, and a list of
+// dates gives closed runs with the completion message; start-up's rebuild
+// reaches the page.
+#include "app/alarms_wiring.h"
+#include "app/schedule_runs_wiring.h"
+#include "app/schedules_wiring.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "data/sql_names.h"
+#include "monitor/schedule_run_plan.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/params_file.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_power_off.h"
+#include "tests/support/fake_startup.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+struct FakeRunsAsk : RunsAsk {
+    PutOnChoice choice;
+    bool putOnOk = true;
+    QStringList objects;
+    int groups = 0;
+    double takeOffBase = -1;
+    double stop = 0;
+    bool takeOffOk = true;
+    QString note = QStringLiteral("Борт \"7\" \\ пробка");
+    double passTime = 0;
+    bool askPutOn(PutOnChoice& c, const QStringList& o, const QVector<ScheduleGroupChoice>& g, bool, double) override
+    {
+        objects = o;
+        groups = int(g.size());
+        c = choice;
+        return putOnOk;
+    }
+    bool askTakeOff(double base, bool, double* s) override
+    {
+        takeOffBase = base;
+        *s = stop;
+        return takeOffOk;
+    }
+    bool askComment(QString* text) override
+    {
+        *text = note;
+        return true;
+    }
+    bool askPassTime(double* when) override
+    {
+        *when = passTime;
+        return true;
+    }
+};
+
+double today(int h, int m)
+{
+    return std::floor(Now()) + (h * 60 + m) / 1440.0;
+}
+
+class RunsWholeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        QString error;
+        server = test::privateServer(&error);
+        ASSERT_NE(server, nullptr) << error.toStdString();
+        dbName = QStringLiteral("runs%1").arg(QCoreApplication::applicationPid());
+        ConnectionValues v = defaultConnectionValues(false);
+        v.name = dbName;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+
+        app.settings.autoLoadTiles = false;
+        app.settings.mapRasterCache = false;
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            balloons.append(m);
+            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+        });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ProgramOptions o;
+        o.externalServer = server;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [] {};
+        wired = std::make_unique<WiredProgram>(app, *form1, o);
+        login = std::make_unique<test::FrameOverride>(wired->program().startup());
+        login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
+        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
+        app.session.formsCreated = true;
+        app.mainWindow()->show();
+        QElapsedTimer t;
+        t.start();
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(app.session.startupPending);
+        app.session.busy = false;
+        balloons.clear();
+
+        ScheduleStore& store = wired->schedules().store;
+        const qint32 group = store.addGroup(QStringLiteral("Город"));
+        ScheduleRow row;
+        row.name = QStringLiteral("Маршрут \"1\"");
+        row.idGroup = group;
+        schedule = store.addSchedule(row);
+        ASSERT_GT(schedule, 0);
+        for (auto [h, m] : {std::pair{8, 0}, {12, 0}, {23, 30}}) {
+            SchedulePoint p;
+            p.name = QStringLiteral("Т%1").arg(h);
+            p.time = QTime(h, m);
+            ASSERT_TRUE(store.appendPoint(schedule, p));
+        }
+        page = wired->runs().page();
+        ASSERT_NE(page, nullptr);
+        page->setAsk(&ask);
+        ask.choice.objectId = 7;
+        ask.choice.objectCaption = QStringLiteral("7: Газель");
+        ask.choice.scheduleId = schedule;
+        ask.choice.scheduleName = row.name;
+        ask.choice.startValue = today(7, 0);
+    }
+    void TearDown() override
+    {
+        if (wired) {
+            if (!wired->program().shutdown().hasRun())
+                wired->program().shutdown().close_tarvisk(true, false);
+            login.reset();
+            wired.reset();
+        }
+        if (server)
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+        setAppDir(before);
+    }
+    QSqlDatabase db() { return wired->program().data().db(); }
+    qint64 count(const QString& sql)
+    {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString();
+        return q.value(0).toLongLong();
+    }
+
+    QTemporaryDir home;
+    QString before;
+    PrivateDbServer* server = nullptr;
+    QString dbName;
+    App app;
+    test::FakePowerOff power;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<WiredProgram> wired;
+    std::unique_ptr<test::FrameOverride> login;
+    QList<BalloonMessage> balloons;
+    qint64 schedule = 0;
+    ScheduleRunsPage* page = nullptr;
+    FakeRunsAsk ask;
+};
+
+TEST_F(RunsWholeProgram, PuttingOnListsTheRunOnceAcknowledgingAPointAndTakingOff)
+{
+    EXPECT_TRUE(wired->schedules().panel()->pageRuns->isAncestorOf(page));
+    page->AdvGlowButton3->click();
+    EXPECT_GE(ask.groups, 1);
+    ASSERT_EQ(page->lvSchedule->topLevelItemCount(), 1);
+    EXPECT_EQ(page->lvSchedule->topLevelItem(0)->text(0), QStringLiteral("7: Газель"));
+    EXPECT_EQ(page->lvSchedule->topLevelItem(0)->text(1), QStringLiteral("Маршрут \"1\""));
+    EXPECT_TRUE(page->lvSchedule->topLevelItem(0)->text(2).endsWith(QStringLiteral(" 07:00:00")));
+    // The status board reads the same runs.
+    const ScheduleRuns& runs = wired->alarms().scheduleRuns();
+    ASSERT_EQ(runs.activeRuns.size(), 1);
+    EXPECT_EQ(runs.activeRuns[0].points.size(), 3);
+    EXPECT_EQ(runs.statusWindowStart, today(8, 0));
+
+    page->AdvGlowButton3->click();  // again: nothing more
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects")), 1);
+    EXPECT_TRUE(balloons.isEmpty());
+
+    page->lvSchedule->setCurrentItem(page->lvSchedule->topLevelItem(0));
+    ASSERT_EQ(page->lvPoints->topLevelItemCount(), 3);
+    EXPECT_EQ(page->lvPoints->topLevelItem(1)->text(1), QStringLiteral("12:00:00"));
+    EXPECT_EQ(page->lvPoints->topLevelItem(1)->text(2), QStringLiteral("---"));
+
+    // Point 1 acknowledged as passed at 12:04 with a note.
+    page->lvPoints->setCurrentItem(page->lvPoints->topLevelItem(1));
+    ask.passTime = today(12, 4);
+    page->kvit_point(1);
+    ASSERT_EQ(page->lvPoints->topLevelItemCount(), 3);
+    EXPECT_EQ(page->lvPoints->topLevelItem(1)->text(2), QStringLiteral("! 12:04:00 ") + ask.note);
+    EXPECT_EQ(page->lvPoints->topLevelItem(1)->background(0).color(), QColor(158, 13, 189));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT id_point, status, comment, user_kvit FROM schedule_kvit")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(q.value(2).toString(), ask.note);
+    EXPECT_EQ(q.value(3).toString(), app.users.user(app.session.curUserIndex).login);
+
+    // Taken off: the base is the last planned point.
+    ask.stop = today(23, 45);
+    page->AdvGlowButton4->click();
+    EXPECT_EQ(ask.takeOffBase, today(23, 30));
+    EXPECT_EQ(page->lvSchedule->topLevelItemCount(), 0);
+    EXPECT_TRUE(runs.activeRuns.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects WHERE active=0 AND stop_time IS NOT NULL")),
+              1);
+}
+
+TEST_F(RunsWholeProgram, ADateListGivesClosedRunsAndTheCompletionMessage)
+{
+    ask.choice.byPeriod = true;
+    ask.choice.dates = {QDate(2024, 3, 5), QDate(2024, 3, 6), QDate(2024, 3, 7)};
+    ask.choice.startValue = (7 * 60 + 45) / 1440.0;
+    ask.choice.stopValue = (18 * 60 + 15) / 1440.0;
+    page->AdvGlowButton3->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects WHERE active=0")), 3);
+    EXPECT_EQ(page->lvSchedule->topLevelItemCount(), 0);
+    ASSERT_EQ(balloons.size(), 1);
+    EXPECT_TRUE(balloons[0].text.startsWith(QString::fromUtf8("постановка объекта на расписание за выбранный период")))
+        << balloons[0].text.toStdString();
+
+    // A failing batch says so instead of the completion.
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE schedule_objects TO schedule_objects_away")));
+    balloons.clear();
+    page->AdvGlowButton3->click();
+    ASSERT_EQ(balloons.size(), 1);
+    EXPECT_EQ(balloons[0].kind, BalloonKind::Error);
+    EXPECT_TRUE(balloons[0].text.contains(QStringLiteral("0 из 3"))) << balloons[0].text.toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE schedule_objects_away TO schedule_objects")));
+}
+
+TEST_F(RunsWholeProgram, StartUpsRebuildReachesThePage)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schedule_objects (id_obj, name_obj, start_time, active, id_schedule, "
+                                      "name_schedule) VALUES (9, '9: Камаз', '%1', TRUE, %2, 'x')")
+                           .arg(ScheduleRunStore::dateTimeText(today(7, 30)))
+                           .arg(schedule)))
+        << q.lastError().text().toStdString();
+    app.seams.monitor.refresh_mas_schedule();
+    app.seams.monitor.refresh_active_schedule();
+    ASSERT_EQ(page->lvSchedule->topLevelItemCount(), 1);
+    EXPECT_EQ(page->lvSchedule->topLevelItem(0)->text(0), QStringLiteral("9: Камаз"));
+}
+
+}  // namespace
+}  // namespace corvane
