@@ -1,6 +1,7 @@
 #include "app/schedule_runs_wiring.h"
 
 #include "app/alarms_wiring.h"
+#include "app/map_wiring_monitor.h"
 #include "app/program.h"
 #include "app/schedules_wiring.h"
 #include "data/data_module.h"
@@ -13,18 +14,28 @@
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
+#include "shell/local_time.h"
 #include "shell/rights_blob.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
 
 ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& program, SchedulesWiring& schedules,
-                                       AlarmsWiring& alarms)
-    : app_(app), data_(data), program_(program),
+                                       AlarmsWiring& alarms, MonitorWiring& monitor)
+    : app_(app), data_(data), program_(program), monitor_(monitor),
       control_(std::make_unique<ScheduleRunsControl>(alarms.scheduleRuns(), [&data] { return data.db(); }))
 {
     control_->statusLine = [&app](const QString& line) { app.Memo_Lines_Add(line); };
+    control_->checkSettings = [&app, &data](StatusCheckInput& in) {
+        in.connection = data.localParams();
+        in.perObjectTables = app.settings.source() == DataSource::Service5;
+        in.tzOffset = app.session.tzOffset;
+        in.seasonalTime = app.settings.seasonalTime;
+        in.radiusMetres = app.settings.controlRadius;
+        in.now = Now();
+    };
     if (SchedulePanel* panel = schedules.panel(); panel && panel->pageRuns) {
         auto* layout = panel->pageRuns->layout() ? panel->pageRuns->layout() : new QVBoxLayout(panel->pageRuns);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -38,14 +49,26 @@ ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& prog
         d.time = app.window<TfmTimePoint>(u"fmTimePoint");
         QObject::connect(control_.get(), &ScheduleRunsControl::runsRebuilt, page_,
                          [this] { refresh_active_schedule(); });
+        QObject::connect(control_.get(), &ScheduleRunsControl::statusesApplied, page_, [this](bool onDemand) {
+            if (page_ && (onDemand || app_.session.autoTracking))
+                page_->lvScheduleClick();
+        });
+        QObject::connect(control_.get(), &ScheduleRunsControl::checkEnded, page_, [this] {
+            if (page_)
+                page_->checkEnded();
+        });
     }
     app_.seams.monitor.runs = this;
+    monitor_.lamps.lamps.parts.schedules = this;
 }
 
 ScheduleRunsWiring::~ScheduleRunsWiring()
 {
     if (app_.seams.monitor.runs == this)
         app_.seams.monitor.runs = nullptr;
+    if (monitor_.lamps.lamps.parts.schedules == this)
+        monitor_.lamps.lamps.parts.schedules = nullptr;
+    control_->stopCheck();
 }
 
 void ScheduleRunsWiring::refresh_mas_schedule()
@@ -94,9 +117,24 @@ void ScheduleRunsWiring::failed(const QString& what)
     app_.balloon.ask(restr(2), what, BalloonKind::Error, BalloonButtons::Ok);
 }
 
-bool ScheduleRunsWiring::startCheck(QPushButton*)
+bool ScheduleRunsWiring::startCheck(QPushButton* button)
 {
-    return false;
+    if (!data_.isConnected() || !control_->startCheck(true))
+        return false;
+    if (button)
+        button->setEnabled(false);
+    return true;
+}
+
+bool ScheduleRunsWiring::scheduleAlarm()
+{
+    return control_->runs().scheduleAlarm;
+}
+
+void ScheduleRunsWiring::refresh_schedule_status()
+{
+    if (data_.isConnected())
+        control_->refresh_schedule_status();
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 // panel's "Движение объектов" with its dialogs, the rebuild of the open
 // runs that start-up, putting on and taking off call (the typed part
 // MonitorRuns), on the runs the status board shows.
+#include "monitor/lamp_tick.h"
 #include "monitor/schedule_runs_control.h"
 #include "monitor/windows/schedule_runs_page.h"
 #include "shell/seams.h"
@@ -15,14 +16,15 @@ namespace corvane {
 
 class AlarmsWiring;
 class App;
+class MonitorWiring;
 class DataModule;
 class Program;
 class SchedulesWiring;
 
-class ScheduleRunsWiring : public MonitorRuns, public RunsPageHost {
+class ScheduleRunsWiring : public MonitorRuns, public RunsPageHost, public LampSchedules {
 public:
     ScheduleRunsWiring(App& app, DataModule& data, Program& program, SchedulesWiring& schedules,
-                       AlarmsWiring& alarms);
+                       AlarmsWiring& alarms, MonitorWiring& monitor);
     ~ScheduleRunsWiring() override;
     ScheduleRunsWiring(const ScheduleRunsWiring&) = delete;
     ScheduleRunsWiring& operator=(const ScheduleRunsWiring&) = delete;
@@ -43,10 +45,16 @@ public:
     void failed(const QString& what) override;
     bool startCheck(QPushButton* button) override;
 
+    // LampSchedules: the periodic check while the status board is shown,
+    // and the missed point that sounds.
+    bool scheduleAlarm() override;
+    void refresh_schedule_status() override;
+
 private:
     App& app_;
     DataModule& data_;
     Program& program_;
+    MonitorWiring& monitor_;
     std::unique_ptr<ScheduleRunsControl> control_;
     QPointer<ScheduleRunsPage> page_;
 };

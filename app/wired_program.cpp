@@ -67,7 +67,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     primitives_ = wirePrimitives(app, form1, *map_, *monitor_, program.data());
     schedules_ = wireSchedules(app, form1, *map_, program.data(), bookmarks_.get());
     alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, *objects_, program);
-    runs_ = std::make_unique<ScheduleRunsWiring>(app, program.data(), program, *schedules_, *alarms_);
+    runs_ = std::make_unique<ScheduleRunsWiring>(app, program.data(), program, *schedules_, *alarms_, *monitor_);
     wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     // Before the language wiring, which takes the panel's Russian texts.

@@ -83,6 +83,8 @@ QStringList LampParts::missing() const
         out << QStringLiteral("LampBookmarks");
     if (!alarms)
         out << QStringLiteral("LampAlarms");
+    if (!schedules)
+        out << QStringLiteral("LampSchedules");
     if (!figures)
         out << QStringLiteral("LampFigures");
     return out;
@@ -105,8 +107,8 @@ void LampTick::tmLampsTimer()
     state_.lampsBusy = true;
     const LampFrame before = frame_;
 
-    if (parts.window && parts.window->statusBoardDown() && parts.owed)
-        parts.owed->refresh_schedule_status();
+    if (parts.window && parts.window->statusBoardDown() && parts.schedules)
+        parts.schedules->refresh_schedule_status();
 
     // Wait globe.
     if (parts.window && parts.window->globeVisible()) {
@@ -120,7 +122,7 @@ void LampTick::tmLampsTimer()
     if (state_.soundTick == 0 && settings_.soundOn) {
         if (((parts.alarms ? parts.alarms->alarmsUnacked() : int()) > 0 || (parts.owed ? parts.owed->halvornOpenCount() : int()) > 0) && parts.window)
             parts.window->playSound(kAlarmSound);
-        if (parts.owed && parts.owed->scheduleAlarm() && parts.window)
+        if (parts.schedules && parts.schedules->scheduleAlarm() && parts.window)
             parts.window->playSound(kScheduleSound);
     }
 

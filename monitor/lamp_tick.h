@@ -179,17 +179,24 @@ public:
     virtual std::optional<LampFigure> selectedFigure() = 0;  // when selectedFigure > -1
 };
 
+// The open schedule runs: the periodic status check while the status
+// board is shown, and the missed point that sounds the schedule alarm.
+class LampSchedules {
+public:
+    virtual ~LampSchedules() = default;
+    virtual bool scheduleAlarm() = 0;
+    virtual void refresh_schedule_status() = 0;
+};
+
 class LampOwed {
 public:
     virtual ~LampOwed() = default;
     virtual int halvornOpenCount() = 0;
-    virtual bool scheduleAlarm() = 0;
     virtual QList<HalvornMark> halvornEvents() = 0;
     virtual bool playerRunning() = 0;  // tmPlayer
     virtual bool hintPending() = 0;
     virtual QString cursorCoordText() = 0;
     virtual bool put_status_halvorn() = 0;  // true when the link lamp changed
-    virtual void refresh_schedule_status() = 0;
     // m_active := 0 of the event (bound id); false when it could not be stored.
     virtual bool expireHalvornEvent(qint32 id) = 0;
     virtual void revealHint() = 0;  // RevealHint(hoverX, hoverY, hoverLines)
@@ -204,6 +211,7 @@ struct LampParts {
     LampBookmarks* bookmarks = nullptr;
     LampAlarms* alarms = nullptr;
     LampFigures* figures = nullptr;
+    LampSchedules* schedules = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

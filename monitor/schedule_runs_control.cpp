@@ -3,6 +3,8 @@
 #include "monitor/schedule_run_plan.h"
 #include "shell/daycount.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSqlQuery>
 
@@ -23,7 +25,10 @@ ScheduleRunsControl::ScheduleRunsControl(ScheduleRuns& runs, std::function<QSqlD
 {
 }
 
-ScheduleRunsControl::~ScheduleRunsControl() = default;
+ScheduleRunsControl::~ScheduleRunsControl()
+{
+    stopCheck();
+}
 
 void ScheduleRunsControl::line(const QString& text)
 {
@@ -33,6 +38,7 @@ void ScheduleRunsControl::line(const QString& text)
 
 void ScheduleRunsControl::refresh_mas_schedule()
 {
+    stopCheck();
     QStringList problems;
     double windowStart = 0;
     QVector<mas_sched> runs = store_.loadActiveRuns(&windowStart, &problems);
@@ -42,6 +48,81 @@ void ScheduleRunsControl::refresh_mas_schedule()
     for (const QString& p : problems)
         line(p);
     emit runsRebuilt();
+}
+
+void ScheduleRunsControl::refresh_schedule_status()
+{
+    if (runs_.statusBusy)
+        return;
+    if (++runs_.statusTickCount < 40)
+        return;
+    runs_.statusTickCount = 0;
+    startCheck(false);
+}
+
+bool ScheduleRunsControl::startCheck(bool onDemand)
+{
+    if (runs_.statusWindowStart == 0)
+        return false;
+    if (runs_.activeRuns.isEmpty()) {
+        runs_.scheduleAlarm = false;
+        return false;
+    }
+    stopCheck();
+    StatusCheckInput input;
+    input.runs = runs_.activeRuns;
+    input.windowStart = runs_.statusWindowStart;
+    input.onDemand = onDemand;
+    if (checkSettings)
+        checkSettings(input);
+    input.generation = ++serial_;
+    runs_.statusBusy = true;
+    worker_ = new ScheduleStatusWorker(std::move(input));
+    connect(worker_, &ScheduleStatusWorker::checked, this, &ScheduleRunsControl::applyCheck, Qt::QueuedConnection);
+    worker_->start(QThread::LowPriority);
+    return true;
+}
+
+void ScheduleRunsControl::stopCheck()
+{
+    if (!worker_)
+        return;
+    ++serial_;  // whatever it still posts is dropped
+    worker_->requestInterruption();
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    runs_.statusBusy = false;
+    emit checkEnded(false);
+}
+
+bool ScheduleRunsControl::waitCheck(int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (worker_ && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !worker_;
+}
+
+void ScheduleRunsControl::applyCheck(const StatusCheckResult& result)
+{
+    if (result.generation != serial_ || !worker_)
+        return;  // a check that was stopped
+    worker_->wait();
+    worker_->deleteLater();
+    worker_ = nullptr;
+    if (!result.error.isEmpty())
+        line(QStringLiteral("Расписания: проверка точек не выполнена: ") + result.error);
+    if (result.completed && result.runs.size() == runs_.activeRuns.size()) {
+        for (int i = 0; i < result.runs.size(); ++i)
+            runs_.activeRuns[i].points = result.runs[i].points;
+        runs_.scheduleAlarm = result.scheduleAlarm;
+        runs_.statusBusy = false;
+        emit statusesApplied(result.onDemand);
+    }
+    runs_.statusBusy = false;
+    emit checkEnded(result.onDemand);
 }
 
 QVector<ScheduleGroupChoice> ScheduleRunsControl::scheduleChoices()

@@ -4,6 +4,7 @@
 // choices of the put-on dialog, and the texts and colours of the point
 // list. The status check lives here too.
 #include "monitor/schedule_run_store.h"
+#include "monitor/schedule_status_worker.h"
 #include "monitor/schedule_runs.h"
 #include "monitor/windows/tfmaddtoschedule.h"
 
@@ -33,12 +34,36 @@ public:
     // The schedules by group for the put-on dialog.
     QVector<ScheduleGroupChoice> scheduleChoices();
 
+    // What a check copies when it starts: the connection, the data-source
+    // mode, the time zone, the capture radius and now.
+    std::function<void(StatusCheckInput&)> checkSettings;
+
+    // The periodic start, on each lamp tick while the status board is
+    // shown: every 40th tick not spent waiting for a running check.
+    void refresh_schedule_status();
+    // Starts a check; false when there is nothing to check (no planned
+    // point), in which case a periodic start also clears the alarm.
+    bool startCheck(bool onDemand);
+    // Ends a running check and waits for it; its result is dropped.
+    void stopCheck();
+    bool checkRunning() const { return worker_ != nullptr; }
+    // Waits (pumping events) until the running check has been applied.
+    bool waitCheck(int timeoutMs = 30000);
+
 signals:
     // activeRuns was rebuilt.
     void runsRebuilt();
+    // A check ended (applied, failed or stopped): the buttons come back.
+    void checkEnded(bool onDemand);
+    // New statuses were applied to activeRuns.
+    void statusesApplied(bool onDemand);
 
 private:
     void line(const QString& text);
+    void applyCheck(const StatusCheckResult& result);
+
+    ScheduleStatusWorker* worker_ = nullptr;
+    quint64 serial_ = 0;
 
     ScheduleRuns& runs_;
     ScheduleRunStore store_;

@@ -5,6 +5,7 @@
 // dates gives closed runs with the completion message; start-up's rebuild
 // reaches the page.
 #include "app/alarms_wiring.h"
+#include "app/map_wiring_monitor.h"
 #include "app/schedule_runs_wiring.h"
 #include "app/schedules_wiring.h"
 #include "app/startup.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QColor>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -246,6 +248,31 @@ TEST_F(RunsWholeProgram, ADateListGivesClosedRunsAndTheCompletionMessage)
     EXPECT_EQ(balloons[0].kind, BalloonKind::Error);
     EXPECT_TRUE(balloons[0].text.contains(QStringLiteral("0 из 3"))) << balloons[0].text.toStdString();
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE schedule_objects_away TO schedule_objects")));
+}
+
+// "Обновить список точек" starts the check on a worker with the button
+// disabled; its end enables it again and paints the judged points; the
+// lamps ask the runs for the periodic check and the schedule alarm.
+TEST_F(RunsWholeProgram, TheOnDemandCheckJudgesThePointsAndTheLampsAskTheRuns)
+{
+    ask.choice.startValue = today(7, 0) - 1;  // yesterday: every point is past
+    page->AdvGlowButton3->click();
+    ASSERT_EQ(page->lvSchedule->topLevelItemCount(), 1);
+    page->lvSchedule->setCurrentItem(page->lvSchedule->topLevelItem(0));
+    page->AdvGlowButton42->click();
+    ScheduleRunsControl& control = wired->runs().control();
+    EXPECT_TRUE(control.checkRunning());
+    EXPECT_FALSE(page->AdvGlowButton42->isEnabled());
+    ASSERT_TRUE(control.waitCheck());
+    EXPECT_TRUE(page->AdvGlowButton42->isEnabled());
+    ASSERT_EQ(page->lvPoints->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(page->lvPoints->topLevelItem(i)->background(0).color(), QColor(255, 0, 0)) << i;
+    EXPECT_EQ(wired->monitor().lamps.lamps.parts.schedules, &wired->runs());
+    LampSchedules& lamps = wired->runs();
+    EXPECT_FALSE(lamps.scheduleAlarm());  // no position saw a missed point yet
+    wired->alarms().scheduleRuns().scheduleAlarm = true;
+    EXPECT_TRUE(lamps.scheduleAlarm());
 }
 
 TEST_F(RunsWholeProgram, StartUpsRebuildReachesThePage)
