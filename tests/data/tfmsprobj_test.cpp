@@ -435,3 +435,17 @@ TEST(DirectoryColours, RowTable)
 
 }  // namespace
 }  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+TEST_F(DirectoryTest, SaveFLevelsWithNoObjectsWritesOnlyTheFinalLine)
+{
+    load();
+    ASSERT_EQ(objects.size(), 0);
+    EXPECT_TRUE(directory.save_f_levels());
+    EXPECT_EQ(host.lines, QStringList{restr(1020)});
+}
+
+}  // namespace
+}  // namespace corvane::test
