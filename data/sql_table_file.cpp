@@ -3,87 +3,207 @@
 #include "data/sql_names.h"
 #include "shell/cp1251.h"
 
+#include "data/raw_result_page.h"
+
+#include <QAtomicInt>
 #include <QIODevice>
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace corvane {
 namespace {
 
 // Rows read per query: the driver holds a whole result in memory.
-constexpr int kPageRows = 5000;
+constexpr int kPageRows = 50000;
 
-bool isTemporal(SqlColumnKind kind)
+bool isDigit(char c)
 {
-    return kind == SqlColumnKind::Date || kind == SqlColumnKind::Time || kind == SqlColumnKind::DateTime;
+    return c >= '0' && c <= '9';
 }
 
-// "2012-03-05" -> "2012-3-5"; false when the text is not a date.
-bool compactDate(const QString& text, QByteArray* out)
+// A run of digits at p; false when there is none.
+bool readNumber(const char*& p, const char* end, long long* value)
 {
-    const QStringList parts = text.split(QLatin1Char('-'));
-    if (parts.size() != 3)
+    if (p == end || !isDigit(*p))
         return false;
-    bool okY = false, okM = false, okD = false;
-    const int y = parts[0].toInt(&okY);
-    const int m = parts[1].toInt(&okM);
-    const int d = parts[2].toInt(&okD);
-    if (!okY || !okM || !okD || y < 0 || m < 0 || d < 0)
-        return false;
-    // The year keeps four digits: a shorter one would read as 20xx.
-    *out = QByteArray::number(y).rightJustified(4, '0') + '-' + QByteArray::number(m) + '-'
-           + QByteArray::number(d);
+    long long v = 0;
+    while (p != end && isDigit(*p)) {
+        if (v < 100000000)
+            v = v * 10 + (*p - '0');
+        ++p;
+    }
+    *value = v;
     return true;
 }
 
-bool isTimeText(const QString& text)
+// "2012-03-05" -> "2012-3-5"; false when the text is not a date.
+bool appendCompactDate(QByteArray& out, const char* p, const char* end)
 {
-    if (text.isEmpty())
+    long long y = 0, m = 0, d = 0;
+    if (!readNumber(p, end, &y) || p == end || *p++ != '-' || !readNumber(p, end, &m) || p == end
+        || *p++ != '-' || !readNumber(p, end, &d) || p != end)
         return false;
-    for (QChar c : text)
-        if (!(c.isDigit() || c == u':' || c == u'.' || c == u'-'))
+    // The year keeps four digits: a shorter one would read as 20xx.
+    out += QByteArray::number(y).rightJustified(4, '0');
+    out += '-';
+    out += QByteArray::number(m);
+    out += '-';
+    out += QByteArray::number(d);
+    return true;
+}
+
+bool isTimeText(const char* p, const char* end)
+{
+    if (p == end)
+        return false;
+    for (; p != end; ++p)
+        if (!(isDigit(*p) || *p == ':' || *p == '.' || *p == '-'))
             return false;
     return true;
 }
 
-QByteArray temporalText(const QString& text, SqlColumnKind kind)
+void appendTemporal(QByteArray& out, const char* p, qsizetype n, SqlColumnKind kind)
 {
-    QByteArray out;
+    const char* end = p + n;
+    const qsizetype mark = out.size();
+    out += '\'';
+    bool ok = false;
     if (kind == SqlColumnKind::Date) {
-        if (!compactDate(text, &out))
-            return QByteArrayLiteral("NULL");
-        return '\'' + out + '\'';
+        ok = appendCompactDate(out, p, end);
+    } else if (kind == SqlColumnKind::Time) {
+        ok = isTimeText(p, end);
+        if (ok)
+            out.append(p, n);
+    } else {
+        const char* blank = static_cast<const char*>(std::memchr(p, ' ', size_t(n)));
+        ok = blank && isTimeText(blank + 1, end) && appendCompactDate(out, p, blank);
+        if (ok)
+            out.append(blank, end - blank);
     }
-    if (kind == SqlColumnKind::Time) {
-        if (!isTimeText(text))
-            return QByteArrayLiteral("NULL");
-        return '\'' + text.toLatin1() + '\'';
+    if (!ok) {
+        out.truncate(mark);
+        out += "NULL";
+        return;
     }
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    if (blank < 0 || !compactDate(text.left(blank), &out) || !isTimeText(text.mid(blank + 1)))
-        return QByteArrayLiteral("NULL");
-    return '\'' + out + ' ' + text.mid(blank + 1).toLatin1() + '\'';
+    out += '\'';
 }
 
-QByteArray integerText(const QVariant& value)
+void appendInteger(QByteArray& out, const char* p, qsizetype n)
 {
-    bool ok = false;
-    const int type = value.metaType().id();
-    if (type == QMetaType::ULongLong || type == QMetaType::UInt || type == QMetaType::ULong) {
-        const qulonglong u = value.toULongLong(&ok);
-        if (ok)
-            return QByteArray::number(u);
-    }
-    const qlonglong n = value.toLongLong(&ok);
-    if (ok)
-        return QByteArray::number(n);
-    return QByteArrayLiteral("NULL");
+    const char* q = p;
+    const char* end = p + n;
+    if (q != end && *q == '-')
+        ++q;
+    if (q == end)
+        return void(out += "NULL");
+    for (; q != end; ++q)
+        if (!isDigit(*q))
+            return void(out += "NULL");
+    out.append(p, n);
 }
+
+void appendFloat(QByteArray& out, const char* p, qsizetype n)
+{
+    double d = 0;
+    const auto read = std::from_chars(p, p + n, d);
+    if (read.ec != std::errc() || read.ptr != p + n || !std::isfinite(d))
+        return void(out += "NULL");
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, d);
+    out.append(buf, written.ptr - buf);
+}
+
+void appendEscaped(QByteArray& out, unsigned char c)
+{
+    switch (c) {
+    case '\'': out += "''"; break;
+    case '\\': out += "\\\\"; break;
+    case '\0': out += "\\0"; break;
+    case '\r': out += "\\r"; break;
+    case '\n': out += "\\n"; break;
+    default: out += char(c);
+    }
+}
+
+// Text in the connection's coding, as cp1251 between quotes; a character
+// cp1251 lacks becomes '?' (one per UTF-16 unit, as the text would have).
+void appendTextLiteral(QByteArray& out, const char* p, qsizetype n, bool utf8)
+{
+    out += '\'';
+    const auto* s = reinterpret_cast<const unsigned char*>(p);
+    const auto* end = s + n;
+    while (s != end) {
+        const unsigned char c = *s;
+        if (!utf8 || c < 0x80) {
+            appendEscaped(out, c);
+            ++s;
+            continue;
+        }
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        char32_t code = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
+        ++s;
+        int read = 0;
+        for (; read < extra && s != end && (*s & 0xC0) == 0x80; ++read, ++s)
+            code = (code << 6) | (*s & 0x3F);
+        if (extra < 0 || read < extra) {
+            out += '?';
+        } else if (code >= 0x10000) {
+            out += "??";
+        } else {
+            const int b = cp1251Byte(QChar(char16_t(code)));
+            appendEscaped(out, b < 0 ? '?' : static_cast<unsigned char>(b));
+        }
+    }
+    out += '\'';
+}
+
+// A connection of its own, in the database and with the session (time zone,
+// sql_mode) that `db` has, so that a page can be read while the server sends
+// it; `db` itself when none opens.
+class ReadingConnection {
+public:
+    explicit ReadingConnection(QSqlDatabase& db)
+        : main_(db)
+    {
+        static QAtomicInt serial;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT DATABASE(), @@session.time_zone, @@session.sql_mode")) || !q.next())
+            return;
+        name_ = QStringLiteral("corvane-table-reading-%1").arg(serial.fetchAndAddRelaxed(1));
+        QSqlDatabase own = QSqlDatabase::cloneDatabase(db, name_);
+        own.setDatabaseName(q.value(0).toString());
+        if (!own.open())
+            return;
+        QSqlQuery session(own);
+        session.prepare(QStringLiteral("SET SESSION time_zone = ?, SESSION sql_mode = ?"));
+        session.addBindValue(q.value(1).toString());
+        session.addBindValue(q.value(2).toString());
+        if (session.exec())
+            own_ = own;
+        else
+            own.close();
+    }
+    ~ReadingConnection()
+    {
+        if (name_.isEmpty())
+            return;
+        own_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool streamed() const { return own_.isOpen(); }
+    QSqlDatabase& db() { return own_.isOpen() ? own_ : main_; }
+
+private:
+    QSqlDatabase& main_;
+    QSqlDatabase own_;
+    QString name_;
+};
 
 }  // namespace
 
@@ -125,7 +245,8 @@ bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>
         return false;
     }
     while (q.next())
-        columns->append({q.value(0).toString(), sqlColumnKind(q.value(1).toString(), q.value(2).toString())});
+        columns->append({q.value(0).toString(), sqlColumnKind(q.value(1).toString(), q.value(2).toString()),
+                         q.value(1).toString().compare(QLatin1String("float"), Qt::CaseInsensitive) == 0});
     if (columns->isEmpty()) {
         if (error)
             *error = QStringLiteral("таблица %1 не найдена").arg(table);
@@ -134,63 +255,46 @@ bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>
     return true;
 }
 
-QByteArray sqlTextLiteral(const QString& text)
+void appendSqlValue(QByteArray& out, const char* data, qsizetype size, SqlColumnKind kind, bool utf8)
 {
-    const QByteArray bytes = toCp1251(text);
-    QByteArray out;
-    out.reserve(bytes.size() + 8);
-    out += '\'';
-    for (char c : bytes) {
-        switch (c) {
-        case '\'': out += "''"; break;
-        case '\\': out += "\\\\"; break;
-        case '\0': out += "\\0"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
-        }
-    }
-    out += '\'';
-    return out;
-}
-
-QByteArray sqlValueText(const QVariant& value, SqlColumnKind kind)
-{
-    if (value.isNull() || !value.isValid())
-        return QByteArrayLiteral("NULL");
+    if (!data)
+        return void(out += "NULL");
     switch (kind) {
     case SqlColumnKind::Text:
     case SqlColumnKind::Other:
-        return sqlTextLiteral(value.toString());
+        return appendTextLiteral(out, data, size, utf8);
     case SqlColumnKind::Integer:
-        return integerText(value);
-    case SqlColumnKind::Boolean: {
-        const QByteArray n = integerText(value);
-        if (n == "0")
-            return QByteArrayLiteral("False");
-        if (n == "1")
-            return QByteArrayLiteral("True");
-        return n;
-    }
-    case SqlColumnKind::Float: {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            return QByteArrayLiteral("NULL");
-        return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
-    }
+        return appendInteger(out, data, size);
+    case SqlColumnKind::Boolean:
+        if (size == 1 && *data == '0')
+            return void(out += "False");
+        if (size == 1 && *data == '1')
+            return void(out += "True");
+        return appendInteger(out, data, size);
+    case SqlColumnKind::Float:
+        return appendFloat(out, data, size);
     case SqlColumnKind::Date:
     case SqlColumnKind::Time:
     case SqlColumnKind::DateTime:
-        return temporalText(value.toString(), kind);
-    case SqlColumnKind::Binary: {
-        const QByteArray bytes = value.toByteArray();
-        if (bytes.isEmpty())
-            return QByteArrayLiteral("''");
-        return "0x" + bytes.toHex().toUpper();
+        return appendTemporal(out, data, size, kind);
+    case SqlColumnKind::Binary:
+        if (size == 0)
+            return void(out += "''");
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        out += "0x";
+        const qsizetype at = out.size();
+        out.resize(at + 2 * size);
+        char* w = out.data() + at;
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto b = static_cast<unsigned char>(data[i]);
+            *w++ = digits[b >> 4];
+            *w++ = digits[b & 15];
+        }
+        return;
     }
     }
-    return QByteArrayLiteral("NULL");
+    out += "NULL";
 }
 
 QByteArray sqlNameText(const QString& name)
@@ -247,10 +351,9 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool w
         }
         head += sqlNameText(columns[i].name);
         const QString quoted = quoteIdentifier(columns[i].name);
-        // Dates and times as the server writes them: zero dates included.
-        select += isTemporal(columns[i].kind) || columns[i].kind == SqlColumnKind::Other
-                      ? QStringLiteral("CAST(%1 AS CHAR)").arg(quoted)
-                      : quoted;
+        // Every value comes as the server's text (zero dates included); a
+        // single-precision float is widened so that its text is exact.
+        select += columns[i].single ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(quoted) : quoted;
     }
     head += ") VALUES (";
     const int idColumn = columns.size();
@@ -260,36 +363,28 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool w
 
     qint64 lastId = std::numeric_limits<qint64>::min();
     bool first = true;
+    QByteArray line;
+    ReadingConnection reading(db);
     for (;;) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok = false;
+        QString sql = select;
         if (hasId) {
-            QString sql = select;
+            // Only our own integer goes into the text.
             if (!first)
-                sql += QStringLiteral(" WHERE `id` > ?");
+                sql += QStringLiteral(" WHERE `id` > %1").arg(lastId);
             sql += QStringLiteral(" ORDER BY `id` LIMIT %1").arg(kPageRows);
-            ok = q.prepare(sql);
-            if (ok && !first)
-                q.addBindValue(lastId);
-            ok = ok && q.exec();
-        } else {
-            ok = q.exec(select);
         }
-        if (!ok) {
-            r.error = q.lastError().text();
+        RawResultPage page(reading.streamed());
+        if (!page.run(reading.db(), sql, &r.error))
             return r;
-        }
         first = false;
         int pageRows = 0;
-        QByteArray line;
-        while (q.next()) {
+        while (page.next()) {
             ++pageRows;
             line = head;
             for (int i = 0; i < columns.size(); ++i) {
                 if (i > 0)
                     line += ", ";
-                line += sqlValueText(q.value(i), columns[i].kind);
+                appendSqlValue(line, page.data(i), page.size(i), columns[i].kind, page.utf8());
             }
             line += ");\r\n";
             if (out.write(line) != line.size()) {
@@ -297,13 +392,19 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool w
                 return r;
             }
             ++r.rows;
-            if (hasId)
-                lastId = q.value(idColumn).toLongLong();
+            if (hasId) {
+                const char* id = page.data(idColumn);
+                std::from_chars(id, id + page.size(idColumn), lastId);
+            }
             if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
                 r.stopped = true;
                 r.error = QStringLiteral("прервано");
                 return r;
             }
+        }
+        if (!page.error().isEmpty()) {
+            r.error = page.error();
+            return r;
         }
         if (!hasId || pageRows < kPageRows)
             break;

@@ -30,6 +30,7 @@ enum class SqlColumnKind { Text, Integer, Boolean, Float, Date, Time, DateTime, 
 struct SqlColumn {
     QString name;
     SqlColumnKind kind = SqlColumnKind::Other;
+    bool single = false;  // a single-precision FLOAT
 };
 
 // The kind of a column from its INFORMATION_SCHEMA DATA_TYPE and COLUMN_TYPE
@@ -41,13 +42,12 @@ SqlColumnKind sqlColumnKind(const QString& dataType, const QString& columnType);
 bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>* columns,
                       QString* error = nullptr);
 
-// One value as it goes into a line (cp1251 bytes). Date and time kinds
-// take the server's text of the value ("2012-03-05", "10:05:03",
-// "2012-03-05 10:05:03"); the others the value as the driver reads it.
-QByteArray sqlValueText(const QVariant& value, SqlColumnKind kind);
-
-// A text value between single quotes, escaped as above.
-QByteArray sqlTextLiteral(const QString& text);
+// Appends one value as it goes into a line (cp1251 bytes) to `out`: `data`
+// is the server's text of the value (nullptr for NULL) in the connection's
+// coding, UTF-8 when `utf8`, else cp1251; binary values are their bytes.
+// Dates and times are the server's text ("2012-03-05", "10:05:03",
+// "2012-03-05 10:05:03"), floats the text of a double.
+void appendSqlValue(QByteArray& out, const char* data, qsizetype size, SqlColumnKind kind, bool utf8);
 
 // A table or column name as it goes into a line: bare when it is a plain
 // identifier, else in backquotes.

@@ -79,32 +79,50 @@ TEST_F(SqlTableFileTest, WritesOneInsertPerRowWithoutIdByColumnKind)
 
 TEST_F(SqlTableFileTest, ValueTextsByKind)
 {
+    // The server's text of a value (UTF-8 connection) and its line text.
     struct Case {
-        QVariant value;
+        const char* value;  // nullptr: NULL
+        qsizetype size;
         SqlColumnKind kind;
         QByteArray text;
     };
     const Case cases[] = {
-        {QString("it's"), SqlColumnKind::Text, "'it''s'"},
-        {QString("a\\"), SqlColumnKind::Text, "'a\\\\'"},
-        {QString("a\r\nb"), SqlColumnKind::Text, "'a\\r\\nb'"},
-        {QString(QChar(0)), SqlColumnKind::Text, "'\\0'"},
-        {QVariant(QMetaType::fromType<QString>()), SqlColumnKind::Text, "NULL"},
-        {0.1 + 0.2, SqlColumnKind::Float, "0.30000000000000004"},
-        {1e300, SqlColumnKind::Float, "1e+300"},
-        {QString("junk"), SqlColumnKind::Float, "NULL"},
-        {QString("junk"), SqlColumnKind::Integer, "NULL"},
-        {qulonglong(18446744073709551615ull), SqlColumnKind::Integer, "18446744073709551615"},
-        {5, SqlColumnKind::Boolean, "5"},
-        {QString("2012-03-05"), SqlColumnKind::Date, "'2012-3-5'"},
-        {QString("0000-00-00"), SqlColumnKind::Date, "'0000-0-0'"},
-        {QString("garbage"), SqlColumnKind::Date, "NULL"},
-        {QString("-838:59:59"), SqlColumnKind::Time, "'-838:59:59'"},
-        {QByteArray(), SqlColumnKind::Binary, "''"},
-        {QVariant(QMetaType::fromType<QByteArray>()), SqlColumnKind::Binary, "NULL"},
+        {"it's", 4, SqlColumnKind::Text, "'it''s'"},
+        {"a\\", 2, SqlColumnKind::Text, "'a\\\\'"},
+        {"a\r\nb", 4, SqlColumnKind::Text, "'a\\r\\nb'"},
+        {"\0", 1, SqlColumnKind::Text, "'\\0'"},
+        {"\xd0\x81\xd0\xb6 \xc2\xab\xe2\x84\x96\xc2\xbb", 12, SqlColumnKind::Text, "'\xa8\xe6 \xab\xb9\xbb'"},
+        {"\xe4\xb8\xad\xf0\x9f\x98\x80", 7, SqlColumnKind::Text, "'???'"},
+        {"a\xd0", 2, SqlColumnKind::Text, "'a?'"},
+        {nullptr, 0, SqlColumnKind::Text, "NULL"},
+        {"0.30000000000000004", 19, SqlColumnKind::Float, "0.30000000000000004"},
+        {"1e300", 5, SqlColumnKind::Float, "1e+300"},
+        {"junk", 4, SqlColumnKind::Float, "NULL"},
+        {"junk", 4, SqlColumnKind::Integer, "NULL"},
+        {"-", 1, SqlColumnKind::Integer, "NULL"},
+        {"18446744073709551615", 20, SqlColumnKind::Integer, "18446744073709551615"},
+        {"0", 1, SqlColumnKind::Boolean, "False"},
+        {"1", 1, SqlColumnKind::Boolean, "True"},
+        {"5", 1, SqlColumnKind::Boolean, "5"},
+        {"2012-03-05", 10, SqlColumnKind::Date, "'2012-3-5'"},
+        {"0000-00-00", 10, SqlColumnKind::Date, "'0000-0-0'"},
+        {"garbage", 7, SqlColumnKind::Date, "NULL"},
+        {"2012-03-05 10:05:03", 19, SqlColumnKind::DateTime, "'2012-3-5 10:05:03'"},
+        {"2012-03-05", 10, SqlColumnKind::DateTime, "NULL"},
+        {"-838:59:59", 10, SqlColumnKind::Time, "'-838:59:59'"},
+        {"", 0, SqlColumnKind::Binary, "''"},
+        {"\x0a\x1b", 2, SqlColumnKind::Binary, "0x0A1B"},
+        {nullptr, 0, SqlColumnKind::Binary, "NULL"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(sqlValueText(c.value, c.kind), c.text) << c.text.toStdString();
+    for (const Case& c : cases) {
+        QByteArray out = "x";
+        appendSqlValue(out, c.value, c.size, c.kind, true);
+        EXPECT_EQ(out, "x" + c.text) << c.text.toStdString();
+    }
+    // A cp1251 connection passes its bytes through.
+    QByteArray out;
+    appendSqlValue(out, "\xa8'", 2, SqlColumnKind::Text, false);
+    EXPECT_EQ(out, QByteArray("'\xa8'''"));
 }
 
 TEST_F(SqlTableFileTest, AwkwardValuesComeBackByteExactInAnotherDatabase)
@@ -263,6 +281,24 @@ TEST_F(SqlTableFileTest, OneBadLineAmongAThousandLoadsTheRestAndIsReported)
     const SqlRunResult empty = load(db(), QByteArray(), dbName());
     EXPECT_TRUE(empty.ok());
     EXPECT_EQ(empty.statements, 0);
+}
+
+}  // namespace
+}  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+TEST_F(SqlTableFileTest, TimestampsAreWrittenInTheTimeZoneOfTheSession)
+{
+    const QStringList zone = column(db(), "SELECT @@session.time_zone");
+    ASSERT_EQ(zone.size(), 1);
+    execOk(db(), "CREATE TABLE z (id BIGINT AUTO_INCREMENT PRIMARY KEY, ts TIMESTAMP NULL DEFAULT NULL)");
+    execOk(db(), "SET SESSION time_zone = '+03:00'");
+    execOk(db(), "INSERT INTO z (ts) VALUES ('2026-12-10 09:05:03')");
+    const QByteArray file = exportBytes(db(), "z", false);
+    execOk(db(), "SET SESSION time_zone = '" + zone[0] + "'");
+    EXPECT_EQ(file, QByteArray("INSERT INTO z (ts) VALUES ('2026-12-10 09:05:03');\r\n"));
 }
 
 }  // namespace

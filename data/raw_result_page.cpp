@@ -1,0 +1,77 @@
+#include "data/raw_result_page.h"
+
+#include "shell/cp1251.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <mysql.h>
+
+#include <cstring>
+
+namespace corvane {
+
+RawResultPage::~RawResultPage()
+{
+    if (result_)
+        mysql_free_result(static_cast<MYSQL_RES*>(result_));
+}
+
+bool RawResultPage::run(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    if (result_) {
+        mysql_free_result(static_cast<MYSQL_RES*>(result_));
+        result_ = nullptr;
+    }
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    MYSQL* mysql = nullptr;
+    if (handle.metaType() == QMetaType::fromType<MYSQL*>())
+        mysql = handle.value<MYSQL*>();
+    if (!mysql) {
+        *error = QStringLiteral("соединение не с сервером MySQL");
+        return false;
+    }
+    const char* charset = mysql_character_set_name(mysql);
+    if (std::strncmp(charset, "utf8", 4) == 0)
+        utf8_ = true;
+    else if (std::strcmp(charset, "cp1251") == 0)
+        utf8_ = false;
+    else {
+        *error = QStringLiteral("кодировка соединения %1 не поддерживается").arg(QString::fromLatin1(charset));
+        return false;
+    }
+    const QByteArray text = utf8_ ? sql.toUtf8() : toCp1251(sql);
+    if (mysql_real_query(mysql, text.constData(), text.size()) != 0) {
+        *error = QString::fromUtf8(mysql_error(mysql));
+        return false;
+    }
+    MYSQL_RES* res = streamed_ ? mysql_use_result(mysql) : mysql_store_result(mysql);
+    if (!res) {
+        *error = mysql_errno(mysql) ? QString::fromUtf8(mysql_error(mysql))
+                                    : QStringLiteral("запрос не вернул строк");
+        return false;
+    }
+    result_ = res;
+    mysql_ = mysql;
+    columns_ = int(mysql_num_fields(res));
+    return true;
+}
+
+bool RawResultPage::next()
+{
+    if (!result_)
+        return false;
+    MYSQL_RES* res = static_cast<MYSQL_RES*>(result_);
+    row_ = mysql_fetch_row(res);
+    if (!row_) {
+        MYSQL* mysql = static_cast<MYSQL*>(mysql_);
+        if (streamed_ && mysql_errno(mysql))
+            error_ = QString::fromUtf8(mysql_error(mysql));
+        return false;
+    }
+    lengths_ = mysql_fetch_lengths(res);
+    return true;
+}
+
+}  // namespace corvane
