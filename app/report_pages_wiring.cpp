@@ -106,9 +106,9 @@ ReportPagesWiring::~ReportPagesWiring()
     }
     if (auto* in4 = app_.window<TfmIn4>(u"fmIn4"))
         in4->setHost(nullptr);
-    delete AdvGlowButton40;
-    delete btCharge;
-    delete btIn4;
+    delete AdvGlowButton40.data();
+    delete btCharge.data();
+    delete btIn4.data();
     report3_.reset();
     report4_.reset();
 }

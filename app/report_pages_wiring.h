@@ -15,10 +15,12 @@
 #include "analysis/windows/report_pages_host.h"
 #include "analysis/windows/tfmsliv.h"
 
+#include <QPointer>
+#include <QToolButton>
+
 #include <memory>
 
 class QObject;
-class QToolButton;
 
 namespace corvane {
 
@@ -82,9 +84,10 @@ public:
     // and the map.
     void btChargeClick();
 
-    QToolButton* AdvGlowButton40 = nullptr;
-    QToolButton* btCharge = nullptr;
-    QToolButton* btIn4 = nullptr;
+    // The main window's buttons (they go with the wiring).
+    QPointer<QToolButton> AdvGlowButton40;
+    QPointer<QToolButton> btCharge;
+    QPointer<QToolButton> btIn4;
 
 private:
     void showFuelChart();
