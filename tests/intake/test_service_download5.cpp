@@ -261,6 +261,25 @@ TEST_F(ServiceDownload5Test, AMissingPartFailsAndKeepsWhatWasStoredWithTheCounte
     EXPECT_EQ(storedCounter(7), 102);
 }
 
+TEST_F(ServiceDownload5Test, ARefusedPersonalAccountIsNamedOnTheErrorPanelAndTheObjectsGoOn)
+{
+    peer.setAccount("demo", "other");
+    FakeServiceObject5 seven = serviceObject(7);
+    seven.parameters = parameters("Seven!", false);
+    peer.setObjects5({seven});
+    DownloadJob j = job();
+    j.choice.sync = true;
+    j.choice.loadData = false;
+    j.usePersonalAccount = true;
+    j.texts.insert(1535, QStringLiteral("Неверный логин"));
+    Sink sink;
+    const DownloadOutcome o = run(j, sink);
+    EXPECT_TRUE(sink.failures.contains(QStringLiteral("Неверный логин (login: \"demo\", password: \"secret\")")))
+        << sink.failures.join('\n').toStdString();
+    EXPECT_TRUE(o.synced);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gps_objects WHERE name='Seven!'"), 1);
+}
+
 TEST_F(ServiceDownload5Test, ParametersWithoutTheirRestKeepTheRowsPlateAndFuel)
 {
     FakeServiceObject5 seven = serviceObject(7);
