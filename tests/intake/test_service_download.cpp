@@ -26,6 +26,7 @@ using test::FakeServiceFaults;
 using test::FakeServiceMessage;
 
 struct Sink : DownloadSink {
+    std::function<void(const QString&)> onLine;
     QStringList lines;
     QVector<qint64> counters;
     QStringList failures;
@@ -34,6 +35,8 @@ struct Sink : DownloadSink {
 
     void status(const QString& line, bool append) override
     {
+        if (onLine)
+            onLine(line);
         if (!append && !lines.isEmpty())
             lines.last() = line;
         else
@@ -204,6 +207,27 @@ TEST_F(ServiceDownloadTest, PagesStoreEveryMessageOnceAndTheCounterEndsAtTheLarg
     Sink again;
     EXPECT_EQ(run(j, again).rows, 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM gps_coords"), 7);
+}
+
+TEST_F(ServiceDownloadTest, TheBreakButtonEndsAfterThePageItIsOnWithThatPageStored)
+{
+    peer.setMessagesV1(messages(10, 6), 2);
+    DownloadJob j = job();
+    j.lastMessageId = 9;
+    j.pageSize = 2;
+    std::atomic_bool brk{false};
+    Sink sink;
+    sink.onLine = [&brk](const QString& line) {
+        if (line.startsWith(QStringLiteral("t900")))
+            brk.store(true);  // pressed while the first page is taken
+    };
+    ServiceDownload d(j, sink, brk);
+    const DownloadOutcome o = d.run();
+    EXPECT_TRUE(o.broken);
+    EXPECT_FALSE(o.exchangeFailed);
+    EXPECT_EQ(o.rows, 2);
+    EXPECT_EQ(d.counter(), 11);
+    EXPECT_TRUE(payloads("RCV").isEmpty());
 }
 
 TEST_F(ServiceDownloadTest, AMissingPageFailsWithMinusOneAndKeepsTheRowsBeforeIt)
