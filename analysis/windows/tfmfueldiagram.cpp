@@ -4,6 +4,7 @@
 #include "analysis/windows/chart_view.h"
 #include "analysis/windows/report4_page.h"
 #include "shell/language.h"
+#include "shell/language_headers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -50,7 +51,7 @@ TfmFuelDiagram::TfmFuelDiagram(QWidget* parent) : QDialog(parent)
     auto* bar = new QHBoxLayout;
     btSave = named(new QToolButton(this), "btSave");
     btSave->setText(QStringLiteral("Сохранить"));
-    btSave->setToolTip(QStringLiteral("Сохранить диаграмму в файл"));
+    btSave->setToolTip(QStringLiteral("Сохранение диаграммы в файл"));
     btSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     btPrint = named(new QToolButton(this), "btPrint");
     btPrint->setText(QStringLiteral("Печать"));
@@ -110,6 +111,18 @@ TfmFuelDiagram::TfmFuelDiagram(QWidget* parent) : QDialog(parent)
     connect(spPoints, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
     connect(Chart1, &SensorChartView::pointClicked, this,
             [this](int series, const ChartPoint& p) { Chart1ClickSeries(series, p); });
+
+    // The chart texts in the current language: the tool bar's hints, and a
+    // shown chart built again with its axis title.
+    Language::instance().addCaptionHook(Language::Captions::Charts, this, [this] {
+        const QStringList texts = chartTexts(objectName());
+        if (texts.size() > ChartPrint) {
+            btSave->setToolTip(texts[ChartSave]);
+            btPrint->setToolTip(texts[ChartPrint]);
+        }
+        if (isVisible())
+            refresh_diag();
+    });
 }
 
 void TfmFuelDiagram::showEvent(QShowEvent* event)

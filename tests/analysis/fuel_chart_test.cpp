@@ -7,6 +7,7 @@
 #include "analysis/windows/tfmfueldiagram.h"
 #include "analysis/windows/tfmin4.h"
 #include "shell/daycount.h"
+#include "shell/language.h"
 #include "tests/support/virtual_display.h"
 
 #include <QChart>
@@ -277,6 +278,24 @@ TEST(FuelChartWindow, InputFourWindowClick)
     w.refresh_diag();
     EXPECT_TRUE(w.data().values.empty());
     EXPECT_EQ(w.Chart1->series(0)->count(), 0);
+}
+
+TEST(FuelChartWindow, ToolBarHintsFollowTheLanguage)
+{
+    QTemporaryDir dir;
+    Language& lang = Language::instance();
+    lang.start(dir.path());
+    TfmFuelDiagram fuel;
+    TfmIn4 in4;
+    EXPECT_EQ(fuel.btSave->toolTip(), QStringLiteral("Сохранение диаграммы в файл"));
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    lang.refresh_sgs();
+    EXPECT_EQ(fuel.btSave->toolTip(), QStringLiteral("Save chart to a file"));
+    EXPECT_EQ(fuel.btPrint->toolTip(), QStringLiteral("Print chart"));
+    EXPECT_EQ(in4.btPrint->toolTip(), QStringLiteral("Print chart"));
+    lang.setlanguage(0);
+    lang.refresh_sgs();
+    EXPECT_EQ(fuel.btPrint->toolTip(), QStringLiteral("Печать диаграммы"));
 }
 
 // The same window tests on a real X display.
