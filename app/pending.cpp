@@ -7,7 +7,7 @@ const QStringList& pendingGaps()
     static const QStringList list = {
         // Start-up steps of features not built: the view jump, the archive
         // date and the archive and old-data lists, the users' colour alpha,
-        // the update check, the scheduled tasks' calendar.
+        // the scheduled tasks' calendar.
         QStringLiteral("part StartupOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),

@@ -12,6 +12,7 @@
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/window_state.h"
+#include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmoptions.h"
 
 namespace corvane {
@@ -75,10 +76,19 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     language_ = wireLanguage(app, monitor_.get());
     service_ = wireService(app, monitor_->sources.link, &program.data());
     download_ = wireDownload(app, *monitor_, *objects_, program);
+    updates_ = std::make_unique<UpdateCheck>(app);
+    program.startup().parts().updates = updates_.get();
+    if (auto* about = app.window<TfmAbout>(u"fmAbout"))
+        about->setCheckUpdates([this] { updates_->checking_updates(1); });
 }
 
 WiredProgram::~WiredProgram()
 {
+    if (program_->startup().parts().updates == updates_.get())
+        program_->startup().parts().updates = nullptr;
+    if (auto* about = app_.window<TfmAbout>(u"fmAbout"))
+        about->setCheckUpdates({});
+    updates_.reset();
     download_.reset();
     service_.reset();
     language_.reset();

@@ -13,6 +13,7 @@
 #include "app/reports_wiring.h"
 #include "app/service_wiring.h"
 #include "app/startup_wiring.h"
+#include "app/update_check.h"
 
 #include <QStringList>
 
@@ -48,6 +49,7 @@ public:
     SchedulesWiring& schedules() { return *schedules_; }
     PrimitivesWiring& primitives() { return *primitives_; }
     ScheduleRunsWiring& runs() { return *runs_; }
+    UpdateCheck& updates() { return *updates_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -58,6 +60,7 @@ public:
 private:
     App& app_;
     std::unique_ptr<Program> program_;
+    std::unique_ptr<UpdateCheck> updates_;
     std::unique_ptr<MapWiring> map_;
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;

@@ -108,9 +108,9 @@ QString InetFetcher::effectiveUrl(const QString& url) const
 }
 
 bool InetFetcher::prepareRequest(const QString& url, QNetworkRequest& request,
-                                 QString* error) const
+                                 QString* error, bool viaAnonymizer) const
 {
-    const QUrl target(effectiveUrl(url));
+    const QUrl target(viaAnonymizer ? effectiveUrl(url) : url);
     if (!target.isValid() || target.scheme().isEmpty()) {
         if (error)
             *error = QStringLiteral("неверный адрес");

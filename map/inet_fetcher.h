@@ -124,8 +124,10 @@ public:
 
     // The request every fetch sends for `url`: the effective address, the
     // fixed user agent, no cache, the transfer timeout. False (the reason in
-    // `error`) when the address is not a usable URL.
-    bool prepareRequest(const QString& url, QNetworkRequest& request, QString* error) const;
+    // `error`) when the address is not a usable URL. Without the anonymizer
+    // (the program's own update traffic) the address is taken as it is.
+    bool prepareRequest(const QString& url, QNetworkRequest& request, QString* error,
+                        bool viaAnonymizer = true) const;
 
     // Starts fetching `url` into `file` (see the comment at the top); the
     // fetch belongs to `parent`. An address that is no URL fails too, by the

@@ -112,8 +112,15 @@ public:
     virtual void refresh_olds() = 0;
     virtual void refresh_archives() = 0;
     virtual void refresh_user_color_alpha() = 0;
-    virtual void checking_updates(int manual) = 0;
     virtual void clearScheduledTaskState() = 0;  // run state of the five scheduled tasks
+};
+
+// The update check, run at start-up when checkUpdates is set.
+class StartupUpdates {
+public:
+    virtual ~StartupUpdates() = default;
+    // manual is 0 at start-up: then only a newer version is reported.
+    virtual void checking_updates(int manual) = 0;
 };
 
 struct StartupParts {
@@ -123,6 +130,7 @@ struct StartupParts {
     StartupMonitor* monitor = nullptr;
     StartupObjects* objects = nullptr;
     StartupOwed* owed = nullptr;
+    StartupUpdates* updates = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -96,6 +96,8 @@ QStringList StartupParts::missing() const
         out << QStringLiteral("StartupObjects");
     if (!owed)
         out << QStringLiteral("StartupOwed");
+    if (!updates)
+        out << QStringLiteral("StartupUpdates");
     return out;
 }
 
@@ -349,8 +351,8 @@ void StartupSequence::restoreAndLoad(bool firstPass)
         if (parts_.owed)
             parts_.owed->refresh_user_color_alpha();
         if (st.checkUpdates)
-            if (parts_.owed)
-                parts_.owed->checking_updates(0);
+            if (parts_.updates)
+                parts_.updates->checking_updates(0);
     } catch (...) {
         log(QStringLiteral("Восстановление окна при запуске прервано: %1")
                 .arg(exceptionText(std::current_exception())));

@@ -63,14 +63,15 @@ class FakeStartup : public StartupProgram,
                     public StartupMap,
                     public StartupMonitor,
                     public StartupObjects,
-                    public StartupOwed {
+                    public StartupOwed,
+                    public StartupUpdates {
 public:
     StartupCalls calls;
 
     // Every part of the sequence is this fake.
     StartupParts parts()
     {
-        return StartupParts{this, this, this, this, this, this};
+        return StartupParts{this, this, this, this, this, this, this};
     }
     void attach(StartupSequence& seq) { seq.parts() = parts(); }
 
