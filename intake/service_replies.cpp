@@ -1,5 +1,6 @@
 #include "intake/service_replies.h"
 
+#include "intake/tracker_packet.h"
 #include "shell/codings.h"
 #include "shell/cp1251.h"
 
@@ -72,14 +73,6 @@ private:
     bool ok_ = true;
 };
 
-bool getFrameChecks(const QByteArray& piece)
-{
-    const qsizetype L = piece.size();
-    if (L < 6)
-        return false;
-    return calc_crc16(piece.constData(), L - 2) == be16_at(piece, L - 2);
-}
-
 }  // namespace
 
 quint32 be32_at(const QByteArray& b, qsizetype at)
@@ -124,17 +117,23 @@ QVector<QByteArray> split_get_packets(const QByteArray& reply)
     static const QByteArray mark("$GET");
     QVector<QByteArray> packets;
     qsizetype start = reply.indexOf(mark);
-    if (start < 0)
-        return packets;
     while (start >= 0) {
+        // The CRC of the piece so far, carried forward from mark to mark,
+        // so a reply is walked once however many marks it holds.
+        quint16 crc = 0;
+        qsizetype summed = start;  // bytes [start, summed) are in crc
         qsizetype next = reply.indexOf(mark, start + mark.size());
         for (;;) {
             if (next < 0) {
                 packets.append(reply.mid(start));
                 return packets;
             }
-            if (getFrameChecks(reply.mid(start, next - start)))
-                break;
+            if (next - start >= 6) {
+                for (; summed < next - 2; ++summed)
+                    crc = crc16_update(crc, quint8(reply.at(summed)));
+                if (crc == be16_at(reply, next - 2))
+                    break;
+            }
             next = reply.indexOf(mark, next + 1);
         }
         packets.append(reply.mid(start, next - start));

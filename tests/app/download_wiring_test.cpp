@@ -14,7 +14,9 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/fake_service.h"
 #include "tests/support/remote_databases.h"
+#include "tests/support/tracker_peer.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -220,6 +222,44 @@ TEST_F(DownloadWiringTest, ABreakEndsALongDownloadWithTheRowsSoFarWhileTheWindow
     EXPECT_EQ(app.settings.lastMessageId, rows) << "ids 1.. in order: the counter is the last stored";
     EXPECT_GE(ticks, 5);
     EXPECT_LT(longestGapMs, 3000);
+}
+
+// Mode 1 in the running program: the download goes through the remote
+// service (the fake one on loopback), the rows reach the local table, the
+// counter the settings; a service that stops answering gives -1 and lights
+// the link lamp.
+TEST_F(DownloadWiringTest, ModeOneDownloadsThroughTheServiceAndMovesTheSettingsCounter)
+{
+    test::FakeService peer;
+    ASSERT_TRUE(peer.start());
+    std::vector<test::FakeServiceMessage> messages;
+    for (int i = 0; i < 3; ++i) {
+        test::TrackerPacketFields f;
+        f.device = 7;
+        messages.push_back({quint32(42 + i),
+                            test::build_tracker_packet(f, {test::position_record(std::floor(Now()) - 1 + i / 1440.0, i)}),
+                            7, 0});
+    }
+    peer.setMessagesV1(messages);
+    app.settings.dataSource = 1;
+    app.settings.serviceHost = QStringLiteral("127.0.0.1");
+    app.settings.servicePort = peer.port();
+    app.settings.serviceLogin = QStringLiteral("demo");
+    app.settings.servicePassword = QStringLiteral("secret");
+    app.settings.pingBeforeConnect = false;
+    app.settings.lastMessageId = 41;
+    app.session.autoTracking = true;  // no dialog
+    dialog->chSync->setChecked(false);
+    EXPECT_EQ(download->driver().load_from_server(), 3) << log().join(u'\n').toStdString();
+    EXPECT_EQ(localRows(), 3);
+    EXPECT_EQ(app.settings.lastMessageId, 44);
+    EXPECT_FALSE(wiring->sources.link.linkFailed);
+    EXPECT_TRUE(log().join(u'\n').contains(QStringLiteral("Принято3из3пакетов"))) << log().join(u'\n').toStdString();
+
+    peer.stop();
+    EXPECT_EQ(download->driver().load_from_server(), 0);
+    EXPECT_TRUE(wiring->sources.link.linkFailed);
+    EXPECT_EQ(app.settings.lastMessageId, 44);
 }
 
 }  // namespace
