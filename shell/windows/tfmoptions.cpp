@@ -727,7 +727,14 @@ void TfmOptions::btChangeClick()
     if (askCredentials) {
         change = askCredentials();
     } else {
-        TfmChangePassword dialog(app_ ? &app_->settings : nullptr, this);
+        // The program's window (translated with the others), else one of our own.
+        TfmChangePassword* shown = app_ ? app_->window<TfmChangePassword>(u"fmChangePassword") : nullptr;
+        std::unique_ptr<TfmChangePassword> own;
+        if (!shown) {
+            own = std::make_unique<TfmChangePassword>(app_ ? &app_->settings : nullptr, this);
+            shown = own.get();
+        }
+        TfmChangePassword& dialog = *shown;
         if (dialog.exec() == QDialog::Accepted) {
             CredentialChange c;
             c.oldPassword = dialog.edOldPassword->text();

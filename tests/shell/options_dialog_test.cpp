@@ -6,10 +6,12 @@
 #include "shell/language.h"
 #include "shell/object_dialogs_source.h"
 #include "shell/options_sources.h"
+#include "shell/windows/tfmchangepassword.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tfmselectpath.h"
 #include "shell/windows/tform1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -486,6 +488,21 @@ TEST_F(OptionsDialogTest, TheServiceButtonsReachTheServiceWork)
     EXPECT_EQ(work.changes[0].newLogin1, "n");
     EXPECT_EQ(dialog->edALogin->text(), "after");
     EXPECT_TRUE(dialog->btChange->isEnabled());
+
+    // Without the test's answer the change window itself is shown and its
+    // fields are handed over.
+    dialog->askCredentials = nullptr;
+    QTimer::singleShot(0, [] {
+        auto* w = qobject_cast<TfmChangePassword*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->edOldPassword->setText(QStringLiteral("old"));
+        w->edNewHPass2->setText(QStringLiteral("h2"));
+        w->btOK->click();
+    });
+    dialog->btChange->click();
+    ASSERT_EQ(work.changes.size(), 2);
+    EXPECT_EQ(work.changes[1].oldPassword, "old");
+    EXPECT_EQ(work.changes[1].newDevice2, "h2");
     dialog->setServiceTools(nullptr);
 }
 
