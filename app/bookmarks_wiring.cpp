@@ -8,12 +8,18 @@
 #include "geo/windows/bookmarks_panel.h"
 #include "geo/windows/tfmmagnify.h"
 #include "geo/windows/tisigns.h"
+#include "geo/windows/tfmaddgroupp.h"
+#include "geo/windows/tfmaddp.h"
 #include "map/map_pictures.h"
+#include "map/windows/map_controls.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "shell/windows/tform1.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QToolButton>
+#include <QMenu>
 
 namespace corvane {
 
@@ -40,6 +46,7 @@ BookmarksWiring::BookmarksWiring(App& app, TForm1* form, MapWiring& map, Monitor
     if (monitor_)
         monitor_->lamps.lamps.parts.bookmarks = &lampPart_;
     placePanel();
+    placeEditor();
 }
 
 BookmarksWiring::~BookmarksWiring()
@@ -55,6 +62,9 @@ BookmarksWiring::~BookmarksWiring()
     if (monitor_ && monitor_->lamps.lamps.parts.bookmarks == &lampPart_)
         monitor_->lamps.lamps.parts.bookmarks = nullptr;
     map_.map.layers.remove(layer);
+    delete N2_.data();
+    delete exchange_.data();
+    delete editor_.data();
     delete panel_.data();
 }
 
@@ -106,6 +116,35 @@ void BookmarksWiring::placePanel()
         app_.seams.shell.save_params();
         app_.seams.map.refresh_main_screen();
     });
+}
+
+void BookmarksWiring::placeEditor()
+{
+    if (!panel_)
+        return;
+    editor_ = new BookmarkEditor(app_, bookmarks, *panel_, *this, clipboard, panel_);
+    editor_->setDialogs(app_.forms.fmAddGroupP.data(), app_.forms.fmAddP.data());
+    editor_->setSignPictures(signs_);
+    exchange_ = new BookmarkExchange(app_, *panel_, *this, panel_);
+    QObject::connect(panel_->btAddBookMark, &QAbstractButton::clicked, editor_,
+                     [this] { editor_->btAddBookMarkClick(map_.map.curLon, map_.map.curLat, map_.map.curZoom); });
+    if (MapControls* controls = map_.controls(); controls && controls->pmMain) {
+        QMenu* menu = controls->pmMain;
+        // After the points of a route, before the tile items.
+        QAction* before = controls->CustomItem4 ? controls->CustomItem4 : nullptr;
+        N2_ = new QAction(QStringLiteral("Создать закладку"), menu);
+        N2_->setObjectName(QStringLiteral("N2"));
+        menu->insertAction(before, N2_);
+        if (before)
+            menu->insertSeparator(before);
+        QObject::connect(N2_, &QAction::triggered, editor_, [this] { N2Click(); });
+    }
+}
+
+void BookmarksWiring::N2Click()
+{
+    if (editor_)
+        editor_->btAddBookMarkClick(map_.mouse.clickLon, map_.mouse.clickLat, map_.map.curZoom);
 }
 
 void BookmarksWiring::panelPinned(bool pinned)

@@ -7,7 +7,10 @@
 // redraws by itself (ZoomJump) and the display boxes held while the window
 // state restores them (WindowStateBookmarks).
 #include "geo/bookmark_layer.h"
+#include "geo/bookmark_clipboard.h"
 #include "geo/bookmarks.h"
+#include "geo/windows/bookmark_editor.h"
+#include "geo/windows/bookmark_exchange.h"
 #include "geo/windows/bookmarks_panel.h"
 #include "map/map_hints.h"
 #include "map/zoom_control.h"
@@ -31,7 +34,8 @@ class Tisigns;
 
 class BookmarksWiring : public GeoBookmarks,
                         public ZoomJump,
-                        public WindowStateBookmarks {
+                        public WindowStateBookmarks,
+                        public BookmarkDatabase {
 public:
     BookmarksWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring* monitor, DataModule& data);
     ~BookmarksWiring() override;
@@ -42,6 +46,13 @@ public:
     BookmarkLayer layer;
 
     BookmarksPanel* panel() const { return panel_; }
+    // The copied branch, shared with the settlements directory.
+    BookmarkClipboard clipboard;
+    BookmarkEditor* editor() const { return editor_; }
+    BookmarkExchange* exchange() const { return exchange_; }
+    // N2Click, "Создать закладку" of the map's menu: a bookmark at the
+    // last clicked point.
+    void N2Click();
 
     // GeoBookmarks
     void refresh_points() override;
@@ -71,6 +82,10 @@ public:
     // The photo window for one bookmark; false when its row is missing.
     bool showPhotoWindow(qint32 id);
 
+    // BookmarkDatabase
+    QSqlDatabase db() const override;
+    bool connected() const override;
+
 private:
     struct HintPart : HintBookmarks {
         explicit HintPart(BookmarksWiring& owner) : owner_(owner) {}
@@ -86,9 +101,8 @@ private:
         BookmarksWiring& owner_;
     };
 
-    QSqlDatabase db() const;
-    bool connected() const;
     void placePanel();
+    void placeEditor();
     void showCurrentPhoto();
     void panelPinned(bool pinned);
 
@@ -102,6 +116,9 @@ private:
     std::unique_ptr<Tisigns> ownSigns_;
     Tisigns* signs_ = nullptr;
     QPointer<BookmarksPanel> panel_;
+    QPointer<BookmarkEditor> editor_;
+    QPointer<BookmarkExchange> exchange_;
+    QPointer<QAction> N2_;
     bool viewJumpPending_ = false;
 };
 

@@ -4,9 +4,15 @@
 #include "map/map_pictures.h"
 
 #include <QImage>
+#include <QDataStream>
 #include <QMimeData>
 
 namespace corvane {
+
+namespace {
+// A node of the tree being dragged: the model's identity and the node.
+constexpr char kNodeMimeType[] = "application/x-corvane-bookmark-node";
+}  // namespace
 
 BookmarkTreeModel::BookmarkTreeModel(BookmarkTree& tree, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree)
@@ -114,32 +120,36 @@ Qt::ItemFlags BookmarkTreeModel::flags(const QModelIndex& index) const
     const int n = nodeOf(index);
     if (n < 0 || n >= tree_.size())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
-    if (tree_.isBookmark(n))
-        f |= Qt::ItemIsDragEnabled;
-    return f;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled
+        | Qt::ItemIsDropEnabled;
 }
 
 QStringList BookmarkTreeModel::mimeTypes() const
 {
-    return {QString::fromLatin1(kBookmarkMimeType)};
+    return {QString::fromLatin1(kBookmarkMimeType), QString::fromLatin1(kNodeMimeType)};
 }
 
 QMimeData* BookmarkTreeModel::mimeData(const QModelIndexList& indexes) const
 {
     for (const QModelIndex& i : indexes) {
         const int n = nodeOf(i);
-        if (n < 0 || n >= tree_.size() || !tree_.isBookmark(n))
+        if (n < 0 || n >= tree_.size())
             continue;
-        const BookmarkTree::Node& node = tree_.node(n);
-        BookmarkDrag b;
-        b.id = node.data.id;
-        b.name = node.data.name;
-        b.lon = node.data.lon;
-        b.lat = node.data.lat;
-        b.hasChildren = !node.children.empty();
         auto* mime = new QMimeData;
-        mime->setData(QString::fromLatin1(kBookmarkMimeType), encodeBookmarkDrag(b));
+        QByteArray place;
+        QDataStream out(&place, QIODevice::WriteOnly);
+        out << quint64(quintptr(this)) << qint32(n);
+        mime->setData(QString::fromLatin1(kNodeMimeType), place);
+        if (tree_.isBookmark(n)) {
+            const BookmarkTree::Node& node = tree_.node(n);
+            BookmarkDrag b;
+            b.id = node.data.id;
+            b.name = node.data.name;
+            b.lon = node.data.lon;
+            b.lat = node.data.lat;
+            b.hasChildren = !node.children.empty();
+            mime->setData(QString::fromLatin1(kBookmarkMimeType), encodeBookmarkDrag(b));
+        }
         return mime;
     }
     return nullptr;
@@ -147,7 +157,47 @@ QMimeData* BookmarkTreeModel::mimeData(const QModelIndexList& indexes) const
 
 Qt::DropActions BookmarkTreeModel::supportedDragActions() const
 {
-    return Qt::CopyAction;
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+Qt::DropActions BookmarkTreeModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+int BookmarkTreeModel::draggedNode(const QMimeData* data) const
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(kNodeMimeType)))
+        return -1;
+    QDataStream in(data->data(QString::fromLatin1(kNodeMimeType)));
+    quint64 model = 0;
+    qint32 node = -1;
+    in >> model >> node;
+    if (in.status() != QDataStream::Ok || model != quint64(quintptr(this)) || node < 0 || node >= tree_.size())
+        return -1;
+    return node;
+}
+
+bool BookmarkTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                        const QModelIndex& parent) const
+{
+    const int target = nodeOf(parent);
+    return target >= 0 && target < tree_.size() && draggedNode(data) >= 0;
+}
+
+bool BookmarkTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                     const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    const int dragged = draggedNode(data);
+    const int target = nodeOf(parent);
+    // The view is still inside its drop handling: the move (and the
+    // rebuild after it) runs once that has returned. Nothing is reported
+    // as moved, so the view removes and clears nothing itself.
+    QMetaObject::invokeMethod(this, [this, dragged, target] { emit moveRequested(dragged, target); },
+                              Qt::QueuedConnection);
+    return false;
 }
 
 }  // namespace corvane

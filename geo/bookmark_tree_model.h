@@ -1,7 +1,9 @@
 #pragma once
 // The bookmark tree as the view shows it: one item per node of a
 // BookmarkTree, checkable, the node's caption as text, and a bookmark leaf
-// draggable in the private bookmark format. A check box the user clicks
+// draggable in the private bookmark format (which the schedules' point
+// list accepts); every node also carries its place for a move within the
+// same tree. A check box the user clicks
 // changes the node's flag and is announced by checkClicked; the owner then
 // checks the subtree and saves. A rebuild resets the model once.
 #include "geo/bookmark_tree.h"
@@ -39,8 +41,21 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+    // The node a drag from this model carries; -1 for a drag from
+    // elsewhere.
+    int draggedNode(const QMimeData* data) const;
 
 signals:
+    // A node of this tree dropped on another node (tvBookMarksDragDrop);
+    // announced after the drop has ended, so the owner may rebuild.
+    void moveRequested(int dragged, int target);
+
     // The user set a node's check box; the node's flag holds the new state.
     void checkClicked(int node, bool checked);
 

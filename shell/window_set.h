@@ -36,6 +36,9 @@ class TfmStatObjects;
 class Tisigns;
 
 class TfmAddPoint;
+class TfmAddGroupP;
+class TfmAddP;
+class TfmImportKml;
 class TfmDriver;
 class TfmEdDesc;
 class TfmPointsFuel;
@@ -79,6 +82,10 @@ struct WindowSet {
     QPointer<TfmProbeg> fmProbeg;
     QPointer<TfmSMS> fmSMS;
     QPointer<TfmUniprog> fmUniprog;
+    // Dialogs of the bookmarks.
+    QPointer<TfmAddGroupP> fmAddGroupP;
+    QPointer<TfmAddP> fmAddP;
+    QPointer<TfmImportKml> fmImportKml;
 };
 
 }  // namespace corvane

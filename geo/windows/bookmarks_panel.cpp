@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QStyle>
 #include <QTabWidget>
@@ -75,6 +76,10 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
     tools->addStretch(1);
     tools->addWidget(paBookMarksCaptionBtn);
     column->addLayout(tools);
+    auto* editRow = new QHBoxLayout;
+    editRow->setSpacing(0);
+    buildEditButtons(editRow);
+    column->addLayout(editRow);
 
     auto* searchRow = new QHBoxLayout;
     auto* searchLabel = new QLabel(QStringLiteral("Быстрый поиск:"), this);
@@ -97,7 +102,12 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
     tvBookMarks->setSelectionMode(QAbstractItemView::SingleSelection);
     tvBookMarks->setUniformRowHeights(true);
     tvBookMarks->setDragEnabled(true);
-    tvBookMarks->setDragDropMode(QAbstractItemView::DragOnly);
+    tvBookMarks->setAcceptDrops(true);
+    tvBookMarks->setDropIndicatorShown(true);
+    // Drops land on a node, never between two.
+    tvBookMarks->setDragDropOverwriteMode(true);
+    tvBookMarks->setDragDropMode(QAbstractItemView::DragDrop);
+    tvBookMarks->setDefaultDropAction(Qt::MoveAction);
     delegate_ = new BookmarkTreeDelegate(bookmarks_.tree, tvBookMarks);
     tvBookMarks->setItemDelegate(delegate_);
     column->addWidget(tvBookMarks, 1);
@@ -150,6 +160,84 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
     // A click or a keyboard move makes the node current.
     connect(tvBookMarks->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { nodeClicked(bookmarks_.model.nodeOf(current)); });
+}
+
+void BookmarksPanel::buildEditButtons(QHBoxLayout* row)
+{
+    btAddGroup = button(this, "btAddGroup", QStringLiteral("Добавить группу"), QStyle::SP_FileDialogNewFolder);
+    btAddGroup->setProperty("Tag", 1);
+    btAddSubGroup = button(this, "btAddSubGroup", QStringLiteral("Добавить подгруппу"), QStyle::SP_DirIcon);
+    btAddSubGroup->setProperty("Tag", 2);
+    btAddBookMark = button(this, "btAddBookMark", QStringLiteral("Добавить закладку"), QStyle::SP_FileIcon);
+    btEdit = button(this, "btEdit", QStringLiteral("Править закладку/группу"), QStyle::SP_FileDialogDetailedView);
+    btDelete = button(this, "btDelete", QStringLiteral("Удалить закладку/группу"), QStyle::SP_TrashIcon);
+    btCopy = button(this, "btCopy", QStringLiteral("Копировать узел"), QStyle::SP_FileLinkIcon);
+    btCut = button(this, "btCut", QStringLiteral("Вырезать узел"), QStyle::SP_DialogDiscardButton);
+    btPaste = button(this, "btPaste", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
+    btExpImpBook = button(this, "btExpImpBook", QStringLiteral("Экспорт/импорт закладок"),
+                          QStyle::SP_DriveNetIcon);
+    for (QToolButton* b : {btAddGroup, btAddSubGroup, btAddBookMark, btEdit, btDelete, btCopy, btCut, btPaste,
+                           btExpImpBook})
+        row->addWidget(b);
+    row->addStretch(1);
+    pmExpImpBook = new QMenu(this);
+    pmExpImpBook->setObjectName(QStringLiteral("pmExpImpBook"));
+    const auto item = [this](const char* name, const QString& caption) {
+        QAction* a = pmExpImpBook->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    itBookExport = item("itBookExport", QStringLiteral("Экспорт всех закладок"));
+    itBookImport = item("itBookImport", QStringLiteral("Импорт закладок из файла"));
+    connect(btExpImpBook, &QToolButton::clicked, this, [this] { btExpImpBookClick(); });
+}
+
+void BookmarksPanel::btExpImpBookClick()
+{
+    pmExpImpBook->popup(btExpImpBook->mapToGlobal(QPoint(6, 50)));
+}
+
+int BookmarksPanel::selectedNode() const
+{
+    return bookmarks_.model.nodeOf(tvBookMarks->currentIndex());
+}
+
+BookmarksPanel::ViewState BookmarksPanel::saveView() const
+{
+    ViewState s;
+    const BookmarkTree& tree = bookmarks_.tree;
+    for (int n : tree.order())
+        if (!tree.isBookmark(n) && tvBookMarks->isExpanded(bookmarks_.model.indexOf(n)))
+            s.expanded << tree.pathOf(n);
+    const int sel = selectedNode();
+    if (sel >= 0 && sel < tree.size()) {
+        s.selectedPath = tree.pathOf(sel);
+        s.selectedId = tree.isBookmark(sel) ? tree.node(sel).data.id : -1;
+    }
+    return s;
+}
+
+void BookmarksPanel::restoreView(const ViewState& state, qint32 selectId, const QString& selectPath)
+{
+    const BookmarkTree& tree = bookmarks_.tree;
+    for (const QString& path : state.expanded) {
+        const int g = tree.groupAt(path);
+        if (g >= 0)
+            tvBookMarks->expand(bookmarks_.model.indexOf(g));
+    }
+    int node = -1;
+    if (selectId >= 0)
+        node = tree.leafOf(selectId);
+    else if (!selectPath.isEmpty())
+        node = tree.groupAt(selectPath);
+    else if (state.selectedId >= 0)
+        node = tree.leafOf(state.selectedId);
+    else if (!state.selectedPath.isEmpty())
+        node = tree.groupAt(state.selectedPath);
+    if (node >= 0) {
+        selectNode(node);
+        tvBookMarks->scrollTo(bookmarks_.model.indexOf(node));
+    }
 }
 
 void BookmarksPanel::setSignPictures(const SignPictures* signs)

@@ -15,7 +15,10 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QHBoxLayout;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
@@ -40,6 +43,19 @@ public:
     QToolButton* btView = nullptr;         // "Перейти к выбранной закладке"
     QToolButton* btMagnify = nullptr;      // "Увеличить фото"
     QToolButton* paBookMarksCaptionBtn = nullptr;  // the caption's pin
+    // Editing (the bookmark editor connects to them).
+    QToolButton* btAddGroup = nullptr;     // Tag 1 "Добавить группу"
+    QToolButton* btAddSubGroup = nullptr;  // Tag 2 "Добавить подгруппу"
+    QToolButton* btAddBookMark = nullptr;  // "Добавить закладку"
+    QToolButton* btEdit = nullptr;         // "Править закладку/группу"
+    QToolButton* btDelete = nullptr;       // "Удалить закладку/группу"
+    QToolButton* btCopy = nullptr;         // "Копировать узел"
+    QToolButton* btCut = nullptr;          // "Вырезать узел"
+    QToolButton* btPaste = nullptr;        // "Вставить узел"
+    QToolButton* btExpImpBook = nullptr;   // "Экспорт/импорт закладок"
+    QMenu* pmExpImpBook = nullptr;
+    QAction* itBookExport = nullptr;    // "Экспорт всех закладок"
+    QAction* itBookImport = nullptr;    // "Импорт закладок из файла"
     QLineEdit* edSearch = nullptr;
     QCheckBox* chBookMarksContext = nullptr;  // "Контекстный поиск"
     QLabel* Image2 = nullptr;
@@ -86,6 +102,25 @@ public:
     // Image2); an empty or unreadable photo empties it.
     void showPhoto(const QImage& photo);
 
+    // The selected node, -1 when none.
+    int selectedNode() const;
+    // Selects a node (none for -1) and shows it.
+    void selectNode(int node);
+    // btExpImpBookClick: the menu under the button.
+    void btExpImpBookClick();
+
+    // The open groups and the selection kept over a rebuild of the tree:
+    // saved as paths before, put back after.
+    struct ViewState {
+        QStringList expanded;
+        QString selectedPath;
+        qint32 selectedId = -1;
+    };
+    ViewState saveView() const;
+    // Opens the saved groups again and selects the saved node, or the
+    // node of `selectId` / the group of `selectPath` when given.
+    void restoreView(const ViewState& state, qint32 selectId = -1, const QString& selectPath = QString());
+
     // The search hit scrolled into the middle (tvBookMarksChange while
     // the search selects).
     bool searchSelecting() const { return bookmarkSearchSelecting_; }
@@ -111,7 +146,7 @@ private:
     CoordPages readPages() const;
     void writePages(const CoordPages& pages);
     void coordsChanged(CoordEntryResult (*page)(CoordPages&));
-    void selectNode(int node);
+    void buildEditButtons(QHBoxLayout* row);
 
     Bookmarks& bookmarks_;
     Settings& settings_;

@@ -133,7 +133,7 @@ TEST(BookmarkTree, RowKindsAndTheirCaptions)
     EXPECT_FALSE(isGroupRow(QStringLiteral("n"), 1, 1, 1));
 }
 
-TEST(BookmarkTree, ALeafIsDraggedInThePrivateFormat)
+TEST(BookmarkTree, ALeafIsDraggedInThePrivateFormatAGroupOnlyWithinTheTree)
 {
     Bookmarks b;
     b.tree.addRow(row(42, QStringLiteral("g"), QStringLiteral("Склад"), 37.25, 55.5));
@@ -141,7 +141,13 @@ TEST(BookmarkTree, ALeafIsDraggedInThePrivateFormat)
     b.model.endRebuild();
     const QModelIndex group = b.model.index(0, 0);
     const QModelIndex leaf = b.model.index(0, 0, group);
-    EXPECT_FALSE(b.model.flags(group) & Qt::ItemIsDragEnabled);
+    // A group is dragged within the tree (a move), never into the
+    // schedules' point list: its drag has no bookmark format.
+    ASSERT_TRUE(b.model.flags(group) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> groupMime(b.model.mimeData({group}));
+    ASSERT_TRUE(groupMime);
+    EXPECT_FALSE(decodeBookmarkDrag(groupMime.get()));
+    EXPECT_EQ(b.model.draggedNode(groupMime.get()), b.model.nodeOf(group));
     ASSERT_TRUE(b.model.flags(leaf) & Qt::ItemIsDragEnabled);
     std::unique_ptr<QMimeData> mime(b.model.mimeData({leaf}));
     ASSERT_TRUE(mime);
