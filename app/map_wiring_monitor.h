@@ -20,7 +20,6 @@
 #include "map/map_hints.h"
 #include "map/zoom_control.h"
 #include "monitor/track_monitor.h"
-#include "monitor/track_player.h"
 #include "monitor/windows/lamp_globe.h"
 #include "monitor/windows/lamp_overlay.h"
 #include "monitor/windows/lamp_wiring.h"
@@ -39,7 +38,6 @@ namespace corvane {
 class App;
 class MapWiring;
 class Objects;
-class PlayerWiring;
 class Program;
 class TForm1;
 
@@ -80,8 +78,6 @@ public:
     TrackMonitor monitor;
     StopMarksLayer stopMarks;
     LampWiring lamps;
-    // The track player of the selection, in the player bar under the map.
-    TrackPlayer player;
 
     PointListPanel* panel() const { return panel_; }
     // The COM port of modes 2 and 5.
@@ -198,7 +194,6 @@ private:
     std::unique_ptr<HintRecords<HintStandstill>> parkingHints_;
     std::unique_ptr<HintRecords<HintStandstill>> stopHints_;
     std::unique_ptr<HintRecords<HintItem>> itemHints_;
-    std::unique_ptr<PlayerWiring> playerWiring_;
 };
 
 // The track of the run over the program's data module and objects.

@@ -85,6 +85,9 @@ public:
     // btStatObjectsClick: the status board follows the button.
     void btStatObjectsClick(bool down, bool fromClick);
 
+    // The objects directory's host (none without the program).
+    ObjectDirectoryWiring* directory() { return directory_.get(); }
+
 private:
     void placeTree();
     void placeButtons();

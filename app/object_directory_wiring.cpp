@@ -159,6 +159,14 @@ void ObjectDirectoryWiring::showSmsTemplate(int position)
     sms->exec();
 }
 
+DirectoryUploadResult ObjectDirectoryWiring::uploadDirectory(DataSource mode)
+{
+    if (upload)
+        return upload(mode);
+    log(QStringLiteral("Синхронизация справочника объектов не выполнена: нет связи с сервисом"), true);
+    return {};
+}
+
 void ObjectDirectoryWiring::directoryClosed()
 {
     if (Frame* f = app_.frame())

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The objects directory `fmSprObj` and the object properties dialog
 // `fmAddObject` in the running program: the directory works on the run's
 // objects over the data module's runner, reloads them through the program
@@ -42,6 +43,11 @@ public:
     void showProgrammer(int position) override;
     void showSmsTemplate(int position) override;
     void directoryClosed() override;
+    DirectoryUploadResult uploadDirectory(DataSource mode) override;
+
+    // The exchange with the remote side; set by the composition root once
+    // the service client is wired.
+    std::function<DirectoryUploadResult(DataSource)> upload;
 
     // ObjectPropertiesHost
     std::optional<CalibrationPoint> calibrationPoint(std::optional<CalibrationPoint> shown) override;

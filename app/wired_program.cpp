@@ -3,6 +3,7 @@
 #include "app/bookmarks_wiring.h"
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
+#include "app/object_directory_wiring.h"
 #include "app/language_wiring.h"
 #include "app/primitives_wiring.h"
 #include "app/schedule_runs_wiring.h"
@@ -39,7 +40,6 @@ QStringList seamGaps(const Seams& s)
         {"monitor.alarms", s.monitor.alarms != nullptr},
         {"monitor.schedules", s.monitor.schedules != nullptr},
         {"monitor.runs", s.monitor.runs != nullptr},
-        {"monitor.views", s.monitor.views != nullptr},
         {"monitor.owed", s.monitor.owed != nullptr},
         {"geo.bookmarks", s.geo.bookmarks != nullptr},
         {"geo.primitives", s.geo.primitives != nullptr},
@@ -77,6 +77,14 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     language_ = wireLanguage(app, monitor_.get());
     service_ = wireService(app, monitor_->sources.link, &program.data());
     download_ = wireDownload(app, *monitor_, *objects_, program);
+    if (ObjectDirectoryWiring* directory = objects_->directory()) {
+        directoryUpload_ = std::make_unique<DirectoryUpload>(app, service_->link, monitor_->sources.link,
+                                                             service_->account, program.data(), program.objects());
+        directory->upload = [this](DataSource mode) {
+            const UploadOutcome o = directoryUpload_->run(mode);
+            return DirectoryUploadResult{o.done, o.failedObjects};
+        };
+    }
     updates_ = std::make_unique<UpdateCheck>(app);
     program.startup().parts().updates = updates_.get();
     if (auto* about = app.window<TfmAbout>(u"fmAbout"))
@@ -90,6 +98,9 @@ WiredProgram::~WiredProgram()
     if (auto* about = app_.window<TfmAbout>(u"fmAbout"))
         about->setCheckUpdates({});
     updates_.reset();
+    if (ObjectDirectoryWiring* directory = objects_->directory())
+        directory->upload = nullptr;
+    directoryUpload_.reset();
     download_.reset();
     service_.reset();
     language_.reset();

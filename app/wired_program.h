@@ -14,6 +14,7 @@
 #include "app/service_wiring.h"
 #include "app/startup_wiring.h"
 #include "app/update_check.h"
+#include "intake/directory_upload.h"
 
 #include <QStringList>
 
@@ -61,6 +62,7 @@ private:
     App& app_;
     std::unique_ptr<Program> program_;
     std::unique_ptr<UpdateCheck> updates_;
+    std::unique_ptr<DirectoryUpload> directoryUpload_;
     std::unique_ptr<MapWiring> map_;
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;

@@ -18,6 +18,12 @@
 namespace corvane {
 
 class MessageBalloon;
+
+// What handing the directory to the remote side came to.
+struct DirectoryUploadResult {
+    bool done = false;      // the completion follows
+    int failedObjects = 0;  // objects whose settings the service refused
+};
 class SqlRunner;
 struct Settings;
 
@@ -50,6 +56,9 @@ public:
     // The device programmer and the SMS template of object `position`.
     virtual void showProgrammer(int position) = 0;
     virtual void showSmsTemplate(int position) = 0;
+    // The directory written to the remote side of `mode` (0, 1 or 6), its
+    // failures reported.
+    virtual DirectoryUploadResult uploadDirectory(DataSource mode) = 0;
     // The directory closes: the main window's progress panel hidden and
     // its object choice run again.
     virtual void directoryClosed() = 0;

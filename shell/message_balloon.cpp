@@ -21,27 +21,37 @@ int MessageBalloon::ask(const QString& title, const QString& text, BalloonKind k
     return present(title, text, kind, buttons);
 }
 
-int MessageBalloon::present(const QString& title, const QString& text, BalloonKind kind,
-                            BalloonButtons buttons)
+int MessageBalloon::askWithCheckBox(const QString& title, const QString& text, BalloonKind kind,
+                                    BalloonButtons buttons, const QString& checkBox, bool* checked)
 {
+    return present(title, text, kind, buttons, checkBox, checked);
+}
+
+int MessageBalloon::present(const QString& title, const QString& text, BalloonKind kind,
+                            BalloonButtons buttons, const QString& checkBox, bool* checked)
+{
+    if (checked)
+        *checked = false;
     // A worker's question is asked on the main thread, which owns every
     // window; the worker waits for the answer.
     QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() != application->thread()) {
         int result = None;
         QMetaObject::invokeMethod(
-            application, [&] { result = present(title, text, kind, buttons); },
+            application, [&] { result = present(title, text, kind, buttons, checkBox, checked); },
             Qt::BlockingQueuedConnection);
         return result;
     }
     title_ = title;
-    last_ = BalloonMessage{title, text, kind, buttons};
+    last_ = BalloonMessage{title, text, kind, buttons, checkBox, false};
     const Presenter& presenter = testHook_ ? testHook_ : presenter_;
     if (!presenter)
         return None;
     int result = None;
     try {
         result = presenter(last_);
+        if (checked)
+            *checked = !checkBox.isEmpty() && last_.checked;
     } catch (const std::exception&) {
         return None;
     } catch (...) {

@@ -37,6 +37,10 @@ struct BalloonMessage {
     QString text;
     BalloonKind kind = BalloonKind::Information;
     BalloonButtons buttons = BalloonButtons::Ok;
+    // An extra check box under the text (none when empty), unticked when the
+    // box opens; `checked` holds its state when the box closed.
+    QString checkBox;
+    bool checked = false;
 };
 
 class MessageBalloon {
@@ -44,7 +48,8 @@ public:
     enum Result { None = 0, Ok = 1, Yes = 6, No = 7 };
 
     // Shows a message and returns the button that closed it (1, 6 or 7).
-    using Presenter = std::function<int(const BalloonMessage&)>;
+    // It sets `checked` of a message with a check box.
+    using Presenter = std::function<int(BalloonMessage&)>;
 
     void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
     // Answers every message instead of the presenter while set.
@@ -61,6 +66,10 @@ public:
     // and the worker waits for its answer.
     int show(const QString& text, BalloonKind kind, BalloonButtons buttons);
     int ask(const QString& title, const QString& text, BalloonKind kind, BalloonButtons buttons);
+    // The same with an extra check box captioned `checkBox`; its state when
+    // the box closed goes to *checked.
+    int askWithCheckBox(const QString& title, const QString& text, BalloonKind kind, BalloonButtons buttons,
+                        const QString& checkBox, bool* checked);
 
     // Success message of an operation: "ВЫПОЛНЕНО!" and the text followed by
     // ". Операция успешно завершена!", information with OK.
@@ -74,7 +83,7 @@ public:
 
 private:
     int present(const QString& title, const QString& text, BalloonKind kind,
-                BalloonButtons buttons);
+                BalloonButtons buttons, const QString& checkBox = {}, bool* checked = nullptr);
 
     Presenter presenter_;
     Presenter testHook_;

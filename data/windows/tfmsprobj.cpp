@@ -14,6 +14,7 @@
 #include "shell/language.h"
 #include "shell/language_windows.h"
 #include "shell/message_balloon.h"
+#include "shell/options_sources.h"
 #include "shell/settings.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -167,10 +169,6 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     for (QLabel* l : findChildren<QLabel*>())
         if (l->objectName().isEmpty())
             l->setObjectName(QStringLiteral("lbCaption%1").arg(++caption));
-    // The synchronisation with the remote directory is not built: its
-    // button and the flag it changes only show.
-    TeButton2->setEnabled(false);
-    chSync->setEnabled(false);
 
     connect(lbObjects->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -185,6 +183,8 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     connect(TeButton181, &QPushButton::clicked, this, &TfmSprObj::TeButton181Click);
     connect(btProg, &QPushButton::clicked, this, &TfmSprObj::btProgClick);
     connect(btSMS, &QPushButton::clicked, this, &TfmSprObj::btSMSClick);
+    connect(TeButton2, &QPushButton::clicked, this, &TfmSprObj::TeButton2Click);
+    connect(chSync, &QCheckBox::clicked, this, &TfmSprObj::chSyncClick);
     connect(cbObjects, &QComboBox::activated, this, &TfmSprObj::cbObjectsChange);
     connect(chDefaultObject, &QCheckBox::clicked, this, &TfmSprObj::chDefaultObjectClick);
     connect(TeButton8, &QPushButton::clicked, this, &TfmSprObj::TeButton8Click);
@@ -521,6 +521,92 @@ void TfmSprObj::TeButton181Click()
     objs.sel.selCalib1.clear();
     objs.sel.selCalib2.clear();
     reload(0, false);
+}
+
+void TfmSprObj::TeButton2Click()
+{
+    if (!host_ || host_->rightDenied(RightSyncObjects))
+        return;
+    const DataSource mode = host_->dataSource();
+    const bool remote = mode == DataSource::RemoteMySql || mode == DataSource::Service;
+    if (remote && host_->settings().serviceLogin == QLatin1String(kDemoLogin)) {
+        host_->balloon().ask(restr(996), restr(997), BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    }
+    if (!save_f_levels())
+        return;
+    if (mode == DataSource::NmeaCom || mode == DataSource::TrackerServer || mode == DataSource::OtherWorkstation) {
+        host_->balloon().ask(restr(998), restr(999), BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    }
+    DirectoryUploadResult result;
+    result.done = true;
+    if (mode != DataSource::DeviceCom) {
+        panel->show();
+        result = host_->uploadDirectory(mode);
+        panel->hide();
+    }
+    if (!result.done)
+        return;
+    host_->log(restr(1005), true);
+    if (result.failedObjects > 0) {
+        host_->balloon().ask(restr(996),
+                             restr(1007) + QStringLiteral(" Не отправлено объектов: %1 (см. журнал).")
+                                               .arg(result.failedObjects),
+                             BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    }
+    host_->balloon().ask(restr(1006), restr(1007), BalloonKind::Information, BalloonButtons::Ok);
+}
+
+void TfmSprObj::chSyncClick()
+{
+    if (!host_)
+        return;
+    QVector<qint32> ids;
+    const QVector<int> ticked = model_->tickedRows();
+    QString value;
+    if (ticked.isEmpty()) {
+        const int row = selectedRow();
+        if (row < 0) {
+            const QSignalBlocker block(chSync);
+            chSync->setChecked(false);
+            return;
+        }
+        ids << model_->row(row).idObj;
+        value = chSync->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    } else {
+        bool deactivate = false;
+        const int answer = host_->balloon().askWithCheckBox(
+            QString::fromUtf8(kTitleConfirm),
+            QStringLiteral("Выделено %1 объектов. Изменить их статус?").arg(ticked.size()),
+            BalloonKind::Confirmation, BalloonButtons::YesNo, QStringLiteral("ДЕАКТИВИРОВАТЬ!"), &deactivate);
+        if (!MessageBalloon::confirmed(answer)) {
+            // The box shows the selected object's flag again.
+            const int row = selectedRow();
+            const Objects& objs = objects();
+            const int at = row >= 0 ? objs.ind_from_id_obj(model_->row(row).idObj) : -1;
+            const QSignalBlocker block(chSync);
+            chSync->setChecked(objs.valid(at) && objs.allObjects[std::size_t(at)].obj.active);
+            return;
+        }
+        for (int r : ticked)
+            ids << model_->row(r).idObj;
+        value = deactivate ? QStringLiteral("0") : QStringLiteral("1");
+    }
+    QSqlDatabase db = host_->runner().mainDb();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE gps_objects SET active=? WHERE id_obj=?"));
+    for (qint32 id : ids) {
+        q.addBindValue(value);
+        q.addBindValue(id);
+        if (!q.exec()) {
+            report(QStringLiteral("Статус объекта %1 не записан: %2").arg(id).arg(q.lastError().text()));
+            break;
+        }
+    }
+    const int row = selectedRow();
+    reload(row >= 0 ? model_->row(row).idObj : 0, true);
 }
 
 void TfmSprObj::btProgClick()

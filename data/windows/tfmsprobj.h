@@ -62,6 +62,8 @@ public:
     void TeButton26Click();   // add
     void TeButton201Click();  // edit
     void TeButton181Click();  // delete the ticked
+    void TeButton2Click();    // hand the directory to the remote side
+    void chSyncClick();       // the active flag of the ticked or the selected objects
     void btProgClick();
     void btSMSClick();
     void cbObjectsChange(int index);

@@ -2,6 +2,7 @@
 
 #include "shell/windows/modal_above.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,11 @@ BalloonDialog::BalloonDialog(const BalloonMessage& message, QWidget* parent)
     auto* body = new QVBoxLayout;
     body->addWidget(title);
     body->addWidget(text, 1);
+    if (!message.checkBox.isEmpty()) {
+        checkBox_ = new QCheckBox(message.checkBox, this);
+        checkBox_->setObjectName(QStringLiteral("balloonCheck"));
+        body->addWidget(checkBox_);
+    }
     auto* row = new QHBoxLayout;
     row->addWidget(icon);
     row->addLayout(body, 1);
@@ -82,7 +88,7 @@ BalloonDialog::BalloonDialog(const BalloonMessage& message, QWidget* parent)
     layout->addWidget(box);
 }
 
-int BalloonDialog::present(const BalloonMessage& message, QWidget* parent)
+int BalloonDialog::present(BalloonMessage& message, QWidget* parent)
 {
     // The box belongs to the window the user is working in (a login dialog
     // that stays on top, a modal dialog), not to the given main window, and
@@ -90,6 +96,7 @@ int BalloonDialog::present(const BalloonMessage& message, QWidget* parent)
     ModalAbove::install();
     BalloonDialog dialog(message, ModalAbove::ownerWindow(parent));
     dialog.exec();
+    message.checked = dialog.checkBox_ && dialog.checkBox_->isChecked();
     if (dialog.result_ != MessageBalloon::None)
         return dialog.result_;
     return dialog.buttons_ == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::No;

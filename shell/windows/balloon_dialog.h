@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QCheckBox;
+
 namespace corvane {
 
 class BalloonDialog : public QDialog {
@@ -14,11 +16,13 @@ public:
 
     // Shows the message modally; returns 1 (OK), 6 (Yes) or 7 (No). Closing
     // the box without a button gives OK for an OK message and No otherwise.
-    static int present(const BalloonMessage& message, QWidget* parent);
+    // The extra check box's state goes to message.checked.
+    static int present(BalloonMessage& message, QWidget* parent);
 
 private:
     int result_ = MessageBalloon::None;
     BalloonButtons buttons_;
+    QCheckBox* checkBox_ = nullptr;
 };
 
 }  // namespace corvane

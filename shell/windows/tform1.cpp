@@ -65,7 +65,7 @@ void TForm1::FormCreate()
     ModalAbove::install();
 
     app_.balloon.setPresenter(
-        [this](const BalloonMessage& message) { return BalloonDialog::present(message, this); });
+        [this](BalloonMessage& message) { return BalloonDialog::present(message, this); });
     app_.setFrame(this);
 
     status->setPanelWidth(StatusPanel::Progress, 0);

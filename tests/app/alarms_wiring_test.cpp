@@ -23,6 +23,7 @@
 #include "shell/params_file.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/russian_texts_shown.h"
+#include "tests/app/wired_program_fixture.h"
 #include "tests/support/counting_map_screen.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/main_window_controls.h"
@@ -44,69 +45,9 @@
 namespace corvane {
 namespace {
 
-class AlarmsWholeProgram : public ::testing::Test {
+class AlarmsWholeProgram : public test::WiredProgramTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        QString error;
-        server = test::privateServer(&error);
-        ASSERT_NE(server, nullptr) << error.toStdString();
-        dbName = QStringLiteral("alm%1").arg(QCoreApplication::applicationPid());
-        ConnectionValues v = defaultConnectionValues(false);
-        v.name = dbName;
-        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
-
-        app.settings.autoLoadTiles = false;
-        app.settings.mapRasterCache = false;
-        app.balloon.setTestHook([](const BalloonMessage& m) {
-            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
-        });
-        createAllWindows(app, {});
-        form1 = app.window<TForm1>(u"Form1");
-        ProgramOptions o;
-        o.externalServer = server;
-        o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
-        wired = std::make_unique<WiredProgram>(app, *form1, o);
-        login = std::make_unique<test::FrameOverride>(wired->program().startup());
-        login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
-        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
-        app.session.formsCreated = true;
-        app.mainWindow()->show();
-        QElapsedTimer t;
-        t.start();
-        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_FALSE(app.session.startupPending);
-    }
-    void TearDown() override
-    {
-        Language::instance().setlanguage(0);
-        if (wired) {
-            if (!wired->program().shutdown().hasRun())
-                wired->program().shutdown().close_tarvisk(true, false);
-            login.reset();
-            wired.reset();
-        }
-        if (server)
-            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
-        setAppDir(before);
-    }
-    QSqlDatabase db() { return wired->program().data().db(); }
-
-    QTemporaryDir home;
-    QString before;
-    PrivateDbServer* server = nullptr;
-    QString dbName;
-    App app;
-    test::FakePowerOff power;
-    TForm1* form1 = nullptr;
-    std::unique_ptr<WiredProgram> wired;
-    std::unique_ptr<test::FrameOverride> login;
+    AlarmsWholeProgram() : WiredProgramTest(QStringLiteral("alm")) {}
 };
 
 TEST_F(AlarmsWholeProgram, AnArrivingAlarmIsListedPinnedAndAcknowledged)

@@ -16,6 +16,7 @@
 #include "data/windows/tfmaddobject.h"
 #include "data/windows/tfmdriver.h"
 #include "data/windows/tfmsprobj.h"
+#include "shell/options_sources.h"
 #include "data/blob_store.h"
 #include "shell/cp1251.h"
 #include "shell/language.h"
@@ -83,6 +84,11 @@ public:
     void showProgrammer(int position) override { programmer << position; }
     void showSmsTemplate(int position) override { sms << position; }
     void directoryClosed() override {}
+    DirectoryUploadResult uploadDirectory(DataSource mode) override
+    {
+        uploads << mode;
+        return uploadResult;
+    }
 
     SqlRunner& runner_;
     Objects& objects_;
@@ -97,6 +103,8 @@ public:
     int saves = 0;
     int plans = 0;
     QList<int> programmer, sms;
+    QList<DataSource> uploads;
+    DirectoryUploadResult uploadResult{true, 0};
 };
 
 class DirectoryTest : public SchemaDatabaseTest {
@@ -445,6 +453,114 @@ TEST_F(DirectoryTest, SaveFLevelsWithNoObjectsWritesOnlyTheFinalLine)
     ASSERT_EQ(objects.size(), 0);
     EXPECT_TRUE(directory.save_f_levels());
     EXPECT_EQ(host.lines, QStringList{restr(1020)});
+}
+
+}  // namespace
+}  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+TEST_F(DirectoryTest, SynchronisationChecksTheRightTheDemoGroupAndTheSourceBeforeTheExchange)
+{
+    addObjectRow(1, QStringLiteral("obj1"));
+    load();
+    struct Case {
+        DataSource source;
+        QString login;
+        bool denied;
+        QList<DataSource> uploads;
+        QString title, text;  // the last balloon
+        bool completed;
+    };
+    const QString demo = QString::fromLatin1(kDemoLogin);
+    const Case cases[] = {
+        {DataSource::Service, "acme", true, {}, "Внимание!", "refused", false},
+        {DataSource::RemoteMySql, demo, false, {}, restr(996), restr(997), false},
+        {DataSource::Service, demo, false, {}, restr(996), restr(997), false},
+        {DataSource::Service5, demo, false, {DataSource::Service5}, restr(1006), restr(1007), true},
+        {DataSource::TrackerServer, "acme", false, {}, restr(998), restr(999), false},
+        {DataSource::OtherWorkstation, "acme", false, {}, restr(998), restr(999), false},
+        {DataSource::DeviceCom, "acme", false, {}, restr(1006), restr(1007), true},
+        {DataSource::RemoteMySql, "acme", false, {DataSource::RemoteMySql}, restr(1006), restr(1007), true},
+    };
+    for (const Case& c : cases) {
+        host.source = c.source;
+        host.settings_.serviceLogin = c.login;
+        host.denied.clear();
+        if (c.denied)
+            host.denied.insert(int(RightSyncObjects));
+        host.uploads.clear();
+        host.lines.clear();
+        asked.clear();
+        directory.TeButton2->click();
+        EXPECT_EQ(host.uploads, c.uploads) << int(c.source);
+        ASSERT_FALSE(asked.empty()) << int(c.source);
+        EXPECT_EQ(asked.back().title, c.title) << int(c.source);
+        EXPECT_EQ(asked.back().text, c.text) << int(c.source);
+        EXPECT_EQ(host.lines.contains(restr(1005)), c.completed) << int(c.source);
+    }
+    // A failed exchange: no completion; failed objects: a warning that counts them.
+    host.source = DataSource::Service;
+    host.settings_.serviceLogin = QStringLiteral("acme");
+    host.uploadResult = {false, 0};
+    asked.clear();
+    host.lines.clear();
+    directory.TeButton2->click();
+    EXPECT_FALSE(host.lines.contains(restr(1005)));
+    EXPECT_TRUE(asked.empty());
+    host.source = DataSource::Service5;
+    host.uploadResult = {true, 1};
+    directory.TeButton2->click();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().kind, BalloonKind::Warning);
+    EXPECT_TRUE(asked.back().text.contains(QStringLiteral("Не отправлено объектов: 1")));
+}
+
+TEST_F(DirectoryTest, TheActiveFlagOfTickedObjectsFollowsTheDeactivateBox)
+{
+    for (qint32 id : {1, 2, 3, 4})
+        addObjectRow(id, QStringLiteral("obj%1").arg(id), 0, id == 4 ? QStringLiteral("1") : QStringLiteral("0"));
+    load();
+    directory.selectRow(rowFor(4));
+    for (qint32 id : {1, 2, 3})
+        directory.model().setData(directory.model().index(rowFor(id), 0), Qt::Checked, Qt::CheckStateRole);
+    auto actives = [this] {
+        return rows(db(), QStringLiteral("SELECT CONCAT(id_obj, '=', active) FROM gps_objects ORDER BY id_obj"));
+    };
+    bool tick = false;
+    host.balloon_.setTestHook([&](BalloonMessage& m) {
+        asked.push_back(m);
+        m.checked = tick;
+        return answer;
+    });
+    // No: nothing changes.
+    answer = int(MessageBalloon::No);
+    directory.chSync->click();
+    EXPECT_EQ(actives(), (QStringList{"1=0", "2=0", "3=0", "4=1"}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Выделено 3 объектов. Изменить их статус?"));
+    EXPECT_EQ(asked[0].checkBox, QStringLiteral("ДЕАКТИВИРОВАТЬ!"));
+    // Yes, the box unticked: active.
+    answer = int(MessageBalloon::Yes);
+    directory.chSync->click();
+    EXPECT_EQ(actives(), (QStringList{"1=1", "2=1", "3=1", "4=1"}));
+    // Yes, "ДЕАКТИВИРОВАТЬ!" ticked: inactive; the objects in memory follow.
+    for (qint32 id : {1, 2, 3})
+        directory.model().setData(directory.model().index(rowFor(id), 0), Qt::Checked, Qt::CheckStateRole);
+    tick = true;
+    directory.chSync->click();
+    EXPECT_EQ(actives(), (QStringList{"1=0", "2=0", "3=0", "4=1"}));
+    EXPECT_FALSE(objects.allObjects[std::size_t(objects.ind_from_id_obj(2))].obj.active);
+
+    // Nothing ticked: the selected object takes the box's state.
+    for (qint32 id : {1, 2, 3})
+        directory.model().setData(directory.model().index(rowFor(id), 0), Qt::Unchecked, Qt::CheckStateRole);
+    directory.selectRow(rowFor(4));
+    asked.clear();
+    directory.chSync->click();  // was ticked: now unticked
+    EXPECT_EQ(actives(), (QStringList{"1=0", "2=0", "3=0", "4=0"}));
+    EXPECT_TRUE(asked.empty());
 }
 
 }  // namespace

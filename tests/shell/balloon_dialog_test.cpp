@@ -4,6 +4,7 @@
 #include "tests/shell/qt_print.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -29,14 +30,14 @@ void clickWhenShown(const QString& caption)
 
 TEST(BalloonDialogTest, TheButtonsGiveTheDocumentedResults)
 {
-    const BalloonMessage yesNo{QStringLiteral("Вы уверены?"), QStringLiteral("Закрыть программу?"),
+    BalloonMessage yesNo{QStringLiteral("Вы уверены?"), QStringLiteral("Закрыть программу?"),
                                BalloonKind::Confirmation, BalloonButtons::YesNo};
     clickWhenShown(QStringLiteral("Да"));
     EXPECT_EQ(BalloonDialog::present(yesNo, nullptr), MessageBalloon::Yes);
     clickWhenShown(QStringLiteral("Нет"));
     EXPECT_EQ(BalloonDialog::present(yesNo, nullptr), MessageBalloon::No);
 
-    const BalloonMessage ok{QStringLiteral("ВНИМАНИЕ!"), QStringLiteral("Текст"),
+    BalloonMessage ok{QStringLiteral("ВНИМАНИЕ!"), QStringLiteral("Текст"),
                             BalloonKind::Error, BalloonButtons::Ok};
     clickWhenShown(QStringLiteral("OK"));
     EXPECT_EQ(BalloonDialog::present(ok, nullptr), MessageBalloon::Ok);
@@ -44,7 +45,7 @@ TEST(BalloonDialogTest, TheButtonsGiveTheDocumentedResults)
 
 TEST(BalloonDialogTest, ClosingWithoutAButtonCountsAsNoForAQuestion)
 {
-    const BalloonMessage yesNo{QStringLiteral("Подтвердите!"), QStringLiteral("Удалить?"),
+    BalloonMessage yesNo{QStringLiteral("Подтвердите!"), QStringLiteral("Удалить?"),
                                BalloonKind::Warning, BalloonButtons::YesNo};
     QTimer::singleShot(0, [] {
         QWidget* box = QApplication::activeModalWidget();
@@ -54,6 +55,40 @@ TEST(BalloonDialogTest, ClosingWithoutAButtonCountsAsNoForAQuestion)
         box->close();
     });
     EXPECT_EQ(BalloonDialog::present(yesNo, nullptr), MessageBalloon::No);
+}
+
+TEST(BalloonDialogTest, TheExtraCheckBoxIsUntickedAtFirstAndItsStateComesBack)
+{
+    MessageBalloon balloon;
+    balloon.setPresenter([](BalloonMessage& m) { return BalloonDialog::present(m, nullptr); });
+    for (const bool tick : {true, false}) {
+        QTimer::singleShot(0, [tick] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            auto* check = box->findChild<QCheckBox*>(QStringLiteral("balloonCheck"));
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->text(), QStringLiteral("ДЕАКТИВИРОВАТЬ!"));
+            EXPECT_FALSE(check->isChecked());
+            check->setChecked(tick);
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Да"))
+                    b->click();
+        });
+        bool checked = !tick;
+        EXPECT_EQ(balloon.askWithCheckBox(QStringLiteral("Подтвердите!"), QStringLiteral("Изменить?"),
+                                          BalloonKind::Confirmation, BalloonButtons::YesNo,
+                                          QStringLiteral("ДЕАКТИВИРОВАТЬ!"), &checked),
+                  MessageBalloon::Yes);
+        EXPECT_EQ(checked, tick);
+    }
+    // A message without the box has none.
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findChild<QCheckBox*>(), nullptr);
+        box->close();
+    });
+    balloon.ask(QStringLiteral("Т"), QStringLiteral("Т"), BalloonKind::Information, BalloonButtons::Ok);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(ModalAboveTest, AWrongPasswordBoxIsTheActiveWindowAboveTheLoginDialog)
     Users users(settings, session);
     MessageBalloon balloon;
     // As the main window installs it: the main window is the given parent.
-    balloon.setPresenter([&main](const BalloonMessage& m) { return BalloonDialog::present(m, &main); });
+    balloon.setPresenter([&main](BalloonMessage& m) { return BalloonDialog::present(m, &main); });
     TfmAutorize login(&users, &balloon, &main);
     ASSERT_TRUE(login.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 

@@ -434,11 +434,6 @@ QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
             at += e["options"].toInt();
             e["hard"] = be16();
             e["size"] = int(payload.size());
-            {
-                V1State& st = v1_[conn];
-                if (st.object5 >= 0 && st.object5 < int(objects5_.size()))
-                    objects5_[std::size_t(st.object5)].received = payload.mid(at, e["hard"].toInt());
-            }
             out = f.rejectSettings ? peer_frame_v5(35, "NO")
                                    : QByteArray(reinterpret_cast<const char*>(kServiceAck.data()), kServiceAck.size());
         } else {
@@ -457,12 +452,6 @@ void FakeService::setObjects5(const std::vector<FakeServiceObject5>& objects)
 {
     std::lock_guard lock(mutex_);
     objects5_ = objects;
-}
-
-std::vector<FakeServiceObject5> FakeService::objects5() const
-{
-    std::lock_guard lock(mutex_);
-    return objects5_;
 }
 
 // Called with the mutex held.
@@ -506,10 +495,6 @@ QByteArray FakeService::answerV5(int conn, quint8 cmd, const QByteArray& payload
     if (cmd == 1) {
         *handled = true;
         return o.settings.isEmpty() ? peer_frame_v5(3, {}) : peer_frame_v5(2, o.settings);
-    }
-    if (cmd == 17) {
-        *handled = true;
-        return peer_frame_v5(o.updateCommand, o.update);
     }
     if (cmd == 33 && payload == QByteArray(1, char(0x10))) {
         *handled = true;
@@ -656,6 +641,24 @@ QByteArray FakeService::answerV1(int conn, const QByteArray& cmd, const QByteArr
     }
     if (cmd == "RCV" && payload.size() == 1)
         return messagePage(conn, quint8(payload.at(0)), close);
+    if (cmd == "RMO" && payload.size() == 2) {
+        const int number = quint8(payload.at(0)) << 8 | quint8(payload.at(1));
+        e["number"] = number;
+        std::erase_if(recordsV1_, [number](const QByteArray& r) {
+            const int n = r.isEmpty() ? 0 : quint8(r.at(0));
+            return r.size() >= n + 3 && (quint8(r.at(n + 1)) << 8 | quint8(r.at(n + 2))) == number;
+        });
+        return peer_frame_v1("RMO", "Y");
+    }
+    if (cmd == "ADD" && !payload.isEmpty()) {
+        // An added object is listed like the others: its record is the
+        // object record of the list.
+        const int n = quint8(payload.at(0));
+        if (payload.size() >= n + 3)
+            e["number"] = quint8(payload.at(n + 1)) << 8 | quint8(payload.at(n + 2));
+        recordsV1_.push_back(payload);
+        return peer_frame_v1("ADD", "Y");
+    }
     if (cmd == "DEL") {
         messagesV1_.clear();
         return peer_frame_v1("DEL", "Y");
