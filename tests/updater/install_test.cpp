@@ -1,0 +1,203 @@
+// The whole update against a stand-in main program: the window downloads
+// the archive from the fake server, the program is asked to quit, the files
+// are swapped and a new program is started.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include "platform/hand_over.h"
+#include "platform/process_list.h"
+#include "platform/quit_server.h"
+#include "tests/support/fake_http_server.h"
+#include "tests/updater/zip_fixture.h"
+#include "updater/program_stop.h"
+#include "updater/windows/tform1.h"
+
+using namespace corvane;
+using namespace corvane::updater;
+using corvane::test::FakeHttpServer;
+using corvane::test::writeZip;
+
+namespace {
+
+template <typename F>
+bool waitFor(F done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qint64 handOverPid(const QString& root)
+{
+    HandOver h;
+    return HandOver::read(HandOver::filePath(root), &h) ? h.pid : 0;
+}
+
+// D and E, with the stand-in program installed as E/corvane and running.
+struct Installed {
+    QTemporaryDir d;
+    QTemporaryDir e;
+    QString root;
+    QString program;
+    qint64 pid = 0;
+
+    Installed()
+    {
+        root = d.path() + QLatin1Char('/');
+        program = e.filePath(QStringLiteral("corvane"));
+        QFile::copy(QStringLiteral(CORVANE_DUMMY_PROGRAM), program);
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        QFile data(e.filePath(QStringLiteral("data.txt")));
+        if (data.open(QIODevice::WriteOnly))
+            data.write("old data");
+    }
+    bool start()
+    {
+        QProcess p;
+        p.setProgram(program);
+        p.setArguments({QStringLiteral("--home"), root});
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        if (!p.startDetached(&pid))
+            return false;
+        return waitFor([this] { return handOverPid(root) == pid; }, 10000);
+    }
+    ~Installed()
+    {
+        // End whatever stand-in still runs in this data root.
+        QFile::remove(root + QStringLiteral("ignore-quit"));
+        const qint64 now = handOverPid(root);
+        if (now > 0 && ProcessList::isAlive(now)) {
+            QuitServer::sendQuit(HandOver::quitSocketName(root), 2000);
+            if (!waitFor([now] { return !ProcessList::isAlive(now); }, 5000))
+                ::kill(pid_t(now), SIGKILL);
+        }
+        if (pid > 0 && ProcessList::isAlive(pid) && ProgramStop::runsExecutable(pid, program))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+};
+
+}  // namespace
+
+TEST(UpdaterInstall, EndsTheProgramCleanlyReplacesItsFilesAndStartsTheNewOne)
+{
+    Installed inst;
+    ASSERT_TRUE(inst.start());
+    const qint64 oldPid = inst.pid;
+
+    // The new version: the same stand-in (it must run), new data, history.
+    QTemporaryDir build;
+    const QString zip = build.filePath(QStringLiteral("exe.zip"));
+    ASSERT_TRUE(writeZip(zip, {{QStringLiteral("corvane"), readAll(QStringLiteral(CORVANE_DUMMY_PROGRAM)), 0755},
+                               {QStringLiteral("data.txt"), "new data", 0644},
+                               {QStringLiteral("history.txt"), "what is new", 0644}}));
+    FakeHttpServer server;
+    server.serveRanged("/sf/exe.zip", readAll(zip), "\"1\"");
+    qputenv("CORVANE_UPDATE_BASE_URL", server.url("").toString().toUtf8());
+
+    const QString ownCopy = inst.root + QStringLiteral("updater");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_UPDATER_PROGRAM), ownCopy));
+    TForm1 form(inst.root, QString());
+    form.setOwnFile(ownCopy);
+    form.setStopTimeouts({10000, 5000, 5000});
+    QList<BalloonMessage> balloons;
+    form.Assistant().setTestHook([&](const BalloonMessage& m) {
+        balloons << m;
+        return int(MessageBalloon::Ok);
+    });
+    int finished = -1;
+    QObject::connect(&form, &TForm1::installFinished, [&](bool ok) { finished = ok ? 1 : 0; });
+    form.show();
+    ASSERT_TRUE(waitFor([&] { return finished >= 0; }, 60000));
+    qunsetenv("CORVANE_UPDATE_BASE_URL");
+    const QString log = form.findChild<QPlainTextEdit*>(QStringLiteral("DisplayMemo"))->toPlainText();
+    ASSERT_EQ(finished, 1) << log.toStdString();
+
+    ASSERT_EQ(balloons.size(), 1);
+    EXPECT_EQ(balloons.at(0).title, QStringLiteral("ВНИМАНИЕ!"));
+    EXPECT_EQ(balloons.at(0).text,
+              QStringLiteral("Файл обновления готов для распаковки и замены. Для продолжения нажмите \"ОК\""));
+    EXPECT_TRUE(log.contains(QStringLiteral("Загрузка файла успешно завершена")));
+    // Ended through its own quit, not by a signal.
+    EXPECT_EQ(readAll(inst.root + QStringLiteral("quit.marker")), "quit " + QByteArray::number(oldPid) + '\n');
+    EXPECT_FALSE(ProcessList::isAlive(oldPid));
+    EXPECT_EQ(readAll(inst.e.filePath(QStringLiteral("data.txt"))), "new data");
+    EXPECT_TRUE(QFileInfo(inst.program).isExecutable());
+    EXPECT_EQ(readAll(inst.root + QStringLiteral("history.txt")), "what is new");
+    EXPECT_FALSE(QFileInfo::exists(inst.e.filePath(QStringLiteral("history.txt"))));
+    // A new program runs and has written its hand-over file.
+    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }, 10000));
+    EXPECT_TRUE(ProgramStop::runsExecutable(handOverPid(inst.root), inst.program));
+    const UpdateLayout layout = form.layout();
+    EXPECT_FALSE(QFileInfo::exists(layout.archive()));
+    EXPECT_FALSE(QFileInfo::exists(layout.stateFile()));
+    EXPECT_FALSE(QFileInfo::exists(layout.stagingDir()));
+    EXPECT_FALSE(QFileInfo::exists(layout.backupDir()));
+    EXPECT_FALSE(QFileInfo::exists(layout.journal()));
+    EXPECT_FALSE(QFileInfo::exists(ownCopy));
+}
+
+TEST(ProgramStop, AProgramThatIgnoresQuitIsEndedBySigtermAfterTheTimeout)
+{
+    Installed inst;
+    QFile ignore(inst.root + QStringLiteral("ignore-quit"));
+    ASSERT_TRUE(ignore.open(QIODevice::WriteOnly));
+    ignore.close();
+    ASSERT_TRUE(inst.start());
+    ProgramStop stop(inst.root, inst.program, {400, 5000, 2000});
+    QString error;
+    ASSERT_TRUE(stop.stop(&error)) << error.toStdString();
+    EXPECT_EQ(stop.howEnded(), QStringLiteral("term"));
+    EXPECT_EQ(readAll(inst.root + QStringLiteral("quit.marker")), "term " + QByteArray::number(inst.pid) + '\n');
+    EXPECT_FALSE(ProcessList::isAlive(inst.pid));
+}
+
+TEST(ProgramStop, APidThatRunsAnotherProgramIsNeverSignalled)
+{
+    QTemporaryDir d;
+    const QString root = d.path() + QLatin1Char('/');
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted());
+    // A hand-over file left behind whose pid now belongs to another program.
+    HandOver h{other.processId(), d.filePath(QStringLiteral("corvane")), root};
+    ASSERT_TRUE(h.write(HandOver::filePath(root)));
+    ProgramStop stop(root, d.filePath(QStringLiteral("corvane")), {200, 200, 200});
+    QString error;
+    EXPECT_FALSE(stop.stop(&error));
+    EXPECT_TRUE(error.contains(QString::number(other.processId()))) << error.toStdString();
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST(ProgramStop, NoProgramRunningIsNothingToStop)
+{
+    QTemporaryDir d;
+    ProgramStop stop(d.path() + QLatin1Char('/'), d.filePath(QStringLiteral("corvane")), {200, 200, 200});
+    QString error;
+    EXPECT_TRUE(stop.stop(&error));
+    EXPECT_EQ(stop.howEnded(), QStringLiteral("none"));
+}
