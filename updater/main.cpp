@@ -1,26 +1,32 @@
-// The updater's place in the program: it is packed into the program's
-// resources, unpacked into the data root by the update check and started
-// there with "beta" or with no argument. Until it downloads and installs
-// versions itself, it records each start with its arguments in updater.log
-// beside itself and says that it cannot update yet.
-#include <QCoreApplication>
-#include <QDateTime>
+// The updater: started by the program from its data root with "beta" or
+// with no argument; downloads the new version, ends the running program in
+// order, installs the files and starts the new version. The data root is
+// the folder of this executable.
+#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QTextStream>
+#include <QMessageBox>
 
-#include <cstdio>
+#include "updater/windows/tform1.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    QFile log(QDir(app.applicationDirPath()).filePath(QStringLiteral("updater.log")));
-    if (log.open(QIODevice::Append | QIODevice::Text)) {
-        QTextStream out(&log);
-        out << QDateTime::currentDateTime().toString(Qt::ISODate) << " updater " << args.join(QLatin1Char(' '))
-            << '\n';
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("Программа обновления пока не умеет устанавливать версии")));
-    return 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Обновление \"Tarvisk\""));
+    const QString argument = app.arguments().value(1);
+    QString dataRoot = QDir(QCoreApplication::applicationDirPath()).absolutePath();
+    if (!dataRoot.endsWith(QLatin1Char('/')))
+        dataRoot += QLatin1Char('/');
+
+    corvane::updater::TForm1 form(dataRoot, argument);
+    form.setOwnFile(QCoreApplication::applicationFilePath());
+    form.Assistant().setPresenter([&form](const corvane::BalloonMessage& m) {
+        const QMessageBox::Icon icon = m.kind == corvane::BalloonKind::Error ? QMessageBox::Critical
+                                       : m.kind == corvane::BalloonKind::Warning ? QMessageBox::Warning
+                                                                                 : QMessageBox::Information;
+        QMessageBox box(icon, m.title, m.text, QMessageBox::Ok, &form);
+        box.exec();
+        return int(corvane::MessageBalloon::Ok);
+    });
+    form.show();
+    return app.exec();
 }

@@ -134,7 +134,10 @@ private:
                   || request.version == "HTTP/1.0";
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         const QByteArray body = reply.body();
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        if (reply.noContentLength)
+            m_close = true;  // the end of the body is the end of the connection
+        else
+            head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         if (!reply.contentType.isEmpty())
             head += "Content-Type: " + reply.contentType + "\r\n";
         for (const auto& h : reply.headers)
@@ -256,6 +259,48 @@ void FakeHttpServer::serveSlow(const QByteArray& path, const QList<QByteArray>& 
 void FakeHttpServer::remove(const QByteArray& path)
 {
     m_replies.remove(path);
+    m_ranged.remove(path);
+}
+
+void FakeHttpServer::serveRanged(const QByteArray& path, const QByteArray& body, const QByteArray& etag,
+                                 int chunkBytes, int delayMs)
+{
+    m_ranged.insert(path, RangedFile{body, etag, chunkBytes, delayMs});
+}
+
+HttpReply FakeHttpServer::rangedReply(const RangedFile& file, const HttpRequest& request)
+{
+    HttpReply r;
+    r.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
+    if (!file.etag.isEmpty())
+        r.headers.append({QByteArray("ETag"), file.etag});
+    const qsizetype size = file.body.size();
+    qsizetype from = 0;
+    qsizetype to = size - 1;
+    const QByteArray range = request.header("Range");
+    if (range.startsWith("bytes=")) {
+        const QList<QByteArray> ends = range.mid(6).split('-');
+        bool okFrom = false;
+        from = ends.value(0).trimmed().toLongLong(&okFrom);
+        bool okTo = false;
+        const qsizetype last = ends.value(1).trimmed().toLongLong(&okTo);
+        if (okTo)
+            to = qMin(last, size - 1);
+        if (!okFrom || from >= size || from > to) {
+            r.status = 416;
+            r.headers.append({"Content-Range", "bytes */" + QByteArray::number(size)});
+            return r;
+        }
+        r.status = 206;
+        r.headers.append({QByteArray("Content-Range"), "bytes " + QByteArray::number(from) + '-' + QByteArray::number(to) + '/'
+                                               + QByteArray::number(size)});
+    }
+    const QByteArray part = file.body.mid(from, to - from + 1);
+    const qsizetype step = file.chunkBytes > 0 ? file.chunkBytes : qMax<qsizetype>(part.size(), 1);
+    for (qsizetype at = 0; at < part.size(); at += step)
+        r.chunks.append(part.mid(at, step));
+    r.chunkDelayMs = file.delayMs;
+    return r;
 }
 
 void FakeHttpServer::setHandler(Handler handler)
@@ -287,6 +332,9 @@ HttpReply FakeHttpServer::replyFor(const HttpRequest& request)
         if (std::optional<HttpReply> r = m_handler(request))
             return *r;
     }
+    const auto ranged = m_ranged.constFind(request.path());
+    if (ranged != m_ranged.constEnd())
+        return rangedReply(*ranged, request);
     auto it = m_replies.constFind(request.target);
     if (it == m_replies.constEnd())
         it = m_replies.constFind(request.path());

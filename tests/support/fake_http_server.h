@@ -40,6 +40,8 @@ struct HttpReply {
     QList<QByteArray> chunks;
     int chunkDelayMs = 0;      // pause before every piece after the first
     int dropAfterChunks = -1;  // close the connection after that many pieces
+    // No Content-Length header: the body ends when the connection closes.
+    bool noContentLength = false;
 
     static HttpReply bytes(QByteArray body, QByteArray contentType = {}, int status = 200);
     QByteArray body() const;
@@ -68,6 +70,13 @@ public:
                    const QByteArray& contentType = {});
     void remove(const QByteArray& path);
 
+    // A file that honours "Range: bytes=a-b" (206 with Content-Range; 416
+    // when out of range), announces "Accept-Ranges: bytes" and the ETag when
+    // one is given, and sends its body in pieces of `chunkBytes` with
+    // `delayMs` between them (0: all at once).
+    void serveRanged(const QByteArray& path, const QByteArray& body, const QByteArray& etag = {},
+                     int chunkBytes = 0, int delayMs = 0);
+
     // Asked before the table; a reply it gives wins.
     using Handler = std::function<std::optional<HttpReply>(const HttpRequest&)>;
     void setHandler(Handler handler);
@@ -92,6 +101,14 @@ private:
 
     QTcpServer* m_server;
     QHash<QByteArray, HttpReply> m_replies;
+    struct RangedFile {
+        QByteArray body;
+        QByteArray etag;
+        int chunkBytes = 0;
+        int delayMs = 0;
+    };
+    QHash<QByteArray, RangedFile> m_ranged;
+    static HttpReply rangedReply(const RangedFile& file, const HttpRequest& request);
     Handler m_handler;
     QList<HttpRequest> m_requests;
     QList<QPointer<Connection>> m_connections;

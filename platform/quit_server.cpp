@@ -1,0 +1,69 @@
+#include "platform/quit_server.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace corvane {
+
+QuitServer::QuitServer(QObject* parent)
+    : QObject(parent)
+    , m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &QuitServer::onNewConnection);
+}
+
+QuitServer::~QuitServer() = default;
+
+bool QuitServer::listen(const QString& name, QString* error)
+{
+    if (!m_server->listen(name)) {
+        QLocalServer::removeServer(name);
+        if (!m_server->listen(name)) {
+            if (error)
+                *error = m_server->errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
+void QuitServer::close()
+{
+    m_server->close();
+}
+
+void QuitServer::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine().trimmed();
+                if (line == "quit") {
+                    socket->write("ok\n");
+                    socket->flush();
+                    emit quitRequested();
+                }
+            }
+        });
+    }
+}
+
+bool QuitServer::sendQuit(const QString& name, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write("quit\n");
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return false;
+    }
+    return socket.readLine().trimmed() == "ok";
+}
+
+}  // namespace corvane
