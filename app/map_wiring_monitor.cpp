@@ -3,6 +3,7 @@
 
 #include "app/map_wiring.h"
 #include "app/options_dialog_wiring.h"
+#include "app/player_wiring.h"
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/objects.h"
@@ -104,6 +105,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
       monitor(app.settings, app.session),
       stopMarks(monitor.selection, monitor.track, app.settings),
       lamps(app, form, sources.state, sources.link),
+      player(monitor.selection, app.settings, app.session),
       app_(app),
       form_(&form),
       map_(map),
@@ -148,10 +150,14 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     hookTracking();
     hookLamps();
     hookHints();
+    playerWiring_ = std::make_unique<PlayerWiring>(app, form, map, *this, player);
 }
 
 MonitorWiring::~MonitorWiring()
 {
+    playerWiring_.reset();
+    monitor.parts.owed = nullptr;
+    monitor.track.hooks.slider = nullptr;
     comPort_.reset();
     trackerServer.hooks.objects = nullptr;
     if (map_.zoom.parts.lamps == this)
@@ -333,10 +339,10 @@ std::pair<double, double> MonitorWiring::currentPoint()
     return std::make_pair(map_.map.curLon, map_.map.curLat);
 }
 
-// The time label (lbTime) sits in the track player's bar, which is not
-// built yet (monitor.stop_player is owed): the text has nowhere to go.
-void MonitorWiring::setTimeText(const QString&)
+// The time label (lbTime) sits in the track player's strip.
+void MonitorWiring::setTimeText(const QString& text)
 {
+    player.setTimeText(text);
 }
 
 void MonitorWiring::setCountText(const QString& text)
@@ -504,6 +510,10 @@ void MonitorWiring::hookMonitor()
     App& app = app_;
     MapWiring& map = map_;
     monitor.parts.host = this;
+    // The player's range after a selection, and the track drawn up to its
+    // position.
+    monitor.parts.owed = &player;
+    monitor.track.hooks.slider = [this] { return std::make_pair(player.maximum(), player.position()); };
 
     monitor.track.hooks.zoom = [&map] { return map.map.curZoom; };
     monitor.track.hooks.baseMapType = [&app] { return int(app.settings.baseMapType); };

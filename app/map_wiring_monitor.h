@@ -20,6 +20,7 @@
 #include "map/map_hints.h"
 #include "map/zoom_control.h"
 #include "monitor/track_monitor.h"
+#include "monitor/track_player.h"
 #include "monitor/windows/lamp_globe.h"
 #include "monitor/windows/lamp_overlay.h"
 #include "monitor/windows/lamp_wiring.h"
@@ -38,6 +39,7 @@ namespace corvane {
 class App;
 class MapWiring;
 class Objects;
+class PlayerWiring;
 class Program;
 class TForm1;
 
@@ -78,6 +80,8 @@ public:
     TrackMonitor monitor;
     StopMarksLayer stopMarks;
     LampWiring lamps;
+    // The track player of the selection, in the player bar under the map.
+    TrackPlayer player;
 
     PointListPanel* panel() const { return panel_; }
     // The COM port of modes 2 and 5.
@@ -194,6 +198,7 @@ private:
     std::unique_ptr<HintRecords<HintStandstill>> parkingHints_;
     std::unique_ptr<HintRecords<HintStandstill>> stopHints_;
     std::unique_ptr<HintRecords<HintItem>> itemHints_;
+    std::unique_ptr<PlayerWiring> playerWiring_;
 };
 
 // The track of the run over the program's data module and objects.

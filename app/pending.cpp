@@ -15,10 +15,6 @@ const QStringList& pendingGaps()
         // events and link lamp, schedules, the player, hints, figures and
         // the cursor coordinates.
         QStringLiteral("part LampOwed"),
-        // The player's slider range after a selection: the track player.
-        QStringLiteral("part TrackMonitorOwed"),
-        // The zoom's question to the track player.
-        QStringLiteral("part ZoomOwed"),
         // The corner edits of the area download's picking box.
         QStringLiteral("part PickEdits load"),
         // The hints' data and clicks of features not built: the player's
@@ -27,11 +23,14 @@ const QStringList& pendingGaps()
         // and web-camera windows.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
-        // security-program link and the network image; the all-vehicles view, schedule runs, the instruments panel, the player,
-        // service plans and the schedule graph;
+        // security-program link and the network image; the all-vehicles
+        // view and the instruments panel (with the player's stop, which
+        // they share a part with); service plans and the
+        // schedule graph;
         // laid routes (their tree and check states);
         // control points.
         QStringLiteral("seam intake.owed"),
+        QStringLiteral("seam monitor.views"),
         QStringLiteral("seam monitor.owed"),
         QStringLiteral("seam geo.owed"),
         QStringLiteral("seam analysis.owed"),  // the control points' visits
@@ -50,10 +49,9 @@ const QStringList& pendingGaps()
         QStringLiteral("binding fmSetHalvorn.spTimeHalvorn"),
         QStringLiteral("binding Form1.itViewAllHalvorn"),
         QStringLiteral("binding Form1.itMemAllHalvorn"),
-        // Main-window and dialog controls of features not built: the route
-        // title switch, the zero-path switch, the primitives group's
+        // Main-window and dialog controls of features not built: the
+        // zero-path switch, the primitives group's
         // transparency.
-        QStringLiteral("binding Form1.chAllRoute"),
         QStringLiteral("binding Form1.chPathZero"),
         QStringLiteral("binding fmGroupPrimitives.chTrans"),
     };
@@ -66,7 +64,6 @@ const QStringList& pendingTimers()
         QStringLiteral("tmCalendar (1000 ms): the scheduled maintenance tasks"),
         QStringLiteral("tmShut (1000 ms): the power-off countdown after the scheduled tasks"),
         QStringLiteral("tmPlan (1000 ms): the service plans"),
-        QStringLiteral("tmPlayer (10 ms): the track player"),
         QStringLiteral("Timer7 (250 ms): the security-program link"),
     };
     return list;

@@ -40,6 +40,7 @@ QStringList seamGaps(const Seams& s)
         {"monitor.alarms", s.monitor.alarms != nullptr},
         {"monitor.schedules", s.monitor.schedules != nullptr},
         {"monitor.runs", s.monitor.runs != nullptr},
+        {"monitor.views", s.monitor.views != nullptr},
         {"monitor.owed", s.monitor.owed != nullptr},
         {"geo.bookmarks", s.geo.bookmarks != nullptr},
         {"geo.primitives", s.geo.primitives != nullptr},

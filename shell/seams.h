@@ -202,15 +202,22 @@ public:
     virtual void kvit_obj() = 0;
 };
 
-// What start-up, the lamps and the map ask of the all-vehicles view,
-// schedules, the instruments panel, the player, service plans and the
-// schedule graph, not built yet (listed in app/pending.h).
-class MonitorOwed {
+// The views of the selected object's state and of all vehicles: the
+// all-vehicles view, the instruments panel and the track player (the player
+// wiring).
+class MonitorViews {
 public:
-    virtual ~MonitorOwed() = default;
+    virtual ~MonitorViews() = default;
     virtual void refresh_all_gps() = 0;  // last positions of the all-vehicles view
     virtual void refresh_speedometer() = 0;  // instruments panel
     virtual void stop_player() = 0;  // the track player stops
+};
+
+// What start-up, the lamps and the map ask of schedules, service plans and
+// the schedule graph, not built yet (listed in app/pending.h).
+class MonitorOwed {
+public:
+    virtual ~MonitorOwed() = default;
     virtual void vplan() = 0;  // service-plan reminder
     virtual void refresh_scr() = 0;  // the schedule graph window (TfmGraph)
 };
@@ -237,6 +244,7 @@ struct MonitorSeams {
     MonitorAlarms* alarms = nullptr;
     MonitorSchedules* schedules = nullptr;
     MonitorRuns* runs = nullptr;
+    MonitorViews* views = nullptr;
     MonitorOwed* owed = nullptr;
 
     void reset_alarm() const
@@ -251,8 +259,8 @@ struct MonitorSeams {
     }
     void refresh_all_gps() const
     {
-        if (owed)
-            owed->refresh_all_gps();
+        if (views)
+            views->refresh_all_gps();
     }
     void refresh_schedule() const
     {
@@ -271,13 +279,13 @@ struct MonitorSeams {
     }
     void refresh_speedometer() const
     {
-        if (owed)
-            owed->refresh_speedometer();
+        if (views)
+            views->refresh_speedometer();
     }
     void stop_player() const
     {
-        if (owed)
-            owed->stop_player();
+        if (views)
+            views->stop_player();
     }
     void vplan() const
     {

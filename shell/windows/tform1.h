@@ -194,6 +194,8 @@ public:
     void enableAlarms(bool on);
     // The player bar under the map.
     void showPlayerBar(bool shown);
+    // Puts the track player's strip into the player bar (paPlayer).
+    void placePlayer(QWidget* strip);
 
     // -- layout --
     void FormResize();

@@ -102,6 +102,11 @@ void TForm1::placePointList(QWidget* list)
     placeInPanel(paGPS, list);
 }
 
+void TForm1::placePlayer(QWidget* strip)
+{
+    placeInPanel(paPlayer, strip);
+}
+
 void TForm1::pinPointList(bool pinned)
 {
     pinPanel(paGPS, pinned);

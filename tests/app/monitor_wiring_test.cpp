@@ -315,9 +315,6 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     const std::vector<bool>& controlPointRuns = controlPoints.runs;
     struct Graph : MonitorOwed {
         int redraws = 0;
-        void refresh_all_gps() override {}
-        void refresh_speedometer() override {}
-        void stop_player() override {}
         void vplan() override {}
         void refresh_scr() override { ++redraws; }
     } graph;

@@ -34,7 +34,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(peer.start());
-        peer.setObjectLogin(QByteArray(8, '\0'), "1234");
+        test::FakeServiceObject5 o;
+        o.password = "1234";
+        peer.setObjects5({o});
         config.host = QStringLiteral("127.0.0.1");
         config.port = peer.port();
         config.dataSource = 1;
@@ -101,6 +103,8 @@ TEST_F(SettingsUploadTest, TheAckIsLoggedAndATypeZeroObjectGoesWithoutDeviceSett
     ServiceSock sock(config);
     EXPECT_TRUE(send_tarvisk5(sock, db(), object, true, report, 2));
     EXPECT_EQ(settingsRequest().value("hard").toInt(), 7);
+    ASSERT_EQ(peer.objects5().size(), 1u);
+    EXPECT_EQ(peer.objects5()[0].received, QByteArray(7, 'h'));
     EXPECT_EQ(settingsRequest().value("name").toString(), "Truck1");
     EXPECT_EQ(settingsRequest().value("rest").toInt(), 126);
     EXPECT_EQ(report.lines.first(), "Авторизация17:Truck1");

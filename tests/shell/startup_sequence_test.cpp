@@ -102,6 +102,7 @@ protected:
         h.shutdown = [this] { calls << "shutdown"; };
 
         Seams& s = app.seams;
+        s.monitor.views = &monitorViews;
         s.monitor.owed = &monitorOwed;
         s.monitor.schedules = &schedules;
         s.monitor.alarms = &alarms;
@@ -159,11 +160,15 @@ protected:
         void kvit_obj() override {}
         QStringList& calls_;
     } alarms{calls};
-    struct RecordedMonitorOwed : MonitorOwed {
-        explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
+    struct RecordedMonitorViews : MonitorViews {
+        explicit RecordedMonitorViews(QStringList& calls) : calls_(calls) {}
         void refresh_all_gps() override { calls_ << QStringLiteral("refresh_all_gps"); }
         void refresh_speedometer() override { calls_ << QStringLiteral("refresh_speedometer"); }
         void stop_player() override {}
+        QStringList& calls_;
+    } monitorViews{calls};
+    struct RecordedMonitorOwed : MonitorOwed {
+        explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
         void vplan() override { calls_ << QStringLiteral("vplan"); }
         void refresh_scr() override {}
         QStringList& calls_;

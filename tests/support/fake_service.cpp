@@ -434,6 +434,11 @@ QByteArray FakeService::answer(int conn, const QByteArray& frame, bool* close)
             at += e["options"].toInt();
             e["hard"] = be16();
             e["size"] = int(payload.size());
+            {
+                V1State& st = v1_[conn];
+                if (st.object5 >= 0 && st.object5 < int(objects5_.size()))
+                    objects5_[std::size_t(st.object5)].received = payload.mid(at, e["hard"].toInt());
+            }
             out = f.rejectSettings ? peer_frame_v5(35, "NO")
                                    : QByteArray(reinterpret_cast<const char*>(kServiceAck.data()), kServiceAck.size());
         } else {
@@ -452,6 +457,12 @@ void FakeService::setObjects5(const std::vector<FakeServiceObject5>& objects)
 {
     std::lock_guard lock(mutex_);
     objects5_ = objects;
+}
+
+std::vector<FakeServiceObject5> FakeService::objects5() const
+{
+    std::lock_guard lock(mutex_);
+    return objects5_;
 }
 
 // Called with the mutex held.
@@ -495,6 +506,10 @@ QByteArray FakeService::answerV5(int conn, quint8 cmd, const QByteArray& payload
     if (cmd == 1) {
         *handled = true;
         return o.settings.isEmpty() ? peer_frame_v5(3, {}) : peer_frame_v5(2, o.settings);
+    }
+    if (cmd == 17) {
+        *handled = true;
+        return peer_frame_v5(o.updateCommand, o.update);
     }
     if (cmd == 33 && payload == QByteArray(1, char(0x10))) {
         *handled = true;

@@ -44,6 +44,9 @@ struct FakeServiceObject5 {
     QByteArray identity = QByteArray(8, '\0');
     QByteArray password;
     QByteArray settings;    // none: command 1 gets no settings frame
+    QByteArray update;      // command 17: the settings for update
+    quint8 updateCommand = 2;  // the command byte of the answer to 17
+    QByteArray received;    // the device settings of the last command 35
     QByteArray parameters;  // the payload of the parameters reply
     std::vector<std::pair<quint32, QByteArray>> messages;
 };
@@ -93,6 +96,7 @@ public:
     void setRecordsV1(const std::vector<QByteArray>& records);
     void setMessagesV1(const std::vector<FakeServiceMessage>& messages, int firstPage = 200);
     void setObjects5(const std::vector<FakeServiceObject5>& objects);
+    std::vector<FakeServiceObject5> objects5() const;
     // The login and passwords the service holds (after CHA) and whether
     // DEL emptied the messages.
     QByteArray login() const;

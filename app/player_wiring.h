@@ -1,0 +1,55 @@
+#pragma once
+// The track player of one run: its strip in the main window's player bar,
+// the map picture it draws the car on, the point list it follows and the
+// zoom's question whether it plays.
+#include "map/zoom_control.h"
+#include "monitor/track_player.h"
+#include "monitor/windows/player_bar.h"
+
+#include <QPointer>
+
+namespace corvane {
+
+class App;
+class MapWiring;
+class MonitorWiring;
+class TForm1;
+
+class PlayerWiring : public PlayerHost, public ZoomOwed {
+public:
+    PlayerWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, TrackPlayer& player);
+    ~PlayerWiring() override;
+    PlayerWiring(const PlayerWiring&) = delete;
+    PlayerWiring& operator=(const PlayerWiring&) = delete;
+
+    PlayerBar* bar() const { return bar_; }
+
+    // PlayerHost
+    QImage* mapPicture() override;
+    qint64 originX() override;
+    qint64 originY() override;
+    bool worldPixel(double lon, double lat, qint64& x, qint64& y) override;
+    void animate_screen(double lon, double lat) override;
+    void setCurrentPoint(double lon, double lat) override;
+    void refresh_screen() override;
+    void repaintMap() override;
+    void dropHint() override;
+    void selectListRow(int row) override;
+    void refresh_speedometer() override;
+    void refresh_fuel_level() override;
+    void drawTrack(QPainter& canvas, qint64 originX, qint64 originY) override;
+    QImage carPicture() override;
+    void save_params() override;
+
+    // ZoomOwed
+    bool playerRunning() override;
+
+private:
+    App& app_;
+    MapWiring& map_;
+    MonitorWiring& monitor_;
+    TrackPlayer& player_;
+    QPointer<PlayerBar> bar_;
+};
+
+}  // namespace corvane
