@@ -233,7 +233,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmObjects", "fmObjects", "выбор объекта для перехода",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmObjects, new TfmObjects(main)); }},
         {"TfmAllObj", "fmAllObj", "выбор объектов для одновременного наблюдения",
-         [](App&, QWidget* main) -> QObject* { return new TfmAllObj(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAllObj, new TfmAllObj(main)); }},
         {"TfmChangePassword", "fmChangePassword", "смена логина и пароля авторизации",
          [](App& app, QWidget* main) -> QObject* { return new TfmChangePassword(&app.settings, main); }},
         {"TfmMagnify", "fmMagnify", "панель просмотра фото",

@@ -23,14 +23,11 @@ const QStringList& pendingGaps()
         // and web-camera windows.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
-        // security-program link and the network image; the all-vehicles
-        // view and the instruments panel (with the player's stop, which
-        // they share a part with); service plans and the
-        // schedule graph;
+        // security-program link and the network image; service plans and
+        // the schedule graph;
         // laid routes (their tree and check states);
         // control points.
         QStringLiteral("seam intake.owed"),
-        QStringLiteral("seam monitor.views"),
         QStringLiteral("seam monitor.owed"),
         QStringLiteral("seam geo.owed"),
         QStringLiteral("seam analysis.owed"),  // the control points' visits

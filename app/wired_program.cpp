@@ -66,6 +66,8 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     monitor_ = wireMonitor(app, form1, *map_, program);
     wireDataModule(app, *monitor_, program);
     objects_ = wireObjects(app, form1, *monitor_, program);
+    // After the objects, whose fuel column the instruments panel joins.
+    views_ = std::make_unique<ViewsWiring>(app, form1, *map_, *monitor_, program.objects());
     bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
     primitives_ = wirePrimitives(app, form1, *map_, *monitor_, program.data());
     schedules_ = wireSchedules(app, form1, *map_, program.data(), bookmarks_.get());
@@ -112,6 +114,7 @@ WiredProgram::~WiredProgram()
     schedules_.reset();
     primitives_.reset();
     bookmarks_.reset();
+    views_.reset();
     objects_.reset();
     monitor_.reset();
     map_.reset();

@@ -13,6 +13,7 @@
 #include "app/reports_wiring.h"
 #include "app/service_wiring.h"
 #include "app/startup_wiring.h"
+#include "app/views_wiring.h"
 #include "app/update_check.h"
 #include "intake/directory_upload.h"
 
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<MapWiring> map_;
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;
+    std::unique_ptr<ViewsWiring> views_;
     std::unique_ptr<BookmarksWiring> bookmarks_;
     std::unique_ptr<PrimitivesWiring> primitives_;
     std::unique_ptr<SchedulesWiring> schedules_;

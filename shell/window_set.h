@@ -20,6 +20,7 @@ class TfmInet;
 class TfmMagnify;
 class TfmMessGps;
 class TfmObjects;
+class TfmAllObj;
 class TfmOptions;
 class TfmPoints;
 class TfmReady;
@@ -60,6 +61,7 @@ struct WindowSet {
     QPointer<TfmMagnify> fmMagnify;
     QPointer<TfmMessGps> fmMessGps;
     QPointer<TfmObjects> fmObjects;
+    QPointer<TfmAllObj> fmAllObj;
     QPointer<TfmOptions> fmOptions;
     QPointer<TfmPoints> fmPoints;
     QPointer<TfmReady> fmReady;

@@ -122,12 +122,9 @@ bool LampWiring::globeVisible()
     return form_ && form_->globeVisible();
 }
 
-// The all-vehicles buttons (btAll, btAll_2, btAll_3) come with the
-// all-vehicles view, which is not built yet (monitor.refresh_all_gps is
-// owed): no button is down and none blinks.
 bool LampWiring::allButtonDown()
 {
-    return false;
+    return allButtons[0] && allButtons[0]->isChecked();
 }
 
 bool LampWiring::alarmButtonEnabled()
@@ -141,8 +138,11 @@ void LampWiring::playSound(int sound)
         soundSink(sound);
 }
 
-void LampWiring::blinkAllButton(const BlinkColours&)
+void LampWiring::blinkAllButton(const BlinkColours& checked)
 {
+    const QString style = blinkStyle(checked, nullptr);
+    for (const QPointer<QToolButton>& b : allButtons)
+        setStyle(b.data(), style);
 }
 
 void LampWiring::blinkAlarmButton(const BlinkColours& checked, const BlinkColours& normal)

@@ -15,6 +15,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QToolButton>
+
+#include <array>
 
 #include <functional>
 #include <memory>
@@ -40,6 +43,9 @@ public:
 
     TrackingTimer tracking;
     LampTick lamps;
+    // The all-vehicles buttons (btAll, btAll_2, btAll_3), which blink while
+    // the view is on; none until the view is wired.
+    std::array<QPointer<QToolButton>, 3> allButtons;
 
     // The timers: `tmTracking` runs the tracking countdown, but only while
     // neither busy nor closing is set; `tmLamps` runs the lamp tick. Both

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -16,6 +17,8 @@ TfmObjects::TfmObjects(QWidget* parent) : QDialog(parent)
     layout->addWidget(lbObjects);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
+    if (QPushButton* go = buttons->button(QDialogButtonBox::Ok))
+        go->setObjectName(QStringLiteral("btGo")), go->setText(QStringLiteral("Перейти к выбранному объекту"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(lbObjects, &QListWidget::itemDoubleClicked, this, &QDialog::accept);

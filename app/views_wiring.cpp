@@ -1,0 +1,346 @@
+#include "app/views_wiring.h"
+
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "data/objects.h"
+#include "map/projection.h"
+#include "monitor/windows/tfmallobj.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/windows/tform1.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+
+namespace corvane {
+
+// The view's entries as the hints' vehicle targets.
+class ViewsWiring::VehicleHints : public HintRecords<HintVehicle> {
+public:
+    explicit VehicleHints(const AllVehicles& view) : view_(view) {}
+    int size() const override { return int(view_.entries.size()); }
+    bool get(int index, HintVehicle& out) const override
+    {
+        if (index < 0 || size_t(index) >= view_.entries.size())
+            return false;
+        const AllVehicleEntry& e = view_.entries[size_t(index)];
+        out.shown = e.shown;
+        out.lon = e.lon;
+        out.lat = e.lat;
+        out.date = e.date;
+        out.time = e.time;
+        out.number = e.idObj;
+        out.name = e.name;
+        out.plate = e.plate;
+        out.iconType = e.pictureSet;
+        HintPointValues& v = out.values;
+        v.ctrlName = e.contr;
+        v.ctrlDistance = e.lcontr;
+        v.speed = double(e.speed);
+        v.height = qint32(e.height);
+        v.satellites = qint32(e.satellite);
+        v.ignition = quint8(e.starter);
+        v.online = quint8(e.online);
+        v.idObj = e.idObj;
+        return true;
+    }
+
+private:
+    const AllVehicles& view_;
+};
+
+// A press in the panel's top-right corner closes it; anywhere else the
+// panel's own drag goes on.
+class ViewsWiring::CornerFilter : public QObject {
+public:
+    CornerFilter(ViewsWiring& owner, QObject* parent) : QObject(parent), owner_(owner) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        const QPoint at = e->position().toPoint();
+        return owner_.pGPSMouseDown(at.x(), at.y());
+    }
+
+private:
+    ViewsWiring& owner_;
+};
+
+ViewsWiring::ViewsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Objects& objects)
+    : allVehicles(app.settings), app_(app), form_(&form), map_(map), monitor_(monitor), objects_(objects),
+      context_(std::make_unique<QObject>())
+{
+    MapWiring* m = &map_;
+    Settings* settings = &app_.settings;
+    layer_ = std::make_unique<AllVehiclesLayer>(
+        allVehicles,
+        [m, settings](double lon, double lat, qint64& x, qint64& y) {
+            WorldPixel p;
+            if (!calc_xy(lon, lat, m->map.curZoom, settings->baseMapType, p))
+                return false;
+            x = p.x;
+            y = p.y;
+            return true;
+        },
+        [m] { return std::make_pair(m->map.curLon, m->map.curLat); });
+    map_.map.layers.add(*layer_);
+    hints_ = std::make_unique<VehicleHints>(allVehicles);
+    map_.hints.sources.vehicles.records = hints_.get();
+    placeButtons();
+    placeInstruments();
+    if (MapControls* controls = map_.controls()) {
+        QObject::connect(controls->itPoint1, &QAction::triggered, context_.get(), [this] { itPoint1Click(); });
+        QObject::connect(controls->itPoint2, &QAction::triggered, context_.get(), [this] { itPoint2Click(); });
+    }
+    for (size_t i = 0; i < allButtons_.size(); ++i)
+        monitor_.lamps.allButtons[i] = allButtons_[i];
+    app_.seams.monitor.views = this;
+}
+
+ViewsWiring::~ViewsWiring()
+{
+    if (app_.seams.monitor.views == this)
+        app_.seams.monitor.views = nullptr;
+    if (map_.hints.sources.vehicles.records == hints_.get())
+        map_.hints.sources.vehicles.records = nullptr;
+    map_.objects.allObjectsPositions.clear();
+    context_.reset();
+    for (auto& b : monitor_.lamps.allButtons)
+        b = nullptr;
+    delete corner_.data();
+    delete instruments_.data();
+    delete btGPS_.data();
+    for (auto& b : allButtons_)
+        delete b.data();
+}
+
+void ViewsWiring::placeButtons()
+{
+    TForm1* form = form_;
+    if (!form)
+        return;
+    const TForm1::RibbonGroup groups[3] = {TForm1::RibbonGroup::ToolsMain, TForm1::RibbonGroup::SatMain,
+                                           TForm1::RibbonGroup::MapsMain};
+    const char* names[3] = {"btAll", "btAll_2", "btAll_3"};
+    for (int tag = 0; tag < 3; ++tag) {
+        QGroupBox* group = form->ribbonGroup(groups[tag]);
+        if (!group)
+            continue;
+        auto* b = new QToolButton(group);
+        b->setObjectName(QString::fromLatin1(names[tag]));
+        b->setText(QStringLiteral("Все ТС"));
+        b->setToolTip(QStringLiteral("Показать все транспортные средства"));
+        b->setIcon(group->style()->standardIcon(QStyle::SP_ComputerIcon));
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setMinimumWidth(64);
+        b->setProperty("Tag", tag);
+        if (group->layout())
+            group->layout()->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, context_.get(), [this, tag](bool down) { btAllClick(tag, down); });
+        allButtons_[size_t(tag)] = b;
+    }
+    if (QGroupBox* group = form->ribbonGroup(TForm1::RibbonGroup::SatMain)) {
+        auto* b = new QToolButton(group);
+        b->setObjectName(QStringLiteral("btGPS"));
+        b->setText(QStringLiteral("Приборы"));
+        b->setToolTip(QStringLiteral("Приборы"));
+        b->setIcon(group->style()->standardIcon(QStyle::SP_DesktopIcon));
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setMinimumWidth(64);
+        if (group->layout())
+            group->layout()->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, context_.get(), [this](bool down) { btGPSClick(down); });
+        // The window state's restore sets the button; the panel follows.
+        QObject::connect(b, &QToolButton::toggled, context_.get(), [this](bool down) {
+            if (TForm1* f = form_)
+                f->instrumentsPanel().setVisible(down);
+        });
+        btGPS_ = b;
+    }
+}
+
+void ViewsWiring::placeInstruments()
+{
+    TForm1* form = form_;
+    if (!form)
+        return;
+    QFrame* panel = &form->instrumentsPanel();
+    instruments_ = new InstrumentsPanel(panel);
+    if (auto* row = qobject_cast<QBoxLayout*>(panel->layout())) {
+        // The speedometer's side is the stretch the fuel column left first.
+        if (row->count() > 0 && row->itemAt(0)->spacerItem())
+            delete row->takeAt(0);
+        row->insertWidget(0, instruments_);
+    } else {
+        auto* box = new QHBoxLayout(panel);
+        box->setContentsMargins(2, 2, 2, 2);
+        box->addWidget(instruments_);
+    }
+    // The closing corner: a cross the presses go through to the panel.
+    auto* cross = new QLabel(QStringLiteral("×"), panel);
+    cross->setObjectName(QStringLiteral("lbClose"));
+    cross->setAlignment(Qt::AlignCenter);
+    cross->setGeometry(kCornerLeft, 0, panel->width() - kCornerLeft, kCornerBottom + 1);
+    cross->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cross->raise();
+    corner_ = cross;
+    // Installed after the panel's drag, so it sees the press first.
+    panel->installEventFilter(new CornerFilter(*this, panel));
+}
+
+void ViewsWiring::shareEntries()
+{
+    std::vector<AllObjectsPosition>& out = map_.objects.allObjectsPositions;
+    out.clear();
+    out.reserve(allVehicles.entries.size());
+    for (const AllVehicleEntry& e : allVehicles.entries)
+        out.push_back(AllObjectsPosition{e.lon, e.lat, e.shown ? 1 : 0});
+}
+
+void ViewsWiring::refresh_all_gps()
+{
+    allVehicles.refresh_all_gps(objects_.allObjects);
+    shareEntries();
+}
+
+void ViewsWiring::setAllButtons(bool down)
+{
+    for (auto& b : allButtons_)
+        if (b) {
+            const QSignalBlocker block(b.data());
+            b->setChecked(down);
+        }
+}
+
+void ViewsWiring::btAllClick(int tag, bool down)
+{
+    setAllButtons(down);
+    (void)tag;
+    app_.settings.allObjectsMode = allButtons_[0] ? allButtons_[0]->isChecked() : down;
+    if (!app_.settings.allObjectsMode) {
+        app_.seams.map.refresh_screen();
+        return;
+    }
+    refresh_all_gps();
+    TfmAllObj* picker = app_.forms.fmAllObj.data();
+    bool ok = false;
+    if (picker) {
+        picker->setLines(allVehicles.picker);
+        ok = picker->exec() == QDialog::Accepted;
+        if (ok)
+            picker->takeTicks(allVehicles.picker);
+    }
+    if (!ok) {
+        app_.settings.allObjectsMode = false;
+        setAllButtons(false);
+        return;
+    }
+    allVehicles.takePickerTicks();
+    shareEntries();
+    app_.balloon.ask(restr(382), restr(383), BalloonKind::Information, BalloonButtons::Ok);
+    app_.seams.map.refresh_screen();
+}
+
+void ViewsWiring::refresh_speedometer()
+{
+    if (!instruments_)
+        return;
+    const int index = monitor_.selectedObject();
+    const bool selected = index >= 0 && objects_.valid(index);
+    const int maxSpeed = selected ? int(objects_.allObjects[size_t(index)].obj.maxspeed) : 200;
+    Selection& s = monitor_.monitor.selection;
+    InstrumentValues v;
+    v.speed = speedometerReading(selected, maxSpeed, s.gauges.speed);
+    s.gauges.speed = v.speed.value;
+    v.speedUnit = s.gauges.speedUnit;
+    v.ignition = s.gauges.ignition;
+    v.satellites = s.gauges.satellites;
+    v.height = s.gauges.height;
+    v.glonass = s.gauges.periodUsedGlonass;
+    v.gps = s.gauges.periodUsedGps;
+    v.trackLengthKm = s.trackLengthKm;
+    instruments_->showValues(v);
+}
+
+void ViewsWiring::stop_player()
+{
+    monitor_.player.stop_player();
+}
+
+void ViewsWiring::btGPSClick(bool down)
+{
+    Settings& s = app_.settings;
+    s.instrumentsShown = down;
+    if (TForm1* f = form_) {
+        QFrame& panel = f->instrumentsPanel();
+        panel.setVisible(down);
+        panel.move(33, 147);
+        if (down)
+            panel.raise();
+    }
+    s.instrumentsPanelTop = 147;
+    s.instrumentsPanelLeft = 33;
+    app_.seams.shell.save_params();
+}
+
+bool ViewsWiring::pGPSMouseDown(int x, int y)
+{
+    if (x < kCornerLeft || y > kCornerBottom)
+        return false;
+    TForm1* f = form_;
+    if (!f)
+        return false;
+    QFrame& panel = f->instrumentsPanel();
+    panel.hide();
+    if (btGPS_) {
+        const QSignalBlocker block(btGPS_.data());
+        btGPS_->setChecked(false);
+    }
+    Settings& s = app_.settings;
+    s.instrumentsShown = false;
+    s.instrumentsPanelTop = panel.y();
+    s.instrumentsPanelLeft = panel.x();
+    app_.seams.shell.save_params();
+    return true;
+}
+
+void ViewsWiring::pointItem(bool start)
+{
+    PeriodControls& period = monitor_.monitor.period;
+    if (start) {
+        period.startDate = map_.hints.hoverDate;
+        period.startTime = map_.hints.hoverTime;
+    } else {
+        period.endDate = map_.hints.hoverDate;
+        period.endTime = map_.hints.hoverTime;
+    }
+    if (PeriodPickers* pickers = monitor_.pickers())
+        pickers->show();
+}
+
+void ViewsWiring::itPoint1Click()
+{
+    pointItem(true);
+}
+
+void ViewsWiring::itPoint2Click()
+{
+    pointItem(false);
+}
+
+}  // namespace corvane

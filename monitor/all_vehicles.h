@@ -1,0 +1,104 @@
+#pragma once
+// The all-vehicles view ("Все ТС"): the last known position of every
+// object the user ticked, each with a car marker and a label; a vehicle
+// outside the visible map is drawn at the border with its distance and a
+// green arrow towards it (`refresh_all`, a map layer in the AllObjects
+// slot). The entries and the picker's lines are rebuilt from the objects
+// (`refresh_all_gps`) on each switching on, at start and after a remote
+// download; between those they keep the positions they were built with.
+// Main thread only.
+#include "data/objects.h"
+#include "map/map_layer.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace corvane {
+
+struct Settings;
+
+// One entry of `allObjectsPositions`: the object's last position.
+struct AllVehicleEntry {
+    qint32 idObj = 0;
+    QString name;   // at most 64 characters
+    QString plate;  // at most 30 characters
+    int pictureSet = 0;
+    double lon = 0;
+    double lat = 0;
+    double date = 0;
+    double time = 0;
+    qint64 height = 0;
+    qint64 speed = 0;  // knots
+    qint64 satellite = 0;
+    qint32 starter = 0;
+    qint32 online = 0;
+    QString contr;
+    double lcontr = 0;
+    bool shown = false;
+
+    // No position was ever received.
+    bool neverReported() const
+    {
+        return date == 0 && time == 0 && speed == 0 && height == 0 && lon == 0 && lat == 0;
+    }
+};
+
+// A line of the picker of shown objects (TfmAllObj).
+struct AllVehiclesPickerLine {
+    QString text;  // "<id_obj>: <name>"
+    bool ticked = true;
+};
+
+class AllVehicles {
+public:
+    explicit AllVehicles(const Settings& settings) : settings_(settings) {}
+
+    std::vector<AllVehicleEntry> entries;       // allObjectsPositions
+    std::vector<AllVehiclesPickerLine> picker;  // the picker's list
+
+    // refresh_all_gps: the entries and the picker's lines from the objects'
+    // last positions; nothing but emptying while the view is off.
+    void refresh_all_gps(const std::vector<all_obj>& objects);
+    // The picker closed with OK: each entry is shown as its line is ticked.
+    void takePickerTicks();
+
+    // The label of an entry as the switches choose it.
+    QString labelText(const AllVehicleEntry& e) const;
+
+    // refresh_all: the shown entries on a canvas whose top-left corner is
+    // the world pixel (originX, originY), `size` big; `worldPixel` gives a
+    // place's world pixel, (curLon, curLat) is the map's current point.
+    void refresh_all(QPainter& canvas, qint64 originX, qint64 originY, QSize size,
+                     const std::function<bool(double lon, double lat, qint64& x, qint64& y)>& worldPixel,
+                     double curLon, double curLat) const;
+
+private:
+    void drawEntry(QPainter& canvas, const AllVehicleEntry& e, qint64 x0, qint64 y0, QSize size, double curLon,
+                   double curLat) const;
+
+    const Settings& settings_;
+};
+
+// The view's layer on the map.
+class AllVehiclesLayer : public MapLayer {
+public:
+    using WorldPixelFn = std::function<bool(double lon, double lat, qint64& x, qint64& y)>;
+    using CurrentPointFn = std::function<std::pair<double, double>()>;
+    AllVehiclesLayer(AllVehicles& view, WorldPixelFn worldPixel, CurrentPointFn currentPoint)
+        : MapLayer(LayerSlot::AllObjects),
+          view_(view),
+          worldPixel_(std::move(worldPixel)),
+          currentPoint_(std::move(currentPoint))
+    {
+    }
+    void draw(const LayerCanvas& c) override;
+
+private:
+    AllVehicles& view_;
+    WorldPixelFn worldPixel_;
+    CurrentPointFn currentPoint_;
+};
+
+}  // namespace corvane

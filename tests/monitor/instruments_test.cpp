@@ -1,0 +1,100 @@
+// The instruments panel: the speedometer's scale and value, the odometer's
+// digits and the colour of its sixth digit.
+#include "monitor/instruments.h"
+#include "monitor/windows/instruments_panel.h"
+#include "monitor/windows/speedometer.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(Speedometer, ScaleAndValueFollowTheSelectedObject)
+{
+    const struct {
+        bool selected;
+        int maxSpeed;
+        int speed;
+        int maximum;
+        int value;
+    } cases[] = {
+        {false, 90, 50, 200, 0},   // no object: 200 and 0 whatever the speed
+        {true, 120, 80, 120, 80},
+        {true, 120, 120, 120, 120},
+        {true, 120, 121, 120, 0},  // above the object's maximum
+        {true, 120, -3, 120, 0},
+    };
+    for (const auto& c : cases) {
+        const SpeedometerReading r = speedometerReading(c.selected, c.maxSpeed, c.speed);
+        EXPECT_EQ(r.maximum, c.maximum) << c.speed;
+        EXPECT_EQ(r.value, c.value) << c.speed;
+    }
+}
+
+TEST(Speedometer, WritesItsValueInFourDigits)
+{
+    Speedometer s;
+    s.setReading(200, 57, QStringLiteral("км/ч"));
+    EXPECT_EQ(s.valueText(), QStringLiteral("0057"));
+    EXPECT_EQ(s.maximum(), 200);
+}
+
+TEST(Odometer, DigitsAndTheSixthDigitsColour)
+{
+    const struct {
+        double km;
+        const char* text;
+        std::array<int, 6> digits;
+        bool sixthWhite;
+    } cases[] = {
+        {0, "000000", {0, 0, 0, 0, 0, 0}, false},
+        {123.4, "001234", {0, 0, 1, 2, 3, 4}, false},
+        {12345.6, "12345", {1, 2, 3, 4, 5, 0}, false},
+        {99999.9, "99999", {9, 9, 9, 9, 9, 0}, false},
+        {100000, "100000", {1, 0, 0, 0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        const OdometerDigits d = odometerDigits(c.km);
+        EXPECT_EQ(d.text, QString::fromLatin1(c.text)) << c.km;
+        EXPECT_EQ(d.digits, c.digits) << c.km;
+        EXPECT_EQ(d.sixthWhite, c.sixthWhite) << c.km;
+    }
+}
+
+// The sixth digit's cell: a black digit stands on a light ground, a white
+// one on a dark ground.
+bool sixthCellIsLight(const InstrumentsPanel& panel)
+{
+    const QColor ground = panel.odometerPicture().pixelColor(12 * 5 + 1, 1);
+    return ground.lightness() > 128;
+}
+
+TEST(InstrumentsPanel, DrawsTheOdometerWithTheSixthDigitsColour)
+{
+    InstrumentsPanel panel;
+    InstrumentValues v;
+    v.trackLengthKm = 123.4;
+    panel.showValues(v);
+    EXPECT_TRUE(sixthCellIsLight(panel));
+    EXPECT_FALSE(panel.odometerPicture().pixelColor(1, 1).lightness() > 128);  // digit 1 is white
+    v.trackLengthKm = 100000;
+    panel.showValues(v);
+    EXPECT_FALSE(sixthCellIsLight(panel));
+    EXPECT_EQ(panel.odometerPicture().size(), QSize(74, 14));
+}
+
+TEST(InstrumentsPanel, TheSpeedometerShowsTheReading)
+{
+    InstrumentsPanel panel;
+    InstrumentValues v;
+    v.speed = speedometerReading(false, 0, 77);
+    panel.showValues(v);
+    EXPECT_EQ(panel.speedometer->maximum(), 200);
+    EXPECT_EQ(panel.speedometer->value(), 0);
+    EXPECT_EQ(panel.speedometer->size(), QSize(180, 180));
+}
+
+}  // namespace
+}  // namespace corvane
