@@ -20,6 +20,7 @@
 #include "intake/windows/tfmservice.h"
 #include "map/tile_sources.h"
 #include "platform/appdir.h"
+#include "app/updater_hand_over.h"
 #include "platform/instance_lock.h"
 #include "platform/power_off.h"
 #include "platform/private_db_server.h"

@@ -29,6 +29,7 @@ class ReportsPanel;
 class SettingsStore;
 class Shutdown;
 class StartupSequence;
+class UpdaterHandOver;
 
 struct ProgramOptions {
     // A private server that runs already (tests): used instead of one under
@@ -127,6 +128,9 @@ private:
     std::unique_ptr<ProgramBases> basesParts_;
     std::unique_ptr<Shutdown> shutdown_;
     std::unique_ptr<InstanceLock> lock_;
+    // The hand-over file and "quit" socket for the updater, while the data
+    // root is ours.
+    std::unique_ptr<UpdaterHandOver> handOver_;
     std::unique_ptr<PowerOff> systemPowerOff_;
     std::unique_ptr<PrivateDbServer> ownServer_;
     PrivateDbServer* server_ = nullptr;

@@ -4,6 +4,7 @@
 #include "shell/daycount.h"
 
 #include "app/program.h"
+#include "app/updater_hand_over.h"
 #include "data/data_module.h"
 #include "data/objects.h"
 #include "data/restructure.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,8 +101,23 @@ int ProgramStartup::runningCopies()
 
 bool ProgramStartup::lockDataRoot(QString* why)
 {
-    if (program_.lock_->tryLock())
+    if (program_.lock_->tryLock()) {
+        if (!program_.handOver_) {
+            // The updater asks through the quit socket: the same orderly way
+            // out as a termination signal, without the question.
+            Program& program = program_;
+            program_.handOver_ = std::make_unique<UpdaterHandOver>(
+                QFileInfo(program_.lock_->filePath()).absolutePath() + QLatin1Char('/'), [&program] {
+                    if (!program.shutdown().isRunning() && !program.shutdown().hasRun())
+                        program.shutdown().close_tarvisk(true, false);
+                    QCoreApplication::quit();
+                });
+            QString error;
+            if (!program_.handOver_->start(&error))
+                qWarning("updater hand-over: %s", qPrintable(error));
+        }
         return true;
+    }
     if (why)
         *why = program_.lock_->errorString();
     return false;

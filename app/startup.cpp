@@ -2,6 +2,8 @@
 
 #include "app/creation_table.h"
 #include "app/program.h"
+#include "app/updater_hand_over.h"
+#include "platform/appdir.h"
 #include "app/wired_program.h"
 #include "shell/app.h"
 #include "shell/language.h"
@@ -13,7 +15,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
+
+#include <cstdio>
 
 namespace corvane {
 
@@ -45,6 +50,15 @@ int runEntry(App& app)
     // No application display name: X11 would append it to every dialog's
     // caption (" — Tarvisk"); the main window carries the title itself.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Program files half replaced by an updater that was stopped: running
+    // them could mix two versions.
+    const QString halfSwap = UpdaterHandOver::halfSwapMessage(appDir());
+    if (!halfSwap.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(halfSwap));
+        if (QApplication::platformName() != QLatin1String("offscreen"))
+            QMessageBox::critical(nullptr, QStringLiteral("Tarvisk"), halfSwap);
+        return 1;
+    }
     app.statusLog.createLogFile();
     Language::instance().setLogSink([&app](const QString& line) { app.Memo_Lines_Add(line); });
     Language::instance().start();

@@ -2,6 +2,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 namespace corvane {
 
@@ -37,15 +38,20 @@ void QuitServer::onNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                const QByteArray line = socket->readLine().trimmed();
-                if (line == "quit") {
-                    socket->write("ok\n");
-                    socket->flush();
-                    emit quitRequested();
+        QPointer<QLocalSocket> guard(socket);
+        connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
+            bool quit = false;
+            while (guard && guard->canReadLine()) {
+                if (guard->readLine().trimmed() == "quit") {
+                    guard->write("ok\n");
+                    guard->flush();
+                    quit = true;
                 }
             }
+            // After this handler: what quitting runs may pump events and
+            // end the socket.
+            if (quit)
+                QMetaObject::invokeMethod(this, &QuitServer::quitRequested, Qt::QueuedConnection);
         });
     }
 }

@@ -29,9 +29,12 @@
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/main_window_controls.h"
 #include "tests/app/program_run.h"
+#include "platform/hand_over.h"
+#include "platform/quit_server.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +47,9 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace corvane {
 using test::ui;
@@ -340,6 +345,41 @@ TEST(ProgramOwnServer, ClosingStopsTheServerAndTheNextRunFindsSoundTables)
     const QByteArray log = err.readAll();
     EXPECT_FALSE(log.contains("crashed")) << log.toStdString();
     EXPECT_FALSE(log.contains("recover")) << log.toStdString();
+}
+
+TEST_F(ProgramTest, TheRunningProgramHandsOverToTheUpdaterAndClosesInOrderOnQuit)
+{
+    ProgramRun run(server);
+    run.app.session.commandLine = {adminSwitch(), QStringLiteral("-p")};
+    start(run);
+    ASSERT_TRUE(run.program->instanceLock().isLocked());
+    HandOver h;
+    ASSERT_TRUE(HandOver::read(HandOver::filePath(appDir()), &h));
+    EXPECT_EQ(h.pid, QCoreApplication::applicationPid());
+    EXPECT_EQ(QDir(h.dataRoot).absolutePath(), QDir(appDir()).absolutePath());
+
+    run.app.settings.masterPassword = QStringLiteral("saved on quit");
+    const qsizetype shownBefore = run.shown.size();
+    std::atomic<int> answered{-1};
+    std::thread updater([&] { answered = QuitServer::sendQuit(HandOver::quitSocketName(appDir()), 5000) ? 1 : 0; });
+    QElapsedTimer clock;
+    clock.start();
+    while ((answered < 0 || run.ended == 0) && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    updater.join();
+    EXPECT_EQ(answered.load(), 1);
+    EXPECT_EQ(run.ended, 1);
+    EXPECT_EQ(run.shown.size(), shownBefore);  // no question
+    EXPECT_FALSE(run.program->data().isConnected());
+
+    ConnectionParams p;
+    p.socketPath = server->socketPath();
+    p.database = dbName;
+    Settings loaded;
+    ScopedConnection c(p, QStringLiteral("program_test"));
+    ASSERT_TRUE(c.isOpen());
+    ASSERT_TRUE(loadSettingsRows(c.db(), loaded));
+    EXPECT_EQ(loaded.masterPassword, QStringLiteral("saved on quit"));
 }
 
 }  // namespace
