@@ -141,10 +141,26 @@ void ObjectDirectoryWiring::vplan()
     app_.seams.monitor.vplan();
 }
 
-void ObjectDirectoryWiring::showProgrammer(int)
+void ObjectDirectoryWiring::showProgrammer(int position)
 {
-    if (TfmUniprog* programmer = app_.forms.fmUniprog.data())
-        programmer->exec();
+    TfmUniprog* programmer = app_.forms.fmUniprog.data();
+    Objects& objects = program_.objects();
+    if (!programmer || !objects.valid(position))
+        return;
+    DataModule* data = &program_.data();
+    TfmUniprog::Context c;
+    c.objects = &objects;
+    c.db = [data] { return data->db(); };
+    c.balloon = &app_.balloon;
+    c.statusLog = &app_.statusLog;
+    c.frame = app_.frame();
+    c.save_f_levels = [this] {
+        TfmSprObj* directory = app_.forms.fmSprObj.data();
+        return directory && directory->save_f_levels();
+    };
+    programmer->setContext(std::move(c));
+    programmer->setObject(objects.allObjects[size_t(position)].obj.id_obj);
+    programmer->exec();
 }
 
 void ObjectDirectoryWiring::showSmsTemplate(int position)

@@ -1,6 +1,7 @@
 #include "app/service_wiring.h"
 
 #include "shell/app.h"
+#include "intake/windows/tfmuniprog.h"
 #include "shell/windows/tfmoptions.h"
 
 namespace corvane {
@@ -12,12 +13,16 @@ ServiceWiring::ServiceWiring(App& a, LinkState& lamp, DataModule* data)
     app.seams.intake.service = this;
     if (TfmOptions* options = app.forms.fmOptions.data())
         options->setServiceTools(&account);
+    if (TfmUniprog* programmer = app.forms.fmUniprog.data())
+        programmer->setService(&account);
 }
 
 ServiceWiring::~ServiceWiring()
 {
     if (TfmOptions* options = app.forms.fmOptions.data())
         options->setServiceTools(nullptr);
+    if (TfmUniprog* programmer = app.forms.fmUniprog.data())
+        programmer->setService(nullptr);
     if (app.seams.intake.service == this)
         app.seams.intake.service = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "intake/service_login.h"
 #include "intake/service_sock.h"
 #include "intake/settings_upload.h"
+#include "intake/tracker_packet.h"
 #include "shell/app.h"
 #include "shell/cp1251.h"
 #include "shell/language.h"
@@ -226,6 +227,27 @@ bool ServiceAccount::send_tarvisk5(const obj& object, bool withDeviceSettings)
     if (!sent)
         lamp_.linkFailed = true;
     return sent;
+}
+
+ProgrammerFetch ServiceAccount::load_options(const obj& object)
+{
+    ProgrammerFetch out;
+    if (running_) {
+        out.failed = ProgrammerStep::Connection;
+        return out;
+    }
+    const ServiceConfig config = link_.config();
+    const std::shared_ptr<ServiceControl> control = link_.control();
+    ServiceReport& report = link_.report();
+    const quint32 password = tracker_device_password(app_.settings.devicePassword);
+    const obj copy = object;
+    inWorker([&] {
+        ServiceSock sock(config, control);
+        out = fetch_device_settings(sock, copy, password, report, kReplySeconds);
+    });
+    if (out.failed != ProgrammerStep::None && out.failed != ProgrammerStep::Connection)
+        lamp_.linkFailed = true;
+    return out;
 }
 
 AccountOutcome ServiceAccount::exchange(bool deletion, const CredentialChange& change)

@@ -10,6 +10,7 @@
 // The exchanges run in a worker thread of their own (the service client
 // and the remote connection are made there); the main thread waits in an
 // event loop, so the window stays alive.
+#include "intake/device_settings_exchange.h"
 #include "shell/options_service.h"
 
 #include <QSqlDatabase>
@@ -50,7 +51,7 @@ AccountOutcome remote_delete(QSqlDatabase& db, const QString& login, const QStri
 AccountOutcome remote_change(QSqlDatabase& db, const QString& login, const QString& password,
                              const QString& newLogin, const QString& newPassword, const QString& newDevicePassword);
 
-class ServiceAccount : public OptionsService {
+class ServiceAccount : public OptionsService, public ProgrammerService {
 public:
     static constexpr int kReplySeconds = 5;
 
@@ -61,6 +62,12 @@ public:
     // The object's settings record to the service (command 35), in a
     // worker; the link lamp lights when it failed. True when accepted.
     bool send_tarvisk5(const obj& object, bool withDeviceSettings);
+
+    // The device programmer: both settings records of the object fetched
+    // in a worker (the link lamp lights when the exchange failed), and the
+    // upload of its settings with the device settings.
+    ProgrammerFetch load_options(const obj& object) override;
+    bool upload_device_settings(const obj& object) override { return send_tarvisk5(object, true); }
 
     void blCleanClick() override;
     bool changeAllowed() override;

@@ -1,13 +1,120 @@
 #pragma once
-// The device programmer: configuration of one tracking device.
+// "Программатор прибора": the settings of one tracking device of type 1.
+// The settings for update (the object's first record, blob `hard`) are
+// edited on the pages of `opNew`; the settings the device last reported
+// (the second record) are shown read-only on `opActual`. Both come from
+// the remote service; the first also from a file, and goes back to a file
+// or, behind the access code, to the service.
+#include "data/device_settings.h"
+#include "intake/device_program.h"
+
 #include <QDialog>
+#include <QHash>
+#include <QSqlDatabase>
+
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
 
 namespace corvane {
+
+class Frame;
+class MessageBalloon;
+class Objects;
+class ProgrammerService;
+class StatusLog;
+struct all_obj;
 
 class TfmUniprog : public QDialog {
     Q_OBJECT
 public:
     explicit TfmUniprog(QWidget* parent = nullptr);
+
+    // What the window works with; the object is found by its id_obj.
+    struct Context {
+        Objects* objects = nullptr;
+        std::function<QSqlDatabase()> db;
+        MessageBalloon* balloon = nullptr;
+        StatusLog* statusLog = nullptr;
+        Frame* frame = nullptr;
+        std::function<bool()> save_f_levels;  // the options of every listed object rewritten
+    };
+    void setContext(Context context) { ctx_ = std::move(context); }
+    void setObject(qint32 idObj) { idObj_ = idObj; }
+    // The remote service (the program's service account).
+    void setService(ProgrammerService* service) { service_ = service; }
+    qint32 objectId() const { return idObj_; }
+
+    // One set of settings pages: the controls by name.
+    struct Pages {
+        QTabWidget* pager = nullptr;
+        QHash<QString, QLineEdit*> edits;
+        QHash<QString, QAbstractButton*> checks;
+        QComboBox* cbSched = nullptr;
+    };
+
+    QTabWidget* MainPager = nullptr;
+    QWidget* opNew = nullptr;
+    QWidget* opActual = nullptr;
+    Pages fresh;   // opNew: the documented control names
+    Pages actual;  // opActual: the same names with "_2"
+    QGroupBox* paFirst = nullptr;
+    QListWidget* memo = nullptr;
+    QPushButton* AdvGlowButton1 = nullptr;  // "Передать настройки прибора на сервер"
+    QPushButton* AdvGlowButton2 = nullptr;  // "Сохранить настройки в файл"
+    QPushButton* AdvGlowButton3 = nullptr;  // "Загрузить настройки из файла"
+    QPushButton* AdvGlowButton4 = nullptr;  // "Загрузить настройки прибора с сервера"
+    QPushButton* TeButton2 = nullptr;       // "Закрыть"
+
+    void FormShow();
+    void refreshs();
+    void refresh_datas();
+    void refresh_datas2();
+    void refresh_controls2();
+    void noedits();
+    bool savetobase();
+    int load_options();  // bit 0: settings for update came, bit 1: actual settings
+    void Memo_Lines_Add(const QString& text);
+    void AdvEdit1Click(QLineEdit* field);
+
+    void AdvGlowButton1Click();
+    void AdvGlowButton2Click();
+    void AdvGlowButton3Click();
+    void AdvGlowButton4Click();
+    void TeButton2Click();
+
+    // The access-code dialog (TfmPassword by default) and the file dialogs
+    // (tests answer them): an empty name is a cancelled dialog.
+    std::function<bool()> askAccessCode;
+    std::function<QString(bool save)> askFileName;
+
+    static constexpr int kMaxLogLines = 100;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Pages buildPages(const QString& suffix, bool editable);
+    void showForm(Pages& pages, const ProgramForm& form);
+    ProgramForm readForm(const Pages& pages) const;
+    void applyRules(Pages& pages);
+    all_obj* current();
+    void log(const QString& line);
+    void doneBalloon(const QString& text);
+    void errorBalloon(const QString& text);
+    void hideProgress();
+    void setBusy(bool busy);
+
+    Context ctx_;
+    ProgrammerService* service_ = nullptr;
+    qint32 idObj_ = 0;
 };
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include "data/data_module.h"
+#include "data/objects.h"
 #include "intake/service_account.h"
 #include "intake/service_link.h"
 #include "intake/service_report.h"
@@ -220,6 +221,36 @@ TEST_F(RemoteAccountTest, ModeZeroWorksOnTheServiceDatabaseAndReportsAFailedDele
     EXPECT_EQ(q.value(0).toString(), "new'login");
     EXPECT_EQ(q.value(1).toString(), "p'w");
     EXPECT_EQ(q.value(2).toString(), "d1");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(ServiceAccountTest, TheProgrammersFetchRunsInAWorkerAndAFailedLoginLightsTheLamp)
+{
+    test::FakeServiceObject5 o;
+    o.password = "p5";
+    o.update = QByteArray(30, 'u');
+    o.settings = QByteArray(20, 's');
+    peer.setObjects5({o});
+    obj object;
+    object.id_obj = 5;
+    object.pass = QStringLiteral("p5");
+    ProgrammerFetch got = account.load_options(object);
+    EXPECT_EQ(got.failed, ProgrammerStep::None);
+    EXPECT_TRUE(got.updateCame && got.actualCame);
+    EXPECT_EQ(got.update, QByteArray(30, 'u'));
+    EXPECT_EQ(got.actual, QByteArray(20, 's'));
+    EXPECT_FALSE(lamp.linkFailed);
+    EXPECT_FALSE(account.running());
+
+    object.pass = QStringLiteral("wrong");
+    got = account.load_options(object);
+    EXPECT_EQ(got.failed, ProgrammerStep::Login);
+    EXPECT_TRUE(lamp.linkFailed);
 }
 
 }  // namespace
