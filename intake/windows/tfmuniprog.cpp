@@ -252,8 +252,14 @@ TfmUniprog::Pages TfmUniprog::buildPages(const QString& suffix, bool editable)
         edit(modemForm, c);
     for (const Caption& c : kModemChecks)
         modemForm->addRow(box(c));
-    modemForm->addRow(new QLabel(QStringLiteral(
-        "Разрешенные номера телефонов для программирования прибора посредством предачи sms-сообщений:")));
+    auto label = [&](const char* name, const QString& text) {
+        auto* l = new QLabel(text);
+        l->setObjectName(n(name) + suffix);
+        l->setWordWrap(true);
+        modemForm->addRow(l);
+    };
+    label("lbPhones",
+          QStringLiteral("Разрешенные номера телефонов для программирования прибора посредством предачи sms-сообщений:"));
     for (int k = 0; k < 4; ++k) {
         auto* row = new QHBoxLayout;
         QAbstractButton* b = box({kPhoneChecks[k], ""});
@@ -266,10 +272,9 @@ TfmUniprog::Pages TfmUniprog::buildPages(const QString& suffix, bool editable)
         row->addWidget(e);
         modemForm->addRow(row);
     }
-    modemForm->addRow(new QLabel(
-        QStringLiteral("Модем SIM300 (без буквы D) требует IP адрес сервера, а не доменное имя.")));
-    modemForm->addRow(new QLabel(QStringLiteral("После выбора \"Регистрация только в домашней сети\" убедитесь, "
-                                                "что модем зарегистрировался в домашней сети.")));
+    label("lbNote1", QStringLiteral("Модем SIM300 (без буквы D) требует IP адрес сервера, а не доменное имя."));
+    label("lbNote2", QStringLiteral("После выбора \"Регистрация только в домашней сети\" убедитесь, "
+                                    "что модем зарегистрировался в домашней сети."));
 
     for (const auto& pair : radioPairs()) {
         auto* group = new QButtonGroup(p.pager);

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include "data/objects.h"
 #include "intake/device_settings_exchange.h"
@@ -330,6 +332,33 @@ TEST_F(UniprogWindowTest, TheLogHoldsAtMostAHundredLines)
     w.Memo_Lines_Add("next");
     EXPECT_EQ(logLines(), QStringList{"next"});
     EXPECT_EQ(w.memo->currentRow(), 0);
+}
+
+void type(QLineEdit* e, const QString& keys)
+{
+    for (QChar c : keys) {
+        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(e, &press);
+    }
+}
+
+TEST_F(UniprogWindowTest, NumberFieldsTakeDigitsOnlyAndTheHostKeepsItsColour)
+{
+    QLineEdit* number = edit("AdvEdit1");
+    number->clear();
+    type(number, "1a2-3");
+    EXPECT_EQ(number->text(), "123");
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(number, &back);
+    EXPECT_EQ(number->text(), "12");
+    QLineEdit* apn = edit("AdvEdit22");
+    EXPECT_TRUE(apn->isReadOnly());
+    EXPECT_TRUE(apn->styleSheet().contains("240, 205, 42"));
+    edit("AdvEdit18")->setText("changed.example");
+    EXPECT_TRUE(edit("AdvEdit18")->styleSheet().contains("240, 205, 42"));
+    // The actual settings are read-only throughout.
+    EXPECT_TRUE(w.actual.edits.value("AdvEdit1")->isReadOnly());
+    EXPECT_FALSE(w.actual.checks.value("chSmena1")->isEnabled());
 }
 
 }  // namespace
