@@ -276,3 +276,30 @@ TEST(StagedSwap, KilledInTheMiddleOfTheSwapTheNextStartLeavesNoMix)
     ASSERT_TRUE(Installer::recover(f.layout, &error)) << error.toStdString();
     EXPECT_EQ(f.state(), QStringLiteral("old"));
 }
+
+// An archive made by Info-ZIP's zip (directory entries, Unix modes) passes
+// the check and keeps the executable bit.
+TEST(StagedInstall, AnInfoZipArchiveInstallsWithItsModes)
+{
+    Folders f;
+    QTemporaryDir src;
+    writeFile(src.filePath(QStringLiteral("corvane")), "new program");
+    QFile::setPermissions(src.filePath(QStringLiteral("corvane")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFile(src.filePath(QStringLiteral("lib/data.txt")), "new data");
+    writeFile(src.filePath(QStringLiteral("lib/extra.txt")), "new extra");
+    writeFile(src.filePath(QStringLiteral("history.txt")), "new history");
+    QProcess zip;
+    zip.setWorkingDirectory(src.path());
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-qr"), f.layout.archive(), QStringLiteral(".")});
+    if (!zip.waitForStarted())
+        GTEST_SKIP() << "no zip program";
+    ASSERT_TRUE(zip.waitForFinished(30000));
+    ASSERT_EQ(zip.exitCode(), 0);
+    ASSERT_EQ(unzipTest(f.layout.archive()), 0);
+    Installer installer(f.layout, {500, 500, 500});
+    QString error;
+    ASSERT_TRUE(installer.run(&error)) << error.toStdString();
+    EXPECT_EQ(f.state(), QStringLiteral("new"));
+    EXPECT_TRUE(QFileInfo(f.e.filePath(QStringLiteral("corvane"))).isExecutable());
+}
