@@ -16,6 +16,8 @@
 #include "data/windows/objects_tree.h"
 #include "data/windows/tfmaddobject.h"
 #include "data/windows/tfmsprobj.h"
+#include "data/device_settings.h"
+#include "intake/windows/tfmuniprog.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/params_file.h"
@@ -30,6 +32,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -256,6 +259,50 @@ TEST_F(ObjectsDirectoryProgramTest, AddRenumberAndDeleteThroughTheObjectsButton)
     EXPECT_EQ(program->objects().size(), 1);
     EXPECT_EQ(treeTexts(), QStringList{QStringLiteral("3: Старый")});
     EXPECT_TRUE(asked.contains(QString::fromUtf8(TfmSprObj::kDeleteQuestion).arg(1))) << asked.join(u'\n').toStdString();
+}
+
+TEST_F(ObjectsDirectoryProgramTest, TheProgrammerButtonOpensTheWindowOnTheSelectedObjectFoundById)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, type) VALUES (3, 1, 'Первый', 1)"));
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, type) VALUES (9, 1, 'Прибор', 1)"));
+    program->refresh_all_objects();
+    objects->refresh_objects();
+    TfmUniprog* programmer = app.forms.fmUniprog.data();
+    ASSERT_NE(programmer, nullptr);
+    const QString file = home.filePath(QStringLiteral("device.blb"));
+    bool shown = false;
+    withDirectory([&](TfmSprObj& d) {
+        d.selectRow(d.model().rowOf(9));
+        whenModal(programmer, [&] {
+            shown = true;
+            EXPECT_EQ(programmer->objectId(), 9);
+            EXPECT_EQ(programmer->fresh.edits.value(QStringLiteral("AdvEdit1"))->text(), QStringLiteral("9"));
+            programmer->fresh.edits.value(QStringLiteral("AdvEdit11"))->setText(QStringLiteral("1234"));
+            programmer->askFileName = [&](bool) { return file; };
+            programmer->AdvGlowButton2Click();
+            programmer->askFileName = nullptr;
+            programmer->TeButton2->click();
+        });
+        d.btProg->setEnabled(true);
+        d.btProg->click();
+    });
+    EXPECT_TRUE(shown);
+    // The settings went to the row of object 9 and to the file; object 3 is untouched.
+    QSqlQuery q(program->data().db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT id_obj, hard FROM gps_objects ORDER BY id_obj")));
+    QMap<int, QByteArray> hard;
+    while (q.next())
+        hard[q.value(0).toInt()] = q.value(1).toByteArray();
+    EXPECT_EQ(hard.value(3), create_hard_file(defaultHard(3)));  // as the load stored it
+    hrd stored;
+    ASSERT_EQ(load_hard_blb(hard.value(9), stored), 9);
+    EXPECT_EQ(stored.block[8] | (stored.block[9] << 8), 1234);
+    hrd inFile;
+    EXPECT_EQ(load_hard_file(file, inFile), 9);
+    EXPECT_EQ(inFile, stored);
 }
 
 }  // namespace
