@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -244,4 +245,31 @@ TEST(UpdaterWindow, AFinalStatus204LeavesTheButtonsAsTheyWere)
     EXPECT_TRUE(w.enabled("btPause"));
     EXPECT_FALSE(w.enabled("btResume"));
     EXPECT_TRUE(w.balloons.isEmpty());
+}
+
+// Connections that break off in the middle: the window starts again after a
+// pause, goes on from the state file and ends with the whole file.
+TEST(UpdaterWindow, ABrokenTransferGoesOnFromWhereItStopped)
+{
+    WindowFixture w;
+    const QByteArray body = randomBytes(200000, 9);
+    w.server.serveRanged("/sf/exe.zip", body, "\"v1\"", 2000, 20);
+    w.open({});
+    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("HeaderEnd ContentLength=200000")); }, 10000));
+    auto* sb = w.form->findChild<QStatusBar*>(QStringLiteral("sb"));
+    ASSERT_TRUE(sb);
+    ASSERT_TRUE(waitFor([&] {
+        // "Скачано байт: <n>  %: ..."
+        const QString text = sb->currentMessage();
+        return text.section(QLatin1Char(' '), 2, 2).toLongLong() >= 60000;
+    }, 20000));
+    w.server.dropConnections();
+    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Загрузка файла успешно завершена")); }, 30000));
+    EXPECT_EQ(w.log().count(QStringLiteral("Ошибка загрузки файла")), 1);
+    EXPECT_TRUE(w.log().contains(QStringLiteral("Продолжение загрузки")));
+    EXPECT_EQ(sha256(fileBytes(w.form->layout().archive())), sha256(body));
+    // No program to hand over to here: the installation says so.
+    ASSERT_FALSE(w.balloons.isEmpty());
+    EXPECT_EQ(w.balloons.first().title, QStringLiteral("ВНИМАНИЕ!"));
+    EXPECT_TRUE(w.log().contains(QStringLiteral("Не найдена папка программы")));
 }
