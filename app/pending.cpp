@@ -20,7 +20,7 @@ const QStringList& pendingGaps()
         // The hints' data and clicks of features not built: the player's
         // reference point, Wikimapia, the user vector maps, the people's
         // map, the selected object's header, the hint icons, the photo-list
-        // and web-camera windows.
+        // window.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link and the network image; service plans and

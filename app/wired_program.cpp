@@ -88,6 +88,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
             return DirectoryUploadResult{o.done, o.failedObjects};
         };
     }
+    webCam_ = std::make_unique<WebCamWiring>(app, map_->hints);
     updates_ = std::make_unique<UpdateCheck>(app);
     program.startup().parts().updates = updates_.get();
     if (auto* about = app.window<TfmAbout>(u"fmAbout"))
@@ -101,6 +102,7 @@ WiredProgram::~WiredProgram()
     if (auto* about = app_.window<TfmAbout>(u"fmAbout"))
         about->setCheckUpdates({});
     updates_.reset();
+    webCam_.reset();
     if (ObjectDirectoryWiring* directory = objects_->directory())
         directory->upload = nullptr;
     directoryUpload_.reset();

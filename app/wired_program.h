@@ -15,6 +15,7 @@
 #include "app/startup_wiring.h"
 #include "app/views_wiring.h"
 #include "app/update_check.h"
+#include "app/web_cam_wiring.h"
 #include "intake/directory_upload.h"
 
 #include <QStringList>
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<Program> program_;
     std::unique_ptr<UpdateCheck> updates_;
     std::unique_ptr<DirectoryUpload> directoryUpload_;
+    std::unique_ptr<WebCamWiring> webCam_;
     std::unique_ptr<MapWiring> map_;
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;

@@ -111,6 +111,8 @@ QStringList HintParts::missing() const
         out << QStringLiteral("HintBookmarks");
     if (!primitives)
         out << QStringLiteral("HintPrimitives");
+    if (!webCam)
+        out << QStringLiteral("HintWebCam");
     return out;
 }
 
@@ -713,8 +715,8 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
                 continue;
             }
             if (isCamera(b.name) && !b.link.isEmpty()) {
-                if (parts.owed)
-                    parts.owed->openWebCam(b.link, b.name.mid(5));
+                if (parts.webCam)
+                    parts.webCam->openWebCam(b.link, b.name.mid(5));
                 return;
             }
         }

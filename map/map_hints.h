@@ -150,8 +150,7 @@ public:
 
 // What the hints ask of features not built yet (listed in app/pending.h):
 // the track player, Wikimapia, the user vector maps, the people's map, the
-// selected object's header, the hint icons, the photo-list and web-camera
-// windows.
+// selected object's header, the hint icons, the photo-list window.
 class HintOwed {
 public:
     virtual ~HintOwed() = default;
@@ -166,8 +165,15 @@ public:
     // The icon drawn before a line of a kind (may be null).
     virtual QImage icon(quint8 kind, const QString& line) = 0;
     // -- clicks --
-    virtual void openWebCam(const QString& link, const QString& camera) = 0;
     virtual void openPhotoList(const std::vector<int>& photoPoints) = 0;
+};
+
+// The viewer of a web-camera bookmark (its link and its title without
+// "[cam]"), opened by a click on the camera.
+class HintWebCam {
+public:
+    virtual ~HintWebCam() = default;
+    virtual void openWebCam(const QString& link, const QString& camera) = 0;
 };
 
 // The stored primitives of the active groups (the primitives wiring).
@@ -186,6 +192,7 @@ struct HintParts {
     HintOwed* owed = nullptr;
     HintBookmarks* bookmarks = nullptr;
     HintPrimitives* primitives = nullptr;
+    HintWebCam* webCam = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -1,13 +1,78 @@
 #pragma once
-// The viewer of a web-camera bookmark.
+// The viewer of a web-camera bookmark: the camera's snapshot, fetched again
+// every five seconds while the viewer is open. The camera's host is probed
+// first; a host that does not answer (or a link without one) gives the error
+// picture. The snapshot is fetched without waiting (a transfer stalled for
+// about ten seconds is given up) into memory and shown stretched; an answer
+// that is not a whole picture empties the picture.
 #include <QDialog>
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QNetworkReply;
+class QPushButton;
+class QTimer;
 
 namespace corvane {
+
+class InetFetcher;
+struct Settings;
 
 class TfmWebCam : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kRefreshMs = 5000;
+    static constexpr int kTransferTimeoutMs = 10000;
+
     explicit TfmWebCam(QWidget* parent = nullptr);
+    ~TfmWebCam() override;
+
+    // The host a link names ("http://h:81/p" and "https://h/p" give h);
+    // empty for a link that is no http or https address.
+    static QString cameraHost(const QString& link);
+    // The error picture of that size: black, with the two lines of text
+    // outlined in black, green inside.
+    static QImage errorPicture(QSize size);
+
+    // The proxy and user agent of the program's downloads.
+    void setSettings(const Settings& settings);
+    // Set by the opener before the viewer is shown.
+    QString link;
+    QString camera;
+    // Whether a host answers; by default a ping while the window goes on.
+    std::function<bool(const QString& host)> probe;
+
+    // One refresh: the probe, then the fetch (its end restarts the timer).
+    void refresh_scr();
+    bool fetching() const { return !reply_.isNull(); }
+    // The picture shown (null when empty).
+    QImage picture() const { return picture_; }
+    QTimer* timer() const { return timer_; }
+
+    QLabel* pgr = nullptr;
+    QLabel* Image = nullptr;
+    QPushButton* TeButton1 = nullptr;
+
+signals:
+    void refreshed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void onFetched();
+    void showPicture(const QImage& image);
+    void stop();
+
+    std::unique_ptr<InetFetcher> fetcher_;
+    QTimer* timer_ = nullptr;
+    QPointer<QNetworkReply> reply_;
+    QImage picture_;
 };
 
 }  // namespace corvane

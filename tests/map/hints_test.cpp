@@ -186,7 +186,12 @@ struct HintCalls {
     std::function<void(const std::vector<int>&)> openPhotoList;
 };
 
-class FakeHintParts : public HintView, public HintTrack, public HintOwed, public HintBookmarks, public HintPrimitives {
+class FakeHintParts : public HintView,
+                      public HintTrack,
+                      public HintOwed,
+                      public HintBookmarks,
+                      public HintPrimitives,
+                      public HintWebCam {
 public:
     explicit FakeHintParts(HintCalls& calls) : c_(calls) {}
     void enablePointItems(bool on) override
@@ -255,7 +260,7 @@ protected:
         session.tzOffset = kTz;
         renderer->refresh_screen();
         hints.now = [] { return kDate + 0.75; };
-        hints.parts = {&fake, &fake, &fake, &fake, &fake};
+        hints.parts = {&fake, &fake, &fake, &fake, &fake, &fake};
         hints.sources.photoPoints.records = &calls.photoPoints;
         hints.sources.vehicles.records = &calls.vehicles;
         calls.trackCount = [this] { return int(track.size()); };

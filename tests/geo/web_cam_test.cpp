@@ -1,0 +1,153 @@
+// The web-camera viewer against a local HTTP server: the host of a link,
+// the snapshot shown, an answer that is no picture, a stalled camera closed
+// meanwhile, and the error picture of a camera whose host does not answer.
+#include "geo/windows/tfmwebcam.h"
+
+#include "tests/support/fake_http_server.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+QByteArray jpeg()
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+TEST(WebCamHost, TheHostOfALink)
+{
+    const struct {
+        const char* link;
+        const char* host;
+    } cases[] = {
+        {"http://h/p", "h"},          {"http://h:81/p", "h"}, {"https://h/p", "h"},
+        {"h/p", ""},                  {"ftp://h/p", ""},      {"", ""},
+        {"http://cam.example.org/snap.jpg?x=1", "cam.example.org"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfmWebCam::cameraHost(QString::fromLatin1(c.link)), QString::fromLatin1(c.host)) << c.link;
+}
+
+class WebCamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isListening());
+        QObject::connect(&viewer, &TfmWebCam::refreshed, [this] { ++refreshes; });
+        viewer.probe = [this](const QString& host) {
+            probed << host;
+            return answers;
+        };
+    }
+    // Shows the viewer (a refresh runs) and waits for the refresh's end.
+    void open(const QByteArray& path)
+    {
+        viewer.link = server.url(path).toString();
+        viewer.camera = QStringLiteral("Площадь");
+        const int before = refreshes;
+        viewer.show();
+        ASSERT_TRUE(waitRefresh(before));
+    }
+    bool waitRefresh(int before)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (refreshes == before && t.elapsed() < 15000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return refreshes > before;
+    }
+
+    test::FakeHttpServer server;
+    TfmWebCam viewer;
+    QStringList probed;
+    bool answers = true;
+    int refreshes = 0;
+};
+
+TEST_F(WebCamTest, TheSnapshotIsShownAndTheRefreshRunsAgain)
+{
+    server.serveBytes("/snap.jpg", jpeg(), "image/jpeg");
+    open("/snap.jpg");
+    EXPECT_EQ(viewer.pgr->text(), QString::fromUtf8("WEB - камера: \"Площадь\""));
+    EXPECT_EQ(probed, QStringList{"127.0.0.1"});
+    ASSERT_FALSE(viewer.picture().isNull());
+    EXPECT_EQ(viewer.picture().size(), QSize(32, 24));
+    EXPECT_TRUE(viewer.timer()->isActive());
+    EXPECT_EQ(viewer.timer()->interval(), 5000);
+    const int before = refreshes;
+    viewer.refresh_scr();
+    ASSERT_TRUE(waitRefresh(before));
+    EXPECT_EQ(server.requestCount("/snap.jpg"), 2);
+    viewer.close();
+}
+
+TEST_F(WebCamTest, AnAnswerThatIsNoPictureEmptiesThePicture)
+{
+    server.serveBytes("/snap.jpg", jpeg(), "image/jpeg");
+    open("/snap.jpg");
+    ASSERT_FALSE(viewer.picture().isNull());
+    viewer.close();
+    server.serveBytes("/page", "<html><body>login</body></html>", "text/html");
+    open("/page");
+    EXPECT_TRUE(viewer.picture().isNull());
+    viewer.close();
+    server.serveStatus("/gone", 404, "not here");
+    open("/gone");
+    EXPECT_TRUE(viewer.picture().isNull());
+    viewer.close();
+}
+
+TEST_F(WebCamTest, AStalledCameraClosedMeanwhileLeavesNothingRunning)
+{
+    server.serveSlow("/slow.jpg", {jpeg().left(100), jpeg().mid(100)}, 60000, "image/jpeg");
+    viewer.link = server.url("/slow.jpg").toString();
+    viewer.show();
+    QElapsedTimer t;
+    t.start();
+    while (!viewer.fetching() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(viewer.fetching());
+    viewer.close();
+    EXPECT_FALSE(viewer.fetching());
+    EXPECT_FALSE(viewer.timer()->isActive());
+}
+
+TEST_F(WebCamTest, AHostThatDoesNotAnswerGivesTheErrorPicture)
+{
+    answers = false;
+    open("/snap.jpg");
+    const QImage shown = viewer.picture();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(server.requestCount("/snap.jpg"), 0);
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::black));
+    int green = 0;
+    for (int y = 65; y < 160 && y < shown.height(); ++y)
+        for (int x = 58; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y) == QColor(0, 255, 0))
+                ++green;
+    EXPECT_GT(green, 100);
+    viewer.close();
+
+    // A link with no host is not even probed.
+    probed.clear();
+    viewer.link = QStringLiteral("h/p");
+    viewer.show();
+    EXPECT_TRUE(probed.isEmpty());
+    EXPECT_FALSE(viewer.picture().isNull());
+    viewer.close();
+}
+
+}  // namespace
+}  // namespace corvane
