@@ -227,7 +227,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmInet", "fmInet", "обозреватель интернет страницы",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmInet, new TfmInet(main)); }},
         {"TfmSpeedDiag", "fmSpeedDiag", "диаграмма скорости",
-         [](App&, QWidget* main) -> QObject* { return new TfmSpeedDiag(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSpeedDiag, new TfmSpeedDiag(main)); }},
         {"TfmPreview", "fmPreview", "предпросмотр и печать документа",
          [](App&, QWidget* main) -> QObject* { return new TfmPreview(main); }},
         {"TfmObjects", "fmObjects", "выбор объекта для перехода",

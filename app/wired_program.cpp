@@ -8,6 +8,7 @@
 #include "app/primitives_wiring.h"
 #include "app/schedule_runs_wiring.h"
 #include "app/schedules_wiring.h"
+#include "app/track_exchange_wiring.h"
 #include "map/windows/map_controls.h"
 #include "shell/app.h"
 #include "shell/shutdown.h"
@@ -77,6 +78,8 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     // Before the language wiring, which takes the panel's Russian texts.
     reports_ = wireReports(app, form1, *map_, *monitor_, program);
+    trackExchange_ = std::make_unique<TrackExchangeWiring>(app, form1, *map_, *monitor_, program.data(),
+                                                           reports_->panel());
     language_ = wireLanguage(app, monitor_.get());
     service_ = wireService(app, monitor_->sources.link, &program.data());
     download_ = wireDownload(app, *monitor_, *objects_, program);
@@ -109,6 +112,7 @@ WiredProgram::~WiredProgram()
     download_.reset();
     service_.reset();
     language_.reset();
+    trackExchange_.reset();
     reports_.reset();
     startupSteps_.reset();
     runs_.reset();

@@ -29,6 +29,7 @@ class BookmarksWiring;
 class PrimitivesWiring;
 class SchedulesWiring;
 class ScheduleRunsWiring;
+class TrackExchangeWiring;
 class LanguageWiring;
 class TForm1;
 
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<AlarmsWiring> alarms_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
     std::unique_ptr<ReportsWiring> reports_;
+    std::unique_ptr<TrackExchangeWiring> trackExchange_;
     std::unique_ptr<LanguageWiring> language_;
     std::unique_ptr<ServiceWiring> service_;
     std::unique_ptr<DownloadWiring> download_;

@@ -30,6 +30,7 @@ class TfmSchedulePoints;
 class TfmSchedulePoints2;
 class TfmService;
 class TfmSetGPS;
+class TfmSpeedDiag;
 class TfmSetMySQL;
 class TfmSprGroups;
 class TfmSprObj;
@@ -71,6 +72,7 @@ struct WindowSet {
     QPointer<TfmSchedulePoints2> fmSchedulePoints2;
     QPointer<TfmService> fmService;
     QPointer<TfmSetGPS> fmSetGPS;
+    QPointer<TfmSpeedDiag> fmSpeedDiag;
     QPointer<TfmSetMySQL> fmSetMySQL;
     QPointer<TfmSprGroups> fmSprGroups;
     QPointer<TfmSprObj> fmSprObj;

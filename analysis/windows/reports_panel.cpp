@@ -156,6 +156,10 @@ void ReportsPanel::buildPage(Page& p, const QString& caption, int columns, const
     column->addLayout(period);
 
     auto* buttons = new QHBoxLayout;
+    if (p.periodTag == 4) {
+        AdvGlowButton9 = textButton(p.page, "AdvGlowButton9", QStringLiteral("Диаграмма скорости"));
+        buttons->addWidget(AdvGlowButton9);
+    }
     p.btPrint = textButton(p.page, print, QStringLiteral("Печать"));
     p.btExcel = textButton(p.page, excel, QStringLiteral("В Excel"));
     p.btExcel->setProperty("Tag", p.exportTag);

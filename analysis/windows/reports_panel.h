@@ -106,6 +106,8 @@ public:
     QTabWidget* AdvOfficePager3 = nullptr;
     QListWidget* lbDrivers = nullptr;
     QToolButton* paReportsCaptionBtn = nullptr;
+    // "Диаграмма скорости" on the page "За период": the speed chart window.
+    QToolButton* AdvGlowButton9 = nullptr;
     QMenu* pmBegin_ = nullptr;
     QMenu* pmEnd_ = nullptr;
     QMenu* pmBegin_2 = nullptr;

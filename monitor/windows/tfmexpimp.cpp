@@ -1,11 +1,145 @@
 #include "monitor/windows/tfmexpimp.h"
 
+#include "monitor/track_export.h"
+#include "shell/language.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QSaveFile>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace corvane {
+namespace {
+
+QToolButton* wideButton(const char* name, const QString& text, QWidget* parent, QBoxLayout* into)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    into->addWidget(b);
+    return b;
+}
+
+}  // namespace
 
 TfmExpImp::TfmExpImp(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmExpImp"));
     setWindowTitle(QStringLiteral("Экспорт/импорт трека"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    resize(322, 229);
+    auto* layout = new QVBoxLayout(this);
+    chSort = new QCheckBox(QStringLiteral("Сортировка точек трека при экспорте"), this);
+    chSort->setObjectName(QStringLiteral("chSort"));
+    layout->addWidget(chSort);
+    auto* sortLabel = new QLabel(QStringLiteral("по возрастанию времени"), this);
+    sortLabel->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(sortLabel);
+    btOzi = wideButton("btOzi", QStringLiteral("Экспорт в формате программы OziExplorer"), this, layout);
+    AdvGlowButton1 = wideButton("AdvGlowButton1", QStringLiteral("Импорт из формата программы OziExplorer"), this, layout);
+    btExportGoogle = wideButton("btExportGoogle", QStringLiteral("Экспорт в формате программы GoogleEarth"), this, layout);
+    AdvGlowButton2 = wideButton("AdvGlowButton2", QStringLiteral("Закрыть"), this, layout);
+    connect(btOzi, &QToolButton::clicked, this, [this] { btOziClick(); });
+    connect(AdvGlowButton1, &QToolButton::clicked, this, [this] { AdvGlowButton1Click(); });
+    connect(btExportGoogle, &QToolButton::clicked, this, [this] { btExportGoogleClick(); });
+    connect(AdvGlowButton2, &QToolButton::clicked, this, &QDialog::reject);
+
+    chooseKml = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в Google Earth"), QString(),
+                                            QStringLiteral("Google Earth (*.kml)"));
+    };
+    choosePltToWrite = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в OziEplorer"), QString(),
+                                            QStringLiteral("OziExplorer (*.plt)"));
+    };
+    choosePltToRead = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Импорт трека OziEplorer"), QString(),
+                                            QStringLiteral("OziExplorer (*.plt)"));
+    };
+}
+
+bool TfmExpImp::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (host_)
+            host_->fileFailed(path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+QString withSuffix(QString path, const QString& suffix)
+{
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+        path += QLatin1Char('.') + suffix;
+    return path;
+}
+
+}  // namespace
+
+void TfmExpImp::btExportGoogleClick()
+{
+    if (!host_ || host_->trackPoints().empty())
+        return;
+    const QString path = withSuffix(chooseKml ? chooseKml() : QString(), QStringLiteral("kml"));
+    if (path.isEmpty())
+        return;
+    const auto [start, end] = host_->selectionPeriod();
+    if (!writeFile(path, kmlText(host_->trackPoints(), chSort->isChecked(), kmlPeriodText(start, end))))
+        return;
+    host_->complete(restr(991));
+}
+
+void TfmExpImp::btOziClick()
+{
+    if (!host_ || exportedPositions(host_->trackPoints(), false).empty())
+        return;
+    const QString path = withSuffix(choosePltToWrite ? choosePltToWrite() : QString(), QStringLiteral("plt"));
+    if (path.isEmpty())
+        return;
+    if (!writeFile(path, pltText(host_->trackPoints(), chSort->isChecked())))
+        return;
+    host_->complete(restr(992));
+}
+
+void TfmExpImp::AdvGlowButton1Click()
+{
+    if (!host_)
+        return;
+    const PltImportTarget target = host_->importTarget();
+    if (target.idObj == 0) {
+        host_->status(QStringLiteral("Импорт трека из файла \"OziExplorer\": не выбран объект"));
+        return;
+    }
+    const QString path = choosePltToRead ? choosePltToRead() : QString();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        host_->fileFailed(path + QStringLiteral(": ") + file.errorString());
+        return;
+    }
+    host_->importing(true);
+    PltImportResult result;
+    struct Undo {
+        TrackExchangeHost* host;
+        ~Undo() { host->importing(false); }
+    };
+    {
+        const Undo undo{host_};
+        result = importPlt(file, host_->database(), target, host_);
+    }
+    host_->status(result.summary());
+    // A count line that is no number ends without the notice.
+    if (result.end != PltImportResult::End::BadCount)
+        host_->complete(restr(995));
 }
 
 }  // namespace corvane

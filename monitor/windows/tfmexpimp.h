@@ -1,13 +1,70 @@
 #pragma once
-// Export and import of the loaded track.
+// Export and import of the loaded track ("Экспорт/импорт трека"): the
+// positions of the loaded track written as a KML file for Google Earth or a
+// track point file for OziExplorer (oldest first when chSort is on), and an
+// OziExplorer track file read into the messages of the selected object.
+#include "monitor/gps_point.h"
+#include "monitor/plt_import.h"
+
 #include <QDialog>
 
+#include <functional>
+
+class QCheckBox;
+class QToolButton;
+
 namespace corvane {
+
+// What the dialog needs of the main window and the program.
+class TrackExchangeHost : public PltImportProgress {
+public:
+    // The loaded track (trackPoints), newest first.
+    virtual const TrackPoints& trackPoints() = 0;
+    // The selection pickers' period as local day counts.
+    virtual std::pair<double, double> selectionPeriod() = 0;
+    // Where imported points go: the last selected object, the data-source
+    // mode's table, the time offset and now; the main connection.
+    virtual PltImportTarget importTarget() = 0;
+    virtual QSqlDatabase database() = 0;
+    // The import's processing box: the map picture under the box saved, the
+    // box shown with the text and the main controls disabled (on), or all
+    // of it undone (off).
+    virtual void importing(bool on) = 0;
+    // OperationComplete.
+    virtual void complete(const QString& text) = 0;
+    // A status-log line.
+    virtual void status(const QString& line) = 0;
+    // A file that could not be created, written or opened (the
+    // application's error message).
+    virtual void fileFailed(const QString& message) = 0;
+};
 
 class TfmExpImp : public QDialog {
     Q_OBJECT
 public:
     explicit TfmExpImp(QWidget* parent = nullptr);
+
+    void setHost(TrackExchangeHost* host) { host_ = host; }
+
+    void btExportGoogleClick();
+    void btOziClick();
+    void AdvGlowButton1Click();
+
+    // The file dialogs `save`, `save2` and `open2`: a path, empty when cancelled.
+    std::function<QString()> chooseKml;
+    std::function<QString()> choosePltToWrite;
+    std::function<QString()> choosePltToRead;
+
+    QCheckBox* chSort = nullptr;
+    QToolButton* btOzi = nullptr;
+    QToolButton* AdvGlowButton1 = nullptr;
+    QToolButton* btExportGoogle = nullptr;
+    QToolButton* AdvGlowButton2 = nullptr;
+
+private:
+    bool writeFile(const QString& path, const QByteArray& bytes);
+
+    TrackExchangeHost* host_ = nullptr;
 };
 
 }  // namespace corvane

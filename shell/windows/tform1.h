@@ -219,6 +219,7 @@ signals:
     void selectClicked();                // btSelect
     void filterGpsClicked(bool down);    // btFilterGps
     void trackSettingsClicked();         // AdvGlowButton7 ("Настройки SAT")
+    void trackExchangeClicked();         // btExportGoogle ("Экспорт/импорт трека")
     void downRemoteClicked();            // btDownRemote
     void autoTrackingClicked(bool down); // btAutoTracking
     void serverClicked(bool down);       // btServer
@@ -272,6 +273,7 @@ private:
     QToolButton* AdvGlowButton43 = nullptr;
     QToolButton* AdvGlowButton56 = nullptr;
     QToolButton* AdvGlowButton7 = nullptr;
+    QToolButton* btExportGoogle = nullptr;
     QToolButton* btObjects = nullptr;
     QToolButton* btBookMarks = nullptr;
     QToolButton* btLaidRoutes = nullptr;

@@ -32,6 +32,7 @@ void TForm1::connectControlSignals()
     connect(btSelect, &QToolButton::clicked, this, &TForm1::selectClicked);
     connect(btFilterGps, &QToolButton::clicked, this, &TForm1::filterGpsClicked);
     connect(AdvGlowButton7, &QToolButton::clicked, this, &TForm1::trackSettingsClicked);
+    connect(btExportGoogle, &QToolButton::clicked, this, &TForm1::trackExchangeClicked);
     connect(btDownRemote, &QToolButton::clicked, this, &TForm1::downRemoteClicked);
     connect(btAutoTracking, &QToolButton::clicked, this, &TForm1::autoTrackingClicked);
     connect(btServer, &QToolButton::clicked, this, &TForm1::serverClicked);

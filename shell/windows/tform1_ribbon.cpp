@@ -186,6 +186,9 @@ void TForm1::buildRibbon()
     btCOM->hide();
     AdvGlowButton7 = makeButton(g, "AdvGlowButton7", QStringLiteral("Настройки SAT"), {}, false,
                                 QStyle::SP_FileDialogDetailedView);
+    btExportGoogle = makeButton(g, "btExportGoogle", QStringLiteral("Экспорт/импорт трека"),
+                                QStringLiteral("Экспорт трека в Google Earth и OziExplorer, импорт из OziExplorer"), false,
+                                QStyle::SP_DialogSaveButton);
 
     g = MainPager->addGroup(sat, QStringLiteral("Протокол работы"), QStringLiteral("tbLog"));
     memo = new QListView(g);

@@ -1,0 +1,250 @@
+#include "monitor/plt_import.h"
+
+#include "data/schema.h"
+#include "data/sql_names.h"
+#include "monitor/track_export.h"
+#include "shell/daycount.h"
+#include "shell/numtext.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+struct RowTexts {
+    QString date;  // yyyy-mm-dd
+    QString time;  // hh:nn:ss
+};
+
+RowTexts rowTexts(double t)
+{
+    const qint64 secs = Round(t * 86400.0);
+    const double day = std::floor(double(secs) / 86400.0);
+    return {dec_date(day), timeText(t)};
+}
+
+class BatchWriter {
+public:
+    BatchWriter(QSqlDatabase db, const PltImportTarget& target) : db_(std::move(db)), target_(target)
+    {
+        const double now = target.nowLocal;
+        importMoment_ = dec_date(std::floor(now)) + QLatin1Char(' ') + timeText(now);
+    }
+
+    // Inserts the rows; returns the positions stored (the rest counted failed).
+    std::vector<bool> insert(const std::vector<PltPoint>& rows, QString* why)
+    {
+        std::vector<bool> stored(rows.size(), false);
+        if (rows.empty())
+            return stored;
+        const std::optional<qint64> before = lastId();
+        if (run(rows, 0, rows.size(), why)) {
+            stored.assign(rows.size(), true);
+            return stored;
+        }
+        // The tables are MyISAM: a refused multi-row INSERT keeps the rows
+        // before the refused one. Those are counted by their new ids, and
+        // the rest go one at a time, so only the refused rows are lost.
+        size_t kept = 0;
+        if (before)
+            kept = std::min(rows.size(), size_t(std::max<qint64>(0, storedSince(*before))));
+        for (size_t i = 0; i < kept; ++i)
+            stored[i] = true;
+        for (size_t i = kept; i < rows.size(); ++i)
+            stored[i] = run(rows, i, 1, why);
+        return stored;
+    }
+
+private:
+    QString table() const
+    {
+        return target_.perObjectTable ? quoteIdentifier(perObjectTable(target_.idObj)) : QStringLiteral("gps_coords");
+    }
+
+    std::optional<qint64> lastId()
+    {
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table()) || !q.next())
+            return std::nullopt;
+        return q.value(0).toLongLong();
+    }
+
+    // The rows of this import stored after id `after`.
+    qint64 storedSince(qint64 after)
+    {
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table()
+                  + QStringLiteral(" WHERE id > ? AND id_obj = ? AND message = 255 AND satellite = 7 AND contr = 'NOP'"));
+        q.addBindValue(after);
+        q.addBindValue(target_.idObj);
+        if (!q.exec() || !q.next())
+            return 0;
+        return q.value(0).toLongLong();
+    }
+
+    bool run(const std::vector<PltPoint>& rows, size_t from, size_t n, QString* why)
+    {
+        const bool perObject = target_.perObjectTable;
+        QString sql = perObject ? QStringLiteral("INSERT INTO ") + quoteIdentifier(perObjectTable(target_.idObj))
+                + QStringLiteral(" (id_obj,mtime,lat,lon,height,speed,message,satellite,contr,starter,online) VALUES ")
+                                : QStringLiteral("INSERT INTO gps_coords (id_obj,datetime,date,time,lat,lon,height,speed,"
+                                                 "message,satellite,contr,starter,online) VALUES ");
+        const QString tuple = perObject ? QStringLiteral("(?,?,?,?,?,0,255,7,'NOP',0,1)")
+                                        : QStringLiteral("(?,?,?,?,?,?,?,0,255,7,'NOP',0,1)");
+        for (size_t i = 0; i < n; ++i) {
+            if (i)
+                sql += QLatin1Char(',');
+            sql += tuple;
+        }
+        QSqlQuery q(db_);
+        if (!q.prepare(sql)) {
+            if (why)
+                *why = q.lastError().text();
+            return false;
+        }
+        for (size_t i = from; i < from + n; ++i) {
+            const PltPoint& p = rows[i];
+            const RowTexts r = rowTexts(p.t);
+            q.addBindValue(target_.idObj);
+            if (perObject) {
+                q.addBindValue(r.date + QLatin1Char(' ') + r.time);
+            } else {
+                q.addBindValue(importMoment_);
+                q.addBindValue(r.date);
+                q.addBindValue(r.time);
+            }
+            q.addBindValue(p.lat);
+            q.addBindValue(p.lon);
+            q.addBindValue(p.height);
+        }
+        if (!q.exec()) {
+            if (why)
+                *why = q.lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    QSqlDatabase db_;
+    PltImportTarget target_;
+    QString importMoment_;
+};
+
+}  // namespace
+
+QString pltMessageText(const PltPoint& p)
+{
+    return QStringLiteral(" ") + (p.lat >= 0 ? QStringLiteral("N") : QStringLiteral("S")) + NumText(std::abs(p.lat))
+        + QStringLiteral(" ") + (p.lon >= 0 ? QStringLiteral("E") : QStringLiteral("W")) + NumText(std::abs(p.lon))
+        + QStringLiteral(" alt=") + QString::number(p.height) + QStringLiteral(" sp=0 sat=7 key=On")
+        + QStringLiteral(" (Online)");
+}
+
+QString PltImportResult::summary() const
+{
+    const QString title = QStringLiteral("Импорт трека из файла \"OziExplorer\": ");
+    switch (end) {
+    case End::Rejected:
+        return title + QStringLiteral("файл отклонён, его заголовок не \"%1\" / \"%2\"; ничего не записано")
+                           .arg(QLatin1String(kPltHeader1), QLatin1String(kPltHeader2));
+    case End::BadCount:
+        return title + QStringLiteral("файл отклонён, в его шестой строке нет числа точек; ничего не записано");
+    case End::NoDatabase:
+        return title + QStringLiteral("нет соединения с базой данных; ничего не записано");
+    default:
+        break;
+    }
+    QString s = title
+        + QStringLiteral("записано %1 из %2, пропущено %3, не записано %4").arg(stored).arg(announced).arg(skipped).arg(failed);
+    if (end == End::Cut)
+        s += QStringLiteral("; файл обрывается на строке %1").arg(line);
+    else if (end == End::BadLine)
+        s += QStringLiteral("; строка %1 не прочитана (%2), импорт остановлен").arg(line).arg(why);
+    else if (failed > 0 && !why.isEmpty())
+        s += QStringLiteral(" (%1)").arg(why);
+    return s;
+}
+
+PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarget& target,
+                          PltImportProgress* progress)
+{
+    PltImportResult result;
+    PltReader reader(file);
+    switch (reader.readHeader()) {
+    case PltReader::Header::Rejected:
+        result.end = PltImportResult::End::Rejected;
+        return result;
+    case PltReader::Header::BadCount:
+        result.end = PltImportResult::End::BadCount;
+        return result;
+    case PltReader::Header::Ok:
+        break;
+    }
+    result.announced = reader.count();
+    if (!db.isOpen()) {
+        result.end = PltImportResult::End::NoDatabase;
+        return result;
+    }
+    if (target.perObjectTable) {
+        QSqlQuery create(db);
+        create.exec(perObjectTableStatement(target.idObj));
+    }
+    BatchWriter writer(db, target);
+    const bool log = progress && progress->messageLogOn();
+    std::vector<PltPoint> batch;
+    batch.reserve(kPltBatchRows);
+    int handled = 0;
+    const auto flush = [&] {
+        QString why;
+        const std::vector<bool> stored = writer.insert(batch, &why);
+        mess_auto_array entries;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!stored[i]) {
+                ++result.failed;
+                result.why = why;
+                continue;
+            }
+            ++result.stored;
+            if (log)
+                entries.push_back({batch[i].t - target.tzOffset, target.nowLocal, target.idObj, pltMessageText(batch[i])});
+        }
+        batch.clear();
+        if (log) {
+            for (const mess_auto& e : entries) {
+                progress->addtotable({e});
+            }
+            progress->progress(handled, result.announced);
+        }
+    };
+    for (;;) {
+        PltPoint p;
+        QString why;
+        const PltReader::Line l = reader.next(p, &why);
+        if (l == PltReader::Line::End)
+            break;
+        if (l == PltReader::Line::Cut || l == PltReader::Line::Bad) {
+            result.end = l == PltReader::Line::Cut ? PltImportResult::End::Cut : PltImportResult::End::BadLine;
+            result.line = reader.lineNumber() + (l == PltReader::Line::Cut ? 1 : 0);
+            result.why = why;
+            break;
+        }
+        ++handled;
+        if (l == PltReader::Line::Skipped) {
+            ++result.skipped;
+            continue;
+        }
+        batch.push_back(p);
+        if (int(batch.size()) >= kPltBatchRows)
+            flush();
+    }
+    flush();
+    return result;
+}
+
+}  // namespace corvane

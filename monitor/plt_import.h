@@ -1,0 +1,58 @@
+#pragma once
+// An OziExplorer track file stored as positions of one object: the points
+// of PltReader inserted in multi-row batches of bound values into
+// gps_coords, or into the object's own table in data-source mode 6. A
+// refused batch is retried row by row so that only the refused rows are
+// lost, and counted. The import stops in order at a cut file or a bad line,
+// keeping what it stored.
+#include "intake/mess_auto.h"
+#include "monitor/plt_reader.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace corvane {
+
+struct PltImportTarget {
+    qint32 idObj = 0;
+    bool perObjectTable = false;  // data-source mode 6: sgps_coords<idObj>
+    double tzOffset = 0;          // the messages' shown time is stored - tzOffset
+    double nowLocal = 0;          // the import's moment: column datetime, the entries' receive time
+};
+
+// What the import tells while it runs (the main window's message window
+// and processing box).
+class PltImportProgress {
+public:
+    virtual ~PltImportProgress() = default;
+    // The incoming-messages window takes entries (btMessGPS down or forceMessageLog).
+    virtual bool messageLogOn() = 0;
+    virtual void addtotable(const mess_auto_array& entries) = 0;
+    // Point n of c handled (only while the message log is on).
+    virtual void progress(int n, int c) = 0;
+};
+
+struct PltImportResult {
+    enum class End { Done, Rejected, BadCount, Cut, BadLine, NoDatabase };
+    End end = End::Done;
+    int announced = 0;  // the file's point count
+    int stored = 0;
+    int skipped = 0;    // break mark neither 0 nor 1
+    int failed = 0;     // refused by the database
+    int line = 0;       // the line the import stopped at (Cut, BadLine)
+    QString why;        // the database's or the line's reason
+
+    // The status-log line that says how it ended and what was kept.
+    QString summary() const;
+};
+
+// Rows per INSERT.
+inline constexpr int kPltBatchRows = 500;
+
+PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarget& target,
+                          PltImportProgress* progress = nullptr);
+
+// The incoming-messages line of an imported point.
+QString pltMessageText(const PltPoint& p);
+
+}  // namespace corvane

@@ -1,0 +1,266 @@
+// The track's export for Google Earth and OziExplorer byte for byte, and
+// the OziExplorer import into the private server: our own file back, a
+// foreign file's break marks, a rejected header, a cut file and a bad line,
+// data-source mode 6, and the messages window's lines.
+#include "data/schema.h"
+#include "monitor/plt_import.h"
+#include "monitor/plt_reader.h"
+#include "monitor/track_export.h"
+#include "shell/daycount.h"
+#include "tests/monitor/track_fixture.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QBuffer>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::PointSpec;
+
+// Newest first as loaded: two positions, a stop, a device message, a
+// position with a negative height and tiny coordinates.
+TrackPoints fixtureTrack()
+{
+    return test::makePoints({
+        {.sec = 3725, .lat = 55.75, .lon = 37.62, .speed = 30, .height = 120},
+        {.sec = 3600, .lat = 55.7512345, .lon = 37.6212345, .height = 0, .code = 253},
+        {.sec = 3500, .lat = 55.7, .lon = 37.6, .code = 121},
+        {.sec = 61, .lat = -33.5, .lon = -70.000001, .speed = 10, .height = -5},
+        {.sec = 1, .lat = 0.000001, .lon = 0.0000015, .height = 0},
+    });
+}
+
+const char kKmlNewestFirst[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<Document xmlns=\"http://earth.google.com/kml/2.0\"><name>Tarvisk</name><visibility>1</visibility><Folder>"
+    "<name>Data source: database of Tarvisk</name><visibility>1</visibility><Placemark><name>Route: "
+    "05-03-2024 00:00:00-05-03-2024 23:59:59</name><Style><LineStyle><color>FFFF0000</color><width>3</width>"
+    "</LineStyle></Style><LineString><coordinates>37.62,55.75,0 -70.000001,-33.5,0 1.5E-6,1E-6,0 "
+    "</coordinates></LineString></Placemark></Folder></Document>\r\n";
+
+QByteArray pltHeader(int count)
+{
+    return QByteArray("OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+                      "0,3,8323298,Source: Tarvisk               ,0,0,2,8421376\r\n")
+        + QByteArray::number(count) + "\r\n";
+}
+
+// 5 March 2024 is day 45356.
+const QByteArray kPltLines[] = {
+    "55.750000000,37.620000000,0,393.700787401575,45356.0431134259,05-\xec\xe0\xf0-24,01:02:05\r\n",
+    "-33.500000000,-70.000001000,0,-16.4041994750656,45356.0007060185,05-\xec\xe0\xf0-24,00:01:01\r\n",
+    "0.000001000,0.000001500,0,0.000000000,45356.0000115741,05-\xec\xe0\xf0-24,00:00:01\r\n",
+};
+
+TEST(TrackExport, KmlHoldsThePositionsOnlyInTheirOrder)
+{
+    const TrackPoints track = fixtureTrack();
+    const QString period = kmlPeriodText(test::at(0), test::at(86399));
+    EXPECT_EQ(kmlText(track, false, period), QByteArray(kKmlNewestFirst));
+    const QByteArray sorted = kmlText(track, true, period);
+    EXPECT_TRUE(sorted.contains("<coordinates>1.5E-6,1E-6,0 -70.000001,-33.5,0 37.62,55.75,0 </coordinates>"))
+        << sorted.constData();
+}
+
+TEST(TrackExport, PltIsCp1251WithFeetPaddedNumbersAndOneLinePerPosition)
+{
+    const TrackPoints track = fixtureTrack();
+    const QByteArray newest = pltText(track, false);
+    EXPECT_EQ(newest, pltHeader(3) + kPltLines[0] + kPltLines[1] + kPltLines[2]);
+    const QByteArray oldest = pltText(track, true);
+    EXPECT_EQ(oldest, pltHeader(3) + kPltLines[2] + kPltLines[1] + kPltLines[0]);
+    // M positions: line 6 is M and the file has 6 + M lines.
+    EXPECT_EQ(oldest.count("\r\n"), 6 + 3);
+    EXPECT_EQ(oldest.count('\n'), oldest.count("\r\n"));
+}
+
+TEST(TrackExport, ATrackWithoutPositionsWritesNoPoint)
+{
+    const TrackPoints stops = test::makePoints({{.sec = 10, .code = 253}, {.sec = 5, .code = 254}});
+    EXPECT_TRUE(exportedPositions(stops, false).empty());
+    EXPECT_EQ(pltText(stops, false), pltHeader(0));
+}
+
+// The reader alone: break marks, feet, missing altitude, count 0.
+TEST(PltReading, FieldsAreTrimmedBreakMarksKeptAndFeetConverted)
+{
+    QByteArray file = pltHeader(4)
+        + "55.5, 37.5 ,1, 328.08399,45356.5,,\r\n"
+          "55.6,37.6, 0 ,-777,45356.6,,\r\n"
+          "55.7,37.7,2,0,45356.7\r\n"
+          "55.8,37.8,0,3.3,45356.8\r\n";
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    PltReader reader(buffer);
+    ASSERT_EQ(reader.readHeader(), PltReader::Header::Ok);
+    PltPoint p;
+    ASSERT_EQ(reader.next(p), PltReader::Line::Point);
+    EXPECT_EQ(p.lat, 55.5);
+    EXPECT_EQ(p.height, 100);  // Round(328.08399 x 0.3048)
+    ASSERT_EQ(reader.next(p), PltReader::Line::Point);
+    EXPECT_EQ(p.height, 0);  // no altitude
+    EXPECT_EQ(reader.next(p), PltReader::Line::Skipped);
+    ASSERT_EQ(reader.next(p), PltReader::Line::Point);
+    EXPECT_EQ(p.height, 1);
+    EXPECT_EQ(reader.next(p), PltReader::Line::End);
+}
+
+class PltImport : public test::DatabaseTest, public PltImportProgress {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        QSqlDatabase connection = db();
+        ASSERT_TRUE(createSchema(connection).ok());
+        target.idObj = 7;
+        target.tzOffset = -3.0 / 24;  // UTC+3
+        target.nowLocal = EncodeDate(2024, 3, 6) + 0.5;
+    }
+
+    bool messageLogOn() override { return log; }
+    void addtotable(const mess_auto_array& entries) override { lines += entries; }
+    void progress(int n, int c) override { steps.push_back({n, c}); }
+
+    PltImportResult run(QByteArray bytes)
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return importPlt(buffer, db(), target, this);
+    }
+
+    struct Row {
+        QString date, time;
+        double lat, lon;
+        qint64 height;
+    };
+    std::vector<Row> rows(const QString& table = QStringLiteral("gps_coords"))
+    {
+        std::vector<Row> out;
+        const bool perObject = table != QLatin1String("gps_coords");
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(perObject ? QStringLiteral("SELECT DATE(mtime), TIME(mtime), lat, lon, height FROM ") + table
+                                           + QStringLiteral(" ORDER BY mtime")
+                                     : QStringLiteral("SELECT date, time, lat, lon, height FROM gps_coords "
+                                                      "WHERE id_obj=7 AND message=255 ORDER BY date, time")));
+        while (q.next())
+            out.push_back({q.value(0).toDate().toString(Qt::ISODate), q.value(1).toString(), q.value(2).toDouble(),
+                           q.value(3).toDouble(), q.value(4).toLongLong()});
+        return out;
+    }
+
+    PltImportTarget target;
+    bool log = false;
+    mess_auto_array lines;
+    std::vector<std::pair<int, int>> steps;
+};
+
+TEST_F(PltImport, OurOwnExportComesBackWithItsStoredTimesPlacesAndHeights)
+{
+    const TrackPoints track = fixtureTrack();
+    const PltImportResult r = run(pltText(track, false));
+    EXPECT_EQ(r.end, PltImportResult::End::Done);
+    EXPECT_EQ(r.stored, 3);
+    EXPECT_EQ(r.failed, 0);
+    const auto got = rows();
+    ASSERT_EQ(got.size(), 3u);
+    const std::vector<const TrackPoint*> want = exportedPositions(track, true);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].date, QStringLiteral("2024-03-05"));
+        EXPECT_EQ(got[i].time, timeText(want[i]->t)) << i;
+        EXPECT_DOUBLE_EQ(got[i].lat, want[i]->lat) << i;
+        EXPECT_DOUBLE_EQ(got[i].lon, want[i]->lon) << i;
+        EXPECT_EQ(got[i].height, want[i]->height) << i;
+    }
+}
+
+TEST_F(PltImport, AForeignFilesFirstPointsOfSegmentsAreKept)
+{
+    const PltImportResult r = run(pltHeader(0)
+                                  + "55.750000,37.620000,1,393.7,45356.5,,\r\n"
+                                    "55.751235,37.621234,0,-777.0,45356.5000116,,\r\n"
+                                    "55.752000,37.622000,1,0,45356.6,,\r\n");
+    EXPECT_EQ(r.stored, 3) << r.summary().toStdString();
+    const auto got = rows();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].height, 120);
+    EXPECT_EQ(got[1].height, 0);
+    EXPECT_EQ(got[1].time, QStringLiteral("12:00:01"));
+}
+
+TEST_F(PltImport, AWrongHeaderStoresNothingAndSaysRejected)
+{
+    QByteArray wrong = pltHeader(1) + "55.7,37.6,0,0,45356.5\r\n";
+    wrong.replace("WGS 84", "Pulkovo 1942");
+    const PltImportResult r = run(wrong);
+    EXPECT_EQ(r.end, PltImportResult::End::Rejected);
+    EXPECT_TRUE(r.summary().contains(QStringLiteral("отклонён")));
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(PltImport, ACutFileAndABadLineKeepTheRowsBefore)
+{
+    struct Case {
+        const char* name;
+        QByteArray tail;
+        PltImportResult::End end;
+    } cases[] = {
+        {"cut", "", PltImportResult::End::Cut},
+        {"few fields", "55.9,37.9,0\r\n", PltImportResult::End::BadLine},
+        {"not a number", "55.9,37.9,0,0,tomorrow\r\n", PltImportResult::End::BadLine},
+        {"comma decimals", "55,9;37,9;0;0;45356,9\r\n", PltImportResult::End::BadLine},
+    };
+    for (const Case& c : cases) {
+        QSqlQuery(db()).exec(QStringLiteral("DELETE FROM gps_coords"));
+        const PltImportResult r = run(pltHeader(5) + "55.1,37.1,0,0,45356.1\r\n55.2,37.2,0,0,45356.2\r\n" + c.tail);
+        EXPECT_EQ(r.end, c.end) << c.name;
+        EXPECT_EQ(r.stored, 2) << c.name;
+        EXPECT_EQ(rows().size(), 2u) << c.name;
+        EXPECT_TRUE(r.summary().contains(QStringLiteral("записано 2 из 5"))) << r.summary().toStdString();
+    }
+}
+
+TEST_F(PltImport, ModeSixWritesTheObjectsOwnTable)
+{
+    target.perObjectTable = true;
+    const PltImportResult r = run(pltText(fixtureTrack(), true));
+    EXPECT_EQ(r.stored, 3);
+    EXPECT_EQ(rows(QStringLiteral("sgps_coords7")).size(), 3u);
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(PltImport, TheMessagesWindowGetsOneLinePerStoredPointAtTheShownTime)
+{
+    log = true;
+    const PltImportResult r = run(pltHeader(2) + "55.75,37.62,0,393.700787401575,45356.5\r\n"
+                                                 "-33.5,-70.25,0,-777,45356.25\r\n");
+    ASSERT_EQ(r.stored, 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].text, QStringLiteral(" N55.75 E37.62 alt=120 sp=0 sat=7 key=On (Online)"));
+    EXPECT_EQ(lines[1].text, QStringLiteral(" S33.5 W70.25 alt=0 sp=0 sat=7 key=On (Online)"));
+    EXPECT_DOUBLE_EQ(lines[0].msgTime, 45356.5 + 3.0 / 24);
+    EXPECT_EQ(lines[0].idObj, 7);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), std::make_pair(2, 2));
+}
+
+TEST_F(PltImport, ManyPointsGoInBatchesAndARefusedRowIsCounted)
+{
+    QByteArray file = pltHeader(1201);
+    for (int i = 0; i < 1201; ++i)
+        file += QByteArray::number(50 + i * 0.001, 'f', 3) + ",30.0,0,0," + QByteArray::number(45356.0 + i / 86400.0, 'f', 9)
+            + "\r\n";
+    QSqlQuery(db()).exec(QStringLiteral("ALTER TABLE gps_coords ADD UNIQUE KEY one_lat (lat)"));
+    QSqlQuery(db()).exec(QStringLiteral("INSERT INTO gps_coords (id_obj, lat) VALUES (8, 50.6)"));
+    const PltImportResult r = run(file);
+    EXPECT_EQ(r.end, PltImportResult::End::Done);
+    EXPECT_EQ(r.stored, 1200);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(rows().size(), 1200u);
+    EXPECT_TRUE(r.summary().contains(QStringLiteral("не записано 1")));
+}
+
+}  // namespace
+}  // namespace corvane
