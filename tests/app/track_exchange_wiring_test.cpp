@@ -1,0 +1,135 @@
+// The track's export and import and the speed chart in the wired program:
+// btExportGoogle opens the dialog over the loaded track and its export
+// writes the file with the completion notice; the import without a
+// database says so, and the processing box and the controls come back;
+// the report page's speed chart button shows the chart on top with the
+// loaded track's speeds.
+#include "analysis/windows/reports_panel.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "monitor/windows/tfmexpimp.h"
+#include "monitor/windows/tfmspeeddiag.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/windows/tform1.h"
+
+#include <QFile>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane {
+namespace {
+
+class TrackExchangeWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        app = std::make_unique<App>();
+        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
+        app->settings.autoLoadTiles = false;
+        app->settings.mapRasterCache = false;
+        app->balloon.setTestHook([this](const BalloonMessage& m) {
+            balloons << m.text;
+            return int(MessageBalloon::Ok);
+        });
+        createAllWindows(*app, {});
+        form1 = app->window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        wired = std::make_unique<WiredProgram>(*app, *form1);
+        dialog = app->window<TfmExpImp>(u"fmExpImp");
+        ASSERT_NE(dialog, nullptr);
+        Selection& s = wired->monitor().monitor.selection;
+        for (int i = 0; i < 3; ++i) {
+            TrackPoint p;
+            p.id_obj = 7;
+            p.t = EncodeDate(2024, 3, 5) + (3 - i) / 1440.0;  // newest first
+            p.lat = 55.75 + i * 0.001;
+            p.lon = 37.62;
+            p.speed = 10 * (3 - i);
+            p.message = kCodePosition;
+            s.trackPoints.push_back(p);
+        }
+        s.idObj = 7;
+    }
+
+    void TearDown() override
+    {
+        wired.reset();
+        app.reset();
+        setAppDir(before);
+    }
+
+    QTemporaryDir home;
+    QString before;
+    std::unique_ptr<App> app;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<WiredProgram> wired;
+    TfmExpImp* dialog = nullptr;
+    QStringList balloons;
+};
+
+TEST_F(TrackExchangeWiringTest, TheRibbonButtonOpensTheDialogWhoseExportWritesTheLoadedTrack)
+{
+    auto* button = form1->findChild<QToolButton*>(QStringLiteral("btExportGoogle"));
+    ASSERT_NE(button, nullptr);
+    const QString path = home.filePath(QStringLiteral("track"));
+    dialog->choosePltToWrite = [&] { return path; };
+    bool shown = false;
+    QTimer::singleShot(0, dialog, [&] {
+        shown = dialog->isVisible();
+        dialog->btOzi->click();
+        dialog->AdvGlowButton2->click();
+    });
+    button->click();
+    EXPECT_TRUE(shown);
+    QFile f(path + QStringLiteral(".plt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_EQ(lines[5], QByteArray("3\r"));
+    EXPECT_TRUE(lines[6].startsWith("55.750000000,37.620000000,0,")) << lines[6].constData();
+    EXPECT_EQ(balloons.size(), 1);
+}
+
+TEST_F(TrackExchangeWiringTest, AnImportWithoutTheDatabaseSaysSoAndGivesTheControlsBack)
+{
+    QFile f(home.filePath(QStringLiteral("in.plt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+            "0,3,8323298,x,0,0,2,8421376\r\n1\r\n55.7,37.6,0,0,45356.5\r\n");
+    f.close();
+    dialog->choosePltToRead = [&] { return f.fileName(); };
+    dialog->AdvGlowButton1Click();
+    EXPECT_FALSE(app->session.processingShown);
+    EXPECT_TRUE(form1->findChild<QToolButton*>(QStringLiteral("btSelect"))->isEnabled());
+    EXPECT_TRUE(app->statusLog.model()->stringList().join(u'\n').contains(QStringLiteral("нет соединения с базой данных")))
+        << app->statusLog.model()->stringList().join(u'\n').toStdString();
+}
+
+TEST_F(TrackExchangeWiringTest, TheSpeedChartButtonShowsTheLoadedTrackOnTop)
+{
+    auto* chart = app->forms.fmSpeedDiag.data();
+    ASSERT_NE(chart, nullptr);
+    ReportsPanel* panel = wired->reports().panel();
+    ASSERT_NE(panel->AdvGlowButton9, nullptr);
+    panel->AdvGlowButton9->click();
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_TRUE(chart->onTop());
+    EXPECT_TRUE(chart->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_EQ(chart->data().points.size(), 3);
+    EXPECT_LT(chart->data().points[0].x(), chart->data().points[2].x());
+    chart->close();
+    EXPECT_FALSE(chart->onTop());
+}
+
+}  // namespace
+}  // namespace corvane
