@@ -12,7 +12,7 @@ const QStringList& pendingGaps()
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
         // The lamp tick's unacknowledged alarms, the security program's
-        // events and link lamp, schedules, the player, hints, figures and
+        // events and link lamp, the player, hints, figures and
         // the cursor coordinates.
         QStringLiteral("part LampOwed"),
         // The corner edits of the area download's picking box.
@@ -23,8 +23,9 @@ const QStringList& pendingGaps()
         // window.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
-        // security-program link and the network image; service plans and
-        // the schedule graph;
+        // security-program link and the network image; the all-vehicles
+        // view and the instruments panel (with the player's stop, which
+        // they share a part with); service plans;
         // laid routes (their tree and check states);
         // control points.
         QStringLiteral("seam intake.owed"),

@@ -6,6 +6,7 @@
 #include "app/schedules_wiring.h"
 #include "data/data_module.h"
 #include "data/objects.h"
+#include "data/sql_names.h"
 #include "geo/windows/tfmcomment.h"
 #include "monitor/windows/tfmaddtoschedule.h"
 #include "monitor/windows/tfmsperiod.h"
@@ -18,6 +19,7 @@
 #include "shell/rights_blob.h"
 
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -58,6 +60,18 @@ ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& prog
                 page_->checkEnded();
         });
     }
+    graph_ = app.window<TfmGraph>(u"fmGraph");
+    if (graph_)
+        graph_->setHost(this);
+    if (page_ && graph_) {
+        QObject::connect(page_->btGraph, &QPushButton::clicked, graph_, [this] {
+            if (graph_) {
+                graph_->show();
+                graph_->raise();
+            }
+        });
+        QObject::connect(control_.get(), &ScheduleRunsControl::runsRebuilt, graph_, [this] { refresh_scr(); });
+    }
     app_.seams.monitor.runs = this;
     monitor_.lamps.lamps.parts.schedules = this;
 }
@@ -66,6 +80,8 @@ ScheduleRunsWiring::~ScheduleRunsWiring()
 {
     if (app_.seams.monitor.runs == this)
         app_.seams.monitor.runs = nullptr;
+    if (graph_)
+        graph_->setHost(nullptr);
     if (monitor_.lamps.lamps.parts.schedules == this)
         monitor_.lamps.lamps.parts.schedules = nullptr;
     control_->stopCheck();
@@ -81,6 +97,102 @@ void ScheduleRunsWiring::refresh_active_schedule()
 {
     if (page_)
         page_->refresh_active_schedule();
+}
+
+void ScheduleRunsWiring::refresh_scr()
+{
+    if (graph_)
+        graph_->refresh_scr();
+}
+
+const QVector<mas_sched>& ScheduleRunsWiring::runs()
+{
+    return control_->runs().activeRuns;
+}
+
+const all_obj* ScheduleRunsWiring::lastEntry(qint32 idObj)
+{
+    const all_obj* found = nullptr;
+    for (const all_obj& o : program_.objects().allObjects)
+        if (o.obj.id_obj == idObj)
+            found = &o;
+    return found;
+}
+
+std::optional<GraphObject> ScheduleRunsWiring::objectOf(qint32 idObj)
+{
+    const all_obj* o = lastEntry(idObj);
+    if (!o)
+        return std::nullopt;
+    GraphObject g;
+    g.id = o->obj.id_obj;
+    g.name = o->obj.name;
+    g.plate = o->obj.gos_number;
+    g.icon = o->obj.icon;
+    g.lon = o->last.lon;
+    g.lat = o->last.lat;
+    return g;
+}
+
+std::optional<GraphPosition> ScheduleRunsWiring::positionOf(qint32 idObj)
+{
+    const all_obj* o = lastEntry(idObj);
+    if (!o)
+        return std::nullopt;
+    GraphPosition p;
+    p.shownTime = storedToLocal(o->last.moment(), app_.session.tzOffset, app_.settings.seasonalTime);
+    p.system = o->last.system;
+    p.place = o->last.contr;
+    p.lon = o->last.lon;
+    p.lat = o->last.lat;
+    p.height = int(o->last.height);
+    p.speed = double(o->last.speed);
+    p.satellites = int(o->last.satellite);
+    p.course = o->last.angle;
+    p.ignition = o->last.starter;
+    p.online = o->last.online;
+    return p;
+}
+
+std::optional<std::pair<double, double>> ScheduleRunsWiring::previousPosition(qint32 idObj)
+{
+    const all_obj* o = lastEntry(idObj);
+    if (!o || !data_.isConnected())
+        return std::nullopt;
+    const QDateTime last = fromDayCount(o->last.moment());
+    QSqlQuery q(data_.db());
+    if (app_.settings.source() == DataSource::Service5) {
+        q.prepare(QStringLiteral("SELECT lon+0e0, lat+0e0 FROM %1 WHERE message=255 AND mtime<? "
+                                 "ORDER BY mtime DESC LIMIT 1")
+                      .arg(perObjectTable(idObj)));
+        q.addBindValue(last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    } else {
+        q.prepare(QStringLiteral("SELECT lon+0e0, lat+0e0 FROM gps_coords WHERE id_obj=? AND message=255 "
+                                 "AND (date<? OR (date=? AND time<?)) ORDER BY date DESC, time DESC LIMIT 1"));
+        q.addBindValue(idObj);
+        q.addBindValue(last.date().toString(Qt::ISODate));
+        q.addBindValue(last.date().toString(Qt::ISODate));
+        q.addBindValue(last.time().toString(QStringLiteral("HH:mm:ss")));
+    }
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return std::pair{q.value(0).toDouble(), q.value(1).toDouble()};
+}
+
+QColor ScheduleRunsWiring::routeColour()
+{
+    const quint32 c = quint32(app_.settings.trackColorOnline);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+bool ScheduleRunsWiring::speedInKmh()
+{
+    return app_.settings.speedInKmh;
+}
+
+int ScheduleRunsWiring::coordFormat()
+{
+    return app_.settings.coordFormat;
 }
 
 QString ScheduleRunsWiring::login()

@@ -6,6 +6,7 @@
 #include "monitor/lamp_tick.h"
 #include "monitor/schedule_runs_control.h"
 #include "monitor/windows/schedule_runs_page.h"
+#include "monitor/windows/tfmgraph.h"
 #include "shell/seams.h"
 
 #include <QPointer>
@@ -19,9 +20,10 @@ class App;
 class MonitorWiring;
 class DataModule;
 class Program;
+struct all_obj;
 class SchedulesWiring;
 
-class ScheduleRunsWiring : public MonitorRuns, public RunsPageHost, public LampSchedules {
+class ScheduleRunsWiring : public MonitorRuns, public RunsPageHost, public LampSchedules, public GraphHost {
 public:
     ScheduleRunsWiring(App& app, DataModule& data, Program& program, SchedulesWiring& schedules,
                        AlarmsWiring& alarms, MonitorWiring& monitor);
@@ -35,6 +37,16 @@ public:
     // MonitorRuns
     void refresh_mas_schedule() override;
     void refresh_active_schedule() override;
+    void refresh_scr() override;  // the graph, shown or not
+
+    // GraphHost
+    const QVector<mas_sched>& runs() override;
+    std::optional<GraphObject> objectOf(qint32 idObj) override;
+    std::optional<GraphPosition> positionOf(qint32 idObj) override;
+    std::optional<std::pair<double, double>> previousPosition(qint32 idObj) override;
+    QColor routeColour() override;
+    bool speedInKmh() override;
+    int coordFormat() override;
 
     // RunsPageHost
     QString login() override;
@@ -57,6 +69,8 @@ private:
     MonitorWiring& monitor_;
     std::unique_ptr<ScheduleRunsControl> control_;
     QPointer<ScheduleRunsPage> page_;
+    QPointer<TfmGraph> graph_;
+    const all_obj* lastEntry(qint32 idObj);
 };
 
 }  // namespace corvane

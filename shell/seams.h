@@ -219,7 +219,6 @@ class MonitorOwed {
 public:
     virtual ~MonitorOwed() = default;
     virtual void vplan() = 0;  // service-plan reminder
-    virtual void refresh_scr() = 0;  // the schedule graph window (TfmGraph)
 };
 
 // The schedule panel's list, read again at start-up.
@@ -235,6 +234,7 @@ public:
     virtual ~MonitorRuns() = default;
     virtual void refresh_mas_schedule() = 0;     // active schedule runs
     virtual void refresh_active_schedule() = 0;  // list view of active runs
+    virtual void refresh_scr() = 0;              // the schedule graph window (TfmGraph)
 };
 
 // Monitoring and schedules; a missing part's operations are skipped.
@@ -294,8 +294,8 @@ struct MonitorSeams {
     }
     void refresh_scr() const
     {
-        if (owed)
-            owed->refresh_scr();
+        if (runs)
+            runs->refresh_scr();
     }
     void refresh_filters() const
     {

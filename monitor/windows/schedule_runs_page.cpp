@@ -81,9 +81,11 @@ ScheduleRunsPage::ScheduleRunsPage(ScheduleRunsControl& control, RunsPageHost& h
     };
     AdvGlowButton3 = button("AdvGlowButton3", QStringLiteral("Поставить объект на расписание"));
     AdvGlowButton4 = button("AdvGlowButton4", QStringLiteral("Снять объект с расписания"));
+    btGraph = button("btGraph", QStringLiteral("Положение объектов на линии"));
     auto* runsBar = new QHBoxLayout;
     runsBar->addWidget(AdvGlowButton3);
     runsBar->addWidget(AdvGlowButton4);
+    runsBar->addWidget(btGraph);
     top->addLayout(runsBar);
 
     auto* split = new QSplitter(Qt::Vertical, this);

@@ -87,6 +87,7 @@ public:
     QPushButton* AdvGlowButton4 = nullptr;   // take off
     QPushButton* AdvGlowButton42 = nullptr;  // "Обновить список точек"
     QPushButton* btKvitPoint = nullptr;
+    QPushButton* btGraph = nullptr;  // "Положение объектов на линии"
     QMenu* pmKvitPoint = nullptr;
     QTreeWidget* lvSchedule = nullptr;
     QTreeWidget* lvPoints = nullptr;

@@ -313,14 +313,15 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
         void refresh_control_points(bool restart) override { runs.push_back(restart); }
     } controlPoints;
     const std::vector<bool>& controlPointRuns = controlPoints.runs;
-    struct Graph : MonitorOwed {
+    struct Graph : MonitorRuns {
         int redraws = 0;
-        void vplan() override {}
+        void refresh_mas_schedule() override {}
+        void refresh_active_schedule() override {}
         void refresh_scr() override { ++redraws; }
     } graph;
     const int& graphRedraws = graph.redraws;
     app.seams.analysis.owed = &controlPoints;
-    app.seams.monitor.owed = &graph;
+    app.seams.monitor.runs = &graph;
 
     wiring->lamps.tmTrackingTimer();
     wiring->lamps.tmTrackingTimer();

@@ -14,6 +14,7 @@
 #include "data/objects.h"
 #include "data/sql_names.h"
 #include "monitor/schedule_run_plan.h"
+#include "monitor/windows/tfmgraph.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
@@ -273,6 +274,43 @@ TEST_F(RunsWholeProgram, TheOnDemandCheckJudgesThePointsAndTheLampsAskTheRuns)
     EXPECT_FALSE(lamps.scheduleAlarm());  // no position saw a missed point yet
     wired->alarms().scheduleRuns().scheduleAlarm = true;
     EXPECT_TRUE(lamps.scheduleAlarm());
+}
+
+// The graph opens from the runs page and shows the run's object on its
+// line; the tracking timer's refresh_scr redraws it.
+TEST_F(RunsWholeProgram, TheGraphShowsTheObjectOnItsLine)
+{
+    ScheduleStore& store = wired->schedules().store;
+    for (auto [name, lon] : {std::pair{"Депо", 37.60}, {"Рынок", 37.65}, {"Вокзал", 37.70}}) {
+        ScheduleStop st;
+        st.name = QString::fromUtf8(name);
+        st.lon = lon;
+        st.lat = 55.70;
+        ASSERT_TRUE(store.appendStop(schedule, st));
+    }
+    all_obj o;
+    o.obj.id_obj = 7;
+    o.obj.name = QStringLiteral("Газель");
+    o.last.lon = 37.62;
+    o.last.lat = 55.70;
+    o.last.message = 255;
+    wired->program().objects().allObjects.clear();
+    wired->program().objects().insert(o);
+    page->AdvGlowButton3->click();
+    auto* graph = app.window<TfmGraph>(u"fmGraph");
+    ASSERT_NE(graph, nullptr);
+    page->btGraph->click();
+    EXPECT_TRUE(graph->isVisible());
+    app.seams.monitor.refresh_scr();
+    ASSERT_EQ(graph->layout().bands.size(), 1);
+    const GraphBandLayout& b = graph->layout().bands[0];
+    EXPECT_EQ(b.stops.size(), 3);
+    EXPECT_TRUE(b.hasObject);
+    EXPECT_TRUE(b.onRoute);
+    EXPECT_EQ(b.segment, 0);
+    EXPECT_GT(b.objectX, b.stops[0].x);
+    EXPECT_LT(b.objectX, b.stops[1].x);
+    graph->close();
 }
 
 TEST_F(RunsWholeProgram, StartUpsRebuildReachesThePage)

@@ -170,7 +170,6 @@ protected:
     struct RecordedMonitorOwed : MonitorOwed {
         explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
         void vplan() override { calls_ << QStringLiteral("vplan"); }
-        void refresh_scr() override {}
         QStringList& calls_;
     } monitorOwed{calls};
     struct RecordedSchedules : MonitorSchedules {
