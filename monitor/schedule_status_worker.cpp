@@ -15,6 +15,24 @@ namespace {
 
 std::atomic<int> g_workerNumber{0};
 
+// "yyyy-MM-dd HH:mm:ss" as a day count, read by hand: the check reads one
+// per position.
+double momentOf(const QString& text)
+{
+    if (text.size() < 19)
+        return 0;
+    auto num = [&text](int from, int length) {
+        int v = 0;
+        for (int i = from; i < from + length; ++i)
+            v = v * 10 + (text[i].unicode() - u'0');
+        return v;
+    };
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    if (!d.isValid())
+        return 0;
+    return toDayCount(QDateTime(d, QTime(0, 0), Qt::UTC)) + (num(11, 2) * 3600 + num(14, 2) * 60 + num(17, 2)) / 86400.0;
+}
+
 }  // namespace
 
 QString statusPositionsSql(const QVector<qint32>& objects, bool perObjectTables)
@@ -104,8 +122,7 @@ void ScheduleStatusWorker::run()
                     p.idObj = q.value(0).toInt();
                     p.lon = q.value(1).toDouble();
                     p.lat = q.value(2).toDouble();
-                    const double stored = toDayCount(
-                        QDateTime::fromString(q.value(3).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    const double stored = momentOf(q.value(3).toString());
                     p.fact = storedToLocal(stored, input_.tzOffset, input_.seasonalTime, input_.now);
                     if (judgePosition(result.runs, p, input_.now, input_.radiusMetres))
                         result.scheduleAlarm = true;

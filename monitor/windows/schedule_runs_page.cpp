@@ -7,6 +7,7 @@
 #include "monitor/windows/tfmtimepoint.h"
 #include "shell/language.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -82,10 +83,13 @@ ScheduleRunsPage::ScheduleRunsPage(ScheduleRunsControl& control, RunsPageHost& h
     AdvGlowButton3 = button("AdvGlowButton3", QStringLiteral("Поставить объект на расписание"));
     AdvGlowButton4 = button("AdvGlowButton4", QStringLiteral("Снять объект с расписания"));
     btGraph = button("btGraph", QStringLiteral("Положение объектов на линии"));
-    auto* runsBar = new QHBoxLayout;
-    runsBar->addWidget(AdvGlowButton3);
-    runsBar->addWidget(AdvGlowButton4);
-    runsBar->addWidget(btGraph);
+    // The panel keeps its stored width: long captions may be cut.
+    for (QPushButton* b : {AdvGlowButton3, AdvGlowButton4, btGraph})
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* runsBar = new QGridLayout;
+    runsBar->addWidget(AdvGlowButton3, 0, 0);
+    runsBar->addWidget(AdvGlowButton4, 0, 1);
+    runsBar->addWidget(btGraph, 1, 0, 1, 2);
     top->addLayout(runsBar);
 
     auto* split = new QSplitter(Qt::Vertical, this);
