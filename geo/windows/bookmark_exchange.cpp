@@ -2,11 +2,14 @@
 
 #include "data/windows/sql_table_dialogs.h"
 #include "geo/windows/bookmark_editor.h"
+#include "geo/kmz_export.h"
 #include "geo/windows/bookmarks_panel.h"
+#include "geo/windows/tfmimportkml.h"
 #include "shell/app.h"
 #include "shell/language.h"
 
 #include <QAction>
+#include <QFileDialog>
 
 namespace corvane {
 
@@ -20,6 +23,8 @@ BookmarkExchange::BookmarkExchange(App& app, BookmarksPanel& panel, BookmarkData
 {
     connect(panel_.itBookExport, &QAction::triggered, this, [this] { itBookExportClick(); });
     connect(panel_.itBookImport, &QAction::triggered, this, [this] { itBookImportClick(); });
+    connect(panel_.KMLGoogleEarth1, &QAction::triggered, this, [this] { KMLGoogleEarth1Click(); });
+    connect(panel_.KMZ1, &QAction::triggered, this, [this] { KMZ1Click(); });
 }
 
 bool BookmarkExchange::itBookExportClick(const QString& file)
@@ -37,6 +42,50 @@ bool BookmarkExchange::itBookImportClick(const QString& file)
     app_.seams.geo.refresh_points();
     app_.seams.map.refresh_screen();
     return r.ok();
+}
+
+void BookmarkExchange::setKmlDialog(TfmImportKml* dialog)
+{
+    kml_ = dialog;
+    if (!kml_)
+        return;
+    kml_->setDatabase(&database_);
+    kml_->setBalloon(&app_.balloon);
+    connect(kml_, &TfmImportKml::imported, this, [this] {
+        app_.seams.geo.refresh_tvBookMarks();
+        app_.seams.geo.refresh_points();
+        app_.seams.map.refresh_screen();
+    });
+}
+
+void BookmarkExchange::KMLGoogleEarth1Click()
+{
+    if (!kml_)
+        setKmlDialog(new TfmImportKml(app_.mainWindow()));
+    kml_->exec();
+}
+
+bool BookmarkExchange::KMZ1Click(const QString& file)
+{
+    if (!database_.connected())
+        return false;
+    QString path = file;
+    if (path.isEmpty()) {
+        QFileDialog dialog(app_.mainWindow(), QStringLiteral("Экспорт в KMZ-файл"), QString(),
+                           QStringLiteral("Google Earth, 2GIS (*.kmz)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("kmz"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        path = dialog.selectedFiles().constFirst();
+    }
+    QString error;
+    if (!exportKmz(database_.db(), path, &error)) {
+        app_.Memo_Lines_Add(QStringLiteral("Ошибка сохранения файла: ") + error);
+        return false;
+    }
+    app_.Memo_Lines_Add(QStringLiteral("Закладки выгружены в файл ") + path);
+    return true;
 }
 
 }  // namespace corvane

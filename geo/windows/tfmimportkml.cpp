@@ -1,11 +1,216 @@
 #include "geo/windows/tfmimportkml.h"
 
+#include "geo/windows/bookmark_editor.h"
+#include "shell/language.h"
+#include "shell/message_balloon.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
 namespace corvane {
+
+namespace {
+
+constexpr int kPointsText = 1084;    // "Записи:"
+constexpr int kImportedText = 1090;  // "Записи:"
+constexpr int kNoPointsText = 1091;  // "Записи: 0"
+
+QIcon kindIcon(QStyle* style, KmlTree::Kind kind)
+{
+    switch (kind) {
+    case KmlTree::Kind::Folder:
+        return style->standardIcon(QStyle::SP_DirIcon);
+    case KmlTree::Kind::Placemark:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case KmlTree::Kind::Description:
+        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case KmlTree::Kind::DescriptionText:
+        return style->standardIcon(QStyle::SP_FileDialogInfoView);
+    case KmlTree::Kind::Point:
+        return style->standardIcon(QStyle::SP_ArrowRight);
+    case KmlTree::Kind::CoordValue:
+        return style->standardIcon(QStyle::SP_ArrowForward);
+    }
+    return {};
+}
+
+}  // namespace
 
 TfmImportKml::TfmImportKml(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmImportKml"));
     setWindowTitle(QStringLiteral("Импорт закладок из KML-файла (Google Earth)"));
+    resize(640, 520);
+    auto* column = new QVBoxLayout(this);
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    column->addWidget(TreeView1, 3);
+    memo = new QTextBrowser(this);
+    memo->setObjectName(QStringLiteral("memo"));
+    column->addWidget(memo, 2);
+    busy = new QWidget(this);
+    busy->setObjectName(QStringLiteral("busy"));
+    auto* busyRow = new QVBoxLayout(busy);
+    auto* busyText = new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), busy);
+    busyText->setObjectName(QStringLiteral("lbBusy"));
+    pb = new QProgressBar(busy);
+    pb->setObjectName(QStringLiteral("pb"));
+    busyRow->addWidget(busyText);
+    busyRow->addWidget(pb);
+    busy->hide();
+    column->addWidget(busy);
+    auto* buttons = new QHBoxLayout;
+    Label1 = new QLabel(restr(kNoPointsText), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    buttons->addWidget(Label1, 1);
+    AdvGlowButton1 = new QPushButton(QStringLiteral("Файл"), this);
+    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    AdvGlowButton2 = new QPushButton(QStringLiteral("Импорт"), this);
+    AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
+    TeButton1 = new QPushButton(QStringLiteral("Закрыть"), this);
+    TeButton1->setObjectName(QStringLiteral("TeButton1"));
+    for (QPushButton* b : {AdvGlowButton1, AdvGlowButton2, TeButton1})
+        buttons->addWidget(b);
+    column->addLayout(buttons);
+    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
+    connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { AdvGlowButton2Click(); });
+    connect(TeButton1, &QPushButton::clicked, this, &QDialog::reject);
+    FormShow();
+}
+
+void TfmImportKml::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfmImportKml::FormShow()
+{
+    inserted_ = 0;
+    last_ = KmlImportResult();
+    Label1->setText(restr(kNoPointsText));
+    AdvGlowButton2->setEnabled(false);
+    AdvGlowButton1->setEnabled(true);
+    TeButton1->setEnabled(true);
+}
+
+void TfmImportKml::AdvGlowButton1Click()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл"), QString(),
+                                                      QStringLiteral("KML-файл (Google Earth) (*.kml);;XML-файл (*.xml)"));
+    if (!path.isEmpty())
+        loadFile(path);
+}
+
+bool TfmImportKml::loadFile(const QString& path)
+{
+    AdvGlowButton2->setEnabled(false);
+    TreeView1->clear();
+    QFile file(path);
+    QString error;
+    bool ok = false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+    } else {
+        pb->hide();
+        busy->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ok = kml_.read(file.readAll());
+        busy->hide();
+        if (!ok)
+            error = kml_.error();
+    }
+    if (!ok) {
+        kml_ = KmlTree();
+        Label1->setText(restr(kNoPointsText));
+        if (balloon_)
+            balloon_->ask(QString::fromUtf8(kTitleErrorLower),
+                          QStringLiteral("Файл \"%1\" не прочитан как KML-файл: %2").arg(path, error),
+                          BalloonKind::Error, BalloonButtons::Ok);
+        return false;
+    }
+    fillTree();
+    Label1->setText(restr(kPointsText) + QString::number(kml_.points()));
+    if (kml_.points() > 0) {
+        memo->clear();
+        AdvGlowButton2->setEnabled(true);
+    }
+    return true;
+}
+
+void TfmImportKml::fillTree()
+{
+    TreeView1->clear();
+    std::vector<QTreeWidgetItem*> items(size_t(kml_.size()), nullptr);
+    for (int n : kml_.order()) {
+        const KmlTree::Node& node = kml_.node(n);
+        auto* item = node.parent < 0 ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(items[size_t(node.parent)]);
+        item->setText(0, node.caption);
+        item->setIcon(0, kindIcon(style(), node.kind));
+        items[size_t(n)] = item;
+    }
+    TreeView1->expandAll();
+}
+
+void TfmImportKml::AdvGlowButton2Click()
+{
+    AdvGlowButton2->setEnabled(false);
+    memo->clear();
+    if (kml_.isEmpty() || !database_ || !database_->connected())
+        return;
+    const std::vector<KmlPlacemark> placemarks = kmlPlacemarks(kml_);
+    busy->show();
+    pb->show();
+    pb->setRange(0, std::max(1, int(placemarks.size())));
+    pb->setValue(0);
+    last_ = importKmlPlacemarks(database_->db(), placemarks, [this](int done) {
+        pb->setValue(done);
+        if (done % 10 == 0)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    inserted_ += last_.inserted;
+    for (const QString& line : last_.lines)
+        memo->append(line);
+    for (const QString& skipped : last_.skipped)
+        memo->append(QStringLiteral("<font color=\"#b00000\">Пропущено, нет координат: ") + skipped.toHtmlEscaped()
+                     + QStringLiteral("</font>"));
+    Label1->setText(restr(kImportedText) + QString::number(kml_.points()) + QLatin1Char('/')
+                    + QString::number(last_.inserted));
+    busy->hide();
+    pb->hide();
+    if (last_.failed > 0 && balloon_)
+        balloon_->ask(QString::fromUtf8(kTitleErrorLower),
+                      QStringLiteral("Не записано закладок: %1. %2").arg(last_.failed).arg(last_.firstError),
+                      BalloonKind::Error, BalloonButtons::Ok);
+}
+
+void TfmImportKml::FormCloseQuery()
+{
+    AdvGlowButton1->setEnabled(false);
+    AdvGlowButton2->setEnabled(false);
+    TeButton1->setEnabled(false);
+    if (inserted_ > 0)
+        emit imported();
+    inserted_ = 0;
+    TreeView1->clear();
+    memo->clear();
+    kml_ = KmlTree();
+}
+
+void TfmImportKml::done(int result)
+{
+    FormCloseQuery();
+    QDialog::done(result);
 }
 
 }  // namespace corvane

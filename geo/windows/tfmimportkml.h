@@ -1,13 +1,76 @@
 #pragma once
-// Import of bookmarks from a KML file.
+// "Импорт закладок из KML-файла (Google Earth)": a KML file shown as a
+// tree ("Файл"), then one bookmark inserted per placemark ("Импорт"), each
+// inserted one listed in the memo. A file that is not well-formed, or not
+// KML, is refused with one message and nothing can be imported from it.
+// Closing after an import that inserted anything announces it, so the
+// bookmark tree and cache are rebuilt.
+#include "geo/kml_import.h"
+#include "geo/kml_reader.h"
+
 #include <QDialog>
 
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextBrowser;
+class QTreeWidget;
+class QWidget;
+
 namespace corvane {
+
+class BookmarkDatabase;
+class MessageBalloon;
 
 class TfmImportKml : public QDialog {
     Q_OBJECT
 public:
     explicit TfmImportKml(QWidget* parent = nullptr);
+
+    QTreeWidget* TreeView1 = nullptr;
+    QTextBrowser* memo = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* TeButton1 = nullptr;       // "Закрыть"
+    QPushButton* AdvGlowButton1 = nullptr;  // "Файл"
+    QPushButton* AdvGlowButton2 = nullptr;  // "Импорт"
+    QWidget* busy = nullptr;
+    QProgressBar* pb = nullptr;
+
+    void setDatabase(BookmarkDatabase* database) { database_ = database; }
+    void setBalloon(MessageBalloon* balloon) { balloon_ = balloon; }
+
+    void FormShow();
+    // "Файл" once a file is chosen: the tree built from it. False (and the
+    // message shown) for a file that cannot be read or is not KML.
+    bool loadFile(const QString& path);
+    void AdvGlowButton1Click();
+    // "Импорт".
+    void AdvGlowButton2Click();
+    // FormCloseQuery: announces an import that inserted anything, then
+    // empties the tree and the memo.
+    void FormCloseQuery();
+
+    int points() const { return kml_.points(); }
+    int inserted() const { return inserted_; }
+    const KmlImportResult& lastImport() const { return last_; }
+    const KmlTree& kml() const { return kml_; }
+
+signals:
+    // Bookmarks were inserted: the tree, the cache and the map follow.
+    void imported();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void fillTree();
+
+    BookmarkDatabase* database_ = nullptr;
+    MessageBalloon* balloon_ = nullptr;
+    KmlTree kml_;
+    KmlImportResult last_;
+    int inserted_ = 0;
 };
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include "tests/geo/bookmark_rows.h"
 #include "tests/support/schema_fixture.h"
 
+#include <QDialog>
 #include <QSqlQuery>
 
 #include <functional>

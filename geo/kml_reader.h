@@ -1,0 +1,59 @@
+#pragma once
+// A KML file read as the import dialog shows it (XML2Tree): only the
+// elements document, folder, placemark, name, description, point and
+// coordinates are taken (names compared without regard to case); every
+// other element is skipped with its whole subtree. A folder or document
+// becomes a folder node, a placemark a placemark node (named by its name
+// element, "placemark" without one), a description a description node
+// with its cleaned text below it, a point a point node with the latitude
+// and the longitude below it, each captioned with its hemisphere letter.
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace corvane {
+
+// del_html: characters below 32 become blanks, the first "Подробное
+// описание>>>" goes, every "<...>" tag is removed and the text trimmed.
+QString del_html(const QString& text);
+
+// The caption of a coordinate value: "N"/"E" before a positive number,
+// "S"/"W" before a negative one, no letter for zero, then the number as
+// written. Empty when the text is not a number.
+QString hemisphereCaption(const QString& number, bool latitude);
+
+class KmlTree {
+public:
+    enum class Kind { Folder, Placemark, Description, DescriptionText, Point, CoordValue };
+    struct Node {
+        Kind kind = Kind::Folder;
+        QString caption;
+        int parent = -1;
+        std::vector<int> children;
+    };
+
+    // Reads a whole file. False with error() when it is not well-formed
+    // XML or its root element is not kml; the tree is then empty.
+    bool read(const QByteArray& bytes);
+
+    bool isEmpty() const { return nodes_.empty(); }
+    int size() const { return int(nodes_.size()); }
+    const Node& node(int i) const { return nodes_[size_t(i)]; }
+    const std::vector<int>& topLevel() const { return top_; }
+    // Every node in tree order.
+    std::vector<int> order() const;
+    // The points found (the count the dialog shows).
+    int points() const { return points_; }
+    const QString& error() const { return error_; }
+
+private:
+    int add(int parent, Kind kind, const QString& caption);
+
+    std::vector<Node> nodes_;
+    std::vector<int> top_;
+    int points_ = 0;
+    QString error_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,201 @@
+// The KML import: the tree of the seven elements, the placemarks' paths,
+// names, descriptions and positions, the duplicate test, the rules for
+// quotes and "|", refused files that change nothing, and placemarks
+// without a readable point skipped and named.
+#include "geo/windows/tfmimportkml.h"
+#include "tests/geo/bookmark_edit_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+namespace corvane {
+namespace {
+
+using test::scalar;
+
+const char kFixture[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2">
+<Document><name>A</name>
+  <Style id="s"><IconStyle><Icon><href>x.png</href></Icon></IconStyle></Style>
+  <Folder><name>B</name>
+    <Placemark><name>P1</name>
+      <description><![CDATA[<b>x</b>]]></description>
+      <Point><coordinates>37.61,55.75,0</coordinates></Point>
+    </Placemark>
+    <Placemark><name>P2</name>
+      <ExtendedData><Data name="d"><value>ignored</value></Data></ExtendedData>
+      <Point><coordinates> -43.2,-22.9 </coordinates></Point>
+    </Placemark>
+    <Placemark><name>route</name><LineString><coordinates>1,2 3,4</coordinates></LineString></Placemark>
+  </Folder>
+</Document>
+</kml>
+)";
+
+QStringList captions(const KmlTree& t)
+{
+    QStringList out;
+    for (int n : t.order())
+        out << t.node(n).caption;
+    return out;
+}
+
+TEST(KmlReader, OnlyTheSevenElementsAreTakenWithHemisphereCaptions)
+{
+    KmlTree t;
+    ASSERT_TRUE(t.read(QByteArray(kFixture))) << t.error().toStdString();
+    EXPECT_EQ(t.points(), 2);
+    EXPECT_EQ(captions(t), (QStringList{"A", "B", "P1", "описание", "x", "координаты", "N55.75", "E37.61", "P2",
+                                        "координаты", "S-22.9", "W-43.2", "route"}));
+    EXPECT_EQ(del_html(QStringLiteral("Подробное описание>>> <p>a\tb</p><br/>c ")), QStringLiteral("a bc"));
+    EXPECT_EQ(hemisphereCaption(QStringLiteral("0"), true), QStringLiteral("0"));
+    EXPECT_EQ(hemisphereCaption(QStringLiteral("abc"), true), QString());
+}
+
+TEST(KmlReader, ElementNamesAreReadWithoutRegardToCase)
+{
+    KmlTree t;
+    ASSERT_TRUE(t.read("<KML><DOCUMENT><NAME>d</NAME><PLACEMARK><POINT><COORDINATES>1,2</COORDINATES></POINT>"
+                       "</PLACEMARK></DOCUMENT></KML>"));
+    const std::vector<KmlPlacemark> p = kmlPlacemarks(t);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].group, QStringLiteral("d"));
+    EXPECT_EQ(p[0].name, QStringLiteral("placemark")) << "no name element";
+    EXPECT_DOUBLE_EQ(p[0].lon, 1);
+    EXPECT_DOUBLE_EQ(p[0].lat, 2);
+}
+
+TEST(KmlReader, FilesThatAreNotKmlAreRefused)
+{
+    const QByteArray whole(kFixture);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated", whole.left(whole.size() / 2)},
+        {"not XML", QByteArray("lon;lat\n37;55\n")},
+        {"another XML", QByteArray("<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>")},
+        {"empty", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        KmlTree t;
+        EXPECT_FALSE(t.read(c.bytes)) << c.what;
+        EXPECT_FALSE(t.error().isEmpty()) << c.what;
+        EXPECT_TRUE(t.isEmpty()) << c.what;
+    }
+}
+
+class KmlImport : public test::BookmarkEditFixture {
+protected:
+    QString write(const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("f%1.kml").arg(++files));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    struct Row {
+        QString group, name;
+        double lon, lat;
+        int level, radius, checked;
+        QString comment;
+    };
+    std::vector<Row> table()
+    {
+        std::vector<Row> out;
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT b_group, b_name, b_lon, b_lat, b_level, radius, checked, comment FROM bookmarks ORDER BY id")));
+        while (q.next())
+            out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
+                           q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(), q.value(7).toString()});
+        return out;
+    }
+
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+TEST_F(KmlImport, TheFixtureGivesTwoBookmarksOnceAndABrokenCopyChangesNothing)
+{
+    TfmImportKml d;
+    d.setDatabase(this);
+    d.setBalloon(&app.balloon);
+    int announced = 0;
+    QObject::connect(&d, &TfmImportKml::imported, [&] { ++announced; });
+    d.FormShow();
+    EXPECT_FALSE(d.AdvGlowButton2->isEnabled());
+    ASSERT_TRUE(d.loadFile(write(kFixture)));
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2"));
+    ASSERT_TRUE(d.AdvGlowButton2->isEnabled());
+    d.AdvGlowButton2Click();
+    EXPECT_EQ(d.lastImport().inserted, 2);
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2/2"));
+    EXPECT_TRUE(d.memo->toPlainText().contains(QStringLiteral("\"P1\" : x (N55.75/E37.61)")))
+        << d.memo->toPlainText().toStdString();
+    const std::vector<Row> rows = table();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].group, QStringLiteral("A|B"));
+    EXPECT_EQ(rows[0].name, QStringLiteral("P1"));
+    EXPECT_DOUBLE_EQ(rows[0].lon, 37.61);
+    EXPECT_DOUBLE_EQ(rows[0].lat, 55.75);
+    EXPECT_EQ(rows[0].level, 10);
+    EXPECT_EQ(rows[0].radius, 100);
+    EXPECT_EQ(rows[0].checked, 0);
+    EXPECT_EQ(rows[0].comment, QStringLiteral("x"));
+    EXPECT_EQ(rows[1].group, QStringLiteral("A|B"));
+    EXPECT_EQ(rows[1].name, QStringLiteral("P2"));
+    EXPECT_DOUBLE_EQ(rows[1].lon, -43.2);
+    EXPECT_DOUBLE_EQ(rows[1].lat, -22.9);
+    EXPECT_EQ(rows[1].comment, QString()) << "no description, even after one that had it";
+    EXPECT_EQ(d.lastImport().skipped, QStringList{QStringLiteral("A|B|route")}) << "a line has no point";
+
+    // The same file again: nothing new.
+    ASSERT_TRUE(d.loadFile(write(kFixture)));
+    d.AdvGlowButton2Click();
+    EXPECT_EQ(d.lastImport().inserted, 0);
+    EXPECT_EQ(d.lastImport().duplicates, 2);
+    EXPECT_EQ(table().size(), 2u);
+
+    // A truncated copy: one message, no import possible, the table as it was.
+    const QByteArray whole(kFixture);
+    EXPECT_FALSE(d.loadFile(write(whole.left(whole.indexOf("<Placemark><name>P2")))));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, BalloonKind::Error);
+    EXPECT_FALSE(d.AdvGlowButton2->isEnabled());
+    EXPECT_EQ(d.TreeView1->topLevelItemCount(), 0);
+    EXPECT_EQ(table().size(), 2u);
+
+    d.FormCloseQuery();
+    EXPECT_EQ(announced, 1) << "the tree and cache are rebuilt once, on closing";
+}
+
+TEST_F(KmlImport, QuotesBecomeTildesAPipeASlashAndUnreadablePointsAreListed)
+{
+    const QByteArray file = R"(<kml><Folder><name>It's "ours"</name>
+      <Placemark><name>a|b 'c'</name><description>say "hi"</description>
+        <Point><coordinates>10.1234567,20.7654321</coordinates></Point></Placemark>
+      <Placemark><name>bad</name><Point><coordinates>east,north</coordinates></Point></Placemark>
+      <Placemark><name>good</name><Point><coordinates>1,2</coordinates></Point></Placemark>
+    </Folder></kml>)";
+    KmlTree t;
+    ASSERT_TRUE(t.read(file));
+    const KmlImportResult r = importKmlPlacemarks(db(), kmlPlacemarks(t));
+    EXPECT_EQ(r.inserted, 2);
+    EXPECT_EQ(r.skipped, QStringList{QStringLiteral("It~s ~ours~|bad")});
+    const std::vector<Row> rows = table();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].group, QStringLiteral("It~s ~ours~"));
+    EXPECT_EQ(rows[0].name, QStringLiteral("a/b ~c~"));
+    EXPECT_EQ(rows[0].comment, QStringLiteral("say ~hi~"));
+    EXPECT_DOUBLE_EQ(rows[0].lon, 10.123456) << "cut toward zero to six decimals";
+    EXPECT_DOUBLE_EQ(rows[0].lat, 20.765432);
+    EXPECT_EQ(rows[1].name, QStringLiteral("good"));
+}
+
+}  // namespace
+}  // namespace corvane
