@@ -9,7 +9,10 @@
 #include "geo/windows/tfmmagnify.h"
 #include "geo/windows/tisigns.h"
 #include "geo/windows/tfmaddgroupp.h"
+#include "geo/windows/tfmadddirsett.h"
 #include "geo/windows/tfmaddp.h"
+#include "geo/windows/tfmsearchds.h"
+#include "geo/windows/tfmimportkml.h"
 #include "map/map_pictures.h"
 #include "map/windows/map_controls.h"
 #include "shell/app.h"
@@ -126,6 +129,8 @@ void BookmarksWiring::placeEditor()
     editor_->setDialogs(app_.forms.fmAddGroupP.data(), app_.forms.fmAddP.data());
     editor_->setSignPictures(signs_);
     exchange_ = new BookmarkExchange(app_, *panel_, *this, panel_);
+    exchange_->setKmlDialog(app_.forms.fmImportKml.data());
+    QObject::connect(panel_->btDirSett, &QAbstractButton::clicked, panel_, [this] { btDirSettClick(); });
     QObject::connect(panel_->btAddBookMark, &QAbstractButton::clicked, editor_,
                      [this] { editor_->btAddBookMarkClick(map_.map.curLon, map_.map.curLat, map_.map.curZoom); });
     if (MapControls* controls = map_.controls(); controls && controls->pmMain) {
@@ -139,6 +144,43 @@ void BookmarksWiring::placeEditor()
             menu->insertSeparator(before);
         QObject::connect(N2_, &QAction::triggered, editor_, [this] { N2Click(); });
     }
+}
+
+double BookmarksWiring::curLon() const
+{
+    return map_.map.curLon;
+}
+
+double BookmarksWiring::curLat() const
+{
+    return map_.map.curLat;
+}
+
+int BookmarksWiring::coordFormat() const
+{
+    return app_.settings.coordFormat;
+}
+
+void BookmarksWiring::centreOn(double lon, double lat)
+{
+    map_.map.curLon = lon;
+    map_.map.curLat = lat;
+    app_.seams.map.refresh_screen();
+}
+
+void BookmarksWiring::btDirSettClick()
+{
+    TfmDirSett* dir = app_.forms.fmDirSett.data();
+    if (!dir)
+        return;
+    if (!dirSettAttached_) {
+        dir->attach(app_, *this, clipboard, *this);
+        dir->setDialogs(app_.forms.fmAddGroupP.data(), app_.forms.fmAddDirSett.data(), app_.forms.fmSearchDS.data());
+        dirSettAttached_ = true;
+    }
+    dir->show();
+    dir->raise();
+    dir->activateWindow();
 }
 
 void BookmarksWiring::N2Click()

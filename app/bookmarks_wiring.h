@@ -11,6 +11,7 @@
 #include "geo/bookmarks.h"
 #include "geo/windows/bookmark_editor.h"
 #include "geo/windows/bookmark_exchange.h"
+#include "geo/windows/tfmdirsett.h"
 #include "geo/windows/bookmarks_panel.h"
 #include "map/map_hints.h"
 #include "map/zoom_control.h"
@@ -35,7 +36,8 @@ class Tisigns;
 class BookmarksWiring : public GeoBookmarks,
                         public ZoomJump,
                         public WindowStateBookmarks,
-                        public BookmarkDatabase {
+                        public BookmarkDatabase,
+                        public DirSettMap {
 public:
     BookmarksWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring* monitor, DataModule& data);
     ~BookmarksWiring() override;
@@ -86,6 +88,14 @@ public:
     QSqlDatabase db() const override;
     bool connected() const override;
 
+    // DirSettMap
+    double curLon() const override;
+    double curLat() const override;
+    int coordFormat() const override;
+    void centreOn(double lon, double lat) override;
+    // btDirSettClick: the settlements directory, on top and not modal.
+    void btDirSettClick();
+
 private:
     struct HintPart : HintBookmarks {
         explicit HintPart(BookmarksWiring& owner) : owner_(owner) {}
@@ -120,6 +130,7 @@ private:
     QPointer<BookmarkExchange> exchange_;
     QPointer<QAction> N2_;
     bool viewJumpPending_ = false;
+    bool dirSettAttached_ = false;
 };
 
 std::unique_ptr<BookmarksWiring> wireBookmarks(App& app, TForm1& form1, MapWiring& map, MonitorWiring& monitor,

@@ -1,5 +1,7 @@
 #include "app/program_bases.h"
 
+#include "geo/settlement_script.h"
+
 #include "app/program.h"
 #include "data/connection.h"
 #include "data/data_module.h"
@@ -214,7 +216,10 @@ bool ProgramBases::createBase(ConnectionParams params, const QString& name, bool
         return false;
     }
 
-    const QString settlements = QDir(appDir()).filePath(QString::fromLatin1(kSettlementsFile));
+    // A directory file of the data root wins; else the one that ships.
+    QString settlements = QDir(appDir()).filePath(QString::fromLatin1(kSettlementsFile));
+    if (!QFileInfo(settlements).isFile())
+        settlements = shippedSettlementsScript();
     if (QFileInfo(settlements).isFile()
         && MessageBalloon::notRefused(app_.balloon.ask(restr(kSettlementsTitle), restr(kSettlementsText),
                                                         BalloonKind::Confirmation, BalloonButtons::YesNo))) {

@@ -93,8 +93,12 @@ QVariant BookmarkTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return node.text;
     case Qt::CheckStateRole:
+        if (marks_)
+            return {};
         return node.data.checked ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
+        if (marks_ && !no_bookmark(node.data))
+            return mapPicture(PictureList::ImageList2, node.data.checked ? 111 : 184);
         return mapPicture(PictureList::ImageList2, no_bookmark(node.data) ? 182 : 219);
     case NodeRole:
         return n;
@@ -120,8 +124,8 @@ Qt::ItemFlags BookmarkTreeModel::flags(const QModelIndex& index) const
     const int n = nodeOf(index);
     if (n < 0 || n >= tree_.size())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled
-        | Qt::ItemIsDropEnabled;
+    const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return marks_ ? f : f | Qt::ItemIsUserCheckable;
 }
 
 QStringList BookmarkTreeModel::mimeTypes() const

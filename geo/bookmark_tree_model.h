@@ -25,6 +25,9 @@ public:
     // and read the new ones after, in one reset.
     void beginRebuild();
     void endRebuild();
+    // The settlements directory's look: no check boxes; a settlement's
+    // flag is its mark, shown by its picture (111 marked, 184 not).
+    void setMarks(bool marks) { marks_ = marks; }
     // Every check box read again (after a change of many flags).
     void checksChanged();
 
@@ -61,6 +64,7 @@ signals:
 
 private:
     BookmarkTree& tree_;
+    bool marks_ = false;
 };
 
 }  // namespace corvane

@@ -41,6 +41,9 @@ class TfmAddPoint;
 class TfmAddGroupP;
 class TfmAddP;
 class TfmImportKml;
+class TfmDirSett;
+class TfmAddDirSett;
+class TfmSearchDS;
 class TfmDriver;
 class TfmEdDesc;
 class TfmPointsFuel;
@@ -90,6 +93,9 @@ struct WindowSet {
     QPointer<TfmAddGroupP> fmAddGroupP;
     QPointer<TfmAddP> fmAddP;
     QPointer<TfmImportKml> fmImportKml;
+    QPointer<TfmDirSett> fmDirSett;
+    QPointer<TfmAddDirSett> fmAddDirSett;
+    QPointer<TfmSearchDS> fmSearchDS;
 };
 
 }  // namespace corvane

@@ -176,8 +176,10 @@ void BookmarksPanel::buildEditButtons(QHBoxLayout* row)
     btPaste = button(this, "btPaste", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
     btExpImpBook = button(this, "btExpImpBook", QStringLiteral("Экспорт/импорт закладок"),
                           QStyle::SP_DriveNetIcon);
+    btDirSett = button(this, "btDirSett", QStringLiteral("Справочник населенных пунктов"),
+                       QStyle::SP_FileDialogListView);
     for (QToolButton* b : {btAddGroup, btAddSubGroup, btAddBookMark, btEdit, btDelete, btCopy, btCut, btPaste,
-                           btExpImpBook})
+                           btExpImpBook, btDirSett})
         row->addWidget(b);
     row->addStretch(1);
     pmExpImpBook = new QMenu(this);
@@ -189,6 +191,8 @@ void BookmarksPanel::buildEditButtons(QHBoxLayout* row)
     };
     itBookExport = item("itBookExport", QStringLiteral("Экспорт всех закладок"));
     itBookImport = item("itBookImport", QStringLiteral("Импорт закладок из файла"));
+    KMLGoogleEarth1 = item("KMLGoogleEarth1", QStringLiteral("Импорт закладок из KML-файла (Google Earth)"));
+    KMZ1 = item("KMZ1", QStringLiteral("Экспорт выделенных закладок в формате KMZ"));
     connect(btExpImpBook, &QToolButton::clicked, this, [this] { btExpImpBookClick(); });
 }
 

@@ -53,9 +53,12 @@ public:
     QToolButton* btCut = nullptr;          // "Вырезать узел"
     QToolButton* btPaste = nullptr;        // "Вставить узел"
     QToolButton* btExpImpBook = nullptr;   // "Экспорт/импорт закладок"
+    QToolButton* btDirSett = nullptr;      // "Справочник населенных пунктов"
     QMenu* pmExpImpBook = nullptr;
     QAction* itBookExport = nullptr;    // "Экспорт всех закладок"
     QAction* itBookImport = nullptr;    // "Импорт закладок из файла"
+    QAction* KMLGoogleEarth1 = nullptr; // "Импорт закладок из KML-файла (Google Earth)"
+    QAction* KMZ1 = nullptr;            // "Экспорт выделенных закладок в формате KMZ"
     QLineEdit* edSearch = nullptr;
     QCheckBox* chBookMarksContext = nullptr;  // "Контекстный поиск"
     QLabel* Image2 = nullptr;
