@@ -17,6 +17,8 @@ public:
     bool editComment(QString& text) override;
     bool chooseObject(const QStringList& items, int& index) override;
     void openLink(const QString& link) override;
+    // Without the primitives wiring in front there is no object list.
+    void figuresChanged() override {}
 
 private:
     App& app_;

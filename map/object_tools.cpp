@@ -129,6 +129,7 @@ bool ObjectTools::editorPoint(int x, int y)
     f.comment = text;
     editor.figures.push_back(std::move(f));
     map_.refresh_screen();
+    dialogs->figuresChanged();
     return false;
 }
 

@@ -38,6 +38,8 @@ public:
     virtual bool chooseObject(const QStringList& items, int& index) = 0;
     // fmInet with edUrl holding the link, modal.
     virtual void openLink(const QString& link) = 0;
+    // A point primitive was added to the editor's list (refresh_lvGrObjects).
+    virtual void figuresChanged() = 0;
 };
 
 class ObjectTools : public MouseObjectTools, public MeasureEditor {

@@ -24,4 +24,11 @@ TfmComment::TfmComment(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+void TfmComment::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    edComment->selectAll();
+    edComment->setFocus();
+}
+
 }  // namespace corvane

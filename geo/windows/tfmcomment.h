@@ -16,6 +16,10 @@ public:
     QLabel* lbComment = nullptr;
     QLineEdit* edComment = nullptr;
     QDialogButtonBox* buttons = nullptr;  // OK, Cancel
+
+protected:
+    // The edit's text is selected and the edit has the focus.
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace corvane

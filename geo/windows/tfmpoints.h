@@ -14,6 +14,9 @@ public:
 
     QListWidget* lbStyle = nullptr;
     QDialogButtonBox* buttons = nullptr;  // OK, Cancel; a double click is OK
+
+private:
+    void acceptIfChosen();
 };
 
 }  // namespace corvane

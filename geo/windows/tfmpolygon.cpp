@@ -2,7 +2,7 @@
 
 namespace corvane {
 
-TfmPolygon::TfmPolygon(QWidget* parent) : QDialog(parent)
+TfmPolygon::TfmPolygon(QWidget* parent) : PresetDialog(true, parent)
 {
     setObjectName(QStringLiteral("fmPolygon"));
     setWindowTitle(QStringLiteral("Объект \"Полигон\""));

@@ -1,10 +1,10 @@
 #pragma once
 // The area presets of a polygon.
-#include <QDialog>
+#include "geo/windows/preset_dialog.h"
 
 namespace corvane {
 
-class TfmPolygon : public QDialog {
+class TfmPolygon : public PresetDialog {
     Q_OBJECT
 public:
     explicit TfmPolygon(QWidget* parent = nullptr);

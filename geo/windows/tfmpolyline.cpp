@@ -2,7 +2,7 @@
 
 namespace corvane {
 
-TfmPolyline::TfmPolyline(QWidget* parent) : QDialog(parent)
+TfmPolyline::TfmPolyline(QWidget* parent) : PresetDialog(false, parent)
 {
     setObjectName(QStringLiteral("fmPolyline"));
     setWindowTitle(QStringLiteral("Объект \"Полилиния\""));

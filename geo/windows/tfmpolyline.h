@@ -1,10 +1,10 @@
 #pragma once
 // The line presets of a polyline.
-#include <QDialog>
+#include "geo/windows/preset_dialog.h"
 
 namespace corvane {
 
-class TfmPolyline : public QDialog {
+class TfmPolyline : public PresetDialog {
     Q_OBJECT
 public:
     explicit TfmPolyline(QWidget* parent = nullptr);

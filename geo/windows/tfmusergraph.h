@@ -1,13 +1,88 @@
 #pragma once
-// The user profile of graphic primitives.
+// The user's own style of graphic primitives and its named profiles.
 #include <QDialog>
+#include <QSqlDatabase>
+
+#include <vector>
+
+#include "geo/primitive_profiles.h"
+#include "map/object_tool_data.h"
+
+class QComboBox;
+class QDialogButtonBox;
+class QSpinBox;
+class QToolButton;
 
 namespace corvane {
+
+// What the dialog reads and changes (the primitives wiring).
+class UserStyleHost {
+public:
+    virtual ~UserStyleHost() = default;
+    virtual DrawStyle& drawStyle() = 0;
+    // The style shown again everywhere and copied into the presets' user rows.
+    virtual void refresh_params_obj() = 0;
+    virtual QSqlDatabase profilesDb() = 0;
+    // The colour dialog, starting at `colour`: true on OK.
+    virtual bool chooseColour(QColor& colour) = 0;
+    // fmHatch: true on OK with the fill value.
+    virtual bool chooseFill(int& fill) = 0;
+    // fmNameProfile: true on OK with the name.
+    virtual bool chooseProfileName(QString& name) = 0;
+    // The label edit of fmComment.
+    virtual void setNoteText(const QString& text) = 0;
+    // A Yes/No question: true on Yes.
+    virtual bool confirm(const QString& title, const QString& text) = 0;
+    // A profile statement failed.
+    virtual void profileError(const QString& text) = 0;
+};
 
 class TfmUserGraph : public QDialog {
     Q_OBJECT
 public:
     explicit TfmUserGraph(QWidget* parent = nullptr);
+
+    UserStyleHost* host = nullptr;
+
+    QComboBox* cbProfile = nullptr;
+    QToolButton* btAdd = nullptr;
+    QToolButton* btDel = nullptr;
+    QToolButton* imContour_color = nullptr;
+    QSpinBox* spContour_width = nullptr;
+    QComboBox* cbContour_dash = nullptr;
+    QComboBox* cbContour_alpha = nullptr;
+    QToolButton* imPaint_color = nullptr;
+    QToolButton* imPaint_hatch = nullptr;
+    QComboBox* cbPaint_alpha = nullptr;
+    QSpinBox* spFont_Size = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+
+    // The editor asks for type 1 (lines) or 2 (areas); the profile list is
+    // read again at the next show when the type changed.
+    void setProfileType(int type);
+    int profileType() const { return type_; }
+    bool reloadPending() const { return reload_; }
+    // Refills the profile list from the table.
+    void refreshProfiles();
+    // The profiles of the list, in its order.
+    const std::vector<ProfileRow>& profiles() const { return rows_; }
+    // Shows a style in the pictures and the controls (refresh_params_obj).
+    void showStyle(const DrawStyle& style);
+
+    // -- the actions of the controls --
+    void chooseProfile(int index);
+    void addProfileClick();
+    void deleteProfileClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void changed();
+
+    int type_ = 0;
+    bool reload_ = true;
+    std::vector<ProfileRow> rows_;
 };
 
 }  // namespace corvane

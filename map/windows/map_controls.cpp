@@ -389,7 +389,9 @@ void MapControls::buildMeasure()
 
 QMenu* MapControls::pictureMenu() const
 {
-    return mouse_.ruler || mouse_.area ? pmRuler : pmMain;
+    if (mouse_.ruler || mouse_.area)
+        return pmRuler;
+    return editorMenu ? editorMenu : pmMain;
 }
 
 void MapControls::popupMenu(const QPoint& globalPos)

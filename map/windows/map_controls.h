@@ -70,6 +70,9 @@ public:
     QAction* itDeleteRuler = nullptr;
     QAction* itDeleteAllRuler = nullptr;
     QMenu* pmMain = nullptr;
+    // The menu the primitives editor's tool sets (pmObject, pmGraph); none
+    // while no tool of the editor has one.
+    QMenu* editorMenu = nullptr;
     QAction* itPoint1 = nullptr;
     QAction* itPoint2 = nullptr;
     QAction* itKvitMessHalvorn = nullptr;
@@ -98,7 +101,8 @@ public:
     void setMenuCheck(QAction* item, bool on);
 
     // The popup menu of the picture at a screen position: pmRuler while a
-    // measuring button is down, else pmMain.
+    // measuring button is down, else the editor's menu when it set one, else
+    // pmMain.
     void popupMenu(const QPoint& globalPos);
     QMenu* pictureMenu() const;
 

@@ -85,6 +85,10 @@ public:
     QWidget& rastersPanel() const { return *paGlue; }
     // The dock panel "Тревожные" (paAlarm): the alarm list goes in it.
     QWidget& alarmsPanel() const { return *paAlarm; }
+    // The dock panel "Редактор" (paGrObjects) and its button btEditor: the
+    // primitives editor goes in it.
+    QWidget& editorPanel() const { return *paGrObjects; }
+    QToolButton& editorButton() const { return *btEditor; }
     // Pins a dock panel (no close button on its tab, its width kept) or
     // unpins it; closing a panel unpins it.
     void pinPanel(QWidget* panel, bool pinned);

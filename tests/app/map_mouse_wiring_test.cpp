@@ -130,7 +130,6 @@ TEST(MapMouseWiring, TheObjectToolsDialogsAreTheProgramsWindows)
     EXPECT_FALSE(windows.editComment(text));
 
     // The symbol: the chosen item's index and text.
-    app.forms.fmPoints->lbStyle->addItems({QStringLiteral("Точка"), QStringLiteral("Флаг")});
     QTimer::singleShot(0, [&] {
         app.forms.fmPoints->lbStyle->setCurrentRow(1);
         app.forms.fmPoints->buttons->button(QDialogButtonBox::Ok)->click();
@@ -138,7 +137,7 @@ TEST(MapMouseWiring, TheObjectToolsDialogsAreTheProgramsWindows)
     index = -1;
     ASSERT_TRUE(windows.choosePointSymbol(index, text));
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(text, QStringLiteral("Флаг"));
+    EXPECT_EQ(text, QStringLiteral("AirportLarge       ")) << "the padded name of the type";
 
     // The browser gets the address.
     QTimer::singleShot(0, [&] { app.forms.fmInet->reject(); });

@@ -225,6 +225,8 @@ struct Dialogs : ObjectToolDialogs {
     int symbolAsked = 0;
     int commentAsked = 0;
     int chooseAsked = 0;
+    int figuresChangedCount = 0;
+    void figuresChanged() override { ++figuresChangedCount; }
     QString commentShown;
 
     bool choosePointSymbol(int& index, QString& text) override

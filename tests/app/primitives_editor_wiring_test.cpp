@@ -1,0 +1,325 @@
+// The primitives editor in the whole program as its entry wires it, on a
+// real database: the panel opens with the editor button, a polygon drawn
+// with the mouse on the real view and finished with an area preset shows
+// filled on the map and in the list, the selected primitive pulses, and
+// the stored layer of an active group is drawn and hovered. The drawing
+// runs again on a virtual X display with real window-system events.
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/primitives_wiring.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "data/data_module.h"
+#include "data/sql_names.h"
+#include "geo/windows/editor_panel.h"
+#include "geo/windows/tfmcomment.h"
+#include "geo/windows/tfmpolygon.h"
+#include "map/projection.h"
+#include "map/windows/map_controls.h"
+#include "map/windows/map_view.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/params_file.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_power_off.h"
+#include "tests/support/fake_startup.h"
+#include "tests/support/private_server_fixture.h"
+#include "tests/support/virtual_display.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
+
+void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+    QCoreApplication::processEvents();
+}
+
+void hoverAndClick(QWidget* w, QPoint p)
+{
+    send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    send(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+struct WiredRun {
+    explicit WiredRun(PrivateDbServer* server)
+    {
+        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
+        app.settings.autoLoadTiles = false;
+        app.settings.mapRasterCache = false;
+        app.settings.mapAnimation = false;
+        app.settings.showVectorMaps = true;
+        app.balloon.setTestHook([](const BalloonMessage& m) {
+            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+        });
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ProgramOptions o;
+        o.externalServer = server;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [] {};
+        wired = std::make_unique<WiredProgram>(app, *form1, o);
+        login = std::make_unique<test::FrameOverride>(wired->program().startup());
+        login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
+        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
+        app.session.formsCreated = true;
+        form1->resize(1100, 760);
+        app.mainWindow()->show();
+        QElapsedTimer t;
+        t.start();
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ~WiredRun()
+    {
+        if (!wired->program().shutdown().hasRun())
+            wired->program().shutdown().close_tarvisk(true, false);
+        login.reset();
+        wired.reset();
+    }
+    QSqlDatabase db() { return wired->program().data().db(); }
+
+    App app;
+    test::FakePowerOff power;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<WiredProgram> wired;
+    std::unique_ptr<test::FrameOverride> login;
+};
+
+class PrimitivesWholeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        QString error;
+        server = test::privateServer(&error);
+        ASSERT_NE(server, nullptr) << error.toStdString();
+        dbName = QStringLiteral("prm%1").arg(QCoreApplication::applicationPid());
+        ConnectionValues v = defaultConnectionValues(false);
+        v.name = dbName;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (server)
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+        setAppDir(before);
+    }
+
+    QTemporaryDir home;
+    QString before;
+    PrivateDbServer* server = nullptr;
+    QString dbName;
+};
+
+int differing(const QImage& a, const QImage& b, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST_F(PrimitivesWholeProgram, APolygonDrawnWithTheMouseShowsFilledAndPulsesWhenSelected)
+{
+    if (qEnvironmentVariableIsSet(kExpectPlatform)) {
+        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(kExpectPlatform));
+    }
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    MapWiring& map = run.wired->map();
+    PrimitivesWiring& prims = run.wired->primitives();
+    MapView* view = map.view();
+    ASSERT_NE(view, nullptr);
+    map.map.curLon = 37.6;
+    map.map.curLat = 55.7;
+    map.map.curZoom = 14;
+    map.map.setViewSize(view->size());
+    map.map.refresh_screen();
+
+    // The editor's button opens the panel.
+    run.form1->editorButton().click();
+    ASSERT_TRUE(run.form1->isPanelOpen(&run.form1->editorPanel()));
+    EditorPanel* panel = prims.panel();
+    ASSERT_NE(panel, nullptr);
+
+    // The polygon tool sets the drawing menu; the map stays put.
+    MapControls* c = map.controls();
+    if (map.mouse.navigation[0])
+        c->btNavigation[0]->click();
+    ASSERT_FALSE(map.mouse.navigation[0]);
+    panel->btPloygonObj->click();
+    EXPECT_EQ(map.objects.editor.figureMode, 5);
+    EXPECT_EQ(c->pictureMenu(), panel->pmGraph);
+
+    const QImage before = map.map.image().copy();
+    const QRect inside(260, 160, 60, 40);
+    for (QPoint p : {QPoint(150, 120), QPoint(400, 130), QPoint(330, 320)})
+        hoverAndClick(view, p);
+    ASSERT_EQ(map.objects.editor.figurePoints.size(), 3u);
+
+    // "Закончить": the first area preset, the note as offered.
+    auto* fmPolygon = run.app.window<TfmPolygon>(u"fmPolygon");
+    auto* fmComment = run.app.window<TfmComment>(u"fmComment");
+    ASSERT_NE(fmPolygon, nullptr);
+    ASSERT_NE(fmComment, nullptr);
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(fmPolygon->lvLines->rowCount(), 54);
+        fmPolygon->lvLines->selectRow(0);
+        QTimer::singleShot(0, [&] {
+            offered = fmComment->edComment->text();
+            fmComment->buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        fmPolygon->buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    panel->itEndFigure->trigger();
+    ASSERT_EQ(map.objects.editor.figures.size(), 1u);
+    const Primitive& f = map.objects.editor.figures[0];
+    EXPECT_EQ(f.object_type, 3);
+    EXPECT_EQ(f.paint_hatch, 53);
+    EXPECT_EQ(f.comment, map.map.vectorStyles.areaPresets[0].nameRu);
+    EXPECT_EQ(offered, f.comment);
+    EXPECT_TRUE(map.objects.editor.figurePoints.empty());
+    ASSERT_EQ(panel->lvGrObjects->topLevelItemCount(), 1);
+    EXPECT_EQ(panel->lvGrObjects->topLevelItem(0)->text(0), f.comment);
+
+    // Filled on the map: the inside changed everywhere.
+    const QImage after = map.map.image();
+    EXPECT_EQ(differing(before, after, inside), inside.width() * inside.height());
+    // And outside nothing but the polygon's neighbourhood changed.
+    EXPECT_EQ(differing(before, after, QRect(500, 300, 40, 40)), 0);
+
+    // Going to it selects it; the lamp tick pulses its outline.
+    panel->lvGrObjects->setCurrentItem(panel->lvGrObjects->topLevelItem(0));
+    panel->btGoObj->click();
+    EXPECT_EQ(map.objects.editor.selectedFigure, 0);
+    EXPECT_TRUE(panel->btSelectObj->isChecked());
+    EXPECT_EQ(c->pictureMenu(), panel->pmObject);
+    LampTick& lamps = run.wired->monitor().lamps.lamps;
+    lamps.tmLampsTimer();
+    EXPECT_TRUE(lamps.frame().figure);
+    EXPECT_EQ(lamps.frame().figureShape.kind, 3);
+    EXPECT_EQ(lamps.frame().figureShape.points.size(), 3);
+
+    // Deleting it from the object menu empties the list.
+    panel->itDeleteItem->trigger();
+    EXPECT_TRUE(map.objects.editor.figures.empty());
+    EXPECT_EQ(panel->lvGrObjects->topLevelItemCount(), 0);
+    lamps.tmLampsTimer();
+    EXPECT_FALSE(lamps.frame().figure);
+
+    // Closing the editor releases its tool.
+    run.form1->editorButton().click();
+    EXPECT_EQ(map.objects.editor.figureMode, 0);
+    EXPECT_EQ(c->pictureMenu(), c->pmMain);
+    run.form1->hide();
+}
+
+TEST_F(PrimitivesWholeProgram, TheStoredLayerOfAnActiveGroupIsDrawnAndHovered)
+{
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    MapWiring& map = run.wired->map();
+    map.map.curLon = 37.6;
+    map.map.curLat = 55.7;
+    map.map.curZoom = 14;
+    map.map.setViewSize(QSize(600, 400));
+    map.map.refresh_screen();
+    const QImage before = map.map.image().copy();
+
+    const auto lonLat = [&](int x, int y) {
+        double lon = 0, lat = 0;
+        calc_LonLat(map.map.screenOriginX() + x, map.map.screenOriginY() + y, 14, run.app.settings.baseMapType,
+                    lon, lat);
+        return std::pair(lon, lat);
+    };
+    QSqlQuery q(run.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO sobj_groups (name, active) VALUES ('A', 1)")));
+    const qint64 group = q.lastInsertId().toLongLong();
+    q.prepare(QStringLiteral("INSERT INTO primitives (comment, ccolr, ccolg, ccolb, ccola, pcolr, pcolg, pcolb, "
+                             "pcola, contour_width, contour_dash, paint_hatch, m1, m2, object_type, font_size, "
+                             "code, id_group) VALUES ('Озеро', 0, 0, 200, 0, 0, 0, 250, 0, 2, 0, 53, 1, 24, 3, 12, "
+                             "84, ?)"));
+    q.addBindValue(group);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    const qint64 id = q.lastInsertId().toLongLong();
+    for (QPoint p : {QPoint(100, 100), QPoint(300, 100), QPoint(300, 300), QPoint(100, 300)}) {
+        const auto [lon, lat] = lonLat(p.x(), p.y());
+        q.prepare(QStringLiteral("INSERT INTO sobj_coords (id_obj, lon, lat) VALUES (?, ?, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(lon);
+        q.addBindValue(lat);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    run.wired->primitives().reloadStored();
+    ASSERT_EQ(run.wired->primitives().grObjects().size(), 1u);
+    const QImage after = map.map.image();
+    EXPECT_EQ(QColor(after.pixel(120, 250)), QColor(0, 0, 250)) << "solid blue inside";
+    EXPECT_EQ(differing(before, after, QRect(400, 320, 40, 40)), 0);
+    // The hover hint names it.
+    EXPECT_TRUE(map.hints.parts.primitives);
+    EXPECT_EQ(map.hints.parts.primitives->grObjects()[0].comment, QStringLiteral("Озеро"));
+    // Switched off, it is not drawn.
+    run.app.settings.showVectorMaps = false;
+    map.map.refresh_screen();
+    EXPECT_NE(QColor(map.map.image().pixel(120, 250)), QColor(0, 0, 250));
+}
+
+TEST(PrimitivesOnTheMap, UnderXvfb)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "already on an X server: the test above ran there";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb did not start";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display.name());
+    env.insert(kExpectPlatform, "xcb");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=PrimitivesWholeProgram.APolygonDrawnWithTheMouseShowsFilledAndPulsesWhenSelected"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace corvane
