@@ -48,10 +48,8 @@ const QStringList& pendingGaps()
         QStringLiteral("binding Form1.itViewAllHalvorn"),
         QStringLiteral("binding Form1.itMemAllHalvorn"),
         // Main-window and dialog controls of features not built: the
-        // zero-path switch, the primitives group's
-        // transparency.
+        // zero-path switch.
         QStringLiteral("binding Form1.chPathZero"),
-        QStringLiteral("binding fmGroupPrimitives.chTrans"),
     };
     return list;
 }

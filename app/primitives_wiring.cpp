@@ -2,6 +2,7 @@
 
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
+#include "app/primitive_groups_wiring.h"
 #include "data/data_module.h"
 #include "geo/windows/editor_panel.h"
 #include "geo/windows/tfmcomment.h"
@@ -54,6 +55,7 @@ PrimitivesWiring::PrimitivesWiring(App& app, TForm1& form, MapWiring& map, Monit
     map_.objects.dialogs = this;
     map_.measure.editor = &editor;
     buildPanel();
+    groups_ = std::make_unique<PrimitiveGroupsWiring>(app_, *this);
 }
 
 PrimitivesWiring::~PrimitivesWiring()
@@ -73,6 +75,7 @@ PrimitivesWiring::~PrimitivesWiring()
     map_.map.layers.remove(tempFigureLayer);
     map_.map.layers.remove(primitivesLayer);
     map_.map.layers.remove(grObjectsLayer);
+    groups_.reset();
     delete panel_.data();
 }
 
@@ -351,9 +354,27 @@ void PrimitivesWiring::btEditorClick(bool down)
 
 void PrimitivesWiring::btGrOptionsClick()
 {
-    if (auto* w = app_.window<TfmGroupPrimitives>(u"fmGroupPrimitives"))
+    if (TfmGroupPrimitives* w = groups_->dialog())
         w->exec();
     reloadStored();
+}
+
+void PrimitivesWiring::reloadPresets(bool translucent)
+{
+    QString error;
+    if (!map_.map.vectorStyles.refresh_color_primitives(translucent, &error))
+        app_.Memo_Lines_Add(error);
+    refresh_params_obj();
+}
+
+EditorDraft& PrimitivesWiring::draft()
+{
+    return map_.objects.editor;
+}
+
+QSqlDatabase PrimitivesWiring::database() const
+{
+    return data_.db();
 }
 
 void PrimitivesWiring::resetMap()

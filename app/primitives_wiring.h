@@ -27,6 +27,7 @@ namespace corvane {
 
 class App;
 class DataModule;
+class PrimitiveGroupsWiring;
 class EditorPanel;
 class MapWiring;
 class MonitorWiring;
@@ -103,6 +104,13 @@ public:
 
     // The stored layer read again and the map redrawn.
     void reloadStored();
+    // The preset tables of the variant read again (the user rows kept).
+    void reloadPresets(bool translucent);
+    // The editor's primitives and the program's database.
+    EditorDraft& draft();
+    QSqlDatabase database() const;
+    // The groups dialog.
+    PrimitiveGroupsWiring& groups() { return *groups_; }
 
 private:
     void buildPanel();
@@ -115,6 +123,7 @@ private:
     DataModule& data_;
     ObjectToolDialogs* mapDialogs_ = nullptr;
     QPointer<EditorPanel> panel_;
+    std::unique_ptr<PrimitiveGroupsWiring> groups_;
 };
 
 std::unique_ptr<PrimitivesWiring> wirePrimitives(App& app, TForm1& form, MapWiring& map,

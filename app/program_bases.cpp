@@ -12,6 +12,9 @@
 #include "data/table_optimize.h"
 #include "data/windows/main_thread_progress.h"
 #include "data/windows/sql_table_dialogs.h"
+#include "geo/kvq_file.h"
+#include "geo/kvq_import.h"
+#include "geo/windows/tfmimportcards.h"
 #include "platform/appdir.h"
 #include "platform/key_store.h"
 #include "shell/app.h"
@@ -137,6 +140,51 @@ void ProgramBases::btCreateBaseClick()
     o->btAppGoogleClick();
 }
 
+namespace {
+
+// The map files of "cards/" offered for a new database: the ticked ones go
+// into it with the default import modes and no success message.
+void importCardFiles(App& app, ConnectionParams params, const QString& name, const QFileInfoList& maps)
+{
+    auto* w = app.window<TfmImportCards>(u"fmImportCards");
+    if (!w)
+        return;
+    w->setFiles(maps);
+    if (w->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = w->tickedFiles();
+    if (files.isEmpty())
+        return;
+    params.database = name;
+    ScopedConnection connection(params, QStringLiteral("cards_import"));
+    const auto warn = [&app](const QString& text) {
+        app.balloon.ask(QString::fromUtf8(kTitleAttention), text, BalloonKind::Warning, BalloonButtons::Ok);
+    };
+    if (!connection.isOpen()) {
+        warn(QStringLiteral("Карты в базу %1 не загружены: %2").arg(name, connection.error()));
+        return;
+    }
+    for (const QString& file : files) {
+        KvqMap map;
+        QString why;
+        if (!readKvqFile(file, map, &why)) {
+            warn(QStringLiteral("Файл карт %1 не прочитан: %2").arg(file, why));
+            continue;
+        }
+        const ImportReport r = importKvq(connection.db(), map, ImportModes{});
+        if (!r.ok)
+            warn(QStringLiteral("Импорт карт из %1 прерван: %2. Записано групп: %3, примитивов: %4, вершин: %5.")
+                     .arg(file, r.error)
+                     .arg(r.groups)
+                     .arg(r.primitives)
+                     .arg(r.vertices));
+        else
+            app.Memo_Lines_Add(QStringLiteral("Карты из %1 загружены в базу %2").arg(QFileInfo(file).fileName(), name));
+    }
+}
+
+}  // namespace
+
 bool ProgramBases::createBase(ConnectionParams params, const QString& name, bool listed)
 {
     if (!isValidDatabaseName(name)) {
@@ -229,8 +277,9 @@ bool ProgramBases::createBase(ConnectionParams params, const QString& name, bool
         showPanel(false);
     }
     const QDir cards(QDir(appDir()).filePath(QString::fromLatin1(kCardsFolder)));
-    if (cards.exists() && !cards.entryList({QStringLiteral("*.kvq")}, QDir::Files).isEmpty())
-        app_.Memo_Lines_Add(QStringLiteral("Файлы карт из папки cards в новую базу не загружены: их загрузка ещё не сделана"));
+    const QFileInfoList maps = cards.entryInfoList({QStringLiteral("*.kvq")}, QDir::Files, QDir::Name);
+    if (!maps.isEmpty())
+        importCardFiles(app_, params, name, maps);
 
     if (TfmOptions* o = options()) {
         const QString text = o->cbBase_name->currentText();

@@ -256,8 +256,10 @@ void TfmUserGraph::addProfileClick()
     if (!host->chooseProfileName(name))
         return;
     QString error;
-    if (!addProfile(host->profilesDb(), name, host->drawStyle(), spFont_Size->value(), type_, &error))
-        host->profileError(error);
+    if (!addProfile(host->profilesDb(), name, host->drawStyle(), spFont_Size->value(), type_, &error)) {
+        host->profileError(error);  // the list stays as read
+        return;
+    }
     refreshProfiles();
 }
 
@@ -269,8 +271,10 @@ void TfmUserGraph::deleteProfileClick()
     const ProfileRow r = rows_[size_t(index)];
     if (host->confirm(QStringLiteral("Вы уверены?"), QStringLiteral("Удалить профиль \"") + r.pname + QStringLiteral("\"?"))) {
         QString error;
-        if (!deleteProfile(host->profilesDb(), r.id, &error))
-            host->profileError(error);
+        if (!deleteProfile(host->profilesDb(), r.id, &error)) {
+            host->profileError(error);  // the list stays as read
+            return;
+        }
     }
     refreshProfiles();
 }

@@ -10,6 +10,8 @@
 #include "platform/appdir.h"
 #include "platform/private_db_server.h"
 #include "app/program_bases.h"
+#include "geo/kvq_file.h"
+#include "geo/windows/tfmimportcards.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/language.h"
@@ -25,6 +27,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -296,6 +301,62 @@ TEST_F(OptionsBasesTest, ThePlannersCopyAndOptimisationWorkOnTheCurrentDatabase)
     EXPECT_TRUE(log().contains(restr(781) + "params\""));
     EXPECT_TRUE(log().contains(restr(782)));
     EXPECT_FALSE(app.frame()->globeVisible());
+}
+
+TEST_F(OptionsBasesTest, TheTickedMapFilesOfTheCardsFolderGoIntoTheNewDatabase)
+{
+    // Two map files in "cards/": the first stays ticked, the second is unticked.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("cards")));
+    KvqMap map;
+    KvqGroup g;
+    g.name = QStringLiteral("Город");
+    Primitive p;
+    p.object_type = 2;
+    p.comment = QStringLiteral("Дорога");
+    p.vertices = {{37.5, 55.75}, {37.625, 55.75}};
+    g.primitives = {p};
+    map.groups = {g};
+    QString error;
+    ASSERT_TRUE(writeKvqFile(home.filePath(QStringLiteral("cards/a.kvq")), map, &error)) << error.toStdString();
+    map.groups[0].name = QStringLiteral("Лишнее");
+    ASSERT_TRUE(writeKvqFile(home.filePath(QStringLiteral("cards/b.kvq")), map, &error)) << error.toStdString();
+
+    auto* cards = app.window<TfmImportCards>(u"fmImportCards");
+    ASSERT_NE(cards, nullptr);
+    QStringList listed;
+    // Answered once it shows (other steps of the creation pump events before it).
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!cards->isVisible())
+            return;
+        answer.stop();
+        for (int i = 0; i < cards->lbOld->topLevelItemCount(); ++i)
+            listed << cards->lbOld->topLevelItem(i)->text(0) + QLatin1Char('|') + cards->lbOld->topLevelItem(i)->text(1);
+        if (cards->lbOld->topLevelItemCount() > 1)
+            cards->lbOld->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        cards->buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    answer.start();
+    ConnectionParams params;
+    params.socketPath = server->socketPath();
+    ASSERT_TRUE(program->bases().createBase(params, newName, false));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("a.kvq|"))) << listed[0].toStdString();
+    EXPECT_TRUE(listed[0].endsWith(QStringLiteral(" Байт"))) << listed[0].toStdString();
+    EXPECT_EQ(countIn(newName, "SELECT COUNT(*) FROM sobj_groups"), 1);
+    EXPECT_EQ(countIn(newName, "SELECT COUNT(*) FROM primitives"), 1);
+    EXPECT_EQ(countIn(newName, "SELECT COUNT(*) FROM sobj_coords"), 2);
+    for (const BalloonMessage& m : shown)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("Импорт карт"))) << "no success message at creation";
+}
+
+TEST(ImportCardsList, SizesReadInBytesKilobytesOrMegabytes)
+{
+    EXPECT_EQ(fileSizeText(0), QStringLiteral("0 Байт"));
+    EXPECT_EQ(fileSizeText(1023), QStringLiteral("1023 Байт"));
+    EXPECT_EQ(fileSizeText(1024), QStringLiteral("1 КБ"));
+    EXPECT_EQ(fileSizeText(5 * 1024 * 1024 + 1), QStringLiteral("5 МБ"));
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 // runs again on a virtual X display with real window-system events.
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
+#include "app/primitive_groups_wiring.h"
 #include "app/primitives_wiring.h"
 #include "app/startup.h"
 #include "app/wired_program.h"
 #include "data/data_module.h"
 #include "data/sql_names.h"
+#include "geo/primitive_groups.h"
 #include "geo/windows/editor_panel.h"
+#include "geo/windows/tfmaddgrouppr.h"
+#include "geo/windows/tfmgroupprimitives.h"
 #include "geo/windows/tfmcomment.h"
 #include "geo/windows/tfmpolygon.h"
 #include "map/projection.h"
@@ -27,6 +31,9 @@
 #include "tests/support/virtual_display.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
@@ -293,6 +300,119 @@ TEST_F(PrimitivesWholeProgram, TheStoredLayerOfAnActiveGroupIsDrawnAndHovered)
     run.app.settings.showVectorMaps = false;
     map.map.refresh_screen();
     EXPECT_NE(QColor(map.map.image().pixel(120, 250)), QColor(0, 0, 250));
+}
+
+TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
+{
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    MapWiring& map = run.wired->map();
+    PrimitivesWiring& prims = run.wired->primitives();
+    PrimitiveGroupsWiring& groups = prims.groups();
+    TfmGroupPrimitives* d = groups.dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->chTrans->isChecked(), run.app.settings.translucentPresets);
+
+    const auto line = [](const QString& comment) {
+        Primitive p;
+        p.object_type = 2;
+        p.comment = comment;
+        p.m1 = 1;
+        p.m2 = 24;
+        p.contour_width = 4;
+        p.vertices = {{37.5, 55.75}, {37.625, 55.75}};
+        return p;
+    };
+    map.objects.editor.figures = {line(QStringLiteral("Дорога")), line(QStringLiteral("Дорога")),
+                                  line(QStringLiteral("Тропа"))};
+    prims.refresh_lvGrObjects();
+
+    // A group named through fmAddGroupPr.
+    auto* add = run.app.window<TfmAddGroupPr>(u"fmAddGroupPr");
+    ASSERT_NE(add, nullptr);
+    d->show();
+    QTimer::singleShot(0, [&] {
+        add->edName->setText(QStringLiteral("Город"));
+        add->buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    d->btAddGroup->click();
+    ASSERT_EQ(d->names(), QStringList{QStringLiteral("Город")});
+    d->lbGroups->setCurrentRow(0);
+
+    // Saved without overwriting: the second "Дорога" stays in the editor, and the user is told.
+    QList<BalloonMessage> shown;
+    bool overwrite = false;
+    run.app.balloon.setTestHook([&](BalloonMessage& m) {
+        shown << m;
+        if (!m.checkBox.isEmpty())
+            m.checked = overwrite;
+        return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+    });
+    d->btSave->click();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown[0].checkBox, QStringLiteral("ПЕРЕЗАПИСАТЬ!"));
+    ASSERT_EQ(map.objects.editor.figures.size(), 1u);
+    EXPECT_EQ(map.objects.editor.figures[0].comment, QStringLiteral("Дорога"));
+    bool told = false;
+    for (const BalloonMessage& m : shown)
+        told = told || m.text.contains(QStringLiteral("Не сохранено примитивов: 1"));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(prims.panel()->lvGrObjects->topLevelItemCount(), 1);
+    EXPECT_EQ(d->lbGroups->item(0)->checkState(), Qt::Checked);
+    // The dialog closed: the stored layer is read again and drawn.
+    d->hide();
+    prims.reloadStored();
+    EXPECT_EQ(prims.grObjects().size(), 2u);
+
+    // Loading over an unsaved primitive asks first; No keeps the editor.
+    d->show();
+    d->lbGroups->setCurrentRow(0);
+    run.app.balloon.setTestHook([&](const BalloonMessage& m) {
+        shown << m;
+        return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::No);
+    });
+    shown.clear();
+    d->btLoad->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(map.objects.editor.figures.size(), 1u);
+    EXPECT_EQ(d->lbGroups->item(0)->checkState(), Qt::Checked);
+    run.app.balloon.setTestHook([&](const BalloonMessage& m) {
+        shown << m;
+        return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+    });
+    d->btLoad->click();
+    ASSERT_EQ(map.objects.editor.figures.size(), 2u);
+    EXPECT_EQ(d->lbGroups->item(0)->checkState(), Qt::Unchecked) << "a loaded group goes inactive";
+    EXPECT_TRUE(run.form1->isPanelPinned(&run.form1->editorPanel()));
+
+    // Saved back with the overwrite box: exactly the editor's primitives.
+    overwrite = true;
+    run.app.balloon.setTestHook([&](BalloonMessage& m) {
+        if (!m.checkBox.isEmpty())
+            m.checked = overwrite;
+        return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+    });
+    map.objects.editor.figures.push_back(line(QStringLiteral("Мост")));
+    d->btSave->click();
+    EXPECT_TRUE(map.objects.editor.figures.empty());
+    std::vector<PrimitiveGroupRow> rows;
+    ASSERT_TRUE(readGroups(run.db(), rows));
+    ASSERT_EQ(rows.size(), 1u);
+    std::vector<Primitive> stored;
+    ASSERT_TRUE(loadGroup(run.db(), rows[0].id, stored));
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2].comment, QStringLiteral("Мост"));
+
+    // Export and import: the same primitives again, suffixed "1".
+    const QString path = home.filePath(QStringLiteral("city.kvq"));
+    ASSERT_TRUE(groups.exportTo(path));
+    ASSERT_TRUE(QFile::exists(path));
+    const ImportReport r = groups.ImportCards(path, false);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(loadGroup(run.db(), rows[0].id, stored));
+    ASSERT_EQ(stored.size(), 6u);
+    EXPECT_EQ(stored[3].comment, QStringLiteral("Дорога1"));
+    d->hide();
 }
 
 TEST(PrimitivesOnTheMap, UnderXvfb)
