@@ -226,6 +226,22 @@ const quint8* hatchPattern(int i)
 
 QBrush hatchBrush(int i, const QColor& foreground, const QColor& background)
 {
+    // The same few brushes come back on every redraw: kept per thread.
+    struct Key {
+        int style;
+        QRgb fg;
+        QRgb bg;
+        bool operator==(const Key&) const = default;
+    };
+    struct Cached {
+        Key key;
+        QBrush brush;
+    };
+    thread_local std::vector<Cached> cache;
+    const Key key{i, foreground.rgba(), background.rgba()};
+    for (const Cached& c : cache)
+        if (c.key == key)
+            return c.brush;
     QImage cell(8, 8, QImage::Format_ARGB32_Premultiplied);
     const quint8* rows = hatchPattern(i);
     const QRgb fg = foreground.rgba();
@@ -233,7 +249,10 @@ QBrush hatchBrush(int i, const QColor& foreground, const QColor& background)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             cell.setPixel(x, y, qPremultiply((rows[y] & (0x80 >> x)) ? fg : bg));
-    return QBrush(cell);
+    if (cache.size() >= 256)
+        cache.erase(cache.begin());
+    cache.push_back(Cached{key, QBrush(cell)});
+    return cache.back().brush;
 }
 
 QBrush fillBrush(int fill, const QColor& contour, const QColor& paint)

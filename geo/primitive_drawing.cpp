@@ -73,11 +73,36 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-QSize labelBox(const QString& text, int font, double degrees)
+// The outline of a label laid out at (0, 0): the same few labels come back
+// on every redraw, so the outlines are kept per thread.
+static const QPainterPath& labelPath(const QString& text, int font)
 {
+    struct Cached {
+        QString text;
+        int font;
+        QPainterPath path;
+    };
+    thread_local std::vector<Cached> cache;
+    thread_local size_t next = 0;
+    for (const Cached& c : cache)
+        if (c.font == font && c.text == text)
+            return c.path;
     QPainterPath path;
     path.addText(0, 0, labelFont(font), text);
-    const QRectF r = QTransform().rotate(degrees).map(path).boundingRect();
+    constexpr size_t kKept = 512;
+    if (cache.size() < kKept) {
+        cache.push_back(Cached{text, font, path});
+        return cache.back().path;
+    }
+    next = (next + 1) % kKept;
+    cache[next] = Cached{text, font, path};
+    return cache[next].path;
+}
+
+QSize labelBox(const QString& text, int font, double degrees)
+{
+    const QPainterPath& path = labelPath(text, font);
+    const QRectF r = degrees == 0 ? path.boundingRect() : QTransform().rotate(degrees).map(path).boundingRect();
     return QSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
 }
 
@@ -139,7 +164,11 @@ void draw_shadowed_text(QPainter& canvas, const QString& text, const QFont& font
 {
     // (x, y) is the top left of the text's line, as a string drawn at a point.
     QPainterPath path;
-    path.addText(0, QFontMetricsF(font).ascent(), font, text);
+    if (font.pixelSize() > 0 && font.family() == primitiveFontFamily() && !font.bold() && !font.italic()) {
+        path = labelPath(text, font.pixelSize()).translated(0, QFontMetricsF(font).ascent());
+    } else {
+        path.addText(0, QFontMetricsF(font).ascent(), font, text);
+    }
     canvas.save();
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(QColor(0, 0, 0));
@@ -246,8 +275,39 @@ void drawPolygon(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c,
 
 }  // namespace
 
+namespace {
+
+// Whether anything of a primitive can show on the painter's device: its
+// picture points' box, grown by what is drawn around them (the pen, the
+// labels beside the line, a point's symbol), meets the device.
+bool mayShow(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
+{
+    const QPaintDevice* device = canvas.device();
+    if (!device || p.vertices.empty())
+        return device != nullptr;
+    QRectF area(0, 0, device->width(), device->height());
+    if (!canvas.transform().isIdentity())
+        area = canvas.transform().inverted().mapRect(area);
+    const std::vector<QPointF> pts = picturePoints(p, c);
+    double minX = pts[0].x(), maxX = minX, minY = pts[0].y(), maxY = minY;
+    for (const QPointF& q : pts) {
+        minX = std::min(minX, q.x());
+        maxX = std::max(maxX, q.x());
+        minY = std::min(minY, q.y());
+        maxY = std::max(maxY, q.y());
+    }
+    double margin = 16;
+    if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, c.zoom))
+        margin += s->width + 3 * s->font;
+    return QRectF(minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin).intersects(area);
+}
+
+}  // namespace
+
 void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
 {
+    if (!mayShow(canvas, p, c))
+        return;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, true);
     canvas.setRenderHint(QPainter::TextAntialiasing, true);
