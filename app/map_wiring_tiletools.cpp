@@ -13,9 +13,11 @@
 #include "app/map_wiring.h"
 #include "app/map_wiring_rasters.h"
 #include "map/tile_cache_deletion.h"
+#include "map/tile_links.h"
 #include "map/windows/area_kind_pages.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/rasters_panel.h"
+#include "map/windows/tfmlink.h"
 #include "map/windows/tile_delete_page.h"
 #include "shell/app.h"
 #include "shell/message_balloon.h"
@@ -49,6 +51,9 @@ TileToolsWiring::TileToolsWiring(App& app, MapWiring& map, TForm1& form1, QStrin
     if (MapControls* controls = map_.controls(); controls && controls->CustomItem23)
         QObject::connect(controls->CustomItem23, &QAction::triggered, controls,
                          [this] { CustomItem23Click(); });
+    if (MapControls* controls = map_.controls(); controls && controls->itCopyLink)
+        QObject::connect(controls->itCopyLink, &QAction::triggered, controls,
+                         [this] { itCopyLinkClick(); });
 }
 
 TileToolsWiring::~TileToolsWiring()
@@ -172,6 +177,16 @@ void TileToolsWiring::CustomItem23Click()
     deletion.deleteClickedTile(app_.settings, map_.mouse.clickLon, map_.mouse.clickLat,
                                map_.map.curZoom);
     map_.map.refresh_screen();
+}
+
+void TileToolsWiring::itCopyLinkClick()
+{
+    auto* links = app_.window<TfmLink>(u"fmLink");
+    if (!links)
+        return;
+    links->setLinks(buildTileLinks(map_.urls, app_.settings, map_.mouse.clickLon,
+                                   map_.mouse.clickLat, map_.map.curZoom));
+    links->exec();
 }
 
 }  // namespace corvane

@@ -34,6 +34,9 @@ public:
     // CustomItem23Click: the tile under the last click deleted for every
     // layer that is on, after the question.
     void CustomItem23Click();
+    // itCopyLinkClick: the links window filled for the last click at the
+    // view's zoom and shown modally.
+    void itCopyLinkClick();
     // The tick boxes follow the mouse's picking boxes.
     void selectBoxChanged();
 

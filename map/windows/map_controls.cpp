@@ -354,6 +354,7 @@ void MapControls::buildMenu()
     CustomItem4 = item("CustomItem4", QStringLiteral("Загрузить недостающие блоки"));
     itDownload = item("itDownload", QStringLiteral("Загрузить выбранный блок"));
     CustomItem23 = item("CustomItem23", QStringLiteral("Удалить выбранный блок"));
+    itCopyLink = item("itCopyLink", QStringLiteral("Показать ссылки на блоки"));
     pmMain->addSeparator();
     itScroll = item("itScroll", QStringLiteral("Кнопки скроллинга"));
     itDopInfo = item("itDopInfo", QStringLiteral("Доп.информация"));

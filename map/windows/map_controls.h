@@ -79,6 +79,7 @@ public:
     QAction* CustomItem4 = nullptr;  // download the view's missing tiles
     QAction* itDownload = nullptr;   // download the tile under the last click
     QAction* CustomItem23 = nullptr;  // delete the tile under the last click
+    QAction* itCopyLink = nullptr;    // the links window for the last click
     QAction* itScroll = nullptr;
     QAction* itDopInfo = nullptr;
     QScrollBar* sbHor = nullptr;

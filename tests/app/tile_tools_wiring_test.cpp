@@ -12,6 +12,7 @@
 #include "map/windows/area_kind_pages.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/rasters_panel.h"
+#include "map/windows/tfmlink.h"
 #include "map/windows/tile_delete_page.h"
 #include "shell/app.h"
 #include "shell/numtext.h"
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -221,6 +223,27 @@ TEST_F(TileToolsWiringTest, ClickedTileIsDeletedAndTheRedrawShowsNoOldPicture)
     QFile::remove(us);
     wiring->map.refresh_screen();
     EXPECT_NE(wiring->map.image().pixelColor(centre), QColor(Qt::red));
+}
+
+TEST_F(TileToolsWiringTest, CopyLinkItemFillsTheLinksForTheLastClickAtTheViewsZoom)
+{
+    QAction* item = form1->findChild<QAction*>(QStringLiteral("itCopyLink"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Показать ссылки на блоки"));
+    auto* links = app.window<TfmLink>(u"fmLink");
+    ASSERT_NE(links, nullptr);
+    wiring->mouse.clickLon = 37.6173;
+    wiring->mouse.clickLat = 55.7558;
+    wiring->map.curZoom = 17;
+    bool shown = false;
+    QTimer::singleShot(0, links, [&] {
+        shown = links->isVisible();
+        links->btClose->click();
+    });
+    item->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(links->edit(QStringLiteral("edOSM"))->text().contains("x=39616&y=20486&z=16"));
+    EXPECT_TRUE(links->edit(QStringLiteral("edYandexLink3"))->text().contains("x=39616&y=20544&z=16"));
 }
 
 }  // namespace
