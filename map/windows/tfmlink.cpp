@@ -43,7 +43,9 @@ TfmLink::TfmLink(QWidget* parent) : QDialog(parent)
         auto* line = new QHBoxLayout;
         line->addWidget(edit, 1);
         line->addWidget(button);
-        form->addRow(new QLabel(QString::fromUtf8(row.label), host), line);
+        auto* label = new QLabel(QString::fromUtf8(row.label), host);
+        label->setObjectName(QStringLiteral("lb") + edit->objectName());
+        form->addRow(label, line);
         edits_.insert(edit->objectName(), edit);
         connect(button, &QPushButton::clicked, this, [this, edit] { copyEdit(edit); });
     }
