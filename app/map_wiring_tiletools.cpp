@@ -11,12 +11,14 @@
 #include <QTabWidget>
 
 #include "app/map_wiring.h"
+#include "app/map_wiring_areaload.h"
 #include "app/map_wiring_rasters.h"
 #include "map/tile_cache_deletion.h"
 #include "map/tile_links.h"
 #include "map/windows/area_kind_pages.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/rasters_panel.h"
+#include "map/windows/tfminet.h"
 #include "map/windows/tfmlink.h"
 #include "map/windows/tile_delete_page.h"
 #include "shell/app.h"
@@ -48,9 +50,11 @@ TileToolsWiring::TileToolsWiring(App& app, MapWiring& map, TForm1& form1, QStrin
     map_.map.layers.add(deleteLayer_);
     map_.mouse.parts.pickEdits[kDeletePick] = &deleteEdits_;
     wireDeletePage();
+    areaLoad_ = std::make_unique<AreaLoadWiring>(app, map, root_);
     if (MapControls* controls = map_.controls(); controls && controls->CustomItem23)
         QObject::connect(controls->CustomItem23, &QAction::triggered, controls,
                          [this] { CustomItem23Click(); });
+    wireBrowser();
     if (MapControls* controls = map_.controls(); controls && controls->itCopyLink)
         QObject::connect(controls->itCopyLink, &QAction::triggered, controls,
                          [this] { itCopyLinkClick(); });
@@ -58,6 +62,11 @@ TileToolsWiring::TileToolsWiring(App& app, MapWiring& map, TForm1& form1, QStrin
 
 TileToolsWiring::~TileToolsWiring()
 {
+    areaLoad_.reset();
+    if (TfmInet* browser = app_.forms.fmInet.data()) {
+        browser->setFetcher(nullptr);
+        QObject::disconnect(browser, nullptr, deletePage_, nullptr);
+    }
     if (map_.mouse.parts.pickEdits[kDeletePick] == &deleteEdits_)
         map_.mouse.parts.pickEdits[kDeletePick] = nullptr;
     map_.map.layers.remove(deleteLayer_);
@@ -66,6 +75,24 @@ TileToolsWiring::~TileToolsWiring()
 }
 
 TileDeletePage* TileToolsWiring::deletePage() const { return deletePage_; }
+
+void TileToolsWiring::wireBrowser()
+{
+    TfmInet* browser = app_.forms.fmInet.data();
+    if (!browser)
+        return;
+    browser->setFetcher(&map_.inet);
+    Session& session = app_.session;
+    // "Прервать" stops the download that opened the window: the queue, the
+    // area download (its question after the current tile) and the rest.
+    QObject::connect(browser, &TfmInet::breakPressed, deletePage_, [&session] {
+        session.breakRequested = true;
+        session.manualDownloadBreak = true;
+    });
+    StatusLog& log = app_.statusLog;
+    QObject::connect(browser, &TfmInet::statusLine, deletePage_,
+                     [&log](const QString& line) { log.Memo_Lines_Add(line); });
+}
 
 void TileToolsWiring::CornerEdits::setPickEdits(const QString& lat1, const QString& lon1,
                                                 const QString& lat2, const QString& lon2)
@@ -89,6 +116,8 @@ void TileToolsWiring::showDeleteCorners()
 
 void TileToolsWiring::selectBoxChanged()
 {
+    if (areaLoad_)
+        areaLoad_->selectBoxChanged();
     if (!deletePage_)
         return;
     const QSignalBlocker block(deletePage_->chSelect3);

@@ -9,12 +9,15 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 #include "map/mouse_interaction.h"
 #include "map/pick_rect_layer.h"
 
 namespace corvane {
 
 class App;
+class AreaLoadWiring;
 class MapWiring;
 class TileDeletePage;
 class TForm1;
@@ -27,6 +30,8 @@ public:
     TileToolsWiring& operator=(const TileToolsWiring&) = delete;
 
     TileDeletePage* deletePage() const;
+    // The page "Закачка" and the area download.
+    AreaLoadWiring* areaLoad() const { return areaLoad_.get(); }
 
     // AdvGlowButton41Click: the checked layers of the shown kind deleted over
     // the rectangle at spLevel3, after the question.
@@ -54,6 +59,9 @@ private:
     };
 
     void wireDeletePage();
+    // The browser window fetches through the map's client; its "Прервать"
+    // sets the manual downloads' break flag.
+    void wireBrowser();
     void showDeleteCorners();
 
     App& app_;
@@ -64,6 +72,7 @@ private:
     CornerEdits deleteEdits_{*this, kDeletePick};
     PickRectLayer deleteLayer_;
     bool deleting_ = false;
+    std::unique_ptr<AreaLoadWiring> areaLoad_;
 };
 
 }  // namespace corvane

@@ -170,6 +170,10 @@ FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why)
         usable = isXmlDocument(reply.body);
     if (usable)
         return fail(FetchResult::Stored, QString());
+    if (reply.status == 404)
+        return fail(FetchResult::NotFound, reply.error);
+    if (containsNotFound(reply.body))
+        return fail(FetchResult::NotFound, QStringLiteral("блока нет на сервере"));
     // An error status is a failed fetch whatever its body: most tile servers
     // answer a tile they do not have with a "Not Found" page.
     if (!ok2xx)

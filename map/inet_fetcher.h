@@ -45,6 +45,9 @@ bool isXmlDocument(const QByteArray& body);
 enum class FetchResult {
     Stored,  // the file now holds the answer
     Page,    // the server sent a web page (status 2xx) instead; nothing was written
+    NotFound,  // the server does not have it (HTTP 404, or an answer saying
+               // "not found" in any letter case); nothing was written, and
+               // asking again will not help
     Failed,  // no usable answer (unreachable, error status, timeout, cut off,
              // wrong content, write failure); nothing was written
 };
@@ -62,9 +65,11 @@ struct InetReply {
 InetReply readFinishedReply(QNetworkReply& reply, int timeoutMs);
 
 // Whether an answer may be stored under `check`: Stored for a 2xx answer
-// whose body passes the check, Page for a 2xx web page where a tile or data
-// file was expected (a provider asking something of the user), Failed
-// otherwise, an error status with a page included. The reason goes to `why`.
+// whose body passes the check; NotFound for a 404 or an answer that says
+// "not found" (judged before the page test: such a page asks nothing of the
+// user); Page for a 2xx web page where a tile or data file was expected (a
+// provider asking something of the user); Failed otherwise, an error status
+// with a page included. The reason goes to `why`.
 FetchResult judgeAnswer(const InetReply& reply, BodyCheck check, QString* why = nullptr);
 
 // Status lines of a download run: the first tile that ended without a file

@@ -365,8 +365,52 @@ TEST_F(TileDownloadTest, XmlLayersTakeXmlAndRejectPages)
     EXPECT_TRUE(readFile(file).contains("<objects>"));
     // Any: the update check takes any 2xx body, and no error body.
     EXPECT_EQ(getInetFile(base() + "/ok.xml", root + "v.txt"), FetchResult::Stored);
-    EXPECT_EQ(getInetFile(base() + "/missing.txt", root + "w.txt"), FetchResult::Failed);
+    EXPECT_EQ(getInetFile(base() + "/missing.txt", root + "w.txt"), FetchResult::NotFound);
     EXPECT_FALSE(QFile::exists(root + "w.txt"));
+}
+
+TEST(JudgeAnswer, NotFoundIsJudgedBeforeThePageTest)
+{
+    const QByteArray png = [] {
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        return b;
+    }();
+    struct Case {
+        const char* what;
+        int status;
+        QByteArray body;
+        BodyCheck check;
+        FetchResult expected;
+    };
+    const Case cases[] = {
+        {"a tile", 200, png, BodyCheck::Image, FetchResult::Stored},
+        {"404 page", 404, "<html><title>404 Not Found</title></html>", BodyCheck::Image,
+         FetchResult::NotFound},
+        {"404 empty", 404, "", BodyCheck::Any, FetchResult::NotFound},
+        {"page saying so, any case", 200, "<HTML>\n<body>Tile NOT FOUND</body></HTML>",
+         BodyCheck::Image, FetchResult::NotFound},
+        {"plain text saying so", 200, "not found", BodyCheck::Xml, FetchResult::NotFound},
+        {"words on two lines", 200, "<html>not\nfound</html>", BodyCheck::Image, FetchResult::Page},
+        {"page", 200, "<html><body>prove you are a person</body></html>", BodyCheck::Image,
+         FetchResult::Page},
+        {"403 page", 403, "<html>captcha</html>", BodyCheck::Image, FetchResult::Failed},
+        {"stored any body", 200, "tile not found", BodyCheck::Any, FetchResult::Stored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InetReply r;
+        r.transferred = true;
+        r.status = c.status;
+        r.body = c.body;
+        if (c.status != 200)
+            r.error = QStringLiteral("HTTP %1").arg(c.status);
+        EXPECT_EQ(judgeAnswer(r, c.check), c.expected);
+    }
 }
 
 TEST_F(TileDownloadTest, SingleTileAsksBeforeReplacingAndKeepsTheOldTileOnFailure)
