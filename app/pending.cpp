@@ -18,14 +18,11 @@ const QStringList& pendingGaps()
         // The corner edits of the area download's picking box.
         QStringLiteral("part PickEdits load"),
         // The hints' data and clicks of features not built: the player's
-        // reference point, Wikimapia, the user vector maps, the people's
-        // map, the selected object's header, the hint icons, the photo-list
-        // window.
+        // reference point, the selected object's header, the hint icons,
+        // the photo-list window.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
-        // security-program link and the network image; the all-vehicles
-        // view and the instruments panel (with the player's stop, which
-        // they share a part with); service plans;
+        // security-program link and the network image; service plans;
         // laid routes (their tree and check states);
         // control points.
         QStringLiteral("seam intake.owed"),

@@ -5,6 +5,8 @@
 #include "app/frame_wiring.h"
 #include "app/object_directory_wiring.h"
 #include "app/language_wiring.h"
+#include "app/overlay_wiring.h"
+#include "platform/appdir.h"
 #include "app/primitives_wiring.h"
 #include "app/schedule_runs_wiring.h"
 #include "app/schedules_wiring.h"
@@ -71,6 +73,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     views_ = std::make_unique<ViewsWiring>(app, form1, *map_, *monitor_, program.objects());
     bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
     primitives_ = wirePrimitives(app, form1, *map_, *monitor_, program.data());
+    overlays_ = wireOverlays(app, form1, *map_, appDir());
     schedules_ = wireSchedules(app, form1, *map_, program.data(), bookmarks_.get());
     alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, *objects_, program);
     runs_ = std::make_unique<ScheduleRunsWiring>(app, program.data(), program, *schedules_, *alarms_, *monitor_);
@@ -118,6 +121,7 @@ WiredProgram::~WiredProgram()
     runs_.reset();
     alarms_.reset();
     schedules_.reset();
+    overlays_.reset();
     primitives_.reset();
     bookmarks_.reset();
     views_.reset();

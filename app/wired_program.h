@@ -26,6 +26,7 @@ namespace corvane {
 
 class App;
 class BookmarksWiring;
+class OverlayWiring;
 class PrimitivesWiring;
 class SchedulesWiring;
 class ScheduleRunsWiring;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<ViewsWiring> views_;
     std::unique_ptr<BookmarksWiring> bookmarks_;
     std::unique_ptr<PrimitivesWiring> primitives_;
+    std::unique_ptr<OverlayWiring> overlays_;
     std::unique_ptr<SchedulesWiring> schedules_;
     std::unique_ptr<ScheduleRunsWiring> runs_;
     std::unique_ptr<AlarmsWiring> alarms_;

@@ -186,6 +186,7 @@ void AreaDownload::onFetched(FetchResult result, const QString& why)
         ++fetched_;
         // Consecutive tiles go to consecutive servers.
         urls_.inc_mirror();
+        emit fileStored(item.path);
         break;
     case FetchResult::NotFound:
         break;  // nothing there; no file, no browser, no second try

@@ -103,6 +103,8 @@ signals:
     void finished(bool stopped);
     // A line for the status log.
     void statusLine(const QString& line);
+    // A tile or data file was stored in the cache.
+    void fileStored(const QString& path);
 
 private:
     struct Item {

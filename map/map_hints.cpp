@@ -113,6 +113,8 @@ QStringList HintParts::missing() const
         out << QStringLiteral("HintPrimitives");
     if (!webCam)
         out << QStringLiteral("HintWebCam");
+    if (!overlays)
+        out << QStringLiteral("HintOverlays");
     return out;
 }
 
@@ -457,9 +459,9 @@ bool MapHints::hoverBookmarks(const WorldPixel& m)
 
 bool MapHints::hoverWiki(const WorldPixel& m, int x, int y)
 {
-    if (!settings_.wikimapiaVectorLayer || !parts.owed)
+    if (!settings_.wikimapiaVectorLayer || !parts.overlays)
         return false;
-    const std::span<const HoverShape> list = parts.owed->wikiPolygons();
+    const std::span<const HoverShape> list = parts.overlays->wikiPolygons();
     int hit = -1;
     for (size_t i = 0; i < list.size(); ++i)
         if (PointInRegion(roundedVertices(list[i].vertices), m))
@@ -498,9 +500,9 @@ bool MapHints::hoverUserMaps(const WorldPixel& m, int x, int y)
 
 bool MapHints::hoverPeopleMap(const WorldPixel& m, int x, int y)
 {
-    if (!settings_.peopleVectorLayer || !parts.owed)
+    if (!settings_.peopleVectorLayer || !parts.overlays)
         return false;
-    const std::span<const HoverShape> list = parts.owed->vectorOverlayObjects();
+    const std::span<const HoverShape> list = parts.overlays->vectorOverlayObjects();
     if (list.empty())
         return false;
     const int hit = hitObject(

@@ -149,8 +149,8 @@ public:
 };
 
 // What the hints ask of features not built yet (listed in app/pending.h):
-// the track player, Wikimapia, the user vector maps, the people's map, the
-// selected object's header, the hint icons, the photo-list window.
+// the track player, the selected object's header, the hint icons, the
+// photo-list window.
 class HintOwed {
 public:
     virtual ~HintOwed() = default;
@@ -158,8 +158,6 @@ public:
     // later than that entry get no target. The builder uses 0 (the newest
     // point) when it is negative or wholeRoute is on.
     virtual int playerReference() = 0;
-    virtual std::span<const HoverShape> wikiPolygons() = 0;
-    virtual std::span<const HoverShape> vectorOverlayObjects() = 0;
     // get_select_object with its allObjects entry; none when nothing is selected.
     virtual std::optional<SelectedObjectHeader> selectedObject() = 0;
     // The icon drawn before a line of a kind (may be null).
@@ -183,6 +181,16 @@ public:
     virtual std::span<const HoverPrimitive> grObjects() = 0;
 };
 
+// The tile-cache overlays of the visible view (the overlay wiring): the
+// Wikimapia polygons and the people's-map objects, world pixels of the
+// current zoom.
+class HintOverlays {
+public:
+    virtual ~HintOverlays() = default;
+    virtual std::span<const HoverShape> wikiPolygons() = 0;
+    virtual std::span<const HoverShape> vectorOverlayObjects() = 0;
+};
+
 // A missing part is no data: no track, no bookmarks or shapes, no header,
 // no icons, reference 0, and its clicks are skipped (a web camera still
 // ends the click).
@@ -193,6 +201,7 @@ struct HintParts {
     HintBookmarks* bookmarks = nullptr;
     HintPrimitives* primitives = nullptr;
     HintWebCam* webCam = nullptr;
+    HintOverlays* overlays = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

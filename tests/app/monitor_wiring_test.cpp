@@ -156,7 +156,8 @@ TEST_F(MonitorWiringTest, TheMapViewHoldsTheLayersOfTheBuiltSubsystemsInOrder)
     // The slots whose subsystem is built; the others have no layer yet.
     const std::vector<LayerSlot> built = {LayerSlot::Hints, LayerSlot::Groute, LayerSlot::Stop,
                                           LayerSlot::P,     LayerSlot::Car,    LayerSlot::Select,
-                                          LayerSlot::Select2, LayerSlot::Select4, LayerSlot::Ruler,
+                                          LayerSlot::Select2, LayerSlot::Select3, LayerSlot::Select4,
+                                          LayerSlot::Ruler,
                                           LayerSlot::Center};
     QStringList registered;
     for (int k = 0; k < int(LayerSlot::Count); ++k)

@@ -191,7 +191,8 @@ class FakeHintParts : public HintView,
                       public HintOwed,
                       public HintBookmarks,
                       public HintPrimitives,
-                      public HintWebCam {
+                      public HintWebCam,
+                      public HintOverlays {
 public:
     explicit FakeHintParts(HintCalls& calls) : c_(calls) {}
     void enablePointItems(bool on) override
@@ -260,7 +261,7 @@ protected:
         session.tzOffset = kTz;
         renderer->refresh_screen();
         hints.now = [] { return kDate + 0.75; };
-        hints.parts = {&fake, &fake, &fake, &fake, &fake, &fake};
+        hints.parts = {&fake, &fake, &fake, &fake, &fake, &fake, &fake};
         hints.sources.photoPoints.records = &calls.photoPoints;
         hints.sources.vehicles.records = &calls.vehicles;
         calls.trackCount = [this] { return int(track.size()); };
