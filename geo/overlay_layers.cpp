@@ -3,6 +3,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "map/object_tool_data.h"
@@ -125,7 +127,60 @@ PeopleMapLayer::PeopleMapLayer(OverlayStore& store, const Settings& settings)
 
 void PeopleMapLayer::draw(const LayerCanvas& c)
 {
-    refresh_yandex6(c.painter, store_.visible(OverlayKind::People), settings_, c.originX, c.originY);
+    if (settings_.peopleMapLayer || settings_.peopleHybridLayer)
+        return;
+    constexpr qint64 kMargin = 8;       // half the widest pen and the marker
+    constexpr qint64 kLargest = 2048;   // larger files are drawn directly
+    std::vector<Picture> kept;
+    for (const std::shared_ptr<const wiki_kml_p>& file : store_.visibleFiles(OverlayKind::People)) {
+        auto found = std::find_if(pictures_.begin(), pictures_.end(), [&](const Picture& p) {
+            return p.source.lock() == file;
+        });
+        if (found == pictures_.end()) {
+            Picture p;
+            p.source = file;
+            qint64 x0 = LLONG_MAX, y0 = LLONG_MAX, x1 = LLONG_MIN, y1 = LLONG_MIN;
+            for (const wik& w : *file)
+                for (const QPointF& pt : w.points) {
+                    x0 = std::min(x0, std::llround(pt.x()));
+                    y0 = std::min(y0, std::llround(pt.y()));
+                    x1 = std::max(x1, std::llround(pt.x()));
+                    y1 = std::max(y1, std::llround(pt.y()));
+                }
+            if (x0 <= x1) {
+                p.x = x0 - kMargin;
+                p.y = y0 - kMargin;
+                const qint64 w = x1 - x0 + 2 * kMargin + 1, h = y1 - y0 + 2 * kMargin + 1;
+                if (w > kLargest || h > kLargest) {
+                    p.direct = true;
+                } else {
+                    p.image = QImage(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+                    p.image.fill(Qt::transparent);
+                    QPainter painter(&p.image);
+                    std::vector<const wik*> objects;
+                    objects.reserve(file->size());
+                    for (const wik& o : *file)
+                        objects.push_back(&o);
+                    refresh_yandex6(painter, objects, settings_, p.x, p.y);
+                    ++drawn_;
+                }
+            }
+            kept.push_back(std::move(p));
+        } else {
+            kept.push_back(std::move(*found));
+        }
+        const Picture& p = kept.back();
+        if (p.direct) {
+            std::vector<const wik*> objects;
+            for (const wik& o : *file)
+                objects.push_back(&o);
+            refresh_yandex6(c.painter, objects, settings_, c.originX, c.originY);
+        } else if (!p.image.isNull()) {
+            c.painter.drawImage(QPointF(double(p.x - c.originX), double(p.y - c.originY)), p.image);
+        }
+    }
+    // The pictures of the files not shown now go.
+    pictures_ = std::move(kept);
 }
 
 WikiLayer::WikiLayer(OverlayStore& store, std::vector<WikiPolygon>* linkTargets)

@@ -4,6 +4,7 @@
 // Wiki3), both drawn from the overlay store's visible lists.
 #include <QImage>
 
+#include <memory>
 #include <vector>
 
 #include "geo/overlay_store.h"
@@ -17,14 +18,30 @@ struct WikiPolygon;
 // The 11 x 11 marker of a point object.
 const QImage& peopleMapPointMarker();
 
+// Draws each visible file's objects once into a picture of their own and
+// puts the kept pictures on the map at every redraw: thousands of short
+// wide anti-aliased strokes are drawn when a file, zoom or projection is
+// new, not at every paint.
 class PeopleMapLayer : public MapLayer {
 public:
     PeopleMapLayer(OverlayStore& store, const Settings& settings);
     void draw(const LayerCanvas& c) override;
 
+    // Pictures drawn so far (checks).
+    int picturesDrawn() const { return drawn_; }
+
 private:
+    struct Picture {
+        std::weak_ptr<const wiki_kml_p> source;
+        QImage image;
+        qint64 x = 0;  // world pixel of the picture's top-left corner
+        qint64 y = 0;
+        bool direct = false;  // too large for a picture: drawn each time
+    };
     OverlayStore& store_;
     const Settings& settings_;
+    std::vector<Picture> pictures_;
+    int drawn_ = 0;
 };
 
 class WikiLayer : public MapLayer {

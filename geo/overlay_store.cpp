@@ -20,7 +20,8 @@ OverlayStore::OverlayStore(size_t capacity) : capacity_(capacity < 1 ? 1 : capac
 
 void OverlayStore::redrawStarted()
 {
-    keep_.clear();
+    keep_[0].clear();
+    keep_[1].clear();
     for (int i = 0; i < 2; ++i) {
         visible_[i].clear();
         hover_[i].clear();
@@ -110,13 +111,18 @@ void OverlayStore::overlayFile(const QString& code, const QString& path, int zoo
     std::shared_ptr<const wiki_kml_p> objects = converted(*e, zoom, baseMapType);
     for (const wik& w : *objects)
         visible_[k].push_back(&w);
-    keep_.push_back(std::move(objects));
+    keep_[k].push_back(std::move(objects));
     hoverBuilt_[k] = false;
 }
 
 const std::vector<const wik*>& OverlayStore::visible(OverlayKind kind) const
 {
     return visible_[slot(kind)];
+}
+
+const std::vector<std::shared_ptr<const wiki_kml_p>>& OverlayStore::visibleFiles(OverlayKind kind) const
+{
+    return keep_[slot(kind)];
 }
 
 std::span<const HoverShape> OverlayStore::hoverShapes(OverlayKind kind)

@@ -43,6 +43,9 @@ public:
 
     // The visible objects, world pixels.
     const std::vector<const wik*>& visible(OverlayKind kind) const;
+    // The same file by file: each list is shared and stays the same object
+    // while its file, zoom and projection do (drawings may be kept by it).
+    const std::vector<std::shared_ptr<const wiki_kml_p>>& visibleFiles(OverlayKind kind) const;
     // The same as hover shapes (built when first asked after a redraw).
     std::span<const HoverShape> hoverShapes(OverlayKind kind);
 
@@ -74,7 +77,7 @@ private:
     std::vector<const wik*> visible_[2];
     // Keeps the visible objects alive until the next redraw, whatever the
     // cache drops meanwhile.
-    std::vector<std::shared_ptr<const wiki_kml_p>> keep_;
+    std::vector<std::shared_ptr<const wiki_kml_p>> keep_[2];
     std::vector<HoverShape> hover_[2];
     bool hoverBuilt_[2] = {false, false};
     int parses_ = 0;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <cmath>
 #include <cstring>
 
 #include "map/projection.h"
@@ -89,7 +90,7 @@ bool number(const QString& text, double& out)
 {
     bool ok = false;
     out = blanked(text, "[]{}").toDouble(&ok);
-    return ok;
+    return ok && std::isfinite(out);
 }
 
 quint8 typeCode(const QString& type)

@@ -7,6 +7,8 @@
 
 #include "map/projection.h"
 
+#include <cmath>
+
 namespace corvane {
 
 QString fix_amp_quot(const QString& text)
@@ -110,7 +112,7 @@ OverlayReadResult parse_wiki_bytes(const QByteArray& bytes, const OverlayConvert
             const double lon = QString::fromLatin1(line.left(c1)).trimmed().toDouble(&okLon);
             const double lat =
                 QString::fromLatin1(line.mid(c1 + 1, c2 - c1 - 1)).trimmed().toDouble(&okLat);
-            if (!okLon || !okLat) {
+            if (!okLon || !okLat || !std::isfinite(lon) || !std::isfinite(lat)) {
                 result.ok = false;
                 result.error = QStringLiteral("координата не является числом: ")
                                + QString::fromLatin1(line.left(40));
