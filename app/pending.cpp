@@ -15,8 +15,6 @@ const QStringList& pendingGaps()
         // events and link lamp, the player, hints, figures and
         // the cursor coordinates.
         QStringLiteral("part LampOwed"),
-        // The corner edits of the area download's picking box.
-        QStringLiteral("part PickEdits load"),
         // The hints' data and clicks of features not built: the player's
         // reference point, the selected object's header, the hint icons,
         // the photo-list window.
