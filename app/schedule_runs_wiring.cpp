@@ -18,6 +18,7 @@
 #include "shell/local_time.h"
 #include "shell/rights_blob.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -47,7 +48,12 @@ ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& prog
         d.add = app.window<TfmAddToSchedule>(u"fmAddToSchedule");
         d.period = app.window<TfmSPeriod>(u"fmSPeriod");
         d.stop = app.window<TfmStopSchedule>(u"fmStopSchedule");
-        d.comment = app.forms.fmComment;
+        d.comment = [dialog = app.forms.fmComment](QString* text) {
+            if (!dialog || dialog->exec() != QDialog::Accepted)
+                return false;
+            *text = dialog->edComment->text();
+            return true;
+        };
         d.time = app.window<TfmTimePoint>(u"fmTimePoint");
         QObject::connect(control_.get(), &ScheduleRunsControl::runsRebuilt, page_,
                          [this] { refresh_active_schedule(); });

@@ -1,6 +1,5 @@
 #include "monitor/windows/schedule_runs_page.h"
 
-#include "geo/windows/tfmcomment.h"
 #include "monitor/schedule_runs_control.h"
 #include "monitor/windows/tfmsperiod.h"
 #include "monitor/windows/tfmstopschedule.h"
@@ -51,12 +50,7 @@ bool RunsDialogs::askTakeOff(double base, bool timesAllowed, double* stopValue)
 
 bool RunsDialogs::askComment(QString* text)
 {
-    if (!comment)
-        return false;
-    if (comment->exec() != QDialog::Accepted)
-        return false;
-    *text = comment->edComment->text();
-    return true;
+    return comment && comment(text);
 }
 
 bool RunsDialogs::askPassTime(double* when)

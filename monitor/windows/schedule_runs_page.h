@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The page "Движение объектов" of the schedule panel: the open runs
 // (lvSchedule, row k is entry k of activeRuns), the planned points of the
 // selected run in their status colours (lvPoints), putting an object on a
@@ -19,7 +20,6 @@ class QTreeWidget;
 namespace corvane {
 
 class ScheduleRunsControl;
-class TfmComment;
 class TfmSPeriod;
 class TfmStopSchedule;
 class TfmTimePoint;
@@ -66,7 +66,8 @@ struct RunsDialogs : RunsAsk {
     QPointer<TfmAddToSchedule> add;
     QPointer<TfmSPeriod> period;
     QPointer<TfmStopSchedule> stop;
-    QPointer<TfmComment> comment;
+    // The comment dialog, which the geo windows own: true with the text on OK.
+    std::function<bool(QString*)> comment;
     QPointer<TfmTimePoint> time;
     bool askPutOn(PutOnChoice& c, const QStringList& objects, const QVector<ScheduleGroupChoice>& groups,
                   bool timesAllowed, double now) override;
