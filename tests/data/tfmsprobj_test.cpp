@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <functional>
 
 namespace corvane::test {
@@ -86,7 +88,7 @@ public:
     void directoryClosed() override {}
     DirectoryUploadResult uploadDirectory(DataSource mode) override
     {
-        uploads << mode;
+        uploads.push_back(mode);
         return uploadResult;
     }
 
@@ -103,7 +105,8 @@ public:
     int saves = 0;
     int plans = 0;
     QList<int> programmer, sms;
-    QList<DataSource> uploads;
+    // A vector: two empty QLists of an enum compare by memcmp of null pointers.
+    std::vector<DataSource> uploads;
     DirectoryUploadResult uploadResult{true, 0};
 };
 
@@ -469,7 +472,7 @@ TEST_F(DirectoryTest, SynchronisationChecksTheRightTheDemoGroupAndTheSourceBefor
         DataSource source;
         QString login;
         bool denied;
-        QList<DataSource> uploads;
+        std::vector<DataSource> uploads;
         QString title, text;  // the last balloon
         bool completed;
     };
