@@ -322,16 +322,7 @@ DirectoryUpload::DirectoryUpload(App& app, ServiceLink& link, LinkState& lamp, S
 
 void DirectoryUpload::inWorker(const std::function<void()>& work)
 {
-    link_.beginExchange();
-    QThread* thread = QThread::create(work);
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    if (!thread->isFinished())
-        loop.exec();
-    thread->wait();
-    delete thread;
-    link_.endExchange();
+    link_.runExchange(work);
 }
 
 UploadOutcome DirectoryUpload::run(DataSource mode)

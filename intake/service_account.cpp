@@ -192,16 +192,7 @@ ServiceAccount::ServiceAccount(App& app, ServiceLink& link, LinkState& lamp, Dat
 void ServiceAccount::inWorker(const std::function<void()>& work)
 {
     running_ = true;
-    link_.beginExchange();
-    QThread* thread = QThread::create(work);
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    if (!thread->isFinished())
-        loop.exec();
-    thread->wait();
-    delete thread;
-    link_.endExchange();
+    link_.runExchange(work);
     running_ = false;
 }
 

@@ -1,5 +1,9 @@
 #include "intake/service_link.h"
 
+#include <QThread>
+
+#include <QEventLoop>
+
 #include "shell/session.h"
 #include "shell/settings.h"
 
@@ -40,6 +44,20 @@ void ServiceLink::close_sock()
 {
     breakRelay_.stop();
     control_->close();
+}
+
+void ServiceLink::runExchange(const std::function<void()>& work)
+{
+    beginExchange();
+    QThread* thread = QThread::create(work);
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec();
+    thread->wait();
+    delete thread;
+    endExchange();
 }
 
 }  // namespace corvane

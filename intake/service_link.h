@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The program's side of the remote service client, on the main thread:
 // what an exchange copies before it starts in a worker (the settings and
 // the session flags, the control shared with the client, the report to the
@@ -37,6 +38,9 @@ public:
     // flags, as every long operation does, and relays the next press.
     void beginExchange();
     void endExchange();
+    // Runs `work` in a worker thread of its own between beginExchange and
+    // endExchange; the calling (main) thread waits with its events running.
+    void runExchange(const std::function<void()>& work);
     bool exchangeRunning() const { return running_ > 0; }
 
     // Shutdown: every running exchange gives up its wait, none starts.
