@@ -24,32 +24,59 @@ namespace {
 
 QColor tileColour(int x, int y) { return QColor(20 + 30 * x, 20 + 30 * y, 99); }
 
-// Holds each worker thread at one cell until the test lets it go.
+// Holds each worker thread at one cell until the test lets it go. When the
+// test ends, the gate opens for good, so a run still held (or one started
+// later) cannot keep the renderer's shutdown waiting forever; the hook
+// shares the gate's state, which outlives the test's gate object.
 class Gate {
 public:
-    explicit Gate(int cell) : cell_(cell) {}
+    explicit Gate(int cell) : state_(std::make_shared<State>()) { state_->cell = cell; }
+    ~Gate() { state_->open(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
     std::function<void(int)> hook()
     {
-        return [this](int cell) {
-            if (cell == cell_)
-                semaphore(QThread::currentThread())->acquire();
+        return [state = state_](int cell) {
+            if (cell != state->cell)
+                return;
+            if (const std::shared_ptr<QSemaphore> s = state->semaphore(QThread::currentThread()))
+                s->acquire();
         };
     }
-    void release(QThread* thread) { semaphore(thread)->release(); }
-    int waiting(QThread* thread) { return -semaphore(thread)->available(); }
+    void release(QThread* thread)
+    {
+        if (const std::shared_ptr<QSemaphore> s = state_->semaphore(thread))
+            s->release();
+    }
 
 private:
-    QSemaphore* semaphore(QThread* thread)
-    {
-        QMutexLocker lock(&mutex_);
-        auto& s = semaphores_[thread];
-        if (!s)
-            s = std::make_shared<QSemaphore>(0);
-        return s.get();
-    }
-    int cell_;
-    QMutex mutex_;
-    QHash<QThread*, std::shared_ptr<QSemaphore>> semaphores_;
+    struct State {
+        int cell = 0;
+        QMutex mutex;
+        bool opened = false;
+        QHash<QThread*, std::shared_ptr<QSemaphore>> semaphores;
+
+        // Null once the gate is open.
+        std::shared_ptr<QSemaphore> semaphore(QThread* thread)
+        {
+            QMutexLocker lock(&mutex);
+            if (opened)
+                return nullptr;
+            auto& s = semaphores[thread];
+            if (!s)
+                s = std::make_shared<QSemaphore>(0);
+            return s;
+        }
+        void open()
+        {
+            QMutexLocker lock(&mutex);
+            opened = true;
+            for (const std::shared_ptr<QSemaphore>& s : std::as_const(semaphores))
+                s->release(1 << 20);
+        }
+    };
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace
