@@ -35,11 +35,7 @@ const QStringList& pendingGaps()
         QStringLiteral("binding fmLROptions.spt1"),
         QStringLiteral("binding fmLROptions.sps2"),
         QStringLiteral("binding fmLROptions.spt2"),
-        // The security-program link settings and its menu items.
-        QStringLiteral("binding fmSetHalvorn.edHost_Halvorn"),
-        QStringLiteral("binding fmSetHalvorn.edPort_Halvorn"),
-        QStringLiteral("binding fmSetHalvorn.edPath_Halvorn"),
-        QStringLiteral("binding fmSetHalvorn.spTimeHalvorn"),
+        // The security-program link's menu items.
         QStringLiteral("binding Form1.itViewAllHalvorn"),
         QStringLiteral("binding Form1.itMemAllHalvorn"),
         // Main-window and dialog controls of features not built: the

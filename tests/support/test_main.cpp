@@ -7,6 +7,7 @@
 // test writes (params.cip, log.txt) reaches the user's own data root; a test
 // that points the data root elsewhere gets it back when it ends.
 #include "platform/appdir.h"
+#include "tests/support/halvorn_peer.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QApplication>
@@ -42,6 +43,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Started as halvorn.exe: the security program's stand-in, not the tests.
+    if (int code = 0; corvane::test::runHalvornPeerProgram(argc, argv, &code))
+        return code;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Child processes of a test (started from this same program) share the

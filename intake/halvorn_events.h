@@ -1,0 +1,76 @@
+#pragma once
+// The security program's events in the table s_halvorn: storing what the
+// link receives (an acknowledgement of code 255, any other code a new open
+// event), the active events and the known objects read back, and the
+// operator's acknowledgements. Every time is a stored (UTC) day count given
+// by the caller; values are bound. Main thread, on the program's connection.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QtGlobal>
+
+namespace corvane {
+
+struct HalvornEvent;
+
+// One row of s_halvorn that is still shown (m_active).
+struct HalvornEventRow {
+    qint32 id = 0;
+    double time = 0;  // stored
+    int code = 0;
+    int object = 0;
+    int partition = 0;
+    float lat = 0;
+    float lon = 0;
+    QString address;  // at most 100 characters
+    QString name;
+    bool acknowledged = false;
+    double ackTime = 0;  // stored; the time of the reload when not set
+};
+
+// An object and partition met in the events.
+struct HalvornObjectRow {
+    int object = 0;
+    int partition = 0;
+    float lat = 0;
+    float lon = 0;
+    QString address;
+    QString name;
+};
+
+class HalvornEvents {
+public:
+    static constexpr int kAckCode = 255;
+
+    explicit HalvornEvents(QSqlDatabase db) : db_(std::move(db)) {}
+
+    enum class Stored { Inserted, Acknowledged, NothingToAcknowledge };
+    // Code 255: the oldest open event of the object and partition received
+    // before `now` (a whole second earlier) becomes acknowledged; a failing
+    // query changes nothing. Any other code: a new open row; a failing
+    // INSERT throws DbError.
+    Stored store(const HalvornEvent& e, double now);
+
+    // The unacknowledged rows; 0 when the count fails.
+    int openCount();
+    // The active rows in time order; empty when the query fails.
+    QList<HalvornEventRow> activeEvents(double now);
+    // Every object and partition ever reported; empty when the query fails.
+    QList<HalvornObjectRow> objects();
+
+    // Every open row acknowledged and every row made inactive; throws DbError.
+    void acknowledgeAll(double now);
+    // One row acknowledged and made inactive; false when a statement failed.
+    bool acknowledgeOne(qint32 id, double now);
+    // The hold time after an acknowledgement has passed: the row leaves the
+    // map; false when it could not be stored.
+    bool expire(qint32 id);
+
+    // The datetime text of a stored day count ("yyyy-MM-dd hh:mm:ss").
+    static QString timeText(double t);
+
+private:
+    QSqlDatabase db_;
+};
+
+}  // namespace corvane

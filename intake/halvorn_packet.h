@@ -1,0 +1,108 @@
+#pragma once
+// The packets of the link to the security program Halvorn (its map
+// service): an 11-byte header (0x88, the command, the total length, four
+// zero bytes, the CRC-16/XMODEM of the packet taken with its own two bytes
+// zero) and the command's payload; every number little-endian.
+//
+// Received bytes are framed by the length field: several packets in one
+// read are taken apart and a packet split over reads waits for its rest.
+// A length below the header or above kHalvornMaxPacket cannot be framed;
+// the buffer is then emptied. The marker and the CRC of a received packet
+// are not checked (the security program's own packets are taken as they
+// come).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <utility>
+
+#include "shell/form_defaults.h"
+
+namespace corvane {
+
+inline constexpr quint8 kHalvornMarker = 0x88;
+inline constexpr int kHalvornHeader = 11;
+inline constexpr int kHalvornMaxPacket = 4096;
+
+enum class HalvornCommand : quint16 {
+    Ping = 6005,         // sent: the link check
+    SetFormat = 6009,    // sent: the message format (2)
+    SetCoords = 6012,    // sent: the answer to a coordinate request
+    PingAnswer = 1006,   // received: the answer to the ping
+    Event = 1010,        // received: a security event
+    CoordRequest = 1011, // received: a coordinate request
+};
+
+// Packet lengths of the commands with a fixed layout.
+inline constexpr int kHalvornFormatLength = 12;
+inline constexpr int kHalvornCoordsLength = 22;
+inline constexpr int kHalvornEventLength = 226;
+inline constexpr int kHalvornRequestLength = 22;
+// The text fields of an event: 101 bytes each, of which the first 100 count.
+inline constexpr int kHalvornTextField = 101;
+inline constexpr int kHalvornTextUsed = 100;
+
+// A whole packet: header with the CRC, then the payload.
+QByteArray halvorn_packet(quint16 command, const QByteArray& payload = {});
+QByteArray halvorn_ping();    // 6005
+QByteArray halvorn_format();  // 6009 with format 2
+QByteArray halvorn_coords(float lat, float lon, quint16 object, quint8 partition);  // 6012
+
+// The log line's head of each packet sent ("6005пинг" and so on).
+QString halvorn_sent_text(quint16 command);
+
+// Bytes as two upper-case hexadecimal digits and a space each.
+QString halvorn_hex(const QByteArray& bytes);
+
+// A security event (command 1010). Code 0xFFFF is kept as 255.
+struct HalvornEvent {
+    int code = 0;
+    int object = 0;
+    int partition = 0;
+    float lat = 0;
+    float lon = 0;
+    QString address;  // double quotes already single quotes
+    QString name;
+};
+
+// A coordinate request (command 1011).
+struct HalvornRequest {
+    int object = 0;
+    int partition = 0;
+};
+
+// One received packet as the link reads it.
+struct HalvornReceived {
+    enum class Kind { Other, PingAnswer, Event, CoordRequest };
+    Kind kind = Kind::Other;  // Other: a short packet or an unknown command
+    HalvornEvent event;
+    HalvornRequest request;
+    QString logLine;  // the link log's line (without the time)
+};
+
+// Reads one framed packet; `names` gives the event texts of the log line.
+HalvornReceived decode_halvorn_packet(const QByteArray& packet, const QList<HalvornEventName>& names);
+
+// The receive buffer of the link.
+class HalvornFramer {
+public:
+    enum class Status {
+        Packet,    // a whole packet taken out
+        NeedMore,  // nothing whole yet
+        Bad,       // the length cannot be framed: the buffer was emptied
+    };
+
+    void append(const QByteArray& bytes) { buffer_ += bytes; }
+    // The next packet; Bad puts the bytes thrown away into *packet.
+    Status next(QByteArray* packet);
+    void clear() { buffer_.clear(); }
+    // The bytes of an unfinished packet, taken out (at the connection's end).
+    QByteArray takeRest() { return std::exchange(buffer_, QByteArray()); }
+    qsizetype pending() const { return buffer_.size(); }
+
+private:
+    QByteArray buffer_;
+};
+
+}  // namespace corvane

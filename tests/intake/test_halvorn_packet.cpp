@@ -1,0 +1,134 @@
+// The security-program link's packets: building, framing and reading.
+#include <gtest/gtest.h>
+
+#include "intake/halvorn_packet.h"
+#include "shell/language.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/halvorn_peer.h"
+
+namespace corvane {
+namespace {
+
+QByteArray bytes(std::initializer_list<int> v)
+{
+    QByteArray b;
+    for (int x : v)
+        b.append(char(x));
+    return b;
+}
+
+QByteArray withCrc(QByteArray b)
+{
+    const quint16 crc = test::peer_crc16(b);
+    b[9] = char(crc & 0xFF);
+    b[10] = char(crc >> 8);
+    return b;
+}
+
+QList<HalvornEventName> names()
+{
+    return halvornEventNames([](int n) { return restr(n); });
+}
+
+TEST(HalvornPacket, SentPacketsAreByteExact)
+{
+    EXPECT_EQ(halvorn_ping(), withCrc(bytes({0x88, 0x75, 0x17, 0x0B, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(halvorn_format(), withCrc(bytes({0x88, 0x79, 0x17, 0x0C, 0, 0, 0, 0, 0, 0, 0, 2})));
+    const QByteArray coords = halvorn_coords(55.75f, 37.62f, 12, 3);
+    ASSERT_EQ(coords.size(), 22);
+    EXPECT_EQ(coords, withCrc(bytes({0x88, 0x7C, 0x17, 0x16, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x5F, 0x42, 0xE1,
+                                     0x7A, 0x16, 0x42, 0x0C, 0x00, 0x03})));
+    EXPECT_EQ(halvorn_sent_text(6005), QStringLiteral("6005пинг"));
+    EXPECT_EQ(halvorn_sent_text(6012), QStringLiteral("6012 установка координат"));
+}
+
+TEST(HalvornPacket, ReadsEventsRequestsAndAnswers)
+{
+    // The peer's texts are cp1251 on the wire.
+    QByteArray cp = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, QByteArray("Sklad \"N\"\0x", 11),
+                                             "Lenina 1");
+    HalvornReceived r = decode_halvorn_packet(cp, names());
+    ASSERT_EQ(r.kind, HalvornReceived::Kind::Event);
+    EXPECT_EQ(r.event.code, 84);
+    EXPECT_EQ(r.event.object, 7);
+    EXPECT_EQ(r.event.partition, 1);
+    EXPECT_FLOAT_EQ(r.event.lat, 55.75f);
+    EXPECT_EQ(r.event.name, QStringLiteral("Sklad 'N'x"));  // zero skipped, quote made single
+    EXPECT_EQ(r.event.address, QStringLiteral("Lenina 1"));
+    EXPECT_EQ(r.logLine, QStringLiteral("1010объект:7/1  84  Скрытая тревога  55.75 37.5    Sklad 'N'x  Lenina 1"));
+
+    // 0xFFFF is the acknowledgement 255; an unknown code has no text.
+    r = decode_halvorn_packet(test::halvorn_peer_event(0xFFFF, 7, 1, 1, 2, "a", "b"), names());
+    EXPECT_EQ(r.event.code, 255);
+    EXPECT_TRUE(r.logLine.contains(QStringLiteral("  255  Квитирование")));
+    r = decode_halvorn_packet(test::halvorn_peer_event(300, 7, 1, 1, 2, "a", "b"), names());
+    EXPECT_EQ(r.logLine, QStringLiteral("1010объект:7/1  1 2    a  b"));
+
+    r = decode_halvorn_packet(test::halvorn_peer_request(12, 3), names());
+    ASSERT_EQ(r.kind, HalvornReceived::Kind::CoordRequest);
+    EXPECT_EQ(r.request.object, 12);
+    EXPECT_EQ(r.request.partition, 3);
+    EXPECT_EQ(r.logLine, QStringLiteral("1011запрос координат; объект:12/3"));
+
+    r = decode_halvorn_packet(test::halvorn_peer_packet(1006, {}), names());
+    EXPECT_EQ(r.kind, HalvornReceived::Kind::PingAnswer);
+    EXPECT_EQ(r.logLine, QStringLiteral("1006ответ на пинг"));
+}
+
+TEST(HalvornPacket, WrongCrcIsUsedAndUnknownOrShortPacketsAreOnlyLogged)
+{
+    QByteArray answer = test::halvorn_peer_packet(1006, {});
+    answer[9] = char(answer[9] ^ 0x5A);
+    EXPECT_EQ(decode_halvorn_packet(answer, names()).kind, HalvornReceived::Kind::PingAnswer);
+
+    const QByteArray unknown = test::halvorn_peer_packet(0x1234, "\x01");
+    HalvornReceived r = decode_halvorn_packet(unknown, names());
+    EXPECT_EQ(r.kind, HalvornReceived::Kind::Other);
+    EXPECT_TRUE(r.logLine.startsWith(QStringLiteral("88 34 12 0C 00 00 00 00 00 "))) << r.logLine.toStdString();
+
+    // An event cut to its first 100 bytes (with a length field to match).
+    QByteArray cut = test::halvorn_peer_event(84, 7, 1, 1, 2, "a", "b").left(100);
+    cut[3] = 100;
+    r = decode_halvorn_packet(cut, names());
+    EXPECT_EQ(r.kind, HalvornReceived::Kind::Other);
+    EXPECT_EQ(r.logLine, halvorn_hex(cut));
+}
+
+TEST(HalvornFraming, TakesApartJoinedPacketsAndWaitsForSplitOnes)
+{
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 1, 2, "a", "b");
+    const QByteArray b = test::halvorn_peer_request(3, 4);
+    HalvornFramer f;
+    QByteArray p;
+    f.append(a + b + a.left(3));
+    ASSERT_EQ(f.next(&p), HalvornFramer::Status::Packet);
+    EXPECT_EQ(p, a);
+    ASSERT_EQ(f.next(&p), HalvornFramer::Status::Packet);
+    EXPECT_EQ(p, b);
+    EXPECT_EQ(f.next(&p), HalvornFramer::Status::NeedMore);
+    f.append(a.mid(3, 100));
+    EXPECT_EQ(f.next(&p), HalvornFramer::Status::NeedMore);
+    f.append(a.mid(103));
+    ASSERT_EQ(f.next(&p), HalvornFramer::Status::Packet);
+    EXPECT_EQ(p, a);
+    EXPECT_EQ(f.pending(), 0);
+}
+
+TEST(HalvornFraming, LengthOutOfRangeEmptiesTheBuffer)
+{
+    for (int length : {0, 10, 4097, 0xFFFF}) {
+        HalvornFramer f;
+        QByteArray junk = bytes({0x88, 0xEE, 0x03, length & 0xFF, length >> 8, 1, 2, 3});
+        f.append(junk);
+        QByteArray p;
+        EXPECT_EQ(f.next(&p), HalvornFramer::Status::Bad) << length;
+        EXPECT_EQ(p, junk);
+        EXPECT_EQ(f.pending(), 0);
+        // The next packet reads again.
+        f.append(test::halvorn_peer_packet(1006, {}));
+        EXPECT_EQ(f.next(&p), HalvornFramer::Status::Packet);
+    }
+}
+
+}  // namespace
+}  // namespace corvane
