@@ -200,7 +200,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAddPoint, new TfmAddPoint(main)); }},
         {"TfmSetGPS", "fmSetGPS", "настройки GPS",
          [](App& app, QWidget* main) -> QObject* {
-             return kept(app.forms.fmSetGPS, new TfmSetGPS(app.settings, app.seams, main));
+             return kept(app.forms.fmSetGPS, new TfmSetGPS(app, main));
          }},
         {"TfmFuelDiagram", "fmFuelDiagram", "диаграмма по уровню топлива в баке",
          [](App&, QWidget* main) -> QObject* { return new TfmFuelDiagram(main); }},

@@ -21,12 +21,10 @@ const QStringList& pendingGaps()
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link and the network image; service plans;
-        // laid routes (their tree and check states);
-        // control points.
+        // laid routes (their tree and check states).
         QStringLiteral("seam intake.owed"),
         QStringLiteral("seam monitor.owed"),
         QStringLiteral("seam geo.owed"),
-        QStringLiteral("seam analysis.owed"),  // the control points' visits
         // The laid-routes options window (fmLROptions) is not built yet.
         QStringLiteral("binding fmLROptions.pic"),
         QStringLiteral("binding fmLROptions.spM1"),

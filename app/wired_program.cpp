@@ -1,6 +1,7 @@
 #include "app/wired_program.h"
 
 #include "app/bookmarks_wiring.h"
+#include "app/control_points_wiring.h"
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/object_directory_wiring.h"
@@ -49,7 +50,7 @@ QStringList seamGaps(const Seams& s)
         {"geo.primitives", s.geo.primitives != nullptr},
         {"geo.owed", s.geo.owed != nullptr},
         {"analysis.object", s.analysis.object != nullptr},
-        {"analysis.owed", s.analysis.owed != nullptr},
+        {"analysis.controlPoints", s.analysis.controlPoints != nullptr},
     };
     QStringList out;
     for (const auto& row : rows)
@@ -76,6 +77,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     overlays_ = wireOverlays(app, form1, *map_, appDir());
     schedules_ = wireSchedules(app, form1, *map_, program.data(), bookmarks_.get());
     alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, *objects_, program);
+    controlPoints_ = std::make_unique<ControlPointsWiring>(app, program.objects(), program.data(), &map_->zoom);
     runs_ = std::make_unique<ScheduleRunsWiring>(app, program.data(), program, *schedules_, *alarms_, *monitor_);
     wireFrame(form1, *map_->controls()->pmMain);
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
@@ -119,6 +121,7 @@ WiredProgram::~WiredProgram()
     reports_.reset();
     startupSteps_.reset();
     runs_.reset();
+    controlPoints_.reset();
     alarms_.reset();
     schedules_.reset();
     overlays_.reset();

@@ -26,6 +26,7 @@ namespace corvane {
 
 class App;
 class BookmarksWiring;
+class ControlPointsWiring;
 class OverlayWiring;
 class PrimitivesWiring;
 class SchedulesWiring;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<SchedulesWiring> schedules_;
     std::unique_ptr<ScheduleRunsWiring> runs_;
     std::unique_ptr<AlarmsWiring> alarms_;
+    std::unique_ptr<ControlPointsWiring> controlPoints_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
     std::unique_ptr<ReportsWiring> reports_;
     std::unique_ptr<TrackExchangeWiring> trackExchange_;

@@ -394,17 +394,22 @@ public:
     virtual void refresh_f_level(int position) = 0;  // selected-object settings from allObjects[position]
 };
 
-// What the frame asks of trip analysis not built yet (listed in app/pending.h).
-class AnalysisOwed {
+// The control points of the positions (the control-points wiring).
+class AnalysisControlPoints {
 public:
-    virtual ~AnalysisOwed() = default;
-    virtual void refresh_control_points(bool restart) = 0;  // control-point visits, after new data
+    virtual ~AnalysisControlPoints() = default;
+    // Names the new positions in a worker (onlyNew), or the recent window
+    // again; returns at once.
+    virtual void refresh_control_points(bool onlyNew) = 0;
+    // Names the unnamed positions after the settlements directory; returns
+    // when done or stopped (Session::ctrlCalcBreak).
+    virtual void calc_control_points() = 0;
 };
 
 // Trip analysis and reports; a missing part's operations are skipped.
 struct AnalysisSeams {
     AnalysisObject* object = nullptr;
-    AnalysisOwed* owed = nullptr;
+    AnalysisControlPoints* controlPoints = nullptr;
 
     void refresh_fuel_level() const
     {
@@ -416,10 +421,15 @@ struct AnalysisSeams {
         if (object)
             object->refresh_f_level(position);
     }
-    void refresh_control_points(bool restart) const
+    void refresh_control_points(bool onlyNew) const
     {
-        if (owed)
-            owed->refresh_control_points(restart);
+        if (controlPoints)
+            controlPoints->refresh_control_points(onlyNew);
+    }
+    void calc_control_points() const
+    {
+        if (controlPoints)
+            controlPoints->calc_control_points();
     }
 };
 

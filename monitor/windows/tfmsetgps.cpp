@@ -2,6 +2,8 @@
 
 #include "map/map_drawing.h"
 #include "monitor/track_settings.h"
+#include "shell/app.h"
+#include "shell/language.h"
 #include "shell/seams.h"
 #include "shell/settings.h"
 
@@ -9,10 +11,13 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -136,8 +141,8 @@ void ColourSwatch::mousePressEvent(QMouseEvent* event)
     QLabel::mousePressEvent(event);
 }
 
-TfmSetGPS::TfmSetGPS(Settings& settings, const Seams& seams, QWidget* parent)
-    : QDialog(parent), settings_(settings), seams_(seams)
+TfmSetGPS::TfmSetGPS(App& app, QWidget* parent)
+    : QDialog(parent), app_(app), settings_(app.settings), seams_(app.seams)
 {
     setObjectName(QStringLiteral("fmSetGPS"));
     setWindowTitle(QStringLiteral("Настройки SAT"));
@@ -164,7 +169,16 @@ TfmSetGPS::TfmSetGPS(Settings& settings, const Seams& seams, QWidget* parent)
             g->setObjectName(QStringLiteral("GroupBox%1").arg(++group));
     cbTimeChange();
     rbPoints2Click();
-    chContr1Click();
+    chContr2Click();
+}
+
+void TfmSetGPS::showEvent(QShowEvent* event)
+{
+    // The window state may have written the controls since.
+    cbTimeChange();
+    rbPoints2Click();
+    chContr2Click();
+    QDialog::showEvent(event);
 }
 
 QToolButton* TfmSetGPS::applyButton(const char* name, QWidget* parent)
@@ -321,11 +335,9 @@ QWidget* TfmSetGPS::controlPage()
     left->addWidget(marks);
     chContr2 = check("chContr2", QStringLiteral("По точкам активных пользовательских векторных карт"), page, left);
     chPolygons = check("chPolygons", QStringLiteral("Определять положение точек внутри полигонов"), page, left);
-    check("chYandex", QStringLiteral("По векторным картам Yandex (замедляет работу)"), page, left);
-    check("chWiki", QStringLiteral("По векторным картам Wikimapia (замедляет работу)"), page, left)
-        ->setEnabled(false);
-    connect(chContr1, &QCheckBox::clicked, this, [this] { chContr1Click(); });
-    connect(chContr2, &QCheckBox::clicked, this, [this] { chContr1Click(); });
+    chYandex = check("chYandex", QStringLiteral("По векторным картам Yandex (замедляет работу)"), page, left);
+    chWiki = check("chWiki", QStringLiteral("По векторным картам Wikimapia (замедляет работу)"), page, left);
+    chWiki->setEnabled(false);
     auto* priority = new QGroupBox(QStringLiteral(" Приоритет при расчете контрольных точек "), page);
     auto* pr = new QVBoxLayout(priority);
     rb1 = named(new QRadioButton(QStringLiteral("У закладок"), priority), "rb1");
@@ -348,14 +360,33 @@ QWidget* TfmSetGPS::controlPage()
     right->addWidget(recent);
     connect(rbPoints1, &QRadioButton::clicked, this, [this] { rbPoints2Click(); });
     connect(rbPoints2, &QRadioButton::clicked, this, [this] { rbPoints2Click(); });
-    check("chControl_polygon", QStringLiteral("Осуществлять контроль на выход за переделы"), page, right);
+    chControl_polygon = check("chControl_polygon", QStringLiteral("Осуществлять контроль на выход за переделы"), page, right);
+    for (QCheckBox* box : {chContr1, chContr2, chPolygons, chWiki, chYandex, chControl_polygon})
+        connect(box, &QCheckBox::clicked, this, [this] { chContr2Click(); });
     for (const char* line : {"примитива карты (или закладки). При обнаружении", "неконтрольной точки формируется тревожное ",
                              "сообщение (при включеных", "охранных функциях программы)."})
         right->addWidget(new QLabel(QString::fromUtf8(line), page));
     auto* settlements = new QGroupBox(QStringLiteral(" Расчет по справочнику населенных пунктов "), page);
     auto* s = new QVBoxLayout(settlements);
     spinRow("spContr2", QStringLiteral("Радиус для расчета: "), QStringLiteral("километров"), 1, 100, settlements, s);
+    btCalcContr2 = named(new QPushButton(QStringLiteral("Пересчитать все НЕконтрольные точки"), settlements), "btCalcContr2");
+    s->addWidget(btCalcContr2);
+    connect(btCalcContr2, &QPushButton::clicked, this, [this] { btCalcContr2Click(); });
     right->addWidget(settlements);
+    btCalcContr = named(new QPushButton(QStringLiteral("Пересчитать контрольные точки"), page), "btCalcContr");
+    right->addWidget(btCalcContr);
+    connect(btCalcContr, &QPushButton::clicked, this, [this] { btCalcContrClick(); });
+    // The waiting panel of the settlements computation.
+    panel = named(new QFrame(page), "panel");
+    panel->setFrameShape(QFrame::Panel);
+    auto* w = new QVBoxLayout(panel);
+    w->addWidget(named(new QLabel(QStringLiteral("Подождите!!!"), panel), "lbWait"));
+    w->addWidget(named(new QLabel(QStringLiteral("Идёт расчёт контрольных точек..."), panel), "lbWaitText"));
+    TeButton2 = named(new QPushButton(QStringLiteral("Прервать расчет..."), panel), "TeButton2");
+    w->addWidget(TeButton2);
+    connect(TeButton2, &QPushButton::clicked, this, [this] { TeButton2Click(); });
+    panel->hide();
+    right->addWidget(panel);
     right->addStretch();
     right->addWidget(applyButton("TeButton3", page), 0, Qt::AlignRight);
     return page;
@@ -371,11 +402,43 @@ void TfmSetGPS::rbPoints2Click()
     spPoints->setEnabled(rbPoints2->isChecked());
 }
 
-void TfmSetGPS::chContr1Click()
+void TfmSetGPS::chContr2Click()
 {
+    rb1->setEnabled(chContr1->isChecked() && chContr2->isChecked());
+    rb2->setEnabled(chContr1->isChecked() && chContr2->isChecked());
     rbb1->setEnabled(chContr1->isChecked());
     rbb2->setEnabled(chContr1->isChecked());
     chPolygons->setEnabled(chContr2->isChecked());
+    if (!chPolygons->isEnabled())
+        chPolygons->setChecked(false);
+}
+
+void TfmSetGPS::btCalcContrClick()
+{
+    const int answer = app_.balloon.ask(restr(1331), restr(1332), BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return;
+    seams_.analysis.refresh_control_points(false);
+    accept();
+}
+
+void TfmSetGPS::btCalcContr2Click()
+{
+    const int answer = app_.balloon.ask(restr(1333), restr(1334), BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return;
+    panel->show();
+    btCalcContr2->setEnabled(false);
+    QCoreApplication::processEvents();
+    app_.session.ctrlCalcBreak = false;
+    seams_.analysis.calc_control_points();
+    btCalcContr2->setEnabled(true);
+    panel->hide();
+}
+
+void TfmSetGPS::TeButton2Click()
+{
+    app_.session.ctrlCalcBreak = true;
 }
 
 QVariant TfmSetGPS::readControl(const QString& name, int kind) const

@@ -12,6 +12,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -19,6 +21,7 @@ class QToolButton;
 
 namespace corvane {
 
+class App;
 struct Settings;
 struct Seams;
 
@@ -42,7 +45,7 @@ protected:
 class TfmSetGPS : public QDialog {
     Q_OBJECT
 public:
-    TfmSetGPS(Settings& settings, const Seams& seams, QWidget* parent = nullptr);
+    explicit TfmSetGPS(App& app, QWidget* parent = nullptr);
 
     // The colour dialog `cDialog`: the chosen colour, none when cancelled.
     std::function<std::optional<QColor>(const QColor& initial)> chooseColour;
@@ -51,9 +54,17 @@ public:
     void TeButton4Click();
     void cbTimeChange();
     void rbPoints2Click();
-    // The control-point sources' boxes: the bookmark choice follows
-    // chContr1, the polygon box chContr2.
-    void chContr1Click();
+    // The control-point sources' boxes: the priority needs both sources,
+    // the bookmark choice chContr1, the polygon box chContr2 (unticked
+    // without it).
+    void chContr2Click();
+    // "Пересчитать контрольные точки": after a Yes, the recent positions are
+    // named again in the background and the dialog closes.
+    void btCalcContrClick();
+    // "Пересчитать все НЕконтрольные точки": after a Yes, the settlements
+    // computation with the waiting panel; "Прервать расчет..." stops it.
+    void btCalcContr2Click();
+    void TeButton2Click();
 
     QTabWidget* pages = nullptr;
     QComboBox* cbTime = nullptr;
@@ -68,6 +79,16 @@ public:
     QRadioButton* rbPoints2 = nullptr;
     QSpinBox* spPoints = nullptr;
     QCheckBox* chPolygons = nullptr;
+    QCheckBox* chYandex = nullptr;
+    QCheckBox* chWiki = nullptr;
+    QCheckBox* chControl_polygon = nullptr;
+    QPushButton* btCalcContr = nullptr;
+    QPushButton* btCalcContr2 = nullptr;
+    QFrame* panel = nullptr;  // the waiting panel
+    QPushButton* TeButton2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* mainPage();
@@ -79,6 +100,7 @@ private:
     void swatchClick(ColourSwatch* swatch, qint32 Settings::*setting);
     QVariant readControl(const QString& name, int kind) const;
 
+    App& app_;
     Settings& settings_;
     const Seams& seams_;
 };

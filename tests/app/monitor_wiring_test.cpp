@@ -309,9 +309,10 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
 
     // Mode 3 delivers by itself: the reload restarts the control-point
     // computation and redraws the schedule graph.
-    struct ControlPoints : AnalysisOwed {
+    struct ControlPoints : AnalysisControlPoints {
         std::vector<bool> runs;
-        void refresh_control_points(bool restart) override { runs.push_back(restart); }
+        void refresh_control_points(bool onlyNew) override { runs.push_back(onlyNew); }
+        void calc_control_points() override {}
     } controlPoints;
     const std::vector<bool>& controlPointRuns = controlPoints.runs;
     struct Graph : MonitorRuns {
@@ -321,7 +322,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
         void refresh_scr() override { ++redraws; }
     } graph;
     const int& graphRedraws = graph.redraws;
-    app.seams.analysis.owed = &controlPoints;
+    app.seams.analysis.controlPoints = &controlPoints;
     app.seams.monitor.runs = &graph;
 
     wiring->lamps.tmTrackingTimer();
@@ -331,7 +332,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     wiring->lamps.tmTrackingTimer();  // the third tick of a 2 s period reloads
     EXPECT_EQ(controlPointRuns, std::vector<bool>{true});
     EXPECT_EQ(graphRedraws, 1);
-    app.seams.analysis.owed = nullptr;
+    app.seams.analysis.controlPoints = nullptr;
     app.seams.monitor.owed = nullptr;
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
     EXPECT_EQ(wiring->monitor.points.rowCount(), 1);

@@ -134,7 +134,7 @@ protected:
 
     App app;
     test::CountingMapScreen screen;
-    TfmSetGPS dialog{app.settings, app.seams};
+    TfmSetGPS dialog{app};
     int saved = 0;
     std::map<int, QString> savedRows;
 };

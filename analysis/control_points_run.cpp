@@ -1,0 +1,343 @@
+#include "analysis/control_points_run.h"
+
+#include "analysis/control_names_writer.h"
+#include "analysis/people_map_lookup.h"
+#include "data/objects.h"
+#include "data/sql_names.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/local_time.h"
+#include "shell/numtext.h"
+#include "shell/settings.h"
+#include "shell/strings.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+constexpr int kNameLength = 64;
+// Ids reset by one statement of a full recalculation: the intake writes
+// between two of them.
+constexpr qint64 kResetSpan = 100000;
+
+struct Candidate {
+    qint64 id;
+    qint32 idObj;
+    double lon;
+    double lat;
+};
+
+QString tableOf(const ControlPointsJob& job, int pass)
+{
+    return job.perObjectTables ? perObjectTable(job.objectIds[pass]) : QStringLiteral("gps_coords");
+}
+
+// The positions of the window back to "NOP", a span of ids at a time.
+bool resetTable(QSqlDatabase& db, const ControlPointsJob& job, const QString& table, const std::atomic_bool& stop,
+                QString* error)
+{
+    QSqlQuery range(db);
+    if (!range.exec(QStringLiteral("SELECT MIN(id), MAX(id) FROM ") + quoteIdentifier(table)) || !range.next()) {
+        *error = range.lastError().text();
+        return false;
+    }
+    if (range.value(0).isNull())
+        return true;
+    const qint64 low = range.value(0).toLongLong();
+    const qint64 high = range.value(1).toLongLong();
+    QString sql = QStringLiteral("UPDATE ") + quoteIdentifier(table)
+                  + QStringLiteral(" SET contr='NOP', lcontr=0 WHERE message=255 AND id BETWEEN ? AND ?");
+    if (job.recentDays > 0)
+        sql += job.perObjectTables ? QStringLiteral(" AND mtime>=?") : QStringLiteral(" AND TIMESTAMP(`date`,`time`)>=?");
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (qint64 from = low; from <= high && !stop; from += kResetSpan) {
+        q.bindValue(0, from);
+        q.bindValue(1, from + kResetSpan - 1);
+        if (job.recentDays > 0)
+            q.bindValue(2, job.resetLimit);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+void loadCircles(QSqlDatabase& db, const ControlPointsJob& job, std::vector<CtrlCircle>& circles,
+                 ControlPointsSteps& steps)
+{
+    quint8 bookmarkPriority = 0, userMapPriority = 0;
+    if (job.priority == 1) {
+        bookmarkPriority = 1;
+        userMapPriority = 2;
+    } else if (job.priority == 2) {
+        bookmarkPriority = 2;
+        userMapPriority = 1;
+    }
+    if (job.byBookmarks) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT b_lon, b_lat, b_name, radius FROM bookmarks WHERE b_lon<255 AND b_lat<255 "
+                                  "AND b_level<255 AND (b_name NOT LIKE 'gr%')")
+                   + (job.allBookmarks ? QString() : QStringLiteral(" AND checked=TRUE"))
+                   + QStringLiteral(" ORDER BY id"))) {
+            while (q.next())
+                circles.push_back({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toString().left(kNameLength),
+                                   bookmarkPriority, q.value(3).toInt()});
+        } else {
+            steps.report(QStringLiteral("Контрольные точки: закладки не прочитаны: ") + q.lastError().text());
+        }
+    }
+    if (job.byUserMaps) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT c.lon, c.lat, p.comment FROM sobj_coords c JOIN primitives p ON c.id_obj=p.id "
+                                  "JOIN sobj_groups g ON p.id_group=g.id WHERE g.active=1 ORDER BY c.id"))) {
+            while (q.next())
+                circles.push_back({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toString().left(kNameLength),
+                                   userMapPriority, job.radius});
+        } else {
+            steps.report(QStringLiteral("Контрольные точки: примитивы не прочитаны: ") + q.lastError().text());
+        }
+    }
+}
+
+void loadPolygons(QSqlDatabase& db, std::vector<CtrlPolygon>& polygons, ControlPointsSteps& steps)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT p.id, p.comment FROM primitives p JOIN sobj_groups g ON p.id_group=g.id "
+                               "WHERE g.active=1 AND p.object_type=3 ORDER BY p.id"))) {
+        steps.report(QStringLiteral("Контрольные точки: полигоны не прочитаны: ") + q.lastError().text());
+        return;
+    }
+    QSqlQuery v(db);
+    v.setForwardOnly(true);
+    v.prepare(QStringLiteral("SELECT lon, lat FROM sobj_coords WHERE id_obj=? ORDER BY id"));
+    while (q.next()) {
+        v.bindValue(0, q.value(0).toLongLong());
+        if (!v.exec())
+            return;
+        std::vector<std::pair<double, double>> lonLat;
+        while (v.next())
+            lonLat.emplace_back(v.value(0).toDouble(), v.value(1).toDouble());
+        polygons.push_back(ctrlPolygon(lonLat, q.value(1).toString().left(kNameLength)));
+    }
+}
+
+int progressWidth(int total)
+{
+    if (total > 100000)
+        return 10000;
+    if (total > 10000)
+        return 5000;
+    if (total > 1000)
+        return 1000;
+    return 100;
+}
+
+}  // namespace
+
+ControlPointsJob controlPointsJob(const Settings& settings, double tzOffset, const Objects& objects, bool onlyNew,
+                                  const QString& root, double now)
+{
+    ControlPointsJob job;
+    job.onlyNew = onlyNew;
+    job.radius = settings.controlRadius;
+    job.priority = settings.ctrlPriority;
+    job.byBookmarks = settings.ctrlByBookmarks;
+    job.byUserMaps = settings.ctrlByUserMaps;
+    job.allBookmarks = settings.ctrlAllBookmarks;
+    job.insidePolygons = settings.ctrlInsidePolygons;
+    job.exitAlarm = settings.polygonExitControl;
+    job.byPeopleMap = settings.ctrlByYandexVector;
+    job.root = root;
+    if (settings.ctrlRecentOnly && settings.ctrlRecentDays > 0) {
+        job.recentDays = settings.ctrlRecentDays;
+        // The start of the local day recentDays ago, as a stored time.
+        const double local = std::floor(now) - settings.ctrlRecentDays;
+        job.resetLimit =
+            fromDayCount(localToStored(local, tzOffset, settings.seasonalTime, now)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    job.perObjectTables = settings.source() == DataSource::Service5;
+    job.objects.reserve(objects.allObjects.size());
+    for (const all_obj& o : objects.allObjects) {
+        if (job.perObjectTables)
+            job.objectIds << o.obj.id_obj;
+        job.objects.push_back({o.obj.id_obj, o.last.contr, o.last.contrFlag, o.last.lcontr, o.last.lat, o.last.lon});
+    }
+    return job;
+}
+
+ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, ControlPointsSteps& steps,
+                                      const std::atomic_bool& stop)
+{
+    ControlPointsOutcome out;
+    const int passes = job.perObjectTables ? int(job.objectIds.size()) : 1;
+    steps.showProgress(0, 0, job.perObjectTables ? QStringLiteral("***") : QString());
+    const auto fail = [&](const QString& what, const QString& error) {
+        steps.report(QStringLiteral("Контрольные точки: ") + what + QStringLiteral(": ") + error);
+        steps.clearProgress();
+        return out;
+    };
+
+    if (!job.onlyNew) {
+        for (int k = 0; k < passes; ++k) {
+            QString error;
+            if (!resetTable(db, job, tableOf(job, k), stop, &error))
+                return fail(QStringLiteral("сброс таблицы ") + tableOf(job, k), error);
+            if (stop) {
+                steps.clearProgress();
+                return out;
+            }
+        }
+    }
+    if (!job.byBookmarks && !job.byUserMaps) {
+        steps.clearProgress();
+        return out;
+    }
+    std::vector<CtrlCircle> circles;
+    loadCircles(db, job, circles, steps);
+    std::vector<CtrlPolygon> polygons;
+    const bool usePolygons = job.byUserMaps && job.insidePolygons;
+    if (usePolygons)
+        loadPolygons(db, polygons, steps);
+
+    // Where each tracked object sits in the copy, by id.
+    QHash<qint32, std::vector<std::size_t>> entries;
+    for (std::size_t i = 0; i < job.objects.size(); ++i)
+        entries[job.objects[i].id_obj].push_back(i);
+    const auto placeObject = [&](qint32 idObj, double lon, double lat, const QString& name, double distance) {
+        const auto found = entries.constFind(idObj);
+        if (found == entries.constEnd())
+            return;
+        for (const std::size_t i : *found) {
+            CtrlObjectEntry& e = job.objects[i];
+            if (std::fabs(e.lat - lat) < 0.000001 && std::fabs(e.lon - lon) < 0.000001) {
+                e.contr = name;
+                e.flag = true;
+                e.distance = distance;
+            }
+        }
+    };
+
+    PeopleMapLookup people(job.root);
+    ControlNamesWriter writer(db, tableOf(job, 0), job.flushAbove);
+    std::vector<qint64> lastIds(std::size_t(passes), 0);
+    for (int k = 0; k < passes; ++k) {
+        const QString table = tableOf(job, k);
+        const QString label = job.perObjectTables ? QString::number(job.objectIds[k]) : QString();
+        steps.showProgress(0, 0, label);
+        std::vector<Candidate> rows;
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT id, id_obj, lon, lat FROM ") + quoteIdentifier(table)
+                        + QStringLiteral(" WHERE contr='NOP' AND message=255")))
+                return fail(table, q.lastError().text());
+            while (q.next()) {
+                rows.push_back({q.value(0).toLongLong(), qint32(q.value(1).toLongLong()), q.value(2).toDouble(),
+                                q.value(3).toDouble()});
+                lastIds[std::size_t(k)] = std::max(lastIds[std::size_t(k)], rows.back().id);
+            }
+        }
+        const int total = int(rows.size());
+        out.candidates += total;
+        if (total == 0)
+            continue;
+        steps.showProgress(0, total, label);
+        const CaptureBox box = captureBox(rows.front().lon, rows.front().lat, job.radius);
+        const ControlMatcher matcher(circles, polygons, job.radius, box, usePolygons);
+        const int width = progressWidth(total);
+        writer.setTable(table);
+        const qint32 passObject = job.perObjectTables ? job.objectIds[k] : 0;
+        for (int j = 0; j < total; ++j) {
+            if (j % width == 0)
+                steps.showProgress(j + 1, total, label);
+            const Candidate& c = rows[std::size_t(j)];
+            const qint32 idObj = job.perObjectTables ? passObject : c.idObj;
+            if (const CtrlMatch m = matcher.match(c.lon, c.lat)) {
+                const QString name = replace_quot(*m.name).left(kNameLength);
+                writer.add(c.id, name, m.distance);
+                placeObject(idObj, c.lon, c.lat, name, m.distance);
+                ++out.named;
+            } else if (job.byPeopleMap) {
+                QString bad;
+                const std::optional<QString> found = people.find(c.lon, c.lat, &bad);
+                if (!bad.isEmpty())
+                    steps.report(QStringLiteral("Контрольные точки: ") + bad);
+                if (found) {
+                    const QString name = replace_quot(*found).left(kNameLength);
+                    writer.add(c.id, name, 1.0);
+                    placeObject(idObj, c.lon, c.lat, name, 1.0);
+                    ++out.named;
+                }
+            }
+            if (stop) {
+                writer.drop();
+                steps.clearProgress();
+                out.batches = writer.batches();
+                return out;
+            }
+        }
+        people.release();
+        writer.flush();
+        steps.showProgress(total, total, label);
+        if (job.exitAlarm) {
+            QSqlQuery q(db);
+            QVector<qint32> ids;
+            if (job.perObjectTables) {
+                q.prepare(QStringLiteral("SELECT id FROM ") + quoteIdentifier(table)
+                          + QStringLiteral(" WHERE contr='NOP' AND message=255 AND id<=? LIMIT 1"));
+            } else {
+                q.prepare(QStringLiteral("SELECT DISTINCT id_obj FROM gps_coords WHERE contr='NOP' AND message=255 AND id<=?"));
+            }
+            q.bindValue(0, lastIds[std::size_t(k)]);
+            if (!q.exec())
+                return fail(QStringLiteral("неконтрольные точки"), q.lastError().text());
+            while (q.next())
+                ids << (job.perObjectTables ? passObject : qint32(q.value(0).toLongLong()));
+            if (!ids.isEmpty())
+                steps.uncontrolled(ids);
+        }
+    }
+    out.batches = writer.batches();
+    for (int k = 0; k < passes; ++k) {
+        if (lastIds[std::size_t(k)] == 0)
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE ") + quoteIdentifier(tableOf(job, k))
+                  + QStringLiteral(" SET contr='-', lcontr=0 WHERE contr='NOP' AND message=255 AND id<=?"));
+        q.bindValue(0, lastIds[std::size_t(k)]);
+        if (!q.exec())
+            steps.report(QStringLiteral("Контрольные точки: ") + tableOf(job, k) + QStringLiteral(": ") + q.lastError().text());
+    }
+    steps.clearProgress();
+    out.completed = true;
+    return out;
+}
+
+QString controlProgressText(int current, int total, const QString& label, bool perObject)
+{
+    QString counter;
+    if (current == 0 && total == 0)
+        counter = restr(1317);
+    else if (current == total && total > 0)
+        counter = restr(1318);
+    else
+        counter = QString::number(current) + QLatin1Char('/') + QString::number(total);
+    const QString prefix =
+        perObject ? restr(1537) + QStringLiteral(" (") + label + QStringLiteral(") ") : restr(1319);
+    return prefix + counter;
+}
+
+}  // namespace corvane

@@ -1,0 +1,145 @@
+#include "app/control_points_wiring.h"
+
+#include "analysis/settlement_points.h"
+
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "map/zoom_control.h"
+#include "monitor/alarm_codes.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace corvane {
+
+ControlPointsWiring::ControlPointsWiring(App& app, Objects& objects, DataModule& data, ZoomControl* zoom)
+    : app_(app), objects_(objects), data_(data), zoom_(zoom)
+{
+    app_.seams.analysis.controlPoints = this;
+    connect(&worker, &ControlPointsWorker::progress, this,
+            [this](int current, int total, const QString& label, bool perObject) {
+                if (Frame* f = app_.frame())
+                    f->setStatusText(StatusPanel::Activity, controlProgressText(current, total, label, perObject));
+            });
+    connect(&worker, &ControlPointsWorker::progressCleared, this, [this] {
+        if (Frame* f = app_.frame())
+            f->setStatusText(StatusPanel::Activity, QString());
+    });
+    connect(&worker, &ControlPointsWorker::report, this, [this](const QString& line) { app_.Memo_Lines_Add(line); });
+    connect(&worker, &ControlPointsWorker::uncontrolled, this, [this](const QVector<qint32>& ids) { raiseAlarms(ids); });
+    connect(&worker, &ControlPointsWorker::finished, this,
+            [this](const std::vector<CtrlObjectEntry>& entries, const ControlPointsOutcome& outcome) {
+                if (outcome.completed)
+                    writeBack(objects_, entries);
+            });
+}
+
+ControlPointsWiring::~ControlPointsWiring()
+{
+    if (app_.seams.analysis.controlPoints == this)
+        app_.seams.analysis.controlPoints = nullptr;
+}
+
+void ControlPointsWiring::refresh_control_points(bool onlyNew)
+{
+    const Settings& s = app_.settings;
+    if (!s.ctrlByBookmarks && !s.ctrlByUserMaps)
+        return;
+    worker.start(controlPointsJob(s, app_.session.tzOffset, objects_, onlyNew, appDir(), Now()), data_.localParams());
+}
+
+void ControlPointsWiring::raiseAlarms(const QVector<qint32>& ids)
+{
+    bool raised = false;
+    for (const qint32 id : ids) {
+        const int index = objects_.ind_from_id_obj(id);
+        if (index < 0 || !app_.seams.monitor.alarms)
+            continue;
+        try {
+            app_.seams.monitor.alarms->generate_alarm(kAlarmUncontrolled, index);
+            raised = true;
+        } catch (const std::exception& e) {
+            app_.Memo_Lines_Add(QString::fromUtf8(e.what()));
+        }
+    }
+    // The alarm list shows them at once (the service-plan timer that would
+    // reload it later is not there).
+    if (raised && app_.settings.useAlarms)
+        app_.seams.monitor.refresh_alarm();
+}
+
+void ControlPointsWiring::writeBack(Objects& objects, const std::vector<CtrlObjectEntry>& entries)
+{
+    for (const CtrlObjectEntry& e : entries) {
+        if (!e.flag)
+            continue;
+        const int index = objects.ind_from_id_obj(e.id_obj);
+        if (index < 0)
+            continue;
+        PlacedFix& last = objects.allObjects[std::size_t(index)].last;
+        if (std::fabs(last.lat - e.lat) >= 0.000001 || std::fabs(last.lon - e.lon) >= 0.000001)
+            continue;
+        last.contr = e.contr.left(PlacedFix::kContrLength);
+        last.contrFlag = true;
+        last.lcontr = e.distance;
+    }
+}
+
+namespace {
+
+// The settlements computation's steps on the main thread: the processing
+// box's caption, the window's messages, the break flag.
+class SettlementSteps : public SettlementPointsSteps {
+public:
+    explicit SettlementSteps(App& app) : app_(app) {}
+    void caption(const QString& text) override
+    {
+        app_.session.processingCaption = text;
+        QCoreApplication::processEvents();
+    }
+    bool breakRequested() override { return app_.session.ctrlCalcBreak || app_.session.closing; }
+    void report(const QString& line) override { app_.Memo_Lines_Add(line); }
+
+private:
+    App& app_;
+};
+
+}  // namespace
+
+void ControlPointsWiring::calc_control_points()
+{
+    if (calculating_)
+        return;
+    calculating_ = true;
+    SettlementPointsJob job;
+    job.radiusKm = app_.settings.settlementRadiusKm;
+    job.perObjectTables = app_.settings.source() == DataSource::Service5;
+    if (job.perObjectTables)
+        for (const all_obj& o : objects_.allObjects)
+            job.objectIds << o.obj.id_obj;
+    // The starters cleared the break flag; the status bar's break button
+    // sets it too.
+    const bool stopAsked = app_.session.ctrlCalcBreak;
+    {
+        LongOperation operation(app_);
+        app_.session.ctrlCalcBreak = stopAsked;
+        if (zoom_)
+            zoom_->get_buf_panel();
+        app_.session.processingCaption.clear();
+        app_.session.processingShown = true;
+        QCoreApplication::processEvents();
+        SettlementSteps steps(app_);
+        if (!stopAsked)
+            calcSettlementPoints(data_.db(), job, steps);
+        app_.session.processingShown = false;
+        if (zoom_)
+            zoom_->put_buf_panel(true);
+    }
+    calculating_ = false;
+}
+
+}  // namespace corvane

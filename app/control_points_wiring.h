@@ -1,0 +1,44 @@
+#pragma once
+// The control points in the running program: refresh_control_points starts
+// the worker with copies of the settings, the connection and the tracked
+// objects; its progress goes to panel 4 of the status bar, alarm 241 to the
+// alarm list and, at its end, the names it found to the tracked objects'
+// last positions. calc_control_points names the unnamed positions after the
+// settlements directory on the main thread, with the processing box.
+#include "analysis/control_points_worker.h"
+#include "shell/seams.h"
+
+#include <QObject>
+
+namespace corvane {
+
+class App;
+class DataModule;
+class Objects;
+class ZoomControl;
+
+class ControlPointsWiring : public QObject, public AnalysisControlPoints {
+public:
+    ControlPointsWiring(App& app, Objects& objects, DataModule& data, ZoomControl* zoom);
+    ~ControlPointsWiring() override;
+
+    void refresh_control_points(bool onlyNew) override;
+    void calc_control_points() override;
+
+    ControlPointsWorker worker;
+
+    // The names of a finished run given to the tracked objects, paired by
+    // id_obj; an object whose last position moved meanwhile keeps its own.
+    static void writeBack(Objects& objects, const std::vector<CtrlObjectEntry>& entries);
+
+private:
+    void raiseAlarms(const QVector<qint32>& ids);
+
+    App& app_;
+    Objects& objects_;
+    DataModule& data_;
+    ZoomControl* zoom_;
+    bool calculating_ = false;
+};
+
+}  // namespace corvane
