@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QSqlError>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -210,6 +212,68 @@ TEST_F(Settlements, AnExportedDirectoryReadsBackWithItsNamesAndAnImportUnloadsTh
     EXPECT_EQ(q.value(1).toString(), odd);
     EXPECT_NEAR(q.value(2).toDouble(), 37.617698, 1e-4);
     EXPECT_NEAR(q.value(3).toDouble(), 55.755864, 1e-4);
+}
+
+// Every row as "HEX(region)|HEX(city)|lon|lat" in id order, from `database`.
+QStringList settlementFingerprint(QSqlDatabase db, const QString& database)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT CONCAT_WS('|', HEX(region), HEX(city), lon, lat) FROM `%1`.sdir_settlements "
+                                      "ORDER BY id")
+                           .arg(database)))
+        << q.lastError().text().toStdString();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+TEST_F(Settlements, TheMariadbClientLoadsTheExportedDirectoryIntoAFreshDatabase)
+{
+    const QString odd = QStringLiteral("O'Neil \"Пункт\" C:\\x\\ 100% a_b; --");
+    settlement(QStringLiteral("Край|") + odd, odd, 37.617698, 55.755864);
+    settlement(QStringLiteral("Край"), QString(), 255, 255);
+    settlement(QStringLiteral("Край|Район"), QStringLiteral("Ёлкино"), -179.5, -89.25);
+    settlement(QStringLiteral("Край|Район"), QStringLiteral("Ёлкино"), 0.000001, 1e-6);
+    ASSERT_TRUE(dir->btLoadClick());
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("dir.sql"));
+    ASSERT_TRUE(dir->itBookExportClick(file));
+
+    // A fresh database of the private server with the same table, filled by
+    // the command-line client from the exported script alone.
+    const QString other = dbName() + QStringLiteral("_client");
+    QString error;
+    ASSERT_TRUE(test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(other), &error)) << error.toStdString();
+    ASSERT_TRUE(test::execOnServer(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET cp1251").arg(other), &error))
+        << error.toStdString();
+    struct DropOther {
+        QString name;
+        ~DropOther() { test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name)); }
+    } dropOther{other};
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SHOW CREATE TABLE sdir_settlements")));
+    ASSERT_TRUE(q.next());
+    const QString create = q.value(1).toString().replace(QStringLiteral("CREATE TABLE `sdir_settlements`"),
+                                                         QStringLiteral("CREATE TABLE `%1`.`sdir_settlements`").arg(other));
+    ASSERT_TRUE(q.exec(create)) << q.lastError().text().toStdString();
+
+    QProcess client;
+    client.setStandardInputFile(file);
+    client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socketPath(),
+                                             QStringLiteral("--user=root"), QStringLiteral("--default-character-set=cp1251"),
+                                             other});
+    ASSERT_TRUE(client.waitForFinished(60000)) << "the mariadb client did not finish";
+    ASSERT_EQ(client.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+
+    const QStringList mine = settlementFingerprint(db(), dbName());
+    ASSERT_EQ(mine.size(), 4);
+    EXPECT_EQ(settlementFingerprint(db(), other), mine);
+    ASSERT_TRUE(q.prepare(QStringLiteral("SELECT COUNT(*) FROM `%1`.sdir_settlements WHERE HEX(city)=HEX(CONVERT(? USING cp1251))").arg(other)));
+    q.addBindValue(odd);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1) << "the name with quotes, backslashes and wildcards arrives byte for byte";
 }
 
 TEST_F(Settlements, TheShippedScriptImportsWithoutAFailedLine)
