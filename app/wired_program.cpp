@@ -97,6 +97,8 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
         };
     }
     webCam_ = std::make_unique<WebCamWiring>(app, map_->hints);
+    photos_ = std::make_unique<PhotoWiring>(app, *map_);
+    placeSearch_ = std::make_unique<PlaceSearchWiring>(app, form1, *map_);
     updates_ = std::make_unique<UpdateCheck>(app);
     program.startup().parts().updates = updates_.get();
     if (auto* about = app.window<TfmAbout>(u"fmAbout"))
@@ -110,6 +112,8 @@ WiredProgram::~WiredProgram()
     if (auto* about = app_.window<TfmAbout>(u"fmAbout"))
         about->setCheckUpdates({});
     updates_.reset();
+    placeSearch_.reset();
+    photos_.reset();
     webCam_.reset();
     if (ObjectDirectoryWiring* directory = objects_->directory())
         directory->upload = nullptr;

@@ -16,6 +16,8 @@
 #include "app/views_wiring.h"
 #include "app/update_check.h"
 #include "app/web_cam_wiring.h"
+#include "app/photo_wiring.h"
+#include "app/place_search_wiring.h"
 #include "intake/directory_upload.h"
 
 #include <QStringList>
@@ -69,6 +71,8 @@ private:
     std::unique_ptr<UpdateCheck> updates_;
     std::unique_ptr<DirectoryUpload> directoryUpload_;
     std::unique_ptr<WebCamWiring> webCam_;
+    std::unique_ptr<PhotoWiring> photos_;
+    std::unique_ptr<PlaceSearchWiring> placeSearch_;
     std::unique_ptr<MapWiring> map_;
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;

@@ -113,6 +113,8 @@ QStringList HintParts::missing() const
         out << QStringLiteral("HintPrimitives");
     if (!webCam)
         out << QStringLiteral("HintWebCam");
+    if (!photoList)
+        out << QStringLiteral("HintPhotoList");
     if (!overlays)
         out << QStringLiteral("HintOverlays");
     return out;
@@ -735,8 +737,8 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
         if (withinPixels(p.x - m.x, p.y - m.y, kTargetReach))
             pickedPhotoPoints.push_back(i);
     }
-    if (!pickedPhotoPoints.empty() && parts.owed)
-        parts.owed->openPhotoList(pickedPhotoPoints);
+    if (!pickedPhotoPoints.empty() && parts.photoList)
+        parts.photoList->openPhotoList(pickedPhotoPoints);
 }
 
 }  // namespace corvane

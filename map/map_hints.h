@@ -149,8 +149,7 @@ public:
 };
 
 // What the hints ask of features not built yet (listed in app/pending.h):
-// the track player, the selected object's header, the hint icons, the
-// photo-list window.
+// the track player, the selected object's header, the hint icons.
 class HintOwed {
 public:
     virtual ~HintOwed() = default;
@@ -162,7 +161,13 @@ public:
     virtual std::optional<SelectedObjectHeader> selectedObject() = 0;
     // The icon drawn before a line of a kind (may be null).
     virtual QImage icon(quint8 kind, const QString& line) = 0;
-    // -- clicks --
+};
+
+// The viewer of the photo points near a click: their entries of
+// sources.photoPoints, in list order.
+class HintPhotoList {
+public:
+    virtual ~HintPhotoList() = default;
     virtual void openPhotoList(const std::vector<int>& photoPoints) = 0;
 };
 
@@ -201,6 +206,7 @@ struct HintParts {
     HintBookmarks* bookmarks = nullptr;
     HintPrimitives* primitives = nullptr;
     HintWebCam* webCam = nullptr;
+    HintPhotoList* photoList = nullptr;
     HintOverlays* overlays = nullptr;
 
     // The interface names of the parts that are not there.

@@ -168,7 +168,11 @@ qint64 HexToInt(const QString& text)
 
 QString FormatStringforCGI(const QString& text)
 {
-    const QByteArray bytes = toCp1251(text);
+    return FormatBytesforCGI(toCp1251(text));
+}
+
+QString FormatBytesforCGI(const QByteArray& bytes)
+{
     QString out;
     out.reserve(bytes.size() * 3);
     for (char ch : bytes) {

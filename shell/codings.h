@@ -45,5 +45,7 @@ qint64 HexToInt(const QString& text);
 // Query encoding of the text's cp1251 bytes: A-Z, a-z and 0-9 stay, a blank
 // becomes "+", every other byte "%XX" ("a b-c" -> "a+b%2Dc").
 QString FormatStringforCGI(const QString& text);
+// The same rule over given bytes (the place search sends UTF-8 bytes).
+QString FormatBytesforCGI(const QByteArray& bytes);
 
 }  // namespace corvane

@@ -228,6 +228,7 @@ signals:
     void autoTrackingClicked(bool down); // btAutoTracking
     void serverClicked(bool down);       // btServer
     void comClicked();                   // btCOM
+    void searchClicked();                // btSearch ("Поиск в интернет")
     // A dock panel's tab was closed or the dock hidden.
     void dockPanelsClosed();
 
@@ -290,6 +291,7 @@ private:
     QToolButton* btAlarm = nullptr;
     QToolButton* btAlarm_2 = nullptr;
     QToolButton* btAlarm_3 = nullptr;
+    QToolButton* btSearch = nullptr;
     QToolButton* btStatObjects = nullptr;
     QToolButton* btDownRemote = nullptr;
     QToolButton* btSelect = nullptr;

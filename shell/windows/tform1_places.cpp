@@ -33,6 +33,7 @@ void TForm1::connectControlSignals()
     connect(btFilterGps, &QToolButton::clicked, this, &TForm1::filterGpsClicked);
     connect(AdvGlowButton7, &QToolButton::clicked, this, &TForm1::trackSettingsClicked);
     connect(btExportGoogle, &QToolButton::clicked, this, &TForm1::trackExchangeClicked);
+    connect(btSearch, &QToolButton::clicked, this, &TForm1::searchClicked);
     connect(btDownRemote, &QToolButton::clicked, this, &TForm1::downRemoteClicked);
     connect(btAutoTracking, &QToolButton::clicked, this, &TForm1::autoTrackingClicked);
     connect(btServer, &QToolButton::clicked, this, &TForm1::serverClicked);

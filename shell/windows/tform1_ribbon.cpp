@@ -224,6 +224,9 @@ void TForm1::buildRibbon()
     ribbonGroups_[size_t(RibbonGroup::MapsMain)] = g;
     btAlarm_3 = makeButton(g, "btAlarm_3", QStringLiteral("Тревожные сообщения"), {}, true,
                            QStyle::SP_MessageBoxCritical);
+    btSearch = makeButton(g, "btSearch", QStringLiteral("Поиск в интернет"),
+                          QStringLiteral("Поиск географических объектов в Интернет"), false,
+                          QStyle::SP_FileDialogContentsView);
     const struct {
         const char* name;
         const char* caption;

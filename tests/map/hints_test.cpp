@@ -192,6 +192,7 @@ class FakeHintParts : public HintView,
                       public HintBookmarks,
                       public HintPrimitives,
                       public HintWebCam,
+                      public HintPhotoList,
                       public HintOverlays {
 public:
     explicit FakeHintParts(HintCalls& calls) : c_(calls) {}
@@ -261,7 +262,7 @@ protected:
         session.tzOffset = kTz;
         renderer->refresh_screen();
         hints.now = [] { return kDate + 0.75; };
-        hints.parts = {&fake, &fake, &fake, &fake, &fake, &fake, &fake};
+        hints.parts = {&fake, &fake, &fake, &fake, &fake, &fake, &fake, &fake};
         hints.sources.photoPoints.records = &calls.photoPoints;
         hints.sources.vehicles.records = &calls.vehicles;
         calls.trackCount = [this] { return int(track.size()); };

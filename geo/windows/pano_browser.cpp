@@ -1,0 +1,99 @@
+#include "geo/windows/pano_browser.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTextDocument>
+
+#include "map/inet_fetcher.h"
+
+namespace corvane {
+
+PanoBrowser::PanoBrowser(InetFetcher& fetcher, QWidget* parent) : QTextBrowser(parent), fetcher_(&fetcher)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &PanoBrowser::linkClicked);
+}
+
+PanoBrowser::~PanoBrowser() { stopLoading(); }
+
+void PanoBrowser::showPage(const QString& html, const QUrl& base)
+{
+    stopLoading();
+    html_ = html;
+    base_ = base;
+    asked_ = 0;
+    arrived_ = 0;
+    document()->setBaseUrl(base);
+    setHtml(html);
+    reportProgress();
+}
+
+void PanoBrowser::stopLoading()
+{
+    const auto replies = replies_;
+    replies_.clear();
+    for (const QPointer<QNetworkReply>& r : replies)
+        if (r) {
+            r->disconnect(this);
+            r->abort();
+            r->deleteLater();
+        }
+}
+
+void PanoBrowser::reloadPage()
+{
+    pictures_.clear();
+    showPage(html_, base_);
+}
+
+QVariant PanoBrowser::loadResource(int type, const QUrl& name)
+{
+    const QUrl url = base_.isValid() && name.isRelative() ? base_.resolved(name) : name;
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return {};  // no local files, no other schemes
+    if (type != QTextDocument::ImageResource)
+        return {};  // style sheets and the like stay out
+    const auto found = pictures_.constFind(url);
+    if (found != pictures_.constEnd())
+        return found.value();
+    if (replies_.contains(url))
+        return {};
+    QNetworkRequest request;
+    if (!fetcher_->prepareRequest(url.toString(), request, nullptr))
+        return {};
+    QNetworkReply* reply = fetcher_->manager().get(request);
+    replies_.insert(url, reply);
+    ++asked_;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] { pictureArrived(reply, url); });
+    reportProgress();
+    return {};
+}
+
+void PanoBrowser::pictureArrived(QNetworkReply* reply, const QUrl& url)
+{
+    replies_.remove(url);
+    reply->deleteLater();
+    ++arrived_;
+    const InetReply answer = readFinishedReply(*reply, fetcher_->transferTimeout());
+    QImage image;
+    if (judgeAnswer(answer, BodyCheck::Image) == FetchResult::Stored)
+        image.loadFromData(answer.body);
+    pictures_.insert(url, image);  // an empty picture is not asked for again
+    if (!image.isNull()) {
+        document()->addResource(QTextDocument::ImageResource, url, image);
+        document()->markContentsDirty(0, document()->characterCount());
+        viewport()->update();
+    }
+    reportProgress();
+    if (replies_.isEmpty())
+        emit picturesLoaded();
+}
+
+void PanoBrowser::reportProgress()
+{
+    emit progressChanged(asked_ == 0 ? 100 : arrived_ * 100 / asked_);
+}
+
+}  // namespace corvane
