@@ -155,7 +155,7 @@ bool parseKvqText(const QByteArray& text, KvqMap& out, QString* error)
             return fail(no, QStringLiteral("файл кончился, ожидалось число (%1)").arg(QLatin1String(what)));
         // Each item takes at least perItem lines: a count beyond the text is refused.
         if (!wholeNumber(lines.take(), std::numeric_limits<qint64>::max() / 4, value) ||
-            value * perItem > lines.left())
+            value > lines.left() / perItem)
             return fail(no, QStringLiteral("неверное число (%1)").arg(QLatin1String(what)));
         return true;
     };

@@ -324,6 +324,29 @@ TEST(KvqText, CountsAndValuesAreChecked)
     }
 }
 
+// Counts so large that count x lines-per-item leaves 64 bits (found by the
+// fuzz target): refused with the line named, never read past the text.
+TEST(KvqText, CountsTooLargeForTheirLinesAreRefused)
+{
+    const struct {
+        const char* text;
+        int line;
+    } rows[] = {
+        {"10\n0\n0\n\n0\n*\n0\n0\n0\n\n0\n0\n0\n@\n0\no\n727277227722272710\n\n0\n0\n0", 17},
+        {"1\nA\n727277227722272710\nc\n", 3},
+        {"1\nA\n512409557603043101\n", 3},
+        {"2305843009213693951\nA\n0\n", 1},
+        {"1\nA\n1\nc\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0\n0\n1\n24\n1\n12\n0\n2305843009213693951\n1\n2\n", 21},
+    };
+    for (const auto& r : rows) {
+        KvqMap map;
+        QString error;
+        EXPECT_FALSE(parseKvqText(QByteArray(r.text), map, &error)) << r.text;
+        EXPECT_TRUE(map.groups.empty());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("строка %1:").arg(r.line))) << error.toStdString();
+    }
+}
+
 TEST(KvqText, NumberedNamesTakeTheSmallestFreeNumber)
 {
     EXPECT_EQ(numberedName(QStringLiteral("A"), {QStringLiteral("A")}), QStringLiteral("A1"));
