@@ -15,9 +15,8 @@ const QStringList& pendingGaps()
         // events and link lamp, the player, hints, figures and
         // the cursor coordinates.
         QStringLiteral("part LampOwed"),
-        // The hints' data and clicks of features not built: the player's
-        // reference point, the selected object's header, the hint icons,
-        // the photo-list window.
+        // The hints' data of features not built: the player's reference
+        // point, the selected object's header, the hint icons.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
         // security-program link and the network image; service plans;
