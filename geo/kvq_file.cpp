@@ -149,14 +149,17 @@ bool parseKvqText(const QByteArray& text, KvqMap& out, QString* error)
             *error = QStringLiteral("строка %1: %2").arg(lineNo).arg(why);
         return false;
     };
+    // The counts are checked against the lines left, but earlier items'
+    // vertices may take the lines later items need: every read checks.
+    const auto ended = [&] { return fail(lines.lineNo(), QStringLiteral("файл кончился")); };
     const auto count = [&](const char* what, qint64 perItem, qint64& value) {
         const int no = lines.lineNo();
         if (lines.atEnd())
-            return fail(no, QStringLiteral("файл кончился, ожидалось число (%1)").arg(QLatin1String(what)));
+            return fail(no, QStringLiteral("файл кончился, ожидалось число (%1)").arg(QString::fromUtf8(what)));
         // Each item takes at least perItem lines: a count beyond the text is refused.
         if (!wholeNumber(lines.take(), std::numeric_limits<qint64>::max() / 4, value) ||
             value > lines.left() / perItem)
-            return fail(no, QStringLiteral("неверное число (%1)").arg(QLatin1String(what)));
+            return fail(no, QStringLiteral("неверное число (%1)").arg(QString::fromUtf8(what)));
         return true;
     };
     qint64 groups = 0;
@@ -164,16 +167,22 @@ bool parseKvqText(const QByteArray& text, KvqMap& out, QString* error)
         return false;
     for (qint64 g = 0; g < groups; ++g) {
         KvqGroup group;
+        if (lines.atEnd())
+            return ended();
         group.name = fromCp1251(lines.take());
         qint64 prims = 0;
         if (!count("примитивов", 18, prims))
             return false;
         for (qint64 i = 0; i < prims; ++i) {
             Primitive p;
+            if (lines.atEnd())
+                return ended();
             p.comment = fromCp1251(lines.take());
             std::array<qint64, 16> style{};
             for (int k = 0; k < 16; ++k) {
                 const int no = lines.lineNo();
+                if (lines.atEnd())
+                    return ended();
                 if (!wholeNumber(lines.take(), kStyle[k].max, style[size_t(k)]))
                     return fail(no, QStringLiteral("неверное значение %1").arg(QLatin1String(kStyle[k].name)));
             }
@@ -186,6 +195,8 @@ bool parseKvqText(const QByteArray& text, KvqMap& out, QString* error)
                 double c[2];
                 for (double& x : c) {
                     const int no = lines.lineNo();
+                    if (lines.atEnd())
+                        return ended();
                     bool ok = false;
                     x = parseDouble(QString::fromLatin1(lines.take().trimmed()), &ok);
                     if (!ok || !std::isfinite(x) || std::fabs(x) > 1000)

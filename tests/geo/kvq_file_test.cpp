@@ -324,8 +324,10 @@ TEST(KvqText, CountsAndValuesAreChecked)
     }
 }
 
-// Counts so large that count x lines-per-item leaves 64 bits (found by the
-// fuzz target): refused with the line named, never read past the text.
+// Counts so large that count x lines-per-item leaves 64 bits, and counts
+// whose items fit the text only until earlier items' vertices took their
+// lines (both found by the fuzz target): refused with the line named, never
+// read past the text.
 TEST(KvqText, CountsTooLargeForTheirLinesAreRefused)
 {
     const struct {
@@ -335,6 +337,8 @@ TEST(KvqText, CountsTooLargeForTheirLinesAreRefused)
         {"10\n0\n0\n\n0\n*\n0\n0\n0\n\n0\n0\n0\n@\n0\no\n727277227722272710\n\n0\n0\n0", 17},
         {"1\nA\n727277227722272710\nc\n", 3},
         {"1\nA\n512409557603043101\n", 3},
+        {"1\nA\n2\nc\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0\n0\n1\n24\n1\n12\n0\n9\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n", 40},
+        {"2\nA\n1\nc\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0\n0\n1\n24\n1\n12\n0\n0\n", 22},
         {"2305843009213693951\nA\n0\n", 1},
         {"1\nA\n1\nc\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0\n0\n1\n24\n1\n12\n0\n2305843009213693951\n1\n2\n", 21},
     };
