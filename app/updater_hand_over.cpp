@@ -2,6 +2,7 @@
 
 #include "platform/hand_over.h"
 #include "platform/quit_server.h"
+#include "shell/update_versions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +51,7 @@ bool UpdaterHandOver::start(QString* error)
 
 QString UpdaterHandOver::swapJournal(const QString& dataRoot)
 {
-    return QDir(dataRoot).filePath(QStringLiteral("update/swap.journal"));
+    return QDir(dataRoot).filePath(QLatin1String(kUpdateSwapJournal));
 }
 
 QString UpdaterHandOver::halfSwapMessage(const QString& dataRoot)

@@ -7,6 +7,7 @@
 #include "intake/service_account.h"
 #include "intake/service_frames.h"
 #include "intake/service_link.h"
+#include "intake/service_outcome.h"
 #include "intake/service_login.h"
 #include "intake/service_sock.h"
 #include "shell/app.h"
@@ -60,20 +61,6 @@ QByteArray cutBlob(const QByteArray& bytes, int limit)
         return bytes;
     const qsizetype lineEnd = bytes.lastIndexOf('\n', limit - 1);
     return bytes.left(lineEnd > 0 ? lineEnd + 1 : limit);
-}
-
-bool replyIs(const QByteArray& reply, const char* word)
-{
-    return getstr(reply).mid(1, 4) == QLatin1String(word);
-}
-
-UploadOutcome linkFailure(ServiceSock& sock, const QString& why)
-{
-    sock.close_sock();
-    UploadOutcome o;
-    o.linkFailed = true;
-    o.why = why;
-    return o;
 }
 
 }  // namespace
@@ -238,13 +225,13 @@ UploadOutcome upload_mode1(ServiceSock& sock, ServiceReport& report, const QVect
                            const std::function<void(int, int)>& progress)
 {
     if (!aut_service(sock, report))
-        return linkFailure(sock, {});
+        return linkFailure<UploadOutcome>(sock, {});
     sock.txPayload = QByteArray(1, char(0x10));
     if (!sock.send_buf("GET"))
-        return linkFailure(sock, QStringLiteral("запрос списка объектов не отправлен"));
+        return linkFailure<UploadOutcome>(sock, QStringLiteral("запрос списка объектов не отправлен"));
     QByteArray reply = sock.read_bytes(false, seconds);
     if (reply.isEmpty())
-        return linkFailure(sock, QStringLiteral("нет ответа на запрос списка объектов"));
+        return linkFailure<UploadOutcome>(sock, QStringLiteral("нет ответа на запрос списка объектов"));
     const int total = reply.size() > 6 ? int(qMin<quint32>(be32_at(reply, 4), 1u << 30)) : 0;
     if (progress)
         progress(0, total);
@@ -253,14 +240,14 @@ UploadOutcome upload_mode1(ServiceSock& sock, ServiceReport& report, const QVect
     while (reply.size() > 6) {
         ServiceObjectV1 o;
         if (!parse_object_v1(reply, &o))
-            return linkFailure(sock, QStringLiteral("запись объекта сервиса не разобрана"));
+            return linkFailure<UploadOutcome>(sock, QStringLiteral("запись объекта сервиса не разобрана"));
         remote << quint16(o.id);
         sock.txPayload.clear();
         if (!sock.send_buf("RCV"))
-            return linkFailure(sock, QStringLiteral("запрос следующего объекта не отправлен"));
+            return linkFailure<UploadOutcome>(sock, QStringLiteral("запрос следующего объекта не отправлен"));
         reply = sock.read_bytes(false, seconds);
         if (reply.isEmpty())
-            return linkFailure(sock, QStringLiteral("нет ответа на запрос следующего объекта"));
+            return linkFailure<UploadOutcome>(sock, QStringLiteral("нет ответа на запрос следующего объекта"));
         if (progress)
             progress(++done, total);
     }
@@ -287,10 +274,10 @@ UploadOutcome upload_mode1(ServiceSock& sock, ServiceReport& report, const QVect
         putBe16(payload, n);
         sock.txPayload = payload;
         if (!sock.send_buf("RMO"))
-            return linkFailure(sock, QStringLiteral("удаление объекта %1 не отправлено").arg(n));
+            return linkFailure<UploadOutcome>(sock, QStringLiteral("удаление объекта %1 не отправлено").arg(n));
         reply = sock.read_bytes(false, seconds);
         if (reply.isEmpty() || !replyIs(reply, "RMOY"))
-            return linkFailure(sock, QStringLiteral("сервис не подтвердил удаление объекта %1").arg(n));
+            return linkFailure<UploadOutcome>(sock, QStringLiteral("сервис не подтвердил удаление объекта %1").arg(n));
     }
     UploadOutcome out;
     for (const UploadRow& r : rows) {
@@ -304,10 +291,10 @@ UploadOutcome upload_mode1(ServiceSock& sock, ServiceReport& report, const QVect
         }
         sock.txPayload = record;
         if (!sock.send_buf("ADD"))
-            return linkFailure(sock, QStringLiteral("объект %1 не отправлен").arg(r.idObj));
+            return linkFailure<UploadOutcome>(sock, QStringLiteral("объект %1 не отправлен").arg(r.idObj));
         reply = sock.read_bytes(false, seconds);
         if (reply.isEmpty() || !replyIs(reply, "ADDY"))
-            return linkFailure(sock, QStringLiteral("сервис не принял объект %1").arg(r.idObj));
+            return linkFailure<UploadOutcome>(sock, QStringLiteral("сервис не принял объект %1").arg(r.idObj));
     }
     sock.close_sock();
     out.done = true;

@@ -5,6 +5,7 @@
 #include "data/objects.h"
 #include "intake/service_frames.h"
 #include "intake/service_link.h"
+#include "intake/service_outcome.h"
 #include "intake/service_login.h"
 #include "intake/service_sock.h"
 #include "intake/settings_upload.h"
@@ -37,20 +38,6 @@ constexpr int kChangeBadTitle = 1176, kChangeBad = 1177;
 constexpr int kChanged = 1178;
 constexpr int kRemoteTitle = 4, kRemoteUnreachable = 5;
 
-bool replyIs(const QByteArray& reply, const char* word)
-{
-    return getstr(reply).mid(1, 4) == QLatin1String(word);
-}
-
-AccountOutcome linkFailure(ServiceSock& sock, const QString& why)
-{
-    sock.close_sock();
-    AccountOutcome o;
-    o.linkFailed = true;
-    o.why = why;
-    return o;
-}
-
 }  // namespace
 
 int firstFailingCheck(const CredentialChange& c, const QString& servicePassword, const QString& devicePassword)
@@ -77,14 +64,14 @@ int firstFailingCheck(const CredentialChange& c, const QString& servicePassword,
 AccountOutcome service_delete(ServiceSock& sock, ServiceReport& report, int seconds)
 {
     if (!aut_service(sock, report))
-        return linkFailure(sock, {});
+        return linkFailure<AccountOutcome>(sock, {});
     sock.txPayload.clear();
     if (!sock.send_buf("DEL"))
-        return linkFailure(sock, QStringLiteral("запрос удаления не отправлен"));
+        return linkFailure<AccountOutcome>(sock, QStringLiteral("запрос удаления не отправлен"));
     const QByteArray reply = sock.read_bytes(false, seconds);
     sock.serviceReplyText = getstr(reply);
     if (reply.isEmpty() || !replyIs(reply, "DELY"))
-        return linkFailure(sock, QStringLiteral("сервис не подтвердил удаление"));
+        return linkFailure<AccountOutcome>(sock, QStringLiteral("сервис не подтвердил удаление"));
     sock.close_sock();
     AccountOutcome o;
     o.done = true;
@@ -95,7 +82,7 @@ AccountOutcome service_change(ServiceSock& sock, ServiceReport& report, const QS
                               const QString& password, const QString& devicePassword, int seconds)
 {
     if (!aut_service(sock, report))
-        return linkFailure(sock, {});
+        return linkFailure<AccountOutcome>(sock, {});
     QByteArray payload = aut_payload(login, password);
     const QByteArray device = toCp1251(devicePassword).left(255);
     payload.append(char(device.size()));
@@ -103,11 +90,11 @@ AccountOutcome service_change(ServiceSock& sock, ServiceReport& report, const QS
     payload.append(char(0));
     sock.txPayload = payload;
     if (!sock.send_buf("CHA"))
-        return linkFailure(sock, QStringLiteral("запрос смены не отправлен"));
+        return linkFailure<AccountOutcome>(sock, QStringLiteral("запрос смены не отправлен"));
     const QByteArray reply = sock.read_bytes(false, seconds);
     sock.serviceReplyText = getstr(reply);
     if (reply.isEmpty() || !replyIs(reply, "CHAY"))
-        return linkFailure(sock, QStringLiteral("сервис не подтвердил смену"));
+        return linkFailure<AccountOutcome>(sock, QStringLiteral("сервис не подтвердил смену"));
     sock.close_sock();
     AccountOutcome o;
     o.done = true;

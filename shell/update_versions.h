@@ -17,6 +17,9 @@ inline constexpr char kUpdateBaseUrl[] = "https://update.corvane.ru";
 inline constexpr char kUpdateVersionPath[] = "/sf/version.txt";
 inline constexpr char kUpdateReleasePath[] = "/sf/exe.zip";
 inline constexpr char kUpdateBetaPath[] = "/sf/exe_beta.zip";
+// The updater's swap journal, under the data root. The updater finishes or
+// undoes a swap it finds there; the program refuses to start beside one.
+inline constexpr char kUpdateSwapJournal[] = "update/swap.journal";
 
 // The date of a version text: its last ten characters as "dd.mm.yyyy"
 // (the version numbers before it may have one digit or more); an invalid

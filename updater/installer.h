@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "shell/update_versions.h"
 #include "updater/program_stop.h"
 
 namespace corvane::updater {
@@ -22,7 +23,7 @@ struct UpdateLayout {
     QString stateFile() const { return archive() + QStringLiteral(".Status"); }
     QString stagingDir() const { return updateDir() + QStringLiteral("staging"); }
     QString backupDir() const { return updateDir() + QStringLiteral("backup"); }
-    QString journal() const { return updateDir() + QStringLiteral("swap.journal"); }
+    QString journal() const { return dataRoot + QLatin1String(kUpdateSwapJournal); }
 };
 
 class Installer {

@@ -52,16 +52,16 @@ protected:
 
 TEST_F(AlarmsWholeProgram, AnArrivingAlarmIsListedPinnedAndAcknowledged)
 {
-    app.session.busy = false;
-    app.settings.useAlarms = true;
+    app().session.busy = false;
+    app().settings.useAlarms = true;
     all_obj o;
     o.obj.id_obj = 12;
     o.obj.active = true;
     o.obj.nosat_seconds = 86400;
     o.last.message = 255;
-    o.last.setMoment(localToStored(Now(), app.session.tzOffset, app.settings.seasonalTime));
-    wired->program().objects().allObjects.clear();
-    wired->program().objects().insert(o);
+    o.last.setMoment(localToStored(Now(), app().session.tzOffset, app().settings.seasonalTime));
+    wired()->program().objects().allObjects.clear();
+    wired()->program().objects().insert(o);
 
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, message, kvit) "
@@ -69,30 +69,30 @@ TEST_F(AlarmsWholeProgram, AnArrivingAlarmIsListedPinnedAndAcknowledged)
         << q.lastError().text().toStdString();
     const qint64 id = q.lastInsertId().toLongLong();
 
-    app.seams.monitor.refresh_alarm();  // as the tracking timer's reload does
-    AlarmPanel* panel = wired->alarms().panel();
+    app().seams.monitor.refresh_alarm();  // as the tracking timer's reload does
+    AlarmPanel* panel = wired()->alarms().panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->lvAlarm->model()->rowCount(), 1);
     EXPECT_EQ(panel->lvAlarm->model()->index(0, 0).data().toString(), QStringLiteral("12"));
     EXPECT_EQ(panel->lvAlarm->model()->index(0, 2).data().toString(), QStringLiteral("Нажата тревожная кнопка"));
     EXPECT_EQ(panel->lbAlarm->text(), QStringLiteral("Всего сообщений:1Неквитировано:1"));
-    QWidget& pa = form1->alarmsPanel();
-    EXPECT_TRUE(form1->isPanelOpen(&pa));
-    EXPECT_TRUE(form1->isPanelPinned(&pa));
-    EXPECT_EQ(wired->program().objects().allObjects[0].alarm_open, 1);
+    QWidget& pa = form1()->alarmsPanel();
+    EXPECT_TRUE(form1()->isPanelOpen(&pa));
+    EXPECT_TRUE(form1()->isPanelPinned(&pa));
+    EXPECT_EQ(wired()->program().objects().allObjects[0].alarm_open, 1);
 
     // The board shows the pending alarm's background.
-    TfmStatObjects* board = app.forms.fmStatObjects.data();
+    TfmStatObjects* board = app().forms.fmStatObjects.data();
     ASSERT_NE(board, nullptr);
     board->refresh_stats();
-    EXPECT_EQ(wired->alarms().board().cell(0).background, 1);
+    EXPECT_EQ(wired()->alarms().board().cell(0).background, 1);
 
     panel->lvAlarm->selectRow(0);
     panel->AdvGlowButton22->click();
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT kvit, namek FROM gps_coords WHERE id=%1").arg(id)));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
-    EXPECT_EQ(q.value(1).toString(), app.users.user(app.session.curUserIndex).login);
+    EXPECT_EQ(q.value(1).toString(), app().users.user(app().session.curUserIndex).login);
     EXPECT_EQ(panel->lbAlarm->text(), QStringLiteral("Всего сообщений:1Неквитировано:0"));
 }
 
@@ -100,8 +100,8 @@ TEST_F(AlarmsWholeProgram, AnArrivingAlarmIsListedPinnedAndAcknowledged)
 // chosen object: its cell is the selected one, and the frame is drawn there.
 TEST_F(AlarmsWholeProgram, TheBoardFollowsTheObjectChosenInTheMainWindow)
 {
-    app.session.busy = false;
-    Objects& objects = wired->program().objects();
+    app().session.busy = false;
+    Objects& objects = wired()->program().objects();
     objects.allObjects.clear();
     for (qint32 id : {12, 15, 19}) {
         all_obj o;
@@ -110,19 +110,19 @@ TEST_F(AlarmsWholeProgram, TheBoardFollowsTheObjectChosenInTheMainWindow)
         o.obj.active = true;
         objects.insert(o);
     }
-    wired->objects().refresh_objects();
-    auto* tree = qobject_cast<ObjectsTree*>(test::ui(form1).cbObjects);
+    wired()->objects().refresh_objects();
+    auto* tree = qobject_cast<ObjectsTree*>(test::ui(form1()).cbObjects);
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->count(), 3);
-    TfmStatObjects* board = app.forms.fmStatObjects.data();
+    TfmStatObjects* board = app().forms.fmStatObjects.data();
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->selectedCell, -1);
 
     for (int chosen : {2, 0}) {
         ASSERT_TRUE(tree->selection_object(chosen));
         tree->tmSelect().stop();
-        wired->monitor().monitor.tmSelectTimer();
-        ASSERT_TRUE(wired->monitor().monitor.controller.waitIdle());
+        wired()->monitor().monitor.tmSelectTimer();
+        ASSERT_TRUE(wired()->monitor().monitor.controller.waitIdle());
         EXPECT_EQ(board->selectedCell, chosen);
     }
     // The frame stands around the chosen cell, not around the others.
@@ -137,7 +137,7 @@ TEST_F(AlarmsWholeProgram, TheBoardFollowsTheObjectChosenInTheMainWindow)
 
     // Choosing nothing leaves the board's choice alone.
     ASSERT_TRUE(tree->selection_object(-1));
-    wired->monitor().monitor.tmSelectTimer();
+    wired()->monitor().monitor.tmSelectTimer();
     EXPECT_EQ(board->selectedCell, 0);
 }
 
@@ -146,36 +146,36 @@ TEST_F(AlarmsWholeProgram, TheBoardFollowsTheObjectChosenInTheMainWindow)
 // pinned panel is left as it is.
 TEST_F(AlarmsWholeProgram, PinningTheAlarmPanelRedrawsTheMapWithTheOverlayBoxAtTheLeft)
 {
-    QWidget& pa = form1->alarmsPanel();
-    form1->setPanelOpen(&pa, false);
+    QWidget& pa = form1()->alarmsPanel();
+    form1()->setPanelOpen(&pa, false);
     test::CountingMapScreen screen;
-    MapScreen* const mapScreen = app.seams.map.screen;
-    app.seams.map.screen = &screen;
-    wired->map().zoom.overlayBoxLeft = 140;
+    MapScreen* const mapScreen = app().seams.map.screen;
+    app().seams.map.screen = &screen;
+    wired()->map().zoom.overlayBoxLeft = 140;
 
-    wired->alarms().lock_paAlarm();
-    EXPECT_TRUE(form1->isPanelOpen(&pa));
-    EXPECT_TRUE(form1->isPanelPinned(&pa));
+    wired()->alarms().lock_paAlarm();
+    EXPECT_TRUE(form1()->isPanelOpen(&pa));
+    EXPECT_TRUE(form1()->isPanelPinned(&pa));
     EXPECT_EQ(screen.clears, 1);
     EXPECT_EQ(screen.redraws, 1);
-    EXPECT_EQ(wired->map().zoom.overlayBoxLeft, 5);
+    EXPECT_EQ(wired()->map().zoom.overlayBoxLeft, 5);
 
-    wired->map().zoom.overlayBoxLeft = 140;
-    wired->alarms().lock_paAlarm();
+    wired()->map().zoom.overlayBoxLeft = 140;
+    wired()->alarms().lock_paAlarm();
     EXPECT_EQ(screen.clears, 1);
     EXPECT_EQ(screen.redraws, 1);
-    EXPECT_EQ(wired->map().zoom.overlayBoxLeft, 140);
-    app.seams.map.screen = mapScreen;
+    EXPECT_EQ(wired()->map().zoom.overlayBoxLeft, 140);
+    app().seams.map.screen = mapScreen;
 }
 
 // The panel's captions, its column captions, items, hints and time menus
 // follow the language switch, and so do the totals; Russian comes back.
 TEST_F(AlarmsWholeProgram, TheAlarmPanelFollowsTheLanguageSwitch)
 {
-    app.session.busy = false;
-    app.settings.useAlarms = true;
-    app.seams.monitor.refresh_alarm();
-    AlarmPanel* panel = wired->alarms().panel();
+    app().session.busy = false;
+    app().settings.useAlarms = true;
+    app().seams.monitor.refresh_alarm();
+    AlarmPanel* panel = wired()->alarms().panel();
     ASSERT_NE(panel, nullptr);
     const QString russianTotals = panel->lbAlarm->text();
     ASSERT_TRUE(russianTotals.startsWith(QString::fromUtf8("Всего сообщений:"))) << russianTotals.toStdString();
@@ -194,7 +194,7 @@ TEST_F(AlarmsWholeProgram, TheAlarmPanelFollowsTheLanguageSwitch)
     EXPECT_TRUE(panel->lbAlarm->text().startsWith(QStringLiteral("Total messages:")))
         << panel->lbAlarm->text().toStdString();
     // A refresh in English composes English totals.
-    app.seams.monitor.refresh_alarm();
+    app().seams.monitor.refresh_alarm();
     EXPECT_TRUE(panel->lbAlarm->text().startsWith(QStringLiteral("Total messages:")));
 
     lang.setlanguage(0);

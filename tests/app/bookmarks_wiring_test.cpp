@@ -21,6 +21,7 @@
 #include "tests/support/fake_startup.h"
 #include "tests/support/main_window_controls.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/app/wired_run.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -43,72 +44,15 @@ using test::ui;
 namespace {
 
 // One run of the wired program on the test's database.
-struct WiredRun {
-    explicit WiredRun(PrivateDbServer* server)
-    {
-        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
-        app.settings.autoLoadTiles = false;
-        app.settings.mapRasterCache = false;
-        app.balloon.setTestHook([](const BalloonMessage& m) {
-            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
-        });
-        createAllWindows(app, {});
-        form1 = app.window<TForm1>(u"Form1");
-        ProgramOptions o;
-        o.externalServer = server;
-        o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
-        wired = std::make_unique<WiredProgram>(app, *form1, o);
-        login = std::make_unique<test::FrameOverride>(wired->program().startup());
-        login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
-        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
-        app.session.formsCreated = true;
-        app.mainWindow()->show();
-        QElapsedTimer t;
-        t.start();
-        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    ~WiredRun()
-    {
-        if (!wired->program().shutdown().hasRun())
-            wired->program().shutdown().close_tarvisk(true, false);
-        login.reset();
-        wired.reset();
-    }
+struct WiredRun : test::WiredRun {
+    using test::WiredRun::WiredRun;
     BookmarksWiring& bookmarks() { return wired->bookmarks(); }
     BookmarksPanel& panel() { return *bookmarks().panel(); }
-    QSqlDatabase db() { return wired->program().data().db(); }
-
-    App app;
-    test::FakePowerOff power;
-    TForm1* form1 = nullptr;
-    std::unique_ptr<WiredProgram> wired;
-    std::unique_ptr<test::FrameOverride> login;
 };
 
-class BookmarksWholeProgram : public ::testing::Test {
+class BookmarksWholeProgram : public test::ProgramDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        QString error;
-        server = test::privateServer(&error);
-        ASSERT_NE(server, nullptr) << error.toStdString();
-        dbName = QStringLiteral("bkm%1").arg(QCoreApplication::applicationPid());
-        ConnectionValues v = defaultConnectionValues(false);
-        v.name = dbName;
-        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
-    }
-    void TearDown() override
-    {
-        if (server)
-            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
-        setAppDir(before);
-    }
+    BookmarksWholeProgram() : ProgramDatabaseTest(QStringLiteral("bkm")) {}
 
     static void insert(QSqlDatabase db, const QString& group, const QString& name, double lon, double lat,
                        const QByteArray& photo = {}, const QString& comment = {})
@@ -124,11 +68,6 @@ protected:
         q.addBindValue(comment);
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
-
-    QTemporaryDir home;
-    QString before;
-    PrivateDbServer* server = nullptr;
-    QString dbName;
 };
 
 QStringList topCaptions(QTreeView* tree)

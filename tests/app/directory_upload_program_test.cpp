@@ -24,16 +24,16 @@ TEST_F(DirectoryUploadProgram, TheActiveObjectsReachTheServiceAndTheCompletionIs
     test::FakeService peer;
     ASSERT_TRUE(peer.start());
     peer.setAccount("acme", "pw");
-    app.settings.dataSource = quint8(DataSource::Service);
-    app.settings.serviceHost = QStringLiteral("127.0.0.1");
-    app.settings.servicePort = peer.port();
-    app.settings.serviceLogin = QStringLiteral("acme");
-    app.settings.servicePassword = QStringLiteral("pw");
+    app().settings.dataSource = quint8(DataSource::Service);
+    app().settings.serviceHost = QStringLiteral("127.0.0.1");
+    app().settings.servicePort = peer.port();
+    app().settings.serviceLogin = QStringLiteral("acme");
+    app().settings.servicePassword = QStringLiteral("pw");
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec("INSERT INTO gps_objects (id_obj, name, active) VALUES (31, 'Car31', '1'), "
                        "(32, 'Car32', '0'), (33, 'Car33', '1')"));
-    wired->objects().refresh_objects();
-    TfmSprObj* directory = app.forms.fmSprObj.data();
+    wired()->objects().refresh_objects();
+    TfmSprObj* directory = app().forms.fmSprObj.data();
     ASSERT_NE(directory, nullptr);
     shown.clear();
     directory->TeButton2->click();
@@ -46,7 +46,7 @@ TEST_F(DirectoryUploadProgram, TheActiveObjectsReachTheServiceAndTheCompletionIs
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last().text, restr(1007));
     EXPECT_TRUE(logLines().contains(restr(1005)));
-    EXPECT_FALSE(wired->monitor().sources.link.linkFailed);
+    EXPECT_FALSE(wired()->monitor().sources.link.linkFailed);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/app/wired_run.h"
 #include "tests/support/virtual_display.h"
 
 #include <QAction>
@@ -73,78 +74,22 @@ void hoverAndClick(QWidget* w, QPoint p)
     send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
 }
 
-struct WiredRun {
+struct WiredRun : test::WiredRun {
     explicit WiredRun(PrivateDbServer* server)
+        : test::WiredRun(
+              server,
+              [](test::WiredRun& r) {
+                  r.app.settings.mapAnimation = false;
+                  r.app.settings.showVectorMaps = true;
+              },
+              [](test::WiredRun& r) { r.form1->resize(1100, 760); })
     {
-        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
-        app.settings.autoLoadTiles = false;
-        app.settings.mapRasterCache = false;
-        app.settings.mapAnimation = false;
-        app.settings.showVectorMaps = true;
-        app.balloon.setTestHook([](const BalloonMessage& m) {
-            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
-        });
-        createAllWindows(app, {});
-        form1 = app.window<TForm1>(u"Form1");
-        ProgramOptions o;
-        o.externalServer = server;
-        o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
-        wired = std::make_unique<WiredProgram>(app, *form1, o);
-        login = std::make_unique<test::FrameOverride>(wired->program().startup());
-        login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
-        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
-        app.session.formsCreated = true;
-        form1->resize(1100, 760);
-        app.mainWindow()->show();
-        QElapsedTimer t;
-        t.start();
-        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    ~WiredRun()
-    {
-        if (!wired->program().shutdown().hasRun())
-            wired->program().shutdown().close_tarvisk(true, false);
-        login.reset();
-        wired.reset();
-    }
-    QSqlDatabase db() { return wired->program().data().db(); }
-
-    App app;
-    test::FakePowerOff power;
-    TForm1* form1 = nullptr;
-    std::unique_ptr<WiredProgram> wired;
-    std::unique_ptr<test::FrameOverride> login;
 };
 
-class PrimitivesWholeProgram : public ::testing::Test {
+class PrimitivesWholeProgram : public test::ProgramDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        QString error;
-        server = test::privateServer(&error);
-        ASSERT_NE(server, nullptr) << error.toStdString();
-        dbName = QStringLiteral("prm%1").arg(QCoreApplication::applicationPid());
-        ConnectionValues v = defaultConnectionValues(false);
-        v.name = dbName;
-        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
-    }
-    void TearDown() override
-    {
-        if (server)
-            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
-        setAppDir(before);
-    }
-
-    QTemporaryDir home;
-    QString before;
-    PrivateDbServer* server = nullptr;
-    QString dbName;
+    PrimitivesWholeProgram() : ProgramDatabaseTest(QStringLiteral("prm")) {}
 };
 
 int differing(const QImage& a, const QImage& b, const QRect& r)
