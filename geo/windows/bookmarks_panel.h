@@ -26,6 +26,7 @@ class QTreeView;
 namespace corvane {
 
 class BookmarkTreeDelegate;
+class CoordConverter;
 class SignPictures;
 struct Settings;
 
@@ -65,12 +66,8 @@ public:
     QCheckBox* chPoint = nullptr;           // Tag 0 "Показывать все закладки"
     QCheckBox* chPoint2 = nullptr;          // Tag 1 "Показывать выделенные закладки"
     QCheckBox* chTitleBookMarks = nullptr;  // "Подписывать закладки"
-    QTabWidget* rbGrd = nullptr;
-    // The coordinate pages' edits and hemisphere boxes.
-    QLineEdit *edLat11, *edLat12, *edLon11, *edLon12;
-    QLineEdit *edLat21, *edLat22, *edLat23, *edLon21, *edLon22, *edLon23;
-    QLineEdit *edLat3, *edLon3;
-    QComboBox *cbLat1, *cbLon1, *cbLat2, *cbLon2, *cbLat3, *cbLon3;
+    // The coordinate pages; a position typed there moves the map.
+    CoordConverter* rbGrd = nullptr;
 
     void setSignPictures(const SignPictures* signs);
 
@@ -145,10 +142,6 @@ signals:
     void pinnedChanged(bool pinned);
 
 private:
-    void buildCoordPages();
-    CoordPages readPages() const;
-    void writePages(const CoordPages& pages);
-    void coordsChanged(CoordEntryResult (*page)(CoordPages&));
     void buildEditButtons(QHBoxLayout* row);
 
     Bookmarks& bookmarks_;
@@ -157,7 +150,6 @@ private:
     bool pinned_ = false;
     bool boxesHeld_ = false;
     bool boxesBusy_ = false;
-    bool coordsBusy_ = false;
     bool bookmarkSearchSelecting_ = false;
 };
 

@@ -36,6 +36,7 @@ CoordConverter::CoordConverter(QWidget* parent) : QTabWidget(parent)
         auto* p = new QWidget(this);
         auto* grid = new QGridLayout(p);
         grid->setContentsMargins(2, 2, 2, 2);
+        grid->setHorizontalSpacing(2);
         addTab(p, caption);
         return std::make_pair(p, grid);
     };
@@ -154,8 +155,11 @@ void CoordConverter::changed(CoordEntryResult (*page)(CoordPages&))
         return;
     busy_ = true;
     CoordPages p = pages();
-    if (page(p).complete())
+    const CoordEntryResult r = page(p);
+    if (r.complete())
         write(p);
+    if (r.lon)
+        emit entered(r);
     busy_ = false;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The three coordinate pages of the settlements directory (rbGrd): one
-// position in degrees and minutes, degrees, minutes and seconds, and
-// decimal degrees, each page rewriting the other two with the bookmark
-// panel's conversions. Unlike the panel's pages they do not move the map:
-// they only convert.
+// The three coordinate pages (rbGrd) of the bookmarks panel and of the
+// settlements directory: one position in degrees and minutes, degrees,
+// minutes and seconds, and decimal degrees, each page rewriting the other
+// two. What a page gives is announced through `entered`; the bookmarks
+// panel moves the map with it, the directory only converts.
 #include "geo/coord_entry.h"
 
 #include <QTabWidget>
@@ -32,6 +32,10 @@ public:
     void takePoint(double lon, double lat);
 
     CoordPages pages() const;
+
+signals:
+    // A page was edited and gave a position (at least its longitude).
+    void entered(const corvane::CoordEntryResult& result);
 
 private:
     void write(const CoordPages& p);

@@ -11,6 +11,7 @@
 #include "data/data_module.h"
 #include "data/sql_names.h"
 #include "geo/windows/bookmarks_panel.h"
+#include "geo/windows/coord_converter.h"
 #include "geo/windows/tfmmagnify.h"
 #include "map/projection.h"
 #include "platform/appdir.h"
@@ -190,10 +191,10 @@ TEST_F(BookmarksWholeProgram, ThePanelShowsTheTableAndCheckStatesSurviveARestart
             << "the sign's place shows the background";
 
         // The coordinate pages move the map's current point.
-        panel.edLat3->setText(QStringLiteral("40.25"));
+        panel.rbGrd->edLat3->setText(QStringLiteral("40.25"));
         EXPECT_DOUBLE_EQ(map.map.curLat, 40.25);
-        EXPECT_EQ(panel.edLat22->text(), QStringLiteral("15"));
-        panel.edLat3->setText(QStringLiteral("abc"));
+        EXPECT_EQ(panel.rbGrd->edLat22->text(), QStringLiteral("15"));
+        panel.rbGrd->edLat3->setText(QStringLiteral("abc"));
         EXPECT_DOUBLE_EQ(map.map.curLat, 40.25);
 
         // The jump to the current bookmark: its point and zoom.
