@@ -19,19 +19,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "map/windows/area_corner_rows.h"
+#include "map/windows/named_widget.h"
+
 namespace corvane {
-
-namespace {
-
-template <typename W, typename... Args>
-W* named(QWidget* parent, const char* name, Args&&... args)
-{
-    auto* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-}  // namespace
 
 RastersPanel::RastersPanel(QWidget* host) : QWidget(host)
 {
@@ -60,18 +51,17 @@ RastersPanel::RastersPanel(QWidget* host) : QWidget(host)
     chSelect = named<QCheckBox>(glue, "chSelect", QStringLiteral("Выделение участка курсором"));
     g->addWidget(chSelect);
     auto* corners = new QFormLayout;
-    edPlat1 = named<QLineEdit>(glue, "edPlat1");
-    edPlon1 = named<QLineEdit>(glue, "edPlon1");
-    edPlat2 = named<QLineEdit>(glue, "edPlat2");
-    edPlon2 = named<QLineEdit>(glue, "edPlon2");
-    corners->addRow(named<QLabel>(glue, "lbPlat1", QStringLiteral("Широта 1")), edPlat1);
-    corners->addRow(named<QLabel>(glue, "lbPlon1", QStringLiteral("Долгота 1")), edPlon1);
-    TeButton3 = named<QPushButton>(glue, "TeButton3", QStringLiteral("Принять точку 1"));
-    corners->addRow(TeButton3);
-    corners->addRow(named<QLabel>(glue, "lbPlat2", QStringLiteral("Широта 2")), edPlat2);
-    corners->addRow(named<QLabel>(glue, "lbPlon2", QStringLiteral("Долгота 2")), edPlon2);
-    TeButton4 = named<QPushButton>(glue, "TeButton4", QStringLiteral("Принять точку 2"));
-    corners->addRow(TeButton4);
+    const AreaCornerRows area = addAreaCornerRows(
+        glue, corners,
+        {"edPlat1", "edPlon1", "edPlat2", "edPlon2", "lbPlat1", "lbPlon1", "lbPlat2", "lbPlon2", "TeButton3",
+         "TeButton4"},
+        false);
+    edPlat1 = area.lat1;
+    edPlon1 = area.lon1;
+    edPlat2 = area.lat2;
+    edPlon2 = area.lon2;
+    TeButton3 = area.take1;
+    TeButton4 = area.take2;
     g->addLayout(corners);
     btDelPoints = named<QPushButton>(glue, "btDelPoints", QStringLiteral("Удалить намеченные точки"));
     g->addWidget(btDelPoints);

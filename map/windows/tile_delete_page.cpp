@@ -9,21 +9,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "map/windows/area_corner_rows.h"
 #include "map/windows/area_kind_pages.h"
+#include "map/windows/named_widget.h"
 
 namespace corvane {
-
-namespace {
-
-template <typename W, typename... Args>
-W* named(QWidget* parent, const char* name, Args&&... args)
-{
-    auto* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-}  // namespace
 
 TileDeletePage::TileDeletePage(QWidget* parent) : QWidget(parent)
 {
@@ -32,20 +22,17 @@ TileDeletePage::TileDeletePage(QWidget* parent) : QWidget(parent)
     chSelect3 = named<QCheckBox>(this, "chSelect3", QStringLiteral("Выделение участка курсором"));
     v->addWidget(chSelect3);
     auto* corners = new QFormLayout;
-    edZZLat1 = named<QLineEdit>(this, "edZZLat1");
-    edZZLon1 = named<QLineEdit>(this, "edZZLon1");
-    edZZLat2 = named<QLineEdit>(this, "edZZLat2");
-    edZZLon2 = named<QLineEdit>(this, "edZZLon2");
-    corners->addRow(named<QLabel>(this, "lbZZLat1", QStringLiteral("Широта 1")), edZZLat1);
-    corners->addRow(named<QLabel>(this, "lbZZLon1", QStringLiteral("Долгота 1")), edZZLon1);
-    AdvGlowButton37 = named<QPushButton>(this, "AdvGlowButton37", QStringLiteral("Принять точку 1"));
-    AdvGlowButton37->setToolTip(QStringLiteral("Принять точку 1"));
-    corners->addRow(AdvGlowButton37);
-    corners->addRow(named<QLabel>(this, "lbZZLat2", QStringLiteral("Широта 2")), edZZLat2);
-    corners->addRow(named<QLabel>(this, "lbZZLon2", QStringLiteral("Долгота 2")), edZZLon2);
-    AdvGlowButton38 = named<QPushButton>(this, "AdvGlowButton38", QStringLiteral("Принять точку 2"));
-    AdvGlowButton38->setToolTip(QStringLiteral("Принять точку 2"));
-    corners->addRow(AdvGlowButton38);
+    const AreaCornerRows c = addAreaCornerRows(
+        this, corners,
+        {"edZZLat1", "edZZLon1", "edZZLat2", "edZZLon2", "lbZZLat1", "lbZZLon1", "lbZZLat2", "lbZZLon2",
+         "AdvGlowButton37", "AdvGlowButton38"},
+        true);
+    edZZLat1 = c.lat1;
+    edZZLon1 = c.lon1;
+    edZZLat2 = c.lat2;
+    edZZLon2 = c.lon2;
+    AdvGlowButton37 = c.take1;
+    AdvGlowButton38 = c.take2;
     v->addLayout(corners);
     AdvGlowButton39 =
         named<QPushButton>(this, "AdvGlowButton39", QStringLiteral("Удалить намеченные точки"));

@@ -11,21 +11,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "map/windows/area_corner_rows.h"
 #include "map/windows/area_kind_pages.h"
+#include "map/windows/named_widget.h"
 
 namespace corvane {
-
-namespace {
-
-template <typename W, typename... Args>
-W* named(QWidget* parent, const char* name, Args&&... args)
-{
-    auto* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-}  // namespace
 
 TileLoadPage::TileLoadPage(QWidget* parent) : QWidget(parent)
 {
@@ -34,20 +24,17 @@ TileLoadPage::TileLoadPage(QWidget* parent) : QWidget(parent)
     chSelect2 = named<QCheckBox>(this, "chSelect2", QStringLiteral("Выделение участка курсором"));
     v->addWidget(chSelect2);
     auto* corners = new QFormLayout;
-    edZLat1 = named<QLineEdit>(this, "edZLat1");
-    edZLon1 = named<QLineEdit>(this, "edZLon1");
-    edZLat2 = named<QLineEdit>(this, "edZLat2");
-    edZLon2 = named<QLineEdit>(this, "edZLon2");
-    corners->addRow(named<QLabel>(this, "lbZLat1", QStringLiteral("Широта 1")), edZLat1);
-    corners->addRow(named<QLabel>(this, "lbZLon1", QStringLiteral("Долгота 1")), edZLon1);
-    AdvGlowButton13 = named<QPushButton>(this, "AdvGlowButton13", QStringLiteral("Принять точку 1"));
-    AdvGlowButton13->setToolTip(QStringLiteral("Принять точку 1"));
-    corners->addRow(AdvGlowButton13);
-    corners->addRow(named<QLabel>(this, "lbZLat2", QStringLiteral("Широта 2")), edZLat2);
-    corners->addRow(named<QLabel>(this, "lbZLon2", QStringLiteral("Долгота 2")), edZLon2);
-    AdvGlowButton19 = named<QPushButton>(this, "AdvGlowButton19", QStringLiteral("Принять точку 2"));
-    AdvGlowButton19->setToolTip(QStringLiteral("Принять точку 2"));
-    corners->addRow(AdvGlowButton19);
+    const AreaCornerRows c = addAreaCornerRows(
+        this, corners,
+        {"edZLat1", "edZLon1", "edZLat2", "edZLon2", "lbZLat1", "lbZLon1", "lbZLat2", "lbZLon2",
+         "AdvGlowButton13", "AdvGlowButton19"},
+        true);
+    edZLat1 = c.lat1;
+    edZLon1 = c.lon1;
+    edZLat2 = c.lat2;
+    edZLon2 = c.lon2;
+    AdvGlowButton13 = c.take1;
+    AdvGlowButton19 = c.take2;
     v->addLayout(corners);
     AdvGlowButton20 =
         named<QPushButton>(this, "AdvGlowButton20", QStringLiteral("Удалить намеченные точки"));
