@@ -51,8 +51,13 @@ bool HalvornLink::active() const
 
 QStringList HalvornLink::Get_Processes()
 {
+    return processNames(ProcessList().processes());
+}
+
+QStringList HalvornLink::processNames(const QList<ProcessInfo>& processes)
+{
     QStringList names;
-    for (const ProcessInfo& p : ProcessList().processes()) {
+    for (const ProcessInfo& p : processes) {
         // A Windows program under a compatibility layer shows its own path.
         QString name = p.programName.isEmpty() ? p.comm : p.programName;
         name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);

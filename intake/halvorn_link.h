@@ -16,6 +16,7 @@
 //
 // What it shows or stores goes through HalvornLinkHost (the wiring).
 #include "intake/halvorn_packet.h"
+#include "platform/process_list.h"
 #include "shell/form_defaults.h"
 
 #include <QAbstractSocket>
@@ -94,6 +95,8 @@ public:
 
     // Get_Processes: the running programs' names.
     static QStringList Get_Processes();
+    // The names Get_Processes gives for these processes.
+    static QStringList processNames(const QList<ProcessInfo>& processes);
     // Whether the security program runs (its name in lower case).
     static bool programRunning(const QStringList& names);
 

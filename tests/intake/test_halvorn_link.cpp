@@ -227,7 +227,17 @@ TEST_F(HalvornLinkTest, TheProgramIsStartedWhenNotRunningAndServesTheLink)
     const QString logPath = dir.filePath(QStringLiteral("peer.log"));
     settings.halvornCommand = exe + QStringLiteral(" --port ") + QString::number(port) + QStringLiteral(" --log ")
                               + logPath;
-    link->processes = nullptr;  // the real process list
+    // The real process list, narrowed to the program this test starts (its
+    // log path is its own): other runs of the suite on the machine may
+    // have a program of that name running meanwhile.
+    const auto ours = [&] {
+        QList<ProcessInfo> mine;
+        for (const ProcessInfo& p : ProcessList().processes())
+            if (p.arguments.contains(logPath))
+                mine << p;
+        return HalvornLink::processNames(mine);
+    };
+    link->processes = ours;
     QFile f(logPath);
     const auto logIs = [&](const QByteArray& expected) {
         if (!f.open(QIODevice::ReadOnly))
@@ -237,10 +247,10 @@ TEST_F(HalvornLinkTest, TheProgramIsStartedWhenNotRunningAndServesTheLink)
         return same;
     };
     host.onConfirm = [&] { EXPECT_TRUE(waitUntil([&] { return logIs("listening\n"); }, 20000)); };
-    ASSERT_FALSE(HalvornLink::programRunning(HalvornLink::Get_Processes()));
+    ASSERT_FALSE(HalvornLink::programRunning(ours()));
     switchOn(false);
     EXPECT_EQ(host.confirmed, 1);
-    EXPECT_TRUE(HalvornLink::programRunning(HalvornLink::Get_Processes()));
+    EXPECT_TRUE(HalvornLink::programRunning(ours()));
     EXPECT_TRUE(waitUntil([&] { return logIs("listening\nconnected\n6005\n6009 format 2\n"); }));
     for (const ProcessInfo& p : ProcessList().processes())
         if (p.arguments.contains(logPath))
