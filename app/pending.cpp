@@ -35,9 +35,6 @@ const QStringList& pendingGaps()
         // The security-program link's menu items.
         QStringLiteral("binding Form1.itViewAllHalvorn"),
         QStringLiteral("binding Form1.itMemAllHalvorn"),
-        // Main-window and dialog controls of features not built: the
-        // zero-path switch.
-        QStringLiteral("binding Form1.chPathZero"),
     };
     return list;
 }

@@ -1,4 +1,5 @@
 #include "app/wired_program.h"
+#include "app/shifts_wiring.h"
 
 #include "app/bookmarks_wiring.h"
 #include "app/control_points_wiring.h"
@@ -83,6 +84,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     // Before the language wiring, which takes the panel's Russian texts.
     reports_ = wireReports(app, form1, *map_, *monitor_, program);
+    shifts_ = std::make_unique<ShiftsWiring>(app, form1, *monitor_, program, *reports_);
     trackExchange_ = std::make_unique<TrackExchangeWiring>(app, form1, *map_, *monitor_, program.data(),
                                                            reports_->panel());
     language_ = wireLanguage(app, monitor_.get());
@@ -122,6 +124,7 @@ WiredProgram::~WiredProgram()
     service_.reset();
     language_.reset();
     trackExchange_.reset();
+    shifts_.reset();
     reports_.reset();
     startupSteps_.reset();
     runs_.reset();

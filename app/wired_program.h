@@ -33,6 +33,7 @@ class OverlayWiring;
 class PrimitivesWiring;
 class SchedulesWiring;
 class ScheduleRunsWiring;
+class ShiftsWiring;
 class TrackExchangeWiring;
 class LanguageWiring;
 class TForm1;
@@ -51,6 +52,7 @@ public:
     AlarmsWiring& alarms() { return *alarms_; }
     ServiceWiring& service() { return *service_; }
     ReportsWiring& reports() { return *reports_; }
+    ShiftsWiring& shifts() { return *shifts_; }
     BookmarksWiring& bookmarks() { return *bookmarks_; }
     // The remote download (none without the selection dialog).
     DownloadWiring* download() { return download_.get(); }
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<ControlPointsWiring> controlPoints_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;
     std::unique_ptr<ReportsWiring> reports_;
+    std::unique_ptr<ShiftsWiring> shifts_;
     std::unique_ptr<TrackExchangeWiring> trackExchange_;
     std::unique_ptr<LanguageWiring> language_;
     std::unique_ptr<ServiceWiring> service_;

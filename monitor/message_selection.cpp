@@ -120,6 +120,12 @@ QString selectionSql(const MessageQuery& q)
     return sql;
 }
 
+QString selectionColumns(DataSource dataSource)
+{
+    return QStringLiteral("SELECT ")
+        + QLatin1String(perObjectTables(dataSource) ? kPerObjectColumns : kCommonColumns);
+}
+
 QString selectionCountSql(const MessageQuery& q)
 {
     return QStringLiteral("SELECT COUNT(*)") + periodFromWhere(q);

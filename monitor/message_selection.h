@@ -78,6 +78,9 @@ struct MessageQuery {
 
 // The rows of the period, newest first.
 QString selectionSql(const MessageQuery& q);
+// "SELECT " and the selection's columns of a table form, for a query that
+// adds its own FROM and WHERE (its rows read back with rowToPoint).
+QString selectionColumns(DataSource dataSource);
 // "SELECT COUNT(*)" over the same rows.
 QString selectionCountSql(const MessageQuery& q);
 // The object's last position at or before stored moment t1 (date and time

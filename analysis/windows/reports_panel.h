@@ -129,6 +129,9 @@ public:
     // The header lines of the report being exported (refilled by every
     // export; lives for the run).
     QStringList reportHeaderLines;
+    // The summary's layout (rbRep5_2 "Краткий"): its print colours rows by
+    // pairs and its sheet frames every object's pair of rows.
+    bool summaryBrief = false;
 
     // The page of a period Tag (2..5); null for any other.
     const Page* pageOfPeriodTag(int tag) const;

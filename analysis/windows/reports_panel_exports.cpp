@@ -1,6 +1,7 @@
 // The print and export actions of the report pages.
 #include "analysis/csv_export.h"
 #include "analysis/grid_print.h"
+#include "analysis/report5.h"
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/xlsx_export.h"
@@ -19,6 +20,8 @@ TextReport ReportsPanel::printReport(int exportTag) const
     const Page* p = pageOfExportTag(exportTag);
     if (!p)
         return {};
+    if (exportTag == 5)
+        return report5Print(startOf(p->periodTag), endOf(p->periodTag), gridOf(*p->grid), summaryBrief);
     const QStringList header = p->header ? headerLinesOf(*p->header) : QStringList();
     return gridReport(p->templ, header, gridOf(*p->grid), p->printColumns);
 }
@@ -58,7 +61,10 @@ void ReportsPanel::itExcel1Click(int exportTag)
                                   : report5CsvHeader(startOf(p->periodTag), endOf(p->periodTag));
     const QString path = excelPath();
     QString error;
-    if (!writeXlsx(path, standardSheet(reportHeaderLines, gridOf(*p->grid)), &error)) {
+    const SheetBlock sheet = exportTag == 5
+        ? report5Sheet(startOf(p->periodTag), endOf(p->periodTag), gridOf(*p->grid), summaryBrief)
+        : standardSheet(reportHeaderLines, gridOf(*p->grid));
+    if (!writeXlsx(path, sheet, &error)) {
         host_->exportFailed(error);
         return;
     }

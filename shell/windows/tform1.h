@@ -169,6 +169,8 @@ public:
     // Puts the reports (pager and drivers list) into the dock panel
     // "Отчеты" (paReports); pinned, it cannot be closed and keeps its width.
     void placeReports(QWidget* reports);
+    // The shifts panel's contents in paRaces.
+    void placeShifts(QWidget* contents);
     void pinReports(bool pinned);
     // Puts the bookmarks panel's contents into the dock panel "Закладки"
     // (paBookMarks); a pinned one cannot be closed and keeps its width.

@@ -119,6 +119,11 @@ void TForm1::placeReports(QWidget* reports)
     placeInPanel(paReports, reports);
 }
 
+void TForm1::placeShifts(QWidget* contents)
+{
+    placeInPanel(paRaces, contents);
+}
+
 void TForm1::pinReports(bool pinned)
 {
     pinPanel(paReports, pinned);

@@ -1,0 +1,252 @@
+#include "analysis/windows/report5_page.h"
+
+#include "analysis/windows/reports_panel.h"
+#include "shell/language.h"
+#include "shell/settings.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace corvane {
+
+namespace {
+
+// sgRep5DrawCell in the brief layout: the two rows of odd objects RGB 253,
+// 253, 184, of even objects RGB 219, 253, 254; the text right-aligned 4
+// pixels inside the cell, at its top.
+class BriefDelegate : public QStyledItemDelegate {
+public:
+    BriefDelegate(const Report5Page& page, QObject* parent) : QStyledItemDelegate(parent), page_(page) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!page_.brief()) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const int k = index.row() / 2 + 1;
+        p->fillRect(option.rect, k % 2 == 1 ? QColor(253, 253, 184) : QColor(219, 253, 254));
+        p->setPen(Qt::black);
+        p->drawText(option.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignTop, index.data().toString());
+    }
+
+private:
+    const Report5Page& page_;
+};
+
+QToolButton* button(QWidget* parent, const char* name, const QString& caption, int tag = -1)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(caption);
+    if (tag >= 0)
+        b->setProperty("Tag", tag);
+    return b;
+}
+
+}  // namespace
+
+Report5Page::Report5Page(ReportsPanel& panel, Settings& settings, Report5Host& host, QObject* parent)
+    : QObject(parent), panel_(panel), settings_(settings), host_(host)
+{
+    const ReportsPanel::Page& p = panel.page(kPage);
+    auto* row = new QHBoxLayout;
+    rbRep5_1 = new QRadioButton(QStringLiteral("Развернутый"), p.page);
+    rbRep5_1->setObjectName(QStringLiteral("rbRep5_1"));
+    rbRep5_1->setChecked(true);
+    rbRep5_2 = new QRadioButton(QStringLiteral("Краткий"), p.page);
+    rbRep5_2->setObjectName(QStringLiteral("rbRep5_2"));
+    btRep5 = button(p.page, "btRep5", QStringLiteral("Построить (обновить) отчет"));
+    btS1 = button(p.page, "btS1", QStringLiteral("Выделить все объекты"), 0);
+    btS2 = button(p.page, "btS2", QStringLiteral("Отменить все объекты"), 1);
+    btS3 = button(p.page, "btS3", QStringLiteral("Инвертировать выделение"), 2);
+    for (QWidget* w : {static_cast<QWidget*>(rbRep5_1), static_cast<QWidget*>(rbRep5_2),
+                       static_cast<QWidget*>(btRep5), static_cast<QWidget*>(btS1), static_cast<QWidget*>(btS2),
+                       static_cast<QWidget*>(btS3)})
+        row->addWidget(w);
+    row->addStretch();
+    if (auto* column = qobject_cast<QVBoxLayout*>(p.page->layout()))
+        column->insertLayout(2, row);
+
+    pbRep51 = p.progress;
+    if (QLayout* busy = p.processing->layout()) {
+        pbRep52 = new QProgressBar(p.processing);
+        pbRep52->setObjectName(QStringLiteral("pbRep52"));
+        pbRep53 = new QProgressBar(p.processing);
+        pbRep53->setObjectName(QStringLiteral("pbRep53"));
+        busy->addWidget(pbRep52);
+        busy->addWidget(pbRep53);
+    }
+    p.grid->setItemDelegate(new BriefDelegate(*this, p.grid));
+
+    connect(rbRep5_1, &QRadioButton::clicked, this, [this] { rbRep5_1Click(); });
+    connect(rbRep5_2, &QRadioButton::clicked, this, [this] { rbRep5_1Click(); });
+    connect(btRep5, &QToolButton::clicked, this, [this] { btRep5Click(); });
+    for (QToolButton* b : {btS1, btS2, btS3})
+        connect(b, &QToolButton::clicked, this, [this, b] { btS3Click(b->property("Tag").toInt()); });
+    connect(panel.AdvOfficePager3, &QTabWidget::currentChanged, this,
+            [this](int page) { AdvOfficePager3Change(page); });
+    lastPage_ = panel.AdvOfficePager3->currentIndex();
+    rbRep5_1Click();
+}
+
+bool Report5Page::brief() const
+{
+    return rbRep5_2->isChecked();
+}
+
+void Report5Page::showGrid(const ReportGrid& grid)
+{
+    QTableWidget* g = panel_.page(kPage).grid;
+    g->clear();
+    g->setColumnCount(grid.columns);
+    g->setHorizontalHeaderLabels(grid.rows.value(0));
+    g->setRowCount(std::max(1, grid.rowCount() - 1));
+    for (int r = 1; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columns; ++c)
+            g->setItem(r - 1, c, new QTableWidgetItem(grid.cell(r, c)));
+    g->viewport()->update();
+}
+
+void Report5Page::rbRep5_1Click()
+{
+    panel_.summaryBrief = brief();
+    showGrid(report5EmptyGrid(brief()));
+}
+
+void Report5Page::btRep5Click()
+{
+    btRep5->setEnabled(false);
+    QCoreApplication::processEvents();
+    refresh_report5();
+    btRep5->setEnabled(true);
+}
+
+void Report5Page::refresh_report5()
+{
+    const bool isBrief = brief();
+    panel_.summaryBrief = isBrief;
+    const ReportsPanel::Page& p = panel_.page(kPage);
+    QListWidget* list = panel_.lbDrivers;
+    const std::vector<obj> objects = host_.summaryObjects();
+    const TimeRule rule = host_.summaryTimeRule();
+    const PeriodBounds bounds = periodBounds(panel_.period(kTag), rule);
+    const DataSource source = host_.summaryDataSource();
+    const FilterContext filter = host_.summaryFilter();
+    Report5View view;
+    view.brief = isBrief;
+    view.speedInKmh = settings_.speedInKmh;
+    view.avgSpeedWithStops = settings_.avgSpeedWithStops;
+    view.engineHoursByIgnition = settings_.engineHoursByIgnition;
+
+    ReportGrid grid;
+    grid.columns = isBrief ? 5 : 9;
+    grid.addRow(report5Titles(isBrief));
+    pbRep51->setRange(0, std::max(1, list->count()));
+    pbRep51->setValue(1);
+    p.processing->show();
+    showGrid(report5EmptyGrid(isBrief));
+    QSqlDatabase db = host_.summaryDatabase();
+    for (int i = 0; i < list->count(); ++i) {
+        if (pbRep52)
+            pbRep52->setValue(1);
+        if (list->item(i)->checkState() != Qt::Checked || i >= int(objects.size()))
+            continue;
+        const obj& o = objects[size_t(i)];
+        WindowFigures f;
+        QString error;
+        if (!computeWindow(db, report5Request(o, settings_, source, bounds, rule, filter), f, &error)) {
+            host_.summaryFailed(QStringLiteral("Сводный отчет остановлен на объекте ") + QString::number(o.id_obj)
+                                + QStringLiteral(": ") + error);
+            break;
+        }
+        addReport5Rows(grid, o, f, view);
+        pbRep51->setValue(std::min(i + 2, pbRep51->maximum()));
+        QCoreApplication::processEvents();
+    }
+    p.processing->hide();
+    if (grid.rowCount() > 1)
+        showGrid(grid);
+    p.grid->resizeColumnsToContents();
+}
+
+void Report5Page::btS3Click(int tag)
+{
+    QListWidget* list = panel_.lbDrivers;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const bool on = tag == 0 ? true : tag == 1 ? false : item->checkState() != Qt::Checked;
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QList<bool> Report5Page::checks() const
+{
+    QList<bool> out;
+    const QListWidget* list = panel_.lbDrivers;
+    for (int i = 0; i < list->count(); ++i)
+        out << (list->item(i)->checkState() == Qt::Checked);
+    return out;
+}
+
+void Report5Page::fillList(bool objectMode)
+{
+    QListWidget* list = panel_.lbDrivers;
+    list->clear();
+    auto add = [list](const QString& text, bool on) {
+        auto* item = new QListWidgetItem(text, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    };
+    if (objectMode) {
+        for (const obj& o : host_.summaryObjects())
+            add(report5ObjectItem(o), false);
+    } else if (const std::optional<obj> o = host_.summarySelected()) {
+        for (const driv& d : o->drivers)
+            add(d.name, d.selected);
+    }
+}
+
+void Report5Page::objectChanging()
+{
+    if (panel_.AdvOfficePager3->currentIndex() != kPage)
+        return;
+    // The panel fills the drivers and turns to page 0: keep the objects'
+    // states for the way back.
+    otherChecks_ = checks();
+    skipSwitch_ = true;
+}
+
+void Report5Page::AdvOfficePager3Change(int page)
+{
+    if (skipSwitch_) {
+        skipSwitch_ = false;
+        lastPage_ = page;
+        return;
+    }
+    const bool wasObjects = lastPage_ == kPage;
+    const bool isObjects = page == kPage;
+    if (wasObjects != isObjects && page >= 0) {
+        const QList<bool> saved = checks();
+        fillList(isObjects);
+        QListWidget* list = panel_.lbDrivers;
+        for (int i = 0; i < list->count() && i < otherChecks_.size(); ++i)
+            list->item(i)->setCheckState(otherChecks_[i] ? Qt::Checked : Qt::Unchecked);
+        otherChecks_ = saved;
+    }
+    lastPage_ = page;
+}
+
+}  // namespace corvane

@@ -1,0 +1,68 @@
+#pragma once
+// The shifts panel in the running program: its contents in paRaces, the
+// selected object of the main tree, the program's connection, time rule
+// and filter, the selection pickers and btSelectClick for a shift's
+// window, the long-operation lock with the break flag, and the object
+// change (grid emptied first, then the drivers and the shifts). Summary
+// report 5 on the reports panel's page "Сводный" over allObjects.
+#include "analysis/windows/report5_page.h"
+#include "analysis/windows/shifts_panel.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QObject;
+
+namespace corvane {
+
+class App;
+class LongOperation;
+class MonitorWiring;
+class Program;
+class ReportsWiring;
+class TForm1;
+
+class ShiftsWiring : public ShiftsHost, public Report5Host {
+public:
+    ShiftsWiring(App& app, TForm1& form, MonitorWiring& monitor, Program& program, ReportsWiring& reports);
+    ~ShiftsWiring() override;
+
+    ShiftsPanel* panel() const { return panel_; }
+    Report5Page* report5() const { return report5_.get(); }
+
+    QSqlDatabase shiftsDatabase() override;
+    DataSource shiftsDataSource() override;
+    TimeRule shiftsTimeRule() override;
+    std::optional<obj> shiftsObject() override;
+    FilterContext shiftsFilter() override;
+    void saveParams() override;
+    void loadWindow(double localBegin, double localEnd) override;
+    void reloadMessages() override;
+    void longOperation(bool on) override;
+    void requestBreak() override;
+    bool breakRequested() override;
+    void statusLine(const QString& text) override;
+    double nowLocal() override;
+    double selectionStartDate() override;
+
+    QSqlDatabase summaryDatabase() override { return shiftsDatabase(); }
+    DataSource summaryDataSource() override { return shiftsDataSource(); }
+    TimeRule summaryTimeRule() override { return shiftsTimeRule(); }
+    std::vector<obj> summaryObjects() override;
+    std::optional<obj> summarySelected() override { return shiftsObject(); }
+    FilterContext summaryFilter() override { return shiftsFilter(); }
+    void summaryFailed(const QString& text) override { statusLine(text); }
+
+private:
+    App& app_;
+    QPointer<TForm1> form_;
+    MonitorWiring& monitor_;
+    Program& program_;
+    QPointer<ShiftsPanel> panel_;
+    std::unique_ptr<QObject> context_;
+    std::unique_ptr<LongOperation> long_;
+    std::unique_ptr<Report5Page> report5_;
+};
+
+}  // namespace corvane
