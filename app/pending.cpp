@@ -6,8 +6,7 @@ const QStringList& pendingGaps()
 {
     static const QStringList list = {
         // Start-up steps of features not built: the view jump, the archive
-        // date and the archive and old-data lists, the users' colour alpha,
-        // the scheduled tasks' calendar.
+        // date and the archive and old-data lists, the users' colour alpha.
         QStringLiteral("part StartupOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
@@ -42,8 +41,6 @@ const QStringList& pendingGaps()
 const QStringList& pendingTimers()
 {
     static const QStringList list = {
-        QStringLiteral("tmCalendar (1000 ms): the scheduled maintenance tasks"),
-        QStringLiteral("tmShut (1000 ms): the power-off countdown after the scheduled tasks"),
         QStringLiteral("tmPlan (1000 ms): the service plans"),
         QStringLiteral("Timer7 (250 ms): the security-program link"),
     };
@@ -53,7 +50,9 @@ const QStringList& pendingTimers()
 const QStringList& pendingOperations()
 {
     static const QStringList list = {
-        QStringLiteral("startCalendar after start-up: the scheduled tasks"),
+        QStringLiteral("PlannerWiring::cleanup (refresh_archives): the planner's cleanup task"),
+        QStringLiteral("PlannerWiring::controlPoints (calc_control_points): the planner's task 4"),
+        QStringLiteral("PlannerWiring::mileage (the silent mileage recalculation): the planner's task 5"),
     };
     return list;
 }

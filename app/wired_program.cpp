@@ -8,6 +8,7 @@
 #include "app/object_directory_wiring.h"
 #include "app/language_wiring.h"
 #include "app/overlay_wiring.h"
+#include "app/planner_wiring.h"
 #include "platform/appdir.h"
 #include "app/primitives_wiring.h"
 #include "app/schedule_runs_wiring.h"
@@ -98,6 +99,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
             return DirectoryUploadResult{o.done, o.failedObjects};
         };
     }
+    planner_ = std::make_unique<PlannerWiring>(app, form1, program);
     webCam_ = std::make_unique<WebCamWiring>(app, map_->hints);
     photos_ = std::make_unique<PhotoWiring>(app, *map_);
     placeSearch_ = std::make_unique<PlaceSearchWiring>(app, form1, *map_);
@@ -117,6 +119,7 @@ WiredProgram::~WiredProgram()
     placeSearch_.reset();
     photos_.reset();
     webCam_.reset();
+    planner_.reset();
     if (ObjectDirectoryWiring* directory = objects_->directory())
         directory->upload = nullptr;
     directoryUpload_.reset();

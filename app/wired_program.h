@@ -30,6 +30,7 @@ class App;
 class BookmarksWiring;
 class ControlPointsWiring;
 class OverlayWiring;
+class PlannerWiring;
 class PrimitivesWiring;
 class SchedulesWiring;
 class ScheduleRunsWiring;
@@ -60,6 +61,7 @@ public:
     PrimitivesWiring& primitives() { return *primitives_; }
     ScheduleRunsWiring& runs() { return *runs_; }
     UpdateCheck& updates() { return *updates_; }
+    PlannerWiring& planner() { return *planner_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<LanguageWiring> language_;
     std::unique_ptr<ServiceWiring> service_;
     std::unique_ptr<DownloadWiring> download_;
+    std::unique_ptr<PlannerWiring> planner_;
 };
 
 }  // namespace corvane

@@ -323,6 +323,17 @@ qint64 countTableRows(QSqlDatabase& db, const QString& table, QString* error)
 TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool withId, QIODevice& out,
                                   const RowProgress& progress)
 {
+    TableLineOptions options;
+    options.withId = withId;
+    return writeTableLines(db, table, options, out, progress);
+}
+
+TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const TableLineOptions& options,
+                                  QIODevice& out, const RowProgress& progress)
+{
+    const bool withId = options.withId;
+    const int pageRows = options.pageRows > 0 ? options.pageRows : kPageRows;
+    const bool ordered = !options.orderBy.isEmpty();
     TableExportResult r;
     QVector<SqlColumn> all;
     if (!readTableColumns(db, table, &all, &r.error))
@@ -342,7 +353,7 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool w
         return r;
     }
 
-    QByteArray head = "INSERT INTO " + sqlNameText(table) + " (";
+    QByteArray head = "INSERT INTO " + sqlNameText(options.lineTable.isEmpty() ? table : options.lineTable) + " (";
     QString select = QStringLiteral("SELECT ");
     for (int i = 0; i < columns.size(); ++i) {
         if (i > 0) {
@@ -361,25 +372,37 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool w
         select += QStringLiteral(", `id`");
     select += QStringLiteral(" FROM ") + quoteIdentifier(table);
 
+    QString order;
+    if (ordered) {
+        for (const QString& c : options.orderBy)
+            order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdentifier(c);
+        if (hasId)
+            order += QStringLiteral(", `id`");
+    }
     qint64 lastId = std::numeric_limits<qint64>::min();
+    qint64 offset = 0;
     bool first = true;
     QByteArray line;
     ReadingConnection reading(db);
     for (;;) {
         QString sql = select;
-        if (hasId) {
+        if (ordered) {
+            // Pages in the asked order, the id last so that rows of equal
+            // values keep one place across pages.
+            sql += QStringLiteral(" ORDER BY %1 LIMIT %2, %3").arg(order).arg(offset).arg(pageRows);
+        } else if (hasId) {
             // Only our own integer goes into the text.
             if (!first)
                 sql += QStringLiteral(" WHERE `id` > %1").arg(lastId);
-            sql += QStringLiteral(" ORDER BY `id` LIMIT %1").arg(kPageRows);
+            sql += QStringLiteral(" ORDER BY `id` LIMIT %1").arg(pageRows);
         }
         RawResultPage page(reading.streamed());
         if (!page.run(reading.db(), sql, &r.error))
             return r;
         first = false;
-        int pageRows = 0;
+        int pageRowsRead = 0;
         while (page.next()) {
-            ++pageRows;
+            ++pageRowsRead;
             line = head;
             for (int i = 0; i < columns.size(); ++i) {
                 if (i > 0)
@@ -406,7 +429,8 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool w
             r.error = page.error();
             return r;
         }
-        if (!hasId || pageRows < kPageRows)
+        offset += pageRowsRead;
+        if ((!hasId && !ordered) || pageRowsRead < pageRows)
             break;
     }
     if (progress && !progress(r.rows)) {

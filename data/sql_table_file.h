@@ -14,6 +14,7 @@
 // NULL, and a value that cannot be read, is written NULL.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <QtGlobal>
@@ -77,5 +78,18 @@ qint64 countTableRows(QSqlDatabase& db, const QString& table, QString* error = n
 // unless `withId`.
 TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool withId, QIODevice& out,
                                   const RowProgress& progress = {});
+
+// How writeTableLines writes: with the id column or not, the table name the
+// lines carry (default: the table read), the columns the rows go in order of
+// (then id; default: by id) and the rows per page read.
+struct TableLineOptions {
+    bool withId = false;
+    QString lineTable;
+    QStringList orderBy;
+    int pageRows = 0;
+};
+
+TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const TableLineOptions& options,
+                                  QIODevice& out, const RowProgress& progress = {});
 
 }  // namespace corvane

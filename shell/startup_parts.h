@@ -112,7 +112,15 @@ public:
     virtual void refresh_olds() = 0;
     virtual void refresh_archives() = 0;
     virtual void refresh_user_color_alpha() = 0;
-    virtual void clearScheduledTaskState() = 0;  // run state of the five scheduled tasks
+};
+
+// The maintenance planner: the run state of its five tasks cleared, then its
+// timer started when a task is enabled.
+class StartupPlanner {
+public:
+    virtual ~StartupPlanner() = default;
+    virtual void clearScheduledTaskState() = 0;
+    virtual void startCalendar() = 0;
 };
 
 // The update check, run at start-up when checkUpdates is set.
@@ -131,6 +139,7 @@ struct StartupParts {
     StartupObjects* objects = nullptr;
     StartupOwed* owed = nullptr;
     StartupUpdates* updates = nullptr;
+    StartupPlanner* planner = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -98,6 +98,8 @@ QStringList StartupParts::missing() const
         out << QStringLiteral("StartupOwed");
     if (!updates)
         out << QStringLiteral("StartupUpdates");
+    if (!planner)
+        out << QStringLiteral("StartupPlanner");
     return out;
 }
 
@@ -433,10 +435,10 @@ void StartupSequence::finalLoads(bool firstPass)
         if (parts_.map)
             parts_.map->resetBusyBox();
 
-        if (parts_.owed)
-            parts_.owed->clearScheduledTaskState();
-        // The scheduled tasks' calendar timer starts here once it is built
-        // (see app/pending.h).
+        if (parts_.planner) {
+            parts_.planner->clearScheduledTaskState();
+            parts_.planner->startCalendar();
+        }
 
         serviceLoginPrompt();
         seams.monitor.vplan();

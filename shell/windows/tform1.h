@@ -139,6 +139,10 @@ public:
     // The floating option panels of the map providers' groups.
     enum class LayerOptionPanel { Google, Other, Yandex, Wiki };
     QFrame* layerOptionPanel(LayerOptionPanel panel) const;
+    // The maintenance planner's floating panels (filled by the planner): the
+    // notice of due tasks and the power-off countdown.
+    QFrame* plannerNoticePanel() const { return paShed; }
+    QFrame* powerOffPanel() const { return paShut; }
     // The object picker in its cell of the selection group.
     QComboBox* objectPicker() const { return cbObjects; }
     // The four period pickers of the selection group and their cell (a grid:

@@ -93,6 +93,7 @@ protected:
         };
         h.checking_updates = [this](int) { calls << "checking_updates"; };
         record(h.clearScheduledTaskState, "clearScheduledTaskState");
+        record(h.startCalendar, "startCalendar");
         h.serviceLogin = [this](bool demo, bool cab, QString* l, QString* p) {
             calls << QStringLiteral("serviceLogin demo=%1 cab=%2").arg(demo).arg(cab);
             *l = QStringLiteral("newlogin");
@@ -230,7 +231,7 @@ TEST_F(StartupTest, TheFirstPassRunsEveryStepInItsOrder)
                          "refresh_user_color_alpha", "refresh_archives", "refresh_bads",
                          "refresh_mess_halvorn", "refresh_schedule", "refresh_layers",
                          "clearStatusBoardBusy", "refresh_screen", "resetBusyBox",
-                         "clearScheduledTaskState", "vplan"}))
+                         "clearScheduledTaskState", "startCalendar", "vplan"}))
         << calls.join(", ").toStdString();
     EXPECT_FALSE(calls.contains("restructure_base"));  // data source 0
     EXPECT_FALSE(calls.contains("shutdown"));

@@ -56,6 +56,7 @@ struct StartupCalls {
     std::function<void()> refresh_user_color_alpha;
     std::function<void(int)> checking_updates;
     std::function<void()> clearScheduledTaskState;
+    std::function<void()> startCalendar;
 };
 
 class FakeStartup : public StartupProgram,
@@ -64,14 +65,15 @@ class FakeStartup : public StartupProgram,
                     public StartupMonitor,
                     public StartupObjects,
                     public StartupOwed,
-                    public StartupUpdates {
+                    public StartupUpdates,
+                    public StartupPlanner {
 public:
     StartupCalls calls;
 
     // Every part of the sequence is this fake.
     StartupParts parts()
     {
-        return StartupParts{this, this, this, this, this, this, this};
+        return StartupParts{this, this, this, this, this, this, this, this};
     }
     void attach(StartupSequence& seq) { seq.parts() = parts(); }
 
@@ -290,6 +292,11 @@ public:
     {
         if (calls.clearScheduledTaskState)
             calls.clearScheduledTaskState();
+    }
+    void startCalendar() override
+    {
+        if (calls.startCalendar)
+            calls.startCalendar();
     }
 };
 

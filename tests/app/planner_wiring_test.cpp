@@ -1,0 +1,117 @@
+// The maintenance planner in the wired program: the main window's button
+// opens the planner dialog, whose "Применить" stores the tasks and starts
+// the timer; the notice panel lists the due tasks and its buttons work.
+#include "app/planner_wiring.h"
+
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "data/windows/planner_panels.h"
+#include "data/windows/tfmcalendar.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/windows/tform1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+class PlannerWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        app = std::make_unique<App>();
+        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
+        app->settings.autoLoadTiles = false;
+        app->settings.mapRasterCache = false;
+        app->balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
+        createAllWindows(*app, {});
+        form1 = app->window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        wired = std::make_unique<WiredProgram>(*app, *form1);
+        app->seams.shell.save_params.set([this] { ++saves; });
+    }
+    void TearDown() override
+    {
+        wired.reset();
+        app.reset();
+        setAppDir(before);
+    }
+
+    QTemporaryDir home;
+    QString before;
+    std::unique_ptr<App> app;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<WiredProgram> wired;
+    int saves = 0;
+};
+
+TEST_F(PlannerWiringTest, TheDialogStoresTheTasksAndStartsTheTimer)
+{
+    auto* button = form1->findChild<QToolButton*>(QStringLiteral("btCalendar"));
+    ASSERT_NE(button, nullptr);
+    MaintenancePlanner& planner = wired->planner().planner();
+    EXPECT_FALSE(planner.calendarTimer().isActive());
+    auto* dialog = app->window<TfmCalendar>(u"fmCalendar");
+    ASSERT_NE(dialog, nullptr);
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->chOper[2]->setChecked(true);
+        EXPECT_TRUE(dialog->cbOper[2]->isEnabled());
+        EXPECT_FALSE(dialog->spOper[2]->isEnabled());
+        dialog->cbOper[2]->setCurrentIndex(4);
+        EXPECT_TRUE(dialog->spOper[2]->isEnabled());
+        dialog->spOper[2]->setValue(15);
+        dialog->AdvGlowButton2->click();
+    });
+    button->click();
+    EXPECT_TRUE(app->settings.optimizeTaskOn);
+    EXPECT_EQ(app->settings.optimizeTaskPeriod, 4);
+    EXPECT_EQ(app->settings.optimizeTaskMinutes, 15);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(planner.calendarTimer().isActive());
+
+    // Unticked again: the timer stops.
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->chOper[2]->setChecked(false);
+        dialog->AdvGlowButton2->click();
+    });
+    button->click();
+    EXPECT_FALSE(planner.calendarTimer().isActive());
+}
+
+TEST_F(PlannerWiringTest, TheNoticeShowsTheDueTasksAndCancelHidesIt)
+{
+    form1->show();
+    app->settings.backupTaskOn = true;
+    app->settings.backupTaskLastRun = 0;
+    MaintenancePlanner& planner = wired->planner().planner();
+    planner.tmCalendarTimer();
+    QFrame* paShed = form1->plannerNoticePanel();
+    ASSERT_TRUE(paShed->isVisible());
+    auto* mem = paShed->findChild<QListWidget*>(QStringLiteral("mem"));
+    ASSERT_NE(mem, nullptr);
+    ASSERT_EQ(mem->count(), 1);
+    EXPECT_EQ(mem->item(0)->text(), restr(783));
+    paShed->findChild<QPushButton*>(QStringLiteral("btShed"))->click();
+    EXPECT_FALSE(paShed->isVisible());
+    EXPECT_EQ(app->statusLog.model()->stringList().last(), restr(954));
+    EXPECT_GT(app->settings.backupTaskLastRun, 40000.0);
+}
+
+}  // namespace
+}  // namespace corvane
