@@ -26,6 +26,7 @@ PlannerPanels::PlannerPanels(QFrame* paShed, QFrame* paShut, MaintenancePlanner&
                            "может занять длительное время. Если вы хотите начать работать с\n"
                            "программой немедленно, нажмите кнопку \"Отменить задания\""),
             paShed_);
+        explanation->setObjectName(QStringLiteral("lbShedInfo"));
         column->addWidget(explanation);
         mem = new QListWidget(paShed_);
         mem->setObjectName(QStringLiteral("mem"));

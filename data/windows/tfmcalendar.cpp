@@ -37,6 +37,7 @@ TfmCalendar::TfmCalendar(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Календарь событий"));
     auto* column = new QVBoxLayout(this);
     auto* header = new QLabel(QStringLiteral("Планировщик сервисных событий программы"), this);
+    header->setObjectName(QStringLiteral("lbHeader"));
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
@@ -44,10 +45,13 @@ TfmCalendar::TfmCalendar(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout;
     column->addLayout(grid);
     const char* const heads[] = {"Операция", "Последний раз выполнялось", "Периодичность", "Другой период (мин)"};
-    grid->addWidget(new QLabel(QString::fromUtf8(heads[0]), this), 0, 0);
-    grid->addWidget(new QLabel(QString::fromUtf8(heads[1]), this), 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QString::fromUtf8(heads[2]), this), 0, 3);
-    grid->addWidget(new QLabel(QString::fromUtf8(heads[3]), this), 0, 4);
+    const char* const headNames[] = {"lbOperation", "lbLastRun", "lbPeriod", "lbMinutes"};
+    const int headColumns[] = {0, 1, 3, 4};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(heads[i]), this);
+        label->setObjectName(QString::fromLatin1(headNames[i]));
+        grid->addWidget(label, 0, headColumns[i], 1, i == 1 ? 2 : 1);
+    }
     for (int t = 0; t < kTasks; ++t) {
         const QString n = QString::number(t + 1);
         const int row = t + 1;
@@ -57,7 +61,9 @@ TfmCalendar::TfmCalendar(QWidget* parent) : QDialog(parent)
             auto* box = new QVBoxLayout;
             box->setSpacing(0);
             box->addWidget(chOper[t]);
-            box->addWidget(new QLabel(QStringLiteral("справочнику населенных пунктов"), this));
+            auto* second = new QLabel(QStringLiteral("справочнику населенных пунктов"), this);
+            second->setObjectName(QStringLiteral("lbOper4"));
+            box->addWidget(second);
             grid->addLayout(box, row, 0);
         } else {
             grid->addWidget(chOper[t], row, 0);
