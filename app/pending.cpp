@@ -6,7 +6,7 @@ const QStringList& pendingGaps()
 {
     static const QStringList list = {
         // Start-up steps of features not built: the view jump, the archive
-        // date and the archive and old-data lists, the users' colour alpha.
+        // date, the users' colour alpha.
         QStringLiteral("part StartupOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
@@ -50,7 +50,6 @@ const QStringList& pendingTimers()
 const QStringList& pendingOperations()
 {
     static const QStringList list = {
-        QStringLiteral("PlannerWiring::cleanup (refresh_archives): the planner's cleanup task"),
         QStringLiteral("PlannerWiring::controlPoints (calc_control_points): the planner's task 4"),
         QStringLiteral("PlannerWiring::mileage (the silent mileage recalculation): the planner's task 5"),
     };

@@ -1,8 +1,10 @@
 #include "app/wired_program.h"
 #include "app/shifts_wiring.h"
 
+#include "app/archives_wiring.h"
 #include "app/bookmarks_wiring.h"
 #include "app/control_points_wiring.h"
+#include "app/intake_objects_adapter.h"
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/object_directory_wiring.h"
@@ -100,6 +102,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
         };
     }
     planner_ = std::make_unique<PlannerWiring>(app, form1, program);
+    archives_ = std::make_unique<ProgramArchives>(app, program, planner_.get(), monitor_->intakeObjects());
     webCam_ = std::make_unique<WebCamWiring>(app, map_->hints);
     photos_ = std::make_unique<PhotoWiring>(app, *map_);
     placeSearch_ = std::make_unique<PlaceSearchWiring>(app, form1, *map_);
@@ -119,6 +122,7 @@ WiredProgram::~WiredProgram()
     placeSearch_.reset();
     photos_.reset();
     webCam_.reset();
+    archives_.reset();
     planner_.reset();
     if (ObjectDirectoryWiring* directory = objects_->directory())
         directory->upload = nullptr;

@@ -30,6 +30,7 @@ class App;
 class BookmarksWiring;
 class ControlPointsWiring;
 class OverlayWiring;
+class ProgramArchives;
 class PlannerWiring;
 class PrimitivesWiring;
 class SchedulesWiring;
@@ -62,6 +63,7 @@ public:
     ScheduleRunsWiring& runs() { return *runs_; }
     UpdateCheck& updates() { return *updates_; }
     PlannerWiring& planner() { return *planner_; }
+    ProgramArchives& archives() { return *archives_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<ServiceWiring> service_;
     std::unique_ptr<DownloadWiring> download_;
     std::unique_ptr<PlannerWiring> planner_;
+    std::unique_ptr<ProgramArchives> archives_;
 };
 
 }  // namespace corvane

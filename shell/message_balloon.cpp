@@ -22,13 +22,15 @@ int MessageBalloon::ask(const QString& title, const QString& text, BalloonKind k
 }
 
 int MessageBalloon::askWithCheckBox(const QString& title, const QString& text, BalloonKind kind,
-                                    BalloonButtons buttons, const QString& checkBox, bool* checked)
+                                    BalloonButtons buttons, const QString& checkBox, bool* checked,
+                                    bool initiallyChecked)
 {
-    return present(title, text, kind, buttons, checkBox, checked);
+    return present(title, text, kind, buttons, checkBox, checked, initiallyChecked);
 }
 
 int MessageBalloon::present(const QString& title, const QString& text, BalloonKind kind,
-                            BalloonButtons buttons, const QString& checkBox, bool* checked)
+                            BalloonButtons buttons, const QString& checkBox, bool* checked,
+                            bool initiallyChecked)
 {
     if (checked)
         *checked = false;
@@ -38,12 +40,13 @@ int MessageBalloon::present(const QString& title, const QString& text, BalloonKi
     if (application && QThread::currentThread() != application->thread()) {
         int result = None;
         QMetaObject::invokeMethod(
-            application, [&] { result = present(title, text, kind, buttons, checkBox, checked); },
+            application,
+            [&] { result = present(title, text, kind, buttons, checkBox, checked, initiallyChecked); },
             Qt::BlockingQueuedConnection);
         return result;
     }
     title_ = title;
-    last_ = BalloonMessage{title, text, kind, buttons, checkBox, false};
+    last_ = BalloonMessage{title, text, kind, buttons, checkBox, !checkBox.isEmpty() && initiallyChecked};
     const Presenter& presenter = testHook_ ? testHook_ : presenter_;
     if (!presenter)
         return None;

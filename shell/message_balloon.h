@@ -37,8 +37,8 @@ struct BalloonMessage {
     QString text;
     BalloonKind kind = BalloonKind::Information;
     BalloonButtons buttons = BalloonButtons::Ok;
-    // An extra check box under the text (none when empty), unticked when the
-    // box opens; `checked` holds its state when the box closed.
+    // An extra check box under the text (none when empty); `checked` holds
+    // its state when the box opens (unticked unless asked) and when it closed.
     QString checkBox;
     bool checked = false;
 };
@@ -66,10 +66,10 @@ public:
     // and the worker waits for its answer.
     int show(const QString& text, BalloonKind kind, BalloonButtons buttons);
     int ask(const QString& title, const QString& text, BalloonKind kind, BalloonButtons buttons);
-    // The same with an extra check box captioned `checkBox`; its state when
-    // the box closed goes to *checked.
+    // The same with an extra check box captioned `checkBox`, ticked at first
+    // when `initiallyChecked`; its state when the box closed goes to *checked.
     int askWithCheckBox(const QString& title, const QString& text, BalloonKind kind, BalloonButtons buttons,
-                        const QString& checkBox, bool* checked);
+                        const QString& checkBox, bool* checked, bool initiallyChecked = false);
 
     // Success message of an operation: "ВЫПОЛНЕНО!" and the text followed by
     // ". Операция успешно завершена!", information with OK.
@@ -83,7 +83,8 @@ public:
 
 private:
     int present(const QString& title, const QString& text, BalloonKind kind,
-                BalloonButtons buttons, const QString& checkBox = {}, bool* checked = nullptr);
+                BalloonButtons buttons, const QString& checkBox = {}, bool* checked = nullptr,
+                bool initiallyChecked = false);
 
     Presenter presenter_;
     Presenter testHook_;

@@ -109,9 +109,17 @@ public:
     virtual ~StartupOwed() = default;
     virtual void resetViewJump() = 0;           // the pending view jump
     virtual void resetArchiveDate() = 0;        // dt1_1 := today - oldDataDays + 1
-    virtual void refresh_olds() = 0;
-    virtual void refresh_archives() = 0;
     virtual void refresh_user_color_alpha() = 0;
+};
+
+// The archives of old messages: the archive list, or the cleanup of old
+// messages (which refills the list).
+class StartupArchives {
+public:
+    virtual ~StartupArchives() = default;
+    virtual void refresh_olds() = 0;
+    // The messages moved out.
+    virtual qint32 refresh_archives() = 0;
 };
 
 // The maintenance planner: the run state of its five tasks cleared, then its
@@ -140,6 +148,7 @@ struct StartupParts {
     StartupOwed* owed = nullptr;
     StartupUpdates* updates = nullptr;
     StartupPlanner* planner = nullptr;
+    StartupArchives* archives = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -100,6 +100,8 @@ QStringList StartupParts::missing() const
         out << QStringLiteral("StartupUpdates");
     if (!planner)
         out << QStringLiteral("StartupPlanner");
+    if (!archives)
+        out << QStringLiteral("StartupArchives");
     return out;
 }
 
@@ -412,11 +414,11 @@ void StartupSequence::finalLoads(bool firstPass)
                     acknowledgeAlarms();
                 seams.monitor.refresh_alarm();
             }
-            if (parts_.owed) {
+            if (parts_.archives) {
                 if (st.cleanupTaskOn)
-                    parts_.owed->refresh_olds();
+                    parts_.archives->refresh_olds();
                 else
-                    parts_.owed->refresh_archives();
+                    parts_.archives->refresh_archives();
             }
             if (parts_.program)
                 parts_.program->refresh_bads();

@@ -78,6 +78,7 @@ BalloonDialog::BalloonDialog(const BalloonMessage& message, QWidget* parent)
     if (!message.checkBox.isEmpty()) {
         checkBox_ = new QCheckBox(message.checkBox, this);
         checkBox_->setObjectName(QStringLiteral("balloonCheck"));
+        checkBox_->setChecked(message.checked);
         body->addWidget(checkBox_);
     }
     auto* row = new QHBoxLayout;

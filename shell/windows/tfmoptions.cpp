@@ -446,12 +446,26 @@ void TfmOptions::buildLocalBasePage(QWidget* page)
     oldLayout->addLayout(oldForm);
     PageBuilder ob(old, oldForm, labels_);
     ob.spin("spOld", "Хранить данные, дней:");
-    ob.check("chSQL", "Архив в виде SQL-файла");
+    chSQL = new QCheckBox(u8("Показать как SQL-файл"), old);
+    chSQL->setObjectName(QStringLiteral("chSQL"));
     lbOld = new QTreeWidget(old);
     lbOld->setObjectName(QStringLiteral("lbOld"));
-    lbOld->setHeaderLabels({u8("Архив"), u8("Период")});
+    lbOld->setHeaderLabels({u8("Файл"), u8("Время создания"), u8("Размер")});
     lbOld->setRootIsDecorated(false);
+    lbOld->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lbOld->header()->setSectionsClickable(true);
     oldLayout->addWidget(lbOld);
+    auto* archiveButtons = new QHBoxLayout;
+    const auto archiveButton = [&](const char* name, const char* caption) {
+        auto* bt = new QPushButton(u8(caption), old);
+        bt->setObjectName(QString::fromLatin1(name));
+        archiveButtons->addWidget(bt);
+        return bt;
+    };
+    btArchOld = archiveButton("btArchOld", "Архивировать данные");
+    btDeleteOld = archiveButton("btDeleteOld", "Удалить архивы");
+    btRestoreOld = archiveButton("btRestoreOld", "Восстановить данные");
+    oldLayout->addLayout(archiveButtons);
     auto* oldButtons = new QHBoxLayout;
     const char* names[] = {"TeButton2", "TeButton5", "TeButton6"};
     const char* captions[] = {"Выделить все", "Снять выделение", "Инвертировать"};
@@ -462,10 +476,22 @@ void TfmOptions::buildLocalBasePage(QWidget* page)
         connect(bt, &QPushButton::clicked, this, [this, tag] { TeButton2Click(tag); });
         oldButtons->addWidget(bt);
     }
-    auto* view = new QPushButton(u8("Просмотр"), old);
-    view->setObjectName(QStringLiteral("btView"));
-    oldButtons->addWidget(view);
+    btView = new QPushButton(u8("Просмотреть файл"), old);
+    btView->setObjectName(QStringLiteral("btView"));
+    oldButtons->addWidget(btView);
     oldLayout->addLayout(oldButtons);
+    oldLayout->addWidget(chSQL);
+    const auto archiveWork = [this](void (OptionsArchives::*work)()) {
+        return [this, work] {
+            if (archiveTools_)
+                (archiveTools_->*work)();
+        };
+    };
+    connect(btArchOld, &QPushButton::clicked, this, archiveWork(&OptionsArchives::btArchOldClick));
+    connect(btDeleteOld, &QPushButton::clicked, this, archiveWork(&OptionsArchives::btDeleteOldClick));
+    connect(btRestoreOld, &QPushButton::clicked, this, archiveWork(&OptionsArchives::btRestoreOldClick));
+    connect(btView, &QPushButton::clicked, this, archiveWork(&OptionsArchives::btViewClick));
+    connect(lbOld, &QTreeWidget::itemDoubleClicked, this, archiveWork(&OptionsArchives::btViewClick));
     layout->addWidget(old);
     btApplyRMySQL = applyButton(page, "btApplyRMySQL");
 
@@ -1094,8 +1120,16 @@ void TfmOptions::TeButton2Click(int tag)
 void TfmOptions::lbOldColumnClick(int column)
 {
     oldSortColumn = column;
-    if (refresh_olds)
-        refresh_olds();
+    if (archiveTools_)
+        archiveTools_->refresh_olds();
+}
+
+void TfmOptions::setArchiveTools(OptionsArchives* tools)
+{
+    archiveTools_ = tools;
+    for (QPushButton* b : {btArchOld, btDeleteOld, btRestoreOld, btView})
+        if (b)
+            b->setEnabled(tools != nullptr);
 }
 
 void TfmOptions::chEmbedMysqlClick()

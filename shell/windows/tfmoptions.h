@@ -8,6 +8,7 @@
 // objectName). Apply is shell/options_apply.h, the data-source table
 // shell/options_sources.h.
 #include "shell/options_apply.h"
+#include "shell/options_archives.h"
 #include "shell/options_bases.h"
 #include "shell/options_mapping.h"
 #include "shell/options_service.h"
@@ -71,7 +72,13 @@ public:
     QCheckBox* chBlocks = nullptr;  // "Отобразить имена блоков": read by the map, not stored
     QLineEdit* edCount = nullptr;
     QLineEdit* edCache = nullptr;
+    // The archive group: the list of archives, its buttons and the view switch.
     QTreeWidget* lbOld = nullptr;
+    QPushButton* btArchOld = nullptr;
+    QPushButton* btDeleteOld = nullptr;
+    QPushButton* btRestoreOld = nullptr;
+    QPushButton* btView = nullptr;
+    QCheckBox* chSQL = nullptr;
     QLabel* imCenterPaint = nullptr;
     QLabel* imCenterBorder = nullptr;
     // The six "Применить" buttons, page by page.
@@ -102,6 +109,10 @@ public:
     // without it the buttons are disabled.
     void setBaseTools(OptionsBases* tools);
     OptionsBases* baseTools() const { return baseTools_; }
+    // The work of the archive group (the program hands it in); without it
+    // its buttons are disabled and the list stays empty.
+    void setArchiveTools(OptionsArchives* tools);
+    OptionsArchives* archiveTools() const { return archiveTools_; }
     // The work of the remote-service buttons btChange and blClean (the
     // program hands it in); without it their clicks do nothing.
     void setServiceTools(OptionsService* tools);
@@ -153,8 +164,7 @@ public:
     std::function<std::optional<QString>(const QString& initial)> pickFolder;
     // Window and panel layout into the settings (get_pos_windows).
     std::function<void()> get_pos_windows;
-    // Reloads the archive list (refresh_olds), sorted by oldSortColumn.
-    std::function<void()> refresh_olds;
+    // The archive list's sort column (0 name, 1 creation time, 2 size).
     int oldSortColumn = 0;
     // The change window TfmChangePassword: its fields, none on Cancel.
     std::function<std::optional<CredentialChange>()> askCredentials;
@@ -190,6 +200,7 @@ private:
     App* app_ = nullptr;
     std::unique_ptr<OptionsApply> applier_;
     OptionsBases* baseTools_ = nullptr;
+    OptionsArchives* archiveTools_ = nullptr;
     OptionsService* serviceTools_ = nullptr;
     void setServiceButtons(bool enabled);
     std::unique_ptr<OptionsShell> shellPart_;

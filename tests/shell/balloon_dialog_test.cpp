@@ -91,5 +91,27 @@ TEST(BalloonDialogTest, TheExtraCheckBoxIsUntickedAtFirstAndItsStateComesBack)
     balloon.ask(QStringLiteral("Т"), QStringLiteral("Т"), BalloonKind::Information, BalloonButtons::Ok);
 }
 
+// A question may open with its box ticked; left as it is, it comes back ticked.
+TEST(BalloonDialogTest, TheExtraCheckBoxCanOpenTicked)
+{
+    MessageBalloon balloon;
+    balloon.setPresenter([](BalloonMessage& m) { return BalloonDialog::present(m, nullptr); });
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        auto* check = box->findChild<QCheckBox*>(QStringLiteral("balloonCheck"));
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->isChecked());
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Да"))
+                b->click();
+    });
+    bool checked = false;
+    EXPECT_EQ(balloon.askWithCheckBox(QStringLiteral("Внимание!"), QStringLiteral("Удалить?"), BalloonKind::Confirmation,
+                                      BalloonButtons::YesNo, QStringLiteral("В архив"), &checked, true),
+              MessageBalloon::Yes);
+    EXPECT_TRUE(checked);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -352,11 +352,19 @@ TEST_F(OptionsDialogTest, ArchiveListButtonsAndColumnClick)
     child<QPushButton>(QStringLiteral("TeButton5"))->click();
     EXPECT_EQ(states(), QStringLiteral("..."));
 
-    int reloads = 0;
-    dialog->refresh_olds = [&] { ++reloads; };
+    struct Tools : OptionsArchives {
+        int reloads = 0;
+        void refresh_olds() override { ++reloads; }
+        void btArchOldClick() override {}
+        void btDeleteOldClick() override {}
+        void btRestoreOldClick() override {}
+        void btViewClick() override {}
+    } tools;
+    dialog->setArchiveTools(&tools);
     dialog->lbOldColumnClick(1);
     EXPECT_EQ(dialog->oldSortColumn, 1);
-    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(tools.reloads, 1);
+    dialog->setArchiveTools(nullptr);
 }
 
 TEST_F(OptionsDialogTest, APickedCentreColourIsStoredAtOnce)

@@ -66,14 +66,15 @@ class FakeStartup : public StartupProgram,
                     public StartupObjects,
                     public StartupOwed,
                     public StartupUpdates,
-                    public StartupPlanner {
+                    public StartupPlanner,
+                    public StartupArchives {
 public:
     StartupCalls calls;
 
     // Every part of the sequence is this fake.
     StartupParts parts()
     {
-        return StartupParts{this, this, this, this, this, this, this, this};
+        return StartupParts{this, this, this, this, this, this, this, this, this};
     }
     void attach(StartupSequence& seq) { seq.parts() = parts(); }
 
@@ -273,10 +274,11 @@ public:
         if (calls.refresh_olds)
             calls.refresh_olds();
     }
-    void refresh_archives() override
+    qint32 refresh_archives() override
     {
         if (calls.refresh_archives)
             calls.refresh_archives();
+        return 0;
     }
     void refresh_user_color_alpha() override
     {

@@ -1,0 +1,335 @@
+#include "data/old_data_archive.h"
+
+#include "data/db_backup.h"
+#include "data/objects.h"
+#include "data/schema.h"
+#include "data/sql_names.h"
+#include "data/sql_runner.h"
+#include "data/sql_table_file.h"
+#include "data/zip_single.h"
+#include "shell/daycount.h"
+#include "shell/geo_math.h"
+#include "shell/language.h"
+#include "shell/local_time.h"
+#include "shell/numtext.h"
+#include "shell/strings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+constexpr int kObjectsText = 488, kObjectText = 489, kObjectDone = 490, kObjectsDone = 491;
+constexpr int kPositionCode = 255;
+constexpr double kUnsetCoordinate = 255.0;
+
+bool exec(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+QString tableOf(bool perObject, qint32 idObj)
+{
+    return perObject ? perObjectTable(idObj) : QStringLiteral("gps_coords");
+}
+
+// Reads the whole entry of the zip: it must hold `size` bytes and its
+// checksum must match.
+bool verifyZip(const QString& zipPath, qint64 size, QString* error)
+{
+    ZipEntryReader reader(zipPath);
+    if (!reader.open(QIODevice::ReadOnly)) {
+        *error = reader.errorString();
+        return false;
+    }
+    char buffer[65536];
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = reader.read(buffer, sizeof buffer);
+        if (n < 0 || reader.failed()) {
+            *error = QStringLiteral("архив %1 не читается: %2").arg(zipPath, reader.errorString());
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total != size || reader.entrySize() != size) {
+        *error = QStringLiteral("в архиве %1 %2 байт вместо %3").arg(zipPath).arg(total).arg(size);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString oldDataCutoff(double now, double tzOffset, int days)
+{
+    return dec_date(std::floor(now + tzOffset - days));
+}
+
+QString archiveBaseName(qint32 idObj, const QDateTime& moment)
+{
+    return QString::number(idObj) + QLatin1Char('_') + backupStamp(moment);
+}
+
+bool scratchMileages(QSqlDatabase& db, const QString& table, qint32 perObjectId,
+                     QHash<qint32, ScratchMileage>* out, QString* error)
+{
+    out->clear();
+    const bool perObject = perObjectId != 0;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql = perObject ? QStringLiteral("SELECT lat, lon, message, mtime FROM %1 ORDER BY mtime, id")
+                                        .arg(quoteIdentifier(table))
+                                  : QStringLiteral("SELECT lat, lon, message, date, time, id_obj FROM %1 "
+                                                   "ORDER BY id_obj, date, time, id")
+                                        .arg(quoteIdentifier(table));
+    if (!q.exec(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    qint32 current = 0;
+    ScratchMileage* m = nullptr;
+    bool havePrevious = false;
+    double lat0 = 0, lon0 = 0;
+    while (q.next()) {
+        const qint32 id = perObject ? perObjectId : q.value(5).toInt();
+        if (!m || id != current) {
+            current = id;
+            m = &(*out)[id];
+            havePrevious = false;
+        }
+        if (m->rows == 0) {
+            m->firstTime = perObject ? toDayCount(q.value(3).toDateTime())
+                                     : toDayCount(QDateTime(q.value(3).toDate(), q.value(4).toTime()));
+        }
+        ++m->rows;
+        const double lat = q.value(0).toDouble();
+        const double lon = q.value(1).toDouble();
+        if (q.value(2).toInt() != kPositionCode || lat == kUnsetCoordinate || lon == kUnsetCoordinate)
+            continue;
+        if (havePrevious)
+            m->km += length_coords(lon0, lat0, lon, lat);
+        lat0 = lat;
+        lon0 = lon;
+        havePrevious = true;
+    }
+    return true;
+}
+
+bool save_probeg(QSqlDatabase& db, qint32 idObj, double prtm1, double prkm1, double prtm2, double prkm2,
+                 QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE gps_objects SET prtm1 = ?, prkm1 = ?, prtm2 = ?, prkm2 = ? WHERE id_obj = ?"));
+    // As the objects directory stores them.
+    const auto moment = [](double t) { return QVariant(fromDayCount(t)); };
+    q.addBindValue(moment(prtm1));
+    q.addBindValue(prkm1);
+    q.addBindValue(moment(prtm2));
+    q.addBindValue(prkm2);
+    q.addBindValue(idObj);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+OldDataArchiver::OldDataArchiver(QSqlDatabase& db, Objects* objects, SqlRunner* runner)
+    : db_(db), objects_(objects), runner_(runner)
+{
+}
+
+void OldDataArchiver::dropScratch()
+{
+    exec(db_, tmpGpsDropStatement(), nullptr);
+}
+
+OldDataResult OldDataArchiver::run(const OldDataPlan& plan, const OldDataProgress& progress)
+{
+    OldDataResult result;
+    if (plan.perObject) {
+        for (int i = 0; i < plan.objects.size(); ++i)
+            pass(plan, i, plan.objects[i], progress, result);
+    } else {
+        pass(plan, 0, plan.objects.isEmpty() ? 0 : plan.objects.first(), progress, result);
+    }
+    return result;
+}
+
+bool OldDataArchiver::carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchMileage& m,
+                                   QString* error)
+{
+    if (m.rows == 0)
+        return true;  // nothing of this object goes: its snapshot stays
+    const double km = m.km;
+    const double first = m.firstTime;
+    const int at = objects_ ? objects_->ind_from_id_obj(idObj) : -1;
+    double prkm1 = 0, prtm2 = 0, prkm2 = 0;
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("SELECT prkm1, prtm2, prkm2 FROM gps_objects WHERE id_obj = ?"));
+    q.addBindValue(idObj);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (q.next()) {
+        prkm1 = q.value(0).toDouble();
+        prtm2 = q.value(1).isNull() ? 0 : toDayCount(q.value(1).toDateTime());
+        prkm2 = q.value(2).toDouble();
+    } else if (at < 0) {
+        return true;  // an object the directory does not hold
+    }
+    if (at >= 0) {
+        const obj& o = objects_->allObjects[size_t(at)].obj;
+        prkm1 = o.prkm1;
+        prtm2 = o.prtm2;
+        prkm2 = o.prkm2;
+    }
+    const double newKm = double(Round((prkm1 + km) * 10.0)) / 10.0;
+    const double newTime = storedToLocal(first, plan.tzOffset, plan.seasonalTime);
+    if (!save_probeg(db_, idObj, newTime, newKm, prtm2, prkm2, error))
+        return false;
+    if (at >= 0) {
+        obj& o = objects_->allObjects[size_t(at)].obj;
+        o.prkm1 = newKm;
+        o.prtm1 = newTime;
+    }
+    return true;
+}
+
+bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, const OldDataProgress& progress,
+                           OldDataResult& result)
+{
+    const QString table = tableOf(plan.perObject, idObj);
+    const int passes = plan.perObject ? int(plan.objects.size()) : 1;
+    const auto fail = [&](const QString& why) {
+        dropScratch();
+        result.errors << QStringLiteral("%1: %2").arg(table, why);
+        return false;
+    };
+    const auto say = [&](const QString& line, bool append) {
+        if (progress.log)
+            progress.log(line, append);
+    };
+
+    // 1. The snapshot.
+    dropScratch();
+    QString why;
+    const QString order = plan.perObject ? QStringLiteral("mtime") : QStringLiteral("date, time");
+    const QString column = plan.perObject ? QStringLiteral("mtime") : QStringLiteral("date");
+    // The scratch table with an index in the order the pages are read.
+    const QString create =
+        QStringLiteral("CREATE TABLE tmpgps (KEY archive_order (%1, id)) ENGINE=MyISAM SELECT * FROM %2 WHERE %3 < %4")
+            .arg(order, quoteIdentifier(table), column, sqlQuote(plan.cutoff));
+    if (!exec(db_, create, &why))
+        return fail(QStringLiteral("снимок старых записей не сделан: ") + why);
+    qint64 n = -1;
+    {
+        QSqlQuery count(db_);
+        if (count.exec(QStringLiteral("SELECT count(*) AS cnt FROM tmpgps")) && count.next())
+            n = count.value(0).toLongLong();
+        else
+            why = count.lastError().text();
+    }
+    if (n < 0)
+        return fail(QStringLiteral("старые записи не сосчитаны: ") + why);
+
+    // 2. The archive, complete and read back before anything goes.
+    if (plan.writeArchives) {
+        QDir().mkpath(plan.folder);
+        const QString base = QDir(plan.folder).filePath(archiveBaseName(idObj, plan.moment));
+        const QString sqlPath = base + QStringLiteral(".sql");
+        const QString zipPath = base + QStringLiteral(".zip");
+        QFile file(sqlPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(QStringLiteral("файл %1 не создан: %2").arg(sqlPath, file.errorString()));
+        TableLineOptions options;
+        options.withId = true;
+        options.lineTable = table;
+        options.orderBy = plan.perObject ? QStringList{QStringLiteral("mtime")}
+                                         : QStringList{QStringLiteral("date"), QStringLiteral("time")};
+        options.pageRows = plan.pageRows;
+        const TableExportResult written =
+            n > 0 ? writeTableLines(db_, QStringLiteral("tmpgps"), options, file, [&](qint64 done) {
+                if (progress.rows)
+                    progress.rows(done, n, index + 1, passes);
+                return true;
+            })
+                  : TableExportResult{true, false, 0, {}};
+        const bool flushed = file.flush();
+        file.close();
+        if (!written.ok || !flushed || written.rows != n) {
+            QFile::remove(sqlPath);
+            return fail(QStringLiteral("архив не записан: ")
+                        + (written.error.isEmpty() ? file.errorString() : written.error));
+        }
+        const qint64 size = QFileInfo(sqlPath).size();
+        const ZipProgress zipProgress = [&](int percent) {
+            if (progress.zip)
+                progress.zip(percent);
+            return true;
+        };
+        if (!zipSingleFile(sqlPath, zipPath, zipProgress, &why) || !verifyZip(zipPath, size, &why)) {
+            QFile::remove(sqlPath);
+            QFile::remove(zipPath);
+            return fail(QStringLiteral("архив не сжат: ") + why);
+        }
+        QFile::remove(sqlPath);
+        result.archives << zipPath;
+    }
+    if (n == 0) {
+        dropScratch();
+        return true;
+    }
+
+    // 3. The mileage of the rows that go.
+    say(restr(kObjectsText) + QString::number(idObj), true);
+    QHash<qint32, ScratchMileage> mileages;
+    if (!scratchMileages(db_, QStringLiteral("tmpgps"), plan.perObject ? idObj : 0, &mileages, &why))
+        return fail(QStringLiteral("пробег не рассчитан: ") + why);
+    const QVector<qint32> carried = plan.perObject ? QVector<qint32>{idObj} : plan.objects;
+    for (qint32 id : carried) {
+        say(restr(kObjectText) + QString::number(id), false);
+        if (!carryMileage(plan, id, mileages.value(id), &why))
+            return fail(QStringLiteral("пробег объекта %1 не сохранён: %2").arg(id).arg(why));
+        say(restr(kObjectDone) + QString::number(id), false);
+    }
+    say(restr(kObjectsDone), false);
+
+    // 4. Exactly the rows of the snapshot go.
+    const QString del = QStringLiteral("DELETE QUICK g FROM %1 AS g INNER JOIN tmpgps AS t ON g.id = t.id")
+                            .arg(quoteIdentifier(table));
+    SqlResult deleted;
+    if (runner_) {
+        deleted = runner_->runOnWorker(del);
+    } else {
+        deleted = SqlRunner::exec(db_, del);
+    }
+    if (!deleted.ok)
+        return fail(QStringLiteral("старые записи не удалены: ") + deleted.error);
+    result.moved += deleted.rowsAffected >= 0 ? deleted.rowsAffected : n;
+
+    // 5.
+    dropScratch();
+    return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,100 @@
+#pragma once
+// Moving old messages out of the database (refresh_archives, the work
+// without the windows). For each pass (the shared gps_coords in data-source
+// modes 0 to 5, each tracked object's sgps_coords<id> in mode 6):
+//   1. a snapshot of the old rows into the scratch table tmpgps;
+//   2. when archiving, its rows written as SQL lines (with id, in message
+//      time order, then id) into <folder>/<object>_<stamp>.sql, zipped into
+//      <object>_<stamp>.zip, the zip read back whole (size and checksum)
+//      and the .sql removed;
+//   3. the distance of each object's old positions carried into its
+//      mileage snapshot 1 (prkm1, prtm1), in memory and in gps_objects;
+//   4. exactly the snapshot's rows deleted (by id), on a worker;
+//   5. tmpgps dropped.
+// A pass whose snapshot, archive or mileage step failed deletes nothing, so
+// no old row is lost; its rows are taken again by the next run.
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QtGlobal>
+
+#include <functional>
+
+class QSqlDatabase;
+
+namespace corvane {
+
+class Objects;
+struct ScratchMileage;
+class SqlRunner;
+
+struct OldDataPlan {
+    bool perObject = false;       // data-source mode 6
+    QVector<qint32> objects;      // the tracked objects' ids, in their order
+    QString cutoff;               // "yyyy-mm-dd": older messages go
+    bool writeArchives = true;
+    QString folder;               // archives/<db>/ in the data root
+    QDateTime moment;             // the run's time, for the file names
+    int pageRows = 100000;
+    double tzOffset = 0;          // for the local time of prtm1
+    bool seasonalTime = false;
+};
+
+// "yyyy-mm-dd" of the whole day of (now + tzOffset - days).
+QString oldDataCutoff(double now, double tzOffset, int days);
+
+// <id>_<stamp> of an archive of object `idObj` made at `moment`.
+QString archiveBaseName(qint32 idObj, const QDateTime& moment);
+
+struct OldDataProgress {
+    // Rows written of the pass's total; pass and passes count from 1.
+    std::function<void(qint64 done, qint64 total, int pass, int passes)> rows;
+    std::function<void(int percent)> zip;
+    // A status-log line; `append` false replaces the last one.
+    std::function<void(const QString& line, bool append)> log;
+};
+
+struct OldDataResult {
+    qint64 moved = 0;      // rows deleted
+    QStringList archives;  // zip files made
+    QStringList errors;    // one line per failed pass
+    bool ok() const { return errors.isEmpty(); }
+};
+
+class OldDataArchiver {
+public:
+    // `objects` gets the mileage carried (may be null: only the database);
+    // `runner` deletes on a worker (null: on `db`).
+    OldDataArchiver(QSqlDatabase& db, Objects* objects, SqlRunner* runner = nullptr);
+
+    OldDataResult run(const OldDataPlan& plan, const OldDataProgress& progress = {});
+
+private:
+    bool pass(const OldDataPlan& plan, int index, qint32 idObj, const OldDataProgress& progress,
+              OldDataResult& result);
+    bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchMileage& m, QString* error);
+    void dropScratch();
+
+    QSqlDatabase& db_;
+    Objects* objects_;
+    SqlRunner* runner_;
+};
+
+// The distance (km) over the positions (code 255, coordinates set) of each
+// object's rows in `table`, in time order, the stored time of its first row
+// and its rows. In a per-object table every row counts for `perObjectId`.
+struct ScratchMileage {
+    double km = 0;
+    double firstTime = 0;
+    qint64 rows = 0;
+};
+bool scratchMileages(QSqlDatabase& db, const QString& table, qint32 perObjectId,
+                     QHash<qint32, ScratchMileage>* out, QString* error);
+
+// Writes the object's mileage snapshots to gps_objects (values bound).
+bool save_probeg(QSqlDatabase& db, qint32 idObj, double prtm1, double prkm1, double prtm2, double prkm2,
+                 QString* error);
+
+}  // namespace corvane

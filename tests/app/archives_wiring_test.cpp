@@ -1,0 +1,222 @@
+// The archives of old messages in the running program against the private
+// server: the question at the cleanup (declined: nothing changes and the
+// archive button says nothing is old), the cleanup of the planner's task
+// without a question, the archive list with its sort and tint, restoring
+// and viewing an archive.
+#include "app/archives_wiring.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "data/connection.h"
+#include "data/data_module.h"
+#include "data/sql_names.h"
+#include "data/windows/tfmviewtext.h"
+#include "platform/appdir.h"
+#include "platform/private_db_server.h"
+#include "shell/app.h"
+#include "shell/language.h"
+#include "shell/params_file.h"
+#include "shell/shutdown.h"
+#include "shell/startup_sequence.h"
+#include "shell/windows/tfmoptions.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/fake_power_off.h"
+#include "tests/support/fake_startup.h"
+#include "tests/support/private_server_fixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+class ArchivesWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        QString error;
+        server = test::privateServer(&error);
+        ASSERT_NE(server, nullptr) << error.toStdString();
+        dbName = QStringLiteral("arch%1").arg(QCoreApplication::applicationPid());
+        ConnectionValues v = defaultConnectionValues(false);
+        v.name = dbName;
+        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
+        app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
+        app.balloon.setTestHook([this](BalloonMessage& m) {
+            shown << m;
+            if (m.buttons == BalloonButtons::Ok)
+                return int(MessageBalloon::Ok);
+            m.checked = keepArchive;
+            return int(answer);
+        });
+        app.settings.autoLoadTiles = false;
+        app.settings.mapRasterCache = false;
+        createAllWindows(app, {});
+        form1 = app.window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        ProgramOptions o;
+        o.externalServer = server;
+        o.powerOff = &power;
+        o.runningCopies = [] { return 1; };
+        o.endProcess = [] {};
+        wired = std::make_unique<WiredProgram>(app, *form1, o);
+        frame = std::make_unique<test::FrameOverride>(wired->program().startup());
+        frame->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
+        app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
+        app.session.formsCreated = true;
+        answer = MessageBalloon::No;  // the start-up's question
+        form1->show();
+        QElapsedTimer t;
+        t.start();
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(app.session.startupPending);
+        options = app.window<TfmOptions>(u"fmOptions");
+        ASSERT_NE(options, nullptr);
+        folder = wired->archives().archiveFolder();
+        shown.clear();
+    }
+    void TearDown() override
+    {
+        if (wired && !wired->program().shutdown().hasRun())
+            wired->program().shutdown().close_tarvisk(false, false);
+        frame.reset();
+        wired.reset();
+        if (server)
+            test::execOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
+        setAppDir(before);
+    }
+
+    QSqlDatabase db() { return wired->program().data().db(); }
+    int count(const QString& sql)
+    {
+        QSqlQuery q(db());
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    void addOld(int n)
+    {
+        QSqlQuery q(db());
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) "
+                                              "VALUES (1, '2020-01-0%1', '10:00:00', 55, 37, 255)")
+                                   .arg(i % 9 + 1)));
+        ASSERT_TRUE(q.exec("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) "
+                           "VALUES (1, CURDATE(), '10:00:00', 55, 37, 255)"));
+    }
+    QStringList listNames()
+    {
+        QStringList out;
+        for (int i = 0; i < options->lbOld->topLevelItemCount(); ++i)
+            out << options->lbOld->topLevelItem(i)->text(0);
+        return out;
+    }
+
+    QTemporaryDir home;
+    QString before;
+    PrivateDbServer* server = nullptr;
+    QString dbName;
+    App app;
+    TForm1* form1 = nullptr;
+    test::FakePowerOff power;
+    std::unique_ptr<WiredProgram> wired;
+    std::unique_ptr<test::FrameOverride> frame;
+    TfmOptions* options = nullptr;
+    QString folder;
+    QList<BalloonMessage> shown;
+    MessageBalloon::Result answer = MessageBalloon::Yes;
+    bool keepArchive = true;
+};
+
+TEST_F(ArchivesWiringTest, DecliningChangesNothingThenThePlannersCleanupAsksNothing)
+{
+    addOld(3);
+    answer = MessageBalloon::No;
+    options->btArchOld->click();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, restr(1538));
+    EXPECT_EQ(shown[0].checkBox, restr(484));
+    EXPECT_EQ(shown[1].text, restr(1190));
+    EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), 4);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    // The question's check box comes ticked: answered Yes as it stands, an
+    // archive is written.
+    shown.clear();
+    answer = MessageBalloon::Yes;
+    app.settings.cleanupTaskOn = true;
+    QString why;
+    ASSERT_TRUE(wired->planner().cleanupTask(&why)) << why.toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.value(0).text.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(options->lbOld->topLevelItemCount(), 1);
+
+    // Restored: the rows come back, the completion names the number of files.
+    options->lbOld->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    options->btRestoreOld->click();
+    EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), 4);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().text, restr(1194) + "1" + restr(1195) + restr(1));
+
+    // Viewed as readable lines.
+    options->lbOld->setCurrentItem(options->lbOld->topLevelItem(0));
+    auto* viewer = app.window<TfmViewText>(u"fmViewText");
+    ASSERT_NE(viewer, nullptr);
+    QString seen;
+    QTimer::singleShot(0, viewer, [&] {
+        seen = viewer->mem->toPlainText();
+        viewer->TeButton2->click();
+    });
+    options->btView->click();
+    EXPECT_EQ(seen.count('\n'), 2) << seen.toStdString();
+    EXPECT_TRUE(seen.startsWith("1: ")) << seen.toStdString();
+}
+
+TEST_F(ArchivesWiringTest, TheListSortsByTheClickedColumnAndTintsEverySecondRow)
+{
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        int size;
+    } files[] = {{"b.zip", 3000}, {"a.zip", 5}, {"B.zip", 2000000}};
+    for (const auto& f : files) {
+        QFile file(folder + QString::fromLatin1(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(f.size, 'x'));
+        file.close();
+        QThread::msleep(30);
+    }
+    options->lbOldColumnClick(0);
+    EXPECT_EQ(listNames(), (QStringList{"B.zip", "a.zip", "b.zip"}));
+    options->lbOldColumnClick(2);
+    EXPECT_EQ(listNames(), (QStringList{"a.zip", "b.zip", "B.zip"}));
+    EXPECT_EQ(options->lbOld->topLevelItem(0)->text(2), "5 " + restr(493));
+    EXPECT_EQ(options->lbOld->topLevelItem(1)->text(2), "2.93 " + restr(494));
+    EXPECT_EQ(options->lbOld->topLevelItem(2)->text(2), "1.91 " + restr(495));
+    options->lbOldColumnClick(1);
+    EXPECT_EQ(listNames(), (QStringList{"b.zip", "a.zip", "B.zip"}));
+    EXPECT_EQ(options->lbOld->topLevelItem(0)->background(0).color(), QColor(Qt::white));
+    EXPECT_EQ(options->lbOld->topLevelItem(1)->background(0).color(), QColor(196, 227, 253));
+    EXPECT_EQ(options->lbOld->topLevelItem(2)->background(1).color(), QColor(Qt::white));
+
+    options->lbOld->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    options->btDeleteOld->click();
+    EXPECT_EQ(listNames(), (QStringList{"a.zip", "B.zip"}));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,340 @@
+// Moving old messages out on the private server: the snapshot, the archive
+// written, zipped and read back before anything is deleted, the mileage
+// carried over, exactly the snapshot's rows deleted; and restoring the
+// archive.
+#include "data/archive_restore.h"
+#include "data/objects.h"
+#include "data/old_data_archive.h"
+#include "data/restructure.h"
+#include "data/sql_runner.h"
+#include "shell/daycount.h"
+#include "shell/geo_math.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/schema_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+using test::column;
+using test::execOk;
+
+class OldDataArchiveTest : public test::SchemaDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        test::SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(dir.isValid());
+        runner.setMainConnection([this] { return db(); });
+        runner.setWorkerParams([this] { return params(); });
+        execOk(db(), "INSERT INTO gps_objects (id_obj, name, prkm1, prkm2) VALUES (5, 'a', 100.04, 300), (6, 'b', 0, 0)");
+        for (qint32 id : {5, 6}) {
+            all_obj o;
+            o.obj.id_obj = id;
+            o.obj.prkm1 = id == 5 ? 100.04 : 0;
+            o.obj.prkm2 = id == 5 ? 300 : 0;
+            objects.insert(o);
+        }
+        plan.objects = {5, 6};
+        plan.cutoff = oldDataCutoff(EncodeDate(2026, 3, 10) + 0.5, 0, 60);
+        plan.folder = dir.filePath("archives/test/");
+        plan.moment = QDateTime(QDate(2026, 3, 10), QTime(12, 0, 0));
+        plan.pageRows = 2;
+    }
+
+    void addShared(int idObj, const char* date, const char* time, double lat, double lon, int code = 255)
+    {
+        QSqlQuery q(db());
+        q.prepare("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message, contr) VALUES (?, ?, ?, ?, ?, ?, 'it''s, x')");
+        q.addBindValue(idObj);
+        q.addBindValue(QString::fromLatin1(date));
+        q.addBindValue(QString::fromLatin1(time));
+        q.addBindValue(lat);
+        q.addBindValue(lon);
+        q.addBindValue(code);
+        ASSERT_TRUE(q.exec());
+    }
+
+    QStringList archiveLines(const QString& zip)
+    {
+        QStringList lines;
+        QString why;
+        EXPECT_TRUE(forEachArchiveLine(zip, [&](const QString& l) {
+            lines << l;
+            return true;
+        }, &why)) << why.toStdString();
+        return lines;
+    }
+
+    static QStringList idsOf(const QStringList& lines)
+    {
+        QStringList ids;
+        static const QRegularExpression re("VALUES \\((\\d+),");
+        for (const QString& l : lines)
+            ids << re.match(l).captured(1);
+        return ids;
+    }
+
+    QTemporaryDir dir;
+    SqlRunner runner;
+    Objects objects;
+    OldDataPlan plan;
+};
+
+TEST_F(OldDataArchiveTest, TheCutoffIsTheWholeDayOfNowPlusTheOffsetLessTheDays)
+{
+    EXPECT_EQ(oldDataCutoff(EncodeDate(2026, 3, 10) + 0.99, 0, 60), "2026-01-09");
+    EXPECT_EQ(oldDataCutoff(EncodeDate(2026, 3, 10) + 0.9, 0.125, 60), "2026-01-10");  // UTC already the 11th
+    EXPECT_EQ(archiveBaseName(5, QDateTime(QDate(2026, 3, 10), QTime(9, 5, 3))), "5_10.03.2026_09-05-03");
+}
+
+TEST_F(OldDataArchiveTest, SharedTableEveryOldRowOnceInTimeOrderThenDeletedByTheSnapshot)
+{
+    // Rows of equal time across the page boundary (pages of 2 rows).
+    addShared(5, "2026-01-07", "10:00:00", 55.00, 37.0);
+    addShared(5, "2026-01-07", "10:00:00", 55.01, 37.0);
+    addShared(6, "2026-01-07", "10:00:00", 60.0, 30.0);
+    addShared(5, "2026-01-08", "23:59:59", 55.02, 37.0);
+    addShared(5, "2026-01-08", "12:00:00", 255, 255, 5);  // a sensor row: no distance
+    addShared(5, "2026-01-06", "08:00:00", 55.0, 37.0, 2);  // an event: no distance, but the first time
+    addShared(5, "2026-01-09", "00:00:00", 56.0, 37.0);  // stays
+    addShared(6, "2026-03-01", "00:00:00", 56.0, 37.0);  // stays
+    const QStringList oldIds = column(db(), "SELECT id FROM gps_coords WHERE date < '2026-01-09' ORDER BY date, time, id");
+    ASSERT_EQ(oldIds.size(), 6);
+
+    QSqlDatabase connection = db();
+    OldDataArchiver archiver(connection, &objects, &runner);
+    bool inserted = false;
+    OldDataProgress progress;
+    progress.rows = [&](qint64, qint64, int, int) {
+        if (!inserted) {  // a row arriving after the snapshot, dated old
+            addShared(6, "2026-01-02", "01:00:00", 1, 1);
+            inserted = true;
+        }
+    };
+    const OldDataResult r = archiver.run(plan, progress);
+    ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(r.moved, 6);
+    ASSERT_EQ(r.archives.size(), 1);
+    const QString zip = r.archives[0];
+    EXPECT_EQ(QFileInfo(zip).fileName(), "5_10.03.2026_12-00-00.zip");
+    EXPECT_FALSE(QFileInfo::exists(plan.folder + "5_10.03.2026_12-00-00.sql"));
+    QProcess unzip;
+    unzip.start("unzip", {"-t", zip});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+
+    const QStringList lines = archiveLines(zip);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(idsOf(lines), oldIds);
+    EXPECT_TRUE(lines[0].startsWith("INSERT INTO gps_coords (id, id_obj, datetime, date, time, lat, lon,"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("'it''s, x'"));
+
+    // The live table: the new rows and the late one.
+    EXPECT_EQ(column(db(), "SELECT date FROM gps_coords ORDER BY date"),
+              (QStringList{"2026-01-02", "2026-01-09", "2026-03-01"}));
+    EXPECT_EQ(column(db(), "SHOW TABLES LIKE 'tmpgps'"), QStringList{});
+
+    // Mileage: the distance of object 5's old positions on top of 100.04, to
+    // 1 decimal; its first old row's time.
+    const double km = length_coords(37.0, 55.00, 37.0, 55.01) + length_coords(37.0, 55.01, 37.0, 55.02);
+    const double expected = std::nearbyint((100.04 + km) * 10) / 10;
+    const int at = objects.ind_from_id_obj(5);
+    EXPECT_DOUBLE_EQ(objects.allObjects[size_t(at)].obj.prkm1, expected);
+    EXPECT_EQ(column(db(), "SELECT prkm1 FROM gps_objects WHERE id_obj = 5"), QStringList{QString::number(expected)});
+    EXPECT_EQ(column(db(), "SELECT prtm1 FROM gps_objects WHERE id_obj = 5"), QStringList{"2026-01-06T08:00:00.000"});
+    EXPECT_EQ(column(db(), "SELECT prkm2 FROM gps_objects WHERE id_obj = 5"), QStringList{"300"});
+    // Object 6 had one old position: no distance, but its first time.
+    EXPECT_EQ(column(db(), "SELECT prtm1 FROM gps_objects WHERE id_obj = 6"), QStringList{"2026-01-07T10:00:00.000"});
+
+    // Restored: the rows come back with new ids.
+    const ArchiveRestoreResult back = restoreArchive(connection, zip);
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(back.stored, 6);
+    EXPECT_EQ(back.failed, 0);
+    EXPECT_TRUE(back.sharedTable);
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords WHERE date < '2026-01-09'"), QStringList{"7"});
+    for (const QString& id : oldIds)
+        EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords WHERE id = " + id), QStringList{"0"}) << id.toStdString();
+    EXPECT_EQ(column(db(), "SELECT contr FROM gps_coords WHERE date = '2026-01-08' AND message = 255"),
+              QStringList{"it's, x"});
+}
+
+TEST_F(OldDataArchiveTest, PerObjectTablesOnePassEachAndRestoredIntoAMissingTable)
+{
+    plan.perObject = true;
+    for (qint32 id : {5, 6})
+        create_table_gps_data(runner, id);
+    execOk(db(), "INSERT INTO sgps_coords5 (id_obj, mtime, lat, lon, message) VALUES "
+                 "(5, '2026-01-08 10:00:00', 55.0, 37.0, 255), (5, '2026-01-08 10:00:00', 55.1, 37.0, 255), "
+                 "(5, '2026-01-08 11:00:00', 55.2, 37.0, 255), (5, '2026-01-09 00:00:00', 56, 37, 255)");
+    execOk(db(), "INSERT INTO sgps_coords6 (id_obj, mtime, lat, lon, message) VALUES (6, '2026-01-01 00:00:00', 1, 1, 255)");
+    QSqlDatabase connection = db();
+    OldDataArchiver archiver(connection, &objects, &runner);
+    const OldDataResult r = archiver.run(plan);
+    ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(r.moved, 4);
+    ASSERT_EQ(r.archives.size(), 2);
+    EXPECT_TRUE(r.archives[0].endsWith("/5_10.03.2026_12-00-00.zip"));
+    EXPECT_TRUE(r.archives[1].endsWith("/6_10.03.2026_12-00-00.zip"));
+    const QStringList lines = archiveLines(r.archives[0]);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("INSERT INTO sgps_coords5 (id, id_obj, mtime,")) << lines[0].toStdString();
+    EXPECT_EQ(column(db(), "SELECT mtime FROM sgps_coords5"), QStringList{"2026-01-09T00:00:00.000"});
+    const double km = length_coords(37.0, 55.0, 37.0, 55.1) + length_coords(37.0, 55.1, 37.0, 55.2);
+    EXPECT_DOUBLE_EQ(objects.allObjects[size_t(objects.ind_from_id_obj(5))].obj.prkm1,
+                     std::nearbyint((100.04 + km) * 10) / 10);
+
+    // The table is gone when the archive comes back: it is made again.
+    execOk(db(), "DROP TABLE sgps_coords6");
+    const ArchiveRestoreResult back = restoreArchive(connection, r.archives[1]);
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(back.stored, 1);
+    EXPECT_FALSE(back.sharedTable);
+    EXPECT_EQ(column(db(), "SELECT lat FROM sgps_coords6"), QStringList{"1"});
+}
+
+TEST_F(OldDataArchiveTest, AFailedSnapshotOrAnUnwritableFolderDeletesNothing)
+{
+    addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0);
+    addShared(5, "2026-01-07", "11:00:00", 55.1, 37.0);
+    QSqlDatabase connection = db();
+    {
+        // A view in the scratch table's place: the snapshot cannot be made.
+        execOk(db(), "CREATE VIEW tmpgps AS SELECT 1 AS x");
+        OldDataArchiver archiver(connection, &objects, &runner);
+        const OldDataResult r = archiver.run(plan);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.moved, 0);
+        EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"2"});
+        execOk(db(), "DROP VIEW tmpgps");
+    }
+    {
+        QFile blocker(dir.filePath("file"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        plan.folder = dir.filePath("file/archives/");
+        OldDataArchiver archiver(connection, &objects, &runner);
+        const OldDataResult r = archiver.run(plan);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.moved, 0);
+        EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"2"});
+        EXPECT_DOUBLE_EQ(objects.allObjects[size_t(objects.ind_from_id_obj(5))].obj.prkm1, 100.04);
+        EXPECT_EQ(column(db(), "SHOW TABLES LIKE 'tmpgps'"), QStringList{});
+    }
+    {
+        // Without archives the rows go and no file is made.
+        plan.writeArchives = false;
+        OldDataArchiver archiver(connection, &objects, &runner);
+        const OldDataResult r = archiver.run(plan);
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.moved, 2);
+        EXPECT_TRUE(r.archives.isEmpty());
+        EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
+    }
+}
+
+TEST_F(OldDataArchiveTest, NothingOldStillLeavesAnEmptyArchive)
+{
+    addShared(5, "2026-02-07", "10:00:00", 55.0, 37.0);
+    QSqlDatabase connection = db();
+    OldDataArchiver archiver(connection, &objects, &runner);
+    const OldDataResult r = archiver.run(plan);
+    ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(r.moved, 0);
+    ASSERT_EQ(r.archives.size(), 1);
+    EXPECT_TRUE(archiveLines(r.archives[0]).isEmpty());
+    EXPECT_DOUBLE_EQ(objects.allObjects[size_t(objects.ind_from_id_obj(5))].obj.prkm1, 100.04);
+}
+
+class ArchiveRestoreTest : public OldDataArchiveTest {
+protected:
+    QString write(const char* name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(ArchiveRestoreTest, TheIdGoesAndAFailingLineIsCounted)
+{
+    const QString path = write("a.sql",
+                               "INSERT INTO gps_coords (id, id_obj, lat) VALUES (77, 5, 55.1);\r\n"
+                               "INSERT INTO gps_coords (id, id_obj, nope) VALUES (78, 5, 1);\r\n"
+                               "INSERT INTO gps_coords (id, id_obj, lat) VALUES (79, 6, 56.1);\r\n");
+    QSqlDatabase connection = db();
+    const ArchiveRestoreResult r = restoreArchive(connection, path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.lines, 3);
+    EXPECT_EQ(r.stored, 2);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(column(db(), "SELECT id_obj FROM gps_coords WHERE id IN (77, 78, 79)"), QStringList{});
+    EXPECT_EQ(column(db(), "SELECT lat FROM gps_coords ORDER BY id"), (QStringList{"55.1", "56.1"}));
+}
+
+TEST_F(ArchiveRestoreTest, AForeignOrCutFileStoresNothing)
+{
+    QSqlDatabase connection = db();
+    const QString hostile = write("h.sql",
+                                  "INSERT INTO gps_coords (id, id_obj) VALUES (1, 5);\r\n"
+                                  "DROP TABLE gps_objects;\r\n");
+    ArchiveRestoreResult r = restoreArchive(connection, hostile);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("2")) << r.error.toStdString();
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
+    EXPECT_EQ(column(db(), "SHOW TABLES LIKE 'gps_objects'"), QStringList{"gps_objects"});
+
+    // A real archive cut short.
+    addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0);
+    for (int i = 0; i < 300; ++i)
+        addShared(5, "2026-01-07", "10:00:01", 55.0 + i * 0.001, 37.0);
+    OldDataArchiver archiver(connection, &objects, &runner);
+    const OldDataResult made = archiver.run(plan);
+    ASSERT_EQ(made.archives.size(), 1);
+    QFile zip(made.archives[0]);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = zip.readAll();
+    zip.close();
+    const QString cut = write("cut.zip", bytes.left(bytes.size() / 2));
+    r = restoreArchive(connection, cut);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
+}
+
+TEST_F(ArchiveRestoreTest, ASharedArchiveRestoredInModeSixEndsInThePerObjectTables)
+{
+    addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0);
+    addShared(6, "2026-01-07", "11:00:00", 56.0, 37.0);
+    QSqlDatabase connection = db();
+    OldDataArchiver archiver(connection, &objects, &runner);
+    const OldDataResult made = archiver.run(plan);
+    ASSERT_EQ(made.archives.size(), 1);
+    ASSERT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
+    const ArchiveRestoreResult r = restoreArchive(connection, made.archives[0]);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.sharedTable);
+    Restructurer(runner, {}, dir.filePath("restrlog.txt")).restructure_base();
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
+    EXPECT_EQ(column(db(), "SELECT lat FROM sgps_coords5"), QStringList{"55"});
+    EXPECT_EQ(column(db(), "SELECT lat FROM sgps_coords6"), QStringList{"56"});
+}
+
+}  // namespace
+}  // namespace corvane
