@@ -18,19 +18,9 @@ const QStringList& pendingGaps()
         // point, the selected object's header, the hint icons.
         QStringLiteral("part HintOwed"),
         // Operations other subsystems call whose owners are not built: the
-        // security-program link and the network image; service plans;
-        // laid routes (their tree and check states).
+        // security-program link and the network image; service plans.
         QStringLiteral("seam intake.owed"),
         QStringLiteral("seam monitor.owed"),
-        QStringLiteral("seam geo.owed"),
-        // The laid-routes options window (fmLROptions) is not built yet.
-        QStringLiteral("binding fmLROptions.pic"),
-        QStringLiteral("binding fmLROptions.spM1"),
-        QStringLiteral("binding fmLROptions.spM2"),
-        QStringLiteral("binding fmLROptions.sps1"),
-        QStringLiteral("binding fmLROptions.spt1"),
-        QStringLiteral("binding fmLROptions.sps2"),
-        QStringLiteral("binding fmLROptions.spt2"),
         // The security-program link's menu items.
         QStringLiteral("binding Form1.itViewAllHalvorn"),
         QStringLiteral("binding Form1.itMemAllHalvorn"),

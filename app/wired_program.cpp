@@ -13,6 +13,7 @@
 #include "app/planner_wiring.h"
 #include "platform/appdir.h"
 #include "app/primitives_wiring.h"
+#include "app/routes_wiring.h"
 #include "app/schedule_runs_wiring.h"
 #include "app/schedules_wiring.h"
 #include "app/track_exchange_wiring.h"
@@ -78,6 +79,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     views_ = std::make_unique<ViewsWiring>(app, form1, *map_, *monitor_, program.objects());
     bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
     primitives_ = wirePrimitives(app, form1, *map_, *monitor_, program.data());
+    routes_ = wireRoutes(app, form1, *map_, *monitor_, program.data());
     overlays_ = wireOverlays(app, form1, *map_, appDir());
     schedules_ = wireSchedules(app, form1, *map_, program.data(), bookmarks_.get());
     alarms_ = std::make_unique<AlarmsWiring>(app, form1, *map_, *monitor_, *objects_, program);
@@ -139,6 +141,7 @@ WiredProgram::~WiredProgram()
     alarms_.reset();
     schedules_.reset();
     overlays_.reset();
+    routes_.reset();
     primitives_.reset();
     bookmarks_.reset();
     views_.reset();

@@ -33,6 +33,7 @@ class OverlayWiring;
 class ProgramArchives;
 class PlannerWiring;
 class PrimitivesWiring;
+class RoutesWiring;
 class SchedulesWiring;
 class ScheduleRunsWiring;
 class ShiftsWiring;
@@ -60,6 +61,7 @@ public:
     DownloadWiring* download() { return download_.get(); }
     SchedulesWiring& schedules() { return *schedules_; }
     PrimitivesWiring& primitives() { return *primitives_; }
+    RoutesWiring& routes() { return *routes_; }
     ScheduleRunsWiring& runs() { return *runs_; }
     UpdateCheck& updates() { return *updates_; }
     PlannerWiring& planner() { return *planner_; }
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<ViewsWiring> views_;
     std::unique_ptr<BookmarksWiring> bookmarks_;
     std::unique_ptr<PrimitivesWiring> primitives_;
+    std::unique_ptr<RoutesWiring> routes_;
     std::unique_ptr<OverlayWiring> overlays_;
     std::unique_ptr<SchedulesWiring> schedules_;
     std::unique_ptr<ScheduleRunsWiring> runs_;

@@ -14,12 +14,21 @@
 
 namespace corvane {
 
+// Who shows the laid route being drawn (the routes panel): told after the
+// mouse added a point.
+class RouteDraftView {
+public:
+    virtual ~RouteDraftView() = default;
+    virtual void draftChanged() = 0;
+};
+
 // The laid route being drawn.
 struct LaidRouteDraft {
     std::vector<LonLatPoint> newRoutePoints;
     qint32 newRouteColor = 0x0000FF;  // 0x00BBGGRR
     bool chLength = false;            // "Создаваемый маршрут"
     QString edLLength;                // the route's length text
+    RouteDraftView* view = nullptr;   // none: nobody shows it
 };
 
 // A colour of a primitive: the four bytes of its table columns.

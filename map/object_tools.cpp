@@ -197,6 +197,8 @@ void ObjectTools::routePoint(MouseButton, int, int)
     mouse_.rubberBand.discard();
     route.newRoutePoints.push_back(LonLatPoint{okr(mouse_.cursorLon), okr(mouse_.cursorLat)});
     route.edLLength = refresh_length(route.newRoutePoints);
+    if (route.view)
+        route.view->draftChanged();
     if (!mouse_.navigation[0])
         map_.refresh_screen();
 }

@@ -252,12 +252,12 @@ std::vector<ControlBinding> makeBindings()
               &St::filter3HeightFilter, &St::filter3MinHeight, &St::filter3MaxHeight);
     // -- route styles --
     add(kRouteOptions, "pic", K::Colour, &St::newRouteColor);
-    add(kRouteOptions, "spM1", K::Number, &St::routeWidth);
-    add(kRouteOptions, "spM2", K::Number, &St::newRouteWidth);
-    add(kRouteOptions, "sps1", K::Number, &St::routeStyle);
-    add(kRouteOptions, "spt1", K::Number, &St::routeAlpha);
-    add(kRouteOptions, "sps2", K::Number, &St::newRouteStyle);
-    add(kRouteOptions, "spt2", K::Number, &St::newRouteAlpha);
+    add(kRouteOptions, "spM1", K::Index, &St::routeWidth);
+    add(kRouteOptions, "spM2", K::Index, &St::newRouteWidth);
+    add(kRouteOptions, "sps1", K::Index, &St::routeStyle);
+    add(kRouteOptions, "spt1", K::Index, &St::routeAlpha);
+    add(kRouteOptions, "sps2", K::Index, &St::newRouteStyle);
+    add(kRouteOptions, "spt2", K::Index, &St::newRouteAlpha);
     // -- other dialogs --
     add("fmGroupPrimitives", "chTrans", K::Check, &St::translucentPresets);
     add("fmSetHalvorn", "edHost_Halvorn", K::Text, &St::halvornHost);

@@ -2,6 +2,7 @@
 // the wiring adds to them (map, track and objects), and prints the captions
 // the language manager captures from each: window, key and Russian text,
 // tab-separated, one per line, UTF-8. Built and run by tools/lng-windows.
+#include "geo/windows/routes_panel.h"
 #include "analysis/windows/reports_panel.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
         objectSources.objects = &objects;
         new corvane::ObjectsWiring(app, *form1, *monitor, objectSources);
         form1->placeReports(new corvane::ReportsPanel);
+        static corvane::LaidRouteDraft draft;
+        static corvane::LaidRoutes routes(draft);
+        form1->placeLaidRoutes(new corvane::RoutesPanel(routes));
         static corvane::SqlRunner runner;
         static corvane::AlarmList alarms(app, objects, runner);
         new corvane::AlarmPanel(alarms, &form1->alarmsPanel());

@@ -1,11 +1,147 @@
 #include "geo/windows/tfmaddr.h"
 
+#include "shell/drawing.h"
+
+#include <QColorDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace corvane {
+
+namespace {
+
+// The swatch takes a click like a button.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> click) : QObject(parent), click_(std::move(click)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            click_();
+        return false;
+    }
+
+private:
+    std::function<void()> click_;
+};
+
+}  // namespace
 
 TfmAddR::TfmAddR(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmAddR"));
     setWindowTitle(QStringLiteral("Маршрут"));
+    auto* column = new QVBoxLayout(this);
+    auto* l1 = new QLabel(QStringLiteral("Имя маршрута:"), this);
+    l1->setObjectName(QStringLiteral("Label1"));
+    column->addWidget(l1);
+    edName = new QLineEdit(this);
+    edName->setObjectName(QStringLiteral("edName"));
+    edName->setMaxLength(256);
+    column->addWidget(edName);
+    auto* l2 = new QLabel(QStringLiteral("Цвет маршрута:"), this);
+    l2->setObjectName(QStringLiteral("Label2"));
+    column->addWidget(l2);
+    auto* row = new QHBoxLayout;
+    pic = new QLabel(this);
+    pic->setObjectName(QStringLiteral("pic"));
+    pic->setFixedSize(64, 20);
+    pic->setFrameShape(QFrame::Box);
+    pic->installEventFilter(new ClickFilter(pic, [this] { TeButton3Click(); }));
+    row->addWidget(pic);
+    TeButton3 = new QPushButton(QStringLiteral("Цвет"), this);
+    TeButton3->setObjectName(QStringLiteral("TeButton3"));
+    row->addWidget(TeButton3);
+    row->addStretch(1);
+    column->addLayout(row);
+    edColor = new QLineEdit(this);
+    edColor->setObjectName(QStringLiteral("edColor"));
+    edColor->hide();
+    lbRefused = new QLabel(this);
+    lbRefused->setObjectName(QStringLiteral("lbRefused"));
+    lbRefused->setStyleSheet(QStringLiteral("color: #b00000"));
+    lbRefused->hide();
+    column->addWidget(lbRefused);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    TeButton1 = new QPushButton(QStringLiteral("OK"), this);
+    TeButton1->setObjectName(QStringLiteral("TeButton1"));
+    TeButton1->setDefault(true);
+    TeButton2 = new QPushButton(QStringLiteral("Отмена"), this);
+    TeButton2->setObjectName(QStringLiteral("TeButton2"));
+    buttons->addWidget(TeButton1);
+    buttons->addWidget(TeButton2);
+    column->addLayout(buttons);
+    connect(TeButton3, &QPushButton::clicked, this, [this] { TeButton3Click(); });
+    connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
+    connect(TeButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(edName, &QLineEdit::textChanged, lbRefused, &QWidget::hide);
+    chooser_ = [this](QColor& c) {
+        const QColor chosen = QColorDialog::getColor(c, this);
+        if (!chosen.isValid())
+            return false;
+        c = chosen;
+        return true;
+    };
+    paint(0);
+}
+
+void TfmAddR::paint(qint32 colour)
+{
+    QImage swatch(pic->width(), pic->height(), QImage::Format_ARGB32);
+    draw_pic(swatch, quint32(colour));
+    pic->setPixmap(QPixmap::fromImage(swatch));
+    edColor->setText(QString::number(colour));
+}
+
+void TfmAddR::prepare(qint32 colour, const QString* name)
+{
+    paint(colour);
+    if (name)
+        edName->setText(*name);
+    lbRefused->hide();
+}
+
+qint32 TfmAddR::colour() const
+{
+    return edColor->text().toInt();
+}
+
+QString TfmAddR::name() const
+{
+    return edName->text();
+}
+
+void TfmAddR::TeButton3Click()
+{
+    QColor c = bgrToColor(quint32(colour()));
+    if (!chooser_ || !chooser_(c))
+        return;
+    const qint32 bgr = qint32(colorToBgr(c));
+    paint(bgr);
+    emit colourPicked(bgr);
+}
+
+void TfmAddR::TeButton1Click()
+{
+    QString n = name();
+    if (n.isEmpty())
+        return;
+    if (n.contains(QLatin1Char('|'))) {
+        lbRefused->setText(QStringLiteral("Имя не может содержать символ \"|\""));
+        lbRefused->show();
+        return;
+    }
+    // replace_quot
+    n.replace(QLatin1Char('\''), QLatin1Char('"'));
+    edName->setText(n);
+    accept();
 }
 
 }  // namespace corvane

@@ -180,6 +180,10 @@ public:
     // (paBookMarks); a pinned one cannot be closed and keeps its width.
     void placeBookmarks(QWidget* contents);
     void pinBookmarks(bool pinned);
+    // Puts the laid routes' panel into the dock panel "Маршруты"
+    // (paLaidRoutes); pinned, it is shown, cannot be closed and keeps its width.
+    void placeLaidRoutes(QWidget* contents);
+    void pinLaidRoutes(bool pinned);
     // Puts the schedule panel into the dock panel "Расписание" (paSchedule);
     // pinned, it is shown, cannot be closed and keeps its width.
     void placeSchedule(QWidget* contents);
@@ -225,6 +229,7 @@ signals:
     void pointListToggled(bool down);    // btGPS2 opened or closed its panel
     void reportsToggled(bool down);      // btReports opened or closed its panel
     void bookmarksToggled(bool down);    // btBookMarks opened or closed its panel
+    void laidRoutesToggled(bool down);   // btLaidRoutes opened or closed its panel
     void scheduleToggled(bool down);     // btSchedule opened or closed its panel
     void selectClicked();                // btSelect
     void filterGpsClicked(bool down);    // btFilterGps

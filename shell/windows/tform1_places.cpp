@@ -28,6 +28,7 @@ void TForm1::connectControlSignals()
     connect(btGPS2, &QToolButton::toggled, this, &TForm1::pointListToggled);
     connect(btReports, &QToolButton::toggled, this, &TForm1::reportsToggled);
     connect(btBookMarks, &QToolButton::toggled, this, &TForm1::bookmarksToggled);
+    connect(btLaidRoutes, &QToolButton::toggled, this, &TForm1::laidRoutesToggled);
     connect(btSchedule, &QToolButton::toggled, this, &TForm1::scheduleToggled);
     connect(btSelect, &QToolButton::clicked, this, &TForm1::selectClicked);
     connect(btFilterGps, &QToolButton::clicked, this, &TForm1::filterGpsClicked);
@@ -137,6 +138,18 @@ void TForm1::placeBookmarks(QWidget* contents)
 void TForm1::pinBookmarks(bool pinned)
 {
     pinPanel(paBookMarks, pinned);
+}
+
+void TForm1::placeLaidRoutes(QWidget* contents)
+{
+    placeInPanel(paLaidRoutes, contents);
+}
+
+void TForm1::pinLaidRoutes(bool pinned)
+{
+    if (pinned && !isPanelOpen(paLaidRoutes))
+        setPanelOpen(paLaidRoutes, true);
+    pinPanel(paLaidRoutes, pinned);
 }
 
 void TForm1::placeSchedule(QWidget* contents)

@@ -1,0 +1,161 @@
+// refresh_lines of 1,000 checked laid routes of 1,000 points each, spread
+// over a city and its surroundings, at zoom 12 on a 1920 x 1080 map picture
+// with the default pen (2 pixels, opaque, solid, anti-aliased), against
+// QPainter drawing the same points as one cosmetic 1-pixel polyline each
+// (the points projected beforehand) in the same run.
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include "geo/laid_routes.h"
+#include "geo/route_layer.h"
+#include "map/projection.h"
+#include "shell/settings.h"
+
+namespace {
+
+using namespace corvane;
+
+constexpr int kRoutes = 1000;
+constexpr int kPoints = 1000;
+constexpr int kBase = 1;
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+constexpr double kLat0 = 55.55, kLon0 = 37.20;  // south-west corner
+constexpr double kSpanLat = 0.40, kSpanLon = 0.80;
+
+struct Bench {
+    Settings settings;
+    LaidRouteDraft draft;
+    LaidRoutes routes{draft};
+    int zoom = 12;
+    RouteLayer layer{routes, settings, zoom};
+    std::vector<std::vector<QPoint>> polylines;
+    QImage image{kW, kH, QImage::Format_ARGB32_Premultiplied};
+    qint64 left = 0;
+    qint64 top = 0;
+
+    Bench()
+    {
+        settings.baseMapType = kBase;
+        std::mt19937 rng(2026);
+        std::uniform_real_distribution<double> uni(0, 1);
+        for (int i = 0; i < kRoutes; ++i) {
+            ArtLaidRoute r;
+            r.id = i + 1;
+            r.name = QStringLiteral("Маршрут %1").arg(i);
+            r.checked = true;
+            r.color = qint32(rng() & 0xFFFFFF);
+            double lon = kLon0 + uni(rng) * kSpanLon;
+            double lat = kLat0 + uni(rng) * kSpanLat;
+            double dLon = (uni(rng) - 0.5) * 0.001;
+            double dLat = (uni(rng) - 0.5) * 0.0006;
+            for (int k = 0; k < kPoints; ++k) {
+                r.points.push_back({lon, lat});
+                // A road: mostly straight on, turning now and then.
+                if (uni(rng) < 0.05) {
+                    dLon = (uni(rng) - 0.5) * 0.001;
+                    dLat = (uni(rng) - 0.5) * 0.0006;
+                }
+                lon += dLon;
+                lat += dLat;
+            }
+            BookmarkRow row;
+            row.id = r.id;
+            row.group = QStringLiteral("Группа %1").arg(i % 20);
+            row.name = r.name;
+            row.checked = true;
+            const int n = routes.tree.addRow(row);
+            routes.routes.resize(size_t(routes.tree.size()));
+            routes.routes[size_t(n)] = std::move(r);
+        }
+        WorldPixel c;
+        calc_xy(kLon0 + kSpanLon / 2, kLat0 + kSpanLat / 2, zoom, kBase, c);
+        left = c.x - kW / 2;
+        top = c.y - kH / 2;
+        for (const ArtLaidRoute& r : routes.routes) {
+            if (r.points.empty())
+                continue;
+            std::vector<QPoint> pts;
+            pts.reserve(r.points.size());
+            for (const LonLatPoint& p : r.points) {
+                WorldPixel w;
+                calc_xy(p.lon, p.lat, zoom, kBase, w);
+                pts.emplace_back(int(w.x - left), int(w.y - top));
+            }
+            polylines.push_back(std::move(pts));
+        }
+    }
+};
+
+Bench& bench()
+{
+    static Bench b;
+    return b;
+}
+
+void BM_CosmeticPolylines(benchmark::State& state)
+{
+    Bench& b = bench();
+    for (auto _ : state) {
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        p.setPen(QPen(Qt::black, 0));
+        for (const std::vector<QPoint>& pl : b.polylines)
+            p.drawPolyline(pl.data(), int(pl.size()));
+    }
+}
+
+void BM_RefreshLines(benchmark::State& state)
+{
+    Bench& b = bench();
+    for (auto _ : state) {
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        b.layer.refresh_lines(p, b.left, b.top, b.image.rect());
+    }
+}
+
+BENCHMARK(BM_CosmeticPolylines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RefreshLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double base = reporter.times["BM_CosmeticPolylines"];
+    const double ours = reporter.times["BM_RefreshLines"];
+    std::printf("\n%d routes of %d points, zoom 12, %dx%d, pen %d px anti-aliased\n", kRoutes, kPoints, kW, kH,
+                bench().settings.routeWidth);
+    if (base > 0 && ours > 0)
+        std::printf("refresh_lines / cosmetic polylines: %.1f ms / %.1f ms = %.2f\n", ours, base, ours / base);
+    return 0;
+}

@@ -1,0 +1,310 @@
+#include "geo/laid_routes.h"
+
+#include "geo/bookmark_clipboard.h"
+#include "geo/bookmark_edit.h"
+#include "geo/bookmark_node.h"
+
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+// A route at the top level has no group; it is filed where the next tree
+// build would file it.
+QString routeGroup(const QString& path)
+{
+    return path.isEmpty() ? undefinedGroupName() : path;
+}
+
+BookmarkRow structureRow(const QString& group, const ArtLaidRoute& r)
+{
+    BookmarkRow row;
+    row.id = r.id;
+    row.group = group;
+    row.name = r.name;
+    row.checked = r.checked;
+    // A route leaf is a "bookmark" of the structure: a name and no group marks.
+    row.lon = 0;
+    row.lat = 0;
+    row.level = 0;
+    return row;
+}
+
+}  // namespace
+
+std::vector<LaidRouteRecord> pasteRouteRecords(const RouteClipboard& clipboard, const QString& parentPath)
+{
+    std::vector<LaidRouteRecord> out;
+    struct Level {
+        int depth;
+        QString path;
+    };
+    std::vector<Level> chain;
+    for (const RouteClipEntry& e : clipboard.entries) {
+        while (!chain.empty() && chain.back().depth >= e.depth)
+            chain.pop_back();
+        const QString parent = chain.empty() ? parentPath : chain.back().path;
+        LaidRouteRecord r;
+        r.checked = clipboard.fromCut && e.data.checked;
+        if (no_route(e.data)) {
+            r.group = childPath(parent, e.caption);
+        } else {
+            r.group = routeGroup(parent);
+            r.name = e.data.name;
+            r.date = e.data.date;
+            r.time = e.data.time;
+            r.length = e.data.length;
+            r.color = e.data.color;
+            r.points = e.data.points;
+        }
+        chain.push_back({e.depth, childPath(parent, e.caption)});
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+LaidRoutes::LaidRoutes(LaidRouteDraft& d) : draft(d) {}
+
+bool LaidRoutes::refresh_tvLaidRoutes(QSqlDatabase db, QStringList* faults, QString* error)
+{
+    std::vector<LaidRouteRow> rows;
+    const bool ok = readRouteRows(db, rows, error);
+    model.beginRebuild();
+    model.setSelectedNode(-1);
+    tree.clear();
+    routes.clear();
+    for (const LaidRouteRow& r : rows) {
+        const int leaf = tree.addRow(structureRow(r.group, r.route));
+        routes.resize(size_t(tree.size()));
+        if (leaf >= 0)
+            routes[size_t(leaf)] = r.route;
+        if (faults && !r.pointsFault.isEmpty())
+            *faults << QStringLiteral("Маршрут \"%1\" (id %2): %3").arg(r.route.name).arg(r.id).arg(r.pointsFault);
+    }
+    model.endRebuild();
+    return ok;
+}
+
+bool LaidRoutes::isRoute(int node) const
+{
+    return node >= 0 && node < int(routes.size()) && !no_route(routes[size_t(node)]);
+}
+
+void LaidRoutes::checkClicked(int node, bool checked)
+{
+    tree.setSubtreeChecked(node, checked);
+    model.checksChanged();
+}
+
+void LaidRoutes::checkAll(BookmarkTree::CheckAll how)
+{
+    tree.checkAll(how);
+    model.checksChanged();
+}
+
+std::vector<std::pair<qint32, bool>> LaidRoutes::checkStates() const
+{
+    std::vector<std::pair<qint32, bool>> out;
+    for (int n = 0; n < tree.size(); ++n)
+        if (isRoute(n) && routes[size_t(n)].id > 0)
+            out.emplace_back(routes[size_t(n)].id, isChecked(n));
+    return out;
+}
+
+std::optional<LonLatPoint> LaidRoutes::startOf(int node) const
+{
+    if (!isRoute(node) || routes[size_t(node)].points.empty())
+        return std::nullopt;
+    return routes[size_t(node)].points.front();
+}
+
+QString LaidRoutes::parentPath(int node) const
+{
+    const int parent = node >= 0 && node < tree.size() ? tree.node(node).parent : -1;
+    return parent >= 0 ? tree.pathOf(parent) : QString();
+}
+
+QString LaidRoutes::groupPathFor(int selected) const
+{
+    if (selected < 0 || selected >= tree.size())
+        return QString();
+    return isRoute(selected) ? parentPath(selected) : tree.pathOf(selected);
+}
+
+int LaidRoutes::addInPlace(const QString& group, const ArtLaidRoute& data)
+{
+    model.beginRebuild();
+    int node = tree.addRow(structureRow(group, data));
+    routes.resize(size_t(tree.size()));
+    if (node >= 0)
+        routes[size_t(node)] = data;
+    else
+        node = tree.groupAt(group);
+    model.endRebuild();
+    return node;
+}
+
+LaidRoutes::Result LaidRoutes::saveRoute(QSqlDatabase db, int selected, const QString& name, qint32 color,
+                                         double length, const std::vector<LonLatPoint>& points, double now,
+                                         qint64* id, QString* error)
+{
+    if (points.size() < 2 || name.isEmpty())
+        return Result::Nothing;
+    LaidRouteRecord r;
+    r.group = routeGroup(groupPathFor(selected));
+    r.name = name;
+    r.date = std::floor(now);
+    r.time = now - std::floor(now);
+    r.length = std::isfinite(length) ? length : 0;
+    r.color = color;
+    r.points = points;
+    const qint64 newId = insertRouteRow(db, r, error);
+    if (newId < 0)
+        return Result::Failed;
+    if (id)
+        *id = newId;
+    ArtLaidRoute a;
+    a.id = qint32(newId);
+    a.name = name;
+    a.length = r.length;
+    a.color = color;
+    a.points = points;
+    if (!readRouteMoment(db, newId, &a.date, &a.time)) {
+        a.date = r.date;
+        a.time = r.time;
+    }
+    addInPlace(r.group, a);
+    return Result::Done;
+}
+
+LaidRoutes::Result LaidRoutes::addGroup(QSqlDatabase db, int selected, int tag, const QString& name, double now,
+                                        QString* path, QString* error)
+{
+    if (!validGroupName(name))
+        return Result::Nothing;
+    if (tag == 2 && (selected < 0 || selected >= tree.size() || isRoute(selected)))
+        return Result::Nothing;
+    const QString parent = tag == 2 ? tree.pathOf(selected) : parentPath(selected);
+    const QString p = childPath(parent, name);
+    if (path)
+        *path = p;
+    QString failure;
+    if (tree.groupAt(p) >= 0 || routeGroupExists(db, p, &failure))
+        return Result::Duplicate;
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return Result::Failed;
+    }
+    LaidRouteRecord r;
+    r.group = p;
+    r.date = std::floor(now);
+    r.time = now - std::floor(now);
+    if (insertRouteRow(db, r, error) < 0)
+        return Result::Failed;
+    addInPlace(p, ArtLaidRoute{});
+    return Result::Done;
+}
+
+LaidRoutes::Result LaidRoutes::renameGroup(QSqlDatabase db, int node, const QString& name, QString* error)
+{
+    if (node < 0 || node >= tree.size() || isRoute(node) || !validGroupName(name))
+        return Result::Nothing;
+    const QString oldPath = tree.pathOf(node);
+    const QString newPath = childPath(parentPath(node), name);
+    if (newPath == oldPath)
+        return Result::Nothing;
+    if (tree.groupAt(newPath) >= 0)
+        return Result::Duplicate;
+    if (renameRouteGroups(db, oldPath, newPath, error) < 0)
+        return Result::Failed;
+    return Result::Done;
+}
+
+LaidRoutes::Result LaidRoutes::editRoute(QSqlDatabase db, int node, const QString& name, qint32 color,
+                                         QString* error)
+{
+    if (!isRoute(node) || name.isEmpty())
+        return Result::Nothing;
+    ArtLaidRoute& r = routes[size_t(node)];
+    if (!updateRouteRow(db, r.id, name, color, error))
+        return Result::Failed;
+    r.name = name;
+    r.color = color;
+    tree.node(node).text = name;
+    tree.node(node).data.name = name;
+    const QModelIndex i = model.indexOf(node);
+    emit model.dataChanged(i, i);
+    return Result::Done;
+}
+
+LaidRoutes::Result LaidRoutes::deleteNode(QSqlDatabase db, int node, QString* error)
+{
+    if (node < 0 || node >= tree.size())
+        return Result::Nothing;
+    if (isRoute(node))
+        return deleteRouteRow(db, routes[size_t(node)].id, error) ? Result::Done : Result::Failed;
+    return deleteRouteGroup(db, tree.pathOf(node), error) >= 0 ? Result::Done : Result::Failed;
+}
+
+LaidRoutes::Result LaidRoutes::copyNode(QSqlDatabase db, int node, bool cut, QString* error)
+{
+    clipboard = RouteClipboard{};
+    if (node < 0 || node >= tree.size())
+        return Result::Nothing;
+    const std::vector<int>& order = tree.order();
+    size_t at = 0;
+    while (at < order.size() && order[at] != node)
+        ++at;
+    auto depthOf = [this](int n) {
+        int d = 0;
+        for (int p = tree.node(n).parent; p >= 0; p = tree.node(p).parent)
+            ++d;
+        return d;
+    };
+    const int top = depthOf(node);
+    for (size_t i = at; i < order.size(); ++i) {
+        const int n = order[i];
+        const int d = depthOf(n) - top;
+        if (i > at && d <= 0)
+            break;
+        RouteClipEntry e;
+        e.caption = tree.node(n).text;
+        e.depth = d;
+        e.data = routes[size_t(n)];
+        e.data.checked = isChecked(n);
+        clipboard.entries.push_back(std::move(e));
+    }
+    if (!cut)
+        return Result::Done;
+    clipboard.fromCut = true;
+    return deleteNode(db, node, error);
+}
+
+LaidRoutes::Result LaidRoutes::paste(QSqlDatabase db, int target, QString* error)
+{
+    if (target < 0 || target >= tree.size() || clipboard.isEmpty())
+        return Result::Nothing;
+    Result result = Result::Done;
+    for (const LaidRouteRecord& r : pasteRouteRecords(clipboard, parentPath(target)))
+        if (insertRouteRow(db, r, result == Result::Done ? error : nullptr) < 0)
+            result = Result::Failed;
+    return result;
+}
+
+LaidRoutes::Result LaidRoutes::move(QSqlDatabase db, int dragged, int target, QString* error)
+{
+    if (checkBookmarkMove(tree, dragged, target) != MoveCheck::Ok)
+        return Result::Nothing;
+    const QString parent = parentPath(target);
+    if (isRoute(dragged))
+        return setRouteGroup(db, routes[size_t(dragged)].id, routeGroup(parent), error) ? Result::Done
+                                                                                          : Result::Failed;
+    const QString newPath = childPath(parent, tree.node(dragged).text);
+    if (tree.groupAt(newPath) >= 0)
+        return Result::Duplicate;
+    return renameRouteGroups(db, tree.pathOf(dragged), newPath, error) >= 0 ? Result::Done : Result::Failed;
+}
+
+}  // namespace corvane

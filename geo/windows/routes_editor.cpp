@@ -1,0 +1,377 @@
+#include "geo/windows/routes_editor.h"
+
+#include "data/windows/sql_table_dialogs.h"
+#include "geo/laid_routes.h"
+#include "geo/windows/routes_panel.h"
+#include "geo/windows/tfmaddgroupr.h"
+#include "geo/windows/tfmaddr.h"
+#include "geo/windows/tfmlroptions.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/numtext.h"
+#include "shell/rights_blob.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace corvane {
+
+RoutesEditor::RoutesEditor(App& app, LaidRoutes& routes, RoutesPanel& panel, RoutesHost& host, QObject* parent)
+    : QObject(parent), app_(app), routes_(routes), panel_(panel), host_(host)
+{
+    clock = [] { return toDayCount(QDateTime::currentDateTime()); };
+    RoutesPanel* p = &panel_;
+    connect(p->btDelLine, &QToolButton::clicked, this, [this] { btDelLineClick(); });
+    connect(p->btDelRoute, &QToolButton::clicked, this, [this] { btDelRouteClick(); });
+    connect(p->btNavigation2, &QToolButton::clicked, this, [this](bool down) { btNavigation2Click(down); });
+    connect(p->btOptions2, &QToolButton::clicked, this, [this] { btOptions2Click(); });
+    connect(p->btAddGroup2, &QToolButton::clicked, this, [this] { btAddGroup2Click(1); });
+    connect(p->btAddSubGroup2, &QToolButton::clicked, this, [this] { btAddGroup2Click(2); });
+    connect(p->btAddRoute, &QToolButton::clicked, this, [this] { btAddRouteClick(); });
+    connect(p->btEdit2, &QToolButton::clicked, this, [this] { btEdit2Click(); });
+    connect(p->btDelete2, &QToolButton::clicked, this, [this] { btDelete2Click(); });
+    connect(p->btCopy2, &QToolButton::clicked, this, [this] { btCopy2Click(); });
+    connect(p->btCut2, &QToolButton::clicked, this, [this] { btCut2Click(); });
+    connect(p->btPaste2, &QToolButton::clicked, this, [this] { btPaste2Click(); });
+    connect(p->AdvGlowButton21, &QToolButton::clicked, this, [this] { AdvGlowButton21Click(); });
+    connect(p->TeItem12, &QAction::triggered, this, [this] { TeItem12Click(); });
+    connect(p->TeItem13, &QAction::triggered, this, [this] { TeItem13Click(); });
+    connect(&routes_.model, &BookmarkTreeModel::moveRequested, this,
+            [this](int dragged, int target) { moveNode(dragged, target); });
+}
+
+void RoutesEditor::setDialogs(TfmAddGroupR* group, TfmAddR* route, TfmLROptions* options)
+{
+    groupDialog_ = group;
+    routeDialog_ = nullptr;
+    if (route)
+        attachRouteDialog(route);
+    optionsDialog_ = options;
+    if (options)
+        options->attach(&app_.settings, [this] { app_.seams.shell.save_params(); });
+}
+
+void RoutesEditor::attachRouteDialog(TfmAddR* dialog)
+{
+    routeDialog_ = dialog;
+    // A colour picked in the dialog becomes the colour picked last, saved.
+    connect(dialog, &TfmAddR::colourPicked, this, [this](qint32 c) {
+        routes_.pickedColor = c;
+        app_.seams.shell.save_params();
+    });
+}
+
+TfmAddR* RoutesEditor::routeDialog()
+{
+    if (!routeDialog_)
+        attachRouteDialog(new TfmAddR(app_.mainWindow()));
+    return routeDialog_;
+}
+
+TfmAddGroupR* RoutesEditor::groupDialog()
+{
+    if (!groupDialog_)
+        groupDialog_ = new TfmAddGroupR(app_.mainWindow());
+    return groupDialog_;
+}
+
+int RoutesEditor::run(QDialog* dialog)
+{
+    return runner_ ? runner_(dialog) : dialog->exec();
+}
+
+bool RoutesEditor::allowed(bool pinFirst)
+{
+    if (app_.seams.shell.rightDenied(RightLaidRoutes))
+        return false;
+    if (!host_.connected())
+        return false;
+    if (pinFirst && !panel_.lock_paLaidRoutes())
+        return false;
+    return true;
+}
+
+void RoutesEditor::failed(const QString& what, const QString& error)
+{
+    app_.Memo_Lines_Add(what + QStringLiteral(": ") + error);
+    app_.balloon.ask(QString::fromUtf8(kTitleErrorLower), what, BalloonKind::Error, BalloonButtons::Ok);
+}
+
+void RoutesEditor::redraw()
+{
+    app_.seams.map.refresh_screen();
+}
+
+void RoutesEditor::rebuild(qint32 selectId, const QString& selectPath)
+{
+    if (!host_.connected())
+        return;
+    const RoutesPanel::ViewState view = panel_.saveView();
+    QStringList faults;
+    QString error;
+    if (!routes_.refresh_tvLaidRoutes(host_.db(), &faults, &error))
+        app_.Memo_Lines_Add(QStringLiteral("Маршруты не прочитаны: ") + error);
+    for (const QString& f : faults)
+        app_.Memo_Lines_Add(f);
+    panel_.restoreView(view, selectId, selectPath);
+    redraw();
+}
+
+// -- the route being laid --
+
+void RoutesEditor::btDelLineClick()
+{
+    panel_.lock_paLaidRoutes();
+    LaidRouteDraft& d = routes_.draft;
+    if (d.newRoutePoints.empty())
+        return;
+    d.newRoutePoints.pop_back();
+    d.edLLength = refresh_length(d.newRoutePoints);
+    panel_.showDraftLength();
+    redraw();
+}
+
+void RoutesEditor::btDelRouteClick()
+{
+    panel_.lock_paLaidRoutes();
+    LaidRouteDraft& d = routes_.draft;
+    if (d.newRoutePoints.empty())
+        return;
+    const int answer = app_.balloon.ask(restr(358), restr(359), BalloonKind::Warning, BalloonButtons::YesNo);
+    if (answer == MessageBalloon::No)
+        return;
+    d.newRoutePoints.clear();
+    d.edLLength.clear();
+    panel_.showDraftLength();
+    redraw();
+}
+
+void RoutesEditor::btNavigation2Click(bool down)
+{
+    host_.setRouteDrawing(down);
+    if (down)
+        panel_.chLength->setChecked(true);
+    panel_.lock_paLaidRoutes();
+}
+
+void RoutesEditor::btOptions2Click()
+{
+    panel_.lock_paLaidRoutes();
+    if (!optionsDialog_) {
+        optionsDialog_ = new TfmLROptions(app_.mainWindow());
+        optionsDialog_->attach(&app_.settings, [this] { app_.seams.shell.save_params(); });
+    }
+    if (run(optionsDialog_) == QDialog::Accepted) {
+        routes_.draft.newRouteColor = app_.settings.newRouteColor;
+        redraw();
+    }
+}
+
+// -- editing --
+
+void RoutesEditor::btAddGroup2Click(int tag)
+{
+    if (!allowed(true))
+        return;
+    const int sel = panel_.selectedNode();
+    if (tag == 2 && (sel < 0 || routes_.isRoute(sel)))
+        return;
+    TfmAddGroupR* d = groupDialog();
+    if (run(d) != QDialog::Accepted)
+        return;
+    QString path;
+    QString error;
+    switch (routes_.addGroup(host_.db(), sel, tag, d->name(), clock(), &path, &error)) {
+    case LaidRoutes::Result::Done:
+        panel_.restoreView({}, -1, path);
+        panel_.tvRoutes->setFocus();
+        return;
+    case LaidRoutes::Result::Duplicate:
+        app_.balloon.ask(restr(360), restr(361) + path + restr(362), BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    case LaidRoutes::Result::Failed:
+        return failed(QStringLiteral("Группа не добавлена"), error);
+    case LaidRoutes::Result::Nothing:
+        return;
+    }
+}
+
+void RoutesEditor::saveNewRoute(const std::vector<LonLatPoint>& points, double length)
+{
+    TfmAddR* d = routeDialog();
+    d->prepare(routes_.pickedColor);
+    if (run(d) != QDialog::Accepted)
+        return;
+    const RoutesPanel::ViewState view = panel_.saveView();
+    qint64 id = -1;
+    QString error;
+    const LaidRoutes::Result r = routes_.saveRoute(host_.db(), panel_.selectedNode(), d->name(), routes_.pickedColor,
+                                                   length, points, clock(), &id, &error);
+    if (r == LaidRoutes::Result::Failed)
+        return failed(QStringLiteral("Маршрут не сохранен"), error);
+    if (r != LaidRoutes::Result::Done)
+        return;
+    panel_.restoreView(view, qint32(id));
+    panel_.tvRoutes->setFocus();
+}
+
+void RoutesEditor::btAddRouteClick()
+{
+    if (!allowed(true))
+        return;
+    const LaidRouteDraft& d = routes_.draft;
+    if (d.newRoutePoints.size() < 2)
+        return;
+    bool ok = false;
+    double length = parseDouble(panel_.edLLength->text(), &ok);
+    if (!ok)
+        length = 0;
+    saveNewRoute(d.newRoutePoints, length);
+}
+
+void RoutesEditor::AdvGlowButton21Click()
+{
+    if (panel_.selectedNode() < 0)
+        return;
+    if (!allowed(true))
+        return;
+    const std::vector<LonLatPoint> positions = host_.trackPositions();
+    if (positions.size() < 2)
+        return;
+    saveNewRoute(positions, host_.trackLengthKm());
+}
+
+void RoutesEditor::btEdit2Click()
+{
+    if (!allowed(true))
+        return;
+    const int sel = panel_.selectedNode();
+    if (sel < 0)
+        return;
+    TfmAddR* d = routeDialog();
+    QString error;
+    if (!routes_.isRoute(sel)) {
+        const QString caption = routes_.tree.node(sel).text;
+        const QString oldPath = routes_.tree.pathOf(sel);
+        d->prepare(routes_.pickedColor, &caption);
+        if (run(d) != QDialog::Accepted)
+            return;
+        const QString newName = d->name();
+        const LaidRoutes::Result r = routes_.renameGroup(host_.db(), sel, newName, &error);
+        if (r == LaidRoutes::Result::Duplicate) {
+            app_.balloon.ask(restr(360), restr(361) + newName + restr(362), BalloonKind::Warning,
+                             BalloonButtons::Ok);
+            return;
+        }
+        if (r == LaidRoutes::Result::Failed)
+            return failed(QStringLiteral("Группа не переименована"), error);
+        if (r != LaidRoutes::Result::Done)
+            return;
+        const int parent = routes_.tree.node(sel).parent;
+        const QString newPath =
+            (parent >= 0 ? routes_.tree.pathOf(parent) + QLatin1Char('|') : QString()) + newName;
+        RoutesPanel::ViewState view = panel_.saveView();
+        for (QString& p : view.expanded)
+            if (p == oldPath || p.startsWith(oldPath + QLatin1Char('|')))
+                p = newPath + p.mid(oldPath.size());
+        QStringList faults;
+        routes_.refresh_tvLaidRoutes(host_.db(), &faults, &error);
+        for (const QString& f : faults)
+            app_.Memo_Lines_Add(f);
+        panel_.restoreView(view, -1, newPath);
+        redraw();
+        return;
+    }
+    const ArtLaidRoute route = routes_.route(sel);
+    d->prepare(route.color, &route.name);
+    const int answer = run(d);
+    if (answer != QDialog::Accepted)
+        return;
+    if (routes_.editRoute(host_.db(), sel, d->name(), d->colour(), &error) == LaidRoutes::Result::Failed)
+        return failed(QStringLiteral("Маршрут не изменен"), error);
+    redraw();
+}
+
+void RoutesEditor::btDelete2Click()
+{
+    if (!allowed(true))
+        return;
+    const int sel = panel_.selectedNode();
+    if (sel < 0)
+        return;
+    const int answer = app_.balloon.ask(restr(369), restr(370) + routes_.tree.node(sel).text + restr(371),
+                                        BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return;
+    QString error;
+    if (routes_.deleteNode(host_.db(), sel, &error) == LaidRoutes::Result::Failed)
+        failed(QStringLiteral("Маршрут не удален"), error);
+    rebuild();
+}
+
+void RoutesEditor::btCopy2Click()
+{
+    if (!allowed(false))
+        return;
+    routes_.copyNode(host_.db(), panel_.selectedNode(), false);
+}
+
+void RoutesEditor::btCut2Click()
+{
+    if (!allowed(true))
+        return;
+    QString error;
+    if (routes_.copyNode(host_.db(), panel_.selectedNode(), true, &error) == LaidRoutes::Result::Failed)
+        failed(QStringLiteral("Ветка не вырезана"), error);
+    rebuild();
+}
+
+void RoutesEditor::btPaste2Click()
+{
+    if (!allowed(true))
+        return;
+    QString error;
+    if (routes_.paste(host_.db(), panel_.selectedNode(), &error) == LaidRoutes::Result::Failed)
+        failed(QStringLiteral("Ветка вставлена не полностью"), error);
+    rebuild();
+}
+
+bool RoutesEditor::moveNode(int dragged, int target)
+{
+    if (!host_.connected())
+        return false;
+    const bool route = routes_.isRoute(dragged);
+    const qint32 id = route ? routes_.route(dragged).id : -1;
+    QString error;
+    const LaidRoutes::Result r = routes_.move(host_.db(), dragged, target, &error);
+    if (r == LaidRoutes::Result::Failed)
+        failed(QStringLiteral("Ветка не перемещена"), error);
+    if (r != LaidRoutes::Result::Done)
+        return false;
+    rebuild(id);
+    return true;
+}
+
+// -- export and import --
+
+void RoutesEditor::TeItem12Click()
+{
+    if (!host_.connected())
+        return;
+    ExportTable(app_, host_.db(), QStringLiteral("laidroutes"), restr(539));
+}
+
+void RoutesEditor::TeItem13Click()
+{
+    if (!host_.connected())
+        return;
+    ImportTable(app_, host_.db(), restr(540));
+    rebuild();
+}
+
+}  // namespace corvane

@@ -1,0 +1,299 @@
+#include "geo/windows/routes_panel.h"
+
+#include "shell/numtext.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+
+QToolButton* button(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent), routes_(routes)
+{
+    setObjectName(QStringLiteral("routesPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(0);
+    btSelectAll2 = button(this, "btSelectAll2", QStringLiteral("Выделить все маршруты"), QStyle::SP_DialogApplyButton);
+    btSelectAll2->setProperty("Tag", 0);
+    btUnselectAll2 = button(this, "btUnselectAll2", QStringLiteral("Отменить все маршруты"),
+                            QStyle::SP_DialogCancelButton);
+    btUnselectAll2->setProperty("Tag", 1);
+    btInverse2 = button(this, "btInverse2", QStringLiteral("Инвертировать выделение"), QStyle::SP_BrowserReload);
+    btInverse2->setProperty("Tag", 2);
+    TeButton14 = button(this, "TeButton14", QStringLiteral("Развернуть все"), QStyle::SP_ArrowDown);
+    TeButton15 = button(this, "TeButton15", QStringLiteral("Свернуть все"), QStyle::SP_ArrowUp);
+    btView2 = button(this, "btView2", QStringLiteral("Перейти к начальной точке маршрута"), QStyle::SP_ArrowForward);
+    btOptions2 = button(this, "btOptions2", QStringLiteral("Настройки"), QStyle::SP_FileDialogInfoView);
+    paLaidRoutesCaptionBtn = button(this, "paLaidRoutesCaptionBtn", QStringLiteral("Закрепить панель"),
+                                    QStyle::SP_TitleBarNormalButton);
+    paLaidRoutesCaptionBtn->setCheckable(true);
+    for (QToolButton* b : {btSelectAll2, btUnselectAll2, btInverse2, TeButton14, TeButton15, btView2, btOptions2})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    tools->addWidget(paLaidRoutesCaptionBtn);
+    column->addLayout(tools);
+
+    // The route being laid.
+    auto* laying = new QHBoxLayout;
+    laying->setSpacing(2);
+    btNavigation2 = button(this, "btNavigation2", QStringLiteral("Прокладка маршрута/измерение расстояния"),
+                           QStyle::SP_ArrowRight);
+    btNavigation2->setCheckable(true);
+    chLength = new QCheckBox(QStringLiteral("Создаваемый маршрут"), this);
+    chLength->setObjectName(QStringLiteral("chLength"));
+    edLLength = new QLineEdit(this);
+    edLLength->setObjectName(QStringLiteral("edLLength"));
+    edLLength->setReadOnly(true);
+    edLLength->setMaximumWidth(70);
+    btDelLine = button(this, "btDelLine", QStringLiteral("Удалить последний отрезок"), QStyle::SP_ArrowBack);
+    btDelRoute = button(this, "btDelRoute", QStringLiteral("Стереть весь маршрут"), QStyle::SP_DialogResetButton);
+    laying->addWidget(btNavigation2);
+    laying->addWidget(chLength);
+    laying->addWidget(edLLength);
+    laying->addWidget(btDelLine);
+    laying->addWidget(btDelRoute);
+    laying->addStretch(1);
+    column->addLayout(laying);
+
+    auto* editRow = new QHBoxLayout;
+    editRow->setSpacing(0);
+    btAddGroup2 = button(this, "btAddGroup2", QStringLiteral("Добавить группу"), QStyle::SP_FileDialogNewFolder);
+    btAddGroup2->setProperty("Tag", 1);
+    btAddSubGroup2 = button(this, "btAddSubGroup2", QStringLiteral("Добавить подгруппу"), QStyle::SP_DirIcon);
+    btAddSubGroup2->setProperty("Tag", 2);
+    btAddRoute = button(this, "btAddRoute", QStringLiteral("Добавить маршрут"), QStyle::SP_FileIcon);
+    btEdit2 = button(this, "btEdit2", QStringLiteral("Править маршрут/группу"), QStyle::SP_FileDialogDetailedView);
+    btDelete2 = button(this, "btDelete2", QStringLiteral("Удалить маршрут/группу"), QStyle::SP_TrashIcon);
+    btCopy2 = button(this, "btCopy2", QStringLiteral("Копировать узел"), QStyle::SP_FileLinkIcon);
+    btCut2 = button(this, "btCut2", QStringLiteral("Вырезать узел"), QStyle::SP_DialogDiscardButton);
+    btPaste2 = button(this, "btPaste2", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
+    AdvGlowButton21 = button(this, "AdvGlowButton21", QStringLiteral("Сохранить новый маршрут из SAT-данных"),
+                             QStyle::SP_ComputerIcon);
+    btExpImpRoutes = button(this, "btExpImpRoutes", QStringLiteral("Экспорт/импорт маршрутов"),
+                            QStyle::SP_DriveNetIcon);
+    for (QToolButton* b : {btAddGroup2, btAddSubGroup2, btAddRoute, btEdit2, btDelete2, btCopy2, btCut2, btPaste2,
+                           AdvGlowButton21, btExpImpRoutes})
+        editRow->addWidget(b);
+    editRow->addStretch(1);
+    column->addLayout(editRow);
+    pmExpImpRoutes = new QMenu(this);
+    pmExpImpRoutes->setObjectName(QStringLiteral("pmExpImpRoutes"));
+    TeItem12 = pmExpImpRoutes->addAction(QStringLiteral("Экспорт всех маршрутов"));
+    TeItem12->setObjectName(QStringLiteral("TeItem12"));
+    TeItem13 = pmExpImpRoutes->addAction(QStringLiteral("Импорт маршрутов из файла"));
+    TeItem13->setObjectName(QStringLiteral("TeItem13"));
+
+    auto* searchRow = new QHBoxLayout;
+    auto* searchLabel = new QLabel(QStringLiteral("Быстрый поиск:"), this);
+    searchLabel->setObjectName(QStringLiteral("lbSearch2"));
+    edSearch2 = new QLineEdit(this);
+    edSearch2->setObjectName(QStringLiteral("edSearch2"));
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(edSearch2, 1);
+    column->addLayout(searchRow);
+    chLaidRoutesContext = new QCheckBox(QStringLiteral("Контекстный поиск"), this);
+    chLaidRoutesContext->setObjectName(QStringLiteral("chLaidRoutesContext"));
+    chLaidRoutesContext->setChecked(true);
+    column->addWidget(chLaidRoutesContext);
+
+    tvRoutes = new QTreeView(this);
+    tvRoutes->setObjectName(QStringLiteral("tvRoutes"));
+    tvRoutes->setHeaderHidden(true);
+    tvRoutes->setModel(&routes_.model);
+    tvRoutes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvRoutes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvRoutes->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvRoutes->setUniformRowHeights(true);
+    tvRoutes->setDragEnabled(true);
+    tvRoutes->setAcceptDrops(true);
+    tvRoutes->setDropIndicatorShown(true);
+    tvRoutes->setDragDropOverwriteMode(true);
+    tvRoutes->setDragDropMode(QAbstractItemView::DragDrop);
+    tvRoutes->setDefaultDropAction(Qt::MoveAction);
+    column->addWidget(tvRoutes, 1);
+
+    connect(btSelectAll2, &QToolButton::clicked, this, [this] { btSelectAll2Click(0); });
+    connect(btUnselectAll2, &QToolButton::clicked, this, [this] { btSelectAll2Click(1); });
+    connect(btInverse2, &QToolButton::clicked, this, [this] { btSelectAll2Click(2); });
+    connect(TeButton14, &QToolButton::clicked, this, [this] { TeButton14Click(); });
+    connect(TeButton15, &QToolButton::clicked, this, [this] { TeButton15Click(); });
+    connect(btView2, &QToolButton::clicked, this, [this] { btView2Click(); });
+    connect(paLaidRoutesCaptionBtn, &QToolButton::clicked, this, [this] { paLaidRoutesCaptionBtnClick(); });
+    connect(edSearch2, &QLineEdit::textChanged, this, [this] { edSearch2Change(); });
+    connect(chLength, &QCheckBox::toggled, this, [this] { chLengthClick(); });
+    connect(btExpImpRoutes, &QToolButton::clicked, this,
+            [this] { pmExpImpRoutes->popup(btExpImpRoutes->mapToGlobal(QPoint(6, 50))); });
+    connect(&routes_.model, &BookmarkTreeModel::checkClicked, this, [this](int node, bool checked) {
+        routes_.checkClicked(node, checked);
+        selectNode(node);
+        emit checksChanged();
+    });
+    connect(tvRoutes->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { nodeClicked(routes_.model.nodeOf(current)); });
+    connect(tvRoutes, &QTreeView::clicked, this, [this] { emit redrawRequested(); });
+}
+
+int RoutesPanel::selectedNode() const
+{
+    return routes_.model.nodeOf(tvRoutes->currentIndex());
+}
+
+void RoutesPanel::selectNode(int node)
+{
+    const QModelIndex index = routes_.model.indexOf(node);
+    if (!index.isValid())
+        return;
+    tvRoutes->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void RoutesPanel::nodeClicked(int node)
+{
+    routes_.model.setSelectedNode(node);
+    if (!routes_.isRoute(node))
+        return;
+    const double length = routes_.route(node).length;
+    if (length > 0) {
+        const double km = okr2(2, length);
+        edLLength->setText(NumText(km));
+        emit routeLengthShown(km);
+    }
+}
+
+void RoutesPanel::showDraftLength()
+{
+    edLLength->setText(routes_.draft.edLLength);
+}
+
+void RoutesPanel::btSelectAll2Click(int tag)
+{
+    routes_.checkAll(tag == 0   ? BookmarkTree::CheckAll::All
+                     : tag == 1 ? BookmarkTree::CheckAll::None
+                                : BookmarkTree::CheckAll::Invert);
+    tvRoutes->viewport()->update();
+    emit checksChanged();
+}
+
+void RoutesPanel::TeButton14Click()
+{
+    tvRoutes->setUpdatesEnabled(false);
+    tvRoutes->expandAll();
+    tvRoutes->setUpdatesEnabled(true);
+}
+
+void RoutesPanel::TeButton15Click()
+{
+    tvRoutes->setUpdatesEnabled(false);
+    tvRoutes->collapseAll();
+    tvRoutes->setUpdatesEnabled(true);
+}
+
+void RoutesPanel::edSearch2Change()
+{
+    const QString text = edSearch2->text();
+    if (text.isEmpty())
+        return;
+    const int node = routes_.tree.search(text, chLaidRoutesContext->isChecked());
+    if (node < 0)
+        return;
+    routeSearchSelecting_ = true;
+    selectNode(node);
+    tvRoutes->scrollTo(routes_.model.indexOf(node), QAbstractItemView::PositionAtCenter);
+    routeSearchSelecting_ = false;
+    tvRoutes->viewport()->update();
+}
+
+void RoutesPanel::btView2Click()
+{
+    if (const std::optional<LonLatPoint> p = routes_.startOf(selectedNode()))
+        emit viewRequested(p->lon, p->lat);
+}
+
+void RoutesPanel::chLengthClick()
+{
+    routes_.draft.chLength = chLength->isChecked();
+    emit redrawRequested();
+}
+
+void RoutesPanel::setPinned(bool pinned)
+{
+    const bool changed = pinned != pinned_;
+    pinned_ = pinned;
+    paLaidRoutesCaptionBtn->setChecked(pinned);
+    if (changed)
+        emit pinnedChanged(pinned);
+}
+
+void RoutesPanel::paLaidRoutesCaptionBtnClick()
+{
+    setPinned(!pinned_);
+}
+
+bool RoutesPanel::lock_paLaidRoutes()
+{
+    if (pinned_)
+        return true;
+    setPinned(true);
+    return false;
+}
+
+RoutesPanel::ViewState RoutesPanel::saveView() const
+{
+    ViewState s;
+    const BookmarkTree& tree = routes_.tree;
+    for (int n : tree.order())
+        if (!routes_.isRoute(n) && tvRoutes->isExpanded(routes_.model.indexOf(n)))
+            s.expanded << tree.pathOf(n);
+    const int sel = selectedNode();
+    if (sel >= 0 && sel < tree.size()) {
+        s.selectedPath = tree.pathOf(sel);
+        s.selectedId = routes_.isRoute(sel) ? routes_.route(sel).id : -1;
+    }
+    return s;
+}
+
+void RoutesPanel::restoreView(const ViewState& state, qint32 selectId, const QString& selectPath)
+{
+    const BookmarkTree& tree = routes_.tree;
+    for (const QString& path : state.expanded)
+        if (const int g = tree.groupAt(path); g >= 0)
+            tvRoutes->expand(routes_.model.indexOf(g));
+    int node = -1;
+    if (selectId >= 0)
+        node = tree.leafOf(selectId);
+    else if (!selectPath.isEmpty())
+        node = tree.groupAt(selectPath);
+    else if (state.selectedId >= 0)
+        node = tree.leafOf(state.selectedId);
+    else if (!state.selectedPath.isEmpty())
+        node = tree.groupAt(state.selectedPath);
+    if (node >= 0) {
+        selectNode(node);
+        tvRoutes->scrollTo(routes_.model.indexOf(node));
+    }
+}
+
+}  // namespace corvane
