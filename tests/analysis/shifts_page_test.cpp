@@ -8,7 +8,7 @@
 #include "analysis/windows/report5_page.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/shifts_panel.h"
-#include "data/selected_object.h"
+#include "data/schema.h"
 #include "shell/daycount.h"
 #include "shell/durations.h"
 #include "shell/settings.h"
@@ -499,31 +499,33 @@ TEST_F(Report5Test, TheListModesKeepTheirTicks)
     EXPECT_EQ(reports.lbDrivers->item(1)->checkState(), Qt::Unchecked);
 }
 
-TEST_F(Report5Test, AFailingRunStopsWithOneLineAndNeverTouchesTheSelectedValues)
+TEST_F(Report5Test, AFailureMidwayStopsWithOneLineAndKeepsTheRowsDone)
 {
-    Objects program;
-    program.sel.selFuelCoef = 3.5;
-    program.sel.selChargeFuel = 11;
-    const SelectedObject before = program.sel;
+    // One message table per object; the third object's is missing.
+    source = DataSource::Service5;
+    exec(perObjectTableStatement(12));
+    exec(QStringLiteral("INSERT INTO sgps_coords12 (mtime, speed, message, starter, online, lon, lat, satellite) "
+                        "VALUES ('2024-03-01 07:10:00', 30, 255, 0, 1, 37.2, 55.1, 9),"
+                        "('2024-03-01 07:00:00', 30, 255, 0, 1, 37.1, 55.1, 9)"));
     check(0, true);
     check(2, true);
-    // The counter table is gone after the first object's positions: the
-    // run stops with one status line.
-    exec(QStringLiteral("RENAME TABLE gps_coords TO gps_gone"));
     page->btRep5->click();
-    EXPECT_EQ(status.size(), 1);
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status.front().contains(QStringLiteral("14")));
     EXPECT_TRUE(page->btRep5->isEnabled());
-    EXPECT_EQ(program.sel.selFuelCoef, before.selFuelCoef);
-    EXPECT_EQ(program.sel.selChargeFuel, before.selChargeFuel);
-    exec(QStringLiteral("RENAME TABLE gps_gone TO gps_coords"));
-    // An object without messages gives its row with zeros.
-    check(0, false);
-    check(2, false);
+    ASSERT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(cell5(0, 3), QStringLiteral("55.56 км/ч"));
+}
+
+TEST_F(Report5Test, AnObjectWithoutMessagesGivesZeros)
+{
     check(1, true);
     page->btRep5->click();
+    EXPECT_TRUE(status.isEmpty());
     ASSERT_EQ(grid().rowCount(), 1);
     EXPECT_EQ(cell5(0, 5), QStringLiteral("0км"));
     EXPECT_EQ(cell5(0, 4), QString());  // no divisor: no mean
+    EXPECT_EQ(cell5(0, 1), SecToLen(0));
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// The shifts panel and report 5 in the wired program: the panel's contents
+// sit in paRaces, the window state's restore reaches their controls by
+// name, and the reports panel's page "Сводный" carries the summary's
+// controls, its list switching to the objects there.
+#include "analysis/windows/reports_panel.h"
+#include "analysis/windows/shifts_panel.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/windows/tform1.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane {
+namespace {
+
+class ShiftsWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        app = std::make_unique<App>();
+        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
+        app->settings.autoLoadTiles = false;
+        app->settings.mapRasterCache = false;
+        app->balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
+        createAllWindows(*app, {});
+        form1 = app->window<TForm1>(u"Form1");
+        ASSERT_NE(form1, nullptr);
+        wired = std::make_unique<WiredProgram>(*app, *form1);
+    }
+
+    void TearDown() override
+    {
+        wired.reset();
+        app.reset();
+        setAppDir(before);
+    }
+
+    QTemporaryDir home;
+    QString before;
+    std::unique_ptr<App> app;
+    TForm1* form1 = nullptr;
+    std::unique_ptr<WiredProgram> wired;
+};
+
+TEST_F(ShiftsWiringTest, ThePanelSitsInParacesAndTheWindowStateRestoresItsControls)
+{
+    auto* paRaces = form1->findChild<QWidget*>(QStringLiteral("paRaces"));
+    ASSERT_NE(paRaces, nullptr);
+    auto* grid = paRaces->findChild<QTableWidget*>(QStringLiteral("sgRaces"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columnCount(), 7);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("См.,№"));
+    ASSERT_NE(form1->findChild<QCheckBox*>(QStringLiteral("chPathZero")), nullptr);
+
+    app->settings.shift2On = true;
+    app->settings.shift2Start = EncodeTime(19, 30, 0, 0);
+    wired->map().restoreShifts();
+    auto* on = form1->findChild<QCheckBox*>(QStringLiteral("chSmena2"));
+    auto* start = form1->findChild<QTimeEdit*>(QStringLiteral("dtB2"));
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(on->isChecked());
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(start->time(), QTime(19, 30));
+    EXPECT_FALSE(form1->findChild<QTimeEdit*>(QStringLiteral("dtB1"))->isEnabled());
+}
+
+TEST_F(ShiftsWiringTest, TheSummaryPageListsTheObjects)
+{
+    ReportsPanel* panel = wired->reports().panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->findChild<QRadioButton*>(QStringLiteral("rbRep5_1")), nullptr);
+    ASSERT_NE(panel->findChild<QToolButton*>(QStringLiteral("btRep5")), nullptr);
+    obj a;
+    a.id_obj = 5;
+    a.name = QStringLiteral("Камаз");
+    a.gos_number = QStringLiteral("А1");
+    all_obj e;
+    e.obj = a;
+    wired->program().objects().allObjects.push_back(e);
+    panel->AdvOfficePager3->setCurrentIndex(3);
+    ASSERT_EQ(panel->lbDrivers->count(), 1);
+    EXPECT_EQ(panel->lbDrivers->item(0)->text(), QStringLiteral("5: \"Камаз\" гос.номер:А1"));
+}
+
+}  // namespace
+}  // namespace corvane
