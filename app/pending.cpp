@@ -40,7 +40,6 @@ const QStringList& pendingTimers()
 const QStringList& pendingOperations()
 {
     static const QStringList list = {
-        QStringLiteral("PlannerWiring::controlPoints (calc_control_points): the planner's task 4"),
         QStringLiteral("PlannerWiring::mileage (the silent mileage recalculation): the planner's task 5"),
     };
     return list;

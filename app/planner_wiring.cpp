@@ -5,6 +5,7 @@
 #include "data/windows/planner_panels.h"
 #include "data/windows/tfmcalendar.h"
 #include "shell/app.h"
+#include "shell/frame.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
@@ -93,9 +94,21 @@ bool PlannerWiring::optimizeTask(QString* error)
 
 bool PlannerWiring::controlPointsTask(bool* stopped, QString* error)
 {
-    if (!controlPoints)
+    AnalysisControlPoints* points = app_.seams.analysis.controlPoints;
+    if (!points)
         return notBuilt(app_, QStringLiteral("Расчет контрольных точек"), error);
-    return controlPoints->runControlPoints(stopped, error);
+    // The status bar's break button stops it (panel 1), cleared before.
+    Frame* frame = app_.frame();
+    if (frame)
+        frame->showBreakButton(true);
+    app_.session.ctrlCalcBreak = false;
+    points->calc_control_points();
+    if (frame) {
+        frame->showBreakButton(false);
+        frame->invisible(false);
+    }
+    *stopped = app_.session.ctrlCalcBreak;
+    return true;
 }
 
 bool PlannerWiring::mileageTask(QString* error)

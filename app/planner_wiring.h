@@ -3,9 +3,10 @@
 // tmShut, the main window's notice and power-off panels, the planner dialog
 // behind the main window's button btCalendar, the start-up's part, and the
 // five tasks: the planned copy and the optimisation of the database page,
-// the cleanup of old messages, and tasks 4 and 5 through the parts their
-// owners hand in (`controlPoints`, `mileage`; a task whose part is not
-// there fails with a line saying so).
+// the cleanup of old messages (the archives' part), the control points by
+// the settlements directory (the analysis seam's calc_control_points), and
+// the mileage through the part its owner hands in (`mileage`; without it
+// the task fails with a line saying so).
 #include "data/maintenance_planner.h"
 #include "shell/startup_parts.h"
 
@@ -37,9 +38,8 @@ public:
     MaintenancePlanner& planner() { return *planner_; }
     PlannerPanels* panels() { return panels_.get(); }
 
-    // The parts of tasks 2, 4 and 5 (their owners set them).
+    // The parts of tasks 2 and 5 (their owners set them).
     PlannerCleanup* cleanup = nullptr;
-    PlannerControlPoints* controlPoints = nullptr;
     PlannerMileage* mileage = nullptr;
 
     // The main window's button: the dialog shown modally; after "Применить"

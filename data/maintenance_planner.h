@@ -64,15 +64,6 @@ public:
     virtual bool mileageTask(QString* error) = 0;
 };
 
-// Task 4, the control points by the settlements directory, run silently
-// for the planner: false with *error when it failed, *stopped when the user
-// stopped it.
-class PlannerControlPoints {
-public:
-    virtual ~PlannerControlPoints() = default;
-    virtual bool runControlPoints(bool* stopped, QString* error) = 0;
-};
-
 // Task 5, the mileage recalculation of the active objects ("Пересчитать"
 // of the mileage window without its settings panel), run silently for the
 // planner: false with *error when it failed.

@@ -2,6 +2,7 @@
 
 #include "data/sql_names.h"
 #include "shell/cp1251.h"
+#include "shell/strings.h"
 
 #include "data/raw_result_page.h"
 
@@ -10,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <charconv>
 #include <cmath>
@@ -379,6 +381,21 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
         if (hasId)
             order += QStringLiteral(", `id`");
     }
+    // Later pages of an ordered write start after the last row written (its
+    // order values, then its id), so that no page scans the rows before it;
+    // a NULL among the order values falls back to counting rows.
+    QVector<int> keyColumns;
+    bool keyset = ordered && hasId;
+    for (const QString& c : options.orderBy) {
+        int at = -1;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].name == c)
+                at = i;
+        keyColumns << at;
+        if (at < 0)
+            keyset = false;
+    }
+    QStringList lastKey;
     qint64 lastId = std::numeric_limits<qint64>::min();
     qint64 offset = 0;
     bool first = true;
@@ -389,7 +406,18 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
         if (ordered) {
             // Pages in the asked order, the id last so that rows of equal
             // values keep one place across pages.
-            sql += QStringLiteral(" ORDER BY %1 LIMIT %2, %3").arg(order).arg(offset).arg(pageRows);
+            if (keyset && !first) {
+                QString after = QStringLiteral("`id` > %1").arg(lastId);
+                for (qsizetype k = keyColumns.size() - 1; k >= 0; --k) {
+                    const QString name = quoteIdentifier(options.orderBy[k]);
+                    const QString value = sqlQuote(lastKey[k]);
+                    after = QStringLiteral("%1 > %2 OR (%1 = %2 AND (%3))").arg(name, value, after);
+                }
+                sql += QStringLiteral(" WHERE ") + after;
+                sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order).arg(pageRows);
+            } else {
+                sql += QStringLiteral(" ORDER BY %1 LIMIT %2, %3").arg(order).arg(offset).arg(pageRows);
+            }
         } else if (hasId) {
             // Only our own integer goes into the text.
             if (!first)
@@ -418,6 +446,17 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
             if (hasId) {
                 const char* id = page.data(idColumn);
                 std::from_chars(id, id + page.size(idColumn), lastId);
+            }
+            if (keyset) {
+                lastKey.clear();
+                for (int at : keyColumns) {
+                    const char* v = page.data(at);
+                    if (!v) {
+                        keyset = false;
+                        break;
+                    }
+                    lastKey << (page.utf8() ? QString::fromUtf8(v, page.size(at)) : fromCp1251(v, page.size(at)));
+                }
             }
             if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
                 r.stopped = true;

@@ -56,12 +56,17 @@ bool zipSingleFile(const QString& filePath, const QString& zipPath, const ZipPro
         return fail(why);
     }
     const QByteArray name = QFileInfo(filePath).fileName().toUtf8();
-    if (zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
         const QString why = QString::fromLocal8Bit(zip_strerror(z));
         zip_source_free(src);
         zip_discard(z);
         return fail(why);
     }
+    // Deflate at zlib's usual level 6, as the zip tool does: libzip's own
+    // default is the best compression, several times slower on SQL text for
+    // a few per cent of size.
+    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     ProgressState state{&progress};
     zip_register_progress_callback_with_state(z, 0.01, onProgress, nullptr, &state);
     zip_register_cancel_callback_with_state(z, onCancel, nullptr, &state);

@@ -113,5 +113,36 @@ TEST_F(PlannerWiringTest, TheNoticeShowsTheDueTasksAndCancelHidesIt)
     EXPECT_GT(app->settings.backupTaskLastRun, 40000.0);
 }
 
+// Task 4 runs the control points with the stop request cleared, and a stop
+// asked meanwhile leaves it not done.
+TEST_F(PlannerWiringTest, TheControlPointsTaskClearsTheStopAndReportsIt)
+{
+    struct Points : AnalysisControlPoints {
+        App* app = nullptr;
+        bool stop = false;
+        bool clearedBefore = false;
+        void refresh_control_points(bool) override {}
+        void calc_control_points() override
+        {
+            clearedBefore = !app->session.ctrlCalcBreak;
+            if (stop)
+                app->session.ctrlCalcBreak = true;
+        }
+    } points;
+    points.app = app.get();
+    AnalysisControlPoints* before = app->seams.analysis.controlPoints;
+    app->seams.analysis.controlPoints = &points;
+    app->session.ctrlCalcBreak = true;
+    bool stopped = true;
+    QString why;
+    EXPECT_TRUE(wired->planner().controlPointsTask(&stopped, &why));
+    EXPECT_TRUE(points.clearedBefore);
+    EXPECT_FALSE(stopped);
+    points.stop = true;
+    EXPECT_TRUE(wired->planner().controlPointsTask(&stopped, &why));
+    EXPECT_TRUE(stopped);
+    app->seams.analysis.controlPoints = before;
+}
+
 }  // namespace
 }  // namespace corvane
