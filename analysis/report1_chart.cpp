@@ -1,5 +1,6 @@
 #include "analysis/report1_chart.h"
 
+#include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/local_time.h"
 
@@ -9,7 +10,8 @@ Report1Chart report1Chart(const TrackPoints& positions, const Report1Speeds& s)
 {
     Report1Chart c;
     const auto& r = positions.records();
-    const auto local = [&s](const TrackPoint& p) { return storedToLocal(p.t, s.tzOffset, s.seasonalTime); };
+    const double now = s.now != 0 ? s.now : Now();
+    const auto local = [&s, now](const TrackPoint& p) { return storedToLocal(p.t, s.tzOffset, s.seasonalTime, now); };
     const TrackPoint* older = nullptr;
     for (auto it = r.rbegin(); it != r.rend(); ++it) {
         const TrackPoint& p = *it;

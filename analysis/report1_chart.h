@@ -10,6 +10,7 @@ namespace corvane {
 struct Report1Speeds {
     double tzOffset = 0;
     bool seasonalTime = false;
+    double now = 0;  // the local now of the daylight correction; 0: read the clock
     double factor = 1.0;     // 1.852 with speeds in km/h
     double speedLimit = 90;  // compared in the shown unit
 };

@@ -23,12 +23,12 @@ qint32 half(qint64 a, qint64 b)
 
 }  // namespace
 
-std::vector<FuelSample> fuelSamples(const std::vector<FuelLevelRow>& rows, double t1, double t2,
+std::vector<FuelSample> fuelSamples(const std::vector<LevelMessage>& rows, double t1, double t2,
                                     const Objects& objects, qint32 idObj)
 {
     std::vector<FuelSample> out;
     double lastLocal = 0;
-    for (const FuelLevelRow& r : rows) {
+    for (const LevelMessage& r : rows) {
         if (r.stored < t1 || r.stored > t2)
             continue;
         if (r.local == lastLocal)

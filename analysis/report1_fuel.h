@@ -40,7 +40,7 @@ struct FuelLevelFigures {
 
 // One level message of the period as loaded: stored and local time, code,
 // `speed` and `satellite`.
-struct FuelLevelRow {
+struct LevelMessage {
     double stored = 0;
     double local = 0;
     int message = 0;
@@ -52,7 +52,7 @@ struct FuelLevelRow {
 // the first message of a local moment; code 4 tank 1, code 6 the low half
 // for tank 1 and, when bit 5 of `satellite` is set, the high half for tank
 // 2 added unless negative.
-std::vector<FuelSample> fuelSamples(const std::vector<FuelLevelRow>& rows, double t1, double t2,
+std::vector<FuelSample> fuelSamples(const std::vector<LevelMessage>& rows, double t1, double t2,
                                     const Objects& objects, qint32 idObj);
 
 // The figures of the samples; `threshold` is the object's jump threshold

@@ -9,11 +9,15 @@
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/objects.h"
+#include "monitor/windows/tfmspeeddiag.h"
+#include "shell/local_time.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/windows/tform1.h"
 
 #include <QDateEdit>
+
+#include <cmath>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -52,6 +56,7 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
 {
     report4_ = std::make_unique<FuelLevelReportPage>(panel, *this);
     report3_ = std::make_unique<SensorReportPage>(panel, *this);
+    report1_ = std::make_unique<MovementReportPage>(panel, *this);
     QObject* ctx = context_.get();
     QObject::connect(report4_.get(), &FuelLevelReportPage::chartRequested, ctx, [this] { showFuelChart(); });
     QObject::connect(report4_.get(), &FuelLevelReportPage::built, ctx, [this] { report4Built(); });
@@ -85,6 +90,8 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
     QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
         report4_->clear();
         report3_->clear();
+        report1_->clear();
+        panel_.speedChartFromReport = false;
     });
     QObject::connect(&track, &TrackMonitor::objectChanged, ctx, [this] { report3_->refresh_devices(); });
 }
@@ -109,6 +116,7 @@ ReportPagesWiring::~ReportPagesWiring()
     delete AdvGlowButton40.data();
     delete btCharge.data();
     delete btIn4.data();
+    report1_.reset();
     report3_.reset();
     report4_.reset();
 }
@@ -168,6 +176,56 @@ void ReportPagesWiring::reportFailed(const QString& text)
 {
     app_.Memo_Lines_Add(text);
     app_.balloon.ask(QString::fromUtf8(kTitleErrorLower), text, BalloonKind::Error, BalloonButtons::Ok);
+}
+
+std::optional<Report1Request> ReportPagesWiring::report1Request()
+{
+    const std::optional<obj> o = selectedObject();
+    if (!o)
+        return std::nullopt;
+    const Settings& s = app_.settings;
+    const SelectedObject& sel = program_.objects().sel;
+    const double now = Now();
+    Report1Request r;
+    r.source = s.source();
+    r.object = *o;
+    r.rule = timeRule();
+    r.speedInKmh = s.speedInKmh;
+    r.speedLimit = s.speedLimit;
+    r.avgSpeedWithStops = s.avgSpeedWithStops;
+    r.engineHoursByIgnition = s.engineHoursByIgnition;
+    r.reportFuelByLevel = s.reportFuelByLevel;
+    r.selChargeFuel = sel.selChargeFuel;
+    r.selIdleFuel = sel.selIdleFuel;
+    r.selFuelCoef = sel.selFuelCoef;
+    r.selFuelJump1 = sel.selFuelJump1;
+    TrackMonitor& track = monitor_.monitor;
+    r.filter.filter = track.activeFilter;
+    r.filter.gpsFilterOn = s.gpsFilterOn;
+    r.filter.gaugeMaxSpeed = track.gaugeMaxSpeed;
+    r.filter.nowStored = localToStored(now, app_.session.tzOffset, s.seasonalTime, now);
+    r.filter.todayStart = std::trunc(now);
+    r.stops.minStopSeconds = s.minStopSeconds;
+    r.stops.cutEdgeStops = s.cutEdgeStops;
+    r.stops.dupStops = track.activeFilter.dupStops;
+    r.stops.tzOffset = app_.session.tzOffset;
+    r.stops.seasonalTime = s.seasonalTime;
+    r.stops.nowLocal = now;
+    r.stops.coordFormat = s.coordFormat;
+    r.coordFormat = s.coordFormat;
+    return r;
+}
+
+void ReportPagesWiring::fillSpeedChart(const SpeedChartData& chart)
+{
+    panel_.speedChartFromReport = true;
+    if (TfmSpeedDiag* diag = app_.forms.fmSpeedDiag.data())
+        diag->fill(chart);
+}
+
+void ReportPagesWiring::report1Failed(const QString& text)
+{
+    app_.Memo_Lines_Add(text);
 }
 
 void ReportPagesWiring::showFuelChart()

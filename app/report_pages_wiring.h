@@ -9,6 +9,7 @@
 // hint targets; the main window's buttons "Заправки/сливы" and "Показать
 // заправки/сливы топлива на треке" open it and run report 4 with the
 // detection for the track's period.
+#include "analysis/windows/report1_page.h"
 #include "analysis/windows/report3_page.h"
 #include "analysis/windows/report4_page.h"
 #include "analysis/windows/charts_host.h"
@@ -33,7 +34,7 @@ class ReportsHost;
 class ReportsPanel;
 class TForm1;
 
-class ReportPagesWiring : public ReportPagesHost, public SlivHost, public ChartsHost {
+class ReportPagesWiring : public ReportPagesHost, public SlivHost, public ChartsHost, public Report1Host {
 public:
     ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel, ReportsHost& output, MapWiring& map,
                       MonitorWiring& monitor, Program& program);
@@ -41,6 +42,14 @@ public:
 
     FuelLevelReportPage& report4() { return *report4_; }
     SensorReportPage& report3() { return *report3_; }
+    MovementReportPage& report1() { return *report1_; }
+
+    // Report1Host
+    ConnectionParams report1Connection() override { return connection(); }
+    std::optional<Report1Request> report1Request() override;
+    void fillSpeedChart(const SpeedChartData& chart) override;
+    void report1ShowPlace(double lon, double lat) override { showPlace(lon, lat); }
+    void report1Failed(const QString& text) override;
 
     // ReportPagesHost
     ConnectionParams connection() override;
@@ -102,6 +111,7 @@ private:
     std::unique_ptr<QObject> context_;
     std::unique_ptr<FuelLevelReportPage> report4_;
     std::unique_ptr<SensorReportPage> report3_;
+    std::unique_ptr<MovementReportPage> report1_;
     std::unique_ptr<FuelChargesLayer> charges_;
     bool chargeWaiting_ = false;  // btChargeClick waits for report 4
 };

@@ -19,7 +19,7 @@ namespace corvane {
 
 TrackExchangeWiring::TrackExchangeWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor,
                                          DataModule& data, ReportsPanel* reports)
-    : app_(app), map_(map), monitor_(monitor), data_(data)
+    : app_(app), map_(map), monitor_(monitor), data_(data), reports_(reports)
 {
     dialog_ = app.window<TfmExpImp>(u"fmExpImp");
     chart_ = app.forms.fmSpeedDiag.data();
@@ -51,7 +51,8 @@ void TrackExchangeWiring::AdvGlowButton9Click()
 {
     if (!chart_)
         return;
-    chart_->fill(speedChartFromTrack(monitor_.monitor.selection.trackPoints, app_.session.tzOffset,
+    if (!reports_ || !reports_->speedChartFromReport)
+        chart_->fill(speedChartFromTrack(monitor_.monitor.selection.trackPoints, app_.session.tzOffset,
                                      app_.settings.seasonalTime, app_.settings.speedInKmh));
     chart_->showOnTop();
 }

@@ -59,6 +59,7 @@ private:
     DataModule& data_;
     QPointer<TfmExpImp> dialog_;
     QPointer<TfmSpeedDiag> chart_;
+    ReportsPanel* reports_ = nullptr;
 };
 
 }  // namespace corvane

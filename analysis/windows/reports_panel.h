@@ -132,6 +132,9 @@ public:
     // The summary's layout (rbRep5_2 "Краткий"): its print colours rows by
     // pairs and its sheet frames every object's pair of rows.
     bool summaryBrief = false;
+    // The speed chart shows the movement report's chart (until the object
+    // changes); the chart button fills it from the track only without one.
+    bool speedChartFromReport = false;
 
     // The page of a period Tag (2..5); null for any other.
     const Page* pageOfPeriodTag(int tag) const;

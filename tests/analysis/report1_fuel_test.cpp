@@ -102,7 +102,7 @@ TEST(Report1Fuel, SamplesTakeTheFirstMessageOfAMomentAndTheSecondTank)
     o.obj.maxfuel2 = 100;
     o.obj.capacity2 = 50;
     objects.allObjects = {o};
-    const std::vector<FuelLevelRow> rows = {
+    const std::vector<LevelMessage> rows = {
         {45356.1, 45356.2, 4, 40, 0},
         {45356.1, 45356.2, 4, 90, 0},                 // the same moment: left out
         {45356.2, 45356.3, 6, 20 * 65536 + 30, 0},   // no second tank

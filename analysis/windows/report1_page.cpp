@@ -1,0 +1,277 @@
+#include "analysis/windows/report1_page.h"
+
+#include "analysis/windows/report_grid_view.h"
+#include "analysis/windows/reports_panel.h"
+#include "shell/grid_sizing.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace corvane {
+
+namespace {
+
+QCheckBox* box(QWidget* parent, const char* name, const QString& caption, bool on)
+{
+    auto* b = new QCheckBox(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setChecked(on);
+    return b;
+}
+
+QToolButton* textButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+}  // namespace
+
+QColor report1RowColour(Rep1State state, int gridRow)
+{
+    switch (state) {
+    case Rep1State::ShiftStart: return QColor(0, 255, 0);
+    case Rep1State::ControlPoint: return QColor(248, 195, 0);
+    case Rep1State::Stop: return QColor(255, 92, 0);
+    case Rep1State::Parking: return QColor(87, 184, 232);
+    case Rep1State::Point: break;
+    }
+    return gridRow % 2 ? QColor(219, 253, 254) : QColor(253, 253, 184);
+}
+
+MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, QObject* parent)
+    : QObject(parent), panel_(panel), host_(host)
+{
+    const ReportsPanel::Page& p = *panel.pageOfPeriodTag(kTag);
+    QWidget* page = p.page;
+    auto* options = new QHBoxLayout;
+    btRep1 = textButton(page, "btRep1", QStringLiteral("Построить (обновить) отчет"));
+    options->addWidget(btRep1, 0, Qt::AlignTop);
+
+    auto* stops = new QGroupBox(QStringLiteral("Стоянки и остановки:"), page);
+    auto* sl = new QVBoxLayout(stops);
+    chStops = box(stops, "chStops", QStringLiteral("Отобразить остановки"), true);
+    chP = box(stops, "chP", QStringLiteral("Отобразить стоянки"), true);
+    chStopControl = box(stops, "chStopControl", QStringLiteral("Только контрольные"), false);
+    sl->addWidget(chStops);
+    sl->addWidget(chP);
+    sl->addWidget(chStopControl);
+    options->addWidget(stops);
+
+    auto* run = new QGroupBox(QStringLiteral("Точки движения:"), page);
+    auto* rl = new QVBoxLayout(run);
+    chRun = box(run, "chRun", QStringLiteral("Отобразить точки движения"), true);
+    chRunControl = box(run, "chRunControl", QStringLiteral("Только контрольные точки"), true);
+    chBlock = box(run, "chBlock", QStringLiteral("Неконтрольные едиными блоками"), false);
+    chBlock->setEnabled(false);
+    rl->addWidget(chRun);
+    rl->addWidget(chRunControl);
+    rl->addWidget(chBlock);
+    options->addWidget(run);
+
+    auto* trips = new QGroupBox(page);
+    auto* tl = new QGridLayout(trips);
+    btRaceContr = textButton(trips, "btRaceContr",
+                             QStringLiteral("Рассчитать количество рейсов по двум контрольным точкам"));
+    cbControl1 = new QComboBox(trips);
+    cbControl1->setObjectName(QStringLiteral("cbControl1"));
+    cbControl2 = new QComboBox(trips);
+    cbControl2->setObjectName(QStringLiteral("cbControl2"));
+    chOnePoint = box(trips, "chOnePoint",
+                     QStringLiteral("Учитывать рейсы только с одной определившейся контрольной точкой"), false);
+    tl->addWidget(cbControl1, 0, 0);
+    tl->addWidget(cbControl2, 1, 0);
+    tl->addWidget(chOnePoint, 2, 0);
+    tl->addWidget(btRaceContr, 3, 0);
+    options->addWidget(trips, 1);
+    enableTrips(false);
+
+    auto* printBoxes = new QHBoxLayout;
+    chPointsRep1 = box(page, "chPointsRep1", QStringLiteral("Отображать точки отчета"), true);
+    chColorRep1 = box(page, "chColorRep1",
+                      QStringLiteral("Использовать цветовое оформление отчета при выводе на печать"), true);
+    printBoxes->addWidget(chPointsRep1);
+    printBoxes->addWidget(chColorRep1);
+    printBoxes->addStretch();
+
+    if (auto* column = qobject_cast<QVBoxLayout*>(page->layout())) {
+        column->insertLayout(1, options);
+        // Above the grid (after the header box and the processing panel).
+        column->insertLayout(column->indexOf(p.grid), printBoxes);
+    }
+
+    connect(btRep1, &QToolButton::clicked, this, [this] { refresh_report1(); });
+    connect(chRun, &QCheckBox::clicked, this, [this] { chRunClick(); });
+    for (QCheckBox* b : {chRunControl, chStopControl, chPointsRep1})
+        connect(b, &QCheckBox::clicked, this, [this] { chRunControlClick(); });
+    for (QCheckBox* b : {chBlock, chOnePoint})
+        connect(b, &QCheckBox::clicked, this, [this] { chBlockClick(); });
+    connect(p.grid, &QTableWidget::cellClicked, this, [this](int r, int c) { sgRep1ClickCell(r + 1, c); });
+}
+
+void MovementReportPage::chRunClick()
+{
+    const bool on = chRun->isChecked();
+    chRunControl->setEnabled(on);
+    chBlock->setEnabled(on && !chRunControl->isChecked());
+    if (!on) {
+        chRunControl->setChecked(false);
+        chBlock->setChecked(false);
+    }
+}
+
+void MovementReportPage::chRunControlClick()
+{
+    if (chRunControl->isEnabled()) {
+        chBlock->setEnabled(!chRunControl->isChecked());
+        if (!chBlock->isEnabled())
+            chBlock->setChecked(false);
+    }
+    chColorRep1->setEnabled(chPointsRep1->isChecked());
+    if (!chColorRep1->isEnabled())
+        chColorRep1->setChecked(false);
+}
+
+void MovementReportPage::chBlockClick()
+{
+    if (!chBlock->isEnabled())
+        return;
+    chRunControl->setEnabled(!chBlock->isChecked());
+    if (!chRunControl->isEnabled())
+        chRunControl->setChecked(false);
+}
+
+Report1TableOptions MovementReportPage::options() const
+{
+    Report1TableOptions o;
+    o.chStops = chStops->isChecked();
+    o.chP = chP->isChecked();
+    o.chStopControl = chStopControl->isChecked();
+    o.chRun = chRun->isChecked();
+    o.chRunControl = chRunControl->isChecked();
+    o.chBlock = chBlock->isChecked();
+    return o;
+}
+
+void MovementReportPage::enableTrips(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{btRaceContr, cbControl1, cbControl2, chOnePoint})
+        w->setEnabled(on);
+}
+
+void MovementReportPage::clear()
+{
+    report_ = Report1();
+    cbControl1->clear();
+    cbControl2->clear();
+    enableTrips(false);
+}
+
+void MovementReportPage::refresh_report1()
+{
+    if (run_.isBusy())
+        return;
+    std::optional<Report1Request> request = host_.report1Request();
+    if (!request)
+        return;
+    request->period = panel_.period(kTag);
+    request->tickedDrivers = panel_.tickedDrivers();
+    request->options = options();
+
+    const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
+    enableTrips(false);
+    btRep1->setEnabled(false);
+    p.progress->setRange(0, 0);
+    p.processing->show();
+    auto result = std::make_shared<Report1>();
+    const Report1Request r = *request;
+    const bool started = run_.start(
+        host_.report1Connection(), [r, result](QSqlDatabase& db) { *result = buildReport1(db, r); },
+        [this, result](const QString& error) { finished(*result, error); });
+    if (!started) {
+        p.processing->hide();
+        btRep1->setEnabled(true);
+    }
+}
+
+void MovementReportPage::finished(const Report1& report, const QString& connectionError)
+{
+    const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
+    p.processing->hide();
+    btRep1->setEnabled(true);
+    if (!connectionError.isEmpty() || !report.ok()) {
+        // The previous report stays on screen.
+        enableTrips(report_.controlPoints.size() >= 2);
+        host_.report1Failed(connectionError.isEmpty() ? report.error : connectionError);
+        emit built();
+        return;
+    }
+    report_ = report;
+    totalFuelUsed_ = report.totalFuelUsed;
+    if (report.sensorFuelUsed)
+        sensorFuelUsed_ = *report.sensorFuelUsed;
+    fill();
+    host_.fillSpeedChart(report_.chart);
+    emit built();
+}
+
+void MovementReportPage::fill()
+{
+    const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
+    panel_.setHeader(kTag, report_.lines);
+    panel_.reportHeaderLines = report_.lines;
+    QTableWidget& g = *p.grid;
+    g.clearContents();
+    if (report_.rows.empty()) {
+        emptyReportGrid(g);
+    } else {
+        const ReportGrid& grid = report_.grid;
+        g.setRowCount(grid.rowCount() - 1);
+        for (int r = 1; r < grid.rowCount(); ++r) {
+            const rep1Row& row = report_.rows[size_t(r - 1)];
+            for (int c = 0; c < grid.columns; ++c) {
+                auto* item = new QTableWidgetItem(grid.cell(r, c));
+                if (c > 0) {
+                    item->setBackground(report1RowColour(row.state, r));
+                    item->setForeground(Qt::black);
+                }
+                g.setItem(r - 1, c, item);
+            }
+        }
+    }
+    auto_size(&g);
+
+    cbControl1->clear();
+    cbControl2->clear();
+    if (report_.controlPoints.size() >= 2) {
+        cbControl1->addItems(report_.controlPoints);
+        cbControl2->addItems(report_.controlPoints);
+        cbControl1->setCurrentIndex(0);
+        cbControl2->setCurrentIndex(1);
+        enableTrips(true);
+    }
+}
+
+void MovementReportPage::sgRep1ClickCell(int row, int column)
+{
+    if (row < 1 || column < 1 || row > int(report_.rows.size()))
+        return;
+    const rep1Row& r = report_.rows[size_t(row - 1)];
+    host_.report1ShowPlace(r.lon, r.lat);
+}
+
+}  // namespace corvane
