@@ -11,7 +11,9 @@
 #include "analysis/windows/tfmsliv.h"
 #include "app/map_wiring.h"
 #include "app/report_pages_wiring.h"
+#include "app/reports_wiring.h"
 #include "app/startup.h"
+#include "monitor/windows/tfmspeeddiag.h"
 #include "app/wired_program.h"
 #include "data/objects.h"
 #include "platform/appdir.h"
@@ -176,6 +178,38 @@ TEST_F(ReportsWiringTest, FuelAndSensorReportsAreWired)
     EXPECT_TRUE(in4->isVisible());
     EXPECT_TRUE(in4->data().values.empty());  // no track loaded
     in4->close();
+}
+
+// The movement report on the page "За период": its build button and
+// boxes are on the page, and the speed chart button shows the report's
+// chart (the track's only while no report filled it, and again after a
+// change of object).
+TEST_F(ReportsWiringTest, MovementReportIsWiredToItsPageAndTheSpeedChart)
+{
+    const ReportsPanel::Page& page = *panel().pageOfPeriodTag(4);
+    for (const char* name : {"btRep1", "chStops", "chP", "chStopControl", "chRun", "chRunControl", "chBlock",
+                             "chPointsRep1", "chColorRep1", "btRaceContr", "cbControl1", "cbControl2", "chOnePoint"})
+        EXPECT_NE(page.page->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    auto* build = page.page->findChild<QToolButton*>(QStringLiteral("btRep1"));
+    build->click();  // no object selected: nothing to build
+    EXPECT_TRUE(build->isEnabled());
+    EXPECT_FALSE(wired->reports().pages().report1().isBusy());
+
+    SpeedChartData report;
+    report.points = {{EncodeDate(2024, 3, 1), 10}, {EncodeDate(2024, 3, 1) + 0.01, 20}};
+    report.titleLines = {QStringLiteral("График скорости движения объекта.")};
+    wired->reports().pages().fillSpeedChart(report);
+    TfmSpeedDiag* chart = app->forms.fmSpeedDiag.data();
+    ASSERT_NE(chart, nullptr);
+    panel().AdvGlowButton9->click();
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_EQ(chart->data().points.size(), 2);
+    EXPECT_EQ(chart->data().titleLines, report.titleLines);
+    chart->close();
+    emit wired->monitor().monitor.objectChanging(0);
+    panel().AdvGlowButton9->click();
+    EXPECT_TRUE(chart->data().points.isEmpty());  // the (empty) track again
+    chart->close();
 }
 
 TEST_F(ReportsWiringTest, SatListPrintsThroughThePreviewAndExportsOneColumn)
