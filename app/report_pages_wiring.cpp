@@ -8,6 +8,7 @@
 #include "app/map_wiring_monitor.h"
 #include "app/program.h"
 #include "data/data_module.h"
+#include "data/object_groups.h"
 #include "data/objects.h"
 #include "monitor/windows/tfmspeeddiag.h"
 #include "shell/local_time.h"
@@ -18,6 +19,7 @@
 #include <QDateEdit>
 
 #include <cmath>
+#include <exception>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -79,6 +81,9 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
         QObject::connect(btCharge, &QToolButton::clicked, ctx, [this] { btChargeClick(); });
         btIn4 = ribbonButton(group, "btIn4", QStringLiteral("Диаграмма входа №4"), QStyle::SP_FileDialogInfoView);
         QObject::connect(btIn4, &QToolButton::clicked, ctx, [this] { btIn4Click(); });
+        btProbeg = ribbonButton(group, "btProbeg", QStringLiteral("Перерасчет пробега по объектам"),
+                                QStyle::SP_BrowserReload);
+        QObject::connect(btProbeg, &QToolButton::clicked, ctx, [this] { btProbegClick(); });
     }
     if (auto* chart = app.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
         chart->setHost(this);
@@ -86,6 +91,8 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
     }
     if (auto* in4 = app.window<TfmIn4>(u"fmIn4"))
         in4->setHost(this);
+    if (auto* probeg2 = app.window<TfmProbeg2>(u"fmProbeg2"))
+        probeg2->setHost(this);
     TrackMonitor& track = monitor.monitor;
     QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
         report4_->clear();
@@ -116,6 +123,9 @@ ReportPagesWiring::~ReportPagesWiring()
     delete AdvGlowButton40.data();
     delete btCharge.data();
     delete btIn4.data();
+    delete btProbeg.data();
+    if (auto* probeg2 = app_.window<TfmProbeg2>(u"fmProbeg2"))
+        probeg2->setHost(nullptr);
     report1_.reset();
     report3_.reset();
     report4_.reset();
@@ -226,6 +236,52 @@ void ReportPagesWiring::fillSpeedChart(const SpeedChartData& chart)
 void ReportPagesWiring::report1Failed(const QString& text)
 {
     app_.Memo_Lines_Add(text);
+}
+
+Objects& ReportPagesWiring::mileageObjects()
+{
+    return program_.objects();
+}
+
+MileageQuery ReportPagesWiring::mileageQuery(const obj& o)
+{
+    const Settings& s = app_.settings;
+    const double now = Now();
+    MileageQuery m;
+    m.source = s.source();
+    m.idObj = o.id_obj;
+    m.tzOffset = app_.session.tzOffset;
+    m.seasonalTime = s.seasonalTime;
+    m.filter.filter = refresh_filters(s, o.filter_preset);
+    m.filter.gaugeMaxSpeed = int(o.maxspeed);
+    m.filter.nowStored = localToStored(now, app_.session.tzOffset, s.seasonalTime, now);
+    m.filter.todayStart = std::trunc(now);
+    return m;
+}
+
+QHash<qint32, QString> ReportPagesWiring::groupNames()
+{
+    QSqlDatabase db = database();
+    QHash<qint32, QString> out;
+    try {
+        for (const GroupRow& g : readGroups(db))
+            out.insert(g.id, g.name);
+    } catch (const std::exception& e) {
+        // The list shows no group names; the recalculation still works.
+        app_.Memo_Lines_Add(QString::fromUtf8(e.what()));
+    }
+    return out;
+}
+
+void ReportPagesWiring::vplan()
+{
+    app_.seams.monitor.vplan();
+}
+
+void ReportPagesWiring::btProbegClick()
+{
+    if (auto* probeg2 = app_.window<TfmProbeg2>(u"fmProbeg2"))
+        probeg2->exec();
 }
 
 void ReportPagesWiring::showFuelChart()

@@ -14,6 +14,7 @@
 #include "analysis/windows/report4_page.h"
 #include "analysis/windows/charts_host.h"
 #include "analysis/windows/report_pages_host.h"
+#include "analysis/windows/tfmprobeg2.h"
 #include "analysis/windows/tfmsliv.h"
 
 #include <QPointer>
@@ -34,7 +35,8 @@ class ReportsHost;
 class ReportsPanel;
 class TForm1;
 
-class ReportPagesWiring : public ReportPagesHost, public SlivHost, public ChartsHost, public Report1Host {
+class ReportPagesWiring : public ReportPagesHost, public SlivHost, public ChartsHost, public Report1Host,
+                          public MileageHost {
 public:
     ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel, ReportsHost& output, MapWiring& map,
                       MonitorWiring& monitor, Program& program);
@@ -84,6 +86,17 @@ public:
     void printPicture(const QImage& picture) override;
     void chartMessage(const QString& text) override { reportFailed(text); }
 
+    // MileageHost
+    Objects& mileageObjects() override;
+    QSqlDatabase mileageDatabase() override { return database(); }
+    MileageQuery mileageQuery(const obj& o) override;
+    QHash<qint32, QString> groupNames() override;
+    void mileageChanged(int) override {}
+    void vplan() override;
+    void mileageFailed(const QString& text) override { reportFailed(text); }
+    // btProbegClick: the recalculation window, modal.
+    void btProbegClick();
+
     // btIn4Click: the input-4 chart, stay-on-top.
     void btIn4Click();
 
@@ -97,6 +110,7 @@ public:
     QPointer<QToolButton> AdvGlowButton40;
     QPointer<QToolButton> btCharge;
     QPointer<QToolButton> btIn4;
+    QPointer<QToolButton> btProbeg;
 
 private:
     void showFuelChart();

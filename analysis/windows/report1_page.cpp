@@ -14,7 +14,11 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include "analysis/report1_trips.h"
 
 #include <memory>
 
@@ -41,17 +45,35 @@ QToolButton* textButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-QColor report1RowColour(Rep1State state, int gridRow)
-{
-    switch (state) {
-    case Rep1State::ShiftStart: return QColor(0, 255, 0);
-    case Rep1State::ControlPoint: return QColor(248, 195, 0);
-    case Rep1State::Stop: return QColor(255, 92, 0);
-    case Rep1State::Parking: return QColor(87, 184, 232);
-    case Rep1State::Point: break;
+// sgRep1DrawCell: a cell of a table row on its state's colour (the current
+// cell silver), its text in black from its top-left corner; the state
+// column keeps the grid's own painting.
+class Rep1CellPainter : public QStyledItemDelegate {
+public:
+    Rep1CellPainter(const MovementReportPage& page, QObject* parent) : QStyledItemDelegate(parent), page_(page) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto& rows = page_.rep1Rows();
+        if (index.column() < 1 || index.row() >= int(rows.size())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const bool current = view && view->currentIndex() == index;
+        const QColor fill = current ? report1TitleColour()
+                                    : report1RowColour(rows[size_t(index.row())].state, index.row() + 1);
+        painter->save();
+        painter->fillRect(option.rect, fill);
+        painter->setPen(Qt::black);
+        painter->drawText(option.rect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
     }
-    return gridRow % 2 ? QColor(219, 253, 254) : QColor(253, 253, 184);
-}
+
+private:
+    const MovementReportPage& page_;
+};
 
 MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, QObject* parent)
     : QObject(parent), panel_(panel), host_(host)
@@ -121,6 +143,40 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
     for (QCheckBox* b : {chBlock, chOnePoint})
         connect(b, &QCheckBox::clicked, this, [this] { chBlockClick(); });
     connect(p.grid, &QTableWidget::cellClicked, this, [this](int r, int c) { sgRep1ClickCell(r + 1, c); });
+    connect(btRaceContr, &QToolButton::clicked, this, [this] { btRaceContrClick(); });
+    p.grid->setItemDelegate(new Rep1CellPainter(*this, p.grid));
+    panel.setPageOutput(kExportTag, this);
+}
+
+MovementReportPage::~MovementReportPage()
+{
+    panel_.setPageOutput(kExportTag, nullptr);
+}
+
+void MovementReportPage::btRaceContrClick()
+{
+    enableTrips(false);
+    const QString p1 = cbControl1->currentText();
+    const QString p2 = cbControl2->currentText();
+    const QStringList lines =
+        report1TripLines(report1Trips(report_.rows, p1, p2, chOnePoint->isChecked(), rule_), p1, p2);
+    const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
+    setHeaderLines(*p.header, headerLinesOf(*p.header) + lines);
+}
+
+Report1PrintOptions MovementReportPage::printOptions() const
+{
+    return {chPointsRep1->isChecked(), chColorRep1->isChecked()};
+}
+
+TextReport MovementReportPage::pagePrint(const QStringList& headerLines, const ReportGrid& grid) const
+{
+    return report1Print(headerLines, grid, report_.rows, printOptions());
+}
+
+SheetBlock MovementReportPage::pageSheet(const QStringList& headerLines, const ReportGrid& grid) const
+{
+    return report1Sheet(headerLines, grid, report_.rows, printOptions());
 }
 
 void MovementReportPage::chRunClick()
@@ -199,6 +255,7 @@ void MovementReportPage::refresh_report1()
     p.processing->show();
     auto result = std::make_shared<Report1>();
     const Report1Request r = *request;
+    rule_ = r.rule;
     const bool started = run_.start(
         host_.report1Connection(), [r, result](QSqlDatabase& db) { *result = buildReport1(db, r); },
         [this, result](const QString& error) { finished(*result, error); });
@@ -242,14 +299,8 @@ void MovementReportPage::fill()
         const ReportGrid& grid = report_.grid;
         g.setRowCount(grid.rowCount() - 1);
         for (int r = 1; r < grid.rowCount(); ++r) {
-            const rep1Row& row = report_.rows[size_t(r - 1)];
             for (int c = 0; c < grid.columns; ++c) {
-                auto* item = new QTableWidgetItem(grid.cell(r, c));
-                if (c > 0) {
-                    item->setBackground(report1RowColour(row.state, r));
-                    item->setForeground(Qt::black);
-                }
-                g.setItem(r - 1, c, item);
+                g.setItem(r - 1, c, new QTableWidgetItem(grid.cell(r, c)));
             }
         }
     }

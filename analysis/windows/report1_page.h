@@ -7,7 +7,9 @@
 // and a click on a row moving the map to its place. A run that fails
 // leaves the previous report on screen and writes one status-log line.
 #include "analysis/report1.h"
+#include "analysis/report1_print.h"
 #include "analysis/report_run.h"
+#include "analysis/windows/reports_panel.h"
 
 #include <QObject>
 
@@ -39,12 +41,24 @@ public:
     virtual void report1Failed(const QString& text) = 0;
 };
 
-class MovementReportPage : public QObject {
+class MovementReportPage : public QObject, public ReportPageOutput {
     Q_OBJECT
 public:
     static constexpr int kTag = 4;  // the page's period Tag
+    static constexpr int kExportTag = 1;
 
     MovementReportPage(ReportsPanel& panel, Report1Host& host, QObject* parent = nullptr);
+    ~MovementReportPage() override;
+
+    // btRaceContrClick: the trips between the two chosen control points
+    // appended to the report text; the trips controls stay disabled until
+    // the next build.
+    void btRaceContrClick();
+
+    // The print and the sheet with the row colours (ReportPageOutput).
+    TextReport pagePrint(const QStringList& headerLines, const ReportGrid& grid) const override;
+    SheetBlock pageSheet(const QStringList& headerLines, const ReportGrid& grid) const override;
+    Report1PrintOptions printOptions() const;
 
     // btRep1Click: builds the report (nothing while one is built).
     void refresh_report1();
@@ -95,12 +109,9 @@ private:
     Report1Host& host_;
     ReportRun run_;
     Report1 report_;
+    TimeRule rule_;
     qint32 totalFuelUsed_ = 0;
     qint32 sensorFuelUsed_ = 0;
 };
-
-// The colour of a row state in the grid and the sheet; point rows
-// alternate by grid row (odd and even).
-QColor report1RowColour(Rep1State state, int gridRow);
 
 }  // namespace corvane

@@ -74,6 +74,19 @@ public:
     virtual void exportFailed(const QString& message) = 0;
 };
 
+class SheetBlock;
+struct ReportGrid;
+
+// A page whose print and Excel sheet differ from the plain grid's (the
+// movement report's row colours): it makes them from the header lines and
+// the grid.
+class ReportPageOutput {
+public:
+    virtual ~ReportPageOutput() = default;
+    virtual TextReport pagePrint(const QStringList& headerLines, const ReportGrid& grid) const = 0;
+    virtual SheetBlock pageSheet(const QStringList& headerLines, const ReportGrid& grid) const = 0;
+};
+
 class ReportsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -102,6 +115,9 @@ public:
     };
 
     void setHost(ReportsHost* host) { host_ = host; }
+    // The page of an export Tag prints and exports through `output` (null:
+    // the plain grid again).
+    void setPageOutput(int exportTag, ReportPageOutput* output);
 
     QTabWidget* AdvOfficePager3 = nullptr;
     QListWidget* lbDrivers = nullptr;
@@ -196,6 +212,7 @@ private:
 
     ReportsHost* host_ = nullptr;
     std::array<Page, kPageCount> pages_;
+    std::array<ReportPageOutput*, kPageCount> outputs_{};
     int periodMenuTag_ = 0;
     int exportMenuTag_ = 0;
     double shiftDate_ = 0;  // dt1_1 of the shifts panel (Tag 1)

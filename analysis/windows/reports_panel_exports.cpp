@@ -15,6 +15,13 @@
 
 namespace corvane {
 
+void ReportsPanel::setPageOutput(int exportTag, ReportPageOutput* output)
+{
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i].exportTag == exportTag)
+            outputs_[i] = output;
+}
+
 TextReport ReportsPanel::printReport(int exportTag) const
 {
     const Page* p = pageOfExportTag(exportTag);
@@ -23,6 +30,8 @@ TextReport ReportsPanel::printReport(int exportTag) const
     if (exportTag == 5)
         return report5Print(startOf(p->periodTag), endOf(p->periodTag), gridOf(*p->grid), summaryBrief);
     const QStringList header = p->header ? headerLinesOf(*p->header) : QStringList();
+    if (const ReportPageOutput* out = outputs_[size_t(p - pages_.data())])
+        return out->pagePrint(header, gridOf(*p->grid));
     return gridReport(p->templ, header, gridOf(*p->grid), p->printColumns);
 }
 
@@ -61,9 +70,11 @@ void ReportsPanel::itExcel1Click(int exportTag)
                                   : report5CsvHeader(startOf(p->periodTag), endOf(p->periodTag));
     const QString path = excelPath();
     QString error;
+    const ReportPageOutput* out = outputs_[size_t(p - pages_.data())];
     const SheetBlock sheet = exportTag == 5
         ? report5Sheet(startOf(p->periodTag), endOf(p->periodTag), gridOf(*p->grid), summaryBrief)
-        : standardSheet(reportHeaderLines, gridOf(*p->grid));
+        : out ? out->pageSheet(reportHeaderLines, gridOf(*p->grid))
+              : standardSheet(reportHeaderLines, gridOf(*p->grid));
     if (!writeXlsx(path, sheet, &error)) {
         host_->exportFailed(error);
         return;

@@ -1,22 +1,183 @@
 #include "analysis/windows/tfmprobeg2.h"
 
+#include "shell/drawing.h"
+
+#include <QCoreApplication>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace corvane {
+
+namespace {
+
+QToolButton* smallButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon, int tag)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setProperty("Tag", tag);
+    return b;
+}
+
+}  // namespace
 
 TfmProbeg2::TfmProbeg2(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmProbeg2"));
     setWindowTitle(QStringLiteral("Перерасчет пробега по объектам"));
     auto* layout = new QVBoxLayout(this);
+    lvObjects = new QTreeWidget(this);
+    lvObjects->setObjectName(QStringLiteral("lvObjects"));
+    lvObjects->setRootIsDecorated(false);
+    lvObjects->setHeaderLabels({QStringLiteral("Группа"), QStringLiteral("Номер"), QStringLiteral("Имя"),
+                                QStringLiteral("Пробег"), QStringLiteral("Последний расчет")});
+    layout->addWidget(lvObjects, 1);
+
+    paWait = new QFrame(this);
+    paWait->setObjectName(QStringLiteral("paWait"));
+    auto* wait = new QVBoxLayout(paWait);
+    wait->addWidget(new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), paWait));
+    pbWait = new QProgressBar(paWait);
+    pbWait->setObjectName(QStringLiteral("pbWait"));
+    wait->addWidget(pbWait);
+    paWait->hide();
+    layout->addWidget(paWait);
+
     pa = new QFrame(this);
     pa->setObjectName(QStringLiteral("pa"));
-    layout->addWidget(pa);
-    AdvGlowButton2 = new QPushButton(QStringLiteral("Пересчитать"), this);
+    auto* buttons = new QHBoxLayout(pa);
+    btAll = smallButton(pa, "btAll", QStringLiteral("Выделить все объекты"), QStyle::SP_DialogYesButton, 0);
+    btNone = smallButton(pa, "btNone", QStringLiteral("Отменить выделение всех объектов"), QStyle::SP_DialogNoButton, 1);
+    btInvert = smallButton(pa, "btInvert", QStringLiteral("Инвертировать выделение всех объектов"),
+                           QStyle::SP_BrowserReload, 2);
+    AdvGlowButton2 = new QPushButton(QStringLiteral("Пересчитать"), pa);
     AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
-    layout->addWidget(AdvGlowButton2);
+    for (QToolButton* b : {btAll, btNone, btInvert}) {
+        buttons->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, b] { checkButtonClick(b->property("Tag").toInt()); });
+    }
+    buttons->addStretch();
+    buttons->addWidget(AdvGlowButton2);
+    layout->addWidget(pa);
+    connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { recalculate(); });
+    connect(lvObjects, &QTreeWidget::itemSelectionChanged, this, [this] {
+        for (int i = 0; i < lvObjects->topLevelItemCount(); ++i)
+            paintRow(i);
+    });
+    resize(640, 420);
+}
+
+void TfmProbeg2::showEvent(QShowEvent* event)
+{
+    fillRows();
+    QDialog::showEvent(event);
+}
+
+void TfmProbeg2::fillRows()
+{
+    lvObjects->clear();
+    if (!host_)
+        return;
+    const Objects& objects = host_->mileageObjects();
+    const QHash<qint32, QString> groups = host_->groupNames();
+    for (const all_obj& a : objects.allObjects) {
+        const obj& o = a.obj;
+        auto* item = new QTreeWidgetItem(lvObjects, {groups.value(o.id_group), QString::number(o.id_obj), o.name,
+                                                     mileageText(o), mileageTimeText(o)});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, o.active ? Qt::Checked : Qt::Unchecked);
+    }
+    for (int i = 0; i < lvObjects->topLevelItemCount(); ++i)
+        paintRow(i);
+}
+
+void TfmProbeg2::paintRow(int row)
+{
+    if (!host_)
+        return;
+    const Objects& objects = host_->mileageObjects();
+    QTreeWidgetItem* item = lvObjects->topLevelItem(row);
+    if (!item || !objects.valid(row))
+        return;
+    const bool active = objects.allObjects[size_t(row)].obj.active;
+    const bool selected = item->isSelected();
+    QColor back = active ? QColor(Qt::white) : bgrToColor(0x004FFF);
+    QColor text = active ? QColor(Qt::black) : QColor(Qt::white);
+    if (selected) {
+        back = active ? bgrToColor(0x808080) : bgrToColor(0xC0C0C0);
+        text = active ? QColor(Qt::white) : bgrToColor(0x004FFF);
+    }
+    for (int c = 0; c < lvObjects->columnCount(); ++c) {
+        item->setBackground(c, back);
+        item->setForeground(c, text);
+    }
+}
+
+void TfmProbeg2::checkButtonClick(int tag)
+{
+    for (int i = 0; i < lvObjects->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lvObjects->topLevelItem(i);
+        const bool on = tag == 0 ? true : tag == 1 ? false : item->checkState(0) != Qt::Checked;
+        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfmProbeg2::recalculate()
+{
+    if (!host_)
+        return;
+    Objects& objects = host_->mileageObjects();
+    const int n = lvObjects->topLevelItemCount();
+    AdvGlowButton2->setEnabled(false);
+    pbWait->setRange(0, n);
+    pbWait->setValue(0);
+    paWait->show();
+    QSqlDatabase db = host_->mileageDatabase();
+    for (int i = 0; i < n && objects.valid(i); ++i) {
+        pbWait->setValue(i + 1);
+        QCoreApplication::processEvents();
+        QTreeWidgetItem* item = lvObjects->topLevelItem(i);
+        if (!item || item->checkState(0) != Qt::Checked || !objects.valid(i))
+            continue;
+        obj& o = objects.allObjects[size_t(i)].obj;
+        probeg_result r;
+        QString error;
+        if (!calc_probeg(db, host_->mileageQuery(o), r, &error)) {
+            host_->mileageFailed(error);
+            break;
+        }
+        applyRecalculation(o, r);
+        item->setText(3, mileageText(o));
+        item->setText(4, mileageTimeText(o));
+        host_->mileageChanged(i);
+        if (!save_probeg(db, o, &error)) {
+            host_->mileageFailed(error);
+            break;
+        }
+    }
+    paWait->hide();
+    AdvGlowButton2->setEnabled(true);
+    host_->vplan();
+}
+
+void TfmProbeg2::runForPlanner()
+{
+    pa->hide();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    QCoreApplication::processEvents();
+    recalculate();
+    close();
+    pa->show();
 }
 
 }  // namespace corvane

@@ -267,6 +267,18 @@ TEST_F(Report1Test, ThePageBuildsTheGridAndFillsTheChart)
     EXPECT_TRUE(page.btRaceContr->isEnabled());
     EXPECT_EQ(page.cbControl1->currentText(), QStringLiteral("Гараж"));
     EXPECT_EQ(page.cbControl2->currentText(), QStringLiteral("Склад"));
+    // The trips between them, once per build.
+    page.btRaceContr->click();
+    EXPECT_FALSE(page.btRaceContr->isEnabled());
+    EXPECT_FALSE(page.cbControl1->isEnabled());
+    EXPECT_TRUE(p.header->toPlainText().contains(QStringLiteral("Всего рейсов:1")));
+    EXPECT_FALSE(panel.reportHeaderLines.contains(QStringLiteral("Всего рейсов:1")));
+    // The print with the row colours: the shift start green.
+    const TextReport print = panel.printReport(MovementReportPage::kExportTag);
+    bool green = false;
+    for (const RichLine& l : print.lines)
+        green |= l.background == QColor(0, 255, 0);
+    EXPECT_TRUE(green);
     // A click on a row's place moves the map; the state column does not.
     page.sgRep1ClickCell(1, 0);
     EXPECT_TRUE(places.empty());

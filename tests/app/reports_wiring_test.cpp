@@ -8,6 +8,7 @@
 #include "analysis/windows/tfmpreview.h"
 #include "analysis/windows/tfmfueldiagram.h"
 #include "analysis/windows/tfmin4.h"
+#include "analysis/windows/tfmprobeg2.h"
 #include "analysis/windows/tfmsliv.h"
 #include "app/map_wiring.h"
 #include "app/report_pages_wiring.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -210,6 +212,24 @@ TEST_F(ReportsWiringTest, MovementReportIsWiredToItsPageAndTheSpeedChart)
     panel().AdvGlowButton9->click();
     EXPECT_TRUE(chart->data().points.isEmpty());  // the (empty) track again
     chart->close();
+
+    // The mileage recalculation from the main window's button lists the
+    // objects (the dialog is modal: it is looked at once shown).
+    all_obj o;
+    o.obj.id_obj = 3;
+    o.obj.name = QStringLiteral("Камаз");
+    wired->program().objects().allObjects = {o};
+    auto* probeg = form1->findChild<QToolButton*>(QStringLiteral("btProbeg"));
+    ASSERT_NE(probeg, nullptr);
+    auto* window = app->window<TfmProbeg2>(u"fmProbeg2");
+    ASSERT_NE(window, nullptr);
+    int rows = -1;
+    QTimer::singleShot(0, window, [&] {
+        rows = window->lvObjects->topLevelItemCount();
+        window->reject();
+    });
+    probeg->click();
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(ReportsWiringTest, SatListPrintsThroughThePreviewAndExportsOneColumn)
