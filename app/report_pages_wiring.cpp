@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/object_groups.h"
+#include "platform/appdir.h"
 #include "data/objects.h"
 #include "monitor/windows/tfmspeeddiag.h"
 #include "shell/local_time.h"
@@ -93,6 +94,12 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
         in4->setHost(this);
     if (auto* probeg2 = app.window<TfmProbeg2>(u"fmProbeg2"))
         probeg2->setHost(this);
+    if (auto* travel = app.window<TfmTravel>(u"fmTravel"))
+        travel->setHost(this);
+    QObject::connect(report1_.get(), &MovementReportPage::travelRequested, ctx, [this] {
+        if (auto* travel = app_.window<TfmTravel>(u"fmTravel"))
+            travel->exec();
+    });
     TrackMonitor& track = monitor.monitor;
     QObject::connect(&track, &TrackMonitor::objectChanging, ctx, [this] {
         report4_->clear();
@@ -126,6 +133,8 @@ ReportPagesWiring::~ReportPagesWiring()
     delete btProbeg.data();
     if (auto* probeg2 = app_.window<TfmProbeg2>(u"fmProbeg2"))
         probeg2->setHost(nullptr);
+    if (auto* travel = app_.window<TfmTravel>(u"fmTravel"))
+        travel->setHost(nullptr);
     report1_.reset();
     report3_.reset();
     report4_.reset();
@@ -271,6 +280,27 @@ QHash<qint32, QString> ReportPagesWiring::groupNames()
         app_.Memo_Lines_Add(QString::fromUtf8(e.what()));
     }
     return out;
+}
+
+std::optional<WaybillRequest> ReportPagesWiring::waybillRequest()
+{
+    const std::optional<obj> o = selectedObject();
+    if (!o)
+        return std::nullopt;
+    WaybillRequest r;
+    r.object = *o;
+    r.period = panel_.period(MovementReportPage::kTag);
+    r.rule = timeRule();
+    r.rows = report1_->rep1Rows();
+    r.sensorFuelUsed = report1_->sensorFuelUsed();
+    r.totalFuelUsed = report1_->totalFuelUsed();
+    r.mileage = mileageQuery(*o);
+    return r;
+}
+
+QString ReportPagesWiring::travelFile()
+{
+    return appDir() + QStringLiteral("/travel.txt");
 }
 
 void ReportPagesWiring::vplan()

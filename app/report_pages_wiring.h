@@ -16,6 +16,7 @@
 #include "analysis/windows/report_pages_host.h"
 #include "analysis/windows/tfmprobeg2.h"
 #include "analysis/windows/tfmsliv.h"
+#include "analysis/windows/tfmtravel.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -36,7 +37,7 @@ class ReportsPanel;
 class TForm1;
 
 class ReportPagesWiring : public ReportPagesHost, public SlivHost, public ChartsHost, public Report1Host,
-                          public MileageHost {
+                          public MileageHost, public TravelHost {
 public:
     ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel, ReportsHost& output, MapWiring& map,
                       MonitorWiring& monitor, Program& program);
@@ -96,6 +97,12 @@ public:
     void mileageFailed(const QString& text) override { reportFailed(text); }
     // btProbegClick: the recalculation window, modal.
     void btProbegClick();
+
+    // TravelHost
+    std::optional<WaybillRequest> waybillRequest() override;
+    QSqlDatabase travelDatabase() override { return database(); }
+    QString travelFile() override;
+    void travelFailed(const QString& text) override { reportFailed(text); }
 
     // btIn4Click: the input-4 chart, stay-on-top.
     void btIn4Click();

@@ -82,7 +82,12 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
     QWidget* page = p.page;
     auto* options = new QHBoxLayout;
     btRep1 = textButton(page, "btRep1", QStringLiteral("Построить (обновить) отчет"));
-    options->addWidget(btRep1, 0, Qt::AlignTop);
+    btTravel = textButton(page, "btTravel", QStringLiteral("Сформировать путевой лист"));
+    auto* build = new QVBoxLayout;
+    build->addWidget(btRep1);
+    build->addWidget(btTravel);
+    build->addStretch();
+    options->addLayout(build);
 
     auto* stops = new QGroupBox(QStringLiteral("Стоянки и остановки:"), page);
     auto* sl = new QVBoxLayout(stops);
@@ -144,6 +149,11 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
         connect(b, &QCheckBox::clicked, this, [this] { chBlockClick(); });
     connect(p.grid, &QTableWidget::cellClicked, this, [this](int r, int c) { sgRep1ClickCell(r + 1, c); });
     connect(btRaceContr, &QToolButton::clicked, this, [this] { btRaceContrClick(); });
+    connect(btTravel, &QToolButton::clicked, this, [this] {
+        btTravel->setEnabled(false);
+        emit travelRequested();
+        btTravel->setEnabled(true);
+    });
     p.grid->setItemDelegate(new Rep1CellPainter(*this, p.grid));
     panel.setPageOutput(kExportTag, this);
 }

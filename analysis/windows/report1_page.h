@@ -83,6 +83,7 @@ public:
     bool waitIdle(int timeoutMs = 60000) { return run_.waitIdle(timeoutMs); }
 
     QToolButton* btRep1 = nullptr;
+    QToolButton* btTravel = nullptr;  // "Сформировать путевой лист"
     QCheckBox* chStops = nullptr;
     QCheckBox* chP = nullptr;
     QCheckBox* chStopControl = nullptr;
@@ -99,6 +100,8 @@ public:
 signals:
     // A run ended (built, emptied or failed).
     void built();
+    // btTravelClick: the waybill window is wanted (shown modally).
+    void travelRequested();
 
 private:
     void finished(const Report1& report, const QString& connectionError);

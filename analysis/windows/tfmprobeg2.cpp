@@ -45,7 +45,9 @@ TfmProbeg2::TfmProbeg2(QWidget* parent) : QDialog(parent)
     paWait = new QFrame(this);
     paWait->setObjectName(QStringLiteral("paWait"));
     auto* wait = new QVBoxLayout(paWait);
-    wait->addWidget(new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), paWait));
+    auto* waitText = new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), paWait);
+    waitText->setObjectName(QStringLiteral("lbWait"));
+    wait->addWidget(waitText);
     pbWait = new QProgressBar(paWait);
     pbWait->setObjectName(QStringLiteral("pbWait"));
     wait->addWidget(pbWait);

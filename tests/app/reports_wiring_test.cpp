@@ -189,7 +189,7 @@ TEST_F(ReportsWiringTest, FuelAndSensorReportsAreWired)
 TEST_F(ReportsWiringTest, MovementReportIsWiredToItsPageAndTheSpeedChart)
 {
     const ReportsPanel::Page& page = *panel().pageOfPeriodTag(4);
-    for (const char* name : {"btRep1", "chStops", "chP", "chStopControl", "chRun", "chRunControl", "chBlock",
+    for (const char* name : {"btRep1", "btTravel", "chStops", "chP", "chStopControl", "chRun", "chRunControl", "chBlock",
                              "chPointsRep1", "chColorRep1", "btRaceContr", "cbControl1", "cbControl2", "chOnePoint"})
         EXPECT_NE(page.page->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
     auto* build = page.page->findChild<QToolButton*>(QStringLiteral("btRep1"));
