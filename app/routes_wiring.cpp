@@ -89,10 +89,6 @@ void RoutesWiring::placePanel()
         map_.map.curLat = lat;
         app_.seams.map.refresh_screen();
     });
-    QObject::connect(panel, &RoutesPanel::routeLengthShown, panel, [this](double km) {
-        if (monitor_)
-            monitor_->monitor.selection.trackLengthKm = km;
-    });
     QObject::connect(panel, &RoutesPanel::pinnedChanged, panel, [this](bool pinned) { panelPinned(pinned); });
     if (form_)
         QObject::connect(form_, &TForm1::laidRoutesToggled, panel, [this](bool down) {

@@ -359,19 +359,20 @@ bool RoutesEditor::moveNode(int dragged, int target)
 
 // -- export and import --
 
-void RoutesEditor::TeItem12Click()
+bool RoutesEditor::TeItem12Click(const QString& file)
 {
     if (!host_.connected())
-        return;
-    ExportTable(app_, host_.db(), QStringLiteral("laidroutes"), restr(539));
+        return false;
+    return ExportTable(app_, host_.db(), QStringLiteral("laidroutes"), restr(539), nullptr, nullptr, file);
 }
 
-void RoutesEditor::TeItem13Click()
+bool RoutesEditor::TeItem13Click(const QString& file)
 {
     if (!host_.connected())
-        return;
-    ImportTable(app_, host_.db(), restr(540));
+        return false;
+    const SqlRunResult r = ImportTable(app_, host_.db(), restr(540), nullptr, QString(), file);
     rebuild();
+    return r.ok();
 }
 
 }  // namespace corvane

@@ -66,8 +66,12 @@ public:
     void AdvGlowButton21Click();
     bool moveNode(int dragged, int target);
     // -- export and import --
-    void TeItem12Click();
-    void TeItem13Click();
+    // The table into an SQL table file chosen with the save dialog, or into
+    // `file`; false when cancelled or failed.
+    bool TeItem12Click(const QString& file = QString());
+    // The statements of a chosen file (or of `file`) run, then the tree
+    // rebuilt; false when nothing ran or a statement failed.
+    bool TeItem13Click(const QString& file = QString());
 
     // The tree built again from the table with the view kept (each route
     // whose points do not read gives one status-log line).

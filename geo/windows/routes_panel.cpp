@@ -176,11 +176,8 @@ void RoutesPanel::nodeClicked(int node)
     if (!routes_.isRoute(node))
         return;
     const double length = routes_.route(node).length;
-    if (length > 0) {
-        const double km = okr2(2, length);
-        edLLength->setText(NumText(km));
-        emit routeLengthShown(km);
-    }
+    if (length > 0)
+        edLLength->setText(NumText(okr2(2, length)));
 }
 
 void RoutesPanel::showDraftLength()

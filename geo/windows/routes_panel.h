@@ -63,7 +63,9 @@ public:
     void btView2Click();
     void chLengthClick();
     // A click on a node (tvRoutesClick without the check box, which the
-    // model reports): a route's length into edLLength.
+    // model reports): a route's length, cut to two decimals, into edLLength.
+    // The loaded track's length (trackLengthKm) is left as the track drawing
+    // gave it, so a route saved from the track keeps the track's length.
     void nodeClicked(int node);
     // The length text of the route being laid shown again.
     void showDraftLength();
@@ -94,9 +96,6 @@ signals:
     void redrawRequested();
     // btView2Click: the map centred on a route's start.
     void viewRequested(double lon, double lat);
-    // A route was clicked: its length (km, cut to 2 decimals) is the
-    // track length shown.
-    void routeLengthShown(double km);
     void pinnedChanged(bool pinned);
 
 private:

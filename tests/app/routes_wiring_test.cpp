@@ -1,0 +1,258 @@
+// The laid routes in the whole program as its entry wires it, on a real
+// database: the routes panel in its dock, laying a route with the mouse on
+// the real map view, saving it, the layer drawing it once its box is ticked,
+// and a route saved from the loaded track. The laying runs again on a
+// virtual X display, with real window-system events.
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "app/routes_wiring.h"
+#include "app/wired_program.h"
+#include "geo/windows/routes_panel.h"
+#include "geo/windows/tfmaddr.h"
+#include "map/windows/map_controls.h"
+#include "map/windows/map_view.h"
+#include "monitor/gps_point.h"
+#include "tests/app/wired_run.h"
+#include "tests/support/main_window_controls.h"
+#include "tests/support/virtual_display.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWindow>
+
+namespace corvane {
+using test::ui;
+namespace {
+
+constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
+
+struct WiredRun : test::WiredRun {
+    using test::WiredRun::WiredRun;
+    RoutesWiring& routes() { return wired->routes(); }
+    RoutesPanel& panel() { return *routes().panel(); }
+};
+
+class RoutesWholeProgram : public test::ProgramDatabaseTest {
+protected:
+    RoutesWholeProgram() : ProgramDatabaseTest(QStringLiteral("rts")) {}
+};
+
+void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+    QCoreApplication::processEvents();
+}
+
+void hoverAndClick(QWidget* w, QPoint p)
+{
+    send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    send(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
+bool waitExposed(QWidget* w)
+{
+    QDeadlineTimer deadline(10000);
+    while (!(w->windowHandle() && w->windowHandle()->isExposed())) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Pixels close to a pure colour.
+int pixelsOf(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += std::abs(qRed(c) - qRed(colour)) < 30 && std::abs(qGreen(c) - qGreen(colour)) < 30
+                 && std::abs(qBlue(c) - qBlue(colour)) < 30;
+        }
+    return n;
+}
+
+// The dialogs answered: the route dialog gets a name and OK.
+void answerRouteDialog(RoutesWiring& routes, const QString& name)
+{
+    routes.editor()->setDialogRunner([name](QDialog* d) {
+        if (auto* r = qobject_cast<TfmAddR*>(d)) {
+            r->edName->setText(name);
+            r->TeButton1Click();
+            return r->result();
+        }
+        return int(QDialog::Rejected);
+    });
+}
+
+TEST_F(RoutesWholeProgram, LayingThreePointsAndSavingDrawsTheRouteOnceItsBoxIsTicked)
+{
+    if (qEnvironmentVariableIsSet(kExpectPlatform)) {
+        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(kExpectPlatform));
+    }
+    WiredRun run(server, [](test::WiredRun& r) {
+        r.app.settings.mapAnimation = false;
+        r.app.settings.scaleExtraInfo = false;
+        r.app.settings.newRouteColor = 0xFF0000;  // blue: the route being laid
+        r.app.settings.newRouteWidth = 3;
+        r.app.settings.routeWidth = 3;
+    });
+    ASSERT_TRUE(run.started());
+    MapWiring& map = run.wired->map();
+    run.form1->resize(1100, 760);
+    ASSERT_TRUE(waitExposed(run.form1));
+    ui(run.form1).btLaidRoutes->click();
+    EXPECT_TRUE(run.form1->isPanelOpen(ui(run.form1).paLaidRoutes));
+    RoutesPanel& panel = run.panel();
+    EXPECT_EQ(panel.parentWidget(), ui(run.form1).paLaidRoutes);
+    MapView* view = map.view();
+    ASSERT_NE(view, nullptr);
+    map.map.curLon = 37.6;
+    map.map.curLat = 55.7;
+    map.map.curZoom = 10;
+    map.map.setViewSize(view->size());
+    // The map stays put while laying: navigation off.
+    map.controls()->btNavigation[0]->click();
+    ASSERT_FALSE(map.mouse.navigation[0]);
+
+    panel.btNavigation2->click();
+    EXPECT_TRUE(map.mouse.routeDrawing);
+    EXPECT_TRUE(panel.chLength->isChecked());
+    EXPECT_TRUE(panel.isPinned());
+    map.map.refresh_screen();
+    const QRgb blue = qRgb(0, 0, 255);
+    const int before = pixelsOf(map.map.image(), blue);
+    for (const QPoint& p : {QPoint(150, 120), QPoint(420, 160), QPoint(300, 300)})
+        hoverAndClick(view, p);
+    LaidRouteDraft& draft = run.routes().routes.draft;
+    ASSERT_EQ(draft.newRoutePoints.size(), 3u);
+    EXPECT_FALSE(panel.edLLength->text().isEmpty());
+    EXPECT_EQ(panel.edLLength->text(), draft.edLLength);
+    EXPECT_GT(pixelsOf(map.map.image(), blue) - before, 300) << "the route being laid";
+    // Unticked, the route being laid is not drawn.
+    panel.chLength->click();
+    EXPECT_LT(pixelsOf(map.map.image(), blue) - before, 30);
+
+    // Saved with the colour picked last (red); stored unchecked, not drawn.
+    run.routes().routes.pickedColor = 0x0000FF;
+    answerRouteDialog(run.routes(), QStringLiteral("Маршрут 1"));
+    panel.btAddRoute->click();
+    QSqlQuery q(run.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT id, l_name, l_color, checked, l_len FROM laidroutes")));
+    ASSERT_TRUE(q.next());
+    const qint32 id = q.value(0).toInt();
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("Маршрут 1"));
+    EXPECT_EQ(q.value(2).toInt(), 0x0000FF);
+    EXPECT_EQ(q.value(3).toInt(), 0);
+    EXPECT_GT(q.value(4).toDouble(), 1);
+    const QRgb red = qRgb(255, 0, 0);
+    map.map.refresh_screen();
+    const int redBefore = pixelsOf(map.map.image(), red);
+    // Ticked in the tree: drawn.
+    const int node = run.routes().routes.nodeOf(id);
+    ASSERT_GE(node, 0);
+    const QModelIndex index = run.routes().routes.model.indexOf(node);
+    panel.tvRoutes->model()->setData(index, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_GT(pixelsOf(map.map.image(), red) - redBefore, 300) << "the saved route";
+    EXPECT_GT(pixelsOf(view->grab().toImage(), red) - redBefore, 300);
+}
+
+TEST_F(RoutesWholeProgram, TheLoadedTracksPositionsBecomeARouteInTheSelectedRoutesGroup)
+{
+    WiredRun run(server);
+    ASSERT_TRUE(run.started());
+    QSqlQuery q(run.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO laidroutes (l_group, l_name, l_len, l_color, l_route, checked) "
+                                      "VALUES ('Рейсы|Север', 'старый', 1, 0, '2\\r\\n1\\r\\n2\\r\\n3\\r\\n4\\r\\n', 0)")));
+    run.app.seams.geo.refresh_tvLaidRoutes();
+    ui(run.form1).btLaidRoutes->click();
+    RoutesPanel& panel = run.panel();
+    panel.setPinned(true);
+    Selection& s = run.wired->monitor().monitor.selection;
+    TrackPoints track = s.trackPoints.emptyLike();
+    for (int i = 0; i < 10; ++i) {
+        TrackPoint p;
+        p.lon = 37 + i * 0.01;
+        p.lat = 55 + i * 0.01;
+        p.message = i % 4 == 1 ? kCodePosition : 20;  // 3 positions: 1, 5, 9
+        track.push_back(p);
+    }
+    s.trackPoints = track;
+    s.trackLengthKm = 7.25;
+    answerRouteDialog(run.routes(), QStringLiteral("С трека"));
+    // Nothing selected: nothing happens.
+    panel.AdvGlowButton21->click();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM laidroutes")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+
+    LaidRoutes& routes = run.routes().routes;
+    int old = -1;
+    for (int n = 0; n < routes.tree.size(); ++n)
+        if (routes.isRoute(n))
+            old = n;
+    ASSERT_GE(old, 0);
+    panel.selectNode(old);
+    panel.AdvGlowButton21->click();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT l_group, l_len, l_route FROM laidroutes WHERE l_name='С трека'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Рейсы|Север"));
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 7.25);
+    EXPECT_EQ(readRoutePoints(q.value(2).toByteArray()).points,
+              (std::vector<LonLatPoint>{{37.01, 55.01}, {37.05, 55.05}, {37.09, 55.09}}));
+
+    // One position does nothing.
+    track.clear();
+    for (int i = 0; i < 4; ++i) {
+        TrackPoint p;
+        p.message = i == 2 ? kCodePosition : 20;
+        track.push_back(p);
+    }
+    s.trackPoints = track;
+    answerRouteDialog(run.routes(), QStringLiteral("Одна точка"));
+    panel.AdvGlowButton21->click();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM laidroutes")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+}
+
+TEST(RoutesOnTheMap, UnderXvfb)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "already on an X server: the test above ran there";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb did not start";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display.name());
+    env.insert(kExpectPlatform, "xcb");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=RoutesWholeProgram.LayingThreePointsAndSavingDrawsTheRouteOnceItsBoxIsTicked"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace corvane

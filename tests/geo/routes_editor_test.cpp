@@ -1,0 +1,237 @@
+// The routes panel's operations over a real table: the right and the pin
+// in front of the editing buttons, the route being laid shortened, erased
+// and saved, the group dialogs, the check boxes and the quick search, and
+// the export and import of the table.
+#include "geo/laid_routes.h"
+#include "geo/windows/routes_editor.h"
+#include "geo/windows/routes_panel.h"
+#include "geo/windows/tfmaddgroupr.h"
+#include "geo/windows/tfmaddr.h"
+#include "shell/app.h"
+#include "tests/support/schema_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace corvane {
+namespace {
+
+class RoutesEditorTest : public test::SchemaDatabaseTest, public RoutesHost {
+protected:
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            messages.push_back(m);
+            return answer;
+        });
+        app.seams.shell.rightDenied.set([this](Right r) { return denied && r == RightLaidRoutes; });
+        panel = std::make_unique<RoutesPanel>(routes);
+        editor = std::make_unique<RoutesEditor>(app, routes, *panel, *this);
+        editor->setDialogRunner([this](QDialog* d) {
+            ++dialogs;
+            if (auto* r = qobject_cast<TfmAddR*>(d)) {
+                r->edName->setText(name);
+                r->TeButton1Click();
+                return r->result();
+            }
+            if (auto* g = qobject_cast<TfmAddGroupR*>(d)) {
+                g->edName->setText(name);
+                g->TeButton1Click();
+                return g->result();
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        panel.reset();
+        SchemaDatabaseTest::TearDown();
+    }
+
+    QSqlDatabase db() const override { return SchemaDatabaseTest::db(); }
+    bool connected() const override { return true; }
+    void setRouteDrawing(bool down) override { drawing = down; }
+    std::vector<LonLatPoint> trackPositions() override { return track; }
+    double trackLengthKm() override { return trackKm; }
+
+    qint64 insertRow(const QString& group, const QString& name, int colour = 0)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO laidroutes (l_group, l_name, l_date, l_time, l_len, l_color, l_route, "
+                                 "checked) VALUES (?, ?, '2026-01-02', '03:04:05', 2.5, ?, ?, 1)"));
+        q.addBindValue(group);
+        q.addBindValue(name);
+        q.addBindValue(colour);
+        q.addBindValue(name.isEmpty() ? QByteArray("") : routePointsText(std::vector<LonLatPoint>{{1, 2}, {3, 4}}));
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return q.lastInsertId().toLongLong();
+    }
+    QStringList rows(const QString& columns = QStringLiteral("CONCAT(l_group, '/', l_name)"))
+    {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM laidroutes ORDER BY id").arg(columns)));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    App app;
+    LaidRouteDraft draft;
+    LaidRoutes routes{draft};
+    std::unique_ptr<RoutesPanel> panel;
+    std::unique_ptr<RoutesEditor> editor;
+    std::vector<BalloonMessage> messages;
+    int answer = MessageBalloon::Yes;
+    bool denied = false;
+    bool drawing = false;
+    int dialogs = 0;
+    QString name = QStringLiteral("Новый");
+    std::vector<LonLatPoint> track;
+    double trackKm = 0;
+};
+
+TEST_F(RoutesEditorTest, AnEditingClickOnAnUnpinnedPanelOnlyPinsItAndAMissingRightChangesNothing)
+{
+    editor->rebuild();
+    int pins = 0;
+    QObject::connect(panel.get(), &RoutesPanel::pinnedChanged, [&pins] { ++pins; });
+    panel->btAddGroup2->click();
+    EXPECT_TRUE(panel->isPinned());
+    EXPECT_EQ(pins, 1);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(rows().isEmpty());
+    panel->btAddGroup2->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Новый/")});
+
+    denied = true;
+    panel->btAddGroup2->click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(rows().size(), 1);
+    // The same group again is refused with the message and leaves no node.
+    denied = false;
+    messages.clear();
+    panel->btAddGroup2->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Группа \"Новый\" уже существует!"));
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(routes.tree.size(), 1);
+}
+
+TEST_F(RoutesEditorTest, TheRouteBeingLaidIsShortenedErasedAndSavedWithTwoPointsOrMore)
+{
+    panel->setPinned(true);
+    draft.newRoutePoints = {{37.6, 55.7}};
+    panel->btAddRoute->click();
+    EXPECT_EQ(dialogs, 0) << "one point: nothing happens";
+    panel->btDelLine->click();
+    EXPECT_TRUE(draft.newRoutePoints.empty());
+    EXPECT_EQ(panel->edLLength->text(), QStringLiteral("0"));
+
+    draft.newRoutePoints = {{37.6, 55.7}, {37.7, 55.7}, {37.7, 55.8}};
+    panel->edLLength->setText(QStringLiteral("17.5"));
+    routes.pickedColor = 0x00AA00;
+    panel->btAddRoute->click();
+    EXPECT_EQ(rows(QStringLiteral("CONCAT(l_group, '/', l_name, '/', l_color, '/', checked, '/', l_len)")),
+              QStringList{QStringLiteral("Неопределенная группа!/Новый/43520/0/17.5")});
+    EXPECT_EQ(draft.newRoutePoints.size(), 3u) << "the route being laid stays until erased";
+
+    answer = MessageBalloon::No;
+    panel->btDelRoute->click();
+    EXPECT_EQ(draft.newRoutePoints.size(), 3u);
+    EXPECT_EQ(messages.back().text, QStringLiteral("Удалить проложенный маршрут?"));
+    answer = MessageBalloon::Yes;
+    panel->btDelRoute->click();
+    EXPECT_TRUE(draft.newRoutePoints.empty());
+    EXPECT_TRUE(panel->edLLength->text().isEmpty());
+}
+
+TEST_F(RoutesEditorTest, EditingARouteKeepsOrTakesTheColour)
+{
+    const qint64 r = insertRow(QStringLiteral("a"), QStringLiteral("x"), 0x112233);
+    insertRow(QStringLiteral("ab"), QStringLiteral("y"));
+    editor->rebuild();
+    panel->setPinned(true);
+    panel->selectNode(routes.nodeOf(qint32(r)));
+    name = QStringLiteral("x2");
+    panel->btEdit2->click();
+    EXPECT_EQ(rows(QStringLiteral("CONCAT(l_name, '/', l_color)")).first(), QStringLiteral("x2/1122867"));
+    // A colour picked in the dialog is stored and becomes the colour picked last.
+    editor->routeDialog()->setColourChooser([](QColor& c) {
+        c = QColor(10, 20, 30);
+        return true;
+    });
+    editor->setDialogRunner([](QDialog* d) {
+        auto* dlg = qobject_cast<TfmAddR*>(d);
+        dlg->TeButton3Click();
+        dlg->TeButton1Click();
+        return dlg->result();
+    });
+    panel->btEdit2->click();
+    EXPECT_EQ(rows(QStringLiteral("l_color")).first(), QString::number(0x1E140A));
+    EXPECT_EQ(routes.pickedColor, 0x1E140A);
+    EXPECT_EQ(panel->tvRoutes->model()->data(routes.model.indexOf(routes.nodeOf(qint32(r)))).toString(),
+              QStringLiteral("x2"));
+}
+
+TEST_F(RoutesEditorTest, CheckBoxesOfAGroupReachItsBranchAndTheQuickSearchFindsByPrefixOrContext)
+{
+    const qint64 r1 = insertRow(QStringLiteral("Север|Abc"), QStringLiteral("r1"));
+    const qint64 r2 = insertRow(QStringLiteral("Юг"), QStringLiteral("Xabc"));
+    editor->rebuild();
+    int checks = 0;
+    QObject::connect(panel.get(), &RoutesPanel::checksChanged, [&checks] { ++checks; });
+    const QModelIndex north = routes.model.indexOf(routes.tree.groupAt(QStringLiteral("Север")));
+    panel->tvRoutes->model()->setData(north, Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(routes.isChecked(routes.nodeOf(qint32(r1))));
+    EXPECT_TRUE(routes.isChecked(routes.nodeOf(qint32(r2))));
+    panel->btInverse2->click();
+    EXPECT_TRUE(routes.isChecked(routes.nodeOf(qint32(r1))));
+    EXPECT_FALSE(routes.isChecked(routes.nodeOf(qint32(r2))));
+
+    EXPECT_TRUE(panel->chLaidRoutesContext->isChecked()) << "context search by default";
+    panel->chLaidRoutesContext->setChecked(false);
+    panel->edSearch2->setText(QStringLiteral("ab"));
+    EXPECT_EQ(panel->selectedNode(), routes.tree.groupAt(QStringLiteral("Север|Abc")));
+    panel->selectNode(-1);
+    panel->chLaidRoutesContext->setChecked(true);
+    panel->edSearch2->setText(QStringLiteral("xab"));
+    EXPECT_EQ(panel->selectedNode(), routes.nodeOf(qint32(r2)));
+    // A click on a route with a length shows it cut to two decimals.
+    EXPECT_EQ(panel->edLLength->text(), QStringLiteral("2.5"));
+}
+
+TEST_F(RoutesEditorTest, AnExportedTableReadBackRestoresEveryRoutesPointsAndColour)
+{
+    insertRow(QStringLiteral("g"), QString());
+    insertRow(QStringLiteral("g|h"), QStringLiteral("O'Neil \"Склад\""), 0xABCDEF);
+    insertRow(QStringLiteral("g"), QStringLiteral("второй"), 7);
+    const QString cols = QStringLiteral("CONCAT(l_group, '|', l_name, '|', l_color, '|', l_len, '|', l_date, '|', "
+                                        "l_time, '|', HEX(l_route), '|', checked)");
+    const QStringList before = rows(cols);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("routes.sql"));
+    ASSERT_TRUE(editor->TeItem12Click(file));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM laidroutes")));
+    editor->rebuild();
+    EXPECT_EQ(routes.tree.size(), 0);
+    ASSERT_TRUE(editor->TeItem13Click(file));
+    EXPECT_EQ(rows(cols), before);
+    // The tree was rebuilt from the imported rows.
+    EXPECT_GE(routes.tree.groupAt(QStringLiteral("g|h")), 0);
+}
+
+}  // namespace
+}  // namespace corvane
