@@ -10,20 +10,14 @@ const QStringList& pendingGaps()
         QStringLiteral("part StartupOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
-        // The lamp tick's unacknowledged alarms, the security program's
-        // events and link lamp, the player, hints, figures and
-        // the cursor coordinates.
+        // The lamp tick's player, hints and the cursor coordinates.
         QStringLiteral("part LampOwed"),
         // The hints' data of features not built: the player's reference
         // point, the selected object's header, the hint icons.
         QStringLiteral("part HintOwed"),
-        // Operations other subsystems call whose owners are not built: the
-        // security-program link and the network image; service plans.
-        QStringLiteral("seam intake.owed"),
+        // Operations other subsystems call whose owners are not built:
+        // service plans.
         QStringLiteral("seam monitor.owed"),
-        // The security-program link's menu items.
-        QStringLiteral("binding Form1.itViewAllHalvorn"),
-        QStringLiteral("binding Form1.itMemAllHalvorn"),
     };
     return list;
 }
@@ -32,7 +26,6 @@ const QStringList& pendingTimers()
 {
     static const QStringList list = {
         QStringLiteral("tmPlan (1000 ms): the service plans"),
-        QStringLiteral("Timer7 (250 ms): the security-program link"),
     };
     return list;
 }

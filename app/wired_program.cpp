@@ -7,6 +7,7 @@
 #include "app/intake_objects_adapter.h"
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
+#include "app/halvorn_wiring.h"
 #include "app/object_directory_wiring.h"
 #include "app/language_wiring.h"
 #include "app/overlay_wiring.h"
@@ -43,7 +44,7 @@ QStringList seamGaps(const Seams& s)
         {"intake.modes", s.intake.modes != nullptr},
         {"intake.server", s.intake.server != nullptr},
         {"intake.service", s.intake.service != nullptr},
-        {"intake.owed", s.intake.owed != nullptr},
+        {"intake.halvorn", s.intake.halvorn != nullptr},
         {"monitor.selection", s.monitor.selection != nullptr},
         {"monitor.filters", s.monitor.filters != nullptr},
         {"monitor.alarms", s.monitor.alarms != nullptr},
@@ -108,6 +109,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     webCam_ = std::make_unique<WebCamWiring>(app, map_->hints);
     photos_ = std::make_unique<PhotoWiring>(app, *map_);
     placeSearch_ = std::make_unique<PlaceSearchWiring>(app, form1, *map_);
+    halvorn_ = std::make_unique<HalvornWiring>(app, form1, *map_, *monitor_, program.data());
     updates_ = std::make_unique<UpdateCheck>(app);
     program.startup().parts().updates = updates_.get();
     if (auto* about = app.window<TfmAbout>(u"fmAbout"))
@@ -121,6 +123,7 @@ WiredProgram::~WiredProgram()
     if (auto* about = app_.window<TfmAbout>(u"fmAbout"))
         about->setCheckUpdates({});
     updates_.reset();
+    halvorn_.reset();
     placeSearch_.reset();
     photos_.reset();
     webCam_.reset();

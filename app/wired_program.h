@@ -29,6 +29,7 @@ namespace corvane {
 class App;
 class BookmarksWiring;
 class ControlPointsWiring;
+class HalvornWiring;
 class OverlayWiring;
 class ProgramArchives;
 class PlannerWiring;
@@ -66,6 +67,7 @@ public:
     UpdateCheck& updates() { return *updates_; }
     PlannerWiring& planner() { return *planner_; }
     ProgramArchives& archives() { return *archives_; }
+    HalvornWiring& halvorn() { return *halvorn_; }
 
     // What the wired program lacks, one name each: "part <interface>" for a
     // start-up part nobody implements, "binding <window>.<control>" for a
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<WebCamWiring> webCam_;
     std::unique_ptr<PhotoWiring> photos_;
     std::unique_ptr<PlaceSearchWiring> placeSearch_;
+    std::unique_ptr<HalvornWiring> halvorn_;
     std::unique_ptr<MapWiring> map_;
     std::unique_ptr<MonitorWiring> monitor_;
     std::unique_ptr<ObjectsWiring> objects_;

@@ -87,6 +87,8 @@ QStringList LampParts::missing() const
         out << QStringLiteral("LampSchedules");
     if (!figures)
         out << QStringLiteral("LampFigures");
+    if (!halvorn)
+        out << QStringLiteral("LampHalvorn");
     return out;
 }
 
@@ -97,7 +99,7 @@ void LampTick::tmLampsTimer()
     bool repaint = false;
 
     // The security program's link lamp runs even when the rest waits.
-    if (parts.owed && parts.owed->put_status_halvorn())
+    if (parts.halvorn && parts.halvorn->put_status_halvorn())
         repaint = true;
     if (state_.lampsBusy) {
         if (repaint && parts.window)
@@ -120,7 +122,7 @@ void LampTick::tmLampsTimer()
     // Alarm sounds every 3 seconds.
     state_.soundTick = wrap(state_.soundTick + 1, kSoundTicks - 1);
     if (state_.soundTick == 0 && settings_.soundOn) {
-        if (((parts.alarms ? parts.alarms->alarmsUnacked() : int()) > 0 || (parts.owed ? parts.owed->halvornOpenCount() : int()) > 0) && parts.window)
+        if (((parts.alarms ? parts.alarms->alarmsUnacked() : int()) > 0 || (parts.halvorn ? parts.halvorn->halvornOpenCount() : int()) > 0) && parts.window)
             parts.window->playSound(kAlarmSound);
         if (parts.schedules && parts.schedules->scheduleAlarm() && parts.window)
             parts.window->playSound(kScheduleSound);
@@ -150,7 +152,7 @@ void LampTick::tmLampsTimer()
         // Security-program events: markers of the active ones, expiry of the
         // acknowledged ones.
         frame_.halvornMarks.clear();
-        const QList<HalvornMark> events = (parts.owed ? parts.owed->halvornEvents() : QList<HalvornMark>());
+        const QList<HalvornMark> events = (parts.halvorn ? parts.halvorn->halvornEvents() : QList<HalvornMark>());
         for (const HalvornMark& e : events)
             if (e.active)
                 frame_.halvornMarks.append(e.position);
@@ -289,7 +291,7 @@ void LampTick::expireEvents(const QList<HalvornMark>& events)
         if (std::fabs(now - acked) <= hold)
             continue;
         // A store that fails leaves the event as it is; the next tick tries again.
-        if (parts.owed && parts.owed->expireHalvornEvent(e.id))
+        if (parts.halvorn && parts.halvorn->expireHalvornEvent(e.id))
             changed = true;
     }
     if (changed && parts.window)

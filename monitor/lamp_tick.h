@@ -161,8 +161,7 @@ public:
 };
 
 // What the tick reads and starts of features not built yet (listed in
-// app/pending.h): unacknowledged alarms, the security program's events and
-// link lamp, schedules, the player, hints, figures, the cursor coordinates.
+// app/pending.h): the player, hints, the cursor coordinates (LampOwed).
 // The alarm list's unacknowledged alarms, which blink the alarm button and
 // sound every 3 s (the alarms wiring).
 class LampAlarms {
@@ -188,17 +187,25 @@ public:
     virtual void refresh_schedule_status() = 0;
 };
 
-class LampOwed {
+// The security program's events and link lamp (the security-program
+// wiring): the unacknowledged count that sounds every 3 s, the markers that
+// blink, the link lamp's step and the expiry after the hold time.
+class LampHalvorn {
 public:
-    virtual ~LampOwed() = default;
+    virtual ~LampHalvorn() = default;
     virtual int halvornOpenCount() = 0;
     virtual QList<HalvornMark> halvornEvents() = 0;
-    virtual bool playerRunning() = 0;  // tmPlayer
-    virtual bool hintPending() = 0;
-    virtual QString cursorCoordText() = 0;
     virtual bool put_status_halvorn() = 0;  // true when the link lamp changed
     // m_active := 0 of the event (bound id); false when it could not be stored.
     virtual bool expireHalvornEvent(qint32 id) = 0;
+};
+
+class LampOwed {
+public:
+    virtual ~LampOwed() = default;
+    virtual bool playerRunning() = 0;  // tmPlayer
+    virtual bool hintPending() = 0;
+    virtual QString cursorCoordText() = 0;
     virtual void revealHint() = 0;  // RevealHint(hoverX, hoverY, hoverLines)
 };
 
@@ -212,6 +219,7 @@ struct LampParts {
     LampAlarms* alarms = nullptr;
     LampFigures* figures = nullptr;
     LampSchedules* schedules = nullptr;
+    LampHalvorn* halvorn = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -120,14 +120,14 @@ public:
     virtual void close_sock() = 0;  // close the client
 };
 
-// What start-up and the lamp tick ask of the security-program link and the
-// network image, not built yet (listed in app/pending.h).
-class IntakeOwed {
+// What start-up and the lamp tick ask of the security-program link: its
+// events reloaded, its lamp cleared and drawn.
+class IntakeHalvorn {
 public:
-    virtual ~IntakeOwed() = default;
+    virtual ~IntakeHalvorn() = default;
     virtual void refresh_mess_halvorn() = 0;  // reload the security-program messages
     virtual void reset_status_halvorn() = 0;  // clear the security-program link state
-    virtual void put_net(int state) = 0;      // network image: 0 not connected, 1 connected
+    virtual void put_net(int state) = 0;      // link lamp image: 0 not connected, 1 connected
 };
 
 // Data intake and external links; a missing part's operations are skipped
@@ -136,22 +136,22 @@ struct IntakeSeams {
     IntakeSourceModes* modes = nullptr;
     IntakeServerButton* server = nullptr;
     IntakeServiceClient* service = nullptr;
-    IntakeOwed* owed = nullptr;
+    IntakeHalvorn* halvorn = nullptr;
 
     void refresh_mess_halvorn() const
     {
-        if (owed)
-            owed->refresh_mess_halvorn();
+        if (halvorn)
+            halvorn->refresh_mess_halvorn();
     }
     void reset_status_halvorn() const
     {
-        if (owed)
-            owed->reset_status_halvorn();
+        if (halvorn)
+            halvorn->reset_status_halvorn();
     }
     void put_net(int state) const
     {
-        if (owed)
-            owed->put_net(state);
+        if (halvorn)
+            halvorn->put_net(state);
     }
     void btAutoTrackingClick(bool down) const
     {

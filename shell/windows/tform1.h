@@ -157,6 +157,8 @@ public:
     PeriodEdits periodEdits() const;
     // Puts a data-source button beside "Скачать sat-данные" (btMessGPS).
     void addSourceButton(QToolButton* button);
+    // The same for any control of a data source (a lamp panel, a menu button).
+    void addSourceWidget(QWidget* widget);
     // The tracker server's connection list (sgSessions); the server's
     // button lays it out and fills it.
     QTableWidget& sessionGrid() const { return *sgSessions; }

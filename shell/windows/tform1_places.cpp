@@ -53,10 +53,15 @@ TForm1::PeriodEdits TForm1::periodEdits() const
 
 void TForm1::addSourceButton(QToolButton* button)
 {
+    addSourceWidget(button);
+}
+
+void TForm1::addSourceWidget(QWidget* widget)
+{
     QWidget* group = btDownRemote->parentWidget();
-    button->setParent(group);
+    widget->setParent(group);
     if (group->layout())
-        group->layout()->addWidget(button);
+        group->layout()->addWidget(widget);
 }
 
 void TForm1::showSourceControls(DataSource source)

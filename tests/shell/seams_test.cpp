@@ -15,7 +15,7 @@ TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
     EXPECT_FALSE(seams.intake.connect_remote2());
 
     int got = -1;
-    struct NetImage : IntakeOwed {
+    struct NetImage : IntakeHalvorn {
         explicit NetImage(int& got) : got_(got) {}
         void refresh_mess_halvorn() override {}
         void reset_status_halvorn() override {}
@@ -24,7 +24,7 @@ TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
     } owed{got};
     seams.intake.put_net(7);
     EXPECT_EQ(got, -1);
-    seams.intake.owed = &owed;
+    seams.intake.halvorn = &owed;
     seams.intake.put_net(7);
     EXPECT_EQ(got, 7);
     seams.shell.FormCloseQuery.set([] { return false; });

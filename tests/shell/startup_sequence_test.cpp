@@ -109,7 +109,7 @@ protected:
         s.monitor.alarms = &alarms;
         s.geo.bookmarks = &geo;
         s.map.screen = &screen;
-        s.intake.owed = &intakeOwed;
+        s.intake.halvorn = &intakeOwed;
         s.intake.modes = &intakeModes;
         record(s.shell.save_params, "save_params");
     }
@@ -179,8 +179,8 @@ protected:
         QStringList& calls_;
     } schedules{calls};
     // The security-program messages and the network image are recorded.
-    struct RecordedIntakeOwed : IntakeOwed {
-        explicit RecordedIntakeOwed(QStringList& calls) : calls_(calls) {}
+    struct RecordedIntakeHalvorn : IntakeHalvorn {
+        explicit RecordedIntakeHalvorn(QStringList& calls) : calls_(calls) {}
         void refresh_mess_halvorn() override { calls_ << QStringLiteral("refresh_mess_halvorn"); }
         void reset_status_halvorn() override {}
         void put_net(int) override { calls_ << QStringLiteral("put_net"); }

@@ -48,12 +48,12 @@ struct LampActionCalls {
 };
 
 class FakeLamps : public LampWindow, public LampTrack, public LampOwed, public LampBookmarks, public LampAlarms, public LampFigures,
-                  public LampSchedules {
+                  public LampSchedules, public LampHalvorn {
 public:
     LampInputCalls inputs;
     LampActionCalls actions;
 
-    LampParts parts() { return LampParts{this, this, this, this, this, this, this}; }
+    LampParts parts() { return LampParts{this, this, this, this, this, this, this, this}; }
     void attach(LampTick& tick) { tick.parts = parts(); }
 
     bool statusBoardDown() override { return ask(inputs.statusBoardDown); }

@@ -1,0 +1,450 @@
+#include "app/halvorn_wiring.h"
+
+#include "app/map_wiring.h"
+#include "app/map_wiring_monitor.h"
+#include "data/data_module.h"
+#include "data/db_error.h"
+#include "intake/halvorn_events.h"
+#include "intake/windows/tfmconnect_halvorn.h"
+#include "intake/windows/tfmsethalvorn.h"
+#include "map/hint_texts.h"
+#include "map/map_hints.h"
+#include "map/projection.h"
+#include "monitor/windows/lamp_pictures.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/files.h"
+#include "shell/language.h"
+#include "shell/local_time.h"
+#include "shell/message_balloon.h"
+#include "shell/windows/tform1.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+
+namespace corvane {
+namespace {
+
+constexpr int kAttentionTitle = 378;  // "ВНИМАНИЕ!"
+constexpr int kNotRunningText = 379;  // "Halvorn не был запущен ранее. ..."
+constexpr int kSureTitle = 529;       // "Вы уверены?"
+constexpr int kAckAllText = 530;      // "Отквитировать все неквитированные сообщения Halvorn ..."
+constexpr int kNewEventSound = 0;
+constexpr int kGlobeMs = 250;
+
+QList<HalvornEventName> currentNames()
+{
+    return halvornEventNames([](int n) { return restr(n); });
+}
+
+}  // namespace
+
+// The active events as the hints read them.
+class HalvornWiring::EventHints : public HintRecords<HintHalvornEvent> {
+public:
+    explicit EventHints(const HalvornMapData& data) : data_(data) {}
+    int size() const override { return int(data_.events.size()); }
+    bool get(int index, HintHalvornEvent& out) const override
+    {
+        if (index < 0 || index >= data_.events.size())
+            return false;
+        const HalvornEventRow& e = data_.events[index];
+        out = HintHalvornEvent();
+        out.lon = e.lon;
+        out.lat = e.lat;
+        out.moment = e.time;
+        out.object = e.object;
+        out.partition = e.partition;
+        out.code = e.code;
+        for (const HalvornEventName& n : data_.names)
+            if (n.code == e.code) {
+                out.codeName = n.text;
+                out.codeKnown = true;
+                break;
+            }
+        out.text1 = e.address;
+        out.text2 = e.name;
+        return true;
+    }
+
+private:
+    const HalvornMapData& data_;
+};
+
+// The known objects as the hints read them.
+class HalvornWiring::ObjectHints : public HintRecords<HintHalvornObject> {
+public:
+    explicit ObjectHints(const HalvornMapData& data) : data_(data) {}
+    int size() const override { return int(data_.objects.size()); }
+    bool get(int index, HintHalvornObject& out) const override
+    {
+        if (index < 0 || index >= data_.objects.size())
+            return false;
+        const HalvornObjectRow& o = data_.objects[index];
+        out = HintHalvornObject();
+        out.lon = o.lon;
+        out.lat = o.lat;
+        out.object = o.object;
+        out.partition = o.partition;
+        out.text1 = o.address;
+        out.text2 = o.name;
+        return true;
+    }
+
+private:
+    const HalvornMapData& data_;
+};
+
+QImage HalvornWiring::netPicture(int image)
+{
+    // 0 off, 1 connected, 2 writing, 3 reading, 4 writing and reading.
+    static const QColor fill[] = {QColor(0x90, 0x90, 0x90), QColor(0x20, 0xB0, 0x20), QColor(0xE0, 0x40, 0x30),
+                                  QColor(0x30, 0x70, 0xE0), QColor(0xE0, 0xA0, 0x20)};
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+    p.setBrush(fill[std::clamp(image, 0, 4)]);
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    return img;
+}
+
+HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data)
+    : app_(app), form_(&form), map_(map), monitor_(monitor), dataModule_(data)
+{
+    data_.names = currentNames();
+    link_ = std::make_unique<HalvornLink>(app.settings, *this, this);
+    link_->eventNames = data_.names;
+    const LampPictures& pictures = LampPictures::instance();
+    layer_ = std::make_unique<HalvornLayer>(data_, app.settings, app.session, map.map.curZoom,
+                                            std::array<QImage, 2>{pictures.halvorn(0), pictures.halvorn(1)});
+    map.map.layers.add(*layer_);
+    eventHints_ = std::make_unique<EventHints>(data_);
+    objectHints_ = std::make_unique<ObjectHints>(data_);
+    map.hints.sources.halvornEvents.records = eventHints_.get();
+    map.hints.sources.halvornObjects.records = objectHints_.get();
+
+    Timer7_ = new QTimer(this);
+    Timer7_->setObjectName(QStringLiteral("Timer7"));
+    Timer7_->setInterval(kGlobeMs);
+    connect(Timer7_, &QTimer::timeout, this, [this] { Timer7Timer(); });
+    app.pollingTimers.add(Timer7_);
+
+    buildControls();
+
+    if (QAction* ack = map.controls() ? map.controls()->itKvitMessHalvorn : nullptr)
+        connect(ack, &QAction::triggered, this, [this] { itKvitMessHalvornClick(); });
+    if (auto* w = app.window<TfmConnect_halvorn>(u"fmConnect_halvorn")) {
+        connect(w, &TfmConnect_halvorn::coordsClicked, this, [this](int object, int partition) {
+            link_->set_coords_halvorn(map_.map.curLat, map_.map.curLon, object, partition);
+        });
+        connect(w, &TfmConnect_halvorn::cancelClicked, this, [this] { link_->cancel(); });
+    }
+    if (auto* w = app.window<TfmSetHalvorn>(u"fmSetHalvorn")) {
+        connect(w, &TfmSetHalvorn::startClicked, this, [this] {
+            if (!RunProcess(app_.settings.halvornCommand, false, true))
+                addLogLine(QStringLiteral("Не удалось запустить: ") + app_.settings.halvornCommand);
+        });
+        connect(w, &TfmSetHalvorn::connectClicked, this, [this] { link_->socket_connect(); });
+        connect(w, &TfmSetHalvorn::disconnectClicked, this, [this] { link_->socket_disconnect(); });
+        connect(w, &TfmSetHalvorn::pingClicked, this,
+                [this] { link_->send_command(quint16(HalvornCommand::Ping)); });
+        connect(w, &TfmSetHalvorn::applyClicked, this, [this, w] {
+            w->apply(app_.settings);
+            app_.seams.shell.save_params();
+            w->close();
+        });
+    }
+
+    app.seams.intake.halvorn = this;
+    monitor.lamps.lamps.parts.halvorn = this;
+}
+
+HalvornWiring::~HalvornWiring()
+{
+    if (monitor_.lamps.lamps.parts.halvorn == this)
+        monitor_.lamps.lamps.parts.halvorn = nullptr;
+    if (app_.seams.intake.halvorn == this)
+        app_.seams.intake.halvorn = nullptr;
+    if (map_.hints.sources.halvornEvents.records == eventHints_.get())
+        map_.hints.sources.halvornEvents.records = nullptr;
+    if (map_.hints.sources.halvornObjects.records == objectHints_.get())
+        map_.hints.sources.halvornObjects.records = nullptr;
+    map_.objects.halvornEvents.clear();
+    link_.reset();
+    layer_.reset();
+    delete pmHalvorn_;
+    delete btHalvorn_.data();
+    delete btHalvornOptions_.data();
+    delete paNET_.data();
+}
+
+QToolButton* HalvornWiring::btHalvorn() const
+{
+    return btHalvorn_;
+}
+
+QLabel* HalvornWiring::imgNet() const
+{
+    return imgNet_;
+}
+
+void HalvornWiring::buildControls()
+{
+    if (!form_)
+        return;
+    auto* bt = new QToolButton;
+    bt->setObjectName(QStringLiteral("btHalvorn"));
+    bt->setText(QStringLiteral("Работа с Halvorn"));
+    bt->setCheckable(true);
+    bt->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btHalvorn_ = bt;
+    connect(bt, &QToolButton::clicked, this, [this](bool down) { link_->btHalvornClick(down); });
+
+    auto* options = new QToolButton;
+    options->setObjectName(QStringLiteral("btHalvornOptions"));
+    options->setText(QStringLiteral("..."));
+    options->setToolTip(QStringLiteral("Halvorn"));
+    btHalvornOptions_ = options;
+
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("paNET"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    imgNet_ = new QLabel(panel);
+    imgNet_->setObjectName(QStringLiteral("imgNet"));
+    imgNet_->setFixedSize(16, 16);
+    layout->addWidget(imgNet_);
+    paNET_ = panel;
+
+    pmHalvorn_ = new QMenu(options);
+    pmHalvorn_->setObjectName(QStringLiteral("pmHalvorn"));
+    const auto item = [this](const char* name, const QString& text) {
+        QAction* a = pmHalvorn_->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    itViewAllHalvorn_ = item("itViewAllHalvorn", QStringLiteral("Показать все объекты"));
+    itMemAllHalvorn_ = item("itMemAllHalvorn", QStringLiteral("Подписать объекты"));
+    itKvitAllHalvorn_ = item("itKvitAllHalvorn", QStringLiteral("Квитировать все"));
+    pmHalvorn_->addSeparator();
+    itSetHalvorn_ = item("itSetHalvorn", QStringLiteral("Настройки Halvorn"));
+    itViewAllHalvorn_->setCheckable(true);
+    itMemAllHalvorn_->setCheckable(true);
+    itViewAllHalvorn_->setChecked(app_.settings.halvornShowAll);
+    itMemAllHalvorn_->setChecked(app_.settings.halvornLabels);
+    connect(itViewAllHalvorn_, &QAction::triggered, this, [this] { itViewAllHalvornClick(); });
+    connect(itMemAllHalvorn_, &QAction::triggered, this, [this] { itMemAllHalvornClick(); });
+    connect(itKvitAllHalvorn_, &QAction::triggered, this, [this] { itKvitAllHalvornClick(); });
+    connect(itSetHalvorn_, &QAction::triggered, this, [this] { itSetHalvornClick(); });
+    connect(options, &QToolButton::clicked, this, [this] {
+        if (btHalvornOptions_)
+            pmHalvorn_->popup(btHalvornOptions_->mapToGlobal(QPoint(0, btHalvornOptions_->height())));
+    });
+
+    form_->addSourceWidget(bt);
+    form_->addSourceWidget(options);
+    form_->addSourceWidget(panel);
+    const bool shown = app_.settings.useHalvorn;
+    bt->setVisible(shown);
+    options->setVisible(shown);
+    panel->setVisible(shown);
+    put_net(0);
+}
+
+double HalvornWiring::nowStored() const
+{
+    return localToStored(Now(), app_.session.tzOffset, app_.settings.seasonalTime);
+}
+
+void HalvornWiring::toggle(bool Settings::*flag, QAction* item)
+{
+    app_.settings.*flag = !(app_.settings.*flag);
+    item->setChecked(app_.settings.*flag);
+    app_.seams.shell.save_params();
+    refresh_mess_halvorn();
+}
+
+void HalvornWiring::itViewAllHalvornClick()
+{
+    toggle(&Settings::halvornShowAll, itViewAllHalvorn_);
+}
+
+void HalvornWiring::itMemAllHalvornClick()
+{
+    toggle(&Settings::halvornLabels, itMemAllHalvorn_);
+}
+
+void HalvornWiring::itKvitAllHalvornClick()
+{
+    if (app_.seams.shell.rightDenied(RightAckAllAlarms))
+        return;
+    if (!MessageBalloon::confirmed(
+            app_.balloon.ask(restr(kSureTitle), restr(kAckAllText), BalloonKind::Confirmation, BalloonButtons::YesNo)))
+        return;
+    try {
+        HalvornEvents(dataModule_.db()).acknowledgeAll(nowStored());
+    } catch (const DbError& e) {
+        app_.MyExcept(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    unacked_ = 0;
+    refresh_mess_halvorn();
+}
+
+void HalvornWiring::itKvitMessHalvornClick()
+{
+    WorldPixel click;
+    if (!calc_xy(map_.mouse.clickLon, map_.mouse.clickLat, map_.map.curZoom, app_.settings.baseMapType, click))
+        return;
+    const int at = halvornEventAt(data_.events, click, map_.map.curZoom, app_.settings.baseMapType);
+    if (at < 0)
+        return;
+    HalvornEvents(dataModule_.db()).acknowledgeOne(data_.events[at].id, nowStored());
+    if (unacked_ > 0)
+        --unacked_;
+    refresh_mess_halvorn();
+}
+
+void HalvornWiring::itSetHalvornClick()
+{
+    if (auto* w = app_.window<TfmSetHalvorn>(u"fmSetHalvorn")) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void HalvornWiring::Timer7Timer()
+{
+    if (app_.session.closing)
+        return;
+    if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))
+        w->setGlobe(LampPictures::instance().globe(monitor_.lamps.lamps.state().globeFrame));
+}
+
+void HalvornWiring::refresh_mess_halvorn()
+{
+    HalvornEvents store(dataModule_.db());
+    openCount_ = store.openCount();
+    if (unacked_ < openCount_) {
+        if (app_.settings.soundOn)
+            monitor_.lamps.playSound(kNewEventSound);
+        unacked_ = openCount_;
+    }
+    data_.names = currentNames();
+    link_->eventNames = data_.names;
+    data_.events = store.activeEvents(nowStored());
+    refresh_obj_halvorn();
+    map_.map.refresh_screen();
+}
+
+void HalvornWiring::refresh_obj_halvorn()
+{
+    data_.objects = HalvornEvents(dataModule_.db()).objects();
+    std::vector<HalvornEventPlace>& places = map_.objects.halvornEvents;
+    places.clear();
+    for (const HalvornEventRow& e : data_.events)
+        places.push_back({e.lat, e.lon});
+}
+
+void HalvornWiring::reset_status_halvorn()
+{
+    link_->reset_status_halvorn();
+}
+
+void HalvornWiring::put_net(int image)
+{
+    lampImage_ = image;
+    if (imgNet_)
+        imgNet_->setPixmap(QPixmap::fromImage(netPicture(image)));
+}
+
+QList<HalvornMark> HalvornWiring::halvornEvents()
+{
+    QList<HalvornMark> out;
+    out.reserve(data_.events.size());
+    for (const HalvornEventRow& e : data_.events)
+        out.append(HalvornMark{e.id, GeoPoint{double(e.lon), double(e.lat)}, true, e.acknowledged, e.ackTime});
+    return out;
+}
+
+bool HalvornWiring::put_status_halvorn()
+{
+    return link_->put_status_halvorn();
+}
+
+bool HalvornWiring::expireHalvornEvent(qint32 id)
+{
+    return HalvornEvents(dataModule_.db()).expire(id);
+}
+
+void HalvornWiring::addLogLine(const QString& line)
+{
+    if (auto* w = app_.window<TfmSetHalvorn>(u"fmSetHalvorn"))
+        w->addLogLine(line);
+}
+
+void HalvornWiring::releaseButton()
+{
+    if (btHalvorn_)
+        btHalvorn_->setChecked(false);
+}
+
+void HalvornWiring::confirmStarted()
+{
+    app_.balloon.ask(restr(kAttentionTitle), restr(kNotRunningText), BalloonKind::Information, BalloonButtons::Ok);
+}
+
+void HalvornWiring::showConnecting()
+{
+    if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))
+        w->showConnecting();
+    Timer7Timer();
+    Timer7_->start();
+}
+
+void HalvornWiring::closeConnecting()
+{
+    Timer7_->stop();
+    if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))
+        w->hide();
+}
+
+void HalvornWiring::halvornEvent(const HalvornEvent& e)
+{
+    HalvornEvents store(dataModule_.db());
+    HalvornEvents::Stored stored;
+    try {
+        stored = store.store(e, nowStored());
+    } catch (const DbError& error) {
+        // The lists are not reloaded; the link logs the packet.
+        app_.MyExcept(this, QString::fromUtf8(error.what()));
+        return;
+    }
+    if (stored == HalvornEvents::Stored::Acknowledged && unacked_ > 0)
+        --unacked_;
+    if (stored == HalvornEvents::Stored::Inserted) {
+        map_.map.curLon = double(e.lon);
+        map_.map.curLat = double(e.lat);
+    }
+    refresh_mess_halvorn();
+}
+
+void HalvornWiring::coordRequest(const HalvornRequest& r)
+{
+    if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))
+        w->showRequest(r.object, r.partition);
+    Timer7Timer();
+    Timer7_->start();
+}
+
+}  // namespace corvane

@@ -1,0 +1,119 @@
+#pragma once
+// The security-program link joined to the program: the link and its
+// connection sequence behind the main window's btHalvorn, the options
+// button with its menu pmHalvorn, the lamp panel paNET with imgNet, the
+// connect window with its globe timer `Timer7` (250 ms, owned here), the
+// settings window with the link log, the events in s_halvorn on the data
+// module's connection, their map layer, hints and markers, and the
+// acknowledgements (one from the map's context menu, all from the menu).
+//
+// It is the intake's IntakeHalvorn (start-up's reset, lamp and reload) and
+// the lamp tick's LampHalvorn (open count, markers, link lamp, expiry).
+#include "intake/halvorn_link.h"
+#include "monitor/halvorn_layer.h"
+#include "monitor/lamp_tick.h"
+#include "shell/seams.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+namespace corvane {
+
+class App;
+class DataModule;
+class MapWiring;
+class MonitorWiring;
+class TForm1;
+class TfmConnect_halvorn;
+class TfmSetHalvorn;
+
+class HalvornWiring : public QObject, public HalvornLinkHost, public IntakeHalvorn, public LampHalvorn {
+    Q_OBJECT
+public:
+    HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data);
+    ~HalvornWiring() override;
+
+    HalvornLink& link() { return *link_; }
+    const HalvornMapData& mapData() const { return data_; }
+    HalvornLayer& layer() { return *layer_; }
+    QTimer* Timer7() const { return Timer7_; }
+    QToolButton* btHalvorn() const;
+    QLabel* imgNet() const;
+    int lampImage() const { return lampImage_; }
+    int unacked() const { return unacked_; }
+
+    // The menu's operations.
+    void itViewAllHalvornClick();
+    void itMemAllHalvornClick();
+    void itKvitAllHalvornClick();
+    void itKvitMessHalvornClick();
+    void itSetHalvornClick();
+    void Timer7Timer();
+    void refresh_obj_halvorn();
+
+    // IntakeHalvorn.
+    void refresh_mess_halvorn() override;
+    void reset_status_halvorn() override;
+    void put_net(int image) override;
+
+    // LampHalvorn.
+    int halvornOpenCount() override { return openCount_; }
+    QList<HalvornMark> halvornEvents() override;
+    bool put_status_halvorn() override;
+    bool expireHalvornEvent(qint32 id) override;
+
+    // HalvornLinkHost.
+    void addLogLine(const QString& line) override;
+    void releaseButton() override;
+    void confirmStarted() override;
+    void showConnecting() override;
+    void closeConnecting() override;
+    void halvornEvent(const HalvornEvent& e) override;
+    void coordRequest(const HalvornRequest& r) override;
+
+    // The picture of lamp image 0..4.
+    static QImage netPicture(int image);
+
+private:
+    double nowStored() const;
+    void buildControls();
+    void toggle(bool Settings::*flag, QAction* item);
+
+    class EventHints;
+    class ObjectHints;
+
+    App& app_;
+    QPointer<TForm1> form_;
+    MapWiring& map_;
+    MonitorWiring& monitor_;
+    DataModule& dataModule_;
+    HalvornMapData data_;
+    std::unique_ptr<HalvornLink> link_;
+    std::unique_ptr<HalvornLayer> layer_;
+    std::unique_ptr<EventHints> eventHints_;
+    std::unique_ptr<ObjectHints> objectHints_;
+    QPointer<QToolButton> btHalvorn_;
+    QPointer<QToolButton> btHalvornOptions_;
+    QPointer<QFrame> paNET_;
+    QPointer<QLabel> imgNet_;
+    QMenu* pmHalvorn_ = nullptr;
+    QAction* itViewAllHalvorn_ = nullptr;
+    QAction* itMemAllHalvorn_ = nullptr;
+    QAction* itKvitAllHalvorn_ = nullptr;
+    QAction* itSetHalvorn_ = nullptr;
+    QTimer* Timer7_ = nullptr;
+    int openCount_ = 0;
+    int unacked_ = 0;
+    int lampImage_ = 0;
+};
+
+}  // namespace corvane
