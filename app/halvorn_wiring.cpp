@@ -439,6 +439,11 @@ void HalvornWiring::halvornEvent(const HalvornEvent& e)
     refresh_mess_halvorn();
 }
 
+void HalvornWiring::badPacket(const QString& line)
+{
+    app_.Memo_Lines_Add(line);
+}
+
 void HalvornWiring::coordRequest(const HalvornRequest& r)
 {
     if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))

@@ -79,6 +79,7 @@ public:
     void closeConnecting() override;
     void halvornEvent(const HalvornEvent& e) override;
     void coordRequest(const HalvornRequest& r) override;
+    void badPacket(const QString& line) override;
 
     // The picture of lamp image 0..4.
     static QImage netPicture(int image);

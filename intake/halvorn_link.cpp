@@ -259,8 +259,11 @@ void HalvornLink::onConnected()
 void HalvornLink::onDisconnected()
 {
     // A packet cut by the close: its bytes only.
-    if (framer_.pending() > 0)
-        host_.addLogLine(halvorn_hex(framer_.takeRest()));
+    if (framer_.pending() > 0) {
+        const QByteArray rest = framer_.takeRest();
+        host_.addLogLine(halvorn_hex(rest));
+        host_.badPacket(QStringLiteral("Halvorn: пакет оборван при отключении (%1 байт), не принят").arg(rest.size()));
+    }
     host_.releaseButton();
     const bool wasClosing = closing_;
     lamp_.connected = false;
@@ -306,6 +309,7 @@ void HalvornLink::onReadyRead()
             return;
         if (st == HalvornFramer::Status::Bad) {
             host_.addLogLine(halvorn_hex(packet));
+            host_.badPacket(QStringLiteral("Halvorn: неверная длина пакета, %1 байт отброшено").arg(packet.size()));
             return;
         }
         handle(packet);
@@ -315,6 +319,12 @@ void HalvornLink::onReadyRead()
 void HalvornLink::handle(const QByteArray& packet)
 {
     const HalvornReceived r = decode_halvorn_packet(packet, eventNames);
+    const auto command = HalvornCommand(quint8(packet[1]) | (quint8(packet[2]) << 8));
+    if (r.kind == HalvornReceived::Kind::Other
+        && (command == HalvornCommand::Event || command == HalvornCommand::CoordRequest))
+        host_.badPacket(QStringLiteral("Halvorn: пакет %1 короче своей записи (%2 байт), не принят")
+                            .arg(quint16(command))
+                            .arg(packet.size()));
     QString failure;
     try {
         switch (r.kind) {

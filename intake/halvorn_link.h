@@ -57,6 +57,9 @@ public:
     // and its end.
     virtual void showConnecting() = 0;
     virtual void closeConnecting() = 0;
+    // Received bytes that are not a whole packet of their command (a length
+    // out of range, a cut packet): a line for the status log.
+    virtual void badPacket(const QString& line) = 0;
     // A received event (1010) and coordinate request (1011).
     virtual void halvornEvent(const HalvornEvent& e) = 0;
     virtual void coordRequest(const HalvornRequest& r) = 0;

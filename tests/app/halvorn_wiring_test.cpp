@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -216,6 +217,39 @@ TEST_F(HalvornWholeProgram, ACoordinateRequestIsAnsweredWithTheMapPointAndTheTyp
     w->btCoords->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(peerSaw(QStringLiteral("6012 lat 55.75 lon 37.62 object 12 partition 4")));
+}
+
+TEST_F(HalvornWholeProgram, TheSettingsWindowAppliesItsValuesAndLogsAFailedStart)
+{
+    auto* w = app.window<TfmSetHalvorn>(u"fmSetHalvorn");
+    ASSERT_NE(w, nullptr);
+    // The start-up copied the settings into the edits.
+    EXPECT_EQ(w->edPort_Halvorn->text(), QString::number(peer.port()));
+    QAction* item = form1->findChild<QAction*>(QStringLiteral("itSetHalvorn"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(w->isVisible());
+    w->edHost_Halvorn->setText(QStringLiteral("10.0.0.5"));
+    w->edPort_Halvorn->setText(QStringLiteral("4441"));
+    w->edPath_Halvorn->setText(QStringLiteral("/nonexistent/halvorn.exe /mapservice"));
+    w->spTimeHalvorn->setValue(90);
+    w->Button15->click();  // StartHalvorn with the command still in force
+    w->btAppHalvorn->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(app.settings.halvornHost, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(app.settings.halvornPort, QStringLiteral("4441"));
+    EXPECT_EQ(app.settings.halvornCommand, QStringLiteral("/nonexistent/halvorn.exe /mapservice"));
+    EXPECT_EQ(app.settings.halvornActiveSeconds, 90);
+    // The menu toggles: the setting, the item's mark.
+    QAction* all = form1->findChild<QAction*>(QStringLiteral("itViewAllHalvorn"));
+    ASSERT_NE(all, nullptr);
+    const bool before = app.settings.halvornShowAll;
+    all->trigger();
+    EXPECT_EQ(app.settings.halvornShowAll, !before);
+    EXPECT_EQ(all->isChecked(), !before);
+    w->Button15->click();
+    EXPECT_TRUE(w->memo->item(w->memo->count() - 1)->text().endsWith(
+        QStringLiteral("Не удалось запустить: /nonexistent/halvorn.exe /mapservice")));
 }
 
 TEST_F(HalvornWholeProgram, NoAnswerThenCancelReleasesTheButton)

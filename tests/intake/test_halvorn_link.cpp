@@ -72,6 +72,8 @@ struct RecordingHost : HalvornLinkHost {
             store->store(e, EncodeDate(2026, 7, 1) + EncodeTime(10, 0, ++second, 0));
     }
     void coordRequest(const HalvornRequest& r) override { requests << r; }
+    QStringList bad;
+    void badPacket(const QString& line) override { bad << line; }
     bool logged(const QString& line) const { return log.contains(line); }
 };
 
@@ -312,6 +314,7 @@ TEST_F(HalvornLinkTest, MalformedPacketsAreLoggedInHexAndStoreNothing)
     ASSERT_TRUE(waitUntil([&] { return host.log.size() == 2; }));
     EXPECT_TRUE(host.log[0].startsWith(QStringLiteral("88 34 12 0D 00 "))) << host.log[0].toStdString();
     EXPECT_EQ(host.log[1], QStringLiteral("88 F2 03 05 00 FF FF "));
+    EXPECT_EQ(host.bad, QStringList({"Halvorn: неверная длина пакета, 7 байт отброшено"}));
     // The link reads on after the bad bytes.
     ASSERT_TRUE(peer.send(test::halvorn_peer_request(12, 3)));
     ASSERT_TRUE(waitUntil([&] { return host.requests.size() == 1; }));
@@ -324,6 +327,7 @@ TEST_F(HalvornLinkTest, MalformedPacketsAreLoggedInHexAndStoreNothing)
     for (const QString& l : host.log)
         cutLogged = cutLogged || l.startsWith(QStringLiteral("88 F2 03 E2 00 "));
     EXPECT_TRUE(cutLogged);
+    EXPECT_EQ(host.bad.last(), QStringLiteral("Halvorn: пакет оборван при отключении (40 байт), не принят"));
     EXPECT_EQ(rowCount(), 1);
 }
 
