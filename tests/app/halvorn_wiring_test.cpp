@@ -45,10 +45,10 @@ protected:
     void beforeStart() override
     {
         ASSERT_TRUE(peer.start());
-        app.settings.useHalvorn = true;
-        app.settings.halvornHost = QStringLiteral("127.0.0.1");
-        app.settings.halvornPort = QString::number(peer.port());
-        wired->halvorn().link().processes = [] { return QStringList{QStringLiteral("halvorn.exe")}; };
+        app().settings.useHalvorn = true;
+        app().settings.halvornHost = QStringLiteral("127.0.0.1");
+        app().settings.halvornPort = QString::number(peer.port());
+        wired()->halvorn().link().processes = [] { return QStringList{QStringLiteral("halvorn.exe")}; };
     }
     void TearDown() override
     {
@@ -56,12 +56,12 @@ protected:
         WiredProgramTest::TearDown();
     }
 
-    HalvornWiring& halvorn() { return wired->halvorn(); }
+    HalvornWiring& halvorn() { return wired()->halvorn(); }
     bool peerSaw(const QString& line) { return waitUntil([&] { return peer.log().contains(line); }); }
 
     void switchOn()
     {
-        QToolButton* bt = form1->findChild<QToolButton*>(QStringLiteral("btHalvorn"));
+        QToolButton* bt = form1()->findChild<QToolButton*>(QStringLiteral("btHalvorn"));
         ASSERT_NE(bt, nullptr);
         bt->click();
         ASSERT_TRUE(bt->isChecked());
@@ -95,20 +95,20 @@ protected:
 TEST_F(HalvornWholeProgram, TheButtonConnectsAndTheLampAndLogFollowTheLink)
 {
     for (const char* name : {"btHalvorn", "btHalvornOptions", "paNET", "imgNet"}) {
-        QWidget* w = form1->findChild<QWidget*>(QString::fromLatin1(name));
+        QWidget* w = form1()->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;
         EXPECT_FALSE(w->isHidden()) << name;  // shown by useHalvorn (on its ribbon page)
     }
     EXPECT_EQ(halvorn().lampImage(), 0);
     switchOn();
     EXPECT_NE(halvorn().lampImage(), 0);  // connected, writing or reading
-    auto* connectWindow = app.window<TfmConnect_halvorn>(u"fmConnect_halvorn");
+    auto* connectWindow = app().window<TfmConnect_halvorn>(u"fmConnect_halvorn");
     ASSERT_NE(connectWindow, nullptr);
     EXPECT_FALSE(connectWindow->isVisible());
     EXPECT_FALSE(halvorn().Timer7()->isActive());
     // The lamp tick brings it back to "connected" once the countdowns ran out.
     EXPECT_TRUE(waitUntil([&] { return halvorn().lampImage() == 1; }));
-    auto* settingsWindow = app.window<TfmSetHalvorn>(u"fmSetHalvorn");
+    auto* settingsWindow = app().window<TfmSetHalvorn>(u"fmSetHalvorn");
     ASSERT_NE(settingsWindow, nullptr);
     bool pinged = false;
     for (int i = 0; i < settingsWindow->memo->count(); ++i)
@@ -119,7 +119,7 @@ TEST_F(HalvornWholeProgram, TheButtonConnectsAndTheLampAndLogFollowTheLink)
     peer.closeConnection();
     ASSERT_TRUE(waitUntil([&] { return !halvorn().link().lamp().connected; }));
     EXPECT_EQ(halvorn().lampImage(), 0);
-    EXPECT_FALSE(form1->findChild<QToolButton*>(QStringLiteral("btHalvorn"))->isChecked());
+    EXPECT_FALSE(form1()->findChild<QToolButton*>(QStringLiteral("btHalvorn"))->isChecked());
     EXPECT_TRUE(settingsWindow->memo->item(settingsWindow->memo->count() - 1)->text().endsWith(
         QStringLiteral("  Отключение от Halvorn")));
 }
@@ -131,14 +131,14 @@ TEST_F(HalvornWholeProgram, AnEventIsStoredShownAndAcknowledgedByHalvorn)
     EXPECT_EQ(rows(), QStringList({"1 1 0"}));
     EXPECT_EQ(halvorn().halvornOpenCount(), 1);
     EXPECT_EQ(halvorn().unacked(), 1);
-    EXPECT_DOUBLE_EQ(wired->map().map.curLat, double(55.75f));
-    EXPECT_DOUBLE_EQ(wired->map().map.curLon, double(37.5f));
+    EXPECT_DOUBLE_EQ(wired()->map().map.curLat, double(55.75f));
+    EXPECT_DOUBLE_EQ(wired()->map().map.curLon, double(37.5f));
     // The lamp tick and the hints see it.
     const QList<HalvornMark> marks = halvorn().halvornEvents();
     ASSERT_EQ(marks.size(), 1);
     EXPECT_FALSE(marks[0].acknowledged);
-    EXPECT_EQ(wired->map().hints.sources.halvornEvents.size(), 1);
-    EXPECT_EQ(wired->map().objects.halvornEvents.size(), 1u);
+    EXPECT_EQ(wired()->map().hints.sources.halvornEvents.size(), 1);
+    EXPECT_EQ(wired()->map().objects.halvornEvents.size(), 1u);
 
     // Halvorn's acknowledgement a second later.
     QThread::msleep(1100);
@@ -154,12 +154,12 @@ TEST_F(HalvornWholeProgram, AcknowledgeOneTakesTheEventUnderTheClickWithinSevenP
 {
     switchOn();
     arrive(84, 7, 55.75f, 37.5f);
-    MapWiring& map = wired->map();
+    MapWiring& map = wired()->map();
     const int zoom = map.map.curZoom;
     WorldPixel p;
-    ASSERT_TRUE(calc_xy(double(37.5f), double(55.75f), zoom, app.settings.baseMapType, p));
+    ASSERT_TRUE(calc_xy(double(37.5f), double(55.75f), zoom, app().settings.baseMapType, p));
     const auto clickAt = [&](qint64 dx, qint64 dy) {
-        ASSERT_TRUE(calc_LonLat(p.x + dx, p.y + dy, zoom, app.settings.baseMapType, map.mouse.clickLon,
+        ASSERT_TRUE(calc_LonLat(p.x + dx, p.y + dy, zoom, app().settings.baseMapType, map.mouse.clickLon,
                                 map.mouse.clickLat));
         map.controls()->itKvitMessHalvorn->setEnabled(true);
         map.controls()->itKvitMessHalvorn->trigger();
@@ -177,11 +177,11 @@ TEST_F(HalvornWholeProgram, AcknowledgeAllNeedsTheRightAndAYes)
     switchOn();
     arrive(84, 7, 55.75f, 37.5f);
     arrive(19, 8, 55.5f, 37.25f);
-    QAction* all = form1->findChild<QAction*>(QStringLiteral("itKvitAllHalvorn"));
+    QAction* all = form1()->findChild<QAction*>(QStringLiteral("itKvitAllHalvorn"));
     ASSERT_NE(all, nullptr);
 
     QList<Right> asked;
-    app.seams.shell.rightDenied.set([&](Right r) {
+    app().seams.shell.rightDenied.set([&](Right r) {
         asked << r;
         return true;
     });
@@ -191,7 +191,7 @@ TEST_F(HalvornWholeProgram, AcknowledgeAllNeedsTheRightAndAYes)
     EXPECT_TRUE(shown.isEmpty());  // no question after the refusal
     EXPECT_EQ(rows(), QStringList({"1 1 0", "2 1 0"}));
 
-    app.seams.shell.rightDenied.set([](Right) { return false; });
+    app().seams.shell.rightDenied.set([](Right) { return false; });
     all->trigger();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last().title, QStringLiteral("Вы уверены?"));
@@ -204,15 +204,15 @@ TEST_F(HalvornWholeProgram, ACoordinateRequestIsAnsweredWithTheMapPointAndTheTyp
 {
     switchOn();
     ASSERT_TRUE(peer.send(test::halvorn_peer_request(12, 3)));
-    auto* w = app.window<TfmConnect_halvorn>(u"fmConnect_halvorn");
+    auto* w = app().window<TfmConnect_halvorn>(u"fmConnect_halvorn");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(waitUntil([&] { return w->isVisible(); }));
     EXPECT_EQ(w->edObj->text(), QStringLiteral("12"));
     EXPECT_EQ(w->edPar->text(), QStringLiteral("3"));
     EXPECT_TRUE(w->btCoords->isVisible());
     EXPECT_TRUE(halvorn().Timer7()->isActive());
-    wired->map().map.curLat = 55.75;
-    wired->map().map.curLon = 37.62;
+    wired()->map().map.curLat = 55.75;
+    wired()->map().map.curLon = 37.62;
     w->edPar->setText(QStringLiteral("4"));
     w->btCoords->click();
     EXPECT_FALSE(w->isVisible());
@@ -221,11 +221,11 @@ TEST_F(HalvornWholeProgram, ACoordinateRequestIsAnsweredWithTheMapPointAndTheTyp
 
 TEST_F(HalvornWholeProgram, TheSettingsWindowAppliesItsValuesAndLogsAFailedStart)
 {
-    auto* w = app.window<TfmSetHalvorn>(u"fmSetHalvorn");
+    auto* w = app().window<TfmSetHalvorn>(u"fmSetHalvorn");
     ASSERT_NE(w, nullptr);
     // The start-up copied the settings into the edits.
     EXPECT_EQ(w->edPort_Halvorn->text(), QString::number(peer.port()));
-    QAction* item = form1->findChild<QAction*>(QStringLiteral("itSetHalvorn"));
+    QAction* item = form1()->findChild<QAction*>(QStringLiteral("itSetHalvorn"));
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_TRUE(w->isVisible());
@@ -236,16 +236,16 @@ TEST_F(HalvornWholeProgram, TheSettingsWindowAppliesItsValuesAndLogsAFailedStart
     w->Button15->click();  // StartHalvorn with the command still in force
     w->btAppHalvorn->click();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(app.settings.halvornHost, QStringLiteral("10.0.0.5"));
-    EXPECT_EQ(app.settings.halvornPort, QStringLiteral("4441"));
-    EXPECT_EQ(app.settings.halvornCommand, QStringLiteral("/nonexistent/halvorn.exe /mapservice"));
-    EXPECT_EQ(app.settings.halvornActiveSeconds, 90);
+    EXPECT_EQ(app().settings.halvornHost, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(app().settings.halvornPort, QStringLiteral("4441"));
+    EXPECT_EQ(app().settings.halvornCommand, QStringLiteral("/nonexistent/halvorn.exe /mapservice"));
+    EXPECT_EQ(app().settings.halvornActiveSeconds, 90);
     // The menu toggles: the setting, the item's mark.
-    QAction* all = form1->findChild<QAction*>(QStringLiteral("itViewAllHalvorn"));
+    QAction* all = form1()->findChild<QAction*>(QStringLiteral("itViewAllHalvorn"));
     ASSERT_NE(all, nullptr);
-    const bool before = app.settings.halvornShowAll;
+    const bool before = app().settings.halvornShowAll;
     all->trigger();
-    EXPECT_EQ(app.settings.halvornShowAll, !before);
+    EXPECT_EQ(app().settings.halvornShowAll, !before);
     EXPECT_EQ(all->isChecked(), !before);
     w->Button15->click();
     EXPECT_TRUE(w->memo->item(w->memo->count() - 1)->text().endsWith(
@@ -255,10 +255,10 @@ TEST_F(HalvornWholeProgram, TheSettingsWindowAppliesItsValuesAndLogsAFailedStart
 TEST_F(HalvornWholeProgram, NoAnswerThenCancelReleasesTheButton)
 {
     peer.setAnswerPing(false);
-    QToolButton* bt = form1->findChild<QToolButton*>(QStringLiteral("btHalvorn"));
+    QToolButton* bt = form1()->findChild<QToolButton*>(QStringLiteral("btHalvorn"));
     bt->click();
     ASSERT_TRUE(peerSaw(QStringLiteral("6005")));
-    auto* w = app.window<TfmConnect_halvorn>(u"fmConnect_halvorn");
+    auto* w = app().window<TfmConnect_halvorn>(u"fmConnect_halvorn");
     ASSERT_TRUE(w->isVisible());
     EXPECT_FALSE(w->btCoords->isVisible());
     EXPECT_TRUE(halvorn().Timer7()->isActive());

@@ -31,7 +31,10 @@ protected:
                     return answer(m);
                 });
             },
-            [this](WiredRun&) { beforeStart(); });
+            [this](WiredRun& r) {
+                starting_ = &r;
+                beforeStart();
+            });
         ASSERT_NE(run_->form1, nullptr);
         ASSERT_FALSE(run_->app.session.startupPending);
     }
@@ -42,17 +45,21 @@ protected:
         ProgramDatabaseTest::TearDown();
     }
 
-    App& app() { return run_->app; }
-    TForm1* form1() { return run_->form1; }
-    WiredProgram* wired() { return run_->wired.get(); }
-    FrameOverride& login() { return *run_->login; }
-    QSqlDatabase db() { return run_->db(); }
+    // Also inside beforeStart(), while the run is being made.
+    App& app() { return run().app; }
+    TForm1* form1() { return run().form1; }
+    WiredProgram* wired() { return run().wired.get(); }
+    FrameOverride& login() { return *run().login; }
+    QSqlDatabase db() { return run().db(); }
     QStringList logLines() const { return run_->logLines(); }
 
     QList<BalloonMessage> shown;
 
 private:
+    WiredRun& run() { return run_ ? *run_ : *starting_; }
+
     std::unique_ptr<WiredRun> run_;
+    WiredRun* starting_ = nullptr;
 };
 
 }  // namespace corvane::test
