@@ -1,5 +1,6 @@
 #include "analysis/mileage.h"
 
+#include "data/old_data_archive.h"
 #include "data/sql_names.h"
 #include "monitor/message_selection.h"
 #include "monitor/point_texts.h"
@@ -120,20 +121,8 @@ bool calc_probeg(QSqlDatabase& db, const MileageQuery& m, probeg_result& r, QStr
 
 bool save_probeg(QSqlDatabase& db, const obj& o, QString* error)
 {
-    QSqlQuery q(db);
-    const auto timeText = [](double t) { return dec_date(t) + QLatin1Char(' ') + TimeToStr(t); };
-    q.prepare(QStringLiteral("UPDATE gps_objects SET prtm1=?, prkm1=?, prtm2=?, prkm2=? WHERE id_obj=?"));
-    q.addBindValue(timeText(o.prtm1));
-    q.addBindValue(o.prkm1);
-    q.addBindValue(timeText(o.prtm2));
-    q.addBindValue(o.prkm2);
-    q.addBindValue(o.id_obj);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    // The one writer of the snapshots (the archiving uses it too).
+    return save_probeg(db, o.id_obj, o.prtm1, o.prkm1, o.prtm2, o.prkm2, error);
 }
 
 void applyRecalculation(obj& o, const probeg_result& r)
