@@ -37,6 +37,8 @@ const QList<SchemaUpgrade::ExtraIndex>& SchemaUpgrade::extraIndexes()
     static const QList<ExtraIndex> list = {
         {QStringLiteral("gps_coords"), QStringLiteral("obj_date_time"), QStringLiteral("`id_obj`,`date`,`time`")},
         {QStringLiteral("gps_coords"), QStringLiteral("date_time"), QStringLiteral("`date`,`time`")},
+        // The control points' candidates: positions still named "NOP".
+        {QStringLiteral("gps_coords"), QStringLiteral("message_contr"), QStringLiteral("`message`,`contr`")},
     };
     return list;
 }

@@ -59,10 +59,10 @@ TEST_F(ControlPointsWorkerTest, ASecondStartEndsTheFirstWithoutWaitingForIt)
 {
     ControlPointsWorker worker;
     int cleared = 0;
-    QObject::connect(&worker, &ControlPointsWorker::progressCleared, [&] { ++cleared; });
+    QObject::connect(&worker, &ControlPointsWorker::progressCleared, &worker, [&] { ++cleared; });
     std::vector<ControlPointsOutcome> outcomes;
     std::vector<CtrlObjectEntry> lastObjects;
-    QObject::connect(&worker, &ControlPointsWorker::finished, [&](const std::vector<CtrlObjectEntry>& o, const ControlPointsOutcome& r) {
+    QObject::connect(&worker, &ControlPointsWorker::finished, &worker, [&](const std::vector<CtrlObjectEntry>& o, const ControlPointsOutcome& r) {
         outcomes.push_back(r);
         lastObjects = o;
     });
@@ -89,7 +89,7 @@ TEST_F(ControlPointsWorkerTest, UpdatesDuringARunFollowItOnce)
 {
     ControlPointsWorker worker;
     std::vector<bool> completed;
-    QObject::connect(&worker, &ControlPointsWorker::finished,
+    QObject::connect(&worker, &ControlPointsWorker::finished, &worker,
                      [&](const std::vector<CtrlObjectEntry>&, const ControlPointsOutcome& r) { completed.push_back(r.completed); });
     ControlPointsJob update = fullJob();
     update.onlyNew = true;
@@ -120,8 +120,8 @@ TEST_F(ControlPointsWorkerTest, AConnectionThatFailsIsReported)
     ControlPointsWorker worker;
     int finished = 0;
     QStringList reports;
-    QObject::connect(&worker, &ControlPointsWorker::finished, [&] { ++finished; });
-    QObject::connect(&worker, &ControlPointsWorker::report, [&](const QString& line) { reports << line; });
+    QObject::connect(&worker, &ControlPointsWorker::finished, &worker, [&] { ++finished; });
+    QObject::connect(&worker, &ControlPointsWorker::report, &worker, [&](const QString& line) { reports << line; });
     ConnectionParams bad = params();
     bad.database = QStringLiteral("no_such_database");
     worker.start(fullJob(), bad);

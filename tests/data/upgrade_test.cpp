@@ -364,12 +364,15 @@ TEST_F(UpgradeTest, GrantOnThePrivateServerQuotesThePassword)
 TEST_F(UpgradeTest, MissingIndexesOfTheMessageQueriesAreAdded)
 {
     createFirstVersion();
+    // The column the control points' index needs (step A, skipped here,
+    // would have added it).
+    execOk(db(), QStringLiteral("ALTER TABLE gps_coords ADD contr varchar(64) DEFAULT 'NOP'"));
     settings.schemaVersion = 49;
     upgrade();
     EXPECT_EQ(column(db(), QStringLiteral("SELECT GROUP_CONCAT(DISTINCT INDEX_NAME ORDER BY INDEX_NAME) FROM "
                                           "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
                                           "AND TABLE_NAME = 'gps_coords'")),
-              QStringList{QStringLiteral("date_time,obj_date_time,PRIMARY")});
+              QStringList{QStringLiteral("date_time,message_contr,obj_date_time,PRIMARY")});
 }
 
 TEST_F(UpgradeTest, SeedFailureReachesTheStartUp)
