@@ -5,6 +5,7 @@
 #include "map/rubber_band.h"
 #include "map/tile_cache.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -61,6 +62,8 @@ const wik* PeopleMapLookup::objectAt(const wiki_kml_p& objects, qint64 x, qint64
 std::optional<QString> PeopleMapLookup::find(double lon, double lat, QString* report)
 {
     for (int zoom = kMaxZoom; zoom >= kMinZoom; --zoom) {
+        if (!zoomHasFiles(zoom))
+            continue;
         WorldPixel p{-1, -1};
         if (!lonlat_to_pixel(lon, lat, zoom, kEllipsoidalParams, p))
             continue;
@@ -88,6 +91,14 @@ std::optional<QString> PeopleMapLookup::find(double lon, double lat, QString* re
             return w->name == QLatin1String("---") ? w->category : w->name;
     }
     return std::nullopt;
+}
+
+bool PeopleMapLookup::zoomHasFiles(int zoom)
+{
+    qint8& known = zoomFiles_[std::size_t(zoom)];
+    if (known == 0)
+        known = QDir(root_ + QStringLiteral("cache/y6/") + zoomFolder(zoom)).isEmpty(QDir::Files) ? -1 : 1;
+    return known > 0;
 }
 
 void PeopleMapLookup::release()

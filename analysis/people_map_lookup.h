@@ -8,12 +8,14 @@
 //
 // A file with a malformed coordinate ends the lookup that meets it; it is
 // reported once per lookup object (one run) and ends every later lookup
-// that meets it too.
+// that meets it too. A zoom whose cache folder holds no file is passed
+// over (each folder is looked at once per lookup object).
 #include "geo/overlay_objects.h"
 
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace corvane {
@@ -34,7 +36,10 @@ public:
     static const wik* objectAt(const wiki_kml_p& objects, qint64 x, qint64 y);
 
 private:
+    bool zoomHasFiles(int zoom);
+
     QString root_;
+    std::array<qint8, 25> zoomFiles_{};  // 0 not looked at, 1 files, -1 none
     QString parsedFile_;
     bool parsedBad_ = false;
     wiki_kml_p parsed_;

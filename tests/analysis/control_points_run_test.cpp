@@ -5,6 +5,7 @@
 #include "shell/daycount.h"
 #include "shell/settings.h"
 #include "tests/analysis/control_points_fixture.h"
+#include "tests/analysis/people_map_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,34 @@ TEST_F(ControlPointsRun, AMissingTableEndsTheRunWithOneLine)
         EXPECT_TRUE(steps.reports.value(0).contains(QStringLiteral("sgps_coords42")));
         EXPECT_EQ(contr(later, QStringLiteral("sgps_coords9")), QStringLiteral("NOP"));
     }
+}
+
+TEST_F(ControlPointsRun, PeopleMapObjectsNameWhatNoPlaceOfTheUserTook)
+{
+    PeopleMapCache cache;
+    cache.write(kLon + 2, north(300), 17, peopleObject("park", "Парк Сокол", "polygon", squareData(kLon + 2, kLat, 0.005)));
+    cache.write(kLon + 3, kLat, 17, peopleObject("a", "Bad", "polyline", "[[40.6,55.75],[x,55.8]]"));
+    bookmark(QStringLiteral("Склад"), kLon + 2, kLat);
+    const qint64 atMark = position(1, kLon + 2, kLat);
+    const qint64 inPark = position(1, kLon + 2, north(300));
+    const qint64 bad1 = position(1, kLon + 3, kLat);
+    const qint64 bad2 = position(1, kLon + 3, north(10));
+    ControlPointsJob j = job();
+    j.root = cache.root();
+    j.byPeopleMap = true;
+    EXPECT_TRUE(run(j).completed);
+    EXPECT_EQ(contr(atMark), QStringLiteral("Склад"));
+    EXPECT_EQ(contr(inPark), QStringLiteral("Парк Сокол"));
+    EXPECT_EQ(lastDistance, 1);
+    EXPECT_EQ(contr(bad1), QStringLiteral("-"));
+    EXPECT_EQ(contr(bad2), QStringLiteral("-"));
+    EXPECT_EQ(steps.reports.size(), 1);  // one line for the bad file
+    // Off, the cache is not read.
+    exec(QStringLiteral("UPDATE gps_coords SET contr='NOP'"));
+    j = job();
+    j.root = cache.root();
+    run(j);
+    EXPECT_EQ(contr(inPark), QStringLiteral("-"));
 }
 
 }  // namespace

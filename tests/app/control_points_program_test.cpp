@@ -45,13 +45,13 @@ protected:
 
 TEST_F(ControlPointsWholeProgram, TheDialogsButtonsNameThePositions)
 {
-    app.session.busy = false;
+    app().session.busy = false;
     exec(QStringLiteral("INSERT INTO bookmarks (b_group, b_name, b_lon, b_lat, b_level, radius) "
                         "VALUES ('g', 'Склад', 37.6, 55.75, 2, 100)"));
     exec(QStringLiteral("INSERT INTO sdir_settlements (region, city, lon, lat) VALUES ('Область', 'Город', 38.5, 55.5)"));
     const qint64 atMark = position(37.6, 55.75, QStringLiteral("Старое"));
     const qint64 nearTown = position(38.5, 55.5, QStringLiteral("Старое"));
-    TfmSetGPS* dialog = app.forms.fmSetGPS.data();
+    TfmSetGPS* dialog = app().forms.fmSetGPS.data();
     ASSERT_NE(dialog, nullptr);
 
     // A full recalculation of the recent window, in the background.
@@ -68,7 +68,7 @@ TEST_F(ControlPointsWholeProgram, TheDialogsButtonsNameThePositions)
     dialog->btCalcContr2->click();
     EXPECT_EQ(contrOf(nearTown), QStringLiteral("Область\\Город"));
     EXPECT_EQ(contrOf(atMark), QStringLiteral("Склад"));
-    EXPECT_FALSE(app.session.processingShown);
+    EXPECT_FALSE(app().session.processingShown);
 }
 
 }  // namespace
