@@ -6,7 +6,9 @@
 #include "app/schedules_wiring.h"
 #include "data/data_module.h"
 #include "data/objects.h"
+#include "data/objects_tree_model.h"
 #include "data/sql_names.h"
+#include "data/windows/objects_tree.h"
 #include "geo/windows/tfmcomment.h"
 #include "monitor/windows/tfmaddtoschedule.h"
 #include "monitor/windows/tfmsperiod.h"
@@ -17,6 +19,7 @@
 #include "shell/language.h"
 #include "shell/local_time.h"
 #include "shell/rights_blob.h"
+#include "shell/windows/tform1.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,12 +51,7 @@ ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& prog
         d.add = app.window<TfmAddToSchedule>(u"fmAddToSchedule");
         d.period = app.window<TfmSPeriod>(u"fmSPeriod");
         d.stop = app.window<TfmStopSchedule>(u"fmStopSchedule");
-        d.comment = [dialog = app.forms.fmComment](QString* text) {
-            if (!dialog || dialog->exec() != QDialog::Accepted)
-                return false;
-            *text = dialog->edComment->text();
-            return true;
-        };
+        d.comment = [dialog = app.forms.fmComment](QString* text) { return dialog && dialog->ask(text); };
         d.time = app.window<TfmTimePoint>(u"fmTimePoint");
         QObject::connect(control_.get(), &ScheduleRunsControl::runsRebuilt, page_,
                          [this] { refresh_active_schedule(); });
@@ -214,9 +212,13 @@ bool ScheduleRunsWiring::timesAllowed()
 
 QStringList ScheduleRunsWiring::objectCaptions()
 {
+    // The object nodes of the main object tree, in its (grouped) order.
+    TForm1* form = app_.forms.Form1.data();
+    if (auto* tree = qobject_cast<ObjectsTree*>(form ? form->objectPicker() : nullptr))
+        return objectNodeCaptions(tree->model().roots());
     QStringList out;
     for (const all_obj& o : program_.objects().allObjects)
-        out << QString::number(o.obj.id_obj) + QStringLiteral(": ") + o.obj.name;
+        out << objectNodeText(o.obj);
     return out;
 }
 

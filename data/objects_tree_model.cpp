@@ -23,6 +23,26 @@ bool isHexDigits(const QString& s)
 
 }  // namespace
 
+namespace {
+
+void collectObjectCaptions(const std::vector<ObjectTreeNode>& nodes, QStringList& out)
+{
+    for (const ObjectTreeNode& n : nodes) {
+        if (n.position >= 0)
+            out << n.text;
+        collectObjectCaptions(n.children, out);
+    }
+}
+
+}  // namespace
+
+QStringList objectNodeCaptions(const std::vector<ObjectTreeNode>& roots)
+{
+    QStringList out;
+    collectObjectCaptions(roots, out);
+    return out;
+}
+
 QString objectNodeText(const obj& o)
 {
     return QString::number(o.id_obj) + QStringLiteral(": ") + o.name;

@@ -71,6 +71,10 @@ private:
 // id_obj + ": " + name.
 QString objectNodeText(const obj& o);
 
+// The captions of the object nodes in tree order (each group's objects
+// under it, depth first); group nodes are left out.
+QStringList objectNodeCaptions(const std::vector<ObjectTreeNode>& roots);
+
 // The "ID/IMEI" text: imei as stored; in data-source mode 6, where imei
 // holds 16 hexadecimal digits, the number they spell in decimal, followed
 // by " / " and imeis when imeis is not empty. A text that is no such

@@ -2,7 +2,14 @@
 
 #include "monitor/schedule_run_plan.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +84,99 @@ TfmSPeriod::TfmSPeriod(QWidget* parent) : QDialog(parent)
     connect(lbList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { delete item; });
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Dragging a date from the calendar's day grid onto the list.
+    if (auto* days = cal->findChild<QTableView*>())
+        days->viewport()->installEventFilter(this);
+    lbList->setAcceptDrops(true);
+    lbList->viewport()->setAcceptDrops(true);
+    lbList->viewport()->installEventFilter(this);
+}
+
+QString TfmSPeriod::dateMimeType()
+{
+    return QStringLiteral("application/x-corvane-calendar-date");
+}
+
+bool TfmSPeriod::acceptsDropFrom(const QObject* source) const
+{
+    for (const QObject* o = source; o; o = o->parent())
+        if (o == cal)
+            return true;
+    return false;
+}
+
+void TfmSPeriod::dropOnList()
+{
+    put_dt();
+}
+
+void TfmSPeriod::startDateDrag()
+{
+    const QDate d = cal->selectedDate();
+    if (!d.isValid())
+        return;
+    auto* drag = new QDrag(cal);
+    auto* mime = new QMimeData;
+    mime->setData(dateMimeType(), d.toString(Qt::ISODate).toLatin1());
+    mime->setText(dateItemText(d));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+}
+
+bool TfmSPeriod::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lbList->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (e->mimeData()->hasFormat(dateMimeType()) && acceptsDropFrom(e->source()))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (e->mimeData()->hasFormat(dateMimeType()) && acceptsDropFrom(e->source())) {
+                e->acceptProposedAction();
+                dropOnList();
+            } else {
+                e->ignore();
+            }
+            return true;
+        }
+        default:
+            return QDialog::eventFilter(watched, event);
+        }
+    }
+    // The calendar's day grid: the drag starts when the mouse moves with
+    // the left button down (after the press has chosen the day).
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        pressed_ = e->button() == Qt::LeftButton;
+        pressPos_ = e->position().toPoint();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        pressed_ = false;
+        break;
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (pressed_ && (e->buttons() & Qt::LeftButton)
+            && (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+            pressed_ = false;
+            startDateDrag();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmSPeriod::showEvent(QShowEvent* event)

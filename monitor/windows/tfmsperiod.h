@@ -1,7 +1,9 @@
 #pragma once
 // Putting an object on a schedule for a list of dates: the calendar, the
 // sorted date list without repeats, and the minutes before the first and
-// after the last planned point.
+// after the last planned point. A date is added by its button, by a double
+// click on the calendar (not today) and by dragging it from the calendar
+// onto the list, which takes drops from the calendar only.
 #include <QDate>
 #include <QDialog>
 #include <QVector>
@@ -35,8 +37,21 @@ public:
     QVector<QDate> dates() const;
     void clearDates();
 
+    // The drag of a calendar date: its data type, whether the list takes a
+    // drop from `source` (the calendar or one of its parts only), and the
+    // drop itself (the calendar's selected date, as the button adds it).
+    static QString dateMimeType();
+    bool acceptsDropFrom(const QObject* source) const;
+    void dropOnList();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startDateDrag();
+    QPoint pressPos_;
+    bool pressed_ = false;
 };
 
 }  // namespace corvane

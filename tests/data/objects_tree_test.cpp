@@ -66,6 +66,20 @@ TEST(ObjectsTreeModel, ObjectsUnderTheirGroupsInArrayOrder)
     EXPECT_TRUE(m.roots()[2].children.empty());
 }
 
+// The put-on dialog's object list: the object nodes in tree order (grouped,
+// not in array order), the group nodes left out.
+TEST(ObjectsTreeModel, ObjectCaptionsFollowTheTreeWithoutGroups)
+{
+    const std::vector<all_obj> objects = {object(5, "Камаз", 2), object(3, "Газель", 1), object(9, "ЗИЛ", 2),
+                                          object(4, "Без группы", 77)};
+    ObjectsTreeModel m;
+    m.rebuild(objects, kGroups, DataSource::RemoteMySql);
+    EXPECT_EQ(objectNodeCaptions(m.roots()),
+              (QStringList{QStringLiteral("5: Камаз"), QStringLiteral("9: ЗИЛ"), QStringLiteral("3: Газель"),
+                           QStringLiteral("4: Без группы")}));
+    EXPECT_TRUE(objectNodeCaptions({}).isEmpty());
+}
+
 TEST(ObjectsTreeModel, ListsForTheOtherWindows)
 {
     std::vector<all_obj> objects = {object(5, "Камаз", 2, "А123ВС"), object(3, "Газель", 1)};
