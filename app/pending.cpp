@@ -15,9 +15,6 @@ const QStringList& pendingGaps()
         // The hints' data of features not built: the player's reference
         // point, the selected object's header, the hint icons.
         QStringLiteral("part HintOwed"),
-        // Operations other subsystems call whose owners are not built:
-        // service plans.
-        QStringLiteral("seam monitor.owed"),
     };
     return list;
 }
@@ -25,7 +22,6 @@ const QStringList& pendingGaps()
 const QStringList& pendingTimers()
 {
     static const QStringList list = {
-        QStringLiteral("tmPlan (1000 ms): the service plans"),
     };
     return list;
 }

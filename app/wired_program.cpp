@@ -5,6 +5,7 @@
 #include "app/bookmarks_wiring.h"
 #include "app/control_points_wiring.h"
 #include "app/intake_objects_adapter.h"
+#include "app/completed_runs_wiring.h"
 #include "app/data_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/halvorn_wiring.h"
@@ -17,6 +18,7 @@
 #include "app/routes_wiring.h"
 #include "app/schedule_runs_wiring.h"
 #include "app/schedules_wiring.h"
+#include "app/service_plans_wiring.h"
 #include "app/track_exchange_wiring.h"
 #include "map/windows/map_controls.h"
 #include "shell/app.h"
@@ -93,6 +95,8 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     shifts_ = std::make_unique<ShiftsWiring>(app, form1, *monitor_, program, *reports_);
     trackExchange_ = std::make_unique<TrackExchangeWiring>(app, form1, *map_, *monitor_, program.data(),
                                                            reports_->panel());
+    completedRuns_ = std::make_unique<CompletedRunsWiring>(app, program, *schedules_, *objects_, *reports_);
+    plans_ = std::make_unique<ServicePlansWiring>(app, form1, program, *monitor_, *reports_);
     language_ = wireLanguage(app, monitor_.get());
     service_ = wireService(app, monitor_->sources.link, &program.data());
     download_ = wireDownload(app, *monitor_, *objects_, program);
@@ -135,6 +139,8 @@ WiredProgram::~WiredProgram()
     download_.reset();
     service_.reset();
     language_.reset();
+    plans_.reset();
+    completedRuns_.reset();
     trackExchange_.reset();
     shifts_.reset();
     reports_.reset();

@@ -30,6 +30,8 @@ class App;
 class BookmarksWiring;
 class ControlPointsWiring;
 class HalvornWiring;
+class CompletedRunsWiring;
+class ServicePlansWiring;
 class OverlayWiring;
 class ProgramArchives;
 class PlannerWiring;
@@ -64,6 +66,8 @@ public:
     PrimitivesWiring& primitives() { return *primitives_; }
     RoutesWiring& routes() { return *routes_; }
     ScheduleRunsWiring& runs() { return *runs_; }
+    CompletedRunsWiring& completedRuns() { return *completedRuns_; }
+    ServicePlansWiring& plans() { return *plans_; }
     UpdateCheck& updates() { return *updates_; }
     PlannerWiring& planner() { return *planner_; }
     ProgramArchives& archives() { return *archives_; }
@@ -94,6 +98,8 @@ private:
     std::unique_ptr<OverlayWiring> overlays_;
     std::unique_ptr<SchedulesWiring> schedules_;
     std::unique_ptr<ScheduleRunsWiring> runs_;
+    std::unique_ptr<CompletedRunsWiring> completedRuns_;
+    std::unique_ptr<ServicePlansWiring> plans_;
     std::unique_ptr<AlarmsWiring> alarms_;
     std::unique_ptr<ControlPointsWiring> controlPoints_;
     std::unique_ptr<StartupStepsWiring> startupSteps_;

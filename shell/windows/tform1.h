@@ -145,6 +145,9 @@ public:
     QFrame* powerOffPanel() const { return paShut; }
     // The object picker in its cell of the selection group.
     QComboBox* objectPicker() const { return cbObjects; }
+    // The service plans' calendar button and their reminder panel.
+    QToolButton* calendarButton() const { return btCal; }
+    QFrame* planPanel() const { return paPlan; }
     // The four period pickers of the selection group and their cell (a grid:
     // row 1 the start, row 2 the end; columns 3 and 4 are free).
     struct PeriodEdits {
@@ -302,6 +305,7 @@ private:
     QToolButton* btReports = nullptr;
     QToolButton* btSchedule = nullptr;
     QToolButton* btAlarm = nullptr;
+    QToolButton* btCal = nullptr;
     QToolButton* btAlarm_2 = nullptr;
     QToolButton* btAlarm_3 = nullptr;
     QToolButton* btSearch = nullptr;

@@ -111,6 +111,8 @@ void TForm1::buildRibbon()
                             QStyle::SP_FileDialogInfoView);
     btAlarm = makeButton(g, "btAlarm", QStringLiteral("Тревожные сообщения"), {}, true,
                          QStyle::SP_MessageBoxCritical);
+    btCal = makeButton(g, "btCal", QStringLiteral("Календарь событий"), {}, false,
+                       QStyle::SP_FileDialogDetailedView);
     g = MainPager->addGroup(tools, QStringLiteral("Сервис"), QStringLiteral("tbService"));
     AdvGlowButton56 = makeButton(g, "AdvGlowButton56", QStringLiteral("Протокол ошибок"),
                                  QStringLiteral("Показать протокол ошибок"), false,

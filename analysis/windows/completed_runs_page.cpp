@@ -1,0 +1,462 @@
+#include "analysis/windows/completed_runs_page.h"
+
+#include "analysis/csv_export.h"
+#include "analysis/grid_print.h"
+#include "analysis/run_report_output.h"
+#include "analysis/windows/reports_panel.h"
+#include "analysis/xlsx_export.h"
+#include "monitor/schedule_runs_control.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+double pickedMoment(const QDateEdit* d, const QTimeEdit* t)
+{
+    return toDayCount(QDateTime(d->date(), QTime(0, 0), Qt::UTC)) + t->time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+}  // namespace
+
+CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& host, QComboBox* schedules,
+                                     QWidget* parent)
+    : QWidget(parent), store_(store), host_(host)
+{
+    setObjectName(QStringLiteral("CompletedRunsPage"));
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(2, 2, 2, 2);
+    auto button = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        return b;
+    };
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+
+    // The filters.
+    auto* filters = new QGridLayout;
+    dtDate1 = new QDateEdit(this);
+    dtDate1->setObjectName(QStringLiteral("dtDate1"));
+    dtDate1->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dtTime1 = new QTimeEdit(this);
+    dtTime1->setObjectName(QStringLiteral("dtTime1"));
+    dtTime1->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtDate2 = new QDateEdit(this);
+    dtDate2->setObjectName(QStringLiteral("dtDate2"));
+    dtDate2->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dtTime2 = new QTimeEdit(this);
+    dtTime2->setObjectName(QStringLiteral("dtTime2"));
+    dtTime2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    filters->addWidget(label("lbPeriodRaces", QStringLiteral("Период выборки:")), 0, 0, 1, 2);
+    filters->addWidget(dtDate1, 1, 0);
+    filters->addWidget(dtTime1, 1, 1);
+    filters->addWidget(dtDate2, 2, 0);
+    filters->addWidget(dtTime2, 2, 1);
+    cbObj = new QComboBox(this);
+    cbObj->setObjectName(QStringLiteral("cbObj"));
+    cbObj->addItem(restr(133));
+    filters->addWidget(label("lbObjRaces", QStringLiteral("Объект выборки:")), 3, 0, 1, 2);
+    filters->addWidget(cbObj, 4, 0, 1, 2);
+    cbSched = schedules ? schedules : new QComboBox(this);
+    if (QWidget* old = cbSched->parentWidget(); old && old->layout())
+        old->layout()->removeWidget(cbSched);
+    cbSched->setParent(this);
+    filters->addWidget(label("lbSchedRaces", QStringLiteral("Расписание выборки:")), 5, 0, 1, 2);
+    filters->addWidget(cbSched, 6, 0, 1, 2);
+    auto* group = new QGroupBox(QStringLiteral(" Группировать "), this);
+    group->setObjectName(QStringLiteral("gbRaces"));
+    auto* groupLayout = new QHBoxLayout(group);
+    rbRaces = new QButtonGroup(this);
+    rbRaces->setObjectName(QStringLiteral("rbRaces"));
+    const char* names[] = {"rbRaces0", "rbRaces1", "rbRaces2"};
+    const QString texts[] = {QStringLiteral("По времени"), QStringLiteral("По объекту"),
+                             QStringLiteral("По расписанию")};
+    for (int i = 0; i < 3; ++i) {
+        auto* rb = new QRadioButton(texts[i], group);
+        rb->setObjectName(QString::fromLatin1(names[i]));
+        rbRaces->addButton(rb, i);
+        groupLayout->addWidget(rb);
+    }
+    rbRaces->button(0)->setChecked(true);
+    filters->addWidget(group, 7, 0, 1, 2);
+    top->addLayout(filters);
+
+    auto* commands = new QGridLayout;
+    tbSelSched = button("tbSelSched", QStringLiteral("Выборка"));
+    btReport = button("btReport", QStringLiteral("Отчет"));
+    AdvGlowButton44 = button("AdvGlowButton44", QStringLiteral("Выделить все"));
+    AdvGlowButton45 = button("AdvGlowButton45", QStringLiteral("Отменить выделение всех"));
+    AdvGlowButton46 = button("AdvGlowButton46", QStringLiteral("Инвертировать выделение всех"));
+    btDelSelSched = button("btDelSelSched", QStringLiteral("Удалить выбранные расписания"));
+    commands->addWidget(tbSelSched, 0, 0);
+    commands->addWidget(btReport, 0, 1);
+    commands->addWidget(AdvGlowButton44, 1, 0);
+    commands->addWidget(AdvGlowButton45, 1, 1);
+    commands->addWidget(AdvGlowButton46, 2, 0);
+    commands->addWidget(btDelSelSched, 2, 1);
+    top->addLayout(commands);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    lvRaces = new QTreeWidget(split);
+    lvRaces->setObjectName(QStringLiteral("lvRaces"));
+    lvRaces->setRootIsDecorated(false);
+    lvRaces->setHeaderLabels({QStringLiteral("Объект"), QStringLiteral("Расписание"), QStringLiteral("Постановка"),
+                              QStringLiteral("Снятие")});
+    for (auto [c, w] : {std::pair{0, 130}, {1, 130}, {2, 160}, {3, 160}})
+        lvRaces->setColumnWidth(c, w);
+    auto* result = new QWidget(split);
+    auto* grid = new QGridLayout(result);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QStringList captions = runLabelCaptions();
+    for (int n = 0; n < 12; ++n) {
+        captionLabels[n] = new QLabel(captions[n], result);
+        captionLabels[n]->setObjectName(QStringLiteral("lbSched_%1").arg(n + 1));
+        valueLabels[n] = new QLabel(result);
+        valueLabels[n]->setObjectName(QStringLiteral("lbSched%1").arg(n + 1));
+        valueLabels[n]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(captionLabels[n], n, 0);
+        grid->addWidget(valueLabels[n], n, 1);
+    }
+    lvRacPoints = new QTreeWidget(split);
+    lvRacPoints->setObjectName(QStringLiteral("lvRacPoints"));
+    lvRacPoints->setRootIsDecorated(false);
+    lvRacPoints->setHeaderLabels({restr(37), restr(38), restr(39), restr(40)});
+    for (auto [c, w] : {std::pair{0, 130}, {1, 70}, {2, 80}, {3, 300}})
+        lvRacPoints->setColumnWidth(c, w);
+    top->addWidget(split, 1);
+
+    paRep = new QFrame(this);
+    paRep->setObjectName(QStringLiteral("paRep"));
+    paRep->setFrameShape(QFrame::StyledPanel);
+    auto* repLayout = new QVBoxLayout(paRep);
+    repLayout->addWidget(label("lbRep", QStringLiteral("Обработка данных. Пожалуйста, подождите...")));
+    pbRep = new QProgressBar(paRep);
+    pbRep->setObjectName(QStringLiteral("pbRep"));
+    repLayout->addWidget(pbRep);
+    top->addWidget(paRep);
+    paRep->hide();
+
+    pmReport = new QMenu(this);
+    pmReport->setObjectName(QStringLiteral("pmReport"));
+    QMenu* one = pmReport->addMenu(QStringLiteral("Отчет по одному выбранному расписанию"));
+    one->setObjectName(QStringLiteral("pmReportOne"));
+    QMenu* all = pmReport->addMenu(QStringLiteral("Отчет по всем выбранным расписаниям"));
+    all->setObjectName(QStringLiteral("pmReportAll"));
+    const char* oneNames[] = {"CustomItem19", "CustomItem20", "CSV3"};
+    const char* allNames[] = {"CustomItem21", "CustomItem22", "CSV4"};
+    const QString itemTexts[] = {QStringLiteral("Экспорт в Excel"), QStringLiteral("Вывод на печать"),
+                                 QStringLiteral("Сохранить в CSV-файл")};
+    for (int tag = 0; tag < 3; ++tag) {
+        QAction* a = one->addAction(itemTexts[tag]);
+        a->setObjectName(QString::fromLatin1(oneNames[tag]));
+        connect(a, &QAction::triggered, this, [this, tag] { CustomItem19Click(tag); });
+        QAction* b = all->addAction(itemTexts[tag]);
+        b->setObjectName(QString::fromLatin1(allNames[tag]));
+        connect(b, &QAction::triggered, this, [this, tag] { TeItem16Click(tag); });
+    }
+
+    // The start-up preset: yesterday 00:00:00 to now.
+    const QDateTime now = fromDayCount(host_.now());
+    dtDate1->setDate(now.date().addDays(-1));
+    dtTime1->setTime(QTime(0, 0));
+    dtDate2->setDate(now.date());
+    dtTime2->setTime(now.time());
+    resetResult();
+
+    connect(tbSelSched, &QPushButton::clicked, this, &CompletedRunsPage::tbSelSchedClick);
+    connect(AdvGlowButton44, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(0); });
+    connect(AdvGlowButton45, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(1); });
+    connect(AdvGlowButton46, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(2); });
+    connect(btDelSelSched, &QPushButton::clicked, this, &CompletedRunsPage::btDelSelSchedClick);
+    connect(btReport, &QPushButton::clicked, this,
+            [this] { pmReport->popup(btReport->mapToGlobal(QPoint(8, btReport->height()))); });
+    connect(lvRaces, &QTreeWidget::itemSelectionChanged, this, &CompletedRunsPage::lvRacesClick);
+}
+
+void CompletedRunsPage::setObjectItems(const QStringList& items)
+{
+    const QSignalBlocker quiet(cbObj);
+    const QString before = cbObj->currentText();
+    cbObj->clear();
+    cbObj->addItems(items.isEmpty() ? QStringList{restr(133)} : items);
+    const int again = cbObj->findText(before);
+    cbObj->setCurrentIndex(again >= 0 ? again : 0);
+}
+
+RunFilter CompletedRunsPage::filter() const
+{
+    RunFilter f;
+    f.from = pickedMoment(dtDate1, dtTime1);
+    f.to = pickedMoment(dtDate2, dtTime2);
+    if (cbObj->currentIndex() > 0) {
+        bool ok = false;
+        const qint32 id = cbObj->currentText().section(u':', 0, 0).trimmed().toInt(&ok);
+        if (ok)
+            f.idObj = id;
+    }
+    if (cbSched->currentIndex() > 0)
+        f.idSchedule = cbSched->currentData().toLongLong();
+    f.grouping = RunGrouping(std::max(0, rbRaces->checkedId()));
+    return f;
+}
+
+void CompletedRunsPage::tbSelSchedClick()
+{
+    const QSignalBlocker quiet(lvRaces);
+    lvRaces->clear();
+    listed_ = store_.selectRaces(filter());
+    if (listed_.isEmpty() && !store_.lastError().isEmpty())
+        host_.statusLine(QStringLiteral("Завершенные расписания не прочитаны: ") + store_.lastError());
+    for (const CompletedRun& r : listed_) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{r.nameObj, r.nameSchedule, runDateTimeText(r.start) + QStringLiteral(": ") + r.userStart,
+                        runDateTimeText(r.stop) + QStringLiteral(": ") + r.userStop});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        lvRaces->addTopLevelItem(item);
+    }
+}
+
+void CompletedRunsPage::AdvGlowButton44Click(int tag)
+{
+    for (int i = 0; i < lvRaces->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lvRaces->topLevelItem(i);
+        const bool checked = item->checkState(0) == Qt::Checked;
+        const bool want = tag == 0 ? true : tag == 1 ? false : !checked;
+        item->setCheckState(0, want ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void CompletedRunsPage::btDelSelSchedClick()
+{
+    if (!host_.mayDelete())
+        return;
+    if (!host_.confirmDelete())
+        return;
+    QVector<qint64> ids;
+    for (int i = 0; i < lvRaces->topLevelItemCount() && i < listed_.size(); ++i)
+        if (lvRaces->topLevelItem(i)->checkState(0) == Qt::Checked)
+            ids << listed_[i].id;
+    if (!ids.isEmpty() && store_.deleteRuns(ids) < 0)
+        host_.statusLine(QStringLiteral("Завершенные расписания не удалены: ") + store_.lastError());
+    tbSelSchedClick();
+}
+
+void CompletedRunsPage::resetResult()
+{
+    const QStringList reset = resetRunLabels();
+    for (int n = 0; n < 12; ++n)
+        valueLabels[n]->setText(reset[n]);
+    lvRacPoints->clear();
+}
+
+void CompletedRunsPage::lvRacesClick()
+{
+    resetResult();
+    QTreeWidgetItem* item = lvRaces->currentItem();
+    const int row = item ? lvRaces->indexOfTopLevelItem(item) : -1;
+    if (row < 0 || row >= listed_.size())
+        return;
+    const std::optional<CompletedRun> run = store_.run(listed_[row].id);
+    if (!run) {
+        host_.statusLine(QStringLiteral("Завершенное расписание %1 (%2) больше не существует")
+                             .arg(listed_[row].id)
+                             .arg(listed_[row].nameObj));
+        return;
+    }
+    QStringList problems;
+    RunEvaluationInput in = store_.load(*run, host_.readSettings(), &problems);
+    for (const QString& p : problems)
+        host_.statusLine(QStringLiteral("Отчет по расписанию: ") + p);
+    const qint32 idObj = run->idObj;
+    in.litres = [this, idObj](qint64 raw) { return host_.litres(raw, idObj); };
+    reportRun_ = evaluateRun(in, RunCounting::SingleRun);
+    const QStringList labels = runLabels(in, reportRun_);
+    for (int n = 0; n < 12; ++n)
+        valueLabels[n]->setText(labels[n]);
+    const QList<QStringList> rows = runPointRows(reportRun_);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* p = new QTreeWidgetItem(rows[i]);
+        const auto [background, text] = statusColours(reportRun_.run.points[i].status);
+        for (int c = 0; c < 4; ++c) {
+            p->setBackground(c, background);
+            p->setForeground(c, text);
+        }
+        lvRacPoints->addTopLevelItem(p);
+    }
+    reportHeaderLines_ = runHeaderLines(labels);
+}
+
+ReportGrid CompletedRunsPage::singleRunGrid() const
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < lvRacPoints->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvRacPoints->topLevelItem(i);
+        rows.append({item->text(0), item->text(1), item->text(2), item->text(3)});
+    }
+    return runPointsGrid(rows);
+}
+
+QVector<std::pair<QColor, QColor>> CompletedRunsPage::singleRunColours() const
+{
+    return runRowColours(reportRun_, lvRacPoints->topLevelItemCount() + 1);
+}
+
+TextReport CompletedRunsPage::singleRunPrint() const
+{
+    return runPrint(reportHeaderLines_, singleRunGrid(), singleRunColours());
+}
+
+SheetBlock CompletedRunsPage::singleRunSheet() const
+{
+    return runSheet(reportHeaderLines_, singleRunGrid(), singleRunColours());
+}
+
+QString CompletedRunsPage::excelPath() const
+{
+    const QString stem = output_->exportsFolder() + QStringLiteral("Отчёт ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    QString path = stem + QStringLiteral(".xlsx");
+    for (int n = 2; QFile::exists(path); ++n)
+        path = stem + QStringLiteral(" (%1).xlsx").arg(n);
+    return path;
+}
+
+void CompletedRunsPage::writeSheet(const SheetBlock& block)
+{
+    const QString path = excelPath();
+    QString error;
+    if (!writeXlsx(path, block, &error)) {
+        output_->exportFailed(error);
+        return;
+    }
+    output_->openFile(path);
+}
+
+void CompletedRunsPage::CustomItem19Click(int tag)
+{
+    if (!output_ || !lvRaces->currentItem() || lvRacPoints->topLevelItemCount() == 0)
+        return;
+    switch (tag) {
+    case 2: {
+        const QString path = output_->chooseCsvFile();
+        if (path.isEmpty())
+            return;
+        QString error;
+        if (!export_tocsv(path, reportHeaderLines_, singleRunGrid(), true, &error))
+            output_->exportFailed(error);
+        return;
+    }
+    case 1:
+        output_->showReport(singleRunPrint());
+        return;
+    case 0:
+        writeSheet(singleRunSheet());
+        return;
+    default:
+        return;
+    }
+}
+
+void CompletedRunsPage::buildCheckedRuns()
+{
+    sgReport_ = ReportGrid();
+    sgReport_.columns = 11;
+    sgReport_.addRow(checkedRunsTitle());
+    // The checked runs, taken before anything else can change the list.
+    QVector<qint64> ids;
+    for (int i = 0; i < lvRaces->topLevelItemCount() && i < listed_.size(); ++i)
+        if (lvRaces->topLevelItem(i)->checkState(0) == Qt::Checked)
+            ids << listed_[i].id;
+    pbRep->setRange(0, std::max(1, int(ids.size())));
+    pbRep->setValue(0);
+    paRep->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const RunReadSettings settings = host_.readSettings();
+    int number = 0;
+    for (qint64 id : ids) {
+        pbRep->setValue(pbRep->value() + 1);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const std::optional<CompletedRun> run = store_.run(id);
+        if (!run) {
+            host_.statusLine(QStringLiteral("Завершенное расписание %1 больше не существует").arg(id));
+            continue;
+        }
+        QStringList problems;
+        RunEvaluationInput in = store_.load(*run, settings, &problems);
+        for (const QString& p : problems)
+            host_.statusLine(QStringLiteral("Отчет по расписаниям: ") + p);
+        const qint32 idObj = run->idObj;
+        in.litres = [this, idObj](qint64 raw) { return host_.litres(raw, idObj); };
+        sgReport_.addRow(checkedRunRow(++number, in, evaluateRun(in, RunCounting::CheckedRuns)));
+    }
+    if (number == 0)
+        sgReport_.addRow(QStringList());
+    paRep->hide();
+}
+
+TextReport CompletedRunsPage::checkedRunsPrint() const
+{
+    return corvane::checkedRunsPrint(sgReport_);
+}
+
+SheetBlock CompletedRunsPage::checkedRunsSheet() const
+{
+    return plainSheet(sgReport_);
+}
+
+void CompletedRunsPage::TeItem16Click(int tag)
+{
+    buildCheckedRuns();
+    if (!output_)
+        return;
+    switch (tag) {
+    case 2: {
+        const QString path = output_->chooseCsvFile();
+        if (path.isEmpty())
+            return;
+        QString error;
+        if (!export_tocsv(path, QStringList(), sgReport_, false, &error))
+            output_->exportFailed(error);
+        return;
+    }
+    case 1:
+        output_->showReport(checkedRunsPrint());
+        return;
+    case 0:
+        writeSheet(checkedRunsSheet());
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace corvane

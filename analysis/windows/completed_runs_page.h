@@ -1,0 +1,122 @@
+#pragma once
+// The page "Завершенные расписания" of the schedule panel: the completed
+// runs chosen by period, object and schedule (each row keeps its run's id),
+// checking and deleting them, the evaluation of the clicked run into the
+// labels and the coloured point list, the single-run report and the report
+// over the checked runs to Excel, print and CSV.
+#include "analysis/report_grid.h"
+#include "analysis/run_evaluation.h"
+#include "analysis/run_report_store.h"
+#include "analysis/text_report.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimeEdit;
+class QTreeWidget;
+
+namespace corvane {
+
+class ReportsHost;
+class SheetBlock;
+
+// What the page needs of the program besides the report outputs.
+class CompletedRunsHost {
+public:
+    virtual ~CompletedRunsHost() = default;
+    virtual RunReadSettings readSettings() = 0;
+    // Litres of a raw fuel level of an object (calc_fuel).
+    virtual qint32 litres(qint64 raw, qint32 idObj) = 0;
+    // The right to delete completed runs; without it the refusal is shown.
+    virtual bool mayDelete() = 0;
+    // "Вы уверены?" / "Удалить выбранные расписания?": false on No.
+    virtual bool confirmDelete() = 0;
+    virtual void statusLine(const QString& text) = 0;
+    // The local now (the period's start-up preset).
+    virtual double now() = 0;
+};
+
+class CompletedRunsPage : public QWidget {
+    Q_OBJECT
+public:
+    // cbSched: the schedule filter the schedule panel fills (item 0 "все",
+    // then the schedules with their ids as item data); the page takes it
+    // into its own layout.
+    CompletedRunsPage(RunReportStore& store, CompletedRunsHost& host, QComboBox* cbSched, QWidget* parent = nullptr);
+
+    void setOutput(ReportsHost* output) { output_ = output; }
+
+    QDateEdit* dtDate1 = nullptr;
+    QTimeEdit* dtTime1 = nullptr;
+    QDateEdit* dtDate2 = nullptr;
+    QTimeEdit* dtTime2 = nullptr;
+    QComboBox* cbObj = nullptr;
+    QComboBox* cbSched = nullptr;
+    QButtonGroup* rbRaces = nullptr;
+    QPushButton* tbSelSched = nullptr;
+    QPushButton* btReport = nullptr;
+    QPushButton* AdvGlowButton44 = nullptr;  // check all
+    QPushButton* AdvGlowButton45 = nullptr;  // uncheck all
+    QPushButton* AdvGlowButton46 = nullptr;  // invert
+    QPushButton* btDelSelSched = nullptr;
+    QTreeWidget* lvRaces = nullptr;
+    QTreeWidget* lvRacPoints = nullptr;
+    QLabel* captionLabels[12] = {};  // lbSched_1 .. lbSched_12
+    QLabel* valueLabels[12] = {};    // lbSched1 .. lbSched12
+    QMenu* pmReport = nullptr;
+    QFrame* paRep = nullptr;
+    QProgressBar* pbRep = nullptr;
+
+    // The objects filter: "все" first, then "id: name" per object.
+    void setObjectItems(const QStringList& items);
+
+    RunFilter filter() const;
+    void tbSelSchedClick();
+    void AdvGlowButton44Click(int tag);
+    void btDelSelSchedClick();
+    void lvRacesClick();
+    // The single-run report by tag: 0 Excel, 1 print, 2 CSV.
+    void CustomItem19Click(int tag);
+    // The report over the checked runs by tag (any other tag: the table
+    // only).
+    void TeItem16Click(int tag);
+
+    // The runs of the listed rows, in row order.
+    const QVector<CompletedRun>& listed() const { return listed_; }
+    const RunEvaluation& reportRun() const { return reportRun_; }
+    const QStringList& reportHeaderLines() const { return reportHeaderLines_; }
+    // The single run's grid (title row and the point rows) with the row
+    // colours (background, text), and the checked runs' table.
+    ReportGrid singleRunGrid() const;
+    QVector<std::pair<QColor, QColor>> singleRunColours() const;
+    const ReportGrid& checkedRunsGrid() const { return sgReport_; }
+    // The print texts and the sheets of the two reports.
+    TextReport singleRunPrint() const;
+    TextReport checkedRunsPrint() const;
+    SheetBlock singleRunSheet() const;
+    SheetBlock checkedRunsSheet() const;
+
+private:
+    void resetResult();
+    void buildCheckedRuns();
+    QString excelPath() const;
+    void writeSheet(const SheetBlock& block);
+
+    RunReportStore& store_;
+    CompletedRunsHost& host_;
+    ReportsHost* output_ = nullptr;
+    QVector<CompletedRun> listed_;
+    RunEvaluation reportRun_;
+    QStringList reportHeaderLines_;
+    ReportGrid sgReport_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,176 @@
+#include "app/service_plans_wiring.h"
+
+#include "analysis/text_report.h"
+#include "analysis/windows/reports_panel.h"
+#include "app/map_wiring_monitor.h"
+#include "app/program.h"
+#include "data/data_module.h"
+#include "data/objects.h"
+#include "monitor/windows/tfmaddplan.h"
+#include "monitor/windows/tfmplancomplete.h"
+#include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/windows/tform1.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace corvane {
+
+ServicePlansWiring::ServicePlansWiring(App& app, TForm1& form, Program& program, MonitorWiring& monitor,
+                                       ReportsHost& output)
+    : store([&program] { return program.data().db(); }), app_(app), program_(program), monitor_(monitor),
+      output_(output), context_(std::make_unique<QObject>())
+{
+    clock = [] { return Now(); };
+    const double now = clock();
+    timer_.checkDay = std::floor(now);
+    timer_.today = std::floor(now);
+    timer_.reminderTime = now;
+
+    window_ = app.window<TfmPlan>(u"fmPlan");
+    if (window_)
+        window_->setup(&store, this, app.window<TfmAddPlan>(u"fmAddPlan"),
+                       app.window<TfmPlanComplete>(u"fmPlanComplete"));
+    // The reminder panel's memo and buttons.
+    panel_ = form.planPanel();
+    if (panel_) {
+        auto* layout = panel_->layout() ? static_cast<QBoxLayout*>(panel_->layout()) : new QVBoxLayout(panel_);
+        mePlan = new QPlainTextEdit(panel_);
+        mePlan->setObjectName(QStringLiteral("mePlan"));
+        mePlan->setReadOnly(true);
+        layout->addWidget(mePlan, 1);
+        auto* buttons = new QHBoxLayout;
+        btCheckPlan = new QPushButton(QStringLiteral("Проверить"), panel_);
+        btCheckPlan->setObjectName(QStringLiteral("btCheckPlan"));
+        btCloPlan = new QPushButton(QStringLiteral("Закрыть"), panel_);
+        btCloPlan->setObjectName(QStringLiteral("btCloPlan"));
+        buttons->addWidget(btCheckPlan);
+        buttons->addWidget(btCloPlan);
+        layout->addLayout(buttons);
+        panel_->hide();
+        QObject::connect(btCheckPlan, &QPushButton::clicked, context_.get(), [this] { btCheckPlanClick(); });
+        QObject::connect(btCloPlan, &QPushButton::clicked, context_.get(), [this] { btCloPlanClick(); });
+    }
+    if (QToolButton* cal = form.calendarButton())
+        QObject::connect(cal, &QToolButton::clicked, context_.get(), [this] { btCalClick(); });
+
+    tmPlan_.setObjectName(QStringLiteral("tmPlan"));
+    tmPlan_.setInterval(1000);
+    QObject::connect(&tmPlan_, &QTimer::timeout, context_.get(), [this] { tmPlanTimer(); });
+    tmPlan_.start();
+    app_.seams.monitor.owed = this;
+}
+
+ServicePlansWiring::~ServicePlansWiring()
+{
+    tmPlan_.stop();
+    if (app_.seams.monitor.owed == this)
+        app_.seams.monitor.owed = nullptr;
+    if (window_)
+        window_->setup(nullptr, nullptr, nullptr, nullptr);
+}
+
+QVector<PlanObject> ServicePlansWiring::planObjects()
+{
+    QVector<PlanObject> out;
+    for (const all_obj& o : program_.objects().allObjects)
+        out.append({o.obj.id_obj, o.obj.name, o.obj.gos_number, o.obj.prkm2});
+    return out;
+}
+
+double ServicePlansWiring::now()
+{
+    return clock ? clock() : Now();
+}
+
+PlanCounts ServicePlansWiring::check_plan()
+{
+    counts_ = PlanCounts();
+    if (!program_.data().isConnected())
+        return counts_;
+    const QVector<PlanObject> objects = planObjects();
+    counts_ = countPlans(
+        store.open(),
+        [&objects](qint32 id) -> std::optional<double> {
+            for (const PlanObject& o : objects)
+                if (o.id == id)
+                    return o.odometer;
+            return std::nullopt;
+        },
+        now());
+    return counts_;
+}
+
+void ServicePlansWiring::vplan()
+{
+    const QString text = planReminderText(check_plan());
+    if (text.isEmpty())
+        return;
+    if (panel_) {
+        panel_->show();
+        panel_->raise();
+    }
+    if (mePlan)
+        mePlan->setPlainText(text);
+    monitor_.lamps.playSound(3);
+}
+
+void ServicePlansWiring::tmPlanTimer()
+{
+    // (New control-point events would refresh the alarm list here: the
+    // control points are not built, so none are written.)
+    if (planTimerTick(timer_, counts_, now()))
+        vplan();
+}
+
+void ServicePlansWiring::btCalClick()
+{
+    if (window_) {
+        if (showCalendar)
+            showCalendar(*window_);
+        else
+            window_->exec();
+    }
+    timer_.reminderTime = now();
+    vplan();
+}
+
+void ServicePlansWiring::btCloPlanClick()
+{
+    timer_.reminderTime = now();
+    if (panel_)
+        panel_->hide();
+}
+
+void ServicePlansWiring::btCheckPlanClick()
+{
+    timer_.reminderTime = now();
+    if (panel_)
+        panel_->hide();
+    btCalClick();
+}
+
+void ServicePlansWiring::printPlan(const QVector<PlanPrintLine>& lines)
+{
+    TextReport report;
+    report.templ = QStringLiteral("frPlan");
+    for (const PlanPrintLine& l : lines)
+        report.addLine(l.text, l.background);
+    output_.showReport(report);
+}
+
+void ServicePlansWiring::planFailed(const QString& text)
+{
+    app_.Memo_Lines_Add(QStringLiteral("Календарь событий: ") + text);
+    app_.balloon.ask(restr(2), text, BalloonKind::Error, BalloonButtons::Ok);
+}
+
+}  // namespace corvane

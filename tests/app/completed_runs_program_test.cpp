@@ -1,0 +1,272 @@
+// The completed runs and the service plans in the whole program on a real
+// database: the page "Завершенные расписания" lists runs sharing a start as
+// separate rows, a click evaluates the run of that row even after the
+// filters changed, deleting removes exactly the checked runs (and nothing
+// without the right), the window of positions is the run's in stored time,
+// and the report over the checked runs fills its table. The plans: an item
+// added through the calendar, the reminder panel and its text, completion.
+#include "analysis/windows/completed_runs_page.h"
+#include "app/completed_runs_wiring.h"
+#include "app/service_plans_wiring.h"
+#include "app/schedules_wiring.h"
+#include "monitor/windows/tfmaddplan.h"
+#include "monitor/windows/tfmplancomplete.h"
+#include "shell/daycount.h"
+#include "tests/app/wired_program_fixture.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace corvane {
+namespace {
+
+class CompletedRunsProgram : public test::WiredProgramTest {
+protected:
+    CompletedRunsProgram() : WiredProgramTest(QStringLiteral("cruns")) {}
+
+    void SetUp() override
+    {
+        WiredProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        app().session.tzOffset = 0;
+        app().settings.seasonalTime = false;
+        shown.clear();
+        ScheduleStore& store = wired()->schedules().store;
+        ScheduleRow row;
+        row.name = QStringLiteral("Маршрут 1");
+        row.idGroup = store.addGroup(QStringLiteral("Город"));
+        schedule = store.addSchedule(row);
+        ASSERT_GT(schedule, 0);
+        SchedulePoint a;
+        a.name = QStringLiteral("Депо");
+        a.time = QTime(8, 0);
+        SchedulePoint b;
+        b.name = QStringLiteral("Рынок");
+        b.time = QTime(12, 0);
+        b.lat = 0.01;
+        b.race = true;
+        ASSERT_TRUE(store.appendPoint(schedule, a));
+        ASSERT_TRUE(store.appendPoint(schedule, b));
+        page = wired()->completedRuns().page();
+        ASSERT_NE(page, nullptr);
+        page->dtDate1->setDate(QDate(2024, 3, 4));
+        page->dtTime1->setTime(QTime(0, 0));
+        page->dtDate2->setDate(QDate(2024, 3, 8));
+        page->dtTime2->setTime(QTime(0, 0));
+    }
+
+    qint64 addRun(qint32 idObj, const QString& name, const QString& start, const QString& stop)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO schedule_objects (id_obj, name_obj, start_time, stop_time, user_start, "
+                                 "user_stop, active, id_schedule, name_schedule) VALUES (?, ?, ?, ?, 'u1', 'u2', "
+                                 "FALSE, ?, 'Маршрут 1')"));
+        q.addBindValue(idObj);
+        q.addBindValue(name);
+        q.addBindValue(start);
+        q.addBindValue(stop);
+        q.addBindValue(schedule);
+        EXPECT_TRUE(q.exec());
+        return q.lastInsertId().toLongLong();
+    }
+    void addPosition(qint32 idObj, const QString& date, const QString& time, double lat)
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, speed, message, starter) "
+                                 "VALUES (?, ?, ?, ?, 0, 20, 255, 0)"));
+        q.addBindValue(idObj);
+        q.addBindValue(date);
+        q.addBindValue(time);
+        q.addBindValue(lat);
+        ASSERT_TRUE(q.exec());
+    }
+    qint64 count(const QString& sql)
+    {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString();
+        return q.value(0).toLongLong();
+    }
+    void select(int row)
+    {
+        page->lvRaces->setCurrentItem(page->lvRaces->topLevelItem(row));
+    }
+
+    qint64 schedule = 0;
+    CompletedRunsPage* page = nullptr;
+};
+
+TEST_F(CompletedRunsProgram, RunsSharingAStartAreRowsOfTheirOwnAndAClickEvaluatesTheClickedRun)
+{
+    EXPECT_TRUE(wired()->schedules().panel()->pageCompleted->isAncestorOf(page));
+    const qint64 r1 = addRun(8, QStringLiteral("8: ЗИЛ"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    const qint64 r2 = addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    addPosition(7, "2024-03-05", "08:01:00", 0);
+    addPosition(7, "2024-03-05", "12:10:00", 0.01);
+
+    page->tbSelSched->click();
+    ASSERT_EQ(page->lvRaces->topLevelItemCount(), 2);
+    EXPECT_EQ(page->listed()[0].id, r1);
+    EXPECT_EQ(page->lvRaces->topLevelItem(0)->text(2), QStringLiteral("05-03-2024 07:00:00: u1"));
+    EXPECT_EQ(page->lvRaces->topLevelItem(0)->text(3), QStringLiteral("05-03-2024 13:00:00: u2"));
+
+    // The grouping changes after the listing: row 1 is still run r2.
+    page->rbRaces->button(1)->setChecked(true);
+    select(1);
+    EXPECT_EQ(page->reportRun().run.id_run, r2);
+    ASSERT_EQ(page->lvRacPoints->topLevelItemCount(), 2);
+    EXPECT_EQ(page->lvRacPoints->topLevelItem(0)->text(2), QStringLiteral("08:01:00"));
+    EXPECT_EQ(page->lvRacPoints->topLevelItem(1)->text(2), QStringLiteral("12:10:00"));
+    EXPECT_EQ(page->valueLabels[1]->text(), QStringLiteral("Маршрут 1"));
+    EXPECT_EQ(page->valueLabels[6]->text(), QStringLiteral("1 / 1"));
+    EXPECT_EQ(page->reportHeaderLines().value(0), QStringLiteral("Гос.номер авто: "));
+
+    // The other run has no positions: both points not passed.
+    select(0);
+    EXPECT_EQ(page->lvRacPoints->topLevelItem(0)->text(2), QStringLiteral("---"));
+    EXPECT_EQ(page->valueLabels[3]->text(), QStringLiteral("00:00:00"));
+
+    // The report over the checked runs: rows in list order, numbered.
+    page->AdvGlowButton44Click(0);
+    page->TeItem16Click(-1);  // the table only
+    ASSERT_EQ(page->checkedRunsGrid().rowCount(), 3);
+    EXPECT_EQ(page->checkedRunsGrid().cell(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(page->checkedRunsGrid().cell(1, 3), QStringLiteral("00:00:00"));
+    EXPECT_EQ(page->checkedRunsGrid().cell(2, 0), QStringLiteral("2"));
+    EXPECT_EQ(page->checkedRunsGrid().cell(2, 3), QStringLiteral("05-03-2024 08:01:00"));
+    EXPECT_EQ(page->checkedRunsGrid().cell(2, 6), QStringLiteral("1/1"));
+    EXPECT_FALSE(page->paRep->isVisible());
+}
+
+TEST_F(CompletedRunsProgram, DeletingRemovesExactlyTheCheckedRunsAndNothingWithoutTheRight)
+{
+    const qint64 r1 = addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    const qint64 r2 = addRun(8, QStringLiteral("8: ЗИЛ"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    const qint64 r3 = addRun(7, QStringLiteral("7: Газель"), "2024-03-06 07:00:00", "2024-03-06 13:00:00");
+    page->tbSelSched->click();
+    ASSERT_EQ(page->lvRaces->topLevelItemCount(), 3);
+    page->AdvGlowButton44Click(0);
+    page->lvRaces->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    page->AdvGlowButton44Click(2);  // inverted: only row 1 checked
+    EXPECT_EQ(page->lvRaces->topLevelItem(1)->checkState(0), Qt::Checked);
+    page->AdvGlowButton44Click(2);  // back: rows 0 and 2
+
+    // A user without the right gets the refusal only.
+    Rights none;
+    none.fill(QStringLiteral("1"));
+    none[RightDeleteSchedule - 1] = QStringLiteral("0");
+    ASSERT_EQ(app().users.addUser(QStringLiteral("oper"), QStringLiteral("p"), none, {}), UserEdit::Done);
+    const int admin = app().users.current();
+    app().users.logIn(app().users.count() - 1);
+    shown.clear();
+    page->btDelSelSched->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("недоступна"))) << shown[0].text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects")), 3);
+
+    app().users.logIn(admin);
+    shown.clear();
+    page->btDelSelSched->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Вы уверены?"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_objects")), 1);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT id FROM schedule_objects")) && q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), r2);
+    EXPECT_EQ(page->lvRaces->topLevelItemCount(), 1);
+    Q_UNUSED(r1);
+    Q_UNUSED(r3);
+}
+
+// With the zone three hours west (tzOffset -3 h) the window is the run's
+// stored time: a position two hours before the start is not judged, one a
+// minute after it is.
+TEST_F(CompletedRunsProgram, ThePositionWindowIsTheRunInStoredTime)
+{
+    const qint64 id = addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:59:00", "2024-03-05 13:00:00");
+    // Local = stored - tzOffset: stored 04:59 is local 07:59.
+    addPosition(7, "2024-03-05", "03:00:00", 0);   // local 06:00, two hours before S
+    addPosition(7, "2024-03-05", "05:00:00", 0);   // local 08:00, one minute after S
+    RunReadSettings s;
+    s.tzOffset = -3.0 / 24;
+    const std::optional<CompletedRun> run = wired()->completedRuns().store().run(id);
+    ASSERT_TRUE(run.has_value());
+    const RunEvaluationInput in = wired()->completedRuns().store().load(*run, s);
+    ASSERT_EQ(in.positions.size(), 1);
+    EXPECT_NEAR(in.positions[0].time, EncodeDate(2024, 3, 5) + 8.0 / 24, 1e-9);
+    const RunEvaluation e = evaluateRun(in, RunCounting::SingleRun);
+    EXPECT_EQ(e.run.points[0].status, SchedOnTime);
+}
+
+TEST_F(CompletedRunsProgram, PlansAddedThroughTheCalendarRemindAndComplete)
+{
+    ServicePlansWiring& plans = wired()->plans();
+    ASSERT_NE(plans.panel(), nullptr);
+    EXPECT_FALSE(plans.panel()->isVisible());
+    // Nothing due: the reminder does nothing.
+    plans.vplan();
+    EXPECT_FALSE(plans.panel()->isVisible());
+
+    auto* add = app().window<TfmAddPlan>(u"fmAddPlan");
+    auto* complete = app().window<TfmPlanComplete>(u"fmPlanComplete");
+    ASSERT_NE(add, nullptr);
+    TfmPlan* window = app().window<TfmPlan>(u"fmPlan");
+    ASSERT_NE(window, nullptr);
+    int step = 0;
+    window->execDialog = [&](QDialog& d) {
+        if (&d == add) {
+            // An object that is not loaded still gets its item.
+            add->cbObjects->addItem(QStringLiteral("7: Газель"));
+            add->cbObjects->setCurrentIndex(add->cbObjects->count() - 1);
+            add->Memo->setPlainText(QStringLiteral("ТО-1 \"срочно\""));
+            add->chDate->setChecked(true);
+            add->dp->setDate(fromDayCount(Now()).date().addDays(-1));
+            return add->TeButton151Click();
+        }
+        if (&d == complete) {
+            complete->tmComplete->setTime(complete->tmComplete->time().addSecs(60));
+            return complete->TeButton151Click();
+        }
+        return false;
+    };
+    plans.showCalendar = [&](TfmPlan& w) {
+        w.FormShow();
+        if (step++ == 0)
+            w.TeButton26Click();
+    };
+    plans.btCalClick();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE conditions=2 AND stats=0")), 1);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT descriptions FROM s_plan")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("ТО-1 \"срочно\""));
+    // Overdue by a day: the panel with its text.
+    EXPECT_TRUE(plans.panel()->isVisible());
+    EXPECT_EQ(plans.counts().overdue, 1);
+    EXPECT_TRUE(plans.mePlan->toPlainText().contains(QStringLiteral("просроченные (1)")));
+    ASSERT_EQ(window->itemRows().size(), 1);
+    EXPECT_TRUE(window->itemRows()[0]->text(5).contains(QStringLiteral("пропущено1дней")));
+
+    plans.btCloPlanClick();
+    EXPECT_FALSE(plans.panel()->isVisible());
+
+    // Completed: nothing is due any more.
+    window->lvItemClick(window->itemRows()[0]);
+    window->AdvGlowButton2Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM s_plan WHERE stats=1")), 1);
+    EXPECT_EQ(plans.check_plan().overdue, 0);
+}
+
+}  // namespace
+}  // namespace corvane
