@@ -90,6 +90,7 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
     options->addLayout(build);
 
     auto* stops = new QGroupBox(QStringLiteral("Стоянки и остановки:"), page);
+    stops->setObjectName(QStringLiteral("gbStops"));
     auto* sl = new QVBoxLayout(stops);
     chStops = box(stops, "chStops", QStringLiteral("Отобразить остановки"), true);
     chP = box(stops, "chP", QStringLiteral("Отобразить стоянки"), true);
@@ -100,6 +101,7 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
     options->addWidget(stops);
 
     auto* run = new QGroupBox(QStringLiteral("Точки движения:"), page);
+    run->setObjectName(QStringLiteral("gbRun"));
     auto* rl = new QVBoxLayout(run);
     chRun = box(run, "chRun", QStringLiteral("Отобразить точки движения"), true);
     chRunControl = box(run, "chRunControl", QStringLiteral("Только контрольные точки"), true);

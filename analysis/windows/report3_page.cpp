@@ -36,6 +36,7 @@ SensorReportPage::SensorReportPage(ReportsPanel& panel, ReportPagesHost& host, Q
     cbDevice = new QComboBox(p.page);
     cbDevice->setObjectName(QStringLiteral("cbDevice"));
     cbDevice->setEditable(true);
+    cbDevice->lineEdit()->setObjectName(QStringLiteral("edDevice"));
     cbDevice->lineEdit()->setPlaceholderText(QStringLiteral("Датчик"));
     cbDevice->setMinimumContentsLength(6);
     AdvGlowButton33 = new QToolButton(p.page);
