@@ -223,7 +223,17 @@ TEST(UpdaterWindow, AServerWithoutContentLengthIsRetriedAFewTimesThenStopsWithAM
     w.open({});
     ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Загрузка файла не удалась")); }, 20000));
     EXPECT_EQ(w.log().count(QStringLiteral("Ошибка загрузки файла")), 4);
-    EXPECT_EQ(w.server.requestCount("/sf/exe.zip"), 8);  // HEAD and GET, four times
+    // Four attempts, each a HEAD and then a GET. The network layer may send
+    // a GET once more by itself when the server's close of the connection
+    // races the reply, so the attempts are counted by their HEADs.
+    const auto heads = [&] {
+        int n = 0;
+        for (const HttpRequest& r : w.server.requests())
+            n += r.method == "HEAD";
+        return n;
+    };
+    EXPECT_EQ(heads(), 4);
+    EXPECT_GE(w.server.requestCount("/sf/exe.zip"), 8);
     EXPECT_EQ(w.form->expectedSize(), 0);
     ASSERT_EQ(w.balloons.size(), 1);
     EXPECT_TRUE(w.enabled("btStart"));
@@ -231,7 +241,8 @@ TEST(UpdaterWindow, AServerWithoutContentLengthIsRetriedAFewTimesThenStopsWithAM
     EXPECT_FALSE(w.enabled("btPause"));
     EXPECT_FALSE(w.enabled("btResume"));
     pump(200);
-    EXPECT_EQ(w.server.requestCount("/sf/exe.zip"), 8);  // and no more
+    EXPECT_EQ(heads(), 4);  // and no more attempts
+    EXPECT_LE(w.server.requestCount("/sf/exe.zip"), 9);
 }
 
 TEST(UpdaterWindow, AFinalStatus204LeavesTheButtonsAsTheyWere)
