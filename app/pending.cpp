@@ -28,9 +28,7 @@ const QStringList& pendingTimers()
 
 const QStringList& pendingOperations()
 {
-    static const QStringList list = {
-        QStringLiteral("PlannerWiring::mileage (the silent mileage recalculation): the planner's task 5"),
-    };
+    static const QStringList list;
     return list;
 }
 

@@ -308,6 +308,16 @@ void ReportPagesWiring::vplan()
     app_.seams.monitor.vplan();
 }
 
+bool ReportPagesWiring::runMileage(QString* error)
+{
+    auto* probeg2 = app_.window<TfmProbeg2>(u"fmProbeg2");
+    if (!probeg2) {
+        *error = QStringLiteral("окно перерасчета пробега не создано");
+        return false;
+    }
+    return probeg2->runForPlanner(error);
+}
+
 void ReportPagesWiring::btProbegClick()
 {
     if (auto* probeg2 = app_.window<TfmProbeg2>(u"fmProbeg2"))

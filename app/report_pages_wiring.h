@@ -17,6 +17,7 @@
 #include "analysis/windows/tfmprobeg2.h"
 #include "analysis/windows/tfmsliv.h"
 #include "analysis/windows/tfmtravel.h"
+#include "data/maintenance_planner.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -37,7 +38,7 @@ class ReportsPanel;
 class TForm1;
 
 class ReportPagesWiring : public ReportPagesHost, public SlivHost, public ChartsHost, public Report1Host,
-                          public MileageHost, public TravelHost {
+                          public MileageHost, public TravelHost, public PlannerMileage {
 public:
     ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel, ReportsHost& output, MapWiring& map,
                       MonitorWiring& monitor, Program& program);
@@ -95,6 +96,10 @@ public:
     void mileageChanged(int) override {}
     void vplan() override;
     void mileageFailed(const QString& text) override { reportFailed(text); }
+
+    // PlannerMileage: the planner's task 5, the mileage window's run
+    // without its button panel.
+    bool runMileage(QString* error) override;
     // btProbegClick: the recalculation window, modal.
     void btProbegClick();
 

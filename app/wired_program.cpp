@@ -13,6 +13,7 @@
 #include "app/language_wiring.h"
 #include "app/overlay_wiring.h"
 #include "app/planner_wiring.h"
+#include "app/report_pages_wiring.h"
 #include "platform/appdir.h"
 #include "app/primitives_wiring.h"
 #include "app/routes_wiring.h"
@@ -109,6 +110,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
         };
     }
     planner_ = std::make_unique<PlannerWiring>(app, form1, program);
+    planner_->mileage = &reports_->pages();
     archives_ = std::make_unique<ProgramArchives>(app, program, planner_.get(), monitor_->intakeObjects());
     webCam_ = std::make_unique<WebCamWiring>(app, map_->hints);
     photos_ = std::make_unique<PhotoWiring>(app, *map_);

@@ -133,10 +133,14 @@ void TfmProbeg2::checkButtonClick(int tag)
     }
 }
 
-void TfmProbeg2::recalculate()
+bool TfmProbeg2::recalculate(QString* failure)
 {
-    if (!host_)
-        return;
+    if (!host_) {
+        if (failure)
+            *failure = QStringLiteral("перерасчет пробега не подключен");
+        return false;
+    }
+    bool ok = true;
     Objects& objects = host_->mileageObjects();
     const int n = lvObjects->topLevelItemCount();
     AdvGlowButton2->setEnabled(false);
@@ -155,6 +159,9 @@ void TfmProbeg2::recalculate()
         QString error;
         if (!calc_probeg(db, host_->mileageQuery(o), r, &error)) {
             host_->mileageFailed(error);
+            ok = false;
+            if (failure)
+                *failure = error;
             break;
         }
         applyRecalculation(o, r);
@@ -163,23 +170,29 @@ void TfmProbeg2::recalculate()
         host_->mileageChanged(i);
         if (!save_probeg(db, o, &error)) {
             host_->mileageFailed(error);
+            ok = false;
+            if (failure)
+                *failure = error;
             break;
         }
     }
     paWait->hide();
     AdvGlowButton2->setEnabled(true);
     host_->vplan();
+    return ok;
 }
 
-void TfmProbeg2::runForPlanner()
+bool TfmProbeg2::runForPlanner(QString* error)
 {
     pa->hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
     QCoreApplication::processEvents();
-    recalculate();
+    const bool ok = recalculate(error);
     close();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
     pa->show();
+    return ok;
 }
 
 }  // namespace corvane

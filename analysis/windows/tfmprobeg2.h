@@ -47,10 +47,11 @@ public:
     void fillRows();
     // The three small buttons by their tag: 0 all, 1 none, 2 invert.
     void checkButtonClick(int tag);
-    // AdvGlowButton2Click: the ticked rows recomputed and stored.
-    void recalculate();
+    // AdvGlowButton2Click: the ticked rows recomputed and stored. A
+    // failure stops the run (the host shows it); false with *error then.
+    bool recalculate(QString* error = nullptr);
     // The planner's silent run: the active objects, no button panel.
-    void runForPlanner();
+    bool runForPlanner(QString* error);
 
     QFrame* pa = nullptr;  // the button panel
     QTreeWidget* lvObjects = nullptr;

@@ -4,6 +4,7 @@
 #include "app/planner_wiring.h"
 
 #include "app/startup.h"
+#include "analysis/windows/tfmprobeg2.h"
 #include "app/wired_program.h"
 #include "data/windows/planner_panels.h"
 #include "data/windows/tfmcalendar.h"
@@ -142,6 +143,29 @@ TEST_F(PlannerWiringTest, TheControlPointsTaskClearsTheStopAndReportsIt)
     EXPECT_TRUE(wired->planner().controlPointsTask(&stopped, &why));
     EXPECT_TRUE(stopped);
     app->seams.analysis.controlPoints = before;
+}
+
+TEST_F(PlannerWiringTest, TheMileageTaskRunsTheMileageWindowWithoutItsButtons)
+{
+    auto* probeg2 = app->window<TfmProbeg2>(u"fmProbeg2");
+    ASSERT_NE(probeg2, nullptr);
+    QString why;
+    // No objects: nothing to recompute, the run succeeds and the window
+    // closes again with its buttons back.
+    EXPECT_TRUE(wired->planner().mileageTask(&why)) << why.toStdString();
+    EXPECT_FALSE(probeg2->isVisible());
+    EXPECT_FALSE(probeg2->pa->isHidden());
+
+    // An active object without a database: the recalculation runs and
+    // its failure is the task's.
+    all_obj o;
+    o.obj.id_obj = 7;
+    o.obj.name = QStringLiteral("Машина");
+    o.obj.active = true;
+    wired->program().objects().insert(o);
+    EXPECT_FALSE(wired->planner().mileageTask(&why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(probeg2->isVisible());
 }
 
 }  // namespace
