@@ -228,7 +228,7 @@ TEST(UpdaterWindow, AServerWithoutContentLengthIsRetriedAFewTimesThenStopsWithAM
     // races the reply, so the attempts are counted by their HEADs.
     const auto heads = [&] {
         int n = 0;
-        for (const HttpRequest& r : w.server.requests())
+        for (const test::HttpRequest& r : w.server.requests())
             n += r.method == "HEAD";
         return n;
     };
