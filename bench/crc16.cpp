@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include "shell/codings.h"
 
 namespace {
@@ -56,19 +58,6 @@ void BM_Crc16Bitwise(benchmark::State& state)
 BENCHMARK(BM_Crc16Table)->Arg(32)->Arg(1024)->Arg(65535);
 BENCHMARK(BM_Crc16Bitwise)->Arg(32)->Arg(1024)->Arg(65535);
 
-// Console output plus the times kept for the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -81,18 +70,14 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    corvane::RatioReporter reporter;
+    if (!corvane::run_benchmarks(&argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* size : {"32", "1024", "65535"}) {
-        const auto table = reporter.times.find(std::string("BM_Crc16Table/") + size);
-        const auto bitwise = reporter.times.find(std::string("BM_Crc16Bitwise/") + size);
-        if (table != reporter.times.end() && bitwise != reporter.times.end() && table->second > 0)
-            std::printf("crc16 %s bytes: table %.2fx the speed of the bitwise baseline\n", size,
-                        bitwise->second / table->second);
+        const double table = reporter.time(std::string("BM_Crc16Table/") + size);
+        const double bitwise = reporter.time(std::string("BM_Crc16Bitwise/") + size);
+        if (table > 0 && bitwise > 0)
+            std::printf("crc16 %s bytes: table %.2fx the speed of the bitwise baseline\n", size, bitwise / table);
     }
-    benchmark::Shutdown();
     return 0;
 }

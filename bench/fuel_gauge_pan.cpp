@@ -42,8 +42,7 @@ constexpr int kRedraws = 30;
 
 int fail(const QString& what)
 {
-    std::fprintf(stderr, "bench_fuel_gauge_pan: %s\n", qPrintable(what));
-    return 1;
+    return bench_fail("bench_fuel_gauge_pan", what);
 }
 
 // Row i: 30 days back from the newest moment, evenly spaced; every tenth a

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -175,18 +177,6 @@ BENCHMARK(BM_RedrawWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawWarmMoved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawCold)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -194,18 +184,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    corvane::RatioReporter reporter;
+    if (!corvane::run_benchmarks(&argc, argv, reporter))
+        return 1;
 
-    const double base = reporter.times["BM_DecodeAndDrawOnce"];
+    const double base = reporter.time("BM_DecodeAndDrawOnce");
     if (base <= 0)
         return 0;
     std::printf("\n%zu visible tiles of a %dx%d view; decoding and drawing them once: %.2f ms\n",
                 world().tiles.size(), kView.width(), kView.height(), base);
     for (const char* name : {"BM_RedrawWarm", "BM_RedrawWarmMoved", "BM_RedrawCold"}) {
-        const double t = reporter.times[name];
+        const double t = reporter.time(name);
         if (t > 0)
             std::printf("%s: %.2f ms, %.2f x the baseline\n", name, t, t / base);
     }

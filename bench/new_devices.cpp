@@ -29,8 +29,7 @@ namespace {
 
 int fail(const QString& why)
 {
-    std::fprintf(stderr, "bench_new_devices: %s\n", qPrintable(why));
-    return 1;
+    return bench_fail("bench_new_devices", why);
 }
 
 // Runs the event loop until done() or the time is up, and returns the

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -152,18 +154,6 @@ void BM_RedrawOverlayWarm(benchmark::State& state)
 BENCHMARK(BM_RedrawOverlayOff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawOverlayWarm)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -171,12 +161,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double off = reporter.times["BM_RedrawOverlayOff"];
-    const double on = reporter.times["BM_RedrawOverlayWarm"];
+    corvane::RatioReporter reporter;
+    if (!corvane::run_benchmarks(&argc, argv, reporter))
+        return 1;
+    const double off = reporter.time("BM_RedrawOverlayOff");
+    const double on = reporter.time("BM_RedrawOverlayWarm");
     if (off > 0 && on > 0)
         std::printf("people's-map overlay redraw (40 tiles x %d objects, warm) / redraw without it: %.2f\n",
                     kObjectsPerTile, on / off);

@@ -27,8 +27,7 @@ using namespace corvane;
 
 int fail(const QString& what)
 {
-    std::fprintf(stderr, "bench_points_load: %s\n", qPrintable(what));
-    return 1;
+    return bench_fail("bench_points_load", what);
 }
 
 constexpr qint32 kObj = 7;

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include "geo/primitive_drawing.h"
 #include "map/projection.h"
 
@@ -137,18 +139,6 @@ BENCHMARK(BM_PlainPolylines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RefreshGrObjects)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RefreshGrObjectsAllLabels)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -157,13 +147,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double base = reporter.times["BM_PlainPolylines"];
-    const double ours = reporter.times["BM_RefreshGrObjects"];
-    const double all = reporter.times["BM_RefreshGrObjectsAllLabels"];
+    corvane::RatioReporter reporter;
+    if (!corvane::run_benchmarks(&argc, argv, reporter))
+        return 1;
+    const double base = reporter.time("BM_PlainPolylines");
+    const double ours = reporter.time("BM_RefreshGrObjects");
+    const double all = reporter.time("BM_RefreshGrObjectsAllLabels");
     std::printf("\n%d primitives, zoom %d, %dx%d\n", kPrimitives, kZoom, kW, kH);
     if (base > 0 && ours > 0)
         std::printf("refresh_grObjects / plain polylines: %.1f ms / %.1f ms = %.2f\n", ours, base, ours / base);

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include "map/projection.h"
 
 namespace {
@@ -76,18 +78,6 @@ void BM_MercatorDouble(benchmark::State& state)
 BENCHMARK(BM_CalcXY)->Arg(1)->Arg(6);
 BENCHMARK(BM_MercatorDouble);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -107,18 +97,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    corvane::RatioReporter reporter;
+    if (!corvane::run_benchmarks(&argc, argv, reporter))
+        return 1;
 
     const double n = double(points().size());
-    const double base = reporter.times["BM_MercatorDouble"];
+    const double base = reporter.time("BM_MercatorDouble");
     if (base <= 0)
         return 0;
     std::printf("\nplain double Mercator: %.3g points/s\n", n / base * 1e9);
     for (const char* name : {"BM_CalcXY/1", "BM_CalcXY/6"}) {
-        const double t = reporter.times[name];
+        const double t = reporter.time(name);
         if (t > 0)
             std::printf("%s: %.3g points/s, %.2f x the time of plain double\n", name,
                         n / t * 1e9, t / base);

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ratio_reporter.h"
+
 #include "map/projection.h"
 #include "monitor/track_drawing.h"
 #include "shell/daycount.h"
@@ -182,18 +184,6 @@ void BM_RefreshGrouteZoomChange(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshGrouteZoomChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -216,15 +206,14 @@ int main(int argc, char** argv)
     }
     const double coldMs = double(cold.nsecsElapsed()) / 1e6;
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    corvane::RatioReporter reporter;
+    if (!corvane::run_benchmarks(&argc, argv, reporter))
+        return 1;
 
-    const double base = reporter.times["BM_PolylineBaseline"];
-    const double ours = reporter.times["BM_RefreshGroute"];
-    const double moving = reporter.times["BM_RefreshGroutePlayerMoving"];
-    const double zooming = reporter.times["BM_RefreshGrouteZoomChange"];
+    const double base = reporter.time("BM_PolylineBaseline");
+    const double ours = reporter.time("BM_RefreshGroute");
+    const double moving = reporter.time("BM_RefreshGroutePlayerMoving");
+    const double zooming = reporter.time("BM_RefreshGrouteZoomChange");
     std::printf("\ntrack of %d points, zoom %d, %dx%d: %d legs visible, %d rasterised\n", kPoints, kZoom, kW, kH,
                 b.layer.lastVisibleLegs(), b.layer.lastRasterisedLegs());
     std::printf("first redraw of a selection: %.1f ms (working copies and leg lengths %.1f ms, "
