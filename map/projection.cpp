@@ -40,6 +40,26 @@ bool roundToInt64(long double v, qint64& out)
 // artanh(v) = 1/2 ln((1 + v) / (1 - v)); +-infinity at +-1.
 long double artanh(long double v) { return 0.5L * std::log((1.0L + v) / (1.0L - v)); }
 
+// Mercator northing in radians; false at the poles, for a NaN and for an
+// unknown kind.
+bool mercatorNorthing(long double lat, const proj_params& params, long double& northing)
+{
+    const long double s = std::sin(lat * kDegToRadFwd);
+    if (params.kind == kSphericalMercator) {
+        if (s >= 1.0L || s <= -1.0L)
+            return false;  // the poles: division by zero / log of zero
+        northing = 0.5L * std::log((1.0L + s) / (1.0L - s));
+    } else if (params.kind == kEllipsoidalMercator) {
+        if (s >= 1.0L || s <= -1.0L)
+            return false;  // artanh(+-1) is infinite
+        const long double e = params.eccentricity;
+        northing = artanh(s) - e * artanh(e * s);
+    } else {
+        return false;
+    }
+    return !std::isnan(northing);
+}
+
 }  // namespace
 
 bool lonlat_to_pixel(long double lon, long double lat, int zoom, const proj_params& params,
@@ -54,20 +74,9 @@ bool lonlat_to_pixel(long double lon, long double lat, int zoom, const proj_para
         return false;
     pt.x = x;
 
-    const long double s = std::sin(lat * kDegToRadFwd);
-    long double northing;  // Mercator northing in radians
-    if (params.kind == kSphericalMercator) {
-        if (s >= 1.0L || s <= -1.0L)
-            return false;  // the poles: division by zero / log of zero
-        northing = 0.5L * std::log((1.0L + s) / (1.0L - s));
-    } else if (params.kind == kEllipsoidalMercator) {
-        if (s >= 1.0L || s <= -1.0L)
-            return false;  // artanh(+-1) is infinite
-        const long double e = params.eccentricity;
-        northing = artanh(s) - e * artanh(e * s);
-    } else {
+    long double northing;
+    if (!mercatorNorthing(lat, params, northing))
         return false;
-    }
     qint64 y;
     if (!roundToInt64(w / 2.0L - northing * w / kTwoPi, y))
         return false;
@@ -159,6 +168,42 @@ proj_params projectionOfBaseMap(int baseMapType)
 bool calc_xy(double lon, double lat, int zoom, int baseMapType, WorldPixel& pt)
 {
     return lonlat_to_pixel(lon, lat, zoom, projectionOfBaseMap(baseMapType), pt);
+}
+
+WorldFraction world_fraction(double lon, double lat, int baseMapType)
+{
+    // The forms of lonlat_to_pixel with a world of side 1: scaling by the
+    // power of two worldSize[z] commutes with every rounding on the way.
+    constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+    WorldFraction f;
+    const long double elon = lon;
+    f.u = elon * 1.0L / 360.0L + 1.0L / 2.0L;
+    long double northing;
+    if (!std::isfinite(f.u)) {
+        f.u = kNaN;
+        f.v = kNaN;
+    } else if (!mercatorNorthing(lat, projectionOfBaseMap(baseMapType), northing)) {
+        f.v = kNaN;
+    } else {
+        f.v = 1.0L / 2.0L - northing * 1.0L / kTwoPi;
+    }
+    return f;
+}
+
+bool fraction_to_pixel(const WorldFraction& f, int zoom, WorldPixel& pt)
+{
+    if (zoom < kMinZoom || zoom >= kMaxZoom)
+        return false;
+    const long double w = static_cast<long double>(worldSize[zoom]);
+    qint64 x;
+    if (!roundToInt64(f.u * w, x))
+        return false;
+    pt.x = x;
+    qint64 y;
+    if (!roundToInt64(f.v * w, y))
+        return false;
+    pt.y = y;
+    return true;
 }
 
 bool calc_LonLat(qint64 x, qint64 y, int zoom, int baseMapType, double& lon, double& lat)

@@ -112,6 +112,21 @@ proj_params projectionOfBaseMap(int baseMapType);
 // map. The pixel keeps the caller's values where lonlat_to_pixel does.
 bool calc_xy(double lon, double lat, int zoom, int baseMapType, WorldPixel& pt);
 
+// The position of (lon, lat) in the projection of a base map as fractions
+// of the world's side (u east from longitude -180, v south from the northern
+// edge), computed once for every zoom. Below zoom 24 the world's side is a
+// power of two, so scaling the fraction is exact and fraction_to_pixel gives
+// the pixel of calc_xy bit for bit. A coordinate calc_xy cannot compute is
+// NaN here (v as well when u is).
+struct WorldFraction {
+    long double u = 0;
+    long double v = 0;
+};
+WorldFraction world_fraction(double lon, double lat, int baseMapType);
+// The world pixel of a fraction at `zoom` (1..23), writing what calc_xy
+// would write and returning what it would return. False without writing at
+// zoom 24: there calc_xy itself is the way.
+bool fraction_to_pixel(const WorldFraction& f, int zoom, WorldPixel& pt);
 // Position of a world pixel at `zoom` in the projection of the selected
 // base map, rounded to double.
 bool calc_LonLat(qint64 x, qint64 y, int zoom, int baseMapType, double& lon, double& lat);

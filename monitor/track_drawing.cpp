@@ -125,8 +125,8 @@ void TrackLayer::ensureCopies()
     for (size_t i = 0; i < copies_.size(); ++i)
         rowToCopy_[size_t(copies_[i].trackPointIndex)] = int(i);
     world_ = WorldRaster();
-    master_.clear();
-    masterBase_ = -1;
+    fractions_.clear();
+    fractionBase_ = -1;
     lengthPrefix_.assign(copies_.size(), 0.0);
     for (size_t i = 1; i < copies_.size(); ++i) {
         const TrackPoint& a = copies_[i - 1];
@@ -161,35 +161,29 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
     }
     const size_t n = copies_.size();
     const int pieces = n < 50000 ? 1 : workerThreads();
-    const auto projectAt = [this, n, pieces](int z, int b, std::vector<PixelPt>& out) {
-        out.resize(n);
+    const auto inParallel = [n, pieces](const auto& fn) {
         parallelFor(pieces, pieces, [&](int k) {
-            for (size_t i = n * size_t(k) / size_t(pieces); i < n * size_t(k + 1) / size_t(pieces); ++i) {
-                WorldPixel wp;
-                calc_xy(copies_[i].lon, copies_[i].lat, z, b, wp);
-                out[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
-            }
+            for (size_t i = n * size_t(k) / size_t(pieces); i < n * size_t(k + 1) / size_t(pieces); ++i)
+                fn(i);
         });
     };
+    // The sines and logarithms once per selection and base map; a zoom then
+    // scales the fractions, exactly as calc_xy would have rounded.
+    if (fractionBase_ != base || fractions_.size() != n) {
+        fractions_.resize(n);
+        inParallel([&](size_t i) { fractions_[i] = world_fraction(copies_[i].lon, copies_[i].lat, base); });
+        fractionBase_ = base;
+    }
     ZoomCache cache;
     cache.zoom = zoom;
     cache.baseMapType = base;
-    if (zoom >= kMasterZoom) {
-        projectAt(zoom, base, cache.px);
-    } else {
-        // Zooms below the master zoom halve its pixels: each is the master
-        // pixel divided by a power of two, rounded (a pixel off the exact
-        // projection only where it falls within a hair of a half).
-        if (masterBase_ != base || master_.size() != n) {
-            projectAt(kMasterZoom, base, master_);
-            masterBase_ = base;
-        }
-        const int k = kMasterZoom - zoom;
-        const qint64 half = qint64(1) << (k - 1);
-        cache.px.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            cache.px[i] = {qint32((qint64(master_[i].x) + half) >> k), qint32((qint64(master_[i].y) + half) >> k)};
-    }
+    cache.px.resize(n);
+    inParallel([&](size_t i) {
+        WorldPixel wp;
+        if (!fraction_to_pixel(fractions_[i], zoom, wp) && zoom == kMaxZoom)
+            calc_xy(copies_[i].lon, copies_[i].lat, zoom, base, wp);
+        cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
+    });
     zooms_.push_front(std::move(cache));
     while (int(zooms_.size()) > kZoomCacheSize)
         zooms_.pop_back();

@@ -8,8 +8,9 @@
 // Built for tracks of a million points:
 // - the working copies (the positions, in the selection's order), the leg
 //   lengths and the leg times are made once per selection;
-// - the world pixels are computed once per zoom and kept for the last few
-//   zooms;
+// - the points are projected once per selection (in parallel, to world
+//   fractions that give calc_xy's pixels bit for bit); each zoom's pixels
+//   are scaled from them in parallel and kept for the last few zooms;
 // - legs outside the canvas are skipped, consecutive points on one pixel
 //   merge, each run of legs of one style is one polyline;
 // - when more than kPenLegLimit legs are visible they are rasterised
@@ -18,6 +19,7 @@
 //
 // Main thread only; the layers read the Selection, the settings and the
 // hooks below and change nothing but the track length and the hint list.
+#include "map/projection.h"
 #include "monitor/gps_point.h"
 #include "monitor/point_texts.h"
 #include "monitor/track_map_layers.h"
@@ -201,11 +203,10 @@ private:
     int stylesKey_[3] = {0, 0, 0};
 
     std::list<ZoomCache> zooms_;
-    // The pixels at zoom 23, computed once per selection; the lower zooms
-    // are derived from them.
-    static constexpr int kMasterZoom = 23;
-    std::vector<PixelPt> master_;
-    int masterBase_ = -1;
+    // The world fractions of the working copies, computed once per
+    // selection and base map; every zoom's pixels are scaled from them.
+    std::vector<WorldFraction> fractions_;
+    int fractionBase_ = -1;
 
     int lastRasterised_ = 0;
     int lastVisibleLegs_ = 0;

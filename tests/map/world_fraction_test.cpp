@@ -1,0 +1,66 @@
+// A position's world fraction, scaled to a zoom, is calc_xy's pixel bit for
+// bit, including where calc_xy writes nothing or only x.
+#include "map/projection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace corvane {
+namespace {
+
+// Both ways from the same start value; the written pixel and the answer
+// must agree.
+void expectSame(double lon, double lat, int base, int zoom)
+{
+    WorldPixel serial{-7, -9};
+    WorldPixel scaled{-7, -9};
+    const bool a = calc_xy(lon, lat, zoom, base, serial);
+    const bool b = fraction_to_pixel(world_fraction(lon, lat, base), zoom, scaled);
+    ASSERT_EQ(a, b) << lon << ' ' << lat << " base " << base << " zoom " << zoom;
+    ASSERT_EQ(serial, scaled) << lon << ' ' << lat << " base " << base << " zoom " << zoom;
+}
+
+TEST(WorldFraction, RandomPositionsGiveTheProjectedPixelAtEveryZoom)
+{
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> lat(-89.9, 89.9);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = lon(rng), y = lat(rng);
+        for (int base : {1, 6})
+            for (int z = kMinZoom; z < kMaxZoom; ++z)
+                expectSame(x, y, base, z);
+    }
+}
+
+TEST(WorldFraction, EdgesAndFailuresMatchTheProjection)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double cases[][2] = {
+        {0, 0},       {-180, 0},     {180, 0},    {179.99999999, 85.05112878}, {37.62, 55.75},
+        {0, 90},      {0, -90},      {12, nan},   {nan, 12},                   {inf, 10},
+        {-inf, 10},   {1e300, 10},   {-1e300, 5}, {3e10, 40},                  {5, 89.9999999999},
+        {5, -89.9999999999},         {1e-310, 1e-310}, {-0.0, -0.0},           {360.5, -100},
+        // x exactly on a half at low zooms: 360 / 512 degrees from the edge
+        {-180 + 360.0 / 512, 0},     {180 - 360.0 / 1024, 0},
+    };
+    for (const auto& c : cases)
+        for (int base : {0, 1, 6, 8})
+            for (int z = kMinZoom; z < kMaxZoom; ++z)
+                expectSame(c[0], c[1], base, z);
+}
+
+TEST(WorldFraction, ZoomTwentyFourAndOutsideAreLeftToTheProjection)
+{
+    WorldPixel p{-7, -9};
+    EXPECT_FALSE(fraction_to_pixel(world_fraction(37.6, 55.7, 1), 24, p));
+    EXPECT_FALSE(fraction_to_pixel(world_fraction(37.6, 55.7, 1), 0, p));
+    EXPECT_EQ(p, (WorldPixel{-7, -9}));
+}
+
+}  // namespace
+}  // namespace corvane
