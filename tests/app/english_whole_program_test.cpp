@@ -4,6 +4,8 @@
 // english_known_gaps.txt (one a line, a line break inside a text written as
 // \n): the test fails on a Russian text not on the list and on a listed text
 // that is English now, so the list only ever shrinks to what is really left.
+// A line starting "? " is a text whose English is on its way from another
+// branch: it may show in either language until that lands (then drop the line).
 #include "tests/app/russian_texts_shown.h"
 #include "tests/app/wired_program_fixture.h"
 
@@ -30,14 +32,23 @@ QString knownGapsPath()
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/english_known_gaps.txt");
 }
 
-QStringList knownGaps()
+struct KnownGaps {
+    QStringList sure;     // must still be Russian
+    QStringList landing;  // may be Russian or English
+};
+
+KnownGaps knownGaps()
 {
     QFile f(knownGapsPath());
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    QStringList out;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
-        out.append(line);
+    KnownGaps out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("? ")))
+            out.landing.append(line.mid(2));
+        else
+            out.sure.append(line);
+    }
     return out;
 }
 
@@ -63,10 +74,11 @@ TEST_F(EnglishWholeProgram, NoWindowShowsRussianAfterTheSwitchBeyondTheKnownGaps
     for (QWidget* w : lang.windows())
         for (const QString& t : test::russianTextsShown(w))
             left.append(QString(t).replace(u'\n', QStringLiteral("\\n")));
-    const QStringList known = knownGaps();
-    ASSERT_FALSE(known.isEmpty() && !left.isEmpty()) << "cannot read " << knownGapsPath().toStdString();
-    const QStringList unlisted = minus(left, known);
-    const QStringList translated = minus(known, left);
+    const KnownGaps known = knownGaps();
+    ASSERT_FALSE(known.sure.isEmpty() && known.landing.isEmpty() && !left.isEmpty())
+        << "cannot read " << knownGapsPath().toStdString();
+    const QStringList unlisted = minus(minus(left, known.sure), known.landing);
+    const QStringList translated = minus(known.sure, left);
     EXPECT_TRUE(unlisted.isEmpty()) << unlisted.size() << " Russian texts in English not on the known gaps list:\n"
                                     << unlisted.join(u'\n').toStdString();
     EXPECT_TRUE(translated.isEmpty()) << translated.size()
