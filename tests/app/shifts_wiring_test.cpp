@@ -9,11 +9,15 @@
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/language_windows.h"
+#include "shell/lng_file.h"
 #include "shell/windows/tform1.h"
 
 #include <QCheckBox>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -97,6 +101,39 @@ TEST_F(ShiftsWiringTest, TheSummaryPageListsTheObjects)
     panel->AdvOfficePager3->setCurrentIndex(3);
     ASSERT_EQ(panel->lbDrivers->count(), 1);
     EXPECT_EQ(panel->lbDrivers->item(0)->text(), QStringLiteral("5: \"Камаз\" гос.номер:А1"));
+}
+
+// Every Russian caption of the shifts panel and of the summary page has its
+// English: otherwise an English interface shows them in Russian. Column
+// headers of the report grids go through the grid header table instead.
+TEST_F(ShiftsWiringTest, ThePanelAndTheSummaryPageHaveTheirEnglish)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\u0400-\u04FF]"));
+    auto* paRaces = form1->findChild<QWidget*>(QStringLiteral("paRaces"));
+    ReportsPanel* reports = wired->reports().panel();
+    ASSERT_NE(paRaces, nullptr);
+    ASSERT_NE(reports, nullptr);
+    const LngFile& english = Language::builtInEnglish();
+    const WindowTexts texts(form1);
+    const LngFile::Section* section = english.section(texts.section());
+    QStringList missing;
+    int checked = 0;
+    for (const auto& [key, russian] : texts.texts()) {
+        const QString name = key.section(u'.', 0, 0);
+        QObject* o = form1->findChild<QObject*>(name);
+        bool ours = false;
+        for (QObject* p = o; p && !ours; p = p->parent())
+            ours = p == paRaces || p == reports;
+        if (!ours || !russian.contains(cyrillic) || key.contains(QStringLiteral(".header[")))
+            continue;
+        ++checked;
+        const int number = Language::windowPropertyNumber(texts.section(), key);
+        const QString translated = section && number >= 0 ? section->properties.value(number) : QString();
+        if (translated.isEmpty() || translated.contains(cyrillic))
+            missing.append(key + u'=' + russian);
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_TRUE(missing.isEmpty()) << "without English:\n" << missing.join(u'\n').toStdString();
 }
 
 }  // namespace
