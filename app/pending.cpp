@@ -5,8 +5,8 @@ namespace corvane {
 const QStringList& pendingGaps()
 {
     static const QStringList list = {
-        // Start-up steps of features not built: the view jump, the archive
-        // date, the users' colour alpha.
+        // Start-up steps of features not built: the view jump and the
+        // users' colour alpha.
         QStringLiteral("part StartupOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),

@@ -8,6 +8,7 @@
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/local_time.h"
+#include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
 #include <QDateEdit>
@@ -26,7 +27,8 @@ ShiftsWiring::ShiftsWiring(App& app, TForm1& form, MonitorWiring& monitor, Progr
     panel_->setHost(this);
     panel_->setOutput(&reports);
     form.placeShifts(panel_);
-    panel_->setStartDate(Now() - app.settings.oldDataDays + 1);
+    resetArchiveDate();
+    program.startup().parts().shifts = this;
 
     if (ReportsPanel* reportsPanel = reports.panel())
         report5_ = std::make_unique<Report5Page>(*reportsPanel, app.settings, *this);
@@ -47,6 +49,8 @@ ShiftsWiring::ShiftsWiring(App& app, TForm1& form, MonitorWiring& monitor, Progr
 
 ShiftsWiring::~ShiftsWiring()
 {
+    if (program_.startup().parts().shifts == this)
+        program_.startup().parts().shifts = nullptr;
     context_.reset();
     report5_.reset();
     long_.reset();
@@ -54,6 +58,12 @@ ShiftsWiring::~ShiftsWiring()
         panel_->setHost(nullptr);
         panel_->setOutput(nullptr);
     }
+}
+
+void ShiftsWiring::resetArchiveDate()
+{
+    if (panel_)
+        panel_->setStartDate(Now() - app_.settings.oldDataDays + 1);
 }
 
 QSqlDatabase ShiftsWiring::shiftsDatabase()

@@ -7,6 +7,7 @@
 // report 5 on the reports panel's page "Сводный" over allObjects.
 #include "analysis/windows/report5_page.h"
 #include "analysis/windows/shifts_panel.h"
+#include "shell/startup_parts.h"
 
 #include <QPointer>
 
@@ -23,12 +24,14 @@ class Program;
 class ReportsWiring;
 class TForm1;
 
-class ShiftsWiring : public ShiftsHost, public Report5Host {
+class ShiftsWiring : public ShiftsHost, public Report5Host, public StartupShifts {
 public:
     ShiftsWiring(App& app, TForm1& form, MonitorWiring& monitor, Program& program, ReportsWiring& reports);
     ~ShiftsWiring() override;
 
     ShiftsPanel* panel() const { return panel_; }
+    // At start-up, once the settings are read: dt1_1 from oldDataDays.
+    void resetArchiveDate() override;
     Report5Page* report5() const { return report5_.get(); }
 
     QSqlDatabase shiftsDatabase() override;

@@ -108,8 +108,15 @@ class StartupOwed {
 public:
     virtual ~StartupOwed() = default;
     virtual void resetViewJump() = 0;           // the pending view jump
-    virtual void resetArchiveDate() = 0;        // dt1_1 := today - oldDataDays + 1
     virtual void refresh_user_color_alpha() = 0;
+};
+
+// The shifts panel: its date picker dt1_1 := today - oldDataDays + 1, taken
+// once the settings are read.
+class StartupShifts {
+public:
+    virtual ~StartupShifts() = default;
+    virtual void resetArchiveDate() = 0;
 };
 
 // The archives of old messages: the archive list, or the cleanup of old
@@ -149,6 +156,7 @@ struct StartupParts {
     StartupUpdates* updates = nullptr;
     StartupPlanner* planner = nullptr;
     StartupArchives* archives = nullptr;
+    StartupShifts* shifts = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -102,6 +102,8 @@ QStringList StartupParts::missing() const
         out << QStringLiteral("StartupPlanner");
     if (!archives)
         out << QStringLiteral("StartupArchives");
+    if (!shifts)
+        out << QStringLiteral("StartupShifts");
     return out;
 }
 
@@ -166,8 +168,8 @@ void StartupSequence::FormShow(bool firstPass)
         app_.settings.language = std::clamp<qint32>(app_.settings.language, 0, languages - 1);
         if (parts_.frame)
             parts_.frame->setlanguage(int(app_.settings.language));
-        if (parts_.owed)
-            parts_.owed->resetArchiveDate();
+        if (parts_.shifts)
+            parts_.shifts->resetArchiveDate();
     } catch (...) {
         if (firstPass) {
             failBeforeLogin(exceptionText(std::current_exception()));

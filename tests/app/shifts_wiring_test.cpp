@@ -4,6 +4,7 @@
 // controls, its list switching to the objects there.
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/shifts_panel.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "app/wired_program.h"
 #include "platform/appdir.h"
@@ -12,9 +13,11 @@
 #include "shell/language.h"
 #include "shell/language_windows.h"
 #include "shell/lng_file.h"
+#include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -134,6 +137,19 @@ TEST_F(ShiftsWiringTest, ThePanelAndTheSummaryPageHaveTheirEnglish)
     }
     EXPECT_GT(checked, 20);
     EXPECT_TRUE(missing.isEmpty()) << "without English:\n" << missing.join(u'\n').toStdString();
+}
+
+// The wiring is built before the settings are read: the start-up step gives
+// dt1_1 the saved number of days, not the default one.
+TEST_F(ShiftsWiringTest, TheStartUpStepTakesTheSavedOldDataDays)
+{
+    auto* dt = form1->findChild<QDateEdit*>(QStringLiteral("dt1_1"));
+    ASSERT_NE(dt, nullptr);
+    app->settings.oldDataDays = 10;
+    StartupShifts* shifts = wired->program().startup().parts().shifts;
+    ASSERT_NE(shifts, nullptr);
+    shifts->resetArchiveDate();
+    EXPECT_EQ(dt->date(), QDate::currentDate().addDays(-9));
 }
 
 }  // namespace

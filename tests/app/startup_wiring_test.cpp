@@ -156,7 +156,7 @@ TEST_F(StartupWiringTest, ThePartsLeaveTheSequenceWithTheirWiring)
     wire();
     map->hookStartup(startup, shutdown);
     EXPECT_EQ(startup.missingParts(),
-              (QStringList{"StartupProgram", "StartupFrame", "StartupObjects", "StartupOwed", "StartupUpdates", "StartupPlanner", "StartupArchives"}));
+              (QStringList{"StartupProgram", "StartupFrame", "StartupObjects", "StartupOwed", "StartupUpdates", "StartupPlanner", "StartupArchives", "StartupShifts"}));
     wiring.reset();
     map.reset();
     EXPECT_EQ(startup.parts().monitor, nullptr);

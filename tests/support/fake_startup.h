@@ -67,14 +67,15 @@ class FakeStartup : public StartupProgram,
                     public StartupOwed,
                     public StartupUpdates,
                     public StartupPlanner,
-                    public StartupArchives {
+                    public StartupArchives,
+                    public StartupShifts {
 public:
     StartupCalls calls;
 
     // Every part of the sequence is this fake.
     StartupParts parts()
     {
-        return StartupParts{this, this, this, this, this, this, this, this, this};
+        return StartupParts{this, this, this, this, this, this, this, this, this, this};
     }
     void attach(StartupSequence& seq) { seq.parts() = parts(); }
 
