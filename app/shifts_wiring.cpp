@@ -1,5 +1,6 @@
 #include "app/shifts_wiring.h"
 
+#include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/program.h"
 #include "app/reports_wiring.h"
@@ -14,19 +15,21 @@
 #include <QDateEdit>
 #include <QObject>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include <cmath>
 
 namespace corvane {
 
-ShiftsWiring::ShiftsWiring(App& app, TForm1& form, MonitorWiring& monitor, Program& program,
+ShiftsWiring::ShiftsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Program& program,
                            ReportsWiring& reports)
-    : app_(app), form_(&form), monitor_(monitor), program_(program), context_(std::make_unique<QObject>())
+    : app_(app), form_(&form), map_(map), monitor_(monitor), program_(program), context_(std::make_unique<QObject>())
 {
     panel_ = new ShiftsPanel(app.settings);
     panel_->setHost(this);
     panel_->setOutput(&reports);
     form.placeShifts(panel_);
+    QObject::connect(panel_, &ShiftsPanel::pinClicked, panel_, [this] { paRacesCaptionBtnClick(); });
     resetArchiveDate();
     program.startup().parts().shifts = this;
 
@@ -64,6 +67,23 @@ void ShiftsWiring::resetArchiveDate()
 {
     if (panel_)
         panel_->setStartDate(Now() - app_.settings.oldDataDays + 1);
+}
+
+void ShiftsWiring::paRacesCaptionBtnClick()
+{
+    TForm1* form = form_;
+    if (!form || !panel_)
+        return;
+    QWidget* pa = panel_->parentWidget();
+    const bool pinned = !form->isPanelPinned(pa);
+    form->pinPanel(pa, pinned);
+    panel_->paRacesCaptionBtn->setChecked(pinned);
+    app_.seams.map.clear_image();
+    try {
+        app_.seams.map.refresh_screen();
+    } catch (...) {
+    }
+    map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
 }
 
 QSqlDatabase ShiftsWiring::shiftsDatabase()

@@ -19,6 +19,7 @@ namespace corvane {
 
 class App;
 class LongOperation;
+class MapWiring;
 class MonitorWiring;
 class Program;
 class ReportsWiring;
@@ -26,12 +27,16 @@ class TForm1;
 
 class ShiftsWiring : public ShiftsHost, public Report5Host, public StartupShifts {
 public:
-    ShiftsWiring(App& app, TForm1& form, MonitorWiring& monitor, Program& program, ReportsWiring& reports);
+    ShiftsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Program& program,
+                 ReportsWiring& reports);
     ~ShiftsWiring() override;
 
     ShiftsPanel* panel() const { return panel_; }
     // At start-up, once the settings are read: dt1_1 from oldDataDays.
     void resetArchiveDate() override;
+    // The pin toggled: a pinned panel has no close button and keeps its
+    // width; the map picture cleared, the map redrawn, the info box at 5.
+    void paRacesCaptionBtnClick();
     Report5Page* report5() const { return report5_.get(); }
 
     QSqlDatabase shiftsDatabase() override;
@@ -60,6 +65,7 @@ public:
 private:
     App& app_;
     QPointer<TForm1> form_;
+    MapWiring& map_;
     MonitorWiring& monitor_;
     Program& program_;
     QPointer<ShiftsPanel> panel_;

@@ -93,7 +93,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     startupSteps_ = wireStartupSteps(app, form1, *map_, *monitor_, program);
     // Before the language wiring, which takes the panel's Russian texts.
     reports_ = wireReports(app, form1, *map_, *monitor_, program);
-    shifts_ = std::make_unique<ShiftsWiring>(app, form1, *monitor_, program, *reports_);
+    shifts_ = std::make_unique<ShiftsWiring>(app, form1, *map_, *monitor_, program, *reports_);
     trackExchange_ = std::make_unique<TrackExchangeWiring>(app, form1, *map_, *monitor_, program.data(),
                                                            reports_->panel());
     completedRuns_ = std::make_unique<CompletedRunsWiring>(app, program, *schedules_, *objects_, *reports_);

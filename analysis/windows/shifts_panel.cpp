@@ -127,6 +127,14 @@ ShiftsPanel::ShiftsPanel(Settings& settings, QWidget* parent) : QWidget(parent),
     AdvOfficePager2 = new QTabWidget(this);
     AdvOfficePager2->setObjectName(QStringLiteral("AdvOfficePager2"));
     layout->addWidget(AdvOfficePager2);
+    paRacesCaptionBtn = new QToolButton(AdvOfficePager2);
+    paRacesCaptionBtn->setObjectName(QStringLiteral("paRacesCaptionBtn"));
+    paRacesCaptionBtn->setCheckable(true);
+    paRacesCaptionBtn->setAutoRaise(true);
+    paRacesCaptionBtn->setText(QStringLiteral("📌"));
+    paRacesCaptionBtn->setToolTip(QStringLiteral("Закрепить панель"));
+    AdvOfficePager2->setCornerWidget(paRacesCaptionBtn, Qt::TopRightCorner);
+    connect(paRacesCaptionBtn, &QToolButton::clicked, this, &ShiftsPanel::pinClicked);
     buildShiftsPage();
     buildSettingsPage();
 }

@@ -116,6 +116,8 @@ public:
     const std::vector<RowFlags>& racesRowFlags() const { return flags_; }
 
     QTabWidget* AdvOfficePager2 = nullptr;
+    // The panel's caption button: the pin, in the pager's corner.
+    QToolButton* paRacesCaptionBtn = nullptr;
     QWidget* AdvOfficePage4 = nullptr;
     QWidget* AdvOfficePage5 = nullptr;
     QWidget* AdvPanel2 = nullptr;
@@ -153,6 +155,10 @@ public:
     QComboBox* cbContr2 = nullptr;
     QCheckBox* chAContr1 = nullptr;
     QCheckBox* chAContr2 = nullptr;
+
+signals:
+    // paRacesCaptionBtn clicked.
+    void pinClicked();
 
 private:
     void buildShiftsPage();

@@ -152,5 +152,24 @@ TEST_F(ShiftsWiringTest, TheStartUpStepTakesTheSavedOldDataDays)
     EXPECT_EQ(dt->date(), QDate::currentDate().addDays(-9));
 }
 
+// The caption button pins paRaces (its tab loses the close button and the
+// panel keeps its width) and a second click unpins it.
+TEST_F(ShiftsWiringTest, TheCaptionButtonPinsAndUnpinsTheDockPanel)
+{
+    auto* paRaces = form1->findChild<QWidget*>(QStringLiteral("paRaces"));
+    auto* pin = form1->findChild<QToolButton*>(QStringLiteral("paRacesCaptionBtn"));
+    ASSERT_NE(paRaces, nullptr);
+    ASSERT_NE(pin, nullptr);
+    form1->setPanelOpen(paRaces, true);
+    ASSERT_FALSE(form1->isPanelPinned(paRaces));
+    pin->click();
+    EXPECT_TRUE(form1->isPanelPinned(paRaces));
+    EXPECT_TRUE(pin->isChecked());
+    EXPECT_EQ(paRaces->minimumWidth(), paRaces->maximumWidth());
+    pin->click();
+    EXPECT_FALSE(form1->isPanelPinned(paRaces));
+    EXPECT_FALSE(pin->isChecked());
+}
+
 }  // namespace
 }  // namespace corvane
