@@ -116,6 +116,14 @@ TEST_F(ShiftsWiringTest, ThePanelAndTheSummaryPageHaveTheirEnglish)
     ReportsPanel* reports = wired->reports().panel();
     ASSERT_NE(paRaces, nullptr);
     ASSERT_NE(reports, nullptr);
+    // The summary's page "Сводный" (the page holding its layout buttons).
+    auto* layout = reports->findChild<QWidget*>(QStringLiteral("rbRep5_1"));
+    ASSERT_NE(layout, nullptr);
+    QWidget* summary = nullptr;
+    for (int i = 0; i < reports->AdvOfficePager3->count(); ++i)
+        if (reports->AdvOfficePager3->widget(i)->isAncestorOf(layout))
+            summary = reports->AdvOfficePager3->widget(i);
+    ASSERT_NE(summary, nullptr);
     const LngFile& english = Language::builtInEnglish();
     const WindowTexts texts(form1);
     const LngFile::Section* section = english.section(texts.section());
@@ -126,7 +134,7 @@ TEST_F(ShiftsWiringTest, ThePanelAndTheSummaryPageHaveTheirEnglish)
         QObject* o = form1->findChild<QObject*>(name);
         bool ours = false;
         for (QObject* p = o; p && !ours; p = p->parent())
-            ours = p == paRaces || p == reports;
+            ours = p == paRaces || p == summary;
         if (!ours || !russian.contains(cyrillic) || key.contains(QStringLiteral(".header[")))
             continue;
         ++checked;
