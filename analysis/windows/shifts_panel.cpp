@@ -173,6 +173,10 @@ void ShiftsPanel::buildShiftsPage()
     pmReport2->setObjectName(QStringLiteral("pmReport2"));
     QMenu* compact = pmReport2->addMenu(QStringLiteral("Компактный"));
     QMenu* expanded = pmReport2->addMenu(QStringLiteral("Развёрнутый"));
+    compact->setObjectName(QStringLiteral("pmRacesCompact"));
+    expanded->setObjectName(QStringLiteral("pmRacesExpanded"));
+    compact->menuAction()->setObjectName(QStringLiteral("itRacesCompact"));
+    expanded->menuAction()->setObjectName(QStringLiteral("itRacesExpanded"));
     Excel1 = compact->addAction(QStringLiteral("Прямой экспорт в Excel"));
     CSV1 = compact->addAction(QStringLiteral("Сохранить в CSV-файл"));
     Excel2 = expanded->addAction(QStringLiteral("Прямой экспорт в Excel"));
@@ -221,7 +225,9 @@ void ShiftsPanel::buildShiftsPage()
     pRaces->setObjectName(QStringLiteral("pRaces"));
     pRaces->setFrameShape(QFrame::StyledPanel);
     auto* pl = new QHBoxLayout(pRaces);
-    pl->addWidget(new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), pRaces));
+    auto* waiting = new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), pRaces);
+    waiting->setObjectName(QStringLiteral("lbWaitRaces"));
+    pl->addWidget(waiting);
     pbRaces = new QProgressBar(pRaces);
     pbRaces->setObjectName(QStringLiteral("pbRaces"));
     pl->addWidget(pbRaces, 1);
