@@ -2,9 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -127,14 +129,31 @@ TEST_F(FakeHttpServerTest, SlowBodiesArriveInPiecesWithPauses)
 
 TEST_F(FakeHttpServerTest, ABodyCanBreakOff)
 {
+    // Looked at on the wire: Qt's own HTTP client may or may not call a close
+    // in the middle of a body an error, depending on which of the socket's
+    // signals comes first, so it cannot tell whether the server did its part.
     HttpReply reply;
     reply.chunks = {"first", "second"};
     reply.dropAfterChunks = 1;
     server.serve("/cut", reply);
-    const Fetched f = fetch(nam, QNetworkRequest(server.url("/cut")));
-    EXPECT_NE(f.error, QNetworkReply::NoError);
-    EXPECT_EQ(f.body.left(5), "first");
-    EXPECT_FALSE(f.body.contains("second"));
+    // The server answers from this thread's event loop, so the client waits in one too.
+    QTcpSocket client;
+    QByteArray wire;
+    QEventLoop loop;
+    QObject::connect(&client, &QTcpSocket::connected, [&] {
+        client.write("GET /cut HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    });
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { wire += client.readAll(); });
+    QObject::connect(&client, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    client.connectToHost(QHostAddress::LocalHost, server.url("/").port());
+    loop.exec();
+    wire += client.readAll();
+    EXPECT_NE(client.state(), QAbstractSocket::ConnectedState) << "the server kept the connection";
+    const qsizetype end = wire.indexOf("\r\n\r\n");
+    ASSERT_GE(end, 0) << wire.constData();
+    EXPECT_TRUE(wire.left(end).contains("Content-Length: 11")) << wire.constData();
+    EXPECT_EQ(wire.mid(end + 4), "first");
 }
 
 TEST_F(FakeHttpServerTest, AHandlerAnswersFirstAndConnectionsAreReused)
