@@ -1,19 +1,23 @@
 // The run reports' outputs: the single run's CSV bytes (header lines, then
 // the points) and the checked runs' (no header), the single run's sheet as
 // python3-openpyxl reads it (header lines in column A, the grid block, the
-// rows' fill and font colours), and the prints: coloured lines in the
-// preview's pages, rendered to PDF and read back with pdftotext.
+// rows' fill and font colours), both sheets loaded by LibreOffice and
+// converted to CSV, and the prints: coloured lines in the preview's pages,
+// rendered to PDF and read back with pdftotext.
 #include "analysis/csv_export.h"
 #include "analysis/run_report_output.h"
 #include "shell/cp1251.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +162,125 @@ TEST(RunReportXlsxInterop, CheckedRunsSheetIsThePlainTable)
     EXPECT_EQ(cells.value(QStringLiteral("G2")).toObject().value(QStringLiteral("value")).toString(), QStringLiteral("4/2"));
     EXPECT_TRUE(cells.value(QStringLiteral("A1")).toObject().value(QStringLiteral("fill")).isNull());
     EXPECT_EQ(book.value(QStringLiteral("rows")).toInt(), 2);
+}
+
+// The first sheet of `xlsx` as LibreOffice loads it, exported to CSV in
+// UTF-8 ("," between fields, '"' around texts that need it) and split into
+// rows of fields. LibreOffice runs headless with a private profile, so a
+// desktop session's settings or a running instance never interfere.
+QList<QStringList> libreOfficeRows(const QString& xlsx)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        ADD_FAILURE() << "soffice not found: install the Debian package libreoffice-calc-nogui (tools/install-deps)";
+        return {};
+    }
+    QTemporaryDir profile;
+    QTemporaryDir out;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                      QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                      QStringLiteral("--outdir"), out.path(), xlsx});
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "soffice did not finish converting " << xlsx.toStdString();
+        return {};
+    }
+    const QString output = QString::fromUtf8(p.readAll());
+    QFile csv(out.filePath(QFileInfo(xlsx).completeBaseName() + QStringLiteral(".csv")));
+    if (p.exitCode() != 0 || !csv.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "soffice could not load " << xlsx.toStdString() << " (exit " << p.exitCode()
+                      << "): " << output.toStdString();
+        return {};
+    }
+    const QString text = QString::fromUtf8(csv.readAll());
+    // Fields separated by ",", quoted ones with "" for a quote; rows end
+    // with a line feed (a carriage return before it is dropped).
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
+// LibreOffice loads the single run's sheet: the header lines in column A,
+// then the grid with its title, the texts as they stand.
+TEST(RunReportLibreOffice, SingleRunSheetLoads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.xlsx"));
+    const ReportGrid g = runPointsGrid(kRows);
+    QString error;
+    ASSERT_TRUE(writeXlsx(path, runSheet(kHeader, g, runRowColours(threePoints(), g.rowCount())), &error))
+        << error.toStdString();
+    const QList<QStringList> rows = libreOfficeRows(path);
+    ASSERT_EQ(rows.size(), 7);
+    for (const QStringList& r : rows)
+        EXPECT_EQ(r.size(), 4) << r.join(u'|').toStdString();
+    EXPECT_EQ(rows[0].value(0), kHeader[0]);
+    EXPECT_EQ(rows[1].value(0), kHeader[1]);
+    EXPECT_EQ(rows[2].join(QString()), QString());
+    EXPECT_EQ(rows[3], QStringList({QStringLiteral("Точка"), QStringLiteral("Время"), QStringLiteral("Пройдено"),
+                                    QStringLiteral("Примечание")}));
+    for (int i = 0; i < kRows.size(); ++i)
+        EXPECT_EQ(rows[4 + i], kRows[i]) << "row " << i;
+}
+
+// LibreOffice loads the checked runs' table: the eleven titles, then the
+// row with its number cell.
+TEST(RunReportLibreOffice, CheckedRunsSheetLoads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("runs.xlsx"));
+    ReportGrid g;
+    g.columns = 11;
+    g.addRow(checkedRunsTitle());
+    const QStringList row = {"1", "А123ВС", "М1", "05-03-2024 08:00:00", "05-03-2024 18:00:00", "12.5", "4/2",
+                             "10ч00мин", "9ч00мин", "25/3.75", "80/50"};
+    g.addRow(row);
+    ASSERT_TRUE(writeXlsx(path, plainSheet(g)));
+    const QList<QStringList> rows = libreOfficeRows(path);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], checkedRunsTitle());
+    ASSERT_EQ(rows[1].size(), 11);
+    for (int c = 0; c < 11; ++c) {
+        if (c == 0 || c == 5) {
+            // Numbers: shown in LibreOffice's own locale.
+            EXPECT_DOUBLE_EQ(QString(rows[1][c]).replace(u',', u'.').toDouble(), row[c].toDouble()) << "column " << c;
+        } else {
+            EXPECT_EQ(rows[1][c], row[c]) << "column " << c;
+        }
+    }
 }
 
 QString pdfText(const ReportDocument& doc, const QString& pdf)
