@@ -6,11 +6,15 @@
 #include "analysis/windows/tfmin4.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
+#include "app/mileage_query.h"
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/object_groups.h"
 #include "platform/appdir.h"
 #include "data/objects.h"
+#include "data/objects_tree_model.h"
+#include "data/windows/object_directory_model.h"
+#include "data/windows/tfmsprobj.h"
 #include "monitor/windows/tfmspeeddiag.h"
 #include "shell/local_time.h"
 #include "shell/app.h"
@@ -254,18 +258,21 @@ Objects& ReportPagesWiring::mileageObjects()
 
 MileageQuery ReportPagesWiring::mileageQuery(const obj& o)
 {
-    const Settings& s = app_.settings;
-    const double now = Now();
-    MileageQuery m;
-    m.source = s.source();
-    m.idObj = o.id_obj;
-    m.tzOffset = app_.session.tzOffset;
-    m.seasonalTime = s.seasonalTime;
-    m.filter.filter = refresh_filters(s, o.filter_preset);
-    m.filter.gaugeMaxSpeed = int(o.maxspeed);
-    m.filter.nowStored = localToStored(now, app_.session.tzOffset, s.seasonalTime, now);
-    m.filter.todayStart = std::trunc(now);
-    return m;
+    return mileageQueryFor(app_, o);
+}
+
+void ReportPagesWiring::mileageChanged(int index)
+{
+    // The window changed the object in place; the directory's list shows
+    // the new odometer in the object's row.
+    const Objects& objects = program_.objects();
+    if (!objects.valid(index))
+        return;
+    const obj& o = objects.allObjects[size_t(index)].obj;
+    if (TfmSprObj* directory = app_.forms.fmSprObj.data()) {
+        ObjectDirectoryModel& model = directory->model();
+        model.setMileage(model.rowOf(o.id_obj), directoryMileageText(o));
+    }
 }
 
 QHash<qint32, QString> ReportPagesWiring::groupNames()

@@ -93,7 +93,7 @@ public:
     QSqlDatabase mileageDatabase() override { return database(); }
     MileageQuery mileageQuery(const obj& o) override;
     QHash<qint32, QString> groupNames() override;
-    void mileageChanged(int) override {}
+    void mileageChanged(int index) override;
     void vplan() override;
     void mileageFailed(const QString& text) override { reportFailed(text); }
 

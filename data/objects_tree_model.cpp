@@ -100,10 +100,15 @@ void ObjectsTreeModel::rebuild(const std::vector<all_obj>& objects, const QVecto
         if (!o.gos_number.isEmpty())
             text += QStringLiteral(", ") + o.gos_number;
         m_lists.planItems << text;
-        m_lists.directoryRows.append(DirectoryRow{o.group_name, QString::number(o.id_obj), o.name, NumText(o.prkm2),
+        m_lists.directoryRows.append(DirectoryRow{o.group_name, QString::number(o.id_obj), o.name, directoryMileageText(o),
                                                   imeiText(o, dataSource), deviceModels.value(o.type)});
         m_lists.userRows.append(UserObjectRow{QString::number(o.id_obj), o.name, o.group_name});
     }
+}
+
+QString directoryMileageText(const obj& o)
+{
+    return NumText(o.prkm2);
 }
 
 }  // namespace corvane

@@ -33,6 +33,9 @@ struct DirectoryRow {
     QString type;     // "Тип": the device model's name
 };
 
+// The "Пробег" text of an object's directory row.
+QString directoryMileageText(const obj& o);
+
 // A row of the users dialog's objects list.
 struct UserObjectRow {
     QString number;

@@ -138,6 +138,14 @@ void ObjectDirectoryModel::setActive(int r, bool active)
     emit dataChanged(index(r, 0), index(r, 5), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
+void ObjectDirectoryModel::setMileage(int r, const QString& text)
+{
+    if (r < 0 || r >= m_rows.size())
+        return;
+    m_rows[r].text.mileage = text;
+    emit dataChanged(index(r, 3), index(r, 3), {Qt::DisplayRole});
+}
+
 void ObjectDirectoryModel::tickAll(bool ticked)
 {
     for (Row& r : m_rows)

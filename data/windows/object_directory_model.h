@@ -45,6 +45,8 @@ public:
     // The row of an id_obj, -1 when none.
     int rowOf(qint32 idObj) const;
     void setActive(int r, bool active);
+    // The "Пробег" column of row `r` after a recalculation.
+    void setMileage(int r, const QString& text);
 
     void tickAll(bool ticked);
     void invertTicks();

@@ -1,0 +1,63 @@
+// The odometer recalculation in the whole program: the objects directory's
+// "Пробег" column follows a recalculation without a reload of the objects.
+#include "analysis/windows/tfmprobeg2.h"
+#include "app/planner_wiring.h"
+#include "data/objects.h"
+#include "data/windows/object_directory_model.h"
+#include "data/windows/tfmsprobj.h"
+#include "shell/geo_math.h"
+#include "shell/numtext.h"
+#include "tests/app/wired_program_fixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace corvane {
+namespace {
+
+class MileageProgram : public test::WiredProgramTest {
+protected:
+    MileageProgram() : WiredProgramTest(QStringLiteral("mlg")) {}
+
+    void exec(const QString& sql)
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    QString directoryMileage(qint32 idObj)
+    {
+        const ObjectDirectoryModel& model = app().forms.fmSprObj->model();
+        const int r = model.rowOf(idObj);
+        return r < 0 ? QStringLiteral("(no row)") : model.data(model.index(r, 3), Qt::DisplayRole).toString();
+    }
+};
+
+TEST_F(MileageProgram, TheDirectoryRowShowsTheRecalculatedOdometer)
+{
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name, active, prkm1, prkm2) VALUES "
+                        "(41, 'Car41', '1', 100, 100), (42, 'Car42', '1', 7, 7)"));
+    exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, speed, message, satellite) VALUES "
+                        "(41, '2024-01-05', '10:00:00', 55.0, 37.00, 10, 255, 9),"
+                        "(41, '2024-01-05', '10:10:00', 55.0, 37.10, 10, 255, 9)"));
+    ASSERT_TRUE(wired()->program().refresh_all_objects());
+    wired()->objects().refresh_objects();
+    ASSERT_NE(app().forms.fmSprObj.data(), nullptr);
+    ASSERT_EQ(directoryMileage(41), QStringLiteral("100"));
+
+    QString why;
+    ASSERT_TRUE(wired()->planner().mileageTask(&why)) << why.toStdString();
+
+    const Objects& objects = wired()->program().objects();
+    const obj& o = objects.allObjects[size_t(objects.ind_from_id_obj(41))].obj;
+    const double want = okr2(1, 100 + length_coords(37.0, 55.0, 37.1, 55.0));
+    EXPECT_DOUBLE_EQ(o.prkm2, want);
+    EXPECT_GT(o.prtm2, 0);
+    EXPECT_EQ(directoryMileage(41), NumText(want));
+    EXPECT_EQ(directoryMileage(42), QStringLiteral("7"));  // no positions: the larger kept
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT prkm2 FROM gps_objects WHERE id_obj = 41")) && q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), want);
+}
+
+}  // namespace
+}  // namespace corvane
