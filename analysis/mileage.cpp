@@ -119,6 +119,38 @@ bool calc_probeg(QSqlDatabase& db, const MileageQuery& m, probeg_result& r, QStr
     return true;
 }
 
+bool positionEnds(QSqlDatabase& db, DataSource source, qint32 idObj, PositionEnds& ends, QString* error)
+{
+    ends = {};
+    const bool perObject = perObjectTables(source);
+    for (const bool newest : {false, true}) {
+        const QString order = newest ? QStringLiteral(" DESC") : QString();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (perObject) {
+            q.prepare(QStringLiteral("SELECT TO_DAYS(`mtime`), TIME_TO_SEC(`mtime`) FROM ")
+                      + quoteIdentifier(perObjectTable(idObj)) + QStringLiteral(" WHERE `message`=255 ORDER BY `mtime`")
+                      + order + QStringLiteral(" LIMIT 1"));
+        } else {
+            q.prepare(QStringLiteral("SELECT TO_DAYS(`date`), TIME_TO_SEC(`time`) FROM gps_coords "
+                                     "WHERE `message`=255 AND `id_obj`=? ORDER BY `date`")
+                      + order + QStringLiteral(", `time`") + order + QStringLiteral(" LIMIT 1"));
+            q.addBindValue(idObj);
+        }
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        if (!q.next())
+            return true;  // no position
+        const double t = double(q.value(0).toLongLong() - kToDaysOfDayCountZero) + q.value(1).toLongLong() / 86400.0;
+        (newest ? ends.newest : ends.oldest) = t;
+    }
+    ends.any = true;
+    return true;
+}
+
 bool save_probeg(QSqlDatabase& db, const obj& o, QString* error)
 {
     // The one writer of the snapshots (the archiving uses it too).

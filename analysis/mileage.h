@@ -43,6 +43,15 @@ struct MileageQuery {
 // False with *error when a query fails.
 bool calc_probeg(QSqlDatabase& db, const MileageQuery& query, probeg_result& result, QString* error = nullptr);
 
+// The stored times of the object's oldest and newest position; `any`
+// false when it has none. False with *error when a query fails.
+struct PositionEnds {
+    bool any = false;
+    double oldest = 0;
+    double newest = 0;
+};
+bool positionEnds(QSqlDatabase& db, DataSource source, qint32 idObj, PositionEnds& ends, QString* error = nullptr);
+
 // The object's four snapshots into its gps_objects row.
 bool save_probeg(QSqlDatabase& db, const obj& o, QString* error = nullptr);
 

@@ -3,6 +3,7 @@
 #include "analysis/windows/tfmaddpoint.h"
 #include "analysis/windows/tfmpointsfuel.h"
 #include "analysis/windows/tfmprobeg.h"
+#include "app/mileage_query.h"
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/objects.h"
@@ -51,10 +52,14 @@ ObjectDirectoryWiring::ObjectDirectoryWiring(App& app, Program& program, Objects
     }
     if (TfmPointsFuel* list = app.forms.fmPointsFuel.data())
         list->setHost(this);
+    if (TfmProbeg* odometer = app.forms.fmProbeg.data())
+        odometer->setHost(this);
 }
 
 ObjectDirectoryWiring::~ObjectDirectoryWiring()
 {
+    if (TfmProbeg* odometer = app_.forms.fmProbeg.data())
+        odometer->setHost(nullptr);
     if (TfmPointsFuel* list = app_.forms.fmPointsFuel.data())
         list->setHost(nullptr);
     if (TfmAddObject* properties = app_.forms.fmAddObject.data()) {
@@ -267,21 +272,36 @@ bool ObjectDirectoryWiring::editOdometer(OdometerValues& values)
     TfmProbeg* dialog = app_.forms.fmProbeg.data();
     if (!dialog)
         return false;
-    const QDateTime t1 = fromDayCount(values.prtm1);
-    const QDateTime t2 = fromDayCount(values.prtm2);
-    dialog->dt1->setDate(t1.date());
-    dialog->tm1->setTime(t1.time());
-    dialog->dt2->setDate(t2.date());
-    dialog->tm2->setTime(t2.time());
-    dialog->edPr1->setText(values.prkm1);
-    dialog->edPr2->setText(values.prkm2);
+    dialog->setValues(values);
     if (dialog->exec() != QDialog::Accepted)
         return false;
-    values.prtm1 = toDayCount(QDateTime(dialog->dt1->date(), dialog->tm1->time()));
-    values.prtm2 = toDayCount(QDateTime(dialog->dt2->date(), dialog->tm2->time()));
-    values.prkm1 = dialog->edPr1->text();
-    values.prkm2 = dialog->edPr2->text();
+    values = dialog->values();
     return true;
+}
+
+std::optional<MileageQuery> ObjectDirectoryWiring::odometerQuery()
+{
+    // The object the properties dialog edits, else the directory's row.
+    qint32 id = 0;
+    if (TfmAddObject* properties = app_.forms.fmAddObject.data())
+        id = properties->editedId;
+    if (id <= 0)
+        id = currentObjectId();
+    if (id <= 0)
+        return std::nullopt;
+    const Objects& objects = program_.objects();
+    const int at = objects.ind_from_id_obj(id);
+    obj o;
+    if (objects.valid(at))
+        o = objects.allObjects[size_t(at)].obj;
+    o.id_obj = id;
+    return mileageQueryFor(app_, o);
+}
+
+void ObjectDirectoryWiring::odometerMessage(const QString& text)
+{
+    log(text, true);
+    app_.balloon.ask(QString::fromUtf8(kTitleNotice), text, BalloonKind::Warning, BalloonButtons::Ok);
 }
 
 }  // namespace corvane

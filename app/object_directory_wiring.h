@@ -10,6 +10,7 @@
 // dialog, the device programmer and the SMS template. The dialogs other
 // parts own are opened as they are.
 #include "analysis/windows/tfmpointsfuel.h"
+#include "analysis/windows/tfmprobeg.h"
 #include "data/object_directory_host.h"
 
 namespace corvane {
@@ -18,7 +19,8 @@ class App;
 class ObjectsTree;
 class Program;
 
-class ObjectDirectoryWiring : public ObjectDirectoryHost, public ObjectPropertiesHost, public PointsFuelHost {
+class ObjectDirectoryWiring : public ObjectDirectoryHost, public ObjectPropertiesHost, public PointsFuelHost,
+                              public OdometerHost {
 public:
     ObjectDirectoryWiring(App& app, Program& program, ObjectsTree* tree);
     ~ObjectDirectoryWiring() override;
@@ -60,6 +62,12 @@ public:
     double tzOffset() override;
     qint32 currentObjectId() override;
     ReportPeriod mainPeriod() override;
+
+    // OdometerHost (the odometer dialog of the object the properties
+    // dialog edits)
+    QSqlDatabase odometerDatabase() override { return database(); }
+    std::optional<MileageQuery> odometerQuery() override;
+    void odometerMessage(const QString& text) override;
 
 private:
     App& app_;

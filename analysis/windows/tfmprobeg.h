@@ -1,17 +1,57 @@
 #pragma once
-// The odometer of one object: two snapshots of date, time and km.
+// "Пробег": the odometer of one object, shown by the object properties
+// dialog. Two snapshots (the base reading and the reading at the last
+// calculation), the time of the newest position in the database and
+// whether the last calculation is behind it; "Пересчитать" counts the
+// distance over the positions, "Сброс на "0"" clears both readings, a
+// reading typed into edPr2 moves the base reading so that the counted
+// distance stays. "Применить" takes the readings only when both are
+// numbers.
+#include "analysis/odometer_edit.h"
+#include "data/object_directory_host.h"
+
 #include <QDialog>
 
+#include <optional>
+
 class QDateEdit;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimeEdit;
 
 namespace corvane {
+
+class OdometerHost {
+public:
+    virtual ~OdometerHost() = default;
+    virtual QSqlDatabase odometerDatabase() = 0;
+    // The calculation of the object the dialog shows (data source,
+    // tzOffset, filter); none when there is no such object.
+    virtual std::optional<MileageQuery> odometerQuery() = 0;
+    // A refused reading or a failed query, shown to the user.
+    virtual void odometerMessage(const QString& text) = 0;
+};
 
 class TfmProbeg : public QDialog {
     Q_OBJECT
 public:
     explicit TfmProbeg(QWidget* parent = nullptr);
+
+    void setHost(OdometerHost* host) { host_ = host; }
+
+    // The snapshots the dialog opens with, and what it hands back on OK.
+    void setValues(const OdometerValues& values);
+    OdometerValues values() const;
+
+    // Handlers.
+    void FormShow();
+    void btRecalculateClick();
+    void AdvGlowButton3Click();  // reset
+    void edPr2Change(const QString& text);
+    void btApplyClick();
+
+    const OdometerEdit& edit() const { return edit_; }
 
     QDateEdit* dt1 = nullptr;
     QTimeEdit* tm1 = nullptr;
@@ -19,6 +59,25 @@ public:
     QDateEdit* dt2 = nullptr;
     QTimeEdit* tm2 = nullptr;
     QLineEdit* edPr2 = nullptr;
+    QDateEdit* dt3 = nullptr;
+    QTimeEdit* tm3 = nullptr;
+    QLabel* edpr3 = nullptr;
+    QPushButton* AdvGlowButton3 = nullptr;
+    QPushButton* btRecalculate = nullptr;
+    QPushButton* btApply = nullptr;
+    QPushButton* btClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showTime(QDateEdit* date, QTimeEdit* time, double t);
+    static double shownTime(const QDateEdit* date, const QTimeEdit* time);
+    void syncTimes();
+    void showStatus();
+
+    OdometerHost* host_ = nullptr;
+    OdometerEdit edit_;
 };
 
 }  // namespace corvane

@@ -1,13 +1,20 @@
 // The mileage recalculation window over a fixture of objects and positions.
+#include "analysis/windows/tfmprobeg.h"
 #include "analysis/windows/tfmprobeg2.h"
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/numtext.h"
 #include "tests/support/schema_fixture.h"
 
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -99,6 +106,137 @@ TEST_F(MileageWindowTest, RowsButtonsAndTheRecalculationOfTheTickedObjects)
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT prkm2 FROM gps_objects WHERE id_obj=12")) && q.next());
     EXPECT_DOUBLE_EQ(q.value(0).toDouble(), o.prkm2);
+}
+
+// The odometer dialog of one object over its positions (tzOffset -3 h).
+class OdometerWindowTest : public SchemaDatabaseTest, public OdometerHost {
+protected:
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "INSERT INTO gps_coords (id_obj, date, time, lat, lon, speed, message, satellite) VALUES "
+            "(12, '2024-01-05', '10:00:00', 55.0, 37.00, 10, 255, 9),"
+            "(12, '2024-01-05', '10:10:00', 55.0, 37.10, 10, 255, 9),"
+            "(12, '2024-01-05', '10:15:00', 255, 255, 0, 4, 9),"
+            "(12, '2024-01-05', '10:20:07', 55.0, 37.20, 10, 255, 9)")))
+            << q.lastError().text().toStdString();
+    }
+
+    QSqlDatabase odometerDatabase() override { return db(); }
+    std::optional<MileageQuery> odometerQuery() override
+    {
+        if (idObj == 0)
+            return std::nullopt;
+        MileageQuery m;
+        m.idObj = idObj;
+        m.tzOffset = kTz;
+        m.filter.nowStored = EncodeDate(2025, 1, 1);
+        return m;
+    }
+    void odometerMessage(const QString& text) override { messages << text; }
+
+    static QDateTime shown(const QDateEdit* d, const QTimeEdit* t) { return QDateTime(d->date(), t->time()); }
+    // Keystrokes into the field, replacing what it holds.
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &press);
+        }
+        ASSERT_EQ(edit->text(), text);
+    }
+
+    static constexpr double kTz = -3.0 / 24;  // local = stored + 3 h
+    qint32 idObj = 12;
+    QStringList messages;
+};
+
+TEST_F(OdometerWindowTest, ShowRecalculateTypeResetAndApply)
+{
+    TfmProbeg w;
+    w.setHost(this);
+    w.setValues(OdometerValues{0, EncodeDate(2024, 1, 4), QStringLiteral("100"), QStringLiteral("150")});
+    w.show();
+    // The oldest and the newest position, in local time; the last
+    // calculation is behind.
+    EXPECT_EQ(shown(w.dt1, w.tm1), QDateTime(QDate(2024, 1, 5), QTime(13, 0, 0)));
+    EXPECT_EQ(shown(w.dt3, w.tm3), QDateTime(QDate(2024, 1, 5), QTime(13, 20, 7)));
+    EXPECT_EQ(w.edpr3->text(), QStringLiteral("Требуется пересчет пробега!"));
+    EXPECT_FALSE(w.edPr2->isEnabled());
+
+    w.btRecalculate->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    const double km = length_coords(37.0, 55.0, 37.2, 55.0);  // the sensor row adds nothing
+    const double prkm2 = okr2(1, 100 + km);
+    EXPECT_EQ(w.edPr2->text(), NumText(prkm2));
+    EXPECT_EQ(w.edPr1->text(), QStringLiteral("100"));
+    EXPECT_EQ(shown(w.dt2, w.tm2), QDateTime(QDate(2024, 1, 5), QTime(13, 20, 7)));
+    EXPECT_EQ(w.edpr3->text(), QStringLiteral("Пересчет пробега не требуется"));
+    EXPECT_TRUE(w.edPr2->isEnabled());
+
+    // A new reading typed: the base moves, the counted distance stays.
+    type(w.edPr2, QStringLiteral("1234.56"));
+    EXPECT_EQ(w.edPr1->text(), NumText(okr2(1, 1234.56 - (prkm2 - 100))));
+
+    // A base reading that is not a number is refused; nothing is taken.
+    w.edPr1->setText(QStringLiteral("12,5"));
+    w.btApply->click();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(w.result(), QDialog::Accepted);
+
+    w.edPr1->setText(QStringLiteral("90.08"));
+    w.btApply->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    const OdometerValues v = w.values();
+    EXPECT_EQ(v.prkm1, QStringLiteral("90"));
+    EXPECT_EQ(v.prkm2, QStringLiteral("1234.5"));
+    EXPECT_EQ(fromDayCount(v.prtm2), QDateTime(QDate(2024, 1, 5), QTime(13, 20, 7)));
+    EXPECT_EQ(fromDayCount(v.prtm1), QDateTime(QDate(2024, 1, 5), QTime(13, 0, 0)));
+
+    // Shown again with those values: up to date, the reading can be typed.
+    w.setValues(v);
+    w.show();
+    EXPECT_EQ(w.edpr3->text(), QStringLiteral("Пересчет пробега не требуется"));
+    EXPECT_TRUE(w.edPr2->isEnabled());
+    w.AdvGlowButton3->click();
+    EXPECT_EQ(w.edPr1->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.edPr2->text(), QStringLiteral("0"));
+    type(w.edPr2, QStringLiteral("77"));
+    EXPECT_EQ(w.edPr1->text(), QStringLiteral("77"));
+    w.btClose->click();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+}
+
+TEST_F(OdometerWindowTest, AnObjectWithoutPositionsKeepsTheFieldsAndTheStatus)
+{
+    TfmProbeg w;
+    w.setHost(this);
+    idObj = 99;
+    w.setValues(OdometerValues{EncodeDate(2023, 5, 1), EncodeDate(2023, 6, 1), QStringLiteral("5"), QStringLiteral("6")});
+    w.show();
+    EXPECT_EQ(w.dt1->date(), QDate(2023, 5, 1));
+    EXPECT_TRUE(w.edpr3->text().isEmpty());
+    EXPECT_FALSE(w.edPr2->isEnabled());
+    EXPECT_FALSE(w.btRecalculate->isEnabled());
+    EXPECT_TRUE(messages.isEmpty());
+    w.close();
+
+    // A failing query is shown and changes nothing.
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE gps_coords")));
+    idObj = 12;
+    w.show();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(w.dt1->date(), QDate(2023, 5, 1));
+    EXPECT_FALSE(w.edPr2->isEnabled());
+    w.close();
 }
 
 }  // namespace
