@@ -33,6 +33,7 @@
 #include "shell/settings_store.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
+#include "shell/startup_clock.h"
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tfmadmin.h"
 #include "shell/windows/tfmautorize.h"
@@ -161,8 +162,10 @@ bool Program::preparePrivateServer(QString* error)
     }
     if (!serverStarted_ || !server_->isAnswering()) {
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Запуск сервера базы данных"));
+        startup_clock::mark("server start asked");
         if (!server_->start(error))
             return false;
+        startup_clock::mark("server answers");
         serverStarted_ = true;
     }
     data_->setPrivateSocketPath(server_->socketPath());
@@ -180,6 +183,7 @@ bool Program::preparePrivateServer(QString* error)
             *error = made.error;
         return false;
     }
+    startup_clock::mark("program database made sure of");
     QString why;
     if (!writeStartDataFile(store_->startDataPath(), settingsStartDataLines(app_.settings), &why))
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Файл начальных данных не записан: %1").arg(why));

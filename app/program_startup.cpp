@@ -18,6 +18,7 @@
 #include "shell/language.h"
 #include "shell/settings_store.h"
 #include "shell/shutdown.h"
+#include "shell/startup_clock.h"
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tfmautorize.h"
 #include "shell/windows/tfmoptions.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -253,6 +255,13 @@ LoginAnswer ProgramStartup::showLogin(int preselected)
         return answer;
     dialog->selectUser(preselected);
     dialog->edPassword->clear();
+    // The start-up benchmark's switch: the dialog is cancelled as soon as
+    // it is up (see shell/startup_clock.h).
+    QTimer::singleShot(0, dialog, [dialog] {
+        startup_clock::loginShown();
+        if (startup_clock::exitAtLogin())
+            dialog->reject();
+    });
     answer.accepted = dialog->exec() == QDialog::Accepted;
     answer.repair = dialog->chRepair->isChecked();
     answer.user = dialog->selectedUser();

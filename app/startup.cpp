@@ -9,6 +9,7 @@
 #include "shell/language.h"
 #include "platform/termination_signals.h"
 #include "shell/shutdown.h"
+#include "shell/startup_clock.h"
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmsplash.h"
 #include "shell/windows/tform1.h"
@@ -59,9 +60,11 @@ int runEntry(App& app)
             QMessageBox::critical(nullptr, QStringLiteral("Tarvisk"), halfSwap);
         return 1;
     }
+    startup_clock::mark("entry");
     app.statusLog.createLogFile();
     Language::instance().setLogSink([&app](const QString& line) { app.Memo_Lines_Add(line); });
     Language::instance().start();
+    startup_clock::mark("language files");
 
     TfmSplash splash;
     splash.Label2->setText(QStringLiteral("v ") + app.programVersion);
@@ -70,8 +73,10 @@ int runEntry(App& app)
     splash.show();
     splash.repaint();
     QApplication::processEvents();
+    startup_clock::mark("splash shown");
 
     createAllWindows(app, [&splash](const QString& text) { splash.step(text); });
+    startup_clock::mark("windows created");
 
     QApplication::processEvents();
     auto* form1 = app.forms.Form1.data();
@@ -79,6 +84,7 @@ int runEntry(App& app)
         return 1;
     WiredProgram wired(app, *form1);
     Program& program = wired.program();
+    startup_clock::mark("program wired");
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.
     TerminationSignals terminate([&program](int) {
@@ -91,6 +97,7 @@ int runEntry(App& app)
     app.session.formsCreated = true;
     form1->show();
     splash.close();
+    startup_clock::mark("main window shown");
     return QApplication::exec();
 }
 

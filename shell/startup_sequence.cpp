@@ -4,6 +4,7 @@
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/local_time.h"
+#include "shell/startup_clock.h"
 #include "shell/strings.h"
 
 #include <QCoreApplication>
@@ -142,8 +143,10 @@ void StartupSequence::FormShow(bool firstPass)
 
     if (firstPass) {
         try {
+            startup_clock::mark("FormShow");
             if (!singleInstance())
                 return;
+            startup_clock::mark("single instance");
             if (parts_.frame)
                 parts_.frame->resetPickers();
             if (parts_.frame)
@@ -152,6 +155,7 @@ void StartupSequence::FormShow(bool firstPass)
                 parts_.monitor->resetLamps();
             app_.seams.monitor.reset_alarm();
             timeZone();
+            startup_clock::mark("time zone");
         } catch (...) {
             failBeforeLogin(exceptionText(std::current_exception()));
             return;
@@ -170,6 +174,7 @@ void StartupSequence::FormShow(bool firstPass)
             parts_.frame->setlanguage(int(app_.settings.language));
         if (parts_.shifts)
             parts_.shifts->resetArchiveDate();
+        startup_clock::mark("language set");
     } catch (...) {
         if (firstPass) {
             failBeforeLogin(exceptionText(std::current_exception()));
@@ -244,6 +249,7 @@ bool StartupSequence::settingsAndDatabase()
             parts_.program->disconnect_base();
         if (parts_.program)
             parts_.program->load_params();
+        startup_clock::mark("settings loaded");
     } catch (...) {
         databaseUnusable(exceptionText(std::current_exception()));
         return false;
@@ -258,11 +264,13 @@ bool StartupSequence::settingsAndDatabase()
     try {
         if (parts_.program)
             parts_.program->upgrade_base();
+        startup_clock::mark("schema upgraded");
         if (perObjectTables(app_.settings.source()))
             if (parts_.program)
                 parts_.program->restructure_base();
         if (parts_.program && !parts_.program->openTables())
             throw std::runtime_error("таблицы базы данных не открываются");
+        startup_clock::mark("tables opened");
     } catch (...) {
         databaseUnusable(exceptionText(std::current_exception()));
         return false;
@@ -276,6 +284,7 @@ bool StartupSequence::login()
     Users& users = app_.users;
     try {
         users.refresh_granted();
+        startup_clock::mark("users read");
         int chosen = users.commandLineUser(s.commandLine);
         if (chosen < 0) {
             const LoginAnswer answer =
