@@ -17,6 +17,7 @@
 #include "map/zoom_control.h"
 #include "monitor/lamp_tick.h"
 #include "shell/seams.h"
+#include "shell/startup_parts.h"
 #include "shell/window_state.h"
 
 #include <QPointer>
@@ -37,7 +38,8 @@ class BookmarksWiring : public GeoBookmarks,
                         public ZoomJump,
                         public WindowStateBookmarks,
                         public BookmarkDatabase,
-                        public DirSettMap {
+                        public DirSettMap,
+                        public StartupBookmarks {
 public:
     BookmarksWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring* monitor, DataModule& data);
     ~BookmarksWiring() override;
@@ -72,6 +74,8 @@ public:
 
     // ZoomJump
     bool viewJumpPending() override { return viewJumpPending_; }
+    // StartupBookmarks: a jump left pending is forgotten.
+    void resetViewJump() override { viewJumpPending_ = false; }
 
     // WindowStateBookmarks
     void holdBookmarkBoxes(bool hold) override;

@@ -374,6 +374,8 @@ MapWiring::~MapWiring()
         app_.seams.map.screen = nullptr;
     if (startup_ && startup_->parts().map == this)
         startup_->parts().map = nullptr;
+    if (startup_ && rasters_ && startup_->parts().rasters == rasters_.get())
+        startup_->parts().rasters = nullptr;
     if (shutdown_ && shutdown_->parts().map == this)
         shutdown_->parts().map = nullptr;
     if (auto* options = app_.forms.fmOptions.data())
@@ -646,6 +648,7 @@ void MapWiring::hookWindowState()
 void MapWiring::hookStartup(StartupSequence& startup, Shutdown& shutdown)
 {
     startup.parts().map = this;
+    startup.parts().rasters = rasters_.get();
     startup_ = &startup;
     shutdown.parts().map = this;
     shutdown_ = &shutdown;

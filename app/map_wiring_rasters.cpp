@@ -166,9 +166,20 @@ void RastersWiring::wireCutPage()
         const QColor c = QColorDialog::getColor(QColor::fromRgb(rasterKeyColour_), form1_);
         if (!c.isValid())
             return;
-        rasterKeyColour_ = qRgba(c.red(), c.green(), c.blue(), 255);
-        panel_->refresh_user_color_alpha(rasterKeyColour_);
+        setRasterKeyColour(c.rgb());
     });
+}
+
+void RastersWiring::setRasterKeyColour(QRgb colour)
+{
+    rasterKeyColour_ = qRgba(qRed(colour), qGreen(colour), qBlue(colour), 255);
+    refresh_user_color_alpha();
+}
+
+void RastersWiring::refresh_user_color_alpha()
+{
+    if (panel_)
+        panel_->refresh_user_color_alpha(rasterKeyColour_);
 }
 
 RastersPanel* RastersWiring::panel() const { return panel_; }

@@ -18,6 +18,7 @@
 #include "map/ozi_map_file.h"
 #include "map/raster_cut.h"
 #include "map/raster_outlines.h"
+#include "shell/startup_parts.h"
 
 namespace corvane {
 
@@ -26,7 +27,7 @@ class MapWiring;
 class RastersPanel;
 class TForm1;
 
-class RastersWiring : public RasterCutObserver, public PickEdits {
+class RastersWiring : public RasterCutObserver, public PickEdits, public StartupRasters {
 public:
     // Builds the panel's pages into Form1's paGlue, registers the outlines
     // layer and the glue box's corner edits with the map.
@@ -53,6 +54,12 @@ public:
     void btCalcAllClick();
     // The outlines follow the list.
     void refreshOutlines();
+    // The key colour of the cutting "С прозрачностью" with "Пользовательский
+    // цвет" (opaque); a new one repaints the sample.
+    QRgb rasterKeyColour() const { return rasterKeyColour_; }
+    void setRasterKeyColour(QRgb colour);
+    // StartupRasters: the sample imColorAlpha filled with the key colour.
+    void refresh_user_color_alpha() override;
     bool cutting() const { return running_ != nullptr; }
     const std::vector<RasterEntry>& rasterMaps() const { return rasterMaps_; }
 

@@ -5,9 +5,6 @@ namespace corvane {
 const QStringList& pendingGaps()
 {
     static const QStringList list = {
-        // Start-up steps of features not built: the view jump and the
-        // users' colour alpha.
-        QStringLiteral("part StartupOwed"),
         // The pending hint cleared after the tracking reload: the hints.
         QStringLiteral("part TrackingOwed"),
         // The lamp tick's player, hints and the cursor coordinates.

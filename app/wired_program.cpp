@@ -82,6 +82,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     // After the objects, whose fuel column the instruments panel joins.
     views_ = std::make_unique<ViewsWiring>(app, form1, *map_, *monitor_, program.objects());
     bookmarks_ = wireBookmarks(app, form1, *map_, *monitor_, program.data());
+    program.startup().parts().bookmarks = bookmarks_.get();
     primitives_ = wirePrimitives(app, form1, *map_, *monitor_, program.data());
     routes_ = wireRoutes(app, form1, *map_, *monitor_, program.data());
     overlays_ = wireOverlays(app, form1, *map_, appDir());
@@ -126,6 +127,8 @@ WiredProgram::~WiredProgram()
 {
     if (program_->startup().parts().updates == updates_.get())
         program_->startup().parts().updates = nullptr;
+    if (program_->startup().parts().bookmarks == bookmarks_.get())
+        program_->startup().parts().bookmarks = nullptr;
     if (auto* about = app_.window<TfmAbout>(u"fmAbout"))
         about->setCheckUpdates({});
     updates_.reset();

@@ -102,12 +102,18 @@ public:
     virtual void selection_object(int position) = 0;
 };
 
-// Steps whose work is not built yet (listed in app/pending.h). When one is
-// built it moves to its owner's interface.
-class StartupOwed {
+// The bookmarks: a bookmark jump left pending is forgotten before the
+// settings are read again.
+class StartupBookmarks {
 public:
-    virtual ~StartupOwed() = default;
-    virtual void resetViewJump() = 0;           // the pending view jump
+    virtual ~StartupBookmarks() = default;
+    virtual void resetViewJump() = 0;
+};
+
+// The rasters panel: its key colour sample painted with the key colour.
+class StartupRasters {
+public:
+    virtual ~StartupRasters() = default;
     virtual void refresh_user_color_alpha() = 0;
 };
 
@@ -152,11 +158,12 @@ struct StartupParts {
     StartupMap* map = nullptr;
     StartupMonitor* monitor = nullptr;
     StartupObjects* objects = nullptr;
-    StartupOwed* owed = nullptr;
     StartupUpdates* updates = nullptr;
     StartupPlanner* planner = nullptr;
     StartupArchives* archives = nullptr;
     StartupShifts* shifts = nullptr;
+    StartupBookmarks* bookmarks = nullptr;
+    StartupRasters* rasters = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

@@ -95,8 +95,6 @@ QStringList StartupParts::missing() const
         out << QStringLiteral("StartupMonitor");
     if (!objects)
         out << QStringLiteral("StartupObjects");
-    if (!owed)
-        out << QStringLiteral("StartupOwed");
     if (!updates)
         out << QStringLiteral("StartupUpdates");
     if (!planner)
@@ -105,6 +103,10 @@ QStringList StartupParts::missing() const
         out << QStringLiteral("StartupArchives");
     if (!shifts)
         out << QStringLiteral("StartupShifts");
+    if (!bookmarks)
+        out << QStringLiteral("StartupBookmarks");
+    if (!rasters)
+        out << QStringLiteral("StartupRasters");
     return out;
 }
 
@@ -243,8 +245,8 @@ bool StartupSequence::settingsAndDatabase()
 {
     Session& s = app_.session;
     try {
-        if (parts_.owed)
-            parts_.owed->resetViewJump();
+        if (parts_.bookmarks)
+            parts_.bookmarks->resetViewJump();
         if (parts_.program)
             parts_.program->disconnect_base();
         if (parts_.program)
@@ -363,8 +365,8 @@ void StartupSequence::restoreAndLoad(bool firstPass)
         seams.geo.refresh_params_obj();
         if (parts_.map)
             parts_.map->refresh_color_primitives();
-        if (parts_.owed)
-            parts_.owed->refresh_user_color_alpha();
+        if (parts_.rasters)
+            parts_.rasters->refresh_user_color_alpha();
         if (st.checkUpdates)
             if (parts_.updates)
                 parts_.updates->checking_updates(0);

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -127,6 +128,25 @@ TEST_F(RastersWiringTest, PanelPagesAreInTheRastersDockPanel)
     // The outlines are the map's layer in their slot.
     EXPECT_TRUE(wiring->map.layers.has(LayerSlot::Select2));
     EXPECT_FALSE(wiring->mouse.parts.missing().contains("PickEdits glue"));
+}
+
+QColor sampleColour(const RastersPanel& panel)
+{
+    const QImage shown = panel.imColorAlpha->pixmap().toImage();
+    return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+}
+
+// The start-up step repaints the key colour sample with the key colour the
+// cutting uses, whatever the sample showed before.
+TEST_F(RastersWiringTest, TheStartUpStepPaintsTheSampleWithTheKeyColour)
+{
+    rasters->setRasterKeyColour(qRgba(10, 200, 30, 17));
+    EXPECT_EQ(rasters->rasterKeyColour(), qRgba(10, 200, 30, 255)) << "the key is always opaque";
+    EXPECT_EQ(sampleColour(*panel), QColor(10, 200, 30));
+    panel->refresh_user_color_alpha(qRgb(255, 255, 255));
+    StartupRasters& part = *rasters;
+    part.refresh_user_color_alpha();
+    EXPECT_EQ(sampleColour(*panel), QColor(10, 200, 30));
 }
 
 TEST_F(RastersWiringTest, CornersFollowTheButtonsTheEditsAndTheMouse)

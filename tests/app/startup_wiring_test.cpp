@@ -4,6 +4,7 @@
 // window.
 #include "app/creation_table.h"
 #include "app/map_wiring.h"
+#include "app/map_wiring_rasters.h"
 #include "app/startup.h"
 #include "app/startup_wiring.h"
 #include "data/data_module.h"
@@ -156,11 +157,13 @@ TEST_F(StartupWiringTest, ThePartsLeaveTheSequenceWithTheirWiring)
     wire();
     map->hookStartup(startup, shutdown);
     EXPECT_EQ(startup.missingParts(),
-              (QStringList{"StartupProgram", "StartupFrame", "StartupObjects", "StartupOwed", "StartupUpdates", "StartupPlanner", "StartupArchives", "StartupShifts"}));
+              (QStringList{"StartupProgram", "StartupFrame", "StartupObjects", "StartupUpdates", "StartupPlanner", "StartupArchives", "StartupShifts", "StartupBookmarks"}));
+    EXPECT_EQ(startup.parts().rasters, static_cast<StartupRasters*>(map->rasters()));
     wiring.reset();
     map.reset();
     EXPECT_EQ(startup.parts().monitor, nullptr);
     EXPECT_EQ(startup.parts().map, nullptr);
+    EXPECT_EQ(startup.parts().rasters, nullptr);
 }
 
 TEST_F(StartupWiringTest, AResizeOfTheMainWindowPutsTheBusyBoxBackToItsMargin)

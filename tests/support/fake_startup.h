@@ -64,18 +64,19 @@ class FakeStartup : public StartupProgram,
                     public StartupMap,
                     public StartupMonitor,
                     public StartupObjects,
-                    public StartupOwed,
                     public StartupUpdates,
                     public StartupPlanner,
                     public StartupArchives,
-                    public StartupShifts {
+                    public StartupShifts,
+                    public StartupBookmarks,
+                    public StartupRasters {
 public:
     StartupCalls calls;
 
     // Every part of the sequence is this fake.
     StartupParts parts()
     {
-        return StartupParts{this, this, this, this, this, this, this, this, this, this};
+        return StartupParts{this, this, this, this, this, this, this, this, this, this, this};
     }
     void attach(StartupSequence& seq) { seq.parts() = parts(); }
 
