@@ -392,14 +392,24 @@ MapWiring::~MapWiring()
     delete view_.data();
 }
 
-void MapWiring::statusCoordsTick()
+void MapWiring::clearPendingHint()
 {
-    QString text;
-    if (mouse.takeStatusCoords(&text))
-        if (Frame* f = app_.frame())
-            f->setStatusText(StatusPanel::Coordinates, text);
-    if (mouse.hintBackground.shown && app_.settings.hintAutoScroll)
-        hints.revealAgain();
+    mouse.hintBackground.drop();
+}
+
+bool MapWiring::hintPending()
+{
+    return mouse.hintBackground.shown && !hints.hoverLines.empty();
+}
+
+void MapWiring::revealHint()
+{
+    hints.revealAgain();
+}
+
+QString MapWiring::cursorCoordText()
+{
+    return mouse.statusCoordText;
 }
 
 void MapWiring::hookRenderer()

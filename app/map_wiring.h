@@ -24,6 +24,8 @@
 #include "map/zoom_control.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/map_view.h"
+#include "monitor/lamp_tick.h"
+#include "monitor/tracking_timer.h"
 #include "shell/options_apply.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
@@ -43,7 +45,9 @@ class MapWiring : public StartupMap,
                   public ZoomView,
                   public LayersView,
                   public MouseView,
-                  public HintView {
+                  public HintView,
+                  public TrackingHints,
+                  public LampMap {
 public:
     // Builds the engine over the App's settings and session and the data
     // root `root` (trailing '/'), puts the view into Form1's map area, builds
@@ -76,9 +80,6 @@ public:
     // The deferred re-lay after a dock panel closed (`Timer1`, one-shot,
     // 1000 ms): its timeout redraws the map once.
     QTimer* Timer1() const { return Timer1_; }
-    // The mouse position into status panel 2 and the hint's reveal, run on
-    // every tick of the lamp timer.
-    void statusCoordsTick();
 
     // Joins the start-up sequence (restoring the window state, the layer
     // strip, the vector style presets, the busy box) and the shutdown
@@ -144,6 +145,15 @@ public:
     void controlsChanged() override;
     void stop_player() override;
     bool hoverHints(int x, int y) override;
+
+    // TrackingHints: the hint shown under the mouse is forgotten before the
+    // tracking reload redraws the map.
+    void clearPendingHint() override;
+    // LampMap: the hint shown under the mouse (its saved background and its
+    // lines) is drawn again on every lamp tick; the mouse's readout.
+    bool hintPending() override;
+    void revealHint() override;
+    QString cursorCoordText() override;
 
     // OptionsMap: the scroll bars with itScroll's mark, itDopInfo's mark.
     void scrollBars(bool shown) override;

@@ -574,6 +574,7 @@ void MonitorWiring::hookTracking()
 {
     App& app = app_;
     lamps.tracking.parts.reload = this;
+    lamps.tracking.parts.hints = &map_;
 
     // Other subsystems (the reports, the downloads) start a selection or
     // move its period through the seams.
@@ -609,10 +610,9 @@ void MonitorWiring::hookLamps()
     lamps.lamps.parts.track = this;
     if (map.view())
         lamps.attachMapView(map.map, *map.view());
-    // The map's status coordinates run on the lamp tick, and zooming stops
-    // and restarts the lamp timer.
-    QTimer* lampTimer = lamps.tmLamps();
-    QObject::connect(lampTimer, &QTimer::timeout, &lamps, [&map] { map.statusCoordsTick(); });
+    // The lamp tick draws the map's hint again and shows its cursor
+    // coordinates; zooming stops and restarts the lamp timer.
+    lamps.lamps.parts.map = &map;
     map.zoom.parts.lamps = this;
 }
 

@@ -5,10 +5,6 @@ namespace corvane {
 const QStringList& pendingGaps()
 {
     static const QStringList list = {
-        // The pending hint cleared after the tracking reload: the hints.
-        QStringLiteral("part TrackingOwed"),
-        // The lamp tick's player, hints and the cursor coordinates.
-        QStringLiteral("part LampOwed"),
         // The hints' data of features not built: the player's reference
         // point, the selected object's header, the hint icons.
         QStringLiteral("part HintOwed"),

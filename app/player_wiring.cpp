@@ -20,6 +20,7 @@ PlayerWiring::PlayerWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
     bar_ = new PlayerBar(player_, app.settings.wholeRoute);
     form.placePlayer(bar_);
     map_.zoom.parts.owed = this;
+    monitor_.lamps.lamps.parts.player = this;
 }
 
 PlayerWiring::~PlayerWiring()
@@ -28,6 +29,8 @@ PlayerWiring::~PlayerWiring()
     player_.host = nullptr;
     if (map_.zoom.parts.owed == this)
         map_.zoom.parts.owed = nullptr;
+    if (monitor_.lamps.lamps.parts.player == this)
+        monitor_.lamps.lamps.parts.player = nullptr;
     delete bar_.data();
 }
 

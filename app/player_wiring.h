@@ -1,8 +1,10 @@
 #pragma once
-// The track player of one run: its strip in the main window's player bar,
-// the map picture it draws the car on, the point list it follows and the
-// zoom's question whether it plays.
+// The track player of one run: its strip in the main window's player bar
+// the map picture it draws the car on, the point list it follows, and the
+// question whether it plays (the zoom's, and the lamp tick's, which leaves
+// its own car out meanwhile).
 #include "map/zoom_control.h"
+#include "monitor/lamp_tick.h"
 #include "monitor/track_player.h"
 #include "monitor/windows/player_bar.h"
 
@@ -15,7 +17,7 @@ class MapWiring;
 class MonitorWiring;
 class TForm1;
 
-class PlayerWiring : public PlayerHost, public ZoomOwed {
+class PlayerWiring : public PlayerHost, public ZoomOwed, public LampPlayer {
 public:
     PlayerWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, TrackPlayer& player);
     ~PlayerWiring() override;
@@ -41,7 +43,7 @@ public:
     QImage carPicture() override;
     void save_params() override;
 
-    // ZoomOwed
+    // ZoomOwed and LampPlayer: tmPlayer runs.
     bool playerRunning() override;
 
 private:

@@ -208,16 +208,6 @@ void MapMouse::readout(int x, int y)
     cursorLat = lat;
 }
 
-bool MapMouse::takeStatusCoords(QString* text)
-{
-    if (statusCoordText == statusCoordShown)
-        return false;
-    statusCoordShown = statusCoordText;
-    if (text)
-        *text = statusCoordText;
-    return true;
-}
-
 // -- release --
 
 void MapMouse::ImageMouseUp(MouseButton button, int x, int y)

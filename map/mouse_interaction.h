@@ -188,8 +188,7 @@ public:
     double cursorLat = 0;
     double clickLon = 0;  // the last release point, raw; pmMain acts on it
     double clickLat = 0;
-    QString statusCoordText;   // waiting for the lamps timer
-    QString statusCoordShown;  // last put into the status bar
+    QString statusCoordText;   // the readout, put into the status bar by the lamps timer
     bool mouseMoveBusy = false;
 
     // The two saved backgrounds put back before anything else.
@@ -222,10 +221,6 @@ public:
     // Ticks or clears a picking box. Ticking one releases the navigation
     // buttons and clears the other two boxes.
     void setSelectBox(PickTool tool, bool ticked);
-
-    // The lamps timer's part: true, with the readout text, when it changed
-    // since it was last shown.
-    bool takeStatusCoords(QString* text);
 
     // refresh_select: the glue rectangle on a canvas whose top-left corner
     // is world pixel (originX, originY).

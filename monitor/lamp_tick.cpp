@@ -77,8 +77,8 @@ QStringList LampParts::missing() const
         out << QStringLiteral("LampWindow");
     if (!track)
         out << QStringLiteral("LampTrack");
-    if (!owed)
-        out << QStringLiteral("LampOwed");
+    if (!map)
+        out << QStringLiteral("LampMap");
     if (!bookmarks)
         out << QStringLiteral("LampBookmarks");
     if (!alarms)
@@ -89,6 +89,8 @@ QStringList LampParts::missing() const
         out << QStringLiteral("LampFigures");
     if (!halvorn)
         out << QStringLiteral("LampHalvorn");
+    if (!player)
+        out << QStringLiteral("LampPlayer");
     return out;
 }
 
@@ -171,7 +173,7 @@ void LampTick::tmLampsTimer()
 
         // Car sprite at the newest position.
         frame_.car = false;
-        if (!allObjects && !(parts.owed && parts.owed->playerRunning())) {
+        if (!allObjects && !(parts.player && parts.player->playerRunning())) {
             const std::optional<GeoPoint> car = (parts.track ? parts.track->carPosition() : std::optional<GeoPoint>());
             if (car) {
                 const int set = kCarPicturesPerSet * (parts.track ? parts.track->carPictureSet() : int());
@@ -193,8 +195,8 @@ void LampTick::tmLampsTimer()
             }
         }
 
-        if (parts.owed && parts.owed->hintPending()) {
-            parts.owed->revealHint();
+        if (parts.map && parts.map->hintPending()) {
+            parts.map->revealHint();
             repaint = true;
         }
 
@@ -215,7 +217,7 @@ void LampTick::tmLampsTimer()
         // coordinates and the repaint still follow.
     }
 
-    const QString coords = (parts.owed ? parts.owed->cursorCoordText() : QString());
+    const QString coords = (parts.map ? parts.map->cursorCoordText() : QString());
     if (coords != state_.cursorCoordShown) {
         if (parts.window)
             parts.window->setCoordPanel(coords);

@@ -160,8 +160,6 @@ public:
     virtual QList<BookmarkMark> bookmarks() = 0;
 };
 
-// What the tick reads and starts of features not built yet (listed in
-// app/pending.h): the player, hints, the cursor coordinates (LampOwed).
 // The alarm list's unacknowledged alarms, which blink the alarm button and
 // sound every 3 s (the alarms wiring).
 class LampAlarms {
@@ -200,13 +198,23 @@ public:
     virtual bool expireHalvornEvent(qint32 id) = 0;
 };
 
-class LampOwed {
+// The map (the map wiring): the hint balloon shown under the mouse, drawn
+// again on every tick (the next window of its lines when they do not all
+// fit), and the cursor coordinates the mouse handler wrote.
+class LampMap {
 public:
-    virtual ~LampOwed() = default;
-    virtual bool playerRunning() = 0;  // tmPlayer
+    virtual ~LampMap() = default;
     virtual bool hintPending() = 0;
-    virtual QString cursorCoordText() = 0;
     virtual void revealHint() = 0;  // RevealHint(hoverX, hoverY, hoverLines)
+    virtual QString cursorCoordText() = 0;
+};
+
+// The track player (the player wiring): while its timer tmPlayer runs, the
+// car on the map is the player's and the tick leaves its own out.
+class LampPlayer {
+public:
+    virtual ~LampPlayer() = default;
+    virtual bool playerRunning() = 0;
 };
 
 // The tick's parts; the steps of a part that is not there are left out
@@ -214,12 +222,13 @@ public:
 struct LampParts {
     LampWindow* window = nullptr;
     LampTrack* track = nullptr;
-    LampOwed* owed = nullptr;
+    LampMap* map = nullptr;
     LampBookmarks* bookmarks = nullptr;
     LampAlarms* alarms = nullptr;
     LampFigures* figures = nullptr;
     LampSchedules* schedules = nullptr;
     LampHalvorn* halvorn = nullptr;
+    LampPlayer* player = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

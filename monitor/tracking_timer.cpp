@@ -41,8 +41,8 @@ QStringList TrackingParts::missing() const
         out << QStringLiteral("TrackingFrame");
     if (!reload)
         out << QStringLiteral("TrackingReload");
-    if (!owed)
-        out << QStringLiteral("TrackingOwed");
+    if (!hints)
+        out << QStringLiteral("TrackingHints");
     return out;
 }
 
@@ -129,8 +129,8 @@ void TrackingTimer::reload()
     if (parts.reload)
         parts.reload->btLookClick();
     session_.busy = false;
-    if (parts.owed)
-        parts.owed->clearPendingHint();
+    if (parts.hints)
+        parts.hints->clearPendingHint();
     if (parts.reload)
         parts.reload->refresh_screen();
 }

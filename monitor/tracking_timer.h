@@ -61,17 +61,19 @@ public:
     virtual void refresh_screen() = 0;
 };
 
-// Steps whose work is not built yet (listed in app/pending.h).
-class TrackingOwed {
+// The map's hint balloon: the reload redraws the whole map, so a hint
+// waiting to be drawn again and its saved background are forgotten first
+// (the map wiring).
+class TrackingHints {
 public:
-    virtual ~TrackingOwed() = default;
-    virtual void clearPendingHint() = 0;  // hintPending and its saved background
+    virtual ~TrackingHints() = default;
+    virtual void clearPendingHint() = 0;
 };
 
 struct TrackingParts {
     TrackingFrame* frame = nullptr;
     TrackingReload* reload = nullptr;
-    TrackingOwed* owed = nullptr;
+    TrackingHints* hints = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

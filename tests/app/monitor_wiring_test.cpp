@@ -749,6 +749,56 @@ TEST_F(MonitorWiringTest, TheCarAtTheLastEarlierPositionIsAHintTarget)
     form1->hide();
 }
 
+// The lamp tick puts the mouse's readout into the status bar, draws the
+// hint under the mouse again on every tick, and leaves the car to the
+// player while the player runs; the tracking reload forgets the hint before
+// it redraws the map.
+TEST_F(MonitorWiringTest, TheLampTickShowsTheMapsReadoutAndHintUntilTheReloadDropsIt)
+{
+    MapView* view = showMap();
+    ASSERT_NE(view, nullptr);
+    map->map.refresh_screen();
+    QCoreApplication::processEvents();
+    LampTick& lamps = wiring->lamps.lamps;
+    ASSERT_EQ(lamps.parts.map, map.get());
+
+    map->mouse.ImageMouseMove(HeldButtons{}, 200, 150);
+    const QString readout = map->mouse.statusCoordText;
+    ASSERT_FALSE(readout.isEmpty());
+    lamps.tmLampsTimer();
+    ASSERT_NE(app.frame(), nullptr);
+    EXPECT_EQ(app.frame()->statusText(StatusPanel::Coordinates), readout);
+
+    MapHints& hints = map->hints;
+    hints.hoverX = 40;
+    hints.hoverY = 40;
+    hints.hoverLines = {{0, -1, QStringLiteral("Строка подсказки")}};
+    hints.RevealHint(hints.hoverX, hints.hoverY, hints.hoverLines);
+    ASSERT_TRUE(map->mouse.hintBackground.shown);
+    QImage& picture = map->map.image();
+    const QPoint inside(40 + 12 + 3, 40 + 12 + 3);  // the balloon's fill
+    const QRgb balloon = picture.pixel(inside);
+    const QRgb other = qRgb(1, 2, 3);
+    ASSERT_NE(balloon, other);
+    picture.setPixel(inside, other);
+    lamps.tmLampsTimer();
+    EXPECT_EQ(picture.pixel(inside), balloon) << "the tick draws the hint again";
+
+    ASSERT_EQ(wiring->lamps.tracking.parts.hints, map.get());
+    wiring->lamps.tracking.parts.hints->clearPendingHint();
+    EXPECT_FALSE(map->mouse.hintBackground.shown);
+    picture.setPixel(inside, other);
+    lamps.tmLampsTimer();
+    EXPECT_EQ(picture.pixel(inside), other) << "a forgotten hint is not drawn again";
+
+    ASSERT_NE(lamps.parts.player, nullptr);
+    EXPECT_FALSE(lamps.parts.player->playerRunning());
+    wiring->player.tmPlayer()->start();
+    EXPECT_TRUE(lamps.parts.player->playerRunning());
+    wiring->player.tmPlayer()->stop();
+    form1->hide();
+}
+
 // Showing the options dialog saves the settings with the window layout as
 // it is at that moment.
 TEST_F(MonitorWiringTest, ShowingTheOptionsCapturesTheWindowLayout)

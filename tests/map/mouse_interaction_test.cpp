@@ -327,11 +327,6 @@ TEST_F(MapMouseTest, ReadoutFollowsTheMouseAndShowsHyphensOutsideTheWorld)
     HeldButtons none;
     mouse.ImageMouseMove(none, 400, 300);
     EXPECT_NE(mouse.statusCoordText, QString::fromLatin1(kOutsideWorldText));
-    QString shown;
-    EXPECT_TRUE(mouse.takeStatusCoords(&shown));
-    EXPECT_EQ(shown, mouse.statusCoordText);
-    mouse.ImageMouseMove(none, 400, 300);
-    EXPECT_FALSE(mouse.takeStatusCoords(&shown)) << "the panel changes only when the text does";
 
     // Zoom 2: the 512-pixel world lies inside the 800 x 600 picture.
     renderer->curZoom = 2;

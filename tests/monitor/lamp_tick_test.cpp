@@ -456,10 +456,10 @@ TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
     LampWiring wiring(app, *form, state, link);
     std::vector<int> sounds;
     wiring.soundSink = [&](int s) { sounds.push_back(s); };  // silent sink
-    test::FakeLamps owed;
-    wiring.lamps.parts.owed = &owed;
-    wiring.lamps.parts.alarms = &owed;
-    owed.inputs.alarmsUnacked = [] { return 1; };
+    test::FakeLamps parts;
+    wiring.lamps.parts.map = &parts;
+    wiring.lamps.parts.alarms = &parts;
+    parts.inputs.alarmsUnacked = [] { return 1; };
 
     // The countdown shows in panel 6.
     app.session.busy = false;

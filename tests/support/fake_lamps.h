@@ -47,13 +47,13 @@ struct LampActionCalls {
     std::function<void()> updateGlobe;
 };
 
-class FakeLamps : public LampWindow, public LampTrack, public LampOwed, public LampBookmarks, public LampAlarms, public LampFigures,
-                  public LampSchedules, public LampHalvorn {
+class FakeLamps : public LampWindow, public LampTrack, public LampMap, public LampBookmarks, public LampAlarms, public LampFigures,
+                  public LampSchedules, public LampHalvorn, public LampPlayer {
 public:
     LampInputCalls inputs;
     LampActionCalls actions;
 
-    LampParts parts() { return LampParts{this, this, this, this, this, this, this, this}; }
+    LampParts parts() { return LampParts{this, this, this, this, this, this, this, this, this}; }
     void attach(LampTick& tick) { tick.parts = parts(); }
 
     bool statusBoardDown() override { return ask(inputs.statusBoardDown); }

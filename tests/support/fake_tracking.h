@@ -28,7 +28,7 @@ struct TrackingCalls {
     std::function<void()> refresh_screen;
 };
 
-class FakeTracking : public TrackingFrame, public TrackingReload, public TrackingOwed {
+class FakeTracking : public TrackingFrame, public TrackingReload, public TrackingHints {
 public:
     TrackingCalls calls;
 
