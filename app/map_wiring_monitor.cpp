@@ -174,6 +174,8 @@ MonitorWiring::~MonitorWiring()
     monitor.track.hooks.addHint = nullptr;
     if (map_.hints.parts.track == this)
         map_.hints.parts.track = nullptr;
+    if (map_.hints.parts.object == &objectPart_)
+        map_.hints.parts.object = nullptr;
     monitor.controller.waitIdle(30000);
     // The controls built into the frame go with the track they show.
     delete panel_.data();
@@ -477,6 +479,15 @@ int MonitorWiring::selectedObject() const
     return sources_.objects && sources_.objects->valid(position) ? position : -1;
 }
 
+std::optional<SelectedObjectHeader> MonitorWiring::selectedHeader() const
+{
+    const int position = selectedObject();
+    if (position < 0)
+        return std::nullopt;
+    const obj& o = sources_.objects->allObjects[size_t(position)].obj;
+    return SelectedObjectHeader{o.id_obj, o.name, o.gos_number, int(o.icon)};
+}
+
 void MonitorWiring::btSelectClick()
 {
     if (pickers_)
@@ -733,6 +744,7 @@ void MonitorWiring::hookHints()
     src.stops.records = stopHints_.get();
     src.items.records = itemHints_.get();
     map_.hints.parts.track = this;
+    map_.hints.parts.object = &objectPart_;
 }
 
 std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& map, Program& program)

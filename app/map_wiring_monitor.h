@@ -161,8 +161,18 @@ public:
     int trackCount() override;
     bool trackPoint(int index, HintTrackPoint& out, bool withValues) override;
     void toggleTrackPoint(int trackIndex) override;
+    // The hints' HintObject: the header of the object chosen in the
+    // objects tree.
+    std::optional<SelectedObjectHeader> selectedHeader() const;
 
 private:
+    struct ObjectPart : HintObject {
+        explicit ObjectPart(MonitorWiring& owner) : owner_(owner) {}
+        std::optional<SelectedObjectHeader> selectedObject() override { return owner_.selectedHeader(); }
+        MonitorWiring& owner_;
+    };
+    ObjectPart objectPart_{*this};
+
     // The selection other subsystems start or move.
     struct SelectionPart : MonitorSelection {
         explicit SelectionPart(MonitorWiring& owner) : owner_(owner) {}

@@ -5,9 +5,6 @@ namespace corvane {
 const QStringList& pendingGaps()
 {
     static const QStringList list = {
-        // The hints' data of features not built: the player's reference
-        // point, the selected object's header, the hint icons.
-        QStringLiteral("part HintOwed"),
     };
     return list;
 }

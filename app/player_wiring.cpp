@@ -21,6 +21,7 @@ PlayerWiring::PlayerWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
     form.placePlayer(bar_);
     map_.zoom.parts.owed = this;
     monitor_.lamps.lamps.parts.player = this;
+    map_.hints.parts.player = this;
 }
 
 PlayerWiring::~PlayerWiring()
@@ -31,6 +32,8 @@ PlayerWiring::~PlayerWiring()
         map_.zoom.parts.owed = nullptr;
     if (monitor_.lamps.lamps.parts.player == this)
         monitor_.lamps.lamps.parts.player = nullptr;
+    if (map_.hints.parts.player == this)
+        map_.hints.parts.player = nullptr;
     delete bar_.data();
 }
 
@@ -129,6 +132,11 @@ void PlayerWiring::save_params()
 bool PlayerWiring::playerRunning()
 {
     return player_.playing();
+}
+
+int PlayerWiring::playerReference()
+{
+    return player_.currentRecord();
 }
 
 }  // namespace corvane

@@ -1,8 +1,10 @@
 #pragma once
-// The track player of one run: its strip in the main window's player bar
+// The track player of one run: its strip in the main window's player bar,
 // the map picture it draws the car on, the point list it follows, and the
 // question whether it plays (the zoom's, and the lamp tick's, which leaves
-// its own car out meanwhile).
+// its own car out meanwhile), and the point up to which the track's points
+// get hints.
+#include "map/map_hints.h"
 #include "map/zoom_control.h"
 #include "monitor/lamp_tick.h"
 #include "monitor/track_player.h"
@@ -17,7 +19,7 @@ class MapWiring;
 class MonitorWiring;
 class TForm1;
 
-class PlayerWiring : public PlayerHost, public ZoomOwed, public LampPlayer {
+class PlayerWiring : public PlayerHost, public ZoomOwed, public LampPlayer, public HintPlayer {
 public:
     PlayerWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, TrackPlayer& player);
     ~PlayerWiring() override;
@@ -45,6 +47,9 @@ public:
 
     // ZoomOwed and LampPlayer: tmPlayer runs.
     bool playerRunning() override;
+    // HintPlayer: the record of the track bar's position; the points of the
+    // track after it get no hint.
+    int playerReference() override;
 
 private:
     App& app_;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "map/hint_icons.h"
 #include "map/map_drawing.h"
 #include "map/map_renderer.h"
 #include "map/mouse_interaction.h"
@@ -105,8 +106,8 @@ QStringList HintParts::missing() const
         out << QStringLiteral("HintView");
     if (!track)
         out << QStringLiteral("HintTrack");
-    if (!owed)
-        out << QStringLiteral("HintOwed");
+    if (!object)
+        out << QStringLiteral("HintObject");
     if (!bookmarks)
         out << QStringLiteral("HintBookmarks");
     if (!primitives)
@@ -117,6 +118,8 @@ QStringList HintParts::missing() const
         out << QStringLiteral("HintPhotoList");
     if (!overlays)
         out << QStringLiteral("HintOverlays");
+    if (!player)
+        out << QStringLiteral("HintPlayer");
     return out;
 }
 
@@ -219,7 +222,7 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
     } else {
         const int n = parts.track ? parts.track->trackCount() : 0;
         if (n > 0) {
-            int r = parts.owed ? parts.owed->playerReference() : 0;
+            int r = parts.player ? parts.player->playerReference() : 0;
             if (settings_.wholeRoute || r < 0)
                 r = 0;
             r = std::min(r, n - 1);
@@ -366,7 +369,7 @@ bool MapHints::hoverSearch(int x, int y)
     std::vector<Line> lines;
 
     const std::optional<SelectedObjectHeader> header =
-        parts.owed ? parts.owed->selectedObject() : std::nullopt;
+        parts.object ? parts.object->selectedObject() : std::nullopt;
     if (header && !settings_.allObjectsMode)
         lines.push_back({kHintVehicle, -1, selectedObjectHeader(header->idObj, header->name,
                                                                 header->plate)});
@@ -629,20 +632,9 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
             const Line& l = lines[size_t(n)];
             const QString text = size_t(i) < texts.size() ? texts[size_t(i)]
                                                           : QString(lineText(l)).remove(QLatin1String("[cam]"));
-            if (parts.owed) {
-                const QImage icon = parts.owed->icon(l.kind, text);
-                if (!icon.isNull()) {
-                    QPoint at(6, top - 2);
-                    if (l.kind == kHintPlainBookmark)
-                        at = QPoint(4, top + 8);
-                    else if (l.kind == kHintWikiPolygon || l.kind == kHintPeopleMap
-                             || l.kind == kHintUserMap)
-                        at = QPoint(3, top - 2);
-                    else if (l.kind == kHintPhotoBookmark)
-                        at = QPoint(4, top + 5);
-                    b.drawImage(at, icon);
-                }
-            }
+            const int car = l.kind == kHintVehicle ? carIconOf(text) : 0;
+            for (const HintIconPicture& icon : hintLineIcon(l.kind, top, car))
+                b.drawImage(icon.at, icon.image);
             b.drawText(24, top + fm.ascent(), text);
             if (l.kind == kHintPhotoBookmark) {
                 b.drawRect(4, step + 6, 162, 122);
@@ -660,6 +652,23 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
     p.drawImage(QPoint(bx, by), balloon);
     p.end();
     emit map_.pictureChanged();
+}
+
+int MapHints::carIconOf(const QString& line)
+{
+    if (!settings_.allObjectsMode) {
+        const std::optional<SelectedObjectHeader> header =
+            parts.object ? parts.object->selectedObject() : std::nullopt;
+        return header ? header->iconType : 0;
+    }
+    HintVehicle v;
+    if (const std::optional<qint32> number = vehicleNumberOfLine(line)) {
+        const int n = sources.vehicles.size();
+        for (int i = 0; i < n; ++i)
+            if (sources.vehicles.get(i, v) && v.number == *number)
+                return v.iconType;
+    }
+    return sources.vehicles.get(0, v) ? v.iconType : 0;
 }
 
 void MapHints::revealAgain()

@@ -109,6 +109,7 @@ struct SelectedObjectHeader {
     qint32 idObj = 0;
     QString name;
     QString plate;
+    int iconType = 0;  // its car picture set (selObjIcon)
 };
 
 // The frame's part: the menu items a hinted track point enables (the map
@@ -148,19 +149,22 @@ public:
     virtual bool openBookmarkPhoto(qint32 id) = 0;
 };
 
-// What the hints ask of features not built yet (listed in app/pending.h):
-// the track player, the selected object's header, the hint icons.
-class HintOwed {
+// The track player (the player wiring): points later than the record of
+// the player slider's position get no target. The builder uses 0 (the
+// newest point) when it is negative or wholeRoute is on.
+class HintPlayer {
 public:
-    virtual ~HintOwed() = default;
-    // The player slider's reference index Round(position - minimum): points
-    // later than that entry get no target. The builder uses 0 (the newest
-    // point) when it is negative or wholeRoute is on.
+    virtual ~HintPlayer() = default;
     virtual int playerReference() = 0;
+};
+
+// The object selected in the objects tree (the monitor wiring): the header
+// line of the hint, and the car picture of that line's icon.
+class HintObject {
+public:
+    virtual ~HintObject() = default;
     // get_select_object with its allObjects entry; none when nothing is selected.
     virtual std::optional<SelectedObjectHeader> selectedObject() = 0;
-    // The icon drawn before a line of a kind (may be null).
-    virtual QImage icon(quint8 kind, const QString& line) = 0;
 };
 
 // The viewer of the photo points near a click: their entries of
@@ -197,17 +201,18 @@ public:
 };
 
 // A missing part is no data: no track, no bookmarks or shapes, no header,
-// no icons, reference 0, and its clicks are skipped (a web camera still
+// reference 0, and its clicks are skipped (a web camera still
 // ends the click).
 struct HintParts {
     HintView* view = nullptr;
     HintTrack* track = nullptr;
-    HintOwed* owed = nullptr;
+    HintObject* object = nullptr;
     HintBookmarks* bookmarks = nullptr;
     HintPrimitives* primitives = nullptr;
     HintWebCam* webCam = nullptr;
     HintPhotoList* photoList = nullptr;
     HintOverlays* overlays = nullptr;
+    HintPlayer* player = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;
@@ -297,6 +302,10 @@ private:
     bool hoverUserMaps(const WorldPixel& m, int x, int y);
     bool hoverPeopleMap(const WorldPixel& m, int x, int y);
     void show(int x, int y, std::vector<Line> lines);
+    // The car picture set of a vehicle line's icon: the all-vehicles
+    // position of the number in the line (the first position when none
+    // matches), else the selected object's.
+    int carIconOf(const QString& line);
     void build(QSize size, qint64 originX, qint64 originY);
     HintTextContext textContext() const;
     double clock() const;

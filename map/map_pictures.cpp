@@ -152,6 +152,75 @@ QImage car(int set, int frame)
     return img;
 }
 
+// A shield: the guarded object of the security program.
+QImage shield(QColor fill)
+{
+    QImage img = blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.moveTo(8, 1);
+    path.lineTo(14.5, 3.5);
+    path.cubicTo(14.5, 10, 11, 13.5, 8, 15);
+    path.cubicTo(5, 13.5, 1.5, 10, 1.5, 3.5);
+    path.closeSubpath();
+    p.setPen(QPen(Qt::black, 1));
+    p.fillPath(path, fill);
+    p.drawPath(path);
+    return img;
+}
+
+// A warning triangle with its exclamation mark: an event.
+QImage warning(QColor fill)
+{
+    QImage img = blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPolygonF t;
+    t << QPointF(8, 1.5) << QPointF(15, 14.5) << QPointF(1, 14.5);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(fill);
+    p.drawPolygon(t);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(QPointF(8, 6), QPointF(8, 10));
+    p.drawPoint(QPointF(8, 12.5));
+    return img;
+}
+
+// A broken line over a light square: a drawn vector map.
+QImage vectorMap()
+{
+    QImage img = blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+    p.setBrush(QColor(0xF4, 0xF0, 0xE0));
+    p.drawRect(QRectF(0.5, 0.5, 15, 15));
+    p.setPen(QPen(QColor(0xD0, 0x20, 0x20), 2));
+    QPolygonF line;
+    line << QPointF(2, 13) << QPointF(6, 6) << QPointF(10, 10) << QPointF(14, 3);
+    p.drawPolyline(line);
+    return img;
+}
+
+// A drop: fuel.
+QImage drop(QColor fill)
+{
+    QImage img = blank(16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.moveTo(8, 1);
+    path.cubicTo(10, 5, 13.5, 8, 13.5, 10.5);
+    path.cubicTo(13.5, 13.5, 11, 15, 8, 15);
+    path.cubicTo(5, 15, 2.5, 13.5, 2.5, 10.5);
+    path.cubicTo(2.5, 8, 6, 5, 8, 1);
+    p.setPen(QPen(Qt::black, 1));
+    p.fillPath(path, fill);
+    p.drawPath(path);
+    return img;
+}
+
 using Key = std::pair<int, int>;
 
 QImage make(PictureList list, int index)
@@ -223,6 +292,24 @@ QImage make(PictureList list, int index)
         if (index < 0 || index >= 6 * kCarPictureSets)
             return {};
         return car(index / 6, index % 6);
+    case PictureList::PngHalvorn:
+        if (index == 0)
+            return shield(QColor(0x20, 0x60, 0xD0));
+        if (index == 1)
+            return warning(QColor(0xFF, 0xC0, 0x00));
+        return {};
+    case PictureList::PngTools:
+        return index == 13 ? camera(16, QColor(0x50, 0x60, 0x70)) : QImage();
+    case PictureList::PngLayers:
+        if (index == 7)
+            return vectorMap();
+        if (index == 31)
+            return sign(16, QColor(0x30, 0x30, 0x30), QStringLiteral("W"));
+        if (index == 33)
+            return sign(16, QColor(0xE0, 0x80, 0x00), QStringLiteral("Н"));
+        return {};
+    case PictureList::PngImageList2:
+        return index == 15 ? drop(QColor(0x20, 0x90, 0x30)) : QImage();
     }
     return {};
 }

@@ -749,6 +749,53 @@ TEST_F(MonitorWiringTest, TheCarAtTheLastEarlierPositionIsAHintTarget)
     form1->hide();
 }
 
+// The track's points get hints only up to the player's point (all of them
+// with wholeRoute), and the hint's header is the object chosen in the tree.
+TEST_F(MonitorWiringTest, TheHintsStopAtThePlayersPointAndNameTheChosenObject)
+{
+    insertTrack();
+    startup.parts().objects->refresh_objects();
+    choosePeriod();
+    ASSERT_TRUE(tree()->selection_object(0));
+    ui(form1).btSelect->click();
+    ASSERT_TRUE(wiring->monitor.controller.waitIdle());
+    ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 6);
+    MapView* view = showMap();
+    ASSERT_NE(view, nullptr);
+    map->map.curLon = kLon;
+    map->map.curLat = kLat - 0.002;
+    app.settings.pointHints = true;
+    app.settings.wholeRoute = false;
+    map->map.refresh_screen();
+    QCoreApplication::processEvents();
+    const auto trackTargets = [this] {
+        map->hints.refresh_hints(map->map.image().size(), map->map.screenOriginX(), map->map.screenOriginY());
+        std::vector<int> out;
+        for (const MapHints::Target& t : map->hints.targets())
+            if (t.source == MapHints::kTrack)
+                out.push_back(t.index);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(trackTargets(), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "the player stands at the newest point";
+    ASSERT_EQ(wiring->player.maximum(), 6);
+    ASSERT_TRUE(wiring->player.setPosition(4));
+    EXPECT_EQ(trackTargets(), (std::vector<int>{2, 3, 4, 5})) << "the points after the player's get none";
+    app.settings.wholeRoute = true;
+    EXPECT_EQ(trackTargets().size(), 6u);
+
+    ASSERT_NE(map->hints.parts.object, nullptr);
+    objects.allObjects[0].obj.gos_number = QStringLiteral("А123ВС");
+    objects.allObjects[0].obj.icon = 2;
+    const std::optional<SelectedObjectHeader> header = map->hints.parts.object->selectedObject();
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->idObj, kObj);
+    EXPECT_EQ(header->name, QStringLiteral("Газель"));
+    EXPECT_EQ(header->plate, QStringLiteral("А123ВС"));
+    EXPECT_EQ(header->iconType, 2);
+    form1->hide();
+}
+
 // The lamp tick puts the mouse's readout into the status bar, draws the
 // hint under the mouse again on every tick, and leaves the car to the
 // player while the player runs; the tracking reload forgets the hint before

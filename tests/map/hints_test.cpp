@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 
+#include "map/hint_icons.h"
 #include "map/hint_texts.h"
+#include "map/map_pictures.h"
 #include "map/map_hints.h"
 #include "map/mouse_interaction.h"
 #include "map/projection.h"
@@ -188,12 +190,13 @@ struct HintCalls {
 
 class FakeHintParts : public HintView,
                       public HintTrack,
-                      public HintOwed,
+                      public HintObject,
                       public HintBookmarks,
                       public HintPrimitives,
                       public HintWebCam,
                       public HintPhotoList,
-                      public HintOverlays {
+                      public HintOverlays,
+                      public HintPlayer {
 public:
     explicit FakeHintParts(HintCalls& calls) : c_(calls) {}
     void enablePointItems(bool on) override
@@ -233,7 +236,6 @@ public:
     {
         return c_.selectedObject ? c_.selectedObject() : std::nullopt;
     }
-    QImage icon(quint8, const QString&) override { return {}; }
     QImage signImage(int, int) override { return {}; }
     bool openBookmarkPhoto(qint32 id) override { return c_.openBookmarkPhoto && c_.openBookmarkPhoto(id); }
     void openWebCam(const QString& link, const QString& camera) override
@@ -262,7 +264,7 @@ protected:
         session.tzOffset = kTz;
         renderer->refresh_screen();
         hints.now = [] { return kDate + 0.75; };
-        hints.parts = {&fake, &fake, &fake, &fake, &fake, &fake, &fake, &fake};
+        hints.parts = {&fake, &fake, &fake, &fake, &fake, &fake, &fake, &fake, &fake};
         hints.sources.photoPoints.records = &calls.photoPoints;
         hints.sources.vehicles.records = &calls.vehicles;
         calls.trackCount = [this] { return int(track.size()); };
@@ -642,6 +644,77 @@ TEST_F(HintsTest, LongBalloonScrollsOneLineACallAndStartsAgain)
     hints.hintScrollIndex = 0;
     hints.revealAgain();
     EXPECT_EQ(hints.hintScrollIndex, 0);
+}
+
+TEST(HintIcons, EachLineKindHasItsPicturesAtItsPlace)
+{
+    const struct {
+        quint8 kind;
+        std::vector<QPoint> at;  // for a line at top 30
+    } cases[] = {
+        {kHintTrackPoint, {QPoint(6, 28)}},
+        {kHintControlPoint, {QPoint(6, 28)}},
+        {kHintParking, {QPoint(6, 28)}},
+        {kHintStop, {QPoint(6, 28)}},
+        {kHintVehicle, {QPoint(-10, 12)}},
+        {kHintPhotoBookmark, {QPoint(4, 35), QPoint(6, 26)}},
+        {kHintHalvornObject, {QPoint(6, 28)}},
+        {kHintHalvornEvent, {QPoint(6, 28)}},
+        {kHintSignBookmark, {}},
+        {kHintPlainBookmark, {QPoint(4, 38), QPoint(6, 28)}},
+        {kHintPhotoPoint, {QPoint(6, 28)}},
+        {kHintWikiPolygon, {QPoint(3, 28)}},
+        {kHintFuelEvent, {QPoint(6, 28)}},
+        {kHintPeopleMap, {QPoint(3, 28)}},
+        {kHintUserMap, {QPoint(3, 28)}},
+        {99, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<HintIconPicture> icon = hintLineIcon(c.kind, 30, 0);
+        std::vector<QPoint> at;
+        for (const HintIconPicture& p : icon) {
+            EXPECT_FALSE(p.image.isNull()) << int(c.kind);
+            at.push_back(p.at);
+        }
+        EXPECT_EQ(at, c.at) << "kind " << int(c.kind);
+    }
+    // Kinds of one picture list differ by their picture.
+    EXPECT_NE(hintLineIcon(kHintHalvornObject, 0, 0)[0].image, hintLineIcon(kHintHalvornEvent, 0, 0)[0].image);
+    EXPECT_NE(hintLineIcon(kHintWikiPolygon, 0, 0)[0].image, hintLineIcon(kHintPeopleMap, 0, 0)[0].image);
+    EXPECT_EQ(hintLineIcon(kHintVehicle, 0, 3)[0].image, mapPicture(PictureList::PngCar, 18));
+    EXPECT_EQ(hintLineIcon(kHintVehicle, 0, 99)[0].image, mapPicture(PictureList::PngCar, 0))
+        << "an unknown picture set draws the first";
+}
+
+// A vehicle line's icon is the car of its object: in the all-vehicles view
+// the position whose number the line names (the first position when none
+// does), otherwise the selected object.
+TEST_F(HintsTest, AVehicleLineShowsTheCarOfItsObject)
+{
+    // The balloon of a line hinted at (10, 10) stands at (22, 22); its
+    // first line's car covers (6, 14) of the balloon with its body.
+    const auto shownCar = [&](const QString& line) {
+        hints.RevealHint(10, 10, {{kHintVehicle, -1, line}});
+        return renderer->image().pixelColor(28, 36).rgb();
+    };
+    const auto car = [](int set) { return mapPicture(PictureList::PngCar, 6 * set).pixelColor(16, 26).rgb(); };
+    ASSERT_NE(car(1), car(2));
+    ASSERT_NE(car(2), car(3));
+
+    settings.allObjectsMode = true;
+    HintVehicle a;
+    a.number = 5;
+    a.iconType = 1;
+    HintVehicle b;
+    b.number = 42;
+    b.iconType = 2;
+    vehicles = {a, b};
+    EXPECT_EQ(shownCar(QStringLiteral("Объект:42 \"Б\" (В). ")), car(2));
+    EXPECT_EQ(shownCar(QStringLiteral("Объект:99 \"Б\" (В). ")), car(1));
+
+    settings.allObjectsMode = false;
+    calls.selectedObject = [] { return SelectedObjectHeader{42, QStringLiteral("Б"), QStringLiteral("В"), 3}; };
+    EXPECT_EQ(shownCar(QStringLiteral("Объект42: \"Б\" (В)")), car(3));
 }
 
 TEST_F(HintsTest, BalloonRestoresThePictureBitForBit)
