@@ -1,8 +1,10 @@
 // Redrawing a track of 1,000,000 points at zoom 12 on a 1920 x 1080 map
 // picture: refresh_groute (pixels already cached for the zoom, as on every
 // redraw but the first) against QPainter drawing the same points as one
-// polyline with a 1-pixel pen, measured in the same run. Also prints the
-// first redraw at a zoom (the projection of every point included).
+// polyline with a 1-pixel pen, measured in the same run. The first redraw
+// after a selection (working copies, leg styles, the projection of every
+// point) is measured against projecting the same points with a plain double
+// Mercator and drawing them as that polyline.
 //
 // The track: a vehicle in a city of 30 x 20 km driving a street grid for
 // about four months, one message every 10 seconds, standing a third of the
@@ -162,6 +164,43 @@ void BM_RefreshGroutePlayerMoving(benchmark::State& state)
     b.layer.hooks.slider = nullptr;
 }
 
+// The baseline of the first redraw: every point projected with the plain
+// double spherical Mercator, then the 1-pixel polyline.
+void BM_ProjectAndPolylineBaseline(benchmark::State& state)
+{
+    Bench& b = bench();
+    std::vector<QPoint> line;
+    for (auto _ : state) {
+        const double w = double(worldSize[kZoom]);
+        line.resize(b.sel.trackPoints.records().size());
+        size_t k = 0;
+        for (const TrackPoint& p : b.sel.trackPoints.records()) {
+            const double s = std::sin(p.lat * (M_PI / 180.0));
+            const double x = (p.lon + 180.0) / 360.0 * w;
+            const double y = (0.5 - std::log((1.0 + s) / (1.0 - s)) / (4.0 * M_PI)) * w;
+            line[k++] = QPoint(int(std::lround(x - double(b.ox))), int(std::lround(y - double(b.oy))));
+        }
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        p.setPen(QPen(Qt::yellow, 1));
+        p.drawPolyline(line.data(), int(line.size()));
+    }
+}
+
+// The first redraw after a selection: nothing of the layer's is kept.
+void BM_FirstRedraw(benchmark::State& state)
+{
+    Bench& b = bench();
+    for (auto _ : state) {
+        b.sel.changed();
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        b.layer.refresh_groute(p, b.ox, b.oy);
+    }
+}
+
+BENCHMARK(BM_ProjectAndPolylineBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PolylineBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RefreshGroute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RefreshGroutePlayerMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -193,19 +232,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Bench& b = bench();
 
-    // The first redraw at the zoom: working copies, leg lengths and styles,
-    // and the projection of every point.
-    QElapsedTimer cold;
-    cold.start();
-    b.layer.copyCount();
-    const double copiesMs = double(cold.nsecsElapsed()) / 1e6;
-    {
-        b.canvas.fill(Qt::white);
-        QPainter p(&b.canvas);
-        b.layer.refresh_groute(p, b.ox, b.oy);
-    }
-    const double coldMs = double(cold.nsecsElapsed()) / 1e6;
-
     corvane::RatioReporter reporter;
     if (!corvane::run_benchmarks(&argc, argv, reporter))
         return 1;
@@ -214,18 +240,21 @@ int main(int argc, char** argv)
     const double ours = reporter.time("BM_RefreshGroute");
     const double moving = reporter.time("BM_RefreshGroutePlayerMoving");
     const double zooming = reporter.time("BM_RefreshGrouteZoomChange");
+    const double firstBase = reporter.time("BM_ProjectAndPolylineBaseline");
+    const double first = reporter.time("BM_FirstRedraw");
     std::printf("\ntrack of %d points, zoom %d, %dx%d: %d legs visible, %d rasterised\n", kPoints, kZoom, kW, kH,
                 b.layer.lastVisibleLegs(), b.layer.lastRasterisedLegs());
-    std::printf("first redraw of a selection: %.1f ms (working copies and leg lengths %.1f ms, "
-                "leg styles and projection %.1f ms)\n",
-                coldMs, copiesMs, coldMs - copiesMs);
+    if (firstBase > 0 && first > 0)
+        std::printf("first redraw of a selection / plain double projection and one polyline: "
+                    "%.1f ms / %.1f ms = %.3f (goal <= 1.0)\n",
+                    first, firstBase, first / firstBase);
     if (base > 0 && ours > 0)
         std::printf("refresh_groute / one QPainter polyline: %.1f ms / %.1f ms = %.3f (goal <= 0.2)\n", ours, base,
                     ours / base);
     if (base > 0 && moving > 0)
         std::printf("with the player moving: %.1f ms = %.3f\n", moving, moving / base);
     if (base > 0 && zooming > 0)
-        std::printf("zooming 12 <-> 13 (legs drawn anew at each change): %.1f ms = %.3f\n", zooming,
-                    zooming / base);
+        std::printf("zooming 12 <-> 13 / one QPainter polyline: %.1f ms / %.1f ms = %.3f (goal <= 0.1)\n",
+                    zooming, base, zooming / base);
     return 0;
 }

@@ -206,6 +206,69 @@ bool fraction_to_pixel(const WorldFraction& f, int zoom, WorldPixel& pt)
     return true;
 }
 
+namespace {
+
+// Bounds of |double fraction - long double fraction|. u within 360 degrees
+// of longitude (below 1.5): two roundings of each, under 7e-16. v within
+// 86 degrees of latitude: the sine's error (the angle's rounding and the
+// sine's own, below 3e-16) grows by 1 / (1 - sin^2) < 206 through the
+// logarithm, plus the roundings of the quotient and the logarithm, over
+// 2 pi: about 1e-14; a hundred times that is allowed.
+constexpr double kQuickErrorU = 4e-15;
+constexpr double kQuickLongitudeLimit = 360.0;
+constexpr double kQuickErrorV = 3e-12;
+constexpr double kQuickLatitudeLimit = 86.0;
+
+// The rounded pixel of x when x lies farther than `error` from a half;
+// false otherwise.
+bool quickRound(double x, double error, qint64& out)
+{
+    const double whole = std::floor(x);
+    const double part = x - whole;  // exact
+    if (std::fabs(part - 0.5) <= error)
+        return false;
+    out = qint64(whole) + (part > 0.5 ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+QuickFraction quick_world_fraction(double lon, double lat, int baseMapType)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    QuickFraction f;
+    if (!(std::fabs(lon) <= kQuickLongitudeLimit) || !(std::fabs(lat) <= kQuickLatitudeLimit)) {
+        f.u = kNaN;
+        f.v = kNaN;
+        return f;
+    }
+    const double s = std::sin(lat * double(kDegToRadFwd));
+    double northing = 0.5 * std::log((1.0 + s) / (1.0 - s));
+    if (isEllipsoidalBaseMap(baseMapType)) {
+        constexpr double e = double(kMercatorEccentricity);
+        northing -= e * (0.5 * std::log((1.0 + e * s) / (1.0 - e * s)));
+    }
+    f.u = lon / 360.0 + 0.5;
+    f.v = 0.5 - northing / double(kTwoPi);
+    return f;
+}
+
+bool quick_fraction_to_pixel(const QuickFraction& f, double lon, double lat, int zoom, int baseMapType,
+                             WorldPixel& pt)
+{
+    if (zoom >= kMinZoom && zoom < kMaxZoom && !std::isnan(f.u)) {
+        // A power of two: the products are exact.
+        const double w = double(worldSize[zoom]);
+        qint64 x, y;
+        if (quickRound(f.u * w, kQuickErrorU * w, x) && quickRound(f.v * w, kQuickErrorV * w, y)) {
+            pt.x = x;
+            pt.y = y;
+            return true;
+        }
+    }
+    return calc_xy(lon, lat, zoom, baseMapType, pt);
+}
+
 bool calc_LonLat(qint64 x, qint64 y, int zoom, int baseMapType, double& lon, double& lat)
 {
     long double elon = lon;

@@ -127,6 +127,20 @@ WorldFraction world_fraction(double lon, double lat, int baseMapType);
 // would write and returning what it would return. False without writing at
 // zoom 24: there calc_xy itself is the way.
 bool fraction_to_pixel(const WorldFraction& f, int zoom, WorldPixel& pt);
+// The same fractions in double, several times quicker to compute and half
+// the size. A pixel is taken from them only where the double's error cannot
+// move it across a rounding boundary; a pixel near one, and every position
+// beyond 86 degrees of latitude or not finite (u NaN), is left to calc_xy,
+// so quick_fraction_to_pixel gives calc_xy's pixel bit for bit.
+struct QuickFraction {
+    double u = 0;
+    double v = 0;
+};
+QuickFraction quick_world_fraction(double lon, double lat, int baseMapType);
+// What calc_xy(lon, lat, zoom, baseMapType, pt) writes and returns, given
+// the quick fraction of (lon, lat).
+bool quick_fraction_to_pixel(const QuickFraction& f, double lon, double lat, int zoom, int baseMapType,
+                             WorldPixel& pt);
 // Position of a world pixel at `zoom` in the projection of the selected
 // base map, rounded to double.
 bool calc_LonLat(qint64 x, qint64 y, int zoom, int baseMapType, double& lon, double& lat);

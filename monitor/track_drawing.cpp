@@ -34,12 +34,37 @@ int toScreen(qint64 world, qint64 origin)
     return int(std::clamp(world - origin, -kCoordLimit, kCoordLimit));
 }
 
-// Threads that share the reading work of a long track (the projection and
-// the collection of the legs); the rasterising itself runs on one, which
-// also avoids merging several pictures.
+// Threads that share the reading work of a long track (the lengths, styles
+// and projection, the collection of the legs); the rasterising itself runs
+// on one, which also avoids merging several pictures.
 int workerThreads()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+}
+
+// fn(from, to) over the pieces of 0..n-1, on several threads when n is large.
+template <typename Fn>
+void inPieces(size_t n, const Fn& fn)
+{
+    const int pieces = n < 50000 ? 1 : workerThreads();
+    parallelFor(pieces, pieces, [&](int k) { fn(n * size_t(k) / size_t(pieces), n * size_t(k + 1) / size_t(pieces)); });
+}
+
+// timetosec(days) > limit for a span of days >= 0. timetosec rounds to
+// milliseconds in long double and drops the part of a second; the product
+// in double is within far less than a millisecond of it, so only a span
+// within a millisecond of the limit needs timetosec itself.
+bool longerThanSeconds(double days, qint64 limit)
+{
+    if (days >= 0 && days < 1e6 && limit >= 0 && limit < (qint64(1) << 40)) {
+        const double ms = days * 86400000.0;
+        const double edge = double(limit + 1) * 1000.0;  // the first millisecond beyond
+        if (ms < edge - 1.0)
+            return false;
+        if (ms > edge + 1.0)
+            return true;
+    }
+    return timetosec(days) > limit;
 }
 
 int roundInt(double v)
@@ -127,12 +152,24 @@ void TrackLayer::ensureCopies()
     world_ = WorldRaster();
     fractions_.clear();
     fractionBase_ = -1;
-    lengthPrefix_.assign(copies_.size(), 0.0);
-    for (size_t i = 1; i < copies_.size(); ++i) {
-        const TrackPoint& a = copies_[i - 1];
-        const TrackPoint& b = copies_[i];
-        lengthPrefix_[i] = lengthPrefix_[i - 1] + length_coords(a.lon, a.lat, b.lon, b.lat);
-    }
+    // The legs' lengths on several threads, summed in order.
+    const size_t n = copies_.size();
+    lengthPrefix_.assign(n, 0.0);
+    inPieces(n, [&](size_t from, size_t to) {
+        from = std::max<size_t>(from, 1);
+        if (from >= to)
+            return;
+        double cosA = latitude_cosine(copies_[from - 1].lat);
+        for (size_t i = from; i < to; ++i) {
+            const TrackPoint& a = copies_[i - 1];
+            const TrackPoint& b = copies_[i];
+            const double cosB = latitude_cosine(b.lat);
+            lengthPrefix_[i] = length_coords(a.lon, a.lat, cosA, b.lon, b.lat, cosB);
+            cosA = cosB;
+        }
+    });
+    for (size_t i = 1; i < n; ++i)
+        lengthPrefix_[i] += lengthPrefix_[i - 1];
 }
 
 int TrackLayer::copyCount()
@@ -160,18 +197,17 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
         }
     }
     const size_t n = copies_.size();
-    const int pieces = n < 50000 ? 1 : workerThreads();
-    const auto inParallel = [n, pieces](const auto& fn) {
-        parallelFor(pieces, pieces, [&](int k) {
-            for (size_t i = n * size_t(k) / size_t(pieces); i < n * size_t(k + 1) / size_t(pieces); ++i)
+    const auto inParallel = [n](const auto& fn) {
+        inPieces(n, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
                 fn(i);
         });
     };
     // The sines and logarithms once per selection and base map; a zoom then
-    // scales the fractions, exactly as calc_xy would have rounded.
-    if (fractionBase_ != base || fractions_.size() != n) {
+    // scales the fractions, rounding as calc_xy would have.
+    const bool newFractions = fractionBase_ != base || fractions_.size() != n;
+    if (newFractions) {
         fractions_.resize(n);
-        inParallel([&](size_t i) { fractions_[i] = world_fraction(copies_[i].lon, copies_[i].lat, base); });
         fractionBase_ = base;
     }
     ZoomCache cache;
@@ -179,9 +215,11 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
     cache.baseMapType = base;
     cache.px.resize(n);
     inParallel([&](size_t i) {
+        const TrackPoint& c = copies_[i];
+        if (newFractions)
+            fractions_[i] = quick_world_fraction(c.lon, c.lat, base);
         WorldPixel wp;
-        if (!fraction_to_pixel(fractions_[i], zoom, wp) && zoom == kMaxZoom)
-            calc_xy(copies_[i].lon, copies_[i].lat, zoom, base, wp);
+        quick_fraction_to_pixel(fractions_[i], c.lon, c.lat, zoom, base, wp);
         cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
     });
     zooms_.push_front(std::move(cache));
@@ -198,19 +236,21 @@ void TrackLayer::ensureStyles(int gaugeMaxSpeed)
     stylesGeneration_ = copiesGeneration_;
     std::copy(key, key + 3, stylesKey_);
     legStyles_.assign(copies_.size(), 0);
-    for (size_t i = 1; i < copies_.size(); ++i) {
-        const TrackPoint& newer = copies_[i - 1];
-        const TrackPoint& older = copies_[i];
-        // The gap threshold is in seconds.
-        const bool gap = timetosec(std::fabs(older.t - newer.t)) > settings_.noDataSeconds;
-        if (gap) {
-            legStyles_[i] = quint8(LegStyle::Gap);
-            continue;
+    inPieces(copies_.size(), [&](size_t from, size_t to) {
+        for (size_t i = std::max<size_t>(from, 1); i < to; ++i) {
+            const TrackPoint& newer = copies_[i - 1];
+            const TrackPoint& older = copies_[i];
+            // The gap threshold is in seconds.
+            const bool gap = longerThanSeconds(std::fabs(older.t - newer.t), settings_.noDataSeconds);
+            if (gap) {
+                legStyles_[i] = quint8(LegStyle::Gap);
+                continue;
+            }
+            const double v = double(older.speed) * 1.852;
+            const bool speeding = settings_.speedLimit < v && v <= gaugeMaxSpeed;
+            legStyles_[i] = quint8((older.online == 0 ? 1 : 0) + (speeding ? 2 : 0));
         }
-        const double v = double(older.speed) * 1.852;
-        const bool speeding = settings_.speedLimit < v && v <= gaugeMaxSpeed;
-        legStyles_[i] = quint8((older.online == 0 ? 1 : 0) + (speeding ? 2 : 0));
-    }
+    });
 }
 
 QPoint TrackLayer::screen(const TrackPoint& p, qint64 ox, qint64 oy, int z, int base) const

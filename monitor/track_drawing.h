@@ -205,7 +205,7 @@ private:
     std::list<ZoomCache> zooms_;
     // The world fractions of the working copies, computed once per
     // selection and base map; every zoom's pixels are scaled from them.
-    std::vector<WorldFraction> fractions_;
+    std::vector<QuickFraction> fractions_;
     int fractionBase_ = -1;
 
     int lastRasterised_ = 0;

@@ -35,16 +35,24 @@ QString angleText(double v, int coordFormat)
 
 }  // namespace
 
+double latitude_cosine(double lat)
+{
+    return std::cos(radians(lat));
+}
+
 double length_coords(double lon1, double lat1, double lon2, double lat2)
 {
-    const double phi1 = radians(lat1);
-    const double phi2 = radians(lat2);
+    return length_coords(lon1, lat1, latitude_cosine(lat1), lon2, lat2, latitude_cosine(lat2));
+}
+
+double length_coords(double lon1, double lat1, double cosLat1, double lon2, double lat2, double cosLat2)
+{
     const double dPhi = radians(lat2 - lat1);
     const double dLambda = radians(lon2 - lon1);
     const double sPhi = std::sin(dPhi / 2);
     const double sLambda = std::sin(dLambda / 2);
     // Rounding may push a a hair outside [0, 1] for antipodal points.
-    const double a = std::clamp(sPhi * sPhi + std::cos(phi1) * std::cos(phi2) * sLambda * sLambda,
+    const double a = std::clamp(sPhi * sPhi + cosLat1 * cosLat2 * sLambda * sLambda,
                                 0.0, 1.0);
     return 2 * kEarthRadiusKm * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }

@@ -12,6 +12,10 @@ namespace corvane {
 // Great-circle distance in kilometres (haversine, sphere of radius 6371 km)
 // between two points given as longitude and latitude in degrees.
 double length_coords(double lon1, double lat1, double lon2, double lat2);
+// The same with the cosines of both latitudes given (latitude_cosine), for
+// a chain of legs that computes each point's cosine once.
+double latitude_cosine(double lat);
+double length_coords(double lon1, double lat1, double cosLat1, double lon2, double lat2, double cosLat2);
 
 // Texts of one point. When named is set, lat holds the name of the bookmark
 // the point lies at and lon is empty.
