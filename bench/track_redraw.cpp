@@ -205,8 +205,8 @@ BENCHMARK(BM_PolylineBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RefreshGroute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RefreshGroutePlayerMoving)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Zooming between 12 and 13 and back: the pixels of both zooms are kept,
-// the legs are drawn anew at every change.
+// Zooming between 12 and 13 and back: the pixels and pictures of both
+// zooms are kept.
 void BM_RefreshGrouteZoomChange(benchmark::State& state)
 {
     Bench& b = bench();
@@ -222,6 +222,25 @@ void BM_RefreshGrouteZoomChange(benchmark::State& state)
     b.layer.hooks.zoom = [] { return kZoom; };
 }
 BENCHMARK(BM_RefreshGrouteZoomChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Zooming through 10, 11, 12, 13 and again: more zooms than pictures are
+// kept, so every change draws the legs of the new zoom anew (their pixels
+// are kept).
+void BM_RefreshGrouteNewZoom(benchmark::State& state)
+{
+    Bench& b = bench();
+    int zoom = kZoom;
+    b.layer.hooks.zoom = [&zoom] { return zoom; };
+    for (auto _ : state) {
+        zoom = zoom == 13 ? 10 : zoom + 1;
+        const double f = std::ldexp(1.0, zoom - kZoom);
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        b.layer.refresh_groute(p, qint64(double(b.ox + kW / 2) * f) - kW / 2, qint64(double(b.oy + kH / 2) * f) - kH / 2);
+    }
+    b.layer.hooks.zoom = [] { return kZoom; };
+}
+BENCHMARK(BM_RefreshGrouteNewZoom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
@@ -240,6 +259,7 @@ int main(int argc, char** argv)
     const double ours = reporter.time("BM_RefreshGroute");
     const double moving = reporter.time("BM_RefreshGroutePlayerMoving");
     const double zooming = reporter.time("BM_RefreshGrouteZoomChange");
+    const double newZoom = reporter.time("BM_RefreshGrouteNewZoom");
     const double firstBase = reporter.time("BM_ProjectAndPolylineBaseline");
     const double first = reporter.time("BM_FirstRedraw");
     std::printf("\ntrack of %d points, zoom %d, %dx%d: %d legs visible, %d rasterised\n", kPoints, kZoom, kW, kH,
@@ -256,5 +276,8 @@ int main(int argc, char** argv)
     if (base > 0 && zooming > 0)
         std::printf("zooming 12 <-> 13 / one QPainter polyline: %.1f ms / %.1f ms = %.3f (goal <= 0.1)\n",
                     zooming, base, zooming / base);
+    if (base > 0 && newZoom > 0)
+        std::printf("zooming 10 -> 11 -> 12 -> 13 (legs drawn anew at each change): %.1f ms = %.3f\n", newZoom,
+                    newZoom / base);
     return 0;
 }

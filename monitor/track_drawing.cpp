@@ -149,7 +149,7 @@ void TrackLayer::ensureCopies()
     rowToCopy_.assign(recs.size(), -1);
     for (size_t i = 0; i < copies_.size(); ++i)
         rowToCopy_[size_t(copies_[i].trackPointIndex)] = int(i);
-    world_ = WorldRaster();
+    worlds_.clear();
     fractions_.clear();
     fractionBase_ = -1;
     // The legs' lengths on several threads, summed in order.
@@ -478,30 +478,29 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
         for (size_t k = 0; k < pens.size(); ++k)
             key.pens[k] = {pens[k].colour.rgba(), pens[k].width, pens[k].dash};
         key.marks = (in.plainMarks ? 1 : 0) | (in.namedMarks ? 2 : 0) | (in.arrowsWanted ? 4 : 0);
-        if (!(world_.valid && world_.key == key))
-            buildWorldRaster(key, in, n, rasterPens, margin);
-        if (world_.rasterised) {
+        const WorldRaster& world = worldRaster(key, in, n, rasterPens, margin);
+        if (world.rasterised) {
             worldDrawn = true;
-            const qint64 dx = ox - world_.left, dy = oy - world_.top;
-            const QRect rasterRect(QPoint(0, 0), world_.raster.size());
+            const qint64 dx = ox - world.left, dy = oy - world.top;
+            const QRect rasterRect(QPoint(0, 0), world.raster.size());
             if (std::llabs(dx) < (qint64(1) << 30) && std::llabs(dy) < (qint64(1) << 30)) {
                 const QRect part = reach.translated(int(dx), int(dy)).intersected(rasterRect);
                 if (!part.isEmpty())
-                    world_.raster.compositePart(canvas, part, part.topLeft() - QPoint(int(dx), int(dy)), s);
+                    world.raster.compositePart(canvas, part, part.topLeft() - QPoint(int(dx), int(dy)), s);
             }
-            segments = world_.segments;
-            visibleLegs = world_.segments;
+            segments = world.segments;
+            visibleLegs = world.segments;
             lastRasterised_ = segments;
             // The lists cover the whole track: only the drawn part counts.
             std::vector<int> drawnCells, drawnArrows;
-            for (int i : world_.cells)
+            for (int i : world.cells)
                 if (i >= s)
                     drawnCells.push_back(i);
-            for (int i : world_.arrows)
+            for (int i : world.arrows)
                 if (i >= s)
                     drawnArrows.push_back(i);
-            takeLists(drawnCells, world_.cellsOverflow, drawnArrows, world_.arrowsOverflow, true);
-            if (world_.cellsPerRedraw) {
+            takeLists(drawnCells, world.cellsOverflow, drawnArrows, world.arrowsOverflow, true);
+            if (world.cellsPerRedraw) {
                 for (int i = s; i < n && !cellsOverflow; ++i) {
                     const bool eligible = (flags_[size_t(i)] & kLegFlagNamed) ? in.namedMarks : in.plainMarks;
                     if (eligible && view.contains(QPoint(toScreen(px[size_t(i)].x, ox), toScreen(px[size_t(i)].y, oy))))
@@ -630,14 +629,41 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
         hooks.lengthChanged();
 }
 
+const TrackLayer::WorldRaster& TrackLayer::worldRaster(const WorldKey& key, const LegInput& common, int n,
+                                                      const std::vector<RasterPen>& pens, int margin)
+{
+    for (auto it = worlds_.begin(); it != worlds_.end(); ++it) {
+        if (it->key == key) {
+            worlds_.splice(worlds_.begin(), worlds_, it);
+            return worlds_.front();
+        }
+    }
+    buildWorldRaster(key, common, n, pens, margin);
+    // The newest stays; older ones while few and small enough.
+    qint64 pixels = 0;
+    int kept = 0;
+    for (auto it = worlds_.begin(); it != worlds_.end();) {
+        const QSize size = it->raster.size();
+        pixels += it->rasterised ? qint64(size.width()) * size.height() : 0;
+        if (kept > 0 && (kept >= kWorldRasters || pixels > kWorldRasterBudget)) {
+            it = worlds_.erase(it);
+        } else {
+            ++kept;
+            ++it;
+        }
+    }
+    return worlds_.front();
+}
+
 void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, int n,
                                   const std::vector<RasterPen>& pens, int margin)
 {
     // Every leg of the track; each redraw shows those from the player's point on.
     const int s = 1;
-    world_ = WorldRaster();
-    world_.valid = true;
-    world_.key = key;
+    worlds_.emplace_front();
+    WorldRaster& world = worlds_.front();
+    world.valid = true;
+    world.key = key;
     const std::vector<PixelPt>& px = zooms_.front().px;
     qint64 minX = px[size_t(s - 1)].x, maxX = minX, minY = px[size_t(s - 1)].y, maxY = minY;
     for (int i = s; i < n; ++i) {
@@ -667,24 +693,24 @@ void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, i
     int segments = 0;
     for (const LegChunk& c : chunks) {
         segments += c.segments;
-        world_.cellsOverflow = world_.cellsOverflow || c.cellsOverflow;
-        world_.cells.insert(world_.cells.end(), c.cells.begin(), c.cells.end());
-        world_.arrowsOverflow = world_.arrowsOverflow || c.arrowsOverflow;
-        world_.arrows.insert(world_.arrows.end(), c.arrows.begin(), c.arrows.end());
+        world.cellsOverflow = world.cellsOverflow || c.cellsOverflow;
+        world.cells.insert(world.cells.end(), c.cells.begin(), c.cells.end());
+        world.arrowsOverflow = world.arrowsOverflow || c.arrowsOverflow;
+        world.arrows.insert(world.arrows.end(), c.arrows.begin(), c.arrows.end());
     }
     if (segments <= kPenLegLimit)
         return;  // few enough for pens: drawn culled to each canvas
-    if (world_.cellsOverflow) {
+    if (world.cellsOverflow) {
         // Too many for the whole track; each redraw then finds the visible ones.
-        world_.cells.clear();
-        world_.cellsOverflow = false;
-        world_.cellsPerRedraw = true;
+        world.cells.clear();
+        world.cellsOverflow = false;
+        world.cellsPerRedraw = true;
     }
-    rasteriseChunks(chunks, QSize(int(w), int(h)), QPoint(0, 0), pens, 1, true, world_.raster);
-    world_.left = in.ox;
-    world_.top = in.oy;
-    world_.segments = segments;
-    world_.rasterised = true;
+    rasteriseChunks(chunks, QSize(int(w), int(h)), QPoint(0, 0), pens, 1, true, world.raster);
+    world.left = in.ox;
+    world.top = in.oy;
+    world.segments = segments;
+    world.rasterised = true;
 }
 
 std::optional<double> TrackLayer::standstillReference()

@@ -14,7 +14,9 @@
 // - legs outside the canvas are skipped, consecutive points on one pixel
 //   merge, each run of legs of one style is one polyline;
 // - when more than kPenLegLimit legs are visible they are rasterised
-//   without pens (track_raster.h); node marks and leg arrows are drawn only
+//   without pens (track_raster.h), once per zoom in world pixels when the
+//   whole track fits kWorldRasterPixels; the rasters of the last few zooms
+//   are kept, so zooming back shows one at once; node marks and leg arrows are drawn only
 //   while at most kMarkLimit positions are visible.
 //
 // Main thread only; the layers read the Selection, the settings and the
@@ -78,6 +80,11 @@ public:
     static constexpr int kParallelLegs = 100000;
     // Largest world raster of a dense track kept for a zoom (pixels of 4 bytes).
     static constexpr qint64 kWorldRasterPixels = 8 * 1024 * 1024;
+    // World rasters kept for the zooms seen last (zooming back and forth
+    // shows a kept one), and their pixels together at most (the newest
+    // always stays).
+    static constexpr int kWorldRasters = 3;
+    static constexpr qint64 kWorldRasterBudget = 12 * 1024 * 1024;
 
     TrackLayer(Selection& selection, const Settings& settings);
 
@@ -172,6 +179,9 @@ private:
         std::vector<int> arrows;
         bool arrowsOverflow = false;
     };
+    // The world raster for `key`, kept or built (then at the front of worlds_).
+    const WorldRaster& worldRaster(const WorldKey& key, const LegInput& common, int n,
+                                   const std::vector<RasterPen>& pens, int margin);
     void buildWorldRaster(const WorldKey& key, const LegInput& common, int n,
                           const std::vector<RasterPen>& pens, int margin);
 
@@ -195,7 +205,8 @@ private:
     std::vector<double> lengthPrefix_;  // lengthPrefix_[i]: legs 1..i
     std::vector<quint8> flags_;  // of the copies, read by the redraw loop
     std::vector<int> rowToCopy_;  // point-list row -> copy, -1: none
-    WorldRaster world_;
+    // The world rasters of the last few zooms and styles, newest first.
+    std::list<WorldRaster> worlds_;
 
     // Per selection and style settings.
     quint64 stylesGeneration_ = ~quint64(0);

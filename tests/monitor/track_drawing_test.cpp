@@ -9,6 +9,7 @@
 #include "tests/monitor/track_fixture.h"
 
 #include <QImage>
+#include <map>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -204,6 +205,44 @@ TEST_F(TrackDrawing, DenseTrackIsRasterisedAlongTheSamePixels)
     setPoints(specs);
     draw();
     EXPECT_EQ(layer.lastRasterisedLegs(), 0);
+}
+
+TEST_F(TrackDrawing, ZoomingBackShowsTheSamePixelsAsAFreshDrawing)
+{
+    // A dense track, rasterised once per zoom; zooming out and back shows
+    // kept pictures, which must be those a layer drawing afresh makes.
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 60001; ++i)
+        specs.push_back({.sec = 200000 - i, .lat = kLat + ((i / 2) % 2 ? 0.0004 : -0.0004) + (i % 7) * 0.00002,
+                         .lon = kLon - 0.004 + (i % 1000) * 0.000008, .speed = i % 3 ? 30 : 90,
+                         .online = i % 5 ? 1 : 0});
+    setPoints(specs);
+    settings.trackWidth = 0;
+    settings.speedLimit = 100;
+    std::map<int, QImage> first;
+    for (int z : {16, 15, 14, 13, 14, 15, 16, 14, 16}) {
+        setZoom(z);
+        const QImage img = draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0) << "zoom " << z;
+        Selection freshSel;
+        freshSel.trackPoints = sel.trackPoints;
+        freshSel.objectIndex = 0;
+        freshSel.changed();
+        TrackLayer fresh(freshSel, settings);
+        fresh.hooks = layer.hooks;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            fresh.refresh_groute(p, ox, oy);
+            fresh.refresh_p(p, ox, oy);
+            fresh.refresh_car(p, ox, oy, true);
+        }
+        ASSERT_TRUE(img == expected) << "zoom " << z;
+        if (first.count(z))
+            EXPECT_TRUE(img == first[z]) << "zoom " << z;
+        first[z] = img;
+    }
 }
 
 TEST_F(TrackDrawing, OneSpotTrackMergesIntoNoLine)
