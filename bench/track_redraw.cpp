@@ -6,9 +6,7 @@
 // point) is measured against projecting the same points with a plain double
 // Mercator and drawing them as that polyline.
 //
-// The track: a vehicle in a city of 30 x 20 km driving a street grid for
-// about four months, one message every 10 seconds, standing a third of the
-// time, with a few metres of GPS noise.
+// The track: bench/support/city_track.h.
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -23,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/city_track.h"
 #include "bench/support/ratio_reporter.h"
 
 #include "map/projection.h"
@@ -39,9 +38,6 @@ constexpr int kZoom = 12;
 constexpr int kBase = 1;
 constexpr int kW = 1920;
 constexpr int kH = 1080;
-constexpr double kLat0 = 55.70, kLon0 = 37.40;  // south-west corner of the city
-constexpr double kStreetLat = 0.003, kStreetLon = 0.005;
-constexpr int kRows = 60, kCols = 70;  // about 20 x 22 km of streets
 
 struct Bench {
     Settings settings;
@@ -53,61 +49,18 @@ struct Bench {
 
     Bench()
     {
-        std::mt19937 rng(2024);
-        std::normal_distribution<double> noise(0.0, 0.00004);
-        std::uniform_real_distribution<double> uni(0, 1);
-        TrackPoints& pts = sel.trackPoints;
-        pts.reserve(kPoints);
-        int row = kRows / 2, col = kCols / 2, dr = 0, dc = 1;
-        double frac = 0;  // along the current block
-        double t = EncodeDate(2024, 3, 1) + 120;
-        int standing = 0;
-        for (int i = 0; i < kPoints; ++i) {
-            TrackPoint p;
-            p.id_obj = 7;
-            p.t = t;
-            t -= 10.0 / 86400.0;  // newest first
-            p.message = 255;
-            p.satellite = 9;
-            p.online = 1;
-            if (standing > 0) {
-                --standing;
-                p.speed = 0;
-            } else {
-                p.speed = 10 + qint64(uni(rng) * 30);
-                frac += double(p.speed) * 1.852 / 3.6 * 10 / 320.0;  // blocks of about 320 m
-                while (frac >= 1) {
-                    frac -= 1;
-                    row += dr;
-                    col += dc;
-                    const int turn = int(uni(rng) * 4);
-                    if (turn == 0)
-                        std::tie(dr, dc) = std::pair(dc, -dr);
-                    else if (turn == 1)
-                        std::tie(dr, dc) = std::pair(-dc, dr);
-                    if (row + dr < 0 || row + dr > kRows || col + dc < 0 || col + dc > kCols) {
-                        dr = -dr;
-                        dc = -dc;
-                    }
-                }
-                if (uni(rng) < 0.004)
-                    standing = 20 + int(uni(rng) * 200);
-            }
-            p.lat = kLat0 + (row + dr * frac) * kStreetLat + noise(rng);
-            p.lon = kLon0 + (col + dc * frac) * kStreetLon + noise(rng);
-            pts.push_back(p);
-        }
+        makeCityTrack(sel.trackPoints, kPoints);
         sel.objectIndex = 0;
         sel.changed();
 
         layer.hooks.zoom = [] { return kZoom; };
         layer.hooks.baseMapType = [] { return kBase; };
         WorldPixel c;
-        calc_xy(kLon0 + kCols * kStreetLon / 2, kLat0 + kRows * kStreetLat / 2, kZoom, kBase, c);
+        calc_xy(CityTrack::centreLon(), CityTrack::centreLat(), kZoom, kBase, c);
         ox = c.x - kW / 2;
         oy = c.y - kH / 2;
         polyline.reserve(kPoints);
-        for (const TrackPoint& p : pts.records()) {
+        for (const TrackPoint& p : sel.trackPoints.records()) {
             WorldPixel w;
             calc_xy(p.lon, p.lat, kZoom, kBase, w);
             polyline.emplace_back(int(w.x - ox), int(w.y - oy));

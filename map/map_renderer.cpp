@@ -368,17 +368,19 @@ void MapRenderer::restartPrerender()
     t->start(QThread::LowPriority);
 }
 
-void MapRenderer::onPrerendered(const QImage& picture, quint64 generation)
+void MapRenderer::onPrerendered(quint64 generation)
 {
     if (generation != prerenderGeneration_ || !refreshTempThread_)
         return;
+    QImage big = refreshTempThread_->takePicture();
     if (hooks.prerenderBusy)
         hooks.prerenderBusy(false);
     // A view that moved meanwhile (a redraw inside a download run does not
     // restart the pre-render) keeps its own surroundings.
-    if (!(prerenderKey_ == currentKey()))
+    if (!(prerenderKey_ == currentKey()) || big.isNull())
         return;
-    QImage big = picture;
+    // The old picture goes before the layers are drawn over the new one.
+    bigBitmap_ = QImage();
     {
         QPainter p(&big);
         report(layers.draw(LayerPass::Prerender, p, prerenderGeometry_.bigOriginX(),

@@ -197,7 +197,7 @@ private:
                       const QString& path);
     void updateBigBitmap(const ViewKey& key);
     void restartPrerender();
-    void onPrerendered(const QImage& picture, quint64 generation);
+    void onPrerendered(quint64 generation);
     void onRunFinished();
     void status(const QString& line);
     void report(const MapLayers::Failures& failures);

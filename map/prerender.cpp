@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <utility>
+
 #include "map/map_drawing.h"
 #include "map/star_background.h"
 
@@ -55,16 +57,27 @@ refresh_temp::~refresh_temp()
     wait();
 }
 
+QImage refresh_temp::takePicture()
+{
+    QMutexLocker lock(&pictureLock_);
+    return std::exchange(picture_, QImage());
+}
+
 void refresh_temp::run()
 {
     try {
-        const QImage picture = renderPrerender(cache_, input_, [this](int cell) {
+        QImage picture = renderPrerender(cache_, input_, [this](int cell) {
             if (beforeCell)
                 beforeCell(cell);
             return isInterruptionRequested();
         });
-        if (!picture.isNull() && !isInterruptionRequested())
-            emit rendered(picture, input_.generation);
+        if (!picture.isNull() && !isInterruptionRequested()) {
+            {
+                QMutexLocker lock(&pictureLock_);
+                picture_ = std::move(picture);
+            }
+            emit rendered(input_.generation);
+        }
     } catch (...) {
         // Any failure ends the run silently; the old picture stays.
     }

@@ -7,11 +7,12 @@
 //
 // The worker copies its inputs at the start and touches no widget and no
 // shared state but the (thread-safe) decoded-tile cache. When all cells are
-// done it hands the picture to the main thread through a queued signal; the
-// main thread then draws the other subsystems' layers over it and makes it
+// done it tells the main thread through a queued signal, and the main thread
+// takes the picture over (one copy of it alive, never two); it then draws the other subsystems' layers over it and makes it
 // the new off-screen picture. A run asked to stop ends between two tiles
 // and hands nothing over.
 #include <QImage>
+#include <QMutex>
 #include <QString>
 #include <QThread>
 
@@ -47,10 +48,14 @@ public:
     // benchmarks and tests use it to pace or hold a run.
     std::function<void(int cell)> beforeCell;
 
+    // The finished picture (3 columns x 3 rows of the view's grid) once
+    // `rendered` was emitted, handed over whole: the caller owns the only
+    // copy, so drawing on it copies nothing. Null after the first call.
+    QImage takePicture();
+
 signals:
-    // The finished picture (3 columns x 3 rows of the view's grid),
-    // emitted from the worker thread.
-    void rendered(const QImage& picture, quint64 generation);
+    // The picture is ready (emitted from the worker thread).
+    void rendered(quint64 generation);
 
 protected:
     void run() override;
@@ -59,6 +64,8 @@ private:
     DecodedTileCache& cache_;
     PrerenderInput input_;
     std::atomic<bool> finished_{false};
+    QMutex pictureLock_;
+    QImage picture_;
 };
 
 // Renders the whole 3 x 3 area synchronously (the worker's loop without a
