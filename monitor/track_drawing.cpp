@@ -126,43 +126,47 @@ int TrackLayer::baseMapType() const
 void TrackLayer::ensureCopies()
 {
     const bool extended = settings_.extendedPositions;
-    if (copiesGeneration_ == selection_.generation && copiesExtended_ == extended)
+    const auto& recs = selection_.trackPoints.records();
+    // The list itself is checked too: the working copies are its numbers.
+    if (copiesGeneration_ == selection_.generation && copiesExtended_ == extended && records_ == recs.data()
+        && recordCount_ == recs.size())
         return;
     copiesGeneration_ = selection_.generation;
     copiesExtended_ = extended;
+    records_ = recs.data();
+    recordCount_ = recs.size();
     stylesGeneration_ = ~quint64(0);
     zooms_.clear();
 
-    copies_.clear();
-    const auto& recs = selection_.trackPoints.records();
-    copies_.reserve(recs.size());
-    for (size_t i = 0; i < recs.size(); ++i) {
-        if (!recs[i].isPositionLike(extended))
-            continue;
-        copies_.push_back(recs[i]);
-        copies_.back().trackPointIndex = qint32(i);
-    }
-    order_points(copies_);
-    flags_.resize(copies_.size());
-    for (size_t i = 0; i < copies_.size(); ++i)
-        flags_[i] = quint8((copies_[i].named ? kLegFlagNamed : 0) | (copies_[i].isPosition() ? kLegFlagPosition : 0));
+    order_.clear();
+    order_.reserve(recs.size());
+    for (size_t i = 0; i < recs.size(); ++i)
+        if (recs[i].isPositionLike(extended))
+            order_.push_back(qint32(i));
+    order_points_by(order_, [&recs](qint32 i) -> const TrackPoint& { return recs[size_t(i)]; });
+    flags_.resize(order_.size());
     rowToCopy_.assign(recs.size(), -1);
-    for (size_t i = 0; i < copies_.size(); ++i)
-        rowToCopy_[size_t(copies_[i].trackPointIndex)] = int(i);
+    inPieces(order_.size(), [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const TrackPoint& c = copy(i);
+            flags_[i] = quint8((c.named ? kLegFlagNamed : 0) | (c.isPosition() ? kLegFlagPosition : 0));
+            rowToCopy_[size_t(order_[i])] = int(i);
+        }
+    });
     worlds_.clear();
     fractions_.clear();
     fractionBase_ = -1;
     // The legs' lengths on several threads, summed in order.
-    const size_t n = copies_.size();
+    const size_t n = order_.size();
     lengthPrefix_.assign(n, 0.0);
     inPieces(n, [&](size_t from, size_t to) {
         from = std::max<size_t>(from, 1);
         if (from >= to)
             return;
-        double cosA = latitude_cosine(copies_[from - 1].lat);
+        double cosA = latitude_cosine(copy(from - 1).lat);
         for (size_t i = from; i < to; ++i) {
-            const TrackPoint& a = copies_[i - 1];
-            const TrackPoint& b = copies_[i];
+            const TrackPoint& a = copy(i - 1);
+            const TrackPoint& b = copy(i);
             const double cosB = latitude_cosine(b.lat);
             lengthPrefix_[i] = length_coords(a.lon, a.lat, cosA, b.lon, b.lat, cosB);
             cosA = cosB;
@@ -175,7 +179,7 @@ void TrackLayer::ensureCopies()
 int TrackLayer::copyCount()
 {
     ensureCopies();
-    return int(copies_.size());
+    return int(order_.size());
 }
 
 int TrackLayer::drawnStart()
@@ -185,7 +189,7 @@ int TrackLayer::drawnStart()
         return 1;
     const auto [maximum, position] = hooks.slider();
     const int s = int(std::max<qint64>(1, Round(double(maximum) - double(position) + 1)));
-    return std::clamp(s, 1, std::max(1, int(copies_.size())));
+    return std::clamp(s, 1, std::max(1, int(order_.size())));
 }
 
 const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
@@ -196,7 +200,7 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
             return zooms_.front().px;
         }
     }
-    const size_t n = copies_.size();
+    const size_t n = order_.size();
     const auto inParallel = [n](const auto& fn) {
         inPieces(n, [&](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i)
@@ -215,7 +219,7 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
     cache.baseMapType = base;
     cache.px.resize(n);
     inParallel([&](size_t i) {
-        const TrackPoint& c = copies_[i];
+        const TrackPoint& c = copy(i);
         if (newFractions)
             fractions_[i] = quick_world_fraction(c.lon, c.lat, base);
         WorldPixel wp;
@@ -235,11 +239,11 @@ void TrackLayer::ensureStyles(int gaugeMaxSpeed)
         return;
     stylesGeneration_ = copiesGeneration_;
     std::copy(key, key + 3, stylesKey_);
-    legStyles_.assign(copies_.size(), 0);
-    inPieces(copies_.size(), [&](size_t from, size_t to) {
+    legStyles_.assign(order_.size(), 0);
+    inPieces(order_.size(), [&](size_t from, size_t to) {
         for (size_t i = std::max<size_t>(from, 1); i < to; ++i) {
-            const TrackPoint& newer = copies_[i - 1];
-            const TrackPoint& older = copies_[i];
+            const TrackPoint& newer = copy(i - 1);
+            const TrackPoint& older = copy(i);
             // The gap threshold is in seconds.
             const bool gap = longerThanSeconds(std::fabs(older.t - newer.t), settings_.noDataSeconds);
             if (gap) {
@@ -286,23 +290,23 @@ void TrackLayer::drawLegArrow(QPainter& canvas, QPoint newer, QPoint older, QCol
 void TrackLayer::drawEndArrow(QPainter& canvas, qint64 ox, qint64 oy, int alphaStep)
 {
     int a = -1;
-    for (size_t i = 0; i < copies_.size(); ++i)
-        if (copies_[i].isPosition()) {
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (copy(i).isPosition()) {
             a = int(i);
             break;
         }
     if (a < 0)
         return;
     int b = -1;
-    for (size_t i = size_t(a) + 1; i < copies_.size(); ++i)
-        if (copies_[i].speed != 0) {
+    for (size_t i = size_t(a) + 1; i < order_.size(); ++i)
+        if (copy(i).speed != 0) {
             b = int(i);
             break;
         }
     if (b < 0)
         return;
-    const TrackPoint& A = copies_[size_t(a)];
-    const TrackPoint& B = copies_[size_t(b)];
+    const TrackPoint& A = copy(size_t(a));
+    const TrackPoint& B = copy(size_t(b));
     const int base = baseMapType();
     // The direction is measured at zoom 20.
     WorldPixel wa, wb;
@@ -358,7 +362,7 @@ void TrackLayer::drawLabel(QPainter& canvas, int x, int y, const TrackPoint& p, 
 void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
 {
     ensureCopies();
-    const int n = int(copies_.size());
+    const int n = int(order_.size());
     lastRasterised_ = 0;
     lastVisibleLegs_ = 0;
     if (n == 0) {
@@ -404,7 +408,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
         canvas.drawImage(p0 - QPoint(4, 4), mapPicture(PictureList::Lamps, 3));
     if ((flags_[0] & kLegFlagNamed) ? (S0.showStopSigns || !S0.hideTrackNodes) : (!S0.hideTrackNodes && z > 13))
         addCell(0, p0);
-    if (s == 1 && fixedInfo && !hooks.checkedRows && hooks.isChecked(copies_[0].trackPointIndex))
+    if (s == 1 && fixedInfo && !hooks.checkedRows && hooks.isChecked(order_[0]))
         labels.push_back(0);
 
     // Pens of the five leg styles.
@@ -568,7 +572,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
             std::sort(labels.begin(), labels.end());
         } else {
             for (int i = s; i < n; ++i)
-                if (hooks.isChecked(copies_[size_t(i)].trackPointIndex))
+                if (hooks.isChecked(order_[size_t(i)]))
                     labels.push_back(i);
         }
     }
@@ -587,7 +591,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     // Node marks.
     canvas.setRenderHint(QPainter::Antialiasing, false);
     for (int i : cells) {
-        const TrackPoint& c = copies_[size_t(i)];
+        const TrackPoint& c = copy(size_t(i));
         const QPoint q = sp(i) - QPoint(4, 4);
         if (!c.named) {
             if (S.hideTrackNodes || z <= 13)
@@ -621,7 +625,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
         for (int i : labels) {
             const QPoint q = sp(i);
             if (view.contains(q))
-                drawLabel(canvas, q.x(), q.y(), copies_[size_t(i)], ctx);
+                drawLabel(canvas, q.x(), q.y(), copy(size_t(i)), ctx);
         }
     }
     canvas.restore();
@@ -716,10 +720,10 @@ void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, i
 std::optional<double> TrackLayer::standstillReference()
 {
     const int s = drawnStart();
-    if (s <= 1 || s > int(copies_.size()))
+    if (s <= 1 || s > int(order_.size()))
         return std::nullopt;
     const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
-    return ctx.local(copies_[size_t(s - 1)].t);
+    return ctx.local(copy(size_t(s - 1)).t);
 }
 
 void TrackLayer::refresh_p(QPainter& canvas, qint64 ox, qint64 oy)

@@ -201,7 +201,12 @@ private:
     // Per selection.
     quint64 copiesGeneration_ = ~quint64(0);
     bool copiesExtended_ = true;
-    std::vector<TrackPoint> copies_;
+    // The working copies: the numbers of the position records of the
+    // selection's list, in drawing order (the records stay where they are).
+    std::vector<qint32> order_;
+    const TrackPoint* records_ = nullptr;
+    size_t recordCount_ = 0;
+    const TrackPoint& copy(size_t i) const { return records_[size_t(order_[i])]; }
     std::vector<double> lengthPrefix_;  // lengthPrefix_[i]: legs 1..i
     std::vector<quint8> flags_;  // of the copies, read by the redraw loop
     std::vector<int> rowToCopy_;  // point-list row -> copy, -1: none

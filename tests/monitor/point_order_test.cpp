@@ -110,10 +110,19 @@ TEST(PointOrder, AgreesWithNeighbourExchangesOnRandomSelections)
         }
         std::vector<TrackPoint> expected = pts.records();
         literalOrder(expected);
+        // The numbers of the records, ordered where they lie (as the track
+        // drawing orders its working copies), give the same order.
+        const std::vector<TrackPoint> unordered = pts.records();
+        std::vector<int> numbers(unordered.size());
+        for (size_t i = 0; i < numbers.size(); ++i)
+            numbers[i] = int(i);
+        order_points_by(numbers, [&unordered](int i) -> const TrackPoint& { return unordered[size_t(i)]; });
         order_points(pts);
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(pts[i].t, expected[size_t(i)].t) << "run " << run << " at " << i;
             ASSERT_EQ(pts[i].message, expected[size_t(i)].message) << "run " << run << " at " << i;
+            ASSERT_EQ(unordered[size_t(numbers[size_t(i)])].t, pts[i].t) << "run " << run << " at " << i;
+            ASSERT_EQ(unordered[size_t(numbers[size_t(i)])].message, pts[i].message) << "run " << run << " at " << i;
         }
     }
 }
