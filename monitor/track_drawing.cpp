@@ -17,6 +17,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -143,7 +144,21 @@ void TrackLayer::ensureCopies()
     for (size_t i = 0; i < recs.size(); ++i)
         if (recs[i].isPositionLike(extended))
             order_.push_back(qint32(i));
-    order_points_by(order_, [&recs](qint32 i) -> const TrackPoint& { return recs[size_t(i)]; });
+    // Moments falling by whole 10^-6 days and no stop or parking: the
+    // order is the list's own (as after a selection), seen on several
+    // threads; otherwise the order is made.
+    std::atomic<bool> ordered = true;
+    inPieces(order_.size(), [&](size_t from, size_t to) {
+        for (size_t i = from; i < to && ordered.load(std::memory_order_relaxed); ++i) {
+            const TrackPoint& c = recs[size_t(order_[i])];
+            if (c.isStandstill()
+                || (i + 1 < order_.size()
+                    && !(point_order_detail::micro(c.t) > point_order_detail::micro(recs[size_t(order_[i + 1])].t))))
+                ordered = false;
+        }
+    });
+    if (!ordered)
+        order_points_by(order_, [&recs](qint32 i) -> const TrackPoint& { return recs[size_t(i)]; });
     flags_.resize(order_.size());
     rowToCopy_.assign(recs.size(), -1);
     inPieces(order_.size(), [&](size_t from, size_t to) {
@@ -156,6 +171,12 @@ void TrackLayer::ensureCopies()
     worlds_.clear();
     fractions_.clear();
     fractionBase_ = -1;
+    lengthPrefix_.clear();
+    lengthsValid_ = false;
+}
+
+void TrackLayer::computeLengths()
+{
     // The legs' lengths on several threads, summed in order.
     const size_t n = order_.size();
     lengthPrefix_.assign(n, 0.0);
@@ -174,6 +195,7 @@ void TrackLayer::ensureCopies()
     });
     for (size_t i = 1; i < n; ++i)
         lengthPrefix_[i] += lengthPrefix_[i - 1];
+    lengthsValid_ = true;
 }
 
 int TrackLayer::copyCount()
@@ -372,6 +394,11 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
             hooks.lengthChanged();
         return;
     }
+    // The leg lengths of a new selection on their own thread while the
+    // legs are drawn; it reads only the working copies.
+    std::jthread lengths;
+    if (!lengthsValid_)
+        lengths = std::jthread([this] { computeLengths(); });
     const int s = drawnStart();
     const int z = zoom();
     const int base = baseMapType();
@@ -584,6 +611,8 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     }
 
     // Length of the drawn part.
+    if (lengths.joinable())
+        lengths.join();
     const double length = lengthPrefix_[size_t(n - 1)] - lengthPrefix_[size_t(s - 1)];
     selection_.trackLengthExact = length;
     selection_.trackLengthKm = okr2(1, length);

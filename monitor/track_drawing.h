@@ -186,6 +186,7 @@ private:
                           const std::vector<RasterPen>& pens, int margin);
 
     void ensureCopies();
+    void computeLengths();
     const std::vector<PixelPt>& pixels(int zoom, int baseMapType);
     void ensureStyles(int gaugeMaxSpeed);
     int zoom() const;
@@ -208,6 +209,7 @@ private:
     size_t recordCount_ = 0;
     const TrackPoint& copy(size_t i) const { return records_[size_t(order_[i])]; }
     std::vector<double> lengthPrefix_;  // lengthPrefix_[i]: legs 1..i
+    bool lengthsValid_ = false;
     std::vector<quint8> flags_;  // of the copies, read by the redraw loop
     std::vector<int> rowToCopy_;  // point-list row -> copy, -1: none
     // The world rasters of the last few zooms and styles, newest first.

@@ -2,6 +2,7 @@
 // length, culling, the rasterised dense track, parking marks, the car
 // picture with its hint, labels and the end arrow.
 #include "map/projection.h"
+#include "monitor/point_order.h"
 #include "monitor/track_drawing.h"
 #include "shell/geo_math.h"
 #include "shell/numtext.h"
@@ -126,6 +127,32 @@ TEST_F(TrackDrawing, LegsTakeTheirStyle)
     EXPECT_EQ(at(img, mid(p1, p2)), kSpeeding);
     EXPECT_EQ(at(img, mid(p2, p3)), kOnline);
     EXPECT_EQ(at(img, mid(p3, p4)), kGap);
+}
+
+TEST_F(TrackDrawing, ListOutOfOrderDrawsAsTheOrderedList)
+{
+    // The same positions, stops and a parking given out of order and in
+    // order: the same legs, the same length.
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 40; ++i)
+        specs.push_back({.sec = 5000 - 37 * i - (i % 4 == 1 ? 20 : 0), .lat = kLat + (i % 3) * 0.0003,
+                         .lon = kLon - 0.004 + i * 0.0002, .speed = 20 + i, .code = i % 9 == 4 ? 253 : 255,
+                         .online = i % 6 ? 1 : 0});
+    for (bool extended : {false, true}) {
+        settings.extendedPositions = extended;
+        std::vector<PointSpec> shuffled = specs;
+        std::reverse(shuffled.begin() + 5, shuffled.begin() + 20);
+        std::swap(shuffled[30], shuffled[31]);
+        setPoints(shuffled);
+        const QImage unordered = draw();
+        const double unorderedLength = sel.trackLengthExact;
+        order_points(sel.trackPoints);
+        sel.changed();
+        const QImage ordered = draw();
+        EXPECT_TRUE(unordered == ordered) << "extended " << extended;
+        EXPECT_EQ(unorderedLength, sel.trackLengthExact) << "extended " << extended;
+        EXPECT_GT(sel.trackLengthExact, 0.3);
+    }
 }
 
 TEST_F(TrackDrawing, GapThresholdIsInSeconds)
