@@ -1,5 +1,7 @@
 #include "app/map_wiring.h"
 
+#include <QThread>
+
 #include "app/map_wiring_downloads.h"
 #include "app/map_wiring_options.h"
 #include "app/map_wiring_panels.h"
@@ -344,6 +346,9 @@ MapWiring::MapWiring(App& app, TForm1& form1, const QString& root)
       form1_(&form1)
 {
     map.connectSeams(app.seams);
+    // The view never waits for a tile picture: they are decoded on a pool
+    // of the machine's cores and drawn as they come.
+    map.decodeInParallel(QThread::idealThreadCount());
     view_ = new MapView(map);
     controls_ = new MapControls(form1, *view_, mouse, zoom, layers);
     form1.setMapView(controls_->area());

@@ -3,7 +3,10 @@
 // (for the same view, and for a view moved by a few pixels each time) and
 // with the decoded-tile cache emptied before every redraw (cold), each
 // against a baseline measured in the same run: decoding the same JPEG tiles
-// and drawing them once into a 1920 x 1080 picture without the view.
+// and drawing them once into a 1920 x 1080 picture without the view, on one
+// thread. The cold redraw is measured twice: with the view decoding its
+// tiles itself (serial) and with the tiles decoded on the thread pool, until
+// the redraw after the last decode has drawn them all.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -22,6 +25,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "map/inet_fetcher.h"
 #include "map/map_renderer.h"
@@ -67,6 +71,7 @@ struct World {
     std::unique_ptr<InetFetcher> inet;
     std::unique_ptr<TileUrlBuilder> urls;
     std::unique_ptr<MapRenderer> renderer;
+    std::unique_ptr<MapRenderer> parallel;  // decodes on the thread pool
     ViewGeometry geometry;
     struct Tile {
         QString path;
@@ -98,10 +103,14 @@ struct World {
         inet = std::make_unique<InetFetcher>(settings);
         urls = std::make_unique<TileUrlBuilder>(settings);
         renderer = std::make_unique<MapRenderer>(settings, session, *inet, *urls, root);
-        renderer->setViewSize(kView);
-        renderer->curLon = kLon;
-        renderer->curLat = kLat;
-        renderer->curZoom = kZoom;
+        parallel = std::make_unique<MapRenderer>(settings, session, *inet, *urls, root);
+        parallel->decodeInParallel(QThread::idealThreadCount());
+        for (MapRenderer* r : {renderer.get(), parallel.get()}) {
+            r->setViewSize(kView);
+            r->curLon = kLon;
+            r->curLat = kLat;
+            r->curZoom = kZoom;
+        }
     }
 };
 
@@ -172,10 +181,53 @@ void BM_RedrawCold(benchmark::State& state)
     }
 }
 
+// Runs the events until the parallel view has drawn every tile.
+void drainDecodes(MapRenderer& r)
+{
+    while (r.tilesPending() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The cold redraw with the tiles decoded on the pool: from the redraw
+// until the one after the last decode has returned.
+void BM_RedrawColdParallel(benchmark::State& state)
+{
+    World& w = world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.parallel->tileCache().clear();
+        state.ResumeTiming();
+        w.parallel->refresh_screen();
+        drainDecodes(*w.parallel);
+        benchmark::DoNotOptimize(w.parallel->image().constBits());
+    }
+    // The picture is the one the view draws on its own.
+    w.renderer->refresh_screen();
+    if (w.parallel->image() != w.renderer->image())
+        state.SkipWithError("the parallel picture differs from the serial one");
+    state.counters["threads"] = QThread::idealThreadCount();
+}
+
+// The warm redraw of the parallel view (every picture in memory).
+void BM_RedrawWarmParallel(benchmark::State& state)
+{
+    World& w = world();
+    w.parallel->refresh_screen();
+    drainDecodes(*w.parallel);
+    for (auto _ : state) {
+        w.parallel->refresh_screen();
+        benchmark::DoNotOptimize(w.parallel->image().constBits());
+    }
+    if (w.parallel->tilesPending() > 0)
+        state.SkipWithError("a warm redraw waited for decodes");
+}
+
 BENCHMARK(BM_DecodeAndDrawOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawWarmMoved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawWarmParallel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawColdParallel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -193,10 +245,15 @@ int main(int argc, char** argv)
         return 0;
     std::printf("\n%zu visible tiles of a %dx%d view; decoding and drawing them once: %.2f ms\n",
                 world().tiles.size(), kView.width(), kView.height(), base);
-    for (const char* name : {"BM_RedrawWarm", "BM_RedrawWarmMoved", "BM_RedrawCold"}) {
+    for (const char* name : {"BM_RedrawWarm", "BM_RedrawWarmMoved", "BM_RedrawCold",
+                             "BM_RedrawWarmParallel"}) {
         const double t = reporter.time(name);
         if (t > 0)
             std::printf("%s: %.2f ms, %.2f x the baseline\n", name, t, t / base);
     }
+    reporter.printRatio("Cold redraw, tiles decoded by the view itself (serial) / once on one thread",
+                        "BM_RedrawCold", "BM_DecodeAndDrawOnce");
+    reporter.printRatio("Cold redraw, tiles decoded on the pool / once on one thread",
+                        "BM_RedrawColdParallel", "BM_DecodeAndDrawOnce", 0.5);
     return 0;
 }

@@ -6,7 +6,11 @@ namespace corvane {
 
 namespace {
 
-int costOf(const QImage& image) { return int(qMax<qint64>(1, image.sizeInBytes() / 1024)); }
+// What an entry weighs: the bytes of its picture (a remembered failure
+// weighs one).
+qsizetype costOf(const QImage& image) { return qMax<qsizetype>(1, image.sizeInBytes()); }
+
+qsizetype maxCostOf(qint64 bytes) { return qsizetype(qMax<qint64>(1, bytes)); }
 
 // Whether every pixel of an ARGB32 picture is opaque.
 bool allOpaque(const QImage& image)
@@ -24,7 +28,7 @@ bool allOpaque(const QImage& image)
 
 DecodedTileCache::DecodedTileCache(qint64 capacityBytes)
 {
-    entries_.setMaxCost(qsizetype(qMax<qint64>(1, capacityBytes / 1024)));
+    entries_.setMaxCost(maxCostOf(capacityBytes));
 }
 
 bool DecodedTileCache::keptWhenUndecodable(const QString& path)
@@ -39,6 +43,42 @@ bool DecodedTileCache::exists(const QString& path)
     return TileFileStamp::of(path, stamp);
 }
 
+bool DecodedTileCache::lookUp(const QString& path, const TileFileStamp& stamp, Tile& tile)
+{
+    Entry* e = entries_.object(path);
+    if (!e)
+        return false;
+    if (!(e->stamp == stamp)) {
+        entries_.remove(path);
+        return false;
+    }
+    ++hits_;
+    tile.status = e->image.isNull() ? Status::Undecodable : Status::Decoded;
+    tile.image = e->image;
+    tile.stamp = e->stamp;
+    return true;
+}
+
+void DecodedTileCache::insert(const QString& path, const QImage& image,
+                              const TileFileStamp& stamp)
+{
+    QMutexLocker lock(&mutex_);
+    // A picture heavier than the whole cache is not kept (QCache drops it).
+    entries_.insert(path, new Entry{image, stamp}, costOf(image));
+}
+
+bool DecodedTileCache::peek(const QString& path, Tile& tile)
+{
+    tile = Tile();
+    TileFileStamp stamp;
+    if (!TileFileStamp::of(path, stamp)) {
+        invalidate(path);
+        return true;
+    }
+    QMutexLocker lock(&mutex_);
+    return lookUp(path, stamp, tile);
+}
+
 DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
 {
     Tile tile;
@@ -49,15 +89,8 @@ DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
     }
     {
         QMutexLocker lock(&mutex_);
-        if (Entry* e = entries_.object(path)) {
-            if (e->stamp == stamp) {
-                ++hits_;
-                tile.status = Status::Decoded;
-                tile.image = e->image;
-                return tile;
-            }
-            entries_.remove(path);
-        }
+        if (lookUp(path, stamp, tile))
+            return tile;
     }
 
     // Read and decode outside the lock: other threads go on meanwhile. The
@@ -69,8 +102,10 @@ DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
         return tile;
     }
     if (read.status == TileFileRead::Status::Corrupt && keptWhenUndecodable(path)) {
-        invalidate(path);
+        // Remembered, so that the next redraw does not read it again.
+        insert(path, QImage(), read.stamp);
         tile.status = Status::Undecodable;
+        tile.stamp = read.stamp;
         return tile;
     }
     if (read.status == TileFileRead::Status::Corrupt) {
@@ -80,6 +115,7 @@ DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
         removeTileFileIfSame(path, read.stamp);
         invalidate(path);
         tile.status = Status::Corrupt;
+        tile.stamp = read.stamp;
         return tile;
     }
     QImage image = std::move(read.image);
@@ -91,11 +127,14 @@ DecodedTileCache::Tile DecodedTileCache::load(const QString& path)
         image.convertTo(QImage::Format_RGB32);
     }
 
-    QMutexLocker lock(&mutex_);
-    ++decodes_;
-    entries_.insert(path, new Entry{image, read.stamp}, costOf(image));
+    {
+        QMutexLocker lock(&mutex_);
+        ++decodes_;
+    }
+    insert(path, image, read.stamp);
     tile.status = Status::Decoded;
     tile.image = std::move(image);
+    tile.stamp = read.stamp;
     return tile;
 }
 
@@ -114,13 +153,13 @@ void DecodedTileCache::clear()
 void DecodedTileCache::setCapacity(qint64 bytes)
 {
     QMutexLocker lock(&mutex_);
-    entries_.setMaxCost(qsizetype(qMax<qint64>(1, bytes / 1024)));
+    entries_.setMaxCost(maxCostOf(bytes));
 }
 
 qint64 DecodedTileCache::capacity() const
 {
     QMutexLocker lock(&mutex_);
-    return qint64(entries_.maxCost()) * 1024;
+    return qint64(entries_.maxCost());
 }
 
 int DecodedTileCache::count() const
@@ -132,7 +171,7 @@ int DecodedTileCache::count() const
 qint64 DecodedTileCache::bytes() const
 {
     QMutexLocker lock(&mutex_);
-    return qint64(entries_.totalCost()) * 1024;
+    return qint64(entries_.totalCost());
 }
 
 qint64 DecodedTileCache::hits() const

@@ -41,6 +41,7 @@ MapRenderer::~MapRenderer()
 {
     // The hooks' owners may be gone already: none is called from here on.
     hooks = Hooks();
+    decodes_.reset();
     stopPrerender();
     loader_->disconnect(this);
     loader_->cancel();
@@ -98,6 +99,25 @@ MapRenderer::ViewKey MapRenderer::currentKey() const
     layers += showBlockNames ? QLatin1String(",names") : QLatin1String("");
     k.layers = layers;
     return k;
+}
+
+void MapRenderer::decodeInParallel(int threads)
+{
+    decodes_.reset();
+    if (threads <= 0)
+        return;
+    decodes_ = std::make_unique<TileDecodePool>(cache_, threads);
+    connect(decodes_.get(), &TileDecodePool::arrived, this, &MapRenderer::onTileDecoded);
+}
+
+void MapRenderer::onTileDecoded(bool last)
+{
+    // The last picture the view waited for is drawn at once; the others
+    // within the coalescing interval, a few at a time.
+    if (last)
+        refresh_screen();
+    else
+        requestRefresh();
 }
 
 void MapRenderer::requestRefresh()
@@ -176,6 +196,8 @@ void MapRenderer::refresh_screen()
     if (settings_.scrollButtons && hooks.setScrollPositions)
         hooks.setScrollPositions(geometry_.centreTileX, geometry_.centreTileY);
     urls_.setMirrorIndex(0);
+    if (decodes_)
+        decodes_->beginRedraw(QPoint(geometry_.columns / 2, geometry_.rows / 2));
 
     // Background.
     const int w = size_.width();
@@ -191,7 +213,8 @@ void MapRenderer::refresh_screen()
         // Tiles.
         const TilePainter painter(
             cache_, root_,
-            TileLayers::fromSettings(settings_, curZoom, OverlayOrder::View, showBlockNames));
+            TileLayers::fromSettings(settings_, curZoom, OverlayOrder::View, showBlockNames),
+            decodes_.get());
         TileRequests requests;
         requests.dataFile = [this](const TileSource& source, const QString& path) {
             emit overlayFileCached(source.codeText(), path);
@@ -226,9 +249,21 @@ void MapRenderer::refresh_screen()
         report(layers.draw(LayerPass::AfterCopy, after, geometry_.screenOriginX,
                            geometry_.screenOriginY, size_, QPoint(0, 0), on));
     }
+    if (decodes_)
+        decodes_->endRedraw();
     ++redraws_;
     inRefresh_ = false;
     emit pictureChanged();
+
+    // Tiles still being decoded: the redraw after the last of them goes on
+    // from here (a PNG found unreadable meanwhile is queued by it).
+    if (tilesPending() > 0) {
+        if (refreshAgain_) {
+            refreshAgain_ = false;
+            requestRefresh();
+        }
+        return;
+    }
 
     // Download run of the queued tiles. After a run the view is redrawn
     // once; that redraw starts no run for the same view (its tiles were
@@ -281,6 +316,8 @@ void MapRenderer::visible_screen(bool visible)
 
 void MapRenderer::shutdown()
 {
+    if (decodes_)
+        decodes_->cancel();
     stopPrerender();
     loader_->cancel();
 }

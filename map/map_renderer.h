@@ -7,7 +7,9 @@
 // dragging, scrolling and the animated zoom. Missing tiles are queued
 // nearest the centre first; with automatic loading on they are fetched in
 // the background and the view redraws as they arrive; with the raster cache
-// on, the surroundings are pre-rendered on a worker thread.
+// on, the surroundings are pre-rendered on a worker thread. With parallel
+// decoding on, tile files not decoded yet are decoded on a thread pool: the
+// redraw leaves them out and the view redraws as they come back.
 //
 // Main thread only. The widget that shows the picture (map/windows/
 // map_view.h) only paints what this class holds; everything here runs and
@@ -30,6 +32,7 @@
 #include "map/inet_fetcher.h"
 #include "map/map_layers.h"
 #include "map/prerender.h"
+#include "map/tile_decode_pool.h"
 #include "map/tile_cache.h"
 #include "map/url_builders.h"
 #include "map/vector_styles.h"
@@ -136,6 +139,14 @@ public:
 
     // -- tiles --
     DecodedTileCache& tileCache() { return cache_; }
+    // Tile files are decoded on `threads` worker threads and drawn as they
+    // come (0: each redraw decodes what it draws itself, before it returns).
+    // A redraw that still waits for decodes is provisional: it neither
+    // starts the download run nor restarts the pre-render; the redraw after
+    // the last decode does.
+    void decodeInParallel(int threads);
+    // Tile files the last redraw waits for (decoded on the pool).
+    int tilesPending() const { return decodes_ ? decodes_->waiting() : 0; }
     // Missing tiles of the last redraw (the manual download fetches them too).
     TileQueue& tileQueue() { return tileQueue_; }
     // A download run is in progress (automatic or manual).
@@ -196,6 +207,7 @@ private:
     void queueMissing(TileNeed need, const TileSource& source, int x, int y, int column, int row,
                       const QString& path);
     void updateBigBitmap(const ViewKey& key);
+    void onTileDecoded(bool last);
     void restartPrerender();
     void onPrerendered(quint64 generation);
     void onRunFinished();
@@ -207,6 +219,7 @@ private:
     TileUrlBuilder& urls_;
     QString root_;
     DecodedTileCache cache_;
+    std::unique_ptr<TileDecodePool> decodes_;  // null: serial decoding
     std::unique_ptr<AutoTileLoader> loader_;
 
     QSize size_;

@@ -5,6 +5,7 @@
 
 #include "map/map_drawing.h"
 #include "map/projection.h"
+#include "map/tile_decode_pool.h"
 #include "map/tile_cache.h"
 #include "map/tile_names.h"
 #include "shell/geo_math.h"
@@ -85,15 +86,23 @@ TileLayers TileLayers::fromSettings(const Settings& settings, int zoom, OverlayO
     return l;
 }
 
-TilePainter::TilePainter(DecodedTileCache& cache, QString root, TileLayers layers)
-    : cache_(cache), root_(std::move(root)), layers_(std::move(layers))
+TilePainter::TilePainter(DecodedTileCache& cache, QString root, TileLayers layers,
+                         TileDecodePool* decodes)
+    : cache_(cache), root_(std::move(root)), layers_(std::move(layers)), decodes_(decodes)
 {
 }
 
-DecodedTileCache::Status TilePainter::drawFile(QPainter& canvas, QPoint at, const QString& path,
-                                               bool clearFirst) const
+DecodedTileCache::Tile TilePainter::picture(const QString& path, QPoint cell) const
 {
-    const DecodedTileCache::Tile tile = cache_.load(path);
+    return decodes_ ? decodes_->picture(path, cell) : cache_.load(path);
+}
+
+DecodedTileCache::Status TilePainter::drawFile(QPainter& canvas, QPoint at, const QString& path,
+                                               bool clearFirst, QPoint cell) const
+{
+    const DecodedTileCache::Tile tile = picture(path, cell);
+    if (tile.status == DecodedTileCache::Status::Pending && clearFirst)
+        canvas.fillRect(QRect(at, QSize(kTileSize, kTileSize)), Qt::black);
     if (tile.status != DecodedTileCache::Status::Decoded)
         return tile.status;
     const QImage& image = tile.image;
@@ -108,7 +117,7 @@ DecodedTileCache::Status TilePainter::drawFile(QPainter& canvas, QPoint at, cons
 }
 
 bool TilePainter::drawFromLowerZoom(QPainter& canvas, QPoint at, const TileSource& source, int x,
-                                    int y) const
+                                    int y, QPoint cell) const
 {
     const int z = layers_.zoom;
     if (z <= kMinZoom)
@@ -127,7 +136,9 @@ bool TilePainter::drawFromLowerZoom(QPainter& canvas, QPoint at, const TileSourc
         const QString path = tileCachePath(root_, source, lx, ly, n);
         if (!DecodedTileCache::exists(path))
             continue;
-        const DecodedTileCache::Tile tile = cache_.load(path);
+        const DecodedTileCache::Tile tile = picture(path, cell);
+        if (tile.status == DecodedTileCache::Status::Pending)
+            return true;  // drawn by the redraw that follows its decoding
         if (tile.status != DecodedTileCache::Status::Decoded)
             continue;  // deleted as unreadable: look further up
         const qint64 d = qint64(1) << (z - n);
@@ -156,6 +167,7 @@ void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int colum
                             const TileRequests* requests) const
 {
     const int z = layers_.zoom;
+    const QPoint cell(column, row);
     auto missing = [&](TileNeed need, const TileSource& s, const QString& path) {
         if (requests && requests->missing)
             requests->missing(need, s, x, y, column, row, path);
@@ -165,15 +177,18 @@ void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int colum
     bool drawn = false;
     if (layers_.base) {
         const QString path = tileCachePath(root_, *layers_.base, x, y, z);
-        const DecodedTileCache::Status status = drawFile(canvas, at, path, true);
-        drawn = status == DecodedTileCache::Status::Decoded;
+        const DecodedTileCache::Status status = drawFile(canvas, at, path, true, cell);
+        // A picture still being decoded leaves the cell black until it comes.
+        drawn = status == DecodedTileCache::Status::Decoded
+                || status == DecodedTileCache::Status::Pending;
         if (status == DecodedTileCache::Status::Undecodable) {
             // A JPEG that does not decode is there but empty: nothing to fetch.
             canvas.fillRect(QRect(at, QSize(kTileSize, kTileSize)), Qt::black);
             drawn = true;
         } else if (!drawn) {
             canvas.fillRect(QRect(at, QSize(kTileSize, kTileSize)), Qt::black);
-            drawn = layers_.baseLowerZoom && drawFromLowerZoom(canvas, at, *layers_.base, x, y);
+            drawn = layers_.baseLowerZoom
+                    && drawFromLowerZoom(canvas, at, *layers_.base, x, y, cell);
             missing(TileNeed::Base, *layers_.base, path);
         }
     }
@@ -194,11 +209,11 @@ void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int colum
             continue;
         }
         const bool photo = o.photoPoints;
-        const DecodedTileCache::Status status = drawFile(canvas, at, path, false);
-        if (status != DecodedTileCache::Status::Decoded
-            && status != DecodedTileCache::Status::Undecodable) {
+        const DecodedTileCache::Status status = drawFile(canvas, at, path, false, cell);
+        if (status == DecodedTileCache::Status::Missing
+            || status == DecodedTileCache::Status::Corrupt) {
             if (o.lowerZoom)
-                drawFromLowerZoom(canvas, at, s, x, y);
+                drawFromLowerZoom(canvas, at, s, x, y, cell);
             missing(photo ? TileNeed::PhotoPicture : TileNeed::Overlay, s, path);
         }
         if (photo) {

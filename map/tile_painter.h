@@ -8,7 +8,10 @@
 //
 // A painter holds a snapshot of the layer switches and reads nothing else
 // from shared state, so the map view and the background pre-render (on its
-// own thread) use it alike.
+// own thread) use it alike. Given a decoding pool (the map view's), it
+// decodes nothing itself: a file whose picture is not in memory yet is
+// left out of the cell (a base tile's cell stays black) and drawn by the
+// redraw that follows its decoding.
 #include <QPoint>
 #include <QString>
 
@@ -72,10 +75,14 @@ struct TileRequests {
     std::function<void(const TileSource& source, const QString& path)> dataFile;
 };
 
+class TileDecodePool;
+
 class TilePainter {
 public:
-    // root: the data root with trailing '/'.
-    TilePainter(DecodedTileCache& cache, QString root, TileLayers layers);
+    // root: the data root with trailing '/'. decodes: where files not in
+    // memory are decoded; null: here and now.
+    TilePainter(DecodedTileCache& cache, QString root, TileLayers layers,
+                TileDecodePool* decodes = nullptr);
 
     const TileLayers& layers() const { return layers_; }
 
@@ -89,19 +96,24 @@ public:
     // Draws the nearest cached tile of `source` at most eight levels up,
     // stretched so that its part over tile (x, y) fills the cell. False when
     // there is none.
+    // With a decoding pool, a tile found whose picture is still being
+    // decoded counts as drawn and leaves the cell as it is. `cell` as in
+    // paintCell.
     bool drawFromLowerZoom(QPainter& canvas, QPoint at, const TileSource& source, int x,
-                           int y) const;
+                           int y, QPoint cell = QPoint()) const;
 
     // The text of the tile's north-west corner: latitude, a blank, longitude.
     QString cornerText(int x, int y) const;
 
 private:
+    DecodedTileCache::Tile picture(const QString& path, QPoint cell) const;
     DecodedTileCache::Status drawFile(QPainter& canvas, QPoint at, const QString& path,
-                                      bool clearFirst) const;
+                                      bool clearFirst, QPoint cell) const;
 
     DecodedTileCache& cache_;
     QString root_;
     TileLayers layers_;
+    TileDecodePool* decodes_ = nullptr;
 };
 
 }  // namespace corvane

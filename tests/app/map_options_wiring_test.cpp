@@ -12,6 +12,7 @@
 #include "shell/options_mapping.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
+#include "tests/support/tile_decodes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,13 +58,16 @@ TEST(MapOptionsWiringTest, BlockNamesFollowTheOptionsCheckBox)
     wiring->map.curZoom = 2;
     wiring->map.setViewSize(QSize(400, 300));
     wiring->map.refresh_screen();
+    ASSERT_TRUE(corvane::test::waitForTileDecodes(wiring->map));
     const QImage plain = wiring->map.image().copy();
 
     chBlocks->click();  // the dialog redraws the map itself
+    ASSERT_TRUE(corvane::test::waitForTileDecodes(wiring->map));
     EXPECT_TRUE(wiring->map.showBlockNames);
     EXPECT_NE(wiring->map.image(), plain) << "the keys are written over the tiles";
 
     chBlocks->click();
+    ASSERT_TRUE(corvane::test::waitForTileDecodes(wiring->map));
     EXPECT_FALSE(wiring->map.showBlockNames);
     EXPECT_EQ(wiring->map.image(), plain);
 }

@@ -16,6 +16,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/tile_decodes.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -510,6 +511,7 @@ TEST(WholeProgramRasters, PanelPickingAndCuttingInTheWiredProgram)
         map.map.curLon = lon;
         map.map.curLat = lat;
         map.map.refresh_screen();
+        ASSERT_TRUE(corvane::test::waitForTileDecodes(map.map));
         const QImage picture = map.map.image();
         // Inside the raster's tile, clear of the centre marks.
         const QColor shown =

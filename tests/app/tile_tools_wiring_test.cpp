@@ -10,6 +10,7 @@
 #include "map/tile_cache.h"
 #include "map/tile_sources.h"
 #include "map/windows/area_kind_pages.h"
+#include "tests/support/tile_decodes.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/rasters_panel.h"
 #include "map/windows/tfmlink.h"
@@ -201,6 +202,7 @@ TEST_F(TileToolsWiringTest, ClickedTileIsDeletedAndTheRedrawShowsNoOldPicture)
     writeTile(kh(tx, ty, z), Qt::red);
     app.settings.rasterLayer = true;
     wiring->map.refresh_screen();
+    ASSERT_TRUE(corvane::test::waitForTileDecodes(wiring->map));
     // A pixel of that tile away from the centre cross.
     const QPoint centre(200 + (p.x % 256 < 128 ? 40 : -40), 150 + (p.y % 256 < 128 ? 40 : -40));
     ASSERT_EQ(wiring->map.image().pixelColor(centre), QColor(Qt::red));
@@ -222,6 +224,7 @@ TEST_F(TileToolsWiringTest, ClickedTileIsDeletedAndTheRedrawShowsNoOldPicture)
     EXPECT_TRUE(QFile::exists(us)) << "the user rasters are never deleted";
     QFile::remove(us);
     wiring->map.refresh_screen();
+    ASSERT_TRUE(corvane::test::waitForTileDecodes(wiring->map));
     EXPECT_NE(wiring->map.image().pixelColor(centre), QColor(Qt::red));
 }
 

@@ -1,0 +1,82 @@
+#include "map/tile_decode_pool.h"
+
+#include <QMetaObject>
+
+namespace corvane {
+
+TileDecodePool::TileDecodePool(DecodedTileCache& cache, int threads, QObject* parent)
+    : QObject(parent), cache_(cache)
+{
+    pool_.setMaxThreadCount(qMax(1, threads));
+}
+
+TileDecodePool::~TileDecodePool()
+{
+    // No worker may post to this object once it is gone; the calls already
+    // posted go with it.
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+void TileDecodePool::beginRedraw(QPoint centre)
+{
+    centre_ = centre;
+    wanted_.clear();
+}
+
+DecodedTileCache::Tile TileDecodePool::picture(const QString& path, QPoint cell)
+{
+    DecodedTileCache::Tile tile;
+    const auto held = held_.constFind(path);
+    if (held != held_.constEnd()) {
+        // Only while the file is still the one that was decoded.
+        TileFileStamp stamp;
+        if (TileFileStamp::of(path, stamp) && stamp == held->stamp)
+            return *held;
+        held_.remove(path);
+    }
+    if (cache_.peek(path, tile))
+        return tile;
+
+    tile.status = DecodedTileCache::Status::Pending;
+    wanted_.insert(path);
+    if (inFlight_.contains(path))
+        return tile;  // asked for by an earlier redraw: it comes back all the same
+    inFlight_.insert(path);
+    const QPoint d = cell - centre_;
+    const int priority = -(d.x() * d.x() + d.y() * d.y());
+    pool_.start(
+        [this, path] {
+            const DecodedTileCache::Tile decoded = cache_.load(path);
+            QMetaObject::invokeMethod(
+                this, [this, path, decoded] { deliver(path, decoded); }, Qt::QueuedConnection);
+        },
+        priority);
+    return tile;
+}
+
+void TileDecodePool::endRedraw()
+{
+    if (wanted_.isEmpty())
+        held_.clear();
+}
+
+void TileDecodePool::deliver(const QString& path, const DecodedTileCache::Tile& tile)
+{
+    inFlight_.remove(path);
+    if (!wanted_.remove(path))
+        return;  // for a view that is gone: it stays in the cache only
+    held_.insert(path, tile);
+    emit arrived(wanted_.isEmpty());
+}
+
+void TileDecodePool::cancel()
+{
+    pool_.clear();
+    pool_.waitForDone();
+    wanted_.clear();
+    inFlight_.clear();
+    held_.clear();
+}
+
+}  // namespace corvane
