@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include "map/jpeg_tile_decoder.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -68,6 +70,11 @@ TileFileRead readTileFile(const QString& path)
         bytes = file.readAll();
     else
         ::close(fd);
+    // Most tiles are JPEG: they take the short way.
+    if (decodeJpegTile(bytes, result.image)) {
+        result.status = TileFileRead::Status::Decoded;
+        return result;
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
