@@ -1,6 +1,7 @@
 #include "map/tile_decode_pool.h"
 
 #include <QMetaObject>
+#include <QMutexLocker>
 
 namespace corvane {
 
@@ -46,11 +47,7 @@ DecodedTileCache::Tile TileDecodePool::picture(const QString& path, QPoint cell)
     const QPoint d = cell - centre_;
     const int priority = -(d.x() * d.x() + d.y() * d.y());
     pool_.start(
-        [this, path] {
-            const DecodedTileCache::Tile decoded = cache_.load(path);
-            QMetaObject::invokeMethod(
-                this, [this, path, decoded] { deliver(path, decoded); }, Qt::QueuedConnection);
-        },
+        [this, path] { finished(path, cache_.load(path)); },
         priority);
     return tile;
 }
@@ -61,19 +58,48 @@ void TileDecodePool::endRedraw()
         held_.clear();
 }
 
-void TileDecodePool::deliver(const QString& path, const DecodedTileCache::Tile& tile)
+void TileDecodePool::finished(const QString& path, const DecodedTileCache::Tile& tile)
 {
-    inFlight_.remove(path);
-    if (!wanted_.remove(path))
-        return;  // for a view that is gone: it stays in the cache only
-    held_.insert(path, tile);
-    emit arrived(wanted_.isEmpty());
+    bool post = false;
+    {
+        QMutexLocker lock(&batchMutex_);
+        batch_.push_back({path, tile});
+        post = !deliveryPosted_;
+        deliveryPosted_ = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, &TileDecodePool::deliver, Qt::QueuedConnection);
+}
+
+void TileDecodePool::deliver()
+{
+    std::vector<Decoded> batch;
+    {
+        QMutexLocker lock(&batchMutex_);
+        batch.swap(batch_);
+        deliveryPosted_ = false;
+    }
+    bool any = false;
+    for (Decoded& d : batch) {
+        inFlight_.remove(d.path);
+        if (!wanted_.remove(d.path))
+            continue;  // for a view that is gone: it stays in the cache only
+        held_.insert(d.path, std::move(d.tile));
+        any = true;
+    }
+    if (any)
+        emit arrived(wanted_.isEmpty());
 }
 
 void TileDecodePool::cancel()
 {
     pool_.clear();
     pool_.waitForDone();
+    {
+        QMutexLocker lock(&batchMutex_);
+        batch_.clear();
+        // A delivery already posted finds nothing.
+    }
     wanted_.clear();
     inFlight_.clear();
     held_.clear();

@@ -3,9 +3,11 @@
 // for the picture of every tile file it draws; what the decoded-tile cache
 // holds (or a missing file) is answered at once, anything else is handed to
 // the pool, nearest the centre of the view first, and answered Pending: the
-// redraw goes on without it and never waits. Each decoded file comes back
-// to the main thread through a queued call; when it is one the last redraw
-// asked for, `arrived` is emitted and the view redraws. A file the last
+// redraw goes on without it and never waits. Decoded files come back to
+// the main thread through a queued call, those finished meanwhile together
+// (one wake-up of the main thread for a batch, not one per file); when
+// some are ones the last redraw asked for, `arrived` is emitted and the
+// view redraws. A file the last
 // redraw did not ask for (the view moved or zoomed meanwhile) is only kept
 // in the cache, never drawn.
 //
@@ -18,11 +20,14 @@
 //
 // Main thread only, apart from the workers themselves.
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+
+#include <vector>
 
 #include "map/decoded_tile_cache.h"
 
@@ -59,12 +64,20 @@ public:
     void cancel();
 
 signals:
-    // A file the last redraw waited for has been decoded; `last` when that
+    // Files the last redraw waited for have been decoded; `last` when that
     // redraw waits for nothing more.
     void arrived(bool last);
 
 private:
-    void deliver(const QString& path, const DecodedTileCache::Tile& tile);
+    struct Decoded {
+        QString path;
+        DecodedTileCache::Tile tile;
+    };
+    // Worker side: a decoded file joins the batch; the first of a batch
+    // posts its delivery.
+    void finished(const QString& path, const DecodedTileCache::Tile& tile);
+    // Main thread: takes the batch.
+    void deliver();
 
     DecodedTileCache& cache_;
     QThreadPool pool_;
@@ -72,6 +85,10 @@ private:
     QSet<QString> wanted_;    // what the last redraw waits for
     QSet<QString> inFlight_;  // handed to the pool, not come back yet
     QHash<QString, DecodedTileCache::Tile> held_;  // come back for the view
+
+    QMutex batchMutex_;
+    std::vector<Decoded> batch_;  // decoded, not delivered yet
+    bool deliveryPosted_ = false;
 };
 
 }  // namespace corvane
