@@ -128,6 +128,23 @@ ReportDocument ReportDocument::prepare(const TextReport& report, const QDateTime
     return doc;
 }
 
+ReportDocument ReportDocument::drawn(const QString& title, std::shared_ptr<const PagePainter> pages)
+{
+    ReportDocument doc;
+    doc.title_ = title;
+    doc.drawn_ = std::move(pages);
+    if (!doc.drawn_)
+        return doc;
+    doc.layout_ = doc.drawn_->pageLayout();
+    doc.total_ = doc.drawn_->pageCount();
+    for (int i = 0; i < doc.total_; ++i) {
+        Page p;
+        p.number = i + 1;
+        doc.pages_.append(p);
+    }
+    return doc;
+}
+
 void ReportDocument::deletePage(int index)
 {
     if (index >= 0 && index < pages_.size())
@@ -152,6 +169,13 @@ void ReportDocument::drawPage(QPainter& painter, int index, double dpi) const
     painter.scale(dpi / 72.0, dpi / 72.0);
     const QRectF paper = layout_.fullRectPoints();
     painter.fillRect(paper, Qt::white);
+    if (drawn_) {
+        painter.save();
+        drawn_->paintPage(painter, page.number - 1);
+        painter.restore();
+        painter.restore();
+        return;
+    }
     const QRectF area = layout_.paintRect(QPageLayout::Point);
     double y = area.top();
     if (page.titled) {

@@ -16,6 +16,10 @@
 // The prepared document is a page list: a page can be deleted, the others
 // keep what they show. It is drawn on any paint device (the preview's page
 // pictures, a printer, a PDF file).
+//
+// A form that draws its pages itself (the waybill) becomes a document of
+// the same kind through ReportDocument::drawn: the preview shows, deletes
+// and prints its pages as it does a text report's.
 #include <QColor>
 #include <QDateTime>
 #include <QMarginsF>
@@ -23,6 +27,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -46,12 +52,26 @@ struct TextReport {
 // The page of a template: Letter, orientation and margins in millimetres.
 QPageLayout reportPageLayout(const QString& templ);
 
+// Pages drawn by a form of their own.
+class PagePainter {
+public:
+    virtual ~PagePainter() = default;
+    virtual QPageLayout pageLayout() const = 0;
+    virtual int pageCount() const = 0;
+    // Draws page `index` (0-based) in points from the paper's top-left
+    // corner on a white paper.
+    virtual void paintPage(QPainter& painter, int index) const = 0;
+};
+
 class ReportDocument {
 public:
     ReportDocument() = default;
     // Lays the report out with the template's texts in the current
     // language; `created` is the moment of the footer.
     static ReportDocument prepare(const TextReport& report, const QDateTime& created);
+    // The pages of `pages` under `title` (the print job's name); no title
+    // band and no footer of ours.
+    static ReportDocument drawn(const QString& title, std::shared_ptr<const PagePainter> pages);
 
     const QString& templ() const { return templ_; }
     QString title() const { return title_; }
@@ -98,6 +118,7 @@ private:
     int total_ = 1;
     QVector<VisualLine> lines_;
     QVector<Page> pages_;
+    std::shared_ptr<const PagePainter> drawn_;
 };
 
 }  // namespace corvane

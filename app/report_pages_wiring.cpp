@@ -4,6 +4,7 @@
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/tfmfueldiagram.h"
 #include "analysis/windows/tfmin4.h"
+#include "analysis/windows/tfmpreview.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/mileage_query.h"
@@ -308,6 +309,17 @@ std::optional<WaybillRequest> ReportPagesWiring::waybillRequest()
 QString ReportPagesWiring::travelFile()
 {
     return appDir() + QStringLiteral("/travel.txt");
+}
+
+QString ReportPagesWiring::travelFormFile()
+{
+    return appDir() + QStringLiteral("/travel_form.txt");
+}
+
+void ReportPagesWiring::showWaybill(const ReportDocument& document)
+{
+    if (auto* preview = app_.window<TfmPreview>(u"fmPreview"))
+        preview->showDocument(document);
 }
 
 void ReportPagesWiring::vplan()

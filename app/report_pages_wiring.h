@@ -108,6 +108,8 @@ public:
     QSqlDatabase travelDatabase() override { return database(); }
     QString travelFile() override;
     void travelFailed(const QString& text) override { reportFailed(text); }
+    QString travelFormFile() override;
+    void showWaybill(const ReportDocument& document) override;
 
     // btIn4Click: the input-4 chart, stay-on-top.
     void btIn4Click();

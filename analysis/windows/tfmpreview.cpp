@@ -196,6 +196,24 @@ void TfmPreview::showReport(const TextReport& report)
     exec();
 }
 
+void TfmPreview::prepareDocument(const ReportDocument& document)
+{
+    report_ = TextReport();
+    hasReport_ = false;
+    document_ = document;
+    pages_->document = &document_;
+    current_ = document_.pageCount() > 0 ? 1 : 0;
+    relayout();
+}
+
+void TfmPreview::showDocument(const ReportDocument& document)
+{
+    prepareDocument(document);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setModal(true);
+    exec();
+}
+
 void TfmPreview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

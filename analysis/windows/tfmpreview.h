@@ -5,8 +5,9 @@
 // with its own page list (a page can be deleted), page navigation, the page
 // box and the status line, and printing through the print dialog.
 //
-// A caller hands over a text report (showReport); the window prepares it
-// (the pages prepared before are dropped), stays on top and shows modally.
+// A caller hands over a text report (showReport) or a prepared document
+// (showDocument); the window prepares it (the pages prepared before are
+// dropped), stays on top and shows modally.
 // The title and footer texts follow a language switch (the report hook of
 // refresh_sgs prepares the shown report again).
 #include "analysis/text_report.h"
@@ -37,6 +38,10 @@ public:
     void showReport(const TextReport& report);
     // Prepares `report` into the preview without showing it.
     void prepareReport(const TextReport& report, const QDateTime& created = QDateTime::currentDateTime());
+    // The same for a document prepared by its caller (a form that draws its
+    // own pages); a language switch leaves it as it is.
+    void showDocument(const ReportDocument& document);
+    void prepareDocument(const ReportDocument& document);
 
     const ReportDocument& document() const { return document_; }
     int currentPage() const { return current_; }  // 1-based; 0 without pages

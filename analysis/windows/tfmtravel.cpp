@@ -3,6 +3,7 @@
 #include "shell/numtext.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -68,11 +70,19 @@ TfmTravel::TfmTravel(QWidget* parent) : QDialog(parent)
     AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
     TeButton1 = new QPushButton(QStringLiteral("Закрыть"), this);
     TeButton1->setObjectName(QStringLiteral("TeButton1"));
+    AdvGlowButton1 = new QPushButton(QStringLiteral("Печать"), this);
+    AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
+    AdvGlowButton3 = new QPushButton(QStringLiteral("Править дизайн отчета"), this);
+    AdvGlowButton3->setObjectName(QStringLiteral("AdvGlowButton3"));
     buttons->addWidget(AdvGlowButton2);
+    buttons->addWidget(AdvGlowButton1);
+    buttons->addWidget(AdvGlowButton3);
     buttons->addStretch();
     buttons->addWidget(TeButton1);
     column->addLayout(buttons);
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { refresh_travel(); });
+    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
+    connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { AdvGlowButton3Click(); });
     connect(TeButton1, &QPushButton::clicked, this, &QDialog::reject);
     connect(ed39, &QLineEdit::textEdited, this, [this] { ed39Change(); });
     resize(620, 720);
@@ -96,6 +106,7 @@ void TfmTravel::refresh_travel()
                          ed381, ed57, ed67})
         e->clear();
     lvPoints->clear();
+    trips_.clear();
     mileage_ = 0;
     if (!host_)
         return;
@@ -120,8 +131,51 @@ void TfmTravel::refresh_travel()
     ed381->setText(v.ed381);
     ed67->setText(v.ed67);
     mileage_ = request->rows.empty() ? 0 : request->rows.back().mileage;
+    trips_ = v.trips;
     for (const WaybillTrip& t : v.trips)
         new QTreeWidgetItem(lvPoints, {QString::number(t.number), t.places, NumText(t.km)});
+}
+
+WaybillSheet TfmTravel::waybillSheet() const
+{
+    WaybillSheet sheet;
+    const std::pair<const char*, QLineEdit*> fields[] = {
+        {"memo9", ed9},     {"memo401", ed401}, {"memo8", ed8},     {"memo391", ed391}, {"memo392", ed392},
+        {"memo402", ed402}, {"memo403", ed403}, {"memo404", ed404}, {"memo395", ed395}, {"memo396", ed396},
+        {"memo60", ed60},   {"memo69", ed69},   {"memo39", ed39},   {"memo57", ed57},   {"memo67", ed67},
+        {"memo92", ed92},   {"memo381", ed381}};
+    for (const auto& [memo, edit] : fields)
+        sheet.fields.append({QLatin1String(memo), edit->text()});
+    sheet.trips = trips_;
+    sheet.tripFontSize = spSize->value();
+    return sheet;
+}
+
+void TfmTravel::AdvGlowButton1Click()
+{
+    if (!host_)
+        return;
+    LoadedWaybillForm loaded = loadWaybillForm(host_->travelFormFile());
+    if (!loaded.problem.isEmpty())
+        host_->travelFailed(loaded.problem);
+    fillWaybillForm(loaded.form, waybillSheet());
+    host_->showWaybill(waybillDocument(loaded.form));
+}
+
+void TfmTravel::AdvGlowButton3Click()
+{
+    if (!host_)
+        return;
+    const QString path = host_->travelFormFile();
+    QString error;
+    if (!ensureWaybillFormCopy(path, &error)) {
+        host_->travelFailed(
+            QStringLiteral("Не удалось создать описание бланка путевого листа %1: %2").arg(path, error));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        host_->travelFailed(
+            QStringLiteral("Не удалось открыть описание бланка путевого листа %1 в текстовом редакторе").arg(path));
 }
 
 void TfmTravel::ed39Change()

@@ -2,8 +2,11 @@
 // "Путевой лист": the waybill of the last movement report in edits the
 // user may correct, the trips between the report's rows, and the seven
 // values remembered in travel.txt (read on every refresh, written at every
-// close).
+// close). "Печать" fills the two-page form from the edits and shows it in
+// the preview; "Править дизайн отчета" opens the form's layout copy in the
+// desktop's text editor.
 #include "analysis/waybill.h"
+#include "analysis/waybill_form.h"
 
 #include <QDialog>
 
@@ -24,8 +27,13 @@ public:
     virtual QSqlDatabase travelDatabase() = 0;
     // The path of travel.txt in the data root.
     virtual QString travelFile() = 0;
-    // travel.txt could not be written (one message).
+    // One message: travel.txt could not be written, the form's layout
+    // could not be read or opened.
     virtual void travelFailed(const QString& text) = 0;
+    // The path of the form's layout copy in the data root.
+    virtual QString travelFormFile() = 0;
+    // The filled form in the preview, modally.
+    virtual void showWaybill(const ReportDocument& document) = 0;
 };
 
 class TfmTravel : public QDialog {
@@ -40,12 +48,23 @@ public:
     void ed39Change();
     // The seven remembered edits, in the file's order.
     TravelLines travelLines() const;
+    // What the print puts into the form: the page-1 edits, the list's
+    // trips and spSize.
+    WaybillSheet waybillSheet() const;
+    // "Печать": the form from the layout copy (the shipped one, with a
+    // message, when the copy does not parse), filled, in the preview.
+    void AdvGlowButton1Click();
+    // "Править дизайн отчета": the layout copy (made when missing) in the
+    // desktop's text editor.
+    void AdvGlowButton3Click();
 
     QLineEdit *ed9, *ed401, *ed8, *ed391, *ed392, *ed402, *ed403, *ed404, *ed395, *ed396, *ed60, *ed69, *ed39,
         *ed92, *ed381, *ed57, *ed67;
     QTreeWidget* lvPoints = nullptr;
     QSpinBox* spSize = nullptr;
     QPushButton* AdvGlowButton2 = nullptr;  // "Обновить"
+    QPushButton* AdvGlowButton1 = nullptr;  // "Печать"
+    QPushButton* AdvGlowButton3 = nullptr;  // "Править дизайн отчета"
     QPushButton* TeButton1 = nullptr;       // "Закрыть"
 
 protected:
@@ -55,6 +74,7 @@ protected:
 private:
     TravelHost* host_ = nullptr;
     double mileage_ = 0;  // the last row's
+    std::vector<WaybillTrip> trips_;  // the list's
 };
 
 }  // namespace corvane

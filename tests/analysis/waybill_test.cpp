@@ -1,21 +1,27 @@
 // The waybill: travel.txt, the trips, the fuel and odometer figures and
 // the window's edits from a fixture report.
 #include "analysis/waybill.h"
+#include "analysis/waybill_form.h"
 #include "analysis/windows/tfmtravel.h"
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/numtext.h"
 #include "tests/support/schema_fixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace corvane::test {
 namespace {
@@ -75,11 +81,15 @@ protected:
     QSqlDatabase travelDatabase() override { return db(); }
     QString travelFile() override { return path; }
     void travelFailed(const QString& text) override { failures << text; }
+    QString travelFormFile() override { return formPath; }
+    void showWaybill(const ReportDocument& document) override { shown.append(document); }
 
     std::optional<WaybillRequest> request;
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("travel.txt"));
+    QString formPath = dir.filePath(QStringLiteral("travel_form.txt"));
     QStringList failures;
+    QVector<ReportDocument> shown;
 };
 
 TEST_F(WaybillWindowTest, EditsFromTheReportAndTheRememberedValues)
@@ -140,6 +150,117 @@ TEST_F(WaybillWindowTest, EditsFromTheReportAndTheRememberedValues)
     path = dir.filePath(QStringLiteral("missing/travel.txt"));
     w.TeButton1->click();
     EXPECT_EQ(failures.size(), 1);
+}
+
+class WaybillPrintInterop : public WaybillWindowTest {
+protected:
+    // Report 1 with 30 rows of the object "Лада", plate "В456ОР".
+    void SetUp() override
+    {
+        WaybillWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const double day = EncodeDate(2024, 3, 1);
+        WaybillRequest r;
+        r.object.id_obj = 14;
+        r.object.name = QStringLiteral("Лада");
+        r.object.gos_number = QStringLiteral("В456ОР");
+        r.object.prtm1 = day;
+        r.period = {day, 0, day, 0.99999};
+        r.rows = rows(30, day + 8.0 / 24);
+        r.totalFuelUsed = 42;
+        r.mileage.filter.gpsFilterOn = false;
+        r.mileage.filter.nowStored = day + 10;
+        request = r;
+    }
+
+    QString pdfText(const ReportDocument& doc, const QString& name)
+    {
+        const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+        QString error;
+        EXPECT_TRUE(doc.writePdf(pdf, &error)) << error.toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.waitForFinished(60000));
+        // Both pages as pictures for a person.
+        const QString picture = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf, picture});
+        std::cout << "waybill pages: " << picture.toStdString() << "-1.png, -2.png" << std::endl;
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+};
+
+TEST_F(WaybillPrintInterop, ThePrintShowsTheFirst26TripsOfTwoPages)
+{
+    TfmTravel w;
+    w.setHost(this);
+    w.refresh_travel();
+    ASSERT_EQ(w.lvPoints->topLevelItemCount(), 29);
+    w.spSize->setValue(12);
+    EXPECT_FALSE(QFile::exists(formPath));
+    w.AdvGlowButton1->click();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    // The layout copy is made on first use, from the shipped layout.
+    QFile copy(formPath);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), WaybillForm::shippedText());
+    ASSERT_EQ(shown.size(), 1);
+    const ReportDocument& doc = shown[0];
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(doc.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(doc.pageLayout().orientation(), QPageLayout::Landscape);
+
+    const QString printed = pdfText(doc, QStringLiteral("waybill"));
+    const QStringList pages = printed.split(u'\f');
+    ASSERT_GE(pages.size(), 2) << printed.toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("ПУТЕВОЙ ЛИСТ ЛЕГКОВОГО АВТОМОБИЛЯ"))) << printed.toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("0345001")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("В456ОР")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Лада")));
+    // Trip 26 is printed on the back, trip 27 is not.
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("П25 - П26"))) << pages[1].toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("П26 - П27")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("П0 - П1")));
+}
+
+TEST_F(WaybillPrintInterop, AnEditedCopyIsUsedAndABadOnePrintsTheShippedForm)
+{
+    TfmTravel w;
+    w.setHost(this);
+    w.refresh_travel();
+    // The user's edit: another title.
+    QByteArray edited = WaybillForm::shippedText();
+    edited.replace(QStringLiteral("ПУТЕВОЙ ЛИСТ ЛЕГКОВОГО АВТОМОБИЛЯ №").toUtf8(),
+                   QStringLiteral("ЛИСТ ПОЕЗДКИ СЛУЖЕБНОЙ").toUtf8());
+    {
+        QFile f(formPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(edited);
+    }
+    w.AdvGlowButton1->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(failures.isEmpty());
+    QString printed = pdfText(shown[0], QStringLiteral("waybill_edited"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("ЛИСТ ПОЕЗДКИ СЛУЖЕБНОЙ"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("ЛЕГКОВОГО")));
+
+    // Line 3 of the copy spoilt: one message naming it, the shipped form.
+    QList<QByteArray> lines = edited.split('\n');
+    lines[2] = "memo9; 3; 45 21 90 5; 9; cu;";
+    {
+        QFile f(formPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join('\n'));
+    }
+    w.AdvGlowButton1->click();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("строка 3"))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].contains(formPath));
+    ASSERT_EQ(shown.size(), 2);
+    printed = pdfText(shown[1], QStringLiteral("waybill_shipped"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("ПУТЕВОЙ ЛИСТ ЛЕГКОВОГО АВТОМОБИЛЯ"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("П25 - П26")));
 }
 
 }  // namespace

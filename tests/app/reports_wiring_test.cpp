@@ -10,6 +10,7 @@
 #include "analysis/windows/tfmin4.h"
 #include "analysis/windows/tfmprobeg2.h"
 #include "analysis/windows/tfmsliv.h"
+#include "analysis/windows/tfmtravel.h"
 #include "app/map_wiring.h"
 #include "app/report_pages_wiring.h"
 #include "app/reports_wiring.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -266,6 +268,41 @@ TEST_F(ReportsWiringTest, SatListPrintsThroughThePreviewAndExportsOneColumn)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(home.path() + QStringLiteral("/exports/"))) << opened[0].toStdString();
     EXPECT_TRUE(QFile::exists(opened[0]));
+}
+
+TEST_F(ReportsWiringTest, TheWaybillPrintsItsFormThroughThePreview)
+{
+    const ReportsPanel::Page& page = *panel().pageOfPeriodTag(4);
+    auto* btTravel = page.page->findChild<QToolButton*>(QStringLiteral("btTravel"));
+    ASSERT_NE(btTravel, nullptr);
+    QString title;
+    int pages = -1;
+    QPageSize::PageSizeId paper = QPageSize::Custom;
+    bool travelShown = false;
+    // Later than the window's own first event processing while it shows.
+    QTimer::singleShot(200, [&] {
+        auto* travel = qobject_cast<TfmTravel*>(QApplication::activeModalWidget());
+        if (!travel)
+            return;
+        travelShown = true;
+        QTimer::singleShot(0, [&] {
+            if (auto* preview = qobject_cast<TfmPreview*>(QApplication::activeModalWidget())) {
+                title = preview->document().title();
+                pages = preview->pageCount();
+                paper = preview->document().pageLayout().pageSize().id();
+                preview->btCloseClick();
+            }
+        });
+        travel->AdvGlowButton1->click();
+        travel->reject();
+    });
+    btTravel->click();
+    EXPECT_TRUE(travelShown);
+    EXPECT_EQ(title, QStringLiteral("Путевой лист"));
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(paper, QPageSize::A4);
+    // The form's layout copy is made in the data root on first use.
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("travel_form.txt"))));
 }
 
 }  // namespace
