@@ -35,6 +35,10 @@ ControlPointsWiring::ControlPointsWiring(App& app, Objects& objects, DataModule&
             [this](const std::vector<CtrlObjectEntry>& entries, const ControlPointsOutcome& outcome) {
                 if (outcome.completed)
                     writeBack(objects_, entries);
+                // The plan timer reloads the alarm list on its next tick.
+                if (alarmRaised_)
+                    app_.session.ctrlEventsChanged = true;
+                alarmRaised_ = false;
             });
 }
 
@@ -54,22 +58,17 @@ void ControlPointsWiring::refresh_control_points(bool onlyNew)
 
 void ControlPointsWiring::raiseAlarms(const QVector<qint32>& ids)
 {
-    bool raised = false;
     for (const qint32 id : ids) {
         const int index = objects_.ind_from_id_obj(id);
         if (index < 0 || !app_.seams.monitor.alarms)
             continue;
         try {
             app_.seams.monitor.alarms->generate_alarm(kAlarmUncontrolled, index);
-            raised = true;
+            alarmRaised_ = true;
         } catch (const std::exception& e) {
             app_.Memo_Lines_Add(QString::fromUtf8(e.what()));
         }
     }
-    // The alarm list shows them at once (the service-plan timer that would
-    // reload it later is not there).
-    if (raised && app_.settings.useAlarms)
-        app_.seams.monitor.refresh_alarm();
 }
 
 void ControlPointsWiring::writeBack(Objects& objects, const std::vector<CtrlObjectEntry>& entries)

@@ -3,7 +3,9 @@
 // the worker with copies of the settings, the connection and the tracked
 // objects; its progress goes to panel 4 of the status bar, alarm 241 to the
 // alarm list and, at its end, the names it found to the tracked objects'
-// last positions. calc_control_points names the unnamed positions after the
+// last positions and, when it raised alarms, the control-point events flag
+// (Session::ctrlEventsChanged) that the plan timer turns into a reload of
+// the alarm list. calc_control_points names the unnamed positions after the
 // settlements directory on the main thread, with the processing box.
 #include "analysis/control_points_worker.h"
 #include "shell/seams.h"
@@ -39,6 +41,9 @@ private:
     DataModule& data_;
     ZoomControl* zoom_;
     bool calculating_ = false;
+    // The running run wrote alarm 241; at its end the control-point events
+    // flag is set.
+    bool alarmRaised_ = false;
 };
 
 }  // namespace corvane

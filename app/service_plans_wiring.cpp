@@ -25,9 +25,9 @@
 namespace corvane {
 
 ServicePlansWiring::ServicePlansWiring(App& app, TForm1& form, Program& program, MonitorWiring& monitor,
-                                       ReportsHost& output)
+                                       ReportsHost& output, MonitorAlarms* alarms)
     : store([&program] { return program.data().db(); }), app_(app), program_(program), monitor_(monitor),
-      output_(output), context_(std::make_unique<QObject>())
+      output_(output), alarms_(alarms), context_(std::make_unique<QObject>())
 {
     clock = [] { return Now(); };
     const double now = clock();
@@ -125,8 +125,11 @@ void ServicePlansWiring::vplan()
 
 void ServicePlansWiring::tmPlanTimer()
 {
-    // (New control-point events would refresh the alarm list here: the
-    // control points are not built, so none are written.)
+    if (app_.session.ctrlEventsChanged) {
+        app_.session.ctrlEventsChanged = false;
+        if (alarms_)
+            alarms_->refresh_alarm();
+    }
     if (planTimerTick(timer_, counts_, now()))
         vplan();
 }

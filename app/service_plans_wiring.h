@@ -2,7 +2,9 @@
 // The service plans joined to the program: the calendar window and its two
 // dialogs on the database, the main window's button "Календарь событий",
 // the reminder panel paPlan with its text and two buttons, the plan timer
-// tmPlan (one second) and vplan for start-up and the objects directory;
+// tmPlan (one second: the day change, the reminder about every 300 s and the
+// alarm list reloaded after the control points raised alarms) and vplan for
+// start-up and the objects directory;
 // the print goes to the preview as the landscape "frPlan" report.
 #include "monitor/service_plan.h"
 #include "monitor/service_plan_store.h"
@@ -29,7 +31,10 @@ class TForm1;
 
 class ServicePlansWiring : public MonitorOwed, public PlanHost {
 public:
-    ServicePlansWiring(App& app, TForm1& form, Program& program, MonitorWiring& monitor, ReportsHost& output);
+    // `alarms`: the alarm list the timer reloads after a control-point run
+    // raised alarms (none: nothing to reload).
+    ServicePlansWiring(App& app, TForm1& form, Program& program, MonitorWiring& monitor, ReportsHost& output,
+                       MonitorAlarms* alarms);
     ~ServicePlansWiring() override;
     ServicePlansWiring(const ServicePlansWiring&) = delete;
     ServicePlansWiring& operator=(const ServicePlansWiring&) = delete;
@@ -68,6 +73,7 @@ private:
     Program& program_;
     MonitorWiring& monitor_;
     ReportsHost& output_;
+    MonitorAlarms* alarms_;
     QPointer<TfmPlan> window_;
     QPointer<QFrame> panel_;
     PlanCounts counts_;

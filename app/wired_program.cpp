@@ -98,7 +98,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     trackExchange_ = std::make_unique<TrackExchangeWiring>(app, form1, *map_, *monitor_, program.data(),
                                                            reports_->panel());
     completedRuns_ = std::make_unique<CompletedRunsWiring>(app, program, *schedules_, *objects_, *reports_);
-    plans_ = std::make_unique<ServicePlansWiring>(app, form1, program, *monitor_, *reports_);
+    plans_ = std::make_unique<ServicePlansWiring>(app, form1, program, *monitor_, *reports_, alarms_.get());
     language_ = wireLanguage(app, monitor_.get());
     service_ = wireService(app, monitor_->sources.link, &program.data());
     download_ = wireDownload(app, *monitor_, *objects_, program);

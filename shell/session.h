@@ -34,6 +34,9 @@ struct Session {
     // ("Сохранение данных...", "Запись:n/N").
     bool processingShown = false;
     QString processingCaption;
+    // A control-point run wrote alarms: the plan timer clears the flag and
+    // reloads the alarm list on its next tick.
+    bool ctrlEventsChanged = false;
 
     void requestBreak()
     {

@@ -4,6 +4,7 @@
 // row acknowledges it under the logged-in user's login, and the status
 // board shows the object's pending alarm.
 #include "app/alarms_wiring.h"
+#include "app/service_plans_wiring.h"
 #include "app/startup.h"
 #include "app/wired_program.h"
 #include "app/map_wiring.h"
@@ -41,6 +42,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace corvane {
 namespace {
@@ -202,6 +205,44 @@ TEST_F(AlarmsWholeProgram, TheAlarmPanelFollowsTheLanguageSwitch)
     EXPECT_EQ(panel->AdvGlowButton22->text(), QString::fromUtf8("Квитировать выбранное сообщение"));
     EXPECT_EQ(panel->lvAlarm->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Объект"));
     EXPECT_EQ(panel->lbAlarm->text(), russianTotals);
+}
+
+// A control-point run that raised alarms tells the plan timer through the
+// events flag; its next tick (on a fake clock, the day and the reminder not
+// due) reloads the list once and clears the flag.
+TEST_F(AlarmsWholeProgram, ThePlanTimerReloadsTheListAfterControlPointEvents)
+{
+    app().session.busy = false;
+    ServicePlansWiring& plans = wired()->plans();
+    plans.tmPlan().stop();
+    double now = Now();
+    plans.clock = [&now] { return now; };
+    plans.timerState() = PlanTimerState{std::floor(now), std::floor(now), now};
+    const AlarmList& list = wired()->alarms().list();
+    app().seams.monitor.refresh_alarm();
+    ASSERT_TRUE(list.rows().isEmpty());
+
+    QSqlQuery q(db());
+    const QString insert = QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, message, kvit) "
+                                          "VALUES (12, CURDATE(), '00:00:01', 241, 0)");
+    ASSERT_TRUE(q.exec(insert)) << q.lastError().text().toStdString();
+    // No events: the tick leaves the list alone.
+    now += 1.0 / 86400;
+    plans.tmPlanTimer();
+    EXPECT_TRUE(list.rows().isEmpty());
+
+    app().session.ctrlEventsChanged = true;
+    now += 1.0 / 86400;
+    plans.tmPlanTimer();
+    EXPECT_FALSE(app().session.ctrlEventsChanged);
+    ASSERT_EQ(list.rows().size(), 1);
+    EXPECT_EQ(list.rows()[0].idObj, 12);
+
+    // Once: the next tick does not read again.
+    ASSERT_TRUE(q.exec(insert)) << q.lastError().text().toStdString();
+    now += 1.0 / 86400;
+    plans.tmPlanTimer();
+    EXPECT_EQ(list.rows().size(), 1);
 }
 
 }  // namespace

@@ -136,8 +136,25 @@ TEST_F(ControlPointsWiringTest, ARunNamesPositionsRaisesAlarmsAndGivesTheNamesBa
     // Alarm 241 for the object with the unnamed position, at its index then.
     ASSERT_EQ(alarms.raised.size(), 1u);
     EXPECT_EQ(alarms.raised[0], std::make_pair(kAlarmUncontrolled, 2));
-    EXPECT_EQ(alarms.refreshed, 1);
+    // The list is reloaded by the plan timer, which the run's end tells
+    // through the control-point events flag.
+    EXPECT_EQ(alarms.refreshed, 0);
+    EXPECT_TRUE(app.session.ctrlEventsChanged);
     EXPECT_TRUE(frame.texts[size_t(StatusPanel::Activity)].isEmpty());  // cleared at the end
+}
+
+TEST_F(ControlPointsWiringTest, ARunWithoutAlarmsLeavesTheEventsFlagDown)
+{
+    exec(QStringLiteral("INSERT INTO bookmarks (b_group, b_name, b_lon, b_lat, b_level, radius) "
+                        "VALUES ('g', 'Склад', 37.6, 55.75, 2, 100)"));
+    app.settings.polygonExitControl = true;
+    objects.allObjects = {object(1, kLon, kLat)};
+    const qint64 at = position(1, kLon, kLat);
+    wiring->refresh_control_points(true);
+    ASSERT_TRUE(waitForRuns(1));
+    EXPECT_EQ(contrOf(at), QStringLiteral("Склад"));
+    EXPECT_TRUE(alarms.raised.empty());
+    EXPECT_FALSE(app.session.ctrlEventsChanged);
 }
 
 TEST_F(ControlPointsWiringTest, NoSourceNoRun)
