@@ -285,6 +285,8 @@ void PrimitivesWiring::releaseMapTools()
     m.routeDrawing = false;
     if (MapControls* c = map_.controls())
         c->syncNavigation();
+    if (RouteDraftView* route = map_.objects.route.view)
+        route->routeToolChanged();
     map_.map.refresh_screen();
 }
 

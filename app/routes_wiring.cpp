@@ -13,6 +13,7 @@
 #include "shell/windows/tform1.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace corvane {
@@ -152,6 +153,14 @@ void RoutesWiring::draftChanged()
 {
     if (panel_)
         panel_->showDraftLength();
+}
+
+void RoutesWiring::routeToolChanged()
+{
+    if (!panel_)
+        return;
+    const QSignalBlocker block(panel_->btNavigation2);
+    panel_->btNavigation2->setChecked(map_.mouse.routeDrawing);
 }
 
 std::unique_ptr<RoutesWiring> wireRoutes(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor,

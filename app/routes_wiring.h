@@ -53,6 +53,8 @@ public:
     double trackLengthKm() override;
     // RouteDraftView
     void draftChanged() override;
+    // btNavigation2 shows the mouse's routeDrawing.
+    void routeToolChanged() override;
 
 private:
     void placePanel();

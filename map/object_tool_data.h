@@ -15,11 +15,13 @@
 namespace corvane {
 
 // Who shows the laid route being drawn (the routes panel): told after the
-// mouse added a point.
+// mouse added a point, and when another tool released the laying of the
+// route (the mouse's routeDrawing), so that its button follows.
 class RouteDraftView {
 public:
     virtual ~RouteDraftView() = default;
     virtual void draftChanged() = 0;
+    virtual void routeToolChanged() = 0;
 };
 
 // The laid route being drawn.

@@ -5,8 +5,10 @@
 // virtual X display, with real window-system events.
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
+#include "app/primitives_wiring.h"
 #include "app/routes_wiring.h"
 #include "app/wired_program.h"
+#include "geo/windows/editor_panel.h"
 #include "geo/windows/routes_panel.h"
 #include "geo/windows/tfmaddr.h"
 #include "map/windows/map_controls.h"
@@ -226,6 +228,33 @@ TEST_F(RoutesWholeProgram, TheLoadedTracksPositionsBecomeARouteInTheSelectedRout
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM laidroutes")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2);
+}
+
+// A tool of the primitives editor ends the laying of the route, and the
+// routes panel's button comes up with it.
+TEST_F(RoutesWholeProgram, AnEditorToolReleasesTheRouteButton)
+{
+    WiredRun run(server);
+    ASSERT_TRUE(run.started());
+    MapWiring& map = run.wired->map();
+    ui(run.form1).btLaidRoutes->click();
+    RoutesPanel& panel = run.panel();
+    panel.btNavigation2->click();
+    ASSERT_TRUE(map.mouse.routeDrawing);
+    ASSERT_TRUE(panel.btNavigation2->isChecked());
+
+    run.form1->editorButton().click();
+    EditorPanel* editor = run.wired->primitives().panel();
+    ASSERT_NE(editor, nullptr);
+    editor->btPloygonObj->click();
+    EXPECT_EQ(map.objects.editor.figureMode, 5);
+    EXPECT_FALSE(map.mouse.routeDrawing);
+    EXPECT_FALSE(panel.btNavigation2->isChecked()) << "the button follows the released tool";
+
+    // Pressed again, it lays the route again and ends the editor's tool.
+    panel.btNavigation2->click();
+    EXPECT_TRUE(map.mouse.routeDrawing);
+    EXPECT_EQ(map.objects.editor.figureMode, 0);
 }
 
 TEST(RoutesOnTheMap, UnderXvfb)
