@@ -30,6 +30,7 @@ ShiftsWiring::ShiftsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
     panel_->setOutput(&reports);
     form.placeShifts(panel_);
     QObject::connect(panel_, &ShiftsPanel::pinClicked, panel_, [this] { paRacesCaptionBtnClick(); });
+    QObject::connect(&form, &TForm1::shiftsToggled, panel_, [this](bool down) { btRacesClick(down); });
     resetArchiveDate();
     program.startup().parts().shifts = this;
 
@@ -67,6 +68,22 @@ void ShiftsWiring::resetArchiveDate()
 {
     if (panel_)
         panel_->setStartDate(Now() - app_.settings.oldDataDays + 1);
+}
+
+void ShiftsWiring::btRacesClick(bool down)
+{
+    if (!down && panel_ && panel_->paRacesCaptionBtn->isChecked()) {
+        panel_->paRacesCaptionBtn->setChecked(false);
+        app_.seams.map.clear_image();
+        try {
+            app_.seams.map.refresh_screen();
+        } catch (...) {
+        }
+        map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
+    }
+    app_.seams.shell.save_params();
+    if (!down)
+        app_.seams.map.refresh_main_screen();
 }
 
 void ShiftsWiring::paRacesCaptionBtnClick()

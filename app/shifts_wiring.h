@@ -32,6 +32,10 @@ public:
     ~ShiftsWiring() override;
 
     ShiftsPanel* panel() const { return panel_; }
+    // btRacesClick, after the frame opened or closed the panel: a closed
+    // panel that was pinned is unpinned first (the pin button up, the map
+    // redrawn), then the main screen is redrawn; the settings are saved.
+    void btRacesClick(bool down);
     // At start-up, once the settings are read: dt1_1 from oldDataDays.
     void resetArchiveDate() override;
     // The pin toggled: a pinned panel has no close button and keeps its

@@ -236,6 +236,7 @@ signals:
     void bookmarksToggled(bool down);    // btBookMarks opened or closed its panel
     void laidRoutesToggled(bool down);   // btLaidRoutes opened or closed its panel
     void scheduleToggled(bool down);     // btSchedule opened or closed its panel
+    void shiftsToggled(bool down);       // btRaces opened or closed its panel
     void selectClicked();                // btSelect
     void filterGpsClicked(bool down);    // btFilterGps
     void trackSettingsClicked();         // AdvGlowButton7 ("Настройки SAT")

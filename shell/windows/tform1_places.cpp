@@ -30,6 +30,7 @@ void TForm1::connectControlSignals()
     connect(btBookMarks, &QToolButton::toggled, this, &TForm1::bookmarksToggled);
     connect(btLaidRoutes, &QToolButton::toggled, this, &TForm1::laidRoutesToggled);
     connect(btSchedule, &QToolButton::toggled, this, &TForm1::scheduleToggled);
+    connect(btRaces, &QToolButton::toggled, this, &TForm1::shiftsToggled);
     connect(btSelect, &QToolButton::clicked, this, &TForm1::selectClicked);
     connect(btFilterGps, &QToolButton::clicked, this, &TForm1::filterGpsClicked);
     connect(AdvGlowButton7, &QToolButton::clicked, this, &TForm1::trackSettingsClicked);

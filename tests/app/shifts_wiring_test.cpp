@@ -5,6 +5,7 @@
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/shifts_panel.h"
 #include "app/program.h"
+#include "app/shifts_wiring.h"
 #include "app/startup.h"
 #include "app/wired_program.h"
 #include "platform/appdir.h"
@@ -86,6 +87,37 @@ TEST_F(ShiftsWiringTest, ThePanelSitsInParacesAndTheWindowStateRestoresItsContro
     EXPECT_TRUE(start->isEnabled());
     EXPECT_EQ(start->time(), QTime(19, 30));
     EXPECT_FALSE(form1->findChild<QTimeEdit*>(QStringLiteral("dtB1"))->isEnabled());
+}
+
+// Closing a pinned panel with btRaces unpins it, and its pin button comes
+// up; opened again, one click pins it.
+TEST_F(ShiftsWiringTest, ClosingThePinnedPanelByItsButtonUnpinsItAndItsPinButton)
+{
+    QToolButton* btRaces = form1->findChild<QToolButton*>(QStringLiteral("btRaces"));
+    QWidget* paRaces = form1->findChild<QWidget*>(QStringLiteral("paRaces"));
+    ASSERT_NE(btRaces, nullptr);
+    ASSERT_NE(paRaces, nullptr);
+    ShiftsPanel* panel = wired->shifts().panel();
+    ASSERT_NE(panel, nullptr);
+    btRaces->click();
+    ASSERT_TRUE(form1->isPanelOpen(paRaces));
+    panel->paRacesCaptionBtn->click();
+    ASSERT_TRUE(form1->isPanelPinned(paRaces));
+    ASSERT_TRUE(panel->paRacesCaptionBtn->isChecked());
+    wired->map().zoom.overlayBoxLeft = 300;
+
+    btRaces->click();
+    EXPECT_FALSE(form1->isPanelOpen(paRaces));
+    EXPECT_FALSE(form1->isPanelPinned(paRaces));
+    EXPECT_FALSE(panel->paRacesCaptionBtn->isChecked());
+    EXPECT_EQ(wired->map().zoom.overlayBoxLeft, kOverlayBoxLeftStart);
+    EXPECT_FALSE(app->settings.shiftsPanelOpen);
+
+    btRaces->click();
+    EXPECT_FALSE(panel->paRacesCaptionBtn->isChecked());
+    panel->paRacesCaptionBtn->click();
+    EXPECT_TRUE(form1->isPanelPinned(paRaces));
+    EXPECT_TRUE(panel->paRacesCaptionBtn->isChecked());
 }
 
 TEST_F(ShiftsWiringTest, TheSummaryPageListsTheObjects)
