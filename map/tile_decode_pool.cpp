@@ -40,22 +40,50 @@ DecodedTileCache::Tile TileDecodePool::picture(const QString& path, QPoint cell)
         return tile;
 
     tile.status = DecodedTileCache::Status::Pending;
-    wanted_.insert(path);
-    if (inFlight_.contains(path))
-        return tile;  // asked for by an earlier redraw: it comes back all the same
-    inFlight_.insert(path);
     const QPoint d = cell - centre_;
     const int priority = -(d.x() * d.x() + d.y() * d.y());
-    pool_.start(
-        [this, path] { finished(path, cache_.load(path)); },
-        priority);
+    wanted_.insert(path, priority);
+    if (inFlight_.contains(path)) {
+        // Asked for by an earlier redraw: it comes back all the same (a
+        // decode not started yet is no longer dropped).
+        QMutexLocker lock(&batchMutex_);
+        dropped_.remove(path);
+        return tile;
+    }
+    start(path, priority);
     return tile;
+}
+
+void TileDecodePool::start(const QString& path, int priority)
+{
+    inFlight_.insert(path);
+    pool_.start(
+        [this, path] {
+            {
+                QMutexLocker lock(&batchMutex_);
+                if (dropped_.remove(path)) {
+                    // Not decoded: it comes back Pending.
+                    lock.unlock();
+                    DecodedTileCache::Tile skipped;
+                    skipped.status = DecodedTileCache::Status::Pending;
+                    finished(path, skipped);
+                    return;
+                }
+            }
+            finished(path, cache_.load(path));
+        },
+        priority);
 }
 
 void TileDecodePool::endRedraw()
 {
     if (wanted_.isEmpty())
         held_.clear();
+    // Decodes the redraw did not ask for again are dropped unless started.
+    QMutexLocker lock(&batchMutex_);
+    for (const QString& path : std::as_const(inFlight_))
+        if (!wanted_.contains(path))
+            dropped_.insert(path);
 }
 
 void TileDecodePool::finished(const QString& path, const DecodedTileCache::Tile& tile)
@@ -78,10 +106,19 @@ void TileDecodePool::deliver()
         QMutexLocker lock(&batchMutex_);
         batch.swap(batch_);
         deliveryPosted_ = false;
+        // A file dropped after its decode had started is no longer in flight.
+        for (const Decoded& d : batch)
+            dropped_.remove(d.path);
     }
     bool any = false;
     for (Decoded& d : batch) {
         inFlight_.remove(d.path);
+        if (d.tile.status == DecodedTileCache::Status::Pending) {
+            // Dropped before it started, and wanted again since.
+            if (const auto w = wanted_.constFind(d.path); w != wanted_.constEnd())
+                start(d.path, w.value());
+            continue;
+        }
         if (!wanted_.remove(d.path))
             continue;  // for a view that is gone: it stays in the cache only
         held_.insert(d.path, std::move(d.tile));
@@ -98,6 +135,7 @@ void TileDecodePool::cancel()
     {
         QMutexLocker lock(&batchMutex_);
         batch_.clear();
+        dropped_.clear();
         // A delivery already posted finds nothing.
     }
     wanted_.clear();

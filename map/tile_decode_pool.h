@@ -78,16 +78,19 @@ private:
     void finished(const QString& path, const DecodedTileCache::Tile& tile);
     // Main thread: takes the batch.
     void deliver();
+    // Hands a file to the pool.
+    void start(const QString& path, int priority);
 
     DecodedTileCache& cache_;
     QThreadPool pool_;
     QPoint centre_;
-    QSet<QString> wanted_;    // what the last redraw waits for
+    QHash<QString, int> wanted_;  // what the last redraw waits for, with its priority
     QSet<QString> inFlight_;  // handed to the pool, not come back yet
     QHash<QString, DecodedTileCache::Tile> held_;  // come back for the view
 
     QMutex batchMutex_;
     std::vector<Decoded> batch_;  // decoded, not delivered yet
+    QSet<QString> dropped_;       // in flight, not to be decoded when their turn comes
     bool deliveryPosted_ = false;
 };
 

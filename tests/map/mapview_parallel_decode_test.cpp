@@ -7,6 +7,8 @@
 // by bytes.
 #include "tests/map/mapview_fixture.h"
 
+#include <QSemaphore>
+
 #include <algorithm>
 
 #include "map/tile_decode_pool.h"
@@ -200,6 +202,57 @@ TEST(TileDecodePool, AFileReplacedAfterDecodingIsDecodedAgain)
     const DecodedTileCache::Tile tile = pool.picture(path, QPoint(0, 0));
     ASSERT_EQ(tile.status, DecodedTileCache::Status::Decoded);
     EXPECT_EQ(tile.image.pixel(5, 5), QColor(Qt::blue).rgb());
+}
+
+TEST(TileDecodePool, DecodesNoRedrawAsksForAnyMoreAreDroppedUntilAskedForAgain)
+{
+    QTemporaryDir dir;
+    DecodedTileCache cache;
+    // The one worker is held inside the decode of an unreadable file, so
+    // the other files wait in the queue.
+    const QString blocker = dir.filePath("blocker.png");
+    ASSERT_TRUE(writeBytes(blocker, "not a picture"));
+    QSemaphore entered, release;
+    cache.beforeCorruptRemoval = [&](const QString&) {
+        entered.release();
+        release.acquire();
+    };
+    QStringList tiles;
+    for (int k = 0; k < 3; ++k) {
+        tiles << dir.filePath(QStringLiteral("t%1.png").arg(k));
+        ASSERT_TRUE(writeBytes(tiles.last(), encodeImage(solidTile(QColor(k * 50, 9, 9)), "PNG")));
+    }
+    TileDecodePool pool(cache, 1);
+    int arrivals = 0;
+    QObject::connect(&pool, &TileDecodePool::arrived, [&](bool) { ++arrivals; });
+
+    pool.beginRedraw(QPoint(0, 0));
+    EXPECT_EQ(pool.picture(blocker, QPoint(0, 0)).status, DecodedTileCache::Status::Pending);
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    for (const QString& t : tiles)
+        EXPECT_EQ(pool.picture(t, QPoint(3, 3)).status, DecodedTileCache::Status::Pending);
+    pool.endRedraw();
+    // The view moves on: the next redraw asks for the first tile only.
+    pool.beginRedraw(QPoint(0, 0));
+    EXPECT_EQ(pool.picture(tiles[0], QPoint(0, 0)).status, DecodedTileCache::Status::Pending);
+    pool.endRedraw();
+    release.release();
+    ASSERT_TRUE(waitFor([&] { return pool.inFlight() == 0; }));
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(pool.waiting(), 0);
+    DecodedTileCache::Tile tile;
+    EXPECT_TRUE(cache.peek(tiles[0], tile));
+    EXPECT_FALSE(cache.peek(tiles[1], tile)) << "decoded for a view that was gone";
+    EXPECT_FALSE(cache.peek(tiles[2], tile));
+    EXPECT_EQ(cache.decodes(), 1);
+
+    // Asked for again, a dropped file is decoded.
+    pool.beginRedraw(QPoint(0, 0));
+    EXPECT_EQ(pool.picture(tiles[1], QPoint(0, 0)).status, DecodedTileCache::Status::Pending);
+    pool.endRedraw();
+    ASSERT_TRUE(waitFor([&] { return pool.waiting() == 0; }));
+    EXPECT_TRUE(cache.peek(tiles[1], tile));
+    EXPECT_EQ(tile.image.pixel(1, 1), qRgb(50, 9, 9));
 }
 
 // The cache weighs its pictures in bytes: many small tiles fit where one
