@@ -156,7 +156,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
 MonitorWiring::~MonitorWiring()
 {
     playerWiring_.reset();
-    monitor.parts.owed = nullptr;
+    monitor.parts.player = nullptr;
     monitor.track.hooks.slider = nullptr;
     comPort_.reset();
     trackerServer.hooks.objects = nullptr;
@@ -523,7 +523,7 @@ void MonitorWiring::hookMonitor()
     monitor.parts.host = this;
     // The player's range after a selection, and the track drawn up to its
     // position.
-    monitor.parts.owed = &player;
+    monitor.parts.player = &player;
     monitor.track.hooks.slider = [this] { return std::make_pair(player.maximum(), player.position()); };
 
     monitor.track.hooks.zoom = [&map] { return map.map.curZoom; };

@@ -295,8 +295,8 @@ void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
 
 // The objects directory's list and default-object picker, and the object
 // list of the download limits (TfmSelect.cbObjects, in the order of
-// allObjects). (The pickers of the event dialog and the run filter of the
-// main window are not built yet: their lists have nowhere to go.)
+// allObjects). The completed runs' filter and the service-plan dialog take
+// their lists in their own wirings.
 void ObjectsWiring::fillObjectLists(const ObjectLists& lists)
 {
     if (TfmSprObj* directory = app_.forms.fmSprObj.data())

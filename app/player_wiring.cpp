@@ -19,7 +19,7 @@ PlayerWiring::PlayerWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
     player_.host = this;
     bar_ = new PlayerBar(player_, app.settings.wholeRoute);
     form.placePlayer(bar_);
-    map_.zoom.parts.owed = this;
+    map_.zoom.parts.player = this;
     monitor_.lamps.lamps.parts.player = this;
     map_.hints.parts.player = this;
 }
@@ -28,8 +28,8 @@ PlayerWiring::~PlayerWiring()
 {
     player_.stop_player();
     player_.host = nullptr;
-    if (map_.zoom.parts.owed == this)
-        map_.zoom.parts.owed = nullptr;
+    if (map_.zoom.parts.player == this)
+        map_.zoom.parts.player = nullptr;
     if (monitor_.lamps.lamps.parts.player == this)
         monitor_.lamps.lamps.parts.player = nullptr;
     if (map_.hints.parts.player == this)

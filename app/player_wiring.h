@@ -19,7 +19,7 @@ class MapWiring;
 class MonitorWiring;
 class TForm1;
 
-class PlayerWiring : public PlayerHost, public ZoomOwed, public LampPlayer, public HintPlayer {
+class PlayerWiring : public PlayerHost, public ZoomPlayer, public LampPlayer, public HintPlayer {
 public:
     PlayerWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, TrackPlayer& player);
     ~PlayerWiring() override;
@@ -45,7 +45,7 @@ public:
     QImage carPicture() override;
     void save_params() override;
 
-    // ZoomOwed and LampPlayer: tmPlayer runs.
+    // ZoomPlayer and LampPlayer: tmPlayer runs.
     bool playerRunning() override;
     // HintPlayer: the record of the track bar's position; the points of the
     // track after it get no hint.

@@ -55,7 +55,7 @@ void Program::wireOptionsApply()
 {
     if (auto* options = app_.forms.fmOptions.data()) {
         if (OptionsApply* applier = options->applier())
-            applier->parts.owed = optionsParts_.get();
+            applier->parts.database = optionsParts_.get();
         options->setBaseTools(basesParts_.get());
     }
 }
@@ -63,8 +63,8 @@ void Program::wireOptionsApply()
 void Program::unwireOptionsApply()
 {
     if (auto* options = app_.forms.fmOptions.data()) {
-        if (OptionsApply* applier = options->applier(); applier && applier->parts.owed == optionsParts_.get())
-            applier->parts.owed = nullptr;
+        if (OptionsApply* applier = options->applier(); applier && applier->parts.database == optionsParts_.get())
+            applier->parts.database = nullptr;
         if (options->baseTools() == basesParts_.get())
             options->setBaseTools(nullptr);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's database work for the options dialog's Apply (OptionsOwed):
+// The program's database work for the options dialog's Apply (OptionsDatabase):
 // a changed networked server is tried before it is taken, a missing
 // database is made on the server the dialog names (logged, reported, the
 // list of databases refilled), and the remote user id is forgotten.
@@ -10,7 +10,7 @@ namespace corvane {
 class App;
 class Program;
 
-class ProgramOptionsDb : public OptionsOwed {
+class ProgramOptionsDb : public OptionsDatabase {
 public:
     ProgramOptionsDb(App& app, Program& program);
 

@@ -39,14 +39,14 @@ RoutesWiring::RoutesWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring
     routes.draft.newRouteColor = app_.settings.newRouteColor;
     routes.draft.view = this;
     map_.map.layers.add(layer);
-    app_.seams.geo.owed = this;
+    app_.seams.geo.routes = this;
     placePanel();
 }
 
 RoutesWiring::~RoutesWiring()
 {
-    if (app_.seams.geo.owed == this)
-        app_.seams.geo.owed = nullptr;
+    if (app_.seams.geo.routes == this)
+        app_.seams.geo.routes = nullptr;
     if (routes.draft.view == this)
         routes.draft.view = nullptr;
     map_.map.layers.remove(layer);

@@ -4,7 +4,7 @@
 // dock panel "Маршруты" with its editor and dialogs, the route being laid
 // shared with the map's object tools (one holder), and the parts the others
 // reach them by: the start-up's tree build and the bookmark saver's route
-// half (GeoOwed), the mouse's route points (RouteDraftView).
+// half (GeoRoutes), the mouse's route points (RouteDraftView).
 #include "geo/laid_routes.h"
 #include "geo/route_layer.h"
 #include "geo/windows/routes_editor.h"
@@ -29,7 +29,7 @@ class TrackPoints;
 // The loaded track's plain positions (message code 255) in track order.
 std::vector<LonLatPoint> trackRoutePositions(const TrackPoints& track);
 
-class RoutesWiring : public GeoOwed, public RoutesHost, public RouteDraftView {
+class RoutesWiring : public GeoRoutes, public RoutesHost, public RouteDraftView {
 public:
     RoutesWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring* monitor, DataModule& data);
     ~RoutesWiring() override;
@@ -42,7 +42,7 @@ public:
     RoutesPanel* panel() const;
     RoutesEditor* editor() const;
 
-    // GeoOwed
+    // GeoRoutes
     void refresh_tvLaidRoutes() override;
     void save_state_routes() override;
     // RoutesHost

@@ -66,14 +66,14 @@ ServicePlansWiring::ServicePlansWiring(App& app, TForm1& form, Program& program,
     tmPlan_.setInterval(1000);
     QObject::connect(&tmPlan_, &QTimer::timeout, context_.get(), [this] { tmPlanTimer(); });
     tmPlan_.start();
-    app_.seams.monitor.owed = this;
+    app_.seams.monitor.plans = this;
 }
 
 ServicePlansWiring::~ServicePlansWiring()
 {
     tmPlan_.stop();
-    if (app_.seams.monitor.owed == this)
-        app_.seams.monitor.owed = nullptr;
+    if (app_.seams.monitor.plans == this)
+        app_.seams.monitor.plans = nullptr;
     if (window_)
         window_->setup(nullptr, nullptr, nullptr, nullptr);
 }

@@ -29,7 +29,7 @@ class Program;
 class ReportsHost;
 class TForm1;
 
-class ServicePlansWiring : public MonitorOwed, public PlanHost {
+class ServicePlansWiring : public MonitorPlans, public PlanHost {
 public:
     // `alarms`: the alarm list the timer reloads after a control-point run
     // raised alarms (none: nothing to reload).

@@ -54,10 +54,10 @@ QStringList seamGaps(const Seams& s)
         {"monitor.schedules", s.monitor.schedules != nullptr},
         {"monitor.runs", s.monitor.runs != nullptr},
         {"monitor.views", s.monitor.views != nullptr},
-        {"monitor.owed", s.monitor.owed != nullptr},
+        {"monitor.plans", s.monitor.plans != nullptr},
         {"geo.bookmarks", s.geo.bookmarks != nullptr},
         {"geo.primitives", s.geo.primitives != nullptr},
-        {"geo.owed", s.geo.owed != nullptr},
+        {"geo.routes", s.geo.routes != nullptr},
         {"analysis.object", s.analysis.object != nullptr},
         {"analysis.controlPoints", s.analysis.controlPoints != nullptr},
     };

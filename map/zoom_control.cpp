@@ -68,8 +68,8 @@ QStringList ZoomParts::missing() const
         out << QStringLiteral("ZoomView");
     if (!lamps)
         out << QStringLiteral("ZoomLamps");
-    if (!owed)
-        out << QStringLiteral("ZoomOwed");
+    if (!player)
+        out << QStringLiteral("ZoomPlayer");
     if (!jump)
         out << QStringLiteral("ZoomJump");
     return out;
@@ -136,7 +136,7 @@ void ZoomControl::change_level()
     lastFrames_ = 0;
     if (d == 0)
         return;
-    const bool player = parts.owed && parts.owed->playerRunning();
+    const bool player = parts.player && parts.player->playerRunning();
     QImage& picture = map_.image();
     if (!player && settings_.mapAnimation && std::abs(d) == 1 && !picture.isNull()
         && !map_.bigBitmap().isNull()) {

@@ -77,17 +77,17 @@ public:
     virtual bool viewJumpPending() = 0;
 };
 
-// What the zoom asks of features not built yet (listed in app/pending.h).
-class ZoomOwed {
+// The track player, which the zoom asks whether it runs.
+class ZoomPlayer {
 public:
-    virtual ~ZoomOwed() = default;
+    virtual ~ZoomPlayer() = default;
     virtual bool playerRunning() = 0;  // tmPlayer runs
 };
 
 struct ZoomParts {
     ZoomView* view = nullptr;
     ZoomLamps* lamps = nullptr;
-    ZoomOwed* owed = nullptr;
+    ZoomPlayer* player = nullptr;
     ZoomJump* jump = nullptr;
 
     // The interface names of the parts that are not there.

@@ -113,8 +113,8 @@ QStringList TrackMonitorParts::missing() const
     QStringList out;
     if (!host)
         out << QStringLiteral("TrackMonitorHost");
-    if (!owed)
-        out << QStringLiteral("TrackMonitorOwed");
+    if (!player)
+        out << QStringLiteral("TrackMonitorPlayer");
     return out;
 }
 
@@ -133,8 +133,8 @@ void TrackMonitor::afterSelection()
     for (const TrackPoint& p : recs)
         if (p.isPositionLike(settings_.extendedPositions))
             ++positions;
-    if (parts.owed)
-        parts.owed->playerRange(positions);
+    if (parts.player)
+        parts.player->playerRange(positions);
 
     if (parts.host)
         parts.host->setTimeText(recs.empty() ? QString::fromLatin1(kNoTimeText)

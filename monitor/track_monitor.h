@@ -77,17 +77,17 @@ public:
     virtual void objectChanging(int index) = 0;
 };
 
-// Steps whose work is not built yet (listed in app/pending.h).
-class TrackMonitorOwed {
+// The track player, told the new selection's range.
+class TrackMonitorPlayer {
 public:
-    virtual ~TrackMonitorOwed() = default;
+    virtual ~TrackMonitorPlayer() = default;
     // The player's slider range: positions (0: switch it off).
     virtual void playerRange(int positions) = 0;
 };
 
 struct TrackMonitorParts {
     TrackMonitorHost* host = nullptr;
-    TrackMonitorOwed* owed = nullptr;
+    TrackMonitorPlayer* player = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

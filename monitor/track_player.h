@@ -64,7 +64,7 @@ public:
     virtual void save_params() = 0;
 };
 
-class TrackPlayer : public QObject, public TrackMonitorOwed {
+class TrackPlayer : public QObject, public TrackMonitorPlayer {
     Q_OBJECT
 public:
     static constexpr int kTickMs = 10;
@@ -82,7 +82,7 @@ public:
     // Moves the track bar (the position change runs); false, and nothing
     // happens, for the current value or one outside the range.
     bool setPosition(int position);
-    // TrackMonitorOwed: the range after a selection; with fewer than two
+    // TrackMonitorPlayer: the range after a selection; with fewer than two
     // positions the strip is disabled and the range is 1..1.
     void playerRange(int positions) override;
     bool enabled() const { return enabled_; }

@@ -38,8 +38,8 @@ QStringList OptionsApplyParts::missing() const
         out << QStringLiteral("OptionsMap");
     if (!program)
         out << QStringLiteral("OptionsProgram");
-    if (!owed)
-        out << QStringLiteral("OptionsOwed");
+    if (!database)
+        out << QStringLiteral("OptionsDatabase");
     return out;
 }
 
@@ -131,9 +131,9 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
                       ? textOf(values, "edHost_Port").trimmed().toInt()
                       : settings_.dbPort;
     const ServerValues current{settings_.dbHost, settings_.dbUser, settings_.dbPassword, settings_.dbPort};
-    if (!embedded && server != current && parts.owed) {
+    if (!embedded && server != current && parts.database) {
         QString why;
-        if (!parts.owed->testConnection(server, &why)) {
+        if (!parts.database->testConnection(server, &why)) {
             if (!why.isEmpty())
                 log(why);
             balloon_.ask(restr(kServerFailedTitle), restr(kServerFailedText), BalloonKind::Error,
@@ -148,11 +148,11 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
                                         BalloonKind::Confirmation, BalloonButtons::YesNo);
         if (!MessageBalloon::confirmed(answer))
             return ApplyOutcome::StayOpen;
-        if (!parts.owed) {
+        if (!parts.database) {
             log(QStringLiteral("База данных %1 не создана: создание недоступно").arg(name));
             return ApplyOutcome::StayOpen;
         }
-        if (!parts.owed->createDatabase(server, name))
+        if (!parts.database->createDatabase(server, name))
             return ApplyOutcome::StayOpen;
     }
 
@@ -190,8 +190,8 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
     OptionValues rest = values;
     rest.insert(QStringLiteral("cbBase_name"), name);
     copyOptionValues(rest, settings_);
-    if (parts.owed)
-        parts.owed->resetRemoteUserId();  // chIgnore and spTimeOut change what the remote side is asked
+    if (parts.database)
+        parts.database->resetRemoteUserId();  // chIgnore and spTimeOut change what the remote side is asked
     if (parts.shell)
         parts.shell->alarmsSwitched(settings_.useAlarms);
     if (parts.map)
@@ -210,8 +210,8 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
         parts.shell->refresh_filters();
     if (parts.shell)
         parts.shell->clear_image();
-    if (parts.owed)
-        parts.owed->resetRemoteUserId();
+    if (parts.database)
+        parts.database->resetRemoteUserId();
     return ApplyOutcome::Accepted;
 }
 

@@ -83,9 +83,9 @@ public:
 // The program's database work (the program implements it). Without this
 // part the server values are taken untested, no database is created (the
 // Apply stops) and the remote user id stays.
-class OptionsOwed {
+class OptionsDatabase {
 public:
-    virtual ~OptionsOwed() = default;
+    virtual ~OptionsDatabase() = default;
     // Opens and closes a connection to a networked server; false with *error.
     virtual bool testConnection(const ServerValues& server, QString* error) = 0;
     // Creates the database `name` on the server that `server` names (the
@@ -100,7 +100,7 @@ struct OptionsApplyParts {
     OptionsShell* shell = nullptr;
     OptionsMap* map = nullptr;
     OptionsProgram* program = nullptr;
-    OptionsOwed* owed = nullptr;
+    OptionsDatabase* database = nullptr;
 
     // The interface names of the parts that are not there.
     QStringList missing() const;

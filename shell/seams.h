@@ -213,11 +213,11 @@ public:
     virtual void stop_player() = 0;  // the track player stops
 };
 
-// What start-up, the lamps and the map ask of schedules, service plans and
-// the schedule graph, not built yet (listed in app/pending.h).
-class MonitorOwed {
+// The service plans' reminder, shown at start-up and after the objects
+// directory changes (the service plans wiring).
+class MonitorPlans {
 public:
-    virtual ~MonitorOwed() = default;
+    virtual ~MonitorPlans() = default;
     virtual void vplan() = 0;  // service-plan reminder
 };
 
@@ -245,7 +245,7 @@ struct MonitorSeams {
     MonitorSchedules* schedules = nullptr;
     MonitorRuns* runs = nullptr;
     MonitorViews* views = nullptr;
-    MonitorOwed* owed = nullptr;
+    MonitorPlans* plans = nullptr;
 
     void reset_alarm() const
     {
@@ -289,8 +289,8 @@ struct MonitorSeams {
     }
     void vplan() const
     {
-        if (owed)
-            owed->vplan();
+        if (plans)
+            plans->vplan();
     }
     void refresh_scr() const
     {
@@ -333,11 +333,11 @@ public:
     virtual void refresh_params_obj() = 0;  // the user's style into the dialogs and presets
 };
 
-// What start-up and the bookmarks ask of the laid routes,
-// not built yet (listed in app/pending.h).
-class GeoOwed {
+// What start-up and the bookmarks ask of the laid routes (the routes
+// wiring).
+class GeoRoutes {
 public:
-    virtual ~GeoOwed() = default;
+    virtual ~GeoRoutes() = default;
     virtual void refresh_tvLaidRoutes() = 0;  // laid-routes tree
     // The laid routes' check states, written after the bookmarks' while the
     // processing box is shown (its caption in Session::processingCaption).
@@ -348,7 +348,7 @@ public:
 struct GeoSeams {
     GeoBookmarks* bookmarks = nullptr;
     GeoPrimitives* primitives = nullptr;
-    GeoOwed* owed = nullptr;
+    GeoRoutes* routes = nullptr;
 
     void refresh_points() const
     {
@@ -362,8 +362,8 @@ struct GeoSeams {
     }
     void refresh_tvLaidRoutes() const
     {
-        if (owed)
-            owed->refresh_tvLaidRoutes();
+        if (routes)
+            routes->refresh_tvLaidRoutes();
     }
     void refresh_params_obj() const
     {
@@ -381,8 +381,8 @@ struct GeoSeams {
     }
     void save_state_routes() const
     {
-        if (owed)
-            owed->save_state_routes();
+        if (routes)
+            routes->save_state_routes();
     }
 };
 

@@ -333,7 +333,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     EXPECT_EQ(controlPointRuns, std::vector<bool>{true});
     EXPECT_EQ(graphRedraws, 1);
     app.seams.analysis.controlPoints = nullptr;
-    app.seams.monitor.owed = nullptr;
+    app.seams.monitor.plans = nullptr;
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
     EXPECT_EQ(wiring->monitor.points.rowCount(), 1);
     EXPECT_TRUE(wiring->monitor.points.isChecked(0));

@@ -163,10 +163,10 @@ TEST_F(OptionsDatabaseTest, AMissingDatabaseAnsweredYesIsCreatedAndTheProgramRes
 // remote user id is forgotten by an accepted Apply.
 TEST_F(OptionsDatabaseTest, TheServerTestAndTheRemoteUserIdAreWired)
 {
-    OptionsOwed* owed = options->applier()->parts.owed;
-    ASSERT_NE(owed, nullptr);
+    OptionsDatabase* database = options->applier()->parts.database;
+    ASSERT_NE(database, nullptr);
     QString why;
-    EXPECT_FALSE(owed->testConnection(ServerValues{QStringLiteral("127.0.0.1"), QStringLiteral("root"), {}, 1}, &why));
+    EXPECT_FALSE(database->testConnection(ServerValues{QStringLiteral("127.0.0.1"), QStringLiteral("root"), {}, 1}, &why));
     EXPECT_TRUE(why.contains(QStringLiteral("127.0.0.1:1"))) << why.toStdString();
 
     app.session.remoteUserId = 17;

@@ -32,7 +32,7 @@ struct ZoomCalls {
     std::function<void()> resetOverlayBox;
 };
 
-class FakeZoomParts : public ZoomView, public ZoomLamps, public ZoomOwed, public ZoomJump {
+class FakeZoomParts : public ZoomView, public ZoomLamps, public ZoomPlayer, public ZoomJump {
 public:
     ZoomCalls hooks;
     void attach(ZoomControl& zoom) { zoom.parts = ZoomParts{this, this, this, this}; }

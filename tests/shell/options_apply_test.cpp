@@ -33,7 +33,7 @@ struct OptionsCalls {
     std::function<void(bool shown)> player;
 };
 
-class FakeOptionsParts : public OptionsShell, public OptionsMap, public OptionsProgram, public OptionsOwed {
+class FakeOptionsParts : public OptionsShell, public OptionsMap, public OptionsProgram, public OptionsDatabase {
 public:
     OptionsCalls calls;
     OptionsApplyParts parts() { return OptionsApplyParts{this, this, this, this}; }

@@ -21,10 +21,10 @@ TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
         void reset_status_halvorn() override {}
         void put_net(int state) override { got_ = state; }
         int& got_;
-    } owed{got};
+    } halvorn{got};
     seams.intake.put_net(7);
     EXPECT_EQ(got, -1);
-    seams.intake.halvorn = &owed;
+    seams.intake.halvorn = &halvorn;
     seams.intake.put_net(7);
     EXPECT_EQ(got, 7);
     seams.shell.FormCloseQuery.set([] { return false; });

@@ -104,12 +104,12 @@ protected:
 
         Seams& s = app.seams;
         s.monitor.views = &monitorViews;
-        s.monitor.owed = &monitorOwed;
+        s.monitor.plans = &monitorPlans;
         s.monitor.schedules = &schedules;
         s.monitor.alarms = &alarms;
         s.geo.bookmarks = &geo;
         s.map.screen = &screen;
-        s.intake.halvorn = &intakeOwed;
+        s.intake.halvorn = &intakeHalvorn;
         s.intake.modes = &intakeModes;
         record(s.shell.save_params, "save_params");
     }
@@ -168,11 +168,11 @@ protected:
         void stop_player() override {}
         QStringList& calls_;
     } monitorViews{calls};
-    struct RecordedMonitorOwed : MonitorOwed {
-        explicit RecordedMonitorOwed(QStringList& calls) : calls_(calls) {}
+    struct RecordedMonitorPlans : MonitorPlans {
+        explicit RecordedMonitorPlans(QStringList& calls) : calls_(calls) {}
         void vplan() override { calls_ << QStringLiteral("vplan"); }
         QStringList& calls_;
-    } monitorOwed{calls};
+    } monitorPlans{calls};
     struct RecordedSchedules : MonitorSchedules {
         explicit RecordedSchedules(QStringList& calls) : calls_(calls) {}
         void refresh_schedule() override { calls_ << QStringLiteral("refresh_schedule"); }
@@ -185,7 +185,7 @@ protected:
         void reset_status_halvorn() override {}
         void put_net(int) override { calls_ << QStringLiteral("put_net"); }
         QStringList& calls_;
-    } intakeOwed{calls};
+    } intakeHalvorn{calls};
     // The tracking button: its clicks are recorded.
     struct RecordedModes : IntakeSourceModes {
         explicit RecordedModes(QStringList& calls) : calls_(calls) {}

@@ -38,7 +38,7 @@ struct TrackMonitorCalls {
     std::function<void(int index)> objectChanging;
 };
 
-class FakeTrackMonitor : public TrackMonitorHost, public TrackMonitorOwed {
+class FakeTrackMonitor : public TrackMonitorHost, public TrackMonitorPlayer {
 public:
     TrackMonitorCalls hooks;
 
