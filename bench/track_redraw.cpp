@@ -176,16 +176,17 @@ void BM_RefreshGrouteZoomChange(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshGrouteZoomChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Zooming through 10, 11, 12, 13 and again: more zooms than pictures are
-// kept, so every change draws the legs of the new zoom anew (their pixels
-// are kept).
+// Zooming through 9, 10, ..., 14 and again without a pause: more zooms
+// than pictures are kept, and the work ahead for the neighbouring zooms
+// has no time to finish, so most changes draw the legs of the new zoom
+// anew.
 void BM_RefreshGrouteNewZoom(benchmark::State& state)
 {
     Bench& b = bench();
     int zoom = kZoom;
     b.layer.hooks.zoom = [&zoom] { return zoom; };
     for (auto _ : state) {
-        zoom = zoom == 13 ? 10 : zoom + 1;
+        zoom = zoom == 14 ? 9 : zoom + 1;
         const double f = std::ldexp(1.0, zoom - kZoom);
         b.canvas.fill(Qt::white);
         QPainter p(&b.canvas);
@@ -194,6 +195,40 @@ void BM_RefreshGrouteNewZoom(benchmark::State& state)
     b.layer.hooks.zoom = [] { return kZoom; };
 }
 BENCHMARK(BM_RefreshGrouteNewZoom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Zooming in by one step at a time through 9..14, then back to 9 (not
+// measured), each step after the view settled (the work ahead for the
+// neighbouring zooms done): more zooms than pictures are kept, so each
+// measured step is to a zoom whose picture is there only because it was
+// made ahead.
+void BM_RefreshGrouteNeighbourZoom(benchmark::State& state)
+{
+    Bench& b = bench();
+    int zoom = 9;
+    b.layer.hooks.zoom = [&zoom] { return zoom; };
+    const auto redraw = [&b, &zoom] {
+        const double f = std::ldexp(1.0, zoom - kZoom);
+        b.canvas.fill(Qt::white);
+        QPainter p(&b.canvas);
+        b.layer.refresh_groute(p, qint64(double(b.ox + kW / 2) * f) - kW / 2, qint64(double(b.oy + kH / 2) * f) - kH / 2);
+    };
+    redraw();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.layer.waitForWorkAhead();
+        if (zoom == 14) {
+            zoom = 9;
+            redraw();
+            b.layer.waitForWorkAhead();
+        }
+        ++zoom;
+        state.ResumeTiming();
+        redraw();
+    }
+    b.layer.waitForWorkAhead();
+    b.layer.hooks.zoom = [] { return kZoom; };
+}
+BENCHMARK(BM_RefreshGrouteNeighbourZoom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
@@ -213,6 +248,7 @@ int main(int argc, char** argv)
     const double moving = reporter.time("BM_RefreshGroutePlayerMoving");
     const double zooming = reporter.time("BM_RefreshGrouteZoomChange");
     const double newZoom = reporter.time("BM_RefreshGrouteNewZoom");
+    const double neighbour = reporter.time("BM_RefreshGrouteNeighbourZoom");
     const double firstBase = reporter.time("BM_ProjectAndPolylineBaseline");
     const double first = reporter.time("BM_FirstRedraw");
     std::printf("\ntrack of %d points, zoom %d, %dx%d: %d legs visible, %d rasterised\n", kPoints, kZoom, kW, kH,
@@ -230,7 +266,11 @@ int main(int argc, char** argv)
         std::printf("zooming 12 <-> 13 / one QPainter polyline: %.1f ms / %.1f ms = %.3f (goal <= 0.1)\n",
                     zooming, base, zooming / base);
     if (base > 0 && newZoom > 0)
-        std::printf("zooming 10 -> 11 -> 12 -> 13 (legs drawn anew at each change): %.1f ms = %.3f\n", newZoom,
+        std::printf("zooming 9 -> 10 -> ... -> 14 without a pause (legs mostly drawn anew): %.1f ms = %.3f\n", newZoom,
                     newZoom / base);
+    if (base > 0 && neighbour > 0)
+        std::printf("zooming in by one step after the view settled (picture made ahead) / one QPainter polyline: "
+                    "%.1f ms / %.1f ms = %.3f (goal <= 0.1)\n",
+                    neighbour, base, neighbour / base);
     return 0;
 }

@@ -103,8 +103,64 @@ std::array<QPoint, 3> arrowHead(QPoint tip, double theta, double h, double a)
             tip + QPoint(roundInt(h * std::cos(theta + kPi + a)), roundInt(h * std::sin(theta + kPi + a)))};
 }
 
+// What the worker of the work ahead reads (its own copies) and makes.
+struct TrackLayer::AheadJob {
+    quint64 epoch = 0;
+    int base = 0;
+    int n = 0;
+    int margin = 0;
+    std::shared_ptr<const std::vector<PointFraction>> points;
+    std::vector<quint8> styles;
+    std::vector<quint8> flags;
+    std::vector<RasterPen> pens;
+    std::vector<AheadZoom> zooms;
+    // Made, one of each per zoom done.
+    std::vector<ZoomCache> pixels;
+    std::vector<WorldRaster> worlds;
+    std::atomic<bool> cancelled = false;
+    std::atomic<bool> done = false;
+
+    void run()
+    {
+        for (const AheadZoom& z : zooms) {
+            if (cancelled.load(std::memory_order_relaxed))
+                break;
+            ZoomCache cache;
+            cache.zoom = z.key.zoom;
+            cache.baseMapType = base;
+            cache.px.resize(size_t(n));
+            for (size_t i = 0; i < size_t(n); ++i) {
+                const PointFraction& p = (*points)[i];
+                WorldPixel wp;
+                quick_fraction_to_pixel(p.fraction, p.lon, p.lat, z.key.zoom, base, wp);
+                cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
+            }
+            if (cancelled.load(std::memory_order_relaxed))
+                break;
+            LegInput in = z.in;
+            in.px = cache.px.data();
+            in.styles = styles.data();
+            in.flags = flags.data();
+            WorldRaster world;
+            buildWorld(z.key, in, cache.px, n, pens, margin, 1, world);
+            world.madeAhead = true;
+            pixels.push_back(std::move(cache));
+            worlds.push_back(std::move(world));
+        }
+        done.store(true, std::memory_order_release);
+    }
+};
+
 TrackLayer::TrackLayer(Selection& selection, const Settings& settings) : selection_(selection), settings_(settings)
 {
+}
+
+TrackLayer::~TrackLayer()
+{
+    if (aheadThread_.joinable()) {
+        ahead_->cancelled = true;
+        aheadThread_.join();
+    }
 }
 
 void TrackLayer::invalidate()
@@ -112,6 +168,62 @@ void TrackLayer::invalidate()
     copiesGeneration_ = ~quint64(0);
     stylesGeneration_ = ~quint64(0);
     zooms_.clear();
+    ++epoch_;
+}
+
+void TrackLayer::waitForWorkAhead()
+{
+    if (aheadThread_.joinable())
+        aheadThread_.join();
+}
+
+void TrackLayer::takeWorkAhead()
+{
+    if (!ahead_ || !ahead_->done.load(std::memory_order_acquire))
+        return;
+    if (aheadThread_.joinable())
+        aheadThread_.join();  // the worker has only to return
+    const std::shared_ptr<AheadJob> job = std::move(ahead_);
+    ahead_.reset();
+    if (job->epoch != epoch_ || job->n != int(order_.size()))
+        return;  // of other working copies
+    for (size_t k = 0; k < job->worlds.size(); ++k) {
+        ZoomCache& cache = job->pixels[k];
+        const bool havePixels = std::any_of(zooms_.begin(), zooms_.end(), [&](const ZoomCache& c) {
+            return c.zoom == cache.zoom && c.baseMapType == cache.baseMapType;
+        });
+        if (!havePixels) {
+            // After the current zoom's, before the older ones.
+            zooms_.insert(zooms_.empty() ? zooms_.end() : std::next(zooms_.begin()), std::move(cache));
+            while (int(zooms_.size()) > kZoomCacheSize)
+                zooms_.pop_back();
+        }
+        WorldRaster& world = job->worlds[k];
+        const bool haveWorld =
+            std::any_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == world.key; });
+        if (!haveWorld)
+            worlds_.insert(worlds_.empty() ? worlds_.end() : std::next(worlds_.begin()), std::move(world));
+    }
+    trimWorlds();
+}
+
+void TrackLayer::startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<RasterPen>& pens, int margin)
+{
+    if (ahead_ || zooms.empty() || fractionBase_ < 0 || !fractions_ || fractions_->size() != order_.size())
+        return;
+    const int base = fractionBase_;
+    auto job = std::make_shared<AheadJob>();
+    job->epoch = epoch_;
+    job->base = base;
+    job->n = int(order_.size());
+    job->margin = margin;
+    job->points = fractions_;
+    job->styles = legStyles_;
+    job->flags = flags_;
+    job->pens = pens;
+    job->zooms = std::move(zooms);
+    ahead_ = job;
+    aheadThread_ = std::thread([job] { job->run(); });
 }
 
 int TrackLayer::zoom() const
@@ -134,6 +246,7 @@ void TrackLayer::ensureCopies()
         return;
     copiesGeneration_ = selection_.generation;
     copiesExtended_ = extended;
+    ++epoch_;
     records_ = recs.data();
     recordCount_ = recs.size();
     stylesGeneration_ = ~quint64(0);
@@ -169,8 +282,10 @@ void TrackLayer::ensureCopies()
         }
     });
     worlds_.clear();
-    fractions_.clear();
+    fractions_.reset();
     fractionBase_ = -1;
+    if (ahead_)
+        ahead_->cancelled = true;  // of the old copies: only to be dropped
     lengthPrefix_.clear();
     lengthsValid_ = false;
 }
@@ -231,11 +346,13 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
     };
     // The sines and logarithms once per selection and base map; a zoom then
     // scales the fractions, rounding as calc_xy would have.
-    const bool newFractions = fractionBase_ != base || fractions_.size() != n;
+    const bool newFractions = fractionBase_ != base || !fractions_ || fractions_->size() != n;
     if (newFractions) {
-        fractions_.resize(n);
+        // A new list: the worker ahead may still read the old one.
+        fractions_ = std::make_shared<std::vector<PointFraction>>(n);
         fractionBase_ = base;
     }
+    std::vector<PointFraction>& fractions = *fractions_;
     ZoomCache cache;
     cache.zoom = zoom;
     cache.baseMapType = base;
@@ -243,9 +360,9 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
     inParallel([&](size_t i) {
         const TrackPoint& c = copy(i);
         if (newFractions)
-            fractions_[i] = quick_world_fraction(c.lon, c.lat, base);
+            fractions[i] = {quick_world_fraction(c.lon, c.lat, base), c.lon, c.lat};
         WorldPixel wp;
-        quick_fraction_to_pixel(fractions_[i], c.lon, c.lat, zoom, base, wp);
+        quick_fraction_to_pixel(fractions[i].fraction, c.lon, c.lat, zoom, base, wp);
         cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
     });
     zooms_.push_front(std::move(cache));
@@ -387,6 +504,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     const int n = int(order_.size());
     lastRasterised_ = 0;
     lastVisibleLegs_ = 0;
+    lastFromAhead_ = false;
     if (n == 0) {
         selection_.trackLengthExact = 0;
         selection_.trackLengthKm = 0;
@@ -403,8 +521,9 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     const int z = zoom();
     const int base = baseMapType();
     const int gaugeMax = hooks.gaugeMaxSpeed ? hooks.gaugeMaxSpeed() : 200;
-    const std::vector<PixelPt>& px = pixels(z, base);
     ensureStyles(gaugeMax);
+    takeWorkAhead();
+    const std::vector<PixelPt>& px = pixels(z, base);
 
     bool translatedOnly = true;
     const QRect reach = reachableRect(canvas, &translatedOnly);
@@ -473,10 +592,25 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     in.ox = ox;
     in.oy = oy;
     in.view = view;
-    in.plainMarks = !settings_.hideTrackNodes && z > 13;
-    in.namedMarks = settings_.showStopSigns || !settings_.hideTrackNodes;
-    in.arrowsWanted = settings_.trackArrows && z > 14;
-    in.markLimit = kMarkLimit;
+    // What the marks and the world raster of a zoom depend on.
+    const auto marksAt = [&](int zz, LegInput& into) {
+        into.plainMarks = !settings_.hideTrackNodes && zz > 13;
+        into.namedMarks = settings_.showStopSigns || !settings_.hideTrackNodes;
+        into.arrowsWanted = settings_.trackArrows && zz > 14;
+        into.markLimit = kMarkLimit;
+    };
+    const auto keyAt = [&](int zz, const LegInput& marks) {
+        WorldKey key;
+        key.generation = copiesGeneration_;
+        key.zoom = zz;
+        key.base = base;
+        std::copy(stylesKey_, stylesKey_ + 3, key.styles);
+        for (size_t k = 0; k < pens.size(); ++k)
+            key.pens[k] = {pens[k].colour.rgba(), pens[k].width, pens[k].dash};
+        key.marks = (marks.plainMarks ? 1 : 0) | (marks.namedMarks ? 2 : 0) | (marks.arrowsWanted ? 4 : 0);
+        return key;
+    };
+    marksAt(z, in);
 
     int segments = 0;
     int visibleLegs = 0;
@@ -501,17 +635,11 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     if (translatedOnly && n - s > kPenLegLimit) {
         // A dense track: rasterised once per zoom in world pixels (when it
         // fits), each redraw shows the part the canvas covers.
-        WorldKey key;
-        key.generation = copiesGeneration_;
-        key.zoom = z;
-        key.base = base;
-        std::copy(stylesKey_, stylesKey_ + 3, key.styles);
-        for (size_t k = 0; k < pens.size(); ++k)
-            key.pens[k] = {pens[k].colour.rgba(), pens[k].width, pens[k].dash};
-        key.marks = (in.plainMarks ? 1 : 0) | (in.namedMarks ? 2 : 0) | (in.arrowsWanted ? 4 : 0);
+        const WorldKey key = keyAt(z, in);
         const WorldRaster& world = worldRaster(key, in, n, rasterPens, margin);
         if (world.rasterised) {
             worldDrawn = true;
+            lastFromAhead_ = world.madeAhead;
             const qint64 dx = ox - world.left, dy = oy - world.top;
             const QRect rasterRect(QPoint(0, 0), world.raster.size());
             if (std::llabs(dx) < (qint64(1) << 30) && std::llabs(dy) < (qint64(1) << 30)) {
@@ -542,6 +670,23 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
             }
         }
     }
+    if (worldDrawn) {
+        // The neighbouring zooms ahead, the way of the last change first.
+        std::vector<AheadZoom> ahead;
+        const int first = lastZoom_ > z ? -1 : 1;
+        for (int dz : {first, -first}) {
+            const int zz = z + dz;
+            if (zz < kMinZoom || zz > kMaxZoom)
+                continue;
+            AheadZoom a;
+            marksAt(zz, a.in);
+            a.key = keyAt(zz, a.in);
+            if (std::none_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == a.key; }))
+                ahead.push_back(std::move(a));
+        }
+        startWorkAhead(std::move(ahead), rasterPens, margin);
+    }
+    lastZoom_ = z;
     if (!worldDrawn) {
         // Culled to the canvas; a long track in pieces over several threads.
         const int legs = n - s;
@@ -672,6 +817,12 @@ const TrackLayer::WorldRaster& TrackLayer::worldRaster(const WorldKey& key, cons
         }
     }
     buildWorldRaster(key, common, n, pens, margin);
+    trimWorlds();
+    return worlds_.front();
+}
+
+void TrackLayer::trimWorlds()
+{
     // The newest stays; older ones while few and small enough.
     qint64 pixels = 0;
     int kept = 0;
@@ -685,19 +836,22 @@ const TrackLayer::WorldRaster& TrackLayer::worldRaster(const WorldKey& key, cons
             ++it;
         }
     }
-    return worlds_.front();
 }
 
 void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, int n,
                                   const std::vector<RasterPen>& pens, int margin)
 {
+    worlds_.emplace_front();
+    buildWorld(key, common, zooms_.front().px, n, pens, margin, workerThreads(), worlds_.front());
+}
+
+void TrackLayer::buildWorld(const WorldKey& key, const LegInput& common, const std::vector<PixelPt>& px, int n,
+                            const std::vector<RasterPen>& pens, int margin, int threadsAtMost, WorldRaster& world)
+{
     // Every leg of the track; each redraw shows those from the player's point on.
     const int s = 1;
-    worlds_.emplace_front();
-    WorldRaster& world = worlds_.front();
     world.valid = true;
     world.key = key;
-    const std::vector<PixelPt>& px = zooms_.front().px;
     qint64 minX = px[size_t(s - 1)].x, maxX = minX, minY = px[size_t(s - 1)].y, maxY = minY;
     for (int i = s; i < n; ++i) {
         minX = std::min<qint64>(minX, px[size_t(i)].x);
@@ -715,9 +869,10 @@ void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, i
     in.oy = minY - margin;
     in.view = QRect(0, 0, int(w), int(h));
     const int legs = n - s;
+    // The pieces do not depend on threadsAtMost: the picture is the same.
     const int threads = legs >= kParallelLegs ? workerThreads() : 1;
     std::vector<LegChunk> chunks(size_t(std::max(1, threads)));
-    parallelFor(int(chunks.size()), threads, [&](int k) {
+    parallelFor(int(chunks.size()), std::min(threads, threadsAtMost), [&](int k) {
         const int from = s + int(qint64(legs) * k / qint64(chunks.size()));
         const int to = s + int(qint64(legs) * (k + 1) / qint64(chunks.size()));
         if (from < to)

@@ -17,10 +17,15 @@
 //   without pens (track_raster.h), once per zoom in world pixels when the
 //   whole track fits kWorldRasterPixels; the rasters of the last few zooms
 //   are kept, so zooming back shows one at once; node marks and leg arrows are drawn only
-//   while at most kMarkLimit positions are visible.
+//   while at most kMarkLimit positions are visible;
+// - after a redraw from a world raster, the pixels and world rasters of the
+//   neighbouring zooms are made ahead on a worker thread from copies of
+//   what they need; a later redraw takes them when they are done and they
+//   are still of the same working copies (it never waits for the worker).
 //
-// Main thread only; the layers read the Selection, the settings and the
-// hooks below and change nothing but the track length and the hint list.
+// Main thread only (but for the worker above, which touches nothing of the
+// layer's); the layers read the Selection, the settings and the hooks below
+// and change nothing but the track length and the hint list.
 #include "map/projection.h"
 #include "monitor/gps_point.h"
 #include "monitor/point_texts.h"
@@ -36,7 +41,9 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace corvane {
@@ -83,10 +90,13 @@ public:
     // World rasters kept for the zooms seen last (zooming back and forth
     // shows a kept one), and their pixels together at most (the newest
     // always stays).
-    static constexpr int kWorldRasters = 3;
+    static constexpr int kWorldRasters = 5;
     static constexpr qint64 kWorldRasterBudget = 12 * 1024 * 1024;
 
     TrackLayer(Selection& selection, const Settings& settings);
+    ~TrackLayer();
+    TrackLayer(const TrackLayer&) = delete;
+    TrackLayer& operator=(const TrackLayer&) = delete;
 
     struct Hooks {
         std::function<int()> zoom;         // curZoom, 1..24
@@ -134,6 +144,8 @@ public:
     // Legs rasterised in the last refresh_groute (0: drawn with pens).
     int lastRasterisedLegs() const { return lastRasterised_; }
     int lastVisibleLegs() const { return lastVisibleLegs_; }
+    // The last refresh_groute showed a world raster made ahead.
+    bool lastDrawnFromWorkAhead() const { return lastFromAhead_; }
 
     // The zoom and base map the layers draw at.
     int currentZoom() const { return zoom(); }
@@ -141,6 +153,10 @@ public:
 
     // Forgets every cache (the settings that style the legs changed).
     void invalidate();
+
+    // Waits until the work ahead for the neighbouring zooms is done (tests
+    // and benchmarks; redraws never wait for it). The next redraw takes it.
+    void waitForWorkAhead();
 
 private:
     struct ZoomCache {
@@ -167,6 +183,7 @@ private:
     };
     struct WorldRaster {
         bool valid = false;
+        bool madeAhead = false;
         WorldKey key;
         bool rasterised = false;  // false: drawn with pens, culled per canvas
         qint64 left = 0;          // world pixel of the raster's corner
@@ -184,6 +201,24 @@ private:
                                    const std::vector<RasterPen>& pens, int margin);
     void buildWorldRaster(const WorldKey& key, const LegInput& common, int n,
                           const std::vector<RasterPen>& pens, int margin);
+    // The world raster of `px` for `key` into `world`; the legs' reading on
+    // up to `threads` threads (the picture is the same for any number).
+    static void buildWorld(const WorldKey& key, const LegInput& common, const std::vector<PixelPt>& px, int n,
+                           const std::vector<RasterPen>& pens, int margin, int threads, WorldRaster& world);
+    // Drops the oldest world rasters beyond kWorldRasters and the budget.
+    void trimWorlds();
+
+    // The work ahead: the pixels and world rasters of a few zooms made on
+    // a worker thread.
+    struct AheadJob;
+    struct AheadZoom {
+        WorldKey key;
+        LegInput in;
+    };
+    // Takes the done work ahead of the current working copies.
+    void takeWorkAhead();
+    // Starts the work ahead for `zooms` unless some is under way.
+    void startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<RasterPen>& pens, int margin);
 
     void ensureCopies();
     void computeLengths();
@@ -221,13 +256,27 @@ private:
     int stylesKey_[3] = {0, 0, 0};
 
     std::list<ZoomCache> zooms_;
-    // The world fractions of the working copies, computed once per
-    // selection and base map; every zoom's pixels are scaled from them.
-    std::vector<QuickFraction> fractions_;
+    // The world fractions of the working copies with their positions (for
+    // the rare pixel calc_xy itself must give), computed once per selection
+    // and base map; every zoom's pixels are scaled from them. Shared with
+    // the worker ahead, so a new list replaces the old one, never changes it.
+    struct PointFraction {
+        QuickFraction fraction;
+        double lon = 0;
+        double lat = 0;
+    };
+    std::shared_ptr<std::vector<PointFraction>> fractions_;
     int fractionBase_ = -1;
 
     int lastRasterised_ = 0;
     int lastVisibleLegs_ = 0;
+    bool lastFromAhead_ = false;
+
+    // Counts every change of the working copies and every invalidate().
+    quint64 epoch_ = 0;
+    int lastZoom_ = 0;
+    std::shared_ptr<AheadJob> ahead_;
+    std::thread aheadThread_;
 };
 
 // A TColor value (red in the low byte) with the alpha of a transparency

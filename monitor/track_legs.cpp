@@ -5,19 +5,6 @@
 
 namespace corvane {
 
-namespace {
-
-// Screen coordinates stay within this range (legs longer than 100000
-// pixels are not drawn anyway).
-constexpr qint64 kCoordLimit = 1 << 28;
-
-}  // namespace
-
-int screenCoord(qint64 world, qint64 origin)
-{
-    return int(std::clamp(world - origin, -kCoordLimit, kCoordLimit));
-}
-
 void collectLegs(const LegInput& in, int from, int to, LegChunk& out)
 {
     out.points.reserve(size_t(std::max(0, to - from)) + 1);

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -58,8 +59,13 @@ struct LegChunk {
     std::vector<int> labels;  // copies with a label
 };
 
-// A screen coordinate of a world pixel, kept within a range painters take.
-int screenCoord(qint64 world, qint64 origin);
+// A screen coordinate of a world pixel, kept within a range painters take
+// (legs longer than 100000 pixels are not drawn anyway).
+inline int screenCoord(qint64 world, qint64 origin)
+{
+    constexpr qint64 kLimit = 1 << 28;
+    return int(std::clamp(world - origin, -kLimit, kLimit));
+}
 
 // The legs from..to-1 (leg i joins copies[i-1] and copies[i]), and the
 // cell of each copies[i].

@@ -10,6 +10,7 @@
 #include "tests/monitor/track_fixture.h"
 
 #include <QImage>
+#include <functional>
 #include <map>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -269,6 +270,69 @@ TEST_F(TrackDrawing, ZoomingBackShowsTheSamePixelsAsAFreshDrawing)
         if (first.count(z))
             EXPECT_TRUE(img == first[z]) << "zoom " << z;
         first[z] = img;
+    }
+}
+
+TEST_F(TrackDrawing, PicturesMadeAheadAreThoseOfAFreshDrawingAndNeverStale)
+{
+    // After a redraw the pictures of the neighbouring zooms are made on a
+    // worker; a later zoom shows one only while it is of the same track and
+    // styles, and it must be the picture a layer drawing afresh makes.
+    const auto dense = [](double shift) {
+        std::vector<PointSpec> specs;
+        for (int i = 0; i < 60001; ++i)
+            specs.push_back({.sec = 200000 - i,
+                             .lat = kLat + shift + ((i / 2) % 2 ? 0.0004 : -0.0004) + (i % 7) * 0.00002,
+                             .lon = kLon - 0.004 + (i % 1000) * 0.000008, .speed = i % 3 ? 30 : 90,
+                             .online = i % 5 ? 1 : 0});
+        return specs;
+    };
+    setPoints(dense(0));
+    settings.trackWidth = 0;
+    settings.speedLimit = 100;
+    struct Step {
+        const char* what;
+        int zoom;
+        bool waitFirst;  // the view settled before the change
+        std::function<void()> change;
+        int fromAhead;  // 1: must show a picture made ahead, 0: must not, -1: either
+    };
+    const Step steps[] = {
+        {"first drawing", 15, false, nullptr, 0},
+        {"zoom in, made ahead", 16, true, nullptr, 1},
+        {"zoom out twice, the one below made ahead", 14, true, [this] { setZoom(15); draw(); }, 1},
+        {"styles changed after the work ahead", 13, true, [this] { settings.speedLimit = 50; }, 0},
+        {"colour changed after the work ahead", 12, true, [this] { settings.trackColorOnline = tcolor(kGap); }, 0},
+        {"track changed after the work ahead", 13, true, [&] { setPoints(dense(0.0003)); }, 0},
+        {"track changed while the worker runs", 14, false, [&] { setPoints(dense(-0.0002)); }, 0},
+        {"zoom without waiting", 15, false, nullptr, -1},
+        {"zoom in after the changes, made ahead", 16, true, nullptr, 1},
+    };
+    for (const Step& step : steps) {
+        if (step.waitFirst)
+            layer.waitForWorkAhead();
+        if (step.change)
+            step.change();
+        setZoom(step.zoom);
+        const QImage img = draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0) << step.what;
+        if (step.fromAhead >= 0)
+            EXPECT_EQ(layer.lastDrawnFromWorkAhead(), step.fromAhead == 1) << step.what;
+        Selection freshSel;
+        freshSel.trackPoints = sel.trackPoints;
+        freshSel.objectIndex = 0;
+        freshSel.changed();
+        TrackLayer fresh(freshSel, settings);
+        fresh.hooks = layer.hooks;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            fresh.refresh_groute(p, ox, oy);
+            fresh.refresh_p(p, ox, oy);
+            fresh.refresh_car(p, ox, oy, true);
+        }
+        EXPECT_TRUE(img == expected) << step.what;
     }
 }
 
