@@ -30,6 +30,7 @@ bool readPositions(QSqlDatabase& db, const MileageQuery& m, double t1, double t2
     q.t1 = t1;
     q.t2 = t2;
     q.kind = MessageKind::Positions;
+    q.table = m.table;
     QSqlQuery sql(db);
     sql.setForwardOnly(true);
     if (!sql.exec(selectionSql(q))) {
@@ -50,10 +51,12 @@ bool positionSpan(QSqlDatabase& db, const MileageQuery& m, double& first, double
     q.setForwardOnly(true);
     if (perObjectTables(m.source)) {
         q.prepare(QStringLiteral("SELECT TO_DAYS(MIN(`mtime`)), TO_DAYS(MAX(`mtime`)) FROM ")
-                  + quoteIdentifier(perObjectTable(m.idObj)) + QStringLiteral(" WHERE `message`=255"));
+                  + quoteIdentifier(m.table.isEmpty() ? perObjectTable(m.idObj) : m.table)
+                  + QStringLiteral(" WHERE `message`=255"));
     } else {
-        q.prepare(QStringLiteral("SELECT TO_DAYS(MIN(`date`)), TO_DAYS(MAX(`date`)) FROM gps_coords "
-                                 "WHERE `id_obj`=? AND `message`=255"));
+        q.prepare(QStringLiteral("SELECT TO_DAYS(MIN(`date`)), TO_DAYS(MAX(`date`)) FROM ")
+                  + (m.table.isEmpty() ? QStringLiteral("gps_coords") : quoteIdentifier(m.table))
+                  + QStringLiteral(" WHERE `id_obj`=? AND `message`=255"));
         q.addBindValue(m.idObj);
     }
     if (!q.exec() || !q.next()) {
@@ -116,6 +119,24 @@ bool calc_probeg(QSqlDatabase& db, const MileageQuery& m, probeg_result& r, QStr
             return false;
         addLegs(filtered_mas_gps(start, end, points, filter), prev, r, m.tzOffset);
     }
+    return true;
+}
+
+bool scratchDistance(QSqlDatabase& db, MileageQuery m, const QString& table, qint32 idObj, bool perObject,
+                     double* km, QString* error)
+{
+    m.idObj = idObj;
+    m.table = table;
+    if (perObject)
+        m.source = DataSource::Service5;
+    else if (perObjectTables(m.source))
+        m.source = DataSource::RemoteMySql;
+    m.t1 = m.t2 = 0;
+    m.applyTz = false;
+    probeg_result r;
+    if (!calc_probeg(db, m, r, error))
+        return false;
+    *km = r.km;
     return true;
 }
 

@@ -38,6 +38,9 @@ struct MileageQuery {
     bool seasonalTime = false;
     FilterContext filter;  // the filter in force; applied with its switch on
     int chunkDays = 31;    // the date chunk of a calculation without period
+    // Another point table of the source's form (the archiving's scratch
+    // copy "tmpgps"); empty: the object's own point table.
+    QString table;
 };
 
 // False with *error when a query fails.
@@ -51,6 +54,12 @@ struct PositionEnds {
     double newest = 0;
 };
 bool positionEnds(QSqlDatabase& db, DataSource source, qint32 idObj, PositionEnds& ends, QString* error = nullptr);
+
+// The distance of object `idObj`'s positions in the archiving's scratch
+// table (a copy of gps_coords, or with `perObject` of the object's own
+// table), by calc_probeg with the object's calculation settings `m`.
+bool scratchDistance(QSqlDatabase& db, MileageQuery m, const QString& table, qint32 idObj, bool perObject,
+                     double* km, QString* error);
 
 // The object's four snapshots into its gps_objects row.
 bool save_probeg(QSqlDatabase& db, const obj& o, QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "app/archives_wiring.h"
 
+#include "app/mileage_query.h"
 #include "app/program.h"
 #include "data/archive_restore.h"
 #include "data/data_module.h"
@@ -183,7 +184,8 @@ qint32 ProgramArchives::refresh_archives()
         steps.zip = [&](int percent) { progress.percent(percent); };
         steps.log = [this](const QString& line, bool append) { app_.Memo_Lines_Add(line, append); };
         QSqlDatabase db = program_.data().db();
-        OldDataArchiver archiver(db, &program_.objects(), &program_.data().runner());
+        ProgramScratchDistance distance(app_, program_.objects());
+        OldDataArchiver archiver(db, &distance, &program_.objects(), &program_.data().runner());
         result = archiver.run(plan, steps);
     }
     if (frame)

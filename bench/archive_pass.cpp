@@ -17,11 +17,25 @@
 #include <QSqlQuery>
 
 #include "bench/support/bench_database.h"
+#include "analysis/mileage.h"
 #include "data/old_data_archive.h"
+#include "shell/daycount.h"
 
 namespace {
 
 using namespace corvane;
+
+// The odometer calculation with the filter's default settings.
+class DefaultDistance : public ScratchDistance {
+public:
+    bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
+                   QString* error) override
+    {
+        MileageQuery m;
+        m.filter.nowStored = Now();
+        return scratchDistance(db, m, table, idObj, perObject, km, error);
+    }
+};
 
 int fail(const QString& what)
 {
@@ -86,7 +100,8 @@ int main(int argc, char** argv)
     plan.folder = bench.path(QStringLiteral("archives/bench/"));
     plan.moment = QDateTime::currentDateTime();
     t.restart();
-    OldDataArchiver archiver(db, nullptr, nullptr);
+    DefaultDistance distance;
+    OldDataArchiver archiver(db, &distance, nullptr, nullptr);
     const OldDataResult r = archiver.run(plan);
     const double passMs = double(t.elapsed());
     if (!r.ok())

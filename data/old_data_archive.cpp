@@ -8,7 +8,6 @@
 #include "data/sql_table_file.h"
 #include "data/zip_single.h"
 #include "shell/daycount.h"
-#include "shell/geo_math.h"
 #include "shell/language.h"
 #include "shell/local_time.h"
 #include "shell/numtext.h"
@@ -28,8 +27,8 @@ namespace corvane {
 namespace {
 
 constexpr int kObjectsText = 488, kObjectText = 489, kObjectDone = 490, kObjectsDone = 491;
-constexpr int kPositionCode = 255;
-constexpr double kUnsetCoordinate = 255.0;
+// TO_DAYS('1899-12-30'): the day number of day count 0.
+constexpr qint64 kToDaysOfDayCountZero = 693959;
 
 bool exec(QSqlDatabase& db, const QString& sql, QString* error)
 {
@@ -86,48 +85,35 @@ QString archiveBaseName(qint32 idObj, const QDateTime& moment)
     return QString::number(idObj) + QLatin1Char('_') + backupStamp(moment);
 }
 
-bool scratchMileages(QSqlDatabase& db, const QString& table, qint32 perObjectId,
-                     QHash<qint32, ScratchMileage>* out, QString* error)
+bool scratchRows(QSqlDatabase& db, const QString& table, qint32 perObjectId, QHash<qint32, ScratchRows>* out,
+                 QString* error)
 {
     out->clear();
     const bool perObject = perObjectId != 0;
+    // The moment as a day number and seconds, free of any time-zone
+    // conversion on the client.
+    const QString sql = perObject
+        ? QStringLiteral("SELECT 0, TO_DAYS(MIN(mtime)), TIME_TO_SEC(MIN(mtime)), COUNT(*) FROM %1")
+              .arg(quoteIdentifier(table))
+        : QStringLiteral("SELECT id_obj, TO_DAYS(MIN(TIMESTAMP(date, time))), TIME_TO_SEC(MIN(TIMESTAMP(date, time))), "
+                         "COUNT(*) FROM %1 GROUP BY id_obj")
+              .arg(quoteIdentifier(table));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const QString sql = perObject ? QStringLiteral("SELECT lat, lon, message, mtime FROM %1 ORDER BY mtime, id")
-                                        .arg(quoteIdentifier(table))
-                                  : QStringLiteral("SELECT lat, lon, message, date, time, id_obj FROM %1 "
-                                                   "ORDER BY id_obj, date, time, id")
-                                        .arg(quoteIdentifier(table));
     if (!q.exec(sql)) {
         if (error)
             *error = q.lastError().text();
         return false;
     }
-    qint32 current = 0;
-    ScratchMileage* m = nullptr;
-    bool havePrevious = false;
-    double lat0 = 0, lon0 = 0;
     while (q.next()) {
-        const qint32 id = perObject ? perObjectId : q.value(5).toInt();
-        if (!m || id != current) {
-            current = id;
-            m = &(*out)[id];
-            havePrevious = false;
-        }
-        if (m->rows == 0) {
-            m->firstTime = perObject ? toDayCount(q.value(3).toDateTime())
-                                     : toDayCount(QDateTime(q.value(3).toDate(), q.value(4).toTime()));
-        }
-        ++m->rows;
-        const double lat = q.value(0).toDouble();
-        const double lon = q.value(1).toDouble();
-        if (q.value(2).toInt() != kPositionCode || lat == kUnsetCoordinate || lon == kUnsetCoordinate)
+        const qint64 rows = q.value(3).toLongLong();
+        if (rows == 0)
             continue;
-        if (havePrevious)
-            m->km += length_coords(lon0, lat0, lon, lat);
-        lat0 = lat;
-        lon0 = lon;
-        havePrevious = true;
+        ScratchRows& r = (*out)[perObject ? perObjectId : q.value(0).toInt()];
+        r.rows = rows;
+        r.firstTime = q.value(1).isNull()
+            ? 0
+            : double(q.value(1).toLongLong() - kToDaysOfDayCountZero) + q.value(2).toLongLong() / 86400.0;
     }
     return true;
 }
@@ -151,8 +137,8 @@ bool save_probeg(QSqlDatabase& db, qint32 idObj, double prtm1, double prkm1, dou
     return false;
 }
 
-OldDataArchiver::OldDataArchiver(QSqlDatabase& db, Objects* objects, SqlRunner* runner)
-    : db_(db), objects_(objects), runner_(runner)
+OldDataArchiver::OldDataArchiver(QSqlDatabase& db, ScratchDistance* distance, Objects* objects, SqlRunner* runner)
+    : db_(db), distance_(distance), objects_(objects), runner_(runner)
 {
 }
 
@@ -173,13 +159,15 @@ OldDataResult OldDataArchiver::run(const OldDataPlan& plan, const OldDataProgres
     return result;
 }
 
-bool OldDataArchiver::carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchMileage& m,
+bool OldDataArchiver::carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows,
                                    QString* error)
 {
-    if (m.rows == 0)
+    if (rows.rows == 0)
         return true;  // nothing of this object goes: its snapshot stays
-    const double km = m.km;
-    const double first = m.firstTime;
+    double km = 0;
+    if (!distance_->scratchKm(db_, QStringLiteral("tmpgps"), idObj, plan.perObject, &km, error))
+        return false;
+    const double first = rows.firstTime;
     const int at = objects_ ? objects_->ind_from_id_obj(idObj) : -1;
     double prkm1 = 0, prtm2 = 0, prkm2 = 0;
     QSqlQuery q(db_);
@@ -233,12 +221,15 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
     // 1. The snapshot.
     dropScratch();
     QString why;
-    const QString order = plan.perObject ? QStringLiteral("mtime") : QStringLiteral("date, time");
     const QString column = plan.perObject ? QStringLiteral("mtime") : QStringLiteral("date");
     // The scratch table with an index in the order the pages are read.
+    // In the shared form also one by object, for the odometer's reads.
+    const QString keys = plan.perObject ? QStringLiteral("KEY archive_order (mtime, id)")
+                                        : QStringLiteral("KEY archive_order (date, time, id), "
+                                                         "KEY object_order (id_obj, date, time)");
     const QString create =
-        QStringLiteral("CREATE TABLE tmpgps (KEY archive_order (%1, id)) ENGINE=MyISAM SELECT * FROM %2 WHERE %3 < %4")
-            .arg(order, quoteIdentifier(table), column, sqlQuote(plan.cutoff));
+        QStringLiteral("CREATE TABLE tmpgps (%1) ENGINE=MyISAM SELECT * FROM %2 WHERE %3 < %4")
+            .arg(keys, quoteIdentifier(table), column, sqlQuote(plan.cutoff));
     if (!exec(db_, create, &why))
         return fail(QStringLiteral("снимок старых записей не сделан: ") + why);
     qint64 n = -1;
@@ -302,8 +293,10 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
 
     // 3. The mileage of the rows that go.
     say(restr(kObjectsText) + QString::number(idObj), true);
-    QHash<qint32, ScratchMileage> mileages;
-    if (!scratchMileages(db_, QStringLiteral("tmpgps"), plan.perObject ? idObj : 0, &mileages, &why))
+    QHash<qint32, ScratchRows> mileages;
+    if (!distance_)
+        return fail(QStringLiteral("пробег не рассчитан: расчет пробега не подключен"));
+    if (!scratchRows(db_, QStringLiteral("tmpgps"), plan.perObject ? idObj : 0, &mileages, &why))
         return fail(QStringLiteral("пробег не рассчитан: ") + why);
     const QVector<qint32> carried = plan.perObject ? QVector<qint32>{idObj} : plan.objects;
     for (qint32 id : carried) {

@@ -27,8 +27,19 @@ class QSqlDatabase;
 namespace corvane {
 
 class Objects;
-struct ScratchMileage;
+struct ScratchRows;
 class SqlRunner;
+
+// The distance the odometer calculation gives for the positions of one
+// object in a scratch copy of its point table (the copy of gps_coords, or
+// with `perObject` of the object's own table). It lives with the odometer,
+// above this layer; the archiving asks it through this interface.
+class ScratchDistance {
+public:
+    virtual ~ScratchDistance() = default;
+    virtual bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
+                           QString* error) = 0;
+};
 
 struct OldDataPlan {
     bool perObject = false;       // data-source mode 6
@@ -65,33 +76,34 @@ struct OldDataResult {
 
 class OldDataArchiver {
 public:
-    // `objects` gets the mileage carried (may be null: only the database);
-    // `runner` deletes on a worker (null: on `db`).
-    OldDataArchiver(QSqlDatabase& db, Objects* objects, SqlRunner* runner = nullptr);
+    // `distance` counts the old positions' distance (without it no pass
+    // deletes anything); `objects` gets the mileage carried (may be null:
+    // only the database); `runner` deletes on a worker (null: on `db`).
+    OldDataArchiver(QSqlDatabase& db, ScratchDistance* distance, Objects* objects, SqlRunner* runner = nullptr);
 
     OldDataResult run(const OldDataPlan& plan, const OldDataProgress& progress = {});
 
 private:
     bool pass(const OldDataPlan& plan, int index, qint32 idObj, const OldDataProgress& progress,
               OldDataResult& result);
-    bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchMileage& m, QString* error);
+    bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows, QString* error);
     void dropScratch();
 
     QSqlDatabase& db_;
+    ScratchDistance* distance_;
     Objects* objects_;
     SqlRunner* runner_;
 };
 
-// The distance (km) over the positions (code 255, coordinates set) of each
-// object's rows in `table`, in time order, the stored time of its first row
-// and its rows. In a per-object table every row counts for `perObjectId`.
-struct ScratchMileage {
-    double km = 0;
+// The stored time of each object's first row in `table` (any message
+// code) and its number of rows. In a per-object table every row counts
+// for `perObjectId`.
+struct ScratchRows {
     double firstTime = 0;
     qint64 rows = 0;
 };
-bool scratchMileages(QSqlDatabase& db, const QString& table, qint32 perObjectId,
-                     QHash<qint32, ScratchMileage>* out, QString* error);
+bool scratchRows(QSqlDatabase& db, const QString& table, qint32 perObjectId, QHash<qint32, ScratchRows>* out,
+                 QString* error);
 
 // Writes the object's mileage snapshots to gps_objects (values bound).
 bool save_probeg(QSqlDatabase& db, qint32 idObj, double prtm1, double prkm1, double prtm2, double prkm2,

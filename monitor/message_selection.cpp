@@ -69,13 +69,14 @@ QString periodFromWhere(const MessageQuery& q)
     const qint64 s1 = lowerEdgeSeconds(q.t1);
     const qint64 s2 = upperEdgeSeconds(q.t2);
     if (q.perObjectTable()) {
-        return QStringLiteral(" FROM ") + quoteIdentifier(perObjectTable(q.idObj))
+        return QStringLiteral(" FROM ") + quoteIdentifier(q.table.isEmpty() ? perObjectTable(q.idObj) : q.table)
             + QStringLiteral(" WHERE (`mtime`>=") + quotedDateTime(s1) + QStringLiteral(") AND (`mtime`<=")
             + quotedDateTime(s2) + QLatin1Char(')') + kindCondition(q.kind);
     }
     const QString d1 = quotedDate(s1);
     const QString d2 = quotedDate(s2);
-    return QStringLiteral(" FROM gps_coords WHERE (`id_obj`=") + QString::number(q.idObj)
+    return QStringLiteral(" FROM ") + (q.table.isEmpty() ? QStringLiteral("gps_coords") : quoteIdentifier(q.table))
+        + QStringLiteral(" WHERE (`id_obj`=") + QString::number(q.idObj)
         + QStringLiteral(") AND (`date`>=") + d1 + QStringLiteral(") AND (`date`<=") + d2
         + QStringLiteral(") AND ((`date`>") + d1 + QStringLiteral(") OR (`time`>=") + quotedTime(s1)
         + QStringLiteral(")) AND ((`date`<") + d2 + QStringLiteral(") OR (`time`<=")

@@ -72,6 +72,9 @@ struct MessageQuery {
     double t2 = 0;
     MessageKind kind = MessageKind::All;
     qint64 limit = 0;  // > 0: LIMIT clause
+    // Another table of the same form to read (a scratch copy); empty: the
+    // object's own point table.
+    QString table;
 
     bool perObjectTable() const { return perObjectTables(dataSource); }
 };

@@ -111,9 +111,10 @@ protected:
     {
         QSqlQuery q(db());
         for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) "
-                                              "VALUES (1, '2020-01-0%1', '10:00:00', 55, 37, 255)")
-                                   .arg(i % 9 + 1)));
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message, speed, "
+                                              "satellite) VALUES (1, '2020-01-0%1', '10:00:00', %2, 37, 255, 10, 9)")
+                                   .arg(i % 9 + 1)
+                                   .arg(55 + (i % 9) * 0.01)));
         ASSERT_TRUE(q.exec("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) "
                            "VALUES (1, CURDATE(), '10:00:00', 55, 37, 255)"));
     }
@@ -158,10 +159,22 @@ TEST_F(ArchivesWiringTest, DecliningChangesNothingThenThePlannersCleanupAsksNoth
     shown.clear();
     answer = MessageBalloon::Yes;
     app.settings.cleanupTaskOn = true;
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec("INSERT INTO gps_objects (id_obj, name, prkm1, prkm2) VALUES (1, 'Car1', 10, 10)"));
+        ASSERT_TRUE(wired->program().refresh_all_objects());
+    }
     QString why;
     ASSERT_TRUE(wired->planner().cleanupTask(&why)) << why.toStdString();
     EXPECT_TRUE(shown.isEmpty()) << shown.value(0).text.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), 1);
+    // The old positions' distance (two legs of 0.01 degree) on the base
+    // reading, by the program's odometer calculation.
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec("SELECT prkm1 FROM gps_objects WHERE id_obj = 1") && q.next());
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 12.2);
+    }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(options->lbOld->topLevelItemCount(), 1);
 

@@ -2,6 +2,7 @@
 // written, zipped and read back before anything is deleted, the mileage
 // carried over, exactly the snapshot's rows deleted; and restoring the
 // archive.
+#include "analysis/mileage.h"
 #include "data/archive_restore.h"
 #include "data/objects.h"
 #include "data/old_data_archive.h"
@@ -28,6 +29,18 @@ namespace {
 
 using test::column;
 using test::execOk;
+
+// The odometer calculation with the filter's default settings.
+class DefaultDistance : public ScratchDistance {
+public:
+    bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
+                   QString* error) override
+    {
+        MileageQuery m;
+        m.filter.nowStored = EncodeDate(2026, 3, 10);
+        return scratchDistance(db, m, table, idObj, perObject, km, error);
+    }
+};
 
 class OldDataArchiveTest : public test::SchemaDatabaseTest {
 protected:
@@ -57,7 +70,8 @@ protected:
     void addShared(int idObj, const char* date, const char* time, double lat, double lon, int code = 255)
     {
         QSqlQuery q(db());
-        q.prepare("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message, contr) VALUES (?, ?, ?, ?, ?, ?, 'it''s, x')");
+        q.prepare("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message, contr, speed, satellite) "
+                  "VALUES (?, ?, ?, ?, ?, ?, 'it''s, x', 10, 9)");
         q.addBindValue(idObj);
         q.addBindValue(QString::fromLatin1(date));
         q.addBindValue(QString::fromLatin1(time));
@@ -89,6 +103,7 @@ protected:
 
     QTemporaryDir dir;
     SqlRunner runner;
+    DefaultDistance distance;
     Objects objects;
     OldDataPlan plan;
 };
@@ -104,7 +119,7 @@ TEST_F(OldDataArchiveTest, SharedTableEveryOldRowOnceInTimeOrderThenDeletedByThe
 {
     // Rows of equal time across the page boundary (pages of 2 rows).
     addShared(5, "2026-01-07", "10:00:00", 55.00, 37.0);
-    addShared(5, "2026-01-07", "10:00:00", 55.01, 37.0);
+    addShared(5, "2026-01-07", "10:05:00", 55.01, 37.0);
     addShared(6, "2026-01-07", "10:00:00", 60.0, 30.0);
     addShared(5, "2026-01-08", "23:59:59", 55.02, 37.0);
     addShared(5, "2026-01-08", "12:00:00", 255, 255, 5);  // a sensor row: no distance
@@ -115,7 +130,7 @@ TEST_F(OldDataArchiveTest, SharedTableEveryOldRowOnceInTimeOrderThenDeletedByThe
     ASSERT_EQ(oldIds.size(), 6);
 
     QSqlDatabase connection = db();
-    OldDataArchiver archiver(connection, &objects, &runner);
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
     bool inserted = false;
     OldDataProgress progress;
     progress.rows = [&](qint64, qint64, int, int) {
@@ -178,12 +193,12 @@ TEST_F(OldDataArchiveTest, PerObjectTablesOnePassEachAndRestoredIntoAMissingTabl
     plan.perObject = true;
     for (qint32 id : {5, 6})
         create_table_gps_data(runner, id);
-    execOk(db(), "INSERT INTO sgps_coords5 (id_obj, mtime, lat, lon, message) VALUES "
-                 "(5, '2026-01-08 10:00:00', 55.0, 37.0, 255), (5, '2026-01-08 10:00:00', 55.1, 37.0, 255), "
-                 "(5, '2026-01-08 11:00:00', 55.2, 37.0, 255), (5, '2026-01-09 00:00:00', 56, 37, 255)");
+    execOk(db(), "INSERT INTO sgps_coords5 (id_obj, mtime, lat, lon, message, speed, satellite) VALUES "
+                 "(5, '2026-01-08 10:00:00', 55.0, 37.0, 255, 10, 9), (5, '2026-01-08 10:30:00', 55.1, 37.0, 255, 10, 9), "
+                 "(5, '2026-01-08 11:00:00', 55.2, 37.0, 255, 10, 9), (5, '2026-01-09 00:00:00', 56, 37, 255, 10, 9)");
     execOk(db(), "INSERT INTO sgps_coords6 (id_obj, mtime, lat, lon, message) VALUES (6, '2026-01-01 00:00:00', 1, 1, 255)");
     QSqlDatabase connection = db();
-    OldDataArchiver archiver(connection, &objects, &runner);
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
     const OldDataResult r = archiver.run(plan);
     ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
     EXPECT_EQ(r.moved, 4);
@@ -215,7 +230,7 @@ TEST_F(OldDataArchiveTest, AFailedSnapshotOrAnUnwritableFolderDeletesNothing)
     {
         // A view in the scratch table's place: the snapshot cannot be made.
         execOk(db(), "CREATE VIEW tmpgps AS SELECT 1 AS x");
-        OldDataArchiver archiver(connection, &objects, &runner);
+        OldDataArchiver archiver(connection, &distance, &objects, &runner);
         const OldDataResult r = archiver.run(plan);
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.moved, 0);
@@ -227,7 +242,7 @@ TEST_F(OldDataArchiveTest, AFailedSnapshotOrAnUnwritableFolderDeletesNothing)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         plan.folder = dir.filePath("file/archives/");
-        OldDataArchiver archiver(connection, &objects, &runner);
+        OldDataArchiver archiver(connection, &distance, &objects, &runner);
         const OldDataResult r = archiver.run(plan);
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.moved, 0);
@@ -238,7 +253,7 @@ TEST_F(OldDataArchiveTest, AFailedSnapshotOrAnUnwritableFolderDeletesNothing)
     {
         // Without archives the rows go and no file is made.
         plan.writeArchives = false;
-        OldDataArchiver archiver(connection, &objects, &runner);
+        OldDataArchiver archiver(connection, &distance, &objects, &runner);
         const OldDataResult r = archiver.run(plan);
         EXPECT_TRUE(r.ok());
         EXPECT_EQ(r.moved, 2);
@@ -251,13 +266,45 @@ TEST_F(OldDataArchiveTest, NothingOldStillLeavesAnEmptyArchive)
 {
     addShared(5, "2026-02-07", "10:00:00", 55.0, 37.0);
     QSqlDatabase connection = db();
-    OldDataArchiver archiver(connection, &objects, &runner);
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
     const OldDataResult r = archiver.run(plan);
     ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
     EXPECT_EQ(r.moved, 0);
     ASSERT_EQ(r.archives.size(), 1);
     EXPECT_TRUE(archiveLines(r.archives[0]).isEmpty());
     EXPECT_DOUBLE_EQ(objects.allObjects[size_t(objects.ind_from_id_obj(5))].obj.prkm1, 100.04);
+}
+
+TEST_F(OldDataArchiveTest, TheCarriedDistanceIsTheOdometersSoARecalculationAfterwardsAgrees)
+{
+    // A position 54 km away ten seconds before the next one is a jump the
+    // odometer does not count; neither does the archiving.
+    addShared(5, "2026-01-07", "10:00:00", 55.00, 37.0);
+    addShared(5, "2026-01-07", "10:09:50", 55.50, 37.0);
+    addShared(5, "2026-01-07", "10:10:00", 55.01, 37.0);
+    addShared(5, "2026-01-08", "12:00:00", 55.02, 37.0);
+    // The rows that stay start where the old ones end.
+    addShared(5, "2026-01-09", "08:00:00", 55.02, 37.0);
+    addShared(5, "2026-01-09", "09:00:00", 55.03, 37.0);
+    QSqlDatabase connection = db();
+    double before = 0;
+    QString why;
+    ASSERT_TRUE(distance.scratchKm(connection, "gps_coords", 5, false, &before, &why)) << why.toStdString();
+    const double leg = length_coords(37.0, 55.00, 37.0, 55.01);
+    EXPECT_NEAR(before, 3 * leg, 1e-3);
+
+    plan.writeArchives = false;
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
+    const OldDataResult r = archiver.run(plan);
+    ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(r.moved, 4);
+    const double carried = objects.allObjects[size_t(objects.ind_from_id_obj(5))].obj.prkm1;
+    EXPECT_DOUBLE_EQ(carried, std::nearbyint((100.04 + 2 * leg) * 10) / 10);
+    double after = 0;
+    ASSERT_TRUE(distance.scratchKm(connection, "gps_coords", 5, false, &after, &why)) << why.toStdString();
+    // The base reading plus what is left is the odometer of all positions
+    // (to the 0.1 km of the carried reading).
+    EXPECT_NEAR(carried + after, 100.04 + before, 0.05);
 }
 
 class ArchiveRestoreTest : public OldDataArchiveTest {
@@ -304,7 +351,7 @@ TEST_F(ArchiveRestoreTest, AForeignOrCutFileStoresNothing)
     addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0);
     for (int i = 0; i < 300; ++i)
         addShared(5, "2026-01-07", "10:00:01", 55.0 + i * 0.001, 37.0);
-    OldDataArchiver archiver(connection, &objects, &runner);
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
     const OldDataResult made = archiver.run(plan);
     ASSERT_EQ(made.archives.size(), 1);
     QFile zip(made.archives[0]);
@@ -323,7 +370,7 @@ TEST_F(ArchiveRestoreTest, ASharedArchiveRestoredInModeSixEndsInThePerObjectTabl
     addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0);
     addShared(6, "2026-01-07", "11:00:00", 56.0, 37.0);
     QSqlDatabase connection = db();
-    OldDataArchiver archiver(connection, &objects, &runner);
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
     const OldDataResult made = archiver.run(plan);
     ASSERT_EQ(made.archives.size(), 1);
     ASSERT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
