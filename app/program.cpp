@@ -2,6 +2,7 @@
 
 #include "analysis/windows/reports_panel.h"
 
+#include "app/early_server_start.h"
 #include "app/first_run.h"
 #include "app/program_bases.h"
 #include "app/program_options.h"
@@ -152,20 +153,31 @@ void Program::wire()
 
 bool Program::preparePrivateServer(QString* error)
 {
+    bool early = false;
+    bool earlyOk = false;
+    QString earlyError;
     if (!server_) {
+        const QString dataDir = appDir() + QStringLiteral("mysql/data");
         if (options_.externalServer) {
             server_ = options_.externalServer;
+        } else if (options_.earlyServer && options_.earlyServer->takeServer(dataDir, &ownServer_, &earlyOk, &earlyError)) {
+            // Started while the windows were made; this is its outcome.
+            early = true;
+            server_ = ownServer_.get();
         } else {
-            ownServer_ = std::make_unique<PrivateDbServer>(appDir() + QStringLiteral("mysql/data"));
+            ownServer_ = std::make_unique<PrivateDbServer>(dataDir);
             server_ = ownServer_.get();
         }
     }
-    if (!serverStarted_ || !server_->isAnswering()) {
+    if (early || !serverStarted_ || !server_->isAnswering()) {
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Запуск сервера базы данных"));
         startup_clock::mark("server start asked");
-        if (!server_->start(error))
+        if (early ? !earlyOk : !server_->start(error)) {
+            if (early && error)
+                *error = earlyError;
             return false;
-        startup_clock::mark("server answers");
+        }
+        startup_clock::mark("server ready");
         serverStarted_ = true;
     }
     data_->setPrivateSocketPath(server_->socketPath());

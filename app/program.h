@@ -14,6 +14,7 @@ namespace corvane {
 
 class App;
 class DataModule;
+class EarlyServerStart;
 class NewObjectsQueue;
 class Objects;
 class ObjectsLoader;
@@ -35,6 +36,9 @@ struct ProgramOptions {
     // A private server that runs already (tests): used instead of one under
     // the data root and left running at the end.
     PrivateDbServer* externalServer = nullptr;
+    // The server start the entry began before the windows were made: its
+    // data-root lock and its server are taken over (see early_server_start.h).
+    EarlyServerStart* earlyServer = nullptr;
     // Default: the system's power-off.
     PowerOff* powerOff = nullptr;
     // Running programs named like this one; default: the process list.

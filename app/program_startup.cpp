@@ -3,6 +3,7 @@
 #include "analysis/windows/reports_panel.h"
 #include "shell/daycount.h"
 
+#include "app/early_server_start.h"
 #include "app/program.h"
 #include "app/updater_hand_over.h"
 #include "data/data_module.h"
@@ -103,6 +104,10 @@ int ProgramStartup::runningCopies()
 
 bool ProgramStartup::lockDataRoot(QString* why)
 {
+    // The lock the early server start took for this run.
+    if (EarlyServerStart* early = program_.options_.earlyServer)
+        if (std::unique_ptr<InstanceLock> lock = early->takeLock())
+            program_.lock_ = std::move(lock);
     if (program_.lock_->tryLock()) {
         if (!program_.handOver_) {
             // The updater asks through the quit socket: the same orderly way

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/creation_table.h"
+#include "app/early_server_start.h"
 #include "app/program.h"
 #include "app/updater_hand_over.h"
 #include "platform/appdir.h"
@@ -61,6 +62,10 @@ int runEntry(App& app)
         return 1;
     }
     startup_clock::mark("entry");
+    // The private server gets ready while the splash and the windows are
+    // made; the start-up sequence takes it over with the settings.
+    EarlyServerStart earlyServer(appDir());
+    earlyServer.begin();
     app.statusLog.createLogFile();
     Language::instance().setLogSink([&app](const QString& line) { app.Memo_Lines_Add(line); });
     Language::instance().start();
@@ -82,7 +87,9 @@ int runEntry(App& app)
     auto* form1 = app.forms.Form1.data();
     if (!form1)
         return 1;
-    WiredProgram wired(app, *form1);
+    ProgramOptions options;
+    options.earlyServer = &earlyServer;
+    WiredProgram wired(app, *form1, std::move(options));
     Program& program = wired.program();
     startup_clock::mark("program wired");
     // A termination request from the session or a terminal takes the same

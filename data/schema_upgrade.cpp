@@ -1,6 +1,7 @@
 #include "data/schema_upgrade.h"
 
 #include "data/db_error.h"
+#include "data/schema_names.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
 #include "data/upgrade_statements.h"
@@ -105,7 +106,7 @@ void SchemaUpgrade::judge(int no, const SqlResult& r)
     }
 }
 
-void SchemaUpgrade::runStatements(int from, int to)
+void SchemaUpgrade::runStatements(int from, int to, bool lookFirst)
 {
     // One worker connection for the whole range: a connection per statement
     // costs a round of log-in each, which a networked server makes slow.
@@ -123,11 +124,24 @@ void SchemaUpgrade::runStatements(int from, int to)
     if (numbers.isEmpty())
         return;
     auto results = std::make_shared<QVector<SqlResult>>();
-    const SqlResult run = m_runner.runJobOnWorker([texts, results](QSqlDatabase& db) {
+    // Statements whose change is there already (looked up before running).
+    auto there = std::make_shared<QVector<bool>>();
+    const SqlResult run = m_runner.runJobOnWorker([texts, results, there, lookFirst](QSqlDatabase& db) {
+        SchemaNames names;
+        if (lookFirst)
+            readSchemaNames(db, &names);
         for (const QString& sql : texts) {
+            if (lookFirst && changeIsThere(sql, names)) {
+                SqlResult r;
+                r.connected = true;
+                results->push_back(r);
+                there->push_back(true);
+                continue;
+            }
             SqlResult r = SqlRunner::exec(db, sql);
             r.connected = true;
             results->push_back(r);
+            there->push_back(false);
         }
         SqlResult out;
         out.connected = true;
@@ -135,6 +149,10 @@ void SchemaUpgrade::runStatements(int from, int to)
         return out;
     });
     for (int i = 0; i < numbers.size(); ++i) {
+        if (i < there->size() && there->at(i)) {
+            m_report.alreadyThere << numbers[i];
+            continue;
+        }
         SqlResult r = i < results->size() ? results->at(i) : run;
         if (i >= results->size())
             r.ok = false;  // the worker's connection did not open
@@ -142,32 +160,43 @@ void SchemaUpgrade::runStatements(int from, int to)
     }
 }
 
-void SchemaUpgrade::ensureIndex(const ExtraIndex& index)
+void SchemaUpgrade::ensureIndexes()
 {
-    const SqlResult r = m_runner.runJobOnWorker([index](QSqlDatabase& db) {
+    // One worker connection for all of them, as for a range of statements.
+    const QList<ExtraIndex>& indexes = extraIndexes();
+    auto results = std::make_shared<QVector<SqlResult>>();
+    const SqlResult run = m_runner.runJobOnWorker([indexes, results](QSqlDatabase& db) {
+        for (const ExtraIndex& index : indexes) {
+            SqlResult out;
+            out.connected = true;
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
+                                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
+            q.addBindValue(index.table);
+            q.addBindValue(index.name);
+            if (!q.exec() || !q.next()) {
+                out.error = q.lastError().text();
+            } else if (q.value(0).toLongLong() > 0) {
+                out.ok = true;
+                out.rowsAffected = 0;
+            } else {
+                out = SqlRunner::exec(db, QStringLiteral("ALTER TABLE ") + quoteIdentifier(index.table)
+                                              + QStringLiteral(" ADD INDEX ") + quoteIdentifier(index.name)
+                                              + QStringLiteral(" (") + index.columns + QLatin1Char(')'));
+            }
+            results->push_back(out);
+        }
         SqlResult out;
         out.connected = true;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
-                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
-        q.addBindValue(index.table);
-        q.addBindValue(index.name);
-        if (!q.exec() || !q.next()) {
-            out.error = q.lastError().text();
-            return out;
-        }
-        if (q.value(0).toLongLong() > 0) {
-            out.ok = true;
-            out.rowsAffected = 0;
-            return out;
-        }
-        return SqlRunner::exec(db, QStringLiteral("ALTER TABLE ") + quoteIdentifier(index.table)
-                                       + QStringLiteral(" ADD INDEX ") + quoteIdentifier(index.name)
-                                       + QStringLiteral(" (") + index.columns + QLatin1Char(')'));
+        out.ok = true;
+        return out;
     });
-    if (!r.ok) {
-        logFailure(QStringLiteral("Обновление структуры базы: индекс %1 таблицы %2 не создан: %3")
-                       .arg(index.name, index.table, r.error));
+    for (int i = 0; i < indexes.size(); ++i) {
+        const SqlResult r = i < results->size() ? results->at(i) : run;
+        if (!r.ok || i >= results->size()) {
+            logFailure(QStringLiteral("Обновление структуры базы: индекс %1 таблицы %2 не создан: %3")
+                           .arg(indexes[i].name, indexes[i].table, r.error));
+        }
     }
 }
 
@@ -221,14 +250,14 @@ void SchemaUpgrade::upgrade_base()
             m_hooks.saveSettings();
     }
 
-    // Step B: at every start.
-    runStatements(71, 73);
+    // Step B: at every start. It only adds tables and columns, so a look at
+    // the schema before each range tells which statements would only fail.
+    runStatements(71, 73, true);
     makeCacheFolders();
-    runStatements(74, 82);
+    runStatements(74, 82, true);
     seedGroup(QStringLiteral("sgroups_objects"), 353, QStringLiteral("Все объекты"));
-    runStatements(83, 90);
-    for (const ExtraIndex& index : extraIndexes())
-        ensureIndex(index);
+    runStatements(83, 90, true);
+    ensureIndexes();
 
     // Step C: the tile URL templates of version 49, once.
     if (m_settings.schemaVersion < 49) {

@@ -38,7 +38,7 @@ struct UpgradeReport {
     bool stepA = false;
     bool stepC = false;
     QList<int> applied;        // statements that succeeded
-    QList<int> alreadyThere;   // failed because the change was there already
+    QList<int> alreadyThere;   // the change was there already (failed so, or seen before running)
     QList<int> failed;         // failed for any other reason (logged)
     QList<int> skipped;        // not run (the grant on a networked server)
     QStringList log;           // the lines logged
@@ -72,10 +72,13 @@ public:
     static const QList<ExtraIndex>& extraIndexes();
 
 private:
-    void runStatements(int from, int to);
+    // lookFirst: statements whose change the schema shows already are not
+    // run and count as already there (for ranges that only add tables and
+    // columns; a range that drops or renames must run every statement).
+    void runStatements(int from, int to, bool lookFirst = false);
     // Files the outcome of statement `no` in the report.
     void judge(int no, const SqlResult& r);
-    void ensureIndex(const ExtraIndex& index);
+    void ensureIndexes();
     void seedGroup(const QString& table, int restr, const QString& russian);
     void makeCacheFolders();
     QString text(int restr, const QString& russian) const;

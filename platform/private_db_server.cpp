@@ -525,8 +525,10 @@ bool PrivateDbServer::waitUntilAnswering(qint64 pid, qint64 logOffset, QString* 
     }
 }
 
-bool PrivateDbServer::start(QString* error)
+bool PrivateDbServer::start(QString* error, bool* launched)
 {
+    if (launched)
+        *launched = false;
     const qint64 logOffset = fileSize(errorLogPath());
 
     // A server of this folder whose program is gone (a crash, a kill) is
@@ -592,6 +594,8 @@ bool PrivateDbServer::start(QString* error)
     }
     writeOwner();
     rememberLaunch(pid, m_dataDir);
+    if (launched)
+        *launched = true;
     return waitUntilAnswering(pid, logOffset, error);
 }
 

@@ -21,8 +21,9 @@ public:
     // waits until it answers. A server of this data folder whose launching
     // process still runs, or one that answers on the socket, is reused
     // instead of starting another; one left by a process that has ended (a
-    // crash, a kill) is shut down cleanly first and replaced.
-    bool start(QString* error = nullptr);
+    // crash, a kill) is shut down cleanly first and replaced. *launched (when
+    // given) tells whether this call launched the server itself.
+    bool start(QString* error = nullptr, bool* launched = nullptr);
 
     // Sends SHUTDOWN and waits until the server process is gone. True when no
     // server of this data folder is left (also when none was running).

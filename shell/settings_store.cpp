@@ -240,15 +240,15 @@ void SettingsStore::log(const QString& line) const
     emitLine(m_log, line);
 }
 
-ParamsRead SettingsStore::readConnectionValues() const
+ParamsRead readConnectionValuesFrom(const QString& paramsPath, const QString& keyStorePath,
+                                    const std::function<bool()>& mysqlServerRunning)
 {
-    const bool mysqlRuns =
-        m_hooks.mysqlServerRunning ? m_hooks.mysqlServerRunning() : mysqlProcessRuns();
+    const bool mysqlRuns = mysqlServerRunning ? mysqlServerRunning() : mysqlProcessRuns();
     const ConnectionValues defaults = defaultConnectionValues(mysqlRuns);
 
-    QFile f(paramsFilePath());
+    QFile f(paramsPath);
     if (!f.exists()) {
-        const KeyStore store = m_keyStorePath.isEmpty() ? KeyStore() : KeyStore(m_keyStorePath);
+        const KeyStore store = keyStorePath.isEmpty() ? KeyStore() : KeyStore(keyStorePath);
         return readRegistryConnection(store, defaults);
     }
     ParamsRead r;
@@ -262,6 +262,11 @@ ParamsRead SettingsStore::readConnectionValues() const
         return r;
     }
     return parseParamsFile(f.readAll(), defaults);
+}
+
+ParamsRead SettingsStore::readConnectionValues() const
+{
+    return readConnectionValuesFrom(paramsFilePath(), m_keyStorePath, m_hooks.mysqlServerRunning);
 }
 
 void SettingsStore::giveUp()

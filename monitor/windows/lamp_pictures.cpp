@@ -8,12 +8,6 @@
 namespace corvane {
 namespace {
 
-const QImage& pick(const QVector<QImage>& set, int index)
-{
-    const int n = int(set.size());
-    return set[((index % n) + n) % n];
-}
-
 // A sphere with meridians turned by `turn` (0..1) of a full turn.
 QImage sphere(QSize size, int diameter, double turn)
 {
@@ -138,21 +132,34 @@ const LampPictures& LampPictures::instance()
 
 LampPictures::LampPictures()
 {
-    for (int i = 0; i < 54; ++i)
-        globe_.append(sphere(QSize(200, 163), 140, i / 54.0));
-    for (int i = 0; i < 11; ++i)
-        earth_.append(sphere(QSize(36, 36), 32, i / 11.0));
-    for (int i = 0; i < 4; ++i) {
-        lamps_.append(lampPicture(8, i));
-        lamps2_.append(lampPicture(4, i));
-        halvorn_.append(halvornPicture(i));
-        flags_.append(flagPicture(i));
+    const auto set = [](int count, std::function<QImage(int)> draw) {
+        Set s;
+        s.count = count;
+        s.draw = std::move(draw);
+        s.drawn.resize(std::size_t(count));
+        s.ready.assign(std::size_t(count), false);
+        return s;
+    };
+    globe_ = set(54, [](int i) { return sphere(QSize(200, 163), 140, i / 54.0); });
+    earth_ = set(11, [](int i) { return sphere(QSize(36, 36), 32, i / 11.0); });
+    lamps_ = set(4, [](int i) { return lampPicture(8, i); });
+    lamps2_ = set(4, [](int i) { return lampPicture(4, i); });
+    halvorn_ = set(4, halvornPicture);
+    flags_ = set(4, flagPicture);
+    cars_ = set(kCarSets * 6, [](int i) { return carPicture(i / 6, i % 6); });
+    links_ = set(2, [](int i) { return linkPicture(i == 1); });
+}
+
+const QImage& LampPictures::pick(const Set& set, int index) const
+{
+    const int n = set.count;
+    const int i = ((index % n) + n) % n;
+    std::lock_guard lock(mutex_);
+    if (!set.ready[std::size_t(i)]) {
+        set.drawn[std::size_t(i)] = set.draw(i);
+        set.ready[std::size_t(i)] = true;
     }
-    for (int set = 0; set < kCarSets; ++set)
-        for (int k = 0; k < 6; ++k)
-            cars_.append(carPicture(set, k));
-    link19_ = linkPicture(false);
-    link20_ = linkPicture(true);
+    return set.drawn[std::size_t(i)];
 }
 
 const QImage& LampPictures::globe(int frame) const { return pick(globe_, frame); }
@@ -164,10 +171,8 @@ const QImage& LampPictures::flag(int frame) const { return pick(flags_, frame); 
 
 const QImage& LampPictures::linkLamp(int picture) const
 {
-    if (picture == 19)
-        return link19_;
-    if (picture == 20)
-        return link20_;
+    if (picture == 19 || picture == 20)
+        return pick(links_, picture - 19);
     return none_;
 }
 

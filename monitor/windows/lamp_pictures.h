@@ -1,5 +1,7 @@
 #pragma once
-// The pictures the lamp animations show, drawn once on first use: the wait
+// The pictures the lamp animations show, each drawn once when it is first
+// asked for (a start draws only what it shows; the 54 globes alone cost a
+// noticeable part of a start when drawn together): the wait
 // globe (54 pictures, 200 x 163), the turning earth of the processing box
 // (11, 36 x 36), the markers of checked positions (4 of 8 x 8 and 4 of
 // 4 x 4), the security-program event markers (4, 16 x 16), the car sprites
@@ -8,6 +10,10 @@
 #include <QImage>
 #include <QString>
 #include <QVector>
+
+#include <functional>
+#include <mutex>
+#include <vector>
 
 class QPainter;
 
@@ -32,8 +38,19 @@ public:
 private:
     LampPictures();
 
-    QVector<QImage> globe_, earth_, lamps_, lamps2_, halvorn_, cars_, flags_;
-    QImage link19_, link20_, none_;
+    // Pictures drawn on first use; a drawn picture never moves, so the
+    // references handed out stay valid.
+    struct Set {
+        int count = 0;
+        std::function<QImage(int)> draw;
+        mutable std::vector<QImage> drawn;
+        mutable std::vector<bool> ready;
+    };
+    const QImage& pick(const Set& set, int index) const;
+
+    mutable std::mutex mutex_;
+    Set globe_, earth_, lamps_, lamps2_, halvorn_, cars_, flags_, links_;
+    QImage none_;
 };
 
 // Text in opaque green with a one-pixel black outline; (x, y) is the

@@ -26,7 +26,9 @@ namespace corvane {
 // One run of the program on a data root: the App with every window and the
 // Program wired to it, the balloon answered, the process end recorded.
 struct ProgramRun {
-    explicit ProgramRun(PrivateDbServer* server)
+    // early: the entry's early server start to take over; copies: the
+    // running copies the single-instance test counts.
+    explicit ProgramRun(PrivateDbServer* server, EarlyServerStart* early = nullptr, int copies = 1)
     {
         app.statusLog.setLogFilePath(appDir() + QStringLiteral("log.txt"));
         app.balloon.setTestHook([this](const BalloonMessage& m) {
@@ -37,7 +39,8 @@ struct ProgramRun {
         ProgramOptions o;
         o.externalServer = server;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
+        o.earlyServer = early;
+        o.runningCopies = [copies] { return copies; };
         o.endProcess = [this] { ++ended; };
         program = std::make_unique<Program>(app, o);
         program->wire();

@@ -375,6 +375,56 @@ TEST_F(UpgradeTest, MissingIndexesOfTheMessageQueriesAreAdded)
               QStringList{QStringLiteral("date_time,message_contr,obj_date_time,PRIMARY")});
 }
 
+// Step B at every start: on a current database no ALTER or CREATE reaches
+// the server (each would only fail, after its synced DDL-log writes), and a
+// column or table that went missing is still put back.
+TEST_F(UpgradeTest, StepBRunsOnlyTheStatementsWhoseChangeIsMissing)
+{
+    auto ddlCount = [this] {
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN ('Com_alter_table', 'Com_create_table')"));
+        qint64 n = 0;
+        while (q.next())
+            n += q.value(1).toLongLong();
+        return n;
+    };
+    createCurrent();
+    settings.schemaVersion = 49;
+    upgrade();
+    logged.clear();
+
+    qint64 before = ddlCount();
+    UpgradeReport report = upgrade();
+    EXPECT_EQ(ddlCount() - before, 0);
+    EXPECT_TRUE(report.failed.isEmpty());
+    EXPECT_TRUE(report.applied.isEmpty());
+    for (int no = 71; no <= 90; ++no)
+        if (no != 73)
+            EXPECT_TRUE(report.alreadyThere.contains(no)) << no;
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+
+    // One of the four columns of statement 81 and the table of statement 83 gone.
+    execOk(db(), QStringLiteral("ALTER TABLE gps_objects DROP prkm2"));
+    execOk(db(), QStringLiteral("DROP TABLE s_plan"));
+    before = ddlCount();
+    report = upgrade();
+    EXPECT_EQ(ddlCount() - before, 2);
+    EXPECT_TRUE(report.applied.contains(83));
+    // Statement 81 as a whole fails on the three columns that are there, as
+    // it always has: the column comes back only with a new database.
+    EXPECT_TRUE(report.alreadyThere.contains(81));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 's_plan'")),
+              1);
+    execOk(db(), QStringLiteral("ALTER TABLE gps_objects DROP hard2"));
+    report = upgrade();
+    EXPECT_TRUE(report.applied.contains(82));
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
+                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'gps_objects' "
+                                          "AND COLUMN_NAME = 'hard2'")),
+              1);
+}
+
 TEST_F(UpgradeTest, SeedFailureReachesTheStartUp)
 {
     createCurrent();

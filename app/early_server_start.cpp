@@ -1,0 +1,138 @@
+#include "app/early_server_start.h"
+
+#include "platform/instance_lock.h"
+#include "platform/private_db_server.h"
+#include "shell/params_file.h"
+#include "shell/settings_store.h"
+#include "shell/startup_clock.h"
+
+#include <QFile>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace corvane {
+
+// Shared with the worker thread, which may outlive this object's owner.
+struct EarlyServerStart::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool decided = false;   // the lock is taken or the start is not made
+    bool finished = false;  // the start has ended (or was never made)
+    bool ok = false;
+    bool launched = false;
+    QString error;
+    std::unique_ptr<InstanceLock> lock;
+    std::unique_ptr<PrivateDbServer> server;
+
+    void waitFor(const bool& flag)
+    {
+        std::unique_lock hold(mutex);
+        changed.wait(hold, [&flag] { return flag; });
+    }
+    void set(bool& flag)
+    {
+        std::lock_guard hold(mutex);
+        flag = true;
+        changed.notify_all();
+    }
+};
+
+EarlyServerStart::EarlyServerStart(const QString& dataRoot) : dataRoot_(dataRoot) {}
+
+EarlyServerStart::~EarlyServerStart()
+{
+    if (!state_)
+        return;
+    state_->waitFor(state_->finished);
+    // Not taken over: the run ended before the settings asked for the
+    // server. One this start launched goes with it.
+    if (state_->server && state_->launched) {
+        QString why;
+        if (!state_->server->stop(&why))
+            qWarning("database server not stopped: %s", qPrintable(why));
+    }
+}
+
+void EarlyServerStart::begin()
+{
+    if (state_)
+        return;
+    state_ = std::make_shared<State>();
+    std::thread([state = state_, root = dataRoot_] {
+        // The connection values as the settings store reads them, and the
+        // data root's lock; without both no server is started. Whether a
+        // MySQL server runs only matters when no stored value says which
+        // server to use, so the process list is read only then.
+        const QString params = root + QLatin1String(kParamsFileName);
+        bool embedded = readConnectionValuesFrom(params, QString(), [] { return false; }).values.embedded;
+        if (embedded != readConnectionValuesFrom(params, QString(), [] { return true; }).values.embedded)
+            embedded = readConnectionValuesFrom(params, QString()).values.embedded;
+        if (embedded) {
+            auto lock = std::make_unique<InstanceLock>(root + QStringLiteral("corvane.lock"));
+            if (lock->tryLock()) {
+                std::lock_guard hold(state->mutex);
+                state->lock = std::move(lock);
+                state->server = std::make_unique<PrivateDbServer>(root + QStringLiteral("mysql/data"));
+            }
+        }
+        state->set(state->decided);
+        if (!state->server) {
+            state->set(state->finished);
+            return;
+        }
+        startup_clock::mark("server start begun");
+        QString error;
+        bool launched = false;
+        const bool ok = state->server->start(&error, &launched);
+        startup_clock::mark("server answers");
+        {
+            std::lock_guard hold(state->mutex);
+            state->ok = ok;
+            state->launched = launched;
+            state->error = error;
+        }
+        state->set(state->finished);
+    }).detach();
+}
+
+std::unique_ptr<InstanceLock> EarlyServerStart::takeLock()
+{
+    if (!state_)
+        return nullptr;
+    state_->waitFor(state_->decided);
+    std::lock_guard hold(state_->mutex);
+    return std::move(state_->lock);
+}
+
+bool EarlyServerStart::takeServer(const QString& dataDir, std::unique_ptr<PrivateDbServer>* server, bool* ok,
+                                  QString* error)
+{
+    if (!state_)
+        return false;
+    state_->waitFor(state_->decided);
+    {
+        std::lock_guard hold(state_->mutex);
+        if (!state_->server || state_->server->dataDir() != PrivateDbServer(dataDir).dataDir())
+            return false;
+    }
+    state_->waitFor(state_->finished);
+    std::lock_guard hold(state_->mutex);
+    *server = std::move(state_->server);
+    *ok = state_->ok;
+    if (error && !state_->ok)
+        *error = state_->error;
+    return true;
+}
+
+bool EarlyServerStart::begun() const
+{
+    if (!state_)
+        return false;
+    state_->waitFor(state_->decided);
+    std::lock_guard hold(state_->mutex);
+    return state_->server != nullptr;
+}
+
+}  // namespace corvane

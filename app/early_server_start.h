@@ -1,0 +1,57 @@
+#pragma once
+// The private server of the data root, started on a thread of its own as the
+// program's first work, so that it gets ready while the splash, the
+// translation files and the windows are made. It starts only when the data
+// root's connection values (params.cip, else the registry) choose the
+// private server and only while it holds the data root's lock, so at most
+// one program starts a server on a data root, as before.
+//
+// The program takes the lock over at its single-instance test and the
+// server when the settings ask for it (Program::preparePrivateServer); a
+// run that ends before then stops a server this start launched when the
+// object goes. A start that failed is reported with the same error text as
+// a start made by the program itself.
+#include <QString>
+
+#include <memory>
+
+namespace corvane {
+
+class InstanceLock;
+class PrivateDbServer;
+
+class EarlyServerStart {
+public:
+    // dataRoot: the data root ending in "/" (appDir()); the lock and the
+    // server's folder are the program's own: dataRoot + "corvane.lock" and
+    // dataRoot + "mysql/data".
+    explicit EarlyServerStart(const QString& dataRoot);
+    ~EarlyServerStart();
+    EarlyServerStart(const EarlyServerStart&) = delete;
+    EarlyServerStart& operator=(const EarlyServerStart&) = delete;
+
+    // Returns at once; a worker thread reads the connection values and,
+    // when they choose the private server and the lock is ours, starts the
+    // server.
+    void begin();
+
+    // The data-root lock when the start took it (null otherwise, or once
+    // taken); waits until the worker has decided.
+    std::unique_ptr<InstanceLock> takeLock();
+
+    // Waits for the start begun for `dataDir` and hands its server over.
+    // False when none was begun for that folder (the caller starts one
+    // itself). Otherwise *server receives the server and *ok, *error the
+    // outcome of its start.
+    bool takeServer(const QString& dataDir, std::unique_ptr<PrivateDbServer>* server, bool* ok, QString* error);
+
+    // Whether a server start was made (waits until the worker has decided).
+    bool begun() const;
+
+private:
+    struct State;
+    QString dataRoot_;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace corvane
