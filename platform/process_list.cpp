@@ -5,38 +5,63 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <thread>
+#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace corvane {
 namespace {
 
 constexpr int kCommLength = 15;  // TASK_COMM_LEN - 1
 
+// A whole /proc file, read with plain system calls: a snapshot reads a few
+// files of every process on the machine, and start-up waits for two.
 QByteArray readProcFile(qint64 pid, const char* name)
 {
-    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/%s", static_cast<long long>(pid), name);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
     // /proc files report size 0: read until the end.
     QByteArray data;
     char buf[4096];
     for (;;) {
-        const qint64 n = f.read(buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
-        data.append(buf, n);
+        data.append(buf, qsizetype(n));
     }
+    ::close(fd);
     return data;
 }
 
-// The state letter from /proc/<pid>/stat; the comm field in parentheses may
-// itself hold spaces and ')', so the state follows the last ')'.
-char processState(qint64 pid)
+// The state letter of a /proc/<pid>/stat text; the comm field in
+// parentheses may itself hold spaces and ')', so the state follows the last
+// ')'.
+char stateOf(const QByteArray& stat)
 {
-    const QByteArray stat = readProcFile(pid, "stat");
-    const int close = stat.lastIndexOf(')');
+    const qsizetype close = stat.lastIndexOf(')');
     if (close < 0 || close + 2 >= stat.size())
         return 0;
     return stat.at(close + 2);
+}
+
+bool aliveState(char state)
+{
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+char processState(qint64 pid)
+{
+    return stateOf(readProcFile(pid, "stat"));
 }
 
 }  // namespace
@@ -50,17 +75,23 @@ bool ProcessList::isAlive(qint64 pid)
 {
     if (pid <= 0)
         return false;
-    const char state = processState(pid);
-    return state != 0 && state != 'Z' && state != 'X';
+    return aliveState(processState(pid));
 }
 
 bool ProcessList::read(qint64 pid, ProcessInfo* info)
 {
-    if (!isAlive(pid))
+    if (pid <= 0)
+        return false;
+    // The stat line carries the state and, between the first '(' and the
+    // last ')', the comm.
+    const QByteArray stat = readProcFile(pid, "stat");
+    if (!aliveState(stateOf(stat)))
         return false;
     ProcessInfo p;
     p.pid = pid;
-    p.comm = QString::fromLocal8Bit(readProcFile(pid, "comm")).trimmed();
+    const qsizetype open = stat.indexOf('(');
+    const qsizetype close = stat.lastIndexOf(')');
+    p.comm = QString::fromLocal8Bit(stat.mid(open + 1, close - open - 1)).trimmed();
     const QByteArray cmdline = readProcFile(pid, "cmdline");
     if (!cmdline.isEmpty()) {
         QList<QByteArray> parts = cmdline.split('\0');
@@ -80,16 +111,38 @@ bool ProcessList::read(qint64 pid, ProcessInfo* info)
 void ProcessList::refresh()
 {
     m_processes.clear();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& e : entries) {
-        bool ok = false;
-        const qint64 pid = e.toLongLong(&ok);
-        if (!ok || pid <= 0)
-            continue;
-        ProcessInfo info;
-        if (read(pid, &info))
-            m_processes.append(std::move(info));
+    QList<qint64> pids;
+    if (DIR* proc = ::opendir("/proc")) {
+        while (const dirent* e = ::readdir(proc)) {
+            char* end = nullptr;
+            const long long pid = std::strtoll(e->d_name, &end, 10);
+            if (end != e->d_name && *end == '\0' && pid > 0)
+                pids.append(pid);
+        }
+        ::closedir(proc);
     }
+    // Reading another process's command line waits on that process's
+    // memory map, which a busy machine keeps locked now and then: the
+    // processes are read by a few threads at once.
+    constexpr qsizetype kPerThread = 64;
+    const qsizetype threads = std::clamp<qsizetype>(pids.size() / kPerThread, 1, 4);
+    std::vector<QList<ProcessInfo>> found;
+    found.resize(std::size_t(threads));
+    const auto readShare = [&pids, &found, threads](qsizetype share) {
+        for (qsizetype i = share; i < pids.size(); i += threads) {
+            ProcessInfo info;
+            if (read(pids[i], &info))
+                found[std::size_t(share)].append(std::move(info));
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype share = 1; share < threads; ++share)
+        helpers.emplace_back(readShare, share);
+    readShare(0);
+    for (std::thread& t : helpers)
+        t.join();
+    for (QList<ProcessInfo>& part : found)
+        m_processes.append(std::move(part));
     std::sort(m_processes.begin(), m_processes.end(),
               [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
 }

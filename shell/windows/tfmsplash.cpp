@@ -107,7 +107,9 @@ void TfmSplash::step(const QString& text)
     Label1->setText(text);
     indPB->setValue(indPB->value() + 1);
     raise();
-    repaint();
+    // Only the strip with the step text and the bar changes: the picture
+    // above it is not painted again at each of the 81 steps.
+    repaint(0, kHeight - kBottomHeight, kWidth, kBottomHeight);
 }
 
 void TfmSplash::centreOnScreen()
