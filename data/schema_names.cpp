@@ -88,6 +88,11 @@ bool readSchemaNames(QSqlDatabase& db, SchemaNames* names)
         found.tables.insert(table);
         found.columns.insert(table + QLatin1Char('.') + q.value(1).toString().toLower());
     }
+    if (!q.exec(QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
+                               "WHERE TABLE_SCHEMA = DATABASE()")))
+        return false;
+    while (q.next())
+        found.indexes.insert(q.value(0).toString() + QLatin1Char('.') + q.value(1).toString().toLower());
     *names = std::move(found);
     return true;
 }

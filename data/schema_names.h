@@ -14,10 +14,12 @@ namespace corvane {
 struct SchemaNames {
     QSet<QString> tables;   // as the server names them (case kept)
     QSet<QString> columns;  // "table.column", the column lower-cased
+    QSet<QString> indexes;  // "table.index", the index lower-cased
 };
 
-// The tables and columns of the connection's current database. False (and
-// *names left empty) when the look fails; then nothing counts as there.
+// The tables, columns and indexes of the connection's current database.
+// False (and *names left empty) when the look fails; then nothing counts as
+// there.
 bool readSchemaNames(QSqlDatabase& db, SchemaNames* names);
 
 // True only when `sql` is a statement whose whole change is present in

@@ -106,7 +106,7 @@ void SchemaUpgrade::judge(int no, const SqlResult& r)
     }
 }
 
-void SchemaUpgrade::runStatements(int from, int to, bool lookFirst)
+void SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
 {
     // One worker connection for the whole range: a connection per statement
     // costs a round of log-in each, which a networked server makes slow.
@@ -118,30 +118,22 @@ void SchemaUpgrade::runStatements(int from, int to, bool lookFirst)
             m_report.skipped << no;
             continue;
         }
+        const QString sql = statementText(no);
+        if (present && changeIsThere(sql, *present)) {
+            m_report.alreadyThere << no;
+            continue;
+        }
         numbers << no;
-        texts << statementText(no);
+        texts << sql;
     }
     if (numbers.isEmpty())
         return;
     auto results = std::make_shared<QVector<SqlResult>>();
-    // Statements whose change is there already (looked up before running).
-    auto there = std::make_shared<QVector<bool>>();
-    const SqlResult run = m_runner.runJobOnWorker([texts, results, there, lookFirst](QSqlDatabase& db) {
-        SchemaNames names;
-        if (lookFirst)
-            readSchemaNames(db, &names);
+    const SqlResult run = m_runner.runJobOnWorker([texts, results](QSqlDatabase& db) {
         for (const QString& sql : texts) {
-            if (lookFirst && changeIsThere(sql, names)) {
-                SqlResult r;
-                r.connected = true;
-                results->push_back(r);
-                there->push_back(true);
-                continue;
-            }
             SqlResult r = SqlRunner::exec(db, sql);
             r.connected = true;
             results->push_back(r);
-            there->push_back(false);
         }
         SqlResult out;
         out.connected = true;
@@ -149,10 +141,6 @@ void SchemaUpgrade::runStatements(int from, int to, bool lookFirst)
         return out;
     });
     for (int i = 0; i < numbers.size(); ++i) {
-        if (i < there->size() && there->at(i)) {
-            m_report.alreadyThere << numbers[i];
-            continue;
-        }
         SqlResult r = i < results->size() ? results->at(i) : run;
         if (i >= results->size())
             r.ok = false;  // the worker's connection did not open
@@ -160,10 +148,16 @@ void SchemaUpgrade::runStatements(int from, int to, bool lookFirst)
     }
 }
 
-void SchemaUpgrade::ensureIndexes()
+void SchemaUpgrade::ensureIndexes(const SchemaNames& present)
 {
-    // One worker connection for all of them, as for a range of statements.
-    const QList<ExtraIndex>& indexes = extraIndexes();
+    // One worker connection for the missing ones, as for a range of
+    // statements.
+    QList<ExtraIndex> indexes;
+    for (const ExtraIndex& index : extraIndexes())
+        if (!present.indexes.contains(index.table + QLatin1Char('.') + index.name.toLower()))
+            indexes << index;
+    if (indexes.isEmpty())
+        return;
     auto results = std::make_shared<QVector<SqlResult>>();
     const SqlResult run = m_runner.runJobOnWorker([indexes, results](QSqlDatabase& db) {
         for (const ExtraIndex& index : indexes) {
@@ -250,14 +244,21 @@ void SchemaUpgrade::upgrade_base()
             m_hooks.saveSettings();
     }
 
-    // Step B: at every start. It only adds tables and columns, so a look at
-    // the schema before each range tells which statements would only fail.
-    runStatements(71, 73, true);
+    // Step B: at every start. It only adds tables, columns and indexes, so
+    // one look at the schema first tells which statements would only fail
+    // (a change made meanwhile can only make a statement run that then
+    // fails as before).
+    SchemaNames present;
+    {
+        QSqlDatabase db = m_runner.mainDb();
+        readSchemaNames(db, &present);
+    }
+    runStatements(71, 73, &present);
     makeCacheFolders();
-    runStatements(74, 82, true);
+    runStatements(74, 82, &present);
     seedGroup(QStringLiteral("sgroups_objects"), 353, QStringLiteral("Все объекты"));
-    runStatements(83, 90, true);
-    ensureIndexes();
+    runStatements(83, 90, &present);
+    ensureIndexes(present);
 
     // Step C: the tile URL templates of version 49, once.
     if (m_settings.schemaVersion < 49) {

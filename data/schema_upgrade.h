@@ -18,6 +18,7 @@ namespace corvane {
 struct Settings;
 class SqlRunner;
 struct SqlResult;
+struct SchemaNames;
 
 struct UpgradeHooks {
     // Saves all settings (save_params); called after step A and after step C.
@@ -72,13 +73,14 @@ public:
     static const QList<ExtraIndex>& extraIndexes();
 
 private:
-    // lookFirst: statements whose change the schema shows already are not
-    // run and count as already there (for ranges that only add tables and
-    // columns; a range that drops or renames must run every statement).
-    void runStatements(int from, int to, bool lookFirst = false);
+    // present: statements whose change it shows are not run and count as
+    // already there (for ranges that only add tables and columns; a range
+    // that drops or renames runs every statement).
+    void runStatements(int from, int to, const SchemaNames* present = nullptr);
     // Files the outcome of statement `no` in the report.
     void judge(int no, const SqlResult& r);
-    void ensureIndexes();
+    // The extra indexes that `present` does not show.
+    void ensureIndexes(const SchemaNames& present);
     void seedGroup(const QString& table, int restr, const QString& russian);
     void makeCacheFolders();
     QString text(int restr, const QString& russian) const;

@@ -97,6 +97,10 @@ TfmSplash::TfmSplash(QWidget* parent)
     indPB = new QProgressBar(this);
     indPB->setObjectName(QStringLiteral("indPB"));
     indPB->setTextVisible(false);
+    // A plain bar: the style's own one strokes a stripe pattern at each of
+    // the 81 repaints.
+    indPB->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #c8dcf0; background: #123460; }"
+                                        "QProgressBar::chunk { background: #6ab0f0; }"));
     indPB->setRange(0, 100);
     indPB->setValue(0);
     indPB->setGeometry(12, y + 22, kWidth - 24, 14);

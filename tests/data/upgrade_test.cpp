@@ -376,26 +376,31 @@ TEST_F(UpgradeTest, MissingIndexesOfTheMessageQueriesAreAdded)
 }
 
 // Step B at every start: on a current database no ALTER or CREATE reaches
-// the server (each would only fail, after its synced DDL-log writes), and a
-// column or table that went missing is still put back.
+// the server (each would only fail, after its synced DDL-log writes) and no
+// worker connection is opened for nothing, and a column or table that went
+// missing is still put back.
 TEST_F(UpgradeTest, StepBRunsOnlyTheStatementsWhoseChangeIsMissing)
 {
-    auto ddlCount = [this] {
+    auto status = [this](const QString& names) {
         QSqlQuery q(db());
-        q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN ('Com_alter_table', 'Com_create_table')"));
+        q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN (%1)").arg(names));
         qint64 n = 0;
         while (q.next())
             n += q.value(1).toLongLong();
         return n;
     };
+    auto ddlCount = [&status] { return status(QStringLiteral("'Com_alter_table', 'Com_create_table'")); };
+    auto logins = [&status] { return status(QStringLiteral("'Connections'")); };
     createCurrent();
     settings.schemaVersion = 49;
     upgrade();
     logged.clear();
 
     qint64 before = ddlCount();
+    const qint64 loginsBefore = logins();
     UpgradeReport report = upgrade();
     EXPECT_EQ(ddlCount() - before, 0);
+    EXPECT_EQ(logins() - loginsBefore, 0);
     EXPECT_TRUE(report.failed.isEmpty());
     EXPECT_TRUE(report.applied.isEmpty());
     for (int no = 71; no <= 90; ++no)
