@@ -1,5 +1,7 @@
 #include "shell/application.h"
 
+#include "shell/windows/cached_icons_style.h"
+
 #include <QLocale>
 #include <QMetaObject>
 #include <QThread>
@@ -46,6 +48,8 @@ void invokeHandler(const QString& className, const QString& objectName, const QS
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     fixFormats();
+    // The windows ask for the same standard icons again and again.
+    setStyle(new CachedIconsStyle);
 }
 
 Application::~Application() = default;
