@@ -47,6 +47,14 @@ void wireWaitingWindow(App& app)
     ready->setFrames(frames);
 }
 
+std::future<void> drawWaitingFramesAhead()
+{
+    return std::async(std::launch::async, [] {
+        for (int i = 0; i < kWaitingFrames; ++i)
+            LampPictures::instance().globe(i);
+    });
+}
+
 void wireDataModule(App& app, MonitorWiring& monitor, Program& program)
 {
     wireRemoteDatabase(monitor, program);

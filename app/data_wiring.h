@@ -6,6 +6,8 @@
 //   animation;
 // - the waiting window of `runsql` animates the first six of the main
 //   window's globe pictures.
+#include <future>
+
 namespace corvane {
 
 class App;
@@ -17,5 +19,9 @@ void wireWaitingWindow(App& app);
 
 // Both of the above.
 void wireDataModule(App& app, MonitorWiring& monitor, Program& program);
+
+// Draws the waiting window's pictures on a thread of their own while the
+// windows are made, so that wireWaitingWindow finds them ready.
+std::future<void> drawWaitingFramesAhead();
 
 }  // namespace corvane

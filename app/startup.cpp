@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/creation_table.h"
+#include "app/data_wiring.h"
 #include "app/early_server_start.h"
 #include "app/program.h"
 #include "app/updater_hand_over.h"
@@ -66,6 +67,7 @@ int runEntry(App& app)
     // made; the start-up sequence takes it over with the settings.
     EarlyServerStart earlyServer(appDir());
     earlyServer.begin();
+    const std::future<void> waitingFrames = drawWaitingFramesAhead();
     app.statusLog.createLogFile();
     Language::instance().setLogSink([&app](const QString& line) { app.Memo_Lines_Add(line); });
     Language::instance().start();

@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <cstring>
+
 namespace corvane {
 namespace {
 
@@ -25,6 +27,46 @@ QString derivedToolTip(const QAction* a)
     if (t.endsWith(QLatin1String("...")))
         t.chop(3);
     return t;
+}
+
+// The text of one of the properties this capture reads. The typed getters
+// give what QObject::property gives, without looking the property up by
+// name, which the start of the program did some tens of thousands of times.
+QString propertyText(const QObject* o, const char* property)
+{
+    const auto is = [property](const char* name) { return std::strcmp(property, name) == 0; };
+    if (auto* w = qobject_cast<const QWidget*>(o)) {
+        if (is("toolTip"))
+            return w->toolTip();
+        if (is("statusTip"))
+            return w->statusTip();
+        if (is("windowTitle"))
+            return w->windowTitle();
+        if (is("text")) {
+            if (auto* b = qobject_cast<const QAbstractButton*>(w))
+                return b->text();
+            if (auto* l = qobject_cast<const QLabel*>(w))
+                return l->text();
+        } else if (is("title")) {
+            if (auto* g = qobject_cast<const QGroupBox*>(w))
+                return g->title();
+            if (auto* m = qobject_cast<const QMenu*>(w))
+                return m->title();
+        } else if (is("placeholderText")) {
+            if (auto* e = qobject_cast<const QLineEdit*>(w))
+                return e->placeholderText();
+            if (auto* c = qobject_cast<const QComboBox*>(w))
+                return c->placeholderText();
+        }
+    } else if (auto* a = qobject_cast<const QAction*>(o)) {
+        if (is("text"))
+            return a->text();
+        if (is("toolTip"))
+            return a->toolTip();
+        if (is("statusTip"))
+            return a->statusTip();
+    }
+    return o->property(property).toString();
 }
 
 // Whether o sits inside another window (a dialog parented to this one):
@@ -94,14 +136,14 @@ void WindowTexts::capture()
     known_.clear();
 }
 
-QString WindowTexts::placeId(const QObject* o, const QString& key)
+WindowTexts::PlaceId WindowTexts::placeId(const QObject* o, const QString& key)
 {
-    return QString::number(quintptr(o), 16) + u'/' + key;
+    return {quintptr(o), key};
 }
 
 bool WindowTexts::add(const Slot& slot)
 {
-    const QString id = placeId(slot.object, slot.key);
+    const PlaceId id = placeId(slot.object, slot.key);
     if (known_.contains(id))
         return false;
     known_.insert(id);
@@ -111,7 +153,7 @@ bool WindowTexts::add(const Slot& slot)
 
 void WindowTexts::addProperty(QObject* o, const QString& name, const char* property)
 {
-    const QString text = o->property(property).toString();
+    const QString text = propertyText(o, property);
     if (text.isEmpty())
         return;
     add(Slot{o, Kind::Property, property, -1, name + u'.' + QLatin1String(property), text, text});

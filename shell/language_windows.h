@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace corvane {
 
@@ -65,7 +66,9 @@ private:
     };
 
     void capture();
-    static QString placeId(const QObject* o, const QString& key);
+    // The object's address and the key: one place.
+    using PlaceId = std::pair<quintptr, QString>;
+    static PlaceId placeId(const QObject* o, const QString& key);
     bool add(const Slot& slot);
     void captureObject(QObject* o, const QString& name);
     void addProperty(QObject* o, const QString& name, const char* property);
@@ -75,7 +78,7 @@ private:
     QPointer<QWidget> window_;
     QString section_;
     QList<Slot> places_;
-    QSet<QString> known_;  // places seen during a capture
+    QSet<PlaceId> known_;  // places seen during a capture
 };
 
 }  // namespace corvane
