@@ -390,17 +390,18 @@ TEST_F(UpgradeTest, StepBRunsOnlyTheStatementsWhoseChangeIsMissing)
         return n;
     };
     auto ddlCount = [&status] { return status(QStringLiteral("'Com_alter_table', 'Com_create_table'")); };
-    auto logins = [&status] { return status(QStringLiteral("'Connections'")); };
+    int workers = 0;
+    QObject::connect(&runner, &SqlRunner::workerStarted, [&workers] { ++workers; });
     createCurrent();
     settings.schemaVersion = 49;
     upgrade();
     logged.clear();
 
     qint64 before = ddlCount();
-    const qint64 loginsBefore = logins();
+    workers = 0;
     UpgradeReport report = upgrade();
     EXPECT_EQ(ddlCount() - before, 0);
-    EXPECT_EQ(logins() - loginsBefore, 0);
+    EXPECT_EQ(workers, 0);
     EXPECT_TRUE(report.failed.isEmpty());
     EXPECT_TRUE(report.applied.isEmpty());
     for (int no = 71; no <= 90; ++no)
