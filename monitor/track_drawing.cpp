@@ -673,6 +673,10 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     if (worldDrawn) {
         // The neighbouring zooms ahead, the way of the last change first.
         std::vector<AheadZoom> ahead;
+        if (lastZoom_ != z || aheadEpoch_ != epoch_) {
+            aheadGiven_.clear();
+            aheadEpoch_ = epoch_;
+        }
         const int first = lastZoom_ > z ? -1 : 1;
         for (int dz : {first, -first}) {
             const int zz = z + dz;
@@ -681,9 +685,13 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
             AheadZoom a;
             marksAt(zz, a.in);
             a.key = keyAt(zz, a.in);
-            if (std::none_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == a.key; }))
+            if (std::none_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == a.key; })
+                && std::find(aheadGiven_.begin(), aheadGiven_.end(), a.key) == aheadGiven_.end())
                 ahead.push_back(std::move(a));
         }
+        if (!ahead_)
+            for (const AheadZoom& a : ahead)
+                aheadGiven_.push_back(a.key);
         startWorkAhead(std::move(ahead), rasterPens, margin);
     }
     lastZoom_ = z;

@@ -275,6 +275,11 @@ private:
     // Counts every change of the working copies and every invalidate().
     quint64 epoch_ = 0;
     int lastZoom_ = 0;
+    // The keys given to the work ahead since the zoom last changed (of
+    // aheadEpoch_): not given again, even when their rasters did not stay,
+    // so redraws at one zoom start it once.
+    std::vector<WorldKey> aheadGiven_;
+    quint64 aheadEpoch_ = ~quint64(0);
     std::shared_ptr<AheadJob> ahead_;
     std::thread aheadThread_;
 };
