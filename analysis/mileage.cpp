@@ -31,9 +31,16 @@ bool readPositions(QSqlDatabase& db, const MileageQuery& m, double t1, double t2
     q.t2 = t2;
     q.kind = MessageKind::Positions;
     q.table = m.table;
+    q.byObjectIndex = true;
     QSqlQuery sql(db);
     sql.setForwardOnly(true);
-    if (!sql.exec(selectionSql(q))) {
+    bool read = sql.exec(selectionSql(q));
+    if (!read && sql.lastError().nativeErrorCode() == QLatin1String("1176")) {
+        // A database without the index: the same rows without the hint.
+        q.byObjectIndex = false;
+        read = sql.exec(selectionSql(q));
+    }
+    if (!read) {
         if (error)
             *error = sql.lastError().text();
         return false;

@@ -75,8 +75,10 @@ QString periodFromWhere(const MessageQuery& q)
     }
     const QString d1 = quotedDate(s1);
     const QString d2 = quotedDate(s2);
-    return QStringLiteral(" FROM ") + (q.table.isEmpty() ? QStringLiteral("gps_coords") : quoteIdentifier(q.table))
-        + QStringLiteral(" WHERE (`id_obj`=") + QString::number(q.idObj)
+    const QString table = q.table.isEmpty()
+        ? (q.byObjectIndex ? QStringLiteral("gps_coords FORCE INDEX (`obj_date_time`)") : QStringLiteral("gps_coords"))
+        : quoteIdentifier(q.table);
+    return QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE (`id_obj`=") + QString::number(q.idObj)
         + QStringLiteral(") AND (`date`>=") + d1 + QStringLiteral(") AND (`date`<=") + d2
         + QStringLiteral(") AND ((`date`>") + d1 + QStringLiteral(") OR (`time`>=") + quotedTime(s1)
         + QStringLiteral(")) AND ((`date`<") + d2 + QStringLiteral(") OR (`time`<=")

@@ -75,6 +75,11 @@ struct MessageQuery {
     // Another table of the same form to read (a scratch copy); empty: the
     // object's own point table.
     QString table;
+    // Read the shared table through its (id_obj, date, time) index. For a
+    // window of a few weeks the server otherwise may walk all of the
+    // object's rows by id_obj alone; a database without that index refuses
+    // the hint (error 1176), so the caller retries without it.
+    bool byObjectIndex = false;
 
     bool perObjectTable() const { return perObjectTables(dataSource); }
 };

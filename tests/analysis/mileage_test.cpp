@@ -107,6 +107,21 @@ TEST_F(MileageDbTest, PositionsOnlyWithAndWithoutPeriodAndAcrossChunks)
     m.chunkDays = 1000;
     EXPECT_NEAR(run(m).km, all.km, 1e-9);
 
+    // The chunks are read through the (id_obj, date, time) index; a database
+    // without it (an older one the upgrade could not alter) gives the same.
+    const auto hasIndex = [this] {
+        QSqlQuery q(db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SHOW INDEX FROM gps_coords WHERE Key_name='obj_date_time'")));
+        return q.next();
+    };
+    if (!hasIndex())
+        exec(QStringLiteral("ALTER TABLE gps_coords ADD INDEX `obj_date_time` (`id_obj`,`date`,`time`)"));
+    m.chunkDays = 7;
+    EXPECT_NEAR(run(m).km, all.km, 1e-9);
+    exec(QStringLiteral("ALTER TABLE gps_coords DROP INDEX `obj_date_time`"));
+    EXPECT_NEAR(run(m).km, all.km, 1e-9);
+    exec(QStringLiteral("ALTER TABLE gps_coords ADD INDEX `obj_date_time` (`id_obj`,`date`,`time`)"));
+
     // The waybill's period (local times, tzOffset 0): the sensor row adds nothing.
     MileageQuery w = query();
     w.applyTz = true;
