@@ -145,23 +145,16 @@ RunEvaluationInput RunReportStore::load(const CompletedRun& run, const RunReadSe
         in.planFuel = q.value(2).toLongLong();
     }
 
-    // The points in the order the database keeps them (by id).
-    q.prepare(QStringLiteral("SELECT id, name_point, lat+0e0, lon+0e0, time_point, race FROM schedule_points "
-                             "WHERE id_schedule=? ORDER BY id"));
-    q.bindValue(0, run.idSchedule);
-    if (!q.exec())
-        problem(QStringLiteral("Точки расписания %1 не прочитаны").arg(run.idSchedule), q);
-    else
-        while (q.next()) {
-            SchedulePoint p;
-            p.id = q.value(0).toLongLong();
-            p.name = q.value(1).toString();
-            p.lat = q.value(2).toDouble();
-            p.lon = q.value(3).toDouble();
-            p.time = q.value(4).toTime();
-            p.race = q.value(5).toInt() != 0;
-            in.points << p;
-        }
+    // The points in the order the database keeps them (by id), read as the
+    // schedule panel reads them.
+    ScheduleStore schedules([db] { return db; });
+    in.points = schedules.points(run.idSchedule);
+    if (!schedules.lastError().isEmpty()) {
+        error_ = schedules.lastError();
+        if (problems)
+            problems->append(QStringLiteral("Точки расписания %1 не прочитаны").arg(run.idSchedule)
+                             + QStringLiteral(": ") + error_);
+    }
 
     const int kept = int(keptPoints(run.start, run.stop, in.points).size());
     q.prepare(QStringLiteral("SELECT DATE_FORMAT(time_kvit, '%Y-%m-%d %H:%i:%s'), user_kvit, status, comment "

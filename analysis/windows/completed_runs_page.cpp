@@ -361,29 +361,39 @@ void CompletedRunsPage::writeSheet(const SheetBlock& block)
     output_->openFile(path);
 }
 
-void CompletedRunsPage::CustomItem19Click(int tag)
+// One of a report's outputs by the menu item's tag: 2 the CSV file, 1 the
+// print preview, 0 the Excel file.
+void CompletedRunsPage::sendReport(int tag, const QStringList& headerLines, const ReportGrid& grid, bool withHeader,
+                                   const std::function<TextReport()>& print,
+                                   const std::function<SheetBlock()>& sheet)
 {
-    if (!output_ || !lvRaces->currentItem() || lvRacPoints->topLevelItemCount() == 0)
-        return;
     switch (tag) {
     case 2: {
         const QString path = output_->chooseCsvFile();
         if (path.isEmpty())
             return;
         QString error;
-        if (!export_tocsv(path, reportHeaderLines_, singleRunGrid(), true, &error))
+        if (!export_tocsv(path, headerLines, grid, withHeader, &error))
             output_->exportFailed(error);
         return;
     }
     case 1:
-        output_->showReport(singleRunPrint());
+        output_->showReport(print());
         return;
     case 0:
-        writeSheet(singleRunSheet());
+        writeSheet(sheet());
         return;
     default:
         return;
     }
+}
+
+void CompletedRunsPage::CustomItem19Click(int tag)
+{
+    if (!output_ || !lvRaces->currentItem() || lvRacPoints->topLevelItemCount() == 0)
+        return;
+    sendReport(tag, reportHeaderLines_, singleRunGrid(), true, [this] { return singleRunPrint(); },
+               [this] { return singleRunSheet(); });
 }
 
 void CompletedRunsPage::buildCheckedRuns()
@@ -438,25 +448,8 @@ void CompletedRunsPage::TeItem16Click(int tag)
     buildCheckedRuns();
     if (!output_)
         return;
-    switch (tag) {
-    case 2: {
-        const QString path = output_->chooseCsvFile();
-        if (path.isEmpty())
-            return;
-        QString error;
-        if (!export_tocsv(path, QStringList(), sgReport_, false, &error))
-            output_->exportFailed(error);
-        return;
-    }
-    case 1:
-        output_->showReport(checkedRunsPrint());
-        return;
-    case 0:
-        writeSheet(checkedRunsSheet());
-        return;
-    default:
-        return;
-    }
+    sendReport(tag, QStringList(), sgReport_, false, [this] { return checkedRunsPrint(); },
+               [this] { return checkedRunsSheet(); });
 }
 
 }  // namespace corvane

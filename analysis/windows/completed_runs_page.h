@@ -9,6 +9,8 @@
 #include "analysis/run_report_store.h"
 #include "analysis/text_report.h"
 
+#include <functional>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -109,6 +111,8 @@ private:
     void buildCheckedRuns();
     QString excelPath() const;
     void writeSheet(const SheetBlock& block);
+    void sendReport(int tag, const QStringList& headerLines, const ReportGrid& grid, bool withHeader,
+                    const std::function<TextReport()>& print, const std::function<SheetBlock()>& sheet);
 
     RunReportStore& store_;
     CompletedRunsHost& host_;
