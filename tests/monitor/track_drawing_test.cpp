@@ -306,7 +306,15 @@ TEST_F(TrackDrawing, PicturesMadeAheadAreThoseOfAFreshDrawingAndNeverStale)
         {"track changed after the work ahead", 13, true, [&] { setPoints(dense(0.0003)); }, 0},
         {"track changed while the worker runs", 14, false, [&] { setPoints(dense(-0.0002)); }, 0},
         {"zoom without waiting", 15, false, nullptr, -1},
-        {"zoom in after the changes, made ahead", 16, true, nullptr, 1},
+        // A redraw starts work ahead only while no worker runs: the zoom
+        // above took its place while the stale work still ran, so the view
+        // is repainted once it has settled, which starts that work.
+        {"zoom in after the changes, made ahead", 16, true,
+         [this] {
+             draw();
+             layer.waitForWorkAhead();
+         },
+         1},
     };
     for (const Step& step : steps) {
         if (step.waitFirst)
