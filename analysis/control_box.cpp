@@ -7,7 +7,6 @@
 namespace corvane {
 namespace {
 
-constexpr double kEarthRadiusMetres = 6371000.0;
 constexpr double kStep = 0.000001;
 constexpr double kWholeLon = 360.0;
 constexpr double kWholeLat = 180.0;

@@ -10,7 +10,6 @@
 namespace corvane {
 namespace {
 
-constexpr double kEarthRadiusMetres = 6371000.0;
 constexpr double kDegree = M_PI / 180.0;
 // A circle spread over more cells than this is tested for every point.
 constexpr qint64 kMaxCellsPerCircle = 1024;

@@ -27,11 +27,7 @@
 
 namespace corvane {
 
-namespace {
-
 QString cornerText(double v) { return v == kCornerNotSet ? QString() : NumText(v); }
-
-}  // namespace
 
 AreaLoadWiring::AreaLoadWiring(App& app, MapWiring& map, const QString& root)
     : app_(app),

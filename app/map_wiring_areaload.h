@@ -24,6 +24,9 @@ class App;
 class MapWiring;
 class TileLoadPage;
 
+// A corner edit's text: empty while the corner is not set.
+QString cornerText(double v);
+
 class AreaLoadWiring : public AreaDownloadAsk, public PickEdits {
 public:
     AreaLoadWiring(App& app, MapWiring& map, const QString& root);

@@ -28,12 +28,6 @@
 
 namespace corvane {
 
-namespace {
-
-QString cornerText(double v) { return v == kCornerNotSet ? QString() : NumText(v); }
-
-}  // namespace
-
 TileToolsWiring::TileToolsWiring(App& app, MapWiring& map, TForm1& form1, QString root)
     : app_(app),
       map_(map),

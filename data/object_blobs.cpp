@@ -29,10 +29,6 @@ QByteArray joinLines(const QStringList& lines)
     return toCp1251(text);
 }
 
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 }  // namespace
 
@@ -68,7 +64,7 @@ QByteArray writeStatusBlob(const all_obj& o)
     const gpsPoint& p = o.last;
     QStringList l;
     l << NumText(o.fuel_time) << QString::number(o.fuel_now1) << QString::number(o.fuel_now2)
-      << QString::number(o.obj.id_obj) << p.contr.left(gpsPoint::kContrLength) << boolText(p.contrFlag)
+      << QString::number(o.obj.id_obj) << p.contr.left(gpsPoint::kContrLength) << BoolText(p.contrFlag)
       << NumText(p.lcontr) << NumText(p.date) << NumText(p.time) << NumText(p.lat) << NumText(p.lon)
       << QString::number(p.height) << QString::number(p.speed) << QString::number(p.id)
       << QString::number(p.satellite) << QString::number(p.online) << QString::number(p.message)

@@ -31,16 +31,12 @@ QString optionsRealText(double x)
 
 namespace {
 
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 class LineWriter {
 public:
     void line(const QString& text) { m_text += replace_cr(text) + QStringLiteral("\r\n"); }
     void number(qint64 n) { line(QString::number(n)); }
-    void flag(bool b) { line(boolText(b)); }
+    void flag(bool b) { line(BoolText(b)); }
     void calibration(const QVector<CalibrationPoint>& points)
     {
         number(points.size());

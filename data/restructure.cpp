@@ -18,7 +18,7 @@ namespace corvane {
 namespace {
 
 // restr121 "Объект": the first word of the waiting window's caption per object.
-constexpr int kObjectText = 121;
+constexpr int kObjectWord = 121;
 
 const char kMessageTime[] = "FROM_UNIXTIME(UNIX_TIMESTAMP(g.date)+TIME_TO_SEC(g.time))";
 
@@ -74,7 +74,7 @@ bool Restructurer::moveObject(qint32 idObj, int position, int count)
 {
     const QString table = quoteIdentifier(perObjectTable(idObj));
     // "Объект k/N (id) copy" in the language in use.
-    const QString caption = restr(kObjectText) + QStringLiteral(" %1/%2 (%3) copy").arg(position).arg(count).arg(idObj);
+    const QString caption = restr(kObjectWord) + QStringLiteral(" %1/%2 (%3) copy").arg(position).arg(count).arg(idObj);
     const SqlResult r = m_runner.runJobOnWorker(
         [idObj, table](QSqlDatabase& db) {
             SqlResult out;

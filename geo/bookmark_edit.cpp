@@ -12,7 +12,7 @@ namespace corvane {
 
 namespace {
 
-void setError(QString* error, const QSqlQuery& q)
+void keepError(QString* error, const QSqlQuery& q)
 {
     if (error)
         *error = q.lastError().text();
@@ -79,7 +79,7 @@ bool groupExists(QSqlDatabase db, const QString& path, QString* error)
     q.prepare(QStringLiteral("SELECT id FROM bookmarks WHERE %1 LIMIT 1").arg(exactCondition(QStringLiteral("b_group"))));
     q.addBindValue(path);
     if (!q.exec()) {
-        setError(error, q);
+        keepError(error, q);
         return false;
     }
     return q.next();
@@ -108,7 +108,7 @@ qint64 insertBookmarkRow(QSqlDatabase db, const BookmarkRecord& row, QString* er
     q.addBindValue(row.checked ? 1 : 0);
     q.addBindValue(row.radius);
     if (!q.exec()) {
-        setError(error, q);
+        keepError(error, q);
         return -1;
     }
     return q.lastInsertId().toLongLong();
@@ -121,7 +121,7 @@ bool readEditValues(QSqlDatabase db, qint64 id, BookmarkEditValues* out, QString
     q.prepare(QStringLiteral("SELECT b_name, comment, radius, photo FROM bookmarks WHERE id=?"));
     q.addBindValue(id);
     if (!q.exec()) {
-        setError(error, q);
+        keepError(error, q);
         return false;
     }
     if (!q.next()) {
@@ -149,7 +149,7 @@ bool updateBookmarkRow(QSqlDatabase db, qint64 id, const QString& name, const QS
         q.addBindValue(blobValue(*photo));
     q.addBindValue(id);
     if (!q.exec()) {
-        setError(error, q);
+        keepError(error, q);
         return false;
     }
     return true;
@@ -165,7 +165,7 @@ int renameGroupRows(QSqlDatabase db, const QString& oldPath, const QString& newP
     q.addBindValue(int(oldPath.size()) + 1);
     bindBranch(q, oldPath);
     if (!q.exec()) {
-        setError(error, q);
+        keepError(error, q);
         return -1;
     }
     return q.numRowsAffected();
@@ -177,7 +177,7 @@ bool deleteBookmarkRow(QSqlDatabase db, qint64 id, QString* error)
     q.prepare(QStringLiteral("DELETE FROM bookmarks WHERE id=?"));
     q.addBindValue(id);
     if (!q.exec()) {
-        setError(error, q);
+        keepError(error, q);
         return false;
     }
     return true;
@@ -189,7 +189,7 @@ int deleteGroupRows(QSqlDatabase db, const QString& path, QString* error)
     q.prepare(QStringLiteral("DELETE FROM bookmarks WHERE %1").arg(branchCondition(QStringLiteral("b_group"))));
     bindBranch(q, path);
     if (!q.exec()) {
-        setError(error, q);
+        keepError(error, q);
         return -1;
     }
     return q.numRowsAffected();

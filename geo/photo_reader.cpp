@@ -43,7 +43,7 @@ QString cleaned(const QByteArray& raw)
     return QString::fromUtf8(cut(QString::fromLatin1(raw)).toLatin1());
 }
 
-bool number(const QString& text, double& out)
+bool plainNumber(const QString& text, double& out)
 {
     bool ok = false;
     out = text.trimmed().toDouble(&ok);
@@ -109,7 +109,7 @@ PhotoReadResult parse_klm_bytes(const QByteArray& bytes, std::vector<pano>& into
         const qsizetype c2 = rest.indexOf(QLatin1Char(','));
         const QString latText = c2 < 0 ? QString() : rest.left(c2);
         pano p;
-        if (!number(lonText, p.lon) || !number(latText, p.lat)) {
+        if (!plainNumber(lonText, p.lon) || !plainNumber(latText, p.lat)) {
             r.ok = false;
             r.error = QStringLiteral("строка %1: координаты не прочитаны").arg(coordLine + 1);
             return r;

@@ -1,5 +1,7 @@
 #include "geo/primitive_groups.h"
 
+#include "geo/primitive_store.h"
+
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,16 +66,6 @@ bool insertVertices(QSqlDatabase db, qint64 id, const std::vector<LonLatPoint>& 
             return false;
     }
     return true;
-}
-
-quint8 byteOf(const QVariant& v)
-{
-    return quint8(std::clamp<qint64>(v.toLongLong(), 0, 255));
-}
-
-quint16 wordOf(const QVariant& v)
-{
-    return quint16(std::clamp<qint64>(v.toLongLong(), 0, 65535));
 }
 
 // The comments a group's primitives have.
@@ -215,16 +207,16 @@ bool loadGroup(QSqlDatabase db, qint64 groupId, std::vector<Primitive>& out, QSt
             current = id;
             Primitive p;
             p.comment = q.value(1).toString();
-            p.contour = {byteOf(q.value(2)), byteOf(q.value(3)), byteOf(q.value(4)), byteOf(q.value(5))};
-            p.fill = {byteOf(q.value(6)), byteOf(q.value(7)), byteOf(q.value(8)), byteOf(q.value(9))};
-            p.contour_width = wordOf(q.value(10));
-            p.contour_dash = byteOf(q.value(11));
-            p.paint_hatch = byteOf(q.value(12));
-            p.m1 = byteOf(q.value(13));
-            p.m2 = byteOf(q.value(14));
-            p.object_type = byteOf(q.value(15));
-            p.font_size = wordOf(q.value(16));
-            p.code = wordOf(q.value(17));
+            p.contour = {clampedByte(q.value(2)), clampedByte(q.value(3)), clampedByte(q.value(4)), clampedByte(q.value(5))};
+            p.fill = {clampedByte(q.value(6)), clampedByte(q.value(7)), clampedByte(q.value(8)), clampedByte(q.value(9))};
+            p.contour_width = clampedWord(q.value(10));
+            p.contour_dash = clampedByte(q.value(11));
+            p.paint_hatch = clampedByte(q.value(12));
+            p.m1 = clampedByte(q.value(13));
+            p.m2 = clampedByte(q.value(14));
+            p.object_type = clampedByte(q.value(15));
+            p.font_size = clampedWord(q.value(16));
+            p.code = clampedWord(q.value(17));
             out.push_back(std::move(p));
         }
         if (!q.value(18).isNull() && !q.value(19).isNull())

@@ -5,6 +5,7 @@
 // connection it is given.
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace corvane {
 // of a field's range are held at its ends (widths at 65535, bytes at 255),
 // so they draw what they can. False with *error when the query fails;
 // `out` is then empty.
+// A stored number cut into the range of a primitive's byte or word field.
+quint8 clampedByte(const QVariant& v);
+quint16 clampedWord(const QVariant& v);
+
 bool readStoredPrimitives(QSqlDatabase db, std::vector<Primitive>& out, QString* error = nullptr);
 
 // The hover shape of a primitive for the map's hints.

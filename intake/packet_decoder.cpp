@@ -58,7 +58,7 @@ void set_live_position(LiveObjectState& live, const GpsFix& f, bool binary)
 }
 
 // A text field, empty when the line has fewer fields.
-QString field(const QStringList& f, int i) { return i < f.size() ? f[i] : QString(); }
+QString textField(const QStringList& f, int i) { return i < f.size() ? f[i] : QString(); }
 
 bool two_digits(const QString& s, qsizetype at, int* out)
 {
@@ -120,20 +120,20 @@ struct TextLine {
 void read_text_position(const QStringList& f, int lonField, TextLine& t)
 {
     double v;
-    if (text_coordinate(field(f, lonField), 3, QLatin1Char('E'), &v))
+    if (text_coordinate(textField(f, lonField), 3, QLatin1Char('E'), &v))
         t.lon = v;
     else
         t.hasPosition = false;
-    if (text_coordinate(field(f, lonField + 1), 2, QLatin1Char('N'), &v))
+    if (text_coordinate(textField(f, lonField + 1), 2, QLatin1Char('N'), &v))
         t.lat = v;
     else
         t.hasPosition = false;
     bool ok = false;
-    double x = parseDouble(field(f, lonField + 2), &ok);
+    double x = parseDouble(textField(f, lonField + 2), &ok);
     t.height = ok ? Round(x) : 0;
     if (!ok)
         t.hasPosition = false;
-    x = parseDouble(field(f, lonField + 3), &ok);
+    x = parseDouble(textField(f, lonField + 3), &ok);
     t.speed = ok ? Round(x) : 0;
     if (!ok)
         t.hasPosition = false;
@@ -338,17 +338,17 @@ private:
             ++m_state.resultCounter;
             QStringList f;
             ParseTR(line, f);
-            const QString imei = field(f, 0).mid(1);
+            const QString imei = textField(f, 0).mid(1);
             const int index = m_ctx.objects ? m_ctx.objects->ind_from_imei(imei) : -1;
             if (index < 0)
                 continue;
             TextLine t;
-            if (!text_time(field(f, 3), field(f, 4), &t.msgTime)) {
+            if (!text_time(textField(f, 3), textField(f, 4), &t.msgTime)) {
                 t.msgTime = 0;
                 t.hasPosition = false;
             }
             read_text_position(f, 5, t);
-            QString sat = field(f, 10).left(2);
+            QString sat = textField(f, 10).left(2);
             const qsizetype star = sat.indexOf(QLatin1Char('*'));
             if (star >= 0)
                 sat = sat.left(star);
@@ -363,7 +363,7 @@ private:
         const QChar kind = QChar(byteAt(m_p, 5) < 0 ? 0 : byteAt(m_p, 5));
         QStringList f;
         ParseTR(text(), f);
-        const int index = m_ctx.objects ? m_ctx.objects->ind_from_imei(field(f, 1)) : -1;
+        const int index = m_ctx.objects ? m_ctx.objects->ind_from_imei(textField(f, 1)) : -1;
         if (index < 0)
             return;
         TextLine t;
@@ -372,9 +372,9 @@ private:
         t.msgTime = now() + m_ctx.tzOffset;
         if (kind == QLatin1Char('r') || kind == QLatin1Char('d')) {
             bool ok = false;
-            const qint64 flag = parseInt(field(f, 4), &ok);
-            const bool timeOk = kind == QLatin1Char('r') ? text_time(field(f, 7), field(f, 8), &t.msgTime)
-                                                          : text_time(field(f, 5), field(f, 6), &t.msgTime);
+            const qint64 flag = parseInt(textField(f, 4), &ok);
+            const bool timeOk = kind == QLatin1Char('r') ? text_time(textField(f, 7), textField(f, 8), &t.msgTime)
+                                                          : text_time(textField(f, 5), textField(f, 6), &t.msgTime);
             if (ok)
                 t.alarm = flag == 1;
             if (!ok || !timeOk) {
@@ -383,15 +383,15 @@ private:
             }
         } else if (kind == QLatin1Char('h')) {
             bool ok = false;
-            const qint64 flag = parseInt(field(f, 2), &ok);
+            const qint64 flag = parseInt(textField(f, 2), &ok);
             if (ok)
                 t.alarm = flag == 1;
         } else {
             t.hasPosition = false;
         }
         read_text_position(f, 9, t);
-        t.angle = StrToIntDef(field(f, 13), 0);
-        t.satellites = StrToIntDef(field(f, 14), 0);
+        t.angle = StrToIntDef(textField(f, 13), 0);
+        t.satellites = StrToIntDef(textField(f, 14), 0);
         append_text_row(index, t, true);
     }
 

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kTilesPerPart = 400;
 
-qint64 floorDiv256(qint64 v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
-
 void lonLatOf(const GluePlan& plan, qint64 x, qint64 y, double& lon, double& lat)
 {
     calc_LonLat(x, y, plan.zoom, plan.baseMapType, lon, lat);

@@ -18,6 +18,10 @@
 
 namespace corvane {
 
+// The tile column or row (256-pixel tiles) of a world pixel, rounded down
+// also left of and above the world's origin: -1 is in tile -1.
+inline constexpr qint64 floorDiv256(qint64 v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
+
 // Mercator kinds of proj_params::kind.
 inline constexpr quint8 kSphericalMercator = 1;
 inline constexpr quint8 kEllipsoidalMercator = 2;

@@ -20,10 +20,8 @@ namespace corvane {
 namespace {
 
 constexpr int kAngleZoom = 17;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int kPieceLimit = 2000;
-
-qint64 floorDiv256(qint64 v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
 
 int splitCount(double size)
 {
@@ -56,7 +54,7 @@ double rasterAngle(const crd_map& map, int baseMapType)
     const double dist = std::hypot(dx, dy);
     if (dist == 0)
         return std::nan("");
-    double angle = std::acos(std::fabs(dy) / dist) * kRadToDeg;
+    double angle = std::acos(std::fabs(dy) / dist) * kDegreesPerRadian;
     if (p1.x < p4.x)
         angle = -angle;
     return angle;

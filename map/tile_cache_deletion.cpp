@@ -52,7 +52,7 @@ bool areaTileRect(LonLat corner1, LonLat corner2, int zoom, quint8 family, TileR
         return false;
     const qint64 side = tilesPerSide[zoom];
     auto tile = [side](qint64 pixel) {
-        qint64 t = pixel >= 0 ? pixel / 256 : -((-pixel + 255) / 256);
+        qint64 t = floorDiv256(pixel);
         return std::clamp<qint64>(t, 0, side - 1);
     };
     const qint64 ax = tile(a.x), bx = tile(b.x), ay = tile(a.y), by = tile(b.y);

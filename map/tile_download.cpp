@@ -12,12 +12,6 @@ namespace corvane {
 
 namespace {
 
-// The tile column or row of a world pixel, rounded down.
-int tileOf(qint64 pixel)
-{
-    return int(pixel >= 0 ? pixel / 256 : -((-pixel + 255) / 256));
-}
-
 bool anyOn(const Settings& settings, std::initializer_list<const char*> codes)
 {
     for (const char* code : codes) {
@@ -312,8 +306,8 @@ void TileDownloader::itDownloadClick(double lon, double lat, int zoom)
         if (!source || !tileLayerOn(*source, settings_))
             continue;
         const WorldPixel& px = source->kind == kEllipsoidalMercator ? ellipsoidal : spherical;
-        const int x = tileOf(px.x);
-        const int y = tileOf(px.y);
+        const int x = int(floorDiv256(px.x));
+        const int y = int(floorDiv256(px.y));
 
         const QString url = urls_.tileUrl(*source, x, y, zoom);
         if (!url.isEmpty())

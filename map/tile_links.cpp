@@ -48,11 +48,6 @@ const std::vector<TileLinkRow>& tileLinkRows()
     return rows;
 }
 
-namespace {
-
-int tileOf(qint64 pixel) { return int(pixel >= 0 ? pixel / 256 : -((-pixel + 255) / 256)); }
-
-}  // namespace
 
 std::vector<TileLink> buildTileLinks(TileUrlBuilder& urls, const Settings& settings, double lon,
                                      double lat, int zoom)
@@ -63,8 +58,8 @@ std::vector<TileLink> buildTileLinks(TileUrlBuilder& urls, const Settings& setti
     lonlat_to_pixel(lon, lat, zoom, kEllipsoidalParams, ellipsoidal);
     const auto tile = [&](const TileSource& s, int& x, int& y) {
         const WorldPixel& p = s.kind == kEllipsoidalMercator ? ellipsoidal : spherical;
-        x = tileOf(p.x);
-        y = tileOf(p.y);
+        x = int(floorDiv256(p.x));
+        y = int(floorDiv256(p.y));
     };
 
     std::vector<TileLink> out;

@@ -17,8 +17,6 @@ namespace {
 // The lower-zoom fallback is drawn up to this many levels up (a scale below 512).
 constexpr int kMaxFallbackLevels = 8;
 
-qint64 floorDiv256(qint64 v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
-
 struct OrderEntry {
     const char* code;
     bool lowerZoom;

@@ -1,5 +1,7 @@
 #include "map/view_geometry.h"
 
+#include "map/projection.h"
+
 #include <cmath>
 
 namespace corvane {
@@ -13,8 +15,6 @@ int tilesUp(double v)
     const double whole = std::trunc(v);
     return int(v == whole ? whole : std::trunc(v + 1));
 }
-
-qint64 floorDiv256(qint64 v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
 
 }  // namespace
 

@@ -17,12 +17,12 @@
 namespace corvane {
 namespace {
 
-struct RowTexts {
+struct PltRowTexts {
     QString date;  // yyyy-mm-dd
     QString time;  // hh:nn:ss
 };
 
-RowTexts rowTexts(double t)
+PltRowTexts rowTexts(double t)
 {
     const qint64 secs = Round(t * 86400.0);
     const double day = std::floor(double(secs) / 86400.0);
@@ -110,7 +110,7 @@ private:
         }
         for (size_t i = from; i < from + n; ++i) {
             const PltPoint& p = rows[i];
-            const RowTexts r = rowTexts(p.t);
+            const PltRowTexts r = rowTexts(p.t);
             q.addBindValue(target_.idObj);
             if (perObject) {
                 q.addBindValue(r.date + QLatin1Char(' ') + r.time);

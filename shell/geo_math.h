@@ -9,6 +9,9 @@
 
 namespace corvane {
 
+// The radius of the sphere every distance of the program is measured on.
+inline constexpr double kEarthRadiusMetres = 6371000.0;
+
 // Great-circle distance in kilometres (haversine, sphere of radius 6371 km)
 // between two points given as longitude and latitude in degrees.
 double length_coords(double lon1, double lat1, double lon2, double lat2);

@@ -199,6 +199,8 @@ double okr(double x) { return cutToDecimals(x, 6); }
 
 double okr2(int n, double x) { return cutToDecimals(x, n); }
 
+QString BoolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
 QString fillsp(double x)
 {
     if (!std::isfinite(x))

@@ -24,6 +24,9 @@ QString NumText(double x);
 // are written as NumText does.
 QString FixedText(double x, int decimals);
 
+// A truth value as the data files write it: "True" or "False".
+QString BoolText(bool b);
+
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 // NaN gives 0; values beyond the 64-bit range are clamped.
 qint64 Round(double x);

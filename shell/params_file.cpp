@@ -35,10 +35,6 @@ QString* textValue(ConnectionValues& v, int i)
     }
 }
 
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 // Sets value i from its plain text; false when the boolean does not read.
 bool assign(ConnectionValues& v, int i, const QString& text)
@@ -154,7 +150,7 @@ QByteArray paramsFileBytes(const ConnectionValues& v)
     QByteArray out = QByteArray(kParamsFileMarker) + "\r\n";
     for (const QString* t : {&v.host, &v.user, &v.password, &v.port, &v.name, &v.lastUser})
         out += encodeValue(*t).toLatin1() + "\r\n";
-    out += encodeValue(boolText(v.embedded)).toLatin1() + "\r\n";
+    out += encodeValue(BoolText(v.embedded)).toLatin1() + "\r\n";
     return out;
 }
 

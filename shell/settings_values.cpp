@@ -54,7 +54,7 @@ QString settingText(const Settings& settings, const SettingEntry& entry)
         Overloaded{
             [&](QString Settings::*m) { return settings.*m; },
             [&](bool Settings::*m) {
-                return settings.*m ? QStringLiteral("True") : QStringLiteral("False");
+                return BoolText(settings.*m);
             },
             [&](double Settings::*m) { return NumText(settings.*m); },
             [&](auto m) { return QString::number(settings.*m); },

@@ -1,5 +1,7 @@
 #include "analysis/windows/report1_page.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
 #include "shell/grid_sizing.h"
@@ -31,15 +33,6 @@ QCheckBox* box(QWidget* parent, const char* name, const QString& caption, bool o
     auto* b = new QCheckBox(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setChecked(on);
-    return b;
-}
-
-QToolButton* textButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
 
@@ -81,8 +74,8 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
     const ReportsPanel::Page& p = *panel.pageOfPeriodTag(kTag);
     QWidget* page = p.page;
     auto* options = new QHBoxLayout;
-    btRep1 = textButton(page, "btRep1", QStringLiteral("Построить (обновить) отчет"));
-    btTravel = textButton(page, "btTravel", QStringLiteral("Сформировать путевой лист"));
+    btRep1 = textToolButton(page, "btRep1", QStringLiteral("Построить (обновить) отчет"));
+    btTravel = textToolButton(page, "btTravel", QStringLiteral("Сформировать путевой лист"));
     auto* build = new QVBoxLayout;
     build->addWidget(btRep1);
     build->addWidget(btTravel);
@@ -114,7 +107,7 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
 
     auto* trips = new QGroupBox(page);
     auto* tl = new QGridLayout(trips);
-    btRaceContr = textButton(trips, "btRaceContr",
+    btRaceContr = textToolButton(trips, "btRaceContr",
                              QStringLiteral("Рассчитать количество рейсов по двум контрольным точкам"));
     cbControl1 = new QComboBox(trips);
     cbControl1->setObjectName(QStringLiteral("cbControl1"));

@@ -1,5 +1,7 @@
 #include "analysis/windows/report4_page.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include "analysis/period_rows.h"
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
@@ -19,26 +21,13 @@
 
 namespace corvane {
 
-namespace {
-
-QToolButton* textButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
-}  // namespace
-
 FuelLevelReportPage::FuelLevelReportPage(ReportsPanel& panel, ReportPagesHost& host, QObject* parent)
     : QObject(parent), panel_(panel), host_(host)
 {
     const ReportsPanel::Page& p = *panel.pageOfPeriodTag(kTag);
     auto* row = new QHBoxLayout;
-    AdvGlowButton35 = textButton(p.page, "AdvGlowButton35", QStringLiteral("Построить (обновить) отчет"));
-    AdvGlowButton36 = textButton(p.page, "AdvGlowButton36", QStringLiteral("Диаграмма уровня"));
+    AdvGlowButton35 = textToolButton(p.page, "AdvGlowButton35", QStringLiteral("Построить (обновить) отчет"));
+    AdvGlowButton36 = textToolButton(p.page, "AdvGlowButton36", QStringLiteral("Диаграмма уровня"));
     edFuel = new QLineEdit(p.page);
     edFuel->setObjectName(QStringLiteral("edFuel"));
     edFuel->setReadOnly(true);

@@ -1,5 +1,7 @@
 #include "analysis/windows/reports_panel.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include "analysis/windows/report_grid_view.h"
 #include "shell/daycount.h"
 #include "shell/language_headers.h"
@@ -36,15 +38,6 @@ QToolButton* smallButton(QWidget* parent, const QString& name, const QString& hi
     b->setToolTip(hint);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setAutoRaise(true);
-    return b;
-}
-
-QToolButton* textButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
 
@@ -157,11 +150,11 @@ void ReportsPanel::buildPage(Page& p, const QString& caption, int columns, const
 
     auto* buttons = new QHBoxLayout;
     if (p.periodTag == 4) {
-        AdvGlowButton9 = textButton(p.page, "AdvGlowButton9", QStringLiteral("Диаграмма скорости"));
+        AdvGlowButton9 = textToolButton(p.page, "AdvGlowButton9", QStringLiteral("Диаграмма скорости"));
         buttons->addWidget(AdvGlowButton9);
     }
-    p.btPrint = textButton(p.page, print, QStringLiteral("Печать"));
-    p.btExcel = textButton(p.page, excel, QStringLiteral("В Excel"));
+    p.btPrint = textToolButton(p.page, print, QStringLiteral("Печать"));
+    p.btExcel = textToolButton(p.page, excel, QStringLiteral("В Excel"));
     p.btExcel->setProperty("Tag", p.exportTag);
     buttons->addWidget(p.btPrint);
     buttons->addWidget(p.btExcel);

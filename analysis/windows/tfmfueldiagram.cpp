@@ -1,5 +1,7 @@
 #include "analysis/windows/tfmfueldiagram.h"
 
+#include "shell/windows/named_widget.h"
+
 #include "analysis/period_rows.h"
 #include "analysis/windows/chart_view.h"
 #include "analysis/windows/report4_page.h"
@@ -21,13 +23,6 @@
 namespace corvane {
 
 namespace {
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)
 {

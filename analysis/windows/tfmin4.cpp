@@ -1,5 +1,7 @@
 #include "analysis/windows/tfmin4.h"
 
+#include "shell/windows/named_widget.h"
+
 #include "analysis/windows/chart_view.h"
 #include "shell/language.h"
 #include "shell/language_headers.h"
@@ -19,17 +21,6 @@
 #include <algorithm>
 
 namespace corvane {
-
-namespace {
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
 
 TfmIn4::TfmIn4(QWidget* parent) : QDialog(parent)
 {

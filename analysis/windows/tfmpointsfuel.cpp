@@ -1,5 +1,7 @@
 #include "analysis/windows/tfmpointsfuel.h"
 
+#include "shell/windows/named_widget.h"
+
 #include "shell/daycount.h"
 #include "shell/grid_sizing.h"
 #include "shell/language_headers.h"
@@ -21,17 +23,6 @@
 #include <cmath>
 
 namespace corvane {
-
-namespace {
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
 
 TfmPointsFuel::TfmPointsFuel(QWidget* parent) : QDialog(parent)
 {

@@ -27,7 +27,7 @@ namespace corvane {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+QPushButton* captionButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -45,10 +45,10 @@ TfmSliv::TfmSliv(QWidget* parent) : QDialog(parent)
     resize(640, 480);
     auto* column = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    btPrint = button(this, "btPrint", QStringLiteral("Печать"));
-    btExcel = button(this, "btExcel", QStringLiteral("В Excel"));
-    AdvGlowButton1 = button(this, "AdvGlowButton1", QStringLiteral("Строить"));
-    AdvGlowButton2 = button(this, "AdvGlowButton2", QStringLiteral("Закрыть"));
+    btPrint = captionButton(this, "btPrint", QStringLiteral("Печать"));
+    btExcel = captionButton(this, "btExcel", QStringLiteral("В Excel"));
+    AdvGlowButton1 = captionButton(this, "AdvGlowButton1", QStringLiteral("Строить"));
+    AdvGlowButton2 = captionButton(this, "AdvGlowButton2", QStringLiteral("Закрыть"));
     buttons->addWidget(AdvGlowButton1);
     buttons->addWidget(btPrint);
     buttons->addWidget(btExcel);

@@ -1,5 +1,7 @@
 #include "data/windows/tfmaddobject.h"
 
+#include "shell/windows/named_widget.h"
+
 #include "data/calibration_filter.h"
 #include "data/db_error.h"
 #include "data/desc_markup.h"
@@ -37,13 +39,6 @@
 
 namespace corvane {
 namespace {
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QLineEdit* edit(QWidget* parent, const char* name, const QString& text = QString())
 {

@@ -1,5 +1,7 @@
 #include "data/windows/tfmsprobj.h"
 
+#include "shell/windows/named_widget.h"
+
 #include "data/calibration_filter.h"
 #include "data/desc_markup.h"
 #include "data/device_labels.h"
@@ -38,13 +40,6 @@
 
 namespace corvane {
 namespace {
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
 {

@@ -1,5 +1,7 @@
 #include "geo/windows/bookmarks_panel.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include "geo/windows/bookmark_tree_delegate.h"
 #include "geo/windows/coord_converter.h"
 #include "shell/settings.h"
@@ -22,20 +24,6 @@
 
 namespace corvane {
 
-namespace {
-
-QToolButton* button(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    return b;
-}
-
-}  // namespace
-
 BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget* parent)
     : QWidget(parent), bookmarks_(bookmarks), settings_(settings)
 {
@@ -46,14 +34,14 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(0);
-    btSelectAll = button(this, "btSelectAll", QStringLiteral("Выделить все закладки"), QStyle::SP_DialogApplyButton);
-    btUnselectAll = button(this, "btUnselectAll", QStringLiteral("Отменить все закладки"),
+    btSelectAll = iconToolButton(this, "btSelectAll", QStringLiteral("Выделить все закладки"), QStyle::SP_DialogApplyButton);
+    btUnselectAll = iconToolButton(this, "btUnselectAll", QStringLiteral("Отменить все закладки"),
                            QStyle::SP_DialogCancelButton);
-    btInverse = button(this, "btInverse", QStringLiteral("Инвертировать выделение"), QStyle::SP_BrowserReload);
-    TeButton1 = button(this, "TeButton1", QStringLiteral("Развернуть все"), QStyle::SP_ArrowDown);
-    TeButton2 = button(this, "TeButton2", QStringLiteral("Свернуть все"), QStyle::SP_ArrowUp);
-    btView = button(this, "btView", QStringLiteral("Перейти к выбранной закладке"), QStyle::SP_ArrowForward);
-    paBookMarksCaptionBtn = button(this, "paBookMarksCaptionBtn", QStringLiteral("Закрепить панель"),
+    btInverse = iconToolButton(this, "btInverse", QStringLiteral("Инвертировать выделение"), QStyle::SP_BrowserReload);
+    TeButton1 = iconToolButton(this, "TeButton1", QStringLiteral("Развернуть все"), QStyle::SP_ArrowDown);
+    TeButton2 = iconToolButton(this, "TeButton2", QStringLiteral("Свернуть все"), QStyle::SP_ArrowUp);
+    btView = iconToolButton(this, "btView", QStringLiteral("Перейти к выбранной закладке"), QStyle::SP_ArrowForward);
+    paBookMarksCaptionBtn = iconToolButton(this, "paBookMarksCaptionBtn", QStringLiteral("Закрепить панель"),
                                    QStyle::SP_TitleBarNormalButton);
     paBookMarksCaptionBtn->setCheckable(true);
     for (QToolButton* b : {btSelectAll, btUnselectAll, btInverse, TeButton1, TeButton2, btView})
@@ -103,7 +91,7 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
     Image2->setFixedSize(160, 120);
     Image2->setScaledContents(true);
     Image2->setFrameShape(QFrame::StyledPanel);
-    btMagnify = button(this, "btMagnify", QStringLiteral("Увеличить фото"), QStyle::SP_FileDialogContentsView);
+    btMagnify = iconToolButton(this, "btMagnify", QStringLiteral("Увеличить фото"), QStyle::SP_FileDialogContentsView);
     photoRow->addWidget(Image2);
     photoRow->addWidget(btMagnify, 0, Qt::AlignTop);
     photoRow->addStretch(1);
@@ -150,19 +138,19 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
 
 void BookmarksPanel::buildEditButtons(QHBoxLayout* row)
 {
-    btAddGroup = button(this, "btAddGroup", QStringLiteral("Добавить группу"), QStyle::SP_FileDialogNewFolder);
+    btAddGroup = iconToolButton(this, "btAddGroup", QStringLiteral("Добавить группу"), QStyle::SP_FileDialogNewFolder);
     btAddGroup->setProperty("Tag", 1);
-    btAddSubGroup = button(this, "btAddSubGroup", QStringLiteral("Добавить подгруппу"), QStyle::SP_DirIcon);
+    btAddSubGroup = iconToolButton(this, "btAddSubGroup", QStringLiteral("Добавить подгруппу"), QStyle::SP_DirIcon);
     btAddSubGroup->setProperty("Tag", 2);
-    btAddBookMark = button(this, "btAddBookMark", QStringLiteral("Добавить закладку"), QStyle::SP_FileIcon);
-    btEdit = button(this, "btEdit", QStringLiteral("Править закладку/группу"), QStyle::SP_FileDialogDetailedView);
-    btDelete = button(this, "btDelete", QStringLiteral("Удалить закладку/группу"), QStyle::SP_TrashIcon);
-    btCopy = button(this, "btCopy", QStringLiteral("Копировать узел"), QStyle::SP_FileLinkIcon);
-    btCut = button(this, "btCut", QStringLiteral("Вырезать узел"), QStyle::SP_DialogDiscardButton);
-    btPaste = button(this, "btPaste", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
-    btExpImpBook = button(this, "btExpImpBook", QStringLiteral("Экспорт/импорт закладок"),
+    btAddBookMark = iconToolButton(this, "btAddBookMark", QStringLiteral("Добавить закладку"), QStyle::SP_FileIcon);
+    btEdit = iconToolButton(this, "btEdit", QStringLiteral("Править закладку/группу"), QStyle::SP_FileDialogDetailedView);
+    btDelete = iconToolButton(this, "btDelete", QStringLiteral("Удалить закладку/группу"), QStyle::SP_TrashIcon);
+    btCopy = iconToolButton(this, "btCopy", QStringLiteral("Копировать узел"), QStyle::SP_FileLinkIcon);
+    btCut = iconToolButton(this, "btCut", QStringLiteral("Вырезать узел"), QStyle::SP_DialogDiscardButton);
+    btPaste = iconToolButton(this, "btPaste", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
+    btExpImpBook = iconToolButton(this, "btExpImpBook", QStringLiteral("Экспорт/импорт закладок"),
                           QStyle::SP_DriveNetIcon);
-    btDirSett = button(this, "btDirSett", QStringLiteral("Справочник населенных пунктов"),
+    btDirSett = iconToolButton(this, "btDirSett", QStringLiteral("Справочник населенных пунктов"),
                        QStyle::SP_FileDialogListView);
     for (QToolButton* b : {btAddGroup, btAddSubGroup, btAddBookMark, btEdit, btDelete, btCopy, btCut, btPaste,
                            btExpImpBook, btDirSett})

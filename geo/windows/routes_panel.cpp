@@ -1,5 +1,7 @@
 #include "geo/windows/routes_panel.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include "shell/numtext.h"
 
 #include <QCheckBox>
@@ -14,20 +16,6 @@
 
 namespace corvane {
 
-namespace {
-
-QToolButton* button(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    return b;
-}
-
-}  // namespace
-
 RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent), routes_(routes)
 {
     setObjectName(QStringLiteral("routesPanel"));
@@ -37,18 +25,18 @@ RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent),
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(0);
-    btSelectAll2 = button(this, "btSelectAll2", QStringLiteral("Выделить все маршруты"), QStyle::SP_DialogApplyButton);
+    btSelectAll2 = iconToolButton(this, "btSelectAll2", QStringLiteral("Выделить все маршруты"), QStyle::SP_DialogApplyButton);
     btSelectAll2->setProperty("Tag", 0);
-    btUnselectAll2 = button(this, "btUnselectAll2", QStringLiteral("Отменить все маршруты"),
+    btUnselectAll2 = iconToolButton(this, "btUnselectAll2", QStringLiteral("Отменить все маршруты"),
                             QStyle::SP_DialogCancelButton);
     btUnselectAll2->setProperty("Tag", 1);
-    btInverse2 = button(this, "btInverse2", QStringLiteral("Инвертировать выделение"), QStyle::SP_BrowserReload);
+    btInverse2 = iconToolButton(this, "btInverse2", QStringLiteral("Инвертировать выделение"), QStyle::SP_BrowserReload);
     btInverse2->setProperty("Tag", 2);
-    TeButton14 = button(this, "TeButton14", QStringLiteral("Развернуть все"), QStyle::SP_ArrowDown);
-    TeButton15 = button(this, "TeButton15", QStringLiteral("Свернуть все"), QStyle::SP_ArrowUp);
-    btView2 = button(this, "btView2", QStringLiteral("Перейти к начальной точке маршрута"), QStyle::SP_ArrowForward);
-    btOptions2 = button(this, "btOptions2", QStringLiteral("Настройки"), QStyle::SP_FileDialogInfoView);
-    paLaidRoutesCaptionBtn = button(this, "paLaidRoutesCaptionBtn", QStringLiteral("Закрепить панель"),
+    TeButton14 = iconToolButton(this, "TeButton14", QStringLiteral("Развернуть все"), QStyle::SP_ArrowDown);
+    TeButton15 = iconToolButton(this, "TeButton15", QStringLiteral("Свернуть все"), QStyle::SP_ArrowUp);
+    btView2 = iconToolButton(this, "btView2", QStringLiteral("Перейти к начальной точке маршрута"), QStyle::SP_ArrowForward);
+    btOptions2 = iconToolButton(this, "btOptions2", QStringLiteral("Настройки"), QStyle::SP_FileDialogInfoView);
+    paLaidRoutesCaptionBtn = iconToolButton(this, "paLaidRoutesCaptionBtn", QStringLiteral("Закрепить панель"),
                                     QStyle::SP_TitleBarNormalButton);
     paLaidRoutesCaptionBtn->setCheckable(true);
     for (QToolButton* b : {btSelectAll2, btUnselectAll2, btInverse2, TeButton14, TeButton15, btView2, btOptions2})
@@ -60,7 +48,7 @@ RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent),
     // The route being laid.
     auto* laying = new QHBoxLayout;
     laying->setSpacing(2);
-    btNavigation2 = button(this, "btNavigation2", QStringLiteral("Прокладка маршрута/измерение расстояния"),
+    btNavigation2 = iconToolButton(this, "btNavigation2", QStringLiteral("Прокладка маршрута/измерение расстояния"),
                            QStyle::SP_ArrowRight);
     btNavigation2->setCheckable(true);
     chLength = new QCheckBox(QStringLiteral("Создаваемый маршрут"), this);
@@ -69,8 +57,8 @@ RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent),
     edLLength->setObjectName(QStringLiteral("edLLength"));
     edLLength->setReadOnly(true);
     edLLength->setMaximumWidth(70);
-    btDelLine = button(this, "btDelLine", QStringLiteral("Удалить последний отрезок"), QStyle::SP_ArrowBack);
-    btDelRoute = button(this, "btDelRoute", QStringLiteral("Стереть весь маршрут"), QStyle::SP_DialogResetButton);
+    btDelLine = iconToolButton(this, "btDelLine", QStringLiteral("Удалить последний отрезок"), QStyle::SP_ArrowBack);
+    btDelRoute = iconToolButton(this, "btDelRoute", QStringLiteral("Стереть весь маршрут"), QStyle::SP_DialogResetButton);
     laying->addWidget(btNavigation2);
     laying->addWidget(chLength);
     laying->addWidget(edLLength);
@@ -81,19 +69,19 @@ RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent),
 
     auto* editRow = new QHBoxLayout;
     editRow->setSpacing(0);
-    btAddGroup2 = button(this, "btAddGroup2", QStringLiteral("Добавить группу"), QStyle::SP_FileDialogNewFolder);
+    btAddGroup2 = iconToolButton(this, "btAddGroup2", QStringLiteral("Добавить группу"), QStyle::SP_FileDialogNewFolder);
     btAddGroup2->setProperty("Tag", 1);
-    btAddSubGroup2 = button(this, "btAddSubGroup2", QStringLiteral("Добавить подгруппу"), QStyle::SP_DirIcon);
+    btAddSubGroup2 = iconToolButton(this, "btAddSubGroup2", QStringLiteral("Добавить подгруппу"), QStyle::SP_DirIcon);
     btAddSubGroup2->setProperty("Tag", 2);
-    btAddRoute = button(this, "btAddRoute", QStringLiteral("Добавить маршрут"), QStyle::SP_FileIcon);
-    btEdit2 = button(this, "btEdit2", QStringLiteral("Править маршрут/группу"), QStyle::SP_FileDialogDetailedView);
-    btDelete2 = button(this, "btDelete2", QStringLiteral("Удалить маршрут/группу"), QStyle::SP_TrashIcon);
-    btCopy2 = button(this, "btCopy2", QStringLiteral("Копировать узел"), QStyle::SP_FileLinkIcon);
-    btCut2 = button(this, "btCut2", QStringLiteral("Вырезать узел"), QStyle::SP_DialogDiscardButton);
-    btPaste2 = button(this, "btPaste2", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
-    AdvGlowButton21 = button(this, "AdvGlowButton21", QStringLiteral("Сохранить новый маршрут из SAT-данных"),
+    btAddRoute = iconToolButton(this, "btAddRoute", QStringLiteral("Добавить маршрут"), QStyle::SP_FileIcon);
+    btEdit2 = iconToolButton(this, "btEdit2", QStringLiteral("Править маршрут/группу"), QStyle::SP_FileDialogDetailedView);
+    btDelete2 = iconToolButton(this, "btDelete2", QStringLiteral("Удалить маршрут/группу"), QStyle::SP_TrashIcon);
+    btCopy2 = iconToolButton(this, "btCopy2", QStringLiteral("Копировать узел"), QStyle::SP_FileLinkIcon);
+    btCut2 = iconToolButton(this, "btCut2", QStringLiteral("Вырезать узел"), QStyle::SP_DialogDiscardButton);
+    btPaste2 = iconToolButton(this, "btPaste2", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
+    AdvGlowButton21 = iconToolButton(this, "AdvGlowButton21", QStringLiteral("Сохранить новый маршрут из SAT-данных"),
                              QStyle::SP_ComputerIcon);
-    btExpImpRoutes = button(this, "btExpImpRoutes", QStringLiteral("Экспорт/импорт маршрутов"),
+    btExpImpRoutes = iconToolButton(this, "btExpImpRoutes", QStringLiteral("Экспорт/импорт маршрутов"),
                             QStyle::SP_DriveNetIcon);
     for (QToolButton* b : {btAddGroup2, btAddSubGroup2, btAddRoute, btEdit2, btDelete2, btCopy2, btCut2, btPaste2,
                            AdvGlowButton21, btExpImpRoutes})

@@ -1,5 +1,7 @@
 #include "geo/windows/settlement_browser.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,20 +13,6 @@
 
 namespace corvane {
 
-namespace {
-
-QToolButton* button(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    return b;
-}
-
-}  // namespace
-
 SettlementBrowser::SettlementBrowser(QWidget* parent) : QWidget(parent)
 {
     model.setMarks(true);
@@ -32,12 +20,12 @@ SettlementBrowser::SettlementBrowser(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     auto* tools = new QHBoxLayout;
     tools->setSpacing(0);
-    btView = button(this, "btView", QStringLiteral("Перейти к выбранному пункту"), QStyle::SP_ArrowForward);
-    btExpand = button(this, "btExpand", QStringLiteral("Развернуть все"), QStyle::SP_ArrowDown);
-    btCollapse = button(this, "btCollapse", QStringLiteral("Свернуть все"), QStyle::SP_ArrowUp);
-    btSelectAll = button(this, "btSelectAll", QStringLiteral("Выделить все пункты"), QStyle::SP_DialogApplyButton);
-    btUnselectAll = button(this, "btUnselectAll", QStringLiteral("Отменить все пункты"), QStyle::SP_DialogCancelButton);
-    btInverse = button(this, "btInverse", QStringLiteral("Инвертировать выделение"), QStyle::SP_BrowserReload);
+    btView = iconToolButton(this, "btView", QStringLiteral("Перейти к выбранному пункту"), QStyle::SP_ArrowForward);
+    btExpand = iconToolButton(this, "btExpand", QStringLiteral("Развернуть все"), QStyle::SP_ArrowDown);
+    btCollapse = iconToolButton(this, "btCollapse", QStringLiteral("Свернуть все"), QStyle::SP_ArrowUp);
+    btSelectAll = iconToolButton(this, "btSelectAll", QStringLiteral("Выделить все пункты"), QStyle::SP_DialogApplyButton);
+    btUnselectAll = iconToolButton(this, "btUnselectAll", QStringLiteral("Отменить все пункты"), QStyle::SP_DialogCancelButton);
+    btInverse = iconToolButton(this, "btInverse", QStringLiteral("Инвертировать выделение"), QStyle::SP_BrowserReload);
     for (QToolButton* b : {btView, btExpand, btCollapse, btSelectAll, btUnselectAll, btInverse})
         tools->addWidget(b);
     tools->addStretch(1);

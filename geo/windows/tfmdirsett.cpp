@@ -1,5 +1,7 @@
 #include "geo/windows/tfmdirsett.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include "data/windows/sql_table_dialogs.h"
 #include "geo/bookmark_clipboard.h"
 #include "geo/bookmark_edit.h"
@@ -44,16 +46,6 @@ constexpr int kSureTitle = 988;         // "Вы уверены?"
 constexpr int kDeleteText = 989;        // "Удалить ветку \""
 constexpr int kDeleteTextEnd = 990;     // "\" дерева?"
 
-QToolButton* button(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    return b;
-}
-
 QString crdText(double lon, double lat, int format)
 {
     const coordText t = CrdToStr(lon, lat, format);
@@ -79,15 +71,15 @@ TfmDirSett::TfmDirSett(QWidget* parent) : QDialog(parent)
     auto* tools = new QHBoxLayout(pa);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(0);
-    btAddGroup = button(pa, "btAddGroup", QStringLiteral("Добавить группу"), QStyle::SP_FileDialogNewFolder);
-    btAddSubGroup = button(pa, "btAddSubGroup", QStringLiteral("Добавить подгруппу"), QStyle::SP_DirIcon);
-    btAddDirSett = button(pa, "btAddDirSett", QStringLiteral("Добавить пункт"), QStyle::SP_FileIcon);
-    btEdit = button(pa, "btEdit", QStringLiteral("Править пункт/группу"), QStyle::SP_FileDialogDetailedView);
-    btDelete = button(pa, "btDelete", QStringLiteral("Удалить пункт/группу"), QStyle::SP_TrashIcon);
-    btCopy = button(pa, "btCopy", QStringLiteral("Копировать узел"), QStyle::SP_FileLinkIcon);
-    btCut = button(pa, "btCut", QStringLiteral("Вырезать узел"), QStyle::SP_DialogDiscardButton);
-    btPaste = button(pa, "btPaste", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
-    btExpImp = button(pa, "btExpImp", QStringLiteral("Экспорт/импорт данных справочника"), QStyle::SP_DriveNetIcon);
+    btAddGroup = iconToolButton(pa, "btAddGroup", QStringLiteral("Добавить группу"), QStyle::SP_FileDialogNewFolder);
+    btAddSubGroup = iconToolButton(pa, "btAddSubGroup", QStringLiteral("Добавить подгруппу"), QStyle::SP_DirIcon);
+    btAddDirSett = iconToolButton(pa, "btAddDirSett", QStringLiteral("Добавить пункт"), QStyle::SP_FileIcon);
+    btEdit = iconToolButton(pa, "btEdit", QStringLiteral("Править пункт/группу"), QStyle::SP_FileDialogDetailedView);
+    btDelete = iconToolButton(pa, "btDelete", QStringLiteral("Удалить пункт/группу"), QStyle::SP_TrashIcon);
+    btCopy = iconToolButton(pa, "btCopy", QStringLiteral("Копировать узел"), QStyle::SP_FileLinkIcon);
+    btCut = iconToolButton(pa, "btCut", QStringLiteral("Вырезать узел"), QStyle::SP_DialogDiscardButton);
+    btPaste = iconToolButton(pa, "btPaste", QStringLiteral("Вставить узел"), QStyle::SP_DialogSaveButton);
+    btExpImp = iconToolButton(pa, "btExpImp", QStringLiteral("Экспорт/импорт данных справочника"), QStyle::SP_DriveNetIcon);
     for (QToolButton* b : {btAddGroup, btAddSubGroup, btAddDirSett, btEdit, btDelete, btCopy, btCut, btPaste, btExpImp})
         tools->addWidget(b);
     tools->addStretch(1);
@@ -99,12 +91,12 @@ TfmDirSett::TfmDirSett(QWidget* parent) : QDialog(parent)
     edRadius = new QLineEdit(QStringLiteral("10"), this);
     edRadius->setObjectName(QStringLiteral("edRadius"));
     edRadius->setMaximumWidth(80);
-    btSearch = button(this, "btSearch", QStringLiteral("Поиск точек в радиусе"), QStyle::SP_FileDialogContentsView);
+    btSearch = iconToolButton(this, "btSearch", QStringLiteral("Поиск точек в радиусе"), QStyle::SP_FileDialogContentsView);
     radiusRow->addWidget(radiusLabel);
     radiusRow->addWidget(edRadius);
     radiusRow->addWidget(btSearch);
     radiusRow->addStretch(1);
-    btGetCoords = button(this, "btGetCoords", QStringLiteral("Взять координаты с экрана"), QStyle::SP_ArrowDown);
+    btGetCoords = iconToolButton(this, "btGetCoords", QStringLiteral("Взять координаты с экрана"), QStyle::SP_ArrowDown);
     radiusRow->addWidget(btGetCoords);
     column->addLayout(radiusRow);
     rbGrd = new CoordConverter(this);

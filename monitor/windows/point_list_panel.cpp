@@ -1,5 +1,7 @@
 #include "monitor/windows/point_list_panel.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include "map/map_pictures.h"
 #include "monitor/track_monitor.h"
 #include "shell/language.h"
@@ -80,16 +82,6 @@ public:
     }
 };
 
-QToolButton* button(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    return b;
-}
-
 }  // namespace
 
 PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget(parent), monitor_(monitor)
@@ -100,13 +92,13 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     layout->setSpacing(2);
 
     auto* bar = new QHBoxLayout;
-    btLook = button(this, "btLook", QStringLiteral("Перейти к выбранной точке"), QStyle::SP_ArrowRight);
-    TeButton21 = button(this, "TeButton21", QStringLiteral("Выделить/подписать все точки"), QStyle::SP_DialogYesButton);
-    TeButton23 = button(this, "TeButton23", QStringLiteral("Отменить выделение/подписи всех точек"),
+    btLook = iconToolButton(this, "btLook", QStringLiteral("Перейти к выбранной точке"), QStyle::SP_ArrowRight);
+    TeButton21 = iconToolButton(this, "TeButton21", QStringLiteral("Выделить/подписать все точки"), QStyle::SP_DialogYesButton);
+    TeButton23 = iconToolButton(this, "TeButton23", QStringLiteral("Отменить выделение/подписи всех точек"),
                         QStyle::SP_DialogNoButton);
-    TeButton24 = button(this, "TeButton24", QStringLiteral("Инвертировать выделение всех точек"),
+    TeButton24 = iconToolButton(this, "TeButton24", QStringLiteral("Инвертировать выделение всех точек"),
                         QStyle::SP_BrowserReload);
-    TeButton25 = button(this, "TeButton25", QStringLiteral("Удалить выбранные точки"), QStyle::SP_TrashIcon);
+    TeButton25 = iconToolButton(this, "TeButton25", QStringLiteral("Удалить выбранные точки"), QStyle::SP_TrashIcon);
     for (QToolButton* b : {btLook, TeButton21, TeButton23, TeButton24, TeButton25})
         bar->addWidget(b);
     btPrintGPS = new QToolButton(this);
@@ -121,7 +113,7 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     lbCntMasGps = new QLabel(restr(445), this);
     lbCntMasGps->setObjectName(QStringLiteral("lbCntMasGps"));
     bar->addWidget(lbCntMasGps);
-    paGPSCaptionBtn = button(this, "paGPSCaptionBtn", QString(), QStyle::SP_TitleBarNormalButton);
+    paGPSCaptionBtn = iconToolButton(this, "paGPSCaptionBtn", QString(), QStyle::SP_TitleBarNormalButton);
     paGPSCaptionBtn->setCheckable(true);
     bar->addWidget(paGPSCaptionBtn);
     layout->addLayout(bar);

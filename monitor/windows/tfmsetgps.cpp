@@ -1,5 +1,7 @@
 #include "monitor/windows/tfmsetgps.h"
 
+#include "shell/windows/named_widget.h"
+
 #include "map/map_drawing.h"
 #include "monitor/track_settings.h"
 #include "shell/app.h"
@@ -36,13 +38,6 @@ QColor windowColour(qint64 c)
 qint64 windowValue(const QColor& c)
 {
     return qint64(c.red()) | (qint64(c.green()) << 8) | (qint64(c.blue()) << 16);
-}
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
 }
 
 QCheckBox* check(const char* name, const QString& caption, QWidget* parent, QBoxLayout* into)
