@@ -47,3 +47,14 @@ if(CORVANE_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+
+# Unity batches: every translation unit loads the shared precompiled header
+# (about 150 MB of Qt), and with all cores compiling at once that load costs
+# more system time than a small file's own compilation. Compiling a few
+# sources per unit divides that cost; the batch stays small so that a change
+# to one file recompiles only a few others. Sources whose names collide with
+# a batch neighbour's are kept out with SKIP_UNITY_BUILD_INCLUSION.
+if(CORVANE_UNITY AND NOT CORVANE_FUZZ)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
