@@ -307,10 +307,17 @@ void HalvornLink::onReadyRead()
         const HalvornFramer::Status st = framer_.next(&packet);
         if (st == HalvornFramer::Status::NeedMore)
             return;
+        // Only the bad bytes are dropped; the packets after them are read on.
         if (st == HalvornFramer::Status::Bad) {
             host_.addLogLine(halvorn_hex(packet));
             host_.badPacket(QStringLiteral("Halvorn: неверная длина пакета, %1 байт отброшено").arg(packet.size()));
-            return;
+            continue;
+        }
+        if (st == HalvornFramer::Status::Skipped) {
+            host_.addLogLine(halvorn_hex(packet));
+            host_.badPacket(QStringLiteral("Halvorn: байты вне пакета или оборванный пакет, %1 байт отброшено")
+                                .arg(packet.size()));
+            continue;
         }
         handle(packet);
     }

@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvane {
@@ -176,18 +177,114 @@ HalvornReceived decode_halvorn_packet(const QByteArray& packet, const QList<Halv
     return r;
 }
 
+namespace {
+
+// The layout length of a command the link acts on; 0 for any other.
+int layoutLength(quint16 command)
+{
+    switch (HalvornCommand(command)) {
+    case HalvornCommand::PingAnswer:
+        return kHalvornHeader;
+    case HalvornCommand::Event:
+        return kHalvornEventLength;
+    case HalvornCommand::CoordRequest:
+        return kHalvornRequestLength;
+    default:
+        return 0;
+    }
+}
+
+bool lengthFrames(int length)
+{
+    return length >= kHalvornHeader && length <= kHalvornMaxPacket;
+}
+
+// True when the `length` bytes at `at` carry their own CRC.
+bool crcHolds(const QByteArray& b, qsizetype at, int length)
+{
+    QByteArray copy = b.mid(at, length);
+    const quint16 stored = u16(copy, 9);
+    copy[9] = copy[10] = 0;
+    return calc_crc16(copy) == stored;
+}
+
+}  // namespace
+
+HalvornFramer::Start HalvornFramer::startAt(qsizetype at) const
+{
+    const qsizetype have = buffer_.size() - at;
+    const auto byte = [&](int i) { return quint8(buffer_[at + i]); };
+    if (byte(0) != kHalvornMarker)
+        return Start::No;
+    if (have < 3) {
+        // Only the low byte of the command so far: it must be one of ours.
+        if (have == 2)
+            for (auto c : {HalvornCommand::PingAnswer, HalvornCommand::Event, HalvornCommand::CoordRequest})
+                if (byte(1) == (quint16(c) & 0xFF))
+                    return Start::Partial;
+        return have == 2 ? Start::No : Start::Partial;
+    }
+    const int layout = layoutLength(quint16(byte(1) | (byte(2) << 8)));
+    if (layout == 0)
+        return Start::No;
+    if (have < 5)
+        return Start::Partial;
+    const int length = u16(buffer_, int(at) + 3);
+    if (!lengthFrames(length) || length < layout)
+        return Start::No;
+    if (have < length)
+        return Start::Partial;
+    return crcHolds(buffer_, at, length) ? Start::Whole : Start::No;
+}
+
+HalvornFramer::Status HalvornFramer::drop(qsizetype count, QByteArray* packet)
+{
+    *packet = buffer_.left(count);
+    buffer_.remove(0, count);
+    return Status::Skipped;
+}
+
 HalvornFramer::Status HalvornFramer::next(QByteArray* packet)
 {
+    if (buffer_.isEmpty())
+        return Status::NeedMore;
+    // Bytes before a marker belong to no packet.
+    if (quint8(buffer_[0]) != kHalvornMarker) {
+        const qsizetype marker = buffer_.indexOf(char(kHalvornMarker));
+        return drop(marker < 0 ? buffer_.size() : marker, packet);
+    }
     if (buffer_.size() < 5)
         return Status::NeedMore;
     const int length = u16(buffer_, 3);
-    if (length < kHalvornHeader || length > kHalvornMaxPacket) {
-        *packet = buffer_;
-        buffer_.clear();
+    if (!lengthFrames(length)) {
+        const qsizetype marker = buffer_.indexOf(char(kHalvornMarker), 1);
+        *packet = buffer_.left(marker < 0 ? buffer_.size() : marker);
+        buffer_.remove(0, packet->size());
         return Status::Bad;
     }
-    if (buffer_.size() < length)
+    const bool whole = buffer_.size() >= length;
+    if (whole && crcHolds(buffer_, 0, length))
+        return take(length, packet);
+    // Either the packet is still arriving or its CRC is wrong: a whole,
+    // checked packet of ours starting inside its length means it was cut
+    // short there, and only the bytes before that start are dropped.
+    bool waitForInner = false;
+    const qsizetype end = std::min<qsizetype>(length, buffer_.size());
+    for (qsizetype at = buffer_.indexOf(char(kHalvornMarker), 1); at > 0 && at < end;
+         at = buffer_.indexOf(char(kHalvornMarker), at + 1)) {
+        const Start s = startAt(at);
+        if (s == Start::Whole)
+            return drop(at, packet);
+        waitForInner = waitForInner || s == Start::Partial;
+    }
+    if (!whole || waitForInner)
         return Status::NeedMore;
+    // A wrong CRC with nothing of ours inside: taken as it is.
+    return take(length, packet);
+}
+
+HalvornFramer::Status HalvornFramer::take(int length, QByteArray* packet)
+{
     *packet = buffer_.left(length);
     buffer_.remove(0, length);
     return Status::Packet;

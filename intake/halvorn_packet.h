@@ -6,10 +6,14 @@
 //
 // Received bytes are framed by the length field: several packets in one
 // read are taken apart and a packet split over reads waits for its rest.
-// A length below the header or above kHalvornMaxPacket cannot be framed;
-// the buffer is then emptied. The marker and the CRC of a received packet
-// are not checked (the security program's own packets are taken as they
-// come).
+// A packet whose CRC holds is taken at once. A packet with a wrong CRC is
+// still taken as it is (the security program's packets are used as they
+// come) unless a packet of ours (1006, 1010, 1011 with a length that fits
+// and a CRC that holds) starts inside it: then it was cut short, and only
+// the bytes before that start are dropped. Bytes before a marker and a
+// marker whose length cannot be framed (below the header or above
+// kHalvornMaxPacket) are dropped up to the next marker, so one cut packet
+// or a few stray bytes never cost the packets that follow.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -90,11 +94,12 @@ public:
     enum class Status {
         Packet,    // a whole packet taken out
         NeedMore,  // nothing whole yet
-        Bad,       // the length cannot be framed: the buffer was emptied
+        Bad,       // a length that cannot be framed: its bytes up to the next marker dropped
+        Skipped,   // bytes of no packet (stray, or a packet cut short) dropped
     };
 
     void append(const QByteArray& bytes) { buffer_ += bytes; }
-    // The next packet; Bad puts the bytes thrown away into *packet.
+    // The next packet; Bad and Skipped put the bytes dropped into *packet.
     Status next(QByteArray* packet);
     void clear() { buffer_.clear(); }
     // The bytes of an unfinished packet, taken out (at the connection's end).
@@ -102,6 +107,13 @@ public:
     qsizetype pending() const { return buffer_.size(); }
 
 private:
+    enum class Start { No, Partial, Whole };
+    // Whether a packet of ours starts at `at`: Whole when all of it is
+    // here and its CRC holds, Partial when what is here fits one so far.
+    Start startAt(qsizetype at) const;
+    Status drop(qsizetype count, QByteArray* packet);
+    Status take(int length, QByteArray* packet);
+
     QByteArray buffer_;
 };
 

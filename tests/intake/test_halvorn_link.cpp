@@ -331,6 +331,31 @@ TEST_F(HalvornLinkTest, MalformedPacketsAreLoggedInHexAndStoreNothing)
     EXPECT_EQ(rowCount(), 1);
 }
 
+TEST_F(HalvornLinkTest, EventsAfterACutPacketAndStrayBytesAreStored)
+{
+    switchOn();
+    // A packet whose length says 19 but only 13 bytes came, four stray
+    // bytes, then two events: in one write, then split over six writes.
+    const QByteArray cut = test::halvorn_peer_packet(1011, QByteArray(8, 'x')).left(13);
+    const QByteArray stray = QByteArray::fromHex("01020304");
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
+    ASSERT_TRUE(peer.send(cut + stray + a + b));
+    EXPECT_TRUE(waitUntil([&] { return host.events.size() == 2; }));
+    ASSERT_TRUE(peer.send(cut + stray + a + b, 6, 30));
+    EXPECT_TRUE(waitUntil([&] { return host.events.size() == 4; }));
+    EXPECT_EQ(rowCount(), 4);
+    ASSERT_EQ(host.events.size(), 4);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(host.events[i].code, 84);
+        EXPECT_EQ(host.events[i + 1].code, 19);
+    }
+    // Only the cut packet and the stray bytes were dropped, each time.
+    ASSERT_FALSE(host.bad.isEmpty());
+    for (const QString& line : host.bad)
+        EXPECT_TRUE(line.contains(QStringLiteral("17 байт"))) << line.toStdString();
+}
+
 TEST_F(HalvornLinkTest, ACoordinateRequestIsAnsweredWithTheTypedNumbers)
 {
     switchOn();

@@ -130,5 +130,83 @@ TEST(HalvornFraming, LengthOutOfRangeEmptiesTheBuffer)
     }
 }
 
+// A packet cut short (its length says 19, 13 bytes came), a few stray
+// bytes, then two events: however the bytes arrive, both events come out
+// whole and only the cut packet's and the stray bytes are dropped.
+TEST(HalvornFraming, ACutPacketAndStrayBytesCostOnlyTheirOwnBytes)
+{
+    const QByteArray cut = test::halvorn_peer_packet(1011, QByteArray(8, 'x')).left(13);
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
+    const QList<QByteArray> strays = {
+        {},
+        bytes({1, 2, 3, 4}),                     // the cut length reaches into the first event
+        bytes({1, 2, 3, 4, 5, 6, 7}),            // ... ends inside the stray bytes
+        bytes({0x88, 0x00}),                     // a stray marker
+        bytes({0x88, 0xF2, 0x03, 0xE2, 0x00, 9}),  // a stray event header without its body
+    };
+    for (const QByteArray& stray : strays) {
+        const QByteArray all = cut + stray + a + b;
+        // Cut into reads at the given places.
+        auto run = [&](const QList<qsizetype>& cuts) {
+            HalvornFramer f;
+            QList<HalvornEvent> events;
+            QByteArray seen;
+            qsizetype from = 0;
+            QList<qsizetype> ends = cuts;
+            ends << all.size();
+            for (qsizetype end : ends) {
+                f.append(all.mid(from, end - from));
+                from = end;
+                QByteArray p;
+                for (HalvornFramer::Status st; (st = f.next(&p)) != HalvornFramer::Status::NeedMore;) {
+                    seen += p;
+                    const HalvornReceived r = decode_halvorn_packet(p, names());
+                    if (st == HalvornFramer::Status::Packet && r.kind == HalvornReceived::Kind::Event)
+                        events << r.event;
+                }
+            }
+            const QString where = QStringLiteral("stray %1, reads ending at %2")
+                                      .arg(halvorn_hex(stray))
+                                      .arg([&] {
+                                          QStringList l;
+                                          for (qsizetype e : ends)
+                                              l << QString::number(e);
+                                          return l.join(QLatin1Char(','));
+                                      }());
+            ASSERT_EQ(events.size(), 2) << where.toStdString();
+            EXPECT_EQ(events[0].code, 84) << where.toStdString();
+            EXPECT_EQ(events[1].object, 8) << where.toStdString();
+            // Nothing is made up or kept back: every byte came out once.
+            EXPECT_EQ(seen, all) << where.toStdString();
+            EXPECT_EQ(f.pending(), 0) << where.toStdString();
+        };
+        run({});
+        for (qsizetype at = 1; at < all.size(); ++at)
+            run({at});
+        QList<qsizetype> everyByte;
+        for (qsizetype at = 1; at < all.size(); ++at)
+            everyByte << at;
+        run(everyByte);
+    }
+}
+
+TEST(HalvornFraming, AWholePacketWithAWrongCrcIsStillTaken)
+{
+    // Nothing of ours starts inside it, so it is used as it came.
+    QByteArray answer = test::halvorn_peer_packet(1006, {});
+    answer[10] = char(answer[10] ^ 0x11);
+    QByteArray event = test::halvorn_peer_event(84, 7, 1, 1, 2, "\x88\xEE\x03", "a");
+    event[9] = char(event[9] ^ 0x11);
+    HalvornFramer f;
+    QByteArray p;
+    f.append(answer + event);
+    ASSERT_EQ(f.next(&p), HalvornFramer::Status::Packet);
+    EXPECT_EQ(p, answer);
+    ASSERT_EQ(f.next(&p), HalvornFramer::Status::Packet);
+    EXPECT_EQ(p, event);
+    EXPECT_EQ(f.next(&p), HalvornFramer::Status::NeedMore);
+}
+
 }  // namespace
 }  // namespace corvane
