@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <deque>
 
 #include "intake/row_statement.h"
@@ -250,23 +251,95 @@ bool TrackerRowStore::settleDoubtful(QVector<Packet>& packets, QString* error)
     return true;
 }
 
+bool TrackerRowStore::dropStored(QVector<Packet>& packets, QString* error)
+{
+    // The integer values of the record with its object and moment: texts
+    // that the table gives back as they went in.
+    const auto key = [](const QStringList& values) { return values.join(QLatin1Char('|')); };
+    // The index on (id_obj, date, time) answers each term.
+    QStringList terms;
+    QSet<QString> asked;
+    for (const Packet& p : packets)
+        if (p.checkStored)
+            for (const pending_row& r : p.rows)
+                if (!asked.contains(recordKey(r.id_obj, r.date, r.time))) {
+                    asked.insert(recordKey(r.id_obj, r.date, r.time));
+                    terms << QStringLiteral("(id_obj = %1 AND date = %2 AND time = %3)")
+                                 .arg(sqlQuote(r.id_obj), sqlQuote(r.date), sqlQuote(r.time));
+                }
+    if (terms.isEmpty())
+        return true;
+    const QString sql = QStringLiteral("SELECT id_obj, CAST(date AS CHAR), CAST(time AS CHAR), message, height, "
+                                       "speed, angle, satellite FROM gps_coords WHERE ")
+                        + terms.join(QStringLiteral(" OR "));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        // A lost connection is opened again once.
+        *error = q.lastError().text();
+        if (alive() || !open(error))
+            return false;
+        q = QSqlQuery(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    QHash<QString, int> present;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < 8; ++i)
+            values << q.value(i).toString();
+        ++present[key(values)];
+    }
+    for (Packet& p : packets) {
+        if (!p.checkStored)
+            continue;
+        PendingRows left;
+        for (const pending_row& r : p.rows) {
+            const auto it =
+                present.find(key({r.id_obj, r.date, r.time, r.message, r.height, r.speed, r.angle, r.satellite}));
+            if (it != present.end() && it.value() > 0)
+                --it.value();  // in the table already
+            else
+                left.append(r);
+        }
+        p.rows = left;
+    }
+    return true;
+}
+
 void TrackerRowStore::store(QVector<Packet>& packets)
 {
-    if (!hasDoubts()) {
+    const bool check =
+        std::any_of(packets.cbegin(), packets.cend(), [](const Packet& p) { return p.checkStored && !p.rows.isEmpty(); });
+    if (!check && !hasDoubts()) {
         storeChecked(packets);
         return;
     }
-    std::lock_guard settling(m_doubts->settling);
-    // Records in doubt that are in the table already are not stored again;
-    // the packets keep their rows for the answer and the window.
+    // Records in the table already are not stored again; the packets keep
+    // their rows for the answer and the window.
     QVector<Packet> rest = packets;
     QString error;
-    if (!settleDoubtful(rest, &error)) {
+    auto fail = [&] {
         for (Packet& p : packets)
             p.error = error;
+    };
+    if (check && !dropStored(rest, &error)) {
+        fail();
         return;
     }
-    storeChecked(rest);
+    if (hasDoubts()) {
+        std::lock_guard settling(m_doubts->settling);
+        if (!settleDoubtful(rest, &error)) {
+            fail();
+            return;
+        }
+        storeChecked(rest);
+    } else {
+        storeChecked(rest);
+    }
     for (qsizetype i = 0; i < packets.size(); ++i) {
         packets[i].stored = rest[i].stored || (rest[i].rows.isEmpty() && rest[i].error.isEmpty());
         packets[i].error = rest[i].error;

@@ -16,6 +16,12 @@
 // it is killed and awaited when the store opens its connection again, and a
 // record in doubt is looked up by object, date and time before it is stored.
 //
+// A device sends a packet again when its answer did not come. While the
+// program runs, the server's resend guard knows the packets stored lately;
+// after a start, or on a device's new connection, the packet is marked
+// checkStored and its records are looked up by their key values before it
+// is stored.
+//
 // Owns its database connection; used from one thread only.
 #include <QSet>
 #include <QSqlDatabase>
@@ -65,6 +71,11 @@ public:
         PendingRows rows;
         bool stored = false;
         QString error;  // why it was not stored
+        // The packet may have been stored before without its answer reaching
+        // the device (the program was killed, or the link dropped, between
+        // the store and the answer): its records already in the table are
+        // not stored again.
+        bool checkStored = false;
     };
     // Stores every packet's rows; sets each packet's `stored`.
     void store(QVector<Packet>& packets);
@@ -95,6 +106,10 @@ private:
     // Takes the records already in the table out of `packets` (a packet all
     // of whose records are there counts as stored); false when it cannot tell.
     bool settleDoubtful(QVector<Packet>& packets, QString* error);
+    // Takes out of the packets marked checkStored the records the table
+    // holds already (by object, message date and time, code, height, speed,
+    // course and satellites); false when it cannot tell.
+    bool dropStored(QVector<Packet>& packets, QString* error);
     void storeChecked(QVector<Packet>& packets);
     bool hasDoubts();
     // These records are in the table now: no longer in doubt.

@@ -124,6 +124,9 @@ private:
         TrackerFramer framer;
         QTimer settle;
         bool closeAfterReply = false;
+        // Nothing has been answered on this connection yet: its packets may
+        // be resends of packets stored before without their answer.
+        bool answered = false;
         Connection(quint32 password, qint32 group, qsizetype cap) : framer(password, group, cap) {}
     };
 
@@ -261,6 +264,7 @@ private:
         switch (m_resent.take(key, c.id, m_clock.elapsed())) {
         case ResendGuard::Seen::Stored:
             // Stored before; only its answer was lost.
+            c.answered = true;
             c.socket->write(tracker_reply(h.device, h.packetNo));
             c.socket->flush();
             return;
@@ -270,8 +274,13 @@ private:
             break;
         }
         ++m_unanswered[c.id];
+        // A device sends first, on a new connection, what was not answered
+        // on the old one, and the guard above knows nothing from before a
+        // start: until this connection has had an answer, the records are
+        // looked up in the table before they are stored.
         m_taken.append({{c.id, h.device, h.packetNo, key},
-                        TrackerRowStore::Packet{decode_tcp_packet(packet, now(), m_config.tzOffset), false, {}}});
+                        TrackerRowStore::Packet{decode_tcp_packet(packet, now(), m_config.tzOffset), false, {},
+                                                !c.answered}});
     }
 
     // The packets of one read go to the store together: one batch at least.
@@ -311,6 +320,7 @@ private:
             for (quint64 waiting : m_resent.stored(b.resendKey, m_clock.elapsed()))
                 if (waiting != b.connection)
                     if (Connection* w = find(waiting)) {
+                        w->answered = true;
                         w->socket->write(tracker_reply(b.device, b.packetNo));
                         w->socket->flush();
                     }
@@ -323,6 +333,7 @@ private:
             // A device that has gone meanwhile gets no answer and sends again.
             // Written at once rather than on the next pass of the loop.
             if (Connection* c = find(b.connection)) {
+                c->answered = true;
                 c->socket->write(tracker_reply(b.device, b.packetNo));
                 c->socket->flush();
             }

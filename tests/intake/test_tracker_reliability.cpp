@@ -290,18 +290,24 @@ TEST_F(TrackerKill, EveryAcknowledgedRecordSurvivesAKilledServer)
 
     EXPECT_GT(acks.load(), acksBeforeKill);
     const std::map<RecordKey, int> stored = stored_records(db());
-    int missing = 0;
+    int missing = 0, twice = 0;
     size_t total = 0;
     for (int i = 0; i < kPeers; ++i) {
         EXPECT_EQ(failures[i], std::string());
         for (const RecordKey& k : acked[i]) {
             ++total;
-            if (!stored.count(k))
+            const auto it = stored.find(k);
+            if (it == stored.end())
                 ++missing;
+            else if (it->second != 1)
+                ++twice;
         }
     }
     EXPECT_GT(total, size_t(kPeers * kPackets));
     EXPECT_EQ(missing, 0);
+    // Packets stored by the killed server but not answered are sent again
+    // to the new one: stored once all the same.
+    EXPECT_EQ(twice, 0);
 }
 
 }  // namespace

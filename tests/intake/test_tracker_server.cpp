@@ -261,6 +261,52 @@ TEST_F(TrackerServerLoopback, AFailedStoreIsNotAnsweredAndTheResentPacketIs)
     EXPECT_EQ(rows(), 2);
 }
 
+// A server killed after storing a packet but before answering it: the
+// device sends the packet again to the program started anew. Stopping the
+// server here gives the new one the same state (nothing in memory).
+TEST_F(TrackerServerLoopback, APacketStoredBeforeARestartAndSentAgainIsStoredOnce)
+{
+    startServer();
+    const QByteArray p = packet(13, 1, 3);
+    {
+        TrackerPeer peer;
+        ASSERT_TRUE(peer.connectTo(server.port()));
+        ASSERT_TRUE(peer.send(p));
+        expectReply(peer, 13, 1);
+    }
+    ASSERT_EQ(rows(), 3);
+    server.stop();
+    startServer();
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    ASSERT_TRUE(peer.send(p));
+    expectReply(peer, 13, 1);
+    EXPECT_EQ(rows(), 3);
+    // A packet with one record stored and one new stores the new one only.
+    TrackerPacketFields fields;
+    fields.device = 14;
+    const DeviceRecordBytes a = position_record(pastUtc(2), 91);
+    const DeviceRecordBytes b = position_record(pastUtc(2) + 5 / 86400.0, 92);
+    TrackerPeer first;
+    ASSERT_TRUE(first.connectTo(server.port()));
+    ASSERT_TRUE(first.send(build_tracker_packet(fields, {a})));
+    expectReply(first, 14, 1);
+    server.stop();
+    startServer();
+    TrackerPeer again;
+    ASSERT_TRUE(again.connectTo(server.port()));
+    fields.packetNo = 2;
+    ASSERT_TRUE(again.send(build_tracker_packet(fields, {a, b})));
+    expectReply(again, 14, 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj = 14")), 2);
+    // Once answered, the connection's packets are stored as they come: the
+    // same record in a later packet is stored again.
+    fields.packetNo = 3;
+    ASSERT_TRUE(again.send(build_tracker_packet(fields, {b})));
+    expectReply(again, 14, 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj = 14")), 3);
+}
+
 TEST_F(TrackerServerLoopback, TheBusyFlagHoldsStoringBack)
 {
     startServer();
