@@ -24,10 +24,16 @@ void drain(TrackerFramer& framer, quint32 password, bool settled)
     for (;;) {
         QByteArray packet;
         const TrackerFramer::Status st = framer.next(&packet, settled);
-        if (st == TrackerFramer::Status::Packet) {
+        if (st == TrackerFramer::Status::Packet || st == TrackerFramer::Status::Rest) {
             if (check_tracker_packet(packet, password, 1) != TrackerCheck::Ok)
                 std::abort();  // the buffer hands out checked packets only
-            const PendingRows rows = decode_tcp_packet(packet, 45366.5, 0);
+            // A rest: the records after its first part, taken before.
+            const int before = st == TrackerFramer::Status::Rest
+                ? tracker_header(packet.left(framer.takenBefore())).recordCount
+                : 0;
+            if (st == TrackerFramer::Status::Rest && framer.takenBefore() >= packet.size())
+                std::abort();
+            const PendingRows rows = decode_tcp_packet(packet, 45366.5, 0, before);
             if (rows.size() > tracker_header(packet).recordCount)
                 std::abort();  // at most one row a record
             (void)insert_statement(rows, TableForm::Shared, 0, true);

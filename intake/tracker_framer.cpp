@@ -28,6 +28,7 @@ void TrackerFramer::restartScan()
 void TrackerFramer::clear()
 {
     m_buffer.clear();
+    m_held.clear();
     restartScan();
 }
 
@@ -35,6 +36,7 @@ void TrackerFramer::setKey(quint32 password, qint32 groupId)
 {
     m_password = password;
     m_groupId = groupId;
+    m_held.clear();
     restartScan();
 }
 
@@ -71,7 +73,60 @@ TrackerFramer::Status TrackerFramer::take(qsizetype length, QByteArray* packet)
     *packet = m_buffer.left(length);
     m_buffer.remove(0, length);
     restartScan();
+    // Taken at the end of the buffer: it may be the first part of a longer
+    // packet (see completeHeld).
+    m_held.clear();
+    if (m_buffer.isEmpty())
+        m_held = *packet;
     return Status::Packet;
+}
+
+TrackerFramer::Status TrackerFramer::completeHeld(QByteArray* packet)
+{
+    const qsizetype size = m_buffer.size();
+    const qsizetype held = m_held.size();
+    // The whole packet's data are the held bytes and then these, up to its
+    // CRC; the lengths that make whole records come every 17 bytes.
+    quint16 crc = 0;
+    for (char c : m_held)
+        crc = crc16_update(crc, quint8(c));
+    qsizetype fed = 0;
+    qsizetype m = 2;
+    while (!wholeRecords(held + m) && m < 2 + kTrackerRecordSize)
+        ++m;
+    for (; m <= size; m += kTrackerRecordSize) {
+        while (fed < m - 2)
+            crc = crc16_update(crc, quint8(m_buffer[fed++]));
+        quint16 keyed = crc;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            keyed = crc16_update(keyed, quint8(m_password >> shift));
+        if (keyed != quint16(quint8(m_buffer[m - 2]) << 8 | quint8(m_buffer[m - 1])))
+            continue;
+        if (m < size && m_buffer[m] != '$')
+            continue;
+        if (m < size && m + kGroupEnd > size)
+            return Status::NeedMore;  // what follows decides
+        if (m < size && !headerAt(m))
+            continue;
+        *packet = m_held + m_buffer.left(m);
+        m_takenBefore = held;
+        m_buffer.remove(0, m);
+        restartScan();
+        // The whole packet may in turn be the first part of a longer one.
+        m_held.clear();
+        if (m_buffer.isEmpty())
+            m_held = *packet;
+        return Status::Rest;
+    }
+    // Not complete yet. It can no longer be completed when it would grow
+    // beyond the longest packet, or when a whole packet with its own header
+    // has come after it (the device has gone on to its next packet).
+    if (held + size > m_maxBuffer)
+        return Status::Packet;
+    for (qsizetype at = m_buffer.indexOf('$', 1); at > 0 && at + kGroupEnd <= size; at = m_buffer.indexOf('$', at + 1))
+        if (headerAt(at) && packetFrom(at))
+            return Status::Packet;
+    return Status::NeedMore;
 }
 
 TrackerFramer::Status TrackerFramer::next(QByteArray* packet, bool settled, QString* why)
@@ -84,6 +139,21 @@ TrackerFramer::Status TrackerFramer::next(QByteArray* packet, bool settled, QStr
             *why = QString::fromLatin1(reason);
         return Status::Bad;
     };
+    // Bytes after a packet taken at the end of the buffer: its rest, unless
+    // they begin a packet of their own. ('$' and less than a header: wait.)
+    if (!m_held.isEmpty()) {
+        const bool ownStart = size >= kGroupEnd ? headerAt(0) : m_buffer[0] == '$';
+        if (size >= kGroupEnd && ownStart) {
+            m_held.clear();
+        } else if (!ownStart) {
+            // Quiet ends the hold: a rest comes with its first part, bar
+            // the splits of the network, not after a pause.
+            const Status st = completeHeld(packet);
+            if (st == Status::Rest || (st == Status::NeedMore && !settled))
+                return st;
+            m_held.clear();  // no rest: judged as they stand
+        }
+    }
     if (size >= kGroupEnd) {
         const auto b = [&](int i) { return quint32(quint8(m_buffer[i])); };
         if (qint32(b(11) | b(12) << 8 | b(13) << 16 | b(14) << 24) != m_groupId)

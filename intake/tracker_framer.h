@@ -21,6 +21,19 @@
 // quiet, it does not start with '$'. A buffer that could still be the
 // first part of a packet is kept through any quiet (a mobile link may
 // stall for seconds); the session's idle time-out ends it.
+//
+// A packet cut on a record boundary (plus the two bytes that stand where a
+// CRC would) has a CRC that checks out by chance once in 65,536 such cuts:
+// its first part is then taken, as nothing can tell it apart from a
+// packet. So the bytes of a packet taken at the end of the buffer are held
+// until the bytes after it decide: when they do not begin a packet (no '$'
+// with the group id in its place) but complete the held one to a checked
+// packet of whole records (at the end of the buffer or before a real
+// header), that whole packet comes out as Rest, and the records the first
+// part did not carry are still to be stored. The hold ends when the bytes
+// after it begin a packet, can no longer complete it (more bytes than the
+// longest packet, or a real header followed by a whole packet), or stop
+// coming for a while (`settled`) before they complete it.
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -36,11 +49,15 @@ public:
     void append(const char* data, qsizetype size);
     void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
 
-    enum class Status { NeedMore, Packet, Bad };
+    // Rest: *packet is the whole packet whose first part, takenBefore()
+    // bytes long, came out before as a packet of its own.
+    enum class Status { NeedMore, Packet, Bad, Rest };
 
     // Takes the next packet into *packet. `settled`: no more bytes came for
     // a while. On Bad, *why names the reason.
     Status next(QByteArray* packet, bool settled = false, QString* why = nullptr);
+    // After Rest: the length of the part taken before.
+    qsizetype takenBefore() const { return m_takenBefore; }
 
     qsizetype buffered() const { return m_buffer.size(); }
     void clear();
@@ -59,6 +76,9 @@ private:
     bool packetFrom(qsizetype at) const;
     // The first `at` bytes come again right after themselves.
     bool repeatedAt(qsizetype at) const;
+    // The held packet and the buffer: Rest, NeedMore (it may still be
+    // completed), or Packet as "not a rest" (the hold is over).
+    Status completeHeld(QByteArray* packet);
 
     quint32 m_password;
     qint32 m_groupId;
@@ -77,6 +97,9 @@ private:
     };
     QVector<Mark> m_undecided;  // the header after it has not fully arrived
     QVector<Mark> m_headers;    // a real header follows it
+    // The last packet taken at the end of the buffer.
+    QByteArray m_held;
+    qsizetype m_takenBefore = 0;
 };
 
 }  // namespace corvane

@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double tzOffset)
+PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double tzOffset, int skipRecords)
 {
     PendingRows rows;
     if (packet.size() < kTrackerMinPacket)
@@ -14,7 +14,10 @@ PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double 
     const int online = h.kind == 5 ? 1 : 0;
     const QString recvText = receive_text(localNow);
     rows.reserve(h.recordCount);
+    qsizetype skippedRows = 0;
     for (int k = 0; k < h.recordCount; ++k) {
+        if (k == skipRecords)
+            skippedRows = rows.size();
         DeviceRecordBytes r;
         const char* at = packet.constData() + kTrackerHeaderSize + qsizetype(k) * kTrackerRecordSize;
         for (int i = 0; i < kTrackerRecordSize; ++i)
@@ -34,6 +37,9 @@ PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double 
             continue;
         rows.append(make_pending_row(v, texts, localNow, recvText, false));
     }
+    if (skipRecords >= h.recordCount)
+        return {};
+    rows.remove(0, skippedRows);
     return rows;
 }
 

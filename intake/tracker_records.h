@@ -13,6 +13,10 @@ namespace corvane {
 // invalid moment, stamped in the future (beyond the limit after
 // localNow + tzOffset) or repeating an earlier record of the same packet are
 // dropped.
-PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double tzOffset);
+//
+// skipRecords: the first records came before in a packet of their own (the
+// first part of this packet, taken as a whole one): they are decoded, so
+// that a later record repeating one of them is dropped, but give no row.
+PendingRows decode_tcp_packet(const QByteArray& packet, double localNow, double tzOffset, int skipRecords = 0);
 
 }  // namespace corvane

@@ -226,6 +226,10 @@ private:
                 takePacket(*c, packet);
                 continue;
             }
+            if (st == TrackerFramer::Status::Rest) {
+                takePacket(*c, packet, c->framer.takenBefore());
+                continue;
+            }
             if (st == TrackerFramer::Status::Bad) {
                 handOver();
                 rejected(why, c->socket->peerAddress().toString());
@@ -254,7 +258,11 @@ private:
     // A checked packet goes to the store, which stores together every
     // packet that waits whenever it is free: under load many devices share
     // one INSERT, and every device is answered after it.
-    void takePacket(Connection& c, const QByteArray& packet)
+    //
+    // firstPart > 0: the packet completes one whose first part, that many
+    // bytes, was taken and answered as a packet of its own. The device has
+    // had its answer; the records after that part are stored, unanswered.
+    void takePacket(Connection& c, const QByteArray& packet, qsizetype firstPart = 0)
     {
         const TrackerHeader h = tracker_header(packet);
         if (check_tracker_packet(packet, m_password, m_config.groupId) != TrackerCheck::Ok)
@@ -263,6 +271,8 @@ private:
         const QByteArray key = ResendGuard::keyOf(h.device, h.packetNo, packet);
         switch (m_resent.take(key, c.id, m_clock.elapsed())) {
         case ResendGuard::Seen::Stored:
+            if (firstPart > 0)
+                return;
             // Stored before; only its answer was lost.
             c.answered = true;
             c.socket->write(tracker_reply(h.device, h.packetNo));
@@ -278,9 +288,10 @@ private:
         // on the old one, and the guard above knows nothing from before a
         // start: until this connection has had an answer, the records are
         // looked up in the table before they are stored.
-        m_taken.append({{c.id, h.device, h.packetNo, key},
-                        TrackerRowStore::Packet{decode_tcp_packet(packet, now(), m_config.tzOffset), false, {},
-                                                !c.answered}});
+        const int before = firstPart > 0 ? tracker_header(packet.left(firstPart)).recordCount : 0;
+        m_taken.append({{c.id, h.device, h.packetNo, key, firstPart == 0},
+                        TrackerRowStore::Packet{decode_tcp_packet(packet, now(), m_config.tzOffset, before), false,
+                                                {}, !c.answered}});
     }
 
     // The packets of one read go to the store together: one batch at least.
@@ -311,7 +322,8 @@ private:
             if (--m_unanswered[b.connection] <= 0)
                 m_unanswered.remove(b.connection);
             if (!item.packet.stored) {
-                // No answer: the device sends the packet again.
+                // No answer: the device sends the packet again. (The rest of
+                // an answered packet is not sent again: told in the log.)
                 m_resent.refused(b.resendKey);
                 storeRefused(b.device, b.packetNo, item.packet.error, refused == items.size());
                 continue;
@@ -332,6 +344,8 @@ private:
                 shown += rows;
             // A device that has gone meanwhile gets no answer and sends again.
             // Written at once rather than on the next pass of the loop.
+            if (!b.reply)
+                continue;  // answered with its first part
             if (Connection* c = find(b.connection)) {
                 c->answered = true;
                 c->socket->write(tracker_reply(b.device, b.packetNo));

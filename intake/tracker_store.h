@@ -32,6 +32,7 @@ public:
         int device = 0;
         quint16 packetNo = 0;
         QByteArray resendKey;  // the packet's key for resent copies
+        bool reply = true;     // false: the device had its answer before
     };
     struct Item {
         Tag tag;

@@ -352,6 +352,83 @@ TEST(TrackerFramerProperty, AMillionRandomPacketsComeOutWhole)
     EXPECT_EQ(waiting, 0);
 }
 
+// One device's packets of random records, each cut at a random place into
+// two reads, handled as the server does: a Packet stores its whole
+// records, a Rest the records after the part taken before. Every record
+// must be stored exactly once. A cut on a record boundary (two bytes past
+// it) whose first part's CRC checks out by chance happens about once in a
+// million packets.
+TEST(TrackerFramerProperty, TenMillionPacketsCutAnywhereStoreEveryRecordOnce)
+{
+    constexpr int kPackets = 10'000'000;
+    std::mt19937_64 rng(20261213);
+    TrackerFramer framer(kPw, 1);
+    QByteArray p;
+    QByteArray stored;  // the record bytes stored from the packet in hand
+    long long lost = 0, twice = 0, bad = 0, rests = 0;
+    auto drain = [&] {
+        QByteArray out;
+        for (;;) {
+            const TrackerFramer::Status st = framer.next(&out);
+            if (st == TrackerFramer::Status::NeedMore)
+                return;
+            if (st == TrackerFramer::Status::Bad) {
+                ++bad;
+                framer.clear();
+                return;
+            }
+            qsizetype from = kTrackerHeaderSize;
+            if (st == TrackerFramer::Status::Rest) {
+                ++rests;
+                from += (framer.takenBefore() - kTrackerMinPacket) / kTrackerRecordSize * kTrackerRecordSize;
+            }
+            const qsizetype records = (out.size() - kTrackerMinPacket) / kTrackerRecordSize;
+            stored.append(out.constData() + from, kTrackerHeaderSize + records * kTrackerRecordSize - from);
+        }
+    };
+    stored.reserve(4096);
+    for (int n = 0; n < kPackets; ++n) {
+        const int records = 1 + int(rng() % 4);
+        p.resize(kTrackerHeaderSize + records * kTrackerRecordSize);
+        for (qsizetype i = 0; i < p.size(); i += 8) {
+            const quint64 r = rng();
+            std::memcpy(p.data() + i, &r, size_t(std::min<qsizetype>(8, p.size() - i)));
+        }
+        p[0] = '$';
+        p[11] = 1;
+        p[12] = p[13] = p[14] = 0;
+        const quint16 crc = tracker_crc(p.constData(), p.size(), kPw);
+        p.append(char(crc >> 8));
+        p.append(char(crc));
+        const qsizetype cut = 1 + qsizetype(rng() % quint64(p.size() - 1));
+        stored.resize(0);
+        framer.append(p.constData(), cut);
+        drain();
+        framer.append(p.constData() + cut, p.size() - cut);
+        drain();
+        // The device goes on only when the packet was answered, so all of
+        // its records are out by now.
+        const qsizetype sent = records * kTrackerRecordSize;
+        if (stored.size() == sent && std::memcmp(stored.constData(), p.constData() + kTrackerHeaderSize, size_t(sent)) == 0)
+            continue;
+        const QByteArray expected = p.mid(kTrackerHeaderSize, sent);
+        // Records are random: each is told apart by its bytes.
+        for (int k = 0; k < records; ++k) {
+            const QByteArray rec = expected.mid(k * kTrackerRecordSize, kTrackerRecordSize);
+            int times = 0;
+            for (qsizetype at = 0; at + kTrackerRecordSize <= stored.size(); at += kTrackerRecordSize)
+                times += stored.mid(at, kTrackerRecordSize) == rec;
+            lost += times == 0;
+            twice += times > 1;
+        }
+        framer.clear();
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(rests, 0);  // the chance cuts did happen
+}
+
 TEST(TrackerSessions, TextsOfASilentConnectionAndItsTimeOut)
 {
     TrackerSessions s;

@@ -3,6 +3,7 @@
 // arrive seconds apart.
 #include <gtest/gtest.h>
 
+#include "intake/tracker_packet.h"
 #include "tracker_server_fixture.h"
 
 namespace corvane {
@@ -72,6 +73,48 @@ TEST_F(TrackerServerFraming, AFalseEndInsideAPacketStoresEveryRecordOnceWithOneR
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords")), sent);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT id_obj, date, time) FROM gps_coords")), sent);
+}
+
+// A packet cut two bytes past a record boundary, where those two bytes
+// happen to be the CRC of what comes before them: the first part is a
+// checked packet of whole records on its own and is answered; the rest,
+// when it comes, completes it. Every record is stored once, and the device
+// gets no second reply.
+TEST_F(TrackerServerFraming, APacketCutWhereItsFirstPartChecksOutStoresTheRestOnce)
+{
+    startServer();
+    TrackerPacketFields fields;
+    fields.device = 64;
+    std::vector<DeviceRecordBytes> recs;
+    for (int i = 0; i < 10; ++i)
+        recs.push_back(position_record(pastUtc(20) + i / 86400.0, i));
+    QByteArray p = build_tracker_packet(fields, recs);
+    // Bytes 2..3 are not read: one of their 65,536 values makes the first
+    // two bytes of record 5 the CRC of the bytes before them.
+    constexpr qsizetype kCut = kTrackerMinPacket + 5 * kTrackerRecordSize;
+    const quint32 pw = default_device_password();
+    const quint16 target = quint16(quint8(p[kCut - 2]) << 8 | quint8(p[kCut - 1]));
+    bool found = false;
+    for (int v = 0; v < 65536 && !found; ++v) {
+        p[2] = char(v >> 8);
+        p[3] = char(v);
+        found = tracker_crc(p.constData(), kCut - 2, pw) == target;
+    }
+    ASSERT_TRUE(found);
+    p.chop(2);
+    const quint16 crc = tracker_crc(p.constData(), p.size(), pw);
+    p.append(char(crc >> 8));
+    p.append(char(crc));
+    ASSERT_EQ(check_tracker_packet(p.left(kCut), pw, 1), TrackerCheck::Ok);
+    ASSERT_EQ(check_tracker_packet(p, pw, 1), TrackerCheck::Ok);
+
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(server.port()));
+    ASSERT_TRUE(peer.sendSplit(p, {kCut}, 100));
+    expectOneReply(peer, 64, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords")) >= 10; }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords")), 10);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT id_obj, date, time) FROM gps_coords")), 10);
 }
 
 // A mobile link stalls for seconds in the middle of a packet.
