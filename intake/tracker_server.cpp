@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <map>
 
+#include <QDir>
+#include <sys/resource.h>
+
 #include "intake/day_time.h"
 #include "intake/repeat_tally.h"
 #include "intake/resend_guard.h"
@@ -27,6 +30,17 @@ namespace corvane {
 
 namespace {
 const QString kServerName = QStringLiteral("Сервер сообщений: ");
+
+// How many connections the open-files limit leaves room for, besides what
+// is open now and `reserve`.
+int connectionRoom(int reserve)
+{
+    rlimit rl{};
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    const qint64 open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size();
+    return int(std::clamp<qint64>(qint64(rl.rlim_cur) - open - reserve, 16, 1 << 20));
+}
 }
 
 // Everything of the server that lives on its thread.
@@ -67,6 +81,7 @@ public:
             return false;
         }
         *port = m_server->serverPort();
+        m_room = connectionRoom(m_config.fdReserve);
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
         m_tick = new QTimer(this);
         m_tick->setInterval(m_config.sessionTickMs);
@@ -88,6 +103,7 @@ public:
             m_store->stop();
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         }
+        m_unprovenFrom.clear();
         for (auto& [id, c] : m_connections) {
             m_sessions.deactivate(id);
             c->settle.stop();
@@ -127,6 +143,10 @@ private:
         // Nothing has been answered on this connection yet: its packets may
         // be resends of packets stored before without their answer.
         bool answered = false;
+        // A valid packet has come on it (see the unproven limits).
+        bool proven = false;
+        QString from;        // the peer's address
+        qint64 openedMs = 0;  // on m_clock
         Connection(quint32 password, qint32 group, qsizetype cap) : framer(password, group, cap) {}
     };
 
@@ -168,13 +188,61 @@ private:
             ConnectionFactory::closeThreadConnection(m_dbName);
     }
 
+    // A connection refused at once: it takes no session row.
+    void refuse(QTcpSocket* s, const QString& why, const QString& from)
+    {
+        s->abort();
+        s->deleteLater();
+        rejected(why, from);
+    }
+
+    // A connection that never proved itself leaves: its address may open another.
+    void forgetUnproven(Connection& c)
+    {
+        if (c.proven)
+            return;
+        c.proven = true;
+        const auto it = m_unprovenFrom.find(c.from);
+        if (it != m_unprovenFrom.end() && --it.value() <= 0)
+            m_unprovenFrom.erase(it);
+    }
+
+    // Makes room for one more connection: the one that has waited longest
+    // for its first valid packet is closed. False when every open one has
+    // proved itself.
+    bool evictUnproven()
+    {
+        for (auto& [id, c] : m_connections)  // in the order they came
+            if (!c->proven && m_sessions.isActive(id)) {
+                rejected(QStringLiteral("нет места для соединений, закрыто ждавшее пакета"), c->from);
+                forgetUnproven(*c);
+                m_sessions.deactivate(id);
+                c->settle.stop();
+                c->socket->abort();
+                return true;
+            }
+        return false;
+    }
+
     void accept()
     {
         while (QTcpSocket* s = m_server->nextPendingConnection()) {
+            const QString from = s->peerAddress().toString();
+            if (m_unprovenFrom.value(from) >= m_config.maxUnprovenPerAddress) {
+                refuse(s, QStringLiteral("слишком много соединений без пакета"), from);
+                continue;
+            }
+            if (int(m_connections.size()) >= m_room && !evictUnproven()) {
+                refuse(s, QStringLiteral("нет места для соединений"), from);
+                continue;
+            }
             const quint64 id = ++m_lastId;
             auto c = std::make_unique<Connection>(m_password, m_config.groupId, m_config.maxBuffer);
             c->id = id;
             c->socket = s;
+            c->from = from;
+            c->openedMs = m_clock.elapsed();
+            ++m_unprovenFrom[from];
             // Replies are small and each is awaited: no coalescing delay.
             s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             c->settle.setSingleShot(true);
@@ -268,6 +336,7 @@ private:
         if (check_tracker_packet(packet, m_password, m_config.groupId) != TrackerCheck::Ok)
             return;  // the buffer only hands out checked packets
         m_sessions.packetAccepted(c.id, h.device);
+        forgetUnproven(c);
         const QByteArray key = ResendGuard::keyOf(h.device, h.packetNo, packet);
         switch (m_resent.take(key, c.id, m_clock.elapsed())) {
         case ResendGuard::Seen::Stored:
@@ -401,6 +470,7 @@ private:
         if (it == m_connections.end())
             return;
         m_sessions.ended(id);
+        forgetUnproven(*it->second);
         it->second->settle.stop();
         it->second->socket->deleteLater();
         m_connections.erase(it);
@@ -419,6 +489,20 @@ private:
         for (quint64 id : st.timedOut)
             if (Connection* c = find(id))
                 c->socket->abort();
+        // Connections that have not sent a valid packet in their while.
+        const qint64 now = m_clock.elapsed();
+        QVector<Connection*> late;
+        for (auto& [id, c] : m_connections)
+            if (!c->proven && m_sessions.isActive(id)
+                && now - c->openedMs > qint64(m_config.unprovenTimeoutSeconds) * 1000)
+                late.append(c.get());
+        for (Connection* c : late) {
+            rejected(QStringLiteral("нет пакета за %1 с").arg(m_config.unprovenTimeoutSeconds), c->from);
+            forgetUnproven(*c);
+            m_sessions.expire(c->id);
+            c->settle.stop();
+            c->socket->abort();
+        }
         if (st.timerStopped)
             m_tick->stop();
     }
@@ -511,6 +595,9 @@ private:
     QString m_lastStoreError;
     std::map<quint64, std::unique_ptr<Connection>> m_connections;
     quint64 m_lastId = 0;
+    // Connections not proven yet, by address; how many connections fit.
+    QHash<QString, int> m_unprovenFrom;
+    int m_room = 1 << 20;
     QString m_dbName;
     QSqlDatabase m_db;
     QSet<int> m_knownObjects;

@@ -45,6 +45,28 @@ struct TrackerServerConfig {
     qsizetype maxBuffer = 4096;
     int sessionTickMs = 1000;
     int sessionTimeoutSeconds = 60;
+    // A connection that has not sent a valid packet yet is closed after
+    // this time rather than the idle time-out. A device sends its first
+    // packet as soon as it is connected; the longest packet (4 kB) takes
+    // about 4 s on a poor GPRS link (about 1 kB/s), and a lost segment is
+    // sent again after 1, 2, 4 and 8 s (15 s for four losses): 20 s covers
+    // both, and a flood of connections that never send a valid packet
+    // holds each for a third of the idle time-out only.
+    int unprovenTimeoutSeconds = 20;
+    // At most this many connections from one address may be waiting for
+    // their first valid packet; more are closed at once (the device
+    // connects again). Hundreds of devices behind one carrier NAT address
+    // connect together after a restart of the server or of the network,
+    // and the server may take all of them before it reads a byte of any;
+    // a flood from one address then holds this many open files at most.
+    int maxUnprovenPerAddress = 256;
+    // Open files kept free for the rest of the program (database
+    // connections, files, the other windows' sockets): device connections
+    // take at most the open-files limit less these and less what is open at
+    // start. At that bound the connection that has waited longest for its
+    // first valid packet is closed for a new one; when every connection
+    // has proved itself, the new one is closed.
+    int fdReserve = 128;
     int idleShownAfterSeconds = 5;
     // How long an ended session stays in the table, and how many at most.
     int endedKeptSeconds = TrackerSessions::kEndedKeptSeconds;

@@ -97,6 +97,19 @@ void TrackerSessions::deactivate(Connection c)
     trimEnded();
 }
 
+void TrackerSessions::expire(Connection c)
+{
+    const int i = indexOf(c);
+    if (i < 0 || !m_entries[i].active)
+        return;
+    Entry& e = m_entries[i];
+    e.active = false;
+    e.expired = true;
+    ++m_endedCount;
+    setTexts(i, {deviceText(e, 469), restr(473)});
+    trimEnded();
+}
+
 void TrackerSessions::ended(Connection c)
 {
     const int i = indexOf(c);

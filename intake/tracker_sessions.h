@@ -56,6 +56,9 @@ public:
     void packetAccepted(Connection c, int device);
     // A failed check or the server stopping: the entry is no longer active.
     void deactivate(Connection c);
+    // Closed for a time-out of the server's own (a connection that sent no
+    // valid packet in its while): its row reads that the session expired.
+    void expire(Connection c);
     // `tcp_gpsDisconnect`: inactive, its row reads that the session ended;
     // a session closed for its time-out keeps reading that it expired.
     void ended(Connection c);

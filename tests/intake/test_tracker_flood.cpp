@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -244,6 +248,130 @@ TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTa
     EXPECT_TRUE(settled) << "largest report of a quiet step: " << largestReport;
     ASSERT_TRUE(live.send(devicePacket(500, ++no)));
     ASSERT_EQ(live.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+}
+
+// The flood of the test below, in a process of its own (its sockets must
+// not use up the server's open files): from 127.0.0.2, `rate` connections
+// a second for `seconds`, each sending the first half of a packet and then
+// nothing, all held open to the end.
+TEST(TrackerFloodChild, Flood)
+{
+    const QStringList args = qEnvironmentVariable("CORVANE_TRACKER_FLOOD").split(QLatin1Char('|'));
+    if (args.size() != 3)
+        GTEST_SKIP() << "only run by TrackerFlood";
+    const quint16 port = quint16(args[0].toUInt());
+    const int seconds = args[1].toInt(), rate = args[2].toInt();
+    rlimit rl{};
+    getrlimit(RLIMIT_NOFILE, &rl);
+    rl.rlim_cur = rl.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &rl);
+    const QByteArray half = devicePacket(9, 1).left(20);
+    std::vector<std::unique_ptr<TrackerPeer>> held;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    for (int i = 0; i < seconds * rate && std::chrono::steady_clock::now() < end; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(1000000LL * i / rate));
+        auto peer = std::make_unique<TrackerPeer>();
+        peer->setSource("127.0.0.2");
+        if (peer->connectTo(port, 200))
+            peer->send(half);
+        held.push_back(std::move(peer));
+    }
+}
+
+// The open-files limit as it was, put back at the end of the test.
+struct OpenFilesLimitGuard {
+    OpenFilesLimitGuard() { getrlimit(RLIMIT_NOFILE, &saved); }
+    ~OpenFilesLimitGuard() { setrlimit(RLIMIT_NOFILE, &saved); }
+    rlimit saved{};
+};
+
+// About 330 connections a second from one address that never send a valid
+// packet, for 10 s, while 20 devices on another address send packet after
+// packet, each on a connection of its own: every device packet is answered
+// (within the 5 s a device here waits to connect and for the answer). The
+// open-files limit is lowered to 1024 here so that this short flood would
+// use it up after 3 s if the server held every such connection for the
+// idle time-out.
+TEST_F(TrackerFlood, EveryDevicePacketIsAnsweredDuringAFloodFromAnotherAddress)
+{
+    constexpr int kSeconds = 10, kRate = 330, kDevices = 20;
+    const OpenFilesLimitGuard guard;
+    rlimit low = guard.saved;
+    low.rlim_cur = std::min<rlim_t>(guard.saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    startServer();
+    const quint16 port = server.port();
+
+    QProcess flood;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_TRACKER_FLOOD"),
+               QStringLiteral("%1|%2|%3").arg(port).arg(kSeconds).arg(kRate));
+    flood.setProcessEnvironment(env);
+    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    flood.setStandardOutputFile(QProcess::nullDevice());
+    flood.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TrackerFloodChild.Flood")});
+    ASSERT_TRUE(flood.waitForStarted(10000));
+
+    // Every packet one record of its own moment.
+    const double base = Now() - 0.5;
+    auto packetOf = [&](quint16 device, quint16 no) {
+        TrackerPacketFields fields;
+        fields.device = device;
+        fields.packetNo = no;
+        return build_tracker_packet(fields, {position_record(base - no / 86400.0, no)});
+    };
+    std::atomic<bool> flooding{true};
+    std::vector<std::vector<double>> latencies(kDevices);
+    std::vector<int> unanswered(kDevices, 0);
+    std::vector<std::thread> devices;
+    for (int d = 0; d < kDevices; ++d)
+        devices.emplace_back([&, d] {
+            const quint16 device = quint16(700 + d);
+            for (quint16 no = 1; flooding.load() || no <= 3; ++no) {
+                const auto t0 = std::chrono::steady_clock::now();
+                TrackerPeer peer;
+                peer.setSource("127.0.0.3");
+                QByteArray reply;
+                if (!peer.connectTo(port, 5000) || !peer.send(packetOf(device, no))
+                    || peer.read(9, &reply, 5000) != TrackerPeer::ReadResult::Ok
+                    || reply != expected_tracker_reply(device, no)) {
+                    ++unanswered[d];
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+                latencies[d].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                                           .count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    const bool ended = waitUntil([&] { return flood.state() == QProcess::NotRunning; }, (kSeconds + 30) * 1000);
+    flooding.store(false);
+    for (std::thread& t : devices)
+        t.join();
+    if (!ended) {
+        flood.kill();
+        flood.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(flood.exitCode(), 0);
+
+    std::vector<double> all;
+    int lost = 0;
+    for (int d = 0; d < kDevices; ++d) {
+        all.insert(all.end(), latencies[d].begin(), latencies[d].end());
+        lost += unanswered[d];
+    }
+    std::sort(all.begin(), all.end());
+    ASSERT_FALSE(all.empty());
+    const double p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    std::printf("flood %d s at %d/s from 127.0.0.2; %zu device packets answered, %d not; p99 %.1f ms, max %.1f ms\n",
+                kSeconds, kRate, all.size(), lost, p99, all.back());
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords")), qint64(all.size()));
+    // The refusals are told once and then counted.
+    QCoreApplication::processEvents();
+    EXPECT_LE(log.size(), 10) << log.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // packets, split and coalesced packets, unknown objects, sessions.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QThread>
+#include <memory>
+#include <sys/resource.h>
+
 #include "intake/intake_context.h"
 #include "intake/message_texts.h"
 #include "intake/tracker_objects.h"
@@ -377,6 +382,93 @@ TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
     QCoreApplication::processEvents();
     ASSERT_FALSE(last.isEmpty());
     EXPECT_EQ(last[0].object, QStringLiteral("14"));
+}
+
+// A connection that has not sent a valid packet is closed after its own,
+// shorter while; one that has is kept for the idle time-out.
+TEST_F(TrackerServerLoopback, AConnectionWithoutAValidPacketIsClosedAfterItsShorterWhile)
+{
+    config.unprovenTimeoutSeconds = 1;
+    config.sessionTickMs = 100;  // the idle time-out: 60 steps, 6 s
+    startServer();
+    TrackerPeer half, device;
+    ASSERT_TRUE(half.connectTo(server.port()));
+    ASSERT_TRUE(half.send(packet(16, 1, 1).left(20)));
+    ASSERT_TRUE(device.connectTo(server.port()));
+    ASSERT_TRUE(device.send(packet(17, 1, 1)));
+    expectReply(device, 17, 1);
+    QByteArray unexpected;
+    EXPECT_EQ(half.waitClosed(4000, &unexpected), TrackerPeer::ReadResult::Closed);
+    EXPECT_TRUE(unexpected.isEmpty());
+    QThread::msleep(1000);
+    ASSERT_TRUE(device.send(packet(17, 2, 1)));
+    expectReply(device, 17, 2);
+    EXPECT_EQ(rows(), 2);
+}
+
+// Connections of one address that wait for their first valid packet are
+// capped; other addresses are not held back, and an address whose
+// connection proves itself may open another.
+TEST_F(TrackerServerLoopback, ConnectionsWaitingForAPacketAreCappedPerAddress)
+{
+    config.maxUnprovenPerAddress = 3;
+    startServer();
+    const QByteArray first = packet(18, 1, 1);
+    TrackerPeer waiting[3];
+    for (TrackerPeer& w : waiting) {
+        w.setSource("127.0.0.2");
+        ASSERT_TRUE(w.connectTo(server.port()));
+        ASSERT_TRUE(w.send(first.left(20)));
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.sessionCount() == 3; }));
+    TrackerPeer over;
+    over.setSource("127.0.0.2");
+    ASSERT_TRUE(over.connectTo(server.port()));
+    EXPECT_EQ(over.waitClosed(3000), TrackerPeer::ReadResult::Closed);
+    TrackerPeer other;
+    other.setSource("127.0.0.3");
+    ASSERT_TRUE(other.connectTo(server.port()));
+    ASSERT_TRUE(other.send(packet(19, 1, 1)));
+    expectReply(other, 19, 1);
+    // The first waiting one completes its packet: room for one more.
+    ASSERT_TRUE(waiting[0].send(first.mid(20)));
+    expectReply(waiting[0], 18, 1);
+    TrackerPeer next;
+    next.setSource("127.0.0.2");
+    ASSERT_TRUE(next.connectTo(server.port()));
+    ASSERT_TRUE(next.send(packet(20, 1, 1)));
+    expectReply(next, 20, 1);
+    for (int i : {1, 2}) {
+        QByteArray none;
+        EXPECT_EQ(waiting[i].read(1, &none, 50), TrackerPeer::ReadResult::Timeout) << "still open, unanswered";
+    }
+}
+
+// At the bound that the open-files limit sets, the connection that has
+// waited longest for its first valid packet makes room for a new one.
+TEST_F(TrackerServerLoopback, AtTheOpenFilesBoundTheLongestWaitingConnectionMakesRoom)
+{
+    rlimit rl{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &rl), 0);
+    const int open = int(QDir(QStringLiteral("/proc/self/fd"))
+                             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                             .size());
+    // Leaves room for the fewest connections the server keeps (16).
+    config.fdReserve = int(rl.rlim_cur) - open;
+    startServer();
+    std::vector<std::unique_ptr<TrackerPeer>> silent;
+    for (int i = 0; i < 16; ++i) {
+        silent.push_back(std::make_unique<TrackerPeer>());
+        ASSERT_TRUE(silent.back()->connectTo(server.port()));
+        ASSERT_TRUE(waitUntil([&] { return server.sessionCount() == i + 1; })) << i;
+    }
+    TrackerPeer device;
+    ASSERT_TRUE(device.connectTo(server.port()));
+    ASSERT_TRUE(device.send(packet(21, 1, 1)));
+    expectReply(device, 21, 1);
+    EXPECT_EQ(silent.front()->waitClosed(3000), TrackerPeer::ReadResult::Closed);
+    QByteArray none;
+    EXPECT_EQ(silent.back()->read(1, &none, 50), TrackerPeer::ReadResult::Timeout) << "the newest is kept";
 }
 
 TEST_F(TrackerServerLoopback, StoppingClosesEveryConnection)

@@ -171,14 +171,39 @@ PacketWithFalseEnd packet_with_false_end(TrackerPacketFields fields, int records
 
 TrackerPeer::~TrackerPeer() { close(); }
 
-bool TrackerPeer::connectTo(quint16 port, int timeoutMs)
+void TrackerPeer::setSource(const char* ipv4)
 {
-    close();
+    in_addr a{};
+    m_source = ::inet_pton(AF_INET, ipv4, &a) == 1 ? a.s_addr : 0;
+}
+
+bool TrackerPeer::openSocket(int timeoutMs)
+{
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_fd < 0)
         return false;
     int one = 1;
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A connect blocks no longer than this (a listener that takes nothing).
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    if (m_source != 0) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = m_source;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool TrackerPeer::connectTo(quint16 port, int timeoutMs)
+{
+    close();
+    if (!openSocket(timeoutMs)) {
+        close();
+        return false;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -187,16 +212,21 @@ bool TrackerPeer::connectTo(quint16 port, int timeoutMs)
     while (::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         if (errno == EINTR)
             continue;
-        if (now_ms() > deadline) {
+        if (now_ms() > deadline || errno == EINPROGRESS || errno == EAGAIN) {
             close();
             return false;
         }
         // Refused (a listener being restarted): try again on a new socket.
         ::close(m_fd);
+        m_fd = -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (!openSocket(timeoutMs)) {
+            close();
+            return false;
+        }
     }
+    timeval none{0, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
     return true;
 }
 

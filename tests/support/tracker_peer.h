@@ -58,8 +58,11 @@ public:
     TrackerPeer(const TrackerPeer&) = delete;
     TrackerPeer& operator=(const TrackerPeer&) = delete;
 
-    // Connects to 127.0.0.1:port.
+    // Connects to 127.0.0.1:port (from the source address when one is set).
+    // A connect the server does not take in time fails.
     bool connectTo(quint16 port, int timeoutMs = 3000);
+    // The loopback address the next connections come from ("127.0.0.3").
+    void setSource(const char* ipv4);
     void close();
     bool isConnected() const { return m_fd >= 0; }
 
@@ -77,7 +80,10 @@ public:
     ReadResult waitClosed(int timeoutMs, QByteArray* unexpected = nullptr);
 
 private:
+    bool openSocket(int timeoutMs);
+
     int m_fd = -1;
+    quint32 m_source = 0;  // network order; 0: any
 };
 
 }  // namespace corvane::test
