@@ -118,6 +118,11 @@ void TrackExchangeWiring::status(const QString& line)
     app_.statusLog.Memo_Lines_Add(line);
 }
 
+void TrackExchangeWiring::warning(const QString& text)
+{
+    app_.balloon.ask(QString::fromUtf8(kTitleAttention), text, BalloonKind::Warning, BalloonButtons::Ok);
+}
+
 void TrackExchangeWiring::fileFailed(const QString& message)
 {
     app_.MyExcept(QStringLiteral("TfmExpImp"), QStringLiteral("fmExpImp"), message);

@@ -39,6 +39,7 @@ public:
     void importing(bool on) override;
     void complete(const QString& text) override;
     void status(const QString& line) override;
+    void warning(const QString& text) override;
     void fileFailed(const QString& message) override;
     bool messageLogOn() override;
     void addtotable(const mess_auto_array& entries) override;

@@ -137,9 +137,14 @@ void TfmExpImp::AdvGlowButton1Click()
         result = importPlt(file, host_->database(), target, host_);
     }
     host_->status(result.summary());
-    // A count line that is no number ends without the notice.
-    if (result.end != PltImportResult::End::BadCount)
+    // A count line that is no number ends without any notice; an import that
+    // was refused, stopped early or lost rows is not reported as a success.
+    if (result.end == PltImportResult::End::BadCount)
+        return;
+    if (result.end == PltImportResult::End::Done && result.failed == 0)
         host_->complete(restr(995));
+    else
+        host_->warning(result.summary());
 }
 
 }  // namespace corvane

@@ -34,6 +34,9 @@ public:
     virtual void complete(const QString& text) = 0;
     // A status-log line.
     virtual void status(const QString& line) = 0;
+    // A warning box in place of OperationComplete: the work ended without
+    // doing all it was asked to (the text says what was kept).
+    virtual void warning(const QString& text) = 0;
     // A file that could not be created, written or opened (the
     // application's error message).
     virtual void fileFailed(const QString& message) = 0;

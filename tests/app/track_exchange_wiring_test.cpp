@@ -39,6 +39,7 @@ protected:
         app->settings.mapRasterCache = false;
         app->balloon.setTestHook([this](const BalloonMessage& m) {
             balloons << m.text;
+            titles << m.title;
             return int(MessageBalloon::Ok);
         });
         createAllWindows(*app, {});
@@ -75,6 +76,7 @@ protected:
     std::unique_ptr<WiredProgram> wired;
     TfmExpImp* dialog = nullptr;
     QStringList balloons;
+    QStringList titles;
 };
 
 TEST_F(TrackExchangeWiringTest, TheRibbonButtonOpensTheDialogWhoseExportWritesTheLoadedTrack)
@@ -113,6 +115,37 @@ TEST_F(TrackExchangeWiringTest, AnImportWithoutTheDatabaseSaysSoAndGivesTheContr
     EXPECT_TRUE(form1->findChild<QToolButton*>(QStringLiteral("btSelect"))->isEnabled());
     EXPECT_TRUE(app->statusLog.model()->stringList().join(u'\n').contains(QStringLiteral("нет соединения с базой данных")))
         << app->statusLog.model()->stringList().join(u'\n').toStdString();
+}
+
+// An import that stored nothing must not end with the success notice: the
+// box says why, as the status log does.
+TEST_F(TrackExchangeWiringTest, AnImportThatStoredNothingIsNotReportedAsDone)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString because;
+    } cases[] = {
+        {"wrong header", "OziExplorer Track Point File Version 2.0\r\nWGS 84\r\nx\r\nx\r\nx\r\n1\r\n"
+                         "55.7,37.6,0,0,45356.5\r\n", QStringLiteral("файл отклонён")},
+        {"no database", "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nx\r\nx\r\nx\r\n1\r\n"
+                        "55.7,37.6,0,0,45356.5\r\n", QStringLiteral("нет соединения с базой данных")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons.clear();
+        titles.clear();
+        QFile f(home.filePath(QStringLiteral("in.plt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        dialog->choosePltToRead = [&] { return f.fileName(); };
+        dialog->AdvGlowButton1Click();
+        ASSERT_EQ(balloons.size(), 1);
+        EXPECT_NE(titles[0], QString::fromUtf8(kTitleDone));
+        EXPECT_FALSE(balloons[0].contains(QStringLiteral("успешно"))) << balloons[0].toStdString();
+        EXPECT_TRUE(balloons[0].contains(c.because)) << balloons[0].toStdString();
+    }
 }
 
 TEST_F(TrackExchangeWiringTest, TheSpeedChartButtonShowsTheLoadedTrackOnTop)
