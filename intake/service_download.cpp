@@ -149,6 +149,8 @@ DownloadOutcome ServiceDownload::run()
     m_sink.progress(0, 0);
     if (m_skipped > 0)
         log(QStringLiteral("Пакетов без сообщений (пропущены): %1").arg(m_skipped));
+    if (m_refused16 > 0)
+        log(QStringLiteral("Пакетов с 16-байтовыми записями без номера объекта (не записаны): %1").arg(m_refused16));
     return m_out;
 }
 
@@ -157,10 +159,16 @@ DownloadOutcome ServiceDownload::run()
 void ServiceDownload::takePacket(quint32 sourceId, QByteArray device, DownloadState& state)
 {
     PendingRows rows;
-    if (!device.isEmpty() && (m_job.ignoreDevicePassword || valid_packet(device, m_job.devicePassword)))
-        decode_packet(device, rows, state, *m_ctx);
-    if (rows.isEmpty())
-        ++m_skipped;
+    if (state.objectId <= 0 && packet_kind(device) == PacketKind::Records16) {
+        // Its records do not say whose they are, and no object is being
+        // downloaded (mode 1): they are refused, not stored under id 0.
+        ++m_refused16;
+    } else {
+        if (!device.isEmpty() && (m_job.ignoreDevicePassword || valid_packet(device, m_job.devicePassword)))
+            decode_packet(device, rows, state, *m_ctx);
+        if (rows.isEmpty())
+            ++m_skipped;
+    }
     m_batch->add(sourceId, std::move(rows));
 }
 

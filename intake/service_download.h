@@ -99,6 +99,7 @@ private:
     QVector<GroupRow> m_groups;      // mode 6: the download's group list
     bool m_groupsRebuilt = false;
     int m_skipped = 0;
+    int m_refused16 = 0;  // 16-byte record packets without an object
     mess_auto_array m_entries;
 };
 

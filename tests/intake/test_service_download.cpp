@@ -301,6 +301,30 @@ TEST_F(ServiceDownloadTest, PacketsOfAnotherDevicePasswordAreSkippedUnlessTheChe
     EXPECT_EQ(run(j, again).rows, 3);
 }
 
+// A packet of 16-byte records does not say whose records it holds; mode 1
+// has no object to put them under, so they are refused, said so, and the
+// counter moves past them as past any packet that yields nothing.
+TEST_F(ServiceDownloadTest, SixteenByteRecordPacketsAreRefusedAndNothingGoesUnderObjectZero)
+{
+    std::vector<FakeServiceMessage> m = messages(1, 2);
+    const DeviceRecordBytes r = test::position_record(std::floor(Now()) - 1 + 5 / 1440.0, 5);
+    QByteArray sixteen(reinterpret_cast<const char*>(r.data()), 17);
+    sixteen.remove(14, 1);
+    m.push_back({3, QByteArray("$\x01", 2) + sixteen + sixteen, 7, 0});
+    m.push_back({4, packet(7, 6), 7, 0});
+    peer.setMessagesV1(m);
+    Sink sink;
+    qint64 counter = 0;
+    const DownloadOutcome o = run(job(), sink, &counter);
+    EXPECT_EQ(o.rows, 3) << sink.all().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gps_coords WHERE id_obj=0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gps_coords"), 3);
+    EXPECT_EQ(counter, 4);
+    EXPECT_TRUE(o.reachedEnd);
+    EXPECT_FALSE(o.exchangeFailed);
+    EXPECT_TRUE(sink.all().contains(QStringLiteral("16-байтовыми записями"))) << sink.all().toStdString();
+}
+
 TEST_F(ServiceDownloadTest, ObjectRecordsAreSynchronisedAndTheUsersListLimitsThem)
 {
     peer.setRecordsV1({objectRecord(7, "Truck", "A123", 12.5f), objectRecord(8, "Bus", "B7", 10.0f),
