@@ -137,4 +137,13 @@ QStringList fuelEventCells(int j, const FuelEvent& e)
             (e.amount >= 0 ? QStringLiteral("+") : QString()) + QString::number(e.amount), e.place};
 }
 
+SheetBlock fuelEventsSheet(const QStringList& headerLines, const ReportGrid& grid)
+{
+    SheetBlock block = standardSheet(headerLines, grid);
+    // The amount is the fourth cell; the grid's first row is its title row.
+    const int first = int(headerLines.size()) + 2;
+    block.setNumberFormat(first, 4, block.rows(), 4, QString::fromLatin1(kFuelAmountFormat));
+    return block;
+}
+
 }  // namespace corvane

@@ -5,6 +5,7 @@
 // level keeps changing within 15 minutes, and no event starts at the first
 // reading. The 30-minute switch drops a jump across a gap of 30 minutes.
 #include "analysis/report4.h"
+#include "analysis/xlsx_export.h"
 #include "shell/data_source.h"
 
 #include <QSqlDatabase>
@@ -58,5 +59,12 @@ QStringList fuelTotalsLines(const FuelTotals& totals);
 // The five cells of event j (from 1): j, date, time, amount with "+" in
 // front of a value >= 0, place.
 QStringList fuelEventCells(int j, const FuelEvent& e);
+
+// The Excel sheet of the list (its title row, then a row per event, as
+// the grid shows them): the standard sheet with the amounts as numbers that
+// can be summed, a fill's "+" being the column's number format.
+SheetBlock fuelEventsSheet(const QStringList& headerLines, const ReportGrid& grid);
+// A zero amount shows "+0", as in the list.
+inline constexpr char kFuelAmountFormat[] = "+0;-0;+0";
 
 }  // namespace corvane

@@ -87,6 +87,13 @@ void SheetBlock::setColours(int row1, int col1, int row2, int col2, const QColor
         }
 }
 
+void SheetBlock::setNumberFormat(int row1, int col1, int row2, int col2, const QString& format)
+{
+    for (int r = std::max(row1, 1); r <= std::min(row2, rows_); ++r)
+        for (int c = std::max(col1, 1); c <= std::min(col2, columns_); ++c)
+            at(r, c).numberFormat = format;
+}
+
 SheetBlock standardSheet(const QStringList& headerLines, const ReportGrid& grid)
 {
     const int h = int(headerLines.size());
@@ -141,6 +148,15 @@ bool isNumberText(const QString& text)
     return ok && NumText(x) == text;
 }
 
+bool cellNumber(const QString& text, const QString& numberFormat, double* value)
+{
+    const QString number = !numberFormat.isEmpty() && text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+    if (!isNumberText(number) || (number != text && number.startsWith(QLatin1Char('-'))))
+        return false;
+    *value = parseDouble(number);
+    return true;
+}
+
 std::vector<double> sheetColumnWidths(const SheetBlock& block)
 {
     std::vector<double> widths(size_t(block.columns()), 0.0);
@@ -179,7 +195,7 @@ lxw_color_t rgb(const QColor& c)
     return lxw_color_t((c.red() << 16) | (c.green() << 8) | c.blue());
 }
 
-using FormatKey = std::tuple<quint8, quint8, quint8, quint8, qint64, qint64>;
+using FormatKey = std::tuple<quint8, quint8, quint8, quint8, qint64, qint64, QString>;
 
 class Formats {
 public:
@@ -190,9 +206,9 @@ public:
     {
         const qint64 fill = c.fill.isValid() ? qint64(c.fill.rgb() & 0xFFFFFF) : -1;
         const qint64 font = c.font.isValid() ? qint64(c.font.rgb() & 0xFFFFFF) : -1;
-        if (!c.left && !c.top && !c.bottom && !c.right && fill < 0 && font < 0)
+        if (!c.left && !c.top && !c.bottom && !c.right && fill < 0 && font < 0 && c.numberFormat.isEmpty())
             return nullptr;
-        const FormatKey key{c.left, c.top, c.bottom, c.right, fill, font};
+        const FormatKey key{c.left, c.top, c.bottom, c.right, fill, font, c.numberFormat};
         auto it = cache_.find(key);
         if (it != cache_.end())
             return it->second;
@@ -207,6 +223,10 @@ public:
         }
         if (font >= 0)
             format_set_font_color(f, rgb(c.font));
+        if (!c.numberFormat.isEmpty()) {
+            const QByteArray code = c.numberFormat.toUtf8();
+            format_set_num_format(f, code.constData());
+        }
         cache_.emplace(key, f);
         return f;
     }
@@ -256,11 +276,12 @@ bool writeXlsx(const QString& path, const SheetBlock& block, QString* error)
             const auto row = lxw_row_t(r - 1);
             const auto col = lxw_col_t(c - 1);
             lxw_error e = LXW_NO_ERROR;
+            double number = 0;
             if (cell.text.isEmpty()) {
                 if (f)
                     e = worksheet_write_blank(ws, row, col, f);
-            } else if (isNumberText(cell.text)) {
-                e = worksheet_write_number(ws, row, col, parseDouble(cell.text), f);
+            } else if (cellNumber(cell.text, cell.numberFormat, &number)) {
+                e = worksheet_write_number(ws, row, col, number, f);
             } else {
                 // Excel's limit on one cell's text.
                 const QByteArray utf8 = cell.text.left(kMaxCellText).toUtf8();

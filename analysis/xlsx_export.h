@@ -6,7 +6,9 @@
 //
 // Cell typing: a text that is exactly the shortest text of a decimal number
 // ("12.5", "-3", "0.25") is written as a number; everything else, dates
-// and "12.50" or "007" included, as text. Column widths are estimated from
+// and "12.50" or "007" included, as text. A cell given a number format
+// also takes a plus sign in front of such a number ("+30"): the sign is the
+// format's, the value the number. Column widths are estimated from
 // the longest text (there is no auto-fit in a file). Cells that carry a
 // border or a colour but no text are written blank with their format.
 #include "analysis/report_grid.h"
@@ -33,6 +35,7 @@ struct SheetCell {
     quint8 right = kBorderNone;
     QColor fill;  // invalid: none
     QColor font;  // invalid: automatic
+    QString numberFormat;  // Excel's format code of a number; empty: general
 };
 
 // A block of cells; rows and columns count from 1 as in the sheet.
@@ -54,6 +57,8 @@ public:
                            bool right, bool insideVertical, bool top, bool bottom, bool insideHorizontal);
     // Fill and font colour of a range.
     void setColours(int row1, int col1, int row2, int col2, const QColor& fill, const QColor& font);
+    // The number format of a range ("+0;-0;0": whole numbers with their sign).
+    void setNumberFormat(int row1, int col1, int row2, int col2, const QString& format);
 
 private:
     SheetCell& at(int row, int column);
@@ -75,6 +80,9 @@ SheetBlock columnSheet(const QStringList& lines);
 
 // Whether a text is written as a number (the typing rule above).
 bool isNumberText(const QString& text);
+// The same for a cell of `numberFormat` (a leading "+" allowed when it is
+// not empty); the number in *value.
+bool cellNumber(const QString& text, const QString& numberFormat, double* value);
 
 // Estimated column widths (Excel's character units), column 1 first.
 std::vector<double> sheetColumnWidths(const SheetBlock& block);

@@ -185,7 +185,7 @@ void TfmSliv::itExcel1Click()
     for (int n = 2; QFile::exists(path); ++n)
         path = stem + QStringLiteral(" (%1).xlsx").arg(n);
     QString error;
-    if (!writeXlsx(path, standardSheet(headerLines_, gridOf(*sgSliv)), &error)) {
+    if (!writeXlsx(path, fuelEventsSheet(headerLines_, gridOf(*sgSliv)), &error)) {
         output_->exportFailed(error);
         return;
     }

@@ -279,5 +279,32 @@ TEST_F(SlivInterop, CsvXlsxAndPrint)
     EXPECT_TRUE(QFile::exists(picture + QStringLiteral("-1.png")));
 }
 
+// The amount column can be summed: fills and drains are both numbers, the
+// fill's plus sign is the cells' number format, not a text.
+TEST_F(SlivInterop, AmountsAreNumbersWhoseFormatShowsThePlus)
+{
+    sliv.AdvGlowButton1Click();
+    sliv.itExcel1Click();
+    ASSERT_EQ(opened.size(), 1);
+    const char* script = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Отчёт"]
+for row in ws.iter_rows(min_col=4, max_col=4):
+    c = row[0]
+    if c.value is not None:
+        print(c.data_type, c.value, c.number_format, sep="|")
+)";
+    QProcess py;
+    py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                               : QStringLiteral("python3"),
+             {QStringLiteral("-c"), QString::fromUtf8(script), opened.front()});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    QStringList cells = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    ASSERT_GE(cells.size(), 3);
+    cells = cells.mid(cells.size() - 3);
+    EXPECT_EQ(cells, (QStringList{"s|Уровень|General", "n|60|+0;-0;+0", "n|-70|+0;-0;+0"}));
+}
+
 }  // namespace
 }  // namespace corvane::test
