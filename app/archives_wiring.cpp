@@ -278,6 +278,7 @@ void ProgramArchives::btRestoreOldClick()
     const bool perObject = app_.settings.source() == DataSource::Service5;
     bool shared = false;
     qint64 stored = 0;
+    qint64 present = 0;
     QStringList problems;
     {
         MainThreadProgress progress(app_, 0, nullptr, o->lab2);
@@ -296,6 +297,7 @@ void ProgramArchives::btRestoreOldClick()
                 return progress.text(restr(kRecordText) + QString::number(lines) + restr(kRecordDone));
             });
             stored += r.stored;
+            present += r.present;
             if (!r.ok)
                 problems << QStringLiteral("%1: %2").arg(item->text(0), r.error);
             else if (r.failed > 0)
@@ -316,7 +318,9 @@ void ProgramArchives::btRestoreOldClick()
     if (o->panel)
         o->panel->setVisible(false);
     running_ = false;
-    app_.Memo_Lines_Add(QStringLiteral("Из архивов восстановлено записей: %1").arg(stored));
+    app_.Memo_Lines_Add(QStringLiteral("Из архивов восстановлено записей: %1").arg(stored)
+                        + (present > 0 ? QStringLiteral(" (уже были в базе и не записаны повторно: %1)").arg(present)
+                                       : QString()));
     if (!problems.isEmpty()) {
         failed(QStringLiteral("Восстановление данных из архивов: ошибки в %1 из %2 файлов").arg(problems.size()).arg(m),
                problems);

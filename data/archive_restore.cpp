@@ -2,6 +2,7 @@
 
 #include "data/archive_lines.h"
 #include "data/schema.h"
+#include "data/sql_names.h"
 #include "data/zip_single.h"
 #include "shell/cp1251.h"
 
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <map>
 #include <memory>
 
 namespace corvane {
@@ -24,6 +26,93 @@ bool execOne(QSqlDatabase& db, const QString& sql)
     QSqlQuery q(db);
     return q.exec(sql);
 }
+
+// The values that tell one message from another: the same object, moment,
+// code and place. A row whose values all match a row the table held before
+// this file was loaded is in the table already.
+QStringList messageKeyColumns(bool perObject)
+{
+    return perObject ? QStringList{QStringLiteral("id_obj"), QStringLiteral("mtime"), QStringLiteral("message"),
+                                   QStringLiteral("lat"), QStringLiteral("lon")}
+                     : QStringList{QStringLiteral("id_obj"), QStringLiteral("date"), QStringLiteral("time"),
+                                   QStringLiteral("message"), QStringLiteral("lat"), QStringLiteral("lon")};
+}
+
+// The loading goes through a session-private copy of each message table:
+// a batch lands there first, and only its rows that the table does not
+// hold yet are copied over, in the file's order.
+class RestoreTarget {
+public:
+    RestoreTarget(QSqlDatabase& db, const QString& table, bool perObject)
+        : db_(db), table_(table), scratch_(QStringLiteral("restore_") + table), perObject_(perObject)
+    {
+    }
+
+    // Makes the copy and notes the table's last id; false with *error.
+    bool open(QString* error)
+    {
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + quoteIdentifier(scratch_))
+            || !q.exec(QStringLiteral("CREATE TEMPORARY TABLE %1 LIKE %2")
+                           .arg(quoteIdentifier(scratch_), quoteIdentifier(table_)))
+            || !q.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + quoteIdentifier(table_)) || !q.next()) {
+            *error = QStringLiteral("таблица %1 не подготовлена к восстановлению: %2").arg(table_, q.lastError().text());
+            return false;
+        }
+        floor_ = q.value(0).toLongLong();
+        return true;
+    }
+
+    void close() { execOne(db_, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + quoteIdentifier(scratch_)); }
+
+    // "INSERT INTO <table> (...) VALUES ..." aimed at the copy.
+    QString toScratch(const QString& statement) const
+    {
+        return QStringLiteral("INSERT INTO ") + quoteIdentifier(scratch_) + QLatin1Char(' ')
+            + statement.mid(statement.indexOf(QLatin1Char('(')));
+    }
+
+    bool empty() { return execOne(db_, QStringLiteral("DELETE FROM ") + quoteIdentifier(scratch_)); }
+
+    // Copies the rows of the copy that the table does not hold; the rows
+    // copied in *stored, those it held in *present.
+    bool move(const QStringList& columns, qint64* stored, qint64* present, QString* error)
+    {
+        QStringList names;
+        for (const QString& c : columns)
+            names << quoteIdentifier(c);
+        QStringList same;
+        for (const QString& c : messageKeyColumns(perObject_))
+            same << QStringLiteral("g.%1 <=> t.%1").arg(quoteIdentifier(c));
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(scratch_)) || !q.next()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        const qint64 rows = q.value(0).toLongLong();
+        const QString list = names.join(QStringLiteral(", "));
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT t.%3 FROM %4 AS t WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM %1 AS g WHERE g.id <= %5 AND %6) ORDER BY t.id")
+                                .arg(quoteIdentifier(table_), list, names.join(QStringLiteral(", t.")),
+                                     quoteIdentifier(scratch_))
+                                .arg(floor_)
+                                .arg(same.join(QStringLiteral(" AND ")));
+        if (!q.exec(sql)) {
+            *error = q.lastError().text();
+            return false;
+        }
+        *stored = q.numRowsAffected();
+        *present = rows - *stored;
+        return true;
+    }
+
+private:
+    QSqlDatabase& db_;
+    QString table_;
+    QString scratch_;
+    bool perObject_;
+    qint64 floor_ = 0;
+};
 
 }  // namespace
 
@@ -129,8 +218,17 @@ ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const
         }
     }
 
-    // 3. The rows, in multi-row statements of lines with the same head.
+    // 3. The rows, in multi-row statements of lines with the same head,
+    // each batch through the table's copy so that a row the table holds
+    // already (an archive restored twice, or of rows that were never
+    // deleted) is not stored again.
+    std::map<QString, std::unique_ptr<RestoreTarget>> targets;
+    const auto closeTargets = [&] {
+        for (auto& [name, target] : targets)
+            target->close();
+    };
     QString head;
+    QString table;
     QString statement;
     QStringList batch;
     qint64 done = 0;
@@ -138,15 +236,32 @@ ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const
     const auto flush = [&]() {
         if (batch.isEmpty())
             return;
-        if (execOne(db, statement + QLatin1Char(';'))) {
-            r.stored += batch.size();
-        } else {
-            for (const QString& line : batch) {
-                if (execOne(db, line))
-                    ++r.stored;
-                else
-                    ++r.failed;
+        std::unique_ptr<RestoreTarget>& target = targets[table];
+        if (!target) {
+            target = std::make_unique<RestoreTarget>(db, table, table != QLatin1String("gps_coords"));
+            if (!target->open(&why)) {
+                target.reset();
+                r.error = why;
+                stopped = true;
+                return;
             }
+        }
+        qint64 refused = 0;
+        if (!target->empty() || !execOne(db, target->toScratch(statement) + QLatin1Char(';'))) {
+            target->empty();
+            for (const QString& line : batch)
+                if (!execOne(db, target->toScratch(line)))
+                    ++refused;
+        }
+        ArchiveLine parsed;
+        parseArchiveLine(batch.first(), &parsed);
+        qint64 stored = 0, present = 0;
+        if (target->move(parsed.columns, &stored, &present, &why)) {
+            r.stored += stored;
+            r.present += present;
+            r.failed += refused;
+        } else {
+            r.failed += batch.size();
         }
         done += batch.size();
         batch.clear();
@@ -171,6 +286,7 @@ ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const
                 return false;
             if (batch.isEmpty()) {
                 head = lineHead;
+                table = archiveLineTable(line);
                 statement = lineHead + QStringLiteral(" VALUES ") + row;
             } else {
                 statement += QStringLiteral(", ") + row;
@@ -181,12 +297,14 @@ ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const
         &why);
     if (!stopped)
         flush();
+    closeTargets();
     if (!loaded) {
         r.error = why;
         return r;
     }
     if (stopped) {
-        r.error = QStringLiteral("прервано");
+        if (r.error.isEmpty())
+            r.error = QStringLiteral("прервано");
         return r;
     }
     r.ok = true;

@@ -6,6 +6,10 @@
 // that the entry is complete and its checksum right; only then loaded. A
 // cut, damaged or foreign file stores nothing. Loaded lines lose their id
 // (the rows get new ones) and go in multi-row statements of about 512 KB;
+// a row whose object, moment, code and place match a row the table held
+// before the file was loaded is there already and is not stored again, so
+// an archive restored twice, or one of rows that were never deleted, adds
+// nothing twice (rows alike within one file all come back);
 // a statement the server refuses is taken again line by line so that
 // exactly the failing lines are counted. Per-object tables that no longer
 // exist are made first.
@@ -26,6 +30,7 @@ struct ArchiveRestoreResult {
     qint64 lines = 0;         // message lines in the file
     qint64 stored = 0;        // rows stored
     qint64 failed = 0;        // lines the server refused
+    qint64 present = 0;       // rows the table held already, not stored again
     bool sharedTable = false; // lines of gps_coords met (restructure them in mode 6)
     QString error;            // why nothing was stored
 };

@@ -21,7 +21,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace corvane {
 namespace {
@@ -71,6 +74,12 @@ bool verifyZip(const QString& zipPath, qint64 size, QString* error)
         return false;
     }
     return true;
+}
+
+void say(const OldDataProgress& progress, const QString& line)
+{
+    if (progress.log)
+        progress.log(line, true);
 }
 
 }  // namespace
@@ -150,12 +159,18 @@ void OldDataArchiver::dropScratch()
 OldDataResult OldDataArchiver::run(const OldDataPlan& plan, const OldDataProgress& progress)
 {
     OldDataResult result;
+    // What a run killed while writing left.
+    const QString unfinished = QDir(plan.folder).filePath(QLatin1String(kUnfinishedArchives));
+    if (!plan.folder.isEmpty() && QFileInfo(unfinished).isDir() && !QDir(unfinished).removeRecursively())
+        say(progress, QStringLiteral("Незавершённый архив прошлого запуска не удалён: ") + unfinished);
     if (plan.perObject) {
         for (int i = 0; i < plan.objects.size(); ++i)
             pass(plan, i, plan.objects[i], progress, result);
     } else {
         pass(plan, 0, plan.objects.isEmpty() ? 0 : plan.objects.first(), progress, result);
     }
+    if (!plan.folder.isEmpty())
+        QDir().rmdir(unfinished);
     return result;
 }
 
@@ -245,10 +260,12 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
 
     // 2. The archive, complete and read back before anything goes.
     if (plan.writeArchives) {
-        QDir().mkpath(plan.folder);
-        const QString base = QDir(plan.folder).filePath(archiveBaseName(idObj, plan.moment));
-        const QString sqlPath = base + QStringLiteral(".sql");
-        const QString zipPath = base + QStringLiteral(".zip");
+        const QString work = QDir(plan.folder).filePath(QLatin1String(kUnfinishedArchives));
+        QDir().mkpath(work);
+        const QString name = archiveBaseName(idObj, plan.moment);
+        const QString sqlPath = QDir(work).filePath(name + QStringLiteral(".sql"));
+        const QString madeZip = QDir(work).filePath(name + QStringLiteral(".zip"));
+        const QString zipPath = QDir(plan.folder).filePath(name + QStringLiteral(".zip"));
         QFile file(sqlPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(QStringLiteral("файл %1 не создан: %2").arg(sqlPath, file.errorString()));
@@ -278,12 +295,19 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
                 progress.zip(percent);
             return true;
         };
-        if (!zipSingleFile(sqlPath, zipPath, zipProgress, &why) || !verifyZip(zipPath, size, &why)) {
+        if (!zipSingleFile(sqlPath, madeZip, zipProgress, &why) || !verifyZip(madeZip, size, &why)) {
             QFile::remove(sqlPath);
-            QFile::remove(zipPath);
+            QFile::remove(madeZip);
             return fail(QStringLiteral("архив не сжат: ") + why);
         }
         QFile::remove(sqlPath);
+        // Complete: into the folder in one step (a file of the same name,
+        // made in the same second, is replaced as before).
+        if (std::rename(QFile::encodeName(madeZip).constData(), QFile::encodeName(zipPath).constData()) != 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(madeZip);
+            return fail(QStringLiteral("архив %1 не перенесён в папку архивов: %2").arg(zipPath, why));
+        }
         result.archives << zipPath;
     }
     if (n == 0) {

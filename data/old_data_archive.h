@@ -4,9 +4,12 @@
 // modes 0 to 5, each tracked object's sgps_coords<id> in mode 6):
 //   1. a snapshot of the old rows into the scratch table tmpgps;
 //   2. when archiving, its rows written as SQL lines (with id, in message
-//      time order, then id) into <folder>/<object>_<stamp>.sql, zipped into
+//      time order, then id) into <object>_<stamp>.sql, zipped into
 //      <object>_<stamp>.zip, the zip read back whole (size and checksum)
-//      and the .sql removed;
+//      and the .sql removed; both are made in the folder's subfolder
+//      kUnfinishedArchives and the zip moved into <folder> only when it is
+//      complete, so a run killed while writing leaves no archive that
+//      looks whole; the next run removes what such a run left;
 //   3. the distance of each object's old positions carried into its
 //      mileage snapshot 1 (prkm1, prtm1), in memory and in gps_objects;
 //   4. exactly the snapshot's rows deleted (by id), on a worker;
@@ -40,6 +43,9 @@ public:
     virtual bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
                            QString* error) = 0;
 };
+
+// The subfolder of the archive folder where archives are made.
+inline constexpr char kUnfinishedArchives[] = ".unfinished";
 
 struct OldDataPlan {
     bool perObject = false;       // data-source mode 6

@@ -4,6 +4,7 @@
 // archive.
 #include "analysis/mileage.h"
 #include "data/archive_restore.h"
+#include "data/connection.h"
 #include "data/objects.h"
 #include "data/old_data_archive.h"
 #include "data/restructure.h"
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace corvane {
 namespace {
@@ -305,6 +309,119 @@ TEST_F(OldDataArchiveTest, TheCarriedDistanceIsTheOdometersSoARecalculationAfter
     // The base reading plus what is left is the odometer of all positions
     // (to the 0.1 km of the carried reading).
     EXPECT_NEAR(carried + after, 100.04 + before, 0.05);
+}
+
+// A run killed at some moment of its work (a forked child that holds at
+// that moment and gets SIGKILL), then a second run, then every file of the
+// archive folder restored: each old message is back once, and the table
+// holds as many rows as before the first run.
+TEST_F(OldDataArchiveTest, AKilledRunThenASecondRunRestoreEveryMessageOnce)
+{
+    const struct {
+        const char* at;  // where the first run is killed
+    } cases[] = {{"rows"}, {"zip"}, {"deleting"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        execOk(db(), "DELETE FROM gps_coords");
+        QDir(plan.folder).removeRecursively();
+        for (int i = 0; i < 600; ++i)
+            addShared(5 + i % 2, i < 300 ? "2026-01-07" : "2026-01-08", qPrintable(QTime(0, 0).addSecs(i * 60).toString("hh:mm:ss")),
+                      55.0 + i * 0.0001, 37.0, i % 7 == 0 ? 2 : 255);
+        addShared(5, "2026-03-01", "10:00:00", 56.0, 37.0);  // stays
+        // Two rows alike in every value: both were there, both come back.
+        addShared(6, "2026-01-05", "10:00:00", 50.0, 30.0);
+        addShared(6, "2026-01-05", "10:00:00", 50.0, 30.0);
+        const QStringList before = column(db(), "SELECT count(*) FROM gps_coords");
+        const QString marker = dir.filePath(QStringLiteral("held"));
+        QFile::remove(marker);
+        plan.pageRows = 50;
+        plan.moment = QDateTime(QDate(2026, 3, 10), QTime(12, 0, 0));
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            QSqlDatabase own = ConnectionFactory(params()).openThreadConnection(QStringLiteral("killed_run"));
+            OldDataArchiver archiver(own, &distance, nullptr, nullptr);
+            const auto hold = [&] {
+                QFile m(marker);
+                m.open(QIODevice::WriteOnly);
+                m.close();
+                for (;;)
+                    ::pause();
+            };
+            OldDataProgress progress;
+            const QByteArray at(c.at);
+            if (at == "rows")
+                progress.rows = [&](qint64 done, qint64, int, int) {
+                    if (done >= 400)
+                        hold();
+                };
+            if (at == "zip")
+                progress.zip = [&](int) { hold(); };
+            if (at == "deleting")  // the archive complete, nothing deleted yet
+                progress.log = [&](const QString&, bool) { hold(); };
+            archiver.run(plan, progress);
+            ::_exit(0);
+        }
+        for (int i = 0; i < 3000 && !QFileInfo::exists(marker); ++i)
+            ::usleep(10000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the first run was not held at " << c.at;
+        ASSERT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), before);
+        execOk(db(), "DROP TABLE IF EXISTS tmpgps");
+
+        plan.moment = plan.moment.addSecs(60);
+        QSqlDatabase connection = db();
+        OldDataArchiver archiver(connection, &distance, &objects, &runner);
+        const OldDataResult r = archiver.run(plan);
+        ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+        EXPECT_EQ(r.moved, 602);
+        ASSERT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"1"});
+
+        // Whatever the folder offers for restoring.
+        const QStringList files = QDir(plan.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        EXPECT_FALSE(files.isEmpty());
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_TRUE(name.endsWith(".zip"));
+            const ArchiveRestoreResult back = restoreArchive(connection, QDir(plan.folder).filePath(name));
+            EXPECT_TRUE(back.ok) << back.error.toStdString();
+        }
+        EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), before);
+        EXPECT_EQ(column(db(), "SELECT count(*) FROM (SELECT 1 FROM gps_coords GROUP BY id_obj, date, time, lat, "
+                               "message HAVING count(*) > 1) AS twice"),
+                  QStringList{"1"});  // only the pair that was there twice
+    }
+}
+
+// Restoring an archive whose rows are in the table already stores none of
+// them again; rows that were only in the archive come back.
+TEST_F(OldDataArchiveTest, ARestoredRowAlreadyInTheTableIsNotStoredTwice)
+{
+    addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0);
+    addShared(5, "2026-01-07", "10:00:00", 55.0, 37.0, 2);  // an event at the same second
+    addShared(6, "2026-01-07", "10:00:00", 60.0, 30.0);
+    QSqlDatabase connection = db();
+    OldDataArchiver archiver(connection, &distance, &objects, &runner);
+    const OldDataResult r = archiver.run(plan);
+    ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+    ASSERT_EQ(r.archives.size(), 1);
+    ArchiveRestoreResult back = restoreArchive(connection, r.archives[0]);
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(back.stored, 3);
+    back = restoreArchive(connection, r.archives[0]);
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(back.stored, 0);
+    EXPECT_EQ(back.present, 3);
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"3"});
+    // One of them deleted: only that one comes back.
+    execOk(db(), "DELETE FROM gps_coords WHERE message = 2");
+    back = restoreArchive(connection, r.archives[0]);
+    EXPECT_EQ(back.stored, 1);
+    EXPECT_EQ(back.present, 2);
+    EXPECT_EQ(column(db(), "SELECT message FROM gps_coords ORDER BY message"), (QStringList{"2", "255", "255"}));
 }
 
 class ArchiveRestoreTest : public OldDataArchiveTest {
