@@ -1,6 +1,8 @@
 #include "updater/installer.h"
 
 #include "platform/hand_over.h"
+#include "platform/process_list.h"
+#include "updater/install_journal.h"
 #include "updater/staged_swap.h"
 #include "updater/update_archive.h"
 
@@ -17,16 +19,35 @@ Installer::Installer(UpdateLayout layout, StopTimeouts timeouts)
     : m_layout(std::move(layout))
     , m_timeouts(timeouts)
 {
+    InstallJournal journal;
+    const bool resumed = InstallJournal::read(m_layout.installJournal(), &journal);
     if (m_layout.installDir.isEmpty())
         m_layout.installDir = installDirOf(m_layout.dataRoot);
+    if (resumed && QDir(journal.installDir) == QDir(m_layout.installDir)) {
+        m_executable = journal.executable;
+        m_arguments = journal.arguments;
+    } else if (!m_layout.installDir.isEmpty()) {
+        m_executable = QDir(m_layout.installDir).filePath(QStringLiteral("corvane"));
+        m_arguments = {QStringLiteral("--home"), m_layout.dataRoot};
+    }
 }
 
 QString Installer::installDirOf(const QString& dataRoot)
 {
+    UpdateLayout layout;
+    layout.dataRoot = dataRoot;
+    InstallJournal journal;
+    if (InstallJournal::read(layout.installJournal(), &journal))
+        return journal.installDir;
     HandOver h;
     if (!HandOver::read(HandOver::filePath(dataRoot), &h))
         return {};
     return QFileInfo(h.executable).absolutePath();
+}
+
+bool Installer::interrupted(const UpdateLayout& layout)
+{
+    return QFileInfo::exists(layout.installJournal());
 }
 
 void Installer::log(const QString& line) const
@@ -54,15 +75,35 @@ bool Installer::recover(const UpdateLayout& layout, QString* error)
 
 bool Installer::startProgram() const
 {
-    const QString program = QDir(m_layout.installDir).filePath(QStringLiteral("corvane"));
     QProcess p;
-    p.setProgram(program);
-    p.setArguments({QStringLiteral("--home"), m_layout.dataRoot});
+    p.setProgram(m_executable);
+    p.setArguments(m_arguments);
     p.setWorkingDirectory(m_layout.installDir);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     return p.startDetached();
+}
+
+bool Installer::programRunning() const
+{
+    HandOver h;
+    return HandOver::read(HandOver::filePath(m_layout.dataRoot), &h) && ProcessList::isAlive(h.pid)
+        && ProgramStop::runsExecutable(h.pid, m_executable);
+}
+
+bool Installer::giveUp(QString* error) const
+{
+    QDir(m_layout.stagingDir()).removeRecursively();
+    QDir(m_layout.backupDir()).removeRecursively();
+    if (!programRunning()) {
+        if (startProgram())
+            *error += QStringLiteral("; прежняя версия программы запущена снова");
+        else
+            *error += QStringLiteral("; прежняя версия программы \"%1\" не запущена").arg(m_executable);
+    }
+    QFile::remove(m_layout.installJournal());
+    return false;
 }
 
 bool Installer::run(QString* error)
@@ -71,31 +112,38 @@ bool Installer::run(QString* error)
         *error = QStringLiteral("Не найдена папка программы: нет файла \"%1\"").arg(HandOver::filePath(m_layout.dataRoot));
         return false;
     }
+    // An earlier run stopped the program and was killed: whatever ends this
+    // run, the program must run again.
+    const bool resumed = interrupted(m_layout);
+    if (resumed)
+        log(QStringLiteral("Продолжение прерванной установки обновления в \"%1\"").arg(m_layout.installDir));
     if (!recover(m_layout, error))
         return false;
     // The archive first: a bad one leaves the running program alone.
     UpdateArchive archive(m_layout.archive());
     if (!archive.verify()) {
         *error = archive.errorString();
-        return false;
+        return resumed ? giveUp(error) : false;
     }
     const QFileInfo e(m_layout.installDir);
     if (!e.isDir() || ::access(QFile::encodeName(e.absoluteFilePath()).constData(), W_OK) != 0) {
         *error = QStringLiteral("Нет права записи в папку программы \"%1\"").arg(m_layout.installDir);
-        return false;
+        return resumed ? giveUp(error) : false;
     }
+    if (!InstallJournal{m_layout.installDir, m_executable, m_arguments}.write(m_layout.installJournal(), error))
+        return resumed ? giveUp(error) : false;
 
     ProgramStop stop(m_layout.dataRoot, QDir(m_layout.installDir).filePath(QStringLiteral("corvane")), m_timeouts);
     stop.setLog(m_log);
-    if (!stop.stop(error))
+    if (!stop.stop(error)) {
+        QFile::remove(m_layout.installJournal());  // it still runs
         return false;
+    }
 
     log(QStringLiteral("Распаковка архива..."));
     if (!archive.extractTo(m_layout.stagingDir(), m_percent)) {
         *error = archive.errorString();
-        QDir(m_layout.stagingDir()).removeRecursively();
-        startProgram();
-        return false;
+        return giveUp(error);
     }
 
     QList<SwapItem> items;
@@ -112,14 +160,12 @@ bool Installer::run(QString* error)
     }
     StagedSwap swap(m_layout.journal());
     swap.setStopAfterRenames(m_stopAfter);
+    swap.setPauseAfterRenameMs(m_pauseMs);
     if (!swap.run(items, error)) {
         if (m_stopAfter >= 0 && swap.journalExists())
             return false;  // a simulated kill: everything stays as it is
-        QDir(m_layout.stagingDir()).removeRecursively();
-        QDir(m_layout.backupDir()).removeRecursively();
         log(QStringLiteral("Старые файлы программы восстановлены"));
-        startProgram();
-        return false;
+        return giveUp(error);
     }
     swap.finish();
     QDir(m_layout.stagingDir()).removeRecursively();
@@ -127,7 +173,8 @@ bool Installer::run(QString* error)
     log(QStringLiteral("Файлы программы заменены"));
 
     if (!startProgram())
-        log(QStringLiteral("Не удалось запустить программу \"%1\"").arg(QDir(m_layout.installDir).filePath(QStringLiteral("corvane"))));
+        log(QStringLiteral("Не удалось запустить программу \"%1\"").arg(m_executable));
+    QFile::remove(m_layout.installJournal());
     QFile::remove(m_layout.archive());
     QFile::remove(m_layout.stateFile());
     if (!m_ownFile.isEmpty())

@@ -14,12 +14,15 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/hand_over.h"
 #include "platform/process_list.h"
 #include "platform/quit_server.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/updater/zip_fixture.h"
+#include "updater/installer.h"
 #include "updater/program_stop.h"
 #include "updater/windows/tform1.h"
 
@@ -200,4 +203,127 @@ TEST(ProgramStop, NoProgramRunningIsNothingToStop)
     QString error;
     EXPECT_TRUE(stop.stop(&error));
     EXPECT_EQ(stop.howEnded(), QStringLiteral("none"));
+}
+
+namespace {
+
+// The program has quit (taking its hand-over file with it) and the updater
+// is killed with SIGKILL in the middle of the swap: a forked child installs
+// with a pause after every rename and is killed once the data file is new
+// but history.txt is not yet.
+void killMidSwap(Installed& inst, const QByteArray& program)
+{
+    UpdateLayout layout;
+    layout.dataRoot = inst.root;
+    layout.installDir = Installer::installDirOf(inst.root);  // as the window takes it at its start
+    ASSERT_EQ(layout.installDir, inst.e.path());
+    QDir().mkpath(layout.updateDir());
+    ASSERT_TRUE(writeZip(layout.archive(), {{QStringLiteral("corvane"), program, 0755},
+                                            {QStringLiteral("data.txt"), "new data", 0644},
+                                            {QStringLiteral("history.txt"), "what is new", 0644}}));
+    ProgramStop stop(inst.root, inst.program, {10000, 5000, 5000});
+    QString error;
+    ASSERT_TRUE(stop.stop(&error)) << error.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(HandOver::filePath(inst.root)));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Installer installer(layout, {2000, 2000, 2000});
+        installer.setPauseAfterRenameMs(400);
+        QString why;
+        installer.run(&why);
+        ::_exit(0);
+    }
+    for (int i = 0; i < 2000 && readAll(inst.e.filePath(QStringLiteral("data.txt"))) != "new data"; ++i)
+        ::usleep(10000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(readAll(inst.e.filePath(QStringLiteral("data.txt"))), "new data");
+    ASSERT_NE(readAll(inst.root + QStringLiteral("history.txt")), "what is new");
+}
+
+// The updater started again; true when it said it finished, with its log.
+bool runAgain(Installed& inst, QString* log, QList<BalloonMessage>* balloons)
+{
+    TForm1 form(inst.root, QString());
+    form.setStopTimeouts({10000, 5000, 5000});
+    form.Assistant().setTestHook([&](const BalloonMessage& m) {
+        *balloons << m;
+        return int(MessageBalloon::Ok);
+    });
+    int finished = -1;
+    QObject::connect(&form, &TForm1::installFinished, [&](bool ok) { finished = ok ? 1 : 0; });
+    form.show();
+    waitFor([&] { return finished >= 0; }, 30000);
+    *log = form.findChild<QPlainTextEdit*>(QStringLiteral("DisplayMemo"))->toPlainText();
+    return finished == 1;
+}
+
+}  // namespace
+
+TEST(UpdaterInstall, KilledInTheMiddleOfTheSwapTheNextRunInstallsAndStartsTheNewVersion)
+{
+    Installed inst;
+    ASSERT_TRUE(inst.start());
+    const qint64 oldPid = inst.pid;
+    const QByteArray program = readAll(QStringLiteral(CORVANE_DUMMY_PROGRAM));
+    killMidSwap(inst, program);
+    if (HasFatalFailure())
+        return;
+    // Nothing to download any more: a download would find no file.
+    FakeHttpServer server;
+    server.serveStatus("/sf/exe.zip", 404);
+    qputenv("CORVANE_UPDATE_BASE_URL", server.url("").toString().toUtf8());
+    QString log;
+    QList<BalloonMessage> balloons;
+    const bool finished = runAgain(inst, &log, &balloons);
+    qunsetenv("CORVANE_UPDATE_BASE_URL");
+    ASSERT_TRUE(finished) << log.toStdString();
+    EXPECT_EQ(readAll(inst.e.filePath(QStringLiteral("data.txt"))), "new data");
+    EXPECT_EQ(readAll(inst.root + QStringLiteral("history.txt")), "what is new");
+    EXPECT_EQ(readAll(inst.program), program);
+    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }, 10000))
+        << log.toStdString();
+    EXPECT_TRUE(ProgramStop::runsExecutable(handOverPid(inst.root), inst.program));
+    UpdateLayout layout;
+    layout.dataRoot = inst.root;
+    EXPECT_FALSE(QFileInfo::exists(layout.archive()));
+    EXPECT_FALSE(QFileInfo::exists(layout.stagingDir()));
+    EXPECT_FALSE(QFileInfo::exists(layout.backupDir()));
+    EXPECT_FALSE(QFileInfo::exists(layout.journal()));
+    EXPECT_TRUE(QDir(layout.updateDir()).isEmpty()) << QDir(layout.updateDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(' ').toStdString();
+}
+
+// When the update cannot be finished (its archive is gone), the old
+// program is put back, started again, and the updater says why.
+TEST(UpdaterInstall, KilledInTheMiddleOfTheSwapWithoutItsArchiveTheOldProgramRunsAgain)
+{
+    Installed inst;
+    ASSERT_TRUE(inst.start());
+    const qint64 oldPid = inst.pid;
+    // The new version differs from the old program: a copy with a byte more.
+    killMidSwap(inst, readAll(QStringLiteral(CORVANE_DUMMY_PROGRAM)) + '\0');
+    if (HasFatalFailure())
+        return;
+    UpdateLayout layout;
+    layout.dataRoot = inst.root;
+    ASSERT_TRUE(QFile::remove(layout.archive()));
+    FakeHttpServer server;
+    server.serveStatus("/sf/exe.zip", 404);
+    qputenv("CORVANE_UPDATE_BASE_URL", server.url("").toString().toUtf8());
+    QString log;
+    QList<BalloonMessage> balloons;
+    EXPECT_FALSE(runAgain(inst, &log, &balloons));
+    qunsetenv("CORVANE_UPDATE_BASE_URL");
+    EXPECT_EQ(readAll(inst.e.filePath(QStringLiteral("data.txt"))), "old data");
+    EXPECT_EQ(readAll(inst.program), readAll(QStringLiteral(CORVANE_DUMMY_PROGRAM)));
+    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }, 10000))
+        << log.toStdString();
+    EXPECT_TRUE(ProgramStop::runsExecutable(handOverPid(inst.root), inst.program));
+    EXPECT_TRUE(log.contains(QStringLiteral("прежняя версия программы запущена"))) << log.toStdString();
+    ASSERT_FALSE(balloons.isEmpty());
+    EXPECT_EQ(balloons.last().title, QString::fromUtf8(kTitleError));
+    EXPECT_FALSE(QFileInfo::exists(layout.journal()));
 }

@@ -181,6 +181,15 @@ void TForm1::showEvent(QShowEvent* event)
     QString why;
     if (!Installer::recover(m_layout, &why))
         Display(why);
+    if (Installer::interrupted(m_layout)) {
+        // The program was ended for an installation that never finished:
+        // it is finished (or undone) from the archive there is, without the
+        // download and without asking again.
+        setButtons(false, false, false, false);
+        mpBar->hide();
+        QTimer::singleShot(0, this, &TForm1::runInstaller);
+        return;
+    }
     QTimer::singleShot(0, this, &TForm1::btStartClick);
 }
 
@@ -297,6 +306,11 @@ void TForm1::install()
                     BalloonKind::Information, BalloonButtons::Ok);
     pb->setValue(0);
     mpBar->hide();
+    runInstaller();
+}
+
+void TForm1::runInstaller()
+{
     lbLoad->setText(QStringLiteral("Распаковка архива..."));
     QCoreApplication::processEvents();
 

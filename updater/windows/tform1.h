@@ -2,7 +2,8 @@
 // The updater's window: the source and target of the download, the log,
 // the download buttons, the progress and segment bars and the statistics
 // line. The download starts when the window is shown; a complete download
-// is installed after the user's OK.
+// is installed after the user's OK; an installation an earlier updater was
+// killed in the middle of is taken up at once.
 #include <QMainWindow>
 
 #include "shell/message_balloon.h"
@@ -59,6 +60,9 @@ private:
     void MPHttpDisplay(const QString& line);
     void MPHttpRequestDone(int status, const QString& reason);
     void install();
+    // The installation itself (after the OK, or at once when an earlier run
+    // was killed in the middle of it).
+    void runInstaller();
 
     UpdateLayout m_layout;
     StopTimeouts m_timeouts;
