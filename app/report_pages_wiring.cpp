@@ -15,6 +15,7 @@
 #include "data/objects.h"
 #include "data/objects_tree_model.h"
 #include "data/windows/object_directory_model.h"
+#include "data/windows/objects_tree.h"
 #include "data/windows/tfmsprobj.h"
 #include "monitor/windows/tfmspeeddiag.h"
 #include "shell/local_time.h"
@@ -113,6 +114,10 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
         panel_.speedChartFromReport = false;
     });
     QObject::connect(&track, &TrackMonitor::objectChanged, ctx, [this] { report3_->refresh_devices(); });
+    // The object chosen without the deferred selection (start-up's default
+    // object, the status board, the directory) has its sensors listed too.
+    if (auto* tree = qobject_cast<ObjectsTree*>(form.objectPicker()))
+        QObject::connect(tree, &ObjectsTree::selectedObjectChanged, ctx, [this] { report3_->refresh_devices(); });
 }
 
 ReportPagesWiring::~ReportPagesWiring()

@@ -6,6 +6,7 @@
 #include "shell/language.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,16 @@ SensorReportPage::SensorReportPage(ReportsPanel& panel, ReportPagesHost& host, Q
     if (auto* column = qobject_cast<QVBoxLayout*>(p.page->layout()))
         column->insertLayout(1, row);
     connect(AdvGlowButton33, &QToolButton::clicked, this, [this] { refresh_report3(); });
+    page_ = p.page;
+    page_->installEventFilter(this);
     connect(p.grid, &QTableWidget::cellClicked, this, [this](int r, int c) { sgRep3ClickCell(r + 1, c); });
+}
+
+bool SensorReportPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == page_ && event->type() == QEvent::Show)
+        refresh_devices();
+    return QObject::eventFilter(watched, event);
 }
 
 void SensorReportPage::clear()

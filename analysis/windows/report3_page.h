@@ -1,10 +1,11 @@
 #pragma once
 // The page "По сработке датчиков" of the reports panel run as report 3: the
 // sensor list `cbDevice` ("Датчик:") filled with the sensors the selected
-// object reported (refresh_devices), the build button, the report built on
-// a worker (the build button disabled and the processing panel shown
-// meanwhile, both restored on every path), the chosen interval painted
-// silver and a click moving the map to where the sensor came on.
+// object reported (refresh_devices; also whenever the page is shown), the
+// build button, the report built on a worker (the build button disabled and
+// the processing panel shown meanwhile, both restored on every path), the
+// chosen interval painted silver and a click moving the map to where the
+// sensor came on.
 #include "analysis/report3.h"
 #include "analysis/report_run.h"
 #include "analysis/windows/report_pages_host.h"
@@ -16,6 +17,7 @@
 class QComboBox;
 class QLabel;
 class QToolButton;
+class QWidget;
 
 namespace corvane {
 
@@ -50,6 +52,11 @@ public:
     QComboBox* cbDevice = nullptr;
     QToolButton* AdvGlowButton33 = nullptr;  // "Построить (обновить) отчет"
 
+protected:
+    // The page shown (its tab chosen, the panel opened): the sensors of the
+    // chosen object are read again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void finished(const Report3& report, const QString& connectionError);
     void fill();
@@ -59,6 +66,7 @@ private:
 
     ReportsPanel& panel_;
     ReportPagesHost& host_;
+    QWidget* page_ = nullptr;
     ReportRun run_;
     ReportRun devicesRun_;
     std::optional<qint32> devicesWanted_;  // the object whose sensors are still to read

@@ -86,6 +86,8 @@ void ObjectsTree::refresh_objects()
     } else {
         m_currentId = -1;
         setCurrentIndex(-1);  // shows "Выберите нужный объект"
+        if (keptId >= 0)
+            emit selectedObjectChanged(-1);
     }
     emit listsRefreshed(m_model.lists());
 }
@@ -112,22 +114,27 @@ QModelIndex ObjectsTree::findPosition(const QModelIndex& parent, int position) c
 
 void ObjectsTree::select(const QModelIndex& index)
 {
+    const qint32 before = m_currentId;
     m_current = QPersistentModelIndex(index);
     const int position = index.isValid() ? index.data(kPositionRole).toInt() : -1;
     m_currentId = position >= 0 && position < m_objects.size()
                       ? m_objects.allObjects[std::size_t(position)].obj.id_obj
                       : -1;
-    const QSignalBlocker block(this);
-    if (!index.isValid()) {
-        setRootModelIndex(QModelIndex());
-        setCurrentIndex(-1);
-        return;
+    {
+        const QSignalBlocker block(this);
+        if (!index.isValid()) {
+            setRootModelIndex(QModelIndex());
+            setCurrentIndex(-1);
+        } else {
+            // The box shows the node of the current row under its root.
+            setRootModelIndex(index.parent());
+            setCurrentIndex(index.row());
+            setRootModelIndex(QModelIndex());
+            m_view->setCurrentIndex(index);
+        }
     }
-    // The box shows the node of the current row under its root.
-    setRootModelIndex(index.parent());
-    setCurrentIndex(index.row());
-    setRootModelIndex(QModelIndex());
-    m_view->setCurrentIndex(index);
+    if (m_currentId != before)
+        emit selectedObjectChanged(m_currentId >= 0 ? position : -1);
 }
 
 bool ObjectsTree::selection_object(int position)

@@ -82,6 +82,9 @@ signals:
     void listsRefreshed(const corvane::ObjectLists& lists);
     // tmSelect has fired: load the chosen object.
     void objectChosen();
+    // The chosen object is another one now (-1: none), by any path: a
+    // click, the keys, selection_object, the refill losing it.
+    void selectedObjectChanged(int position);
 
 private:
     void select(const QModelIndex& index);
