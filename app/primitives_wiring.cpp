@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -347,6 +348,10 @@ void PrimitivesWiring::btEditorClick(bool down)
         return;
     }
     app_.settings.editorPanelOpen = down;
+    // The finished figures are drawn only with "Векторные" on: the editor
+    // says so when it opens without it.
+    if (down && panel_)
+        panel_->lbVectorOff->setVisible(!app_.settings.showVectorMaps);
     if (!down)
         map_.map.refresh_main_screen();
     app_.settings.editorPanelRestore = down;

@@ -140,10 +140,14 @@ void ObjectTools::editorVertex(int x, int y)
     mouse_.rubberBand.restore_line_pixels(picture);
     if (picture.isNull())
         return;
-    // refresh_temp_figure: the figure so far, drawn by the editor's layer.
+    // refresh_temp_figure: the figure so far, drawn by the editor's layer
+    // whatever "Векторные" says (the switch governs the map's redraw, not
+    // the figure the user is drawing now).
+    LayerSwitches switches = LayerSwitches::fromSettings(settings_);
+    switches.vector = true;
     QPainter p(&picture);
     map_.layers.drawSlot(LayerSlot::TempFigure, LayerPass::Screen, p, map_.screenOriginX(),
-                         map_.screenOriginY(), picture.size(), LayerSwitches::fromSettings(settings_));
+                         map_.screenOriginY(), picture.size(), switches);
 }
 
 void ObjectTools::halvornNear(int, int)

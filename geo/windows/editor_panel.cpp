@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -85,6 +86,15 @@ EditorPanel::EditorPanel(QWidget* host, QWidget* menuParent) : QWidget(host)
     tools->addStretch();
     tools->addWidget(paGrObjectsCaptionBtn);
     layout->addLayout(tools);
+
+    lbVectorOff = new QLabel(QStringLiteral("Выключено «Векторные» (Карты → Прочие): готовые фигуры не видны"), this);
+    lbVectorOff->setObjectName(QStringLiteral("lbVectorOff"));
+    lbVectorOff->setToolTip(QStringLiteral("Готовые фигуры рисуются на карте только при включенном переключателе "
+                                           "«Векторные» (страница «Карты», группа «Прочие»). Фигура, которую вы "
+                                           "рисуете, видна всегда."));
+    lbVectorOff->setWordWrap(false);
+    lbVectorOff->hide();
+    layout->addWidget(lbVectorOff);
 
     auto* ticks = new QHBoxLayout;
     AdvGlowButton14 = makeButton(this, "AdvGlowButton14", QStringLiteral("Выделить все объекты"),

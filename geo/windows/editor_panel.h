@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QLabel;
 class QMenu;
 class QAction;
 class QToolButton;
@@ -34,6 +35,9 @@ public:
     QToolButton* AdvGlowButton17 = nullptr;  // delete the ticked
     QToolButton* AdvGlowButton18 = nullptr;  // edit the selected
     QTreeWidget* lvGrObjects = nullptr;
+    // One line under the tools while the switch "Векторные" is off: the
+    // finished figures are drawn only with it on.
+    QLabel* lbVectorOff = nullptr;
 
     QMenu* pmObject = nullptr;
     QAction* itEditItem = nullptr;

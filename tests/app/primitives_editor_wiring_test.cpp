@@ -19,6 +19,7 @@
 #include "geo/windows/tfmcomment.h"
 #include "geo/windows/tfmpolygon.h"
 #include "map/projection.h"
+#include "map/rubber_band.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/map_view.h"
 #include "platform/appdir.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -75,12 +77,13 @@ void hoverAndClick(QWidget* w, QPoint p)
 }
 
 struct WiredRun : test::WiredRun {
-    explicit WiredRun(PrivateDbServer* server)
+    // vector: the switch "Векторные" (showVectorMaps) at the start.
+    explicit WiredRun(PrivateDbServer* server, bool vector = true)
         : test::WiredRun(
               server,
-              [](test::WiredRun& r) {
+              [vector](test::WiredRun& r) {
                   r.app.settings.mapAnimation = false;
-                  r.app.settings.showVectorMaps = true;
+                  r.app.settings.showVectorMaps = vector;
               },
               [](test::WiredRun& r) { r.form1->resize(1100, 760); })
     {
@@ -194,6 +197,80 @@ TEST_F(PrimitivesWholeProgram, APolygonDrawnWithTheMouseShowsFilledAndPulsesWhen
     run.form1->editorButton().click();
     EXPECT_EQ(map.objects.editor.figureMode, 0);
     EXPECT_EQ(c->pictureMenu(), c->pmMain);
+    run.form1->hide();
+}
+
+// Whether a pixel within one pixel of the middle of segment a-b has the
+// colour.
+bool sideDrawn(const QImage& picture, QPoint a, QPoint b, QColor colour)
+{
+    const QPoint mid = (a + b) / 2;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (QColor(picture.pixel(mid.x() + dx, mid.y() + dy)) == colour)
+                return true;
+    return false;
+}
+
+TEST_F(PrimitivesWholeProgram, TheFigureBeingDrawnShowsWithTheVectorSwitchOff)
+{
+    WiredRun run(server, false);
+    ASSERT_FALSE(run.app.session.startupPending);
+    ASSERT_FALSE(run.app.settings.showVectorMaps);
+    MapWiring& map = run.wired->map();
+    PrimitivesWiring& prims = run.wired->primitives();
+    MapView* view = map.view();
+    ASSERT_NE(view, nullptr);
+    map.map.curLon = 37.6;
+    map.map.curLat = 55.7;
+    map.map.curZoom = 14;
+    map.map.setViewSize(view->size());
+    map.map.refresh_screen();
+
+    // Opened with the switch off, the editor says that finished figures
+    // show only with it, naming it.
+    run.form1->editorButton().click();
+    EditorPanel* panel = prims.panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->lbVectorOff, nullptr);
+    EXPECT_TRUE(panel->lbVectorOff->isVisible());
+    EXPECT_TRUE(panel->lbVectorOff->text().contains(QStringLiteral("«Векторные»")))
+        << panel->lbVectorOff->text().toStdString();
+    EXPECT_FALSE(panel->lbVectorOff->text().contains(QLatin1Char('\n')));
+    EXPECT_FALSE(panel->lbVectorOff->wordWrap());
+
+    MapControls* c = map.controls();
+    if (map.mouse.navigation[0])
+        c->btNavigation[0]->click();
+    panel->btPloygonObj->click();
+    ASSERT_EQ(map.objects.editor.figureMode, 5);
+
+    // Three corners clicked, the cursor on the fourth: the four sides of
+    // the quadrangle show (two drawn figure sides, two guide lines).
+    const QPoint p1(150, 120), p2(400, 130), p3(330, 320), p4(160, 300);
+    for (QPoint p : {p1, p2, p3})
+        hoverAndClick(view, p);
+    ASSERT_EQ(map.objects.editor.figurePoints.size(), 3u);
+    send(view, QEvent::MouseMove, p4, Qt::NoButton, Qt::NoButton);
+    const QColor colour = QColor::fromRgb(pixelFromBgr(run.app.settings.editorFigureColor));
+    const QImage& picture = map.map.image();
+    EXPECT_TRUE(sideDrawn(picture, p1, p2, colour)) << "side 1-2";
+    EXPECT_TRUE(sideDrawn(picture, p2, p3, colour)) << "side 2-3";
+    EXPECT_TRUE(sideDrawn(picture, p3, p4, colour)) << "guide line to the cursor";
+    EXPECT_TRUE(sideDrawn(picture, p4, p1, colour)) << "guide line back to the first corner";
+
+    // The fourth corner clicked: its side stays after the cursor moves on.
+    hoverAndClick(view, p4);
+    send(view, QEvent::MouseMove, QPoint(600, 400), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(sideDrawn(map.map.image(), p3, p4, colour)) << "side 3-4";
+    EXPECT_TRUE(sideDrawn(map.map.image(), p1, p2, colour)) << "side 1-2";
+
+    // With the switch on the note is not shown when the editor opens.
+    run.form1->editorButton().click();
+    run.app.settings.showVectorMaps = true;
+    run.form1->editorButton().click();
+    EXPECT_FALSE(panel->lbVectorOff->isVisible());
+    run.form1->editorButton().click();
     run.form1->hide();
 }
 
