@@ -9,6 +9,7 @@
 #include "app/program_shutdown.h"
 #include "app/program_startup.h"
 #include "data/data_module.h"
+#include "data/program_database.h"
 #include "data/new_objects_queue.h"
 #include "data/object_rights.h"
 #include "data/objects.h"
@@ -351,6 +352,13 @@ void Program::wireStore()
     SettingsStoreHooks h;
     h.openLocal = [this](QString* error) { return openLocal(error); };
     h.database = [this] { return data_->db(); };
+    h.programDatabase = [this](QString* why) {
+        QSqlDatabase db = data_->db();
+        if (databaseOwner(db, why) == DatabaseOwner::Program)
+            return true;
+        data_->disconnect_base();
+        return false;
+    };
     h.editConnection = [&app](ConnectionValues& values) {
         auto* dialog = app.forms.fmSetMySQL.data();
         if (!dialog)

@@ -387,14 +387,16 @@ bool ProgramBases::optimize(QString* whyNot)
     QCoreApplication::processEvents();
     app_.Memo_Lines_Add(stampedLine(restr(kOptimizeStart)));
     QSqlDatabase db = program_.data().db();
-    const OptimizeResult r = optimizeTables(
+    const OptimizeResult r = optimizeProgramTables(
         db, app_.settings.dbName, [this](const QString& line) { app_.Memo_Lines_Add(line); },
         [this] {
             QCoreApplication::processEvents();
             return !app_.session.closing;
         });
     if (!r.ok)
-        app_.Memo_Lines_Add(QStringLiteral("Оптимизация остановлена на таблице %1: %2").arg(r.failedTable, r.error));
+        app_.Memo_Lines_Add(r.failedTable.isEmpty()
+                                ? QStringLiteral("Оптимизация не выполнена: %1").arg(r.error)
+                                : QStringLiteral("Оптимизация остановлена на таблице %1: %2").arg(r.failedTable, r.error));
     app_.Memo_Lines_Add(stampedLine(restr(kOptimizeEnd)));
     if (frame) {
         frame->showGlobe(false);

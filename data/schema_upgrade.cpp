@@ -1,6 +1,7 @@
 #include "data/schema_upgrade.h"
 
 #include "data/db_error.h"
+#include "data/program_database.h"
 #include "data/schema_names.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
@@ -230,6 +231,20 @@ void SchemaUpgrade::makeCacheFolders()
 void SchemaUpgrade::upgrade_base()
 {
     m_report = UpgradeReport();
+
+    // Only the program's own database is brought up to date: a shared
+    // server may hold other applications' databases, and the user may have
+    // named one of them.
+    {
+        QSqlDatabase db = m_runner.mainDb();
+        QString why;
+        if (databaseOwner(db, &why) != DatabaseOwner::Program)
+            throw std::runtime_error(
+                QStringLiteral("база данных \"%1\" не является базой данных программы или не читается (%2); "
+                               "её структура не изменялась")
+                    .arg(db.databaseName(), why)
+                    .toStdString());
+    }
 
     // Step A: the changes of the early versions, once per database.
     if (m_settings.schemaVersion < 26) {

@@ -50,8 +50,10 @@ public:
     SchemaUpgrade(SqlRunner& runner, Settings& settings, UpgradeHooks hooks = {}, LogSink log = {});
 
     // Throws DbError when a seed row cannot be inserted and
-    // std::runtime_error when a cache folder cannot be made: the start-up
-    // then reports the database as unusable.
+    // std::runtime_error when a cache folder cannot be made, or, before
+    // anything is run, when the database is not the program's
+    // (program_database.h): the start-up then reports the database as
+    // unusable.
     void upgrade_base();
 
     const UpgradeReport& report() const { return m_report; }

@@ -1,6 +1,7 @@
 #include "data/table_optimize.h"
 
 #include "data/db_backup.h"
+#include "data/program_database.h"
 #include "data/sql_names.h"
 #include "shell/language.h"
 
@@ -33,6 +34,42 @@ bool runMaintenance(QSqlDatabase& db, const QString& sql, QString* error)
     return true;
 }
 
+// The work of both: every base table that `wanted` takes (unset: all).
+OptimizeResult optimizeSome(QSqlDatabase& db, const QString& dbName, const std::function<void(const QString&)>& log,
+                            const std::function<bool()>& progress, const std::function<bool(const QString&)>& wanted)
+{
+    OptimizeResult r;
+    QStringList tables;
+    if (!listBaseTables(db, &tables, &r.error))
+        return r;
+    for (const QString& t : tables) {
+        if (wanted && !wanted(t))
+            continue;
+        if (log)
+            log(restr(kTableLine) + t + QLatin1Char('"'));
+        const qint64 free = tableFreeSpace(db, dbName, t, &r.error);
+        if (free < 0) {
+            r.failedTable = t;
+            return r;
+        }
+        if (free > 0) {
+            const QString name = quoteIdentifier(dbName) + QLatin1Char('.') + quoteIdentifier(t);
+            if (!runMaintenance(db, QStringLiteral("OPTIMIZE TABLE ") + name, &r.error)
+                || !runMaintenance(db, QStringLiteral("FLUSH TABLE ") + name, &r.error)) {
+                r.failedTable = t;
+                return r;
+            }
+            ++r.optimized;
+        }
+        if (progress && !progress()) {
+            r.error = QStringLiteral("прервано");
+            return r;
+        }
+    }
+    r.ok = true;
+    return r;
+}
+
 }  // namespace
 
 qint64 tableFreeSpace(QSqlDatabase& db, const QString& dbName, const QString& table, QString* error)
@@ -57,34 +94,25 @@ qint64 tableFreeSpace(QSqlDatabase& db, const QString& dbName, const QString& ta
 OptimizeResult optimizeTables(QSqlDatabase& db, const QString& dbName,
                               const std::function<void(const QString&)>& log, const std::function<bool()>& progress)
 {
-    OptimizeResult r;
-    QStringList tables;
-    if (!listBaseTables(db, &tables, &r.error))
+    return optimizeSome(db, dbName, log, progress, {});
+}
+
+OptimizeResult optimizeProgramTables(QSqlDatabase& db, const QString& dbName,
+                                     const std::function<void(const QString&)>& log,
+                                     const std::function<bool()>& progress)
+{
+    QString why;
+    const DatabaseOwner owner = databaseOwner(db, &why);
+    if (owner != DatabaseOwner::Program) {
+        OptimizeResult r;
+        r.error = owner == DatabaseOwner::Foreign
+                      ? QStringLiteral("база данных \"%1\" не является базой данных программы (%2): ничего не "
+                                       "изменено")
+                            .arg(dbName, why)
+                      : QStringLiteral("не видно, чья это база данных \"%1\" (%2): ничего не изменено").arg(dbName, why);
         return r;
-    for (const QString& t : tables) {
-        if (log)
-            log(restr(kTableLine) + t + QLatin1Char('"'));
-        const qint64 free = tableFreeSpace(db, dbName, t, &r.error);
-        if (free < 0) {
-            r.failedTable = t;
-            return r;
-        }
-        if (free > 0) {
-            const QString name = quoteIdentifier(dbName) + QLatin1Char('.') + quoteIdentifier(t);
-            if (!runMaintenance(db, QStringLiteral("OPTIMIZE TABLE ") + name, &r.error)
-                || !runMaintenance(db, QStringLiteral("FLUSH TABLE ") + name, &r.error)) {
-                r.failedTable = t;
-                return r;
-            }
-            ++r.optimized;
-        }
-        if (progress && !progress()) {
-            r.error = QStringLiteral("прервано");
-            return r;
-        }
     }
-    r.ok = true;
-    return r;
+    return optimizeSome(db, dbName, log, progress, isProgramTable);
 }
 
 }  // namespace corvane

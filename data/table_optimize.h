@@ -30,4 +30,11 @@ OptimizeResult optimizeTables(QSqlDatabase& db, const QString& dbName,
                               const std::function<void(const QString&)>& log = {},
                               const std::function<bool()>& progress = {});
 
+// The same for the program's own tables (program_database.h) only, and
+// only when the database is the program's: in any other nothing is touched
+// and the result is a failure that says why.
+OptimizeResult optimizeProgramTables(QSqlDatabase& db, const QString& dbName,
+                                     const std::function<void(const QString&)>& log = {},
+                                     const std::function<bool()>& progress = {});
+
 }  // namespace corvane

@@ -1,14 +1,12 @@
 #include "data/table_repair.h"
 
 #include "data/data_module.h"
-#include "data/schema.h"
 #include "data/sql_names.h"
 #include "platform/private_db_server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -59,18 +57,6 @@ bool needsTidying(const QString& folder)
 }
 
 }  // namespace
-
-bool isProgramTable(const QString& table)
-{
-    static const QStringList own = [] {
-        QStringList names = schemaTableNames();
-        names << QStringLiteral("tmpgps");
-        return names;
-    }();
-    static const QRegularExpression perObject(QStringLiteral("^sgps_coords\\d+$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    return own.contains(table, Qt::CaseInsensitive) || perObject.match(table).hasMatch();
-}
 
 bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
                    const std::function<void()>& disconnect, QString* error)
@@ -162,6 +148,25 @@ bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* s
 
 bool repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* privateServer, QString* error)
 {
+    // The tables are looked at only in the program's own database: the
+    // user may have named another application's.
+    QSqlDatabase db = data.db();
+    if (db.isValid() && (db.isOpen() || db.open())) {
+        QString why;
+        const DatabaseOwner owner = databaseOwner(db, &why);
+        if (owner != DatabaseOwner::Program) {
+            data.disconnect_base();
+            if (error)
+                *error = owner == DatabaseOwner::Foreign
+                             ? QStringLiteral("база данных \"%1\" не является базой данных программы (%2): "
+                                              "ничего не проверено и не изменено")
+                                   .arg(dbName, why)
+                             : QStringLiteral("не видно, чья это база данных \"%1\" (%2): ничего не проверено и "
+                                              "не изменено")
+                                   .arg(dbName, why);
+            return false;
+        }
+    }
     RepairServer server;
     if (privateServer) {
         server.stop = [privateServer](QString* why) { return privateServer->stop(why); };

@@ -3,6 +3,8 @@
 // be opened (or when the login dialog's repair box is ticked), then cleans the
 // table files that interrupted repairs leave behind. The data module has no
 // local connection afterwards; the callers end the program.
+#include "data/program_database.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -12,10 +14,6 @@ namespace corvane {
 
 class DataModule;
 class PrivateDbServer;
-
-// The tables of the program: those of its schema, the per-object message
-// tables sgps_coords<id> and the temporary tmpgps. Only these are repaired.
-bool isProgramTable(const QString& table);
 
 // What the file work needs of the private server: it is stopped while the
 // table files are touched (a running server holds them open) and started
@@ -42,7 +40,9 @@ bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* s
                    const std::function<void()>& disconnect, QString* error = nullptr);
 
 // The same for the data module's local connection in use; the files are
-// worked on only with `privateServer` (the private server in use).
+// worked on only with `privateServer` (the private server in use). Only in
+// the program's own database (program_database.h): in any other nothing is
+// repaired and the result is false, with *error saying why.
 bool repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* privateServer,
                    QString* error = nullptr);
 

@@ -28,6 +28,9 @@ constexpr int kEncodeAttempts = 16;
 constexpr char kConnectFailedText[] =
     "Невозможно подключиться к локальной базе данных. Проверьте настройки подключения к "
     "серверу MySQL!";
+constexpr char kForeignDatabaseText[] =
+    "База данных \"%1\" не является базой данных программы (%2). Программа ничего в ней не меняла. "
+    "Укажите в параметрах подключения другую базу данных или имя новой базы: новая база будет создана.";
 constexpr char kRepairText[] =
     "Невозможно подключиться к локальной базе данных MySQL. Возможно база повреждена. Сейчас "
     "будет осуществлена проверка таблиц базы и ремонт. Возможно это займет несколько минут. Не "
@@ -281,12 +284,23 @@ bool SettingsStore::connectLoop()
 {
     for (;;) {
         QString error;
-        if (m_hooks.openLocal && m_hooks.openLocal(&error))
-            return true;
-        if (!error.isEmpty())
-            log(QStringLiteral("Нет подключения к базе данных: %1").arg(error));
-        m_balloon.ask(QString::fromUtf8(kTitleAttention), QString::fromUtf8(kConnectFailedText),
-                      BalloonKind::Error, BalloonButtons::Ok);
+        if (m_hooks.openLocal && m_hooks.openLocal(&error)) {
+            // Another application's database is left as it is: nothing is
+            // read from it or written to it, the user names another one.
+            QString why;
+            if (!m_hooks.programDatabase || m_hooks.programDatabase(&why))
+                return true;
+            log(QStringLiteral("База данных \"%1\" не является базой данных программы: %2; она не изменялась")
+                    .arg(m_settings.dbName, why));
+            m_balloon.ask(QString::fromUtf8(kTitleAttention),
+                          QString::fromUtf8(kForeignDatabaseText).arg(m_settings.dbName, why), BalloonKind::Error,
+                          BalloonButtons::Ok);
+        } else {
+            if (!error.isEmpty())
+                log(QStringLiteral("Нет подключения к базе данных: %1").arg(error));
+            m_balloon.ask(QString::fromUtf8(kTitleAttention), QString::fromUtf8(kConnectFailedText),
+                          BalloonKind::Error, BalloonButtons::Ok);
+        }
         ConnectionValues values = connectionValues(m_settings);
         if (!m_hooks.editConnection || !m_hooks.editConnection(values)) {
             giveUp();

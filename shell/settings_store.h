@@ -83,6 +83,11 @@ struct SettingsStoreHooks {
     std::function<bool(QString* error)> openLocal;
     // The local connection in use.
     std::function<QSqlDatabase()> database;
+    // Whether the database just opened is the program's own (told from its
+    // schema); when it is not, the local connections are closed again and
+    // *why says what it lacks. Unset: every database counts as the
+    // program's.
+    std::function<bool(QString* why)> programDatabase;
     // The connection dialog (TfmSetMySQL), filled with the values; true on
     // OK with the edited values written back.
     std::function<bool(ConnectionValues& values)> editConnection;

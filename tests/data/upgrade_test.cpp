@@ -431,6 +431,37 @@ TEST_F(UpgradeTest, StepBRunsOnlyTheStatementsWhoseChangeIsMissing)
               1);
 }
 
+TEST_F(UpgradeTest, ADatabaseThatIsNotTheProgramsIsNotChanged)
+{
+    // Another application's database on a shared server, with a settings
+    // table of its own called params; and one that is empty.
+    struct Case {
+        const char* name;
+        QStringList tables;
+    } const cases[] = {
+        {"shop", {"CREATE TABLE params (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, data VARCHAR(100)) ENGINE=MyISAM",
+                  "CREATE TABLE goods (id INT PRIMARY KEY, name VARCHAR(50)) ENGINE=MyISAM"}},
+        {"messages without objects", {"CREATE TABLE gps_coords (id_obj INT, lat DOUBLE) ENGINE=MyISAM"}},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        for (const QString& table : column(db(), "SHOW TABLES"))
+            execOk(db(), "DROP TABLE " + table);
+        for (const QString& sql : c.tables)
+            execOk(db(), sql);
+        const QMap<QString, QStringList> before = layout(db(), dbName());
+        settings.schemaVersion = 0;
+        logged.clear();
+        SchemaUpgrade upgrade(runner, settings, hooks, [this](const QString& line, bool) { logged << line; });
+        EXPECT_THROW(upgrade.upgrade_base(), std::exception) << c.name;
+        EXPECT_EQ(layout(db(), dbName()), before) << c.name;
+        EXPECT_EQ(column(db(), "SHOW TABLES").size(), c.tables.size()) << c.name;
+        EXPECT_EQ(settings.schemaVersion, 0) << c.name;
+        EXPECT_TRUE(savedMarkers.isEmpty()) << c.name;
+        EXPECT_TRUE(upgrade.report().applied.isEmpty()) << c.name;
+    }
+}
+
 TEST_F(UpgradeTest, SeedFailureReachesTheStartUp)
 {
     createCurrent();

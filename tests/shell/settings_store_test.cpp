@@ -480,6 +480,67 @@ TEST_F(SettingsStoreDb, ConnectLoopAsksUntilConnected)
     EXPECT_FALSE(session.noDatabase);
 }
 
+TEST_F(SettingsStoreDb, ADatabaseThatIsNotTheProgramsIsNeitherReadNorKeptAndAnotherIsAskedFor)
+{
+    save(changedSettings());
+    auto store = makeStore();
+    QStringList basesTried;
+    store->hooks().openLocal = [&](QString*) {
+        basesTried << settings.dbName;
+        return true;
+    };
+    int looks = 0;
+    store->hooks().programDatabase = [&](QString* why) {
+        if (++looks == 1) {
+            *why = QStringLiteral("нет таблицы gps_objects");
+            return false;
+        }
+        return true;
+    };
+    int dialogs = 0;
+    store->hooks().editConnection = [&](ConnectionValues& v) {
+        ++dialogs;
+        v.name = QStringLiteral("fleet");
+        return true;
+    };
+    ConnectionValues values = defaultConnectionValues(false);
+    values.name = QStringLiteral("shop");
+    ASSERT_TRUE(writeParamsFile(store->paramsFilePath(), values));
+    answerBalloons(MessageBalloon::Ok);
+    store->load_params();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(basesTried.mid(0, 2), (QStringList{QStringLiteral("shop"), QStringLiteral("fleet")}));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("\"shop\""))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("нет таблицы gps_objects"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("не является базой данных программы")));
+    EXPECT_TRUE(logLines.join('\n').contains(QStringLiteral("\"shop\""))) << logLines.join('\n').toStdString();
+    // The settings come from the database named next.
+    EXPECT_EQ(settings.autoTrackPeriod, changedSettings().autoTrackPeriod);
+    EXPECT_FALSE(session.noDatabase);
+}
+
+TEST_F(SettingsStoreDb, GivingUpOnADatabaseThatIsNotTheProgramsWritesNothingToIt)
+{
+    save(changedSettings());
+    const QMap<qint64, QString> before = rows();
+    auto store = makeStore();
+    store->hooks().programDatabase = [](QString* why) {
+        *why = QStringLiteral("нет таблицы gps_objects");
+        return false;
+    };
+    store->hooks().editConnection = [](ConnectionValues&) { return false; };
+    answerBalloons(MessageBalloon::Ok);
+    store->load_params();
+    EXPECT_TRUE(session.noDatabase);
+    EXPECT_TRUE(session.closing);
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_EQ(repairs, 0);
+    EXPECT_EQ(settings.autoTrackPeriod, 30) << "nothing read from it";
+    store->save_params();
+    EXPECT_EQ(rows(), before);
+}
+
 TEST_F(SettingsStoreDb, GivingUpInTheConnectDialogShutsDownWithoutSaving)
 {
     save(changedSettings());
