@@ -348,6 +348,17 @@ void TrackerRowStore::store(QVector<Packet>& packets)
 
 void TrackerRowStore::storeChecked(QVector<Packet>& packets)
 {
+    // No connection (the last attempt to open it again failed): it is
+    // opened first, and when it still does not open, its reason is what the
+    // packets carry. Nothing went out, so nothing is in doubt.
+    if (!m_db.isOpen()) {
+        QString why;
+        if (!open(&why)) {
+            for (Packet& p : packets)
+                p.error = why;
+            return;
+        }
+    }
     PendingRows all;
     for (const Packet& p : packets)
         all += p.rows;

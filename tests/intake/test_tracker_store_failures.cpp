@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <set>
 
+#include "intake/tracker_row_store.h"
 #include "tracker_server_fixture.h"
 
 namespace corvane {
@@ -138,6 +139,42 @@ TEST_F(TrackerStoreFailures, AConnectionKilledDuringTheInsertStoresEachRecordOnc
         EXPECT_EQ(reply, expected_tracker_reply(device, 1));
         EXPECT_EQ(rowsOf(device), 4);
         EXPECT_EQ(rowsOf(device, true), 4);
+    }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A store whose connection could not be opened again (the server still
+// down): the packets carry the reason it did not open, not the closed
+// connection's "Driver not loaded", and nothing is put in doubt, since no
+// statement went out.
+TEST(TrackerRowStoreWithoutConnection, SaysWhyItCannotConnectAndDoubtsNothing)
+{
+    ConnectionParams params;
+    params.socketPath = QStringLiteral("/nonexistent/corvane-none.sock");
+    params.database = QStringLiteral("none");
+    params.connectTimeoutSeconds = 2;
+    auto doubts = std::make_shared<StoreDoubts>();
+    TrackerRowStore rows(params, doubts);
+    pending_row r;
+    r.id_obj = QStringLiteral("5");
+    r.date = QStringLiteral("2024-01-05");
+    r.time = QStringLiteral("10:00:00");
+    QVector<TrackerRowStore::Packet> packets(2);
+    packets[0].rows = {r};
+    packets[1].rows = {r};
+    for (int pass = 0; pass < 2; ++pass) {
+        rows.store(packets);
+        for (const TrackerRowStore::Packet& p : packets) {
+            EXPECT_FALSE(p.stored) << pass;
+            EXPECT_FALSE(p.error.isEmpty()) << pass;
+            EXPECT_FALSE(p.error.contains(QStringLiteral("Driver not loaded"))) << p.error.toStdString();
+        }
+        EXPECT_TRUE(doubts->keys.isEmpty()) << pass;
     }
 }
 
