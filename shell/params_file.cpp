@@ -8,6 +8,7 @@
 #include "shell/settings_codec.h"
 #include "shell/settings_values.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <array>
@@ -169,6 +170,24 @@ bool writeParamsFile(const QString& path, const ConnectionValues& values, QStrin
         return false;
     }
     return true;
+}
+
+bool narrowParamsFileMode(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.exists())
+        return true;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = f.permissions();
+    if (!(now & others))
+        return true;
+    if (f.setPermissions(now & ~others))
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
 }
 
 ParamsRead parseParamsFile(const QByteArray& bytes, const ConnectionValues& defaults)

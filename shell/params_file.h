@@ -58,6 +58,11 @@ QByteArray paramsFileBytes(const ConnectionValues& values);
 // failed write leaves the old file as it was.
 bool writeParamsFile(const QString& path, const ConnectionValues& values, QString* error = nullptr);
 
+// An existing params file that others may read or write (as older versions
+// left it) becomes the owner's only. True when it is so now (or there is no
+// file); false with *error when its mode could not be changed.
+bool narrowParamsFileMode(const QString& path, QString* error = nullptr);
+
 struct ParamsRead {
     enum class Source {
         File,            // a current params.cip

@@ -369,7 +369,11 @@ void SettingsStore::runStartData(QSqlDatabase db)
 
 void SettingsStore::load_params()
 {
-    // 1. Connection values.
+    // 1. Connection values. The file holds the server password: a file
+    // that others may read (as older versions wrote it) becomes the owner's.
+    QString modeError;
+    if (!narrowParamsFileMode(paramsFilePath(), &modeError))
+        log(QStringLiteral("Права файла %1 не сужены до владельца: %2").arg(paramsFilePath(), modeError));
     const ParamsRead read = readConnectionValues();
     for (const QString& p : read.problems)
         log(p);

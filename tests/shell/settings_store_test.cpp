@@ -541,6 +541,27 @@ TEST_F(SettingsStoreDb, GivingUpOnADatabaseThatIsNotTheProgramsWritesNothingToIt
     EXPECT_EQ(rows(), before);
 }
 
+TEST_F(SettingsStoreDb, AParamsFileReadableByOthersIsMadeTheOwnersOnlyAtStart)
+{
+    save(changedSettings());
+    auto store = makeStore();
+    ASSERT_TRUE(writeParamsFile(store->paramsFilePath(), defaultConnectionValues(false)));
+    // As an older version left it: readable by everyone.
+    QFile file(store->paramsFilePath());
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther));
+    answerBalloons(MessageBalloon::Ok);
+    store->load_params();
+    const QFileDevice::Permissions p = QFile(store->paramsFilePath()).permissions();
+    EXPECT_TRUE(p & QFileDevice::ReadOwner);
+    EXPECT_TRUE(p & QFileDevice::WriteOwner);
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup))
+        << std::hex << int(p);
+    EXPECT_FALSE(p & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther))
+        << std::hex << int(p);
+    EXPECT_EQ(settings.autoTrackPeriod, changedSettings().autoTrackPeriod) << "the file is still read";
+}
+
 TEST_F(SettingsStoreDb, GivingUpInTheConnectDialogShutsDownWithoutSaving)
 {
     save(changedSettings());
