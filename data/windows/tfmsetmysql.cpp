@@ -1,5 +1,7 @@
 #include "data/windows/tfmsetmysql.h"
 
+#include "data/connection.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -60,6 +62,12 @@ TfmSetMySQL::TfmSetMySQL(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_edHost_Name, 0, 1);
     grid->addWidget(m_lbPort, 1, 0);
     grid->addWidget(m_edHost_Port, 1, 1);
+    m_lbTcpNote = new QLabel(QStringLiteral("localhost с портом: подключение по TCP к 127.0.0.1"), this);
+    m_lbTcpNote->setObjectName(QStringLiteral("lbTcpNote"));
+    m_lbTcpNote->setToolTip(QStringLiteral("С портом, отличным от 3306, сервер localhost ищется по сети (TCP) по "
+                                           "адресу 127.0.0.1, а не через локальный сокет"));
+    m_lbTcpNote->hide();
+    grid->addWidget(m_lbTcpNote, 1, 2);
     grid->addWidget(m_lbUser, 2, 0);
     grid->addWidget(m_edHost_User, 2, 1);
     grid->addWidget(m_lbPassword, 3, 0);
@@ -82,6 +90,8 @@ TfmSetMySQL::TfmSetMySQL(QWidget* parent) : QDialog(parent)
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btDefault, &QPushButton::clicked, this, &TfmSetMySQL::TeButton2Click);
     connect(m_chEmbedMysql, &QCheckBox::clicked, this, &TfmSetMySQL::chEmbedMysqlClick);
+    connect(m_edHost_Name, &QLineEdit::textChanged, this, &TfmSetMySQL::refreshTcpNote);
+    connect(m_edHost_Port, &QLineEdit::textChanged, this, &TfmSetMySQL::refreshTcpNote);
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -118,6 +128,17 @@ void TfmSetMySQL::chEmbedMysqlClick()
     for (QWidget* w : std::initializer_list<QWidget*>{m_lbHost, m_edHost_Name, m_lbPort, m_edHost_Port, m_lbUser,
                                                       m_edHost_User, m_lbPassword, m_edHost_Password})
         w->setVisible(networked);
+    refreshTcpNote();
+}
+
+void TfmSetMySQL::refreshTcpNote()
+{
+    // The port as the connection takes it: a text that is no port means 3306.
+    bool ok = false;
+    const int port = m_edHost_Port->text().trimmed().toInt(&ok);
+    const QString host = m_edHost_Name->text().trimmed();
+    const bool tcp = ok && port > 0 && port <= 65535 && clientHostFor(host, port) != host;
+    m_lbTcpNote->setVisible(!m_chEmbedMysql->isChecked() && tcp);
 }
 
 void TfmSetMySQL::TeButton2Click()

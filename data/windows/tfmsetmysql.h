@@ -32,6 +32,9 @@ public:
 private:
     void chEmbedMysqlClick();
     void TeButton2Click();
+    // The note beside the port: a networked "localhost" with a port other
+    // than 3306 is reached over TCP at 127.0.0.1, not over the local socket.
+    void refreshTcpNote();
 
     QLabel* m_lbHost = nullptr;
     QLabel* m_lbPort = nullptr;
@@ -42,6 +45,7 @@ private:
     QLineEdit* m_edHost_User = nullptr;
     QLineEdit* m_edHost_Password = nullptr;
     QLineEdit* m_edBase = nullptr;
+    QLabel* m_lbTcpNote = nullptr;
     QCheckBox* m_chEmbedMysql = nullptr;
 };
 

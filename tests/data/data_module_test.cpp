@@ -9,6 +9,7 @@
 #include "tests/support/private_server_fixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -161,6 +162,43 @@ TEST(ConnectionParams, EveryConnectionHasReadAndWriteTimeOuts)
     local.socketPath = QStringLiteral("/tmp/x.sock");
     EXPECT_TRUE(connectOptionsFor(local).contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT=30")));
     EXPECT_TRUE(connectOptionsFor(local).contains(QStringLiteral("UNIX_SOCKET=/tmp/x.sock")));
+}
+
+TEST(TfmSetMySQLDialog, SaysBesideThePortWhenLocalhostMeansTcp)
+{
+    TfmSetMySQL dialog;
+    dialog.show();
+    auto* host = dialog.findChild<QLineEdit*>(QStringLiteral("edHost_Name"));
+    auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("edHost_Port"));
+    auto* embedded = dialog.findChild<QCheckBox*>(QStringLiteral("chEmbedMysql"));
+    auto* note = dialog.findChild<QLabel*>(QStringLiteral("lbTcpNote"));
+    ASSERT_TRUE(host && port && embedded);
+    ASSERT_NE(note, nullptr) << "a note beside the port";
+    struct Case {
+        const char* host;
+        const char* port;
+        bool embedded;
+        bool shown;
+    } const cases[] = {
+        {"localhost", "3307", false, true},   {" LocalHost ", "3310", false, true},
+        {"localhost", "3306", false, false},  {"localhost", "", false, false},
+        {"localhost", "x", false, false},     {"db.example", "3307", false, false},
+        {"127.0.0.1", "3307", false, false},  {"localhost", "3307", true, false},
+    };
+    for (const Case& c : cases) {
+        dialog.setValues({QString::fromLatin1(c.host), QString::fromLatin1(c.port), QStringLiteral("u"),
+                          QStringLiteral("p"), QStringLiteral("fleet"), c.embedded});
+        EXPECT_EQ(note->isVisible(), c.shown) << c.host << ":" << c.port << " embedded " << c.embedded;
+    }
+    // It follows the typing.
+    dialog.setValues({QStringLiteral("localhost"), QStringLiteral("3306"), QStringLiteral("u"), QStringLiteral("p"),
+                      QStringLiteral("fleet"), false});
+    port->setText(QStringLiteral("3307"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("TCP"))) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(QStringLiteral("127.0.0.1"))) << note->text().toStdString();
+    host->setText(QStringLiteral("server"));
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST(TfmSetMySQLDialog, DefaultsAndTheEmbeddedSwitch)
