@@ -193,7 +193,9 @@ qint32 ProgramArchives::refresh_archives()
     running_ = false;
     if (!result.ok()) {
         lastErrors_ = result.errors;
-        failed(QStringLiteral("Чистка базы от устаревших записей не завершена: старые записи этих таблиц не удалены"),
+        failed(result.outcomeUnknown
+                   ? QStringLiteral("Чистка базы от устаревших записей прервана: связь с сервером потеряна")
+                   : QStringLiteral("Чистка базы от устаревших записей не завершена: старые записи этих таблиц не удалены"),
                result.errors);
     } else if (!st.cleanupTaskOn) {
         app_.balloon.OperationComplete(restr(kCleanupDone));

@@ -60,10 +60,11 @@ QString clientHostFor(const QString& host, int port)
 
 QString connectOptionsFor(const ConnectionParams& params)
 {
-    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%2")
                           .arg(params.connectTimeoutSeconds)
-                          .arg(params.readTimeoutSeconds)
                           .arg(params.writeTimeoutSeconds);
+    if (params.limitReads)
+        options += QStringLiteral(";MYSQL_OPT_READ_TIMEOUT=%1").arg(qMax(1, params.readTimeoutSeconds));
     if (params.privateServer)
         options = PrivateDbServer::connectOptions(params.socketPath) + QLatin1Char(';') + options;
     return options;

@@ -13,6 +13,9 @@ namespace corvane {
 
 struct Settings;
 
+// The default silence after which the link watch reports a hung server.
+inline constexpr int kDefaultHangSeconds = 5;
+
 struct ConnectionParams {
     // True: the private server over its Unix socket (the program logs in as
     // root with an empty password). False: a networked MySQL/MariaDB server
@@ -25,10 +28,19 @@ struct ConnectionParams {
     QString password;
     QString database;  // empty: no default database
     int connectTimeoutSeconds = 10;
-    // A hung or partitioned server ends a statement with an error after this
-    // long instead of blocking its thread for good.
-    int readTimeoutSeconds = 30;
+    // How long the server may stay silent before it counts as hung. Only the
+    // link watch waits with this limit, on a probe connection of its own
+    // (limitReads set). The program's statements wait for their answer
+    // without a limit: an archive, a repair, a report or a download runs to
+    // its end however long the server works on it. A server that went away
+    // ends a statement at once with a lost link; a hung one is reported by
+    // the link watch while the statement waits for it to come back.
+    int readTimeoutSeconds = kDefaultHangSeconds;
+    // A server that reads nothing of a statement being sent is not working
+    // on it: the send gives up after this long.
     int writeTimeoutSeconds = 30;
+    // Reads give up after readTimeoutSeconds (the link watch's probe).
+    bool limitReads = false;
 
     // The local database of the settings: the private server when
     // useEmbeddedServer is set, else dbHost/dbPort/dbUser/dbPassword.
@@ -52,6 +64,8 @@ QString connectOptionsFor(const ConnectionParams& params);
 
 // True for the client errors of a link that is gone (server gone away, lost
 // during a query, no longer reachable): the connection must be opened anew.
+// A statement that met one has an unknown outcome: the server may have done
+// all of it, part of it or nothing.
 bool isLostLinkError(const QString& nativeCode);
 // True for statements that only read (SELECT, SHOW, DESCRIBE, EXPLAIN): after
 // a lost link they may run again without doing anything twice.

@@ -19,9 +19,11 @@ void LinkWatch::start(const ConnectionParams& params, int intervalMs)
     m_up = true;
     m_lostAt = QDateTime();
     ConnectionParams probeParams = params;
-    probeParams.connectTimeoutSeconds = kProbeTimeoutSeconds;
-    probeParams.readTimeoutSeconds = kProbeTimeoutSeconds;
-    probeParams.writeTimeoutSeconds = kProbeTimeoutSeconds;
+    const int hang = params.readTimeoutSeconds > 0 ? params.readTimeoutSeconds : kProbeTimeoutSeconds;
+    probeParams.connectTimeoutSeconds = hang;
+    probeParams.readTimeoutSeconds = hang;
+    probeParams.writeTimeoutSeconds = hang;
+    probeParams.limitReads = true;
     m_probe = new LinkProbe(probeParams, intervalMs);
     m_probe->moveToThread(&m_thread);
     connect(&m_thread, &QThread::started, m_probe, &LinkProbe::begin);

@@ -20,15 +20,17 @@ class LinkWatch : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDefaultIntervalMs = 5000;
-    // The probe's own time-outs: a hung server is reported after about this
-    // long, well within the 30 s the program's statements wait.
-    static constexpr int kProbeTimeoutSeconds = 5;
+    // The probe's own time-outs when the parameters do not set another
+    // (readTimeoutSeconds): a hung server is reported after about this long.
+    // Statements on the program's other connections are never cut by it.
+    static constexpr int kProbeTimeoutSeconds = kDefaultHangSeconds;
 
     explicit LinkWatch(QObject* parent = nullptr);
     ~LinkWatch() override;
 
     // Starts (or restarts) watching the server of `params`; the link counts
-    // as up at the start.
+    // as up at the start. A probe that gets no answer within
+    // params.readTimeoutSeconds reports the server hung.
     void start(const ConnectionParams& params, int intervalMs = kDefaultIntervalMs);
     void stop();
     bool isRunning() const { return m_thread.isRunning(); }

@@ -151,6 +151,45 @@ OldDataArchiver::OldDataArchiver(QSqlDatabase& db, ScratchDistance* distance, Ob
 {
 }
 
+SqlResult OldDataArchiver::deleteSnapshotRows(const QString& table)
+{
+    const QString del = QStringLiteral("DELETE QUICK g FROM %1 AS g INNER JOIN tmpgps AS t ON g.id = t.id")
+                            .arg(quoteIdentifier(table));
+    if (runner_)
+        return runner_->runOnWorker(del);
+    return SqlRunner::exec(db_, del);
+}
+
+qint64 OldDataArchiver::snapshotRowsLeft(const QString& table, QString* error)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 AS g INNER JOIN tmpgps AS t ON g.id = t.id")
+                            .arg(quoteIdentifier(table));
+    const WorkerJob count = [sql](QSqlDatabase& db) {
+        SqlResult r;
+        QSqlQuery q(db);
+        r.ok = q.exec(sql) && q.next();
+        if (r.ok)
+            r.numbers << q.value(0).toLongLong();
+        else
+            r.error = q.lastError().text();
+        return r;
+    };
+    // On a connection of its own when there is a runner: the main one may
+    // have gone with the link as well.
+    SqlResult r;
+    if (runner_) {
+        r = runner_->runJobOnWorker(count);
+    } else {
+        r = count(db_);
+    }
+    if (!r.ok || r.numbers.isEmpty()) {
+        if (error)
+            *error = r.error;
+        return -1;
+    }
+    return r.numbers.first();
+}
+
 void OldDataArchiver::dropScratch()
 {
     exec(db_, tmpGpsDropStatement(), nullptr);
@@ -164,7 +203,7 @@ OldDataResult OldDataArchiver::run(const OldDataPlan& plan, const OldDataProgres
     if (!plan.folder.isEmpty() && QFileInfo(unfinished).isDir() && !QDir(unfinished).removeRecursively())
         say(progress, QStringLiteral("Незавершённый архив прошлого запуска не удалён: ") + unfinished);
     if (plan.perObject) {
-        for (int i = 0; i < plan.objects.size(); ++i)
+        for (int i = 0; i < plan.objects.size() && !result.outcomeUnknown; ++i)
             pass(plan, i, plan.objects[i], progress, result);
     } else {
         pass(plan, 0, plan.objects.isEmpty() ? 0 : plan.objects.first(), progress, result);
@@ -332,13 +371,31 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
     say(restr(kObjectsDone), false);
 
     // 4. Exactly the rows of the snapshot go.
-    const QString del = QStringLiteral("DELETE QUICK g FROM %1 AS g INNER JOIN tmpgps AS t ON g.id = t.id")
-                            .arg(quoteIdentifier(table));
-    SqlResult deleted;
-    if (runner_) {
-        deleted = runner_->runOnWorker(del);
-    } else {
-        deleted = SqlRunner::exec(db_, del);
+    SqlResult deleted = deleteSnapshotRows(table);
+    if (!deleted.ok && isLostLinkError(deleted.nativeCode)) {
+        // The server may have deleted all, some or none of them: the rows
+        // of the snapshot still in the table say which, and what is left of
+        // them goes now (their mileage is carried already). Deleting by the
+        // snapshot twice deletes nothing more.
+        const QString lost = deleted.error;
+        const qint64 left = snapshotRowsLeft(table, &why);
+        if (left > 0)
+            deleted = deleteSnapshotRows(table);
+        if (left < 0 || (!deleted.ok && isLostLinkError(deleted.nativeCode))) {
+            // Nothing more is sent: tmpgps stays for the next run, which
+            // takes again whatever old rows are left.
+            result.outcomeUnknown = true;
+            result.errors << QStringLiteral("%1: связь с сервером потеряна во время удаления старых записей, "
+                                            "удалены ли они, неизвестно (%2)")
+                                 .arg(table, left < 0 ? lost + QStringLiteral("; ") + why : deleted.error);
+            return false;
+        }
+        if (left == 0) {
+            deleted.ok = true;
+            deleted.rowsAffected = n;
+        } else if (deleted.ok) {
+            deleted.rowsAffected = n;  // the first attempt's share and the rest
+        }
     }
     if (!deleted.ok)
         return fail(QStringLiteral("старые записи не удалены: ") + deleted.error);

@@ -15,7 +15,11 @@
 //   4. exactly the snapshot's rows deleted (by id), on a worker;
 //   5. tmpgps dropped.
 // A pass whose snapshot, archive or mileage step failed deletes nothing, so
-// no old row is lost; its rows are taken again by the next run.
+// no old row is lost; its rows are taken again by the next run. A delete
+// whose link was lost may have run in whole, in part or not at all: the
+// snapshot's rows still in the table say which, and what is left of them
+// goes then. When not even that can be found out, the run stops there:
+// tmpgps stays and no further statement is sent.
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -31,6 +35,7 @@ namespace corvane {
 
 class Objects;
 struct ScratchRows;
+struct SqlResult;
 class SqlRunner;
 
 // The distance the odometer calculation gives for the positions of one
@@ -77,6 +82,9 @@ struct OldDataResult {
     qint64 moved = 0;      // rows deleted
     QStringList archives;  // zip files made
     QStringList errors;    // one line per failed pass
+    // The link was lost during a delete and its outcome could not be found
+    // out; the run stopped there.
+    bool outcomeUnknown = false;
     bool ok() const { return errors.isEmpty(); }
 };
 
@@ -93,6 +101,8 @@ private:
     bool pass(const OldDataPlan& plan, int index, qint32 idObj, const OldDataProgress& progress,
               OldDataResult& result);
     bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows, QString* error);
+    SqlResult deleteSnapshotRows(const QString& table);
+    qint64 snapshotRowsLeft(const QString& table, QString* error);
     void dropScratch();
 
     QSqlDatabase& db_;

@@ -150,17 +150,24 @@ TEST(ConnectionParams, LocalhostWithAnotherPortMeansTcp)
         EXPECT_EQ(clientHostFor(QString::fromLatin1(c.host), c.port), QString::fromLatin1(c.client)) << c.host << c.port;
 }
 
-TEST(ConnectionParams, EveryConnectionHasReadAndWriteTimeOuts)
+TEST(ConnectionParams, OnlyTheProbeLimitsItsReadsAndEveryConnectionItsWrites)
 {
-    // A hung server must end a statement with an error, not block a worker for good.
+    // A statement waits for its answer however long the server works on it;
+    // only the link watch's probe gives up on a silent server. A send the
+    // server does not read ends on every connection.
     ConnectionParams networked;
     networked.privateServer = false;
-    const QString options = connectOptionsFor(networked);
-    EXPECT_TRUE(options.contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT=30"))) << options.toStdString();
+    networked.readTimeoutSeconds = 7;
+    QString options = connectOptionsFor(networked);
+    EXPECT_FALSE(options.contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT"))) << options.toStdString();
     EXPECT_TRUE(options.contains(QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=30"))) << options.toStdString();
+    networked.limitReads = true;
+    options = connectOptionsFor(networked);
+    EXPECT_TRUE(options.contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT=7"))) << options.toStdString();
     ConnectionParams local;
     local.socketPath = QStringLiteral("/tmp/x.sock");
-    EXPECT_TRUE(connectOptionsFor(local).contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT=30")));
+    EXPECT_FALSE(connectOptionsFor(local).contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT")));
+    EXPECT_TRUE(connectOptionsFor(local).contains(QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=30")));
     EXPECT_TRUE(connectOptionsFor(local).contains(QStringLiteral("UNIX_SOCKET=/tmp/x.sock")));
 }
 

@@ -2,6 +2,7 @@
 // one are reported, their return as well, and the main connection works
 // again with the program's session afterwards.
 #include "data/data_module.h"
+#include "data/connection.h"
 #include "data/link_watch.h"
 #include "shell/session.h"
 #include "shell/settings.h"
@@ -9,10 +10,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace corvane::test {
 namespace {
@@ -95,8 +100,7 @@ TEST_F(LinkWatchTest, AHungServerIsReportedWithinTheProbeTimeOut)
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(waitFor([&] { return lost; }, 30000));
-    // Within the probe's own time-out (and one interval), far below the 30 s
-    // a statement of the program waits.
+    // Within the probe's own time-out (and one interval).
     EXPECT_LT(t.elapsed(), 3 * LinkWatch::kProbeTimeoutSeconds * 1000);
     ASSERT_TRUE(server->thaw());
     EXPECT_TRUE(waitFor([&] { return restored; }, 20000));
@@ -104,6 +108,62 @@ TEST_F(LinkWatchTest, AHungServerIsReportedWithinTheProbeTimeOut)
     t.restart();
     watch.stop();
     EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST_F(LinkWatchTest, AStatementLongerThanTheHangTimeRunsToItsEndAndAHungServerIsStillReported)
+{
+    // One second of silence counts as hung; an optimise held three seconds
+    // by another session's lock is still worked on and must not be cut,
+    // and the watch, whose probe the server keeps answering, says nothing.
+    ASSERT_TRUE(server->execAsRoot(QStringLiteral("CREATE DATABASE IF NOT EXISTS lw_long")));
+    ASSERT_TRUE(server->execAsRoot(QStringLiteral("CREATE OR REPLACE TABLE lw_long.t (i INT) ENGINE=MyISAM")));
+    ASSERT_TRUE(server->execAsRoot(QStringLiteral("INSERT INTO lw_long.t VALUES (1), (2), (3)")));
+    ConnectionParams params = server->params(QStringLiteral("lw_long"));
+    params.readTimeoutSeconds = 1;
+    LinkWatch watch;
+    bool lost = false;
+    QObject::connect(&watch, &LinkWatch::lost, [&](const QDateTime&, const QString&) { lost = true; });
+    watch.start(params, 200);
+
+    ScopedConnection holder(params, QStringLiteral("lw_holder"));
+    ASSERT_TRUE(holder.isOpen()) << holder.error().toStdString();
+    QSqlQuery lock(holder.db());
+    ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLES t WRITE")));
+    std::atomic<bool> done{false};
+    bool ran = false;
+    QString error, status;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        ScopedConnection c(params, QStringLiteral("lw_optimize"));
+        if (!c.isOpen()) {
+            error = c.error();
+        } else {
+            QSqlQuery q(c.db());
+            ran = q.exec(QStringLiteral("OPTIMIZE TABLE t"));
+            error = q.lastError().text();
+            while (ran && q.next())
+                status = q.value(3).toString();
+        }
+        done = true;
+    }));
+    worker->start();
+    waitFor([] { return false; }, 3000);
+    EXPECT_FALSE(done) << "the lock did not hold the statement";
+    ASSERT_TRUE(lock.exec(QStringLiteral("UNLOCK TABLES")));
+    ASSERT_TRUE(waitFor([&] { return done.load(); }, 10000));
+    worker->wait();
+    EXPECT_TRUE(ran) << error.toStdString();
+    EXPECT_TRUE(status == QStringLiteral("OK") || status == QStringLiteral("Table is already up to date"))
+        << status.toStdString();
+    EXPECT_FALSE(lost);
+
+    ASSERT_TRUE(server->freeze());
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(waitFor([&] { return lost; }, 30000));
+    // About the one second of silence and the probe's interval.
+    EXPECT_LT(t.elapsed(), 4000);
+    ASSERT_TRUE(server->thaw());
+    server->execAsRoot(QStringLiteral("DROP DATABASE lw_long"));
 }
 
 TEST_F(LinkWatchTest, TheMainConnectionIsOpenedAgainWithTheProgramsSession)

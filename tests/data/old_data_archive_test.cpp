@@ -15,6 +15,7 @@
 #include "tests/support/schema_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,10 +24,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
+#include <thread>
 
 namespace corvane {
 namespace {
@@ -422,6 +427,107 @@ TEST_F(OldDataArchiveTest, ARestoredRowAlreadyInTheTableIsNotStoredTwice)
     EXPECT_EQ(back.stored, 1);
     EXPECT_EQ(back.present, 2);
     EXPECT_EQ(column(db(), "SELECT message FROM gps_coords ORDER BY message"), (QStringList{"2", "255", "255"}));
+// Another session, on a thread of its own, holds gps_coords with a read
+// lock, so the delete of the archiving waits. While it waits, `whileWaiting`
+// runs every 50 ms on that thread with the session's connection and the
+// waiting delete's connection id; the lock goes `holdMs` after the delete
+// began to wait (or after 20 s at the latest).
+class HeldDeleteTest : public OldDataArchiveTest {
+protected:
+    void SetUp() override
+    {
+        OldDataArchiveTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addShared(5, "2026-01-07", "10:00:00", 55.00, 37.0);
+        addShared(5, "2026-01-07", "10:05:00", 55.01, 37.0);
+        addShared(6, "2026-01-08", "10:00:00", 60.0, 30.0);
+        addShared(5, "2026-01-09", "00:00:00", 56.0, 37.0);  // stays
+        plan.writeArchives = false;
+    }
+
+    using WhileWaiting = std::function<void(QSqlDatabase& holder, qint64 id)>;
+
+    OldDataResult runHeld(int holdMs, const WhileWaiting& whileWaiting)
+    {
+        std::atomic<int> locked{0};  // 1 locked, -1 failed
+        std::atomic<bool> finished{false};
+        const ConnectionParams holderParams = params();
+        std::thread holder([&] {
+            ScopedConnection c(holderParams, "holder");
+            QSqlDatabase db = c.db();
+            if (!c.isOpen() || !QSqlQuery(db).exec("LOCK TABLES gps_coords READ")) {
+                locked = -1;
+                return;
+            }
+            locked = 1;
+            QElapsedTimer all, waiting;
+            all.start();
+            while (!finished && all.elapsed() < 20000 && !(waiting.isValid() && waiting.elapsed() >= holdMs)) {
+                QSqlQuery q(db);
+                if (q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'DELETE QUICK%'")
+                    && q.next()) {
+                    if (!waiting.isValid())
+                        waiting.start();
+                    if (whileWaiting)
+                        whileWaiting(db, q.value(0).toLongLong());
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            QSqlQuery(db).exec("UNLOCK TABLES");
+        });
+        while (locked == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        OldDataResult r;
+        if (locked == 1) {
+            QSqlDatabase connection = db();
+            OldDataArchiver archiver(connection, &distance, &objects, &runner);
+            r = archiver.run(plan);
+        } else {
+            ADD_FAILURE() << "the lock was not taken";
+        }
+        finished = true;
+        holder.join();
+        return r;
+    }
+};
+
+TEST_F(HeldDeleteTest, ADeleteLongerThanTheReadTimeOutRunsToItsEnd)
+{
+    // Workers connect with a one-second limit for a silent server; the
+    // delete waits three seconds for its lock and must not be cut.
+    runner.setWorkerParams([this] {
+        ConnectionParams p = params();
+        p.readTimeoutSeconds = 1;
+        return p;
+    });
+    QElapsedTimer t;
+    t.start();
+    const OldDataResult r = runHeld(3000, {});
+    ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+    EXPECT_GE(t.elapsed(), 3000);
+    EXPECT_FALSE(r.outcomeUnknown);
+    EXPECT_EQ(r.moved, 3);
+    EXPECT_EQ(column(db(), "SELECT date FROM gps_coords"), QStringList{"2026-01-09"});
+    EXPECT_EQ(column(db(), "SHOW TABLES LIKE 'tmpgps'"), QStringList{});
+}
+
+TEST_F(HeldDeleteTest, ADeleteWhoseLinkWasLostIsCheckedAndFinishedBeforeAnythingIsSaid)
+{
+    // The delete's connection goes while the delete waits: the archiving
+    // counts the snapshot's rows, finds them there and deletes them on a
+    // new connection instead of calling the old rows kept.
+    std::atomic<bool> killed{false};
+    const OldDataResult r = runHeld(1000, [&](QSqlDatabase& holder, qint64 id) {
+        if (!killed)
+            killed = QSqlQuery(holder).exec(QString("KILL CONNECTION %1").arg(id));
+    });
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(r.ok()) << r.errors.join("\n").toStdString();
+    EXPECT_FALSE(r.outcomeUnknown);
+    EXPECT_EQ(r.moved, 3);
+    EXPECT_EQ(column(db(), "SELECT date FROM gps_coords"), QStringList{"2026-01-09"});
+    EXPECT_EQ(column(db(), "SHOW TABLES LIKE 'tmpgps'"), QStringList{});
 }
 
 class ArchiveRestoreTest : public OldDataArchiveTest {
