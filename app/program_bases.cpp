@@ -444,8 +444,10 @@ void ProgramBases::btRestoreBaseClick()
     }
     showPanel(false);
     if (!r.ok) {
-        error(QStringLiteral("База %1 не восстановлена из файла %2: %3. Данные базы не изменены.")
-                  .arg(name, path, r.error),
+        error(r.outcomeUnknown
+                  ? QStringLiteral("Восстановление базы %1 из файла %2 не завершено: %3").arg(name, path, r.error)
+                  : QStringLiteral("База %1 не восстановлена из файла %2: %3. Данные базы не изменены.")
+                        .arg(name, path, r.error),
               r.details);
         return;
     }

@@ -1,5 +1,6 @@
 #include "data/db_restore.h"
 
+#include "data/connection.h"
 #include "data/db_backup.h"
 #include "data/sql_names.h"
 #include "data/zip_single.h"
@@ -37,13 +38,100 @@ bool readFailed(QIODevice& in)
     return zip && zip->failed();
 }
 
-bool exec(QSqlDatabase& db, const QString& sql, QString* error)
+bool exec(QSqlDatabase& db, const QString& sql, QString* error, QString* nativeCode = nullptr)
 {
     QSqlQuery q(db);
     if (q.exec(sql))
         return true;
     *error = q.lastError().text();
+    if (nativeCode)
+        *nativeCode = q.lastError().nativeErrorCode();
     return false;
+}
+
+constexpr char kMarkerTable[] = "corvane_restore_scratch";
+// The parts of the two scratch databases, as their markers name them.
+constexpr char kLoadedPart[] = "restore";
+constexpr char kReplacedPart[] = "replaced";
+
+enum class Scratch { Absent, Ours, Foreign, Unknown };
+
+// Whether database `name` exists and is the `part` scratch database of a
+// restore of `owner`: it holds the marker table with exactly that one row.
+Scratch scratchState(QSqlDatabase& db, const QString& name, const QString& owner, const char* part, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?), "
+                             "(SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?)"));
+    q.addBindValue(name);
+    q.addBindValue(name);
+    q.addBindValue(QString::fromLatin1(kMarkerTable));
+    if (!q.exec() || !q.next()) {
+        *error = q.lastError().text();
+        return Scratch::Unknown;
+    }
+    if (q.value(0).toLongLong() == 0)
+        return Scratch::Absent;
+    if (q.value(1).toLongLong() == 0)
+        return Scratch::Foreign;
+    QSqlQuery marker(db);
+    if (!marker.exec(QStringLiteral("SELECT owner, part FROM %1.%2")
+                         .arg(quoteIdentifier(name), quoteIdentifier(QString::fromLatin1(kMarkerTable))))) {
+        *error = marker.lastError().text();
+        // A table of that name without our columns is not our marker.
+        return isLostLinkError(marker.lastError().nativeErrorCode()) ? Scratch::Unknown : Scratch::Foreign;
+    }
+    int rows = 0;
+    bool match = true;
+    while (marker.next()) {
+        ++rows;
+        match = match && marker.value(0).toString() == owner && marker.value(1).toString() == QLatin1String(part);
+    }
+    return rows == 1 && match ? Scratch::Ours : Scratch::Foreign;
+}
+
+// Makes the scratch database `name` with its marker; a database of that name
+// made meanwhile by someone else makes it fail.
+bool makeScratch(QSqlDatabase& db, const QString& name, const QString& owner, const char* part, QString* error)
+{
+    const QString quoted = quoteIdentifier(name);
+    if (!exec(db, QStringLiteral("CREATE DATABASE ") + quoted + QStringLiteral(" DEFAULT CHARACTER SET cp1251"), error))
+        return false;
+    QSqlQuery q(db);
+    const QString marker = quoted + QLatin1Char('.') + quoteIdentifier(QString::fromLatin1(kMarkerTable));
+    bool ok = q.exec(QStringLiteral("CREATE TABLE %1 (owner VARCHAR(64) CHARACTER SET utf8mb4 NOT NULL, "
+                                    "part VARCHAR(16) NOT NULL, made DATETIME NOT NULL) ENGINE=MyISAM")
+                         .arg(marker));
+    if (ok) {
+        q.prepare(QStringLiteral("INSERT INTO %1 (owner, part, made) VALUES (?, ?, UTC_TIMESTAMP())").arg(marker));
+        q.addBindValue(owner);
+        q.addBindValue(QString::fromLatin1(part));
+        ok = q.exec();
+    }
+    if (!ok) {
+        *error = q.lastError().text();
+        QString ignored;
+        exec(db, QStringLiteral("DROP DATABASE ") + quoted, &ignored);  // made just now, by us
+    }
+    return ok;
+}
+
+// Drops `name` when it is the `part` scratch database of `owner`.
+void dropIfOurs(QSqlDatabase& db, const QString& name, const QString& owner, const char* part)
+{
+    QString ignored;
+    if (scratchState(db, name, owner, part, &ignored) == Scratch::Ours)
+        exec(db, QStringLiteral("DROP DATABASE ") + quoteIdentifier(name), &ignored);
+}
+
+// The tables of `dbName` other than the marker; -1 when unknown.
+qint64 tablesIn(QSqlDatabase& db, const QString& dbName)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_NAME <> ?"));
+    q.addBindValue(dbName);
+    q.addBindValue(QString::fromLatin1(kMarkerTable));
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
 }  // namespace
@@ -56,6 +144,11 @@ QString restoreScratchName(const QString& dbName)
 QString restoreReplacedName(const QString& dbName)
 {
     return dbName + QStringLiteral("__replaced");
+}
+
+QString restoreMarkerTable()
+{
+    return QString::fromLatin1(kMarkerTable);
 }
 
 QString checkBackupFile(const QString& path, const QStringList& tables, qint64* statements,
@@ -105,21 +198,51 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
     QStringList tables;
     if (!listBaseTables(db, &tables, &r.error))
         return r;
+
+    const QString scratchName = restoreScratchName(dbName);
+    const QString replacedName = restoreReplacedName(dbName);
+    const struct {
+        const QString& name;
+        const char* part;
+    } scratches[] = {{scratchName, kLoadedPart}, {replacedName, kReplacedPart}};
+    // A database of either name that this program did not make stops the
+    // restore before anything is done: it is never dropped. Ours are left
+    // by a restore that did not end and go below.
+    bool leftOver = false;
+    for (const auto& s : scratches) {
+        QString why;
+        switch (scratchState(db, s.name, dbName, s.part, &why)) {
+        case Scratch::Absent:
+            break;
+        case Scratch::Ours:
+            leftOver = true;
+            break;
+        case Scratch::Foreign:
+            r.error = QStringLiteral("на сервере есть база %1, созданная не этой программой; восстановление не "
+                                     "выполнялось, чтобы не удалить её. Переименуйте или удалите эту базу и "
+                                     "повторите восстановление")
+                          .arg(s.name);
+            return r;
+        case Scratch::Unknown:
+            r.error = QStringLiteral("база %1 не проверена: %2").arg(s.name, why);
+            return r;
+        }
+    }
+
     r.error = checkBackupFile(path, tables, &r.statements, progress.checking);
     if (!r.error.isEmpty())
         return r;
 
-    const QString scratch = quoteIdentifier(restoreScratchName(dbName));
-    const QString replaced = quoteIdentifier(restoreReplacedName(dbName));
+    const QString scratch = quoteIdentifier(scratchName);
+    const QString replaced = quoteIdentifier(replacedName);
     const QString current = quoteIdentifier(dbName);
-    const auto dropScratch = [&] {
-        QString ignored;
-        exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + scratch, &ignored);
-        exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + replaced, &ignored);
+    const auto dropScratch = [&](QSqlDatabase& on) {
+        for (const auto& s : scratches)
+            dropIfOurs(on, s.name, dbName, s.part);
     };
-    dropScratch();  // left by a restore that did not end
-    if (!exec(db, QStringLiteral("CREATE DATABASE ") + scratch + QStringLiteral(" DEFAULT CHARACTER SET cp1251"),
-              &r.error)) {
+    if (leftOver)
+        dropScratch(db);
+    if (!makeScratch(db, scratchName, dbName, kLoadedPart, &r.error)) {
         r.error = QStringLiteral("вспомогательная база не создана: ") + r.error;
         return r;
     }
@@ -127,7 +250,7 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
         if (!exec(db, QStringLiteral("CREATE TABLE %1.%2 LIKE %3.%2").arg(scratch, quoteIdentifier(t), current),
                   &r.error)) {
             r.error = QStringLiteral("таблица %1 не создана: %2").arg(t, r.error);
-            dropScratch();
+            dropScratch(db);
             return r;
         }
 
@@ -135,7 +258,7 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
     std::unique_ptr<QIODevice> in = openBackup(path, &error);
     if (!in) {
         r.error = error;
-        dropScratch();
+        dropScratch(db);
         return r;
     }
     // The scratch tables are ours alone: their indexes are built once at
@@ -147,7 +270,7 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
         locks << name + QStringLiteral(" WRITE");
     }
     const bool locked = exec(db, QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")), &error);
-    const SqlRunResult run = runSqlLines(db, *in, restoreScratchName(dbName), progress.loading);
+    const SqlRunResult run = runSqlLines(db, *in, scratchName, progress.loading);
     if (locked)
         exec(db, QStringLiteral("UNLOCK TABLES"), &error);
     QString keys;
@@ -156,7 +279,7 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
             keys = QStringLiteral("индексы таблицы %1 не построены: %2").arg(t, error);
     if (run.ok() && !readFailed(*in) && !keys.isEmpty()) {
         r.error = keys;
-        dropScratch();
+        dropScratch(db);
         return r;
     }
     if (readFailed(*in) || !run.ok()) {  // a read error is run.readError as well
@@ -165,14 +288,14 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
                       ? QStringLiteral("файл прочитан не до конца: ") + in->errorString()
                       : QStringLiteral("не выполнено запросов: %1 из %2").arg(run.failed).arg(run.statements);
         r.details = run.describe();
-        dropScratch();
+        dropScratch(db);
         return r;
     }
 
     // All or none: this database's tables go aside, the loaded ones take their names.
-    if (!exec(db, QStringLiteral("CREATE DATABASE ") + replaced + QStringLiteral(" DEFAULT CHARACTER SET cp1251"),
-              &r.error)) {
-        dropScratch();
+    if (!makeScratch(db, replacedName, dbName, kReplacedPart, &r.error)) {
+        r.error = QStringLiteral("вспомогательная база не создана: ") + r.error;
+        dropScratch(db);
         return r;
     }
     QStringList pairs;
@@ -181,13 +304,45 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
         pairs << QStringLiteral("%1.%2 TO %3.%2").arg(current, name, replaced)
               << QStringLiteral("%1.%2 TO %3.%2").arg(scratch, name, current);
     }
-    if (!exec(db, QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")), &r.error)) {
-        r.error = QStringLiteral("таблицы не заменены: ") + r.error;
-        dropScratch();
+    QString lostCode;
+    if (!exec(db, QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")), &r.error, &lostCode)) {
+        if (!isLostLinkError(lostCode)) {
+            r.error = QStringLiteral("таблицы не заменены: ") + r.error;
+            dropScratch(db);
+            return r;
+        }
+        // The exchange is all or none, but which of the two is not known
+        // until the tables are looked at, on a connection opened anew.
+        const QString lost = r.error;
+        const QString name = db.connectionName() + QStringLiteral("_after_lost_link");
+        qint64 moved = -1;
+        {
+            QSqlDatabase again = QSqlDatabase::cloneDatabase(db, name);
+            if (again.open() && prepareSession(again)) {
+                moved = tablesIn(again, replacedName);
+                if (moved == tables.size() || moved == 0)
+                    dropScratch(again);
+            }
+            again.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (moved == 0) {
+            r.error = QStringLiteral("таблицы не заменены: ") + lost;
+            return r;
+        }
+        if (moved != tables.size()) {
+            r.outcomeUnknown = true;
+            r.error = QStringLiteral("связь с сервером потеряна при замене таблиц, заменены ли они, неизвестно (%1); "
+                                     "вспомогательные базы %2 и %3 оставлены")
+                          .arg(lost, scratchName, replacedName);
+            return r;
+        }
+        r.changed = true;
+        r.ok = true;
         return r;
     }
     r.changed = true;
-    dropScratch();
+    dropScratch(db);
     r.ok = true;
     return r;
 }

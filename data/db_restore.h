@@ -12,6 +12,12 @@
 //  3. the tables of this database are exchanged with the loaded ones in one
 //     RENAME TABLE (all or none), and the replaced ones are dropped.
 // Tables the file has no rows for end up empty, as a restore always left them.
+// The two scratch databases get a marker table the moment they are made,
+// naming the database they serve and their part. Only a database with that
+// marker is ever dropped; when a database of either name exists without
+// it, it belongs to someone else and the restore does not run.
+// When the link is lost during the exchange, whether it happened is found
+// out on a new connection before anything is said or dropped.
 #include "data/sql_file_run.h"
 
 #include <QSqlDatabase>
@@ -31,6 +37,9 @@ struct RestoreProgress {
 struct RestoreResult {
     bool ok = false;
     bool changed = false;  // the tables were exchanged
+    // The link was lost during the exchange and the tables could not be
+    // looked at afterwards: they may or may not have been exchanged.
+    bool outcomeUnknown = false;
     qint64 statements = 0;
     QString error;         // why not, one line
     QStringList details;   // the failures named, for the status log
@@ -44,6 +53,8 @@ QString checkBackupFile(const QString& path, const QStringList& tables, qint64* 
 // The scratch databases of a restore of `dbName`.
 QString restoreScratchName(const QString& dbName);
 QString restoreReplacedName(const QString& dbName);
+// The marker table of a scratch database.
+QString restoreMarkerTable();
 
 // Restores database `dbName` (the default database of `db`) from `path`.
 RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QString& path,

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace corvane::test {
 namespace {
 
@@ -213,6 +215,73 @@ TEST_F(DbBackupTest, DamagedForeignOrFailingFilesLeaveEveryTableAsItWas)
     const RestoreResult failing = restoreDatabase(c, dbName(), dir.filePath("failing.sql"));
     ASSERT_FALSE(failing.details.isEmpty());
     EXPECT_TRUE(failing.details.join('\n').contains("строка 2")) << failing.details.join('\n').toStdString();
+}
+
+TEST_F(DbBackupTest, ADatabaseOfAScratchNameThatIsNotOursSurvivesAndTheRestoreSaysWhy)
+{
+    QSqlDatabase c = db();
+    const BackupResult made = backupDatabase(c, dir.filePath("copy.sql"), false);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const QString before = dump(dbName());
+    const QString scratch = restoreScratchName(dbName());
+    const QString replaced = restoreReplacedName(dbName());
+    others_ << scratch << replaced;
+    struct Case {
+        QString name;
+        QString marker;  // a table of the marker's name holding this row, if any
+        const char* why;
+    } const cases[] = {
+        {scratch, {}, "someone's database of the loading name"},
+        {replaced, {}, "someone's database of the replaced name"},
+        {scratch, "('other', 'restore')", "a marker naming another database"},
+        {replaced, "('" + dbName() + "', 'restore')", "a marker of the other part"},
+    };
+    for (const Case& k : cases) {
+        const QString db = quoteIdentifier(k.name);
+        ASSERT_TRUE(execOnServer("CREATE DATABASE " + db));
+        ASSERT_TRUE(execOnServer("CREATE TABLE " + db + ".orders (id INT)"));
+        ASSERT_TRUE(execOnServer("INSERT INTO " + db + ".orders VALUES (42)"));
+        if (!k.marker.isEmpty()) {
+            const QString marker = db + "." + quoteIdentifier(restoreMarkerTable());
+            ASSERT_TRUE(execOnServer("CREATE TABLE " + marker + " (owner VARCHAR(64), part VARCHAR(16), made DATETIME)"));
+            ASSERT_TRUE(execOnServer("INSERT INTO " + marker + " (owner, part) VALUES " + k.marker));
+        }
+        const RestoreResult r = restoreDatabase(c, dbName(), made.file);
+        EXPECT_FALSE(r.ok) << k.why;
+        EXPECT_FALSE(r.changed) << k.why;
+        EXPECT_TRUE(r.error.contains(k.name) && r.error.contains("созданная не этой программой"))
+            << k.why << ": " << r.error.toStdString();
+        EXPECT_EQ(column(c, "SELECT id FROM " + db + ".orders"), QStringList{"42"}) << k.why;
+        EXPECT_EQ(dump(dbName()), before) << k.why;
+        EXPECT_EQ(schemasLike(dbName()), QStringList{k.name}) << k.why;
+        ASSERT_TRUE(execOnServer("DROP DATABASE " + db));
+    }
+
+    // With the names free the same file restores, and leaves nothing behind.
+    const RestoreResult r = restoreDatabase(c, dbName(), made.file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(schemasLike(dbName()).isEmpty());
+}
+
+TEST_F(DbBackupTest, TheScratchLeftByARestoreThatDiedIsOursAndGoesAtTheNextRestore)
+{
+    QSqlDatabase c = db();
+    const BackupResult made = backupDatabase(c, dir.filePath("copy.sql"), false);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const QString before = dump(dbName());
+    others_ << restoreScratchName(dbName()) << restoreReplacedName(dbName());
+    // The program dies while loading: nothing cleans up behind it.
+    RestoreProgress dies;
+    dies.loading = [](qint64) -> bool { throw std::runtime_error("the program died"); };
+    EXPECT_THROW(restoreDatabase(c, dbName(), made.file, dies), std::runtime_error);
+    execOk(c, "UNLOCK TABLES");
+    ASSERT_EQ(schemasLike(dbName()), QStringList{restoreScratchName(dbName())});
+
+    const RestoreResult r = restoreDatabase(c, dbName(), made.file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.changed);
+    EXPECT_EQ(dump(dbName()), before);
+    EXPECT_TRUE(schemasLike(dbName()).isEmpty());
 }
 
 }  // namespace
