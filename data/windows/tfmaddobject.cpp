@@ -8,6 +8,7 @@
 #include "data/selected_object.h"
 #include "data/device_models.h"
 #include "data/object_groups.h"
+#include "data/object_store.h"
 #include "data/windows/object_pictures.h"
 #include "data/windows/tfmeddesc.h"
 #include "data/windows/tfmsprgroups.h"
@@ -57,6 +58,17 @@ QString numberText(double x)
 }
 
 const QColor kPictureBack(198, 217, 239);
+
+// A field Apply refused: red frame until it is changed.
+constexpr char kMarkedProperty[] = "refused";
+const QString kMarkedStyle = QStringLiteral("border: 2px solid #d00000;");
+
+// What Apply's refusals say.
+constexpr char kNoGroupText[] = "Выберите группу объекта в списке \"Группа объекта\".";
+constexpr char kNoNameText[] = "Укажите имя объекта.";
+constexpr char kBadNumberText[] = "Номер объекта должен быть целым числом больше нуля.";
+constexpr char kNoPlateText[] = "Укажите государственный номер объекта.";
+constexpr char kNoFuelNormText[] = "Укажите расход топлива на рабочем ходу (л/100 км).";
 const QColor kCellWhite(255, 255, 255);
 const QColor kCellSelected(192, 192, 192);
 
@@ -267,6 +279,9 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     TeButton2 = button(this, "TeButton2", QStringLiteral("Отмена"));
     for (QPushButton* b : {TeButton1, btCopy, btPaste, TeButton2})
         bottom->addWidget(b);
+    // Enter in a field applies; no other button takes it over when the
+    // dialog is shown (the first button in the tab order would).
+    TeButton1->setDefault(true);
 
     // The captions without a name of their own are known by their order.
     int caption = 0;
@@ -299,6 +314,42 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     connect(AdvGlowButton3, &QPushButton::clicked, this, &TfmAddObject::AdvGlowButton3Click);
     connect(AdvGlowButton4, &QPushButton::clicked, this, &TfmAddObject::AdvGlowButton4Click);
     connect(paProbeg, &QPushButton::clicked, this, &TfmAddObject::paProbegCaptionClick);
+
+    // A refused field loses its mark as soon as it is changed.
+    connect(cbGroups, &QComboBox::currentIndexChanged, this, [this] { unmark(cbGroups); });
+    for (QLineEdit* e : {edName, edid_obj, edGos_Number, edCharge_Fuel})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { unmark(e); });
+}
+
+bool TfmAddObject::isMarked(const QWidget* field)
+{
+    return field && field->property(kMarkedProperty).toBool();
+}
+
+void TfmAddObject::refuse(QWidget* field, const QString& text)
+{
+    unmarkAll();
+    field->setProperty(kMarkedProperty, true);
+    field->setStyleSheet(kMarkedStyle);
+    field->setFocus(Qt::OtherFocusReason);
+    if (balloon_)
+        balloon_->ask(QString::fromUtf8(kTitleNotice), text, BalloonKind::Warning, BalloonButtons::Ok);
+}
+
+void TfmAddObject::unmark(QWidget* field)
+{
+    if (!isMarked(field))
+        return;
+    field->setProperty(kMarkedProperty, false);
+    field->setStyleSheet(QString());
+}
+
+void TfmAddObject::unmarkAll()
+{
+    for (QWidget* w : {static_cast<QWidget*>(cbGroups), static_cast<QWidget*>(edName),
+                       static_cast<QWidget*>(edid_obj), static_cast<QWidget*>(edGos_Number),
+                       static_cast<QWidget*>(edCharge_Fuel)})
+        unmark(w);
 }
 
 QVector<CalibrationPoint>* TfmAddObject::table(int tank) const
@@ -559,18 +610,23 @@ void TfmAddObject::btPasteClick()
 
 void TfmAddObject::TeButton1Click()
 {
+    // The checks in their fixed order; the dialog stays open with
+    // everything typed, and the first field that does not hold is named.
     if (!chosenGroup())
-        return;
+        return refuse(cbGroups, QString::fromUtf8(kNoGroupText));
     if (edName->text().isEmpty())
-        return;
+        return refuse(edName, QString::fromUtf8(kNoNameText));
     bool ok = false;
     const qint64 n = parseInt(edid_obj->text(), &ok);
     if (!ok || n <= 0 || n > std::numeric_limits<qint32>::max())
-        return;
+        return refuse(edid_obj, QString::fromUtf8(kBadNumberText));
     if (edGos_Number->text().isEmpty())
-        return;
+        return refuse(edGos_Number, QString::fromUtf8(kNoPlateText));
     if (edCharge_Fuel->text().isEmpty())
-        return;
+        return refuse(edCharge_Fuel, QString::fromUtf8(kNoFuelNormText));
+    if (numberTaken_ && numberTaken_(qint32(n)))
+        return refuse(edid_obj, QString::fromUtf8(ObjectStore::kNumberTakenText));
+    unmarkAll();
     accept();
 }
 
@@ -629,6 +685,7 @@ void TfmAddObject::fillFromSelected(const SelectedObject& sel)
 void TfmAddObject::prepareAdd(DataSource source)
 {
     editedId = 0;
+    unmarkAll();
     refresh_groups();
     table(1)->clear();
     table(2)->clear();
@@ -675,6 +732,7 @@ void TfmAddObject::prepareAdd(DataSource source)
 void TfmAddObject::prepareEdit(const obj& o, DataSource source)
 {
     editedId = o.id_obj;
+    unmarkAll();
     refresh_groups();
     chooseGroup(o.id_group);
     btCopy->setEnabled(true);

@@ -48,6 +48,13 @@ public:
     void setDescriptionEditor(TfmEdDesc* editor) { descriptionEditor_ = editor; }
     // How the small modal dialogs are shown (exec by default).
     void setModalRunner(std::function<int(QDialog&)> run) { runModal_ = std::move(run); }
+    // Whether another object already carries this number; asked by Apply
+    // once every field holds, so a number in use is refused while the
+    // dialog is still open. Unset: not asked.
+    void setNumberTaken(std::function<bool(qint32)> taken) { numberTaken_ = std::move(taken); }
+
+    // Whether Apply refused `field` and it has not been changed since.
+    static bool isMarked(const QWidget* field);
 
     // The fields as the add flow starts them.
     void prepareAdd(DataSource source);
@@ -177,6 +184,10 @@ private:
     void deletePoint(int tank);
     void setProbegCaption(const QString& km);
     int runModal(QDialog& dialog);
+    // Apply's refusal: the message, the field marked and given the focus.
+    void refuse(QWidget* field, const QString& text);
+    void unmark(QWidget* field);
+    void unmarkAll();
     // The tank fields and settings of the selected-object values.
     void fillFromSelected(const SelectedObject& sel);
 
@@ -189,6 +200,7 @@ private:
     TfmSprGroups* groupsDirectory_ = nullptr;
     TfmEdDesc* descriptionEditor_ = nullptr;
     std::function<int(QDialog&)> runModal_;
+    std::function<bool(qint32)> numberTaken_;
     QImage picture_;
 };
 

@@ -41,6 +41,14 @@
 namespace corvane {
 namespace {
 
+// Whether another row than `exceptRowId` carries the number. A failed
+// query is not a number in use: the store reports it when it writes.
+bool numberInUse(ObjectStore& store, qint32 number, qint64 exceptRowId)
+{
+    QString why;
+    return store.numberTaken(number, exceptRowId, &why) && why.isEmpty();
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
 {
     auto* b = named(new QPushButton(text, parent), name);
@@ -432,11 +440,13 @@ void TfmSprObj::TeButton26Click()
     const DataSource source = host_->dataSource();
     properties_->prepareAdd(source);
     properties_->paProbeg->setEnabled(false);
+    ObjectStore store(host_->runner(), source);
+    properties_->setNumberTaken([&store](qint32 number) { return numberInUse(store, number, 0); });
     const int result = runModal(*properties_);
+    properties_->setNumberTaken(nullptr);
     properties_->paProbeg->setEnabled(true);
     if (result != QDialog::Accepted || !properties_->chosenGroup())
         return;
-    ObjectStore store(host_->runner(), source);
     const ObjectStore::Outcome out = store.addObject(properties_->form(), objects().sel);
     if (out.result == ObjectStore::Result::NumberTaken) {
         host_->balloon().ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(ObjectStore::kNumberTakenText),
@@ -469,9 +479,14 @@ void TfmSprObj::TeButton201Click()
     const obj o = objs.allObjects[std::size_t(at)].obj;
     const DataSource source = host_->dataSource();
     properties_->prepareEdit(o, source);
-    if (runModal(*properties_) != QDialog::Accepted || !properties_->chosenGroup())
-        return;
     ObjectStore store(host_->runner(), source);
+    properties_->setNumberTaken([&store, &o](qint32 number) {
+        return number != o.id_obj && numberInUse(store, number, o.row_id);
+    });
+    const int result = runModal(*properties_);
+    properties_->setNumberTaken(nullptr);
+    if (result != QDialog::Accepted || !properties_->chosenGroup())
+        return;
     const ObjectStore::Outcome out = store.editObject(o, properties_->form(), objs.sel);
     if (out.result == ObjectStore::Result::NumberTaken) {
         host_->balloon().ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(ObjectStore::kNumberTakenText),

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/startup_wiring.h"
 #include "data/data_module.h"
+#include "data/object_store.h"
 #include "data/objects.h"
 #include "data/sql_names.h"
 #include "data/windows/object_directory_model.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -259,6 +261,51 @@ TEST_F(ObjectsDirectoryProgramTest, AddRenumberAndDeleteThroughTheObjectsButton)
     EXPECT_EQ(program->objects().size(), 1);
     EXPECT_EQ(treeTexts(), QStringList{QStringLiteral("3: Старый")});
     EXPECT_TRUE(asked.contains(QString::fromUtf8(TfmSprObj::kDeleteQuestion).arg(1))) << asked.join(u'\n').toStdString();
+}
+
+TEST_F(ObjectsDirectoryProgramTest, ANumberInUseKeepsTheAddDialogOpenAndEnterAppliesTheCorrection)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
+    program->refresh_all_objects();
+    objects->refresh_objects();
+
+    bool stayedOpen = false;
+    withDirectory([&](TfmSprObj& d) {
+        withProperties([&] { d.TeButton26->click(); },
+                       [&](TfmAddObject& p) {
+                           p.cbGroups->setCurrentIndex(0);
+                           p.edid_obj->setText(QStringLiteral("3"));
+                           p.edName->setText(QStringLiteral("Новый"));
+                           p.edGos_Number->setText(QStringLiteral("Н12"));
+                           p.edDigIn3->setText(QStringLiteral("Дверь"));
+                           p.TeButton1->click();
+                           QCoreApplication::processEvents();
+                           stayedOpen = p.isVisible();
+                           EXPECT_TRUE(TfmAddObject::isMarked(p.edid_obj));
+                           EXPECT_EQ(p.edName->text(), QStringLiteral("Новый"));
+                           EXPECT_EQ(p.edDigIn3->text(), QStringLiteral("Дверь"));
+                           EXPECT_EQ(p.cbGroups->currentIndex(), 0);
+                           if (!stayedOpen)
+                               return;
+                           p.edid_obj->setText(QStringLiteral("13"));
+                           p.edid_obj->setFocus();
+                           QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                           QApplication::sendEvent(p.edid_obj, &press);
+                           QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+                           QApplication::sendEvent(p.edid_obj, &release);
+                       });
+    });
+    EXPECT_TRUE(stayedOpen) << "the dialog closed on a number in use";
+    EXPECT_EQ(asked.count(QString::fromUtf8(ObjectStore::kNumberTakenText)), 1) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=3")), QStringList{QStringLiteral("Старый")});
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=13")), QStringList{QStringLiteral("Новый")});
+    EXPECT_EQ(program->objects().size(), 2);
+    const int at = program->objects().ind_from_id_obj(13);
+    ASSERT_TRUE(program->objects().valid(at));
+    EXPECT_EQ(program->objects().allObjects[size_t(at)].obj.input_names[2], QStringLiteral("Дверь"));
 }
 
 TEST_F(ObjectsDirectoryProgramTest, TheProgrammerButtonOpensTheWindowOnTheSelectedObjectFoundById)

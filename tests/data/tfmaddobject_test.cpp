@@ -1,11 +1,14 @@
 // The object properties dialog offscreen: Apply's checks, the two
 // calibration grids with their own selected rows, the pictures and paste.
+#include "data/object_store.h"
 #include "data/windows/object_pictures.h"
 #include "data/windows/tfmaddobject.h"
 #include "shell/message_balloon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -19,6 +22,15 @@ namespace corvane {
 namespace {
 
 using Points = QVector<CalibrationPoint>;
+
+// A key pressed and released in `target`; unhandled keys go on to its parents.
+void keyClick(QWidget* target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
 
 // Answers the calibration point dialog with the queued points.
 class FakeProperties : public ObjectPropertiesHost {
@@ -83,6 +95,7 @@ protected:
 
 TEST_F(PropertiesDialogTest, ApplyClosesWithOkOnlyWhenEveryRequiredFieldHolds)
 {
+    // A refusal says what is missing and marks the field that holds it.
     const struct Case {
         const char* name;
         int group;
@@ -90,18 +103,20 @@ TEST_F(PropertiesDialogTest, ApplyClosesWithOkOnlyWhenEveryRequiredFieldHolds)
         const char* title;
         const char* plate;
         const char* norm;
-        bool ok;
+        const char* refusedField;  // null: accepted
     } cases[] = {
-        {"all filled", 1, "7", "Грузовик", "А1", "10", true},
-        {"number 0", 1, "0", "Грузовик", "А1", "10", false},
-        {"number -5", 1, "-5", "Грузовик", "А1", "10", false},
-        {"number x", 1, "x", "Грузовик", "А1", "10", false},
-        {"no group", -1, "7", "Грузовик", "А1", "10", false},
-        {"empty name", 0, "7", "", "А1", "10", false},
-        {"empty plate", 0, "7", "Грузовик", "", "10", false},
-        {"empty fuel norm", 0, "7", "Грузовик", "А1", "", false},
+        {"all filled", 1, "7", "Грузовик", "А1", "10", nullptr},
+        {"number 0", 1, "0", "Грузовик", "А1", "10", "edid_obj"},
+        {"number -5", 1, "-5", "Грузовик", "А1", "10", "edid_obj"},
+        {"number x", 1, "x", "Грузовик", "А1", "10", "edid_obj"},
+        {"no group", -1, "7", "Грузовик", "А1", "10", "cbGroups"},
+        {"no group and no name", -1, "7", "", "А1", "10", "cbGroups"},
+        {"empty name", 0, "7", "", "А1", "10", "edName"},
+        {"empty plate", 0, "7", "Грузовик", "", "10", "edGos_Number"},
+        {"empty fuel norm", 0, "7", "Грузовик", "А1", "", "edCharge_Fuel"},
     };
     for (const Case& c : cases) {
+        shown.clear();
         dialog.setResult(-1);
         dialog.show();
         dialog.cbGroups->setCurrentIndex(c.group);
@@ -110,13 +125,128 @@ TEST_F(PropertiesDialogTest, ApplyClosesWithOkOnlyWhenEveryRequiredFieldHolds)
         dialog.edGos_Number->setText(QString::fromUtf8(c.plate));
         dialog.edCharge_Fuel->setText(QString::fromUtf8(c.norm));
         dialog.TeButton1->click();
-        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.ok) << c.name;
-        EXPECT_EQ(dialog.isVisible(), !c.ok) << c.name;
-        if (c.ok)
+        const bool ok = c.refusedField == nullptr;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, ok) << c.name;
+        EXPECT_EQ(dialog.isVisible(), !ok) << c.name;
+        if (ok) {
             EXPECT_EQ(dialog.form().groupId, std::optional<qint32>(4)) << "the entry carries its group's id";
+            EXPECT_TRUE(shown.empty()) << c.name;
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << c.name << ": a refusal is never silent";
+            EXPECT_EQ(shown[0].kind, BalloonKind::Warning) << c.name;
+            QWidget* field = dialog.findChild<QWidget*>(QString::fromLatin1(c.refusedField));
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(TfmAddObject::isMarked(field)) << c.name;
+            EXPECT_EQ(dialog.focusWidget(), field) << c.name;
+            // Only the field the message is about is marked.
+            for (QWidget* other : {static_cast<QWidget*>(dialog.cbGroups), static_cast<QWidget*>(dialog.edid_obj),
+                                   static_cast<QWidget*>(dialog.edName), static_cast<QWidget*>(dialog.edGos_Number),
+                                   static_cast<QWidget*>(dialog.edCharge_Fuel)}) {
+                if (other != field)
+                    EXPECT_FALSE(TfmAddObject::isMarked(other)) << c.name << " " << other->objectName().toStdString();
+            }
+        }
         dialog.hide();
     }
-    EXPECT_TRUE(shown.empty()) << "no message for a missing field";
+    // The messages name what is missing: a group and a number differ.
+    shown.clear();
+    dialog.cbGroups->setCurrentIndex(-1);
+    dialog.TeButton1Click();
+    dialog.cbGroups->setCurrentIndex(0);
+    dialog.edid_obj->setText(QStringLiteral("x"));
+    dialog.TeButton1Click();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].text, shown[1].text);
+}
+
+TEST_F(PropertiesDialogTest, AMarkGoesWhenItsFieldIsChangedAndWithTheNextObject)
+{
+    dialog.show();
+    dialog.edName->clear();
+    dialog.cbGroups->setCurrentIndex(0);
+    dialog.edid_obj->setText(QStringLiteral("3"));
+    dialog.TeButton1Click();
+    ASSERT_TRUE(TfmAddObject::isMarked(dialog.edName));
+    dialog.edName->setText(QStringLiteral("Грузовик"));
+    EXPECT_FALSE(TfmAddObject::isMarked(dialog.edName));
+
+    dialog.cbGroups->setCurrentIndex(-1);
+    dialog.TeButton1Click();
+    ASSERT_TRUE(TfmAddObject::isMarked(dialog.cbGroups));
+    dialog.hide();
+    dialog.prepareAdd(DataSource::RemoteMySql);
+    EXPECT_FALSE(TfmAddObject::isMarked(dialog.cbGroups));
+}
+
+TEST_F(PropertiesDialogTest, EnterInAFieldAppliesInsteadOfOpeningTheGroupsDirectory)
+{
+    int modals = 0;
+    dialog.setModalRunner([&](QDialog&) {
+        ++modals;
+        return int(QDialog::Rejected);
+    });
+    dialog.show();
+    dialog.cbGroups->setCurrentIndex(1);
+    dialog.edid_obj->setText(QStringLiteral("7"));
+    dialog.edName->setText(QStringLiteral("Грузовик"));
+    dialog.edGos_Number->setText(QStringLiteral("А1"));
+    dialog.edName->setFocus();
+    keyClick(dialog.edName, Qt::Key_Return);
+    EXPECT_EQ(modals, 0);
+    EXPECT_EQ(dialog.cbGroups->count(), 2) << "the group list was not refilled";
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(dialog.isVisible());
+
+    // With a field missing, Enter gives the same refusal as the button.
+    dialog.setResult(-1);
+    dialog.show();
+    dialog.edGos_Number->clear();
+    dialog.edid_obj->setFocus();
+    keyClick(dialog.edid_obj, Qt::Key_Enter);
+    EXPECT_EQ(modals, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(TfmAddObject::isMarked(dialog.edGos_Number));
+    EXPECT_EQ(shown.size(), 1u);
+    dialog.hide();
+}
+
+TEST_F(PropertiesDialogTest, ANumberInUseKeepsTheDialogOpenWithEverythingTyped)
+{
+    QList<qint32> asked;
+    dialog.setNumberTaken([&](qint32 number) {
+        asked << number;
+        return number == 5;
+    });
+    dialog.show();
+    dialog.cbGroups->setCurrentIndex(1);
+    dialog.edid_obj->setText(QStringLiteral("5"));
+    dialog.edName->setText(QStringLiteral("Грузовик"));
+    dialog.edGos_Number->setText(QStringLiteral("А1"));
+    dialog.edDigIn3->setText(QStringLiteral("Дверь"));
+    dialog.TeButton1->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QString::fromUtf8(ObjectStore::kNumberTakenText));
+    EXPECT_TRUE(TfmAddObject::isMarked(dialog.edid_obj));
+    EXPECT_EQ(dialog.edName->text(), QStringLiteral("Грузовик"));
+    EXPECT_EQ(dialog.edDigIn3->text(), QStringLiteral("Дверь"));
+    EXPECT_EQ(dialog.form().groupId, std::optional<qint32>(4));
+
+    dialog.edid_obj->setText(QStringLiteral("6"));
+    EXPECT_FALSE(TfmAddObject::isMarked(dialog.edid_obj));
+    dialog.TeButton1->click();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(asked, (QList<qint32>{5, 6}));
+    EXPECT_EQ(shown.size(), 1u);
+
+    // A field refused before the number: the number is not asked about.
+    dialog.setResult(-1);
+    dialog.show();
+    dialog.edGos_Number->clear();
+    dialog.TeButton1->click();
+    EXPECT_EQ(asked.size(), 2);
+    dialog.hide();
 }
 
 TEST_F(PropertiesDialogTest, EachGridSelectsEditsAndDeletesItsOwnRow)
