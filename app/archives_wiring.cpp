@@ -141,22 +141,31 @@ qint32 ProgramArchives::refresh_archives()
     QDir().mkpath(folder);
     if (!QFileInfo(folder).isDir())
         return 0;
-    bool archive = true;
-    if (!st.cleanupTaskOn) {
-        const int answer = app_.balloon.askWithCheckBox(restr(kAskTitle), restr(kAskText), BalloonKind::Confirmation,
-                                                       BalloonButtons::YesNo, restr(kAskCheck), &archive, true);
-        if (!MessageBalloon::confirmed(answer))
-            return 0;
-    }
     if (!program_.data().isConnected())
         return 0;
-
-    running_ = true;
     OldDataPlan plan;
     plan.perObject = st.source() == DataSource::Service5;
     for (const all_obj& o : program_.objects().allObjects)
         plan.objects << o.obj.id_obj;
     plan.cutoff = oldDataCutoff(Now(), app_.session.tzOffset, st.oldDataDays);
+    bool archive = true;
+    if (!st.cleanupTaskOn) {
+        // Asked only when there is something to remove: not on a new
+        // database, nor at every options Apply of a clean one.
+        QSqlDatabase db = program_.data().db();
+        QString why;
+        const bool old = hasOldData(db, plan, &why);
+        if (!why.isEmpty())
+            app_.Memo_Lines_Add(QStringLiteral("Поиск устаревших записей: ") + why);
+        if (!old)
+            return 0;
+        const int answer = app_.balloon.askWithCheckBox(restr(kAskTitle), restr(kAskText), BalloonKind::Confirmation,
+                                                       BalloonButtons::YesNo, restr(kAskCheck), &archive, true);
+        if (!MessageBalloon::confirmed(answer))
+            return 0;
+    }
+
+    running_ = true;
     plan.writeArchives = archive;
     plan.folder = folder;
     plan.moment = QDateTime::currentDateTime();

@@ -89,6 +89,26 @@ QString oldDataCutoff(double now, double tzOffset, int days)
     return dec_date(std::floor(now + tzOffset - days));
 }
 
+bool hasOldData(QSqlDatabase& db, const OldDataPlan& plan, QString* error)
+{
+    const QString column = plan.perObject ? QStringLiteral("mtime") : QStringLiteral("date");
+    QVector<qint32> ids = plan.perObject ? plan.objects : QVector<qint32>{0};
+    for (qint32 id : ids) {
+        const QString table = tableOf(plan.perObject, id);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 < ? LIMIT 1").arg(quoteIdentifier(table), column));
+        q.addBindValue(plan.cutoff);
+        if (!q.exec()) {
+            if (error)
+                *error = table + QStringLiteral(": ") + q.lastError().text();
+            return true;
+        }
+        if (q.next())
+            return true;
+    }
+    return false;
+}
+
 QString archiveBaseName(qint32 idObj, const QDateTime& moment)
 {
     return QString::number(idObj) + QLatin1Char('_') + backupStamp(moment);

@@ -67,6 +67,12 @@ struct OldDataPlan {
 // "yyyy-mm-dd" of the whole day of (now + tzOffset - days).
 QString oldDataCutoff(double now, double tzOffset, int days);
 
+// Whether any message of the plan's tables is older than its cutoff: one
+// indexed lookup of a single row per table, stopping at the first found.
+// A table that cannot be read counts as holding old messages (the caller
+// then asks as before); `error` gets why.
+bool hasOldData(QSqlDatabase& db, const OldDataPlan& plan, QString* error = nullptr);
+
 // <id>_<stamp> of an archive of object `idObj` made at `moment`.
 QString archiveBaseName(qint32 idObj, const QDateTime& moment);
 

@@ -88,6 +88,7 @@ protected:
         options = app.window<TfmOptions>(u"fmOptions");
         ASSERT_NE(options, nullptr);
         folder = wired->archives().archiveFolder();
+        startupShown = shown;
         shown.clear();
     }
     void TearDown() override
@@ -138,6 +139,7 @@ protected:
     TfmOptions* options = nullptr;
     QString folder;
     QList<BalloonMessage> shown;
+    QList<BalloonMessage> startupShown;  // what the first start asked
     MessageBalloon::Result answer = MessageBalloon::Yes;
     bool keepArchive = true;
 };
@@ -197,6 +199,50 @@ TEST_F(ArchivesWiringTest, DecliningChangesNothingThenThePlannersCleanupAsksNoth
     options->btView->click();
     EXPECT_EQ(seen.count('\n'), 2) << seen.toStdString();
     EXPECT_TRUE(seen.startsWith("1: ")) << seen.toStdString();
+}
+
+TEST_F(ArchivesWiringTest, TheQuestionComesOnlyWhenMessagesAreOlderThanTheCutoff)
+{
+    const auto questions = [](const QList<BalloonMessage>& messages) {
+        int n = 0;
+        for (const BalloonMessage& m : messages)
+            n += m.text == restr(1538) ? 1 : 0;
+        return n;
+    };
+    // The first start made the database: nothing in it is old.
+    EXPECT_EQ(questions(startupShown), 0);
+
+    // Only today's and yesterday's messages: no question at a second pass
+    // (an options Apply), nor from the archive button, which says so.
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) VALUES "
+                           "(1, CURDATE(), '10:00:00', 55, 37, 255), "
+                           "(1, CURDATE() - INTERVAL 1 DAY, '10:00:00', 55, 37, 255)"));
+    }
+    wired->program().startup().FormShow(false);
+    EXPECT_EQ(questions(shown), 0);
+    options->btArchOld->click();
+    EXPECT_EQ(questions(shown), 0);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().text, restr(1190));
+    EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), 2);
+
+    // One message older than the cutoff: the question again, with its box.
+    shown.clear();
+    answer = MessageBalloon::No;
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) VALUES "
+                                          "(1, CURDATE() - INTERVAL %1 DAY, '10:00:00', 55, 37, 255)")
+                               .arg(app.settings.oldDataDays + 2)));
+    }
+    wired->program().startup().FormShow(false);
+    ASSERT_EQ(questions(shown), 1);
+    for (const BalloonMessage& m : shown)
+        if (m.text == restr(1538))
+            EXPECT_EQ(m.checkBox, restr(484));
+    EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), 3);
 }
 
 TEST_F(ArchivesWiringTest, TheListSortsByTheClickedColumnAndTintsEverySecondRow)
