@@ -59,6 +59,8 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace corvane {
 namespace {
 
@@ -80,15 +82,21 @@ private:
 
 }  // namespace
 
-int countRunningCopies()
+int countRunningCopies(const QList<ProcessInfo>& processes, qint64 uid)
 {
     const QString name = QString::fromLatin1(kExecutableName);
     int n = 0;
-    for (const ProcessInfo& p : ProcessList().processes())
-        if (p.programName.compare(name, Qt::CaseInsensitive) == 0
-            || (p.programName.isEmpty() && p.comm.compare(name, Qt::CaseInsensitive) == 0))
+    for (const ProcessInfo& p : processes)
+        if (p.uid == uid
+            && (p.programName.compare(name, Qt::CaseInsensitive) == 0
+                || (p.programName.isEmpty() && p.comm.compare(name, Qt::CaseInsensitive) == 0)))
             ++n;
     return n;
+}
+
+int countRunningCopies()
+{
+    return countRunningCopies(ProcessList().processes(), qint64(::getuid()));
 }
 
 Program::Program(App& app, ProgramOptions options)

@@ -4,6 +4,7 @@
 // root's lock, the start-up sequence and the shutdown) and the hooks and
 // seams that join them to the windows and to each other. Created after the
 // windows exist; wire() fills every hook.
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -22,6 +23,7 @@ class ObjectRights;
 class InstanceLock;
 class PowerOff;
 class PrivateDbServer;
+struct ProcessInfo;
 class ProgramBases;
 class ProgramOptionsDb;
 class ProgramShutdown;
@@ -50,7 +52,11 @@ struct ProgramOptions {
 // The executable name the single-instance test counts (any letter case).
 inline constexpr char kExecutableName[] = "corvane";
 
-// Running processes whose program name is kExecutableName, in any case.
+// The processes of `processes` whose program name is kExecutableName (in
+// any case) and that run as user `uid`. Copies of other users do not
+// count: each has a data root of its own, guarded by that root's lock.
+int countRunningCopies(const QList<ProcessInfo>& processes, qint64 uid);
+// The same over the running processes, for the user of this process.
 int countRunningCopies();
 
 class Program {

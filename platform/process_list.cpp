@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -89,6 +90,13 @@ bool ProcessList::read(qint64 pid, ProcessInfo* info)
         return false;
     ProcessInfo p;
     p.pid = pid;
+    {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%lld", static_cast<long long>(pid));
+        struct stat st;
+        if (::stat(path, &st) == 0)
+            p.uid = qint64(st.st_uid);
+    }
     const qsizetype open = stat.indexOf('(');
     const qsizetype close = stat.lastIndexOf(')');
     p.comm = QString::fromLocal8Bit(stat.mid(open + 1, close - open - 1)).trimmed();

@@ -12,6 +12,7 @@ struct ProcessInfo {
     QString comm;           // kernel name of the program (at most 15 characters)
     QString programName;    // base name of argv[0]; empty for kernel threads
     QStringList arguments;  // argv, argv[0] included
+    qint64 uid = -1;        // the user it runs as (owner of /proc/<pid>); -1 unknown
 };
 
 class ProcessList {

@@ -390,8 +390,8 @@ TEST(CloseUnderX, ClosingTheMainWindowEndsTheProcessAndStopsTheServerCleanly)
     ASSERT_TRUE(home.isValid());
     const QString root = QFileInfo(home.path()).canonicalFilePath();
     // Started under a name of its own: the single-instance test counts
-    // programs by name over the whole machine, and other runs of the program
-    // may be going on; the data root's lock alone guards this one.
+    // this user's programs by name, and other runs of the program by the
+    // same user may be going on; the data root's lock alone guards this one.
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
     const QString linked = bin.filePath(QStringLiteral("corvane-under-x"));

@@ -59,6 +59,24 @@ TEST(ProcessList, FindsThisProgram)
     EXPECT_FALSE(list.isRunning(QString()));
 }
 
+TEST(ProcessList, KnowsTheUserOfEachProcess)
+{
+    const ProcessList list;
+    const qint64 self = QCoreApplication::applicationPid();
+    int seen = 0;
+    for (const ProcessInfo& p : list.processes()) {
+        if (p.pid == self) {
+            ++seen;
+            EXPECT_EQ(p.uid, qint64(::getuid()));
+        }
+        if (p.pid == 1) {
+            ++seen;
+            EXPECT_EQ(p.uid, 0);  // init runs as root
+        }
+    }
+    EXPECT_EQ(seen, 2);
+}
+
 TEST(ProcessList, SeesAChildWithItsArgumentsAndLosesItWhenItEnds)
 {
     QTemporaryDir dir;
