@@ -427,6 +427,8 @@ TEST_F(OldDataArchiveTest, ARestoredRowAlreadyInTheTableIsNotStoredTwice)
     EXPECT_EQ(back.stored, 1);
     EXPECT_EQ(back.present, 2);
     EXPECT_EQ(column(db(), "SELECT message FROM gps_coords ORDER BY message"), (QStringList{"2", "255", "255"}));
+}
+
 // Another session, on a thread of its own, holds gps_coords with a read
 // lock, so the delete of the archiving waits. While it waits, `whileWaiting`
 // runs every 50 ms on that thread with the session's connection and the
