@@ -8,7 +8,7 @@
 namespace corvane::updater {
 namespace {
 
-constexpr char kMagic[] = "corvane-install 1";
+constexpr char kJournalMagic[] = "corvane-install 1";
 
 }  // namespace
 
@@ -24,7 +24,7 @@ bool InstallJournal::write(const QString& path, QString* error) const
     for (const QString& v : values)
         if (v.contains(QLatin1Char('\n')))
             return fail(QStringLiteral("перевод строки в \"%1\"").arg(v));
-    QByteArray text = QByteArray(kMagic) + '\n';
+    QByteArray text = QByteArray(kJournalMagic) + '\n';
     text += "dir\t" + installDir.toUtf8() + '\n';
     text += "exe\t" + executable.toUtf8() + '\n';
     for (const QString& a : arguments)
@@ -45,7 +45,7 @@ bool InstallJournal::read(const QString& path, InstallJournal* out)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> lines = f.readAll().split('\n');
-    if (lines.value(0) != kMagic)
+    if (lines.value(0) != kJournalMagic)
         return false;
     InstallJournal j;
     for (qsizetype i = 1; i < lines.size(); ++i) {
