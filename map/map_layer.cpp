@@ -62,8 +62,11 @@ bool slotIsOn(LayerSlot slot, const LayerSwitches& on)
         return on.yandex6;
     case LayerSlot::GrObjects:
     case LayerSlot::Primitives:
-    case LayerSlot::TempFigure:
         return on.vector;
+    case LayerSlot::TempFigure:
+        // The figure being drawn in the editor shows whatever "Векторные"
+        // says: the switch is about the stored figures.
+        return true;
     case LayerSlot::AllObjects:
         return on.allObjectsMode;
     case LayerSlot::Groute:

@@ -141,13 +141,10 @@ void ObjectTools::editorVertex(int x, int y)
     if (picture.isNull())
         return;
     // refresh_temp_figure: the figure so far, drawn by the editor's layer
-    // whatever "Векторные" says (the switch governs the map's redraw, not
-    // the figure the user is drawing now).
-    LayerSwitches switches = LayerSwitches::fromSettings(settings_);
-    switches.vector = true;
+    // (shown whatever "Векторные" says, as in the map's redraw).
     QPainter p(&picture);
     map_.layers.drawSlot(LayerSlot::TempFigure, LayerPass::Screen, p, map_.screenOriginX(),
-                         map_.screenOriginY(), picture.size(), switches);
+                         map_.screenOriginY(), picture.size(), LayerSwitches::fromSettings(settings_));
 }
 
 void ObjectTools::halvornNear(int, int)

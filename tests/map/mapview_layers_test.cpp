@@ -77,8 +77,10 @@ TEST_F(MapViewLayers, ScreenLayersRunInTheirFixedOrder)
         {true, true, true, false,
          QStringList{"refresh_hints", "refresh_wiki3", "refresh_yandex6", "refresh_lines"} + vector
              + track + tail + QStringList{"refresh_center"}},
+        // The figure being drawn in the editor shows with the switch off too.
         {false, false, false, false,
-         QStringList{"refresh_hints", "refresh_lines"} + track + tail + QStringList{"refresh_center"}},
+         QStringList{"refresh_hints", "refresh_lines", "refresh_temp_figure"} + track + tail
+             + QStringList{"refresh_center"}},
         {false, false, true, true,
          QStringList{"refresh_hints", "refresh_lines"} + vector + tail
              + QStringList{"refresh_all", "refresh_center"}},
