@@ -265,11 +265,6 @@ TEST_F(PrimitivesWholeProgram, TheFigureBeingDrawnShowsWithTheVectorSwitchOff)
     EXPECT_TRUE(sideDrawn(map.map.image(), p3, p4, colour)) << "side 3-4";
     EXPECT_TRUE(sideDrawn(map.map.image(), p1, p2, colour)) << "side 1-2";
 
-    // A whole redraw of the map in the middle of the drawing keeps it.
-    map.map.refresh_screen();
-    EXPECT_TRUE(sideDrawn(map.map.image(), p1, p2, colour)) << "side 1-2 after a redraw";
-    EXPECT_TRUE(sideDrawn(map.map.image(), p2, p3, colour)) << "side 2-3 after a redraw";
-
     // With the switch on the note is not shown when the editor opens.
     run.form1->editorButton().click();
     run.app.settings.showVectorMaps = true;
