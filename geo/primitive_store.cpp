@@ -8,6 +8,8 @@
 #include <algorithm>
 
 namespace corvane {
+namespace {
+
 quint8 clampedByte(const QVariant& v)
 {
     return quint8(std::clamp<qint64>(v.toLongLong(), 0, 255));
@@ -16,6 +18,34 @@ quint8 clampedByte(const QVariant& v)
 quint16 clampedWord(const QVariant& v)
 {
     return quint16(std::clamp<qint64>(v.toLongLong(), 0, 65535));
+}
+
+}  // namespace
+
+void appendPrimitiveRows(QSqlQuery& q, std::vector<Primitive>& out)
+{
+    qint64 current = -1;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (out.empty() || id != current) {
+            current = id;
+            Primitive p;
+            p.comment = q.value(1).toString();
+            p.contour = {clampedByte(q.value(2)), clampedByte(q.value(3)), clampedByte(q.value(4)), clampedByte(q.value(5))};
+            p.fill = {clampedByte(q.value(6)), clampedByte(q.value(7)), clampedByte(q.value(8)), clampedByte(q.value(9))};
+            p.contour_width = clampedWord(q.value(10));
+            p.contour_dash = clampedByte(q.value(11));
+            p.paint_hatch = clampedByte(q.value(12));
+            p.m1 = clampedByte(q.value(13));
+            p.m2 = clampedByte(q.value(14));
+            p.object_type = clampedByte(q.value(15));
+            p.font_size = clampedWord(q.value(16));
+            p.code = clampedWord(q.value(17));
+            out.push_back(std::move(p));
+        }
+        if (!q.value(18).isNull() && !q.value(19).isNull())
+            out.back().vertices.push_back(LonLatPoint{q.value(18).toDouble(), q.value(19).toDouble()});
+    }
 }
 
 bool readStoredPrimitives(QSqlDatabase db, std::vector<Primitive>& out, QString* error)
@@ -38,28 +68,7 @@ bool readStoredPrimitives(QSqlDatabase db, std::vector<Primitive>& out, QString*
             *error = q.lastError().text();
         return false;
     }
-    qint64 current = -1;
-    while (q.next()) {
-        const qint64 id = q.value(0).toLongLong();
-        if (id != current || out.empty()) {
-            current = id;
-            Primitive p;
-            p.comment = q.value(1).toString();
-            p.contour = {clampedByte(q.value(2)), clampedByte(q.value(3)), clampedByte(q.value(4)), clampedByte(q.value(5))};
-            p.fill = {clampedByte(q.value(6)), clampedByte(q.value(7)), clampedByte(q.value(8)), clampedByte(q.value(9))};
-            p.contour_width = clampedWord(q.value(10));
-            p.contour_dash = clampedByte(q.value(11));
-            p.paint_hatch = clampedByte(q.value(12));
-            p.m1 = clampedByte(q.value(13));
-            p.m2 = clampedByte(q.value(14));
-            p.object_type = clampedByte(q.value(15));
-            p.font_size = clampedWord(q.value(16));
-            p.code = clampedWord(q.value(17));
-            out.push_back(std::move(p));
-        }
-        if (!q.value(18).isNull() && !q.value(19).isNull())
-            out.back().vertices.push_back(LonLatPoint{q.value(18).toDouble(), q.value(19).toDouble()});
-    }
+    appendPrimitiveRows(q, out);
     return true;
 }
 

@@ -5,7 +5,7 @@
 // connection it is given.
 #include <QSqlDatabase>
 #include <QString>
-#include <QVariant>
+#include <QSqlQuery>
 
 #include <vector>
 
@@ -19,9 +19,13 @@ namespace corvane {
 // of a field's range are held at its ends (widths at 65535, bytes at 255),
 // so they draw what they can. False with *error when the query fails;
 // `out` is then empty.
-// A stored number cut into the range of a primitive's byte or word field.
-quint8 clampedByte(const QVariant& v);
-quint16 clampedWord(const QVariant& v);
+// Appends the primitives of an executed query whose rows are, in this order:
+// id, comment, the contour and fill colours (r, g, b, a each), contour width,
+// dash, hatch, m1, m2, object type, font size, code, then one vertex's lon
+// and lat (NULL for a primitive without vertices), ordered by the id so that
+// a primitive's vertices follow one another. Numbers are cut into their
+// fields' ranges.
+void appendPrimitiveRows(QSqlQuery& q, std::vector<Primitive>& out);
 
 bool readStoredPrimitives(QSqlDatabase db, std::vector<Primitive>& out, QString* error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "monitor/windows/player_bar.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include "monitor/track_player.h"
 #include "shell/language.h"
 
@@ -14,35 +16,21 @@
 
 namespace corvane {
 
-namespace {
-
-QToolButton* stripButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoRaise(true);
-    return b;
-}
-
-}  // namespace
-
 PlayerBar::PlayerBar(TrackPlayer& player, bool wholeRoute, QWidget* parent) : QWidget(parent), player_(player)
 {
     setObjectName(QStringLiteral("playerBar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(2);
-    AdvGlowButton1 = stripButton(this, "AdvGlowButton1", QStringLiteral("В начало маршрута"), QStyle::SP_MediaSkipBackward);
-    AdvGlowButton2 = stripButton(this, "AdvGlowButton2", QStringLiteral("На одну точку назад"), QStyle::SP_MediaSeekBackward);
-    btBackAct = stripButton(this, "btBackAct", QStringLiteral("На одну активную точку назад"), QStyle::SP_ArrowBack);
+    AdvGlowButton1 = iconToolButton(this, "AdvGlowButton1", QStringLiteral("В начало маршрута"), QStyle::SP_MediaSkipBackward);
+    AdvGlowButton2 = iconToolButton(this, "AdvGlowButton2", QStringLiteral("На одну точку назад"), QStyle::SP_MediaSeekBackward);
+    btBackAct = iconToolButton(this, "btBackAct", QStringLiteral("На одну активную точку назад"), QStyle::SP_ArrowBack);
     btBackAct->setProperty("Tag", 1);
-    btPlay = stripButton(this, "btPlay", restr(385), QStyle::SP_MediaPlay);
-    btForwardAct = stripButton(this, "btForwardAct", QStringLiteral("На одну активную точку вперед"), QStyle::SP_ArrowForward);
+    btPlay = iconToolButton(this, "btPlay", restr(385), QStyle::SP_MediaPlay);
+    btForwardAct = iconToolButton(this, "btForwardAct", QStringLiteral("На одну активную точку вперед"), QStyle::SP_ArrowForward);
     btForwardAct->setProperty("Tag", 2);
-    AdvGlowButton5 = stripButton(this, "AdvGlowButton5", QStringLiteral("На одну точку вперед"), QStyle::SP_MediaSeekForward);
-    AdvGlowButton6 = stripButton(this, "AdvGlowButton6", QStringLiteral("В конец маршрута"), QStyle::SP_MediaSkipForward);
+    AdvGlowButton5 = iconToolButton(this, "AdvGlowButton5", QStringLiteral("На одну точку вперед"), QStyle::SP_MediaSeekForward);
+    AdvGlowButton6 = iconToolButton(this, "AdvGlowButton6", QStringLiteral("В конец маршрута"), QStyle::SP_MediaSkipForward);
     chAllRoute = new QCheckBox(QStringLiteral("Весь маршрут"), this);
     chAllRoute->setObjectName(QStringLiteral("chAllRoute"));
     chAllRoute->setChecked(wholeRoute);
@@ -54,14 +42,14 @@ PlayerBar::PlayerBar(TrackPlayer& player, bool wholeRoute, QWidget* parent) : QW
     spSpeed->setRange(TrackPlayer::kMinSpeed, TrackPlayer::kMaxSpeed);
     spSpeed->setValue(player.speed());
     spSpeed->setToolTip(QStringLiteral("Скорость воспроизведения"));
-    btMinus = stripButton(this, "btMinus", QStringLiteral("-"), QStyle::SP_ArrowLeft);
+    btMinus = iconToolButton(this, "btMinus", QStringLiteral("-"), QStyle::SP_ArrowLeft);
     trTime = new QSlider(Qt::Horizontal, this);
     trTime->setObjectName(QStringLiteral("trTime"));
     trTime->setRange(player.minimum(), player.maximum());
     trTime->setValue(player.position());
     trTime->setSingleStep(1);
     trTime->setPageStep(1);
-    btPlus = stripButton(this, "btPlus", QStringLiteral("+"), QStyle::SP_ArrowRight);
+    btPlus = iconToolButton(this, "btPlus", QStringLiteral("+"), QStyle::SP_ArrowRight);
     for (QWidget* w : std::initializer_list<QWidget*>{AdvGlowButton1, AdvGlowButton2, btBackAct, btPlay, btForwardAct,
                                                       AdvGlowButton5, AdvGlowButton6, chAllRoute, lbTime, spSpeed,
                                                       btMinus})
