@@ -39,6 +39,19 @@ private:
     QString dir_;
 };
 
+// A test that starts this program again for one of its tests (a child under
+// a virtual display, a stand-in peer) wants that test, whatever share of
+// the tests this run was given: googletest has chosen the share before the
+// program starts, so the share's variables go here.
+class ShareForgotten : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestProgramStart(const ::testing::UnitTest&) override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +80,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (!dataRoot.isEmpty())
         ::testing::UnitTest::GetInstance()->listeners().Append(new DataRootReset(dataRoot));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShareForgotten);
     corvane::test::registerPrivateServerEnvironment();
     return RUN_ALL_TESTS();
 }
