@@ -292,21 +292,23 @@ struct OpenFilesLimitGuard {
 // (within the 5 s a device here waits to connect and for the answer). The
 // open-files limit is lowered to 1024 here so that this short flood would
 // use it up after 3 s if the server held every such connection for the
-// idle time-out.
+// idle time-out. CORVANE_FLOOD_SECONDS runs it longer by hand (60 s shows
+// that memory and the log stay bounded over the whole idle time-out).
 TEST_F(TrackerFlood, EveryDevicePacketIsAnsweredDuringAFloodFromAnotherAddress)
 {
-    constexpr int kSeconds = 10, kRate = 330, kDevices = 20;
+    const int kSeconds = std::max(10, qEnvironmentVariableIntValue("CORVANE_FLOOD_SECONDS"));
+    constexpr int kRate = 330, kDevices = 20;
     const OpenFilesLimitGuard guard;
     rlimit low = guard.saved;
     low.rlim_cur = std::min<rlim_t>(guard.saved.rlim_cur, 1024);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     startServer();
     const quint16 port = server.port();
+    const qint64 rssBefore = residentKb();
 
     QProcess flood;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CORVANE_TRACKER_FLOOD"),
-               QStringLiteral("%1|%2|%3").arg(port).arg(kSeconds).arg(kRate));
+    env.insert(QStringLiteral("CORVANE_TRACKER_FLOOD"), QStringLiteral("%1|%2|%3").arg(port).arg(kSeconds).arg(kRate));
     flood.setProcessEnvironment(env);
     flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     flood.setStandardOutputFile(QProcess::nullDevice());
@@ -365,11 +367,22 @@ TEST_F(TrackerFlood, EveryDevicePacketIsAnsweredDuringAFloodFromAnotherAddress)
     std::sort(all.begin(), all.end());
     ASSERT_FALSE(all.empty());
     const double p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    std::printf("flood %d s at %d/s from 127.0.0.2; %zu device packets answered, %d not; p99 %.1f ms, max %.1f ms\n",
-                kSeconds, kRate, all.size(), lost, p99, all.back());
+    const qint64 rssAfter = residentKb();
+    std::printf("flood %d s at %d/s from 127.0.0.2; %zu device packets "
+                "answered, %d not; p99 %.1f ms, max %.1f ms; "
+                "resident memory %lld kB before, %lld kB after\n",
+                kSeconds, kRate, all.size(), lost, p99, all.back(), static_cast<long long>(rssBefore),
+                static_cast<long long>(rssAfter));
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords")), qint64(all.size()));
-    // The refusals are told once and then counted.
+    // Held connections are dropped after their short while, so the memory
+    // they took comes back; the refusals are told once and then counted, so
+    // the log (and log.txt after it) grows by a few lines however long the
+    // flood lasts.
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer keeps freed memory in its quarantine.)
+    EXPECT_LT(rssAfter - rssBefore, 64 * 1024) << "kB";
+#endif
     QCoreApplication::processEvents();
     EXPECT_LE(log.size(), 10) << log.join(QLatin1Char('\n')).toStdString();
 }
