@@ -28,28 +28,6 @@ QVariant moment(double dayCount)
     return fromDayCount(dayCount);
 }
 
-SqlResult runBound(QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    SqlResult r;
-    r.connected = db.isOpen();
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        r.error = q.lastError().text();
-        return r;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    r.ok = q.exec();
-    if (!r.ok) {
-        r.error = q.lastError().text();
-        r.nativeCode = q.lastError().nativeErrorCode();
-    } else {
-        r.rowsAffected = q.numRowsAffected();
-        r.numbers.append(q.lastInsertId().toLongLong());
-    }
-    return r;
-}
-
 }  // namespace
 
 ObjectStore::ObjectStore(SqlRunner& runner, DataSource source) : m_runner(runner), m_source(source) {}
@@ -68,7 +46,7 @@ void ObjectStore::log(const QString& line, bool append) const
 bool ObjectStore::exec(const QString& sql, const QVariantList& values, QString* error, qint64* insertId)
 {
     QSqlDatabase d = db();
-    const SqlResult r = runBound(d, sql, values);
+    const SqlResult r = boundJob(sql, values)(d);
     if (!r.ok) {
         if (error)
             *error = sql + QStringLiteral(": ") + r.error;
@@ -81,7 +59,7 @@ bool ObjectStore::exec(const QString& sql, const QVariantList& values, QString* 
 
 bool ObjectStore::execOnWorker(const QString& sql, const QVariantList& values, QString* error)
 {
-    const SqlResult r = m_runner.runJobOnWorker([sql, values](QSqlDatabase& d) { return runBound(d, sql, values); });
+    const SqlResult r = m_runner.runJobOnWorker(boundJob(sql, values));
     if (!r.connected || !r.ok) {
         if (error)
             *error = sql + QStringLiteral(": ") + r.error;

@@ -1,5 +1,6 @@
 #include "data/sql_runner.h"
 
+#include "data/bound_statement.h"
 #include "data/db_error.h"
 
 #include <QEventLoop>
@@ -10,6 +11,23 @@
 #include <memory>
 
 namespace corvane {
+
+WorkerJob boundJob(const QString& sql, const QVariantList& values)
+{
+    return [sql, values](QSqlDatabase& db) {
+        SqlResult r;
+        r.connected = db.isOpen();
+        const BoundResult b = execBound(db, sql, values);
+        r.ok = b.ok;
+        r.error = b.error;
+        r.nativeCode = b.nativeCode;
+        if (b.ok) {
+            r.rowsAffected = b.affected;
+            r.numbers.append(b.insertId);
+        }
+        return r;
+    };
+}
 
 SqlRunner::SqlRunner(QObject* parent) : QObject(parent) {}
 

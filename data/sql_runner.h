@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 
 #include <functional>
@@ -29,6 +30,9 @@ struct SqlResult {
 // Work done on a worker's own connection; runs on the worker thread and
 // touches nothing but `db` and its own copies.
 using WorkerJob = std::function<SqlResult(QSqlDatabase& db)>;
+// The job of one bound statement (see execBound): its error, server error
+// number, rows changed and new row id (in `numbers`).
+WorkerJob boundJob(const QString& sql, const QVariantList& values);
 
 class SqlRunner : public QObject {
     Q_OBJECT
