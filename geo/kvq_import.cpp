@@ -1,5 +1,6 @@
 #include "geo/kvq_import.h"
 
+#include "data/bound_statement.h"
 #include "geo/primitive_groups.h"
 
 #include <QSet>
@@ -15,20 +16,11 @@ struct Failed {
     QString error;
 };
 
-void must(QSqlQuery& q)
-{
-    if (!q.exec())
-        throw Failed{q.lastError().text()};
-}
-
 QSqlQuery bound(QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw Failed{q.lastError().text()};
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    must(q);
+    if (const BoundResult r = execBound(q, sql, values); !r.ok)
+        throw Failed{r.error};
     return q;
 }
 

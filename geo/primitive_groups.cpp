@@ -1,5 +1,6 @@
 #include "geo/primitive_groups.h"
 
+#include "data/bound_statement.h"
 #include "geo/primitive_store.h"
 
 #include <QSet>
@@ -23,19 +24,12 @@ bool run(QSqlQuery& q, QString* error)
 
 bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error, qint64* insertId = nullptr)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!run(q, error))
-        return false;
-    if (insertId)
-        *insertId = q.lastInsertId().toLongLong();
-    return true;
+    const BoundResult r = execBound(db, sql, values);
+    if (!r.ok && error)
+        *error = r.error;
+    if (r.ok && insertId)
+        *insertId = r.insertId;
+    return r.ok;
 }
 
 bool analyze(QSqlDatabase db, const char* table, QString* error)
