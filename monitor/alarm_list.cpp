@@ -1,5 +1,6 @@
 #include "monitor/alarm_list.h"
 
+#include "data/bound_statement.h"
 #include "data/db_error.h"
 #include "data/objects.h"
 #include "data/sql_names.h"
@@ -225,14 +226,8 @@ bool AlarmList::readRows(QVector<AlarmRow>& out, QString* error) const
 
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
+    if (const BoundResult r = execBound(q, sql, values); !r.ok) {
+        *error = r.error;
         return false;
     }
     out.clear();
@@ -302,21 +297,7 @@ bool AlarmList::acknowledgeTables(const QVector<QString>& tables, const QString&
                             + where;
         QVariantList values{when, who};
         values << whereValues;
-        const SqlResult r = runner_.runJobOnWorker([sql, values](QSqlDatabase& db) {
-            SqlResult out;
-            QSqlQuery q(db);
-            if (!q.prepare(sql)) {
-                out.error = q.lastError().text();
-                return out;
-            }
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            out.ok = q.exec();
-            if (!out.ok)
-                out.error = q.lastError().text();
-            out.rowsAffected = q.numRowsAffected();
-            return out;
-        });
+        const SqlResult r = runner_.runJobOnWorker(boundJob(sql, values));
         if (!r.ok) {
             allOk = false;
             app_.Memo_Lines_Add(QStringLiteral("Квитирование не записано (") + table + QStringLiteral("): ") + r.error);

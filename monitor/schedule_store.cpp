@@ -1,5 +1,7 @@
 #include "monitor/schedule_store.h"
 
+#include "data/bound_statement.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -8,21 +10,15 @@ namespace corvane {
 
 bool ScheduleStore::exec(const QString& sql, const QVariantList& values, qint64* insertId, int* affected)
 {
-    QSqlQuery q(db_());
-    if (!q.prepare(sql)) {
-        error_ = q.lastError().text();
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    const BoundResult r = execBound(db_(), sql, values);
+    if (!r.ok) {
+        error_ = r.error;
         return false;
     }
     if (insertId)
-        *insertId = q.lastInsertId().toLongLong();
+        *insertId = r.insertId;
     if (affected)
-        *affected = q.numRowsAffected();
+        *affected = r.affected;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "monitor/service_plan_store.h"
 
+#include "data/bound_statement.h"
 #include "shell/daycount.h"
 
 #include <QDateTime>
@@ -36,14 +37,15 @@ QVector<PlanItem> ServicePlanStore::read(const QString& where, const QVariantLis
 {
     QVector<PlanItem> out;
     QSqlQuery q(db_());
-    q.prepare(QStringLiteral("SELECT id, id_obj, descriptions, conditions, DATE_FORMAT(dates, '%Y-%m-%d'), "
-                             "distances, stats, DATE_FORMAT(times, '%Y-%m-%d %H:%i:%s'), "
-                             "DATE_FORMAT(complete, '%Y-%m-%d %H:%i:%s'), probeg FROM s_plan")
-              + where + QStringLiteral(" ORDER BY id"));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    const BoundResult r = execBound(q,
+                                    QStringLiteral("SELECT id, id_obj, descriptions, conditions, "
+                                                   "DATE_FORMAT(dates, '%Y-%m-%d'), distances, stats, "
+                                                   "DATE_FORMAT(times, '%Y-%m-%d %H:%i:%s'), "
+                                                   "DATE_FORMAT(complete, '%Y-%m-%d %H:%i:%s'), probeg FROM s_plan")
+                                        + where + QStringLiteral(" ORDER BY id"),
+                                    values);
+    if (!r.ok) {
+        error_ = r.error;
         return out;
     }
     while (q.next()) {
@@ -98,36 +100,30 @@ int ServicePlanStore::count()
 
 qint64 ServicePlanStore::add(const PlanItem& item, double now)
 {
-    QSqlQuery q(db_());
-    q.prepare(QStringLiteral("INSERT INTO s_plan (id_obj, descriptions, conditions, dates, distances, stats, times, "
-                             "complete, probeg) VALUES (?, ?, ?, ?, ?, 0, ?, ?, 0)"));
-    q.bindValue(0, item.idObj);
-    q.bindValue(1, item.descriptions);
-    q.bindValue(2, item.conditions);
-    q.bindValue(3, momentValue(std::floor(item.dates)));
-    q.bindValue(4, item.distances);
-    q.bindValue(5, momentValue(now));
-    q.bindValue(6, momentValue(0));
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    const BoundResult r
+        = execBound(db_(),
+                    QStringLiteral("INSERT INTO s_plan (id_obj, descriptions, conditions, "
+                                   "dates, distances, stats, times, "
+                                   "complete, probeg) VALUES (?, ?, ?, ?, ?, 0, ?, ?, 0)"),
+                    {item.idObj, item.descriptions, item.conditions, momentValue(std::floor(item.dates)),
+                     item.distances, momentValue(now), momentValue(0)});
+    if (!r.ok) {
+        error_ = r.error;
         return 0;
     }
-    return q.lastInsertId().toLongLong();
+    return r.insertId;
 }
 
 bool ServicePlanStore::update(const PlanItem& item)
 {
-    QSqlQuery q(db_());
-    q.prepare(QStringLiteral("UPDATE s_plan SET id_obj=?, descriptions=?, conditions=?, dates=?, distances=? "
-                             "WHERE id=?"));
-    q.bindValue(0, item.idObj);
-    q.bindValue(1, item.descriptions);
-    q.bindValue(2, item.conditions);
-    q.bindValue(3, momentValue(std::floor(item.dates)));
-    q.bindValue(4, item.distances);
-    q.bindValue(5, item.id);
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    const BoundResult r = execBound(
+        db_(),
+        QStringLiteral("UPDATE s_plan SET id_obj=?, descriptions=?, "
+                       "conditions=?, dates=?, distances=? "
+                       "WHERE id=?"),
+        {item.idObj, item.descriptions, item.conditions, momentValue(std::floor(item.dates)), item.distances, item.id});
+    if (!r.ok) {
+        error_ = r.error;
         return false;
     }
     return true;
@@ -135,13 +131,10 @@ bool ServicePlanStore::update(const PlanItem& item)
 
 bool ServicePlanStore::completeItem(qint64 id, double when, qint64 probeg)
 {
-    QSqlQuery q(db_());
-    q.prepare(QStringLiteral("UPDATE s_plan SET stats=1, complete=?, probeg=? WHERE id=?"));
-    q.bindValue(0, momentValue(when));
-    q.bindValue(1, probeg);
-    q.bindValue(2, id);
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    const BoundResult r = execBound(db_(), QStringLiteral("UPDATE s_plan SET stats=1, complete=?, probeg=? WHERE id=?"),
+                                    {momentValue(when), probeg, id});
+    if (!r.ok) {
+        error_ = r.error;
         return false;
     }
     return true;
@@ -149,11 +142,9 @@ bool ServicePlanStore::completeItem(qint64 id, double when, qint64 probeg)
 
 bool ServicePlanStore::remove(qint64 id)
 {
-    QSqlQuery q(db_());
-    q.prepare(QStringLiteral("DELETE FROM s_plan WHERE id=?"));
-    q.bindValue(0, id);
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    const BoundResult r = execBound(db_(), QStringLiteral("DELETE FROM s_plan WHERE id=?"), {id});
+    if (!r.ok) {
+        error_ = r.error;
         return false;
     }
     return true;
