@@ -1,5 +1,6 @@
 #include "analysis/run_report_store.h"
 
+#include "data/bound_statement.h"
 #include "data/sql_names.h"
 #include "shell/daycount.h"
 #include "shell/local_time.h"
@@ -68,11 +69,8 @@ QVector<CompletedRun> RunReportStore::selectRaces(const RunFilter& f)
     default: sql += QStringLiteral(" ORDER BY start_time, id"); break;
     }
     QSqlQuery q(db_());
-    q.prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    if (const BoundResult r = execBound(q, sql, values); !r.ok) {
+        error_ = r.error;
         return out;
     }
     while (q.next())

@@ -2,6 +2,7 @@
 
 #include "monitor/message_selection.h"
 #include "monitor/points_loader.h"
+#include "monitor/selection_run.h"
 #include "shell/geo_math.h"
 #include "shell/numtext.h"
 
@@ -86,19 +87,6 @@ double durationHours(double days)
         + double(seconds % 60) / 3600.0;
 }
 
-double idleDays(const TrackPoints& positions)
-{
-    const auto& r = positions.records();
-    double sum = 0;
-    for (size_t i = 1; i < r.size(); ++i) {
-        const TrackPoint& a = r[i - 1];
-        const TrackPoint& b = r[i];
-        if (a.starter == 0 && b.starter == 0 && (a.speed == 0 || b.speed == 0))
-            sum += std::fabs(a.t - b.t);
-    }
-    return sum;
-}
-
 std::pair<double, double> levelMeans(const std::vector<double>& levels)
 {
     if (levels.size() < 8)
@@ -133,7 +121,7 @@ bool computeWindow(const QSqlDatabase& db, const WindowRequest& r, WindowFigures
         return false;
     f.signal = f.signal || anyOffline(raw);
     f.positions = raw.size();
-    f.idle = idleDays(raw);
+    f.idle = idleDaysOf(raw);
     const int n = raw.size();
     if (n == 0 || r.boundsFromWindow) {
         f.beginr = qStart;

@@ -66,9 +66,6 @@ struct WindowFigures {
 // days, milliseconds dropped.
 double durationHours(double days);
 
-// The idle time of raw positions (newest first).
-double idleDays(const TrackPoints& positions);
-
 // The fuel level figures of accepted levels in order (newest first): with
 // at least eight, the rounded means of the first four and the last four;
 // fewer give 0 and 0. Returns {end, start}.
