@@ -10,7 +10,7 @@
 // changed in it is written back into the object when the next object's state
 // is asked for, at flush(), and at the latest on the next turn of the event
 // loop, so every reader of allObjects sees it. Main thread only.
-#include "intake/intake_objects.h"
+#include "intake/objects_lookup.h"
 
 #include <QObject>
 
@@ -20,22 +20,16 @@ namespace corvane {
 
 class Objects;
 
-class IntakeObjectsAdapter : public IntakeObjects {
+class IntakeObjectsAdapter : public ObjectsLookup {
 public:
     explicit IntakeObjectsAdapter(Objects& objects);
     ~IntakeObjectsAdapter() override;
     IntakeObjectsAdapter(const IntakeObjectsAdapter&) = delete;
     IntakeObjectsAdapter& operator=(const IntakeObjectsAdapter&) = delete;
 
-    int ind_from_id_obj(int idObj) const override;
-    int ind_from_imei(const QString& imei) const override;
-    int idObjAt(int index) const override;
-    int carPictureSet(int index) const override;
-    double fuelCoefficient(int index) const override;
     LiveObjectState& live(int index) override;
     int calc_fuel(qint64 raw, int idObj) const override;
     int calc_fuel2(qint64 raw, int idObj) const override;
-    QString selInputName(int n) const override;
 
     // Writes what the decoder changed in the state handed out last into its
     // object (nothing when that object is gone).
@@ -47,7 +41,6 @@ public:
 private:
     void queueFlush();
 
-    Objects& objects_;
     std::vector<LiveObjectState> states_;
     LiveObjectState spare_;  // handed out for an index outside the array
     LiveObjectState taken_;  // the pending state as it was read from the object

@@ -39,68 +39,36 @@ void applyLiveState(all_obj& o, const LiveObjectState& s)
 }
 
 SnapshotObjects::SnapshotObjects(Objects& objects, FuelCalc tank1, FuelCalc tank2)
-    : m_objects(objects), m_tank1(std::move(tank1)), m_tank2(std::move(tank2))
+    : ObjectsLookup(objects), m_tank1(std::move(tank1)), m_tank2(std::move(tank2))
 {
-}
-
-int SnapshotObjects::ind_from_id_obj(int idObj) const { return m_objects.ind_from_id_obj(idObj); }
-
-int SnapshotObjects::ind_from_imei(const QString& imei) const
-{
-    if (imei.isEmpty())
-        return -1;
-    for (int i = m_objects.size() - 1; i >= 0; --i)
-        if (m_objects.allObjects[size_t(i)].obj.imei == imei)
-            return i;
-    return -1;
-}
-
-int SnapshotObjects::idObjAt(int index) const
-{
-    return m_objects.valid(index) ? m_objects.allObjects[size_t(index)].obj.id_obj : 0;
-}
-
-int SnapshotObjects::carPictureSet(int index) const
-{
-    return m_objects.valid(index) ? m_objects.allObjects[size_t(index)].obj.icon : 0;
-}
-
-double SnapshotObjects::fuelCoefficient(int index) const
-{
-    return m_objects.valid(index) ? m_objects.allObjects[size_t(index)].obj.drt_coef : 1.0;
 }
 
 LiveObjectState& SnapshotObjects::live(int index)
 {
-    if (!m_objects.valid(index)) {
+    if (!objects_.valid(index)) {
         m_spare = LiveObjectState();
         return m_spare;
     }
     auto it = m_states.find(index);
     if (it == m_states.end()) {
-        const LiveObjectState s = liveStateOf(m_objects.allObjects[size_t(index)]);
+        const LiveObjectState s = liveStateOf(objects_.allObjects[size_t(index)]);
         m_taken[index] = s;
         it = m_states.emplace(index, s).first;
     }
     return it->second;
 }
 
-int SnapshotObjects::calc_fuel(qint64 raw, int idObj) const { return m_tank1 ? m_tank1(m_objects, raw, idObj) : 0; }
+int SnapshotObjects::calc_fuel(qint64 raw, int idObj) const { return m_tank1 ? m_tank1(objects_, raw, idObj) : 0; }
 
-int SnapshotObjects::calc_fuel2(qint64 raw, int idObj) const { return m_tank2 ? m_tank2(m_objects, raw, idObj) : 0; }
-
-QString SnapshotObjects::selInputName(int n) const
-{
-    return n >= 0 && n < int(m_objects.sel.selInputNames.size()) ? m_objects.sel.selInputNames[size_t(n)] : QString();
-}
+int SnapshotObjects::calc_fuel2(qint64 raw, int idObj) const { return m_tank2 ? m_tank2(objects_, raw, idObj) : 0; }
 
 LiveUpdates SnapshotObjects::takeChanges()
 {
     LiveUpdates out;
     for (const auto& [index, state] : m_states) {
-        if (!m_objects.valid(index))
+        if (!objects_.valid(index))
             continue;
-        all_obj& o = m_objects.allObjects[size_t(index)];
+        all_obj& o = objects_.allObjects[size_t(index)];
         const LiveObjectState& taken = m_taken[index];
         const bool changed = state.pos != taken.pos || state.fuelNow1 != taken.fuelNow1
             || state.fuelNow2 != taken.fuelNow2 || state.fuelNowTime != taken.fuelNowTime
