@@ -1,7 +1,5 @@
 #include "geo/overlay_store.h"
 
-#include <QFileInfo>
-
 #include "geo/people_map_reader.h"
 #include "geo/wiki_reader.h"
 #include "map/projection.h"
@@ -16,7 +14,7 @@ constexpr size_t kZoomsPerFile = 3;
 
 }  // namespace
 
-OverlayStore::OverlayStore(size_t capacity) : capacity_(capacity < 1 ? 1 : capacity) {}
+OverlayStore::OverlayStore(size_t capacity) : files_(capacity) {}
 
 void OverlayStore::redrawStarted()
 {
@@ -31,46 +29,19 @@ void OverlayStore::redrawStarted()
 
 OverlayStore::Entry* OverlayStore::load(OverlayKind kind, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return nullptr;
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
-    auto found = index_.find(path);
-    if (found != index_.end()) {
-        auto it = found.value();
-        if (it->size == size && it->modified == modified) {
-            entries_.splice(entries_.begin(), entries_, it);
-            return &entries_.front();
-        }
-        entries_.erase(it);
-        index_.erase(found);
-    }
-    Entry e;
-    e.path = path;
-    e.kind = kind;
-    e.size = size;
-    e.modified = modified;
-    ++parses_;
-    const OverlayReadResult r = kind == OverlayKind::People
-                                    ? parse_yandex_file(path, false, 0, 0, e.lonLat)
-                                    : parse_wiki_file(path, false, 0, 0, e.lonLat);
-    if (!r.ok) {
-        const QString version = QString::number(size) + QLatin1Char('@') + modified.toString(Qt::ISODateWithMs);
-        if (logged_.value(path) != version) {
-            logged_.insert(path, version);
+    return files_.get(
+        path,
+        [&](Entry& e) {
+            e.kind = kind;
+            const OverlayReadResult r = kind == OverlayKind::People ? parse_yandex_file(path, false, 0, 0, e.lonLat)
+                                                                    : parse_wiki_file(path, false, 0, 0, e.lonLat);
+            return r.ok ? QString() : r.error;
+        },
+        [this](const QString& file, const QString& fault) {
             if (status)
-                status(QStringLiteral("Файл слоя не прочитан до конца: ") + path
-                       + QStringLiteral(" (") + r.error + QLatin1Char(')'));
-        }
-    }
-    entries_.push_front(std::move(e));
-    index_.insert(path, entries_.begin());
-    while (entries_.size() > capacity_) {
-        index_.remove(entries_.back().path);
-        entries_.pop_back();
-    }
-    return &entries_.front();
+                status(QStringLiteral("Файл слоя не прочитан до конца: ") + file + QStringLiteral(" (") + fault
+                       + QLatin1Char(')'));
+        });
 }
 
 std::shared_ptr<const wiki_kml_p> OverlayStore::converted(Entry& e, int zoom, int baseMapType)

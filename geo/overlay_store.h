@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "geo/overlay_objects.h"
+#include "geo/parsed_file_cache.h"
 #include "map/map_hints.h"
 
 namespace corvane {
@@ -50,8 +51,8 @@ public:
     std::span<const HoverShape> hoverShapes(OverlayKind kind);
 
     // Files parsed so far (reads from disk), for checks.
-    int parses() const { return parses_; }
-    size_t cachedFiles() const { return entries_.size(); }
+    int parses() const { return files_.reads(); }
+    size_t cachedFiles() const { return files_.size(); }
 
 private:
     struct Converted {
@@ -59,28 +60,21 @@ private:
         int baseMapType = 0;
         std::shared_ptr<const wiki_kml_p> objects;
     };
-    struct Entry {
-        QString path;
-        OverlayKind kind;
-        qint64 size = -1;
-        QDateTime modified;
+    struct Entry : ParsedFileKey {
+        OverlayKind kind = OverlayKind::People;
         wiki_kml_p lonLat;
         std::vector<Converted> pixels;  // a few zooms
     };
     Entry* load(OverlayKind kind, const QString& path);
     std::shared_ptr<const wiki_kml_p> converted(Entry& e, int zoom, int baseMapType);
 
-    size_t capacity_;
-    std::list<Entry> entries_;  // most recently used first
-    QHash<QString, std::list<Entry>::iterator> index_;
-    QHash<QString, QString> logged_;  // path -> the version whose fault was logged
+    ParsedFileCache<Entry> files_;
     std::vector<const wik*> visible_[2];
     // Keeps the visible objects alive until the next redraw, whatever the
     // cache drops meanwhile.
     std::vector<std::shared_ptr<const wiki_kml_p>> keep_[2];
     std::vector<HoverShape> hover_[2];
     bool hoverBuilt_[2] = {false, false};
-    int parses_ = 0;
 };
 
 }  // namespace corvane

@@ -1,7 +1,5 @@
 #include "geo/photo_store.h"
 
-#include <QFileInfo>
-
 namespace corvane {
 
 namespace {
@@ -14,7 +12,7 @@ QString pointKey(const pano& p)
 
 }  // namespace
 
-PhotoStore::PhotoStore(size_t capacity) : capacity_(capacity < 1 ? 1 : capacity) {}
+PhotoStore::PhotoStore(size_t capacity) : files_(capacity) {}
 
 void PhotoStore::redrawStarted()
 {
@@ -24,43 +22,17 @@ void PhotoStore::redrawStarted()
 
 const PhotoStore::Entry* PhotoStore::load(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return nullptr;
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
-    auto found = index_.find(path);
-    if (found != index_.end()) {
-        auto it = found.value();
-        if (it->size == size && it->modified == modified) {
-            entries_.splice(entries_.begin(), entries_, it);
-            return &entries_.front();
-        }
-        entries_.erase(it);
-        index_.erase(found);
-    }
-    Entry e;
-    e.path = path;
-    e.size = size;
-    e.modified = modified;
-    ++parses_;
-    const PhotoReadResult r = parse_klm_file(path, e.photos);
-    if (!r.ok) {
-        const QString version = QString::number(size) + QLatin1Char('@') + modified.toString(Qt::ISODateWithMs);
-        if (logged_.value(path) != version) {
-            logged_.insert(path, version);
+    return files_.get(
+        path,
+        [&](Entry& e) {
+            const PhotoReadResult r = parse_klm_file(path, e.photos);
+            return r.ok ? QString() : r.error;
+        },
+        [this](const QString& file, const QString& fault) {
             if (status)
-                status(QStringLiteral("Файл фотографий не прочитан до конца: ") + path + QStringLiteral(" (")
-                       + r.error + QLatin1Char(')'));
-        }
-    }
-    entries_.push_front(std::move(e));
-    index_.insert(path, entries_.begin());
-    while (entries_.size() > capacity_) {
-        index_.remove(entries_.back().path);
-        entries_.pop_back();
-    }
-    return &entries_.front();
+                status(QStringLiteral("Файл фотографий не прочитан до конца: ") + file + QStringLiteral(" (") + fault
+                       + QLatin1Char(')'));
+        });
 }
 
 void PhotoStore::overlayFile(const QString& code, const QString& path)

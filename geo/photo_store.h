@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "geo/parsed_file_cache.h"
 #include "geo/photo_reader.h"
 #include "map/map_hints.h"
 
@@ -38,24 +39,17 @@ public:
     int size() const override { return int(points_.size()); }
     bool get(int index, HintPhotoPoint& out) const override;
 
-    int parses() const { return parses_; }
+    int parses() const { return files_.reads(); }
 
 private:
-    struct Entry {
-        QString path;
-        qint64 size = -1;
-        QDateTime modified;
+    struct Entry : ParsedFileKey {
         std::vector<pano> photos;
     };
     const Entry* load(const QString& path);
 
-    size_t capacity_;
-    std::list<Entry> entries_;  // most recently used first
-    QHash<QString, std::list<Entry>::iterator> index_;
-    QHash<QString, QString> logged_;
+    ParsedFileCache<Entry> files_;
     std::vector<pano> points_;
     QSet<QString> keys_;
-    int parses_ = 0;
 };
 
 }  // namespace corvane
