@@ -3,10 +3,10 @@
 // activeRuns (which first ends a running status check), the schedule
 // choices of the put-on dialog, and the texts and colours of the point
 // list. The status check lives here too.
+#include "monitor/schedule_choice.h"
 #include "monitor/schedule_run_store.h"
 #include "monitor/schedule_status_worker.h"
 #include "monitor/schedule_runs.h"
-#include "monitor/windows/tfmaddtoschedule.h"
 
 #include <QColor>
 #include <QObject>

@@ -4,6 +4,8 @@
 // and time (editable only with the right to correct them) suggested from
 // the chosen schedule less `spTime` minutes, and the way to a list of dates
 // (TfmSPeriod).
+#include "monitor/schedule_choice.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QVector>
@@ -19,19 +21,6 @@ class QTreeWidget;
 namespace corvane {
 
 class TfmSPeriod;
-
-struct ScheduleChoice {
-    qint64 id = 0;
-    QString name;
-    bool hasPoints = false;
-    double first = 0;  // time of day of the first planned point
-    double last = 0;   // and of the last
-};
-
-struct ScheduleGroupChoice {
-    QString name;
-    QVector<ScheduleChoice> schedules;
-};
 
 class TfmAddToSchedule : public QDialog {
     Q_OBJECT
