@@ -1,7 +1,7 @@
 #include "app/options_dialog_wiring.h"
 
 #include "app/map_wiring.h"
-#include "data/object_dialogs.h"
+#include "data/windows/object_dialogs.h"
 #include "data/windows/tfmaddobject.h"
 #include "data/windows/tfmsprobj.h"
 #include "shell/app.h"

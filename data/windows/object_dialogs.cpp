@@ -1,4 +1,4 @@
-#include "data/object_dialogs.h"
+#include "data/windows/object_dialogs.h"
 
 #include "data/windows/tfmaddobject.h"
 #include "data/windows/tfmsprobj.h"

@@ -1,6 +1,6 @@
 // The object properties dialog and the objects directory follow the data
 // source the options dialog hands them.
-#include "data/object_dialogs.h"
+#include "data/windows/object_dialogs.h"
 #include "data/windows/tfmaddobject.h"
 #include "data/windows/tfmsprobj.h"
 
