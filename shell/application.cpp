@@ -1,6 +1,6 @@
 #include "shell/application.h"
 
-#include "shell/windows/cached_icons_style.h"
+#include "shell/cached_icons_style.h"
 
 #include <QLocale>
 #include <QMetaObject>

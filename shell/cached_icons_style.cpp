@@ -1,4 +1,4 @@
-#include "shell/windows/cached_icons_style.h"
+#include "shell/cached_icons_style.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 // The application style keeps each standard icon once made: asked again it
 // hands out the same icon, with the base style's pictures.
-#include "shell/windows/cached_icons_style.h"
+#include "shell/cached_icons_style.h"
 
 #include <QApplication>
 #include <QImage>
