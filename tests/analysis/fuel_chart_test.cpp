@@ -301,25 +301,7 @@ TEST(FuelChartWindow, ToolBarHintsFollowTheLanguage)
 // The same window tests on a real X display.
 TEST(FuelChartWindow, UnderXvfb)
 {
-    if (qEnvironmentVariableIsSet("CORVANE_CHART_CHILD"))
-        GTEST_SKIP() << "the child run";
-    test::VirtualDisplay display;
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb did not start";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("CORVANE_CHART_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FuelChartWindow.ThreeLinesAndClicksOnEach:FuelChartWindow.InputFourWindowClick")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << out.toStdString();
+    test::runAgainUnderXvfb(QStringLiteral("FuelChartWindow.ThreeLinesAndClicksOnEach:FuelChartWindow.InputFourWindowClick"), 2, 120000);
 }
 
 }  // namespace

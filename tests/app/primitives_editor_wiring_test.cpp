@@ -60,7 +60,6 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
 
 void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -106,8 +105,8 @@ int differing(const QImage& a, const QImage& b, const QRect& r)
 
 TEST_F(PrimitivesWholeProgram, APolygonDrawnWithTheMouseShowsFilledAndPulsesWhenSelected)
 {
-    if (qEnvironmentVariableIsSet(kExpectPlatform)) {
-        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(kExpectPlatform));
+    if (qEnvironmentVariableIsSet(test::kExpectPlatform)) {
+        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
     }
     WiredRun run(server);
     ASSERT_FALSE(run.app.session.startupPending);
@@ -439,28 +438,7 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
 
 TEST(PrimitivesOnTheMap, UnderXvfb)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "already on an X server: the test above ran there";
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "no Xvfb";
-    test::VirtualDisplay display;
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb did not start";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display.name());
-    env.insert(kExpectPlatform, "xcb");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=PrimitivesWholeProgram.APolygonDrawnWithTheMouseShowsFilledAndPulsesWhenSelected"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(180000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    test::runAgainUnderXvfb(QStringLiteral("PrimitivesWholeProgram.APolygonDrawnWithTheMouseShowsFilledAndPulsesWhenSelected"), 1, 180000);
 }
 
 }  // namespace

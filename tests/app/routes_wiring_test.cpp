@@ -35,7 +35,6 @@ namespace corvane {
 using test::ui;
 namespace {
 
-constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
 
 struct WiredRun : test::WiredRun {
     using test::WiredRun::WiredRun;
@@ -101,8 +100,8 @@ void answerRouteDialog(RoutesWiring& routes, const QString& name)
 
 TEST_F(RoutesWholeProgram, LayingThreePointsAndSavingDrawsTheRouteOnceItsBoxIsTicked)
 {
-    if (qEnvironmentVariableIsSet(kExpectPlatform)) {
-        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(kExpectPlatform));
+    if (qEnvironmentVariableIsSet(test::kExpectPlatform)) {
+        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
     }
     WiredRun run(server, [](test::WiredRun& r) {
         r.app.settings.mapAnimation = false;
@@ -259,28 +258,7 @@ TEST_F(RoutesWholeProgram, AnEditorToolReleasesTheRouteButton)
 
 TEST(RoutesOnTheMap, UnderXvfb)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "already on an X server: the test above ran there";
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "no Xvfb";
-    test::VirtualDisplay display;
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb did not start";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display.name());
-    env.insert(kExpectPlatform, "xcb");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=RoutesWholeProgram.LayingThreePointsAndSavingDrawsTheRouteOnceItsBoxIsTicked"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(180000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    test::runAgainUnderXvfb(QStringLiteral("RoutesWholeProgram.LayingThreePointsAndSavingDrawsTheRouteOnceItsBoxIsTicked"), 1, 180000);
 }
 
 }  // namespace

@@ -28,7 +28,6 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
 
 // The ruler's pure green (the centre marker's green is darker).
 bool isLineGreen(QRgb c) { return qGreen(c) > 230 && qRed(c) < 30 && qBlue(c) < 30; }
@@ -70,8 +69,8 @@ int greenPixels(const QImage& image)
 
 TEST(RulerOnTheMap, ButtonsClicksMenuAndDeletionOnTheRealView)
 {
-    if (qEnvironmentVariableIsSet(kExpectPlatform)) {
-        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(kExpectPlatform));
+    if (qEnvironmentVariableIsSet(test::kExpectPlatform)) {
+        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
     }
     QTemporaryDir dir;
     App app;
@@ -167,29 +166,7 @@ TEST(RulerOnTheMap, ButtonsClicksMenuAndDeletionOnTheRealView)
 
 TEST(RulerOnTheMap, UnderXvfb)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "already on an X server: the test above ran there";
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "no Xvfb";
-    test::VirtualDisplay display;
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb did not start";
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display.name());
-    env.insert(kExpectPlatform, "xcb");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=RulerOnTheMap.ButtonsClicksMenuAndDeletionOnTheRealView"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    test::runAgainUnderXvfb(QStringLiteral("RulerOnTheMap.ButtonsClicksMenuAndDeletionOnTheRealView"), 1, 120000);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ namespace corvane {
 using test::ui;
 namespace {
 
-constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
 
 struct WiredRun : test::WiredRun {
     explicit WiredRun(PrivateDbServer* server)
@@ -76,7 +75,7 @@ bool closeButtonShown(TForm1* form, QWidget* panel)
 
 TEST_F(SchedulesWholeProgram, ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAfterARestart)
 {
-    if (const QByteArray want = qgetenv(kExpectPlatform); !want.isEmpty())
+    if (const QByteArray want = qgetenv(test::kExpectPlatform); !want.isEmpty())
         ASSERT_EQ(QGuiApplication::platformName(), QString::fromLatin1(want));
     constexpr int kWidth = 450;
     {
@@ -141,27 +140,7 @@ TEST_F(SchedulesWholeProgram, ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAf
 
 TEST(SchedulesOnX, UnderXvfb)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "already on an X server: the test above ran there";
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "no Xvfb";
-    test::VirtualDisplay display;
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb did not start";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display.name());
-    env.insert(kExpectPlatform, "xcb");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=SchedulesWholeProgram.ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAfterARestart"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    test::runAgainUnderXvfb(QStringLiteral("SchedulesWholeProgram.ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAfterARestart"), 1, 300000);
 }
 
 }  // namespace

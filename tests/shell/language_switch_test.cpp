@@ -43,12 +43,11 @@ QString header(QTableWidget* grid, int column)
 
 // Set by the parent run for the child on the virtual X server: the platform
 // the child must really be running on.
-constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
 
 TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
 {
-    if (qEnvironmentVariableIsSet(kExpectPlatform)) {
-        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(kExpectPlatform));
+    if (qEnvironmentVariableIsSet(test::kExpectPlatform)) {
+        ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
     }
     QTemporaryDir dir;
     App app;
@@ -120,29 +119,7 @@ TEST(LanguageSwitch, MainWindowAndOpenDialogFollowTheLanguage)
 
 TEST(LanguageSwitch, UnderXvfb)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        GTEST_SKIP() << "already on an X server: the test above ran there";
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "no Xvfb";
-    test::VirtualDisplay display;
-    if (display.name().isEmpty())
-        GTEST_SKIP() << "Xvfb did not start";
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display.name());
-    env.insert(kExpectPlatform, "xcb");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=LanguageSwitch.MainWindowAndOpenDialogFollowTheLanguage"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    test::runAgainUnderXvfb(QStringLiteral("LanguageSwitch.MainWindowAndOpenDialogFollowTheLanguage"), 1, 120000);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "tests/support/virtual_display.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -67,6 +71,38 @@ VirtualDisplay::~VirtualDisplay()
     if (!proc_.waitForFinished(5000))
         proc_.kill();
     proc_.waitForFinished(5000);
+}
+
+void runAgainUnderXvfb(const QString& filter, int passed, int timeoutMs)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "already on an X server: the tests ran there";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb did not start";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QString::fromLatin1(kExpectPlatform), QStringLiteral("xcb"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool finished = child.waitForFinished(timeoutMs);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const std::string out = QString::fromUtf8(child.readAll()).toStdString();
+    ASSERT_TRUE(finished) << "still running after " << timeoutMs << " ms\n" << out;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out;
+    EXPECT_EQ(child.exitCode(), 0) << out;
+    const QString summary = passed == 1 ? QStringLiteral("[  PASSED  ] 1 test.")
+                                        : QStringLiteral("[  PASSED  ] %1 tests.").arg(passed);
+    EXPECT_NE(out.find(summary.toStdString()), std::string::npos) << out;
 }
 
 }  // namespace corvane::test

@@ -24,4 +24,15 @@ private:
     QString name_;
 };
 
+// Set in a child run on a virtual display to the platform it must be on
+// ("xcb"), so that a child that fell back to offscreen fails instead.
+inline constexpr const char* kExpectPlatform = "CORVANE_TEST_EXPECT_PLATFORM";
+
+// Runs the tests `filter` of this same program again in a child process on
+// a virtual display of its own, and expects `passed` of them to pass within
+// `timeoutMs`; the child's output is shown when it does not. Skips the
+// calling test when this run is itself on an X server (the tests ran there
+// already) or there is no Xvfb. Call it as the whole body of a test.
+void runAgainUnderXvfb(const QString& filter, int passed, int timeoutMs);
+
 }  // namespace corvane::test
