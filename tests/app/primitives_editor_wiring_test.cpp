@@ -231,6 +231,12 @@ TEST_F(PrimitivesWholeProgram, TheFigureBeingDrawnShowsWithTheVectorSwitchOff)
     run.form1->editorButton().click();
     EditorPanel* panel = prims.panel();
     ASSERT_NE(panel, nullptr);
+    // The panel narrows the view: the picture follows once the layout has
+    // settled.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    map.map.refresh_screen();
+    ASSERT_EQ(map.map.image().size(), view->size());
     ASSERT_NE(panel->lbVectorOff, nullptr);
     EXPECT_TRUE(panel->lbVectorOff->isVisible());
     EXPECT_TRUE(panel->lbVectorOff->text().contains(QStringLiteral("«Векторные»")))
@@ -263,6 +269,12 @@ TEST_F(PrimitivesWholeProgram, TheFigureBeingDrawnShowsWithTheVectorSwitchOff)
     send(view, QEvent::MouseMove, QPoint(600, 400), Qt::NoButton, Qt::NoButton);
     EXPECT_TRUE(sideDrawn(map.map.image(), p3, p4, colour)) << "side 3-4";
     EXPECT_TRUE(sideDrawn(map.map.image(), p1, p2, colour)) << "side 1-2";
+
+    // A whole redraw of the map in the middle of the drawing keeps it.
+    map.map.refresh_screen();
+    EXPECT_TRUE(sideDrawn(map.map.image(), p1, p2, colour)) << "side 1-2 after a redraw";
+    EXPECT_TRUE(sideDrawn(map.map.image(), p2, p3, colour)) << "side 2-3 after a redraw";
+    EXPECT_TRUE(sideDrawn(map.map.image(), p3, p4, colour)) << "side 3-4 after a redraw";
 
     // With the switch on the note is not shown when the editor opens.
     run.form1->editorButton().click();
