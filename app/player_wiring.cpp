@@ -22,10 +22,14 @@ PlayerWiring::PlayerWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
     map_.zoom.parts.player = this;
     monitor_.lamps.lamps.parts.player = this;
     map_.hints.parts.player = this;
+    // A whole redraw (a move of the track bar by hand, the zoom, new tiles)
+    // replaces the picture the car's saved square was taken from.
+    redrawn_ = QObject::connect(&map_.map, &MapRenderer::redrawStarted, &player_, [this] { player_.mapRedrawn(); });
 }
 
 PlayerWiring::~PlayerWiring()
 {
+    QObject::disconnect(redrawn_);
     player_.stop_player();
     player_.host = nullptr;
     if (map_.zoom.parts.player == this)

@@ -10,6 +10,7 @@
 #include "monitor/track_player.h"
 #include "monitor/windows/player_bar.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 namespace corvane {
@@ -57,6 +58,7 @@ private:
     MonitorWiring& monitor_;
     TrackPlayer& player_;
     QPointer<PlayerBar> bar_;
+    QMetaObject::Connection redrawn_;
 };
 
 }  // namespace corvane

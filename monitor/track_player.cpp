@@ -113,6 +113,11 @@ void TrackPlayer::stop_player()
     emit playingChanged(false);
 }
 
+void TrackPlayer::mapRedrawn()
+{
+    playerBackSaved_ = false;
+}
+
 void TrackPlayer::trTimePositionChanged()
 {
     if (playerPositioned_)

@@ -98,6 +98,9 @@ public:
     // player(enable): the strip's controls follow.
     void player(bool enable);
     void stop_player();
+    // The map was redrawn: the square saved under the car belongs to the
+    // picture before it and is not put back.
+    void mapRedrawn();
     void btPlayClick();
     void tmPlayerTimer();
     void trTimePositionChanged();
