@@ -203,6 +203,8 @@ void TfmAddP::prepareGroup(const QString& name)
     groupMode_ = true;
     edCrd->setText(QStringLiteral("***"));
     edName->setText(name);
+    // A group has no radius: nothing of the last bookmark shown stays.
+    edRadius->clear();
     edRadius->setEnabled(false);
     memo->setEnabled(false);
     Image1->setEnabled(false);

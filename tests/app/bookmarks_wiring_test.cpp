@@ -12,7 +12,9 @@
 #include "data/sql_names.h"
 #include "geo/windows/bookmarks_panel.h"
 #include "geo/windows/coord_converter.h"
+#include "geo/windows/tfmaddp.h"
 #include "geo/windows/tfmmagnify.h"
+#include "map/windows/map_controls.h"
 #include "map/projection.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -39,6 +42,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace corvane {
 using test::ui;
@@ -220,6 +225,90 @@ TEST_F(BookmarksWholeProgram, ThePanelShowsTheTableAndCheckStatesSurviveARestart
         EXPECT_EQ(model->index(0, 0, model->index(1, 0)).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         EXPECT_TRUE(run.app.settings.showSelectedBookmarks) << "the display switch is a setting";
     }
+}
+
+// Where a dialog stood and what its radius field held while it was shown.
+struct ShownDialog {
+    bool shown = false;
+    QRect frame;
+    QString radius;
+    bool radiusEnabled = true;
+};
+
+// Shows the bookmark dialog through `open`, notes it and cancels it.
+ShownDialog shownBy(TfmAddP* d, const std::function<void()>& open)
+{
+    ShownDialog out;
+    QTimer::singleShot(0, d, [&out, d] {
+        QCoreApplication::processEvents();
+        out.shown = d->isVisible();
+        out.frame = d->frameGeometry();
+        out.radius = d->edRadius->text();
+        out.radiusEnabled = d->edRadius->isEnabled();
+        d->btCancel->click();
+    });
+    open();
+    return out;
+}
+
+// Whether the dialog stands over the main window, centred on it within a
+// few pixels (what a window manager adds to a frame).
+::testing::AssertionResult centredOver(const ShownDialog& d, QWidget* main)
+{
+    if (!d.shown)
+        return ::testing::AssertionFailure() << "not shown";
+    const QPoint want = main->frameGeometry().center();
+    const QPoint got = d.frame.center();
+    if ((want - got).manhattanLength() > 40)
+        return ::testing::AssertionFailure()
+               << "centre " << got.x() << "," << got.y() << ", the main window's " << want.x() << "," << want.y();
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(BookmarksWholeProgram, TheBookmarkDialogOpensOverTheMainWindowAndAGroupShowsNoRadius)
+{
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    insert(run.db(), QStringLiteral("Склады"), QStringLiteral("Склад 1"), 37.62, 55.75);
+    run.app.seams.geo.refresh_points();
+    run.app.seams.geo.refresh_tvBookMarks();
+    // The main window away from the screen's corner, within the screen.
+    run.form1->setGeometry(60, 40, 700, 520);
+    QCoreApplication::processEvents();
+    ui(run.form1).btBookMarks->click();
+    BookmarksPanel& panel = run.panel();
+    TfmAddP* d = run.app.forms.fmAddP.data();
+    ASSERT_NE(d, nullptr);
+
+    // "Создать закладку" of the map's menu.
+    MapControls* controls = run.wired->map().controls();
+    ASSERT_NE(controls, nullptr);
+    auto* n2 = controls->pmMain->findChild<QAction*>(QStringLiteral("N2"));
+    ASSERT_NE(n2, nullptr);
+    const ShownDialog fromMenu = shownBy(d, [&] { n2->trigger(); });
+    EXPECT_TRUE(centredOver(fromMenu, run.form1)) << "from the map's menu";
+    EXPECT_EQ(fromMenu.radius, QString::number(run.app.settings.controlRadius));
+
+    // Editing the bookmark, then its group: the group's radius field is
+    // disabled and empty.
+    const BookmarkTree& tree = run.bookmarks().bookmarks.tree;
+    const int group = tree.groupAt(QStringLiteral("Склады"));
+    ASSERT_GE(group, 0);
+    int leaf = -1;
+    for (int i = 0; i < tree.size(); ++i)
+        if (tree.isBookmark(i))
+            leaf = i;
+    ASSERT_GE(leaf, 0);
+    panel.selectNode(leaf);
+    const ShownDialog edit = shownBy(d, [&] { panel.btEdit->click(); });
+    EXPECT_TRUE(centredOver(edit, run.form1)) << "editing a bookmark";
+    EXPECT_FALSE(edit.radius.isEmpty());
+    panel.selectNode(group);
+    const ShownDialog groupEdit = shownBy(d, [&] { panel.btEdit->click(); });
+    EXPECT_TRUE(centredOver(groupEdit, run.form1)) << "editing a group";
+    EXPECT_FALSE(groupEdit.radiusEnabled);
+    EXPECT_TRUE(groupEdit.radius.isEmpty()) << groupEdit.radius.toStdString();
+    run.form1->hide();
 }
 
 }  // namespace
