@@ -1,0 +1,423 @@
+// The map's vector layers draw the same pixels as the drawing they had
+// before it was made fast (tests/geo/*_reference.cpp): the stored
+// primitives and the laid routes over a table of zooms, styles, labels,
+// fills, pictures partly off the map and pans, each picture compared pixel
+// for pixel, also on a second and third redraw that finds what the first
+// one kept.
+#include "geo/laid_routes.h"
+#include "geo/primitive_drawing.h"
+#include "geo/route_layer.h"
+#include "map/projection.h"
+#include "shell/settings.h"
+#include "tests/geo/vector_drawing_reference.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace corvane {
+namespace {
+
+constexpr int kW = 400;
+constexpr int kH = 300;
+
+// A picture with a busy background, so that any change in the order or
+// the arithmetic of blending shows.
+QImage background(QImage::Format format)
+{
+    QImage img(kW, kH, format);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const quint32 h = quint32(x * 2654435761u) ^ quint32(y * 40503u + x * 7u);
+            const int a = format == QImage::Format_RGB32 ? 255 : int(128 + (h >> 25));
+            img.setPixel(x, y, qRgba((h & 0xFF) * a / 255, ((h >> 8) & 0xFF) * a / 255, ((h >> 16) & 0xFF) * a / 255, a));
+        }
+    return img;
+}
+
+// Empty when equal; else how many pixels differ and the first of them.
+std::string difference(const QImage& got, const QImage& want)
+{
+    if (got.size() != want.size() || got.format() != want.format())
+        return "size or format differ";
+    int n = 0;
+    QPoint first;
+    for (int y = 0; y < got.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+        for (int x = 0; x < got.width(); ++x)
+            if (a[x] != b[x] && n++ == 0)
+                first = QPoint(x, y);
+    }
+    if (n == 0)
+        return {};
+    char text[160];
+    std::snprintf(text, sizeof text, "%d pixels differ, the first at (%d, %d): %08x instead of %08x", n, first.x(),
+                  first.y(), got.pixel(first), want.pixel(first));
+    return text;
+}
+
+// ---------------------------------------------------------------- primitives
+
+constexpr int kHome = 15;  // the zoom the fixture's vertices are placed at
+
+struct Frame {
+    qint64 left = 0;
+    qint64 top = 0;
+};
+
+// The world pixel of the fixture's picture corner at `zoom`, moved by (dx, dy).
+Frame frameAt(int zoom, int dx = 0, int dy = 0)
+{
+    WorldPixel o;
+    calc_xy(30.0, 50.0, kHome, 1, o);
+    const double scale = std::ldexp(1.0, zoom - kHome);
+    // Keep the middle of the picture where it is.
+    Frame f;
+    f.left = qint64(std::llround((o.x + kW / 2) * scale)) - kW / 2 + dx;
+    f.top = qint64(std::llround((o.y + kH / 2) * scale)) - kH / 2 + dy;
+    return f;
+}
+
+LonLatPoint lonLatOf(double x, double y)
+{
+    WorldPixel o;
+    calc_xy(30.0, 50.0, kHome, 1, o);
+    LonLatPoint p;
+    calc_LonLat(o.x + qint64(std::llround(x)), o.y + qint64(std::llround(y)), kHome, 1, p.lon, p.lat);
+    return p;
+}
+
+// A seeded table of primitives around the picture (some reach past its
+// edges, some lie far off): every kind, fill, dash and label form.
+std::vector<Primitive> primitiveTable(unsigned seed, int count)
+{
+    std::mt19937 rng(seed);
+    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const QString words[] = {QStringLiteral("Улица"), QStringLiteral("Кв"), QStringLiteral("Проспект Мира"),
+                             QStringLiteral("A"), QStringLiteral("")};
+    std::vector<Primitive> out;
+    for (int i = 0; i < count; ++i) {
+        Primitive p;
+        p.object_type = quint8(1 + i % 3);
+        p.m1 = quint8(10 + pick(5));
+        p.m2 = quint8(14 + pick(4));
+        p.contour = {quint8(pick(256)), quint8(pick(256)), quint8(pick(256)), quint8(pick(3) == 0 ? pick(200) : 0)};
+        p.fill = pick(4) == 0 ? p.contour
+                              : PrimitiveColour{quint8(pick(256)), quint8(pick(256)), quint8(pick(256)),
+                                                quint8(pick(3) == 0 ? pick(200) : 0)};
+        p.contour_width = quint16(pick(5) == 0 ? 0 : pick(40));
+        p.contour_dash = quint8(pick(9));
+        p.paint_hatch = quint8(p.object_type == 1 ? pick(220) : pick(82));
+        p.font_size = quint16(pick(60));
+        const QString& w = words[pick(5)];
+        p.comment = w.isEmpty() ? w : QStringLiteral("%1 %2").arg(w).arg(i);
+        // Mostly on or near the picture, a few far away.
+        const bool far = pick(10) == 0;
+        const double cx = far ? uni(-5000, 5000) : uni(-150, kW + 150);
+        const double cy = far ? uni(-5000, 5000) : uni(-150, kH + 150);
+        const int n = p.object_type == 1 ? 1 : 2 + pick(7);
+        const double reach = uni(5, 260);
+        for (int k = 0; k < n; ++k)
+            p.vertices.push_back(lonLatOf(cx + uni(-reach, reach), cy + uni(-reach, reach)));
+        out.push_back(std::move(p));
+    }
+    // Values out of range and vertices the projection cannot place.
+    Primitive none;
+    none.object_type = 2;
+    out.push_back(none);
+    Primitive pole = out[1];
+    pole.vertices.push_back({30.0, 90.0});
+    out.push_back(pole);
+    Primitive nan = out[2];
+    nan.vertices.front().lon = std::numeric_limits<double>::quiet_NaN();
+    out.push_back(nan);
+    Primitive odd = out[3];
+    odd.object_type = 7;
+    out.push_back(odd);
+    return out;
+}
+
+struct PrimitiveCase {
+    int zoom;
+    int dx, dy;            // pan from the fixture's frame
+    bool labelsEverywhere;
+    QImage::Format format;
+};
+
+QImage drawPrimitives(const std::vector<Primitive>& list, const PrimitiveCase& k, bool old,
+                      const QTransform& base = QTransform())
+{
+    const Frame f = frameAt(k.zoom, k.dx, k.dy);
+    PrimitiveCanvas c;
+    c.left = f.left;
+    c.top = f.top;
+    c.zoom = k.zoom;
+    c.baseMapType = 1;
+    c.clip = QRect(0, 0, kW, kH);
+    c.labelsEverywhere = k.labelsEverywhere;
+    QImage img = background(k.format);
+    QPainter painter(&img);
+    painter.setTransform(base);
+    if (old)
+        reference::old_refresh_primitive_list(painter, list, c);
+    else
+        refresh_primitive_list(painter, list, c);
+    painter.end();
+    return img;
+}
+
+TEST(VectorDrawingUnchanged, StoredPrimitivesOverATableOfZoomsPansAndPictures)
+{
+    const std::vector<Primitive> list = primitiveTable(65, 160);
+    const PrimitiveCase cases[] = {
+        {15, 0, 0, false, QImage::Format_RGB32},
+        {15, 0, 0, false, QImage::Format_RGB32},  // again: what the first redraw kept
+        {15, 37, -21, false, QImage::Format_RGB32},
+        {15, 5, 3, true, QImage::Format_RGB32},
+        {15, -133, 71, false, QImage::Format_ARGB32_Premultiplied},
+        {16, 0, 0, false, QImage::Format_RGB32},
+        {17, 211, -97, true, QImage::Format_RGB32},
+        {14, 0, 0, false, QImage::Format_RGB32},
+        {13, 9, 13, false, QImage::Format_ARGB32_Premultiplied},
+        {12, 0, 0, true, QImage::Format_RGB32},
+        {15, 0, 0, false, QImage::Format_ARGB32},
+    };
+    for (const PrimitiveCase& k : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << k.zoom << " pan " << k.dx << "," << k.dy << " everywhere "
+                                        << k.labelsEverywhere << " format " << int(k.format));
+        EXPECT_EQ(difference(drawPrimitives(list, k, false), drawPrimitives(list, k, true)), "");
+    }
+}
+
+TEST(VectorDrawingUnchanged, StoredPrimitivesOneByOneOfEveryFillAndDash)
+{
+    // Each fill value and dash alone, so a fault shows on its own.
+    std::vector<Primitive> list;
+    for (int fill = 0; fill <= 80; ++fill) {
+        Primitive p;
+        p.object_type = 3;
+        p.m1 = 1;
+        p.m2 = 15;
+        p.contour = {20, 40, 160, 0};
+        p.fill = {240, 200, 40, quint8(fill % 3 == 0 ? 100 : 0)};
+        p.contour_width = quint16(fill % 4);
+        p.paint_hatch = quint8(fill);
+        p.font_size = 12;
+        p.comment = QStringLiteral("Квартал %1").arg(fill);
+        const double x = (fill % 9) * 50 - 20, y = (fill / 9) * 36 - 10;
+        for (const QPointF& v : {QPointF(0, 0), QPointF(45, 3), QPointF(40, 30), QPointF(-4, 28)})
+            p.vertices.push_back(lonLatOf(x + v.x(), y + v.y()));
+        list.push_back(p);
+    }
+    for (int dash = 0; dash <= 8; ++dash)
+        for (int width = 0; width <= 24; width += 6) {
+            Primitive p;
+            p.object_type = 2;
+            p.m1 = 1;
+            p.m2 = 15;
+            p.contour = {0, 0, 0, 0};
+            p.fill = {255, 255, 0, 0};
+            p.contour_width = quint16(width);
+            p.contour_dash = quint8(dash);
+            p.font_size = 40;
+            p.comment = QStringLiteral("Дорога");
+            const double y = dash * 33 + width, x = width * 7;
+            for (const QPointF& v : {QPointF(0, 0), QPointF(180, 10), QPointF(170, 25), QPointF(-300, 30)})
+                p.vertices.push_back(lonLatOf(x + v.x(), y + v.y()));
+            list.push_back(p);
+        }
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (int zoom : {15, 14})
+            for (int pan : {0, 3, 16}) {
+                SCOPED_TRACE(testing::Message() << "zoom " << zoom << " pan " << pan << " format " << int(format));
+                const PrimitiveCase k{zoom, pan, pan, false, format};
+                EXPECT_EQ(difference(drawPrimitives(list, k, false), drawPrimitives(list, k, true)), "");
+            }
+}
+
+TEST(VectorDrawingUnchanged, StoredPrimitivesOnAMovedOrScaledPainter)
+{
+    // The pre-render and printing may hand over a painter that is moved or
+    // scaled already.
+    const std::vector<Primitive> list = primitiveTable(7, 40);
+    const PrimitiveCase k{15, 0, 0, false, QImage::Format_RGB32};
+    for (const QTransform& t : {QTransform::fromTranslate(-57, 33), QTransform::fromTranslate(0.5, 0.25),
+                                QTransform::fromScale(0.5, 0.5)}) {
+        SCOPED_TRACE(testing::Message() << "transform " << t.m11() << " " << t.m12() << " " << t.dx() << " "
+                                        << t.dy());
+        EXPECT_EQ(difference(drawPrimitives(list, k, false, t), drawPrimitives(list, k, true, t)), "");
+    }
+}
+
+// -------------------------------------------------------------------- routes
+
+class RoutesUnchanged : public ::testing::Test {
+protected:
+    void SetUp() override { settings.baseMapType = 1; }
+
+    // A route of `n` points from picture pixel (x, y) at zoom 12 on the
+    // fixture's frame, steps of up to `step` pixels, turning now and then
+    // and now and then standing still.
+    std::vector<LonLatPoint> walk(std::mt19937& rng, int n, double x, double y, double step)
+    {
+        auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+        const Frame f = frameAt(12);
+        std::vector<LonLatPoint> pts;
+        double sx = uni(-step, step), sy = uni(-step, step);
+        for (int k = 0; k < n; ++k) {
+            LonLatPoint p;
+            calc_LonLat(qint64(std::llround((double(f.left) + x) * 64)), qint64(std::llround((double(f.top) + y) * 64)),
+                        18, 1, p.lon, p.lat);
+            pts.push_back(p);
+            if (uni(0, 1) < 0.1) {
+                sx = uni(-step, step);
+                sy = uni(-step, step);
+            }
+            if (uni(0, 1) < 0.2)
+                continue;  // the same point again
+            x += sx;
+            y += sy;
+        }
+        return pts;
+    }
+    void add(const QString& group, ArtLaidRoute r)
+    {
+        BookmarkRow row;
+        row.id = r.id;
+        row.group = group;
+        row.name = r.name;
+        row.checked = r.checked;
+        const int n = routes.tree.addRow(row);
+        routes.routes.resize(size_t(routes.tree.size()));
+        if (n >= 0)
+            routes.routes[size_t(n)] = std::move(r);
+    }
+    void fill(unsigned seed, int count, int points)
+    {
+        std::mt19937 rng(seed);
+        auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+        for (int i = 0; i < count; ++i) {
+            ArtLaidRoute r;
+            r.id = i + 1;
+            r.name = i % 17 == 5 ? QString() : QStringLiteral("Маршрут %1").arg(i);
+            r.checked = i % 7 != 3;
+            r.color = qint32(rng() & 0xFFFFFF);
+            const bool far = i % 11 == 0;
+            r.points = walk(rng, points, far ? uni(-4000, 4000) : uni(-100, kW + 100),
+                            far ? uni(-4000, 4000) : uni(-100, kH + 100), i % 3 == 0 ? 0.4 : 3.0);
+            add(QStringLiteral("Группа %1").arg(i % 4), std::move(r));
+        }
+        std::mt19937 draftRng(seed + 1);
+        draft.newRoutePoints = walk(draftRng, 40, kW / 2, kH / 2, 6);
+        draft.chLength = true;
+    }
+    QImage draw(int zoom, int dx, int dy, QImage::Format format, bool old)
+    {
+        QImage img = background(format);
+        const Frame f = frameAt(zoom, dx, dy);
+        QPainter p(&img);
+        if (old) {
+            reference::old_refresh_lines(p, routes, settings, zoom, f.left, f.top, img.rect());
+        } else {
+            this->zoom = zoom;
+            layer.refresh_lines(p, f.left, f.top, img.rect());
+        }
+        p.end();
+        return img;
+    }
+    std::string compare(int zoom, int dx, int dy, QImage::Format format = QImage::Format_RGB32)
+    {
+        return difference(draw(zoom, dx, dy, format, false), draw(zoom, dx, dy, format, true));
+    }
+
+    Settings settings;
+    LaidRouteDraft draft;
+    LaidRoutes routes{draft};
+    int zoom = 12;
+    RouteLayer layer{routes, settings, zoom};
+};
+
+TEST_F(RoutesUnchanged, OverATableOfPensZoomsAndPans)
+{
+    fill(12, 60, 300);
+    const struct {
+        int width, style, alpha;
+    } pens[] = {{2, 0, 0}, {1, 0, 0}, {0, 0, 3}, {3, 1, 0}, {5, 2, 10}, {2, 4, 4}, {8, 0, 0}};
+    const struct {
+        int zoom, dx, dy;
+        QImage::Format format;
+    } views[] = {{12, 0, 0, QImage::Format_RGB32},   {12, 0, 0, QImage::Format_RGB32},
+                 {12, 41, -17, QImage::Format_RGB32}, {12, -230, 150, QImage::Format_RGB32},
+                 {11, 0, 0, QImage::Format_RGB32},   {9, 3, 3, QImage::Format_RGB32},
+                 {13, 0, 0, QImage::Format_RGB32},   {15, 500, -300, QImage::Format_RGB32},
+                 {12, 7, 7, QImage::Format_ARGB32_Premultiplied}, {12, 0, 0, QImage::Format_ARGB32}};
+    for (const auto& pen : pens) {
+        settings.routeWidth = pen.width;
+        settings.routeStyle = quint8(pen.style);
+        settings.routeAlpha = quint8(pen.alpha);
+        settings.newRouteWidth = pen.width + 1;
+        settings.newRouteStyle = quint8(pen.style);
+        for (const auto& v : views) {
+            SCOPED_TRACE(testing::Message() << "pen " << pen.width << "/" << pen.style << "/" << pen.alpha << " zoom "
+                                            << v.zoom << " pan " << v.dx << "," << v.dy);
+            EXPECT_EQ(compare(v.zoom, v.dx, v.dy, v.format), "");
+        }
+    }
+}
+
+TEST_F(RoutesUnchanged, ChangesBetweenRedrawsShow)
+{
+    fill(99, 30, 200);
+    settings.routeWidth = 2;
+    ASSERT_EQ(compare(12, 0, 0), "");
+    // Points moved in place, the count kept.
+    for (ArtLaidRoute& r : routes.routes)
+        for (LonLatPoint& p : r.points)
+            p.lon += 0.0007;
+    EXPECT_EQ(compare(12, 0, 0), "");
+    // One point of one route.
+    for (ArtLaidRoute& r : routes.routes)
+        if (r.points.size() > 10) {
+            r.points[5].lat += 0.003;
+            break;
+        }
+    EXPECT_EQ(compare(12, 0, 0), "");
+    // Points given anew, a colour, a check and the route being laid.
+    std::mt19937 rng(5);
+    routes.routes[1].points = walk(rng, 120, 30, 40, 4);
+    routes.routes[2].color = 0x00FF00;
+    routes.checkClicked(3, !routes.isChecked(3));
+    draft.newRoutePoints.push_back(draft.newRoutePoints.front());
+    EXPECT_EQ(compare(12, 0, 0), "");
+    // Another base map's projection, then back.
+    settings.baseMapType = 6;
+    EXPECT_EQ(compare(12, 0, 0), "");
+    settings.baseMapType = 1;
+    EXPECT_EQ(compare(12, 0, 0), "");
+    // Routes dropped.
+    routes.routes.resize(routes.routes.size() / 2);
+    EXPECT_EQ(compare(12, 0, 0), "");
+}
+
+TEST_F(RoutesUnchanged, LongRoutesOfManyPointsOnOnePixel)
+{
+    // The bench's kind: long routes whose points at a low zoom mostly share
+    // their pixel.
+    fill(3, 12, 5000);
+    settings.routeWidth = 2;
+    for (int zoom : {12, 10, 8, 14}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        EXPECT_EQ(compare(zoom, 0, 0), "");
+    }
+}
+
+}  // namespace
+}  // namespace corvane
