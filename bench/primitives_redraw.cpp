@@ -1,10 +1,17 @@
 // Redrawing 10,000 stored primitives (5,000 labelled, cased lines and 5,000
 // hatched, labelled polygons spread over a city) at zoom 15 on a 1920 x 1080
-// map picture, as the stored layer does on every redraw, against QPainter
-// drawing the same vertices as plain 1-pixel polylines in the same run.
+// map picture, as the stored layer does on every redraw, against two
+// baselines measured in the same run: QPainter drawing the same vertices as
+// plain 1-pixel polylines, and QPainter drawing the same geometry once with
+// the same pens and brushes (each line once with its outer pen, each
+// polygon once with its fill and outline, anti-aliased as the layer draws,
+// no casing and no labels; the points projected beforehand, every
+// primitive given to QPainter as the plain polylines are).
+// Goal: at most 40 ms per redraw and at most 3 x the same-pen baseline.
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +24,7 @@
 
 #include "bench/support/ratio_reporter.h"
 
+#include "geo/primitive_art.h"
 #include "geo/primitive_drawing.h"
 #include "map/projection.h"
 
@@ -32,9 +40,13 @@ constexpr int kH = 1080;
 constexpr double kLat0 = 55.70, kLon0 = 37.40;  // south-west corner of the city
 constexpr double kSpanLat = 0.18, kSpanLon = 0.45;  // about 20 x 28 km
 
+constexpr double kGoalMs = 40;
+constexpr double kGoalRatio = 3;
+
 struct Bench {
     std::vector<Primitive> list;
     std::vector<std::vector<QPoint>> polylines;
+    std::vector<std::vector<QPointF>> points;  // picture points, as the layer places them
     PrimitiveCanvas canvas;
     QImage image{kW, kH, QImage::Format_ARGB32_Premultiplied};
 
@@ -80,6 +92,8 @@ struct Bench {
         canvas.zoom = kZoom;
         canvas.baseMapType = kBase;
         canvas.clip = QRect(0, 0, kW, kH);
+        for (const Primitive& p : list)
+            points.push_back(picturePoints(p, canvas));
         for (const Primitive& p : list) {
             std::vector<QPoint> pts;
             for (const LonLatPoint& v : p.vertices) {
@@ -112,6 +126,36 @@ void BM_PlainPolylines(benchmark::State& state)
     }
 }
 
+// Each primitive's geometry once with its pen and brush at zoom 15.
+void BM_SamePens(benchmark::State& state)
+{
+    Bench& b = bench();
+    for (auto _ : state) {
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        for (size_t i = 0; i < b.list.size(); ++i) {
+            const Primitive& pr = b.list[i];
+            const std::vector<QPointF>& pts = b.points[i];
+            const std::optional<PrimitiveSizes> s = primitiveSizes(pr, kZoom);
+            const QColor contour = primitiveColour(pr.contour);
+            if (pr.object_type == 2) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(primitivePen(contour, double(std::lround(s->width)), pr.contour_dash));
+                p.drawPolyline(pts.data(), int(pts.size()));
+            } else {
+                QBrush brush = fillBrush(pr.paint_hatch, contour, primitiveColour(pr.fill));
+                if (brush.style() == Qt::TexturePattern)
+                    brush.setTransform(
+                        QTransform::fromTranslate(-double(b.canvas.left % 16), -double(b.canvas.top % 16)));
+                p.setBrush(brush);
+                p.setPen(primitivePen(contour, s->width, pr.contour_dash));
+                p.drawPolygon(pts.data(), int(pts.size()));
+            }
+        }
+    }
+}
+
 void BM_RefreshGrObjects(benchmark::State& state)
 {
     Bench& b = bench();
@@ -136,6 +180,7 @@ void BM_RefreshGrObjectsAllLabels(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainPolylines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SamePens)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RefreshGrObjects)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RefreshGrObjectsAllLabels)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -151,12 +196,19 @@ int main(int argc, char** argv)
     if (!corvane::run_benchmarks(&argc, argv, reporter))
         return 1;
     const double base = reporter.time("BM_PlainPolylines");
+    const double pens = reporter.time("BM_SamePens");
     const double ours = reporter.time("BM_RefreshGrObjects");
     const double all = reporter.time("BM_RefreshGrObjectsAllLabels");
     std::printf("\n%d primitives, zoom %d, %dx%d\n", kPrimitives, kZoom, kW, kH);
     if (base > 0 && ours > 0)
         std::printf("refresh_grObjects / plain polylines: %.1f ms / %.1f ms = %.2f\n", ours, base, ours / base);
+    if (pens > 0 && ours > 0)
+        std::printf("refresh_grObjects / same pens and brushes: %.1f ms / %.1f ms = %.2f (goal: <= %.0f and <= %.0f ms)"
+                    " %s\n",
+                    ours, pens, ours / pens, kGoalRatio, kGoalMs,
+                    ours / pens <= kGoalRatio && ours <= kGoalMs ? "met" : "NOT MET");
     if (base > 0 && all > 0)
-        std::printf("labels everywhere (off-screen rendering): %.1f ms = %.2f\n", all, all / base);
+        std::printf("labels everywhere (off-screen rendering): %.1f ms = %.2f x plain, %.2f x same pens\n", all,
+                    all / base, pens > 0 ? all / pens : 0.0);
     return 0;
 }

@@ -1,8 +1,11 @@
 // refresh_lines of 1,000 checked laid routes of 1,000 points each, spread
 // over a city and its surroundings, at zoom 12 on a 1920 x 1080 map picture
-// with the default pen (2 pixels, opaque, solid, anti-aliased), against
-// QPainter drawing the same points as one cosmetic 1-pixel polyline each
-// (the points projected beforehand) in the same run.
+// with the default pen (2 pixels, opaque, solid, anti-aliased), against two
+// baselines measured in the same run, the points projected beforehand:
+// QPainter drawing each route as one cosmetic 1-pixel polyline, and
+// QPainter drawing each route as one polyline with the layer's own pen (the
+// route's colour, 2 pixels, anti-aliased) on one painter.
+// Goal: at most 1.0 x the same-pen baseline and at most 100 ms per redraw.
 #include <cstdio>
 #include <map>
 #include <random>
@@ -18,6 +21,7 @@
 #include "geo/laid_routes.h"
 #include "geo/route_layer.h"
 #include "map/projection.h"
+#include "shell/drawing.h"
 #include "shell/settings.h"
 
 namespace {
@@ -114,6 +118,28 @@ void BM_CosmeticPolylines(benchmark::State& state)
     }
 }
 
+void BM_SamePen(benchmark::State& state)
+{
+    Bench& b = bench();
+    std::vector<QPen> pens;
+    for (const ArtLaidRoute& r : b.routes.routes) {
+        if (r.points.empty())
+            continue;
+        QColor c = bgrToColor(quint32(r.color) & 0xFFFFFFu);
+        c.setAlpha(routeAlphaOf(b.settings.routeAlpha));
+        pens.emplace_back(c, b.settings.routeWidth);
+    }
+    for (auto _ : state) {
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        for (size_t i = 0; i < b.polylines.size(); ++i) {
+            p.setPen(pens[i]);
+            p.drawPolyline(b.polylines[i].data(), int(b.polylines[i].size()));
+        }
+    }
+}
+
 void BM_RefreshLines(benchmark::State& state)
 {
     Bench& b = bench();
@@ -125,6 +151,7 @@ void BM_RefreshLines(benchmark::State& state)
 }
 
 BENCHMARK(BM_CosmeticPolylines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SamePen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RefreshLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -152,10 +179,15 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double base = reporter.times["BM_CosmeticPolylines"];
+    const double pen = reporter.times["BM_SamePen"];
     const double ours = reporter.times["BM_RefreshLines"];
     std::printf("\n%d routes of %d points, zoom 12, %dx%d, pen %d px anti-aliased\n", kRoutes, kPoints, kW, kH,
                 bench().settings.routeWidth);
     if (base > 0 && ours > 0)
         std::printf("refresh_lines / cosmetic polylines: %.1f ms / %.1f ms = %.2f\n", ours, base, ours / base);
+    if (pen > 0 && ours > 0)
+        std::printf("refresh_lines / one polyline per route with the same pen: %.1f ms / %.1f ms = %.2f"
+                    " (goal: <= 1.0 and <= 100 ms) %s\n",
+                    ours, pen, ours / pen, ours / pen <= 1.0 && ours <= 100 ? "met" : "NOT MET");
     return 0;
 }
