@@ -5,11 +5,14 @@
 #include "shell/numtext.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace corvane {
@@ -73,37 +76,183 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-// The outline of a label laid out at (0, 0): the same few labels come back
-// on every redraw, so the outlines are kept per thread.
-static const QPainterPath& labelPath(const QString& text, int font)
-{
-    struct Cached {
+namespace {
+
+// What the labels of one thread keep between redraws, since the same
+// labels come back on every one: the outline of a text at a pixel size,
+// the measured box of a text at a size and angle, and the two pictures of
+// a label at a size and angle (the black shadow one pixel up and left, the
+// white face over it). A picture holds exactly what drawing the outline
+// with the painter would blend into the map picture, so laying it over a
+// map picture gives the pixels of drawing the outline there (see
+// labelPicturesFit for where that holds). The pictures are kept up to a
+// budget; past it the labels used longest ago go.
+class LabelStore {
+public:
+    const QPainterPath& path(const QString& text, int font)
+    {
+        const PathKey key{text, font};
+        auto it = paths_.find(key);
+        if (it != paths_.end())
+            return it.value();
+        if (paths_.size() >= kPathsKept)
+            paths_.clear();
+        QPainterPath path;
+        path.addText(0, 0, labelFont(font), text);
+        return paths_.insert(key, path).value();
+    }
+
+    QSize box(const QString& text, int font, double degrees)
+    {
+        Art& art = entry(text, font, degrees);
+        if (!art.hasBox) {
+            const QPainterPath& p = path(text, font);
+            const QRectF r = degrees == 0 ? p.boundingRect() : QTransform().rotate(degrees).map(p).boundingRect();
+            art.box = QSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
+            art.hasBox = true;
+        }
+        return art.box;
+    }
+
+    struct Pictures {
+        const QImage* shadow = nullptr;  // null: the label has no pixels
+        const QImage* face = nullptr;
+        QPoint anchor;                   // the label anchor's pixel in them
+    };
+    Pictures pictures(const QString& text, int font, double degrees)
+    {
+        Art& art = entry(text, font, degrees);
+        if (!art.drawn) {
+            draw(art, text, font, degrees);
+            art.drawn = true;
+            bytes_ += art.shadow.sizeInBytes() + art.face.sizeInBytes();
+        }
+        Pictures p;
+        if (!art.shadow.isNull()) {
+            p.shadow = &art.shadow;
+            p.face = &art.face;
+            p.anchor = art.anchor;
+        }
+        return p;
+    }
+
+private:
+    struct PathKey {
         QString text;
         int font;
-        QPainterPath path;
+        bool operator==(const PathKey&) const = default;
     };
-    thread_local std::vector<Cached> cache;
-    thread_local size_t next = 0;
-    for (const Cached& c : cache)
-        if (c.font == font && c.text == text)
-            return c.path;
-    QPainterPath path;
-    path.addText(0, 0, labelFont(font), text);
-    constexpr size_t kKept = 512;
-    if (cache.size() < kKept) {
-        cache.push_back(Cached{text, font, path});
-        return cache.back().path;
+    friend size_t qHash(const PathKey& k, size_t seed) { return qHashMulti(seed, k.text, k.font); }
+    struct ArtKey {
+        QString text;
+        int font;
+        quint64 degrees;  // the angle's bits: labels of one angle share their art
+        bool operator==(const ArtKey&) const = default;
+    };
+    friend size_t qHash(const ArtKey& k, size_t seed) { return qHashMulti(seed, k.text, k.font, k.degrees); }
+    struct Art {
+        bool hasBox = false;
+        bool drawn = false;
+        QSize box;
+        QImage shadow;
+        QImage face;
+        QPoint anchor;
+        quint64 used = 0;
+    };
+
+    Art& entry(const QString& text, int font, double degrees)
+    {
+        const ArtKey key{text, font, std::bit_cast<quint64>(degrees)};
+        auto it = arts_.find(key);
+        if (it == arts_.end()) {
+            if (arts_.size() >= kArtsKept || bytes_ > kPictureBudget)
+                dropOlderHalf();
+            it = arts_.insert(key, Art{});
+        }
+        it->used = ++clock_;
+        return it.value();
     }
-    next = (next + 1) % kKept;
-    cache[next] = Cached{text, font, path};
-    return cache[next].path;
+
+    // Keeps the labels used last.
+    void dropOlderHalf()
+    {
+        std::vector<quint64> uses;
+        uses.reserve(size_t(arts_.size()));
+        for (const Art& a : std::as_const(arts_))
+            uses.push_back(a.used);
+        if (uses.empty())
+            return;
+        auto middle = uses.begin() + std::ptrdiff_t(uses.size() / 2);
+        std::nth_element(uses.begin(), middle, uses.end());
+        const quint64 cut = *middle;
+        for (auto it = arts_.begin(); it != arts_.end();) {
+            if (it->used <= cut) {
+                bytes_ -= it->shadow.sizeInBytes() + it->face.sizeInBytes();
+                it = arts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // The pictures of a label: the outline drawn as draw_shadowed_text draws
+    // it at (0, 0) under a rotation by `degrees` about the anchor, with the
+    // anchor at a whole pixel of the pictures.
+    void draw(Art& art, const QString& text, int font, double degrees)
+    {
+        const QPainterPath face = path(text, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
+        const QPainterPath shadow = face.translated(-1, -1);
+        QTransform turn;
+        turn.rotate(degrees);
+        const QRectF bounds = turn.map(face.united(shadow)).controlPointRect();
+        if (bounds.isEmpty())
+            return;
+        const QRect frame(QPoint(int(std::floor(bounds.left())) - 2, int(std::floor(bounds.top())) - 2),
+                          QPoint(int(std::ceil(bounds.right())) + 2, int(std::ceil(bounds.bottom())) + 2));
+        art.anchor = -frame.topLeft();
+        auto picture = [&](const QPainterPath& outline, const QColor& colour) {
+            QImage img(frame.size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.translate(art.anchor);
+            p.rotate(degrees);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawPath(outline);
+            p.end();
+            return img;
+        };
+        art.shadow = picture(shadow, QColor(0, 0, 0));
+        art.face = picture(face, QColor(255, 255, 255));
+    }
+
+    static constexpr qsizetype kPathsKept = 4096;
+    static constexpr qsizetype kArtsKept = 16384;
+    static constexpr qint64 kPictureBudget = 48LL * 1024 * 1024;
+
+    QHash<PathKey, QPainterPath> paths_;
+    QHash<ArtKey, Art> arts_;
+    qint64 bytes_ = 0;
+    quint64 clock_ = 0;
+};
+
+LabelStore& labelStore()
+{
+    thread_local LabelStore store;
+    return store;
 }
+
+const QPainterPath& labelPath(const QString& text, int font)
+{
+    return labelStore().path(text, font);
+}
+
+}  // namespace
 
 QSize labelBox(const QString& text, int font, double degrees)
 {
-    const QPainterPath& path = labelPath(text, font);
-    const QRectF r = degrees == 0 ? path.boundingRect() : QTransform().rotate(degrees).map(path).boundingRect();
-    return QSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
+    return labelStore().box(text, font, degrees);
 }
 
 std::optional<SegmentLabel> segmentLabel(QPointF p1, QPointF p2, const QString& comment, double f)
@@ -201,13 +350,47 @@ void drawPoint(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
     canvas.drawImage(QPointF(std::round(pts[0].x()) - 8, std::round(pts[0].y()) - 8), symbol);
 }
 
-// Text under a rotation about its anchor.
-void drawRotatedLabel(QPainter& canvas, const SegmentLabel& label, const QFont& font)
+// Whether a label's pictures give the pixels of drawing its outline on
+// this painter: a raster picture of 32-bit premultiplied or opaque pixels,
+// moved by whole pixels at most, drawn over at full opacity with nothing
+// clipped. There both ways blend each pixel alike (the outline's coverage
+// times the colour, over what is there).
+bool labelPicturesFit(const QPainter& canvas)
 {
+    const QPaintDevice* device = canvas.device();
+    const QPaintEngine* engine = canvas.paintEngine();
+    if (!device || device->devType() != QInternal::Image || !engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    const QImage* image = static_cast<const QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (image->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform t = canvas.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    return canvas.opacity() == 1.0 && canvas.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           !canvas.hasClipping() && canvas.testRenderHint(QPainter::Antialiasing);
+}
+
+// A label as draw_shadowed_text draws it at (0, 0) after the painter was
+// moved to `anchor` and turned by `degrees`: from its kept pictures where
+// they give the same pixels, else from its outline.
+void drawLabel(QPainter& canvas, bool pictures, const QString& text, int font, QPoint anchor, double degrees)
+{
+    if (pictures) {
+        const LabelStore::Pictures art = labelStore().pictures(text, font, degrees);
+        if (art.shadow) {
+            const QPoint corner = anchor - art.anchor;
+            canvas.drawImage(corner, *art.shadow);
+            canvas.drawImage(corner, *art.face);
+        }
+        return;
+    }
     canvas.save();
-    canvas.translate(label.anchor);
-    canvas.rotate(label.degrees);
-    draw_shadowed_text(canvas, label.text, font, 0, 0);
+    canvas.translate(anchor);
+    canvas.rotate(degrees);
+    draw_shadowed_text(canvas, text, labelFont(font), 0, 0);
     canvas.restore();
 }
 
@@ -235,11 +418,12 @@ void drawLine(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, co
     }
     if (p.comment.isEmpty())
         return;
-    const QFont font = labelFont(int(Round(s.font)));
+    const int font = int(Round(s.font));
+    const bool pictures = labelPicturesFit(canvas);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const std::optional<SegmentLabel> label = segmentLabel(pts[i], pts[i + 1], p.comment, s.font);
         if (label && (c.labelsEverywhere || onscreen(label->anchor, c.clip)))
-            drawRotatedLabel(canvas, *label, font);
+            drawLabel(canvas, pictures, label->text, font, label->anchor, label->degrees);
     }
 }
 
@@ -269,6 +453,9 @@ void drawPolygon(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c,
         return;
     const int font = int(Round(s.font));
     const QSize box = labelBox(p.comment, font);
+    // Not from pictures: the outline is moved to the label's place before
+    // it is drawn, and the roundings of moving its curves differ from place
+    // to place.
     if (const std::optional<QPoint> at = polygonLabelAt(pts, box))
         draw_shadowed_text(canvas, p.comment, labelFont(font), at->x(), at->y());
 }
@@ -277,17 +464,35 @@ void drawPolygon(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c,
 
 namespace {
 
-// Whether anything of a primitive can show on the painter's device: its
-// picture points' box, grown by what is drawn around them (the pen, the
-// labels beside the line, a point's symbol), meets the device.
-bool mayShow(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
+// The device's area in the painter's coordinates; none without a device.
+std::optional<QRectF> deviceArea(QPainter& canvas)
 {
     const QPaintDevice* device = canvas.device();
-    if (!device || p.vertices.empty())
-        return device != nullptr;
+    if (!device)
+        return std::nullopt;
     QRectF area(0, 0, device->width(), device->height());
     if (!canvas.transform().isIdentity())
         area = canvas.transform().inverted().mapRect(area);
+    return area;
+}
+
+// The room around a primitive's points that its drawing may take: the
+// pen, the labels beside the line, a point's symbol.
+double drawingMargin(const Primitive& p, int zoom)
+{
+    double margin = 16;
+    if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, zoom))
+        margin += s->width + 3 * s->font;
+    return margin;
+}
+
+// Whether anything of a primitive can show on the painter's device: its
+// picture points' box, grown by the drawing margin, meets the device.
+bool mayShow(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
+{
+    const std::optional<QRectF> area = deviceArea(canvas);
+    if (!area || p.vertices.empty())
+        return area.has_value();
     const std::vector<QPointF> pts = picturePoints(p, c);
     double minX = pts[0].x(), maxX = minX, minY = pts[0].y(), maxY = minY;
     for (const QPointF& q : pts) {
@@ -296,10 +501,39 @@ bool mayShow(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
         minY = std::min(minY, q.y());
         maxY = std::max(maxY, q.y());
     }
-    double margin = 16;
-    if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, c.zoom))
-        margin += s->width + 3 * s->font;
-    return QRectF(minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin).intersects(area);
+    const double margin = drawingMargin(p, c.zoom);
+    return QRectF(minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin).intersects(*area);
+}
+
+// Whether a primitive surely stays off `area`, told from the box of its
+// longitudes and latitudes before any vertex is projected: the projection
+// keeps the order of longitudes in x and of latitudes (reversed) in y, so
+// the box's corners bound every vertex's pixel, give or take the pixel its
+// roundings may move one. What the box cannot tell (no vertices, values
+// the projection does not place) is left to mayShow.
+bool surelyOff(const Primitive& p, const PrimitiveCanvas& c, const QRectF& area)
+{
+    if (p.vertices.empty())
+        return false;
+    constexpr double kLatitudeLimit = 85.0;
+    constexpr double kLongitudeLimit = 360.0;
+    double west = p.vertices[0].lon, east = west, south = p.vertices[0].lat, north = south;
+    for (const LonLatPoint& v : p.vertices) {
+        // NaNs fail both tests.
+        if (!(std::fabs(v.lon) <= kLongitudeLimit) || !(std::fabs(v.lat) <= kLatitudeLimit))
+            return false;
+        west = std::min(west, v.lon);
+        east = std::max(east, v.lon);
+        south = std::min(south, v.lat);
+        north = std::max(north, v.lat);
+    }
+    WorldPixel nw, se;
+    if (!calc_xy(west, north, c.zoom, c.baseMapType, nw) || !calc_xy(east, south, c.zoom, c.baseMapType, se))
+        return false;
+    const double margin = drawingMargin(p, c.zoom) + 1;
+    const double minX = double(nw.x - c.left) - margin, maxX = double(se.x - c.left) + margin;
+    const double minY = double(nw.y - c.top) - margin, maxY = double(se.y - c.top) + margin;
+    return !QRectF(minX, minY, maxX - minX, maxY - minY).intersects(area);
 }
 
 }  // namespace
@@ -326,8 +560,10 @@ void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanva
 
 void refresh_primitive_list(QPainter& canvas, std::span<const Primitive> list, const PrimitiveCanvas& c)
 {
+    const std::optional<QRectF> area = deviceArea(canvas);
     for (const Primitive& p : list)
-        refresh_grObject(canvas, p, c);
+        if (!area || !surelyOff(p, c, *area))
+            refresh_grObject(canvas, p, c);
 }
 
 }  // namespace corvane
