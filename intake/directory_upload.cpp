@@ -4,16 +4,17 @@
 #include "data/data_module.h"
 #include "data/objects.h"
 #include "data/selected_object.h"
+#include "intake/remote_unreachable_text.h"
 #include "intake/service_account.h"
 #include "intake/service_frames.h"
 #include "intake/service_link.h"
-#include "intake/service_outcome.h"
 #include "intake/service_login.h"
+#include "intake/service_outcome.h"
 #include "intake/service_sock.h"
 #include "shell/app.h"
-#include "shell/frame.h"
 #include "shell/codings.h"
 #include "shell/cp1251.h"
+#include "shell/frame.h"
 #include "shell/language.h"
 #include "shell/settings.h"
 
@@ -33,7 +34,6 @@ namespace {
 constexpr int kNoUserTitle = 1000, kNoUser = 1001;
 constexpr int kBadPasswordTitle = 1002, kBadPassword = 1003;
 constexpr int kObjectName = 1004;
-constexpr int kRemoteTitle = 4, kRemoteUnreachable = 5;
 constexpr int kMaxField = 65535;
 
 // The defaults of values that cannot be read.

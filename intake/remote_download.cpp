@@ -5,6 +5,7 @@
 #include "intake/download_batch.h"
 #include "intake/object_sync.h"
 #include "intake/packet_decoder.h"
+#include "intake/remote_unreachable_text.h"
 #include "intake/snapshot_objects.h"
 #include "shell/daycount.h"
 #include "shell/local_time.h"
@@ -26,12 +27,11 @@ namespace {
 // Named texts: both modes lay their texts out alike from these bases.
 constexpr int kConnectService = 867;   // "Подключение к удаленной базе"
 constexpr int kCheckPassword = 868;    // "Проверка пароля"
-constexpr int kNoUserTitle = 869, kNoUser = 870;
-constexpr int kBadPasswordTitle = 871, kBadPassword = 872;
-constexpr int kNoObjectsTitle = 873, kNoObjects = 874;
+constexpr int kDownloadNoUserTitle = 869, kDownloadNoUser = 870;
+constexpr int kDownloadBadPasswordTitle = 871, kDownloadBadPassword = 872;
+constexpr int kDownloadNoObjectsTitle = 873, kDownloadNoObjects = 874;
 constexpr int kConnectWorkstation = 904;  // "Подключение к базе другого компьютера"
 constexpr int kEmptyDirectoryTitle = 905, kEmptyDirectory = 906;
-constexpr int kRemoteTitle = 4, kRemoteUnreachable = 5;  // "Невозможно подключиться к удаленной базе данных..."
 
 const QRegularExpression& numberPattern()
 {
@@ -146,11 +146,11 @@ bool RemoteDownload::login(QSqlDatabase& remote)
         return false;
     }
     if (!q.next()) {
-        box(kNoUserTitle, kNoUser);
+        box(kDownloadNoUserTitle, kDownloadNoUser);
         return false;
     }
     if (q.value(1).toString() != m_job.servicePassword) {
-        box(kBadPasswordTitle, kBadPassword);
+        box(kDownloadBadPasswordTitle, kDownloadBadPassword);
         return false;
     }
     bool ok = false;
@@ -170,7 +170,7 @@ bool RemoteDownload::login(QSqlDatabase& remote)
         return false;
     }
     if (!o.next()) {
-        box(kNoObjectsTitle, kNoObjects);
+        box(kDownloadNoObjectsTitle, kDownloadNoObjects);
         return false;
     }
     m_uid = uid;
@@ -201,7 +201,7 @@ bool RemoteDownload::synchronise(QSqlDatabase& remote, QSqlDatabase&, const Text
         rows.append(q.record());
     if (rows.isEmpty()) {
         if (service) {
-            box(kNoObjectsTitle, kNoObjects);
+            box(kDownloadNoObjectsTitle, kDownloadNoObjects);
         } else {
             box(kEmptyDirectoryTitle, kEmptyDirectory);
         }

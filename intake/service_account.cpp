@@ -3,10 +3,11 @@
 #include "data/connection.h"
 #include "data/data_module.h"
 #include "data/objects.h"
+#include "intake/remote_unreachable_text.h"
 #include "intake/service_frames.h"
 #include "intake/service_link.h"
-#include "intake/service_outcome.h"
 #include "intake/service_login.h"
+#include "intake/service_outcome.h"
 #include "intake/service_sock.h"
 #include "intake/settings_upload.h"
 #include "intake/tracker_packet.h"
@@ -36,7 +37,6 @@ constexpr int kDemoChangeTitle = 1156, kDemoChange = 1157;
 constexpr int kChangeNoUserTitle = 1174, kChangeNoUser = 1175;
 constexpr int kChangeBadTitle = 1176, kChangeBad = 1177;
 constexpr int kChanged = 1178;
-constexpr int kRemoteTitle = 4, kRemoteUnreachable = 5;
 
 }  // namespace
 
