@@ -105,6 +105,15 @@ void PrimitivesWiring::buildPanel()
     if (auto* w = app_.window<TfmHatch>(u"fmHatch"))
         connect(w, &TfmHatch::textureChosen, this, [this](const QString& name) { setNoteText(name); });
     connect(&form_.editorButton(), &QToolButton::toggled, this, [this](bool down) { btEditorClick(down); });
+    // "Векторные" switched while the editor is open redraws the map: the
+    // note follows the switch.
+    connect(&map_.map, &MapRenderer::redrawStarted, this, [this] { showVectorNote(); });
+}
+
+void PrimitivesWiring::showVectorNote()
+{
+    if (panel_)
+        panel_->lbVectorOff->setVisible(app_.settings.editorPanelOpen && !app_.settings.showVectorMaps);
 }
 
 void PrimitivesWiring::refresh_params_obj()
@@ -350,8 +359,7 @@ void PrimitivesWiring::btEditorClick(bool down)
     app_.settings.editorPanelOpen = down;
     // The finished figures are drawn only with "Векторные" on: the editor
     // says so when it opens without it.
-    if (down && panel_)
-        panel_->lbVectorOff->setVisible(!app_.settings.showVectorMaps);
+    showVectorNote();
     if (!down)
         map_.map.refresh_main_screen();
     app_.settings.editorPanelRestore = down;

@@ -113,6 +113,9 @@ public:
     PrimitiveGroupsWiring& groups() { return *groups_; }
 
 private:
+    // The editor's note that the finished figures are hidden, shown while
+    // the editor is open with "Векторные" off.
+    void showVectorNote();
     void buildPanel();
     void resetMap();
 

@@ -276,6 +276,17 @@ TEST_F(PrimitivesWholeProgram, TheFigureBeingDrawnShowsWithTheVectorSwitchOff)
     EXPECT_TRUE(sideDrawn(map.map.image(), p2, p3, colour)) << "side 2-3 after a redraw";
     EXPECT_TRUE(sideDrawn(map.map.image(), p3, p4, colour)) << "side 3-4 after a redraw";
 
+    // The switch turned on and off again while the editor is open: the
+    // note follows it.
+    auto* vector = run.form1->findChild<QCheckBox*>(QStringLiteral("chVector"));
+    ASSERT_NE(vector, nullptr);
+    vector->click();
+    ASSERT_TRUE(run.app.settings.showVectorMaps);
+    EXPECT_FALSE(panel->lbVectorOff->isVisible()) << "switch on, editor open";
+    vector->click();
+    ASSERT_FALSE(run.app.settings.showVectorMaps);
+    EXPECT_TRUE(panel->lbVectorOff->isVisible()) << "switch off again, editor open";
+
     // With the switch on the note is not shown when the editor opens.
     run.form1->editorButton().click();
     run.app.settings.showVectorMaps = true;
