@@ -23,6 +23,9 @@ namespace corvane {
 
 namespace {
 
+// Kilometres in a nautical mile: a stored speed of one knot is 1.852 km/h.
+constexpr double kKmPerNauticalMile = 1.852;
+
 // Positions or the other messages of the period, newest first; "[cam]"
 // taken out of the place names.
 bool loadPoints(QSqlDatabase& db, const Report1Request& r, const PeriodBounds& b, MessageKind kind,
@@ -73,7 +76,7 @@ QString span(double days)
 SpeedUnits speedUnits(bool speedInKmh)
 {
     if (speedInKmh)
-        return {1.852, restr(654), restr(664)};
+        return {kKmPerNauticalMile, restr(654), restr(664)};
     return {1.0, restr(653), restr(663)};
 }
 
@@ -320,10 +323,13 @@ Report1 computeReport1(Report1Data data, const Report1Request& r)
     l << restr(675) + num(f.overLimitKm) + restr(676);
     l << restr(677) + num(f.mileage) + restr(678);
     {
+        // Kilometres over hours give km/h; the line is in the unit of the
+        // top speed's line (stored knots times the factor), so both speak
+        // of the same unit under the same word.
         const double hours = r.avgSpeedWithStops ? tripHours : moveHours;
         if (hours != 0)
-            l << restr(680) + num(f.mileage / hours) + QLatin1Char(' ') + units.line
-                    + restr(r.avgSpeedWithStops ? 681 : 682);
+            l << restr(680) + num(f.mileage / hours / kKmPerNauticalMile * units.factor) + QLatin1Char(' ')
+                    + units.line + restr(r.avgSpeedWithStops ? 681 : 682);
     }
     if (r.engineHoursByIgnition && f.engine > 0)
         l << restr(683) + span(std::fabs(std::fabs(f.movement) + f.idle));

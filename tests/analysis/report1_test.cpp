@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -79,6 +80,26 @@ protected:
         return r;
     }
 
+    // A steady hour of object 14 on 1 March 2024: 61 positions a minute
+    // apart at 32 knots (59.264 km/h) going north, each minute's leg
+    // 59.264 / 60 km long, so the distance over the hour is what the speed
+    // says.
+    void insertSteadyHour()
+    {
+        constexpr double kEarthRadiusKm = 6371.0;
+        const double step = 59.264 / 60 / kEarthRadiusKm * 180 / M_PI;
+        QString rows;
+        for (int i = 0; i <= 60; ++i)
+            rows += QStringLiteral("%1(14, '2024-03-01', '%2:%3:00', 32, 255, 9, 37.0, %4, 1, 0, '-')")
+                        .arg(i ? QStringLiteral(",") : QString())
+                        .arg(10 + i / 60, 2, 10, QLatin1Char('0'))
+                        .arg(i % 60, 2, 10, QLatin1Char('0'))
+                        .arg(55.0 + i * step, 0, 'f', 12);
+        exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, speed, message, satellite, lon, lat, online, "
+                            "starter, contr) VALUES ")
+             + rows);
+    }
+
     Report1 build(const Report1Request& r)
     {
         QSqlDatabase d = db();
@@ -105,6 +126,10 @@ protected:
     std::optional<Report1Request> report1Request() override
     {
         Report1Request r = request();
+        if (steady) {
+            r.object.id_obj = 14;
+            r.speedInKmh = true;
+        }
         if (failingQuery)
             r.source = DataSource::Service5;  // no table sgps_coords12: the query fails
         return r;
@@ -115,6 +140,7 @@ protected:
 
     bool broken = false;
     bool failingQuery = false;
+    bool steady = false;  // the page asks for the steady hour in km/h
     std::vector<SpeedChartData> charts;
     std::vector<std::pair<double, double>> places;
     QStringList failures;
@@ -142,7 +168,8 @@ TEST_F(Report1Test, TheSummaryLinesOfAFixturePeriod)
         // 90 and 90 are not above the limit of 90: only the last leg counts.
         QStringLiteral("Пробег с превышением допустимой скорости:") + num(leg()) + QStringLiteral("км"),
         QStringLiteral("Пробег:") + num(mileage()) + QStringLiteral("км"),
-        QStringLiteral("Средняя скорость движения (фактическая):") + num(mileage() / (4.0 / 60))
+        // The distance over the hours in knots, as the top speed above.
+        QStringLiteral("Средняя скорость движения (фактическая):") + num(mileage() / (4.0 / 60) / 1.852)
             + QStringLiteral(" миль/ч(без учета стоянок)"),
         QStringLiteral("Моточасы = Продолжительность рейса:0.1ч"),
         QStringLiteral("Продолжительность работы двигателя на холостом ходу:") + span(2),
@@ -177,6 +204,70 @@ TEST_F(Report1Test, TheSummaryLinesOfAFixturePeriod)
     EXPECT_TRUE(warehouse);
     EXPECT_DOUBLE_EQ(r.rows.back().mileage, r.figures.mileage);
     EXPECT_EQ(r.controlPoints, (QStringList{QStringLiteral("Гараж"), QStringLiteral("Склад")}));
+}
+
+// The top speed and the average of a summary: their numbers and unit words.
+struct SpeedLine {
+    double value = -1;
+    QString unit;
+};
+SpeedLine speedLine(const QStringList& lines, const QString& start)
+{
+    static const QRegularExpression number(QStringLiteral("^([0-9.]+) (\\S+?)(\\(.*)?$"));
+    for (const QString& l : lines) {
+        if (!l.startsWith(start))
+            continue;
+        const QRegularExpressionMatch m = number.match(l.mid(start.size()));
+        if (m.hasMatch())
+            return {m.captured(1).toDouble(), m.captured(2)};
+    }
+    return {};
+}
+
+TEST_F(Report1Test, ASteadyHourGivesTheSameTopAndAverageSpeedInTheChosenUnit)
+{
+    insertSteadyHour();
+    const QString top = QStringLiteral("Максимальная скорость движения:");
+    const QString average = QStringLiteral("Средняя скорость движения (фактическая):");
+    struct Case {
+        bool kmh;
+        double speed;
+        const char* unit;
+    };
+    for (const Case c : {Case{false, 32, "миль/ч"}, Case{true, 59.264, "км/ч"}}) {
+        SCOPED_TRACE(c.unit);
+        for (const bool withStops : {false, true}) {
+            Report1Request q = request();
+            q.object.id_obj = 14;
+            q.speedInKmh = c.kmh;
+            q.avgSpeedWithStops = withStops;
+            const Report1 r = build(q);
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            const SpeedLine t = speedLine(r.lines, top);
+            const SpeedLine a = speedLine(r.lines, average);
+            EXPECT_EQ(t.unit, QString::fromUtf8(c.unit)) << r.lines.join(u'\n').toStdString();
+            EXPECT_EQ(a.unit, t.unit);
+            EXPECT_NEAR(t.value, c.speed, 0.01);
+            // The hour's minutes and seconds as the summary counts them
+            // and the two-decimal cut leave a few hundredths between them.
+            EXPECT_NEAR(a.value, t.value, 0.05) << r.lines.join(u'\n').toStdString();
+        }
+    }
+
+    // The same through the report page: its header box shows the lines.
+    steady = true;
+    ReportsPanel panel;
+    MovementReportPage page(panel, *this);
+    const double day = EncodeDate(2024, 3, 1);
+    panel.setPeriod(MovementReportPage::kTag, {day, 0, day, EncodeTime(23, 59, 59, 0)});
+    page.btRep1->click();
+    ASSERT_TRUE(page.waitIdle());
+    const QStringList shown = panel.pageOfPeriodTag(MovementReportPage::kTag)->header->toPlainText().split(u'\n');
+    const SpeedLine t = speedLine(shown, top);
+    const SpeedLine a = speedLine(shown, average);
+    EXPECT_EQ(t.unit, QStringLiteral("км/ч"));
+    EXPECT_EQ(a.unit, t.unit);
+    EXPECT_NEAR(a.value, t.value, 0.05) << shown.join(u'\n').toStdString();
 }
 
 TEST_F(Report1Test, ACounterReadingRepeatedAtTheSameMomentCountsOnce)
