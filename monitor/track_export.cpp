@@ -57,8 +57,11 @@ QString kmlPeriodText(double localStart, double localEnd)
 
 QByteArray kmlText(const TrackPoints& points, bool oldestFirst, const QString& periodText)
 {
+    // The document inside a <kml> root in the KML 2.2 namespace: GIS
+    // libraries (GDAL) open only such a file, and the readers that took a
+    // bare <Document> take it as well.
     QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCrLf;
-    s += QStringLiteral("<Document xmlns=\"http://earth.google.com/kml/2.0\"");
+    s += QStringLiteral("<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document");
     s += QStringLiteral(
         "><name>Tarvisk</name><visibility>1</visibility><Folder><name>Data source: database of "
         "Tarvisk</name><visibility>1</visibility><Placemark><name>Route: ");
@@ -68,7 +71,7 @@ QByteArray kmlText(const TrackPoints& points, bool oldestFirst, const QString& p
         "<coordinates>");
     for (const TrackPoint* p : exportedPositions(points, oldestFirst))
         s += NumText(p->lon) + QLatin1Char(',') + NumText(p->lat) + QStringLiteral(",0 ");
-    s += QStringLiteral("</coordinates></LineString></Placemark></Folder></Document>") + kCrLf;
+    s += QStringLiteral("</coordinates></LineString></Placemark></Folder></Document></kml>") + kCrLf;
     return s.toUtf8();
 }
 

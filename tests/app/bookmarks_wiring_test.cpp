@@ -29,11 +29,13 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -309,6 +311,46 @@ TEST_F(BookmarksWholeProgram, TheBookmarkDialogOpensOverTheMainWindowAndAGroupSh
     EXPECT_FALSE(groupEdit.radiusEnabled);
     EXPECT_TRUE(groupEdit.radius.isEmpty()) << groupEdit.radius.toStdString();
     run.form1->hide();
+
+// GIS tools read the KMZ the bookmarks panel writes: GDAL's ogrinfo reads
+// the archive, GPSBabel its doc.kml, each with both placemarks.
+class BookmarksInterop : public BookmarksWholeProgram {
+protected:
+    static QString readBy(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+};
+
+TEST_F(BookmarksInterop, OgrinfoAndGpsbabelReadTheKmzThePanelWrites)
+{
+    WiredRun run(server);
+    ASSERT_TRUE(run.started());
+    insert(run.db(), QStringLiteral("Склады"), QStringLiteral("Склад 1"), 37.617698, 55.755864, {},
+           QStringLiteral("Вход со двора"));
+    insert(run.db(), QString(), QStringLiteral("Gate"), -43.210487, -22.951916);
+    ASSERT_NE(run.bookmarks().exchange(), nullptr);
+    const QString kmz = home.filePath(QStringLiteral("marks.kmz"));
+    ASSERT_TRUE(run.bookmarks().exchange()->KMZ1Click(kmz));
+
+    const QString info = readBy(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), kmz});
+    EXPECT_TRUE(info.contains(QStringLiteral("POINT Z (37.617698 55.755864 0)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("POINT Z (-43.210487 -22.951916 0)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Склад 1")));
+
+    const QString unpacked = home.filePath(QStringLiteral("unpacked"));
+    QDir().mkpath(unpacked);
+    readBy(QStringLiteral("unzip"), {QStringLiteral("-q"), kmz, QStringLiteral("-d"), unpacked});
+    const QString csv = readBy(QStringLiteral("gpsbabel"),
+                               {QStringLiteral("-i"), QStringLiteral("kml"), QStringLiteral("-f"),
+                                unpacked + QStringLiteral("/doc.kml"), QStringLiteral("-o"), QStringLiteral("unicsv"),
+                                QStringLiteral("-F"), QStringLiteral("-")});
+    EXPECT_TRUE(csv.contains(QStringLiteral("55.755864,37.617698,\"Склад 1\""))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("-22.951916,-43.210487,\"Gate\""))) << csv.toStdString();
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "shell/windows/tform1.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -100,6 +102,47 @@ TEST_F(TrackExchangeWiringTest, TheRibbonButtonOpensTheDialogWhoseExportWritesTh
     EXPECT_EQ(lines[5], QByteArray("3\r"));
     EXPECT_TRUE(lines[6].startsWith("55.750000000,37.620000000,0,")) << lines[6].constData();
     EXPECT_EQ(balloons.size(), 1);
+}
+
+// A program that reads our file: its standard output; the exit code 0 is
+// expected.
+QString readBy(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// GIS tools read the KML the dialog writes: GDAL's ogrinfo (which takes
+// only a file whose root is <kml>) and GPSBabel, each with the three points.
+class TrackExportInterop : public TrackExchangeWiringTest {};
+
+TEST_F(TrackExportInterop, OgrinfoAndGpsbabelReadTheKmlTheDialogWrites)
+{
+    const QString path = home.filePath(QStringLiteral("track.kml"));
+    dialog->chooseKml = [&] { return path; };
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->btExportGoogle->click();
+        dialog->AdvGlowButton2->click();
+    });
+    form1->findChild<QToolButton*>(QStringLiteral("btExportGoogle"))->click();
+    ASSERT_TRUE(QFile::exists(path));
+
+    const QString info = readBy(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), path});
+    EXPECT_EQ(info.count(QStringLiteral("LINESTRING")), 1) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("LINESTRING Z \\(37.62 55.75 0,37.62 55.751 0,"
+                                                                 "37.62 55.752 0\\)"))))
+        << info.toStdString();
+
+    const QString csv = readBy(QStringLiteral("gpsbabel"), {QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("kml"),
+                                                            QStringLiteral("-f"), path, QStringLiteral("-o"),
+                                                            QStringLiteral("unicsv"), QStringLiteral("-F"), QStringLiteral("-")});
+    const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << csv.toStdString();  // the header and three points
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("55.750000,37.620000"))) << csv.toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("55.752000,37.620000"))) << csv.toStdString();
 }
 
 TEST_F(TrackExchangeWiringTest, AnImportWithoutTheDatabaseSaysSoAndGivesTheControlsBack)

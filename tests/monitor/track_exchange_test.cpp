@@ -35,11 +35,11 @@ TrackPoints fixtureTrack()
 
 const char kKmlNewestFirst[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-    "<Document xmlns=\"http://earth.google.com/kml/2.0\"><name>Tarvisk</name><visibility>1</visibility><Folder>"
+    "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>Tarvisk</name><visibility>1</visibility><Folder>"
     "<name>Data source: database of Tarvisk</name><visibility>1</visibility><Placemark><name>Route: "
     "05-03-2024 00:00:00-05-03-2024 23:59:59</name><Style><LineStyle><color>FFFF0000</color><width>3</width>"
     "</LineStyle></Style><LineString><coordinates>37.62,55.75,0 -70.000001,-33.5,0 1.5E-6,1E-6,0 "
-    "</coordinates></LineString></Placemark></Folder></Document>\r\n";
+    "</coordinates></LineString></Placemark></Folder></Document></kml>\r\n";
 
 QByteArray pltHeader(int count)
 {

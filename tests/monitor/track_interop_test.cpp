@@ -116,6 +116,38 @@ TEST(TrackInterop, GpsbabelReadsOurKmlLineStringPointByPoint)
     }
 }
 
+// GDAL's ogrinfo opens only a KML whose root is <kml>: it reads our line
+// string with every position, in the file's order.
+TEST(TrackInterop, OgrinfoReadsOurKmlLineStringPointByPoint)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty())
+        << "ogrinfo is missing: run tools/install-deps";
+    QTemporaryDir dir;
+    const TrackPoints track = interopTrack();
+    const QString kml = dir.filePath(QStringLiteral("track.kml"));
+    QFile f(kml);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kmlText(track, true, kmlPeriodText(test::at(0), test::at(86399))));
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), kml});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    const qsizetype at = info.indexOf(QStringLiteral("LINESTRING Z ("));
+    ASSERT_GE(at, 0) << info.toStdString();
+    const QString inside = info.mid(at + 14, info.indexOf(QLatin1Char(')'), at) - at - 14);
+    const QStringList read = inside.split(QLatin1Char(','));
+    const std::vector<const TrackPoint*> want = exportedPositions(track, true);
+    ASSERT_EQ(read.size(), qsizetype(want.size())) << info.toStdString();
+    for (size_t i = 0; i < want.size(); ++i) {
+        const QStringList xyz = read[qsizetype(i)].split(QLatin1Char(' '));
+        ASSERT_EQ(xyz.size(), 3) << read[qsizetype(i)].toStdString();
+        EXPECT_NEAR(xyz[0].toDouble(), want[i]->lon, 1e-6) << i;
+        EXPECT_NEAR(xyz[1].toDouble(), want[i]->lat, 1e-6) << i;
+    }
+}
+
 class TrackInteropImport : public test::DatabaseTest {};
 
 TEST_F(TrackInteropImport, ATrackFileGpsbabelWritesFromGpxImportsEveryPoint)
