@@ -127,7 +127,8 @@ KmlImportResult importKmlPlacemarks(QSqlDatabase db, const std::vector<KmlPlacem
         row.lon = p.lon;
         row.lat = p.lat;
         row.level = kKmlLevel;
-        row.comment = p.description;
+        // No description is an empty comment, never NULL.
+        row.comment = p.description.isEmpty() ? QStringLiteral("") : p.description;
         row.radius = kKmlRadius;
         QString error;
         if (insertBookmarkRow(db, row, &error) < 0) {

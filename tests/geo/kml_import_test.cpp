@@ -120,6 +120,37 @@ protected:
     int files = 0;
 };
 
+TEST_F(KmlImport, APlacemarkWithoutADescriptionIsStoredWithAnEmptyTextNotNull)
+{
+    struct Case {
+        const char* what;
+        const char* inner;  // between the name and the point
+        const char* comment;
+    } cases[] = {
+        {"no description element", "", ""},
+        {"an empty element", "<description></description>", ""},
+        {"a closed empty element", "<description/>", ""},
+        {"a description", "<description>d</description>", "d"},
+    };
+    QString kml = QStringLiteral("<kml><Document><name>G</name>");
+    for (const Case& c : cases)
+        kml += QStringLiteral("<Placemark><name>%1</name>%2<Point><coordinates>37,55</coordinates></Point></Placemark>")
+                   .arg(QString::fromUtf8(c.what), QString::fromUtf8(c.inner));
+    kml += QStringLiteral("</Document></kml>");
+    KmlTree t;
+    ASSERT_TRUE(t.read(kml.toUtf8())) << t.error().toStdString();
+    const KmlImportResult r = importKmlPlacemarks(db(), kmlPlacemarks(t));
+    ASSERT_EQ(r.inserted, 4) << r.firstError.toStdString();
+    for (const Case& c : cases) {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT comment IS NULL, comment FROM bookmarks WHERE b_name = ?"));
+        q.addBindValue(QString::fromUtf8(c.what));
+        ASSERT_TRUE(q.exec() && q.next()) << c.what;
+        EXPECT_EQ(q.value(0).toInt(), 0) << c.what;
+        EXPECT_EQ(q.value(1).toString(), QString::fromUtf8(c.comment)) << c.what;
+    }
+}
+
 TEST_F(KmlImport, TheFixtureGivesTwoBookmarksOnceAndABrokenCopyChangesNothing)
 {
     TfmImportKml d;
@@ -152,6 +183,8 @@ TEST_F(KmlImport, TheFixtureGivesTwoBookmarksOnceAndABrokenCopyChangesNothing)
     EXPECT_DOUBLE_EQ(rows[1].lon, -43.2);
     EXPECT_DOUBLE_EQ(rows[1].lat, -22.9);
     EXPECT_EQ(rows[1].comment, QString()) << "no description, even after one that had it";
+    EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM bookmarks WHERE comment IS NULL")), 0)
+        << "a placemark without a description is stored with an empty text";
     EXPECT_EQ(d.lastImport().skipped, QStringList{QStringLiteral("A|B|route")}) << "a line has no point";
 
     // The same file again: nothing new.
