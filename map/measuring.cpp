@@ -32,9 +32,12 @@ const QColor kBoxPen(0, 255, 0, 127);
 
 double radians(double degrees) { return degrees * M_PI / 180.0; }
 
-QString cutKm(double km) { return NumText(okr2(3, km)); }
-
 }  // namespace
+
+QString lengthText(double km)
+{
+    return NumText(okr2(3, km));
+}
 
 double polylineLengthKm(std::span<const LonLatPoint> points, int high)
 {
@@ -47,7 +50,7 @@ double polylineLengthKm(std::span<const LonLatPoint> points, int high)
 
 QString refresh_length(std::span<const LonLatPoint> points, int high)
 {
-    return cutKm(polylineLengthKm(points, high));
+    return lengthText(polylineLengthKm(points, high));
 }
 
 double sphericalAreaM2(std::span<const LonLatPoint> polygon)
@@ -72,7 +75,7 @@ double sphericalAreaM2(std::span<const LonLatPoint> polygon)
     return std::abs(sum) / 2 * kSphereRadiusM * kSphereRadiusM;
 }
 
-QString kmText(double km) { return cutKm(km) + restr(kKm); }
+QString kmText(double km) { return lengthText(km) + restr(kKm); }
 
 QString areaText(double squareMetres)
 {
@@ -105,7 +108,7 @@ BoxTexts rulerLabelTexts(std::span<const LonLatPoint> points, int i)
     const LonLatPoint& a = points[size_t(i) - 1];
     const LonLatPoint& b = points[size_t(i)];
     return {refresh_length(points, i) + restr(kLabelKmFirst),
-            cutKm(length_coords(a.lon, a.lat, b.lon, b.lat)) + restr(kLabelKmSecond)};
+            lengthText(length_coords(a.lon, a.lat, b.lon, b.lat)) + restr(kLabelKmSecond)};
 }
 
 QFont measureFont()

@@ -23,8 +23,13 @@ struct LonLatPoint {
 // great-circle legs); 0 for one point or none.
 double polylineLengthKm(std::span<const LonLatPoint> points, int high);
 
-// refresh_length: that length cut (not rounded) to three decimals, as text
-// ("0" for a single point).
+// A length in kilometres cut (not rounded) to three decimals, as text: the
+// one rule of every route length shown (the route being laid, a saved
+// route selected in the routes tree).
+QString lengthText(double km);
+
+// refresh_length: that length as lengthText writes it ("0" for a single
+// point).
 QString refresh_length(std::span<const LonLatPoint> points, int high);
 inline QString refresh_length(std::span<const LonLatPoint> points)
 {

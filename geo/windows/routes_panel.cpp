@@ -1,5 +1,7 @@
 #include "geo/windows/routes_panel.h"
 
+#include "map/measuring.h"
+
 #include "shell/windows/tool_buttons.h"
 
 #include "shell/numtext.h"
@@ -165,7 +167,7 @@ void RoutesPanel::nodeClicked(int node)
         return;
     const double length = routes_.route(node).length;
     if (length > 0)
-        edLLength->setText(NumText(okr2(2, length)));
+        edLLength->setText(lengthText(length));
 }
 
 void RoutesPanel::showDraftLength()

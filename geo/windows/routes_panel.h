@@ -63,7 +63,8 @@ public:
     void btView2Click();
     void chLengthClick();
     // A click on a node (tvRoutesClick without the check box, which the
-    // model reports): a route's length, cut to two decimals, into edLLength.
+    // model reports): a route's length into edLLength, by the rule of the
+    // route being laid (lengthText).
     // The loaded track's length (trackLengthKm) is left as the track drawing
     // gave it, so a route saved from the track keeps the track's length.
     void nodeClicked(int node);

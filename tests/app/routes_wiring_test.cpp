@@ -170,6 +170,50 @@ TEST_F(RoutesWholeProgram, LayingThreePointsAndSavingDrawsTheRouteOnceItsBoxIsTi
     EXPECT_GT(pixelsOf(view->grab().toImage(), red) - redBefore, 300);
 }
 
+// The length box shows a route's length by one rule: what it showed while
+// the route was laid, it shows when the saved route is selected, and the
+// table holds that number.
+TEST_F(RoutesWholeProgram, TheLengthBoxShowsTheSameLengthBeforeAndAfterSaving)
+{
+    WiredRun run(server, [](test::WiredRun& r) { r.app.settings.mapAnimation = false; });
+    ASSERT_TRUE(run.started());
+    MapWiring& map = run.wired->map();
+    run.form1->resize(1100, 760);
+    ASSERT_TRUE(waitExposed(run.form1));
+    ui(run.form1).btLaidRoutes->click();
+    RoutesPanel& panel = run.panel();
+    MapView* view = map.view();
+    ASSERT_NE(view, nullptr);
+    map.map.curLon = 37.6;
+    map.map.curLat = 55.7;
+    map.map.curZoom = 14;
+    map.map.setViewSize(view->size());
+    map.controls()->btNavigation[0]->click();
+    ASSERT_FALSE(map.mouse.navigation[0]);
+    panel.btNavigation2->click();
+    for (const QPoint& p : {QPoint(150, 120), QPoint(437, 161)})
+        hoverAndClick(view, p);
+    ASSERT_EQ(run.routes().routes.draft.newRoutePoints.size(), 2u);
+    const QString laid = panel.edLLength->text();
+    // The length has a third decimal, so a coarser rule would show.
+    ASSERT_EQ(laid.size() - laid.indexOf(QLatin1Char('.')), 4) << laid.toStdString();
+
+    answerRouteDialog(run.routes(), QStringLiteral("Короткий"));
+    panel.btAddRoute->click();
+    EXPECT_EQ(panel.edLLength->text(), laid) << "right after saving";
+    QSqlQuery q(run.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT id, l_len FROM laidroutes WHERE l_name <> ''")));
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), laid.toDouble());
+    // Selected again after another click in the tree.
+    const int node = run.routes().routes.nodeOf(q.value(0).toInt());
+    ASSERT_GE(node, 0);
+    panel.selectNode(-1);
+    panel.tvRoutes->setCurrentIndex(QModelIndex());
+    panel.selectNode(node);
+    EXPECT_EQ(panel.edLLength->text(), laid) << "the saved route selected";
+}
+
 TEST_F(RoutesWholeProgram, TheLoadedTracksPositionsBecomeARouteInTheSelectedRoutesGroup)
 {
     WiredRun run(server);

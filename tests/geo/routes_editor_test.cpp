@@ -63,13 +63,14 @@ protected:
     std::vector<LonLatPoint> trackPositions() override { return track; }
     double trackLengthKm() override { return trackKm; }
 
-    qint64 insertRow(const QString& group, const QString& name, int colour = 0)
+    qint64 insertRow(const QString& group, const QString& name, int colour = 0, double length = 2.5)
     {
         QSqlQuery q(db());
         q.prepare(QStringLiteral("INSERT INTO laidroutes (l_group, l_name, l_date, l_time, l_len, l_color, l_route, "
-                                 "checked) VALUES (?, ?, '2026-01-02', '03:04:05', 2.5, ?, ?, 1)"));
+                                 "checked) VALUES (?, ?, '2026-01-02', '03:04:05', ?, ?, ?, 1)"));
         q.addBindValue(group);
         q.addBindValue(name);
+        q.addBindValue(length);
         q.addBindValue(colour);
         q.addBindValue(name.isEmpty() ? QByteArray("") : routePointsText(std::vector<LonLatPoint>{{1, 2}, {3, 4}}));
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
@@ -187,7 +188,7 @@ TEST_F(RoutesEditorTest, EditingARouteKeepsOrTakesTheColour)
 TEST_F(RoutesEditorTest, CheckBoxesOfAGroupReachItsBranchAndTheQuickSearchFindsByPrefixOrContext)
 {
     const qint64 r1 = insertRow(QStringLiteral("Север|Abc"), QStringLiteral("r1"));
-    const qint64 r2 = insertRow(QStringLiteral("Юг"), QStringLiteral("Xabc"));
+    const qint64 r2 = insertRow(QStringLiteral("Юг"), QStringLiteral("Xabc"), 0, 0.4469);
     editor->rebuild();
     int checks = 0;
     QObject::connect(panel.get(), &RoutesPanel::checksChanged, [&checks] { ++checks; });
@@ -208,8 +209,9 @@ TEST_F(RoutesEditorTest, CheckBoxesOfAGroupReachItsBranchAndTheQuickSearchFindsB
     panel->chLaidRoutesContext->setChecked(true);
     panel->edSearch2->setText(QStringLiteral("xab"));
     EXPECT_EQ(panel->selectedNode(), routes.nodeOf(qint32(r2)));
-    // A click on a route with a length shows it cut to two decimals.
-    EXPECT_EQ(panel->edLLength->text(), QStringLiteral("2.5"));
+    // A click on a route with a length shows it as the route being laid
+    // shows its length: cut to three decimals.
+    EXPECT_EQ(panel->edLLength->text(), QStringLiteral("0.446"));
 }
 
 TEST_F(RoutesEditorTest, AnExportedTableReadBackRestoresEveryRoutesPointsAndColour)

@@ -62,6 +62,22 @@ TEST(MeasureTexts, LengthOfOnePointIsZeroAndOfAPolylineItsLegsCut)
     EXPECT_EQ(refresh_length(three, 1), QStringLiteral("111.194"));
 }
 
+// One rule for every route length shown: cut to three decimals, so a
+// length typed from the box reads back as the same text.
+TEST(MeasureTexts, ALengthIsCutToThreeDecimals)
+{
+    const struct {
+        double km;
+        const char* text;
+    } rows[] = {{0.4469, "0.446"}, {0.446, "0.446"}, {2.5, "2.5"}, {0, "0"}, {17.0009, "17"}, {123.4567, "123.456"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(lengthText(r.km), QString::fromUtf8(r.text)) << r.km;
+    const std::vector<LonLatPoint> two{{37.6, 55.7}, {37.6071, 55.7013}};
+    const QString shown = refresh_length(two);
+    EXPECT_EQ(lengthText(shown.toDouble()), shown);
+    EXPECT_EQ(shown, lengthText(polylineLengthKm(two, 1)));
+}
+
 TEST(MeasureTexts, TheBoxOfOnePointShowsTheDistanceInKilometresOnBothToolsSecondLine)
 {
     const std::vector<LonLatPoint> one{{0, 0}};
