@@ -8,6 +8,7 @@
 #include "data/objects.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
+#include "shell/language.h"
 #include "shell/local_time.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
@@ -20,6 +21,12 @@
 #include <cmath>
 
 namespace corvane {
+
+namespace {
+
+constexpr int kNoticeTitle = 2;  // "ВНИМАНИЕ!"
+
+}  // namespace
 
 ShiftsWiring::ShiftsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Program& program,
                            ReportsWiring& reports)
@@ -188,6 +195,11 @@ bool ShiftsWiring::breakRequested()
 void ShiftsWiring::statusLine(const QString& text)
 {
     app_.Memo_Lines_Add(text);
+}
+
+void ShiftsWiring::shiftsNotice(const QString& text)
+{
+    app_.balloon.ask(restr(kNoticeTitle), text, BalloonKind::Information, BalloonButtons::Ok);
 }
 
 std::vector<obj> ShiftsWiring::summaryObjects()

@@ -55,6 +55,7 @@ public:
     void requestBreak() override;
     bool breakRequested() override;
     void statusLine(const QString& text) override;
+    void shiftsNotice(const QString& text) override;
     double nowLocal() override;
     double selectionStartDate() override;
 

@@ -203,6 +203,14 @@ void ShiftsPanel::buildShiftsPage()
         bar->addWidget(w);
     bar->addStretch();
     v->addWidget(AdvPanel2);
+    // Shown when the recompute is asked for with no shift applied.
+    lbNoShifts = new QLabel(QStringLiteral("Не выбрана ни одна смена. Отметьте смены на вкладке «Настройки смен» "
+                                           "этой панели и нажмите «Применить»."),
+                            AdvOfficePage4);
+    lbNoShifts->setObjectName(QStringLiteral("lbNoShifts"));
+    lbNoShifts->setWordWrap(true);
+    lbNoShifts->hide();
+    v->addWidget(lbNoShifts);
 
     auto* top = new QHBoxLayout;
     richrep2 = new QTextEdit(AdvOfficePage4);
@@ -489,6 +497,12 @@ void ShiftsPanel::AdvGlowButton12Click()
 {
     if (!host_ || running_)
         return;
+    // Without a shift there is nothing to compute: say where one is chosen.
+    if (!settings_.shift1On && !settings_.shift2On && !settings_.shift3On) {
+        lbNoShifts->show();
+        host_->shiftsNotice(lbNoShifts->text());
+        return;
+    }
     const std::optional<obj> o = host_->shiftsObject();
     if (!o)
         return;
@@ -595,6 +609,8 @@ void ShiftsPanel::TeButton18Click()
     s.shift1On = chSmena[0]->isChecked();
     s.shift2On = chSmena[1]->isChecked();
     s.shift3On = chSmena[2]->isChecked();
+    if (s.shift1On || s.shift2On || s.shift3On)
+        lbNoShifts->hide();
     s.shiftTimesFromSchedule = chSmen->isChecked();
     s.shift1Start = fractionOf(dtB[0]);
     s.shift2Start = fractionOf(dtB[1]);

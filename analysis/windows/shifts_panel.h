@@ -65,6 +65,8 @@ public:
     virtual bool breakRequested() = 0;
     // One line in the status log.
     virtual void statusLine(const QString& text) = 0;
+    // A note the user must see (a message box).
+    virtual void shiftsNotice(const QString& text) = 0;
     // The local now and the selection's start date ("С календаря выборки").
     virtual double nowLocal() = 0;
     virtual double selectionStartDate() = 0;
@@ -149,6 +151,9 @@ public:
     QGroupBox* gbContr = nullptr;
     QGroupBox* gbAContr = nullptr;
     QLabel* lbNewRace = nullptr;
+    // "No shift is chosen": where shifts are chosen, shown after a
+    // recompute asked for without one.
+    QLabel* lbNoShifts = nullptr;
     QCheckBox* chContr1 = nullptr;
     QCheckBox* chContr2 = nullptr;
     QComboBox* cbContr1 = nullptr;

@@ -177,6 +177,7 @@ protected:
         return breakFlag;
     }
     void statusLine(const QString& text) override { status << text; }
+    void shiftsNotice(const QString& text) override { notices << text; }
     double nowLocal() override { return now; }
     double selectionStartDate() override { return day() - 7; }
 
@@ -198,6 +199,7 @@ protected:
     void summaryFailed(const QString& text) override { status << text; }
 
     Settings settings;
+    QStringList notices;
     std::unique_ptr<ShiftsPanel> panel;
     std::vector<std::pair<double, double>> windows;
     int saves = 0;

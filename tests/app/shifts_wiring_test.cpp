@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -45,7 +46,10 @@ protected:
         app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
         app->settings.autoLoadTiles = false;
         app->settings.mapRasterCache = false;
-        app->balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
+        app->balloon.setTestHook([this](const BalloonMessage& m) {
+            shown << m;
+            return int(MessageBalloon::Ok);
+        });
         createAllWindows(*app, {});
         form1 = app->window<TForm1>(u"Form1");
         ASSERT_NE(form1, nullptr);
@@ -54,6 +58,7 @@ protected:
 
     void TearDown() override
     {
+        Language::instance().setlanguage(0);
         wired.reset();
         app.reset();
         setAppDir(before);
@@ -64,6 +69,7 @@ protected:
     std::unique_ptr<App> app;
     TForm1* form1 = nullptr;
     std::unique_ptr<WiredProgram> wired;
+    QList<BalloonMessage> shown;
 };
 
 TEST_F(ShiftsWiringTest, ThePanelSitsInParacesAndTheWindowStateRestoresItsControls)
@@ -177,6 +183,55 @@ TEST_F(ShiftsWiringTest, ThePanelAndTheSummaryPageHaveTheirEnglish)
     }
     EXPECT_GT(checked, 20);
     EXPECT_TRUE(missing.isEmpty()) << "without English:\n" << missing.join(u'\n').toStdString();
+}
+
+// On a fresh data root no shift is ticked: the recompute says so and where
+// shifts are chosen, in the interface's language, instead of doing nothing;
+// with a shift applied it says nothing of the kind.
+TEST_F(ShiftsWiringTest, RecomputingWithNoShiftTickedSaysWhereToChooseOne)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\u0400-\u04FF]"));
+    ShiftsPanel* panel = wired->shifts().panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(app->settings.shift1On || app->settings.shift2On || app->settings.shift3On);
+    obj o;
+    o.id_obj = 5;
+    all_obj e;
+    e.obj = o;
+    wired->program().objects().allObjects.push_back(e);
+    auto* note = panel->findChild<QLabel*>(QStringLiteral("lbNoShifts"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisibleTo(panel));
+
+    panel->AdvGlowButton12->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("смен"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("«Настройки смен»"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("«Применить»"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(note->isVisibleTo(panel));
+    EXPECT_EQ(note->text(), shown[0].text);
+    EXPECT_TRUE(panel->AdvGlowButton12->isEnabled());
+
+    ASSERT_EQ(Language::instance().setlanguage(1), 1);
+    shown.clear();
+    panel->AdvGlowButton12->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown[0].text.contains(cyrillic)) << shown[0].text.toStdString();
+    EXPECT_FALSE(shown[0].title.contains(cyrillic)) << shown[0].title.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("\"Shift settings\""))) << shown[0].text.toStdString();
+    ASSERT_EQ(Language::instance().setlanguage(0), 0);
+
+    // A shift ticked and applied: the note goes and no such message comes.
+    auto* first = panel->findChild<QCheckBox*>(QStringLiteral("chSmena1"));
+    ASSERT_NE(first, nullptr);
+    first->setChecked(true);
+    panel->TeButton18Click();
+    ASSERT_TRUE(app->settings.shift1On);
+    EXPECT_FALSE(note->isVisibleTo(panel));
+    shown.clear();
+    panel->AdvGlowButton12->click();
+    for (const BalloonMessage& m : shown)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("Настройки смен"))) << m.text.toStdString();
 }
 
 // The wiring is built before the settings are read: the start-up step gives
