@@ -4,6 +4,7 @@
 #include "app/data_wiring.h"
 #include "app/early_server_start.h"
 #include "app/program.h"
+#include "app/startup_splash.h"
 #include "app/updater_hand_over.h"
 #include "platform/appdir.h"
 #include "app/wired_program.h"
@@ -105,7 +106,10 @@ int runEntry(App& app)
                      Qt::QueuedConnection);
     app.session.formsCreated = true;
     form1->show();
-    splash.close();
+    // The splash stays until the login dialog, a message or the main window
+    // after the login: making the database on a new data root takes seconds.
+    StartupSplash keep(splash, app.statusLog, form1);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &keep, &StartupSplash::finish);
     startup_clock::mark("main window shown");
     return QApplication::exec();
 }

@@ -116,6 +116,18 @@ void TfmSplash::step(const QString& text)
     repaint(0, kHeight - kBottomHeight, kWidth, kBottomHeight);
 }
 
+void TfmSplash::say(const QString& text)
+{
+    const int y = kHeight - kBottomHeight;
+    Label3->hide();
+    Label1->setGeometry(12, y, kWidth - 12 - 156, 18);
+    Label1->setText(Label1->fontMetrics().elidedText(text, Qt::ElideRight, Label1->width()));
+    Label1->setToolTip(text);
+    indPB->setValue(indPB->maximum());
+    raise();
+    repaint(0, y, kWidth, kBottomHeight);
+}
+
 void TfmSplash::centreOnScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -20,6 +20,9 @@ public:
 
     // One creation step: the step text, the bar one further, repainted at once.
     void step(const QString& text);
+    // After the windows: what the start-up is doing (a status-log line) in
+    // place of the creation step, repainted at once.
+    void say(const QString& text);
     void centreOnScreen();
 
     QLabel* Image1;
