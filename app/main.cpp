@@ -2,6 +2,7 @@
 // other arguments are kept for the start-up sequence.
 #include "app/startup.h"
 #include "platform/appdir.h"
+#include "platform/start_again.h"
 #include "shell/app.h"
 #include "shell/application.h"
 #include "shell/startup_clock.h"
@@ -17,6 +18,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "corvane: --home needs a folder\n");
         return 2;
     }
+    // Started again by a copy that ended for a restart: that copy goes first.
+    if (const qint64 previous = corvane::takeAfterArgument(args))
+        if (!corvane::waitForProcessEnd(previous, 60000))
+            std::fprintf(stderr, "corvane: process %lld has not ended\n", static_cast<long long>(previous));
     corvane::startup_clock::mark("application");
     corvane::App app;
     app.session.commandLine = args.mid(1);

@@ -47,6 +47,9 @@ struct ProgramOptions {
     std::function<int()> runningCopies;
     // Ends the process after the shutdown; default QCoreApplication::exit(0).
     std::function<void()> endProcess;
+    // Starts the program again with these arguments after a shutdown for a
+    // restart; default: this executable, detached.
+    std::function<bool(const QStringList& arguments)> startAgain;
 };
 
 // The executable name the single-instance test counts (any letter case).

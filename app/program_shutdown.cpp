@@ -6,6 +6,8 @@
 #include "app/program.h"
 #include "data/bad_time_cleaner.h"
 #include "data/data_module.h"
+#include "platform/appdir.h"
+#include "platform/start_again.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
 
@@ -94,6 +96,18 @@ void ProgramShutdown::endProcess()
                          QStringLiteral("При закрытии программы не сохранено:\n%1").arg(unsaved_.join(QLatin1Char('\n'))),
                          BalloonKind::Error, BalloonButtons::Ok);
         unsaved_.clear();
+    }
+    if (app_.session.startAgain) {
+        // A restart: the new copy waits for this process to end.
+        app_.session.startAgain = false;
+        const QStringList arguments =
+            startAgainArguments(app_.session.commandLine, appDir(), QCoreApplication::applicationPid());
+        const bool started = program_.options_.startAgain
+            ? program_.options_.startAgain(arguments)
+            : startDetachedProgram(QCoreApplication::applicationFilePath(), arguments);
+        app_.statusLog.Memo_Lines_Add(started ? QStringLiteral("Перезапуск программы")
+                                              : QStringLiteral("Программа не запущена снова: запустите её вручную"));
+        app_.statusLog.flush();
     }
     if (program_.options_.endProcess)
         program_.options_.endProcess();

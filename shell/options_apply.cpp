@@ -57,12 +57,13 @@ void OptionsApply::log(const QString& line) const
 void OptionsApply::restart(const QString& text)
 {
     session_.noDatabase = true;  // only the connection file is written
+    session_.startAgain = true;  // the program starts itself again when it has ended
     if (parts.shell)
         parts.shell->save_params();
     session_.closing = true;
     if (parts.shell)
         parts.shell->timers_off();
-    balloon_.ask(QString::fromUtf8(kTitleAttention), text, BalloonKind::Warning, BalloonButtons::Ok);
+    balloon_.ask(restr(kRestartTitle), text, BalloonKind::Warning, BalloonButtons::Ok);
     if (parts.program)
         parts.program->shutdown();
 }
@@ -99,7 +100,7 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
         if (isValidDatabaseName(name))
             settings_.dbName = name;
         noteLocalTcp(settings_.dbHost, settings_.dbPort);
-        restart(QString::fromUtf8(kServerChangedText));
+        restart(restr(kServerChangedText));
         return ApplyOutcome::Restart;
     }
 
@@ -144,7 +145,7 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
 
     // 4. A database the server does not have.
     if (!knownBases.contains(name)) {
-        const int answer = balloon_.ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(kCreateBaseText),
+        const int answer = balloon_.ask(restr(kCreateBaseTitle), restr(kCreateBaseText),
                                         BalloonKind::Confirmation, BalloonButtons::YesNo);
         if (!MessageBalloon::confirmed(answer))
             return ApplyOutcome::StayOpen;
@@ -168,7 +169,7 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
         takeServer();
         settings_.dbName = name;
         settings_.lastUser = QStringLiteral("0");
-        restart(QString::fromUtf8(kBaseChangedText));
+        restart(restr(kBaseChangedText));
         return ApplyOutcome::Restart;
     }
 

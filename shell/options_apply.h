@@ -112,11 +112,14 @@ enum class ApplyOutcome {
     Accepted,  // everything copied and saved; the dialog closes with OK
 };
 
-// The fixed texts of Apply.
-inline constexpr char kServerChangedText[] =
-    "Произошла смена сервера MySQL. Необходима перезагрузка программы!";
-inline constexpr char kBaseChangedText[] = "Произошла смена базы. Необходима перезагрузка программы!";
-inline constexpr char kCreateBaseText[] = "Заданная Вами база не существует! Создать ее?";
+// Named texts of Apply: the restart's title ("ВНИМАНИЕ!") and its texts
+// for a changed server and a changed database; the question for a database
+// the server does not have, with its title ("Внимание!").
+inline constexpr int kRestartTitle = 1135;
+inline constexpr int kServerChangedText = 1545;
+inline constexpr int kBaseChangedText = 1544;
+inline constexpr int kCreateBaseTitle = 485;
+inline constexpr int kCreateBaseText = 1543;
 // Named texts: title and text of a bad database name; of a server that does
 // not answer.
 inline constexpr int kBadBaseNameTitle = 1120;
@@ -142,7 +145,8 @@ public:
 
     // The shutdown for a restart: only the connection file written (the
     // tables keep what they hold), the closing flag and the polling timers
-    // off, `text` shown as a warning, the program ended.
+    // off, `text` shown as a warning, the program ended; it starts itself
+    // again (Session::startAgain).
     void restart(const QString& text);
 
 private:

@@ -15,6 +15,7 @@ struct Session {
     bool busy = true;           // drawing and timer work return at once while set
     bool closing = false;       // shutdown has begun
     bool noDatabase = false;    // the database is unusable; settings are not saved
+    bool startAgain = false;    // the program ends for a restart and starts itself again
     QStringList commandLine;    // arguments 1..n of the first start
     // The service account's user id in the remote database; -1 when not
     // known, and the data intake looks it up again at its next download.

@@ -10,6 +10,7 @@
 #include "platform/appdir.h"
 #include "platform/private_db_server.h"
 #include "shell/app.h"
+#include "shell/language.h"
 #include "shell/params_file.h"
 #include "shell/session.h"
 #include "shell/shutdown.h"
@@ -21,7 +22,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -62,6 +65,10 @@ protected:
         o.powerOff = &power;
         o.runningCopies = [] { return 1; };
         o.endProcess = [this] { ++ended; };
+        o.startAgain = [this](const QStringList& arguments) {
+            restarts << arguments;
+            return true;
+        };
         program = std::make_unique<Program>(app, o);
         program->wire();
         frame = std::make_unique<test::FrameOverride>(program->startup());
@@ -80,6 +87,7 @@ protected:
     }
     void TearDown() override
     {
+        Language::instance().setlanguage(0);
         if (program && !program->shutdown().hasRun())
             program->shutdown().close_tarvisk(false, false);
         frame.reset();
@@ -120,6 +128,7 @@ protected:
     TfmOptions* options = nullptr;
     QList<BalloonMessage> shown;
     int ended = 0;
+    QList<QStringList> restarts;
 };
 
 TEST_F(OptionsDatabaseTest, AMissingDatabaseAnsweredYesIsCreatedAndTheProgramRestarts)
@@ -157,6 +166,40 @@ TEST_F(OptionsDatabaseTest, AMissingDatabaseAnsweredYesIsCreatedAndTheProgramRes
     const ParamsRead read = parseParamsFile(cip.readAll(), defaultConnectionValues(false));
     EXPECT_EQ(read.values.name, newName);
     EXPECT_EQ(read.values.lastUser, QStringLiteral("0"));
+    // ... and started again on the same data root, after this process.
+    ASSERT_EQ(restarts.size(), 1);
+    const QStringList& again = restarts.front();
+    const int home = again.indexOf(QStringLiteral("--home"));
+    ASSERT_GE(home, 0) << again.join(u' ').toStdString();
+    ASSERT_LT(home + 1, again.size());
+    EXPECT_EQ(QDir(again[home + 1]).canonicalPath(), QDir(appDir()).canonicalPath());
+    const int after = again.indexOf(QStringLiteral("--after"));
+    ASSERT_GE(after, 0) << again.join(u' ').toStdString();
+    ASSERT_LT(after + 1, again.size());
+    EXPECT_EQ(again[after + 1].toLongLong(), QCoreApplication::applicationPid());
+}
+
+// In the English interface every box of the creation and the restart is
+// English.
+TEST_F(OptionsDatabaseTest, TheCreationAndRestartBoxesFollowTheLanguage)
+{
+    QTemporaryDir lng;
+    ASSERT_TRUE(lng.isValid());
+    Language::instance().start(lng.path());
+    ASSERT_EQ(Language::instance().setlanguage(1), 1);
+    options->show();
+    options->cbBase_name->setCurrentText(newName);
+    options->btApply->click();
+
+    ASSERT_GE(shown.size(), 3);
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    for (const BalloonMessage& m : shown) {
+        EXPECT_FALSE(m.title.contains(cyrillic)) << m.title.toStdString();
+        EXPECT_FALSE(m.text.contains(cyrillic)) << m.text.toStdString();
+    }
+    EXPECT_EQ(shown.front().text, QStringLiteral("The database you specified does not exist! Create it?"));
+    EXPECT_EQ(shown.last().text, QStringLiteral("The database has changed. The program must be restarted!"));
+    EXPECT_EQ(restarts.size(), 1);
 }
 
 // A server that does not answer is refused before anything is taken; the

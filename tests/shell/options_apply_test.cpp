@@ -176,7 +176,7 @@ TEST_F(OptionsApplyTest, AChangedEmbeddedSwitchWritesOnlyTheConnectionFileAndRes
     EXPECT_TRUE(session.closing);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QString::fromUtf8(kTitleAttention));
-    EXPECT_EQ(shown[0].text, QString::fromUtf8(kServerChangedText));
+    EXPECT_EQ(shown[0].text, restr(kServerChangedText));
 }
 
 TEST_F(OptionsApplyTest, SwitchingToANetworkedServerKeepsTheValuesTypedBesideTheSwitch)
@@ -213,7 +213,7 @@ TEST_F(OptionsApplyTest, AnotherExistingDatabaseRestartsWithTheFirstUserOffered)
     EXPECT_EQ(settings.lastUser, QStringLiteral("0"));
     EXPECT_EQ(settings.mapAnimation, animation);
     EXPECT_EQ(savedWithoutTable, std::vector<bool>{true});
-    EXPECT_EQ(shown.back().text, QString::fromUtf8(kBaseChangedText));
+    EXPECT_EQ(shown.back().text, restr(kBaseChangedText));
     EXPECT_TRUE(calls.contains(QStringLiteral("shutdown")));
 }
 
@@ -225,7 +225,7 @@ TEST_F(OptionsApplyTest, AMissingDatabaseIsOfferedForCreation)
     // No: nothing written, not even the connection values.
     answer = MessageBalloon::No;
     EXPECT_EQ(apply.apply(values, bases), ApplyOutcome::StayOpen);
-    EXPECT_EQ(shown.back().text, QString::fromUtf8(kCreateBaseText));
+    EXPECT_EQ(shown.back().text, restr(kCreateBaseText));
     EXPECT_EQ(shown.back().buttons, BalloonButtons::YesNo);
     EXPECT_FALSE(calls.contains(QStringLiteral("save")));
     EXPECT_EQ(settings.dbHost, QStringLiteral("localhost"));
