@@ -12,18 +12,26 @@
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
+#include "shell/language.h"
+#include "shell/message_balloon.h"
 #include "shell/windows/tform1.h"
 
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTimeEdit>
 #include <QUrl>
 
 namespace corvane {
 
 namespace {
+
+// Named texts of an export's file: "ВЫПОЛНЕНО!", where it went, no program
+// that opens it, the offer of its folder.
+constexpr int kSavedTitle = 0;
+constexpr int kSavedText = 1546, kNoOpenerText = 1547, kOpenFolderText = 1548;
 
 double dateDays(const QDateEdit* e)
 {
@@ -40,7 +48,7 @@ double timeFraction(const QTimeEdit* e)
 ReportsWiring::ReportsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Program& program)
     : app_(app), form_(&form), map_(map), monitor_(monitor), program_(program), context_(std::make_unique<QObject>())
 {
-    opener = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    opener = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     csvDialog = [this] {
         QFileDialog dialog(form_, QStringLiteral("Сохранение CSV-файла"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -152,8 +160,23 @@ QString ReportsWiring::exportsFolder()
 
 void ReportsWiring::openFile(const QString& path)
 {
-    if (opener)
-        opener(path);
+    const QString native = QDir::toNativeSeparators(path);
+    app_.Memo_Lines_Add(restr(kSavedText).arg(native));
+    if (opener && opener(path))
+        return;
+    QString text = restr(kSavedText).arg(native) + QLatin1Char('\n');
+    if (!noOpenerSaid_) {
+        noOpenerSaid_ = true;
+        app_.Memo_Lines_Add(restr(kNoOpenerText));
+        text += restr(kNoOpenerText) + QLatin1Char('\n');
+    }
+    text += restr(kOpenFolderText);
+    const int answer = app_.balloon.ask(restr(kSavedTitle), text, BalloonKind::Information, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        app_.Memo_Lines_Add(QStringLiteral("Папка %1 не открыта").arg(QDir::toNativeSeparators(folder)));
 }
 
 void ReportsWiring::exportFailed(const QString& message)

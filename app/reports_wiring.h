@@ -37,7 +37,8 @@ public:
     ReportPagesWiring& pages() const { return *pages_; }
 
     // Opens a written file; by default in the desktop's default application.
-    std::function<void(const QString&)> opener;
+    // False when nothing could open it.
+    std::function<bool(const QString&)> opener;
     // The CSV save dialog; by default the file dialog.
     std::function<QString()> csvDialog;
 
@@ -46,6 +47,9 @@ public:
     void showReport(const TextReport& report) override;
     QString chooseCsvFile() override;
     QString exportsFolder() override;
+    // Says where the file went (a status-log line) and opens it; where no
+    // program opens it, says so (the missing program once a run) and offers
+    // to open its folder.
     void openFile(const QString& path) override;
     void exportFailed(const QString& message) override;
 
@@ -67,6 +71,7 @@ private:
     QPointer<ReportsPanel> panel_;
     std::unique_ptr<QObject> context_;
     std::unique_ptr<ReportPagesWiring> pages_;
+    bool noOpenerSaid_ = false;
 };
 
 std::unique_ptr<ReportsWiring> wireReports(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor,

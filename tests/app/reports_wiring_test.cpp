@@ -14,6 +14,8 @@
 #include "app/map_wiring.h"
 #include "app/report_pages_wiring.h"
 #include "app/reports_wiring.h"
+#include "app/shifts_wiring.h"
+#include "analysis/windows/shifts_panel.h"
 #include "app/startup.h"
 #include "monitor/windows/tfmspeeddiag.h"
 #include "app/wired_program.h"
@@ -24,7 +26,10 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLayout>
@@ -307,3 +312,80 @@ TEST_F(ReportsWiringTest, TheWaybillPrintsItsFormThroughThePreview)
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Opens the URLs QDesktopServices is asked to open, in place of the desktop.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
+// Every Excel export says where its file went: a status-log line with the
+// path. Where no program opens the file, the user is told so once and is
+// offered the folder; where one opens it, nothing more is asked.
+TEST_F(ReportsWiringTest, ExportsSayWhereTheFileWentAndOfferTheFolderWhenNothingOpensIt)
+{
+    UrlRecorder folders;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &folders, "open");
+    struct Unset {
+        ~Unset() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    } unset;
+    QList<BalloonMessage> asked;
+    app->balloon.setTestHook([&asked](const BalloonMessage& m) {
+        asked << m;
+        return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+    });
+    bool programThere = false;
+    wired->reports().opener = [&](const QString& path) {
+        opened << path;
+        return programThere;
+    };
+    const auto logText = [this] {
+        QStringList out;
+        for (int i = 0; i < app->statusLog.lineCount(); ++i)
+            out << app->statusLog.line(i);
+        return out.join(u'\n');
+    };
+    const QString exports = home.path() + QStringLiteral("/exports");
+
+    // The movement report's Excel file, no spreadsheet program.
+    const ReportsPanel::Page& movement = *panel().pageOfPeriodTag(4);
+    panel().itExcel1Click(movement.exportTag);
+    ASSERT_EQ(opened.size(), 1);
+    const QString first = opened[0];
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(logText().contains(first)) << logText().toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].buttons, BalloonButtons::YesNo);
+    EXPECT_TRUE(asked[0].text.contains(first)) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(restr(1547))) << asked[0].text.toStdString();  // no program for it
+    EXPECT_EQ(folders.opened, QStringList{exports});  // answered Yes: the folder
+
+    // The shifts grid's: the missing program is not said again.
+    ShiftsPanel* shifts = wired->shifts().panel();
+    ASSERT_NE(shifts, nullptr);
+    shifts->Excel1->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(logText().contains(opened[1])) << logText().toStdString();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].text.contains(opened[1]));
+    EXPECT_FALSE(asked[1].text.contains(restr(1547))) << asked[1].text.toStdString();
+
+    // A program opens the file: the log line, no question.
+    programThere = true;
+    panel().itExcel1Click(movement.exportTag);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(logText().contains(opened[2]));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(folders.opened.size(), 2);
+}
+
+}  // namespace
+}  // namespace corvane
+
+#include "reports_wiring_test.moc"
