@@ -30,9 +30,18 @@ UpdateCheck::~UpdateCheck()
 
 void UpdateCheck::checking_updates(int manual)
 {
-    if (isRunning())
-        return;  // the answer of the check under way comes first
     const bool byHand = manual != 0;
+    if (isRunning()) {
+        // The check under way answers; asked by hand, it reports as a
+        // manual check does (a start-up check alone is silent when there
+        // is nothing new).
+        if (byHand && !manualAsked_) {
+            manualAsked_ = true;
+            app_.Memo_Lines_Add(QStringLiteral("Проверка обновлений уже идёт: её ответ будет показан"));
+        }
+        return;
+    }
+    manualAsked_ = false;
     const QUrl base(baseUrl);
     const QString host = base.host();
     if (app_.settings.pingBeforeConnect) {
@@ -52,7 +61,7 @@ void UpdateCheck::checking_updates(int manual)
         return;
     }
     reply_ = fetcher_->manager().get(request);
-    connect(reply_.data(), &QNetworkReply::finished, this, [this, byHand] { onVersionFile(byHand); });
+    connect(reply_.data(), &QNetworkReply::finished, this, [this, byHand] { onVersionFile(byHand || manualAsked_); });
 }
 
 void UpdateCheck::onVersionFile(bool manual)
@@ -76,30 +85,39 @@ void UpdateCheck::onVersionFile(bool manual)
         return;
     }
     const QDate own = versionDate(app_.programVersion);
+    if (!own.isValid()) {
+        fail(manual, QStringLiteral("версия программы \"%1\" не оканчивается датой").arg(app_.programVersion));
+        emit finished();
+        return;
+    }
     const QDate release = versionDate(file.release);
     const QDate beta = versionDate(file.beta);
     MessageBalloon& balloon = app_.balloon;
     const QString title = QString::fromUtf8(kTitleChecked);
+    const QString versions = QStringLiteral("версия v%1, beta-версия v%2, установлена v%3")
+                                 .arg(file.release, file.beta, app_.programVersion);
     if (own >= release && own >= beta) {
+        app_.Memo_Lines_Add(QStringLiteral("Проверка обновлений: обновлений нет (%1)").arg(versions));
         if (manual)
             balloon.ask(title, noUpdatesText(file), BalloonKind::Information, BalloonButtons::Ok);
         emit finished();
         return;
     }
+    QString outcome = QStringLiteral("обновление отложено");
     if (own < release
         && MessageBalloon::confirmed(balloon.ask(title,
                                                  releaseQuestion(file, baseUrl + QLatin1String(kUpdateReleasePath),
                                                                  app_.programVersion),
                                                  BalloonKind::Confirmation, BalloonButtons::YesNo))) {
-        handOver(false);
-        emit finished();
-        return;
+        outcome = handOver(false) ? QStringLiteral("обновление начато") : QStringLiteral("обновление не начато");
+    } else if (own < beta
+               && MessageBalloon::confirmed(balloon.ask(
+                   title, betaQuestion(file, baseUrl + QLatin1String(kUpdateBetaPath), app_.programVersion),
+                   BalloonKind::Confirmation, BalloonButtons::YesNo))) {
+        outcome = handOver(true) ? QStringLiteral("обновление до beta-версии начато")
+                                 : QStringLiteral("обновление не начато");
     }
-    if (own < beta
-        && MessageBalloon::confirmed(
-            balloon.ask(title, betaQuestion(file, baseUrl + QLatin1String(kUpdateBetaPath), app_.programVersion),
-                        BalloonKind::Confirmation, BalloonButtons::YesNo)))
-        handOver(true);
+    app_.Memo_Lines_Add(QStringLiteral("Проверка обновлений: на сайте есть обновление (%1): %2").arg(versions, outcome));
     emit finished();
 }
 
@@ -112,11 +130,13 @@ void UpdateCheck::fail(bool manual, const QString& why)
                          BalloonButtons::Ok);
 }
 
-void UpdateCheck::handOver(bool beta)
+bool UpdateCheck::handOver(bool beta)
 {
     QString why;
-    if (!startUpdater(appDir(), beta, launch, &why))
-        app_.Memo_Lines_Add(QStringLiteral("Обновление не начато: ") + why);
+    if (startUpdater(appDir(), beta, launch, &why))
+        return true;
+    app_.Memo_Lines_Add(QStringLiteral("Обновление не начато: ") + why);
+    return false;
 }
 
 }  // namespace corvane

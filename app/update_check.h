@@ -45,11 +45,15 @@ signals:
 private:
     void onVersionFile(bool manual);
     void fail(bool manual, const QString& why);
-    void handOver(bool beta);
+    // False (and a log line) when the updater was not started.
+    bool handOver(bool beta);
 
     App& app_;
     std::unique_ptr<InetFetcher> fetcher_;
     QPointer<QNetworkReply> reply_;
+    // A check by hand was asked while a start-up check ran: that one
+    // reports as the manual one.
+    bool manualAsked_ = false;
 };
 
 }  // namespace corvane

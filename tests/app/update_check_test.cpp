@@ -206,3 +206,56 @@ TEST_F(UpdateCheckTest, UpdateTrafficNeverGoesThroughTheAnonymizer)
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Every outcome of the start-up check leaves a line in the status log, and
+// an about-box check asked while the start-up one runs is answered (the
+// running check reports as the manual one would).
+TEST_F(UpdateCheckTest, EveryOutcomeLeavesALogLineAndAManualCheckDuringTheStartupOneIsAnswered)
+{
+    const auto lines = [this] {
+        QStringList out;
+        for (int i = 0; i < app.statusLog.lineCount(); ++i)
+            out << app.statusLog.line(i);
+        return out;
+    };
+    const struct {
+        const char* own;
+        QByteArray release, beta;
+        const char* logged;  // in the last line
+    } cases[] = {
+        {"1.0.01.12.2013", "1.0.31.10.2013", "1.0.15.11.2013", "обновлений нет"},
+        {"1.0.31.10.2013", "1.0.31.10.2013", "1.0.31.10.2013", "обновлений нет"},
+        {"1.0.01.01.2013", "1.0.31.10.2013", "1.0.15.11.2013", "v1.0.31.10.2013"},
+        {"1.0.31.10.2013", "1.0.31.10.2013", "1.0.15.11.2013x", "не оканчивается датой"},
+        {"без даты", "1.0.31.10.2013", "1.0.15.11.2013", "без даты"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        app.programVersion = QString::fromUtf8(c.own);
+        serveVersions(c.release, c.beta);
+        const int before = int(lines().size());
+        startupCheck();
+        const QStringList now = lines();
+        ASSERT_GT(now.size(), before) << "no log line";
+        EXPECT_TRUE(now.last().startsWith(QStringLiteral("Проверка обновлений"))) << now.last().toStdString();
+        EXPECT_TRUE(now.last().contains(QString::fromUtf8(c.logged))) << now.last().toStdString();
+    }
+
+    // The about box's button while the start-up check is under way.
+    shown.clear();
+    app.programVersion = QStringLiteral("1.0.01.12.2013");
+    serveVersions("1.0.31.10.2013", "1.0.15.11.2013");
+    StartupUpdates* part = wired->program().startup().parts().updates;
+    part->checking_updates(0);
+    ASSERT_TRUE(check().isRunning());
+    clickCheck();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, BalloonKind::Information);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("Обновлений программы на сайте нет")));
+}
+
+}  // namespace
+}  // namespace corvane
