@@ -23,6 +23,7 @@
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
+#include "shell/language.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 
@@ -69,7 +70,10 @@ protected:
         form1 = app->window<TForm1>(u"Form1");
         ASSERT_NE(form1, nullptr);
         wired = std::make_unique<WiredProgram>(*app, *form1);
-        wired->reports().opener = [this](const QString& path) { opened << path; };
+        wired->reports().opener = [this](const QString& path) {
+            opened << path;
+            return true;
+        };
     }
 
     void TearDown() override
