@@ -24,6 +24,10 @@
 #include "shell/windows/tform1.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFrame>
@@ -43,6 +47,47 @@ double pickerMoment(const QDateEdit* date, const QTimeEdit* time)
         return 0;
     return toDayCount(QDateTime(date->date(), time->time()));
 }
+
+// The gap between the main window's map area and the status board's home.
+constexpr int kBoardMargin = 8;
+
+std::vector<QRect> availableScreens()
+{
+    std::vector<QRect> out;
+    for (QScreen* s : QGuiApplication::screens())
+        out.push_back(s->availableGeometry());
+    return out;
+}
+
+// Runs `place` after the board is shown, and after it is moved while the
+// start-up restores the windows (a move by the user is the user's).
+class BoardPlacer : public QObject {
+public:
+    BoardPlacer(QWidget& board, const Session& session, std::function<void()> place)
+        : board_(&board), session_(session), place_(std::move(place))
+    {
+        board.installEventFilter(this);
+    }
+    ~BoardPlacer() override
+    {
+        if (board_)
+            board_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == board_
+            && (event->type() == QEvent::Show || (event->type() == QEvent::Move && session_.busy)))
+            QTimer::singleShot(0, this, [this] { place_(); });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> board_;
+    const Session& session_;
+    std::function<void()> place_;
+};
 
 }  // namespace
 
@@ -137,6 +182,11 @@ void ObjectsWiring::placeButtons()
         if (down)
             btStatObjectsClick(true, true);
     });
+    // However the board is shown (the start-up shows it where the settings
+    // put it) and wherever the start-up puts it back, it goes to its place.
+    if (QWidget* board = app_.forms.fmStatObjects.data()) {
+        boardPlacer_ = std::make_unique<BoardPlacer>(*board, app_.session, [this] { placeStatusBoard(); });
+    }
 }
 
 void ObjectsWiring::placeFuelGauge()
@@ -282,15 +332,31 @@ void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
     QWidget* board = app_.forms.fmStatObjects.data();
     if (!board)
         return;
-    // Home: the top left of the main window's client area, below the ribbon.
-    QPoint home;
-    if (form_) {
-        if (QWidget* client = form_->centralWidget(); client && form_->isVisible())
-            home = client->mapToGlobal(QPoint(8, 8));
-        else
-            home = form_->geometry().topLeft() + QPoint(8, (form_->menuWidget() ? form_->menuWidget()->height() : 0) + 8);
-    }
-    corvane::btStatObjectsClick(*board, down, home);
+    corvane::btStatObjectsClick(*board, down, statusBoardHome(), availableScreens());
+}
+
+QPoint ObjectsWiring::statusBoardHome() const
+{
+    if (!form_)
+        return QPoint(kBoardMargin, kBoardMargin);
+    // The ribbon's height is fixed, so this holds before the main window's
+    // layout has placed its map area too.
+    const int ribbon = form_->menuWidget() ? form_->menuWidget()->height() : 0;
+    QPoint inside(0, ribbon);
+    if (QWidget* client = form_->centralWidget())
+        inside = QPoint(client->x(), std::max(client->y(), ribbon));
+    return form_->mapToGlobal(inside + QPoint(kBoardMargin, kBoardMargin));
+}
+
+void ObjectsWiring::placeStatusBoard()
+{
+    QWidget* board = app_.forms.fmStatObjects.data();
+    if (!board || !board->isVisible())
+        return;
+    const QPoint place = statusBoardPlace(QRect(board->pos(), board->frameGeometry().size()), statusBoardHome(),
+                                          availableScreens());
+    if (place != board->pos())
+        board->move(place);
 }
 
 // The objects directory's list and default-object picker, and the object

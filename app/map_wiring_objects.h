@@ -19,6 +19,7 @@
 #include "shell/seams.h"
 #include "shell/startup_parts.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QSqlDatabase>
 
@@ -84,6 +85,11 @@ public:
     void btObjectsClick();
     // btStatObjectsClick: the status board follows the button.
     void btStatObjectsClick(bool down, bool fromClick);
+    // The status board's home: the top left of the main window's map area,
+    // below the ribbon, in screen coordinates.
+    QPoint statusBoardHome() const;
+    // Puts the shown status board at statusBoardPlace().
+    void placeStatusBoard();
 
     // The objects directory's host (none without the program).
     ObjectDirectoryWiring* directory() { return directory_.get(); }
@@ -104,6 +110,8 @@ private:
     std::unique_ptr<FuelLevelSource> fuelLevels_;
     // The context of every connection made here: they end with the wiring.
     std::unique_ptr<QObject> context_;
+    // Keeps the status board at its place whenever it is shown or put back.
+    std::unique_ptr<QObject> boardPlacer_;
     // The groups directory and its name dialog on the run's connection.
     std::unique_ptr<ObjectDialogsWiring> dialogs_;
     // The objects directory and the properties dialog on the run's objects.

@@ -5,7 +5,19 @@
 
 namespace corvane {
 
-void btStatObjectsClick(QWidget& board, bool down, const QPoint& home)
+QPoint statusBoardPlace(const QRect& frame, const QPoint& home, std::span<const QRect> screens)
+{
+    if (frame.topLeft() == QPoint(0, 0) || home == frame.topLeft())
+        return home;
+    if (screens.empty())
+        return frame.topLeft();
+    for (const QRect& s : screens)
+        if (s.contains(frame))
+            return frame.topLeft();
+    return home;
+}
+
+void btStatObjectsClick(QWidget& board, bool down, const QPoint& home, std::span<const QRect> screens)
 {
     if (!down) {
         board.close();
@@ -13,8 +25,9 @@ void btStatObjectsClick(QWidget& board, bool down, const QPoint& home)
     }
     if (!board.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         board.setWindowFlag(Qt::WindowStaysOnTopHint, true);  // hides the window; show() below
-    if (board.pos() == QPoint(0, 0) && home != QPoint(0, 0))
-        board.move(home);
+    const QPoint place = statusBoardPlace(QRect(board.pos(), board.frameGeometry().size()), home, screens);
+    if (place != board.pos())
+        board.move(place);
     board.show();
     board.raise();
 }

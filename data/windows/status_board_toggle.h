@@ -1,15 +1,24 @@
 #pragma once
 // The main window's toggle button "Статусы объектов" (`btStatObjects`): up
-// closes the status board; down shows it as a stay-on-top window. A board
-// that has no place of its own yet (still at the screen's top left corner,
-// as on a first start) goes to `home`, a point inside the main window's
-// client area below the ribbon, so it never covers the application menu; a
-// place the user chose is kept.
-class QPoint;
+// closes the status board; down shows it as a stay-on-top window at
+// statusBoardPlace().
+#include <QPoint>
+#include <QRect>
+
+#include <span>
+
 class QWidget;
 
 namespace corvane {
 
-void btStatObjectsClick(QWidget& board, bool down, const QPoint& home);
+// Where the board's frame (`frame`, its top left as pos() reads it) goes
+// when it is shown: where it is when that is a place of its own, lying
+// wholly on one of `screens`; otherwise `home`, a point in the main
+// window's map area below the ribbon, so that it never covers the
+// application menu. A board at the screen's top left corner (the start
+// data's place, never moved by the user) has no place of its own.
+QPoint statusBoardPlace(const QRect& frame, const QPoint& home, std::span<const QRect> screens);
+
+void btStatObjectsClick(QWidget& board, bool down, const QPoint& home, std::span<const QRect> screens);
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-// The toggle button of the status board.
+// The toggle button of the status board and the board's place.
 #include "data/windows/status_board_toggle.h"
 
 #include <QPoint>
@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace corvane::test {
 namespace {
+
+const std::vector<QRect> kScreens = {QRect(0, 0, 1366, 740), QRect(1366, 0, 1600, 900)};
 
 TEST(StatusBoardToggle, DownShowsOnTopAtItsHomeUntilTheUserPlacesIt)
 {
@@ -15,22 +19,45 @@ TEST(StatusBoardToggle, DownShowsOnTopAtItsHomeUntilTheUserPlacesIt)
     QWidget board;
 
     // No place yet (the top left corner, over the application menu): home.
-    btStatObjectsClick(board, true, home);
+    btStatObjectsClick(board, true, home, kScreens);
     EXPECT_TRUE(board.isVisible());
     EXPECT_TRUE(board.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(board.pos(), home);
 
     // Up closes it.
-    btStatObjectsClick(board, false, home);
+    btStatObjectsClick(board, false, home, kScreens);
     EXPECT_FALSE(board.isVisible());
 
     // A place the user chose is kept, shown again or not.
     board.move(300, 200);
-    btStatObjectsClick(board, true, home);
+    btStatObjectsClick(board, true, home, kScreens);
     EXPECT_EQ(board.pos(), QPoint(300, 200));
-    btStatObjectsClick(board, false, home);
-    btStatObjectsClick(board, true, home);
+    btStatObjectsClick(board, false, home, kScreens);
+    btStatObjectsClick(board, true, home, kScreens);
     EXPECT_EQ(board.pos(), QPoint(300, 200));
+}
+
+TEST(StatusBoardToggle, APlaceOfItsOwnIsKeptOnlyWhileItIsOnAScreen)
+{
+    const QPoint home(8, 146);
+    const QSize size(422, 540);
+    struct Case {
+        QPoint at;
+        QPoint expected;
+        const char* why;
+    } cases[] = {
+        {{0, 0}, home, "the start data's corner is no place of its own"},
+        {{300, 150}, {300, 150}, "on the first screen"},
+        {{1400, 300}, {1400, 300}, "on the second screen"},
+        {{1200, 100}, home, "across two screens: half of it on neither"},
+        {{1000, 500}, home, "half below the first screen's available area"},
+        {{-200, 100}, home, "half left of every screen"},
+        {{3200, 100}, home, "right of every screen"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statusBoardPlace(QRect(c.at, size), home, kScreens), c.expected) << c.why;
+    EXPECT_EQ(statusBoardPlace(QRect(QPoint(5000, 5000), size), home, {}), QPoint(5000, 5000))
+        << "no screens known: left as it is";
 }
 
 }  // namespace
