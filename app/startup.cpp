@@ -15,6 +15,7 @@
 #include "shell/startup_clock.h"
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmsplash.h"
+#include "shell/windows/screen_keeper.h"
 #include "shell/windows/tform1.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ int runEntry(App& app)
     // No application display name: X11 would append it to every dialog's
     // caption (" — Tarvisk"); the main window carries the title itself.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window fits the available area of its screen, its frame on it.
+    ScreenKeeper::install();
     // Program files half replaced by an updater that was stopped: running
     // them could mix two versions.
     const QString halfSwap = UpdaterHandOver::halfSwapMessage(appDir());

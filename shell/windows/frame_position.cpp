@@ -1,5 +1,7 @@
 #include "shell/windows/frame_position.h"
 
+#include "shell/windows/screen_keeper.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -51,6 +53,7 @@ private:
         }
         if (window_->pos() != topLeft_)
             window_->move(topLeft_);
+        ScreenKeeper::fit(*window_);
         deleteLater();
     }
 
@@ -70,8 +73,10 @@ void placeFrame(QWidget& window, QPoint topLeft)
     // Not yet made native: Qt takes the point as the frame's position itself.
     // Shown with its frame known: move() places the frame.
     window.move(topLeft);
+    // Wholly on a screen, whatever was saved.
+    ScreenKeeper::fit(window);
     if (window.testAttribute(Qt::WA_WState_Created) && !frameKnown(window))
-        new FramePlacer(window, topLeft);
+        new FramePlacer(window, window.pos());
 }
 
 }  // namespace corvane

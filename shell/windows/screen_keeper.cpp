@@ -1,0 +1,123 @@
+#include "shell/windows/screen_keeper.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+bool kept(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+    case Qt::SplashScreen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The frame's margins around the window's inner area (none while unknown).
+QMargins frameMargins(const QWidget& w)
+{
+    const QRect frame = w.frameGeometry();
+    const QRect inner = w.geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
+// The least size the window's layout allows.
+QSize leastSize(const QWidget& w)
+{
+    QSize least = w.minimumSize();
+    if (const QLayout* l = w.layout(); l && l->sizeConstraint() != QLayout::SetNoConstraint)
+        least = least.expandedTo(l->totalMinimumSize());
+    return least;
+}
+
+}  // namespace
+
+ScreenKeeper::ScreenKeeper(QObject* parent) : QObject(parent) {}
+
+void ScreenKeeper::install()
+{
+    static QPointer<ScreenKeeper> filter;
+    if (filter || !qApp)
+        return;
+    filter = new ScreenKeeper(qApp);
+    qApp->installEventFilter(filter);
+}
+
+QRect ScreenKeeper::availableArea(const QWidget& window)
+{
+    const QRect frame(window.pos(), window.frameGeometry().size());
+    QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect i = s->geometry().intersected(frame);
+        const qint64 area = i.isEmpty() ? 0 : qint64(i.width()) * i.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
+void ScreenKeeper::fit(QWidget& window, bool keepPosition)
+{
+    const QRect area = availableArea(window);
+    if (area.isEmpty())
+        return;
+    const QMargins m = frameMargins(window);
+    const QSize room(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
+    const QSize least = leastSize(window);
+    const QSize wanted = window.size().boundedTo(room).expandedTo(least);
+    if (wanted != window.size())
+        window.resize(wanted);
+    if (keepPosition)
+        return;
+    const QSize outer = wanted.grownBy(m);
+    QPoint at = window.pos();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    if (at != window.pos())
+        window.move(at);
+}
+
+bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!kept(w) || event->spontaneous())
+        return false;
+    // A dialog not placed by anyone is centred over its parent by its own
+    // showing (which keeps it on the screen): only its size is fitted here.
+    const bool centred = qobject_cast<QDialog*>(w) && !w->testAttribute(Qt::WA_Moved);
+    fit(*w, centred);
+    // Once shown the frame is known: look again.
+    QPointer<QWidget> guard(w);
+    QTimer::singleShot(0, w, [guard] {
+        if (guard && guard->isVisible())
+            fit(*guard);
+    });
+    return false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+#pragma once
+// Every window of the program fits the available area of its screen and
+// keeps its frame on that screen.
+//
+// Installed once for the application, this filter looks at every top-level
+// window as it is shown: one larger than the available area is made smaller
+// (down to its least size), and one whose
+// frame lies partly off the screen is moved onto it. Positions follow the
+// frame's top left, as pos() reads them.
+#include <QObject>
+#include <QRect>
+
+class QWidget;
+
+namespace corvane {
+
+class ScreenKeeper : public QObject {
+    Q_OBJECT
+public:
+    // Installs the one filter on the application (again: nothing).
+    static void install();
+
+    // The available area of the screen that holds most of `window`'s frame
+    // (the primary screen when it is on none).
+    static QRect availableArea(const QWidget& window);
+    // Fits `window` to availableArea() now: smaller when it is larger, the
+    // frame moved inside when it sticks out (unless `keepPosition`).
+    static void fit(QWidget& window, bool keepPosition = false);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ScreenKeeper(QObject* parent);
+};
+
+}  // namespace corvane
