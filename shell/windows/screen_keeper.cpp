@@ -1,11 +1,16 @@
 #include "shell/windows/screen_keeper.h"
 
+#include "shell/windows/scroll_body.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -86,7 +91,19 @@ void ScreenKeeper::fit(QWidget& window, bool keepPosition)
         return;
     const QMargins m = frameMargins(window);
     const QSize room(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
-    const QSize least = leastSize(window);
+    QSize least = leastSize(window);
+    if ((least.width() > room.width() || least.height() > room.height())
+        && qobject_cast<QDialog*>(&window) && putContentInScrollArea(window)) {
+        // The content scrolls now; as wide as it wants when that fits, so
+        // that only a tall content scrolls (and only down).
+        if (auto* scroll = qobject_cast<QScrollArea*>(contentScrollArea(window))) {
+            const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            const int wide = scroll->widget()->minimumSizeHint().width() + bar + 2;
+            const int others = leastSize(window).width() - scroll->minimumSizeHint().width();
+            scroll->setMinimumWidth(std::min(wide, room.width() - std::max(0, others)));
+        }
+        least = leastSize(window);
+    }
     const QSize wanted = window.size().boundedTo(room).expandedTo(least);
     if (wanted != window.size())
         window.resize(wanted);

@@ -4,7 +4,8 @@
 //
 // Installed once for the application, this filter looks at every top-level
 // window as it is shown: one larger than the available area is made smaller
-// (down to its least size), and one whose
+// (a dialog whose content cannot shrink that far gets a scroll area around
+// its content first, its row of buttons staying below it), and one whose
 // frame lies partly off the screen is moved onto it. Positions follow the
 // frame's top left, as pos() reads them.
 #include <QObject>
