@@ -85,7 +85,9 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     // Left: the list, its buttons and the default object.
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 3);
-    auto* tools = new QHBoxLayout;
+    // Two rows, the selection and the editing, so that every caption shows
+    // whole on a laptop's screen too.
+    auto* tools = new QGridLayout;
     TeButton151 = button(this, "TeButton151", QStringLiteral("Все"), QStringLiteral("Выделить все объекты"));
     TeButton161 = button(this, "TeButton161", QStringLiteral("Ни одного"), QStringLiteral("Отменить выделение всех объектов"));
     TeButton171 = button(this, "TeButton171", QStringLiteral("Инверсия"), QStringLiteral("Инвертировать выделение всех объектов"));
@@ -94,8 +96,12 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     TeButton181 = button(this, "TeButton181", QStringLiteral("Удалить"), QStringLiteral("Удалить выбранные объекты"));
     TeButton2 = button(this, "TeButton2", QStringLiteral("Синхронизировать"),
                        QStringLiteral("Синхронизировать справочник с Internet-сервисом"));
-    for (QPushButton* b : {TeButton151, TeButton161, TeButton171, TeButton26, TeButton201, TeButton181, TeButton2})
-        tools->addWidget(b);
+    int column = 0;
+    for (QPushButton* b : {TeButton151, TeButton161, TeButton171})
+        tools->addWidget(b, 0, column++);
+    column = 0;
+    for (QPushButton* b : {TeButton26, TeButton201, TeButton181, TeButton2})
+        tools->addWidget(b, 1, column++);
     left->addLayout(tools);
 
     model_ = new ObjectDirectoryModel(this);

@@ -219,6 +219,9 @@ public:
     // -- layout --
     void FormResize();
     void repos_panel(QWidget* panel);
+    // Keeps the instruments panel inside the map area, so that it never
+    // covers a dock panel's (the report page's) controls or the ribbon.
+    void keepInstrumentsInMapArea();
     // Top-left corner that centres a panel in the window's outer size;
     // halves go to the even integer.
     static QPoint repos_position(QSize outer, QSize panel);
@@ -253,6 +256,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct DockPanel {

@@ -8,6 +8,8 @@
 #include <QDockWidget>
 #include <QTabBar>
 
+#include <QEvent>
+
 #include <algorithm>
 #include <QFrame>
 #include <QLabel>
@@ -214,6 +216,29 @@ void TForm1::setMapView(QWidget* view)
     view->show();
 }
 
+void TForm1::keepInstrumentsInMapArea()
+{
+    if (!pGPS || !mapArea || !pGPS->isVisible())
+        return;
+    const QRect room = mapArea->geometry();
+    if (room.isEmpty())
+        return;
+    QRect r = pGPS->geometry();
+    r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
+    r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
+    if (r.topLeft() != pGPS->pos())
+        pGPS->move(r.topLeft());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    if ((watched == pGPS && (t == QEvent::Move || t == QEvent::Show))
+        || (watched == mapArea && (t == QEvent::Move || t == QEvent::Resize)))
+        keepInstrumentsInMapArea();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 QFrame* TForm1::floatingPanel(const QString& name, QWidget* parent)
 {
     auto* p = new QFrame(parent);
@@ -242,6 +267,8 @@ void TForm1::buildFloatingPanels()
     pGPS = floatingPanel(QStringLiteral("pGPS"), this);
     // The instruments: room for the speedometer and the fuel gauge side by side.
     pGPS->setGeometry(33, 147, 364, 205);
+    pGPS->installEventFilter(this);
+    mapArea->installEventFilter(this);
     paErrors = new ErrorPanel(app_.errorLog, this);
 }
 
