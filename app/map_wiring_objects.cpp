@@ -59,8 +59,9 @@ std::vector<QRect> availableScreens()
     return out;
 }
 
-// Runs `place` after the board is shown, and after it is moved while the
-// start-up restores the windows (a move by the user is the user's).
+// Runs `place` after the board is shown, after it is moved while the
+// start-up restores the windows, and after any move to the screen's corner
+// (any other move by the user is the user's).
 class BoardPlacer : public QObject {
 public:
     BoardPlacer(QWidget& board, const Session& session, std::function<void()> place)
@@ -77,8 +78,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == board_
-            && (event->type() == QEvent::Show || (event->type() == QEvent::Move && session_.busy)))
+        // At the screen's corner it has no place of its own, whoever put it
+        // there (a window manager's late move of the saved corner too).
+        const bool moved = event->type() == QEvent::Move && (session_.busy || board_->pos() == QPoint(0, 0));
+        if (watched == board_ && (event->type() == QEvent::Show || moved))
             QTimer::singleShot(0, this, [this] { place_(); });
         return false;
     }
