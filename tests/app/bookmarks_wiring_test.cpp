@@ -311,6 +311,7 @@ TEST_F(BookmarksWholeProgram, TheBookmarkDialogOpensOverTheMainWindowAndAGroupSh
     EXPECT_FALSE(groupEdit.radiusEnabled);
     EXPECT_TRUE(groupEdit.radius.isEmpty()) << groupEdit.radius.toStdString();
     run.form1->hide();
+}
 
 // GIS tools read the KMZ the bookmarks panel writes: GDAL's ogrinfo reads
 // the archive, GPSBabel its doc.kml, each with both placemarks.
