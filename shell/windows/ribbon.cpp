@@ -1,6 +1,5 @@
 #include "shell/windows/ribbon.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,7 +7,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 
 namespace corvane {
@@ -53,26 +51,16 @@ void setCompact(QGroupBox* group, bool compact)
         auto* grid = new QGridLayout(group);
         grid->setContentsMargins(2, 0, 2, 0);
         grid->setSpacing(0);
-        // The shown buttons fill the columns; the hidden ones follow (a
-        // showing fits the page again and so places them).
-        QList<QToolButton*> ordered;
-        for (QToolButton* b : buttons)
-            if (!b->isHidden())
-                ordered << b;
-        for (QToolButton* b : buttons)
-            if (b->isHidden())
-                ordered << b;
-        for (int i = 0; i < ordered.size(); ++i) {
-            QToolButton* b = ordered[i];
+        for (int i = 0; i < buttons.size(); ++i) {
+            QToolButton* b = buttons[i];
             b->setProperty(kCaptionProperty, b->text());
             b->setProperty(kIconSizeProperty, b->iconSize());
             b->setText(QString(b->text()).replace(u'\n', u' '));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             b->setIconSize(QSize(kCompactIcon, kCompactIcon));
             b->setMinimumWidth(0);
-            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            // Each as wide as its own caption, not the widest of its column.
-            grid->addWidget(b, i % kCompactRows, i / kCompactRows, Qt::AlignLeft | Qt::AlignVCenter);
+            b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            grid->addWidget(b, i % kCompactRows, i / kCompactRows);
         }
     } else {
         auto* row = new QHBoxLayout(group);
@@ -122,7 +110,6 @@ QWidget* Ribbon::addPage(const QString& caption, const QString& objectName)
     row->setSpacing(4);
     row->addStretch(1);
     scroll->setWidget(page);
-    page->installEventFilter(this);
     addTab(scroll, caption);
     return page;
 }
@@ -145,9 +132,6 @@ QGroupBox* Ribbon::addGroup(QWidget* page, const QString& caption, const QString
     content->setSpacing(2);
     auto* row = static_cast<QHBoxLayout*>(page->layout());
     row->insertWidget(row->count() - 1, group);
-    // A button shown or hidden later (the start-up shows some only for some
-    // data sources) asks the group for a new layout: the page is fitted anew.
-    group->installEventFilter(this);
     return group;
 }
 
@@ -178,32 +162,6 @@ void Ribbon::fitPage(int index)
         setCompact(g, false);
     for (qsizetype i = groups.size() - 1; i >= 0 && needed() > room; --i)
         setCompact(groups[i], true);
-    fittedButtons_[row] = shownButtons(*row);
-}
-
-bool Ribbon::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::LayoutRequest && !refitQueued_) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        QWidget* current = page(currentIndex());
-        if (w && current && (w == current || w->parentWidget() == current)
-            && shownButtons(*current) != fittedButtons_.value(current, -1)) {
-            refitQueued_ = true;
-            QTimer::singleShot(0, this, [this] {
-                refitQueued_ = false;
-                fitPage(currentIndex());
-            });
-        }
-    }
-    return QTabWidget::eventFilter(watched, event);
-}
-
-int Ribbon::shownButtons(const QWidget& page)
-{
-    int n = 0;
-    for (const QToolButton* b : page.findChildren<QToolButton*>())
-        n += b->isVisibleTo(&page) ? 1 : 0;
-    return n;
 }
 
 void Ribbon::resizeEvent(QResizeEvent* event)

@@ -2,7 +2,6 @@
 // The ribbon `MainPager`: a tab widget of tool pages, each a row of titled
 // groups. Collapsed, only the row of page tabs (and the corner widgets)
 // remains.
-#include <QHash>
 #include <QTabWidget>
 
 class QGroupBox;
@@ -38,16 +37,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QStackedWidget* stack() const;
-    // How many buttons of `page` are shown.
-    static int shownButtons(const QWidget& page);
     bool collapsed_ = false;
-    bool refitQueued_ = false;
-    // The count of shown buttons each page had at its last fitting.
-    QHash<const QWidget*, int> fittedButtons_;
 };
 
 }  // namespace corvane
