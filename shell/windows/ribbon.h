@@ -27,17 +27,6 @@ public:
     bool isCollapsed() const { return collapsed_; }
     void setCollapsed(bool collapsed);
 
-    // Fits page `index` into the ribbon's width: when its groups are wider,
-    // groups of buttons from the right end on show their buttons small, in
-    // up to three rows with the caption beside the icon, until the page
-    // fits; when it is wide enough again they grow back.
-    void fitPage(int index);
-    // Whether `group` shows its buttons small.
-    static bool isCompact(const QGroupBox* group);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QStackedWidget* stack() const;
     bool collapsed_ = false;
