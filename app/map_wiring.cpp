@@ -22,6 +22,7 @@
 #include "shell/windows/status_panels.h"
 #include "map/windows/tfminet.h"
 #include "shell/windows/tfmoptions.h"
+#include "shell/windows/screen_keeper.h"
 #include "shell/windows/tform1.h"
 
 #include <QAbstractButton>
@@ -35,7 +36,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -264,16 +264,7 @@ public:
             w->setVisible(visible);
     }
 
-    std::vector<QRect> screens() const override
-    {
-        std::vector<QRect> out;
-        if (QScreen* primary = QGuiApplication::primaryScreen())
-            out.push_back(primary->availableGeometry());
-        for (QScreen* s : QGuiApplication::screens())
-            if (s != QGuiApplication::primaryScreen())
-                out.push_back(s->availableGeometry());
-        return out;
-    }
+    std::vector<QRect> screens() const override { return availableScreenAreas(); }
 
     void setRibbonExpanded(bool expanded) override
     {

@@ -21,19 +21,17 @@
 #include "shell/startup_sequence.h"
 #include "data/windows/tfmsprobj.h"
 #include "monitor/windows/tfmstatobjects.h"
+#include "shell/windows/screen_keeper.h"
 #include "shell/windows/tform1.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFrame>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,47 +48,6 @@ double pickerMoment(const QDateEdit* date, const QTimeEdit* time)
 
 // The gap between the main window's map area and the status board's home.
 constexpr int kBoardMargin = 8;
-
-std::vector<QRect> availableScreens()
-{
-    std::vector<QRect> out;
-    for (QScreen* s : QGuiApplication::screens())
-        out.push_back(s->availableGeometry());
-    return out;
-}
-
-// Runs `place` after the board is shown, after it is moved while the
-// start-up restores the windows, and after any move to the screen's corner
-// (any other move by the user is the user's).
-class BoardPlacer : public QObject {
-public:
-    BoardPlacer(QWidget& board, const Session& session, std::function<void()> place)
-        : board_(&board), session_(session), place_(std::move(place))
-    {
-        board.installEventFilter(this);
-    }
-    ~BoardPlacer() override
-    {
-        if (board_)
-            board_->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // At the screen's corner it has no place of its own, whoever put it
-        // there (a window manager's late move of the saved corner too).
-        const bool moved = event->type() == QEvent::Move && (session_.busy || board_->pos() == QPoint(0, 0));
-        if (watched == board_ && (event->type() == QEvent::Show || moved))
-            QTimer::singleShot(0, this, [this] { place_(); });
-        return false;
-    }
-
-private:
-    QPointer<QWidget> board_;
-    const Session& session_;
-    std::function<void()> place_;
-};
 
 }  // namespace
 
@@ -188,7 +145,8 @@ void ObjectsWiring::placeButtons()
     // However the board is shown (the start-up shows it where the settings
     // put it) and wherever the start-up puts it back, it goes to its place.
     if (QWidget* board = app_.forms.fmStatObjects.data()) {
-        boardPlacer_ = std::make_unique<BoardPlacer>(*board, app_.session, [this] { placeStatusBoard(); });
+        boardPlacer_ = std::make_unique<StatusBoardKeeper>(
+            *board, [this] { return app_.session.busy; }, [this] { placeStatusBoard(); });
     }
 }
 
@@ -335,7 +293,7 @@ void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
     QWidget* board = app_.forms.fmStatObjects.data();
     if (!board)
         return;
-    corvane::btStatObjectsClick(*board, down, statusBoardHome(), availableScreens());
+    corvane::btStatObjectsClick(*board, down, statusBoardHome(), availableScreenAreas());
 }
 
 QPoint ObjectsWiring::statusBoardHome() const
@@ -357,7 +315,7 @@ void ObjectsWiring::placeStatusBoard()
     if (!board || !board->isVisible())
         return;
     const QPoint place = statusBoardPlace(QRect(board->pos(), board->frameGeometry().size()), statusBoardHome(),
-                                          availableScreens());
+                                          availableScreenAreas());
     if (place != board->pos())
         board->move(place);
 }

@@ -1,6 +1,8 @@
 #include "data/windows/status_board_toggle.h"
 
+#include <QEvent>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 namespace corvane {
@@ -30,6 +32,32 @@ void btStatObjectsClick(QWidget& board, bool down, const QPoint& home, std::span
         board.move(place);
     board.show();
     board.raise();
+}
+
+StatusBoardKeeper::StatusBoardKeeper(QWidget& board, std::function<bool()> restoring, std::function<void()> place)
+    : board_(&board), restoring_(std::move(restoring)), place_(std::move(place))
+{
+    board.installEventFilter(this);
+}
+
+StatusBoardKeeper::~StatusBoardKeeper()
+{
+    if (board_)
+        board_->removeEventFilter(this);
+}
+
+bool StatusBoardKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != board_)
+        return false;
+    const bool moved = event->type() == QEvent::Move
+                       && ((restoring_ && restoring_()) || board_->pos() == QPoint(0, 0));
+    if (event->type() == QEvent::Show || moved)
+        QTimer::singleShot(0, this, [this] {
+            if (place_)
+                place_();
+        });
+    return false;
 }
 
 }  // namespace corvane

@@ -2,9 +2,12 @@
 // The main window's toggle button "Статусы объектов" (`btStatObjects`): up
 // closes the status board; down shows it as a stay-on-top window at
 // statusBoardPlace().
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
+#include <functional>
 #include <span>
 
 class QWidget;
@@ -20,5 +23,23 @@ namespace corvane {
 QPoint statusBoardPlace(const QRect& frame, const QPoint& home, std::span<const QRect> screens);
 
 void btStatObjectsClick(QWidget& board, bool down, const QPoint& home, std::span<const QRect> screens);
+
+// Runs `place` after the board is shown, after it is moved while
+// `restoring()` says the start-up is putting the windows back, and after any
+// move to the screen's top left corner (a window manager's late move of the
+// saved corner too); any other move is the user's and stays.
+class StatusBoardKeeper : public QObject {
+public:
+    StatusBoardKeeper(QWidget& board, std::function<bool()> restoring, std::function<void()> place);
+    ~StatusBoardKeeper() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> board_;
+    std::function<bool()> restoring_;
+    std::function<void()> place_;
+};
 
 }  // namespace corvane

@@ -66,6 +66,18 @@ void ScreenKeeper::install()
     qApp->installEventFilter(filter);
 }
 
+std::vector<QRect> availableScreenAreas()
+{
+    std::vector<QRect> out;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        out.push_back(primary->availableGeometry());
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != primary)
+            out.push_back(s->availableGeometry());
+    return out;
+}
+
 QRect ScreenKeeper::availableArea(const QWidget& window)
 {
     const QRect frame(window.pos(), window.frameGeometry().size());

@@ -11,9 +11,14 @@
 #include <QObject>
 #include <QRect>
 
+#include <vector>
+
 class QWidget;
 
 namespace corvane {
+
+// The available area of every screen, the primary screen's first.
+std::vector<QRect> availableScreenAreas();
 
 class ScreenKeeper : public QObject {
     Q_OBJECT

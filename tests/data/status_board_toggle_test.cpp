@@ -1,6 +1,7 @@
 // The toggle button of the status board and the board's place.
 #include "data/windows/status_board_toggle.h"
 
+#include <QCoreApplication>
 #include <QPoint>
 #include <QWidget>
 
@@ -58,6 +59,39 @@ TEST(StatusBoardToggle, APlaceOfItsOwnIsKeptOnlyWhileItIsOnAScreen)
         EXPECT_EQ(statusBoardPlace(QRect(c.at, size), home, kScreens), c.expected) << c.why;
     EXPECT_EQ(statusBoardPlace(QRect(QPoint(5000, 5000), size), home, {}), QPoint(5000, 5000))
         << "no screens known: left as it is";
+}
+
+// The keeper places the board when it is shown, when the start-up moves it
+// and when anything moves it to the screen's corner; a move by the user
+// while no start-up runs is left alone.
+TEST(StatusBoardToggle, TheKeeperPlacesTheBoardOnShowOnRestoreAndAtTheCorner)
+{
+    QWidget board;
+    board.resize(100, 80);
+    bool restoring = false;
+    int placed = 0;
+    StatusBoardKeeper keeper(board, [&] { return restoring; }, [&] { ++placed; });
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    board.move(300, 200);
+    board.show();
+    settle();
+    EXPECT_EQ(placed, 1) << "shown";
+    placed = 0;
+    board.move(320, 220);
+    settle();
+    EXPECT_EQ(placed, 0) << "the user's move";
+    restoring = true;
+    board.move(340, 240);
+    settle();
+    EXPECT_EQ(placed, 1) << "moved while the start-up restores";
+    restoring = false;
+    placed = 0;
+    board.move(0, 0);
+    settle();
+    EXPECT_EQ(placed, 1) << "moved to the corner";
 }
 
 }  // namespace
