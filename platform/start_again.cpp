@@ -1,29 +1,12 @@
 #include "platform/start_again.h"
 
+#include "platform/process_list.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QThread>
 
-#include <cerrno>
-
-#include <signal.h>
-
 namespace corvane {
-namespace {
-
-// A process that has ended but whose parent has not yet collected it.
-bool isZombie(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    return close > 0 && close + 2 < line.size() && line.at(close + 2) == 'Z';
-}
-
-}  // namespace
 
 QStringList startAgainArguments(const QStringList& commandLine, const QString& dataRoot, qint64 oldPid)
 {
@@ -59,7 +42,7 @@ bool waitForProcessEnd(qint64 pid, int timeoutMs)
     QElapsedTimer t;
     t.start();
     for (;;) {
-        if ((::kill(pid_t(pid), 0) != 0 && errno == ESRCH) || isZombie(pid))
+        if (!ProcessList::isAlive(pid))
             return true;
         if (t.elapsed() >= timeoutMs)
             return false;
