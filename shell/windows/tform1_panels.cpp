@@ -2,15 +2,16 @@
 // the map area, the player bar and the floating panels over the map.
 #include "shell/app.h"
 #include "shell/language.h"
+#include "shell/window_state.h"
 #include "shell/windows/error_panel.h"
 #include "shell/windows/tform1.h"
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QTabBar>
 
-#include <QEvent>
-
 #include <algorithm>
+#include <span>
 #include <QFrame>
 #include <QLabel>
 #include <QTabWidget>
@@ -223,11 +224,10 @@ void TForm1::keepInstrumentsInMapArea()
     const QRect room = mapArea->geometry();
     if (room.isEmpty())
         return;
-    QRect r = pGPS->geometry();
-    r.moveLeft(std::clamp(r.left(), room.left(), std::max(room.left(), room.right() + 1 - r.width())));
-    r.moveTop(std::clamp(r.top(), room.top(), std::max(room.top(), room.bottom() + 1 - r.height())));
-    if (r.topLeft() != pGPS->pos())
-        pGPS->move(r.topLeft());
+    // The same rule as a window on its screen; the panel keeps its size.
+    const QPoint place = clampToScreens(pGPS->geometry(), std::span<const QRect>(&room, 1)).topLeft();
+    if (place != pGPS->pos())
+        pGPS->move(place);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
