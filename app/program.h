@@ -48,7 +48,8 @@ struct ProgramOptions {
     // Ends the process after the shutdown; default QCoreApplication::exit(0).
     std::function<void()> endProcess;
     // Starts the program again with these arguments after a shutdown for a
-    // restart; default: this executable, detached.
+    // restart; default: this executable, detached, and only when the process
+    // really ends (endProcess unset), since the new copy waits for that.
     std::function<bool(const QStringList& arguments)> startAgain;
 };
 

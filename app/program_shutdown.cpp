@@ -102,9 +102,13 @@ void ProgramShutdown::endProcess()
         app_.session.startAgain = false;
         const QStringList arguments =
             startAgainArguments(app_.session.commandLine, appDir(), QCoreApplication::applicationPid());
-        const bool started = program_.options_.startAgain
-            ? program_.options_.startAgain(arguments)
-            : startDetachedProgram(QCoreApplication::applicationFilePath(), arguments);
+        // The new copy waits for this process to end: where the end is
+        // replaced (the process goes on), no copy is started by default.
+        bool started = false;
+        if (program_.options_.startAgain)
+            started = program_.options_.startAgain(arguments);
+        else if (!program_.options_.endProcess)
+            started = startDetachedProgram(QCoreApplication::applicationFilePath(), arguments);
         app_.statusLog.Memo_Lines_Add(started ? QStringLiteral("Перезапуск программы")
                                               : QStringLiteral("Программа не запущена снова: запустите её вручную"));
         app_.statusLog.flush();

@@ -12,6 +12,7 @@
 #include "app/program_bases.h"
 #include "geo/kvq_file.h"
 #include "geo/windows/tfmimportcards.h"
+#include "platform/process_list.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/language.h"
@@ -171,6 +172,13 @@ TEST_F(OptionsBasesTest, ANewDatabaseGetsItsTablesAndTheSettingsRowsWhateverTheD
     // Another database: Apply takes it and the program restarts on it.
     EXPECT_TRUE(program->shutdown().hasRun());
     EXPECT_EQ(shown.last().text, QString::fromUtf8("Произошла смена базы. Необходима перезагрузка программы!"));
+    // This run's end is replaced (the process goes on), so no copy was
+    // started to wait for it: a new copy would wait for an end that never
+    // comes (here: a second test program running every test).
+    const QString after = QString::number(QCoreApplication::applicationPid());
+    for (const ProcessInfo& p : ProcessList().processes())
+        EXPECT_FALSE(p.arguments.contains(QStringLiteral("--after")) && p.arguments.contains(after))
+            << p.arguments.join(u' ').toStdString();
 }
 
 TEST_F(OptionsBasesTest, ServerAndForeignDatabasesAreNeitherMadeNorDropped)
