@@ -326,7 +326,7 @@ void Program::wireData()
         const QString since = at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
         app.errors_Lines_Add(QStringLiteral("%1 Нет связи с сервером базы данных: %2").arg(since, why));
         if (Frame* f = app.frame())
-            f->setStatusText(StatusPanel::Activity, QStringLiteral("Нет связи с базой данных с %1").arg(since));
+            f->setLinkNotice(QStringLiteral("Нет связи с базой данных с %1").arg(since));
     };
     h.linkRestored = [&app](const QDateTime& at, const QDateTime& lostAt, bool reopened, const QString& why) {
         const QString when = at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
@@ -337,7 +337,7 @@ void Program::wireData()
                                                        "открылось: %3")
                                             .arg(when, since, why));
         if (Frame* f = app.frame())
-            f->setStatusText(StatusPanel::Activity, QString());
+            f->setLinkNotice(QString());
     };
     data_->setHooks(std::move(h));
     if (auto* ready = app.forms.fmReady.data())

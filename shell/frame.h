@@ -37,6 +37,11 @@ public:
     // Text of a text panel of the status bar; other panels ignore it.
     virtual void setStatusText(StatusPanel panel, const QString& text) = 0;
     virtual QString statusText(StatusPanel panel) const = 0;
+    // The database server cannot be reached: `notice` stands in the activity
+    // panel over whatever is written there, until an empty notice lifts it
+    // (the link is back) and the panel shows what was written last.
+    // statusText(Activity) stays what was written, not the notice.
+    virtual void setLinkNotice(const QString& notice) = 0;
     // The status picture that says the map's pre-render is busy.
     virtual void showBusyImage(bool busy) = 0;
     // Expands the ribbon again (after a failure inside it).

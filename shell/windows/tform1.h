@@ -110,6 +110,7 @@ public:
     void disable_controls(bool disable) override;
     void setStatusText(StatusPanel panel, const QString& text) override;
     QString statusText(StatusPanel panel) const override;
+    void setLinkNotice(const QString& notice) override;
     void showBusyImage(bool busy) override;
     void expandRibbon() override;
     void setTrackingButton(bool down) override;
@@ -361,6 +362,10 @@ private:
 
     // -- status bar --
     StatusPanels* status = nullptr;
+    // The activity panel: what was written to it, and the lost link's
+    // notice that stands over it.
+    QString activityWritten_;
+    QString linkNotice_;
 
     QPointer<QWidget> globe_;
 

@@ -59,12 +59,23 @@ void TForm1::setProgress(int percent)
 
 void TForm1::setStatusText(StatusPanel panel, const QString& text)
 {
+    if (panel == StatusPanel::Activity) {
+        activityWritten_ = text;
+        if (!linkNotice_.isEmpty())
+            return;
+    }
     status->setPanelText(panel, text);
 }
 
 QString TForm1::statusText(StatusPanel panel) const
 {
-    return status->panelText(panel);
+    return panel == StatusPanel::Activity ? activityWritten_ : status->panelText(panel);
+}
+
+void TForm1::setLinkNotice(const QString& notice)
+{
+    linkNotice_ = notice;
+    status->setPanelText(StatusPanel::Activity, notice.isEmpty() ? activityWritten_ : notice);
 }
 
 void TForm1::showBusyImage(bool busy)

@@ -160,6 +160,7 @@ struct LockFrame : Frame {
     void showBreakButton(bool) override {}
     void setStatusText(StatusPanel, const QString&) override {}
     QString statusText(StatusPanel) const override { return {}; }
+    void setLinkNotice(const QString&) override {}
     void showBusyImage(bool) override {}
     void expandRibbon() override {}
     void setTrackingButton(bool) override {}

@@ -20,6 +20,8 @@ public:
     void showBreakButton(bool show) override { trace += show ? "break " : "nobreak "; }
     void setStatusText(StatusPanel panel, const QString& text) override { texts[size_t(panel)] = text; }
     QString statusText(StatusPanel panel) const override { return texts[size_t(panel)]; }
+    QString linkNotice;
+    void setLinkNotice(const QString& notice) override { linkNotice = notice; }
     void showBusyImage(bool busy) override { trace += busy ? "busy " : "idle "; }
     void expandRibbon() override { ++expanded; }
     bool trackingDown = false;
