@@ -1,28 +1,16 @@
 #include "analysis/control_points_worker.h"
 
-#include <QThread>
+#include "data/db_worker.h"
 
 namespace corvane {
 
-class ControlPointsWorker::Thread : public QThread, public ControlPointsSteps {
+// One run: the job, its outcome and its stop flag, shared by the worker
+// thread (which runs it) and the main thread (which may ask it to stop).
+class ControlPointsWorker::Run : public ControlPointsSteps {
 public:
-    Thread(ControlPointsWorker& owner, ControlPointsJob job, ConnectionParams params)
-        : owner_(owner), job(std::move(job)), params_(std::move(params))
-    {
-    }
+    Run(ControlPointsWorker& owner, ControlPointsJob job) : owner_(owner), job(std::move(job)) {}
 
-    void run() override
-    {
-        ScopedConnection connection(params_, QStringLiteral("ctrl_points"));
-        if (!connection.isOpen()) {
-            report(QStringLiteral("Контрольные точки: нет соединения с базой: ") + connection.error());
-            clearProgress();
-            return;
-        }
-        outcome = runControlPoints(connection.db(), job, *this, stop);
-    }
-
-    // Emitted from this thread: queued to the owner's receivers.
+    // Emitted from the worker thread: queued to the owner's receivers.
     void showProgress(int current, int total, const QString& label) override
     {
         emit owner_.progress(current, total, label, job.perObjectTables);
@@ -33,12 +21,12 @@ public:
 
     ControlPointsWorker& owner_;
     ControlPointsJob job;
-    ConnectionParams params_;
     ControlPointsOutcome outcome;
     std::atomic_bool stop{false};
 };
 
-ControlPointsWorker::ControlPointsWorker(QObject* parent) : QObject(parent)
+ControlPointsWorker::ControlPointsWorker(QObject* parent)
+    : QObject(parent), db_(std::make_unique<DbWorker>(QStringLiteral("ctrl_points")))
 {
     qRegisterMetaType<QVector<qint32>>();
 }
@@ -46,24 +34,28 @@ ControlPointsWorker::ControlPointsWorker(QObject* parent) : QObject(parent)
 ControlPointsWorker::~ControlPointsWorker()
 {
     next_.reset();
-    if (thread_) {
-        thread_->stop = true;
-        thread_->wait();
-        delete thread_;
-        thread_ = nullptr;
-    }
+    if (run_)
+        run_->stop = true;
+    // Waits for the run going on; the runs' hand-backs to this object are
+    // dropped with it.
+    db_.reset();
+}
+
+int ControlPointsWorker::connectionsOpened() const
+{
+    return db_ ? db_->connectionsOpened() : 0;
 }
 
 void ControlPointsWorker::start(ControlPointsJob job, const ConnectionParams& params)
 {
-    if (!thread_) {
+    if (!run_) {
         launch(std::move(job), params);
         return;
     }
     // A full recalculation noted before stays one.
     const bool fullBefore = next_ && !next_->job.onlyNew;
     if (!job.onlyNew)
-        thread_->stop = true;
+        run_->stop = true;
     job.onlyNew = job.onlyNew && !fullBefore;
     next_ = Next{std::move(job), params};
 }
@@ -71,24 +63,30 @@ void ControlPointsWorker::start(ControlPointsJob job, const ConnectionParams& pa
 void ControlPointsWorker::launch(ControlPointsJob job, const ConnectionParams& params)
 {
     ++started_;
-    thread_ = new Thread(*this, std::move(job), params);
-    connect(thread_, &QThread::finished, this, &ControlPointsWorker::threadEnded, Qt::QueuedConnection);
-    thread_->start(QThread::LowPriority);
+    run_ = std::make_shared<Run>(*this, std::move(job));
+    std::shared_ptr<Run> run = run_;
+    // The worker's connection stays open from one run to the next (a run
+    // every pass of automatic tracking).
+    db_->post(params, [this, run](DbWorkerLink& link) {
+        if (!link.isOpen()) {
+            run->report(QStringLiteral("Контрольные точки: нет соединения с базой: ") + link.openError);
+            run->clearProgress();
+        } else {
+            run->outcome = runControlPoints(link.db, run->job, *run, run->stop);
+        }
+        DbWorker::handBack(this, [this, run] { runEnded(run); });
+    });
 }
 
-void ControlPointsWorker::threadEnded()
+void ControlPointsWorker::runEnded(const std::shared_ptr<Run>& done)
 {
-    Thread* done = thread_;
-    if (!done)
+    if (done != run_)
         return;
-    // finished() comes just before the thread's very end.
-    done->wait();
-    thread_ = nullptr;
+    run_.reset();
     const std::vector<CtrlObjectEntry> objects = std::move(done->job.objects);
     const ControlPointsOutcome outcome = done->outcome;
     const bool stopped = done->stop;
     const bool wasFull = !done->job.onlyNew;
-    delete done;
     emit finished(objects, outcome);
     if (next_) {
         Next n = std::move(*next_);

@@ -1,8 +1,9 @@
 #pragma once
 // The control-point run in a worker thread. The worker copies its job and
-// the connection parameters when it starts, opens its own connection and
-// reports back through queued signals; it never touches a widget and never
-// waits for the main thread.
+// the connection parameters when it starts, runs on a connection of its own
+// that stays open from one run to the next (automatic tracking asks for a
+// run every pass), and reports back through queued signals; it never
+// touches a widget and never waits for the main thread.
 //
 // A start while a run is going on: a full recalculation asks the running
 // one to stop after its current point and follows it; an update of new
@@ -22,6 +23,8 @@
 
 namespace corvane {
 
+class DbWorker;
+
 class ControlPointsWorker : public QObject {
     Q_OBJECT
 public:
@@ -29,9 +32,11 @@ public:
     ~ControlPointsWorker() override;
 
     void start(ControlPointsJob job, const ConnectionParams& params);
-    bool running() const { return thread_ != nullptr; }
+    bool running() const { return run_ != nullptr; }
     // Runs started (tests).
     int started() const { return started_; }
+    // How many times the worker opened its connection (tests).
+    int connectionsOpened() const;
 
 signals:
     void progress(int current, int total, const QString& label, bool perObject);
@@ -43,11 +48,12 @@ signals:
     void finished(const std::vector<corvane::CtrlObjectEntry>& objects, const corvane::ControlPointsOutcome& outcome);
 
 private:
-    class Thread;
+    class Run;
     void launch(ControlPointsJob job, const ConnectionParams& params);
-    void threadEnded();
+    void runEnded(const std::shared_ptr<Run>& done);
 
-    Thread* thread_ = nullptr;
+    std::unique_ptr<DbWorker> db_;
+    std::shared_ptr<Run> run_;
     struct Next {
         ControlPointsJob job;
         ConnectionParams params;

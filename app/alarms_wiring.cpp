@@ -61,11 +61,14 @@ void AlarmsWiring::reset_alarm()
         panel_->showFilter();
 }
 
+// The reload that the tracking pass, the status board, the plan timer and
+// the data sources ask for: its rows are read on the list's worker and
+// shown when they arrive, so none of them waits for the server.
 void AlarmsWiring::refresh_alarm()
 {
     if (panel_)
         panel_->takeFilter();
-    list_.refresh_alarm();
+    list_.refreshInBackground();
 }
 
 void AlarmsWiring::generate_alarm(int code, int objectIndex)

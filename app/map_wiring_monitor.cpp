@@ -1,5 +1,6 @@
 #include "app/map_wiring_monitor.h"
 #include "data/directory_additions.h"
+#include "data/new_objects_queue.h"
 
 #include "app/map_wiring.h"
 #include "app/options_dialog_wiring.h"
@@ -220,10 +221,24 @@ void MonitorWiring::refresh_control_points(bool restart)
     app_.seams.analysis.refresh_control_points(restart);
 }
 
-void MonitorWiring::selectTrack()
+// The tracking reload's selection: nothing waits for it; `done` runs when
+// no selection runs or is queued any more.
+void MonitorWiring::selectTrack(std::function<void()> done)
 {
     monitor.btSelectClick();
-    monitor.controller.waitIdle();
+    SelectionController& c = monitor.controller;
+    if (!c.isRunning() && !c.isPending()) {
+        done();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&c, &SelectionController::selectionFinished, &monitor,
+                             [&c, once, done = std::move(done)] {
+                                 if (c.isRunning() || c.isPending())
+                                     return;
+                                 QObject::disconnect(*once);
+                                 done();
+                             });
 }
 
 void MonitorWiring::refresh_alarm()
@@ -757,12 +772,8 @@ std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& m
     s.shutdown = &program.shutdown();
     // A device another seat's tracker server added joins through the queue
     // of new objects, like one of this seat's own server.
-    s.pickUpNewObjects = [&app, &program] {
-        QString error;
-        if (queueObjectsNotLoaded(program.data().db(), program.objects(), program.objectRights(), program.newObjects(),
-                                  &error) < 0)
-            app.statusLog.Memo_Lines_Add(QStringLiteral("Справочник объектов не прочитан: %1").arg(error));
-    };
+    // The directory is read on the queue's worker, never on the main thread.
+    s.pickUpNewObjects = [&program] { program.newObjects().pickUpNotLoaded(); };
     // The same cleaning of future-stamped points as the start-up's.
     s.refresh_bads = [&program] {
         if (StartupProgram* p = program.startup().parts().program)

@@ -101,7 +101,7 @@ public:
     int load_from_server() override;
     void refresh_control_points(bool restart) override;
     void pickUpNewObjects() override;
-    void selectTrack() override;
+    void selectTrack(std::function<void()> done) override;
     void refresh_alarm() override;
     void refresh_scr() override;
     void checkFirstPosition() override;

@@ -114,7 +114,19 @@ Program::Program(App& app, ProgramOptions options)
         systemPowerOff_ = std::make_unique<SystemPowerOff>();
         options_.powerOff = systemPowerOff_.get();
     }
-    newObjects_ = std::make_unique<NewObjectsQueue>(*objects_, [this] { return objectsLoader(); });
+    newObjects_ = std::make_unique<NewObjectsQueue>(*objects_, [this] {
+        NewObjectsSource s;
+        s.params = data_->localParams();
+        s.takeRights(*rights_);
+        s.dataSource = app_.settings.source();
+        s.tzOffset = app_.session.tzOffset;
+        return s;
+    });
+    QObject::connect(newObjects_.get(), &NewObjectsQueue::problem, newObjects_.get(),
+                     [this](const QString& text) { app_.errors_Lines_Add(text); });
+    QObject::connect(newObjects_.get(), &NewObjectsQueue::notRead, newObjects_.get(), [this](const QString& error) {
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Справочник объектов не прочитан: %1").arg(error));
+    });
     QObject::connect(newObjects_.get(), &NewObjectsQueue::added, newObjects_.get(), [this] { listObjectsInAdmin(); });
     startup_ = std::make_unique<StartupSequence>(app_);
     startupParts_ = std::make_unique<ProgramStartup>(app_, *this);

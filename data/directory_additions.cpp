@@ -13,10 +13,17 @@ namespace corvane {
 bool objectsNotLoaded(QSqlDatabase db, const Objects& objects, const ObjectRights& rights, QVector<qint32>* ids,
                       QString* error)
 {
-    ids->clear();
     QSet<qint32> known;
     for (const all_obj& o : objects.allObjects)
         known.insert(o.obj.id_obj);
+    return objectsNotLoaded(db, known, rights, ids, error);
+}
+
+bool objectsNotLoaded(QSqlDatabase db, const QSet<qint32>& loaded, const ObjectRights& rights, QVector<qint32>* ids,
+                      QString* error)
+{
+    ids->clear();
+    QSet<qint32> known = loaded;
     QSet<qint32> allowed;
     const bool all = rights.seesAllObjects();
     if (!all)

@@ -2,6 +2,7 @@
 
 #include "data/bound_statement.h"
 #include "data/db_error.h"
+#include "data/db_worker.h"
 #include "data/objects.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
@@ -13,6 +14,7 @@
 #include "shell/local_time.h"
 #include "shell/rights_blob.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -106,6 +108,8 @@ AlarmList::AlarmList(App& app, Objects& objects, SqlRunner& runner, QObject* par
 {
 }
 
+AlarmList::~AlarmList() = default;
+
 double AlarmList::nowLocal() const
 {
     return clock ? clock() : Now();
@@ -176,64 +180,96 @@ AlarmRow AlarmList::makeRow(qint64 id, qint32 idObj, const QString& stamp, const
     return r;
 }
 
-bool AlarmList::readRows(QVector<AlarmRow>& out, QString* error) const
+AlarmQuery AlarmList::query() const
 {
     const Settings& st = app_.settings;
     const double now = nowLocal();
     const double start = localToStored(filter.start, app_.session.tzOffset, st.seasonalTime, now);
     const double end = localToStored(filter.end, app_.session.tzOffset, st.seasonalTime, now);
     const bool typed = filter.typeIndex > 0 && filter.typeIndex <= int(kAlarmCodes.size());
-    const bool mode6 = perObject();
+    AlarmQuery a;
+    a.perObject = perObject();
+    if (a.perObject)
+        for (const all_obj& o : objects_.allObjects)
+            a.objectIds << o.obj.id_obj;
 
     // The acknowledged part: its type, then its period (whole dates in the
     // common table, full times in the per-object tables).
-    QString acked;
-    QVariantList ackedValues;
     if (filter.showAcked) {
-        acked = QStringLiteral(" OR (kvit=1 AND ")
-                + (typed ? QStringLiteral("message=?") : QStringLiteral("message IN (") + alarmCodeList() + ")")
-                + (mode6 ? QStringLiteral(" AND mtime>=? AND mtime<=?)") : QStringLiteral(" AND date>=? AND date<=?)"));
+        a.acked = QStringLiteral(" OR (kvit=1 AND ")
+                  + (typed ? QStringLiteral("message=?") : QStringLiteral("message IN (") + alarmCodeList() + ")")
+                  + (a.perObject ? QStringLiteral(" AND mtime>=? AND mtime<=?)")
+                                 : QStringLiteral(" AND date>=? AND date<=?)"));
         if (typed)
-            ackedValues << kAlarmCodes[std::size_t(filter.typeIndex - 1)];
-        if (mode6)
-            ackedValues << storedText(start) << storedText(end);
+            a.ackedValues << kAlarmCodes[std::size_t(filter.typeIndex - 1)];
+        if (a.perObject)
+            a.ackedValues << storedText(start) << storedText(end);
         else
-            ackedValues << day_date_text(start) << day_date_text(end);
+            a.ackedValues << day_date_text(start) << day_date_text(end);
     }
+    return a;
+}
 
+bool fetchAlarmRows(QSqlDatabase db, const AlarmQuery& a, QVector<StoredAlarmRow>* out, QString* error)
+{
+    out->clear();
     QString sql;
     QVariantList values;
-    if (mode6) {
+    if (a.perObject) {
+        // The per-object tables that exist.
+        QSet<QString> present;
+        QSqlQuery t(db);
+        if (t.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=DATABASE() "
+                                  "AND table_name LIKE 'sgps\\_coords%'")))
+            while (t.next())
+                present.insert(t.value(0).toString().toLower());
         QStringList parts;
-        for (qint32 id : existingObjectTables()) {
+        for (qint32 id : a.objectIds) {
+            if (!present.contains(perObjectTable(id)))
+                continue;
             parts << QStringLiteral("(SELECT id, id_obj, CAST(mtime AS CHAR), message, kvit, CAST(timek AS CHAR), "
                                     "namek FROM ")
-                         + alarmTable(true, id) + QStringLiteral(" WHERE ") + alarmCondition() + acked
+                         + alarmTable(true, id) + QStringLiteral(" WHERE ") + alarmCondition() + a.acked
                          + QStringLiteral(")");
-            values << ackedValues;
+            values << a.ackedValues;
         }
-        if (parts.isEmpty()) {
-            out.clear();
+        if (parts.isEmpty())
             return true;
-        }
         sql = parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 3 DESC, 1 DESC");
     } else {
         sql = QStringLiteral("SELECT id, id_obj, CONCAT(CAST(date AS CHAR), ' ', CAST(time AS CHAR)), message, kvit, "
                              "CAST(timek AS CHAR), namek FROM gps_coords WHERE ")
-              + alarmCondition() + acked + QStringLiteral(" ORDER BY date DESC, time DESC, id DESC");
-        values = ackedValues;
+              + alarmCondition() + a.acked + QStringLiteral(" ORDER BY date DESC, time DESC, id DESC");
+        values = a.ackedValues;
     }
 
-    QSqlQuery q(db());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (const BoundResult r = execBound(q, sql, values); !r.ok) {
         *error = r.error;
         return false;
     }
-    out.clear();
     while (q.next())
-        out << makeRow(q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3),
-                       q.value(4).toInt(), q.value(5).toString(), q.value(6).toString());
+        *out << StoredAlarmRow{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3),
+                               q.value(4).toInt(), q.value(5).toString(), q.value(6).toString()};
+    return true;
+}
+
+QVector<AlarmRow> AlarmList::makeRows(const QVector<StoredAlarmRow>& stored) const
+{
+    QVector<AlarmRow> out;
+    out.reserve(stored.size());
+    for (const StoredAlarmRow& r : stored)
+        out << makeRow(r.id, r.idObj, r.stamp, r.message, r.kvit, r.timek, r.namek);
+    return out;
+}
+
+bool AlarmList::readRows(QVector<AlarmRow>& out, QString* error) const
+{
+    QVector<StoredAlarmRow> stored;
+    if (!fetchAlarmRows(db(), query(), &stored, error))
+        return false;
+    out = makeRows(stored);
     return true;
 }
 
@@ -245,6 +281,43 @@ bool AlarmList::refresh_alarm()
         app_.Memo_Lines_Add(QStringLiteral("Список тревожных сообщений не обновлен: ") + error);
         return false;
     }
+    applyRows(std::move(rows));
+    return true;
+}
+
+void AlarmList::refreshInBackground()
+{
+    if (reading_) {
+        // The rows being read may miss what happened since: one more read
+        // follows.
+        readAgain_ = true;
+        return;
+    }
+    reading_ = true;
+    readAgain_ = false;
+    if (!worker_)
+        worker_ = std::make_unique<DbWorker>(QStringLiteral("alarm_list"));
+    const AlarmQuery a = query();
+    worker_->post(runner_.workerParams(), [this, a](DbWorkerLink& link) {
+        QVector<StoredAlarmRow> stored;
+        QString error = link.openError;
+        const bool ok = link.isOpen() && fetchAlarmRows(link.db, a, &stored, &error);
+        DbWorker::handBack(this, [this, ok, stored, error] {
+            reading_ = false;
+            if (ok)
+                applyRows(makeRows(stored));
+            else
+                app_.Memo_Lines_Add(QStringLiteral("Список тревожных сообщений не обновлен: ") + error);
+            if (readAgain_)
+                refreshInBackground();
+            else
+                emit readEnded();
+        });
+    });
+}
+
+void AlarmList::applyRows(QVector<AlarmRow> rows)
+{
     rows_ = std::move(rows);
     unacked_ = 0;
     for (const AlarmRow& r : rows_)
@@ -259,7 +332,6 @@ bool AlarmList::refresh_alarm()
     }
     setPendingFlags();
     emit changed();
-    return true;
 }
 
 void AlarmList::setPendingFlags()

@@ -15,13 +15,16 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 namespace corvane {
 
 class App;
+class DbWorker;
 class Objects;
 class SqlRunner;
 
@@ -78,12 +81,38 @@ void insertAlarmRow(QSqlDatabase db, bool perObject, qint32 idObj, int code, dou
 // before the stored moment t; failures give the unset place.
 AlarmPlace lastPositionBefore(QSqlDatabase db, bool perObject, qint32 idObj, double t);
 
+// The reading of the list, copied from the list on the main thread so that
+// a worker can run it: the table layout, the objects (per-object tables)
+// and the acknowledged part of the filter with its values.
+struct AlarmQuery {
+    bool perObject = false;
+    QVector<qint32> objectIds;
+    QString acked;
+    QVariantList ackedValues;
+};
+
+// A row as the server gives it, before it is made readable.
+struct StoredAlarmRow {
+    qint64 id = 0;
+    qint32 idObj = 0;
+    QString stamp;
+    QVariant message;
+    int kvit = 0;
+    QString timek;
+    QString namek;
+};
+
+// Runs `query` on `db` (any thread): the rows, newest first; false with
+// *error when they cannot be read.
+bool fetchAlarmRows(QSqlDatabase db, const AlarmQuery& query, QVector<StoredAlarmRow>* out, QString* error);
+
 class AlarmList : public QObject {
     Q_OBJECT
 public:
     enum class Ack { Done, AlreadyAcked, Failed, Ignored };
 
     AlarmList(App& app, Objects& objects, SqlRunner& runner, QObject* parent = nullptr);
+    ~AlarmList() override;
 
     AlarmListHost* host = nullptr;
     // The local date and time now (default: the workstation's clock).
@@ -94,6 +123,12 @@ public:
     // flags; sounds and pins when the unacknowledged count grew. A failed
     // read keeps the last list, says so in the status log and answers false.
     bool refresh_alarm();
+    // The same reload with the rows read on a worker (a connection of its
+    // own, kept from one reload to the next) and put into the list when
+    // they arrive: the main thread never waits for the server. A reload
+    // asked for while one reads follows it once.
+    void refreshInBackground();
+    bool reading() const { return reading_; }
     // The period: the last ackedAlarmHours hours up to now. No reload.
     void reset_alarm();
 
@@ -119,6 +154,7 @@ public:
 
 signals:
     void changed();          // the rows or the totals
+    void readEnded();        // a reload of refreshInBackground has ended
     void rowChanged(int row);
 
 private:
@@ -130,6 +166,9 @@ private:
     // The per-object tables that exist (checked once per call).
     QVector<qint32> existingObjectTables() const;
     bool readRows(QVector<AlarmRow>& out, QString* error) const;
+    AlarmQuery query() const;
+    QVector<AlarmRow> makeRows(const QVector<StoredAlarmRow>& stored) const;
+    void applyRows(QVector<AlarmRow> rows);
     AlarmRow makeRow(qint64 id, qint32 idObj, const QString& stamp, const QVariant& message, int kvit,
                      const QString& timek, const QString& namek) const;
     QString ackText(const QString& timek, const QString& namek) const;
@@ -144,6 +183,9 @@ private:
     QVector<AlarmRow> rows_;
     int unacked_ = 0;
     int heard_ = 0;
+    bool reading_ = false;
+    bool readAgain_ = false;
+    std::unique_ptr<DbWorker> worker_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "monitor/selection_controller.h"
 
+#include "data/db_worker.h"
 #include "monitor/points_loader.h"
 #include "shell/language.h"
 
@@ -11,7 +12,7 @@
 namespace corvane {
 
 SelectionController::SelectionController(Selection& selection, QObject* parent)
-    : QObject(parent), selection_(selection)
+    : QObject(parent), selection_(selection), db_(std::make_unique<DbWorker>(QStringLiteral("selection")))
 {
 }
 
@@ -19,10 +20,8 @@ SelectionController::~SelectionController()
 {
     if (abort_)
         abort_->store(true);
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-    }
+    // Waits for the reading going on; its hand-back is dropped.
+    db_.reset();
 }
 
 void SelectionController::clearSelection()
@@ -59,44 +58,44 @@ void SelectionController::start(const SelectionRequest& request)
     auto outcome = std::make_shared<SelectionOutcome>();
     auto failure = std::make_shared<QString>();
 
-    worker_ = QThread::create([params, request, abort, busy, outcome, failure] {
-        ScopedConnection conn(params, QStringLiteral("selection"));
-        if (!conn.isOpen()) {
-            *failure = conn.error();
-            outcome->request = request;
-            return;
-        }
-        if (busy) {
-            while (!busy->tryTake()) {
-                if (abort->load())
-                    return;
-                QThread::msleep(1);
+    // One connection serves every selection of this controller (automatic
+    // tracking selects every pass).
+    db_->post(params, [this, request, abort, busy, outcome, failure](DbWorkerLink& link) {
+        const auto read = [&] {
+            if (!link.isOpen()) {
+                *failure = link.openError;
+                outcome->request = request;
+                return;
             }
-        }
-        // The flag is given back however the reading ends.
-        struct Release {
-            TrackerBusyFlag* flag;
-            ~Release()
-            {
-                if (flag)
-                    flag->release();
+            if (busy) {
+                while (!busy->tryTake()) {
+                    if (abort->load())
+                        return;
+                    QThread::msleep(1);
+                }
             }
-        } release{busy};
-        QSqlDatabase db = conn.db();
-        *outcome = runSelection(db, request);
+            // The flag is given back however the reading ends.
+            struct Release {
+                TrackerBusyFlag* flag;
+                ~Release()
+                {
+                    if (flag)
+                        flag->release();
+                }
+            } release{busy};
+            *outcome = runSelection(link.db, request);
+        };
+        read();
+        DbWorker::handBack(this, [this, outcome, failure] {
+            if (!failure->isEmpty()) {
+                if (hooks.status)
+                    hooks.status(*failure);
+                outcome->errors << *failure;
+            }
+            apply(std::move(*outcome));
+            finishRun();
+        });
     });
-    connect(worker_, &QThread::finished, this, [this, outcome, failure] {
-        worker_->deleteLater();
-        worker_ = nullptr;
-        if (!failure->isEmpty()) {
-            if (hooks.status)
-                hooks.status(*failure);
-            outcome->errors << *failure;
-        }
-        apply(std::move(*outcome));
-        finishRun();
-    });
-    worker_->start(QThread::LowPriority);
 }
 
 void SelectionController::finishRun()

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the selection (`btSelectClick`): empties the selection, reads the
-// period's messages on a worker thread with a connection of its own, and
-// puts the outcome into the Selection on the main thread.
+// period's messages on a worker thread with a connection of its own (kept
+// open from one selection to the next), and puts the outcome into the
+// Selection on the main thread.
 //
 // While a selection runs, a new request does not start a second one inside
 // it: it is remembered (one at most) and runs, with the controls' values of
@@ -23,9 +24,9 @@
 #include <memory>
 #include <optional>
 
-class QThread;
-
 namespace corvane {
+
+class DbWorker;
 
 class SelectionController : public QObject {
     Q_OBJECT
@@ -83,7 +84,7 @@ private:
 
     Selection& selection_;
     TrackerBusyFlag* busy_ = nullptr;
-    QThread* worker_ = nullptr;
+    std::unique_ptr<DbWorker> db_;
     bool running_ = false;
     bool pending_ = false;
     std::shared_ptr<std::atomic<bool>> abort_;

@@ -15,8 +15,12 @@ constexpr int kSecondsText = 185;    // "секунд"
 class ReloadGuard {
 public:
     ReloadGuard(Session& session, const TrackingParts& parts) : session_(session), parts_(parts) {}
+    // The reload goes on later (after the selection): busy stays set.
+    void keep() { kept_ = true; }
     ~ReloadGuard()
     {
+        if (kept_)
+            return;
         session_.busy = false;
         try {
             if (parts_.frame)
@@ -30,6 +34,7 @@ public:
 private:
     Session& session_;
     const TrackingParts& parts_;
+    bool kept_ = false;
 };
 
 }  // namespace
@@ -111,11 +116,18 @@ void TrackingTimer::reload()
             parts.reload->refresh_control_points(true);
         }
     }
-    if (r <= 0)
+    if (r <= 0 || !parts.reload)
         return;  // the guard clears busy and enables the picker
 
-    if (parts.reload)
-        parts.reload->selectTrack();
+    // The selection reads on its worker; the window goes on meanwhile, with
+    // busy still set so that no other tick or operation starts.
+    guard.keep();
+    parts.reload->selectTrack([this] { afterSelection(); });
+}
+
+void TrackingTimer::afterSelection()
+{
+    ReloadGuard guard(session_, parts);
     if (settings_.useAlarms && parts.reload)
         parts.reload->refresh_alarm();
     if (parts.reload)

@@ -3,9 +3,9 @@
 // tracking is on): counts the period `autoTrackPeriod` down in the status
 // log and status-bar panel 6, then reloads: a download in the modes that
 // download (0, 1, 4, 6), a new control-point run in the modes whose messages
-// arrive by themselves (2, 3, 5); when something arrived, a new selection,
-// the alarm list, the schedule graph, the first position checked and the
-// map centred on it and redrawn.
+// arrive by themselves (2, 3, 5); when something arrived, a new selection
+// and, once it is in (it reads on its worker), the alarm list, the schedule
+// graph, the first position checked and the map centred on it and redrawn.
 //
 // Every step outside this class goes through its owner's part (the steps
 // of a part that is not there are left out; without the reload part
@@ -49,8 +49,10 @@ public:
     // list (the modes whose messages arrive by themselves; the downloads
     // bring their own).
     virtual void pickUpNewObjects() {}
-    // btSelectClick of the track: the selection, done when it returns.
-    virtual void selectTrack() = 0;
+    // btSelectClick of the track: the selection runs on its worker and
+    // `done` runs on the main thread once its outcome is applied (at once
+    // when there is nothing to select). The reload goes on from there.
+    virtual void selectTrack(std::function<void()> done) = 0;
     virtual void refresh_alarm() = 0;
     virtual void refresh_scr() = 0;       // the schedule graph
     // Inside one update bracket of the point list: the first position (code
@@ -93,6 +95,8 @@ public:
 
 private:
     void reload();
+    // The rest of the reload once the selection is in.
+    void afterSelection();
     void log(const QString& line, bool append) const;
 
     Settings& settings_;

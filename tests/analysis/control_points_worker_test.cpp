@@ -115,6 +115,42 @@ TEST_F(ControlPointsWorkerTest, DestroyingTheWorkerDuringARunStopsIt)
     EXPECT_LT(t.elapsed(), 30000);
 }
 
+TEST_F(ControlPointsWorkerTest, RunAfterRunUseOneConnectionAndAConnectionThatWentIsOpenedAnew)
+{
+    // Automatic tracking asks for a run every pass: the worker keeps its
+    // connection instead of opening one per run.
+    ControlPointsWorker worker;
+    std::vector<bool> completed;
+    QObject::connect(&worker, &ControlPointsWorker::finished, &worker,
+                     [&](const std::vector<CtrlObjectEntry>&, const ControlPointsOutcome& r) { completed.push_back(r.completed); });
+    ControlPointsJob update = fullJob();
+    update.onlyNew = true;
+    for (size_t pass = 1; pass <= 3; ++pass) {
+        worker.start(update, params());
+        ASSERT_TRUE(waitFor([&] { return completed.size() == pass; }));
+    }
+    EXPECT_EQ(completed, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(worker.connectionsOpened(), 1);
+
+    // The server drops the worker's connection between two passes (a
+    // restart): the next pass opens it anew and runs.
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT ID FROM INFORMATION_SCHEMA.PROCESSLIST "
+                                          "WHERE DB = DATABASE() AND ID <> CONNECTION_ID()")));
+        QStringList others;
+        while (q.next())
+            others << q.value(0).toString();
+        ASSERT_FALSE(others.isEmpty());
+        for (const QString& id : others)
+            QSqlQuery(db()).exec(QStringLiteral("KILL ") + QString::number(id.toLongLong()));
+    }
+    worker.start(update, params());
+    ASSERT_TRUE(waitFor([&] { return completed.size() == 4; }));
+    EXPECT_TRUE(completed.back());
+    EXPECT_EQ(worker.connectionsOpened(), 2);
+}
+
 TEST_F(ControlPointsWorkerTest, AConnectionThatFailsIsReported)
 {
     ControlPointsWorker worker;

@@ -51,6 +51,23 @@ namespace {
 class AlarmsWholeProgram : public test::WiredProgramTest {
 protected:
     AlarmsWholeProgram() : WiredProgramTest(QStringLiteral("alm")) {}
+
+    // The reload the tracking pass asks for reads on the list's worker:
+    // wait for its rows.
+    void settleAlarms()
+    {
+        const AlarmList& list = wired()->alarms().list();
+        QElapsedTimer t;
+        t.start();
+        while (list.reading() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(list.reading());
+    }
+    void reloadAlarms()
+    {
+        app().seams.monitor.refresh_alarm();
+        settleAlarms();
+    }
 };
 
 TEST_F(AlarmsWholeProgram, AnArrivingAlarmIsListedPinnedAndAcknowledged)
@@ -72,7 +89,7 @@ TEST_F(AlarmsWholeProgram, AnArrivingAlarmIsListedPinnedAndAcknowledged)
         << q.lastError().text().toStdString();
     const qint64 id = q.lastInsertId().toLongLong();
 
-    app().seams.monitor.refresh_alarm();  // as the tracking timer's reload does
+    reloadAlarms();  // as the tracking timer's reload does
     AlarmPanel* panel = wired()->alarms().panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->lvAlarm->model()->rowCount(), 1);
@@ -177,7 +194,7 @@ TEST_F(AlarmsWholeProgram, TheAlarmPanelFollowsTheLanguageSwitch)
 {
     app().session.busy = false;
     app().settings.useAlarms = true;
-    app().seams.monitor.refresh_alarm();
+    reloadAlarms();
     AlarmPanel* panel = wired()->alarms().panel();
     ASSERT_NE(panel, nullptr);
     const QString russianTotals = panel->lbAlarm->text();
@@ -197,7 +214,7 @@ TEST_F(AlarmsWholeProgram, TheAlarmPanelFollowsTheLanguageSwitch)
     EXPECT_TRUE(panel->lbAlarm->text().startsWith(QStringLiteral("Total messages:")))
         << panel->lbAlarm->text().toStdString();
     // A refresh in English composes English totals.
-    app().seams.monitor.refresh_alarm();
+    reloadAlarms();
     EXPECT_TRUE(panel->lbAlarm->text().startsWith(QStringLiteral("Total messages:")));
 
     lang.setlanguage(0);
@@ -219,7 +236,7 @@ TEST_F(AlarmsWholeProgram, ThePlanTimerReloadsTheListAfterControlPointEvents)
     plans.clock = [&now] { return now; };
     plans.timerState() = PlanTimerState{std::floor(now), std::floor(now), now};
     const AlarmList& list = wired()->alarms().list();
-    app().seams.monitor.refresh_alarm();
+    reloadAlarms();
     ASSERT_TRUE(list.rows().isEmpty());
 
     QSqlQuery q(db());
@@ -229,12 +246,14 @@ TEST_F(AlarmsWholeProgram, ThePlanTimerReloadsTheListAfterControlPointEvents)
     // No events: the tick leaves the list alone.
     now += 1.0 / 86400;
     plans.tmPlanTimer();
+    settleAlarms();
     EXPECT_TRUE(list.rows().isEmpty());
 
     app().session.ctrlEventsChanged = true;
     now += 1.0 / 86400;
     plans.tmPlanTimer();
     EXPECT_FALSE(app().session.ctrlEventsChanged);
+    settleAlarms();
     ASSERT_EQ(list.rows().size(), 1);
     EXPECT_EQ(list.rows()[0].idObj, 12);
 
@@ -242,6 +261,7 @@ TEST_F(AlarmsWholeProgram, ThePlanTimerReloadsTheListAfterControlPointEvents)
     ASSERT_TRUE(q.exec(insert)) << q.lastError().text().toStdString();
     now += 1.0 / 86400;
     plans.tmPlanTimer();
+    settleAlarms();
     EXPECT_EQ(list.rows().size(), 1);
 }
 

@@ -112,8 +112,13 @@ protected:
             config.port = 0;
             config.settleMs = 300;
         };
-        newObjects = std::make_unique<NewObjectsQueue>(
-            objects, [this] { return std::make_unique<ObjectsLoader>(objects, db(), everyObject, DataSource::TrackerServer, 0); });
+        newObjects = std::make_unique<NewObjectsQueue>(objects, [this] {
+            NewObjectsSource s;
+            s.params = params();
+            s.takeRights(everyObject);
+            s.dataSource = DataSource::TrackerServer;
+            return s;
+        });
         ObjectsWiring::Sources objSources = objectSources();
         objSources.newObjects = newObjects.get();
         wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objSources);

@@ -6,7 +6,7 @@
 #include "data/objects_loader.h"
 #include "data/schema.h"
 #include "tests/data/data_test_support.h"
-#include "tests/support/private_server_fixture.h"
+#include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,15 +17,13 @@
 namespace corvane::test {
 namespace {
 
-class NewObjectsQueueTest : public DatabaseTest {
+class NewObjectsQueueTest : public SchemaDatabaseTest {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
         QObject::connect(&queue, &NewObjectsQueue::aboutToAdd, &queue, [this] { sizesBefore << objects.size(); });
         QObject::connect(&queue, &NewObjectsQueue::added, &queue, [this](const QVector<qint32>& ids) { added += ids; });
     }
@@ -49,7 +47,12 @@ protected:
 
     Objects objects;
     FixedObjectRights everyObject;
-    NewObjectsQueue queue{objects, [this] { return std::make_unique<ObjectsLoader>(objects, db(), everyObject, DataSource::RemoteMySql, 0.0); }};
+    NewObjectsQueue queue{objects, [this] {
+        NewObjectsSource s;
+        s.params = params();
+        s.takeRights(everyObject);
+        return s;
+    }};
     QVector<int> sizesBefore;
     QVector<qint32> added;
 };
@@ -74,9 +77,17 @@ TEST_F(NewObjectsQueueTest, EveryNewObjectJoinsOnceInIdOrderAndKnownOnesAreSkipp
     EXPECT_EQ(added.size(), 300);
     EXPECT_FALSE(added.contains(1000));
     EXPECT_FALSE(added.contains(999));
-    // Every announcement came before its slice entered the array.
+    // Every announcement came before its batch entered the array.
     ASSERT_FALSE(sizesBefore.isEmpty());
     EXPECT_EQ(sizesBefore.first(), 2);
+
+    // A later batch reads on the same connection of the worker.
+    addRows(301, 302);
+    queue.add(302);
+    queue.add(301);
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(objects.size(), 304);
+    EXPECT_EQ(queue.connectionsOpened(), 1);
 }
 
 TEST_F(NewObjectsQueueTest, NothingJoinsWhileAFullLoadBuildsTheArray)

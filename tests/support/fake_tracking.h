@@ -45,7 +45,12 @@ public:
     void preselectNewData() override { run(calls.preselectNewData); }
     int load_from_server() override { return calls.load_from_server ? calls.load_from_server() : 0; }
     void refresh_control_points(bool restart) override { run(calls.refresh_control_points, restart); }
-    void selectTrack() override { run(calls.btSelectClick); }
+    void selectTrack(std::function<void()> done) override
+    {
+        run(calls.btSelectClick);
+        if (done)
+            done();
+    }
     void refresh_alarm() override { run(calls.refresh_alarm); }
     void refresh_scr() override { run(calls.refresh_scr); }
     void checkFirstPosition() override { run(calls.checkFirstPosition); }
