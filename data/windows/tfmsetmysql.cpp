@@ -1,6 +1,7 @@
 #include "data/windows/tfmsetmysql.h"
 
 #include "data/connection.h"
+#include "shell/tcp_note.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -62,10 +63,9 @@ TfmSetMySQL::TfmSetMySQL(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_edHost_Name, 0, 1);
     grid->addWidget(m_lbPort, 1, 0);
     grid->addWidget(m_edHost_Port, 1, 1);
-    m_lbTcpNote = new QLabel(QStringLiteral("localhost с портом: подключение по TCP к 127.0.0.1"), this);
+    m_lbTcpNote = new QLabel(tcpNoteText(), this);
     m_lbTcpNote->setObjectName(QStringLiteral("lbTcpNote"));
-    m_lbTcpNote->setToolTip(QStringLiteral("С портом, отличным от 3306, сервер localhost ищется по сети (TCP) по "
-                                           "адресу 127.0.0.1, а не через локальный сокет"));
+    m_lbTcpNote->setToolTip(tcpNoteToolTip());
     m_lbTcpNote->hide();
     grid->addWidget(m_lbTcpNote, 1, 2);
     grid->addWidget(m_lbUser, 2, 0);
@@ -133,12 +133,8 @@ void TfmSetMySQL::chEmbedMysqlClick()
 
 void TfmSetMySQL::refreshTcpNote()
 {
-    // The port as the connection takes it: a text that is no port means 3306.
-    bool ok = false;
-    const int port = m_edHost_Port->text().trimmed().toInt(&ok);
-    const QString host = m_edHost_Name->text().trimmed();
-    const bool tcp = ok && port > 0 && port <= 65535 && clientHostFor(host, port) != host;
-    m_lbTcpNote->setVisible(!m_chEmbedMysql->isChecked() && tcp);
+    m_lbTcpNote->setVisible(!m_chEmbedMysql->isChecked()
+                            && localhostMeansTcp(m_edHost_Name->text(), m_edHost_Port->text()));
 }
 
 void TfmSetMySQL::TeButton2Click()

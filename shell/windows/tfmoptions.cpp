@@ -1,5 +1,7 @@
 #include "shell/windows/tfmoptions.h"
 
+#include "shell/tcp_note.h"
+
 #include "shell/app.h"
 #include "shell/drawing.h"
 #include "shell/language.h"
@@ -379,7 +381,17 @@ void TfmOptions::buildLocalBasePage(QWidget* page)
     b.edit("edHost_Name", "Сервер:");
     b.edit("edHost_User", "Пользователь:");
     b.edit("edHost_Password", "Пароль:", true);
-    b.edit("edHost_Port", "Порт:");
+    QLineEdit* port = b.edit("edHost_Port", "Порт:");
+    // Beside the port, as in the connection dialog: "localhost" with a port
+    // is reached over TCP.
+    lbTcpNote = new QLabel(tcpNoteText(), page);
+    lbTcpNote->setObjectName(QStringLiteral("lbTcpNote"));
+    lbTcpNote->setToolTip(tcpNoteToolTip());
+    lbTcpNote->hide();
+    form->addRow(static_cast<QWidget*>(nullptr), lbTcpNote);
+    connect(control<QLineEdit>("edHost_Name"), &QLineEdit::textChanged, this, [this] { refreshTcpNote(); });
+    connect(port, &QLineEdit::textChanged, this, [this] { refreshTcpNote(); });
+    connect(chEmbedMysql, &QCheckBox::toggled, this, [this] { refreshTcpNote(); });
     cbBase_name = b.combo("cbBase_name", "База данных:", {});
     cbBase_name->setEditable(true);
 
@@ -1137,6 +1149,17 @@ void TfmOptions::chEmbedMysqlClick()
     const bool embedded = chEmbedMysql->isChecked();
     for (const char* name : {"edHost_Name", "edHost_User", "edHost_Password", "edHost_Port"})
         setShown(control(QLatin1String(name)), !embedded);
+    refreshTcpNote();
+}
+
+void TfmOptions::refreshTcpNote()
+{
+    if (!lbTcpNote)
+        return;
+    const auto* host = control<QLineEdit>("edHost_Name");
+    const auto* port = control<QLineEdit>("edHost_Port");
+    lbTcpNote->setVisible(host && port && !chEmbedMysql->isChecked()
+                          && localhostMeansTcp(host->text(), port->text()));
 }
 
 void TfmOptions::chCabClick()

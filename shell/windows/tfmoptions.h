@@ -63,6 +63,7 @@ public:
     QFrame* panel = nullptr;
     QLabel* lb = nullptr;
     QLabel* lab2 = nullptr;
+    QLabel* lbTcpNote = nullptr;  // beside the port: localhost with a port means TCP
     QProgressBar* pbar1 = nullptr;
     QProgressBar* pbar2 = nullptr;
     QComboBox* cbComSpeed = nullptr;
@@ -145,6 +146,7 @@ public:
     void TeButton2Click(int tag);  // 0 check all, 1 uncheck all, 2 invert the archive list
     void lbOldColumnClick(int column);
     void chEmbedMysqlClick();
+    void refreshTcpNote();
     void chCabClick();
     void imCenterPaintClick();
     void imCenterBorderClick();

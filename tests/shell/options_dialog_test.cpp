@@ -516,3 +516,50 @@ TEST_F(OptionsDialogTest, TheServiceButtonsReachTheServiceWork)
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The database page says beside the port, as the connection dialog does,
+// when "localhost" with a port means TCP to 127.0.0.1; the note follows the
+// typing and the built-in server switch, and has its English text.
+TEST_F(OptionsDialogTest, TheDatabasePageSaysBesideThePortWhenLocalhostMeansTcp)
+{
+    auto* host = child<QLineEdit>(QStringLiteral("edHost_Name"));
+    auto* port = child<QLineEdit>(QStringLiteral("edHost_Port"));
+    auto* note = child<QLabel>(QStringLiteral("lbTcpNote"));
+    ASSERT_TRUE(host && port && dialog->chEmbedMysql);
+    ASSERT_NE(note, nullptr) << "a note beside the port";
+    EXPECT_EQ(note->parentWidget(), port->parentWidget());
+    struct Case {
+        const char* host;
+        const char* port;
+        bool embedded;
+        bool shown;
+    } const cases[] = {
+        {"localhost", "3307", false, true},  {" LocalHost ", "3310", false, true}, {"localhost", "3306", false, false},
+        {"localhost", "", false, false},     {"localhost", "x", false, false},     {"db.example", "3307", false, false},
+        {"127.0.0.1", "3307", false, false}, {"localhost", "3307", true, false},
+    };
+    for (const Case& c : cases) {
+        dialog->chEmbedMysql->setChecked(c.embedded);
+        host->setText(QString::fromLatin1(c.host));
+        port->setText(QString::fromLatin1(c.port));
+        EXPECT_EQ(!note->isHidden(), c.shown) << c.host << ":" << c.port << " embedded " << c.embedded;
+    }
+    host->setText(QStringLiteral("localhost"));
+    port->setText(QStringLiteral("3307"));
+    dialog->chEmbedMysql->setChecked(false);
+    EXPECT_EQ(note->text(), QStringLiteral("localhost с портом: подключение по TCP к 127.0.0.1"));
+
+    Language& lang = Language::instance();
+    lang.start(dir.path());
+    lang.registerWindow(dialog);
+    ASSERT_EQ(lang.setlanguage(1), 1);
+    lang.refresh_sgs();
+    EXPECT_EQ(note->text(), QStringLiteral("localhost with a port: connects over TCP to 127.0.0.1"));
+    EXPECT_TRUE(note->toolTip().startsWith(QStringLiteral("With a port other than 3306"))) << note->toolTip().toStdString();
+}
+
+}  // namespace
+}  // namespace corvane
