@@ -1,6 +1,7 @@
 // A lost link to the database server in the whole program as its entry
 // wires it: the status bar's activity panel says so until the link is back,
 // whatever else writes to that panel meanwhile.
+#include "app/control_points_wiring.h"
 #include "app/wired_program.h"
 #include "data/data_module.h"
 #include "shell/windows/status_panels.h"
@@ -29,26 +30,28 @@ protected:
     LinkWatch& watch() { return wired()->program().data().linkWatch(); }
 
     // One control-point pass, as the tracking reload starts it, run to its
-    // end (it writes its progress into the activity panel and clears it).
+    // end (it writes its progress into the activity panel and clears it at
+    // its end).
     void controlPointPass()
     {
         QSqlQuery q(db());
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO bookmarks (b_group, b_name, b_lon, b_lat, b_level, radius) "
                                           "VALUES ('g', 'Склад', 37.6, 55.75, 2, 100)")));
+        auto* wiring = dynamic_cast<ControlPointsWiring*>(app().seams.analysis.controlPoints);
+        ASSERT_NE(wiring, nullptr);
+        const int before = wiring->worker.started();
         app().seams.analysis.refresh_control_points(true);
+        // The run clears the panel at its end; its end is handed back after
+        // that.
         QElapsedTimer t;
         t.start();
-        // The run writes "Контрольные точки" progress and clears the panel at
-        // its end; wait for a clear after a text was shown.
-        bool shownText = false;
         bool ended = false;
         while (t.elapsed() < 20000 && !ended) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            const QString written = form1()->statusText(StatusPanel::Activity);
-            shownText = shownText || !written.isEmpty();
-            ended = shownText && written.isEmpty();
+            ended = wiring->worker.started() > before && !wiring->worker.running();
         }
-        ASSERT_TRUE(ended) << "the control-point pass wrote nothing into the activity panel";
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ended) << "the control-point pass did not end";
     }
 };
 
