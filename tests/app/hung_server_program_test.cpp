@@ -162,9 +162,12 @@ TEST_F(HungServerProgram, TrackingGoesOnAndTheWindowAnswersWhileTheServerHangsAn
     ASSERT_TRUE(runFor(30000, [&] { return objects.size() == 1; })) << "the pass did not pick the device up";
     auto* tree = qobject_cast<ObjectsTree*>(test::ui(run.form1).cbObjects);
     ASSERT_NE(tree, nullptr);
+    int selections = 0;
+    QObject::connect(&monitor.monitor.controller, &SelectionController::selectionFinished, &monitor.monitor,
+                     [&selections] { ++selections; });
     ASSERT_TRUE(tree->selection_object(0));
-    ASSERT_TRUE(runFor(30000, [&] { return monitor.monitor.selection.trackPoints.size() > 0; }))
-        << "the track was not selected";
+    // Passes select the chosen object's track on the selection's worker.
+    ASSERT_TRUE(runFor(30000, [&] { return selections >= 2; })) << "the track was not selected";
     qint64 pause = 0;
     runFor(3000, {}, &pause);
     EXPECT_LT(pause, kLongestPauseMs) << "before the hang";
@@ -196,7 +199,9 @@ TEST_F(HungServerProgram, TrackingGoesOnAndTheWindowAnswersWhileTheServerHangsAn
         QSqlQuery q(run.db());
         return q.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name, id_group) VALUES (302, 'New truck', 1)"));
     })) << "the main connection did not come back";
-    EXPECT_TRUE(runFor(60000, [&] { return objects.size() == 2; }, &pause)) << "the pass did not pick the new device up";
+    const int selectionsBefore = selections;
+    EXPECT_TRUE(runFor(60000, [&] { return objects.size() == 2 && selections > selectionsBefore + 1; }, &pause))
+        << "the passes did not go on: objects " << objects.size() << ", selections " << selections - selectionsBefore;
     EXPECT_LT(pause, kLongestPauseMs) << "after the hang";
     app.seams.intake.btAutoTrackingClick(false);
     test::ui(run.form1).btServer->click();
