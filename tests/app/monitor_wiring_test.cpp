@@ -28,6 +28,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
@@ -331,6 +332,13 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     EXPECT_TRUE(controlPointRuns.empty());
     wiring->lamps.tmTrackingTimer();  // the third tick of a 2 s period reloads
     EXPECT_EQ(controlPointRuns, std::vector<bool>{true});
+    // The selection reads on its worker; the rest of the reload follows
+    // once it is in, and the window goes on meanwhile.
+    QElapsedTimer reload;
+    reload.start();
+    while (app.session.busy && reload.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(app.session.busy);
     EXPECT_EQ(graphRedraws, 1);
     app.seams.analysis.controlPoints = nullptr;
     app.seams.monitor.plans = nullptr;
@@ -421,6 +429,11 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
     wiring->lamps.tmTrackingTimer();
     EXPECT_EQ(wiring->monitor.points.rowCount(), 0);
     wiring->lamps.tmTrackingTimer();  // the period has run out
+    // The selection reads on its worker; the reload ends once it is in.
+    QElapsedTimer reload;
+    reload.start();
+    while (app.session.busy && reload.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);
     const TrackPoint& p = wiring->monitor.selection.trackPoints[0];
