@@ -147,6 +147,11 @@ QString sensorPlace(const SensorEvent& on, int coordFormat)
     const QString name = withoutCamTag(on.name);
     if (!name.isEmpty())
         return name;
+    // No position was stored before the sensor came on: 255 is the
+    // "unknown" mark, not a place, so say there is none, as the other
+    // reports do.
+    if (on.lon == 255 && on.lat == 255)
+        return QStringLiteral("---");
     const coordText c = CrdToStr(on.lon, on.lat, coordFormat);
     return c.lat + QLatin1Char(' ') + c.lon;
 }

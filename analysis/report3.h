@@ -81,7 +81,8 @@ QString sensorLine(qint64 sensor, const QString& input3Name);
 Report3 buildReport3(QSqlDatabase& db, const Report3Request& request);
 
 // The place of an interval: the on event's name without "[cam]", or its
-// position as latitude and longitude text.
+// position as latitude and longitude text; "---" when no position was
+// stored before it.
 QString sensorPlace(const SensorEvent& on, int coordFormat);
 // The five cells of interval k (from 1).
 QStringList report3Cells(int k, const SensorEvent& on, const SensorEvent& off, int coordFormat);

@@ -82,6 +82,30 @@ TEST(SensorEvents, TotalLineSumsTheListedDurations)
     EXPECT_EQ(sensorTotalLine({}), std::nullopt);
 }
 
+TEST(SensorEvents, ThePlaceIsTheNameOrThePositionOrNoneWhenNothingWasStoredBefore)
+{
+    struct Case {
+        QString name;
+        double lon, lat;
+        QString place;
+    };
+    const Case cases[] = {
+        {QStringLiteral("[cam]Склад"), 37.5, 55.75, QStringLiteral("Склад")},
+        {QString(), 37.25, 55.5, QStringLiteral("N55.5° E37.25°")},
+        // The sensor came on before the object's first position: the
+        // "unknown" mark 255 is no place to show.
+        {QString(), 255, 255, QStringLiteral("---")},
+        {QString(), 0, 0, QStringLiteral("N0° E0°")},
+    };
+    for (const Case& c : cases) {
+        SensorEvent on;
+        on.name = c.name;
+        on.lon = c.lon;
+        on.lat = c.lat;
+        EXPECT_EQ(sensorPlace(on, 1), c.place) << c.lon << " " << c.lat;
+    }
+}
+
 TEST(SensorEvents, SensorLineAndNumber)
 {
     EXPECT_EQ(sensorLine(2, QStringLiteral("Насос")), QStringLiteral("Датчик №2"));
