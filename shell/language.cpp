@@ -4,6 +4,7 @@
 #include "shell/language_grids.h"
 #include "shell/language_windows.h"
 #include "shell/options_mapping.h"
+#include "shell/qt_catalogue.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -202,6 +203,7 @@ void Language::start(const QString& dir)
 {
     const QString root = dir.isEmpty() ? appDir() : dir;
     watchShownWindows();
+    useQtCatalogue();
     writeEnglishFile(root);
     scan(root);
 }
@@ -309,6 +311,18 @@ std::shared_ptr<const LoadedLanguage> Language::current() const
     return translations_.at(currentIndex_ - 1);
 }
 
+void Language::useQtCatalogue()
+{
+    // Russian is the built-in language; the others get Qt's own English.
+    QString why;
+    if (!QtCatalogue::use(currentIndex_ <= 0 ? QStringLiteral("ru") : QString(), &why) && !why.isEmpty()
+        && !qtCatalogueMissingSaid_) {
+        qtCatalogueMissingSaid_ = true;
+        log(QStringLiteral("Стандартные окна Qt останутся на английском: ") + why);
+    }
+    QtCatalogue::retitleTabCloseButtons();
+}
+
 int Language::setlanguage(int index)
 {
     if (index > translations_.size()) {
@@ -322,6 +336,7 @@ int Language::setlanguage(int index)
         QMutexLocker lock(&g_currentMutex);
         g_current = current();
     }
+    useQtCatalogue();
     // Windows destroyed since they registered are dropped here.
     std::erase_if(windows_, [](const std::unique_ptr<WindowTexts>& w) { return !w->window(); });
     for (auto& w : windows_) {

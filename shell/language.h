@@ -154,12 +154,15 @@ private:
     };
 
     void log(const QString& line) const;
+    // Qt's own catalogue for the language in use (qt_catalogue.h).
+    void useQtCatalogue();
     void applyWindow(WindowTexts& w) const;
     std::shared_ptr<const LoadedLanguage> current() const;
 
     std::function<void(const QString&)> sink_;
     QList<std::shared_ptr<const LoadedLanguage>> translations_;  // index 1.. of the list
     int currentIndex_ = 0;
+    bool qtCatalogueMissingSaid_ = false;
     std::vector<std::unique_ptr<WindowTexts>> windows_;
     QList<Hook> hooks_;
     bool watching_ = false;

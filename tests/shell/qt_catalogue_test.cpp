@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
