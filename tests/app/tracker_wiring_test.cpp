@@ -300,9 +300,11 @@ TEST_F(TrackerWiringTest, ABurstOfNewDevicesJoinsTheObjectsAndTreeWhileTheWindow
 {
     constexpr int kDevices = 200;
     constexpr quint16 kFirst = 1000;
-    // Generous for a loaded machine; a pause for a full load per device
-    // lasts many seconds.
-    constexpr qint64 kWorstGapMs = 500;
+    // Not a speed target (that is bench/new_devices): a bound that only a
+    // full load per device, which stops the window for many seconds, passes
+    // over, and that a loaded machine under the sanitizers stays well below
+    // (632 ms was seen at load 40).
+    constexpr qint64 kWorstGapMs = 3000;
     ASSERT_TRUE(tree()->selection_object(0));
     ui(form1).btServer->click();
     ASSERT_TRUE(monitor->trackerServer.server().isActive());
