@@ -1,6 +1,7 @@
 #include "shell/qt_catalogue.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QStyle>
@@ -65,6 +66,10 @@ void QtCatalogue::retitleTabCloseButtons()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    // Qt posts the language change to the windows; the switch is done when
+    // it returns (the program's own texts are set at once too), so deliver
+    // it now: the standard buttons take their captions from it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     const QString tip = tabCloseTip();
     for (QWidget* w : QApplication::allWidgets()) {
         auto* bar = qobject_cast<QTabBar*>(w);

@@ -17,8 +17,9 @@ public:
     static QString current();
     // Where the catalogues are looked for.
     static QString folder();
-    // The close buttons of tab bars take Qt's tooltip once, when made, and
-    // ignore a language change: set it again on every open tab bar.
+    // After a switch: delivers Qt's language change to the windows now, and
+    // sets the tooltip of the tab bars' close buttons again (Qt sets it once,
+    // when it makes them, and ignores a language change).
     static void retitleTabCloseButtons();
     static QString tabCloseTip();
 };
