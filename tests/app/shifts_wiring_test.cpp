@@ -33,7 +33,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class ShiftsWiringTest : public ::testing::Test {
 protected:
@@ -212,6 +212,10 @@ TEST_F(ShiftsWiringTest, RecomputingWithNoShiftTickedSaysWhereToChooseOne)
     EXPECT_EQ(note->text(), shown[0].text);
     EXPECT_TRUE(panel->AdvGlowButton12->isEnabled());
 
+    // The translation files of this data root (the program's entry scans
+    // them at start); without it the English choice depends on an earlier
+    // test having scanned some.
+    Language::instance().start(home.path());
     ASSERT_EQ(Language::instance().setlanguage(1), 1);
     shown.clear();
     panel->AdvGlowButton12->click();
