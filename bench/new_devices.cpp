@@ -91,7 +91,14 @@ int main(int argc, char** argv)
     ObjectsTree tree(objects);
     tree.setDatabase([db] { return db; });
     tree.refresh_objects();
-    NewObjectsQueue queue(objects, [&] { return std::make_unique<ObjectsLoader>(objects, db, everyObject, DataSource::TrackerServer, 0); });
+    // The queue reads the new objects on its worker, with a connection of
+    // its own to the same database.
+    NewObjectsQueue queue(objects, [&] {
+        NewObjectsSource source;
+        source.params = database.params();
+        source.dataSource = DataSource::TrackerServer;
+        return source;
+    });
     QObject::connect(&queue, &NewObjectsQueue::added, &tree, [&] { tree.refresh_objects(); });
 
     // The burst: the rows are there, and every device is announced at once.
