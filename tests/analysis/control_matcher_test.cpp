@@ -10,7 +10,7 @@
 #include <random>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kMetresPerDegreeLat = 6371000.0 * M_PI / 180.0;
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kLon = 37.6, kLat = 55.75;
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 // Runs the event loop until `done` or the time is up.
 template <class F>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 Objects oneObject(qint32 id, qint32 mn, qint32 mx, qint32 cap, QVector<CalibrationPoint> table = {})
 {

@@ -30,7 +30,7 @@
 #include <iostream>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 std::vector<FuelReading> readingsOf(std::initializer_list<std::pair<int, int>> tanks, bool second = false)
 {

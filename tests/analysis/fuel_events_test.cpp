@@ -19,7 +19,7 @@
 #include <QToolButton>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 std::vector<int> repeat(int value, int times)
 {

@@ -8,7 +8,7 @@
 #include "tests/map/mapview_fixture.h"
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class FuelMarkerOnTheMap : public MapViewFixture {};
 

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 TEST(FuelDecoder, BothTanksSplitOutOfSpeed)
 {

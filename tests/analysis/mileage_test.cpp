@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 TEST(Mileage, RecalculationTable)
 {

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class MileageWindowTest : public SchemaDatabaseTest, public MileageHost {
 protected:

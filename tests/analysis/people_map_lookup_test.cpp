@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kLon = 37.61, kLat = 55.75;
 

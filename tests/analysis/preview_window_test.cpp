@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(PreviewNavigation, ZoomAndTypedPageRules)
 {

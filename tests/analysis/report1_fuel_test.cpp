@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kMinute = 1.0 / 1440;
 

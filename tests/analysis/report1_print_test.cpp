@@ -13,7 +13,7 @@
 #include <iostream>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Shift start, a stop, two points, a control point, a point.
 struct Fixture {

@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::at;
 

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class Report1Test : public SchemaDatabaseTest, public Report1Host {
 protected:

@@ -18,7 +18,7 @@
 #include <iostream>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 struct Row {
     int minute;  // local minutes after 10:00

@@ -18,7 +18,7 @@
 #include <iostream>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class Report4Test : public ReportPagesTest {
 protected:

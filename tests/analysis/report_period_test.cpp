@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {

@@ -18,7 +18,7 @@
 #include <iostream>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 ReportGrid grid(const QList<QStringList>& rows)
 {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kDay = 45356;  // 2024-03-05
 constexpr double kMinute = 1.0 / 1440;

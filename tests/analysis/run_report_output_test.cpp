@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // A run of three points: on time, missed, acknowledged as passed.
 RunEvaluation threePoints()

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 struct Steps : SettlementPointsSteps {
     QStringList captions;

@@ -32,7 +32,7 @@
 #include <iostream>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kMinute = 1.0 / 1440;
 

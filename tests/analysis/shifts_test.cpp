@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kMinute = 1.0 / 1440;
 

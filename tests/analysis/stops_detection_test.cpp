@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 double hm(int h, int m, int s = 0)
 {

@@ -14,7 +14,7 @@
 #include <random>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::mergeAgainstEveryRecord;
 

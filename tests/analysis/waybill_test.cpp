@@ -24,7 +24,7 @@
 #include <iostream>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 std::vector<rep1Row> rows(int n, double start)
 {

@@ -46,7 +46,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class AlarmsWholeProgram : public test::WiredProgramTest {
 protected:

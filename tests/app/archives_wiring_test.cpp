@@ -39,7 +39,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class ArchivesWiringTest : public ::testing::Test {
 protected:

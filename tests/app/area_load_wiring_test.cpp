@@ -40,7 +40,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::FakeHttpServer;
 using test::HttpReply;

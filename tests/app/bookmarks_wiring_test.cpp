@@ -49,7 +49,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 // One run of the wired program on the test's database.
 struct WiredRun : test::WiredRun {

@@ -39,7 +39,7 @@
 #include <cstring>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Keycodes of the server's default keyboard map.
 constexpr xcb_keycode_t kKeyReturn = 36;

@@ -27,7 +27,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 constexpr qint32 kObject = 500;
 constexpr int kPort = 9;

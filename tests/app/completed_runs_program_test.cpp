@@ -30,7 +30,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class CompletedRunsProgram : public test::WiredProgramTest {
 protected:

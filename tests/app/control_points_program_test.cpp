@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class ControlPointsWholeProgram : public test::WiredProgramTest {
 protected:

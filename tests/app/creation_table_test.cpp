@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The windows in creation order: class and variable.
 const std::vector<std::pair<const char*, const char*>> kOrder = {

@@ -15,7 +15,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QWidget* control(App& app, QStringView window, const char* name)
 {

@@ -32,7 +32,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 // A loopback port on which nothing listens.
 quint16 closedPort()

@@ -12,7 +12,7 @@
 #include <QSqlQuery>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class DirectoryUploadProgram : public test::WiredProgramTest {
 protected:

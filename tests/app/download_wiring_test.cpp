@@ -31,7 +31,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 class DownloadWiringTest : public test::MainWindowTest {
 protected:

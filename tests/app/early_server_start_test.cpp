@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class EarlyServerTest : public ::testing::Test {
 protected:

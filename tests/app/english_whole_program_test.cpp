@@ -17,7 +17,7 @@
 #include <algorithm>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class EnglishWholeProgram : public test::WiredProgramTest {
 protected:

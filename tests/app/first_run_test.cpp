@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class FirstRunTest : public ::testing::Test {
 protected:

@@ -19,7 +19,7 @@
 #include <map>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class ForeignDatabaseProgram : public test::ProgramDatabaseTest {
 protected:

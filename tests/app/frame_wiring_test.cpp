@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(FrameWiringTest, TheMainPopupMenuOpensTheAboutBox)
 {

@@ -22,7 +22,7 @@
 #include <QToolButton>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 template <class Pred>
 bool waitUntil(Pred pred, int timeoutMs = 8000)

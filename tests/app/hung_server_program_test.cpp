@@ -29,7 +29,7 @@
 #include <functional>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The server stays hung longer than every limit a wait of the program could
 // end on: the link watch's probe (kDefaultHangSeconds), the connect time-out

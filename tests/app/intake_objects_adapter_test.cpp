@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 all_obj object(qint32 id, const QString& imei, int icon = 0, double coefficient = 1.0)
 {

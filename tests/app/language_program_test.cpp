@@ -28,7 +28,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 using test::russianTextsShown;
 

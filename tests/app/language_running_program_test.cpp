@@ -38,7 +38,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 class LanguageWholeProgramTest : public ::testing::Test {
 protected:

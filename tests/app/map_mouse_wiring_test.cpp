@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(MapMouseWiring, ReleaseShowsItsCoordinatesAndPressGreysTheAcknowledgement)
 {
@@ -61,7 +61,7 @@ TEST(MapMouseWiring, ReleaseShowsItsCoordinatesAndPressGreysTheAcknowledgement)
 }  // namespace corvane
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(MapMouseWiring, ARightClickNearASecurityEventEnablesItsAcknowledgementInTheMenu)
 {

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(MapOptionsWiringTest, BlockNamesFollowTheOptionsCheckBox)
 {

@@ -18,7 +18,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 void runEventsFor(int ms)
 {

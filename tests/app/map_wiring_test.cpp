@@ -21,7 +21,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 class MapWiringTest : public ::testing::Test {
 protected:

@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class MenuRightsTest : public ::testing::Test {
 protected:

@@ -22,7 +22,7 @@
 #include <QTimer>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class MileageProgram : public test::WiredProgramTest {
 protected:

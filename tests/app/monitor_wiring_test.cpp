@@ -51,7 +51,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 constexpr qint32 kObj = 7;
 constexpr double kLat = 55.75;

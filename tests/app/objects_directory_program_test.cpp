@@ -47,7 +47,7 @@
 #include <functional>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class ObjectsDirectoryProgramTest : public ::testing::Test {
 protected:

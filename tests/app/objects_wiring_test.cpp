@@ -44,7 +44,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 using test::execOk;
 

@@ -46,7 +46,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class OptionsBasesTest : public ::testing::Test {
 protected:

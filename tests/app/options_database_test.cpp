@@ -36,7 +36,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class OptionsDatabaseTest : public ::testing::Test {
 protected:

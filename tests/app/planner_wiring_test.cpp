@@ -27,7 +27,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class PlannerWiringTest : public ::testing::Test {
 protected:

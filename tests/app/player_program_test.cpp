@@ -25,7 +25,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 constexpr qint32 kObj = 41;
 constexpr double kLat = 55.75;

@@ -53,7 +53,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 QString adminSwitch()
 {

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class Report3DevicesProgram : public test::WiredProgramTest {
 protected:

@@ -33,7 +33,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 
 struct WiredRun : test::WiredRun {

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 
 // The ruler's pure green (the centre marker's green is darker).

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 ProcessInfo process(qint64 pid, qint64 uid, const QString& argv0, const QString& comm = QString())
 {

@@ -37,7 +37,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 struct FakeRunsAsk : RunsAsk {
     PutOnChoice choice;

@@ -32,7 +32,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 
 struct WiredRun : test::WiredRun {

@@ -13,7 +13,7 @@
 #include <thread>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(ServiceWiring, ShutdownClosesTheClientAndLinesReachTheStatusLog)
 {

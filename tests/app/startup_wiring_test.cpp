@@ -28,7 +28,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The fields a preset table sets, as one comparable text per entry.
 QStringList presetTexts(const VectorStyles& styles)

@@ -36,7 +36,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 void writeTile(const QString& path, QColor colour = Qt::red)
 {

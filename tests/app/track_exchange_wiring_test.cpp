@@ -26,7 +26,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class TrackExchangeWiringTest : public ::testing::Test {
 protected:

@@ -48,7 +48,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 constexpr qint32 kKnown = 500;
 constexpr quint16 kNewDevice = 345;  // sorts before the known object

@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class UpdateCheckTest : public ::testing::Test {
 protected:
@@ -208,7 +208,7 @@ TEST_F(UpdateCheckTest, UpdateTrafficNeverGoesThroughTheAnonymizer)
 }  // namespace corvane
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Every outcome of the start-up check leaves a line in the status log, and
 // an about-box check asked while the start-up one runs is answered (the

@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class ViewsWiringTest : public MainWindowTest {
 protected:

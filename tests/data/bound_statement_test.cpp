@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class BoundStatementTest : public DatabaseTest {
 protected:

@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 QString runTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
 {

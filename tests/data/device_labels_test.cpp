@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 TEST(DeviceLabels, VersionBytesAndPowerBits)
 {

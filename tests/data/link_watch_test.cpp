@@ -20,7 +20,7 @@
 #include <memory>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {

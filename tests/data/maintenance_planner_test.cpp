@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kSecond = 1.0 / 86400.0;
 

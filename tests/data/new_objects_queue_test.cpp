@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class NewObjectsQueueTest : public SchemaDatabaseTest {
 protected:

@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(ObjectDialogs, FieldsAndCaptionsFollowTheDataSource)
 {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(ObjectForm, ImeiIsStoredAsSixteenHexDigitsOnlyForNumbersInMode6)
 {

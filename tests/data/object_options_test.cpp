@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 QByteArray fixture(const char* name)
 {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class ObjectStoreTest : public SchemaDatabaseTest {
 protected:

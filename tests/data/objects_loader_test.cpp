@@ -19,7 +19,7 @@
 #include <algorithm>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 // "Now" of these tests: 10 May 2024, 12:00 local, offset 0.
 const double kNow = EncodeDate(2024, 5, 10) + 0.5;

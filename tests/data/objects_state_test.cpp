@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 Objects withIds(std::initializer_list<qint32> ids)
 {

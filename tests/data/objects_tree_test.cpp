@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 all_obj object(qint32 id, const char* name, qint32 group, const char* plate = "")
 {

@@ -34,7 +34,7 @@
 #include <thread>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::column;
 using test::execOk;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 SchemaNames namesOf(std::initializer_list<const char*> columns)
 {

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class RestructureTest : public SchemaDatabaseTest {
 protected:

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 // information_schema as tab-separated lines, ordered.
 QString tablesReport(QSqlDatabase db, const QString& schema)

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 // Records what the runner asks of the waiting window.
 class RecordingIndicator : public WaitIndicator {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 QByteArray exportBytes(QSqlDatabase db, const QString& table, bool withId, TableExportResult* result = nullptr)
 {
@@ -287,7 +287,7 @@ TEST_F(SqlTableFileTest, OneBadLineAmongAThousandLoadsTheRestAndIsReported)
 }  // namespace corvane::test
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 TEST_F(SqlTableFileTest, TimestampsAreWrittenInTheTimeZoneOfTheSession)
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 const std::vector<QRect> kScreens = {QRect(0, 0, 1366, 740), QRect(1366, 0, 1600, 900)};
 

@@ -19,7 +19,7 @@
 #include <deque>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using Points = QVector<CalibrationPoint>;
 

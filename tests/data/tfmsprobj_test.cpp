@@ -41,7 +41,7 @@
 #include <functional>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 class FakeDirectoryHost : public ObjectDirectoryHost {
 public:
@@ -448,7 +448,7 @@ TEST(DirectoryColours, RowTable)
 }  // namespace corvane::test
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 TEST_F(DirectoryTest, SaveFLevelsWithNoObjectsWritesOnlyTheFinalLine)
 {
@@ -462,7 +462,7 @@ TEST_F(DirectoryTest, SaveFLevelsWithNoObjectsWritesOnlyTheFinalLine)
 }  // namespace corvane::test
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 TEST_F(DirectoryTest, SynchronisationChecksTheRightTheDemoGroupAndTheSourceBeforeTheExchange)
 {

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 // The tables of the first version. The list converts all of them but races
 // to MyISAM, so those may come as InnoDB.

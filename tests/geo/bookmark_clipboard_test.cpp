@@ -9,7 +9,7 @@
 #include <QMimeData>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::insertBookmark;
 using test::scalar;

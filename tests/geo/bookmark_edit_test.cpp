@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::insertBookmark;
 using test::TableRow;

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::insertBookmark;
 

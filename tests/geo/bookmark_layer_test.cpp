@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr QRgb kSet16 = 0xFFFF0000;
 constexpr QRgb kSet32 = 0xFF0000FF;

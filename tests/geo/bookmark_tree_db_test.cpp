@@ -13,7 +13,7 @@
 #include <QTimer>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::insertBookmark;
 using test::scalar;

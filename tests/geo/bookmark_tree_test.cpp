@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 BookmarkRow row(qint32 id, const QString& group, const QString& name, double lon = 37.0, double lat = 55.0)
 {

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::scalar;
 

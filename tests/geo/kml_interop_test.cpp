@@ -15,7 +15,7 @@
 #include <zip.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::insertBookmark;
 

@@ -21,7 +21,7 @@
 #include <zip.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QByteArray fixture(const char* name)
 {

@@ -11,7 +11,7 @@
 #include <QPainter>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(RoutePointsText, CoordinatesAreWrittenIn23CharacterExponentForm)
 {

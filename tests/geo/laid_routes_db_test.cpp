@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using Result = LaidRoutes::Result;
 

@@ -16,7 +16,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 bool write(const QString& path, const QByteArray& bytes)
 {

@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QByteArray placemark(const QByteArray& name, const QByteArray& snippet, const QByteArray& coords,
                      const QList<QByteArray>& description = {"<p>photo</p>"})

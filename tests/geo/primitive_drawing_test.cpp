@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr int kZoom = 15;
 

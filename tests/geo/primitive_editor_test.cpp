@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class FakeHost : public PrimitiveEditorHost {
 public:

@@ -9,7 +9,7 @@
 #include <QVariant>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 Primitive named(const QString& comment, int vertices = 2)
 {

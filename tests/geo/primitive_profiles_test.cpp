@@ -21,7 +21,7 @@
 #include <QTimer>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(ProfileValues, TransparencyStepsStoreAndShowBack)
 {

@@ -9,7 +9,7 @@
 #include <QVariant>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class PrimitiveStoreTest : public test::SchemaDatabaseTest {
 protected:

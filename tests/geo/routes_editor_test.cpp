@@ -19,7 +19,7 @@
 #include <QTreeView>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class RoutesEditorTest : public test::SchemaDatabaseTest, public RoutesHost {
 protected:

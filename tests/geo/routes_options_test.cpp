@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(RouteOptions, OkCopiesTheItemIndexesAndTheSwatchSavesItsColourAtOnce)
 {

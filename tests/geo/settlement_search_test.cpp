@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The step-by-step search: a trial point moved 0.000001 degree at a time
 // along the parallel (or the meridian) until it lies at least R away.

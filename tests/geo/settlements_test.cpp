@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::insertBookmark;
 using test::scalar;

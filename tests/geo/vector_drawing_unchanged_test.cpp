@@ -22,7 +22,7 @@
 #include <string>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr int kW = 400;
 constexpr int kH = 300;

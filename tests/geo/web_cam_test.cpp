@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QByteArray jpeg()
 {

@@ -9,7 +9,7 @@
 #include "tests/support/schema_fixture.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr qint32 kId = 17;
 

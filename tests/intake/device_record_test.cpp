@@ -9,7 +9,7 @@
 #include "shell/daycount.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::plain_record;
 using test::set_position;

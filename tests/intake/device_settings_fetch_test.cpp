@@ -12,7 +12,7 @@
 #include "tests/support/fake_service.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::FakeService;
 using test::FakeServiceFaults;

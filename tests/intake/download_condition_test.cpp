@@ -6,7 +6,7 @@
 #include "shell/daycount.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(DownloadCondition, EachChoiceOnBothTables)
 {

@@ -9,7 +9,7 @@
 #include "tests/support/schema_fixture.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class FlushRowsTest : public test::SchemaDatabaseTest {
 protected:

@@ -22,7 +22,7 @@
 #include "tests/support/schema_fixture.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 template <class Pred>
 bool waitUntil(Pred pred, int timeoutMs = 5000)

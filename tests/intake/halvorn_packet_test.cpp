@@ -7,7 +7,7 @@
 #include "tests/support/halvorn_peer.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QByteArray bytes(std::initializer_list<int> v)
 {

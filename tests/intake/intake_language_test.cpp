@@ -16,7 +16,7 @@
 #include "shell/language.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class IntakeLanguage : public ::testing::Test {
 protected:

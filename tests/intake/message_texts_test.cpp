@@ -7,7 +7,7 @@
 #include "shell/daycount.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 MessPoint point(int code, qint64 speed, qint64 height = 0, qint64 satellite = 0, int idObj = 7)
 {

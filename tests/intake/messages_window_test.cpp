@@ -9,7 +9,7 @@
 #include "intake/windows/tfm_mess_gps.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 mess_auto entry(int idObj, int n)
 {

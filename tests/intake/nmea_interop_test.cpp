@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 

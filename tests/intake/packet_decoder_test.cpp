@@ -13,7 +13,7 @@
 #include "tests/support/tracker_peer.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::plain_record;
 using test::set_position;

@@ -6,7 +6,7 @@
 #include "shell/daycount.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 const double kNow = EncodeDate(2024, 3, 15) + EncodeTime(15, 0, 7, 0);  // local wall clock
 

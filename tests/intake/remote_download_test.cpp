@@ -23,7 +23,7 @@
 #include "tests/support/tracker_peer.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::ExtraDatabase;
 

@@ -6,7 +6,7 @@
 #include "intake/resend_guard.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(ResendGuard, CopiesWaitForTheFirstSendingOrAreAnsweredFromMemory)
 {

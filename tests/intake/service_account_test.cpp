@@ -22,7 +22,7 @@
 #include "tests/support/remote_databases.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::FakeService;
 using test::FakeServiceFaults;
@@ -227,7 +227,7 @@ TEST_F(RemoteAccountTest, ModeZeroWorksOnTheServiceDatabaseAndReportsAFailedDele
 }  // namespace corvane
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST_F(ServiceAccountTest, TheProgrammersFetchRunsInAWorkerAndAFailedLoginLightsTheLamp)
 {

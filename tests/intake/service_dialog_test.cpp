@@ -14,7 +14,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 // Runs the dialog modally and lets `act` drive it once it is on screen.
 int runWith(TfmService& dialog, const std::function<void()>& act)
@@ -22,8 +22,6 @@ int runWith(TfmService& dialog, const std::function<void()>& act)
     QTimer::singleShot(0, &dialog, act);
     return dialog.exec();
 }
-
-}  // namespace
 
 TEST(ServiceDialog, ApplyAndCancelButtonsCloseTheWindow)
 {
@@ -85,3 +83,5 @@ TEST(ServiceDialog, PersonalAccountBoxIsClearedOnShowAndTurnsTheAccountOffOnAppl
     });
     EXPECT_EQ(turnedOff, 1);
 }
+
+}  // namespace

@@ -20,7 +20,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::FakeService;
 using test::FakeServiceFaults;

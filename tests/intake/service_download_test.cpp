@@ -19,7 +19,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::FakeService;
 using test::FakeServiceFaults;

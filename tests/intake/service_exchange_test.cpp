@@ -22,7 +22,7 @@ using namespace corvane;
 using corvane::test::FakeService;
 using corvane::test::FakeServiceFaults;
 
-namespace {
+namespace CORVANE_TU {
 
 struct RecordingReport : ServiceReport {
     QStringList lines, errors, balloons;
@@ -63,8 +63,6 @@ protected:
     ServiceConfig config;
     RecordingReport report;
 };
-
-}  // namespace
 
 TEST_F(ServiceExchange, HanAutLogsInAndKeepsTheConnection)
 {
@@ -339,3 +337,5 @@ TEST_F(ServiceExchange, TheBreakButtonReachesAnExchangeInAWorker)
     link.endExchange();
     EXPECT_FALSE(link.exchangeRunning());
 }
+
+}  // namespace

@@ -9,11 +9,9 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 QByteArray hexBytes(const char* h) { return QByteArray::fromHex(h); }
-
-}  // namespace
 
 TEST(ServiceFrames, HanFrameIsDollarLettersAndCrcHighByteFirst)
 {
@@ -196,3 +194,5 @@ TEST(ServiceLoginPlaintexts, LoginAnswerIsAWholeFrameOfCommand32)
     const QByteArray a = service_login_answer();
     EXPECT_EQ(a, test::peer_frame_v5(32, "OK5"));
 }
+
+}  // namespace

@@ -16,7 +16,7 @@ using corvane::test::FakeService;
 using corvane::test::FakeServiceFaults;
 using corvane::test::FakeServiceObject;
 
-namespace {
+namespace CORVANE_TU {
 
 struct QuietReport : ServiceReport {
     QStringList lines;
@@ -107,8 +107,6 @@ protected:
     QuietReport report;
 };
 
-}  // namespace
-
 TEST_F(ServiceObjects, NewObjectsTakeFreeIdsOfTheTableWithTheirMessageTables)
 {
     peer.setObjects({rec("0102030405060708", 4, " new4\t"), rec("0102030405060709", 5, "new5"),
@@ -193,3 +191,5 @@ TEST_F(ServiceObjects, ParserChecksEveryLengthAgainstTheReply)
     EXPECT_EQ(l.records[0].password, "AB");
     EXPECT_EQ(l.records[0].bcd, "00000000");  // what the record holds of it
 }
+
+}  // namespace

@@ -10,7 +10,7 @@
 using namespace corvane;
 using corvane::test::FakeProxy;
 
-namespace {
+namespace CORVANE_TU {
 
 struct Lines : ServiceReport {
     QStringList lines;
@@ -55,8 +55,6 @@ ServiceConfig through(const ProxyCase& c, quint16 servicePort, quint16 proxyPort
     return config;
 }
 
-}  // namespace
-
 TEST(ServiceProxy, EveryKindReachesTheService)
 {
     for (const ProxyCase& c : kCases) {
@@ -95,3 +93,5 @@ TEST(ServiceProxy, ARefusedHandshakeIsAFailedConnection)
         EXPECT_TRUE(proxy.log().value(0).startsWith(u"refused"));
     }
 }
+
+}  // namespace

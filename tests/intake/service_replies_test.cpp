@@ -9,7 +9,7 @@
 #include "tests/support/fake_service.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QByteArray getPacket(quint32 id, const QByteArray& device)
 {

@@ -17,7 +17,7 @@
 #include "tests/support/schema_fixture.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 const QDateTime kNow(QDate(2026, 12, 13), QTime(1, 2, 3));
 

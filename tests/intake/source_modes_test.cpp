@@ -27,7 +27,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 std::string str(const QStringList& l)
 {

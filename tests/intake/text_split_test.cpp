@@ -4,7 +4,7 @@
 #include "intake/text_split.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(TextSplit, ParseTRKeepsEveryEmptyField)
 {

@@ -12,7 +12,7 @@
 #include "tests/support/networked_server.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::build_tracker_packet;
 using test::expected_tracker_reply;

@@ -17,7 +17,7 @@
 #include "tests/support/tracker_peer.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::build_tracker_packet;
 using test::position_record;

@@ -24,7 +24,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 using test::build_tracker_packet;
 using test::expected_tracker_reply;

@@ -7,7 +7,7 @@
 #include "tracker_server_fixture.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::build_tracker_packet;
 using test::expected_tracker_reply;

@@ -9,7 +9,7 @@
 #include "tracker_server_fixture.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::build_tracker_packet;
 using test::expected_tracker_reply;
@@ -146,7 +146,7 @@ TEST_F(TrackerStoreFailures, AConnectionKilledDuringTheInsertStoresEachRecordOnc
 }  // namespace corvane
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // A store whose connection could not be opened again (the server still
 // down): the packets carry the reason it did not open, not the closed

@@ -29,7 +29,7 @@
 #include "tests/support/schema_fixture.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::FakeService;
 using test::FakeServiceFaults;

@@ -26,7 +26,7 @@ using corvane::test::FakeHttpServer;
 using corvane::test::HttpReply;
 using corvane::test::HttpRequest;
 
-namespace {
+namespace CORVANE_TU {
 
 QByteArray png(QColor colour)
 {

@@ -18,7 +18,7 @@ using corvane::test::solidTile;
 using corvane::test::waitFor;
 using corvane::test::writeBytes;
 
-namespace {
+namespace CORVANE_TU {
 
 class AutoDownloadAnswers : public ::testing::Test {
 protected:
@@ -52,8 +52,6 @@ protected:
     AutoTileLoader loader{settings, inet, dir.path() + "/"};
     QStringList stored;
 };
-
-}  // namespace
 
 TEST_F(AutoDownloadAnswers, OnlyCompletePicturesReachTheCacheAndGoodTilesStay)
 {
@@ -150,3 +148,5 @@ TEST_F(AutoDownloadAnswers, DataTilesTakeXmlAndAPageIsAFailedTile)
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("Не загружено блоков карты: 3 из 4"));
 }
+
+}  // namespace

@@ -24,7 +24,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 const TileSource& osm() { return *tileSourceByCode(u"os"); }
 
@@ -83,8 +83,6 @@ protected:
     TilePainter painter() { return TilePainter(cache, root, glueTileLayers(settings, z, false)); }
     QString osmPath(int x, int y) { return tileCachePath(root, osm(), x, y, z); }
 };
-
-}  // namespace
 
 TEST(GluePlanTest, OneTileAreaAsksTheDocumentedQuestion)
 {
@@ -288,3 +286,5 @@ TEST_F(GlueFixture, InteropGdalReadsTheCalibration)
     EXPECT_NEAR(lrx, c.lon2, pixLon);
     EXPECT_NEAR(lry, c.lat2, pixLat);
 }
+
+}  // namespace

@@ -15,7 +15,7 @@
 using namespace corvane;
 using corvane::test::MapViewFixture;
 
-namespace {
+namespace CORVANE_TU {
 
 // 1 April 2012, 12:00 stored; three hours east of Greenwich.
 constexpr double kDate = 41000;

@@ -16,7 +16,7 @@
 using namespace corvane;
 using corvane::test::writeBytes;
 
-namespace {
+namespace CORVANE_TU {
 
 // A picture with the texture of a satellite tile.
 QImage texture(int width, int height, quint32 seed)
@@ -66,8 +66,6 @@ QByteArray withExif(const QByteArray& jpegBytes)
     segment += payload;
     return jpegBytes.left(2) + segment + jpegBytes.mid(2);
 }
-
-}  // namespace
 
 TEST(JpegTileDecoder, SamePixelsAsTheGeneralReader)
 {
@@ -122,3 +120,5 @@ TEST(JpegTileDecoder, WhatIsNotAJpegIsLeftAlone)
         EXPECT_EQ(image.size(), QSize(1, 1)) << "untouched";
     }
 }
+
+}  // namespace

@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 const char* const kSphericalOverlays[] = {"rb2", "rb3", "rb4", "rb5", "chWiki", "chPhoto",
                                           "chYahoo2", "chYahoo3", "chVe2", "chWiki2", "chWiki3"};

@@ -20,12 +20,10 @@ using corvane::test::solidTile;
 using corvane::test::spin;
 using corvane::test::waitFor;
 
-namespace {
+namespace CORVANE_TU {
 
 // The colour the server paints tile (x, y).
 QColor tileColour(int x, int y) { return QColor(30 + 50 * x, 30 + 50 * y, 200); }
-
-}  // namespace
 
 class MapViewDownload : public MapViewFixture {
 protected:
@@ -269,3 +267,5 @@ TEST_F(MapViewDownload, RedrawsDuringARunKeepItsQueue)
     ASSERT_TRUE(waitRunEnd());
     EXPECT_EQ(server.requests().size(), 16);
 }
+
+}  // namespace

@@ -14,7 +14,7 @@ using namespace corvane;
 using corvane::test::FnLayer;
 using corvane::test::MapViewFixture;
 
-namespace {
+namespace CORVANE_TU {
 
 struct Call {
     QString slot;
@@ -56,8 +56,6 @@ struct Recorder {
         return nullptr;
     }
 };
-
-}  // namespace
 
 class MapViewLayers : public MapViewFixture {};
 
@@ -286,3 +284,5 @@ TEST(MapLayersOrder, PrerenderLeavesOutHintsPeoplesMapPlayerAndCentre)
     EXPECT_LT(names.indexOf("refresh_temp_figure"), names.indexOf("refresh_all"));
     EXPECT_LT(names.indexOf("refresh_all"), names.indexOf("refresh_bookmarks"));
 }
+
+}  // namespace

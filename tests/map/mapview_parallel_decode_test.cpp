@@ -25,7 +25,7 @@ using corvane::test::spin;
 using corvane::test::waitFor;
 using corvane::test::writeBytes;
 
-namespace {
+namespace CORVANE_TU {
 
 QColor colourOf(int x, int y, int z) { return QColor(20 * x + 7, 20 * y + 3, 30 * z); }
 
@@ -51,8 +51,6 @@ QStringList queuedPaths(const TileQueue& queue)
     paths.sort();
     return paths;
 }
-
-}  // namespace
 
 class MapViewParallelDecode : public MapViewFixture {
 protected:
@@ -363,3 +361,5 @@ TEST_F(MapViewParallelDownload, UnreadableTileIsFetchedInTheRunAndMissingOnesOnc
     // The fetched tile is shown.
     ASSERT_TRUE(waitFor([this] { return pixelOfTile(2, 1, 50, 50) == QColor(Qt::magenta).rgb(); }));
 }
+
+}  // namespace

@@ -19,7 +19,7 @@ using corvane::test::MapViewFixture;
 using corvane::test::solidTile;
 using corvane::test::writeBytes;
 
-namespace {
+namespace CORVANE_TU {
 
 // A tile whose every pixel tells where it is: red = u, green = v.
 QImage positionTile()
@@ -44,8 +44,6 @@ QStringList queuedUrls(MapRenderer& r)
         urls << b.url;
     return urls;
 }
-
-}  // namespace
 
 class MapViewRender : public MapViewFixture {};
 
@@ -493,3 +491,5 @@ TEST_F(MapViewRender, AChangedTileIsRedrawnSoonFromItsNewFile)
     EXPECT_EQ(renderer->redrawCount(), 2);
     EXPECT_EQ(pixelOfTile(2, 2, 9, 9), qRgb(0, 255, 0));
 }
+
+}  // namespace

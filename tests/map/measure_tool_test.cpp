@@ -18,7 +18,7 @@
 using namespace corvane;
 using corvane::test::MapViewFixture;
 
-namespace {
+namespace CORVANE_TU {
 
 // -- the texts --
 

@@ -18,7 +18,7 @@ using corvane::test::FnLayer;
 using corvane::test::MapViewFixture;
 using corvane::test::solidTile;
 
-namespace {
+namespace CORVANE_TU {
 
 // What the test sets of the mouse's parts; an unset call does nothing and
 // answers false (figure mode 0).

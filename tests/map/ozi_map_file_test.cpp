@@ -9,7 +9,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 void writeText(const QString& path, const QByteArray& bytes)
 {
@@ -47,8 +47,6 @@ QByteArray mapText(const QByteArray& image, const QList<QByteArray>& mmpll,
     t += "IWH,Map Image Width/Height,256,256\r\n";
     return t;
 }
-
-}  // namespace
 
 TEST(OziMapWriter, SydneyPictureHasTheKnownLinesInFiftySixCrlfLines)
 {
@@ -193,3 +191,5 @@ TEST(OziMapReader, FileNameOfAnyPath)
     EXPECT_EQ(mapImageFileName("c.jpg"), "c.jpg");
     EXPECT_EQ(mapImageFileName("D:\\dir\\"), "");
 }
+
+}  // namespace

@@ -20,7 +20,7 @@ using corvane::test::solidTile;
 using corvane::test::spin;
 using corvane::test::waitFor;
 
-namespace {
+namespace CORVANE_TU {
 
 QColor tileColour(int x, int y) { return QColor(20 + 30 * x, 20 + 30 * y, 99); }
 
@@ -78,8 +78,6 @@ private:
     };
     std::shared_ptr<State> state_;
 };
-
-}  // namespace
 
 class Prerender : public MapViewFixture {
 protected:
@@ -288,3 +286,5 @@ TEST(PrerenderWorker, SynchronousRenderMatchesTheCellsAndHonoursStop)
                 }).isNull());
     EXPECT_EQ(stoppedAt, 2);
 }
+
+}  // namespace

@@ -7,7 +7,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 struct ForwardCase {
     const char* what;
@@ -30,8 +30,6 @@ const ForwardCase kForward[] = {
     {"equator z1 ellipsoidal", 0, 0, 1, kEllipsoidalMercator, 128, 128},
     {"longitude +180 is one past the last pixel", 180, 0, 5, kSphericalMercator, 4096, 2048},
 };
-
-}  // namespace
 
 TEST(Projection, ForwardTable)
 {
@@ -185,3 +183,5 @@ TEST(Projection, BaseMapChoosesTheKind)
     EXPECT_NEAR(lat, 55.7558, 2e-3);
     EXPECT_NEAR(lon, 37.6171875, 1e-12);
 }
+
+}  // namespace

@@ -18,7 +18,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 constexpr int kBase = 1;  // the Google satellite grid
 
@@ -92,8 +92,6 @@ protected:
 // A tile-aligned 512 x 512 raster at zoom 15: tiles (2k, 2m) to (2k+1, 2m+1).
 constexpr int kX = 2 * 5000;
 constexpr int kY = 2 * 3000;
-
-}  // namespace
 
 TEST(RasterPieces, Table)
 {
@@ -383,3 +381,5 @@ TEST(RasterFolder, ListsUsableFilesOnly)
     EXPECT_EQ(list[0].fileName, "b.map");
     EXPECT_EQ(problems.size(), 2);
 }
+
+}  // namespace

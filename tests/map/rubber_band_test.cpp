@@ -9,7 +9,7 @@
 #include "map/rubber_band.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 std::vector<QPoint> pts(std::initializer_list<QPoint> l) { return std::vector<QPoint>(l); }
 

@@ -21,7 +21,7 @@ using namespace corvane;
 using corvane::test::FakeHttpServer;
 using corvane::test::HttpReply;
 
-namespace {
+namespace CORVANE_TU {
 
 class TfmInetTest : public ::testing::Test {
 protected:

@@ -14,7 +14,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 void touch(const QString& path)
 {
@@ -39,8 +39,6 @@ struct DeletionFixture : ::testing::Test {
     QTemporaryDir dir;
     QString root() const { return dir.path() + "/"; }
 };
-
-}  // namespace
 
 TEST(TileCacheDeletionText, QuestionIsJoinedWithoutBlanks)
 {
@@ -183,3 +181,5 @@ TEST_F(DeletionFixture, ClickedTileDeletesOneFilePerActiveLayerOnItsGrid)
     EXPECT_TRUE(QFile::exists(tilePath(root(), "ph", x, ys, z, "xml")));
     EXPECT_EQ(decoded.load(kh).status, DecodedTileCache::Status::Missing);
 }
+
+}  // namespace

@@ -15,7 +15,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 QByteArray pngBytes(QColor colour = Qt::green)
 {
@@ -40,8 +40,6 @@ QByteArray readFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-}  // namespace
 
 TEST(TileCache, Paths)
 {
@@ -196,7 +194,6 @@ TEST(TileCache, CorruptTileCheckRemovesOnlyTheFileItRead)
 }
 
 namespace corvane {
-namespace {
 
 // What an unreadable file of each kind leaves: PNG and GIF tiles go (they
 // are fetched again), JPEG tiles stay and are drawn empty.

@@ -21,7 +21,7 @@ using namespace corvane;
 using corvane::test::FakeHttpServer;
 using corvane::test::HttpReply;
 
-namespace {
+namespace CORVANE_TU {
 
 QByteArray imageBytes(const char* format, QColor colour = Qt::green)
 {
@@ -144,8 +144,6 @@ protected:
     QStringList statusLines;
     QString lastError;
 };
-
-}  // namespace
 
 TEST_F(TileDownloadTest, PngIsStoredAtItsCachePathWithTheFixedUserAgent)
 {
@@ -623,3 +621,5 @@ TEST_F(TileDownloadTest, SingleTileVisitsEveryLayerOnItsOwnGrid)
     EXPECT_EQ(urls.mirrorIndex(), 2);  // once before the Yandex group, once before Google
     EXPECT_EQ(redraws, 1);
 }
+
+}  // namespace

@@ -14,7 +14,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 class TileLinksTest : public ::testing::Test {
 protected:

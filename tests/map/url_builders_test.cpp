@@ -8,7 +8,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 // A random source that hands out a fixed value and records the bounds it
 // was asked for.
@@ -23,8 +23,6 @@ struct FixedRandom {
         };
     }
 };
-
-}  // namespace
 
 TEST(TileNames, QuadTreeKeys)
 {
@@ -360,3 +358,5 @@ TEST(TileSources, EverySourceBuildsItsUrlByItsOwnRule)
     EXPECT_EQ(us->rule, nullptr);
     EXPECT_EQ(seen.size(), int(baseMapSources().size() + overlaySources().size()) - 1);
 }
+
+}  // namespace

@@ -10,7 +10,7 @@
 #include <random>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Both ways from the same start value; the written pixel and the answer
 // must agree.

@@ -12,7 +12,7 @@
 using namespace corvane;
 using corvane::test::MapViewFixture;
 
-namespace {
+namespace CORVANE_TU {
 
 // The zoom's parts over plain function fields a test fills; an empty one
 // does nothing or answers no.

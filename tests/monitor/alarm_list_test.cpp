@@ -18,7 +18,7 @@
 #include <QStringListModel>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 struct RecordingHost : AlarmListHost {
     int sounds = 0;

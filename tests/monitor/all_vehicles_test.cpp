@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 all_obj object(qint32 id, const QString& name, double lon, double lat, double date = 45000)
 {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 const QString kShared =
     "INSERT INTO gps_coords (id, id_obj, datetime, date, time, lat, lon, height, speed, message, satellite, "

@@ -16,7 +16,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kCaption = 0xFFFFFFE1;

@@ -32,7 +32,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 class LampTickTest : public ::testing::Test {
 protected:
@@ -364,7 +364,7 @@ TEST_F(LampTickTest, TheGlobeTurnsThroughFiftyFourPictures)
 
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST_F(LampTickTest, TheOverlayPaintsWhatTheLastTickRecorded)
 {

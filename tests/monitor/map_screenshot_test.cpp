@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kLat = 55.75;
 constexpr double kLon = 37.62;

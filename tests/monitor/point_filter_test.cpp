@@ -12,7 +12,7 @@
 #include <random>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::at;
 using test::PointSpec;

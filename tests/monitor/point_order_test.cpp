@@ -8,7 +8,7 @@
 #include <random>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::at;
 using test::PointSpec;

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Longitude on the equator of a point km kilometres east of 0.
 double lonAt(double km)

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kLon = 37.6;
 constexpr double kLat = 55.7;

@@ -16,7 +16,7 @@
 #include <QTreeWidget>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 struct Host : ScheduleHost {
     int locks = 0;

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QStringList items(const TfmSPeriod& d)
 {

@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 const QString kOdd = QStringLiteral("Борт \"7\" 'a'\\b;c");
 

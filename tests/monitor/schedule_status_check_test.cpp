@@ -16,7 +16,7 @@
 #include <cmath>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kLon = 37.6;
 constexpr double kLat = 55.7;

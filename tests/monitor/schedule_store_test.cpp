@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 const QString kOddName = QStringLiteral("Маршрут \"7\" 'a'\\b;c");
 

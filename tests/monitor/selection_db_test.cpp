@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr qint32 kObj = 7;
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kToday = 45356;  // 2024-03-05
 const double kNow = kToday + 10.0 / 24;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kNow = 46000.5;  // noon
 constexpr double kMinute = 1.0 / 1440;

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 struct GpxPoint {
     double lat = 0;

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class MonitorDb : public test::SchemaDatabaseTest {
 protected:

@@ -21,7 +21,7 @@
 #include <numbers>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::PointSpec;
 

@@ -10,7 +10,7 @@
 #include <random>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(TrackProjection, ParallelPixelsAreTheSerialProjectionBitForBit)
 {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // control, setting, row, default as stored, the value the test gives the
 // control (a check box is toggled, a radio button checked), the text stored then.

@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::build_tracker_packet;
 using test::position_record;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Sets or clears an environment variable for one scope.
 class EnvOverride {

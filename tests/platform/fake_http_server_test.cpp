@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace corvane::test {
-namespace {
+namespace CORVANE_TU {
 
 struct Fetched {
     int status = 0;

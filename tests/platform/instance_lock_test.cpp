@@ -12,7 +12,7 @@
 #include <string>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 const char kChildLockEnv[] = "CORVANE_TEST_LOCK_FILE";
 

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The live processes whose command line names this data folder, read from
 // /proc apart from the class under test.

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // A copy of /bin/sleep under another name, running.
 class NamedSleeper {

@@ -11,7 +11,7 @@
 
 // Loopback only: nothing here sends a packet to another machine.
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using Answer = Reachability::Answer;
 

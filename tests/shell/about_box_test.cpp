@@ -13,7 +13,7 @@
 
 using namespace corvane;
 
-namespace {
+namespace CORVANE_TU {
 
 struct AboutBoxTest : ::testing::Test {
     QTemporaryDir root;
@@ -29,8 +29,6 @@ struct AboutBoxTest : ::testing::Test {
     }
     void TearDown() override { setAppDir(saved); }
 };
-
-}  // namespace
 
 TEST_F(AboutBoxTest, ShowsProductVersionAndItsThreeButtons)
 {
@@ -76,3 +74,5 @@ TEST_F(AboutBoxTest, ContactLinkGoesToTheShell)
     emit box.lbContacts->linkActivated(QStringLiteral("mailto:x@y"));
     EXPECT_EQ(opened, QStringList{QStringLiteral("mailto:x@y")});
 }
+
+}  // namespace

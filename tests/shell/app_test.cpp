@@ -10,7 +10,7 @@
 #include <string>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(AppTest, WindowsAreFoundByVariableAndDeletedWithTheApp)
 {

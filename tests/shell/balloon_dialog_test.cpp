@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Clicks the button with `caption` of the modal box once it is up.
 void clickWhenShown(const QString& caption)

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QImage picture(const QIcon& icon, int size)
 {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(Base64, KnownTextsBothWays)
 {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr QRgb kMarker = 0xFF123456;
 

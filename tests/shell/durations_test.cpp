@@ -9,7 +9,7 @@
 #include "shell/language.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 double duration(int days, int h, int m, int s)
 {

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 using test::readAll;
 using test::writeFile;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 int textWidth(const QWidget& w, const QString& s) { return QFontMetrics(w.font()).horizontalAdvance(s); }
 

@@ -17,7 +17,7 @@
 #include "tests/shell/qt_print.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QStringList numbersUsedTwice(const QString& resource)
 {

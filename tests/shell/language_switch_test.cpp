@@ -31,7 +31,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 

@@ -10,7 +10,7 @@
 #include "tests/shell/qt_print.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class LanguageTexts : public ::testing::Test {
 protected:

@@ -25,7 +25,7 @@
 #include "tests/shell/qt_print.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -260,7 +260,7 @@ TEST(WindowTexts, MissingTranslationKeepsRussian)
 }  // namespace corvane
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The whole path: our property number of a window text, the window's
 // section of the built-in english.lng, and the switch in both directions.

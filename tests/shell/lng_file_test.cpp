@@ -5,7 +5,7 @@
 #include "tests/shell/qt_print.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Builds UTF-16LE file bytes by hand (BOM, then each UTF-16 unit low byte
 // first), independent of the encoder under test.

@@ -9,7 +9,7 @@
 #include "shell/daycount.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr double kHour = 1.0 / 24;
 constexpr double kSecond = 1.0 / 86400;

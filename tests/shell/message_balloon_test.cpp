@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(MessageBalloonTest, WithoutAnyPresenterNoBalloonIsShown)
 {

@@ -14,7 +14,7 @@
 #include "tests/shell/qt_print.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Every part of Apply over plain function fields a test fills.
 struct OptionsCalls {

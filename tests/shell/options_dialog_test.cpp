@@ -32,7 +32,7 @@
 #include "tests/shell/qt_print.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class OptionsDialogTest : public ::testing::Test {
 protected:
@@ -431,7 +431,7 @@ TEST(SelectPath, ThePathFieldFollowsTheFolder)
 }  // namespace corvane
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The counter field: a number other than the counter asks and, on Yes,
 // becomes the counter; the same value, a word or a number beyond 32 bits
@@ -518,7 +518,7 @@ TEST_F(OptionsDialogTest, TheServiceButtonsReachTheServiceWork)
 }  // namespace corvane
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The database page says beside the port, as the connection dialog does,
 // when "localhost" with a port means TCP to 127.0.0.1; the note follows the

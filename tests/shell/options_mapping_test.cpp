@@ -12,7 +12,7 @@
 #include "tests/shell/qt_print.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 bool memberIsBool(const SettingMember& m)
 {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 const ConnectionValues kStored = {
     QStringLiteral("db.example.local"), QStringLiteral("оператор"), QStringLiteral("p\"a'ss;w"),

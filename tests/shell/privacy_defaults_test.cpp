@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(PrivacyDefaults, AnonymizerIsOffInTheStructAndTheCatalogue)
 {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 QByteArray lines(std::initializer_list<const char*> list, const char* end = "\r\n")
 {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(HookTest, UnfilledHooksReturnTheirFallbackAndFilledOnesForward)
 {

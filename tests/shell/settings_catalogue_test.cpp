@@ -7,7 +7,7 @@
 #include <map>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(SettingsCatalogue, HoldsRows1To364WithUniqueNames)
 {

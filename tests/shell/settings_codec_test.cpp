@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // 958 characters drawn from every character cp1251 can hold (0x98 has none).
 QString cp1251Text(int length, quint32 seed)

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The rows whose stored text differs between two settings.
 QSet<int> changedRows(const Settings& a, const Settings& b)

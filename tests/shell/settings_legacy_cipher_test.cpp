@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 DesBlock block(const char* hex)
 {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // The settings table as the program's schema creates it.
 constexpr char kCreateParams[] =

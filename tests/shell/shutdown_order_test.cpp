@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class ShutdownTest : public ::testing::Test {
 protected:

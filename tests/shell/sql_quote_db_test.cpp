@@ -11,7 +11,7 @@
 #include "tests/support/private_server_fixture.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class SqlQuoteOnServer : public test::DatabaseTest {};
 

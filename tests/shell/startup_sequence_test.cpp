@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class StartupTest : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // One file line as split at LF: the cp1251 text and its CR.
 QByteArray toCp1251Line(const QString& text)

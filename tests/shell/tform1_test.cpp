@@ -35,7 +35,7 @@
 
 namespace corvane {
 using test::ui;
-namespace {
+namespace CORVANE_TU {
 
 class WheelCounter : public QWidget {
 public:

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class TreePathsTest : public ::testing::Test {
 protected:

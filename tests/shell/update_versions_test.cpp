@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 TEST(UpdateVersions, TheDateIsTheLastTenCharacters)
 {

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // A key pressed and released in `target`; unhandled keys go on to its parents.
 void keyClick(QWidget* target, int key)

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 class UsersTest : public ::testing::Test {
 protected:

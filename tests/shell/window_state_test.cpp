@@ -16,7 +16,7 @@
 #include "shell/window_state.h"
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 // Every control exists; a control never written reads as missing.
 // The window state's parts over plain function fields a test fills; an

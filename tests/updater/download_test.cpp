@@ -24,7 +24,7 @@ using namespace corvane::updater;
 using corvane::test::FakeHttpServer;
 using corvane::test::HttpReply;
 
-namespace {
+namespace CORVANE_TU {
 
 // Runs the event loop until `done` holds or `ms` have passed.
 template <typename F>
@@ -89,8 +89,6 @@ QList<QPair<qint64, qint64>> ranges(const FakeHttpServer& server, const QByteArr
     std::sort(out.begin(), out.end());
     return out;
 }
-
-}  // namespace
 
 TEST(MultipartDownload, PausedAtFortyPercentAndResumedAsksOnlyForTheMissingBytes)
 {
@@ -169,8 +167,6 @@ TEST(MultipartDownload, AChangedETagMakesTheResumeStartOver)
     EXPECT_EQ(asked.first().first, 0);
 }
 
-namespace {
-
 struct WindowFixture {
     FakeHttpServer server;
     QTemporaryDir d;
@@ -192,8 +188,6 @@ struct WindowFixture {
     QString log() const { return form->findChild<QPlainTextEdit*>(QStringLiteral("DisplayMemo"))->toPlainText(); }
     bool enabled(const char* name) const { return form->findChild<QPushButton*>(QLatin1String(name))->isEnabled(); }
 };
-
-}  // namespace
 
 TEST(UpdaterWindow, BetaDownloadsTheBetaArchiveAndOtherArgumentsTheRelease)
 {
@@ -284,3 +278,5 @@ TEST(UpdaterWindow, ABrokenTransferGoesOnFromWhereItStopped)
     EXPECT_EQ(w.balloons.first().title, QStringLiteral("ВНИМАНИЕ!"));
     EXPECT_TRUE(w.log().contains(QStringLiteral("Не найдена папка программы")));
 }
+
+}  // namespace

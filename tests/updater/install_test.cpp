@@ -31,7 +31,7 @@ using namespace corvane::updater;
 using corvane::test::FakeHttpServer;
 using corvane::test::writeZip;
 
-namespace {
+namespace CORVANE_TU {
 
 template <typename F>
 bool waitFor(F done, int ms)
@@ -101,8 +101,6 @@ struct Installed {
             ::kill(pid_t(pid), SIGKILL);
     }
 };
-
-}  // namespace
 
 TEST(UpdaterInstall, EndsTheProgramCleanlyReplacesItsFilesAndStartsTheNewOne)
 {
@@ -205,8 +203,6 @@ TEST(ProgramStop, NoProgramRunningIsNothingToStop)
     EXPECT_EQ(stop.howEnded(), QStringLiteral("none"));
 }
 
-namespace {
-
 // The program has quit (taking its hand-over file with it) and the updater
 // is killed with SIGKILL in the middle of the swap: a forked child installs
 // with a pause after every rename and is killed once the data file is new
@@ -260,8 +256,6 @@ bool runAgain(Installed& inst, QString* log, QList<BalloonMessage>* balloons)
     *log = form.findChild<QPlainTextEdit*>(QStringLiteral("DisplayMemo"))->toPlainText();
     return finished == 1;
 }
-
-}  // namespace
 
 TEST(UpdaterInstall, KilledInTheMiddleOfTheSwapTheNextRunInstallsAndStartsTheNewVersion)
 {
@@ -327,3 +321,5 @@ TEST(UpdaterInstall, KilledInTheMiddleOfTheSwapWithoutItsArchiveTheOldProgramRun
     EXPECT_EQ(balloons.last().title, QString::fromUtf8(kTitleError));
     EXPECT_FALSE(QFileInfo::exists(layout.journal()));
 }
+
+}  // namespace

@@ -23,7 +23,7 @@ using namespace corvane::updater;
 using corvane::test::writeZip;
 using corvane::test::ZipItem;
 
-namespace {
+namespace CORVANE_TU {
 
 QByteArray readAll(const QString& path)
 {
@@ -85,8 +85,6 @@ struct Folders {
         return QStringLiteral("mixed: ") + QString::fromUtf8(prog + '|' + data + '|' + hist) + (extra ? " +extra" : "");
     }
 };
-
-}  // namespace
 
 TEST(UpdateArchive, NamesThatLeaveTheFolderAreUnsafe)
 {
@@ -303,3 +301,5 @@ TEST(StagedInstall, AnInfoZipArchiveInstallsWithItsModes)
     EXPECT_EQ(f.state(), QStringLiteral("new"));
     EXPECT_TRUE(QFileInfo(f.e.filePath(QStringLiteral("corvane"))).isExecutable());
 }
+
+}  // namespace
