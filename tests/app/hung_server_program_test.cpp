@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace corvane {
@@ -37,8 +38,13 @@ namespace CORVANE_TU {
 // waited on the network anywhere in the tracking path would stop for the
 // whole time.
 constexpr int kHangMs = 40000;
-// The longest the main thread may go without turning its event loop.
-constexpr int kLongestPauseMs = 200;
+// The longest the main thread may go without turning its event loop. A wait
+// on the hung server lasts at least the probe's hang time (5 s); a window
+// that only waits for the CPU stays far below this bound even when the whole
+// sanitized suite shares the machine (548 ms was seen there, well under
+// 200 ms alone). The longest pause of the hang is printed.
+constexpr int kLongestPauseMs = 2000;
+static_assert(kLongestPauseMs < kDefaultHangSeconds * 1000);
 
 class HungServerProgram : public ::testing::Test {
 protected:
@@ -188,6 +194,7 @@ TEST_F(HungServerProgram, TrackingGoesOnAndTheWindowAnswersWhileTheServerHangsAn
             EXPECT_TRUE(shown().startsWith(notice)) << "the outage went from the status bar after "
                                                      << hang.elapsed() << " ms: " << shown().toStdString();
     }
+    std::printf("longest pause of the window during the hang: %lld ms\n", static_cast<long long>(longest));
     EXPECT_LT(longest, kLongestPauseMs) << "the window stopped answering during the hang";
     EXPECT_TRUE(noticeSeen) << "the hang was never shown";
     ASSERT_TRUE(server->thaw());
