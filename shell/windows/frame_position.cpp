@@ -26,6 +26,10 @@ public:
     {
         setObjectName(QStringLiteral("corvaneFramePlacer"));
         window.installEventFilter(this);
+        // Already shown, its frame still to come: no showing is left to wait
+        // for, and the window manager may frame it without moving it.
+        if (window.isVisible())
+            QTimer::singleShot(0, this, [this] { tryPlace(); });
     }
 
 protected:

@@ -1,9 +1,13 @@
 // The one geometry rule for windows: a position is the frame's top left,
 // whether the window is on screen yet or not, so capture and restore agree.
 #include "shell/windows/frame_position.h"
+#include "tests/support/virtual_display.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -52,6 +56,54 @@ TEST(FramePositionTest, ShownAndNotYetMadeWindowsFollowTheSameRule)
     placeFrame(fresh, QPoint(60, 70));
     settle(fresh, QPoint(60, 70));
     EXPECT_EQ(fresh.frameGeometry().topLeft(), QPoint(60, 70));
+}
+
+// Under a window manager the frame comes a moment after the showing. The
+// main window is shown first and its saved place restored while the start-up
+// still runs, before its frame is known: it must still end with its frame at
+// that place, the title bar on the screen, not with its inner area there.
+TEST(FramePositionTest, UnderAWindowManager)
+{
+    test::runAgainUnderXvfb(QStringLiteral("FramePositionTest.AWindowPlacedRightAfterItsShowingGetsItsFrameThere"), 1,
+                            60000);
+}
+
+TEST(FramePositionTest, AWindowPlacedRightAfterItsShowingGetsItsFrameThere)
+{
+    if (!qEnvironmentVariableIsSet(test::kExpectPlatform))
+        GTEST_SKIP() << "needs an X server and a window manager (run by FramePositionTest.UnderAWindowManager)";
+    ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
+    QProcess wm;
+    wm.start(QStringLiteral("openbox"), {});
+    ASSERT_TRUE(wm.waitForStarted(5000)) << "openbox (tools/install-deps) did not start";
+    // The window manager has taken the screen over once it frames a window
+    // shown after it started (a new probe each second until then).
+    bool framed = false;
+    for (int attempt = 0; attempt < 15 && !framed; ++attempt) {
+        QWidget probe;
+        probe.resize(100, 100);
+        probe.show();
+        QDeadlineTimer ready(1000);
+        while (!(framed = probe.frameGeometry() != probe.geometry()) && !ready.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(framed) << "openbox framed no window: " << wm.readAllStandardError().toStdString();
+
+    // Shown where the place puts its inner area (as after the start data's
+    // place), and placed again at once: the window manager keeps the inner
+    // area there and Qt sees no move.
+    QWidget window;
+    window.setGeometry(0, 0, 400, 300);
+    window.show();
+    placeFrame(window, QPoint(0, 0));  // no event handled in between
+    QDeadlineTimer deadline(5000);
+    while (!(window.frameGeometry() != window.geometry() && window.frameGeometry().topLeft() == QPoint(0, 0))
+           && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_GT(window.geometry().top(), 0) << "the title bar lies above the screen";
+    wm.terminate();
+    wm.waitForFinished(3000);
 }
 
 }  // namespace
