@@ -7,7 +7,9 @@
 // (a dialog whose content cannot shrink that far gets a scroll area around
 // its content first, its row of buttons staying below it), and one whose
 // frame lies partly off the screen is moved onto it. Positions follow the
-// frame's top left, as pos() reads them.
+// frame's top left, as pos() reads them. A frame the window manager adds
+// after the showing is waited for, and the window fitted again with it, so
+// its title bar is on the screen too.
 #include <QObject>
 #include <QRect>
 

@@ -1,18 +1,60 @@
 // The one geometry rule for windows: a position is the frame's top left,
 // whether the window is on screen yet or not, so capture and restore agree.
 #include "shell/windows/frame_position.h"
+#include "shell/windows/screen_keeper.h"
 #include "tests/support/virtual_display.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace corvane {
 namespace CORVANE_TU {
+
+// openbox on the test's X server, taking it over: done once it frames a
+// window shown after it started (a new probe each second until then).
+class WindowManager {
+public:
+    ~WindowManager()
+    {
+        process_.terminate();
+        process_.waitForFinished(3000);
+    }
+    bool start()
+    {
+        process_.start(QStringLiteral("openbox"), {});
+        if (!process_.waitForStarted(5000)) {
+            error_ = "openbox (tools/install-deps) did not start";
+            return false;
+        }
+        for (int attempt = 0; attempt < 15; ++attempt) {
+            QWidget probe;
+            probe.resize(100, 100);
+            probe.show();
+            QDeadlineTimer ready(1000);
+            while (!ready.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (probe.frameGeometry() != probe.geometry())
+                    return true;
+            }
+        }
+        error_ = "openbox framed no window: " + process_.readAllStandardError().toStdString();
+        return false;
+    }
+    std::string error() const { return error_; }
+
+private:
+    QProcess process_;
+    std::string error_;
+};
 
 void settle(QWidget& w, QPoint expected)
 {
@@ -64,8 +106,9 @@ TEST(FramePositionTest, ShownAndNotYetMadeWindowsFollowTheSameRule)
 // that place, the title bar on the screen, not with its inner area there.
 TEST(FramePositionTest, UnderAWindowManager)
 {
-    test::runAgainUnderXvfb(QStringLiteral("FramePositionTest.AWindowPlacedRightAfterItsShowingGetsItsFrameThere"), 1,
-                            60000);
+    test::runAgainUnderXvfb(QStringLiteral("FramePositionTest.AWindowPlacedRightAfterItsShowingGetsItsFrameThere:"
+                                           "FramePositionTest.ADialogAsTallAsTheScreenHasItsTitleBarOnTheScreen"),
+                            2, 90000);
 }
 
 TEST(FramePositionTest, AWindowPlacedRightAfterItsShowingGetsItsFrameThere)
@@ -73,21 +116,8 @@ TEST(FramePositionTest, AWindowPlacedRightAfterItsShowingGetsItsFrameThere)
     if (!qEnvironmentVariableIsSet(test::kExpectPlatform))
         GTEST_SKIP() << "needs an X server and a window manager (run by FramePositionTest.UnderAWindowManager)";
     ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
-    QProcess wm;
-    wm.start(QStringLiteral("openbox"), {});
-    ASSERT_TRUE(wm.waitForStarted(5000)) << "openbox (tools/install-deps) did not start";
-    // The window manager has taken the screen over once it frames a window
-    // shown after it started (a new probe each second until then).
-    bool framed = false;
-    for (int attempt = 0; attempt < 15 && !framed; ++attempt) {
-        QWidget probe;
-        probe.resize(100, 100);
-        probe.show();
-        QDeadlineTimer ready(1000);
-        while (!(framed = probe.frameGeometry() != probe.geometry()) && !ready.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_TRUE(framed) << "openbox framed no window: " << wm.readAllStandardError().toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.start()) << wm.error();
 
     // Shown where the place puts its inner area (as after the start data's
     // place), and placed again at once: the window manager keeps the inner
@@ -102,8 +132,32 @@ TEST(FramePositionTest, AWindowPlacedRightAfterItsShowingGetsItsFrameThere)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(0, 0));
     EXPECT_GT(window.geometry().top(), 0) << "the title bar lies above the screen";
-    wm.terminate();
-    wm.waitForFinished(3000);
+}
+
+// A dialog as tall as the screen is fitted when it is shown, before its
+// frame is known; once the frame comes it is fitted again, so that the
+// frame, title bar included, is on the screen (the object dialog opened
+// with its title bar above the screen).
+TEST(FramePositionTest, ADialogAsTallAsTheScreenHasItsTitleBarOnTheScreen)
+{
+    if (!qEnvironmentVariableIsSet(test::kExpectPlatform))
+        GTEST_SKIP() << "needs an X server and a window manager (run by FramePositionTest.UnderAWindowManager)";
+    ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
+    WindowManager wm;
+    ASSERT_TRUE(wm.start()) << wm.error();
+    ScreenKeeper::install();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog;
+    dialog.setMinimumHeight(200);
+    dialog.resize(400, area.height());
+    dialog.show();
+    QDeadlineTimer deadline(5000);
+    while (!(dialog.frameGeometry() != dialog.geometry() && area.contains(dialog.frameGeometry()))
+           && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+        << "frame " << dialog.frameGeometry().y() << "+" << dialog.frameGeometry().height() << " in "
+        << area.y() << "+" << area.height();
 }
 
 }  // namespace
