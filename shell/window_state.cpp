@@ -555,7 +555,14 @@ void WindowState::restoreWindow()
     Settings& s = settings_;
     const std::vector<QRect> screens = controls_.screens();
     const QRect saved(s.mainWindowLeft, s.mainWindowTop, s.mainWindowWidth, s.mainWindowHeight);
-    controls_.setWindowGeometry(name(kMain), clampToScreens(saved, screens));
+    // The start data's place (never saved from a window): the whole
+    // available area of the primary screen.
+    const Settings start;
+    const QRect never(start.mainWindowLeft, start.mainWindowTop, start.mainWindowWidth, start.mainWindowHeight);
+    if (saved == never && !screens.empty())
+        controls_.setWindowGeometry(name(kMain), screens.front());
+    else
+        controls_.setWindowGeometry(name(kMain), clampToScreens(saved, screens));
     write(kMain, name("btGPS"), K::Down, s.instrumentsShown);
     show(kMain, "pGPS", s.instrumentsShown);
     const QRect panel = controls_.windowGeometry(QStringLiteral("pGPS"));

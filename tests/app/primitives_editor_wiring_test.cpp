@@ -114,6 +114,24 @@ TEST_F(PrimitivesWholeProgram, APolygonDrawnWithTheMouseShowsFilledAndPulsesWhen
     PrimitivesWiring& prims = run.wired->primitives();
     MapView* view = map.view();
     ASSERT_NE(view, nullptr);
+    // Under X the main window gets its first size (the whole screen at a
+    // first start) from the server a moment after it is shown, and opening
+    // the editor narrows the view: draw once the map view has kept its size
+    // for a while.
+    const auto settle = [view] {
+        QSize last = view->size();
+        QElapsedTimer still;
+        still.start();
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && still.elapsed() < 500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (view->size() != last) {
+                last = view->size();
+                still.restart();
+            }
+        }
+    };
+    settle();
     map.map.curLon = 37.6;
     map.map.curLat = 55.7;
     map.map.curZoom = 14;
@@ -135,6 +153,9 @@ TEST_F(PrimitivesWholeProgram, APolygonDrawnWithTheMouseShowsFilledAndPulsesWhen
     EXPECT_EQ(map.objects.editor.figureMode, 5);
     EXPECT_EQ(c->pictureMenu(), panel->pmGraph);
 
+    settle();
+    map.map.setViewSize(view->size());
+    map.map.refresh_screen();
     const QImage before = map.map.image().copy();
     const QRect inside(260, 160, 60, 40);
     for (QPoint p : {QPoint(150, 120), QPoint(400, 130), QPoint(330, 320)})

@@ -431,6 +431,21 @@ TEST_F(WindowStateTest, WindowGeometryIsKeptOnTheScreensThatExist)
     EXPECT_EQ(controls.geometry["pGPS"], QRect(70, 90, 200, 120));
 }
 
+TEST_F(WindowStateTest, MainWindowNeverPlacedFillsThePrimaryScreensAvailableArea)
+{
+    // The start data's place and size: the first start.
+    Settings s;
+    controls.screenList = {QRect(0, 0, 1366, 740), QRect(1366, 0, 1920, 1050)};
+    WindowState w(s, controls, fake.parts());
+    w.restoreWindow();
+    EXPECT_EQ(controls.geometry["Form1"], QRect(0, 0, 1366, 740));
+
+    // Saved once: kept (on the screen).
+    s.mainWindowWidth = 1100;
+    w.restoreWindow();
+    EXPECT_EQ(controls.geometry["Form1"], QRect(0, 0, 1100, 700));
+}
+
 TEST(ClampToScreens, MovesAndShrinksOntoTheBestScreen)
 {
     const std::vector<QRect> two = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
