@@ -18,55 +18,80 @@ bool frameKnown(const QWidget& w)
     return w.isVisible() && w.frameGeometry() != w.geometry();
 }
 
-// Waits for the first showing of a window whose frame was not known when it
-// was placed, then moves the frame where it belongs.
-class FramePlacer : public QObject {
+class FrameWait : public QObject {
 public:
-    FramePlacer(QWidget& window, QPoint topLeft) : QObject(&window), window_(&window), topLeft_(topLeft)
+    FrameWait(QWidget& window, const char* kind, std::function<void()> then)
+        : QObject(&window), window_(&window), then_(std::move(then))
+    {
+        setObjectName(QLatin1String(kind));
+        QTimer::singleShot(kWaitForFrameMs, this, [this] { deleteLater(); });
+        QTimer::singleShot(0, this, [this] { look(); });
+    }
+
+private:
+    void look()
+    {
+        if (!window_ || !window_->isVisible()) {
+            deleteLater();
+            return;
+        }
+        if (!frameKnown(*window_)) {
+            QTimer::singleShot(kPollMs, this, [this] { look(); });
+            return;
+        }
+        deleteLater();
+        then_();
+    }
+
+    QPointer<QWidget> window_;
+    std::function<void()> then_;
+};
+
+// Puts the frame at `topLeft` once the window manager has added it.
+void placeWhenFramed(QWidget& window, QPoint topLeft)
+{
+    QPointer<QWidget> guard(&window);
+    whenFrameKnown(window, "corvaneFramePlacer", [guard, topLeft] {
+        if (guard->pos() != topLeft)
+            guard->move(topLeft);
+        ScreenKeeper::fit(*guard);
+    });
+}
+
+// Waits for the showing of a window placed before it was shown, then for
+// its frame.
+class ShowWait : public QObject {
+public:
+    ShowWait(QWidget& window, QPoint topLeft) : QObject(&window), window_(&window), topLeft_(topLeft)
     {
         setObjectName(QStringLiteral("corvaneFramePlacer"));
         window.installEventFilter(this);
-        // Already shown, its frame still to come: no showing is left to wait
-        // for, and the window manager may frame it without moving it.
-        if (window.isVisible())
-            QTimer::singleShot(0, this, [this] { tryPlace(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::Move))
-            QTimer::singleShot(0, this, [this] { tryPlace(); });
+        if (watched == window_ && event->type() == QEvent::Show) {
+            placeWhenFramed(*window_, topLeft_);
+            deleteLater();
+        }
         return false;
     }
 
 private:
-    void tryPlace()
-    {
-        if (!window_ || !window_->isVisible())
-            return;
-        if (!started_) {
-            started_ = true;
-            QTimer::singleShot(kWaitForFrameMs, this, [this] { deleteLater(); });
-        }
-        if (!frameKnown(*window_)) {
-            // The window manager adds the frame a moment after the showing,
-            // without moving the inner area: look again shortly.
-            QTimer::singleShot(kPollMs, this, [this] { tryPlace(); });
-            return;
-        }
-        if (window_->pos() != topLeft_)
-            window_->move(topLeft_);
-        ScreenKeeper::fit(*window_);
-        deleteLater();
-    }
-
     QPointer<QWidget> window_;
     QPoint topLeft_;
-    bool started_ = false;
 };
 
 }  // namespace
+
+void whenFrameKnown(QWidget& window, const char* kind, std::function<void()> then)
+{
+    for (QObject* old : window.children())
+        if (old->objectName() == QLatin1String(kind))
+            old->deleteLater();
+    new FrameWait(window, kind, std::move(then));
+}
 
 void placeFrame(QWidget& window, QPoint topLeft)
 {
@@ -79,8 +104,15 @@ void placeFrame(QWidget& window, QPoint topLeft)
     window.move(topLeft);
     // Wholly on a screen, whatever was saved.
     ScreenKeeper::fit(window);
-    if (window.testAttribute(Qt::WA_WState_Created) && !frameKnown(window))
-        new FramePlacer(window, window.pos());
+    if (!window.testAttribute(Qt::WA_WState_Created) || frameKnown(window))
+        return;
+    // Already shown, its frame still to come: the window manager may frame
+    // it without moving it, so no event says when; otherwise after the
+    // showing.
+    if (window.isVisible())
+        placeWhenFramed(window, window.pos());
+    else
+        new ShowWait(window, window.pos());
 }
 
 }  // namespace corvane

@@ -6,6 +6,8 @@
 // restore.
 #include <QPoint>
 
+#include <functional>
+
 class QWidget;
 
 namespace corvane {
@@ -14,5 +16,12 @@ namespace corvane {
 // not on screen yet may not know its frame: it is placed by its inner
 // position now and put right once the frame is known after showing.
 void placeFrame(QWidget& window, QPoint topLeft);
+
+// Runs `then` once the window manager has framed the shown `window`: a
+// window manager adds the frame a moment after the showing, and may do so
+// without moving the inner area. Looked for every 50 ms, for at most 3 s;
+// dropped when the window is hidden or gone. A wait of the same `kind` on
+// the window is replaced.
+void whenFrameKnown(QWidget& window, const char* kind, std::function<void()> then);
 
 }  // namespace corvane

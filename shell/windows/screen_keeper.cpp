@@ -1,5 +1,6 @@
 #include "shell/windows/screen_keeper.h"
 
+#include "shell/windows/frame_position.h"
 #include "shell/windows/scroll_body.h"
 
 #include <QApplication>
@@ -52,40 +53,6 @@ QSize leastSize(const QWidget& w)
         least = least.expandedTo(l->totalMinimumSize());
     return least;
 }
-
-constexpr int kFrameWaitMs = 3000;
-constexpr int kFramePollMs = 50;
-
-// A window manager adds the frame a moment after the showing, around the
-// inner area as it was placed: the fit made at the showing could not count
-// the title bar, which may now lie above the screen. This waits for the
-// frame and fits the window once more.
-class FrameWait : public QObject {
-public:
-    explicit FrameWait(QWidget& window) : QObject(&window), window_(&window)
-    {
-        setObjectName(QStringLiteral("corvaneFrameWait"));
-        QTimer::singleShot(kFrameWaitMs, this, [this] { deleteLater(); });
-        QTimer::singleShot(kFramePollMs, this, [this] { look(); });
-    }
-
-private:
-    void look()
-    {
-        if (!window_ || !window_->isVisible()) {
-            deleteLater();
-            return;
-        }
-        if (window_->frameGeometry() == window_->geometry()) {
-            QTimer::singleShot(kFramePollMs, this, [this] { look(); });
-            return;
-        }
-        ScreenKeeper::fit(*window_);
-        deleteLater();
-    }
-
-    QPointer<QWidget> window_;
-};
 
 }  // namespace
 
@@ -180,9 +147,11 @@ bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
         if (guard && guard->isVisible())
             fit(*guard);
     });
-    if (w->frameGeometry() == w->geometry()
-        && !w->findChild<QObject*>(QStringLiteral("corvaneFrameWait"), Qt::FindDirectChildrenOnly))
-        new FrameWait(*w);
+    // A window manager adds the frame a moment after the showing, around the
+    // inner area as it was placed: this fit could not count the title bar,
+    // which may now lie above the screen. Fit once more with it.
+    if (w->frameGeometry() == w->geometry())
+        whenFrameKnown(*w, "corvaneFrameFit", [guard] { fit(*guard); });
     return false;
 }
 
