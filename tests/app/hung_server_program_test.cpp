@@ -14,7 +14,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/main_window_controls.h"
-#include "tests/support/networked_server.h"
+#include "tests/support/networked_server_suite.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -46,24 +46,13 @@ constexpr int kHangMs = 40000;
 constexpr int kLongestPauseMs = 2000;
 static_assert(kLongestPauseMs < kDefaultHangSeconds * 1000);
 
-class HungServerProgram : public ::testing::Test {
+class HungServerProgram : public test::NetworkedServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::NetworkedServer;
-        QString error;
-        if (!server->start(&error))
-            startError = error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        NetworkedServerSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(home.isValid());
         before = appDir();
         setAppDir(home.path());
@@ -117,8 +106,6 @@ protected:
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
 
-    static inline test::NetworkedServer* server = nullptr;
-    static inline QString startError;
     QTemporaryDir home;
     QString before;
     QString dbName;

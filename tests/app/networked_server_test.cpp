@@ -8,7 +8,7 @@
 #include "shell/settings_store.h"
 #include "shell/shutdown.h"
 #include "tests/app/program_run.h"
-#include "tests/support/networked_server.h"
+#include "tests/support/networked_server_suite.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -17,24 +17,13 @@
 namespace corvane {
 namespace CORVANE_TU {
 
-class NetworkedServerTest : public ::testing::Test {
+class NetworkedServerTest : public test::NetworkedServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::NetworkedServer;
-        QString error;
-        if (!server->start(&error))
-            startError = error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        NetworkedServerSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(home.isValid());
         setAppDir(home.path());
         static int n = 0;
@@ -72,8 +61,6 @@ protected:
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
 
-    static inline test::NetworkedServer* server = nullptr;
-    static inline QString startError;
     QTemporaryDir home;
     QString dbName;
 };

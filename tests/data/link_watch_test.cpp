@@ -6,7 +6,7 @@
 #include "data/link_watch.h"
 #include "shell/session.h"
 #include "shell/settings.h"
-#include "tests/support/networked_server.h"
+#include "tests/support/networked_server_suite.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,30 +31,14 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
-class LinkWatchTest : public ::testing::Test {
+class LinkWatchTest : public NetworkedServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new NetworkedServer;
-        QString error;
-        if (!server->start(&error))
-            startError = error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(startError.isEmpty()) << startError.toStdString(); }
     void TearDown() override
     {
         server->thaw();
         QString error;
         EXPECT_TRUE(server->start(&error)) << error.toStdString();
     }
-
-    static inline NetworkedServer* server = nullptr;
-    static inline QString startError;
 };
 
 TEST_F(LinkWatchTest, AStoppedServerIsReportedAndItsReturnToo)

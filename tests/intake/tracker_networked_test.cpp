@@ -9,7 +9,7 @@
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "tracker_server_fixture.h"
-#include "tests/support/networked_server.h"
+#include "tests/support/networked_server_suite.h"
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -21,24 +21,13 @@ using test::TrackerPacketFields;
 using test::TrackerPeer;
 using test::waitUntil;
 
-class TrackerNetworkedTest : public ::testing::Test {
+class TrackerNetworkedTest : public test::NetworkedServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::NetworkedServer;
-        QString error;
-        if (!server->start(&error))
-            startError = error;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
+        NetworkedServerSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         static int n = 0;
         dbName = QStringLiteral("trk%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
         QString error;
@@ -127,8 +116,6 @@ protected:
                   total);
     }
 
-    static inline test::NetworkedServer* server = nullptr;
-    static inline QString startError;
     QString dbName;
     const double base = Now() - 0.5;
     TrackerServerConfig config;
