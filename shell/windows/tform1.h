@@ -130,9 +130,9 @@ public:
     enum class RibbonGroup {
         ToolsMain, SatMain, MapsMain,
         Google, Other, Yahoo, Yandex, Wiki, Osm, Mail, Kosmosnimki, VirtualEarth,
-        Measure,
+        Measure, SatOps,
     };
-    static constexpr int kRibbonGroupCount = 13;
+    static constexpr int kRibbonGroupCount = 14;
     QGroupBox* ribbonGroup(RibbonGroup group) const { return ribbonGroups_[size_t(group)]; }
     // The ribbon itself (its pages' tab strip) and its zoom-level button.
     QTabWidget* ribbon() const;

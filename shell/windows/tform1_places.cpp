@@ -4,6 +4,8 @@
 #include "shell/windows/ribbon.h"
 #include "shell/windows/tform1.h"
 
+#include <QGroupBox>
+
 #include <QDateEdit>
 #include <QDockWidget>
 #include <QFrame>
@@ -59,7 +61,9 @@ void TForm1::addSourceButton(QToolButton* button)
 
 void TForm1::addSourceWidget(QWidget* widget)
 {
-    QWidget* group = btDownRemote->parentWidget();
+    // Not the parent of a button of the group: a folded group keeps its
+    // buttons in its drop-down.
+    QWidget* group = ribbonGroup(RibbonGroup::SatOps);
     widget->setParent(group);
     if (group->layout())
         group->layout()->addWidget(widget);

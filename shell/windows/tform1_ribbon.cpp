@@ -173,6 +173,7 @@ void TForm1::buildRibbon()
 
     g = MainPager->addGroup(sat, QStringLiteral("Операции и параметры SAT"),
                             QStringLiteral("tbSatOps"));
+    ribbonGroups_[size_t(RibbonGroup::SatOps)] = g;
     btDownRemote = makeButton(g, "btDownRemote", QStringLiteral("Скачать sat-данные"),
                               QStringLiteral("Скачать данные из удаленной базы"), false,
                               QStyle::SP_ArrowDown);
