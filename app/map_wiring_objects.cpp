@@ -294,19 +294,49 @@ void ObjectsWiring::btStatObjectsClick(bool down, bool fromClick)
     if (!board)
         return;
     corvane::btStatObjectsClick(*board, down, statusBoardHome(), availableScreenAreas());
+    if (down)
+        fitStatusBoardAtHome(*board);
+}
+
+QRect ObjectsWiring::mapArea() const
+{
+    // The ribbon's height is fixed, so this holds before the main window's
+    // layout has placed its map area too.
+    const int ribbon = form_->menuWidget() ? form_->menuWidget()->height() : 0;
+    QRect inside(0, ribbon, form_->width(), std::max(0, form_->height() - ribbon));
+    if (QWidget* client = form_->centralWidget(); client && client->height() > 0)
+        inside = QRect(client->x(), std::max(client->y(), ribbon), client->width(),
+                       client->y() + client->height() - std::max(client->y(), ribbon));
+    return QRect(form_->mapToGlobal(inside.topLeft()), inside.size());
 }
 
 QPoint ObjectsWiring::statusBoardHome() const
 {
     if (!form_)
         return QPoint(kBoardMargin, kBoardMargin);
-    // The ribbon's height is fixed, so this holds before the main window's
-    // layout has placed its map area too.
-    const int ribbon = form_->menuWidget() ? form_->menuWidget()->height() : 0;
-    QPoint inside(0, ribbon);
-    if (QWidget* client = form_->centralWidget())
-        inside = QPoint(client->x(), std::max(client->y(), ribbon));
-    return form_->mapToGlobal(inside + QPoint(kBoardMargin, kBoardMargin));
+    const QRect area = mapArea();
+    QPoint home = area.topLeft() + QPoint(kBoardMargin, kBoardMargin);
+    // Beside the instruments panel (the speedometer, at the map area's top
+    // left), not over it; also while it is hidden, since the start-up shows
+    // it after the board.
+    const QFrame& instruments = form_->instrumentsPanel();
+    const QRect panel(form_->mapToGlobal(instruments.mapTo(form_, QPoint(0, 0))), instruments.size());
+    if (!panel.isEmpty() && panel.left() < area.center().x() && panel.top() < area.center().y())
+        home.setX(std::max(home.x(), panel.right() + 1 + kBoardMargin));
+    return home;
+}
+
+void ObjectsWiring::fitStatusBoardAtHome(QWidget& board) const
+{
+    if (!form_ || board.pos() != statusBoardHome())
+        return;
+    // At home the whole board stays inside the map area: on a low screen it
+    // is made shorter (its grid scrolls), never longer.
+    const QRect area = mapArea();
+    const int room = area.bottom() + 1 - kBoardMargin - board.frameGeometry().top();
+    const int frame = board.frameGeometry().height() - board.height();
+    if (board.frameGeometry().height() > room && room - frame >= board.minimumHeight())
+        board.resize(board.width(), room - frame);
 }
 
 void ObjectsWiring::placeStatusBoard()
@@ -318,6 +348,7 @@ void ObjectsWiring::placeStatusBoard()
                                           availableScreenAreas());
     if (place != board->pos())
         board->move(place);
+    fitStatusBoardAtHome(*board);
 }
 
 // The objects directory's list and default-object picker, and the object

@@ -86,7 +86,8 @@ public:
     // btStatObjectsClick: the status board follows the button.
     void btStatObjectsClick(bool down, bool fromClick);
     // The status board's home: the top left of the main window's map area,
-    // below the ribbon, in screen coordinates.
+    // below the ribbon and right of the instruments panel, in screen
+    // coordinates.
     QPoint statusBoardHome() const;
     // Puts the shown status board at statusBoardPlace().
     void placeStatusBoard();
@@ -95,6 +96,10 @@ public:
     ObjectDirectoryWiring* directory() { return directory_.get(); }
 
 private:
+    // The main window's map area (below the ribbon), in screen coordinates.
+    QRect mapArea() const;
+    // A board at its home is made short enough for the map area.
+    void fitStatusBoardAtHome(QWidget& board) const;
     void placeTree();
     void placeButtons();
     void placeFuelGauge();

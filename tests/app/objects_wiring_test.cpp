@@ -257,6 +257,27 @@ TEST_F(ObjectsWiringTest, TheStatusBoardFollowsItsButton)
     EXPECT_GE(board->pos().y(), ribbonBottom);
     EXPECT_GE(board->pos().x(), form1->geometry().left());
     button->click();
+
+    // On a laptop's screen the board opens beside the instruments panel (the
+    // speedometer), not over it, and short enough for the map area.
+    form1->resize(1366, 740);
+    board->resize(board->width(), 700);
+    form1->show();
+    QFrame& instruments = form1->instrumentsPanel();
+    instruments.show();
+    QCoreApplication::processEvents();
+    board->move(0, 0);
+    button->click();
+    QCoreApplication::processEvents();
+    const QRect boardFrame = board->frameGeometry();
+    const QWidget* map = form1->centralWidget();
+    const QRect mapArea(map->mapToGlobal(QPoint(0, 0)), map->size());
+    const QRect panel(instruments.mapToGlobal(QPoint(0, 0)), instruments.size());
+    EXPECT_FALSE(boardFrame.intersects(panel)) << "board " << boardFrame.x() << "," << boardFrame.y() << " "
+                                               << boardFrame.width() << "x" << boardFrame.height();
+    EXPECT_LE(boardFrame.bottom(), mapArea.bottom()) << "the board runs below the map area";
+    EXPECT_GE(board->height(), board->minimumHeight());
+    button->click();
 }
 
 TEST_F(ObjectsWiringTest, TheFuelGaugeShowsTheSelectedObjectsTanks)
