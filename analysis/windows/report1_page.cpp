@@ -73,14 +73,17 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
 {
     const ReportsPanel::Page& p = *panel.pageOfPeriodTag(kTag);
     QWidget* page = p.page;
-    auto* options = new QHBoxLayout;
+    // Two rows, so that the panel beside the map can be narrow enough to
+    // leave the map its room on a laptop's screen: the build buttons, stops
+    // and movement points above, the trips between control points below.
+    auto* options = new QGridLayout;
     btRep1 = textToolButton(page, "btRep1", QStringLiteral("Построить (обновить) отчет"));
     btTravel = textToolButton(page, "btTravel", QStringLiteral("Сформировать путевой лист"));
     auto* build = new QVBoxLayout;
     build->addWidget(btRep1);
     build->addWidget(btTravel);
     build->addStretch();
-    options->addLayout(build);
+    options->addLayout(build, 0, 0);
 
     auto* stops = new QGroupBox(QStringLiteral("Стоянки и остановки:"), page);
     stops->setObjectName(QStringLiteral("gbStops"));
@@ -91,7 +94,7 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
     sl->addWidget(chStops);
     sl->addWidget(chP);
     sl->addWidget(chStopControl);
-    options->addWidget(stops);
+    options->addWidget(stops, 0, 1);
 
     auto* run = new QGroupBox(QStringLiteral("Точки движения:"), page);
     run->setObjectName(QStringLiteral("gbRun"));
@@ -103,7 +106,8 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
     rl->addWidget(chRun);
     rl->addWidget(chRunControl);
     rl->addWidget(chBlock);
-    options->addWidget(run);
+    options->addWidget(run, 0, 2);
+    options->setColumnStretch(3, 1);
 
     auto* trips = new QGroupBox(page);
     auto* tl = new QGridLayout(trips);
@@ -116,10 +120,12 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
     chOnePoint = box(trips, "chOnePoint",
                      QStringLiteral("Учитывать рейсы только с одной определившейся контрольной точкой"), false);
     tl->addWidget(cbControl1, 0, 0);
-    tl->addWidget(cbControl2, 1, 0);
-    tl->addWidget(chOnePoint, 2, 0);
-    tl->addWidget(btRaceContr, 3, 0);
-    options->addWidget(trips, 1);
+    tl->addWidget(cbControl2, 0, 1);
+    tl->addWidget(btRaceContr, 0, 2);
+    tl->addWidget(chOnePoint, 1, 0, 1, 3);
+    tl->setColumnStretch(0, 1);
+    tl->setColumnStretch(1, 1);
+    options->addWidget(trips, 1, 0, 1, 4);
     enableTrips(false);
 
     auto* printBoxes = new QHBoxLayout;

@@ -72,13 +72,21 @@ Report5Page::Report5Page(ReportsPanel& panel, Settings& settings, Report5Host& h
     btS1 = button(p.page, "btS1", QStringLiteral("Выделить все объекты"), 0);
     btS2 = button(p.page, "btS2", QStringLiteral("Отменить все объекты"), 1);
     btS3 = button(p.page, "btS3", QStringLiteral("Инвертировать выделение"), 2);
+    // The kind and the build button above, the choice of objects below: one
+    // row of all six would keep the panel beside the map too wide for a
+    // laptop's screen.
     for (QWidget* w : {static_cast<QWidget*>(rbRep5_1), static_cast<QWidget*>(rbRep5_2),
-                       static_cast<QWidget*>(btRep5), static_cast<QWidget*>(btS1), static_cast<QWidget*>(btS2),
-                       static_cast<QWidget*>(btS3)})
+                       static_cast<QWidget*>(btRep5)})
         row->addWidget(w);
     row->addStretch();
-    if (auto* column = qobject_cast<QVBoxLayout*>(p.page->layout()))
+    auto* choice = new QHBoxLayout;
+    for (QWidget* w : {btS1, btS2, btS3})
+        choice->addWidget(w);
+    choice->addStretch();
+    if (auto* column = qobject_cast<QVBoxLayout*>(p.page->layout())) {
         column->insertLayout(2, row);
+        column->insertLayout(3, choice);
+    }
 
     pbRep51 = p.progress;
     if (QLayout* busy = p.processing->layout()) {

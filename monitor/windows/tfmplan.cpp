@@ -107,8 +107,11 @@ TfmPlan::TfmPlan(QWidget* parent) : QDialog(parent)
     top->addWidget(pa);
     pa->hide();
 
-    auto* bar = new QHBoxLayout;
-    auto button = [this, bar](const char* name, const QString& hint, const QString& text = QString()) {
+    // The event buttons above; the tree's view and the closing below (one row
+    // of all of them is wider than a laptop's screen).
+    auto* events = new QHBoxLayout;
+    auto* bar = events;
+    auto button = [this, &bar](const char* name, const QString& hint, const QString& text = QString()) {
         auto* b = new QPushButton(text.isEmpty() ? hint : text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
@@ -123,6 +126,9 @@ TfmPlan::TfmPlan(QWidget* parent) : QDialog(parent)
     TeButton161 = button("TeButton161", QStringLiteral("Отменить выделение всех событий"), QStringLiteral("Снять выделение"));
     TeButton171 = button("TeButton171", QStringLiteral("Инвертировать выделение всех событий"), QStringLiteral("Инвертировать"));
     btPrint = button("btPrint", QStringLiteral("Вывести на печать выделенные события"), QStringLiteral("Печать"));
+    events->addStretch();
+    top->addLayout(events);
+    bar = new QHBoxLayout;
     AdvGlowButton1 = button("AdvGlowButton1", QStringLiteral("Развернуть все"));
     TeButton2 = button("TeButton2", QStringLiteral("Свернуть все"));
     rb1 = new QRadioButton(QStringLiteral("Группировать по статусу"), this);
