@@ -1,0 +1,280 @@
+// The program on the screens dispatchers have (a 1366 x 768 laptop, a
+// 1600 x 900 monitor): every window and dialog fits the available area with
+// its buttons inside it, the main window fills the area at first start with
+// its title bar on the screen, and no window that stays on top covers the
+// main window's application menu.
+//
+// The screen size is the offscreen platform's, set when a process starts:
+// the outer tests start this test program again with a screen of that size,
+// and the inner tests (ScreenFitInside.*) run only there.
+#include "tests/app/wired_program_fixture.h"
+
+#include "shell/windows/screen_keeper.h"
+#include "shell/windows/tfmoptions.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDialog>
+#include <QGroupBox>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QToolButton>
+
+namespace corvane {
+namespace CORVANE_TU {
+
+constexpr char kChildScreen[] = "CORVANE_SCREEN_FIT_SIZE";
+
+// The windows this test does not open by showing them, and why.
+const QStringList kNotOpenedHere = {
+    QStringLiteral("Form1"),  // the main window: checked on its own
+};
+
+QRect area()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+QString where(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The part of `w` that can be seen: its rectangle in global coordinates cut
+// by every scroll area's viewport and every parent above it.
+QRect visibleGlobal(const QWidget* w)
+{
+    QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        r &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+        if (p->isWindow())
+            break;
+    }
+    return r;
+}
+
+// Every visible button of `window` that cannot be seen whole (outside the
+// window, hidden under a scroll area's edge) or whose caption is cut.
+QStringList buttonsNotReachable(QWidget* window)
+{
+    QStringList out;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(window) || b->window() != window || b->width() <= 0)
+            continue;
+        // A button under a scroll area is reachable by scrolling; the scroll
+        // area itself must be visible then.
+        const QWidget* at = b;
+        for (const QWidget* p = b->parentWidget(); p && p != window; p = p->parentWidget())
+            if (qobject_cast<const QScrollArea*>(p))
+                at = p;
+        const QRect whole(at->mapToGlobal(QPoint(0, 0)), at->size());
+        if (at == b && visibleGlobal(b) != whole)
+            out << QStringLiteral("%1 (%2) is cut: %3 of %4")
+                       .arg(b->objectName(), b->text(), where(visibleGlobal(b)), where(whole));
+        if (!area().contains(whole.intersected(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()))))
+            out << QStringLiteral("%1 (%2) is off the screen: %3").arg(b->objectName(), b->text(), where(whole));
+        if (auto* push = qobject_cast<QPushButton*>(b); push && !push->text().isEmpty()) {
+            const int need = push->fontMetrics().horizontalAdvance(push->text().remove(u'&'))
+                             + (push->icon().isNull() ? 0 : push->iconSize().width() + 4);
+            if (need + 6 > push->width())
+                out << QStringLiteral("%1 (%2): caption cut, %3 px for %4 px")
+                           .arg(push->objectName(), push->text())
+                           .arg(push->width())
+                           .arg(need);
+        }
+    }
+    return out;
+}
+
+class ScreenFitInside : public test::WiredProgramTest {
+protected:
+    ScreenFitInside() : WiredProgramTest(QStringLiteral("scrfit")) { ScreenKeeper::install(); }
+
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(kChildScreen))
+            GTEST_SKIP() << "runs in the child started by ScreensPeopleHave";
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
+                  qEnvironmentVariable(kChildScreen));
+        WiredProgramTest::SetUp();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QWidget* menuButton() { return form1()->findChild<QWidget*>(QStringLiteral("btMenu")); }
+
+    // Every window that stays on top and covers the application menu.
+    QStringList coveringMenu()
+    {
+        QStringList out;
+        const QRect menu(menuButton()->mapToGlobal(QPoint(0, 0)), menuButton()->size());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+                && w->frameGeometry().intersects(menu))
+                out << w->objectName() + QStringLiteral(" at ") + where(w->frameGeometry());
+        return out;
+    }
+};
+
+TEST_F(ScreenFitInside, MainWindowFillsTheAreaAtFirstStartWithItsFrameOnTheScreen)
+{
+    const QRect frame = form1()->frameGeometry();
+    EXPECT_TRUE(area().contains(frame)) << where(frame).toStdString() << " on " << where(area()).toStdString();
+    EXPECT_GE(form1()->geometry().top(), area().top()) << "the title bar is on the screen";
+    EXPECT_GE(frame.width(), area().width() - 16) << where(frame).toStdString();
+    EXPECT_GE(frame.height(), area().height() - 40) << where(frame).toStdString();
+}
+
+TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions)
+{
+    QWidget* board = app().forms.fmStatObjects.data();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->isVisible()) << "shown at first start";
+    auto check = [&](const char* when) {
+        EXPECT_TRUE(coveringMenu().isEmpty()) << when << ": " << coveringMenu().join(u' ').toStdString();
+        EXPECT_TRUE(area().contains(board->frameGeometry()))
+            << when << ": " << where(board->frameGeometry()).toStdString();
+        QWidget* map = form1()->centralWidget();
+        const QRect mapArea(map->mapToGlobal(QPoint(0, 0)), map->size());
+        EXPECT_TRUE(mapArea.contains(board->frameGeometry()))
+            << when << ": board at " << where(board->frameGeometry()).toStdString() << ", map area "
+            << where(mapArea).toStdString();
+    };
+    // Nor over the instruments panel (the speedometer) when that is shown.
+    const QWidget* instruments = form1()->findChild<QWidget*>(QStringLiteral("pGPS"));
+    ASSERT_NE(instruments, nullptr);
+    if (instruments->isVisible())
+        EXPECT_FALSE(board->frameGeometry().intersects(QRect(instruments->mapToGlobal(QPoint(0, 0)), instruments->size())))
+            << "board at " << where(board->frameGeometry()).toStdString();
+    check("first start");
+
+    // The options dialog applied: the start-up pass runs again.
+    auto* options = app().forms.fmOptions.data();
+    ASSERT_NE(options, nullptr);
+    QTimer::singleShot(200, options, [options] { options->accept(); });
+    form1()->PrMenuMenuItems0Click();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    check("after the options");
+
+    // A place the user chose is kept while it is on the screen, and the
+    // board comes back onto the screen from one that is not.
+    board->move(area().left() + 300, area().top() + 200);
+    QTimer::singleShot(200, options, [options] { options->accept(); });
+    form1()->PrMenuMenuItems0Click();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(board->pos(), QPoint(area().left() + 300, area().top() + 200));
+    board->move(area().right() - 100, area().bottom() - 100);
+    QTimer::singleShot(200, options, [options] { options->accept(); });
+    form1()->PrMenuMenuItems0Click();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(area().contains(board->frameGeometry())) << where(board->frameGeometry()).toStdString();
+}
+
+TEST_F(ScreenFitInside, EveryRibbonPageShowsAllItsButtons)
+{
+    auto* pager = form1()->findChild<QTabWidget*>(QStringLiteral("MainPager"));
+    ASSERT_NE(pager, nullptr);
+    for (int i = 0; i < pager->count(); ++i) {
+        pager->setCurrentIndex(i);
+        for (int k = 0; k < 5; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QWidget* page = pager->widget(i);
+        for (QToolButton* b : page->findChildren<QToolButton*>()) {
+            if (!b->isVisibleTo(page))
+                continue;
+            const QRect whole(b->mapToGlobal(QPoint(0, 0)), b->size());
+            EXPECT_EQ(visibleGlobal(b), whole) << pager->tabText(i).toStdString() << ": "
+                                               << b->objectName().toStdString() << " ("
+                                               << b->text().toStdString() << ") at " << where(whole).toStdString();
+        }
+    }
+}
+
+TEST_F(ScreenFitInside, InstrumentsStayInTheMapAreaBesideTheReportPage)
+{
+    auto* instruments = form1()->findChild<QWidget*>(QStringLiteral("pGPS"));
+    auto* reports = form1()->findChild<QToolButton*>(QStringLiteral("btReports"));
+    ASSERT_NE(instruments, nullptr);
+    ASSERT_NE(reports, nullptr);
+    instruments->show();
+    if (!reports->isChecked())
+        reports->click();
+    for (int k = 0; k < 10; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QRect map = form1()->centralWidget()->geometry();
+    EXPECT_TRUE(map.contains(instruments->geometry()))
+        << "instruments at " << where(instruments->geometry()).toStdString() << ", map area "
+        << where(map).toStdString();
+}
+
+TEST_F(ScreenFitInside, EveryWindowFitsTheAreaWithItsButtonsInside)
+{
+    QStringList faults;
+    QStringList opened;
+    for (QObject* o : app().windows()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isWindow() || kNotOpenedHere.contains(w->objectName()))
+            continue;
+        const bool was = w->isVisible();
+        if (!was)
+            w->show();
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!w->isVisible())
+            continue;
+        opened << w->objectName();
+        const QRect frame = w->frameGeometry();
+        if (!area().contains(frame))
+            faults << w->objectName() + QStringLiteral(": frame ") + where(frame);
+        for (const QString& b : buttonsNotReachable(w))
+            faults << w->objectName() + QStringLiteral(": ") + b;
+        if (!was)
+            w->hide();
+    }
+    EXPECT_GT(opened.size(), 40);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults on " << where(area()).toStdString() << ":\n"
+                                  << faults.join(u'\n').toStdString();
+}
+
+// Starts this test program again with one screen of `width` x `height` and
+// runs the inner tests there.
+void runAt(int width, int height)
+{
+    QTemporaryFile config(QDir::tempPath() + QStringLiteral("/corvane-screen-XXXXXX.json"));
+    ASSERT_TRUE(config.open());
+    config.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                                R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                     .arg(width)
+                     .arg(height)
+                     .toUtf8());
+    config.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=") + config.fileName());
+    env.insert(kChildScreen, QStringLiteral("%1x%2").arg(width).arg(height));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ScreenFitInside.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(600000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 5 tests"))) << out.toStdString();
+}
+
+TEST(ScreensPeopleHave, Laptop1366x768) { runAt(1366, 768); }
+TEST(ScreensPeopleHave, Monitor1600x900) { runAt(1600, 900); }
+
+}  // namespace
+}  // namespace corvane
