@@ -217,6 +217,8 @@ bool Program::preparePrivateServer(QString* error)
         return false;
     }
     startup_clock::mark("program database made sure of");
+    if (made.created)
+        madeAtStart_ = dbName;
     QString why;
     if (!writeStartDataFile(store_->startDataPath(), settingsStartDataLines(app_.settings), &why))
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Файл начальных данных не записан: %1").arg(why));
@@ -307,10 +309,21 @@ bool Program::offerNetworkedDatabase(QString* error)
                          BalloonKind::Error, BalloonButtons::Ok);
         return false;
     }
+    if (made.created)
+        madeAtStart_ = s.dbName;
     QString why;
     if (!writeStartDataFile(store_->startDataPath(), settingsStartDataLines(s), &why))
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Файл начальных данных не записан: %1").arg(why));
     return true;
+}
+
+void Program::offerNewDatabaseContents()
+{
+    if (madeAtStart_.isEmpty() || madeAtStart_ != app_.settings.dbName || !data_->isConnected())
+        return;
+    const QString name = madeAtStart_;
+    madeAtStart_.clear();
+    basesParts_->offerStartContents(data_->localParams(), name, true);
 }
 
 void Program::wireData()

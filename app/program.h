@@ -101,6 +101,10 @@ public:
     bool preparePrivateServer(QString* error);
     // SHUTDOWN of the private server this run started.
     void stopPrivateServer();
+    // A program database made by this start-up is offered, once, what a
+    // database made on the options page is offered (ProgramBases::
+    // offerStartContents); nothing when the database was there already.
+    void offerNewDatabaseContents();
 
     // The report pages, whose periods start-up resets with the selection
     // pickers (the reports wiring sets them; null: none).
@@ -130,6 +134,8 @@ private:
 
     App& app_;
     ProgramOptions options_;
+    // The program database this start-up made; empty once offered.
+    QString madeAtStart_;
     std::unique_ptr<DataModule> data_;
     std::unique_ptr<Objects> objects_;
     std::unique_ptr<ObjectRights> rights_;

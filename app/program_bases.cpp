@@ -185,6 +185,77 @@ void importCardFiles(App& app, ConnectionParams params, const QString& name, con
 
 }  // namespace
 
+bool ProgramBases::offerStartContents(ConnectionParams params, const QString& name, bool settingsRowsIn)
+{
+    params.database.clear();
+    ScopedConnection connection(params, QStringLiteral("new_base_contents"));
+    if (!connection.isOpen()) {
+        error(QStringLiteral("База данных %1 не заполнена: %2").arg(name, connection.error()));
+        return false;
+    }
+    QSqlDatabase server = connection.db();
+    const auto shownStep = [this](int textId) {
+        return [this, textId](int done) {
+            setPanelText(restr(textId) + QString::number(done));
+            return !app_.session.closing;
+        };
+    };
+
+    const int demo = app_.balloon.ask(restr(kDemoTitle), restr(kDemoText), BalloonKind::Confirmation,
+                                      BalloonButtons::YesNo);
+    QStringList lines;
+    QFile startFile(program_.store().startDataPath());
+    if (startFile.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& raw : startFile.readAll().split('\n')) {
+            const QString line = fromCp1251(raw).trimmed();
+            if (!line.isEmpty())
+                lines << line;
+        }
+    } else {
+        // The file the first run writes is gone: the built-in settings rows.
+        lines = settingsStartDataLines(Settings{});
+    }
+    if (settingsRowsIn) {
+        // The settings rows are in already: only the demonstration lines,
+        // and a failing one leaves the database in use as it is.
+        lines.removeIf([](const QString& line) { return startDataLineWanted(line, false); });
+        if (!MessageBalloon::notRefused(demo))
+            lines.clear();
+    }
+    if (!lines.isEmpty()) {
+        showPanel(true);
+        const CreateStep start = loadStartData(server, name, lines, MessageBalloon::notRefused(demo),
+                                               shownStep(kRecordText),
+                                               settingsRowsIn ? StartDataFailure::Keep : StartDataFailure::Drop);
+        showPanel(false);
+        if (!start.ok) {
+            error(settingsRowsIn
+                      ? QStringLiteral("Демонстрационные данные в базу %1 не загружены: %2").arg(name, start.error)
+                      : QStringLiteral("База данных %1 не создана: %2").arg(name, start.error));
+            return false;
+        }
+    }
+
+    // A directory file of the data root wins; else the one that ships.
+    QString settlements = QDir(appDir()).filePath(QString::fromLatin1(kSettlementsFile));
+    if (!QFileInfo(settlements).isFile())
+        settlements = shippedSettlementsScript();
+    if (QFileInfo(settlements).isFile()
+        && MessageBalloon::notRefused(app_.balloon.ask(restr(kSettlementsTitle), restr(kSettlementsText),
+                                                        BalloonKind::Confirmation, BalloonButtons::YesNo))) {
+        showPanel(true);
+        TfmOptions* o = options();
+        ImportTable(app_, server, restr(kSettlementsCaption), o ? o->lb : nullptr, name, settlements);
+        showPanel(false);
+    }
+    const QDir cards(QDir(appDir()).filePath(QString::fromLatin1(kCardsFolder)));
+    const QFileInfoList maps = cards.entryInfoList({QStringLiteral("*.kvq")}, QDir::Files, QDir::Name);
+    if (!maps.isEmpty())
+        importCardFiles(app_, params, name, maps);
+
+    return true;
+}
+
 bool ProgramBases::createBase(ConnectionParams params, const QString& name, bool listed)
 {
     if (!isValidDatabaseName(name)) {
@@ -241,45 +312,8 @@ bool ProgramBases::createBase(ConnectionParams params, const QString& name, bool
         return false;
     }
 
-    const int demo = app_.balloon.ask(restr(kDemoTitle), restr(kDemoText), BalloonKind::Confirmation,
-                                      BalloonButtons::YesNo);
-    QStringList lines;
-    QFile startFile(program_.store().startDataPath());
-    if (startFile.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& raw : startFile.readAll().split('\n')) {
-            const QString line = fromCp1251(raw).trimmed();
-            if (!line.isEmpty())
-                lines << line;
-        }
-    } else {
-        // The file the first run writes is gone: the built-in settings rows.
-        lines = settingsStartDataLines(Settings{});
-    }
-    showPanel(true);
-    const CreateStep start =
-        loadStartData(server, name, lines, MessageBalloon::notRefused(demo), shownStep(kRecordText));
-    showPanel(false);
-    if (!start.ok) {
-        error(QStringLiteral("База данных %1 не создана: %2").arg(name, start.error));
+    if (!offerStartContents(params, name, false))
         return false;
-    }
-
-    // A directory file of the data root wins; else the one that ships.
-    QString settlements = QDir(appDir()).filePath(QString::fromLatin1(kSettlementsFile));
-    if (!QFileInfo(settlements).isFile())
-        settlements = shippedSettlementsScript();
-    if (QFileInfo(settlements).isFile()
-        && MessageBalloon::notRefused(app_.balloon.ask(restr(kSettlementsTitle), restr(kSettlementsText),
-                                                        BalloonKind::Confirmation, BalloonButtons::YesNo))) {
-        showPanel(true);
-        TfmOptions* o = options();
-        ImportTable(app_, server, restr(kSettlementsCaption), o ? o->lb : nullptr, name, settlements);
-        showPanel(false);
-    }
-    const QDir cards(QDir(appDir()).filePath(QString::fromLatin1(kCardsFolder)));
-    const QFileInfoList maps = cards.entryInfoList({QStringLiteral("*.kvq")}, QDir::Files, QDir::Name);
-    if (!maps.isEmpty())
-        importCardFiles(app_, params, name, maps);
 
     if (TfmOptions* o = options()) {
         const QString text = o->cbBase_name->currentText();

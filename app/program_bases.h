@@ -30,6 +30,16 @@ public:
     // `server`: the server to make it on (its database name is not used).
     bool createBase(ConnectionParams server, const QString& name, bool listed);
 
+    // What a new database `name` on that server is offered once its tables
+    // are there, each as the creation asks: the demonstration data of the
+    // start data file, the settlements directory (the data root's file, else
+    // the one that ships), the map files of "cards/". `settingsRowsIn`: the
+    // settings rows are in already (a database made at start-up), so only
+    // the demonstration rows are run and a failing one leaves the database
+    // as it is; otherwise a failure of the start data drops it. False when
+    // the start data failed (the user told why).
+    bool offerStartContents(ConnectionParams server, const QString& name, bool settingsRowsIn);
+
     // The planned copy: backup/<db>_<stamp>.zip in the data root, with the
     // status log lines, the busy globe and the data controls locked
     // meanwhile. False with *error when it failed.

@@ -216,6 +216,11 @@ void ProgramStartup::refresh_bads()
     program_.data().refresh_bads(objectIds());
 }
 
+void ProgramStartup::offerNewDatabaseContents()
+{
+    program_.offerNewDatabaseContents();
+}
+
 void ProgramStartup::shutdown()
 {
     program_.shutdown().close_tarvisk(false, false);

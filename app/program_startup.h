@@ -31,6 +31,7 @@ public:
     void refresh_all_objects() override;
     QVector<qint32> objectIds() override;
     void refresh_bads() override;
+    void offerNewDatabaseContents() override;
     void shutdown() override;
 
     // StartupFrame

@@ -79,7 +79,7 @@ bool startDataLineWanted(const QString& line, bool demo)
 }
 
 CreateStep loadStartData(QSqlDatabase& server, const QString& name, const QStringList& lines, bool demo,
-                         const CreateProgress& progress)
+                         const CreateProgress& progress, StartDataFailure onFailure)
 {
     CreateStep r;
     QSqlQuery q(server);
@@ -93,13 +93,15 @@ CreateStep loadStartData(QSqlDatabase& server, const QString& name, const QStrin
             continue;
         if (!q.exec(sql)) {
             r.error = QStringLiteral("строка %1 начальных данных: %2").arg(number).arg(q.lastError().text());
-            dropDatabase(server, name);
+            if (onFailure == StartDataFailure::Drop)
+                dropDatabase(server, name);
             return r;
         }
         ++r.done;
         if (progress && (number % 100 == 1) && !progress(number)) {
             r.error = QStringLiteral("прервано");
-            dropDatabase(server, name);
+            if (onFailure == StartDataFailure::Drop)
+                dropDatabase(server, name);
             return r;
         }
     }

@@ -39,11 +39,14 @@ CreateStep createDatabaseWithSchema(QSqlDatabase& server, const QString& name, b
 // is wanted, else only those holding "params" (the settings rows).
 bool startDataLineWanted(const QString& line, bool demo);
 
+// What a failure of the start data does to the database: a new one without
+// its settings rows is no use and is dropped; one in use keeps what it has.
+enum class StartDataFailure { Drop, Keep };
+
 // Runs the wanted start data lines into database `name`; stops at the first
-// failure (the database is dropped again: a program database without its
-// settings rows is no use).
+// failure (and drops the database, unless told to keep it).
 CreateStep loadStartData(QSqlDatabase& server, const QString& name, const QStringList& lines, bool demo,
-                         const CreateProgress& progress = {});
+                         const CreateProgress& progress = {}, StartDataFailure onFailure = StartDataFailure::Drop);
 
 // DROP DATABASE `name`; false with the server's text.
 bool dropDatabase(QSqlDatabase& server, const QString& name, QString* error = nullptr);

@@ -47,6 +47,10 @@ public:
     virtual void refresh_all_objects() = 0;
     virtual QVector<qint32> objectIds() = 0;  // id_obj of allObjects, in order
     virtual void refresh_bads() = 0;
+    // After the login: a program database made by this start-up is offered
+    // the demonstration data, the settlements directory and the map files,
+    // as the options page's creation offers them.
+    virtual void offerNewDatabaseContents() = 0;
 
     // The orderly shutdown without saving and without power-off.
     virtual void shutdown() = 0;

@@ -189,6 +189,8 @@ void StartupSequence::FormShow(bool firstPass)
 
     if (firstPass && !login())
         return;
+    if (firstPass && parts_.program && !s.closing)
+        parts_.program->offerNewDatabaseContents();
 
     restoreAndLoad(firstPass);
     if (!s.closing)

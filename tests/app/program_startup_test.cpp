@@ -16,6 +16,7 @@
 #include "platform/instance_lock.h"
 #include "platform/private_db_server.h"
 #include "shell/app.h"
+#include "shell/language.h"
 #include "shell/params_file.h"
 #include "shell/settings_store.h"
 #include "shell/shutdown.h"
@@ -116,9 +117,13 @@ TEST_F(ProgramTest, AFreshDataRootGetsItsDatabaseAndReachesTheMainWindow)
     EXPECT_TRUE(run.lamps->tmLamps()->isActive());
     EXPECT_EQ(run.servicePrompts, 1);  // no service login yet in data source 0
     EXPECT_EQ(run.ended, 0);
-    // Only the service-login notice was shown: no question about lost settings.
-    ASSERT_EQ(run.shown.size(), 1);
-    EXPECT_TRUE(run.shown[0].text.startsWith(QStringLiteral("Не настроены параметры авторизации")));
+    // The new database's two offers (the demonstration data, the settlements
+    // directory) and the service-login notice: no question about lost settings.
+    ASSERT_EQ(run.shown.size(), 3);
+    EXPECT_EQ(run.shown[0].text, restr(1126));
+    EXPECT_EQ(run.shown[1].text, restr(1129));
+    EXPECT_TRUE(run.shown[2].text.startsWith(QStringLiteral("Не настроены параметры авторизации")));
+    EXPECT_GT(count(run, QStringLiteral("SELECT COUNT(*) FROM sdir_settlements")), 0);
 
     // The refresh pass after the options dialog keeps the user and the link.
     run.program->startup().FormShow(false);

@@ -27,6 +27,7 @@ struct StartupCalls {
     std::function<void()> refresh_all_objects;
     std::function<QVector<qint32>()> objectIds;
     std::function<void()> refresh_bads;
+    std::function<void()> offerNewDatabaseContents;
     std::function<void()> shutdown;
     std::function<void()> resetPickers;
     std::function<void(bool)> showMainWindow;
@@ -147,6 +148,11 @@ public:
     QVector<qint32> objectIds() override
     {
         return calls.objectIds ? calls.objectIds() : QVector<qint32>();
+    }
+    void offerNewDatabaseContents() override
+    {
+        if (calls.offerNewDatabaseContents)
+            calls.offerNewDatabaseContents();
     }
     void refresh_bads() override
     {
