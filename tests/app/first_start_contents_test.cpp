@@ -19,7 +19,7 @@
 #include <QTreeWidget>
 
 namespace corvane {
-namespace {
+namespace CORVANE_TU {
 
 constexpr int kDemoText = 1126;
 constexpr int kSettlementsText = 1129;
