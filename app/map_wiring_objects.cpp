@@ -145,8 +145,12 @@ void ObjectsWiring::placeButtons()
     // However the board is shown (the start-up shows it where the settings
     // put it) and wherever the start-up puts it back, it goes to its place.
     if (QWidget* board = app_.forms.fmStatObjects.data()) {
-        boardPlacer_ = std::make_unique<StatusBoardKeeper>(
+        auto keeper = std::make_unique<StatusBoardKeeper>(
             *board, [this] { return app_.session.busy; }, [this] { placeStatusBoard(); });
+        // The main window takes its size after the board was first put home
+        // (the start-up's questions come before): the board goes along.
+        keeper->followHosts({form, &form->instrumentsPanel()}, [this] { followMainWindow(); });
+        boardPlacer_ = std::move(keeper);
     }
 }
 
@@ -326,16 +330,20 @@ QPoint ObjectsWiring::statusBoardHome() const
     return home;
 }
 
-void ObjectsWiring::fitStatusBoardAtHome(QWidget& board) const
+void ObjectsWiring::fitStatusBoardAtHome(QWidget& board)
 {
     if (!form_ || board.pos() != statusBoardHome())
         return;
+    boardHome_ = board.pos();
     // At home the whole board stays inside the map area: on a low screen it
     // is made shorter (its grid scrolls), never longer.
     const QRect area = mapArea();
     const int room = area.bottom() + 1 - kBoardMargin - board.frameGeometry().top();
-    const int frame = board.frameGeometry().height() - board.height();
-    if (board.frameGeometry().height() > room && room - frame >= board.minimumHeight())
+    // Until the window manager has framed it, room is kept for a title bar.
+    constexpr int kUnknownFrame = 28;
+    const int known = board.frameGeometry().height() - board.height();
+    const int frame = known > 0 ? known : kUnknownFrame;
+    if (board.height() + frame > room && room - frame >= board.minimumHeight())
         board.resize(board.width(), room - frame);
 }
 
@@ -348,6 +356,21 @@ void ObjectsWiring::placeStatusBoard()
                                           availableScreenAreas());
     if (place != board->pos())
         board->move(place);
+    fitStatusBoardAtHome(*board);
+}
+
+void ObjectsWiring::followMainWindow()
+{
+    QWidget* board = app_.forms.fmStatObjects.data();
+    // Still at home: where it was put, give or take the window manager's
+    // frame (pos() reads the client's place until the frame is known).
+    constexpr int kFrameSlack = 32;
+    if (!board || !board->isVisible() || (board->pos() - boardHome_).manhattanLength() > kFrameSlack)
+        return;
+    const QPoint home = statusBoardHome();
+    if (home == board->pos())
+        return;
+    board->move(home);
     fitStatusBoardAtHome(*board);
 }
 

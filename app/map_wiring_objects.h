@@ -99,7 +99,10 @@ private:
     // The main window's map area (below the ribbon), in screen coordinates.
     QRect mapArea() const;
     // A board at its home is made short enough for the map area.
-    void fitStatusBoardAtHome(QWidget& board) const;
+    void fitStatusBoardAtHome(QWidget& board);
+    // A board at its home goes with the main window when that moves or
+    // takes another size.
+    void followMainWindow();
     void placeTree();
     void placeButtons();
     void placeFuelGauge();
@@ -117,6 +120,8 @@ private:
     std::unique_ptr<QObject> context_;
     // Keeps the status board at its place whenever it is shown or put back.
     std::unique_ptr<QObject> boardPlacer_;
+    // Where the board was last put home (screen coordinates).
+    QPoint boardHome_{-1, -1};
     // The groups directory and its name dialog on the run's connection.
     std::unique_ptr<ObjectDialogsWiring> dialogs_;
     // The objects directory and the properties dialog on the run's objects.

@@ -44,10 +44,34 @@ StatusBoardKeeper::~StatusBoardKeeper()
 {
     if (board_)
         board_->removeEventFilter(this);
+    for (const QPointer<QWidget>& h : hosts_)
+        if (h)
+            h->removeEventFilter(this);
+}
+
+void StatusBoardKeeper::followHosts(std::initializer_list<QWidget*> hosts, std::function<void()> moved)
+{
+    hostMoved_ = std::move(moved);
+    for (QWidget* h : hosts)
+        if (h && h != board_) {
+            hosts_ << h;
+            h->installEventFilter(this);
+        }
 }
 
 bool StatusBoardKeeper::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched != board_) {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !hostMoveQueued_) {
+            hostMoveQueued_ = true;
+            QTimer::singleShot(0, this, [this] {
+                hostMoveQueued_ = false;
+                if (hostMoved_)
+                    hostMoved_();
+            });
+        }
+        return false;
+    }
     if (watched != board_)
         return false;
     const bool moved = event->type() == QEvent::Move

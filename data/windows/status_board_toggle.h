@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QList>
 #include <QRect>
 
 #include <functional>
@@ -33,6 +34,11 @@ public:
     StatusBoardKeeper(QWidget& board, std::function<bool()> restoring, std::function<void()> place);
     ~StatusBoardKeeper() override;
 
+    // Runs `moved` (once, after the events being handled) when one of
+    // `hosts` (the main window, the instruments panel beside the board's
+    // home) is moved or resized: a board at its home goes with them.
+    void followHosts(std::initializer_list<QWidget*> hosts, std::function<void()> moved);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -40,6 +46,9 @@ private:
     QPointer<QWidget> board_;
     std::function<bool()> restoring_;
     std::function<void()> place_;
+    QList<QPointer<QWidget>> hosts_;
+    std::function<void()> hostMoved_;
+    bool hostMoveQueued_ = false;
 };
 
 }  // namespace corvane

@@ -268,13 +268,16 @@ TEST_F(ObjectsWiringTest, TheStatusBoardFollowsItsButton)
     QCoreApplication::processEvents();
     board->move(0, 0);
     button->click();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     const QRect boardFrame = board->frameGeometry();
     const QWidget* map = form1->centralWidget();
     const QRect mapArea(map->mapToGlobal(QPoint(0, 0)), map->size());
     const QRect panel(instruments.mapToGlobal(QPoint(0, 0)), instruments.size());
     EXPECT_FALSE(boardFrame.intersects(panel)) << "board " << boardFrame.x() << "," << boardFrame.y() << " "
-                                               << boardFrame.width() << "x" << boardFrame.height();
+                                               << boardFrame.width() << "x" << boardFrame.height() << ", panel "
+                                               << panel.x() << "," << panel.y() << " " << panel.width() << "x"
+                                               << panel.height();
     EXPECT_LE(boardFrame.bottom(), mapArea.bottom()) << "the board runs below the map area";
     EXPECT_GE(board->height(), board->minimumHeight());
     button->click();

@@ -94,5 +94,33 @@ TEST(StatusBoardToggle, TheKeeperPlacesTheBoardOnShowOnRestoreAndAtTheCorner)
     EXPECT_EQ(placed, 1) << "moved to the corner";
 }
 
+TEST(StatusBoardToggle, TheKeeperFollowsItsHostsOnceForABurstOfChanges)
+{
+    QWidget board;
+    QWidget mainWindow;
+    QWidget instruments;
+    int followed = 0;
+    StatusBoardKeeper keeper(board, [] { return false; }, [] {});
+    mainWindow.show();
+    instruments.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    keeper.followHosts({&mainWindow, &instruments}, [&] { ++followed; });
+    mainWindow.move(10, 10);
+    mainWindow.resize(800, 600);
+    instruments.move(30, 40);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(followed, 1) << "a move and a resize of both, handled once";
+    instruments.resize(200, 100);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(followed, 2);
+    board.move(50, 50);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(followed, 2) << "the board's own moves are not its hosts'";
+}
+
 }  // namespace
 }  // namespace corvane::test
