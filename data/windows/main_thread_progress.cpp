@@ -18,6 +18,8 @@ MainThreadProgress::MainThreadProgress(App& app, qint64 total, QProgressBar* bar
         f->invisible(true);
         f->setProgress(0);
     }
+    if (label_)
+        savedLabel_ = label_->text();
     if (bar_)
         bar_->setVisible(true);
     setTotal(total);
@@ -31,6 +33,10 @@ MainThreadProgress::~MainThreadProgress()
         f->setStatusText(StatusPanel::Activity, savedText_);
         f->disable_controls(false);
     }
+    // The counts were the work's; the label shows what it showed before
+    // (a count left there would stay in the old language after a switch).
+    if (label_)
+        label_->setText(savedLabel_);
 }
 
 void MainThreadProgress::setTotal(qint64 total)

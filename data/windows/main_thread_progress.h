@@ -37,6 +37,7 @@ private:
     QPointer<QProgressBar> bar_;
     QPointer<QLabel> label_;
     QString savedText_;
+    QString savedLabel_;
 };
 
 }  // namespace corvane
