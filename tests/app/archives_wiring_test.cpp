@@ -117,7 +117,7 @@ protected:
                                    .arg(i % 9 + 1)
                                    .arg(55 + (i % 9) * 0.01)));
         ASSERT_TRUE(q.exec("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) "
-                           "VALUES (1, CURDATE(), '10:00:00', 55, 37, 255)"));
+                           "VALUES (1, CURDATE(), '00:00:00', 55, 37, 255)"));
     }
     QStringList listNames()
     {
@@ -214,10 +214,12 @@ TEST_F(ArchivesWiringTest, TheQuestionComesOnlyWhenMessagesAreOlderThanTheCutoff
 
     // Only today's and yesterday's messages: no question at a second pass
     // (an options Apply), nor from the archive button, which says so.
+    // Today's at midnight: a later time would be in the future before it,
+    // and the start-up pass removes future-stamped points.
     {
         QSqlQuery q(db());
         ASSERT_TRUE(q.exec("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) VALUES "
-                           "(1, CURDATE(), '10:00:00', 55, 37, 255), "
+                           "(1, CURDATE(), '00:00:00', 55, 37, 255), "
                            "(1, CURDATE() - INTERVAL 1 DAY, '10:00:00', 55, 37, 255)"));
     }
     wired->program().startup().FormShow(false);
