@@ -16,6 +16,7 @@
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmsplash.h"
 #include "shell/windows/screen_keeper.h"
+#include "platform/close_while_modal.h"
 #include "shell/windows/tform1.h"
 
 #include <QApplication>
@@ -108,6 +109,9 @@ int runEntry(App& app)
     QObject::connect(form1, &TForm1::closeAccepted, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     app.session.formsCreated = true;
+    // The frame's close button is answered while a start-up question or
+    // dialog is open too.
+    CloseWhileModal::install(form1);
     form1->show();
     // The splash stays until the login dialog, a message or the main window
     // after the login: making the database on a new data root takes seconds.
