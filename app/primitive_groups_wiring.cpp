@@ -56,7 +56,7 @@ private:
 PrimitiveGroupsWiring::PrimitiveGroupsWiring(App& app, PrimitivesWiring& primitives)
     : app_(app), primitives_(primitives)
 {
-    dialog_ = app_.window<TfmGroupPrimitives>(u"fmGroupPrimitives");
+    dialog_ = app_.forms.fmGroupPrimitives.data();
     TfmGroupPrimitives* d = dialog_;
     if (!d)
         return;
@@ -97,7 +97,7 @@ void PrimitiveGroupsWiring::refresh_list()
 
 void PrimitiveGroupsWiring::btAddGroupClick()
 {
-    auto* w = app_.window<TfmAddGroupPr>(u"fmAddGroupPr");
+    auto* w = app_.forms.fmAddGroupPr.data();
     if (!w || w->exec() != QDialog::Accepted)
         return;
     QString error;
@@ -110,7 +110,7 @@ void PrimitiveGroupsWiring::btRenameGroupClick()
 {
     qint64 id = 0;
     QString name;
-    auto* w = app_.window<TfmAddGroupPr>(u"fmAddGroupPr");
+    auto* w = app_.forms.fmAddGroupPr.data();
     if (!dialog_ || !w || !dialog_->selectedGroup(&id, &name))
         return;
     w->edName->setText(name);
@@ -264,7 +264,7 @@ ImportReport PrimitiveGroupsWiring::ImportCards(const QString& path, bool withDi
         return r;
     }
     ImportModes modes;
-    if (auto* w = app_.window<TfmImport>(u"fmImport")) {
+    if (auto* w = app_.forms.fmImport.data()) {
         w->reset();
         if (withDialogs) {
             if (w->exec() != QDialog::Accepted) {

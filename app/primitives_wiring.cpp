@@ -100,9 +100,9 @@ void PrimitivesWiring::buildPanel()
     connect(p->btGoObj, &QToolButton::clicked, this, [this] { editor.btGoObjClick(panel_->selectedRow()); });
     connect(p->btGrOptions, &QToolButton::clicked, this, [this] { btGrOptionsClick(); });
     connect(p->paGrObjectsCaptionBtn, &QToolButton::clicked, this, [this] { paGrObjectsCaptionBtnClick(); });
-    if (auto* w = app_.window<TfmUserGraph>(u"fmUserGraph"))
+    if (auto* w = app_.forms.fmUserGraph.data())
         w->host = this;
-    if (auto* w = app_.window<TfmHatch>(u"fmHatch"))
+    if (auto* w = app_.forms.fmHatch.data())
         connect(w, &TfmHatch::textureChosen, this, [this](const QString& name) { setNoteText(name); });
     connect(&form_.editorButton(), &QToolButton::toggled, this, [this](bool down) { btEditorClick(down); });
     // "Векторные" switched while the editor is open redraws the map: the
@@ -120,11 +120,11 @@ void PrimitivesWiring::refresh_params_obj()
 {
     const DrawStyle& s = map_.objects.editor.drawStyle;
     writeUserPresets(s, map_.map.vectorStyles);
-    if (auto* w = app_.window<TfmPolyline>(u"fmPolyline"))
+    if (auto* w = app_.forms.fmPolyline.data())
         w->showLevels(s.m1, s.m2);
-    if (auto* w = app_.window<TfmPolygon>(u"fmPolygon"))
+    if (auto* w = app_.forms.fmPolygon.data())
         w->showLevels(s.m1, s.m2);
-    if (auto* w = app_.window<TfmUserGraph>(u"fmUserGraph"))
+    if (auto* w = app_.forms.fmUserGraph.data())
         w->showStyle(s);
 }
 
@@ -151,7 +151,7 @@ bool PrimitivesWiring::chooseColour(QColor& colour)
 
 bool PrimitivesWiring::chooseFill(int& fill)
 {
-    auto* w = app_.window<TfmHatch>(u"fmHatch");
+    auto* w = app_.forms.fmHatch.data();
     if (!w)
         return false;
     const DrawStyle& s = drawStyle();
@@ -165,7 +165,7 @@ bool PrimitivesWiring::chooseFill(int& fill)
 
 bool PrimitivesWiring::chooseProfileName(QString& name)
 {
-    auto* w = app_.window<TfmNameProfile>(u"fmNameProfile");
+    auto* w = app_.forms.fmNameProfile.data();
     if (!w || w->exec() != QDialog::Accepted)
         return false;
     name = w->edName->text();
@@ -199,8 +199,8 @@ std::optional<LampFigure> PrimitivesWiring::selectedFigure()
 
 bool PrimitivesWiring::choosePreset(int objectType, int& row)
 {
-    PresetDialog* w = objectType == 2 ? static_cast<PresetDialog*>(app_.window<TfmPolyline>(u"fmPolyline"))
-                                      : static_cast<PresetDialog*>(app_.window<TfmPolygon>(u"fmPolygon"));
+    PresetDialog* w = objectType == 2 ? static_cast<PresetDialog*>(app_.forms.fmPolyline.data())
+                                      : static_cast<PresetDialog*>(app_.forms.fmPolygon.data());
     if (!w)
         return false;
     const VectorStyles& v = map_.map.vectorStyles;
@@ -224,7 +224,7 @@ bool PrimitivesWiring::choosePreset(int objectType, int& row)
 
 bool PrimitivesWiring::editUserStyle(int profileType)
 {
-    auto* w = app_.window<TfmUserGraph>(u"fmUserGraph");
+    auto* w = app_.forms.fmUserGraph.data();
     if (!w)
         return false;
     w->setProfileType(profileType);
@@ -233,7 +233,7 @@ bool PrimitivesWiring::editUserStyle(int profileType)
 
 bool PrimitivesWiring::choosePointType(int& type)
 {
-    auto* w = app_.window<TfmPoints>(u"fmPoints");
+    auto* w = app_.forms.fmPoints.data();
     if (!w || w->exec() != QDialog::Accepted || w->lbStyle->currentRow() < 0)
         return false;
     type = w->lbStyle->currentRow();
@@ -243,19 +243,19 @@ bool PrimitivesWiring::choosePointType(int& type)
 
 QString PrimitivesWiring::noteText()
 {
-    auto* w = app_.window<TfmComment>(u"fmComment");
+    auto* w = app_.forms.fmComment.data();
     return w ? w->edComment->text() : QString();
 }
 
 void PrimitivesWiring::setNoteText(const QString& text)
 {
-    if (auto* w = app_.window<TfmComment>(u"fmComment"))
+    if (auto* w = app_.forms.fmComment.data())
         w->edComment->setText(text);
 }
 
 bool PrimitivesWiring::showNote()
 {
-    auto* w = app_.window<TfmComment>(u"fmComment");
+    auto* w = app_.forms.fmComment.data();
     return w && w->exec() == QDialog::Accepted;
 }
 

@@ -50,6 +50,14 @@ class TfmPointsFuel;
 class TfmProbeg;
 class TfmSMS;
 class TfmUniprog;
+class TfmUserGraph;
+class TfmHatch;
+class TfmPolyline;
+class TfmPolygon;
+class TfmNameProfile;
+class TfmGroupPrimitives;
+class TfmAddGroupPr;
+class TfmImport;
 
 struct WindowSet {
     QPointer<TForm1> Form1;
@@ -96,6 +104,15 @@ struct WindowSet {
     QPointer<TfmDirSett> fmDirSett;
     QPointer<TfmAddDirSett> fmAddDirSett;
     QPointer<TfmSearchDS> fmSearchDS;
+    // Dialogs of the map editor's figures, their groups and the map import.
+    QPointer<TfmUserGraph> fmUserGraph;
+    QPointer<TfmHatch> fmHatch;
+    QPointer<TfmPolyline> fmPolyline;
+    QPointer<TfmPolygon> fmPolygon;
+    QPointer<TfmNameProfile> fmNameProfile;
+    QPointer<TfmGroupPrimitives> fmGroupPrimitives;
+    QPointer<TfmAddGroupPr> fmAddGroupPr;
+    QPointer<TfmImport> fmImport;
 };
 
 }  // namespace corvane
