@@ -74,7 +74,7 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
     charges_ = std::make_unique<FuelChargesLayer>(map.map.curZoom, app.settings.baseMapType);
     map.map.layers.add(*charges_);
     map.hints.sources.fuelEvents.records = charges_.get();
-    if (TfmSliv* sliv = app.window<TfmSliv>(u"fmSliv")) {
+    if (TfmSliv* sliv = app.forms.fmSliv.data()) {
         sliv->setHost(this);
         sliv->setOutput(&output);
         sliv->setReport(report4_.get());
@@ -92,18 +92,18 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
                                 QStyle::SP_BrowserReload);
         QObject::connect(btProbeg, &QToolButton::clicked, ctx, [this] { btProbegClick(); });
     }
-    if (auto* chart = app.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
+    if (auto* chart = app.forms.fmFuelDiagram.data()) {
         chart->setHost(this);
         chart->setReport(report4_.get());
     }
-    if (auto* in4 = app.window<TfmIn4>(u"fmIn4"))
+    if (auto* in4 = app.forms.fmIn4.data())
         in4->setHost(this);
-    if (auto* probeg2 = app.window<TfmProbeg2>(u"fmProbeg2"))
+    if (auto* probeg2 = app.forms.fmProbeg2.data())
         probeg2->setHost(this);
-    if (auto* travel = app.window<TfmTravel>(u"fmTravel"))
+    if (auto* travel = app.forms.fmTravel.data())
         travel->setHost(this);
     QObject::connect(report1_.get(), &MovementReportPage::travelRequested, ctx, [this] {
-        if (auto* travel = app_.window<TfmTravel>(u"fmTravel"))
+        if (auto* travel = app_.forms.fmTravel.data())
             travel->exec();
     });
     TrackMonitor& track = monitor.monitor;
@@ -123,7 +123,7 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
 ReportPagesWiring::~ReportPagesWiring()
 {
     context_.reset();
-    if (TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv")) {
+    if (TfmSliv* sliv = app_.forms.fmSliv.data()) {
         sliv->setHost(nullptr);
         sliv->setOutput(nullptr);
         sliv->setReport(nullptr);
@@ -131,19 +131,19 @@ ReportPagesWiring::~ReportPagesWiring()
     if (map_.hints.sources.fuelEvents.records == charges_.get())
         map_.hints.sources.fuelEvents.records = nullptr;
     charges_.reset();
-    if (auto* chart = app_.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
+    if (auto* chart = app_.forms.fmFuelDiagram.data()) {
         chart->setHost(nullptr);
         chart->setReport(nullptr);
     }
-    if (auto* in4 = app_.window<TfmIn4>(u"fmIn4"))
+    if (auto* in4 = app_.forms.fmIn4.data())
         in4->setHost(nullptr);
     delete AdvGlowButton40.data();
     delete btCharge.data();
     delete btIn4.data();
     delete btProbeg.data();
-    if (auto* probeg2 = app_.window<TfmProbeg2>(u"fmProbeg2"))
+    if (auto* probeg2 = app_.forms.fmProbeg2.data())
         probeg2->setHost(nullptr);
-    if (auto* travel = app_.window<TfmTravel>(u"fmTravel"))
+    if (auto* travel = app_.forms.fmTravel.data())
         travel->setHost(nullptr);
     report1_.reset();
     report3_.reset();
@@ -323,7 +323,7 @@ QString ReportPagesWiring::travelFormFile()
 
 void ReportPagesWiring::showWaybill(const ReportDocument& document)
 {
-    if (auto* preview = app_.window<TfmPreview>(u"fmPreview"))
+    if (auto* preview = app_.forms.fmPreview.data())
         preview->showDocument(document);
 }
 
@@ -334,7 +334,7 @@ void ReportPagesWiring::vplan()
 
 bool ReportPagesWiring::runMileage(QString* error)
 {
-    auto* probeg2 = app_.window<TfmProbeg2>(u"fmProbeg2");
+    auto* probeg2 = app_.forms.fmProbeg2.data();
     if (!probeg2) {
         *error = QStringLiteral("окно перерасчета пробега не создано");
         return false;
@@ -344,13 +344,13 @@ bool ReportPagesWiring::runMileage(QString* error)
 
 void ReportPagesWiring::btProbegClick()
 {
-    if (auto* probeg2 = app_.window<TfmProbeg2>(u"fmProbeg2"))
+    if (auto* probeg2 = app_.forms.fmProbeg2.data())
         probeg2->exec();
 }
 
 void ReportPagesWiring::showFuelChart()
 {
-    if (auto* chart = app_.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
+    if (auto* chart = app_.forms.fmFuelDiagram.data()) {
         chart->show();
         chart->raise();
         chart->refresh_diag();
@@ -359,7 +359,7 @@ void ReportPagesWiring::showFuelChart()
 
 void ReportPagesWiring::btIn4Click()
 {
-    if (auto* in4 = app_.window<TfmIn4>(u"fmIn4")) {
+    if (auto* in4 = app_.forms.fmIn4.data()) {
         in4->show();
         in4->raise();
         in4->refresh_diag();
@@ -432,7 +432,7 @@ bool ReportPagesWiring::fuelGapFilter()
 
 void ReportPagesWiring::eventsChanged()
 {
-    if (TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv"))
+    if (TfmSliv* sliv = app_.forms.fmSliv.data())
         charges_->setEvents(sliv->fuelEvents());
     else
         charges_->setEvents({});
@@ -441,7 +441,7 @@ void ReportPagesWiring::eventsChanged()
 
 void ReportPagesWiring::AdvGlowButton40Click()
 {
-    if (TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv")) {
+    if (TfmSliv* sliv = app_.forms.fmSliv.data()) {
         sliv->show();
         sliv->raise();
     }
@@ -467,12 +467,12 @@ void ReportPagesWiring::btChargeClick()
 
 void ReportPagesWiring::report4Built()
 {
-    TfmSliv* sliv = app_.window<TfmSliv>(u"fmSliv");
+    TfmSliv* sliv = app_.forms.fmSliv.data();
     if (sliv)
         sliv->reportChanged();
     // The fuel chart follows the report: rebuilt while it is shown, else
     // its series emptied.
-    if (auto* chart = app_.window<TfmFuelDiagram>(u"fmFuelDiagram")) {
+    if (auto* chart = app_.forms.fmFuelDiagram.data()) {
         if (chart->isVisible())
             chart->refresh_diag();
         else

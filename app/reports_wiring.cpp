@@ -142,7 +142,7 @@ std::pair<double, double> ReportsWiring::selectionMoments()
 
 void ReportsWiring::showReport(const TextReport& report)
 {
-    if (auto* preview = app_.window<TfmPreview>(u"fmPreview"))
+    if (auto* preview = app_.forms.fmPreview.data())
         preview->showReport(report);
 }
 

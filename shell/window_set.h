@@ -59,6 +59,13 @@ class TfmGroupPrimitives;
 class TfmAddGroupPr;
 class TfmImport;
 
+class TfmFuelDiagram;
+class TfmIn4;
+class TfmPreview;
+class TfmProbeg2;
+class TfmSliv;
+class TfmTravel;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -113,6 +120,13 @@ struct WindowSet {
     QPointer<TfmGroupPrimitives> fmGroupPrimitives;
     QPointer<TfmAddGroupPr> fmAddGroupPr;
     QPointer<TfmImport> fmImport;
+    // Windows of reports.
+    QPointer<TfmFuelDiagram> fmFuelDiagram;
+    QPointer<TfmIn4> fmIn4;
+    QPointer<TfmPreview> fmPreview;
+    QPointer<TfmProbeg2> fmProbeg2;
+    QPointer<TfmSliv> fmSliv;
+    QPointer<TfmTravel> fmTravel;
 };
 
 }  // namespace corvane
