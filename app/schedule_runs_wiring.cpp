@@ -48,11 +48,11 @@ ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& prog
         page_ = new ScheduleRunsPage(*control_, *this, panel->pageRuns);
         layout->addWidget(page_);
         RunsDialogs& d = page_->dialogs();
-        d.add = app.window<TfmAddToSchedule>(u"fmAddToSchedule");
-        d.period = app.window<TfmSPeriod>(u"fmSPeriod");
-        d.stop = app.window<TfmStopSchedule>(u"fmStopSchedule");
+        d.add = app.forms.fmAddToSchedule.data();
+        d.period = app.forms.fmSPeriod.data();
+        d.stop = app.forms.fmStopSchedule.data();
         d.comment = [dialog = app.forms.fmComment](QString* text) { return dialog && dialog->ask(text); };
-        d.time = app.window<TfmTimePoint>(u"fmTimePoint");
+        d.time = app.forms.fmTimePoint.data();
         QObject::connect(control_.get(), &ScheduleRunsControl::runsRebuilt, page_,
                          [this] { refresh_active_schedule(); });
         QObject::connect(control_.get(), &ScheduleRunsControl::statusesApplied, page_, [this](bool onDemand) {
@@ -64,7 +64,7 @@ ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& prog
                 page_->checkEnded();
         });
     }
-    graph_ = app.window<TfmGraph>(u"fmGraph");
+    graph_ = app.forms.fmGraph.data();
     if (graph_)
         graph_->setHost(this);
     if (page_ && graph_) {

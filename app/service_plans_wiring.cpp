@@ -35,10 +35,10 @@ ServicePlansWiring::ServicePlansWiring(App& app, TForm1& form, Program& program,
     timer_.today = std::floor(now);
     timer_.reminderTime = now;
 
-    window_ = app.window<TfmPlan>(u"fmPlan");
+    window_ = app.forms.fmPlan.data();
     if (window_)
-        window_->setup(&store, this, app.window<TfmAddPlan>(u"fmAddPlan"),
-                       app.window<TfmPlanComplete>(u"fmPlanComplete"));
+        window_->setup(&store, this, app.forms.fmAddPlan.data(),
+                       app.forms.fmPlanComplete.data());
     // The reminder panel's memo and buttons.
     panel_ = form.planPanel();
     if (panel_) {

@@ -21,7 +21,7 @@ TrackExchangeWiring::TrackExchangeWiring(App& app, TForm1& form, MapWiring& map,
                                          DataModule& data, ReportsPanel* reports)
     : app_(app), map_(map), monitor_(monitor), data_(data), reports_(reports)
 {
-    dialog_ = app.window<TfmExpImp>(u"fmExpImp");
+    dialog_ = app.forms.fmExpImp.data();
     chart_ = app.forms.fmSpeedDiag.data();
     if (dialog_)
         dialog_->setHost(this);

@@ -66,6 +66,16 @@ class TfmProbeg2;
 class TfmSliv;
 class TfmTravel;
 
+class TfmAddPlan;
+class TfmAddToSchedule;
+class TfmExpImp;
+class TfmGraph;
+class TfmPlan;
+class TfmPlanComplete;
+class TfmSPeriod;
+class TfmStopSchedule;
+class TfmTimePoint;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -127,6 +137,16 @@ struct WindowSet {
     QPointer<TfmProbeg2> fmProbeg2;
     QPointer<TfmSliv> fmSliv;
     QPointer<TfmTravel> fmTravel;
+    // Windows of monitoring, schedules and plans.
+    QPointer<TfmAddPlan> fmAddPlan;
+    QPointer<TfmAddToSchedule> fmAddToSchedule;
+    QPointer<TfmExpImp> fmExpImp;
+    QPointer<TfmGraph> fmGraph;
+    QPointer<TfmPlan> fmPlan;
+    QPointer<TfmPlanComplete> fmPlanComplete;
+    QPointer<TfmSPeriod> fmSPeriod;
+    QPointer<TfmStopSchedule> fmStopSchedule;
+    QPointer<TfmTimePoint> fmTimePoint;
 };
 
 }  // namespace corvane
