@@ -42,7 +42,7 @@ void PhotoWiring::openPhotoList(const std::vector<int>& photoPoints)
             picked.push_back(store_.points()[size_t(i)]);
     if (picked.empty())
         return;
-    auto* viewer = app_.window<TfmPano>(u"fmPano");
+    auto* viewer = app_.forms.fmPano.data();
     if (!viewer)
         return;
     if (!settingsGiven_) {

@@ -17,13 +17,13 @@ PlaceSearchWiring::PlaceSearchWiring(App& app, TForm1& form, MapWiring& map)
 PlaceSearchWiring::~PlaceSearchWiring()
 {
     context_.reset();
-    if (auto* window = app_.window<TfmSearch>(u"fmSearch"))
+    if (auto* window = app_.forms.fmSearch.data())
         window->hide();
 }
 
 void PlaceSearchWiring::btSearchClick()
 {
-    auto* window = app_.window<TfmSearch>(u"fmSearch");
+    auto* window = app_.forms.fmSearch.data();
     if (!window)
         return;
     if (!attached_) {

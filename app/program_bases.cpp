@@ -146,7 +146,7 @@ namespace {
 // into it with the default import modes and no success message.
 void importCardFiles(App& app, ConnectionParams params, const QString& name, const QFileInfoList& maps)
 {
-    auto* w = app.window<TfmImportCards>(u"fmImportCards");
+    auto* w = app.forms.fmImportCards.data();
     if (!w)
         return;
     w->setFiles(maps);

@@ -81,8 +81,8 @@ void RoutesWiring::placePanel()
     if (form_)
         form_->placeLaidRoutes(panel);
     editor_ = new RoutesEditor(app_, routes, *panel, *this, panel);
-    editor_->setDialogs(app_.window<TfmAddGroupR>(u"fmAddGroupR"), app_.window<TfmAddR>(u"fmAddR"),
-                        app_.window<TfmLROptions>(u"fmLROptions"));
+    editor_->setDialogs(app_.forms.fmAddGroupR.data(), app_.forms.fmAddR.data(),
+                        app_.forms.fmLROptions.data());
     QObject::connect(panel, &RoutesPanel::checksChanged, panel, [this] { app_.seams.map.refresh_screen(); });
     QObject::connect(panel, &RoutesPanel::redrawRequested, panel, [this] { app_.seams.map.refresh_screen(); });
     QObject::connect(panel, &RoutesPanel::viewRequested, panel, [this](double lon, double lat) {

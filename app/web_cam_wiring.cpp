@@ -18,7 +18,7 @@ WebCamWiring::~WebCamWiring()
 
 void WebCamWiring::openWebCam(const QString& link, const QString& camera)
 {
-    auto* viewer = app_.window<TfmWebCam>(u"fmWebCam");
+    auto* viewer = app_.forms.fmWebCam.data();
     if (!viewer)
         return;
     if (!settingsGiven_) {

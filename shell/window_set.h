@@ -76,6 +76,14 @@ class TfmSPeriod;
 class TfmStopSchedule;
 class TfmTimePoint;
 
+class TfmAddGroupR;
+class TfmAddR;
+class TfmImportCards;
+class TfmLROptions;
+class TfmPano;
+class TfmSearch;
+class TfmWebCam;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -147,6 +155,14 @@ struct WindowSet {
     QPointer<TfmSPeriod> fmSPeriod;
     QPointer<TfmStopSchedule> fmStopSchedule;
     QPointer<TfmTimePoint> fmTimePoint;
+    // Windows of routes.
+    QPointer<TfmAddGroupR> fmAddGroupR;
+    QPointer<TfmAddR> fmAddR;
+    QPointer<TfmImportCards> fmImportCards;
+    QPointer<TfmLROptions> fmLROptions;
+    QPointer<TfmPano> fmPano;
+    QPointer<TfmSearch> fmSearch;
+    QPointer<TfmWebCam> fmWebCam;
 };
 
 }  // namespace corvane
