@@ -191,7 +191,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmUserGraph", "fmUserGraph", "пользовательский профиль графического примитива",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmUserGraph, new TfmUserGraph(main)); }},
         {"TfmSetHalvorn", "fmSetHalvorn", "настройки Halvorn",
-         [](App&, QWidget* main) -> QObject* { return new TfmSetHalvorn(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSetHalvorn, new TfmSetHalvorn(main)); }},
         {"TfmSelectPath", "fmSelectPath", "выбор папки",
          [](App&, QWidget* main) -> QObject* { return new TfmSelectPath(main); }},
         {"TfmPointsFuel", "fmPointsFuel", "сообщения с датчика уровня топлива",
@@ -267,7 +267,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmAddObject", "fmAddObject", "добавление объектов",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAddObject, new TfmAddObject(main)); }},
         {"TfmConnect_halvorn", "fmConnect_halvorn", "подключение к Halvorn",
-         [](App&, QWidget* main) -> QObject* { return new TfmConnect_halvorn(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmConnect_halvorn, new TfmConnect_halvorn(main)); }},
     }};
     return table;
 }

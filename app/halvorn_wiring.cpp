@@ -141,13 +141,13 @@ HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiri
 
     if (QAction* ack = map.controls() ? map.controls()->itKvitMessHalvorn : nullptr)
         connect(ack, &QAction::triggered, this, [this] { itKvitMessHalvornClick(); });
-    if (auto* w = app.window<TfmConnect_halvorn>(u"fmConnect_halvorn")) {
+    if (auto* w = app.forms.fmConnect_halvorn.data()) {
         connect(w, &TfmConnect_halvorn::coordsClicked, this, [this](int object, int partition) {
             link_->set_coords_halvorn(map_.map.curLat, map_.map.curLon, object, partition);
         });
         connect(w, &TfmConnect_halvorn::cancelClicked, this, [this] { link_->cancel(); });
     }
-    if (auto* w = app.window<TfmSetHalvorn>(u"fmSetHalvorn")) {
+    if (auto* w = app.forms.fmSetHalvorn.data()) {
         connect(w, &TfmSetHalvorn::startClicked, this, [this] {
             if (!RunProcess(app_.settings.halvornCommand, false, true))
                 addLogLine(QStringLiteral("Не удалось запустить: ") + app_.settings.halvornCommand);
@@ -316,7 +316,7 @@ void HalvornWiring::itKvitMessHalvornClick()
 
 void HalvornWiring::itSetHalvornClick()
 {
-    if (auto* w = app_.window<TfmSetHalvorn>(u"fmSetHalvorn")) {
+    if (auto* w = app_.forms.fmSetHalvorn.data()) {
         w->show();
         w->raise();
         w->activateWindow();
@@ -327,7 +327,7 @@ void HalvornWiring::Timer7Timer()
 {
     if (app_.session.closing)
         return;
-    if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))
+    if (auto* w = app_.forms.fmConnect_halvorn.data())
         w->setGlobe(LampPictures::instance().globe(monitor_.lamps.lamps.state().globeFrame));
 }
 
@@ -389,7 +389,7 @@ bool HalvornWiring::expireHalvornEvent(qint32 id)
 
 void HalvornWiring::addLogLine(const QString& line)
 {
-    if (auto* w = app_.window<TfmSetHalvorn>(u"fmSetHalvorn"))
+    if (auto* w = app_.forms.fmSetHalvorn.data())
         w->addLogLine(line);
 }
 
@@ -406,7 +406,7 @@ void HalvornWiring::confirmStarted()
 
 void HalvornWiring::showConnecting()
 {
-    if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))
+    if (auto* w = app_.forms.fmConnect_halvorn.data())
         w->showConnecting();
     Timer7Timer();
     Timer7_->start();
@@ -415,7 +415,7 @@ void HalvornWiring::showConnecting()
 void HalvornWiring::closeConnecting()
 {
     Timer7_->stop();
-    if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))
+    if (auto* w = app_.forms.fmConnect_halvorn.data())
         w->hide();
 }
 
@@ -446,7 +446,7 @@ void HalvornWiring::badPacket(const QString& line)
 
 void HalvornWiring::coordRequest(const HalvornRequest& r)
 {
-    if (auto* w = app_.window<TfmConnect_halvorn>(u"fmConnect_halvorn"))
+    if (auto* w = app_.forms.fmConnect_halvorn.data())
         w->showRequest(r.object, r.partition);
     Timer7Timer();
     Timer7_->start();

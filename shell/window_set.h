@@ -84,6 +84,9 @@ class TfmPano;
 class TfmSearch;
 class TfmWebCam;
 
+class TfmConnect_halvorn;
+class TfmSetHalvorn;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -163,6 +166,9 @@ struct WindowSet {
     QPointer<TfmPano> fmPano;
     QPointer<TfmSearch> fmSearch;
     QPointer<TfmWebCam> fmWebCam;
+    // Windows of data sources.
+    QPointer<TfmConnect_halvorn> fmConnect_halvorn;
+    QPointer<TfmSetHalvorn> fmSetHalvorn;
 };
 
 }  // namespace corvane
