@@ -223,7 +223,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmDriver", "fmDriver", "данные водителя",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmDriver, new TfmDriver(main)); }},
         {"TfmLink", "fmLink", "ссылка",
-         [](App&, QWidget* main) -> QObject* { return new TfmLink(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmLink, new TfmLink(main)); }},
         {"TfmInet", "fmInet", "обозреватель интернет страницы",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmInet, new TfmInet(main)); }},
         {"TfmSpeedDiag", "fmSpeedDiag", "диаграмма скорости",

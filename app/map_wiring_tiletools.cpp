@@ -204,7 +204,7 @@ void TileToolsWiring::CustomItem23Click()
 
 void TileToolsWiring::itCopyLinkClick()
 {
-    auto* links = app_.window<TfmLink>(u"fmLink");
+    auto* links = app_.forms.fmLink.data();
     if (!links)
         return;
     links->setLinks(buildTileLinks(map_.urls, app_.settings, map_.mouse.clickLon,

@@ -87,6 +87,8 @@ class TfmWebCam;
 class TfmConnect_halvorn;
 class TfmSetHalvorn;
 
+class TfmLink;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -169,6 +171,8 @@ struct WindowSet {
     // Windows of data sources.
     QPointer<TfmConnect_halvorn> fmConnect_halvorn;
     QPointer<TfmSetHalvorn> fmSetHalvorn;
+    // Windows of the map.
+    QPointer<TfmLink> fmLink;
 };
 
 }  // namespace corvane
