@@ -352,7 +352,7 @@ void ProgramArchives::btViewClick()
     const QString path = archiveFolder() + o->lbOld->currentItem()->text(0);
     if (!QFileInfo(path).isFile())
         return;
-    auto* viewer = app_.window<TfmViewText>(u"fmViewText");
+    auto* viewer = app_.forms.fmViewText.data();
     if (!viewer)
         return;
     viewer->clearTexts();

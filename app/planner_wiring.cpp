@@ -64,7 +64,7 @@ PlannerWiring::~PlannerWiring()
 
 void PlannerWiring::btCalendarClick()
 {
-    auto* dialog = app_.window<TfmCalendar>(u"fmCalendar");
+    auto* dialog = app_.forms.fmCalendar.data();
     if (!dialog)
         return;
     dialog->setSettings(&app_.settings);

@@ -89,6 +89,9 @@ class TfmSetHalvorn;
 
 class TfmLink;
 
+class TfmCalendar;
+class TfmViewText;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -173,6 +176,9 @@ struct WindowSet {
     QPointer<TfmSetHalvorn> fmSetHalvorn;
     // Windows of the map.
     QPointer<TfmLink> fmLink;
+    // Windows of data.
+    QPointer<TfmCalendar> fmCalendar;
+    QPointer<TfmViewText> fmViewText;
 };
 
 }  // namespace corvane
