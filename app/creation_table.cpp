@@ -193,7 +193,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmSetHalvorn", "fmSetHalvorn", "настройки Halvorn",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSetHalvorn, new TfmSetHalvorn(main)); }},
         {"TfmSelectPath", "fmSelectPath", "выбор папки",
-         [](App&, QWidget* main) -> QObject* { return new TfmSelectPath(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSelectPath, new TfmSelectPath(main)); }},
         {"TfmPointsFuel", "fmPointsFuel", "сообщения с датчика уровня топлива",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmPointsFuel, new TfmPointsFuel(main)); }},
         {"TfmAddPoint", "fmAddPoint", "калибровочные точки с датчика уровня топлива",

@@ -330,7 +330,7 @@ void RastersWiring::TeButton22Click()
 void RastersWiring::chooseFolder()
 {
     lock_rastrs();
-    auto* shared = app_.window<TfmSelectPath>(u"fmSelectPath");
+    auto* shared = app_.forms.fmSelectPath.data();
     std::unique_ptr<TfmSelectPath> own;
     TfmSelectPath* dialog = shared;
     if (!dialog) {

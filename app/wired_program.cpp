@@ -119,7 +119,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     halvorn_ = std::make_unique<HalvornWiring>(app, form1, *map_, *monitor_, program.data());
     updates_ = std::make_unique<UpdateCheck>(app);
     program.startup().parts().updates = updates_.get();
-    if (auto* about = app.window<TfmAbout>(u"fmAbout"))
+    if (auto* about = app.forms.fmAbout.data())
         about->setCheckUpdates([this] { updates_->checking_updates(1); });
 }
 
@@ -129,7 +129,7 @@ WiredProgram::~WiredProgram()
         program_->startup().parts().updates = nullptr;
     if (program_->startup().parts().bookmarks == bookmarks_.get())
         program_->startup().parts().bookmarks = nullptr;
-    if (auto* about = app_.window<TfmAbout>(u"fmAbout"))
+    if (auto* about = app_.forms.fmAbout.data())
         about->setCheckUpdates({});
     updates_.reset();
     halvorn_.reset();

@@ -92,6 +92,8 @@ class TfmLink;
 class TfmCalendar;
 class TfmViewText;
 
+class TfmSelectPath;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -179,6 +181,8 @@ struct WindowSet {
     // Windows of data.
     QPointer<TfmCalendar> fmCalendar;
     QPointer<TfmViewText> fmViewText;
+    // Windows of the shell.
+    QPointer<TfmSelectPath> fmSelectPath;
 };
 
 }  // namespace corvane
