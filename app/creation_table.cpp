@@ -89,11 +89,13 @@
 namespace corvane {
 namespace {
 
-// Keeps a window the rest of the program talks to in the App's typed set.
+// Keeps a window in the App's typed set, through which the rest of the
+// program reaches it (marked, so a test sees a row that forgot it).
 template <class T>
 T* kept(QPointer<T>& slot, T* window)
 {
     slot = window;
+    window->setProperty(kInWindowSet, true);
     return window;
 }
 
@@ -109,7 +111,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmReady", "fmReady", "ожидание ответа",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmReady, new TfmReady(main)); }},
         {"TfmPassword", "fmPassword", "пароль",
-         [](App&, QWidget* main) -> QObject* { return new TfmPassword(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmPassword, new TfmPassword(main)); }},
         {"TfmSchedulePoints2", "fmSchedulePoints2", "промежуточная точка расписания",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmSchedulePoints2, new TfmSchedulePoints2(main)); }},
         {"TfmGraph", "fmGraph", "движение объектов по расписанию в графическом виде",
@@ -157,7 +159,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmTimePoint", "fmTimePoint", "ввод времени прохождения точки",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmTimePoint, new TfmTimePoint(main)); }},
         {"TfmCalcRaces", "fmCalcRaces", "расчет рейсов",
-         [](App&, QWidget* main) -> QObject* { return new TfmCalcRaces(main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmCalcRaces, new TfmCalcRaces(main)); }},
         {"TfmExpImp", "fmExpImp", "экспорт/импорт трека",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmExpImp, new TfmExpImp(main)); }},
         {"TfmPano", "fmPano", "фотографии Panoramio",
@@ -235,7 +237,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmAllObj", "fmAllObj", "выбор объектов для одновременного наблюдения",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAllObj, new TfmAllObj(main)); }},
         {"TfmChangePassword", "fmChangePassword", "смена логина и пароля авторизации",
-         [](App& app, QWidget* main) -> QObject* { return new TfmChangePassword(&app.settings, main); }},
+         [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmChangePassword, new TfmChangePassword(&app.settings, main)); }},
         {"TfmMagnify", "fmMagnify", "панель просмотра фото",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmMagnify, new TfmMagnify(main)); }},
         {"TfmSelect", "fmSelect", "выбор пределов скачивания данных",
@@ -247,7 +249,7 @@ const std::array<WindowRow, kWindowCount>& creationTable()
         {"TfmOptions", "fmOptions", "настройки программы",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmOptions, new TfmOptions(main)); }},
         {"Tmodul", "modul", "модуль подключения к MySQL-серверу",
-         [](App&, QWidget*) -> QObject* { return new Tmodul(); }},
+         [](App& app, QWidget*) -> QObject* { return kept(app.forms.modul, new Tmodul()); }},
         {"TfmAddGroupP", "fmAddGroupP", "свойства групп закладок",
          [](App& app, QWidget* main) -> QObject* { return kept(app.forms.fmAddGroupP, new TfmAddGroupP(main)); }},
         {"TfmAddP", "fmAddP", "добавление закладок",

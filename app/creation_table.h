@@ -23,6 +23,9 @@ struct WindowRow {
 };
 
 inline constexpr int kWindowCount = 82;
+// Set on every window the table keeps in the App's typed window set: all of
+// them are, so that no part of the program looks a window up by its name.
+inline constexpr char kInWindowSet[] = "corvaneInWindowSet";
 inline constexpr int kSplashSteps = 81;
 
 const std::array<WindowRow, kWindowCount>& creationTable();

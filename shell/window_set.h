@@ -94,6 +94,11 @@ class TfmViewText;
 
 class TfmSelectPath;
 
+class TfmPassword;
+class TfmCalcRaces;
+class TfmChangePassword;
+class Tmodul;
+
 struct WindowSet {
     QPointer<TForm1> Form1;
     QPointer<TfmAbout> fmAbout;
@@ -183,6 +188,11 @@ struct WindowSet {
     QPointer<TfmViewText> fmViewText;
     // Windows of the shell.
     QPointer<TfmSelectPath> fmSelectPath;
+    // The login, the trips calculation, the password change and the data module.
+    QPointer<TfmPassword> fmPassword;
+    QPointer<TfmCalcRaces> fmCalcRaces;
+    QPointer<TfmChangePassword> fmChangePassword;
+    QPointer<Tmodul> modul;
 };
 
 }  // namespace corvane

@@ -82,6 +82,11 @@ TEST_F(CreationTest, TheWindowsAreCreatedInTheFixedOrderWithTheirNames)
         }
     }
     EXPECT_EQ(shortClassName(windows[71]), QStringLiteral("Tmodul"));
+    // Every window is in the typed window set: a row that makes its window
+    // without keeping it there is named.
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_TRUE(windows[i]->property(kInWindowSet).toBool())
+            << kOrder[i].first << " is not kept in App::forms";
     EXPECT_EQ(app.mainWindow()->windowTitle(), QStringLiteral("Tarvisk"));
 
     ASSERT_EQ(steps.size(), 81u);
