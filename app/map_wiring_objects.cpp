@@ -320,13 +320,29 @@ QPoint ObjectsWiring::statusBoardHome() const
         return QPoint(kBoardMargin, kBoardMargin);
     const QRect area = mapArea();
     QPoint home = area.topLeft() + QPoint(kBoardMargin, kBoardMargin);
+    QSize board(0, 0);
+    if (const QWidget* w = app_.forms.fmStatObjects.data())
+        board = w->frameGeometry().size();
     // Beside the instruments panel (the speedometer, at the map area's top
     // left), not over it; also while it is hidden, since the start-up shows
-    // it after the board.
+    // it after the board. Where the map area is too narrow for both side by
+    // side, below the panel; where it is too low for that too, at the map
+    // area's right edge, partly over the panel but wholly in the map area.
     const QFrame& instruments = form_->instrumentsPanel();
     const QRect panel(form_->mapToGlobal(instruments.mapTo(form_, QPoint(0, 0))), instruments.size());
-    if (!panel.isEmpty() && panel.left() < area.center().x() && panel.top() < area.center().y())
-        home.setX(std::max(home.x(), panel.right() + 1 + kBoardMargin));
+    if (!panel.isEmpty() && panel.left() < area.center().x() && panel.top() < area.center().y()) {
+        const int beside = panel.right() + 1 + kBoardMargin;
+        const int below = panel.bottom() + 1 + kBoardMargin;
+        // The least the board can be, with room for its title bar.
+        const int leastHeight =
+            app_.forms.fmStatObjects ? app_.forms.fmStatObjects->minimumSizeHint().height() + 28 : 0;
+        if (beside + board.width() <= area.right() + 1 - kBoardMargin)
+            home.setX(beside);
+        else if (below + leastHeight <= area.bottom() + 1 - kBoardMargin)
+            home.setY(below);
+        else
+            home.setX(std::max(home.x(), area.right() + 1 - kBoardMargin - board.width()));
+    }
     return home;
 }
 

@@ -216,6 +216,14 @@ TEST_F(ScreenFitInside, InstrumentsStayInTheMapAreaBesideTheReportPage)
     EXPECT_TRUE(map.contains(instruments->geometry()))
         << "instruments at " << where(instruments->geometry()).toStdString() << ", map area "
         << where(map).toStdString();
+    // The status board at its home goes along, still wholly in the map area.
+    QWidget* board = app().forms.fmStatObjects.data();
+    ASSERT_NE(board, nullptr);
+    const QWidget* central = form1()->centralWidget();
+    const QRect mapOnScreen(central->mapToGlobal(QPoint(0, 0)), central->size());
+    EXPECT_TRUE(!board->isVisible() || mapOnScreen.contains(board->frameGeometry()))
+        << "board at " << where(board->frameGeometry()).toStdString() << ", map area "
+        << where(mapOnScreen).toStdString();
 }
 
 TEST_F(ScreenFitInside, EveryWindowFitsTheAreaWithItsButtonsInside)
