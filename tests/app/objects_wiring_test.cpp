@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -268,12 +269,16 @@ TEST_F(ObjectsWiringTest, TheStatusBoardFollowsItsButton)
     QCoreApplication::processEvents();
     board->move(0, 0);
     button->click();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    const QRect boardFrame = board->frameGeometry();
+    // The panel takes its place in the map area after the layout has run,
+    // and the board at home follows it.
     const QWidget* map = form1->centralWidget();
+    const auto panelRect = [&instruments] { return QRect(instruments.mapToGlobal(QPoint(0, 0)), instruments.size()); };
+    QDeadlineTimer settled(3000);
+    while (!settled.hasExpired() && board->frameGeometry().intersects(panelRect()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QRect boardFrame = board->frameGeometry();
     const QRect mapArea(map->mapToGlobal(QPoint(0, 0)), map->size());
-    const QRect panel(instruments.mapToGlobal(QPoint(0, 0)), instruments.size());
+    const QRect panel = panelRect();
     EXPECT_FALSE(boardFrame.intersects(panel)) << "board " << boardFrame.x() << "," << boardFrame.y() << " "
                                                << boardFrame.width() << "x" << boardFrame.height() << ", panel "
                                                << panel.x() << "," << panel.y() << " " << panel.width() << "x"
