@@ -70,7 +70,7 @@ public:
     bool wikiLink(int, int) override { return false; }
     void editorSelect(int, int) override {}
     bool editorPoint(int, int) override { return false; }
-    void editorVertex(int, int) override {}
+    void editorVertex(int, int) override { ++vertices; }
     void halvornNear(int, int) override {}
     bool allObjectsPick(int, int) override { return false; }
     void routePoint(MouseButton b, int x, int y) override
@@ -83,7 +83,12 @@ public:
         if (calls_.measurePoint)
             calls_.measurePoint(x, y);
     }
-    int figureMode() override { return 0; }
+    int figureMode() override { return figure; }
+
+    // The editor's tool (1 select, 3 point, 4 line, 5 polygon) and the
+    // vertices it was given.
+    int figure = 0;
+    int vertices = 0;
 
 private:
     static void run(const std::function<void()>& f)
@@ -153,6 +158,27 @@ TEST_F(MapMouseTest, AClickAtThePressPixelCentresTheMapThere)
     calc_LonLat(ox + 600, oy + 150, 3, settings.baseMapType, lon, lat);
     EXPECT_DOUBLE_EQ(mouse.clickLon, lon);
     EXPECT_DOUBLE_EQ(mouse.clickLat, lat);
+}
+
+TEST_F(MapMouseTest, WithNavigationDownAClickForTheEditorsFigureDoesNotCentreTheMap)
+{
+    // A line or polygon being drawn takes its vertices where the map is: a
+    // click that also centred the map put the next vertex elsewhere.
+    settings.editorPanelOpen = true;
+    for (int figure : {4, 5}) {
+        fake.figure = figure;
+        fake.vertices = 0;
+        const WorldPixel before = centrePixel();
+        click(600, 150);
+        click(200, 400);
+        EXPECT_EQ(fake.vertices, 2) << figure;
+        EXPECT_EQ(centrePixel(), before) << "figure " << figure;
+    }
+    // With no tool of the editor down the click navigates as before.
+    fake.figure = 0;
+    const WorldPixel before = centrePixel();
+    click(600, 150);
+    EXPECT_NE(centrePixel(), before);
 }
 
 TEST_F(MapMouseTest, AReleaseOnePixelAwayMovesTheMapByOnePixel)
