@@ -427,8 +427,17 @@ bool ProgramBases::optimize(QString* whyNot)
             QCoreApplication::processEvents();
             return !app_.session.closing;
         });
+    // A lost link leaves it open whether the table was compacted; its rows
+    // are unchanged either way.
+    const QString unknown =
+        r.outcomeUnknown
+            ? QStringLiteral("связь с сервером потеряна во время оптимизации таблицы %1, оптимизирована ли она, "
+                             "неизвестно; данные таблицы не изменены (%2)")
+                  .arg(r.failedTable, r.error)
+            : QString();
     if (!r.ok)
-        app_.Memo_Lines_Add(r.failedTable.isEmpty()
+        app_.Memo_Lines_Add(r.outcomeUnknown ? QStringLiteral("Оптимизация прервана: ") + unknown
+                            : r.failedTable.isEmpty()
                                 ? QStringLiteral("Оптимизация не выполнена: %1").arg(r.error)
                                 : QStringLiteral("Оптимизация остановлена на таблице %1: %2").arg(r.failedTable, r.error));
     app_.Memo_Lines_Add(stampedLine(restr(kOptimizeEnd)));
@@ -437,7 +446,9 @@ bool ProgramBases::optimize(QString* whyNot)
         frame->disable_controls(false);
     }
     if (!r.ok && whyNot)
-        *whyNot = r.failedTable.isEmpty() ? r.error : r.failedTable + QStringLiteral(": ") + r.error;
+        *whyNot = r.outcomeUnknown         ? unknown
+                  : r.failedTable.isEmpty() ? r.error
+                                            : r.failedTable + QStringLiteral(": ") + r.error;
     return r.ok;
 }
 

@@ -1,5 +1,6 @@
 #include "data/table_optimize.h"
 
+#include "data/connection.h"
 #include "data/db_backup.h"
 #include "data/program_database.h"
 #include "data/sql_names.h"
@@ -16,12 +17,14 @@ namespace {
 constexpr int kTableLine = 781;  // "Таблица: "" + name + """
 
 // Runs a maintenance statement and reads its result rows: a row whose
-// Msg_type is "error" is a failure.
-bool runMaintenance(QSqlDatabase& db, const QString& sql, QString* error)
+// Msg_type is "error" is a failure. *lostLink tells a failure that lost the
+// link.
+bool runMaintenance(QSqlDatabase& db, const QString& sql, QString* error, bool* lostLink)
 {
     QSqlQuery q(db);
     if (!q.exec(sql)) {
         *error = q.lastError().text();
+        *lostLink = isLostLinkError(q.lastError().nativeErrorCode());
         return false;
     }
     const int type = q.record().indexOf(QStringLiteral("Msg_type"));
@@ -54,9 +57,13 @@ OptimizeResult optimizeSome(QSqlDatabase& db, const QString& dbName, const std::
         }
         if (free > 0) {
             const QString name = quoteIdentifier(dbName) + QLatin1Char('.') + quoteIdentifier(t);
-            if (!runMaintenance(db, QStringLiteral("OPTIMIZE TABLE ") + name, &r.error)
-                || !runMaintenance(db, QStringLiteral("FLUSH TABLE ") + name, &r.error)) {
+            bool lost = false;
+            if (!runMaintenance(db, QStringLiteral("OPTIMIZE TABLE ") + name, &r.error, &lost)
+                || !runMaintenance(db, QStringLiteral("FLUSH TABLE ") + name, &r.error, &lost)) {
+                // Nothing more goes to the server after a lost link: what the
+                // statement did is not known.
                 r.failedTable = t;
+                r.outcomeUnknown = lost;
                 return r;
             }
             ++r.optimized;

@@ -5,6 +5,10 @@
 // result row read, then FLUSH TABLE so that the server reopens the table.
 // Tables without free space get no statement at all. The table files are
 // never worked on from outside while the server holds them.
+// When the link is lost during OPTIMIZE or FLUSH, whether that table was
+// compacted is not known, but its rows are as they were either way (the
+// server builds the compacted copy aside and swaps it in only when whole);
+// the job stops there and sends nothing more.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,6 +22,9 @@ struct OptimizeResult {
     int optimized = 0;    // tables that had free space
     QString failedTable;  // the table the job stopped at
     QString error;
+    // The link was lost while failedTable was being compacted: whether it
+    // was is not known (its data is unchanged either way).
+    bool outcomeUnknown = false;
 };
 
 // The unused bytes of table `table` of database `dbName` (names bound);
