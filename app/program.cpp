@@ -374,9 +374,19 @@ void Program::repairTables()
     // The callers end the program afterwards, whatever the result; the
     // table files are worked on only on the private server (stopped
     // meanwhile), whose folder is on this machine.
-    QString why;
-    if (!repair_tables(*data_, app_.settings.dbName, app_.settings.useEmbeddedServer ? server_ : nullptr, &why))
-        app_.Memo_Lines_Add(QStringLiteral("Ремонт таблиц не удался: ") + why);
+    const RepairResult r =
+        repair_tables(*data_, app_.settings.dbName, app_.settings.useEmbeddedServer ? server_ : nullptr);
+    if (r.outcomeUnknown) {
+        QString line = QStringLiteral("Ремонт таблиц прерван: связь с сервером потеряна во время ремонта таблицы %1, "
+                                      "отремонтирована ли она, неизвестно; прерванный ремонт данных таблицы не "
+                                      "меняет (%2)")
+                           .arg(r.unknownTable, r.error);
+        if (!r.untried.isEmpty())
+            line += QStringLiteral("; не ремонтировались: ") + r.untried.join(QStringLiteral(", "));
+        app_.Memo_Lines_Add(line);
+    } else if (!r.ok) {
+        app_.Memo_Lines_Add(QStringLiteral("Ремонт таблиц не удался: ") + r.error);
+    }
 }
 
 void Program::wireStore()

@@ -1,5 +1,6 @@
 #include "data/table_repair.h"
 
+#include "data/connection.h"
 #include "data/data_module.h"
 #include "data/sql_names.h"
 #include "platform/private_db_server.h"
@@ -58,13 +59,13 @@ bool needsTidying(const QString& folder)
 
 }  // namespace
 
-bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
-                   const std::function<void()>& disconnect, QString* error)
+RepairResult repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
+                           const std::function<void()>& disconnect)
 {
-    const auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
+    RepairResult r;
+    const auto fail = [&r](const QString& why) {
+        r.error = why;
+        return r;
     };
     if (!db.isValid() || (!db.isOpen() && !db.open()))
         return fail(db.isValid() ? db.lastError().text() : QStringLiteral("нет подключения"));
@@ -112,9 +113,17 @@ bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* s
     }
 
     QStringList failed;
-    for (const QString& table : tables) {
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QString& table = tables[i];
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("REPAIR TABLE %1 EXTENDED USE_FRM").arg(quoteIdentifier(table)))) {
+            if (isLostLinkError(q.lastError().nativeErrorCode())) {
+                r.outcomeUnknown = true;
+                r.unknownTable = table;
+                r.untried = tables.mid(i + 1);
+                r.error = q.lastError().text();
+                break;
+            }
             failed << table + QStringLiteral(": ") + q.lastError().text();
             continue;
         }
@@ -130,6 +139,11 @@ bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* s
 
     if (disconnect)
         disconnect();
+    if (r.outcomeUnknown) {
+        if (!failed.isEmpty())
+            r.error += QStringLiteral("; не восстановлены таблицы: ") + failed.join(QStringLiteral("; "));
+        return r;
+    }
     if (!folder.isEmpty() && needsTidying(folder)) {
         db.close();
         QString why;
@@ -143,10 +157,11 @@ bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* s
     }
     if (!failed.isEmpty())
         return fail(QStringLiteral("не восстановлены таблицы: ") + failed.join(QStringLiteral("; ")));
-    return true;
+    r.ok = true;
+    return r;
 }
 
-bool repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* privateServer, QString* error)
+RepairResult repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* privateServer)
 {
     // The tables are looked at only in the program's own database: the
     // user may have named another application's.
@@ -156,15 +171,15 @@ bool repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* pri
         const DatabaseOwner owner = databaseOwner(db, &why);
         if (owner != DatabaseOwner::Program) {
             data.disconnect_base();
-            if (error)
-                *error = owner == DatabaseOwner::Foreign
-                             ? QStringLiteral("база данных \"%1\" не является базой данных программы (%2): "
-                                              "ничего не проверено и не изменено")
-                                   .arg(dbName, why)
-                             : QStringLiteral("не видно, чья это база данных \"%1\" (%2): ничего не проверено и "
-                                              "не изменено")
-                                   .arg(dbName, why);
-            return false;
+            RepairResult r;
+            r.error = owner == DatabaseOwner::Foreign
+                          ? QStringLiteral("база данных \"%1\" не является базой данных программы (%2): "
+                                           "ничего не проверено и не изменено")
+                                .arg(dbName, why)
+                          : QStringLiteral("не видно, чья это база данных \"%1\" (%2): ничего не проверено и "
+                                           "не изменено")
+                                .arg(dbName, why);
+            return r;
         }
     }
     RepairServer server;
@@ -172,8 +187,7 @@ bool repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* pri
         server.stop = [privateServer](QString* why) { return privateServer->stop(why); };
         server.start = [privateServer](QString* why) { return privateServer->start(why); };
     }
-    return repair_tables(data.db(), dbName, privateServer ? &server : nullptr, [&data] { data.disconnect_base(); },
-                         error);
+    return repair_tables(data.db(), dbName, privateServer ? &server : nullptr, [&data] { data.disconnect_base(); });
 }
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,17 +34,28 @@ struct RepairServer {
 //     characters: ".deleted" ones are removed, ".MYD…" ones renamed to ".MYD"
 //     (never over an existing file).
 // The server is stopped only when there is such a file. Every REPAIR's result
-// rows are read. False, with *error naming the tables, when a REPAIR reports
-// an error; false also when the connection, the table list, the server or
-// the file work fails (the steps after it are skipped).
-bool repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
-                   const std::function<void()>& disconnect, QString* error = nullptr);
+// rows are read. Not ok, with the error naming the tables, when a REPAIR
+// reports an error; not ok also when the connection, the table list, the
+// server or the file work fails (the steps after it are skipped).
+// A REPAIR whose link is lost has an unknown outcome: the table is either
+// repaired or as it was. Nothing more is sent then: the tables after it are
+// not repaired and the folder is not tidied (the server may still be
+// finishing that repair on its files).
+struct RepairResult {
+    bool ok = false;
+    bool outcomeUnknown = false;
+    QString unknownTable;  // the table whose repair lost the link
+    QStringList untried;   // the tables not repaired after it
+    QString error;
+};
+
+RepairResult repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
+                           const std::function<void()>& disconnect);
 
 // The same for the data module's local connection in use; the files are
 // worked on only with `privateServer` (the private server in use). Only in
 // the program's own database (program_database.h): in any other nothing is
-// repaired and the result is false, with *error saying why.
-bool repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* privateServer,
-                   QString* error = nullptr);
+// repaired and the result is not ok, with the error saying why.
+RepairResult repair_tables(DataModule& data, const QString& dbName, PrivateDbServer* privateServer);
 
 }  // namespace corvane

@@ -1,11 +1,14 @@
-// Table maintenance that leaves the rows as they were (optimize) losing its
-// link on one table: that table's outcome is reported unknown,
+// Table maintenance that leaves the rows as they were (optimize, repair)
+// losing its link on one table: that table's outcome is reported unknown,
 // nothing more of the job is done, and every row is still there.
 #include "data/table_optimize.h"
+#include "data/table_repair.h"
+#include "platform/private_db_server.h"
 #include "tests/data/data_test_support.h"
 #include "tests/data/held_statement.h"
 #include "tests/support/private_server_fixture.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,14 @@ protected:
         }
     }
 
+    QString dataFolder()
+    {
+        QString dir = column(db(), QStringLiteral("select @@datadir")).value(0);
+        if (!dir.endsWith(QLatin1Char('/')))
+            dir += QLatin1Char('/');
+        return dir + dbName() + QLatin1Char('/');
+    }
+
     QStringList rowsOf(const char* table)
     {
         return column(db(), QStringLiteral("SELECT CONCAT(id, s) FROM %1 ORDER BY id").arg(QLatin1String(table)));
@@ -72,11 +83,40 @@ TEST_F(MaintenanceLostLinkTest, TheTableWhoseLinkWentIsUnknownAndNothingMoreIsDo
          [this](QSqlDatabase& work) { return optimize(work, dbName()); },
          // The tables visited: none after the one whose link went.
          {QString::fromUtf8("Таблица: \"gps_coords\"")}},
+        {"repair", "REPAIR TABLE%",
+         [this](QSqlDatabase& work) {
+             Outcome o;
+             RepairServer files;
+             files.stop = [&o, this](QString* why) {
+                 o.steps << "stop";
+                 return server().stop(why);
+             };
+             files.start = [&o, this](QString* why) {
+                 o.steps << "start";
+                 return server().start(why);
+             };
+             const RepairResult r = repair_tables(work, dbName(), &files, [&o] { o.steps << "disconnect"; });
+             o.ok = r.ok;
+             o.unknown = r.outcomeUnknown;
+             o.table = r.unknownTable;
+             o.error = r.error;
+             return o;
+         },
+         // The server is not stopped to tidy the folder: the repair may
+         // still be running on its files.
+         {"disconnect"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList coords = rowsOf("gps_coords");
         const QStringList perObject = rowsOf("sgps_coords2");
+        // A leftover of an interrupted repair, which the repair tidies with
+        // the server stopped.
+        const QString leftover = dataFolder() + QStringLiteral("old.deleted");
+        {
+            QFile f(leftover);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
         const QString name = QStringLiteral("maintenance_%1").arg(QLatin1String(c.name));
         Outcome o;
         QStringList killed;
@@ -91,6 +131,7 @@ TEST_F(MaintenanceLostLinkTest, TheTableWhoseLinkWentIsUnknownAndNothingMoreIsDo
             killed = holder.killed();
         }
         QSqlDatabase::removeDatabase(name);
+        const bool leftoverKept = QFile::remove(leftover);
         ASSERT_EQ(killed.size(), 1) << o.error.toStdString() << " " << o.steps.join(' ').toStdString();
         EXPECT_FALSE(o.ok);
         EXPECT_TRUE(o.unknown);
@@ -99,6 +140,7 @@ TEST_F(MaintenanceLostLinkTest, TheTableWhoseLinkWentIsUnknownAndNothingMoreIsDo
         EXPECT_EQ(o.steps, c.steps);
         EXPECT_EQ(rowsOf("gps_coords"), coords);
         EXPECT_EQ(rowsOf("sgps_coords2"), perObject);
+        EXPECT_TRUE(leftoverKept);
     }
 }
 

@@ -78,13 +78,12 @@ TEST_F(TableRepairTest, TakesBackTheDataFileRepairsAndTidiesTheFolder)
     int disconnects = 0;
     folderAtStart = folder;
     const RepairServer files = recording();
-    QString why;
-    const bool ok = repair_tables(db(), dbName(), &files, [&] {
+    const RepairResult r = repair_tables(db(), dbName(), &files, [&] {
         ++disconnects;
         QSqlDatabase c = db();
         c.close();
-    }, &why);
-    EXPECT_TRUE(ok) << why.toStdString();
+    });
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(disconnects, 1);
     // The file work happened with the server down: the data file taken back
     // before the first start, the leftovers gone before the second.
@@ -133,7 +132,7 @@ TEST_F(TableRepairTest, ATableOfAnotherApplicationKeepsItsBytes)
     int disconnects = 0;
     folderAtStart = folder;
     const RepairServer files = recording();
-    EXPECT_TRUE(repair_tables(db(), dbName(), &files, [&] { ++disconnects; }));
+    EXPECT_TRUE(repair_tables(db(), dbName(), &files, [&] { ++disconnects; }).ok);
     EXPECT_TRUE(events.isEmpty()) << "nothing to take back or tidy: the server keeps running";
     EXPECT_EQ(bytes("ledger.MYD"), data);
     EXPECT_EQ(bytes("ledger.MYI"), index);
@@ -159,7 +158,7 @@ TEST_F(TableRepairTest, WithoutFileWorkOnlyRepairsAndAClosedConnectionIsOpened)
     QSqlDatabase c = db();
     c.close();
 
-    EXPECT_TRUE(repair_tables(db(), dbName(), nullptr, nullptr));
+    EXPECT_TRUE(repair_tables(db(), dbName(), nullptr, nullptr).ok);
     EXPECT_TRUE(QFile::exists(folder + "old.deleted"));  // a server's folder may not be ours
     QFile::remove(folder + "old.deleted");
 }
@@ -170,9 +169,9 @@ TEST_F(TableRepairTest, AConnectionThatCannotOpenFails)
     broken.setConnectOptions("UNIX_SOCKET=/nonexistent/none.sock");
     broken.setDatabaseName("none");
     const RepairServer files = recording();
-    QString why;
-    EXPECT_FALSE(repair_tables(broken, "none", &files, nullptr, &why));
-    EXPECT_FALSE(why.isEmpty());
+    const RepairResult r = repair_tables(broken, "none", &files, nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
     EXPECT_TRUE(events.isEmpty());
     broken = QSqlDatabase();
     QSqlDatabase::removeDatabase("repair_broken");
@@ -197,7 +196,8 @@ TEST_F(TableRepairTest, ATruncatedIndexIsRebuiltAndAFailedRepairNamesItsTable)
     ASSERT_TRUE(server().start(&why)) << why.toStdString();
     ASSERT_TRUE(c.open());
 
-    EXPECT_TRUE(repair_tables(db(), dbName(), nullptr, nullptr, &why)) << why.toStdString();
+    const RepairResult repaired = repair_tables(db(), dbName(), nullptr, nullptr);
+    EXPECT_TRUE(repaired.ok) << repaired.error.toStdString();
     ASSERT_TRUE(c.open());
     EXPECT_EQ(column(db(), "SELECT name FROM gps_coords ORDER BY id"), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(column(db(), "SELECT id FROM gps_coords WHERE name = 'b'"), QStringList{"2"});
@@ -212,10 +212,11 @@ TEST_F(TableRepairTest, ATruncatedIndexIsRebuiltAndAFailedRepairNamesItsTable)
     }
     ASSERT_TRUE(server().start(&why)) << why.toStdString();
     ASSERT_TRUE(c.open());
-    why.clear();
-    EXPECT_FALSE(repair_tables(db(), dbName(), nullptr, nullptr, &why));
-    EXPECT_TRUE(why.contains("bookmarks")) << why.toStdString();
-    EXPECT_FALSE(why.contains("gps_coords")) << why.toStdString();
+    const RepairResult failed = repair_tables(db(), dbName(), nullptr, nullptr);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.outcomeUnknown);
+    EXPECT_TRUE(failed.error.contains("bookmarks")) << failed.error.toStdString();
+    EXPECT_FALSE(failed.error.contains("gps_coords")) << failed.error.toStdString();
     QFile::remove(folder + "bookmarks.frm");
     QFile::remove(folder + "bookmarks.MYD");
     QFile::remove(folder + "bookmarks.MYI");
