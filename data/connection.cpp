@@ -169,4 +169,24 @@ QSqlDatabase ScopedConnection::db() const
     return m_open ? QSqlDatabase::database(m_name, false) : QSqlDatabase();
 }
 
+ClonedConnection::ClonedConnection(const QSqlDatabase& db)
+    : m_name(ConnectionFactory::uniqueName(db.connectionName() + QStringLiteral("_again")))
+{
+    QSqlDatabase again = QSqlDatabase::cloneDatabase(db, m_name);
+    if (!again.open())
+        m_error = again.lastError().text();
+    else
+        m_open = prepareSession(again, &m_error);
+}
+
+ClonedConnection::~ClonedConnection()
+{
+    ConnectionFactory::closeThreadConnection(m_name);
+}
+
+QSqlDatabase ClonedConnection::db() const
+{
+    return m_open ? QSqlDatabase::database(m_name, false) : QSqlDatabase();
+}
+
 }  // namespace corvane

@@ -118,4 +118,24 @@ private:
     bool m_open = false;
 };
 
+// A new connection of the calling thread with the parameters of `db`
+// (QSqlDatabase::cloneDatabase), session prepared, for the lifetime of this
+// object. After a statement lost its link, what it did is looked at on one.
+class ClonedConnection {
+public:
+    explicit ClonedConnection(const QSqlDatabase& db);
+    ~ClonedConnection();
+    ClonedConnection(const ClonedConnection&) = delete;
+    ClonedConnection& operator=(const ClonedConnection&) = delete;
+
+    bool isOpen() const { return m_open; }
+    QSqlDatabase db() const;
+    const QString& error() const { return m_error; }
+
+private:
+    QString m_name;
+    QString m_error;
+    bool m_open = false;
+};
+
 }  // namespace corvane

@@ -97,11 +97,11 @@ bool readSchemaNames(QSqlDatabase& db, SchemaNames* names)
     return true;
 }
 
-bool changeIsThere(const QString& sql, const SchemaNames& names)
+SchemaChange schemaChange(const QString& sql, const SchemaNames& names)
 {
     QString text = withoutStrings(sql).trimmed();
     if (text.isEmpty())
-        return false;
+        return SchemaChange::Unknown;
     while (text.endsWith(QLatin1Char(';')))
         text.chop(1);
 
@@ -109,31 +109,47 @@ bool changeIsThere(const QString& sql, const SchemaNames& names)
         QStringLiteral("^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(`?)(\\w+)\\1[\\s(]"),
         QRegularExpression::CaseInsensitiveOption);
     if (const auto m = create.match(text); m.hasMatch())
-        return names.tables.contains(m.captured(2));
+        return names.tables.contains(m.captured(2)) ? SchemaChange::There : SchemaChange::Missing;
 
     static const QRegularExpression alter(QStringLiteral("^ALTER\\s+TABLE\\s+(`?)(\\w+)\\1\\s+(.*)$"),
                                           QRegularExpression::CaseInsensitiveOption
                                               | QRegularExpression::DotMatchesEverythingOption);
     const auto m = alter.match(text);
     if (!m.hasMatch())
-        return false;
+        return SchemaChange::Unknown;
     const QString table = m.captured(2);
-    if (!names.tables.contains(table))
-        return false;
     static const QRegularExpression addColumn(
         QStringLiteral("^\\s*ADD\\s+(?:COLUMN\\s+)?(`?)(\\w+)\\1\\s+\\w"),
         QRegularExpression::CaseInsensitiveOption);
+    QStringList columns;
     for (const QString& clause : clauses(m.captured(3))) {
         const auto c = addColumn.match(clause);
         if (!c.hasMatch())
-            return false;
+            return SchemaChange::Unknown;
         const QString column = c.captured(2);
         if (c.captured(1).isEmpty() && isKeywordAfterAdd(column))
-            return false;
-        if (!names.columns.contains(table + QLatin1Char('.') + column.toLower()))
-            return false;
+            return SchemaChange::Unknown;
+        columns << column;
     }
-    return true;
+    if (!names.tables.contains(table))
+        return SchemaChange::Missing;
+    for (const QString& column : columns)
+        if (!names.columns.contains(table + QLatin1Char('.') + column.toLower()))
+            return SchemaChange::Missing;
+    return SchemaChange::There;
+}
+
+bool changeIsThere(const QString& sql, const SchemaNames& names)
+{
+    return schemaChange(sql, names) == SchemaChange::There;
+}
+
+QString statementTable(const QString& sql)
+{
+    static const QRegularExpression named(
+        QStringLiteral("^\\s*(?:CREATE|ALTER)\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(`?)(\\w+)\\1"),
+        QRegularExpression::CaseInsensitiveOption);
+    return named.match(sql).captured(2);
 }
 
 }  // namespace corvane

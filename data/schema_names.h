@@ -22,11 +22,19 @@ struct SchemaNames {
 // there.
 bool readSchemaNames(QSqlDatabase& db, SchemaNames* names);
 
-// True only when `sql` is a statement whose whole change is present in
-// `names`: "CREATE TABLE [IF NOT EXISTS] t ..." with t present, or
-// "ALTER TABLE t ADD [COLUMN] c ... [, ADD [COLUMN] c2 ...]" (columns only)
-// with t and every column present. Any other statement, or one this does
-// not understand, is false: it runs.
+// Whether the change of `sql` is present in `names`, for the statements
+// whose change can be seen there: "CREATE TABLE [IF NOT EXISTS] t ..." (t
+// present) and "ALTER TABLE t ADD [COLUMN] c ... [, ADD [COLUMN] c2 ...]"
+// (columns only; t and every column present). Any other statement, or one
+// this does not understand, is Unknown.
+enum class SchemaChange { There, Missing, Unknown };
+SchemaChange schemaChange(const QString& sql, const SchemaNames& names);
+
+// True only when schemaChange() is There: any other statement runs.
 bool changeIsThere(const QString& sql, const SchemaNames& names);
+
+// The table a "CREATE TABLE" or "ALTER TABLE" statement names; empty for
+// other statements.
+QString statementTable(const QString& sql);
 
 }  // namespace corvane

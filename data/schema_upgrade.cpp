@@ -1,10 +1,12 @@
 #include "data/schema_upgrade.h"
 
+#include "data/connection.h"
 #include "data/db_error.h"
 #include "data/program_database.h"
 #include "data/schema_names.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
+#include "data/upgrade_run.h"
 #include "data/upgrade_statements.h"
 #include "data/url_templates_v49.h"
 #include "platform/appdir.h"
@@ -107,7 +109,41 @@ void SchemaUpgrade::judge(int no, const SqlResult& r)
     }
 }
 
-void SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
+void SchemaUpgrade::outcomeUnknown(const QString& what, const QString& error)
+{
+    m_report.outcomeUnknown = true;
+    logFailure(QStringLiteral("Обновление структуры базы: связь с сервером потеряна во время %1, неизвестно (%2); "
+                              "дальнейшие команды не посылались, обновление продолжится при следующем запуске")
+                   .arg(what, error));
+}
+
+namespace {
+
+// The outcomes of a range run on one worker, in the order sent; with
+// `unknown` the last one's is not known and the rest were not sent.
+struct UpgradeRange {
+    QVector<SqlResult> results;
+    bool unknown = false;
+};
+
+// Whether index `name` of `table` is there.
+SchemaChange indexChange(QSqlDatabase& db, const QString& table, const QString& name, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
+                             "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
+    q.addBindValue(table);
+    q.addBindValue(name);
+    if (!q.exec() || !q.next()) {
+        *error = q.lastError().text();
+        return SchemaChange::Unknown;
+    }
+    return q.value(0).toLongLong() > 0 ? SchemaChange::There : SchemaChange::Missing;
+}
+
+}  // namespace
+
+bool SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
 {
     // One worker connection for the whole range: a connection per statement
     // costs a round of log-in each, which a networked server makes slow.
@@ -128,28 +164,43 @@ void SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
         texts << sql;
     }
     if (numbers.isEmpty())
-        return;
-    auto results = std::make_shared<QVector<SqlResult>>();
-    const SqlResult run = m_runner.runJobOnWorker([texts, results](QSqlDatabase& db) {
+        return true;
+    auto range = std::make_shared<UpgradeRange>();
+    const SqlResult run = m_runner.runJobOnWorker([texts, range](QSqlDatabase& db) {
+        UpgradeRun statements(db);
         for (const QString& sql : texts) {
-            SqlResult r = SqlRunner::exec(db, sql);
-            r.connected = true;
-            results->push_back(r);
+            range->results.push_back(statements.exec(sql));
+            if (statements.outcomeUnknown())
+                break;
         }
+        range->unknown = statements.outcomeUnknown();
         SqlResult out;
         out.connected = true;
         out.ok = true;
         return out;
     });
-    for (int i = 0; i < numbers.size(); ++i) {
-        SqlResult r = i < results->size() ? results->at(i) : run;
-        if (i >= results->size())
-            r.ok = false;  // the worker's connection did not open
-        judge(numbers[i], r);
+    const qsizetype sent = range->results.size();
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (range->unknown && i == sent - 1) {
+            m_report.unknown << numbers[i];
+            const QString table = statementTable(texts[i]);
+            outcomeUnknown((table.isEmpty() ? QStringLiteral("команды %1").arg(numbers[i])
+                                            : QStringLiteral("команды %1 (таблица %2)").arg(numbers[i]).arg(table))
+                               + QStringLiteral(", выполнена ли она"),
+                           range->results[i].error);
+        } else if (range->unknown && i >= sent) {
+            m_report.notSent << numbers[i];
+        } else {
+            SqlResult r = i < sent ? range->results.at(i) : run;
+            if (i >= sent)
+                r.ok = false;  // the worker's connection did not open
+            judge(numbers[i], r);
+        }
     }
+    return !range->unknown;
 }
 
-void SchemaUpgrade::ensureIndexes(const SchemaNames& present)
+bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
 {
     // One worker connection for the missing ones, as for a range of
     // statements.
@@ -158,41 +209,50 @@ void SchemaUpgrade::ensureIndexes(const SchemaNames& present)
         if (!present.indexes.contains(index.table + QLatin1Char('.') + index.name.toLower()))
             indexes << index;
     if (indexes.isEmpty())
-        return;
-    auto results = std::make_shared<QVector<SqlResult>>();
-    const SqlResult run = m_runner.runJobOnWorker([indexes, results](QSqlDatabase& db) {
+        return true;
+    auto range = std::make_shared<UpgradeRange>();
+    const SqlResult run = m_runner.runJobOnWorker([indexes, range](QSqlDatabase& db) {
+        UpgradeRun statements(db);
         for (const ExtraIndex& index : indexes) {
             SqlResult out;
             out.connected = true;
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
-                                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
-            q.addBindValue(index.table);
-            q.addBindValue(index.name);
-            if (!q.exec() || !q.next()) {
-                out.error = q.lastError().text();
-            } else if (q.value(0).toLongLong() > 0) {
+            const SchemaChange now = indexChange(statements.db(), index.table, index.name, &out.error);
+            if (now == SchemaChange::There) {
                 out.ok = true;
                 out.rowsAffected = 0;
-            } else {
-                out = SqlRunner::exec(db, QStringLiteral("ALTER TABLE ") + quoteIdentifier(index.table)
-                                              + QStringLiteral(" ADD INDEX ") + quoteIdentifier(index.name)
-                                              + QStringLiteral(" (") + index.columns + QLatin1Char(')'));
+            } else if (now == SchemaChange::Missing) {
+                out = statements.exec(QStringLiteral("ALTER TABLE ") + quoteIdentifier(index.table)
+                                          + QStringLiteral(" ADD INDEX ") + quoteIdentifier(index.name)
+                                          + QStringLiteral(" (") + index.columns + QLatin1Char(')'),
+                                      [index](QSqlDatabase& again, QString* error) {
+                                          return indexChange(again, index.table, index.name, error);
+                                      });
             }
-            results->push_back(out);
+            range->results.push_back(out);
+            if (statements.outcomeUnknown())
+                break;
         }
+        range->unknown = statements.outcomeUnknown();
         SqlResult out;
         out.connected = true;
         out.ok = true;
         return out;
     });
-    for (int i = 0; i < indexes.size(); ++i) {
-        const SqlResult r = i < results->size() ? results->at(i) : run;
-        if (!r.ok || i >= results->size()) {
+    const qsizetype sent = range->results.size();
+    for (qsizetype i = 0; i < indexes.size() && !(range->unknown && i >= sent); ++i) {
+        if (range->unknown && i == sent - 1) {
+            outcomeUnknown(QStringLiteral("создания индекса %1 таблицы %2, создан ли он")
+                               .arg(indexes[i].name, indexes[i].table),
+                           range->results[i].error);
+            continue;
+        }
+        const SqlResult r = i < sent ? range->results.at(i) : run;
+        if (!r.ok || i >= sent) {
             logFailure(QStringLiteral("Обновление структуры базы: индекс %1 таблицы %2 не создан: %3")
                            .arg(indexes[i].name, indexes[i].table, r.error));
         }
     }
+    return !range->unknown;
 }
 
 void SchemaUpgrade::seedGroup(const QString& table, int restr, const QString& russian)
@@ -246,15 +306,24 @@ void SchemaUpgrade::upgrade_base()
                     .toStdString());
     }
 
-    // Step A: the changes of the early versions, once per database.
+    // Step A: the changes of the early versions, once per database. The
+    // marker moves on only when the step has gone through: after a
+    // statement of unknown outcome it runs again at the next start.
     if (m_settings.schemaVersion < 26) {
         m_report.stepA = true;
-        m_settings.schemaVersion = 26;
-        runStatements(1, 27);
-        for (const char* sql : {"DROP PROCEDURE IF EXISTS objcount", "DROP PROCEDURE IF EXISTS objselect"})
-            m_runner.runDirect(QString::fromLatin1(sql));  // a failure here changes nothing
-        runStatements(28, 70);
+        if (!runStatements(1, 27))
+            return;
+        for (const char* sql : {"DROP PROCEDURE IF EXISTS objcount", "DROP PROCEDURE IF EXISTS objselect"}) {
+            const SqlResult r = m_runner.runDirect(QString::fromLatin1(sql));  // a failure here changes nothing
+            if (!r.ok && isLostLinkError(r.nativeCode)) {
+                outcomeUnknown(QStringLiteral("команды %1, выполнена ли она").arg(QLatin1String(sql)), r.error);
+                return;
+            }
+        }
+        if (!runStatements(28, 70))
+            return;
         seedGroup(QStringLiteral("schedule_groups"), 345, QStringLiteral("Группа 1"));
+        m_settings.schemaVersion = 26;
         if (m_hooks.saveSettings)
             m_hooks.saveSettings();
     }
@@ -268,12 +337,13 @@ void SchemaUpgrade::upgrade_base()
         QSqlDatabase db = m_runner.mainDb();
         readSchemaNames(db, &present);
     }
-    runStatements(71, 73, &present);
+    const bool sent = runStatements(71, 73, &present);
     makeCacheFolders();
-    runStatements(74, 82, &present);
+    if (!sent || !runStatements(74, 82, &present))
+        return;
     seedGroup(QStringLiteral("sgroups_objects"), 353, QStringLiteral("Все объекты"));
-    runStatements(83, 90, &present);
-    ensureIndexes(present);
+    if (!runStatements(83, 90, &present) || !ensureIndexes(present))
+        return;
 
     // Step C: the tile URL templates of version 49, once.
     if (m_settings.schemaVersion < 49) {

@@ -5,6 +5,10 @@
 // worker connection; a failing statement is logged and the list
 // goes on. Statements that fail only because their change is already there
 // (a column or table that exists, a column that is gone) are not logged.
+// A statement whose link is lost is settled on a new connection where the
+// schema can tell (upgrade_run.h); when it cannot, the outcome is logged as
+// unknown and the upgrade sends nothing more: the steps after it, the seed
+// rows and the marker wait for the next start.
 #include "data/log_sink.h"
 
 #include <QList>
@@ -42,6 +46,11 @@ struct UpgradeReport {
     QList<int> alreadyThere;   // the change was there already (failed so, or seen before running)
     QList<int> failed;         // failed for any other reason (logged)
     QList<int> skipped;        // not run (the grant on a networked server)
+    QList<int> unknown;        // the link was lost and what it did is not known
+    QList<int> notSent;        // left out after a statement of unknown outcome
+    // The link was lost during a statement or an index and whether its
+    // change was made could not be found out; the upgrade stopped there.
+    bool outcomeUnknown = false;
     QStringList log;           // the lines logged
 };
 
@@ -77,12 +86,16 @@ public:
 private:
     // present: statements whose change it shows are not run and count as
     // already there (for ranges that only add tables and columns; a range
-    // that drops or renames runs every statement).
-    void runStatements(int from, int to, const SchemaNames* present = nullptr);
+    // that drops or renames runs every statement). False when a statement's
+    // outcome is unknown: nothing more may be sent.
+    bool runStatements(int from, int to, const SchemaNames* present = nullptr);
     // Files the outcome of statement `no` in the report.
     void judge(int no, const SqlResult& r);
-    // The extra indexes that `present` does not show.
-    void ensureIndexes(const SchemaNames& present);
+    // The extra indexes that `present` does not show; false as above.
+    bool ensureIndexes(const SchemaNames& present);
+    // Logs the step whose link was lost with an unknown outcome ("during
+    // `what`, ... unknown") and marks the upgrade stopped.
+    void outcomeUnknown(const QString& what, const QString& error);
     void seedGroup(const QString& table, int restr, const QString& russian);
     void makeCacheFolders();
     QString text(int restr, const QString& russian) const;
