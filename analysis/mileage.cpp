@@ -1,6 +1,5 @@
 #include "analysis/mileage.h"
 
-#include "data/old_data_archive.h"
 #include "data/sql_names.h"
 #include "monitor/message_selection.h"
 #include "monitor/point_texts.h"
@@ -179,10 +178,10 @@ bool positionEnds(QSqlDatabase& db, DataSource source, qint32 idObj, PositionEnd
     return true;
 }
 
-bool save_probeg(QSqlDatabase& db, const obj& o, QString* error)
+ProbegSaveResult save_probeg(QSqlDatabase& db, const obj& o)
 {
     // The one writer of the snapshots (the archiving uses it too).
-    return save_probeg(db, o.id_obj, o.prtm1, o.prkm1, o.prtm2, o.prkm2, error);
+    return save_probeg(db, o.id_obj, o.prtm1, o.prkm1, o.prtm2, o.prkm2);
 }
 
 void applyRecalculation(obj& o, const probeg_result& r)

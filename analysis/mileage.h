@@ -13,6 +13,7 @@
 // chunks, newest first, so that years of positions never sit in memory at
 // once.
 #include "data/objects.h"
+#include "data/probeg_save.h"
 #include "monitor/point_filter.h"
 #include "shell/data_source.h"
 
@@ -61,8 +62,9 @@ bool positionEnds(QSqlDatabase& db, DataSource source, qint32 idObj, PositionEnd
 bool scratchDistance(QSqlDatabase& db, MileageQuery m, const QString& table, qint32 idObj, bool perObject,
                      double* km, QString* error);
 
-// The object's four snapshots into its gps_objects row.
-bool save_probeg(QSqlDatabase& db, const obj& o, QString* error = nullptr);
+// The object's four snapshots into its gps_objects row (probeg_save.h: a
+// lost link is settled on a new connection where it can be).
+ProbegSaveResult save_probeg(QSqlDatabase& db, const obj& o);
 
 // A recalculation (TfmProbeg2): prkm2 := km + prkm1 cut to 0.1 km, never
 // lowered (prkm1 raised to prkm2 - km instead); prtm2 := time_last.

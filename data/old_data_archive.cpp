@@ -2,6 +2,7 @@
 
 #include "data/db_backup.h"
 #include "data/objects.h"
+#include "data/probeg_save.h"
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
@@ -147,25 +148,6 @@ bool scratchRows(QSqlDatabase& db, const QString& table, qint32 perObjectId, QHa
     return true;
 }
 
-bool save_probeg(QSqlDatabase& db, qint32 idObj, double prtm1, double prkm1, double prtm2, double prkm2,
-                 QString* error)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE gps_objects SET prtm1 = ?, prkm1 = ?, prtm2 = ?, prkm2 = ? WHERE id_obj = ?"));
-    // As the objects directory stores them.
-    const auto moment = [](double t) { return QVariant(fromDayCount(t)); };
-    q.addBindValue(moment(prtm1));
-    q.addBindValue(prkm1);
-    q.addBindValue(moment(prtm2));
-    q.addBindValue(prkm2);
-    q.addBindValue(idObj);
-    if (q.exec())
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
-}
-
 OldDataArchiver::OldDataArchiver(QSqlDatabase& db, ScratchDistance* distance, Objects* objects, SqlRunner* runner)
     : db_(db), distance_(distance), objects_(objects), runner_(runner)
 {
@@ -234,7 +216,7 @@ OldDataResult OldDataArchiver::run(const OldDataPlan& plan, const OldDataProgres
 }
 
 bool OldDataArchiver::carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows,
-                                   QString* error)
+                                   QString* error, bool* unknown)
 {
     if (rows.rows == 0)
         return true;  // nothing of this object goes: its snapshot stays
@@ -267,8 +249,14 @@ bool OldDataArchiver::carryMileage(const OldDataPlan& plan, qint32 idObj, const 
     }
     const double newKm = double(Round((prkm1 + km) * 10.0)) / 10.0;
     const double newTime = storedToLocal(first, plan.tzOffset, plan.seasonalTime);
-    if (!save_probeg(db_, idObj, newTime, newKm, prtm2, prkm2, error))
+    const ProbegSaveResult saved = save_probeg(db_, idObj, newTime, newKm, prtm2, prkm2);
+    if (!saved.ok) {
+        if (error)
+            *error = saved.error;
+        if (unknown)
+            *unknown = saved.outcomeUnknown;
         return false;
+    }
     if (at >= 0) {
         obj& o = objects_->allObjects[size_t(at)].obj;
         o.prkm1 = newKm;
@@ -384,8 +372,22 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
     const QVector<qint32> carried = plan.perObject ? QVector<qint32>{idObj} : plan.objects;
     for (qint32 id : carried) {
         say(restr(kObjectText) + QString::number(id), false);
-        if (!carryMileage(plan, id, mileages.value(id), &why))
+        bool unknown = false;
+        if (!carryMileage(plan, id, mileages.value(id), &why, &unknown)) {
+            if (unknown) {
+                // The old rows stay and so does tmpgps: nothing more is sent.
+                // Should the mileage have been carried, carrying it again at
+                // the next run would count those rows twice; the user is told.
+                result.outcomeUnknown = true;
+                result.errors << QStringLiteral("%1: связь с сервером потеряна во время записи пробега объекта %2 в "
+                                                "gps_objects, записан ли он, неизвестно (%3)")
+                                     .arg(table)
+                                     .arg(id)
+                                     .arg(why);
+                return false;
+            }
             return fail(QStringLiteral("пробег объекта %1 не сохранён: %2").arg(id).arg(why));
+        }
         say(restr(kObjectDone) + QString::number(id), false);
     }
     say(restr(kObjectsDone), false);

@@ -19,7 +19,8 @@
 // whose link was lost may have run in whole, in part or not at all: the
 // snapshot's rows still in the table say which, and what is left of them
 // goes then. When not even that can be found out, the run stops there:
-// tmpgps stays and no further statement is sent.
+// tmpgps stays and no further statement is sent. The same holds for a
+// mileage write whose outcome stays unknown (probeg_save.h).
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -106,7 +107,9 @@ public:
 private:
     bool pass(const OldDataPlan& plan, int index, qint32 idObj, const OldDataProgress& progress,
               OldDataResult& result);
-    bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows, QString* error);
+    // *unknown: the write lost its link with an unknown outcome.
+    bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows, QString* error,
+                      bool* unknown);
     SqlResult deleteSnapshotRows(const QString& table);
     qint64 snapshotRowsLeft(const QString& table, QString* error);
     void dropScratch();
@@ -125,10 +128,6 @@ struct ScratchRows {
     qint64 rows = 0;
 };
 bool scratchRows(QSqlDatabase& db, const QString& table, qint32 perObjectId, QHash<qint32, ScratchRows>* out,
-                 QString* error);
-
-// Writes the object's mileage snapshots to gps_objects (values bound).
-bool save_probeg(QSqlDatabase& db, qint32 idObj, double prtm1, double prkm1, double prtm2, double prkm2,
                  QString* error);
 
 }  // namespace corvane

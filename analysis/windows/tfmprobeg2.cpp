@@ -168,7 +168,14 @@ bool TfmProbeg2::recalculate(QString* failure)
         item->setText(3, mileageText(o));
         item->setText(4, mileageTimeText(o));
         host_->mileageChanged(i);
-        if (!save_probeg(db, o, &error)) {
+        const ProbegSaveResult saved = save_probeg(db, o);
+        if (!saved.ok) {
+            // Nothing more is sent after a write of unknown outcome.
+            error = saved.outcomeUnknown
+                        ? QStringLiteral("Пробег объекта %1: связь с сервером потеряна во время записи в gps_objects, "
+                                         "записан ли он, неизвестно (%2)")
+                              .arg(o.name, saved.error)
+                        : saved.error;
             host_->mileageFailed(error);
             ok = false;
             if (failure)

@@ -147,8 +147,8 @@ TEST_F(MileageDbTest, SaveStoresTheFourSnapshots)
     o.prtm2 = EncodeDate(2024, 3, 30) + EncodeTime(23, 59, 59, 0);
     o.prkm2 = 1234.5;
     QSqlDatabase d = db();
-    QString error;
-    ASSERT_TRUE(save_probeg(d, o, &error)) << error.toStdString();
+    const ProbegSaveResult saved = save_probeg(d, o);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT prtm1, prkm1, prtm2, prkm2 FROM gps_objects WHERE id_obj=12")));
     ASSERT_TRUE(q.next());

@@ -4,6 +4,8 @@
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/numtext.h"
+#include "tests/data/data_test_support.h"
+#include "tests/data/held_statement.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -52,7 +54,10 @@ protected:
     }
 
     Objects& mileageObjects() override { return objects; }
-    QSqlDatabase mileageDatabase() override { return db(); }
+    QSqlDatabase mileageDatabase() override
+    {
+        return workConnection.isEmpty() ? db() : QSqlDatabase::database(workConnection, false);
+    }
     MileageQuery mileageQuery(const obj& o) override
     {
         MileageQuery m;
@@ -70,6 +75,7 @@ protected:
     std::vector<int> changed;
     int plans = 0;
     QStringList failures;
+    QString workConnection;  // the window's connection when not db()
 };
 
 TEST_F(MileageWindowTest, RowsButtonsAndTheRecalculationOfTheTickedObjects)
@@ -106,6 +112,35 @@ TEST_F(MileageWindowTest, RowsButtonsAndTheRecalculationOfTheTickedObjects)
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT prkm2 FROM gps_objects WHERE id_obj=12")) && q.next());
     EXPECT_DOUBLE_EQ(q.value(0).toDouble(), o.prkm2);
+}
+
+TEST_F(MileageWindowTest, AWriteOfUnknownOutcomeIsSaidSoAndStopsTheRun)
+{
+    // The write of the first ticked object and its second try both lose
+    // their link.
+    workConnection = QStringLiteral("probeg_window");
+    ASSERT_TRUE(openConnection(workConnection).isOpen());
+    {
+        TfmProbeg2 w;
+        w.setHost(this);
+        w.fillRows();
+        w.btAll->click();
+        HeldStatementKiller holder(params(), QStringLiteral("LOCK TABLES gps_objects READ"),
+                                   {QStringLiteral("UPDATE gps_objects%")}, 2);
+        ASSERT_TRUE(holder.locked());
+        QString failure;
+        EXPECT_FALSE(w.recalculate(&failure));
+        holder.release();
+        EXPECT_EQ(holder.killed().size(), 2);
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures[0], failure);
+        EXPECT_TRUE(failure.contains(QStringLiteral("Камаз"))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("неизвестно"))) << failure.toStdString();
+        EXPECT_EQ(changed, std::vector<int>{0});  // the second object is not taken
+    }
+    QSqlDatabase::removeDatabase(workConnection);
+    EXPECT_EQ(rows(db(), QStringLiteral("SELECT prkm2 FROM gps_objects ORDER BY id_obj")),
+              (QStringList{"0", "0"}));
 }
 
 // The odometer dialog of one object over its positions (tzOffset -3 h).
