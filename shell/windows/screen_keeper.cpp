@@ -20,10 +20,6 @@
 namespace corvane {
 namespace {
 
-// Where a hidden window's frame was, and its pos() then.
-constexpr char kHiddenFrame[] = "corvaneHiddenFrame";
-constexpr char kHiddenPos[] = "corvaneHiddenPos";
-
 bool kept(const QWidget* w)
 {
     if (!w->isWindow())
@@ -136,40 +132,11 @@ void ScreenKeeper::fit(QWidget& window, bool keepPosition)
 
 bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
     if (!kept(w) || event->spontaneous())
         return false;
-    // A window shown again goes where its frame was. Shown anew, X11 puts
-    // the inner area where the frame was, and the window came back a title
-    // bar lower at each opening (the print preview). Where the window
-    // manager put it in the first second is put right; a window the program
-    // moved while hidden goes where it was moved.
-    if (event->type() == QEvent::Hide) {
-        if (w->frameGeometry() != w->geometry()) {
-            w->setProperty(kHiddenFrame, w->frameGeometry().topLeft());
-            w->setProperty(kHiddenPos, w->pos());
-        }
-        return false;
-    }
-    if (const QVariant hiddenFrame = w->property(kHiddenFrame); hiddenFrame.isValid()) {
-        const bool unmoved = w->property(kHiddenPos).toPoint() == w->pos();
-        w->setProperty(kHiddenFrame, QVariant());
-        w->setProperty(kHiddenPos, QVariant());
-        if (unmoved) {
-            // Looked at while the window manager frames and places it.
-            QPointer<QWidget> shown(w);
-            const QPoint back = hiddenFrame.toPoint();
-            for (int delay : {100, 400, 1200})
-                QTimer::singleShot(delay, w, [shown, back] {
-                    if (shown && shown->isVisible() && shown->frameGeometry() != shown->geometry() &&
-                        shown->frameGeometry().topLeft() != back)
-                        shown->move(back);
-                });
-        }
-    }
     // A dialog not placed by anyone is centred over its parent by its own
     // showing (which keeps it on the screen): only its size is fitted here.
     const bool centred = qobject_cast<QDialog*>(w) && !w->testAttribute(Qt::WA_Moved);
