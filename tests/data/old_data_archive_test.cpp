@@ -12,6 +12,7 @@
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "tests/data/data_test_support.h"
+#include "tests/data/default_scratch_distance.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QDir>
@@ -39,17 +40,6 @@ namespace CORVANE_TU {
 using test::column;
 using test::execOk;
 
-// The odometer calculation with the filter's default settings.
-class DefaultDistance : public ScratchDistance {
-public:
-    bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
-                   QString* error) override
-    {
-        MileageQuery m;
-        m.filter.nowStored = EncodeDate(2026, 3, 10);
-        return scratchDistance(db, m, table, idObj, perObject, km, error);
-    }
-};
 
 class OldDataArchiveTest : public test::SchemaDatabaseTest {
 protected:
@@ -112,7 +102,7 @@ protected:
 
     QTemporaryDir dir;
     SqlRunner runner;
-    DefaultDistance distance;
+    test::DefaultScratchDistance distance;
     Objects objects;
     OldDataPlan plan;
 };

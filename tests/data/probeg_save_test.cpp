@@ -8,6 +8,7 @@
 #include "data/sql_runner.h"
 #include "shell/daycount.h"
 #include "tests/data/data_test_support.h"
+#include "tests/data/default_scratch_distance.h"
 #include "tests/data/held_statement.h"
 #include "tests/support/schema_fixture.h"
 
@@ -73,17 +74,6 @@ TEST_F(ProbegSaveTest, AWriteWhoseLinkWentIsMadeAgainOrItsOutcomeIsUnknown)
     }
 }
 
-// The odometer calculation with the filter's default settings.
-class DefaultScratchDistance : public ScratchDistance {
-public:
-    bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
-                   QString* error) override
-    {
-        MileageQuery m;
-        m.filter.nowStored = EncodeDate(2026, 3, 10);
-        return scratchDistance(db, m, table, idObj, perObject, km, error);
-    }
-};
 
 TEST_F(ProbegSaveTest, TheArchivingStopsAtAMileageWriteOfUnknownOutcome)
 {

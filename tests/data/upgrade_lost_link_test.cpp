@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "tests/data/data_test_support.h"
 #include "tests/data/held_statement.h"
+#include "tests/data/upgrade_fixture.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QTemporaryDir>
@@ -18,27 +19,7 @@
 namespace corvane::test {
 namespace CORVANE_TU {
 
-class UpgradeLostLinkTest : public DatabaseTest {
-protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return paramsFor(socketPath(), dbName()); });
-        settings.useEmbeddedServer = false;
-        hooks.saveSettings = [this] { savedMarkers << settings.schemaVersion; };
-        hooks.applyTileTemplates49 = [](Settings&) {};
-        hooks.cacheRoot = cacheDir.path() + QStringLiteral("/cache/");
-    }
-
-    SqlRunner runner;
-    Settings settings;
-    UpgradeHooks hooks;
-    QTemporaryDir cacheDir;
-    QList<int> savedMarkers;
-};
+class UpgradeLostLinkTest : public UpgradeFixture {};
 
 TEST_F(UpgradeLostLinkTest, AChangeIsLookedForAndMadeOrTheUpgradeStopsWithItsOutcomeUnknown)
 {

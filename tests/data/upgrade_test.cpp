@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 #include "shell/settings_catalogue.h"
 #include "tests/data/data_test_support.h"
+#include "tests/data/upgrade_fixture.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QDir>
@@ -65,23 +66,18 @@ QMap<QString, QStringList> layout(QSqlDatabase db, const QString& schema)
     return out;
 }
 
-class UpgradeTest : public DatabaseTest {
+class UpgradeTest : public UpgradeFixture {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
+        UpgradeFixture::SetUp();
         if (HasFatalFailure())
             return;
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return paramsFor(socketPath(), dbName()); });
-        settings.useEmbeddedServer = false;  // no grant unless a test asks for it
-        hooks.saveSettings = [this] { savedMarkers << settings.schemaVersion; };
         hooks.applyTileTemplates49 = [this](Settings& s) {
             ++templateUpdates;
             EXPECT_EQ(s.schemaVersion, 49);
         };
         hooks.cacheFolderNames = {QStringLiteral("GoogleSat"), QStringLiteral("YandexMap")};
-        hooks.cacheRoot = cacheDir.path() + QStringLiteral("/cache/");
     }
 
     void createFirstVersion()
@@ -103,11 +99,6 @@ protected:
         return upgrade.report();
     }
 
-    SqlRunner runner;
-    Settings settings;
-    UpgradeHooks hooks;
-    QTemporaryDir cacheDir;
-    QList<int> savedMarkers;
     int templateUpdates = 0;
     QStringList logged;
 };
