@@ -17,7 +17,9 @@
 #include "geo/windows/tfmaddgrouppr.h"
 #include "geo/windows/tfmgroupprimitives.h"
 #include "geo/windows/tfmcomment.h"
+#include "geo/windows/tfmpoints.h"
 #include "geo/windows/tfmpolygon.h"
+#include "geo/windows/tfmpolyline.h"
 #include "map/projection.h"
 #include "map/rubber_band.h"
 #include "map/windows/map_controls.h"
@@ -56,6 +58,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -478,6 +482,187 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
     ASSERT_EQ(stored.size(), 6u);
     EXPECT_EQ(stored[3].comment, QStringLiteral("Дорога1"));
     d->hide();
+}
+
+// Runs `answer` once `dialog` shows (a modal dialog opened later from
+// within event handling).
+void whenShown(QWidget* dialog, std::function<void()> answer)
+{
+    auto* timer = new QTimer(dialog);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, dialog, [timer, dialog, answer = std::move(answer)] {
+        if (!dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer();
+    });
+    timer->start();
+}
+
+// Whether any pixel of the square of side 2r+1 around p differs.
+bool changedNear(const QImage& a, const QImage& b, QPoint p, int r = 2)
+{
+    return differing(a, b, QRect(p.x() - r, p.y() - r, 2 * r + 1, 2 * r + 1)) > 0;
+}
+
+TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAndShownAfterARestart)
+{
+    // The map picture's size and place, kept for the second run.
+    QSize size;
+    QImage before;
+    const QPoint l1(120, 90), l2(260, 110), l3(380, 80);
+    const QPoint a1(140, 200), a2(330, 200), a3(330, 330), a4(140, 330);
+    const QPoint point(450, 250);
+    const QRect inside(200, 240, 60, 40);
+    const QRect far(20, 380, 40, 40);
+    {
+        WiredRun run(server);
+        ASSERT_FALSE(run.app.session.startupPending);
+        MapWiring& map = run.wired->map();
+        PrimitivesWiring& prims = run.wired->primitives();
+        MapView* view = map.view();
+        ASSERT_NE(view, nullptr);
+        map.map.curLon = 37.6;
+        map.map.curLat = 55.7;
+        map.map.curZoom = 14;
+
+        run.form1->editorButton().click();
+        EditorPanel* panel = prims.panel();
+        ASSERT_NE(panel, nullptr);
+        // The panel narrows the view: the picture follows once the layout
+        // has settled.
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        size = view->size();
+        ASSERT_GE(size.width(), 520);
+        ASSERT_GE(size.height(), 440);
+        map.map.setViewSize(size);
+        map.map.refresh_screen();
+        ASSERT_EQ(map.map.image().size(), size);
+        before = map.map.image().copy();
+
+        // The line is drawn with "Навигация по карте" down (a vertex click
+        // must not move the map), the rest with it up.
+        MapControls* c = map.controls();
+        if (!map.mouse.navigation[0])
+            c->btNavigation[0]->click();
+        ASSERT_TRUE(map.mouse.navigation[0]);
+        auto* fmPolyline = run.app.forms.fmPolyline.data();
+        auto* fmPolygon = run.app.forms.fmPolygon.data();
+        auto* fmPoints = run.app.forms.fmPoints.data();
+        auto* fmComment = run.app.forms.fmComment.data();
+        ASSERT_TRUE(fmPolyline && fmPolygon && fmPoints && fmComment);
+        // The note as offered, for the next modal dialog to open.
+        const auto acceptNoteNext = [fmComment] {
+            QTimer::singleShot(0, [fmComment] { fmComment->buttons->button(QDialogButtonBox::Ok)->click(); });
+        };
+        const auto finishWith = [&](PresetDialog* presets) {
+            QTimer::singleShot(0, [&, presets] {
+                presets->lvLines->selectRow(0);
+                acceptNoteNext();
+                presets->buttons->button(QDialogButtonBox::Ok)->click();
+            });
+            panel->itEndFigure->trigger();
+        };
+
+        // A line of three clicks.
+        panel->btLineObj->click();
+        ASSERT_EQ(map.objects.editor.figureMode, 4);
+        for (QPoint p : {l1, l2, l3})
+            hoverAndClick(view, p);
+        ASSERT_EQ(map.objects.editor.figurePoints.size(), 3u);
+        finishWith(fmPolyline);
+        ASSERT_EQ(map.objects.editor.figures.size(), 1u);
+        EXPECT_EQ(map.objects.editor.figures[0].object_type, 2);
+        EXPECT_EQ(map.objects.editor.figures[0].vertices.size(), 3u);
+
+        EXPECT_EQ(map.map.curLon, 37.6);
+        EXPECT_EQ(map.map.curLat, 55.7);
+        c->btNavigation[0]->click();
+        ASSERT_FALSE(map.mouse.navigation[0]);
+
+        // A polygon of four.
+        panel->btPloygonObj->click();
+        ASSERT_EQ(map.objects.editor.figureMode, 5);
+        for (QPoint p : {a1, a2, a3, a4})
+            hoverAndClick(view, p);
+        ASSERT_EQ(map.objects.editor.figurePoints.size(), 4u);
+        finishWith(fmPolygon);
+        ASSERT_EQ(map.objects.editor.figures.size(), 2u);
+        EXPECT_EQ(map.objects.editor.figures[1].object_type, 3);
+        EXPECT_EQ(map.objects.editor.figures[1].vertices.size(), 4u);
+
+        // A point: one click, its sign and its note.
+        panel->btPointObj->click();
+        ASSERT_EQ(map.objects.editor.figureMode, 3);
+        // The dialog opens on the click's release, after the mouse events
+        // have been handled: answer it once it shows.
+        whenShown(fmPoints, [&] {
+            ASSERT_GT(fmPoints->lbStyle->count(), 2);
+            fmPoints->lbStyle->setCurrentRow(2);
+            acceptNoteNext();
+            fmPoints->buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        hoverAndClick(view, point);
+        ASSERT_EQ(map.objects.editor.figures.size(), 3u);
+        EXPECT_EQ(map.objects.editor.figures[2].object_type, 1);
+        EXPECT_EQ(map.objects.editor.figures[2].paint_hatch, 2);
+        EXPECT_EQ(panel->lvGrObjects->topLevelItemCount(), 3);
+
+        // All three on the map, nothing far from them.
+        map.map.refresh_screen();
+        const QImage drawn = map.map.image().copy();
+        EXPECT_TRUE(changedNear(before, drawn, (l1 + l2) / 2)) << "line";
+        EXPECT_TRUE(changedNear(before, drawn, (l2 + l3) / 2)) << "line";
+        EXPECT_EQ(differing(before, drawn, inside), inside.width() * inside.height()) << "polygon";
+        EXPECT_TRUE(changedNear(before, drawn, point, 4)) << "point";
+        EXPECT_EQ(differing(before, drawn, far), 0);
+
+        // Saved into a new group from the groups dialog the editor opens.
+        TfmGroupPrimitives* d = prims.groups().dialog();
+        auto* add = run.app.forms.fmAddGroupPr.data();
+        ASSERT_TRUE(d && add);
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                add->edName->setText(QStringLiteral("Район"));
+                add->buttons->button(QDialogButtonBox::Ok)->click();
+            });
+            d->btAddGroup->click();
+            d->lbGroups->setCurrentRow(0);
+            d->btSave->click();
+            d->TeButton3->click();
+        });
+        panel->btGrOptions->click();
+        EXPECT_TRUE(map.objects.editor.figures.empty()) << "the saved primitives leave the editor";
+        ASSERT_EQ(prims.grObjects().size(), 3u);
+        std::vector<PrimitiveGroupRow> rows;
+        ASSERT_TRUE(readGroups(run.db(), rows));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_TRUE(rows[0].active);
+        run.form1->editorButton().click();
+        run.form1->hide();
+    }
+
+    // The program started again shows the three from the stored group.
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    MapWiring& map = run.wired->map();
+    map.map.curLon = 37.6;
+    map.map.curLat = 55.7;
+    map.map.curZoom = 14;
+    map.map.setViewSize(size);
+    map.map.refresh_screen();
+    ASSERT_EQ(run.wired->primitives().grObjects().size(), 3u);
+    EXPECT_TRUE(map.objects.editor.figures.empty());
+    const QImage again = map.map.image().copy();
+    ASSERT_EQ(again.size(), size);
+    EXPECT_TRUE(changedNear(before, again, (l1 + l2) / 2)) << "line after the restart";
+    EXPECT_TRUE(changedNear(before, again, (l2 + l3) / 2)) << "line after the restart";
+    EXPECT_EQ(differing(before, again, inside), inside.width() * inside.height()) << "polygon after the restart";
+    EXPECT_TRUE(changedNear(before, again, point, 4)) << "point after the restart";
+    EXPECT_EQ(differing(before, again, far), 0);
+    run.form1->hide();
 }
 
 TEST(PrimitivesOnTheMap, UnderXvfb)
