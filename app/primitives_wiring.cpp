@@ -330,10 +330,14 @@ bool PrimitivesWiring::choosePointSymbol(int& index, QString& text)
 bool PrimitivesWiring::editComment(QString& text)
 {
     setNoteText(text);
-    if (!showNote())
-        return false;
-    text = noteText();
-    return true;
+    const bool accepted = showNote();
+    if (accepted)
+        text = noteText();
+    // The note is shared with the line and polygon finish, which offers its
+    // preset's name only to an empty note: a point's name left there would
+    // be offered to the next figure.
+    setNoteText(QString());
+    return accepted;
 }
 
 bool PrimitivesWiring::chooseObject(const QStringList& items, int& index)

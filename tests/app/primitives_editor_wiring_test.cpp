@@ -542,8 +542,9 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
         ASSERT_EQ(map.map.image().size(), size);
         before = map.map.image().copy();
 
-        // The line is drawn with "Навигация по карте" down (a vertex click
-        // must not move the map), the rest with it up.
+        // The line and the point are drawn with "Навигация по карте" down (a
+        // click the editor takes must not move the map), the polygon with it
+        // up.
         MapControls* c = map.controls();
         if (!map.mouse.navigation[0])
             c->btNavigation[0]->click();
@@ -577,22 +578,6 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
         EXPECT_EQ(map.objects.editor.figures[0].object_type, 2);
         EXPECT_EQ(map.objects.editor.figures[0].vertices.size(), 3u);
 
-        EXPECT_EQ(map.map.curLon, 37.6);
-        EXPECT_EQ(map.map.curLat, 55.7);
-        c->btNavigation[0]->click();
-        ASSERT_FALSE(map.mouse.navigation[0]);
-
-        // A polygon of four.
-        panel->btPloygonObj->click();
-        ASSERT_EQ(map.objects.editor.figureMode, 5);
-        for (QPoint p : {a1, a2, a3, a4})
-            hoverAndClick(view, p);
-        ASSERT_EQ(map.objects.editor.figurePoints.size(), 4u);
-        finishWith(fmPolygon);
-        ASSERT_EQ(map.objects.editor.figures.size(), 2u);
-        EXPECT_EQ(map.objects.editor.figures[1].object_type, 3);
-        EXPECT_EQ(map.objects.editor.figures[1].vertices.size(), 4u);
-
         // A point: one click, its sign and its note.
         panel->btPointObj->click();
         ASSERT_EQ(map.objects.editor.figureMode, 3);
@@ -605,9 +590,27 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
             fmPoints->buttons->button(QDialogButtonBox::Ok)->click();
         });
         hoverAndClick(view, point);
+        ASSERT_EQ(map.objects.editor.figures.size(), 2u);
+        EXPECT_EQ(map.objects.editor.figures[1].object_type, 1);
+        EXPECT_EQ(map.objects.editor.figures[1].paint_hatch, 2);
+        EXPECT_EQ(map.map.curLon, 37.6);
+        EXPECT_EQ(map.map.curLat, 55.7);
+        c->btNavigation[0]->click();
+        ASSERT_FALSE(map.mouse.navigation[0]);
+
+        // A polygon of four.
+        panel->btPloygonObj->click();
+        ASSERT_EQ(map.objects.editor.figureMode, 5);
+        for (QPoint p : {a1, a2, a3, a4})
+            hoverAndClick(view, p);
+        ASSERT_EQ(map.objects.editor.figurePoints.size(), 4u);
+        finishWith(fmPolygon);
         ASSERT_EQ(map.objects.editor.figures.size(), 3u);
-        EXPECT_EQ(map.objects.editor.figures[2].object_type, 1);
-        EXPECT_EQ(map.objects.editor.figures[2].paint_hatch, 2);
+        EXPECT_EQ(map.objects.editor.figures[2].object_type, 3);
+        EXPECT_EQ(map.objects.editor.figures[2].vertices.size(), 4u);
+        // Offered its preset's name, not the point's left in the note.
+        EXPECT_EQ(map.objects.editor.figures[2].comment, map.map.vectorStyles.areaPresets[0].nameRu);
+
         EXPECT_EQ(panel->lvGrObjects->topLevelItemCount(), 3);
 
         // All three on the map, nothing far from them.
