@@ -20,6 +20,10 @@
 namespace corvane {
 namespace {
 
+// Where a hidden window's frame was, and its pos() then.
+constexpr char kHiddenFrame[] = "corvaneHiddenFrame";
+constexpr char kHiddenPos[] = "corvaneHiddenPos";
+
 bool kept(const QWidget* w)
 {
     if (!w->isWindow())
@@ -132,11 +136,35 @@ void ScreenKeeper::fit(QWidget& window, bool keepPosition)
 
 bool ScreenKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Show || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
     if (!kept(w) || event->spontaneous())
         return false;
+    // A window shown again comes back where its frame was. A dialog is
+    // centred anew at each showing, counting the frame it now knows, and the
+    // window manager places the frame of a window mapped again by its own
+    // rule: the print preview came back a title bar lower. The place is set
+    // here, before the window is mapped, so the window manager gets it with
+    // the mapping. A window the program moved while hidden goes where it was
+    // moved.
+    if (type == QEvent::Hide) {
+        if (w->frameGeometry() != w->geometry()) {
+            w->setProperty(kHiddenFrame, w->frameGeometry().topLeft());
+            w->setProperty(kHiddenPos, w->pos());
+        }
+        return false;
+    }
+    if (const QVariant hiddenFrame = w->property(kHiddenFrame); hiddenFrame.isValid()) {
+        // A dialog's own centring leaves it unmarked as moved.
+        const bool unmoved = w->property(kHiddenPos).toPoint() == w->pos()
+                             || (qobject_cast<QDialog*>(w) && !w->testAttribute(Qt::WA_Moved));
+        w->setProperty(kHiddenFrame, QVariant());
+        w->setProperty(kHiddenPos, QVariant());
+        if (unmoved)
+            w->move(hiddenFrame.toPoint());
+    }
     // A dialog not placed by anyone is centred over its parent by its own
     // showing (which keeps it on the screen): only its size is fitted here.
     const bool centred = qobject_cast<QDialog*>(w) && !w->testAttribute(Qt::WA_Moved);

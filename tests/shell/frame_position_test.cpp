@@ -107,8 +107,9 @@ TEST(FramePositionTest, ShownAndNotYetMadeWindowsFollowTheSameRule)
 TEST(FramePositionTest, UnderAWindowManager)
 {
     test::runAgainUnderXvfb(QStringLiteral("FramePositionTest.AWindowPlacedRightAfterItsShowingGetsItsFrameThere:"
-                                           "FramePositionTest.ADialogAsTallAsTheScreenHasItsTitleBarOnTheScreen"),
-                            2, 90000);
+                                           "FramePositionTest.ADialogAsTallAsTheScreenHasItsTitleBarOnTheScreen:"
+                                           "FramePositionTest.ADialogShownAgainKeepsItsFramesPlace"),
+                            3, 120000);
 }
 
 TEST(FramePositionTest, AWindowPlacedRightAfterItsShowingGetsItsFrameThere)
@@ -158,6 +159,40 @@ TEST(FramePositionTest, ADialogAsTallAsTheScreenHasItsTitleBarOnTheScreen)
     EXPECT_TRUE(area.contains(dialog.frameGeometry()))
         << "frame " << dialog.frameGeometry().y() << "+" << dialog.frameGeometry().height() << " in "
         << area.y() << "+" << area.height();
+}
+
+// A dialog closed and opened again (the print preview) comes back where its
+// frame was, not a title bar lower at each opening.
+TEST(FramePositionTest, ADialogShownAgainKeepsItsFramesPlace)
+{
+    if (!qEnvironmentVariableIsSet(test::kExpectPlatform))
+        GTEST_SKIP() << "needs an X server and a window manager (run by FramePositionTest.UnderAWindowManager)";
+    ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
+    WindowManager wm;
+    ASSERT_TRUE(wm.start()) << wm.error();
+    ScreenKeeper::install();
+    QWidget owner;
+    owner.setGeometry(100, 100, 900, 700);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.resize(400, 300);
+    const auto settle = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    dialog.show();
+    settle();
+    ASSERT_NE(dialog.frameGeometry(), dialog.geometry()) << "framed";
+    const QPoint first = dialog.frameGeometry().topLeft();
+    for (int opening = 2; opening <= 4; ++opening) {
+        dialog.hide();
+        settle();
+        dialog.show();
+        settle();
+        EXPECT_EQ(dialog.frameGeometry().topLeft(), first) << "opening " << opening;
+    }
 }
 
 }  // namespace
