@@ -225,21 +225,17 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
     if (click && settings_.wikimapiaVectorLayer && parts.objects && parts.objects->wikiLink(x, y))
         return;
     const int figure = parts.objects ? parts.objects->figureMode() : 0;
-    // A click the editor takes for a point or a vertex is not also a
-    // navigation click: centring the map there would move the figure away
-    // from the next click, and the point the user just placed from under
-    // the cursor.
-    bool editorTook = false;
+    // A click the editor takes for a vertex is not also a navigation click:
+    // centring the map there would move the figure away from the next click.
+    bool vertexTaken = false;
     if (click && settings_.editorPanelOpen && parts.objects) {
         if (figure == 1) {
             parts.objects->editorSelect(x, y);
-        } else if (figure == 3) {
-            if (parts.objects->editorPoint(x, y))
-                return;
-            editorTook = true;
+        } else if (figure == 3 && parts.objects->editorPoint(x, y)) {
+            return;
         } else if (figure == 4 || figure == 5) {
             parts.objects->editorVertex(x, y);
-            editorTook = true;
+            vertexTaken = true;
         }
     }
 
@@ -273,7 +269,7 @@ void MapMouse::ImageMouseUp(MouseButton button, int x, int y)
     if (button == MouseButton::Left && (ruler || area))
         if (parts.measure)
             parts.measure->measurePoint(x, y);
-    if (click && navigationDown() && !editorTook) {
+    if (click && navigationDown() && !vertexTaken) {
         centreOnClick(x, y);
         return;
     }

@@ -542,9 +542,8 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
         ASSERT_EQ(map.map.image().size(), size);
         before = map.map.image().copy();
 
-        // The line and the point are drawn with "Навигация по карте" down (a
-        // click the editor takes must not move the map), the polygon with it
-        // up.
+        // The line is drawn with "Навигация по карте" down (a vertex click
+        // must not move the map), the point and the polygon with it up.
         MapControls* c = map.controls();
         if (!map.mouse.navigation[0])
             c->btNavigation[0]->click();
@@ -578,6 +577,11 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
         EXPECT_EQ(map.objects.editor.figures[0].object_type, 2);
         EXPECT_EQ(map.objects.editor.figures[0].vertices.size(), 3u);
 
+        EXPECT_EQ(map.map.curLon, 37.6);
+        EXPECT_EQ(map.map.curLat, 55.7);
+        c->btNavigation[0]->click();
+        ASSERT_FALSE(map.mouse.navigation[0]);
+
         // A point: one click, its sign and its note.
         panel->btPointObj->click();
         ASSERT_EQ(map.objects.editor.figureMode, 3);
@@ -593,10 +597,6 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
         ASSERT_EQ(map.objects.editor.figures.size(), 2u);
         EXPECT_EQ(map.objects.editor.figures[1].object_type, 1);
         EXPECT_EQ(map.objects.editor.figures[1].paint_hatch, 2);
-        EXPECT_EQ(map.map.curLon, 37.6);
-        EXPECT_EQ(map.map.curLat, 55.7);
-        c->btNavigation[0]->click();
-        ASSERT_FALSE(map.mouse.navigation[0]);
 
         // A polygon of four.
         panel->btPloygonObj->click();

@@ -69,11 +69,7 @@ public:
     void measureRubberBand(int, int) override {}
     bool wikiLink(int, int) override { return false; }
     void editorSelect(int, int) override {}
-    bool editorPoint(int, int) override
-    {
-        ++points;
-        return false;
-    }
+    bool editorPoint(int, int) override { return false; }
     void editorVertex(int, int) override { ++vertices; }
     void halvornNear(int, int) override {}
     bool allObjectsPick(int, int) override { return false; }
@@ -93,7 +89,6 @@ public:
     // vertices it was given.
     int figure = 0;
     int vertices = 0;
-    int points = 0;  // points placed
 
 private:
     static void run(const std::function<void()>& f)
@@ -168,17 +163,15 @@ TEST_F(MapMouseTest, AClickAtThePressPixelCentresTheMapThere)
 TEST_F(MapMouseTest, WithNavigationDownAClickForTheEditorsFigureDoesNotCentreTheMap)
 {
     // A line or polygon being drawn takes its vertices where the map is: a
-    // click that also centred the map put the next vertex elsewhere; a
-    // point placed would leave the cursor.
+    // click that also centred the map put the next vertex elsewhere.
     settings.editorPanelOpen = true;
-    for (int figure : {3, 4, 5}) {
+    for (int figure : {4, 5}) {
         fake.figure = figure;
         fake.vertices = 0;
-        fake.points = 0;
         const WorldPixel before = centrePixel();
         click(600, 150);
         click(200, 400);
-        EXPECT_EQ(figure == 3 ? fake.points : fake.vertices, 2) << figure;
+        EXPECT_EQ(fake.vertices, 2) << figure;
         EXPECT_EQ(centrePixel(), before) << "figure " << figure;
     }
     // With no tool of the editor down the click navigates as before.
