@@ -704,25 +704,17 @@ bool MonitorWiring::trackPoint(int index, HintTrackPoint& out, bool withValues)
     if (index < 0 || index >= pts.size())
         return false;
     const TrackPoint& p = pts[index];
-    out.lon = p.lon;
-    out.lat = p.lat;
-    out.date = p.date();
-    out.time = p.time();
     out.position = p.isPosition();
+    out.controlPoint = p.named != 0;
+    out.idObj = p.id_obj;
     if (withValues) {
-        HintPointValues& v = out.values;
-        v.system = p.system;
-        v.controlPoint = p.named != 0;
-        v.ctrlName = pts.contrText(p, app_.settings.coordFormat);
-        v.ctrlDistance = p.lcontr;
-        v.speed = double(p.speed);
-        v.height = p.height;
-        v.satellites = p.satellite;
-        v.course = p.angle;
-        v.ignition = p.starter;
-        v.online = p.online;
-        v.sim = p.sim;
-        v.idObj = p.id_obj;
+        out.fix = pts.fixOf(p, app_.settings.coordFormat);
+    } else {
+        // Only the place and the moment: asked for every point of the track.
+        out.fix.lon = p.lon;
+        out.fix.lat = p.lat;
+        out.fix.date = p.date();
+        out.fix.time = p.time();
     }
     return true;
 }

@@ -145,16 +145,7 @@ std::optional<GraphPosition> ScheduleRunsWiring::positionOf(qint32 idObj)
         return std::nullopt;
     GraphPosition p;
     p.shownTime = storedToLocal(o->last.moment(), app_.session.tzOffset, app_.settings.seasonalTime);
-    p.system = o->last.system;
-    p.place = o->last.contr;
-    p.lon = o->last.lon;
-    p.lat = o->last.lat;
-    p.height = int(o->last.height);
-    p.speed = double(o->last.speed);
-    p.satellites = int(o->last.satellite);
-    p.course = o->last.angle;
-    p.ignition = o->last.starter;
-    p.online = o->last.online;
+    p.fix = o->last;
     return p;
 }
 

@@ -33,23 +33,11 @@ public:
             return false;
         const AllVehicleEntry& e = view_.entries[size_t(index)];
         out.shown = e.shown;
-        out.lon = e.lon;
-        out.lat = e.lat;
-        out.date = e.date;
-        out.time = e.time;
-        out.number = e.idObj;
+        out.fix = e.last;
+        out.idObj = e.idObj;
         out.name = e.name;
         out.plate = e.plate;
         out.iconType = e.pictureSet;
-        HintPointValues& v = out.values;
-        v.ctrlName = e.contr;
-        v.ctrlDistance = e.lcontr;
-        v.speed = double(e.speed);
-        v.height = qint32(e.height);
-        v.satellites = qint32(e.satellite);
-        v.ignition = quint8(e.starter);
-        v.online = quint8(e.online);
-        v.idObj = e.idObj;
         return true;
     }
 
@@ -209,7 +197,7 @@ void ViewsWiring::shareEntries()
     out.clear();
     out.reserve(allVehicles.entries.size());
     for (const AllVehicleEntry& e : allVehicles.entries)
-        out.push_back(AllObjectsPosition{e.lon, e.lat, e.shown ? 1 : 0});
+        out.push_back(AllObjectsPosition{e.last.lon, e.last.lat, e.shown ? 1 : 0});
 }
 
 void ViewsWiring::refresh_all_gps()

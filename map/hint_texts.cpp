@@ -48,9 +48,9 @@ QString positionPart(const HintPointValues& v, const HintTextContext& ctx)
 {
     if (!ctx.infoCoords || !(v.controlPoint || ctx.showUncontrolledCoords))
         return QString();
-    QString s = v.ctrlName;
+    QString s = v.fix.contr;
     if (v.controlPoint)
-        s += QStringLiteral(" (") + NumText(okr(v.ctrlDistance)) + restr(kMetreShortText)
+        s += QStringLiteral(" (") + NumText(okr(v.fix.lcontr)) + restr(kMetreShortText)
              + QLatin1Char(')');
     return s + QLatin1Char(' ');
 }
@@ -59,27 +59,27 @@ QString speedPart(const HintPointValues& v, const HintTextContext& ctx)
 {
     const double f = ctx.speedInKmh ? 1.852 : 1.0;
     const QString unit = ctx.speedInKmh ? restr(kKmhText) : restr(kMphText);
-    return restr(kSpeedText) + QString::number(Round(v.speed * f)) + QLatin1Char(' ') + unit
+    return restr(kSpeedText) + QString::number(Round(double(v.fix.speed) * f)) + QLatin1Char(' ') + unit
            + QStringLiteral("  ");
 }
 
 QString heightPart(const HintPointValues& v)
 {
-    return restr(kHeightText) + QString::number(v.height) + restr(kMetreText);
+    return restr(kHeightText) + QString::number(v.fix.height) + restr(kMetreText);
 }
 
 QString satellitesPart(const HintPointValues& v, const HintTextContext& ctx)
 {
-    if (!ctx.infoSatellites || v.satellites <= 0)
+    if (!ctx.infoSatellites || v.fix.satellite <= 0)
         return QString();
-    return restr(kSatellitesText) + QString::number(v.satellites) + QStringLiteral("  ");
+    return restr(kSatellitesText) + QString::number(v.fix.satellite) + QStringLiteral("  ");
 }
 
 QString ignitionPart(const HintPointValues& v, const HintTextContext& ctx)
 {
     if (!ctx.infoIgnition)
         return QString();
-    return restr(kIgnitionText) + (v.ignition == 0 ? restr(kIgnitionOnText) : restr(kIgnitionOffText))
+    return restr(kIgnitionText) + (v.fix.starter == 0 ? restr(kIgnitionOnText) : restr(kIgnitionOffText))
            + QStringLiteral("  ");
 }
 
@@ -87,7 +87,7 @@ QString onlinePart(const HintPointValues& v, const HintTextContext& ctx)
 {
     if (!ctx.infoOnlineStatus)
         return QString();
-    return QStringLiteral("(") + (v.online == 0 ? QStringLiteral("Offline") : QStringLiteral("Online"))
+    return QStringLiteral("(") + (v.fix.online == 0 ? QStringLiteral("Offline") : QStringLiteral("Online"))
            + QLatin1Char(')');
 }
 
@@ -174,43 +174,43 @@ QString navigationSystemText(quint8 system)
 
 QString trackPointHintText(const HintTrackPoint& p, const HintTextContext& ctx)
 {
-    const HintPointValues& v = p.values;
+    const PlacedFix& f = p.fix;
     QString s;
     if (ctx.infoTime) {
-        const double t = ctx.local(p.date, p.time);
+        const double t = ctx.local(f.date, f.time);
         s += hintDateText(t) + QLatin1Char(' ') + hintTimeText(t) + QStringLiteral("  ");
     }
-    s += navigationSystemText(v.system);
-    s += positionPart(v, ctx);
+    s += navigationSystemText(f.system);
+    s += positionPart(p, ctx);
     if (ctx.infoSpeed)
-        s += speedPart(v, ctx);
+        s += speedPart(p, ctx);
     if (ctx.infoHeight)
-        s += heightPart(v);
-    s += satellitesPart(v, ctx);
-    if (ctx.infoCourse && v.course >= 0)
-        s += restr(kCourseText) + QString::number(v.course) + QChar(0x00B0) + QStringLiteral("  ");
-    s += ignitionPart(v, ctx);
+        s += heightPart(p);
+    s += satellitesPart(p, ctx);
+    if (ctx.infoCourse && f.angle >= 0)
+        s += restr(kCourseText) + QString::number(f.angle) + QChar(0x00B0) + QStringLiteral("  ");
+    s += ignitionPart(p, ctx);
     if (ctx.infoSimNumber) {
-        s += QStringLiteral("SIM") + QString::number(v.sim);
+        s += QStringLiteral("SIM") + QString::number(f.sim);
         if (ctx.simProfileId)
-            if (const std::optional<int> id = ctx.simProfileId(v.idObj, v.sim))
+            if (const std::optional<int> id = ctx.simProfileId(p.idObj, f.sim))
                 s += QStringLiteral("/ID:") + QString::number(*id);
         s += QStringLiteral("  ");
     }
-    s += onlinePart(v, ctx);
+    s += onlinePart(p, ctx);
     return cutHintText(s);
 }
 
 QString vehicleHintText(const HintVehicle& veh, bool pinned, double distanceKm,
                         const HintTextContext& ctx)
 {
-    const HintPointValues& v = veh.values;
-    QString s = u(kVehicleObjectText) + QString::number(veh.number) + QLatin1Char(' ')
+    const HintPointValues& v = veh;
+    QString s = u(kVehicleObjectText) + QString::number(veh.idObj) + QLatin1Char(' ')
                 + QLatin1Char('"') + veh.name + QLatin1Char('"') + QStringLiteral(" (")
                 + veh.plate + QStringLiteral("). ");
     if (pinned)
         s += u(kDistanceText) + NumText(okr2(1, distanceKm)) + u(kKmDotText);
-    s += hintDateTimeText(ctx.local(veh.date, veh.time)) + QStringLiteral("  ");
+    s += hintDateTimeText(ctx.local(veh.fix.date, veh.fix.time)) + QStringLiteral("  ");
     s += positionPart(v, ctx);
     s += speedPart(v, ctx);
     s += heightPart(v);

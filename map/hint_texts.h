@@ -4,6 +4,8 @@
 // texts need; the subsystems that own the data (track, positions of all
 // vehicles, stops, fuel events, photo points, the security program) fill
 // them on request.
+#include "data/gps_fix.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -62,44 +64,27 @@ struct HintTextContext {
     double local(double date, double time) const;
 };
 
-// What the position part and the values of a point's text need.
+// What the position part and the values of a point's text need: the
+// message itself, whose place (`contr`) is the text the hint names it by and
+// `lcontr` the metres to that control point.
 struct HintPointValues {
-    quint8 system = 0;  // 0 GPS, 1 GLONASS, 2 both
-    bool controlPoint = false;
-    QString ctrlName;           // control-point name (or place) of the point
-    double ctrlDistance = 0;    // metres to the control point
-    double speed = 0;           // knots as stored
-    qint32 height = 0;          // metres
-    qint32 satellites = 0;
-    qint32 course = -1;         // degrees, negative when unknown
-    quint8 ignition = 0;        // 0 on, 1 off
-    quint8 online = 0;          // 0 offline, 1 online
-    quint8 sim = 0;             // SIM slot 0 or 1
+    PlacedFix fix;
+    bool controlPoint = false;  // the place is a control point: its distance is shown
     qint32 idObj = 0;           // the point's object
 };
 
 // A message of the loaded track (trackPoints).
-struct HintTrackPoint {
-    double lon = 0;
-    double lat = 0;
-    double date = 0;  // stored date (whole days)
-    double time = 0;  // stored time of day (fraction)
+struct HintTrackPoint : HintPointValues {
     bool position = false;  // message code 255
-    HintPointValues values;
 };
 
-// The last position of an object in the all-vehicles view.
-struct HintVehicle {
+// The last position of an object in the all-vehicles view (idObj is the
+// object's number).
+struct HintVehicle : HintPointValues {
     bool shown = true;
-    double lon = 0;
-    double lat = 0;
-    double date = 0;
-    double time = 0;
-    qint32 number = 0;  // the object's number
     QString name;
     QString plate;
     int iconType = 0;  // pngCar icon type
-    HintPointValues values;
 };
 
 // A ready-made hint item a layer appends while it draws (`hintItems`), such

@@ -207,7 +207,7 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
             if (!sources.vehicles.get(i, v) || !v.shown)
                 continue;
             qint64 x = 0, y = 0;
-            screenOf(v.lon, v.lat, x, y);
+            screenOf(v.fix.lon, v.fix.lat, x, y);
             const bool pinned = x < 0 || y < 0 || x > w || y > h;
             if (x < 0)
                 x = 50;
@@ -229,16 +229,16 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
             HintTrackPoint p;
             double reference = 0;
             if (parts.track->trackPoint(r, p, false))
-                reference = p.date + p.time;
+                reference = p.fix.moment();
             for (int i = 0; i < n; ++i) {
-                if (!parts.track->trackPoint(i, p, false) || !p.position || p.date + p.time > reference)
+                if (!parts.track->trackPoint(i, p, false) || !p.position || p.fix.moment() > reference)
                     continue;
                 qint64 x = 0, y = 0;
-                screenOf(p.lon, p.lat, x, y);
+                screenOf(p.fix.lon, p.fix.lat, x, y);
                 if (!inside(x, y) || sameAsLast(x, y))
                     continue;
                 add(x, y, i, kTrack,
-                    p.values.controlPoint ? kHintControlPoint : kHintTrackPoint);
+                    p.controlPoint ? kHintControlPoint : kHintTrackPoint);
             }
         }
         addEach(sources.parkings, kParkings, false, [](const HintStandstill&) { return kHintParking; });
@@ -277,7 +277,7 @@ QString MapHints::targetText(int i) const
         HintVehicle v;
         if (!sources.vehicles.get(t.index, v))
             return QString();
-        const double d = length_coords(map_.curLon, map_.curLat, v.lon, v.lat);
+        const double d = length_coords(map_.curLon, map_.curLat, v.fix.lon, v.fix.lat);
         return vehicleHintText(v, t.pinned, d, ctx);
     }
     case kTrack: {
@@ -328,14 +328,14 @@ void MapHints::targetMoment(int i, double& date, double& time) const
     if (t.source == kVehicles) {
         HintVehicle v;
         if (sources.vehicles.get(t.index, v)) {
-            date = v.date;
-            time = v.time;
+            date = v.fix.date;
+            time = v.fix.time;
         }
     } else if (t.source == kTrack) {
         HintTrackPoint p;
         if (parts.track && parts.track->trackPoint(t.index, p, false)) {
-            date = p.date;
-            time = p.time;
+            date = p.fix.date;
+            time = p.fix.time;
         }
     } else if (t.source == kItems) {
         HintItem it;
@@ -665,7 +665,7 @@ int MapHints::carIconOf(const QString& line)
     if (const std::optional<qint32> number = vehicleNumberOfLine(line)) {
         const int n = sources.vehicles.size();
         for (int i = 0; i < n; ++i)
-            if (sources.vehicles.get(i, v) && v.number == *number)
+            if (sources.vehicles.get(i, v) && v.idObj == *number)
                 return v.iconType;
     }
     return sources.vehicles.get(0, v) ? v.iconType : 0;
@@ -702,10 +702,10 @@ void MapHints::ImageClick(double cursorLon, double cursorLat)
         for (int i = 0; i < n; ++i) {
             if (!parts.track->trackPoint(i, p, false) || !p.position)
                 continue;
-            if (boxOk && (p.lon < lonA || p.lon > lonB || p.lat > latA || p.lat < latB))
+            if (boxOk && (p.fix.lon < lonA || p.fix.lon > lonB || p.fix.lat > latA || p.fix.lat < latB))
                 continue;
             WorldPixel q;
-            calc_xy(p.lon, p.lat, zoom, base, q);
+            calc_xy(p.fix.lon, p.fix.lat, zoom, base, q);
             if (withinPixels(q.x - m.x, q.y - m.y, kTrackClickReach))
                 parts.track->toggleTrackPoint(i);
         }

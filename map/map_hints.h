@@ -124,8 +124,9 @@ public:
 class HintTrack {
 public:
     virtual ~HintTrack() = default;
-    // trackPoints, newest first. `trackPoint` may leave the values out when
-    // asked for the position only (withValues false).
+    // trackPoints, newest first. Asked for the position only (withValues
+    // false), `trackPoint` may leave the fix's values out but its place,
+    // moment, `position`, `controlPoint` and `idObj` are set.
     virtual int trackCount() = 0;
     virtual bool trackPoint(int index, HintTrackPoint& out, bool withValues) = 0;
     // A click on a track point: its tick toggles, then get_chPointsChecked.

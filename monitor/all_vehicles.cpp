@@ -46,17 +46,7 @@ void AllVehicles::refresh_all_gps(const std::vector<all_obj>& objects)
         e.name = o.obj.name.left(64);
         e.plate = o.obj.gos_number.left(30);
         e.pictureSet = int(quint8(o.obj.icon));
-        e.lon = o.last.lon;
-        e.lat = o.last.lat;
-        e.date = o.last.date;
-        e.time = o.last.time;
-        e.height = o.last.height;
-        e.speed = o.last.speed;
-        e.satellite = o.last.satellite;
-        e.starter = o.last.starter;
-        e.online = o.last.online;
-        e.contr = o.last.contr;
-        e.lcontr = o.last.lcontr;
+        e.last = o.last;
         // A line the picker did not have before counts as ticked.
         const bool ticked = i < remembered.size() ? remembered[i] : true;
         e.shown = ticked;
@@ -109,7 +99,7 @@ void AllVehicles::refresh_all(QPainter& canvas, qint64 originX, qint64 originY, 
         if (!e.shown)
             continue;
         qint64 wx = 0, wy = 0;
-        if (!worldPixel(e.lon, e.lat, wx, wy))
+        if (!worldPixel(e.last.lon, e.last.lat, wx, wy))
             continue;
         drawEntry(canvas, e, wx - originX, wy - originY, size, curLon, curLat);
     }
@@ -118,7 +108,7 @@ void AllVehicles::refresh_all(QPainter& canvas, qint64 originX, qint64 originY, 
 void AllVehicles::drawEntry(QPainter& canvas, const AllVehicleEntry& e, qint64 x0, qint64 y0, QSize size,
                             double curLon, double curLat) const
 {
-    const QString distance = NumText(okr2(1, length_coords(curLon, curLat, e.lon, e.lat))) + restr(384);
+    const QString distance = NumText(okr2(1, length_coords(curLon, curLat, e.last.lon, e.last.lat))) + restr(384);
     qint64 x = x0;
     qint64 y = y0;
     bool off = false;

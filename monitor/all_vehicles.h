@@ -7,6 +7,7 @@
 // (`refresh_all_gps`) on each switching on, at start and after a remote
 // download; between those they keep the positions they were built with.
 // Main thread only.
+#include "data/gps_fix.h"
 #include "data/objects.h"
 #include "map/map_layer.h"
 
@@ -25,23 +26,14 @@ struct AllVehicleEntry {
     QString name;   // at most 64 characters
     QString plate;  // at most 30 characters
     int pictureSet = 0;
-    double lon = 0;
-    double lat = 0;
-    double date = 0;
-    double time = 0;
-    qint64 height = 0;
-    qint64 speed = 0;  // knots
-    qint64 satellite = 0;
-    qint32 starter = 0;
-    qint32 online = 0;
-    QString contr;
-    double lcontr = 0;
+    PlacedFix last;  // the last position
     bool shown = false;
 
     // No position was ever received.
     bool neverReported() const
     {
-        return date == 0 && time == 0 && speed == 0 && height == 0 && lon == 0 && lat == 0;
+        return last.date == 0 && last.time == 0 && last.speed == 0 && last.height == 0 && last.lon == 0
+               && last.lat == 0;
     }
 };
 

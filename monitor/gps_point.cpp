@@ -49,6 +49,28 @@ TrackPoint trackPointOf(const PlacedFix& fix, qint32 idObj)
 
 TrackPoints::TrackPoints() : pool_(std::make_shared<PlacePool>()) {}
 
+PlacedFix TrackPoints::fixOf(const TrackPoint& p, int coordFormat) const
+{
+    PlacedFix f;
+    f.date = p.date();
+    f.time = p.time();
+    f.lat = p.lat;
+    f.lon = p.lon;
+    f.height = p.height;
+    f.speed = p.speed;
+    f.satellite = p.satellite;
+    f.message = p.message;
+    f.starter = p.starter;
+    f.online = p.online;
+    f.system = p.system;
+    f.angle = p.angle;
+    f.sim = p.sim;
+    f.contr = contrText(p, coordFormat);
+    f.contrFlag = p.named != 0;
+    f.lcontr = p.lcontr;
+    return f;
+}
+
 TrackPoints::TrackPoints(std::shared_ptr<PlacePool> pool)
     : pool_(pool ? std::move(pool) : std::make_shared<PlacePool>())
 {

@@ -123,6 +123,9 @@ public:
     // `contr` as shown: the place name, or the record's coordinates written
     // in coordinate format `coordFormat` ("N55.755833° E37.617500°").
     QString contrText(const TrackPoint& p, int coordFormat) const;
+    // The record as a fix (the inverse of trackPointOf), its place as
+    // contrText gives it.
+    PlacedFix fixOf(const TrackPoint& p, int coordFormat) const;
 
     void push_back(const TrackPoint& p) { points_.push_back(p); }
     // Appends a record of `from` (a list on any pool).

@@ -102,36 +102,36 @@ GraphLayout graphLayout(const QVector<mas_sched>& runs, int scale, int imageWidt
 QString get_gps(const GraphPosition& p, bool speedInKmh, int coordFormat)
 {
     QString out = fromDayCount(p.shownTime).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral(" (");
-    switch (p.system) {
+    switch (p.fix.system) {
     case 0: out += QStringLiteral("GPS"); break;
     case 1: out += restr(430); break;
     case 2: out += QStringLiteral("GPS") + restr(431); break;
     default: break;
     }
     out += QStringLiteral(") ");
-    if (p.place == QLatin1String("NOP") || p.place == QLatin1String("-")) {
-        const coordText c = CrdToStr(p.lon, p.lat, coordFormat);
+    if (p.fix.contr == QLatin1String("NOP") || p.fix.contr == QLatin1String("-")) {
+        const coordText c = CrdToStr(p.fix.lon, p.fix.lat, coordFormat);
         out += c.lat + u' ' + c.lon;
     } else {
-        QString place = p.place;
+        QString place = p.fix.contr;
         place.remove(QStringLiteral("[cam]"), Qt::CaseInsensitive);
         out += place;
     }
-    out += restr(434) + QString::number(p.height) + restr(435);
+    out += restr(434) + QString::number(p.fix.height) + restr(435);
     const double f = speedInKmh ? 1.852 : 1;
-    out += restr(436) + QString::number(std::lround(p.speed * f)) + u' ' + (speedInKmh ? restr(433) : restr(432));
-    out += restr(437) + QString::number(p.satellites);
-    if (p.course >= 0)
-        out += restr(438) + QString::number(p.course) + QStringLiteral("° ");
+    out += restr(436) + QString::number(std::lround(double(p.fix.speed) * f)) + u' ' + (speedInKmh ? restr(433) : restr(432));
+    out += restr(437) + QString::number(p.fix.satellite);
+    if (p.fix.angle >= 0)
+        out += restr(438) + QString::number(p.fix.angle) + QStringLiteral("° ");
     out += restr(439);
-    if (p.ignition == 0)
+    if (p.fix.starter == 0)
         out += restr(440);
-    else if (p.ignition == 1)
+    else if (p.fix.starter == 1)
         out += restr(441);
     out += u'(';
-    if (p.online == 0)
+    if (p.fix.online == 0)
         out += QStringLiteral("Offline");
-    else if (p.online == 1)
+    else if (p.fix.online == 1)
         out += QStringLiteral("Online");
     out += u')';
     return out;

@@ -5,6 +5,7 @@
 // of that line when it lies within 0.2 km of the segment's length, or off
 // its route. Pure functions over the runs and the objects' last positions;
 // the window only paints what they give.
+#include "data/gps_fix.h"
 #include "monitor/schedule_runs.h"
 
 #include <QString>
@@ -75,19 +76,11 @@ inline int bandAt(int y) { return y / kGraphBand; }
 // The scale after a zoom step, kept between 10 and 1000.
 int zoomedScale(int scale, int step);
 
-// The one-line text of an object's last position.
+// The one-line text of an object's last position: the fix, shown at its
+// local date and time.
 struct GraphPosition {
     double shownTime = 0;  // local date and time
-    int system = 0;        // 0 GPS, 1 GLONASS, 2 both
-    QString place;         // control point name
-    double lon = 0;
-    double lat = 0;
-    int height = 0;
-    double speed = 0;      // knots
-    int satellites = 0;
-    int course = -1;
-    int ignition = 0;      // 0 on, 1 off
-    int online = 0;
+    PlacedFix fix;         // speed in knots; contr the control point's name
 };
 QString get_gps(const GraphPosition& p, bool speedInKmh, int coordFormat);
 

@@ -41,21 +41,21 @@ HintTextContext allOn()
 HintTrackPoint fixturePoint()
 {
     HintTrackPoint p;
-    p.date = kDate;
-    p.time = kTime;
+    p.fix.date = kDate;
+    p.fix.time = kTime;
     p.position = true;
-    p.values.system = 2;
-    p.values.controlPoint = true;
-    p.values.ctrlName = QStringLiteral("Склад");
-    p.values.ctrlDistance = 12.3456789;
-    p.values.speed = 50;
-    p.values.height = 120;
-    p.values.satellites = 7;
-    p.values.course = 45;
-    p.values.ignition = 0;
-    p.values.online = 1;
-    p.values.sim = 1;
-    p.values.idObj = 77;
+    p.fix.system = 2;
+    p.controlPoint = true;
+    p.fix.contr = QStringLiteral("Склад");
+    p.fix.lcontr = 12.3456789;
+    p.fix.speed = 50;
+    p.fix.height = 120;
+    p.fix.satellite = 7;
+    p.fix.angle = 45;
+    p.fix.starter = 0;
+    p.fix.online = 1;
+    p.fix.sim = 1;
+    p.idObj = 77;
     return p;
 }
 
@@ -72,9 +72,9 @@ TEST(HintTexts, TrackPointWithEverySwitchOffKeepsTheNavigationPart)
     HintTextContext off;
     off.infoTime = off.infoCoords = off.showUncontrolledCoords = off.infoSpeed = off.infoHeight = false;
     HintTrackPoint p = fixturePoint();
-    p.values.system = 0;
+    p.fix.system = 0;
     EXPECT_EQ(trackPointHintText(p, off), QStringLiteral(" (GPS) "));
-    p.values.system = 1;
+    p.fix.system = 1;
     EXPECT_EQ(trackPointHintText(p, off), QStringLiteral(" (ГЛОНАСС) "));
 }
 
@@ -84,12 +84,12 @@ TEST(HintTexts, PartsFollowTheirSwitches)
     c.infoTime = c.infoCoords = c.infoSpeed = false;
     c.infoHeight = c.infoSatellites = true;
     HintTrackPoint p = fixturePoint();
-    p.values.system = 0;
+    p.fix.system = 0;
     EXPECT_EQ(trackPointHintText(p, c), QStringLiteral(" (GPS) Высота=120мСпутники=7  "));
     // No satellites: no satellite part; a point that is no control point
     // shows its place only with showUncontrolledCoords.
-    p.values.satellites = 0;
-    p.values.controlPoint = false;
+    p.fix.satellite = 0;
+    p.controlPoint = false;
     c.infoHeight = false;
     c.infoCoords = true;
     c.showUncontrolledCoords = false;
@@ -306,10 +306,10 @@ protected:
     {
         HintTrackPoint p = fixturePoint();
         const QPointF ll = at(x, y);
-        p.lon = ll.x();
-        p.lat = ll.y();
-        p.time = time;
-        p.values.controlPoint = false;
+        p.fix.lon = ll.x();
+        p.fix.lat = ll.y();
+        p.fix.time = time;
+        p.controlPoint = false;
         return p;
     }
 
@@ -445,19 +445,19 @@ TEST_F(HintsTest, AllVehiclesEastOfTheViewArePinnedWithTheirDistance)
 {
     settings.allObjectsMode = true;
     HintVehicle v;
-    v.number = 42;
+    v.idObj = 42;
     v.name = QStringLiteral("Газель");
     v.plate = QStringLiteral("А1");
-    v.date = kDate;
-    v.time = kTime;
+    v.fix.date = kDate;
+    v.fix.time = kTime;
     const QPointF east = at(2000, 300);
-    v.lon = east.x();
-    v.lat = east.y();
+    v.fix.lon = east.x();
+    v.fix.lat = east.y();
     HintVehicle near = v;
     const QPointF here = at(100, 100);
-    near.lon = here.x();
-    near.lat = here.y();
-    near.number = 7;
+    near.fix.lon = here.x();
+    near.fix.lat = here.y();
+    near.idObj = 7;
     vehicles = {v, near};
     build();
     ASSERT_EQ(hints.targets().size(), 2u);
@@ -703,10 +703,10 @@ TEST_F(HintsTest, AVehicleLineShowsTheCarOfItsObject)
 
     settings.allObjectsMode = true;
     HintVehicle a;
-    a.number = 5;
+    a.idObj = 5;
     a.iconType = 1;
     HintVehicle b;
-    b.number = 42;
+    b.idObj = 42;
     b.iconType = 2;
     vehicles = {a, b};
     EXPECT_EQ(shownCar(QStringLiteral("Объект:42 \"Б\" (В). ")), car(2));
@@ -738,9 +738,9 @@ TEST_F(HintsTest, ManyTrackPointsKeepOneTargetPerPixelStep)
     for (size_t i = 0; i < track.size(); ++i) {
         const double f = double(i) / double(track.size() - 1);
         track[i] = fixturePoint();
-        track[i].lon = a.x() + (b.x() - a.x()) * f;
-        track[i].lat = a.y() + (b.y() - a.y()) * f;
-        track[i].values.controlPoint = false;
+        track[i].fix.lon = a.x() + (b.x() - a.x()) * f;
+        track[i].fix.lat = a.y() + (b.y() - a.y()) * f;
+        track[i].controlPoint = false;
     }
     build();
     EXPECT_LE(hints.targets().size(), 1400u);

@@ -512,8 +512,8 @@ protected:
         tools.allObjectsPositions = {{a.lon, a.lat, 1}, {hidden.lon, hidden.lat, 0}, {c.lon, c.lat, 1}};
         for (const LonLatPoint& p : {a, c}) {
             HintVehicle v;
-            v.lon = p.lon;
-            v.lat = p.lat;
+            v.fix.lon = p.lon;
+            v.fix.lat = p.lat;
             v.name = vehicles.list.empty() ? QStringLiteral("Первый") : QStringLiteral("Второй");
             vehicles.list.push_back(v);
         }

@@ -135,23 +135,23 @@ TEST(ScheduleGraph, TheLastPositionText)
 {
     GraphPosition p;
     p.shownTime = 45356.5;  // 2024-03-05 12:00
-    p.system = 2;
-    p.place = QStringLiteral("Склад [CAM]");
-    p.height = 150;
-    p.speed = 10;
-    p.satellites = 9;
-    p.course = -1;
-    p.ignition = 0;
-    p.online = 1;
+    p.fix.system = 2;
+    p.fix.contr = QStringLiteral("Склад [CAM]");
+    p.fix.height = 150;
+    p.fix.speed = 10;
+    p.fix.satellite = 9;
+    p.fix.angle = -1;
+    p.fix.starter = 0;
+    p.fix.online = 1;
     const QString text = get_gps(p, true, 1);
     EXPECT_EQ(text, QString::fromUtf8("05.03.2024 12:00:00 (GPS+ГЛОНАСС) Склад Высота=150мСкорость=19 км/чСпутники=9"
                                       "Зажигание=вкл.(Online)"));
-    p.course = 90;
-    p.place = QStringLiteral("NOP");
-    p.lat = 55.5;
-    p.lon = 37.25;
-    p.ignition = 1;
-    p.online = 0;
+    p.fix.angle = 90;
+    p.fix.contr = QStringLiteral("NOP");
+    p.fix.lat = 55.5;
+    p.fix.lon = 37.25;
+    p.fix.starter = 1;
+    p.fix.online = 0;
     const QString second = get_gps(p, false, 1);
     EXPECT_TRUE(second.contains(QString::fromUtf8("Курс=90° "))) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("N55.5"))) << second.toStdString();
