@@ -8,8 +8,21 @@
 // data alone; whether the panel is shown or not. Only the parts of a route
 // on the canvas are given to the pen, and consecutive points on one pixel
 // are merged.
+//
+// Built for a thousand routes of a thousand points: each route's world
+// pixels (consecutive equal ones merged) and their box are kept for the
+// last zooms and made again only when its points change (a hash of them
+// is checked on every redraw); a route whose box misses the canvas is left
+// out whole; on a raster picture the canvas is drawn in bands on several
+// threads, each band giving the pen every piece that reaches it, in order,
+// so every pixel sees the same pens in the same order as one painter would.
 #include "geo/laid_routes.h"
 #include "map/map_layer.h"
+#include "map/projection.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace corvane {
 
@@ -18,6 +31,14 @@ struct Settings;
 // The pen's alpha for a transparency index 0..10: 255 - 25 * index
 // (255 down to 5); an index beyond 10 counts as 10.
 int routeAlphaOf(int transparency);
+
+// The world pixels of a route's points at one zoom, consecutive equal ones
+// merged, and their box.
+struct RoutePixels {
+    std::vector<WorldPixel> pixels;
+    qint64 minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+RoutePixels routePixels(const std::vector<LonLatPoint>& points, int zoom, int baseMapType);
 
 class RouteLayer : public MapLayer {
 public:
@@ -29,13 +50,41 @@ public:
     void refresh_lines(QPainter& canvas, qint64 dx, qint64 dy, const QRect& area);
     void draw(const LayerCanvas& c) override { refresh_lines(c.painter, c.originX, c.originY, c.area); }
 
+    // Fewer points than this are drawn on the caller's painter alone.
+    static constexpr size_t kBandedPoints = 20000;
+    // Threads the bands are drawn on (1: on the caller's painter alone),
+    // from how many points on.
+    void setThreads(int threads, size_t fromPoints = kBandedPoints)
+    {
+        threads_ = std::max(1, threads);
+        bandedFrom_ = fromPoints;
+    }
+
 private:
-    void drawRoute(QPainter& canvas, const std::vector<LonLatPoint>& points, qint64 dx, qint64 dy,
-                   const QRect& area, int circleFrom);
+    // What one route's pixels were made from.
+    struct Kept {
+        const LonLatPoint* data = nullptr;
+        size_t count = 0;
+        size_t hash = 0;
+        int zoom = 0;
+        int baseMapType = 0;
+        quint64 used = 0;  // the redraw that used them last
+        RoutePixels px;
+    };
+    static constexpr int kZoomsKept = 2;
+    using KeptZooms = std::array<Kept, kZoomsKept>;
+
+    // The pixels of `points` at the zoom, from `kept` or made into it.
+    const RoutePixels& pixelsOf(KeptZooms& kept, const std::vector<LonLatPoint>& points, int zoom, int base);
 
     const LaidRoutes& routes_;
     const Settings& settings_;
     const int& zoom_;
+    int threads_;
+    size_t bandedFrom_ = kBandedPoints;
+    quint64 redraw_ = 0;
+    std::vector<KeptZooms> kept_;  // per node
+    KeptZooms keptDraft_;
 };
 
 }  // namespace corvane

@@ -328,6 +328,7 @@ protected:
             reference::old_refresh_lines(p, routes, settings, zoom, f.left, f.top, img.rect());
         } else {
             this->zoom = zoom;
+            layer.setThreads(threads, 0);
             layer.refresh_lines(p, f.left, f.top, img.rect());
         }
         p.end();
@@ -343,6 +344,7 @@ protected:
     LaidRoutes routes{draft};
     int zoom = 12;
     RouteLayer layer{routes, settings, zoom};
+    int threads = 1;  // the bands' threads (1: one painter)
 };
 
 TEST_F(RoutesUnchanged, OverATableOfPensZoomsAndPans)
@@ -359,14 +361,16 @@ TEST_F(RoutesUnchanged, OverATableOfPensZoomsAndPans)
                  {11, 0, 0, QImage::Format_RGB32},   {9, 3, 3, QImage::Format_RGB32},
                  {13, 0, 0, QImage::Format_RGB32},   {15, 500, -300, QImage::Format_RGB32},
                  {12, 7, 7, QImage::Format_ARGB32_Premultiplied}, {12, 0, 0, QImage::Format_ARGB32}};
+    for (int t : {1, 4})
     for (const auto& pen : pens) {
+        threads = t;
         settings.routeWidth = pen.width;
         settings.routeStyle = quint8(pen.style);
         settings.routeAlpha = quint8(pen.alpha);
         settings.newRouteWidth = pen.width + 1;
         settings.newRouteStyle = quint8(pen.style);
         for (const auto& v : views) {
-            SCOPED_TRACE(testing::Message() << "pen " << pen.width << "/" << pen.style << "/" << pen.alpha << " zoom "
+            SCOPED_TRACE(testing::Message() << "threads " << t << " pen " << pen.width << "/" << pen.style << "/" << pen.alpha << " zoom "
                                             << v.zoom << " pan " << v.dx << "," << v.dy);
             EXPECT_EQ(compare(v.zoom, v.dx, v.dy, v.format), "");
         }
@@ -377,6 +381,7 @@ TEST_F(RoutesUnchanged, ChangesBetweenRedrawsShow)
 {
     fill(99, 30, 200);
     settings.routeWidth = 2;
+    threads = 3;
     ASSERT_EQ(compare(12, 0, 0), "");
     // Points moved in place, the count kept.
     for (ArtLaidRoute& r : routes.routes)
@@ -413,6 +418,7 @@ TEST_F(RoutesUnchanged, LongRoutesOfManyPointsOnOnePixel)
     // their pixel.
     fill(3, 12, 5000);
     settings.routeWidth = 2;
+    threads = 4;
     for (int zoom : {12, 10, 8, 14}) {
         SCOPED_TRACE(testing::Message() << "zoom " << zoom);
         EXPECT_EQ(compare(zoom, 0, 0), "");
