@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace corvane {
 
@@ -78,6 +79,91 @@ constexpr double kPi = 3.14159265358979323846;
 
 namespace {
 
+// A label's two pictures in little room: per row, the span from its first
+// to its last covered pixel with each pixel's coverage by the shadow and by
+// the face (a picture of an opaque colour holds the colour times the
+// coverage, so its alpha is the coverage).
+class LabelMask {
+public:
+    LabelMask() = default;
+    LabelMask(const QImage& shadow, const QImage& face)
+        : size_(shadow.size())
+    {
+        rows_.resize(size_t(size_.height()));
+        for (int y = 0; y < size_.height(); ++y) {
+            const QRgb* s = reinterpret_cast<const QRgb*>(shadow.constScanLine(y));
+            const QRgb* f = reinterpret_cast<const QRgb*>(face.constScanLine(y));
+            int first = size_.width(), last = -1;
+            for (int x = 0; x < size_.width(); ++x)
+                if (s[x] || f[x]) {
+                    first = std::min(first, x);
+                    last = x;
+                }
+            Row& row = rows_[size_t(y)];
+            row.from = first;
+            row.count = last - first + 1;
+            row.at = int(cover_.size());
+            for (int x = first; x <= last; ++x) {
+                cover_.push_back(quint8(qAlpha(s[x])));
+                cover_.push_back(quint8(qAlpha(f[x])));
+            }
+        }
+        cover_.shrink_to_fit();
+    }
+    QSize size() const { return size_; }
+    qint64 bytes() const { return qint64(cover_.size() + rows_.size() * sizeof(Row)) + 64; }
+
+    // Blends the shadow and then the face into `dst` (32-bit premultiplied
+    // or opaque pixels) with the picture's corner at `corner`, as painting
+    // the pictures over it at full opacity does: a pixel of colour c times
+    // coverage a goes over the destination d as c * a + d * (255 - a), in
+    // the painter's integer arithmetic; wholly covered pixels take c.
+    void lay(QImage& dst, QPoint corner) const
+    {
+        uchar* bits = const_cast<uchar*>(dst.constBits());
+        const qsizetype line = dst.bytesPerLine();
+        for (int y = 0; y < size_.height(); ++y) {
+            const Row& row = rows_[size_t(y)];
+            if (row.count <= 0)
+                continue;
+            quint32* d = reinterpret_cast<quint32*>(bits + (corner.y() + y) * line) + corner.x() + row.from;
+            const quint8* c = cover_.data() + row.at;
+            for (int x = 0; x < row.count; ++x, c += 2) {
+                d[x] = over(d[x], quint32(c[0]) << 24, c[0]);
+                d[x] = over(d[x], quint32(c[1]) * 0x01010101u, c[1]);
+            }
+        }
+    }
+
+private:
+    static quint32 byteMul(quint32 x, quint32 a)
+    {
+        quint32 t = (x & 0xff00ff) * a;
+        t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+        t &= 0xff00ff;
+        x = ((x >> 8) & 0xff00ff) * a;
+        x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+        x &= 0xff00ff00;
+        return x | t;
+    }
+    static quint32 over(quint32 d, quint32 s, quint32 alpha)
+    {
+        if (alpha == 255)
+            return s;
+        if (alpha == 0)
+            return d;
+        return s + byteMul(d, 255 - alpha);
+    }
+    struct Row {
+        int from = 0;
+        int count = 0;
+        int at = 0;
+    };
+    QSize size_;
+    std::vector<Row> rows_;
+    std::vector<quint8> cover_;
+};
+
 // What the labels of one thread keep between redraws, since the same
 // labels come back on every one: the outline of a text at a pixel size,
 // the measured box of a text at a size and angle, and the two pictures of
@@ -115,8 +201,7 @@ public:
     }
 
     struct Pictures {
-        const QImage* shadow = nullptr;  // null: the label has no pixels
-        const QImage* face = nullptr;
+        const LabelMask* mask = nullptr;  // null: the label has no pixels
         QPoint anchor;                   // the label anchor's pixel in them
     };
     Pictures pictures(const QString& text, int font, double degrees)
@@ -125,12 +210,44 @@ public:
         if (!art.drawn) {
             draw(art, text, font, degrees);
             art.drawn = true;
-            bytes_ += art.shadow.sizeInBytes() + art.face.sizeInBytes();
+            bytes_ += art.mask.bytes();
         }
         Pictures p;
-        if (!art.shadow.isNull()) {
-            p.shadow = &art.shadow;
-            p.face = &art.face;
+        if (!art.mask.size().isEmpty()) {
+            p.mask = &art.mask;
+            p.anchor = art.anchor;
+        }
+        return p;
+    }
+
+    // The pictures of a label that draw_shadowed_text draws at `at` with
+    // the outline moved there before it is filled (polygon labels), on a
+    // painter that is not moved. Moving the outline rounds its points, and
+    // alike only while every coordinate stays in one binade (the numbers of
+    // one power of two up to the next): there adding a whole number shifts
+    // each rounded point, and every point the filling makes of them, by that
+    // number exactly. So the pictures are kept per text, size and the
+    // binades of the outline's place, drawn once exactly as the painter
+    // would draw the outline at the first such place; none where the outline
+    // spans two binades, lies below 1 or beyond the scratch picture.
+    Pictures placedPictures(const QString& text, int font, QPoint at)
+    {
+        const QPainterPath& outline = path(text, font);
+        const QRectF bounds = outline.controlPointRect().translated(0, ascent(font));
+        const std::optional<int> bx = binade(at.x() - 1 + bounds.left() - 1, at.x() + bounds.right() + 1);
+        const std::optional<int> by = binade(at.y() - 1 + bounds.top() - 1, at.y() + bounds.bottom() + 1);
+        if (!bx || !by || bounds.isEmpty())
+            return Pictures{};
+        Art& art = entry(text, font, 0, *bx * 64 + *by);
+        if (!art.drawn) {
+            if (!drawPlaced(art, text, font, at, bounds))
+                return Pictures{};
+            art.drawn = true;
+            bytes_ += art.mask.bytes();
+        }
+        Pictures p;
+        if (!art.mask.size().isEmpty()) {
+            p.mask = &art.mask;
             p.anchor = art.anchor;
         }
         return p;
@@ -147,22 +264,25 @@ private:
         QString text;
         int font;
         quint64 degrees;  // the angle's bits: labels of one angle share their art
+        int place = -1;   // a moved label's binades (see placedPictures); -1 turned
         bool operator==(const ArtKey&) const = default;
     };
-    friend size_t qHash(const ArtKey& k, size_t seed) { return qHashMulti(seed, k.text, k.font, k.degrees); }
+    friend size_t qHash(const ArtKey& k, size_t seed)
+    {
+        return qHashMulti(seed, k.text, k.font, k.degrees, k.place);
+    }
     struct Art {
         bool hasBox = false;
         bool drawn = false;
         QSize box;
-        QImage shadow;
-        QImage face;
+        LabelMask mask;
         QPoint anchor;
         quint64 used = 0;
     };
 
-    Art& entry(const QString& text, int font, double degrees)
+    Art& entry(const QString& text, int font, double degrees, int place = -1)
     {
-        const ArtKey key{text, font, std::bit_cast<quint64>(degrees)};
+        const ArtKey key{text, font, std::bit_cast<quint64>(degrees), place};
         auto it = arts_.find(key);
         if (it == arts_.end()) {
             if (arts_.size() >= kArtsKept || bytes_ > kPictureBudget)
@@ -187,7 +307,7 @@ private:
         const quint64 cut = *middle;
         for (auto it = arts_.begin(); it != arts_.end();) {
             if (it->used <= cut) {
-                bytes_ -= it->shadow.sizeInBytes() + it->face.sizeInBytes();
+                bytes_ -= it->mask.bytes();
                 it = arts_.erase(it);
             } else {
                 ++it;
@@ -223,8 +343,57 @@ private:
             p.end();
             return img;
         };
-        art.shadow = picture(shadow, QColor(0, 0, 0));
-        art.face = picture(face, QColor(255, 255, 255));
+        art.mask = LabelMask(picture(shadow, QColor(0, 0, 0)), picture(face, QColor(255, 255, 255)));
+    }
+
+    static std::optional<int> binade(double lo, double hi)
+    {
+        if (!(lo >= 1) || !(hi >= lo) || std::ilogb(lo) != std::ilogb(hi))
+            return std::nullopt;
+        return std::ilogb(lo);
+    }
+
+    double ascent(int font)
+    {
+        auto it = ascents_.find(font);
+        if (it == ascents_.end())
+            it = ascents_.insert(font, QFontMetricsF(labelFont(font)).ascent());
+        return it.value();
+    }
+
+    bool drawPlaced(Art& art, const QString& text, int font, QPoint at, const QRectF& bounds)
+    {
+        const QRect frame(QPoint(int(std::floor(at.x() - 1 + bounds.left())) - 2,
+                                 int(std::floor(at.y() - 1 + bounds.top())) - 2),
+                          QPoint(int(std::ceil(at.x() + bounds.right())) + 2,
+                                 int(std::ceil(at.y() + bounds.bottom())) + 2));
+        constexpr int kScratchSide = 4096;
+        if (frame.left() < 0 || frame.top() < 0 || frame.right() >= kScratchSide || frame.bottom() >= kScratchSide)
+            return false;
+        if (scratch_.width() <= frame.right() || scratch_.height() <= frame.bottom()) {
+            const int w = std::min(kScratchSide, std::max(scratch_.width(), (frame.right() / 256 + 1) * 256));
+            const int h = std::min(kScratchSide, std::max(scratch_.height(), (frame.bottom() / 256 + 1) * 256));
+            scratch_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            scratch_.fill(Qt::transparent);
+        }
+        // As draw_shadowed_text draws it.
+        const QPainterPath moved = path(text, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
+        auto picture = [&](const QPainterPath& outline, const QColor& colour) {
+            QPainter p(&scratch_);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawPath(outline);
+            p.end();
+            QImage img = scratch_.copy(frame);
+            for (int y = frame.top(); y <= frame.bottom(); ++y)
+                std::memset(scratch_.scanLine(y) + frame.left() * 4, 0, size_t(frame.width()) * 4);
+            return img;
+        };
+        const QImage shadow = picture(moved.translated(at.x() - 1, at.y() - 1), QColor(0, 0, 0));
+        art.mask = LabelMask(shadow, picture(moved.translated(at.x(), at.y()), QColor(255, 255, 255)));
+        art.anchor = at - frame.topLeft();
+        return true;
     }
 
     static constexpr qsizetype kPathsKept = 4096;
@@ -232,6 +401,8 @@ private:
     static constexpr qint64 kPictureBudget = 48LL * 1024 * 1024;
 
     QHash<PathKey, QPainterPath> paths_;
+    QHash<int, double> ascents_;
+    QImage scratch_;  // where moved labels are drawn as on the map picture
     QHash<ArtKey, Art> arts_;
     qint64 bytes_ = 0;
     quint64 clock_ = 0;
@@ -332,8 +503,10 @@ std::vector<QPointF> picturePoints(const Primitive& p, const PrimitiveCanvas& c)
     std::vector<QPointF> out;
     out.reserve(p.vertices.size());
     for (const LonLatPoint& v : p.vertices) {
+        // calc_xy's pixel, bit for bit, quicker.
         WorldPixel w;
-        calc_xy(v.lon, v.lat, c.zoom, c.baseMapType, w);
+        quick_fraction_to_pixel(quick_world_fraction(v.lon, v.lat, c.baseMapType), v.lon, v.lat, c.zoom,
+                                c.baseMapType, w);
         out.emplace_back(double(w.x - c.left), double(w.y - c.top));
     }
     return out;
@@ -373,6 +546,26 @@ bool labelPicturesFit(const QPainter& canvas)
            !canvas.hasClipping() && canvas.testRenderHint(QPainter::Antialiasing);
 }
 
+// Whether a picture placed at `r` lies wholly on the painter's device: the
+// rasteriser treats an outline that crosses the device's edge otherwise.
+bool inside(const QPainter& canvas, const QRect& r)
+{
+    const QPaintDevice* device = canvas.device();
+    const QTransform t = canvas.deviceTransform();
+    return device && QRect(0, 0, device->width(), device->height())
+                         .contains(r.translated(int(t.dx()), int(t.dy())).adjusted(-2, -2, 2, 2));
+}
+
+// Lays a label's pictures on the painter's picture (labelPicturesFit) with
+// their corner at `corner` of the painter's coordinates, wholly inside it.
+// The pixels are written into the buffer the painter paints, which it
+// keeps unshared while it paints.
+void layOnDevice(QPainter& canvas, const LabelMask& mask, QPoint corner)
+{
+    const QTransform t = canvas.deviceTransform();
+    mask.lay(*static_cast<QImage*>(canvas.device()), corner + QPoint(int(t.dx()), int(t.dy())));
+}
+
 // A label as draw_shadowed_text draws it at (0, 0) after the painter was
 // moved to `anchor` and turned by `degrees`: from its kept pictures where
 // they give the same pixels, else from its outline.
@@ -380,12 +573,13 @@ void drawLabel(QPainter& canvas, bool pictures, const QString& text, int font, Q
 {
     if (pictures) {
         const LabelStore::Pictures art = labelStore().pictures(text, font, degrees);
-        if (art.shadow) {
-            const QPoint corner = anchor - art.anchor;
-            canvas.drawImage(corner, *art.shadow);
-            canvas.drawImage(corner, *art.face);
+        if (!art.mask)
+            return;  // no pixels
+        const QPoint corner = anchor - art.anchor;
+        if (inside(canvas, QRect(corner, art.mask->size()))) {
+            layOnDevice(canvas, *art.mask, corner);
+            return;
         }
-        return;
     }
     canvas.save();
     canvas.translate(anchor);
@@ -453,11 +647,16 @@ void drawPolygon(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c,
         return;
     const int font = int(Round(s.font));
     const QSize box = labelBox(p.comment, font);
-    // Not from pictures: the outline is moved to the label's place before
-    // it is drawn, and the roundings of moving its curves differ from place
-    // to place.
-    if (const std::optional<QPoint> at = polygonLabelAt(pts, box))
+    if (const std::optional<QPoint> at = polygonLabelAt(pts, box)) {
+        if (labelPicturesFit(canvas) && canvas.deviceTransform().isIdentity()) {
+            const LabelStore::Pictures art = labelStore().placedPictures(p.comment, font, *at);
+            if (art.mask && inside(canvas, QRect(*at - art.anchor, art.mask->size()))) {
+                layOnDevice(canvas, *art.mask, *at - art.anchor);
+                return;
+            }
+        }
         draw_shadowed_text(canvas, p.comment, labelFont(font), at->x(), at->y());
+    }
 }
 
 }  // namespace
@@ -527,8 +726,12 @@ bool surelyOff(const Primitive& p, const PrimitiveCanvas& c, const QRectF& area)
         south = std::min(south, v.lat);
         north = std::max(north, v.lat);
     }
+    // calc_xy's pixels, bit for bit, quicker.
     WorldPixel nw, se;
-    if (!calc_xy(west, north, c.zoom, c.baseMapType, nw) || !calc_xy(east, south, c.zoom, c.baseMapType, se))
+    if (!quick_fraction_to_pixel(quick_world_fraction(west, north, c.baseMapType), west, north, c.zoom,
+                                 c.baseMapType, nw) ||
+        !quick_fraction_to_pixel(quick_world_fraction(east, south, c.baseMapType), east, south, c.zoom,
+                                 c.baseMapType, se))
         return false;
     const double margin = drawingMargin(p, c.zoom) + 1;
     const double minX = double(nw.x - c.left) - margin, maxX = double(se.x - c.left) + margin;
