@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -150,9 +151,23 @@ void BM_RefreshLines(benchmark::State& state)
     }
 }
 
+// The same on one painter, no bands: the layer's work without threads.
+void BM_RefreshLinesOnePainter(benchmark::State& state)
+{
+    Bench& b = bench();
+    b.layer.setThreads(1);
+    for (auto _ : state) {
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        b.layer.refresh_lines(p, b.left, b.top, b.image.rect());
+    }
+    b.layer.setThreads(QThread::idealThreadCount());
+}
+
 BENCHMARK(BM_CosmeticPolylines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SamePen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RefreshLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RefreshLinesOnePainter)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -181,6 +196,7 @@ int main(int argc, char** argv)
     const double base = reporter.times["BM_CosmeticPolylines"];
     const double pen = reporter.times["BM_SamePen"];
     const double ours = reporter.times["BM_RefreshLines"];
+    const double one = reporter.times["BM_RefreshLinesOnePainter"];
     std::printf("\n%d routes of %d points, zoom 12, %dx%d, pen %d px anti-aliased\n", kRoutes, kPoints, kW, kH,
                 bench().settings.routeWidth);
     if (base > 0 && ours > 0)
@@ -189,5 +205,7 @@ int main(int argc, char** argv)
         std::printf("refresh_lines / one polyline per route with the same pen: %.1f ms / %.1f ms = %.2f"
                     " (goal: <= 1.0 and <= 100 ms) %s\n",
                     ours, pen, ours / pen, ours / pen <= 1.0 && ours <= 100 ? "met" : "NOT MET");
+    if (pen > 0 && one > 0)
+        std::printf("on one painter (no bands): %.1f ms = %.2f x the same pen\n", one, one / pen);
     return 0;
 }
