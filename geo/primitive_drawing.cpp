@@ -201,22 +201,46 @@ public:
     }
 
     struct Pictures {
-        const LabelMask* mask = nullptr;  // null: the label has no pixels
+        const LabelMask* mask = nullptr;  // null: none kept (draw the outline)
+        bool empty = false;               // the label has no pixels
         QPoint anchor;                   // the label anchor's pixel in them
     };
-    Pictures pictures(const QString& text, int font, double degrees)
+    // The pictures of a label that draw_shadowed_text draws at (0, 0)
+    // after the painter (not moved before) was moved to `anchor` and turned
+    // by `degrees` (line labels). The painter maps the outline's points and
+    // rounds each sum with the anchor, alike for two anchors only while the
+    // sums stay in one binade (see placedPictures); so the pictures are kept
+    // per text, size, angle and the binades of the label's place.
+    Pictures pictures(const QString& text, int font, double degrees, QPoint anchor)
     {
-        Art& art = entry(text, font, degrees);
+        QRectF b;
+        {
+            Art& shape = entry(text, font, degrees);
+            if (!shape.hasTurned) {
+                const QPainterPath face = path(text, font).translated(0, ascent(font));
+                shape.turned = QTransform().rotate(degrees).map(face.united(face.translated(-1, -1))).controlPointRect();
+                shape.hasTurned = true;
+            }
+            b = shape.turned;
+        }
+        Pictures p;
+        if (b.isEmpty()) {
+            p.empty = true;
+            return p;
+        }
+        const std::optional<int> bx = binade(anchor.x() + b.left() - 1, anchor.x() + b.right() + 1);
+        const std::optional<int> by = binade(anchor.y() + b.top() - 1, anchor.y() + b.bottom() + 1);
+        if (!bx || !by)
+            return p;
+        Art& art = entry(text, font, degrees, kTurnedPlaces + *bx * 64 + *by);
         if (!art.drawn) {
-            draw(art, text, font, degrees);
+            if (!drawTurned(art, text, font, degrees, anchor, b))
+                return p;
             art.drawn = true;
             bytes_ += art.mask.bytes();
         }
-        Pictures p;
-        if (!art.mask.size().isEmpty()) {
-            p.mask = &art.mask;
-            p.anchor = art.anchor;
-        }
+        p.mask = &art.mask;
+        p.anchor = art.anchor;
         return p;
     }
 
@@ -276,6 +300,8 @@ private:
         bool drawn = false;
         QSize box;
         LabelMask mask;
+        bool hasTurned = false;
+        QRectF turned;  // the turned outline's box about the anchor
         QPoint anchor;
         quint64 used = 0;
     };
@@ -318,32 +344,58 @@ private:
     // The pictures of a label: the outline drawn as draw_shadowed_text draws
     // it at (0, 0) under a rotation by `degrees` about the anchor, with the
     // anchor at a whole pixel of the pictures.
-    void draw(Art& art, const QString& text, int font, double degrees)
+    // Draws a turned label's pictures on the scratch picture exactly as the
+    // painter draws it on the map picture at `anchor`.
+    bool drawTurned(Art& art, const QString& text, int font, double degrees, QPoint anchor, const QRectF& bounds)
     {
+        const QRect frame(QPoint(int(std::floor(anchor.x() + bounds.left())) - 2,
+                                 int(std::floor(anchor.y() + bounds.top())) - 2),
+                          QPoint(int(std::ceil(anchor.x() + bounds.right())) + 2,
+                                 int(std::ceil(anchor.y() + bounds.bottom())) + 2));
+        if (!scratchHolds(frame))
+            return false;
+        // As draw_shadowed_text draws it.
         const QPainterPath face = path(text, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
-        const QPainterPath shadow = face.translated(-1, -1);
-        QTransform turn;
-        turn.rotate(degrees);
-        const QRectF bounds = turn.map(face.united(shadow)).controlPointRect();
-        if (bounds.isEmpty())
-            return;
-        const QRect frame(QPoint(int(std::floor(bounds.left())) - 2, int(std::floor(bounds.top())) - 2),
-                          QPoint(int(std::ceil(bounds.right())) + 2, int(std::ceil(bounds.bottom())) + 2));
-        art.anchor = -frame.topLeft();
         auto picture = [&](const QPainterPath& outline, const QColor& colour) {
-            QImage img(frame.size(), QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::transparent);
-            QPainter p(&img);
+            QPainter p(&scratch_);
             p.setRenderHint(QPainter::Antialiasing, true);
-            p.translate(art.anchor);
+            p.translate(anchor);
             p.rotate(degrees);
             p.setPen(Qt::NoPen);
             p.setBrush(colour);
             p.drawPath(outline);
             p.end();
-            return img;
+            return takeScratch(frame);
         };
-        art.mask = LabelMask(picture(shadow, QColor(0, 0, 0)), picture(face, QColor(255, 255, 255)));
+        const QImage shadow = picture(face.translated(-1, -1), QColor(0, 0, 0));
+        art.mask = LabelMask(shadow, picture(face.translated(0, 0), QColor(255, 255, 255)));
+        art.anchor = anchor - frame.topLeft();
+        return true;
+    }
+
+    // Whether the scratch picture holds `frame` (grown as needed, up to its
+    // largest side).
+    bool scratchHolds(const QRect& frame)
+    {
+        constexpr int kScratchSide = 4096;
+        if (frame.left() < 0 || frame.top() < 0 || frame.right() >= kScratchSide || frame.bottom() >= kScratchSide)
+            return false;
+        if (scratch_.width() <= frame.right() || scratch_.height() <= frame.bottom()) {
+            const int w = std::min(kScratchSide, std::max(scratch_.width(), (frame.right() / 256 + 1) * 256));
+            const int h = std::min(kScratchSide, std::max(scratch_.height(), (frame.bottom() / 256 + 1) * 256));
+            scratch_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            scratch_.fill(Qt::transparent);
+        }
+        return true;
+    }
+
+    // The frame of the scratch picture, which is cleared again.
+    QImage takeScratch(const QRect& frame)
+    {
+        QImage img = scratch_.copy(frame);
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            std::memset(scratch_.scanLine(y) + frame.left() * 4, 0, size_t(frame.width()) * 4);
+        return img;
     }
 
     static std::optional<int> binade(double lo, double hi)
@@ -361,21 +413,16 @@ private:
         return it.value();
     }
 
+    // Draws a moved label's pictures on the scratch picture exactly as the
+    // painter draws it on the map picture at `at`.
     bool drawPlaced(Art& art, const QString& text, int font, QPoint at, const QRectF& bounds)
     {
         const QRect frame(QPoint(int(std::floor(at.x() - 1 + bounds.left())) - 2,
                                  int(std::floor(at.y() - 1 + bounds.top())) - 2),
                           QPoint(int(std::ceil(at.x() + bounds.right())) + 2,
                                  int(std::ceil(at.y() + bounds.bottom())) + 2));
-        constexpr int kScratchSide = 4096;
-        if (frame.left() < 0 || frame.top() < 0 || frame.right() >= kScratchSide || frame.bottom() >= kScratchSide)
+        if (!scratchHolds(frame))
             return false;
-        if (scratch_.width() <= frame.right() || scratch_.height() <= frame.bottom()) {
-            const int w = std::min(kScratchSide, std::max(scratch_.width(), (frame.right() / 256 + 1) * 256));
-            const int h = std::min(kScratchSide, std::max(scratch_.height(), (frame.bottom() / 256 + 1) * 256));
-            scratch_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-            scratch_.fill(Qt::transparent);
-        }
         // As draw_shadowed_text draws it.
         const QPainterPath moved = path(text, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
         auto picture = [&](const QPainterPath& outline, const QColor& colour) {
@@ -385,10 +432,7 @@ private:
             p.setBrush(colour);
             p.drawPath(outline);
             p.end();
-            QImage img = scratch_.copy(frame);
-            for (int y = frame.top(); y <= frame.bottom(); ++y)
-                std::memset(scratch_.scanLine(y) + frame.left() * 4, 0, size_t(frame.width()) * 4);
-            return img;
+            return takeScratch(frame);
         };
         const QImage shadow = picture(moved.translated(at.x() - 1, at.y() - 1), QColor(0, 0, 0));
         art.mask = LabelMask(shadow, picture(moved.translated(at.x(), at.y()), QColor(255, 255, 255)));
@@ -396,6 +440,7 @@ private:
         return true;
     }
 
+    static constexpr int kTurnedPlaces = 1 << 20;  // turned labels' places, apart from moved ones
     static constexpr qsizetype kPathsKept = 4096;
     static constexpr qsizetype kArtsKept = 16384;
     static constexpr qint64 kPictureBudget = 48LL * 1024 * 1024;
@@ -525,7 +570,7 @@ void drawPoint(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
 
 // Whether a label's pictures give the pixels of drawing its outline on
 // this painter: a raster picture of 32-bit premultiplied or opaque pixels,
-// moved by whole pixels at most, drawn over at full opacity with nothing
+// not moved or turned, drawn over at full opacity with nothing
 // clipped. There both ways blend each pixel alike (the outline's coverage
 // times the colour, over what is there).
 bool labelPicturesFit(const QPainter& canvas)
@@ -539,8 +584,7 @@ bool labelPicturesFit(const QPainter& canvas)
         return false;
     if (image->devicePixelRatio() != 1.0)
         return false;
-    const QTransform t = canvas.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    if (!canvas.deviceTransform().isIdentity())
         return false;
     return canvas.opacity() == 1.0 && canvas.compositionMode() == QPainter::CompositionMode_SourceOver &&
            !canvas.hasClipping() && canvas.testRenderHint(QPainter::Antialiasing);
@@ -572,11 +616,11 @@ void layOnDevice(QPainter& canvas, const LabelMask& mask, QPoint corner)
 void drawLabel(QPainter& canvas, bool pictures, const QString& text, int font, QPoint anchor, double degrees)
 {
     if (pictures) {
-        const LabelStore::Pictures art = labelStore().pictures(text, font, degrees);
-        if (!art.mask)
+        const LabelStore::Pictures art = labelStore().pictures(text, font, degrees, anchor);
+        if (art.empty)
             return;  // no pixels
         const QPoint corner = anchor - art.anchor;
-        if (inside(canvas, QRect(corner, art.mask->size()))) {
+        if (art.mask && inside(canvas, QRect(corner, art.mask->size()))) {
             layOnDevice(canvas, *art.mask, corner);
             return;
         }
@@ -648,7 +692,7 @@ void drawPolygon(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c,
     const int font = int(Round(s.font));
     const QSize box = labelBox(p.comment, font);
     if (const std::optional<QPoint> at = polygonLabelAt(pts, box)) {
-        if (labelPicturesFit(canvas) && canvas.deviceTransform().isIdentity()) {
+        if (labelPicturesFit(canvas)) {
             const LabelStore::Pictures art = labelStore().placedPictures(p.comment, font, *at);
             if (art.mask && inside(canvas, QRect(*at - art.anchor, art.mask->size()))) {
                 layOnDevice(canvas, *art.mask, *at - art.anchor);
