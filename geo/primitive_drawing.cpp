@@ -15,6 +15,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace corvane {
 
@@ -610,12 +611,414 @@ void layOnDevice(QPainter& canvas, const LabelMask& mask, QPoint corner)
     mask.lay(*static_cast<QImage*>(canvas.device()), corner + QPoint(int(t.dx()), int(t.dy())));
 }
 
+// One piece of a primitive's drawing as the painter blends it: the
+// coverage of each pixel it touches (what the rasteriser hands the blend,
+// per row from the first to the last touched pixel) and what it paints
+// there: a colour, or a tiled texture. Laying it again blends each pixel in
+// the painter's own integer arithmetic, so it gives the painter's pixels.
+struct Coverage {
+    struct Row {
+        int y = 0;
+        int from = 0;
+        int count = 0;
+        int at = 0;
+    };
+    std::vector<Row> rows;
+    std::vector<quint8> cover;
+    qint64 bytes() const { return qint64(rows.size() * sizeof(Row) + cover.size()); }
+};
+
+quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// Source-over of premultiplied `s` at coverage `c`, as the painter's
+// solid and texture spans blend: the source times the coverage, then over
+// the destination (a wholly opaque result replaces it).
+inline quint32 overAt(quint32 d, quint32 s, quint32 c)
+{
+    if (c != 255)
+        s = byteMul(s, c);
+    const quint32 a = s >> 24;
+    if (a == 255)
+        return s;
+    if (s == 0)
+        return d;
+    return s + byteMul(d, 255 - a);
+}
+
+struct Piece {
+    enum class Kind { Colour, Texture, Painted };
+    Kind kind = Kind::Colour;
+    quint32 colour = 0;  // premultiplied, as the painter's solid spans take it
+    QImage texture;      // 32-bit premultiplied
+    QPoint shift;        // device pixel (x, y) takes texture pixel (x - shift.x, y - shift.y)
+    Coverage cover;
+    // Painted: drawn again by the painter (the pens).
+    QPen pen;
+    QBrush brush;
+    std::vector<QPointF> points;
+    bool polygon = false;
+
+    qint64 bytes() const
+    {
+        return qint64(sizeof(Piece)) + cover.bytes() + qint64(points.size() * sizeof(QPointF));
+    }
+
+    void lay(QPainter& canvas, QImage& dst) const
+    {
+        if (kind == Kind::Painted) {
+            canvas.setPen(pen);
+            canvas.setBrush(brush);
+            if (polygon)
+                canvas.drawPolygon(points.data(), int(points.size()));
+            else
+                canvas.drawPolyline(points.data(), int(points.size()));
+            return;
+        }
+        uchar* bits = const_cast<uchar*>(dst.constBits());
+        const qsizetype line = dst.bytesPerLine();
+        const int tw = texture.width(), th = texture.height();
+        for (const Coverage::Row& row : cover.rows) {
+            quint32* d = reinterpret_cast<quint32*>(bits + row.y * line) + row.from;
+            const quint8* c = cover.cover.data() + row.at;
+            if (kind == Kind::Colour) {
+                for (int x = 0; x < row.count; ++x)
+                    if (c[x])
+                        d[x] = overAt(d[x], colour, c[x]);
+                continue;
+            }
+            const quint32* t = reinterpret_cast<const quint32*>(
+                texture.constScanLine((((row.y - shift.y()) % th) + th) % th));
+            int tx = (((row.from - shift.x()) % tw) + tw) % tw;
+            for (int x = 0; x < row.count; ++x) {
+                if (c[x])
+                    d[x] = overAt(d[x], t[tx], c[x]);
+                if (++tx == tw)
+                    tx = 0;
+            }
+        }
+    }
+};
+
+// The painter's premultiplied colour of a solid pen or brush.
+quint32 spanColour(const QColor& c)
+{
+    return qPremultiply(c.rgba64()).toArgb32();
+}
+
+// Whether pieces laid from their coverage give this painter's pixels: a
+// raster picture of 32-bit premultiplied or opaque pixels, not moved or
+// turned, drawn over at full opacity with nothing clipped.
+bool piecesFit(const QPainter& canvas)
+{
+    const QPaintDevice* device = canvas.device();
+    const QPaintEngine* engine = canvas.paintEngine();
+    if (!device || device->devType() != QInternal::Image || !engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    const QImage* image = static_cast<const QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    return image->devicePixelRatio() == 1.0 && canvas.deviceTransform().isIdentity() && canvas.opacity() == 1.0 &&
+           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && !canvas.hasClipping();
+}
+
+// What a thread keeps of the primitives it drew: per primitive and view,
+// the pieces its drawing was made of, laid again on the next redraw of the
+// same view instead of drawn. A primitive's pieces are recorded the second
+// time it is drawn in a view (a view seen once, as while panning, costs no
+// recording): each piece is drawn in white on a scratch picture of the map
+// picture's size at the same place, so the rasteriser meets the same
+// picture edges, and its coverage read back.
+class PieceStore {
+public:
+    struct View {
+        qint64 left = 0, top = 0;
+        int zoom = 0, base = 0;
+        QSize size;
+        QRect clip;
+        bool everywhere = false;
+        int format = 0;
+        bool operator==(const View&) const = default;
+    };
+    struct Entry {
+        size_t check = 0;
+        quint64 used = 0;
+        bool seen = false;      // drawn once in this view
+        bool recorded = false;  // pieces hold the drawing
+        std::vector<Piece> pieces;
+        qint64 bytes = 0;
+    };
+
+    // The entry of a primitive in a view; made empty when new.
+    Entry& entry(const Primitive& p, const View& v)
+    {
+        if (!(v == view_)) {
+            // A new view: the pieces of the last one no longer fit.
+            entries_.clear();
+            bytes_ = 0;
+            view_ = v;
+        }
+        const size_t h = primitiveHash(p, 0x51ED270Bu);
+        const size_t check = primitiveHash(p, 0x2545F491u);
+        auto it = entries_.find(h);
+        if (it == entries_.end() || it->check != check) {
+            if (bytes_ > kBudget || entries_.size() >= kEntries)
+                dropOlderHalf();
+            it = entries_.insert(h, Entry{});
+            it->check = check;
+        }
+        it->used = ++clock_;
+        return it.value();
+    }
+    void grew(Entry& e)
+    {
+        qint64 b = 0;
+        for (const Piece& piece : e.pieces)
+            b += piece.bytes();
+        bytes_ += b - e.bytes;
+        e.bytes = b;
+    }
+
+    // The scratch picture's painter for a map picture of `size`, cleared.
+    QPainter& scratch(QSize size)
+    {
+        if (scratch_.size() != size) {
+            painter_.reset();
+            scratch_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            scratch_.fill(Qt::transparent);
+        }
+        if (!painter_)
+            painter_ = std::make_unique<QPainter>(&scratch_);
+        return *painter_;
+    }
+
+    // The coverage of what was drawn on the scratch picture within `box`,
+    // which is cleared again.
+    Coverage take(QRect box)
+    {
+        Coverage out;
+        box &= scratch_.rect();
+        uchar* bits = const_cast<uchar*>(scratch_.constBits());
+        const qsizetype line = scratch_.bytesPerLine();
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            quint32* s = reinterpret_cast<quint32*>(bits + y * line);
+            int first = box.right() + 1, last = box.left() - 1;
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (s[x]) {
+                    first = x;
+                    break;
+                }
+            if (first > box.right())
+                continue;
+            for (int x = box.right(); x >= first; --x)
+                if (s[x]) {
+                    last = x;
+                    break;
+                }
+            out.rows.push_back({y, first, last - first + 1, int(out.cover.size())});
+            for (int x = first; x <= last; ++x)
+                out.cover.push_back(quint8(s[x] >> 24));
+            std::memset(s + first, 0, size_t(last - first + 1) * 4);
+        }
+        out.rows.shrink_to_fit();
+        out.cover.shrink_to_fit();
+        return out;
+    }
+
+private:
+    static size_t primitiveHash(const Primitive& p, size_t seed)
+    {
+        const size_t v = qHashBits(p.vertices.data(), p.vertices.size() * sizeof(LonLatPoint), seed);
+        auto colour = [](const PrimitiveColour& c) { return (uint(c.r) << 24) | (uint(c.g) << 16) | (uint(c.b) << 8) | c.a; };
+        return qHashMulti(seed, v, p.vertices.size(), colour(p.contour), colour(p.fill), p.contour_width, p.contour_dash,
+                          p.paint_hatch, p.m1, p.m2, p.object_type, p.comment, p.font_size);
+    }
+    void dropOlderHalf()
+    {
+        std::vector<quint64> uses;
+        for (const Entry& e : std::as_const(entries_))
+            uses.push_back(e.used);
+        if (uses.empty())
+            return;
+        auto middle = uses.begin() + std::ptrdiff_t(uses.size() / 2);
+        std::nth_element(uses.begin(), middle, uses.end());
+        const quint64 cut = *middle;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->used <= cut) {
+                bytes_ -= it->bytes;
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    static constexpr qint64 kBudget = 96LL * 1024 * 1024;
+    static constexpr qsizetype kEntries = 65536;
+    View view_;
+    QHash<size_t, Entry> entries_;
+    qint64 bytes_ = 0;
+    quint64 clock_ = 0;
+    QImage scratch_;
+    std::unique_ptr<QPainter> painter_;  // ends before the picture goes
+};
+
+PieceStore& pieceStore()
+{
+    thread_local PieceStore store;
+    return store;
+}
+
+// Where a primitive's drawing goes: the painter alone, or the painter with
+// each piece also recorded (and laid from its coverage where that gives
+// the same pixels).
+class Pen {
+public:
+    Pen(QPainter& canvas, std::vector<Piece>* record) : canvas_(canvas), record_(record) {}
+    bool recording() const { return record_ != nullptr; }
+
+    void polyline(const std::vector<QPointF>& pts, const QPen& pen) { stroke(pts, pen, false); }
+    void outline(const std::vector<QPointF>& pts, const QPen& pen) { stroke(pts, pen, true); }
+
+    // The polygon filled with `brush`, no pen.
+    void fill(const std::vector<QPointF>& pts, const QBrush& brush)
+    {
+        if (!record_) {
+            canvas_.setPen(Qt::NoPen);
+            canvas_.setBrush(brush);
+            canvas_.drawPolygon(pts.data(), int(pts.size()));
+            return;
+        }
+        Piece piece;
+        if (brush.style() == Qt::SolidPattern) {
+            piece.kind = Piece::Kind::Colour;
+            piece.colour = spanColour(brush.color());
+        } else if (brush.style() == Qt::TexturePattern && brush.transform().type() <= QTransform::TxTranslate &&
+                   brush.transform().dx() == std::floor(brush.transform().dx()) &&
+                   brush.transform().dy() == std::floor(brush.transform().dy()) &&
+                   brush.textureImage().format() == QImage::Format_ARGB32_Premultiplied) {
+            piece.kind = Piece::Kind::Texture;
+            piece.texture = brush.textureImage();
+            piece.shift = QPoint(int(brush.transform().dx()), int(brush.transform().dy()));
+        } else {
+            painted(pts, QPen(Qt::NoPen), brush, true);
+            return;
+        }
+        QPainter& s = scratchPainter();
+        s.setPen(Qt::NoPen);
+        s.setBrush(QColor(255, 255, 255));
+        s.drawPolygon(pts.data(), int(pts.size()));
+        lay(std::move(piece), box(pts, 0));
+    }
+
+    // A label's outline moved by `t` (a move and a turn) filled with `colour`.
+    void path(const QPainterPath& outline, const QTransform& t, const QColor& colour)
+    {
+        if (!record_) {
+            canvas_.save();
+            canvas_.setTransform(t, true);
+            canvas_.setPen(Qt::NoPen);
+            canvas_.setBrush(colour);
+            canvas_.drawPath(outline);
+            canvas_.restore();
+            return;
+        }
+        QPainter& s = scratchPainter();
+        s.setTransform(t);
+        s.setPen(Qt::NoPen);
+        s.setBrush(QColor(255, 255, 255));
+        s.drawPath(outline);
+        s.resetTransform();
+        Piece piece;
+        piece.colour = spanColour(colour);
+        lay(std::move(piece), t.map(outline).controlPointRect().toAlignedRect().adjusted(-4, -4, 4, 4));
+    }
+
+private:
+    void stroke(const std::vector<QPointF>& pts, const QPen& pen, bool closed)
+    {
+        if (!record_) {
+            canvas_.setBrush(Qt::NoBrush);
+            canvas_.setPen(pen);
+            if (closed)
+                canvas_.drawPolygon(pts.data(), int(pts.size()));
+            else
+                canvas_.drawPolyline(pts.data(), int(pts.size()));
+            return;
+        }
+        // Strokes are drawn again, not laid: the cosmetic stroker of thin
+        // pens may blend a pixel twice, and the coverage of wide pens read
+        // back from the scratch picture did not always give the painter's
+        // pixels (the comparison with the old drawing found single pixels
+        // off by a few steps).
+        painted(pts, pen, QBrush(Qt::NoBrush), closed);
+    }
+
+    void painted(const std::vector<QPointF>& pts, const QPen& pen, const QBrush& brush, bool closed)
+    {
+        Piece piece;
+        piece.kind = Piece::Kind::Painted;
+        piece.pen = pen;
+        piece.brush = brush;
+        piece.points = pts;
+        piece.polygon = closed;
+        piece.lay(canvas_, image());
+        record_->push_back(std::move(piece));
+    }
+
+    void lay(Piece piece, QRect within)
+    {
+        piece.cover = pieceStore().take(within);
+        piece.lay(canvas_, image());
+        record_->push_back(std::move(piece));
+    }
+
+    static QRect box(const std::vector<QPointF>& pts, double width)
+    {
+        if (pts.empty())
+            return QRect();
+        double minX = pts[0].x(), maxX = minX, minY = pts[0].y(), maxY = minY;
+        for (const QPointF& q : pts) {
+            minX = std::min(minX, q.x());
+            maxX = std::max(maxX, q.x());
+            minY = std::min(minY, q.y());
+            maxY = std::max(maxY, q.y());
+        }
+        const double m = width + 4;
+        auto clampInt = [](double v) { return int(std::clamp(v, -1e8, 1e8)); };
+        return QRect(QPoint(clampInt(std::floor(minX - m)), clampInt(std::floor(minY - m))),
+                     QPoint(clampInt(std::ceil(maxX + m)), clampInt(std::ceil(maxY + m))));
+    }
+
+    QImage& image() { return *static_cast<QImage*>(canvas_.device()); }
+
+    QPainter& scratchPainter()
+    {
+        QPainter& s = pieceStore().scratch(canvas_.device() ? QSize(canvas_.device()->width(), canvas_.device()->height())
+                                                            : QSize());
+        s.setRenderHint(QPainter::Antialiasing, true);
+        return s;
+    }
+
+    QPainter& canvas_;
+    std::vector<Piece>* record_;
+};
+
 // A label as draw_shadowed_text draws it at (0, 0) after the painter was
 // moved to `anchor` and turned by `degrees`: from its kept pictures where
 // they give the same pixels, else from its outline.
-void drawLabel(QPainter& canvas, bool pictures, const QString& text, int font, QPoint anchor, double degrees)
+void drawLabel(Pen& out, QPainter& canvas, bool pictures, const QString& text, int font, QPoint anchor,
+               double degrees)
 {
-    if (pictures) {
+    if (pictures && !out.recording()) {
         const LabelStore::Pictures art = labelStore().pictures(text, font, degrees, anchor);
         if (art.empty)
             return;  // no pixels
@@ -625,11 +1028,21 @@ void drawLabel(QPainter& canvas, bool pictures, const QString& text, int font, Q
             return;
         }
     }
-    canvas.save();
-    canvas.translate(anchor);
-    canvas.rotate(degrees);
-    draw_shadowed_text(canvas, text, labelFont(font), 0, 0);
-    canvas.restore();
+    if (!out.recording()) {
+        canvas.save();
+        canvas.translate(anchor);
+        canvas.rotate(degrees);
+        draw_shadowed_text(canvas, text, labelFont(font), 0, 0);
+        canvas.restore();
+        return;
+    }
+    // As draw_shadowed_text draws it under that move and turn.
+    QTransform t;
+    t.translate(anchor.x(), anchor.y());
+    t.rotate(degrees);
+    const QPainterPath path = labelPath(text, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
+    out.path(path.translated(-1, -1), t, QColor(0, 0, 0));
+    out.path(path, t, QColor(255, 255, 255));
 }
 
 bool onscreen(const QPoint& p, const QRect& clip)
@@ -638,7 +1051,7 @@ bool onscreen(const QPoint& p, const QRect& clip)
            p.y() < clip.top() + clip.height();
 }
 
-void drawLine(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
+void drawLine(Pen& out, QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
 {
     const std::vector<QPointF> pts = picturePoints(p, c);
     if (pts.empty())
@@ -647,13 +1060,9 @@ void drawLine(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, co
     const QColor paint = primitiveColour(p.fill);
     const bool casing = s.width > 1 && contour != paint;
     const double w = double(Round(s.width));
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(primitivePen(contour, w, casing ? 0 : p.contour_dash));
-    canvas.drawPolyline(pts.data(), int(pts.size()));
-    if (casing) {
-        canvas.setPen(primitivePen(paint, std::max(0.0, w - 2), p.contour_dash));
-        canvas.drawPolyline(pts.data(), int(pts.size()));
-    }
+    out.polyline(pts, primitivePen(contour, w, casing ? 0 : p.contour_dash));
+    if (casing)
+        out.polyline(pts, primitivePen(paint, std::max(0.0, w - 2), p.contour_dash));
     if (p.comment.isEmpty())
         return;
     const int font = int(Round(s.font));
@@ -661,11 +1070,11 @@ void drawLine(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, co
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const std::optional<SegmentLabel> label = segmentLabel(pts[i], pts[i + 1], p.comment, s.font);
         if (label && (c.labelsEverywhere || onscreen(label->anchor, c.clip)))
-            drawLabel(canvas, pictures, label->text, font, label->anchor, label->degrees);
+            drawLabel(out, canvas, pictures, label->text, font, label->anchor, label->degrees);
     }
 }
 
-void drawPolygon(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
+void drawPolygon(Pen& out, QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
 {
     const std::vector<QPointF> pts = picturePoints(p, c);
     if (pts.empty())
@@ -674,24 +1083,25 @@ void drawPolygon(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c,
     const QColor paint = primitiveColour(p.fill);
     const QBrush brush = fillBrush(p.paint_hatch, contour, paint);
     if (brush.style() != Qt::NoBrush) {
-        canvas.setPen(Qt::NoPen);
         // Hatches and textures stay put on the world, not on the picture.
         QBrush b = brush;
         if (b.style() == Qt::TexturePattern)
             b.setTransform(QTransform::fromTranslate(-double(c.left % 16), -double(c.top % 16)));
-        canvas.setBrush(b);
-        canvas.drawPolygon(pts.data(), int(pts.size()));
+        out.fill(pts, b);
     }
-    if (p.contour_width > 0) {
-        canvas.setBrush(Qt::NoBrush);
-        canvas.setPen(primitivePen(contour, s.width, p.contour_dash));
-        canvas.drawPolygon(pts.data(), int(pts.size()));
-    }
+    if (p.contour_width > 0)
+        out.outline(pts, primitivePen(contour, s.width, p.contour_dash));
     if (p.comment.isEmpty())
         return;
     const int font = int(Round(s.font));
     const QSize box = labelBox(p.comment, font);
     if (const std::optional<QPoint> at = polygonLabelAt(pts, box)) {
+        if (out.recording()) {
+            const QPainterPath path = labelPath(p.comment, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
+            out.path(path.translated(at->x() - 1, at->y() - 1), QTransform(), QColor(0, 0, 0));
+            out.path(path.translated(at->x(), at->y()), QTransform(), QColor(255, 255, 255));
+            return;
+        }
         if (labelPicturesFit(canvas)) {
             const LabelStore::Pictures art = labelStore().placedPictures(p.comment, font, *at);
             if (art.mask && inside(canvas, QRect(*at - art.anchor, art.mask->size()))) {
@@ -796,10 +1206,34 @@ void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanva
         drawPoint(canvas, p, c);
     } else if (p.object_type == 2 || p.object_type == 3) {
         if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, c.zoom)) {
+            // The pieces kept from the last redraws of this view, laid
+            // again; else drawn (recorded the second time).
+            PieceStore::Entry* kept = nullptr;
+            if (piecesFit(canvas)) {
+                const QImage* image = static_cast<const QImage*>(canvas.device());
+                const PieceStore::View view{c.left, c.top, c.zoom, c.baseMapType, image->size(), c.clip,
+                                            c.labelsEverywhere, int(image->format())};
+                kept = &pieceStore().entry(p, view);
+                if (kept->recorded) {
+                    QImage& dst = *static_cast<QImage*>(canvas.device());
+                    for (const Piece& piece : kept->pieces)
+                        piece.lay(canvas, dst);
+                    canvas.restore();
+                    return;
+                }
+            }
+            const bool record = kept && kept->seen;
+            if (kept)
+                kept->seen = true;
+            Pen out(canvas, record ? &kept->pieces : nullptr);
             if (p.object_type == 2)
-                drawLine(canvas, p, c, *s);
+                drawLine(out, canvas, p, c, *s);
             else
-                drawPolygon(canvas, p, c, *s);
+                drawPolygon(out, canvas, p, c, *s);
+            if (record) {
+                kept->recorded = true;
+                pieceStore().grew(*kept);
+            }
         }
     }
     canvas.restore();

@@ -193,7 +193,10 @@ TEST(VectorDrawingUnchanged, StoredPrimitivesOverATableOfZoomsPansAndPictures)
     for (const PrimitiveCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << k.zoom << " pan " << k.dx << "," << k.dy << " everywhere "
                                         << k.labelsEverywhere << " format " << int(k.format));
-        EXPECT_EQ(difference(drawPrimitives(list, k, false), drawPrimitives(list, k, true)), "");
+        const QImage want = drawPrimitives(list, k, true);
+        // Drawn, then recorded, then laid from what was recorded.
+        for (int redraw = 1; redraw <= 3; ++redraw)
+            EXPECT_EQ(difference(drawPrimitives(list, k, false), want), "") << "redraw " << redraw;
     }
 }
 
@@ -239,7 +242,9 @@ TEST(VectorDrawingUnchanged, StoredPrimitivesOneByOneOfEveryFillAndDash)
             for (int pan : {0, 3, 16}) {
                 SCOPED_TRACE(testing::Message() << "zoom " << zoom << " pan " << pan << " format " << int(format));
                 const PrimitiveCase k{zoom, pan, pan, false, format};
-                EXPECT_EQ(difference(drawPrimitives(list, k, false), drawPrimitives(list, k, true)), "");
+                const QImage want = drawPrimitives(list, k, true);
+                for (int redraw = 1; redraw <= 3; ++redraw)
+                    EXPECT_EQ(difference(drawPrimitives(list, k, false), want), "") << "redraw " << redraw;
             }
 }
 
