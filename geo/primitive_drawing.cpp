@@ -661,8 +661,9 @@ struct Piece {
     QImage texture;      // 32-bit premultiplied
     QPoint shift;        // device pixel (x, y) takes texture pixel (x - shift.x, y - shift.y)
     Coverage cover;
-    // Painted: drawn again by the painter (the pens).
-    QPen pen;
+    // Painted: drawn again by the painter (the pens not laid, see
+    // Pen::stroke).
+    QPen pen = QPen(Qt::NoPen);
     QBrush brush;
     std::vector<QPointF> points;
     bool polygon = false;
@@ -746,6 +747,7 @@ public:
         QRect clip;
         bool everywhere = false;
         int format = 0;
+        bool strokes = false;  // strokes laid too
         bool operator==(const View&) const = default;
     };
     struct Entry {
@@ -778,6 +780,11 @@ public:
         it->used = ++clock_;
         return it.value();
     }
+    // Whether wide solid strokes may be laid: set by a list drawn without
+    // wide dashed pens, for its own drawing.
+    bool strokesLaid() const { return strokesLaid_; }
+    void setStrokesLaid(bool on) { strokesLaid_ = on; }
+
     void grew(Entry& e)
     {
         qint64 b = 0;
@@ -790,13 +797,17 @@ public:
     // The scratch picture's painter for a map picture of `size`, cleared.
     QPainter& scratch(QSize size)
     {
-        if (scratch_.size() != size) {
+        if (buffer_.size() != size) {
             painter_.reset();
-            scratch_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            scratch_.fill(Qt::transparent);
+            buffer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            buffer_.fill(Qt::transparent);
         }
-        if (!painter_)
+        if (!painter_) {
+            // A picture of its own on the same pixels: a new paint engine.
+            scratch_ = QImage(const_cast<uchar*>(buffer_.constBits()), buffer_.width(), buffer_.height(),
+                              buffer_.bytesPerLine(), buffer_.format());
             painter_ = std::make_unique<QPainter>(&scratch_);
+        }
         return *painter_;
     }
 
@@ -864,9 +875,11 @@ private:
     static constexpr qint64 kBudget = 96LL * 1024 * 1024;
     static constexpr qsizetype kEntries = 65536;
     View view_;
+    bool strokesLaid_ = false;
     QHash<size_t, Entry> entries_;
     qint64 bytes_ = 0;
     quint64 clock_ = 0;
+    QImage buffer_;
     QImage scratch_;
     std::unique_ptr<QPainter> painter_;  // ends before the picture goes
 };
@@ -912,11 +925,11 @@ public:
             painted(pts, QPen(Qt::NoPen), brush, true);
             return;
         }
-        QPainter& s = scratchPainter();
-        s.setPen(Qt::NoPen);
-        s.setBrush(QColor(255, 255, 255));
-        s.drawPolygon(pts.data(), int(pts.size()));
-        lay(std::move(piece), box(pts, 0));
+        lay(std::move(piece), box(pts, 0), [&](QPainter& s) {
+            s.setPen(Qt::NoPen);
+            s.setBrush(QColor(255, 255, 255));
+            s.drawPolygon(pts.data(), int(pts.size()));
+        });
     }
 
     // A label's outline moved by `t` (a move and a turn) filled with `colour`.
@@ -931,15 +944,16 @@ public:
             canvas_.restore();
             return;
         }
-        QPainter& s = scratchPainter();
-        s.setTransform(t);
-        s.setPen(Qt::NoPen);
-        s.setBrush(QColor(255, 255, 255));
-        s.drawPath(outline);
-        s.resetTransform();
         Piece piece;
         piece.colour = spanColour(colour);
-        lay(std::move(piece), t.map(outline).controlPointRect().toAlignedRect().adjusted(-4, -4, 4, 4));
+        const QRect within = t.map(outline).controlPointRect().toAlignedRect().adjusted(-4, -4, 4, 4);
+        lay(std::move(piece), within, [&](QPainter& s) {
+            s.setTransform(t);
+            s.setPen(Qt::NoPen);
+            s.setBrush(QColor(255, 255, 255));
+            s.drawPath(outline);
+            s.resetTransform();
+        });
     }
 
 private:
@@ -954,12 +968,30 @@ private:
                 canvas_.drawPolyline(pts.data(), int(pts.size()));
             return;
         }
-        // Strokes are drawn again, not laid: the cosmetic stroker of thin
-        // pens may blend a pixel twice, and the coverage of wide pens read
-        // back from the scratch picture did not always give the painter's
-        // pixels (the comparison with the old drawing found single pixels
-        // off by a few steps).
-        painted(pts, pen, QBrush(Qt::NoBrush), closed);
+        // Pens up to a pixel wide go to the cosmetic stroker, which may
+        // blend a pixel twice: those are drawn again, not laid. So are all
+        // pens of a list with wide dashed pens: the painter's stroker keeps
+        // settings of the last wide solid pen that its dashed pens use, so
+        // those come out right only after every solid stroke before them
+        // was drawn.
+        if (!pieceStore().strokesLaid() || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
+            pen.widthF() <= 1 || pen.brush().style() != Qt::SolidPattern) {
+            painted(pts, pen, QBrush(Qt::NoBrush), closed);
+            return;
+        }
+        QPen white = pen;
+        white.setColor(QColor(255, 255, 255));
+        Piece piece;
+        piece.colour = spanColour(pen.color());
+        lay(std::move(piece), box(pts, pen.widthF()), [&](QPainter& s) {
+            s.setBrush(Qt::NoBrush);
+            s.setPen(white);
+            if (closed)
+                s.drawPolygon(pts.data(), int(pts.size()));
+            else
+                s.drawPolyline(pts.data(), int(pts.size()));
+            s.setPen(Qt::NoPen);
+        });
     }
 
     void painted(const std::vector<QPointF>& pts, const QPen& pen, const QBrush& brush, bool closed)
@@ -974,8 +1006,13 @@ private:
         record_->push_back(std::move(piece));
     }
 
-    void lay(Piece piece, QRect within)
+    // Draws a piece's shape in white on the scratch picture and lays the
+    // piece from the coverage read back; nothing stays on the scratch
+    // picture.
+    template <typename Draw>
+    void lay(Piece piece, QRect within, const Draw& draw)
     {
+        draw(scratchPainter());
         piece.cover = pieceStore().take(within);
         piece.lay(canvas_, image());
         record_->push_back(std::move(piece));
@@ -1212,7 +1249,8 @@ void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanva
             if (piecesFit(canvas)) {
                 const QImage* image = static_cast<const QImage*>(canvas.device());
                 const PieceStore::View view{c.left, c.top, c.zoom, c.baseMapType, image->size(), c.clip,
-                                            c.labelsEverywhere, int(image->format())};
+                                            c.labelsEverywhere, int(image->format()),
+                                            pieceStore().strokesLaid()};
                 kept = &pieceStore().entry(p, view);
                 if (kept->recorded) {
                     QImage& dst = *static_cast<QImage*>(canvas.device());
@@ -1239,12 +1277,42 @@ void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanva
     canvas.restore();
 }
 
+namespace {
+
+// Whether a line or polygon is drawn with a dashed pen wider than a pixel
+// at the canvas's zoom.
+bool wideDashes(const Primitive& p, const PrimitiveCanvas& c)
+{
+    if ((p.object_type != 2 && p.object_type != 3) || p.contour_dash == 0 || p.contour_dash > 7)
+        return false;
+    const std::optional<PrimitiveSizes> s = primitiveSizes(p, c.zoom);
+    if (!s)
+        return false;
+    if (p.object_type == 3)
+        return p.contour_width > 0 && s->width > 1;
+    const double w = double(Round(s->width));
+    const bool casing = s->width > 1 && primitiveColour(p.contour) != primitiveColour(p.fill);
+    return casing ? w - 2 > 1 : w > 1;
+}
+
+}  // namespace
+
 void refresh_primitive_list(QPainter& canvas, std::span<const Primitive> list, const PrimitiveCanvas& c)
 {
     const std::optional<QRectF> area = deviceArea(canvas);
+    std::vector<const Primitive*> shown;
+    shown.reserve(list.size());
+    bool dashes = false;
     for (const Primitive& p : list)
-        if (!area || !surelyOff(p, c, *area))
-            refresh_grObject(canvas, p, c);
+        if (!area || !surelyOff(p, c, *area)) {
+            shown.push_back(&p);
+            dashes = dashes || wideDashes(p, c);
+        }
+    PieceStore& store = pieceStore();
+    store.setStrokesLaid(!dashes);
+    for (const Primitive* p : shown)
+        refresh_grObject(canvas, *p, c);
+    store.setStrokesLaid(false);
 }
 
 }  // namespace corvane

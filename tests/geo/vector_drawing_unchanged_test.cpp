@@ -176,7 +176,13 @@ QImage drawPrimitives(const std::vector<Primitive>& list, const PrimitiveCase& k
 
 TEST(VectorDrawingUnchanged, StoredPrimitivesOverATableOfZoomsPansAndPictures)
 {
-    const std::vector<Primitive> list = primitiveTable(65, 160);
+    // With dashed pens, and once more without (where the layer lays the
+    // wide pens' strokes too).
+    const std::vector<Primitive> dashed = primitiveTable(65, 160);
+    std::vector<Primitive> undashed = dashed;
+    for (Primitive& p : undashed)
+        p.contour_dash = 0;
+    const std::vector<Primitive>& solid = undashed;
     const PrimitiveCase cases[] = {
         {15, 0, 0, false, QImage::Format_RGB32},
         {15, 0, 0, false, QImage::Format_RGB32},  // again: what the first redraw kept
@@ -190,14 +196,16 @@ TEST(VectorDrawingUnchanged, StoredPrimitivesOverATableOfZoomsPansAndPictures)
         {12, 0, 0, true, QImage::Format_RGB32},
         {15, 0, 0, false, QImage::Format_ARGB32},
     };
-    for (const PrimitiveCase& k : cases) {
-        SCOPED_TRACE(testing::Message() << "zoom " << k.zoom << " pan " << k.dx << "," << k.dy << " everywhere "
-                                        << k.labelsEverywhere << " format " << int(k.format));
-        const QImage want = drawPrimitives(list, k, true);
-        // Drawn, then recorded, then laid from what was recorded.
-        for (int redraw = 1; redraw <= 3; ++redraw)
-            EXPECT_EQ(difference(drawPrimitives(list, k, false), want), "") << "redraw " << redraw;
-    }
+    for (const std::vector<Primitive>* list : {&dashed, &solid})
+        for (const PrimitiveCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << (list == &solid ? "solid" : "dashed") << " zoom " << k.zoom << " pan "
+                                            << k.dx << "," << k.dy << " everywhere " << k.labelsEverywhere
+                                            << " format " << int(k.format));
+            const QImage want = drawPrimitives(*list, k, true);
+            // Drawn, then recorded, then laid from what was recorded.
+            for (int redraw = 1; redraw <= 3; ++redraw)
+                EXPECT_EQ(difference(drawPrimitives(*list, k, false), want), "") << "redraw " << redraw;
+        }
 }
 
 TEST(VectorDrawingUnchanged, StoredPrimitivesOneByOneOfEveryFillAndDash)
