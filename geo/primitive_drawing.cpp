@@ -872,7 +872,7 @@ private:
         }
     }
 
-    static constexpr qint64 kBudget = 96LL * 1024 * 1024;
+    static constexpr qint64 kBudget = 64LL * 1024 * 1024;
     static constexpr qsizetype kEntries = 65536;
     View view_;
     bool strokesLaid_ = false;
