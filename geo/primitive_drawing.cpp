@@ -717,7 +717,8 @@ quint32 spanColour(const QColor& c)
 
 // Whether pieces laid from their coverage give this painter's pixels: a
 // raster picture of 32-bit premultiplied or opaque pixels, not moved or
-// turned, drawn over at full opacity with nothing clipped.
+// turned, drawn over at full opacity with nothing clipped, textures tiled
+// from the picture's corner.
 bool piecesFit(const QPainter& canvas)
 {
     const QPaintDevice* device = canvas.device();
@@ -728,7 +729,8 @@ bool piecesFit(const QPainter& canvas)
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
         return false;
     return image->devicePixelRatio() == 1.0 && canvas.deviceTransform().isIdentity() && canvas.opacity() == 1.0 &&
-           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && !canvas.hasClipping();
+           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && !canvas.hasClipping() &&
+           canvas.brushOrigin() == QPointF(0, 0);
 }
 
 // What a thread keeps of the primitives it drew: per primitive and view,
