@@ -61,5 +61,40 @@ TEST(GridSizing, AutoSizeEveryColumnOfAModelView)
     EXPECT_EQ(view.columnWidth(2), std::max(13, view.horizontalHeader()->minimumSectionSize()));
 }
 
+// Texts that differ only in their digits are measured by their digit
+// pattern when the font allows it: the widths must be what measuring every
+// text gives, for numbers, dates, times, digits beside letters and marks.
+TEST(GridSizing, ManyNumberTextsGetTheWidthOfTheirWidestText)
+{
+    const QList<QStringList> columns = {
+        {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("11"), QStringLiteral("40000"),
+         QStringLiteral("19999")},
+        {QStringLiteral("01-03-2024"), QStringLiteral("31-12-1999"), QStringLiteral("11-11-1111")},
+        {QStringLiteral("00:00:00"), QStringLiteral("23:59:59"), QStringLiteral("11:11:11")},
+        {QStringLiteral("U бортовое=12.5в"), QStringLiteral("U бортовое=1.75в"), QStringLiteral("1E-6"),
+         QStringLiteral("Склад 7"), QStringLiteral("A1V1W1Y1"), QStringLiteral("1T1f1r1")},
+    };
+    QStandardItemModel model(5, int(columns.size()));
+    for (int c = 0; c < columns.size(); ++c)
+        for (int r = 0; r < columns[c].size(); ++r)
+            model.setItem(r, c, new QStandardItem(columns[c][r]));
+    QTableView view;
+    view.setModel(&model);
+    view.horizontalHeader()->hide();
+    for (const int pointSize : {9, 13}) {
+        QFont font = view.font();
+        font.setPointSize(pointSize);
+        view.setFont(font);
+        auto_size(&view);
+        for (int c = 0; c < columns.size(); ++c) {
+            int widest = 0;
+            for (const QString& text : columns[c])
+                widest = std::max(widest, textWidth(view, text));
+            EXPECT_EQ(view.columnWidth(c), std::max(widest + 13, view.horizontalHeader()->minimumSectionSize()))
+                << "column " << c << ", " << pointSize << " pt";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane
