@@ -17,6 +17,18 @@ QString two(int v)
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
+// The digits of `v` (0..99) at `out`, two of them.
+void putTwo(QChar* out, int v)
+{
+    out[0] = QLatin1Char(char('0' + v / 10));
+    out[1] = QLatin1Char(char('0' + v % 10));
+}
+
+bool twoDigits(int v)
+{
+    return v >= 0 && v <= 99;
+}
+
 QString onlineText(quint8 online)
 {
     return online ? QStringLiteral("Online") : QStringLiteral("Offline");
@@ -51,6 +63,17 @@ QString DateToStr(double t)
     int y = 0, m = 0, d = 0;
     if (!DecodeDate(t, y, m, d))
         return QString();
+    // Report grids make tens of thousands of these: the usual dates are
+    // written digit by digit.
+    if (twoDigits(d) && twoDigits(m) && y >= 0 && y <= 9999) {
+        QString s(10, QLatin1Char('-'));
+        QChar* out = s.data();
+        putTwo(out, d);
+        putTwo(out + 3, m);
+        putTwo(out + 6, y / 100);
+        putTwo(out + 8, y % 100);
+        return s;
+    }
     return two(d) + QLatin1Char('-') + two(m) + QLatin1Char('-') + QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
 }
 
@@ -58,6 +81,14 @@ QString TimeToStr(double t)
 {
     int h = 0, mi = 0, s = 0, ms = 0;
     DecodeTime(t, h, mi, s, ms);
+    if (twoDigits(h) && twoDigits(mi) && twoDigits(s)) {
+        QString text(8, QLatin1Char(':'));
+        QChar* out = text.data();
+        putTwo(out, h);
+        putTwo(out + 3, mi);
+        putTwo(out + 6, s);
+        return text;
+    }
     return two(h) + QLatin1Char(':') + two(mi) + QLatin1Char(':') + two(s);
 }
 
