@@ -30,13 +30,18 @@ double storedTime(const QSqlQuery& q, bool perObject)
     return v;
 }
 
-QString columns(bool perObject)
+QString columns(bool perObject, bool withPlace = true, bool withOnline = false)
 {
-    return (perObject ? QStringLiteral("SELECT `mtime`") : QStringLiteral("SELECT `date`, `time`"))
-        + QStringLiteral(", `message`, `speed`, `satellite`, `lon`, `lat`, `contr`");
+    QString s = (perObject ? QStringLiteral("SELECT `mtime`") : QStringLiteral("SELECT `date`, `time`"))
+        + QStringLiteral(", `message`, `speed`, `satellite`");
+    if (withPlace)
+        s += QStringLiteral(", `lon`, `lat`, `contr`");
+    if (withOnline)
+        s += QStringLiteral(", `online`");
+    return s;
 }
 
-PeriodRow rowOf(const QSqlQuery& q, bool perObject)
+PeriodRow rowOf(const QSqlQuery& q, bool perObject, bool withPlace = true, bool withOnline = false)
 {
     int c = perObject ? 1 : 2;
     PeriodRow r;
@@ -44,9 +49,15 @@ PeriodRow rowOf(const QSqlQuery& q, bool perObject)
     r.message = q.value(c++).toInt();
     r.speed = q.value(c++).toLongLong();
     r.satellite = q.value(c++).toLongLong();
-    r.lon = q.value(c++).toDouble();
-    r.lat = q.value(c++).toDouble();
-    r.contr = q.value(c++).toString();
+    if (withPlace) {
+        r.lon = q.value(c++).toDouble();
+        r.lat = q.value(c++).toDouble();
+        r.contr = q.value(c++).toString();
+    }
+    if (withOnline) {
+        const QVariant online = q.value(c++);
+        r.online = online.isNull() ? -1 : online.toInt();  // NULL is no loss
+    }
     return r;
 }
 
@@ -57,7 +68,7 @@ bool readPeriodRows(QSqlDatabase& db, const PeriodRowQuery& query, const std::fu
 {
     const bool perObject = perObjectTables(query.source);
     const PeriodCondition c = periodCondition(query.source, query.idObj, query.bounds);
-    QString sql = columns(perObject) + c.fromWhere;
+    QString sql = columns(perObject, query.withPlace, query.withOnline) + c.fromWhere;
     if (!query.condition.isEmpty())
         sql += QStringLiteral(" AND (") + query.condition + QLatin1Char(')');
     const QString dir = query.newestFirst ? QStringLiteral(" DESC") : QString();
@@ -79,8 +90,9 @@ bool readPeriodRows(QSqlDatabase& db, const PeriodRowQuery& query, const std::fu
         return false;
     }
     while (q.next()) {
-        const PeriodRow r = rowOf(q, perObject);
-        if (!query.bounds.contains(r.time))
+        PeriodRow r = rowOf(q, perObject, query.withPlace, query.withOnline);
+        r.inBounds = query.bounds.contains(r.time);
+        if (!r.inBounds && !query.allRows)
             continue;
         if (!take(r))
             break;

@@ -21,6 +21,8 @@ struct PeriodRow {
     double lon = 0;
     double lat = 0;
     QString contr;
+    int online = 1;        // read only when asked (PeriodRowQuery::withOnline)
+    bool inBounds = true;  // false only for rows handed with allRows
 };
 
 struct PeriodRowQuery {
@@ -31,6 +33,15 @@ struct PeriodRowQuery {
     QString condition;
     QVariantList values;
     bool newestFirst = false;
+    // The place columns (lon, lat, contr) are read; a report that does not
+    // show them leaves them out, which spares their transfer and parsing.
+    bool withPlace = true;
+    // The `online` column is read too.
+    bool withOnline = false;
+    // Rows of the whole seconds at the bounds' edges are handed even when
+    // their stored time lies outside the bounds (inBounds false): for
+    // counts over exactly the rows the query selects.
+    bool allRows = false;
 };
 
 // Hands every row of the period to `take` in time order (newest first when

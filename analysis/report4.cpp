@@ -7,6 +7,7 @@
 #include "shell/language.h"
 #include "shell/language_headers.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace corvane {
@@ -15,10 +16,9 @@ namespace {
 
 constexpr char kNone[] = "---";
 
-}  // namespace
-
-FuelReading fuelReading(int message, qint64 speed, qint64 satellite, const TankParams& tank1,
-                        const TankParams& tank2)
+// fuelReading without the voltage text of a both-tanks reading.
+FuelReading levelReading(int message, qint64 speed, qint64 satellite, const TankParams& tank1,
+                         const TankParams& tank2)
 {
     FuelReading r;
     if (message == 6) {
@@ -29,11 +29,44 @@ FuelReading fuelReading(int message, qint64 speed, qint64 satellite, const TankP
             r.tank2 = fuelLitres(raw.tank2, tank2);
         r.hasVoltage = true;
         r.voltage = supply_voltage(satellite);
-        r.info = boardVoltageText(satellite);
     } else {
         r.tank1 = fuelLitres(speed, tank1);
         r.info = QLatin1String(kNone);
     }
+    return r;
+}
+
+// A level row as a reading, unless a reading of the same local moment
+// (to the millisecond) came just before it.
+void addReading(const PeriodRow& m, const Report4Request& request, QHash<qint64, QString>& voltageTexts, bool& first,
+                qint64& lastLocalMs, std::vector<FuelReading>& readings)
+{
+    const double local = displayTime(m.time, request.rule);
+    const qint64 ms = std::llround(local * 86400000.0);
+    if (!first && ms == lastLocalMs)
+        return;
+    first = false;
+    lastLocalMs = ms;
+    FuelReading r = levelReading(m.message, m.speed, m.satellite, request.tank1, request.tank2);
+    if (r.hasVoltage) {
+        auto it = voltageTexts.constFind(m.satellite);
+        if (it == voltageTexts.constEnd())
+            it = voltageTexts.insert(m.satellite, boardVoltageText(m.satellite));
+        r.info = *it;
+    }
+    r.stored = m.time;
+    r.local = local;
+    readings.push_back(std::move(r));
+}
+
+}  // namespace
+
+FuelReading fuelReading(int message, qint64 speed, qint64 satellite, const TankParams& tank1,
+                        const TankParams& tank2)
+{
+    FuelReading r = levelReading(message, speed, satellite, tank1, tank2);
+    if (r.hasVoltage)
+        r.info = boardVoltageText(satellite);
     return r;
 }
 
@@ -50,38 +83,45 @@ Report4 buildReport4(QSqlDatabase& db, const Report4Request& request)
 {
     Report4 out;
     const PeriodBounds bounds = periodBounds(request.period, request.rule);
-    const std::optional<SignalLosses> losses =
-        countSignalLosses(db, request.source, request.object.idObj, bounds, &out.error);
-    if (!losses) {
+
+    // One pass over the period: the level readings, and the signal losses
+    // the header counts (GSM: `online`=0, SAT: code 118, power: codes 112
+    // and 114) over every row the period's query selects, as
+    // countSignalLosses counts them.
+    PeriodRowQuery q;
+    q.source = request.source;
+    q.idObj = request.object.idObj;
+    q.bounds = bounds;
+    q.condition = QStringLiteral("`message`=4 OR `message`=6 OR `online`=0 OR `message` IN (112,114,118)");
+    q.withPlace = false;
+    q.withOnline = true;
+    q.allRows = true;
+    SignalLosses losses;
+    // The voltage text depends on the satellite field only: made once per
+    // value.
+    QHash<qint64, QString> voltageTexts;
+    bool first = true;
+    qint64 lastLocalMs = 0;
+    const bool read = readPeriodRows(
+        db, q,
+        [&](const PeriodRow& m) {
+            losses.gsm += m.online == 0;
+            losses.sat += m.message == 118;
+            losses.power += m.message == 112 || m.message == 114;
+            if (m.inBounds && (m.message == 4 || m.message == 6))
+                addReading(m, request, voltageTexts, first, lastLocalMs, out.readings);
+            return true;
+        },
+        &out.error);
+    if (!read) {
+        out.readings.clear();
         if (out.error.isEmpty())
             out.error = QStringLiteral("?");
         return out;
     }
     out.header = reportHeaderBlock(report4HeaderTexts(), startMoment(request.period), endMoment(request.period),
-                                   request.object, request.tickedDrivers, *losses);
+                                   request.object, request.tickedDrivers, losses);
     out.chartTitle = fuelChartTitle(out.header, !request.tickedDrivers.isEmpty());
-
-    PeriodRowQuery q;
-    q.source = request.source;
-    q.idObj = request.object.idObj;
-    q.bounds = bounds;
-    q.condition = QStringLiteral("`message`=4 OR `message`=6");
-    bool first = true;
-    qint64 lastLocalMs = 0;
-    // A failing readings query leaves the report without readings.
-    readPeriodRows(db, q, [&](const PeriodRow& m) {
-        const double local = displayTime(m.time, request.rule);
-        const qint64 ms = std::llround(local * 86400000.0);
-        if (!first && ms == lastLocalMs)
-            return true;
-        first = false;
-        lastLocalMs = ms;
-        FuelReading r = fuelReading(m.message, m.speed, m.satellite, request.tank1, request.tank2);
-        r.stored = m.time;
-        r.local = local;
-        out.readings.push_back(std::move(r));
-        return true;
-    });
     return out;
 }
 
