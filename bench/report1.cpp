@@ -15,7 +15,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include "analysis/windows/report_grid_view.h"
 #include <QToolButton>
 
 #include "analysis/report1.h"

@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include "analysis/windows/report_grid_view.h"
 #include <QToolButton>
 
 #include "analysis/report4.h"

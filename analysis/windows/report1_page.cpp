@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QProgressBar>
-#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QPainter>
@@ -148,7 +147,7 @@ MovementReportPage::MovementReportPage(ReportsPanel& panel, Report1Host& host, Q
         connect(b, &QCheckBox::clicked, this, [this] { chRunControlClick(); });
     for (QCheckBox* b : {chBlock, chOnePoint})
         connect(b, &QCheckBox::clicked, this, [this] { chBlockClick(); });
-    connect(p.grid, &QTableWidget::cellClicked, this, [this](int r, int c) { sgRep1ClickCell(r + 1, c); });
+    connect(p.grid, &ReportGridView::cellClicked, this, [this](int r, int c) { sgRep1ClickCell(r + 1, c); });
     connect(btRaceContr, &QToolButton::clicked, this, [this] { btRaceContrClick(); });
     connect(btTravel, &QToolButton::clicked, this, [this] {
         btTravel->setEnabled(false);
@@ -302,20 +301,11 @@ void MovementReportPage::fill()
     const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
     panel_.setHeader(kTag, report_.lines);
     panel_.reportHeaderLines = report_.lines;
-    QTableWidget& g = *p.grid;
-    g.clearContents();
-    if (report_.rows.empty()) {
-        emptyReportGrid(g);
-    } else {
-        const ReportGrid& grid = report_.grid;
-        g.setRowCount(grid.rowCount() - 1);
-        for (int r = 1; r < grid.rowCount(); ++r) {
-            for (int c = 0; c < grid.columns; ++c) {
-                g.setItem(r - 1, c, new QTableWidgetItem(grid.cell(r, c)));
-            }
-        }
-    }
-    auto_size(&g);
+    if (report_.rows.empty())
+        emptyReportGrid(*p.grid);
+    else
+        p.grid->gridModel().setRows(report_.grid);
+    auto_size(p.grid);
 
     cbControl1->clear();
     cbControl2->clear();

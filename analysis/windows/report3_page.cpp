@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,7 +52,7 @@ SensorReportPage::SensorReportPage(ReportsPanel& panel, ReportPagesHost& host, Q
     connect(AdvGlowButton33, &QToolButton::clicked, this, [this] { refresh_report3(); });
     page_ = p.page;
     page_->installEventFilter(this);
-    connect(p.grid, &QTableWidget::cellClicked, this, [this](int r, int c) { sgRep3ClickCell(r + 1, c); });
+    connect(p.grid, &ReportGridView::cellClicked, this, [this](int r, int c) { sgRep3ClickCell(r + 1, c); });
 }
 
 bool SensorReportPage::eventFilter(QObject* watched, QEvent* event)
@@ -167,29 +166,23 @@ void SensorReportPage::fill()
     const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
     panel_.setHeader(kTag, report_.header);
     panel_.reportHeaderLines = report_.header;
-    QTableWidget& g = *p.grid;
-    const ReportGrid grid = report3Grid(report_.events, coordFormat_);
-    g.clearContents();
-    g.setRowCount(grid.rowCount() - 1);
-    for (int r = 1; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.columns; ++c)
-            g.setItem(r - 1, c, new QTableWidgetItem(grid.cell(r, c)));
+    p.grid->gridModel().setRows(report3Grid(report_.events, coordFormat_));
     paintRows();
-    auto_size(&g);
+    auto_size(p.grid);
 }
 
 void SensorReportPage::paintRows()
 {
-    // sgRep3DrawCell: data cells outside column 0 white, the chosen row
-    // silver.
-    QTableWidget& g = *panel_.pageOfPeriodTag(kTag)->grid;
+    // sgRep3DrawCell: data cells outside column 0 of the shown intervals
+    // white, the chosen row silver.
     const int intervals = int(report_.events.size() / 2);
-    for (int r = 1; r <= intervals; ++r)
-        for (int c = 1; c < g.columnCount(); ++c)
-            if (QTableWidgetItem* item = g.item(r - 1, c)) {
-                item->setBackground(r == selectedRow_ ? QColor(192, 192, 192) : QColor(Qt::white));
-                item->setForeground(Qt::black);
-            }
+    const int chosen = selectedRow_;
+    panel_.pageOfPeriodTag(kTag)->grid->gridModel().setColourRule(
+        [intervals, chosen](int row, int column) -> std::optional<CellColours> {
+            if (column < 1 || row < 1 || row > intervals)
+                return std::nullopt;
+            return CellColours{row == chosen ? QColor(192, 192, 192) : QColor(Qt::white), QColor(Qt::black)};
+        });
 }
 
 void SensorReportPage::sgRep3ClickCell(int row, int column)

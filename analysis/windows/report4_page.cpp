@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,7 +37,14 @@ FuelLevelReportPage::FuelLevelReportPage(ReportsPanel& panel, ReportPagesHost& h
         column->insertLayout(1, row);
     connect(AdvGlowButton35, &QToolButton::clicked, this, [this] { refresh_report4(); });
     connect(AdvGlowButton36, &QToolButton::clicked, this, [this] { emit chartRequested(); });
-    connect(p.grid, &QTableWidget::cellClicked, this, [this](int r, int) { sgRep4ClickCell(r + 1); });
+    // sgRep4DrawCell: the data cells outside column 0 in the rows' colours,
+    // while there are readings.
+    p.grid->gridModel().setColourRule([this](int row, int column) -> std::optional<CellColours> {
+        if (column < 1 || report_.readings.empty())
+            return std::nullopt;
+        return CellColours{report4CellColour(row), QColor(Qt::black)};
+    });
+    connect(p.grid, &ReportGridView::cellClicked, this, [this](int r, int) { sgRep4ClickCell(r + 1); });
 }
 
 void FuelLevelReportPage::clear()
@@ -78,17 +84,28 @@ void FuelLevelReportPage::refresh_report4()
     AdvGlowButton35->setEnabled(false);
     p.progress->setRange(0, 0);
     p.processing->show();
-    auto result = std::make_shared<Report4>();
+    // The worker makes the grid's texts too; the main thread only hands
+    // them to the grid.
+    struct Result {
+        Report4 report;
+        ReportGrid grid;
+    };
+    auto result = std::make_shared<Result>();
     const bool started = run_.start(
-        host_.connection(), [request, result](QSqlDatabase& db) { *result = buildReport4(db, request); },
-        [this, result](const QString& error) { finished(*result, error); });
+        host_.connection(),
+        [request, result](QSqlDatabase& db) {
+            result->report = buildReport4(db, request);
+            if (result->report.ok())
+                result->grid = report4Grid(result->report.readings);
+        },
+        [this, result](const QString& error) { finished(std::move(result->report), result->grid, error); });
     if (!started) {
         p.processing->hide();
         AdvGlowButton35->setEnabled(true);
     }
 }
 
-void FuelLevelReportPage::finished(const Report4& report, const QString& connectionError)
+void FuelLevelReportPage::finished(Report4&& report, const ReportGrid& grid, const QString& connectionError)
 {
     const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
     p.processing->hide();
@@ -98,31 +115,18 @@ void FuelLevelReportPage::finished(const Report4& report, const QString& connect
         emit built();  // what waits for the report goes on with none
         return;
     }
-    report_ = report;
-    fill();
+    report_ = std::move(report);
+    fill(grid);
     emit built();
 }
 
-void FuelLevelReportPage::fill()
+void FuelLevelReportPage::fill(const ReportGrid& grid)
 {
     const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
     panel_.setHeader(kTag, report_.header);
     panel_.reportHeaderLines = report_.header;
-    QTableWidget& g = *p.grid;
-    const ReportGrid grid = report4Grid(report_.readings);
-    g.clearContents();
-    g.setRowCount(grid.rowCount() - 1);
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        for (int c = 0; c < grid.columns; ++c) {
-            auto* item = new QTableWidgetItem(grid.cell(r, c));
-            if (c > 0 && !report_.readings.empty()) {
-                item->setBackground(report4CellColour(r));
-                item->setForeground(Qt::black);
-            }
-            g.setItem(r - 1, c, item);
-        }
-    }
-    auto_size(&g);
+    p.grid->gridModel().setRows(grid);
+    auto_size(p.grid);
 }
 
 void FuelLevelReportPage::sgRep4ClickCell(int row)

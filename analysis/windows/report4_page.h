@@ -55,8 +55,8 @@ signals:
     void chartRequested();
 
 private:
-    void finished(const Report4& report, const QString& connectionError);
-    void fill();
+    void finished(Report4&& report, const ReportGrid& grid, const QString& connectionError);
+    void fill(const ReportGrid& grid);
 
     ReportsPanel& panel_;
     ReportPagesHost& host_;

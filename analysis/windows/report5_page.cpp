@@ -1,5 +1,6 @@
 #include "analysis/windows/report5_page.h"
 
+#include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
 #include "shell/language.h"
 #include "shell/settings.h"
@@ -15,7 +16,6 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolButton>
 
 namespace corvane {
@@ -117,14 +117,11 @@ bool Report5Page::brief() const
 
 void Report5Page::showGrid(const ReportGrid& grid)
 {
-    QTableWidget* g = panel_.page(kPage).grid;
-    g->clear();
-    g->setColumnCount(grid.columns);
-    g->setHorizontalHeaderLabels(grid.rows.value(0));
-    g->setRowCount(std::max(1, grid.rowCount() - 1));
-    for (int r = 1; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.columns; ++c)
-            g->setItem(r - 1, c, new QTableWidgetItem(grid.cell(r, c)));
+    ReportGridView* g = panel_.page(kPage).grid;
+    ReportGrid shown = grid;
+    if (shown.rowCount() < 2)
+        shown.addRow({});  // at least one (empty) row under the titles
+    g->gridModel().setGrid(std::move(shown));
     g->viewport()->update();
 }
 

@@ -1,9 +1,144 @@
 #include "analysis/windows/report_grid_view.h"
 
+#include "shell/language_windows.h"
+
 #include <QTableWidget>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace corvane {
+
+ReportGridModel::ReportGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ReportGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(0, grid_.rowCount() - 1);
+}
+
+int ReportGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : grid_.columns;
+}
+
+QVariant ReportGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return grid_.cell(row, index.column());
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+        if (colours_)
+            if (const std::optional<CellColours> c = colours_(row, index.column()))
+                return role == Qt::BackgroundRole ? c->background : c->foreground;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // A column without a title shows its number, as a table widget's does.
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && !grid_.cell(0, section).isEmpty())
+        return grid_.cell(0, section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool ReportGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= grid_.columns)
+        return false;
+    grid_.rows[0][section] = value.toString();
+    emit headerDataChanged(Qt::Horizontal, section, section);
+    return true;
+}
+
+void ReportGridModel::setGrid(ReportGrid grid)
+{
+    beginResetModel();
+    grid_ = std::move(grid);
+    if (grid_.rows.isEmpty())
+        grid_.addRow({});
+    endResetModel();
+}
+
+void ReportGridModel::setRows(const ReportGrid& grid)
+{
+    ReportGrid g;
+    g.columns = grid_.columns;
+    g.rows.reserve(grid.rowCount());
+    g.addRow(grid_.rows.value(0));
+    // The report's rows are kept as they are when they fit (shared, not
+    // copied).
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (grid.rows[r].size() == g.columns)
+            g.rows.append(grid.rows[r]);
+        else
+            g.addRow(grid.rows[r]);
+    }
+    setGrid(std::move(g));
+}
+
+void ReportGridModel::setEmptyRows(int rows)
+{
+    ReportGrid g;
+    g.columns = grid_.columns;
+    g.addRow(grid_.rows.value(0));
+    for (int r = 0; r < rows; ++r)
+        g.addRow({});
+    setGrid(std::move(g));
+}
+
+void ReportGridModel::setTitles(const QStringList& titles)
+{
+    ReportGrid g = grid_;
+    if (titles.size() > g.columns)
+        g.columns = int(titles.size());
+    if (g.rows.isEmpty())
+        g.rows.append(QStringList());
+    g.rows[0] = titles;
+    // Every row cut or padded to the columns.
+    for (QStringList& row : g.rows) {
+        while (row.size() < g.columns)
+            row.append(QString());
+        if (row.size() > g.columns)
+            row = row.mid(0, g.columns);
+    }
+    setGrid(std::move(g));
+}
+
+void ReportGridModel::setColourRule(ColourRule rule)
+{
+    colours_ = std::move(rule);
+    coloursChanged();
+}
+
+void ReportGridModel::coloursChanged()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+ReportGridView::ReportGridView(int rows, int columns, QWidget* parent)
+    : QTableView(parent), model_(new ReportGridModel(this))
+{
+    ReportGrid g;
+    g.columns = columns;
+    for (int r = 0; r <= rows; ++r)
+        g.addRow({});
+    model_->setGrid(std::move(g));
+    setModel(model_);
+    // The column captions are window texts: the language switch reads and
+    // writes them through the model, as it did a table widget's header items.
+    setProperty(kModelHeaderProperty, true);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
+}
 
 ReportGrid gridOf(const QTableWidget& grid)
 {
@@ -26,6 +161,11 @@ ReportGrid gridOf(const QTableWidget& grid)
     return g;
 }
 
+ReportGrid gridOf(const ReportGridView& grid)
+{
+    return grid.gridModel().grid();
+}
+
 QStringList headerLinesOf(const QTextEdit& box)
 {
     const QString text = box.toPlainText();
@@ -43,6 +183,11 @@ void emptyReportGrid(QTableWidget& grid)
 {
     grid.clearContents();
     grid.setRowCount(1);
+}
+
+void emptyReportGrid(ReportGridView& grid)
+{
+    grid.gridModel().setEmptyRows(1);
 }
 
 }  // namespace corvane

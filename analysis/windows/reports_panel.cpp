@@ -183,7 +183,7 @@ void ReportsPanel::buildPage(Page& p, const QString& caption, int columns, const
     p.processing->hide();
     column->addWidget(p.processing);
 
-    p.grid = new QTableWidget(1, columns, p.page);
+    p.grid = new ReportGridView(1, columns, p.page);
     p.grid->setObjectName(QLatin1String(grid));
     p.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     p.grid->verticalHeader()->setDefaultSectionSize(18);

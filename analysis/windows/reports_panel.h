@@ -50,12 +50,13 @@ class QListWidget;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
-class QTableWidget;
 class QTextEdit;
 class QTimeEdit;
 class QToolButton;
 
 namespace corvane {
+
+class ReportGridView;
 
 class ReportsHost {
 public:
@@ -109,7 +110,7 @@ public:
         QToolButton* btPrint = nullptr;
         QToolButton* btExcel = nullptr;
         QTextEdit* header = nullptr;  // none on "Сводный"
-        QTableWidget* grid = nullptr;
+        ReportGridView* grid = nullptr;
         QFrame* processing = nullptr;
         QProgressBar* progress = nullptr;
     };

@@ -16,7 +16,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include "analysis/windows/report_grid_view.h"
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -349,7 +349,7 @@ TEST_F(Report1Test, ThePageBuildsTheGridAndFillsTheChart)
     const ReportsPanel::Page& p = *panel.pageOfPeriodTag(MovementReportPage::kTag);
     EXPECT_TRUE(p.processing->isHidden());
     ASSERT_EQ(p.grid->rowCount(), int(page.rep1Rows().size()));
-    EXPECT_EQ(p.grid->item(0, 0)->text(), QStringLiteral("Начало смены"));
+    EXPECT_EQ(p.grid->cellText(0, 0), QStringLiteral("Начало смены"));
     EXPECT_TRUE(p.header->toPlainText().contains(QStringLiteral("Пробег:")));
     EXPECT_EQ(panel.reportHeaderLines, page.report().lines);
     ASSERT_EQ(charts.size(), 1u);

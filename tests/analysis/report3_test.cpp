@@ -149,7 +149,7 @@ protected:
         EXPECT_TRUE(page->AdvGlowButton33->isEnabled());
         EXPECT_FALSE(panel.pageOfPeriodTag(3)->processing->isVisible());
     }
-    QTableWidget& grid() { return *panel.pageOfPeriodTag(3)->grid; }
+    ReportGridView& grid() { return *panel.pageOfPeriodTag(3)->grid; }
 
     ReportsPanel panel;
     std::unique_ptr<SensorReportPage> page;
@@ -167,15 +167,15 @@ TEST_F(Report3Test, IntervalsPlacesHeaderAndSensorList)
     page->cbDevice->setCurrentText(QStringLiteral("2"));
     input3 = QStringLiteral("Насос");  // not sensor 3: not used
     build();
-    const QTableWidget& g = grid();
+    const ReportGridView& g = grid();
     ASSERT_EQ(g.rowCount(), 2);
     EXPECT_EQ(column(g, 0), (QStringList{"1", "2"}));
     EXPECT_EQ(column(g, 1), (QStringList{"01-03-2024 10:00:00", "01-03-2024 11:00:00"}));
     EXPECT_EQ(column(g, 2), (QStringList{"01-03-2024 10:20:00", "01-03-2024 11:30:00"}));
     EXPECT_EQ(column(g, 3), (QStringList{"20мин", "30мин"}));
     // "[cam]" removed; with no name the coordinates.
-    EXPECT_EQ(g.item(0, 4)->text(), QStringLiteral("Склад"));
-    EXPECT_EQ(g.item(1, 4)->text(), QStringLiteral("N55.5° E37.25°"));
+    EXPECT_EQ(g.cellText(0, 4), QStringLiteral("Склад"));
+    EXPECT_EQ(g.cellText(1, 4), QStringLiteral("N55.5° E37.25°"));
     EXPECT_EQ(headerLinesOf(*panel.pageOfPeriodTag(3)->header),
               (QStringList{"Период:01-03-2024 - 01-03-2024 23:59:59",
                            "Объект (автомобиль) №12, \"Камаз\", гос.номер:А123ВС", "",
@@ -187,13 +187,13 @@ TEST_F(Report3Test, IntervalsPlacesHeaderAndSensorList)
     // the sensor came on; column 0 and the title row do not.
     page->sgRep3ClickCell(2, 1);
     EXPECT_EQ(page->rep3SelectedRow(), 2);
-    EXPECT_EQ(g.item(1, 2)->background().color(), QColor(192, 192, 192));
-    EXPECT_EQ(g.item(0, 2)->background().color(), QColor(Qt::white));
+    EXPECT_EQ(g.cellData(1, 2, Qt::BackgroundRole).value<QColor>(), QColor(192, 192, 192));
+    EXPECT_EQ(g.cellData(0, 2, Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     ASSERT_EQ(places.size(), 1u);
     EXPECT_EQ(places[0], std::make_pair(37.25, 55.5));
     page->sgRep3ClickCell(1, 0);
     EXPECT_EQ(page->rep3SelectedRow(), -1);
-    EXPECT_EQ(g.item(1, 2)->background().color(), QColor(Qt::white));
+    EXPECT_EQ(g.cellData(1, 2, Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_EQ(places.size(), 1u);
 }
 
@@ -208,7 +208,7 @@ TEST_F(Report3Test, SensorThreeTakesTheInputName)
     EXPECT_TRUE(header.contains(QStringLiteral("Насос")));
     EXPECT_TRUE(header.contains(QStringLiteral("Общая продолжительность работы:30сек")));
     // The last position before it has no name: its coordinates.
-    EXPECT_EQ(grid().item(0, 4)->text(), QStringLiteral("N55.5° E37.25°"));
+    EXPECT_EQ(grid().cellText(0, 4), QStringLiteral("N55.5° E37.25°"));
 }
 
 TEST_F(Report3Test, ASensorTextThatIsNoNumberIsRefusedBeforeAnyQuery)

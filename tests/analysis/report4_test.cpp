@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(page->waitIdle());
         EXPECT_TRUE(page->AdvGlowButton35->isEnabled());
     }
-    QTableWidget& grid() { return *panel.pageOfPeriodTag(2)->grid; }
+    ReportGridView& grid() { return *panel.pageOfPeriodTag(2)->grid; }
 
     ReportsPanel panel;
     std::unique_ptr<FuelLevelReportPage> page;
@@ -63,7 +63,7 @@ protected:
 TEST_F(Report4Test, OneRowPerLocalMomentWithTanksAndVoltage)
 {
     build();
-    const QTableWidget& g = grid();
+    const ReportGridView& g = grid();
     ASSERT_EQ(g.rowCount(), 3);
     EXPECT_EQ(column(g, 0), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(column(g, 1), (QStringList{"01-03-2024", "01-03-2024", "01-03-2024"}));
@@ -74,16 +74,16 @@ TEST_F(Report4Test, OneRowPerLocalMomentWithTanksAndVoltage)
     // Every date and time cell reads back in the fixed formats, to the
     // reading's local moment.
     for (int r = 0; r < g.rowCount(); ++r) {
-        const QDate d = QDate::fromString(g.item(r, 1)->text(), QStringLiteral("dd-MM-yyyy"));
-        const QTime t = QTime::fromString(g.item(r, 2)->text(), QStringLiteral("HH:mm:ss"));
+        const QDate d = QDate::fromString(g.cellText(r, 1), QStringLiteral("dd-MM-yyyy"));
+        const QTime t = QTime::fromString(g.cellText(r, 2), QStringLiteral("HH:mm:ss"));
         ASSERT_TRUE(d.isValid() && t.isValid()) << r;
         EXPECT_NEAR(toDayCount(QDateTime(d, t)), page->readings()[size_t(r)].local, 1e-9);
     }
     // Alternating colours outside column 0: odd grid rows (the first data
     // row is row 1) RGB 219, 253, 254.
-    EXPECT_EQ(g.item(0, 1)->background().color(), QColor(219, 253, 254));
-    EXPECT_EQ(g.item(1, 3)->background().color(), QColor(253, 253, 184));
-    EXPECT_EQ(g.item(0, 0)->background().style(), Qt::NoBrush);
+    EXPECT_EQ(g.cellData(0, 1, Qt::BackgroundRole).value<QColor>(), QColor(219, 253, 254));
+    EXPECT_EQ(g.cellData(1, 3, Qt::BackgroundRole).value<QColor>(), QColor(253, 253, 184));
+    EXPECT_FALSE(g.cellData(0, 0, Qt::BackgroundRole).isValid());
 }
 
 TEST_F(Report4Test, HeaderBlockAndChartTitle)
@@ -118,14 +118,15 @@ TEST_F(Report4Test, NoObjectOrNoReadingLeavesTheTitleRowAndOneEmptyRow)
     selected.reset();
     build();
     EXPECT_EQ(grid().rowCount(), 1);
-    EXPECT_EQ(grid().item(0, 0), nullptr);
+    EXPECT_EQ(grid().cellText(0, 0), QString());
+    EXPECT_FALSE(grid().cellData(0, 1, Qt::BackgroundRole).isValid());
     EXPECT_TRUE(page->headerLines().isEmpty());
 
     selected = object();
     selected->id_obj = 77;  // no messages
     build();
     EXPECT_EQ(grid().rowCount(), 1);
-    EXPECT_EQ(grid().item(0, 1)->text(), QString());
+    EXPECT_EQ(grid().cellText(0, 1), QString());
     EXPECT_EQ(page->headerLines().size(), 8);
 }
 
@@ -140,7 +141,7 @@ TEST_F(Report4Test, ClickShowsTheLitresAndMovesTheMap)
         ASSERT_EQ(grid().rowCount(), 3);
         // A reading with a position at its moment.
         page->sgRep4ClickCell(2);
-        const QString shown = grid().item(1, 1)->text() + ' ' + grid().item(1, 2)->text();
+        const QString shown = grid().cellText(1, 1) + ' ' + grid().cellText(1, 2);
         EXPECT_EQ(page->edFuel->text(), shown + QStringLiteral("- В баке30литров"));
         // No position at 10:00 local (07:00 stored): the last one before it.
         page->sgRep4ClickCell(1);

@@ -2,6 +2,7 @@
 // Reports 3 and 4 on a reports panel against the private server: the
 // panel, a host that records what the pages ask of the program, and an
 // object with two tanks.
+#include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/report_pages_host.h"
 #include "analysis/windows/reports_panel.h"
 #include "shell/daycount.h"
@@ -55,6 +56,13 @@ protected:
         return o;
     }
 
+    static QStringList column(const ReportGridView& g, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < g.rowCount(); ++r)
+            out << g.cellText(r, c);
+        return out;
+    }
     static QStringList column(const QTableWidget& g, int c)
     {
         QStringList out;

@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimeEdit>
@@ -58,20 +57,21 @@ protected:
         panel.resetPeriods(at(2024, 3, 5, 12, 30));
     }
 
-    QTableWidget* grid(const char* name) { return panel.findChild<QTableWidget*>(QLatin1String(name)); }
+    ReportGridView* grid(const char* name) { return panel.findChild<ReportGridView*>(QLatin1String(name)); }
     QTextEdit* box(const char* name) { return panel.findChild<QTextEdit*>(QLatin1String(name)); }
 
     void fillSensorGrid()
     {
-        QTableWidget* g = grid("sgRep3");
+        ReportGridView* g = grid("sgRep3");
         g->setHorizontalHeaderLabels({QStringLiteral("  №  "), QStringLiteral("Вкл"), QStringLiteral("Выкл"),
                                       QStringLiteral("Время"), QStringLiteral("Место")});
-        g->setRowCount(2);
-        const QStringList r1{QStringLiteral("1"), QStringLiteral("10:00"), QStringLiteral("10:05"),
-                             QStringLiteral("00:05:00"), QStringLiteral("Склад \"Юг\"")};
-        for (int c = 0; c < 5; ++c)
-            g->setItem(0, c, new QTableWidgetItem(r1[c]));
-        g->setItem(1, 0, new QTableWidgetItem(QStringLiteral("2")));
+        ReportGrid rows;
+        rows.columns = 5;
+        rows.addRow({});  // the title row stays the grid's
+        rows.addRow({QStringLiteral("1"), QStringLiteral("10:00"), QStringLiteral("10:05"), QStringLiteral("00:05:00"),
+                     QStringLiteral("Склад \"Юг\"")});
+        rows.addRow({QStringLiteral("2")});
+        g->gridModel().setRows(rows);
         panel.setHeader(3, {QStringLiteral("Период:05-03-2024"), QString()});
     }
 
@@ -196,8 +196,8 @@ TEST_F(ReportsPanelTest, ChangeOfObjectEmptiesTheReportsAndFillsTheDrivers)
     panel.AdvOfficePager3->setCurrentIndex(2);
     panel.objectChanging();
     EXPECT_EQ(grid("sgRep3")->rowCount(), 1);
-    EXPECT_EQ(grid("sgRep3")->item(0, 0), nullptr);
-    EXPECT_EQ(grid("sgRep3")->horizontalHeaderItem(1)->text(), QStringLiteral("Вкл"));
+    EXPECT_EQ(grid("sgRep3")->cellText(0, 0), QString());
+    EXPECT_EQ(grid("sgRep3")->headerText(1), QStringLiteral("Вкл"));
     EXPECT_TRUE(box("richrep1")->toPlainText().isEmpty());
     EXPECT_TRUE(box("richrep3")->toPlainText().isEmpty());
     EXPECT_TRUE(panel.reportHeaderLines.isEmpty());

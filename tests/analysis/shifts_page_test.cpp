@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -428,8 +429,8 @@ protected:
     {
         reports.lbDrivers->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
-    QTableWidget& grid() { return *reports.page(Report5Page::kPage).grid; }
-    QString cell5(int r, int c) { return grid().item(r, c) ? grid().item(r, c)->text() : QString(); }
+    ReportGridView& grid() { return *reports.page(Report5Page::kPage).grid; }
+    QString cell5(int r, int c) { return grid().cellText(r, c); }
 
     ReportsPanel reports;
     std::unique_ptr<Report5Page> page;

@@ -4,6 +4,7 @@
 // report grids and fills the drivers list, and the SAT-data list prints
 // through the preview window and exports its sheet into exports/.
 #include "analysis/windows/report_grid_view.h"
+#include <QTableWidget>
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/tfmpreview.h"
 #include "analysis/windows/tfmfueldiagram.h"
@@ -38,6 +39,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTabWidget>
+#include "analysis/windows/report_grid_view.h"
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -137,9 +139,13 @@ TEST_F(ReportsWiringTest, ChangeOfObjectEmptiesGridsAndFillsTheDrivers)
     o.obj.id_obj = 3;
     o.obj.drivers = {driv{QStringLiteral("Иванов"), true}, driv{QStringLiteral("Петров"), false}};
     wired->program().objects().allObjects = {o};
-    auto* grid = panel().findChild<QTableWidget*>(QStringLiteral("sgRep4"));
-    grid->setRowCount(5);
-    grid->setItem(3, 1, new QTableWidgetItem(QStringLiteral("x")));
+    auto* grid = panel().findChild<ReportGridView*>(QStringLiteral("sgRep4"));
+    ReportGrid rows;
+    rows.columns = grid->columnCount();
+    rows.addRow({});
+    for (int r = 0; r < 5; ++r)
+        rows.addRow(r == 3 ? QStringList{QString(), QStringLiteral("x")} : QStringList{});
+    grid->gridModel().setRows(rows);
     panel().AdvOfficePager3->setCurrentIndex(3);
     TrackMonitor& track = wired->monitor().monitor;
     emit track.objectChanging(0);
