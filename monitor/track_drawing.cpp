@@ -35,19 +35,11 @@ int toScreen(qint64 world, qint64 origin)
     return int(std::clamp(world - origin, -kCoordLimit, kCoordLimit));
 }
 
-// Threads that share the reading work of a long track (the lengths, styles
-// and projection, the collection of the legs); the rasterising itself runs
-// on one, which also avoids merging several pictures.
-int workerThreads()
-{
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-}
-
 // fn(from, to) over the pieces of 0..n-1, on several threads when n is large.
 template <typename Fn>
 void inPieces(size_t n, const Fn& fn)
 {
-    const int pieces = n < 50000 ? 1 : workerThreads();
+    const int pieces = n < 50000 ? 1 : trackWorkerThreads();
     parallelFor(pieces, pieces, [&](int k) { fn(n * size_t(k) / size_t(pieces), n * size_t(k + 1) / size_t(pieces)); });
 }
 
@@ -103,64 +95,8 @@ std::array<QPoint, 3> arrowHead(QPoint tip, double theta, double h, double a)
             tip + QPoint(roundInt(h * std::cos(theta + kPi + a)), roundInt(h * std::sin(theta + kPi + a)))};
 }
 
-// What the worker of the work ahead reads (its own copies) and makes.
-struct TrackLayer::AheadJob {
-    quint64 epoch = 0;
-    int base = 0;
-    int n = 0;
-    int margin = 0;
-    std::shared_ptr<const std::vector<PointFraction>> points;
-    std::vector<quint8> styles;
-    std::vector<quint8> flags;
-    std::vector<RasterPen> pens;
-    std::vector<AheadZoom> zooms;
-    // Made, one of each per zoom done.
-    std::vector<ZoomCache> pixels;
-    std::vector<WorldRaster> worlds;
-    std::atomic<bool> cancelled = false;
-    std::atomic<bool> done = false;
-
-    void run()
-    {
-        for (const AheadZoom& z : zooms) {
-            if (cancelled.load(std::memory_order_relaxed))
-                break;
-            ZoomCache cache;
-            cache.zoom = z.key.zoom;
-            cache.baseMapType = base;
-            cache.px.resize(size_t(n));
-            for (size_t i = 0; i < size_t(n); ++i) {
-                const PointFraction& p = (*points)[i];
-                WorldPixel wp;
-                quick_fraction_to_pixel(p.fraction, p.lon, p.lat, z.key.zoom, base, wp);
-                cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
-            }
-            if (cancelled.load(std::memory_order_relaxed))
-                break;
-            LegInput in = z.in;
-            in.px = cache.px.data();
-            in.styles = styles.data();
-            in.flags = flags.data();
-            WorldRaster world;
-            buildWorld(z.key, in, cache.px, n, pens, margin, 1, world);
-            world.madeAhead = true;
-            pixels.push_back(std::move(cache));
-            worlds.push_back(std::move(world));
-        }
-        done.store(true, std::memory_order_release);
-    }
-};
-
 TrackLayer::TrackLayer(Selection& selection, const Settings& settings) : selection_(selection), settings_(settings)
 {
-}
-
-TrackLayer::~TrackLayer()
-{
-    if (aheadThread_.joinable()) {
-        ahead_->cancelled = true;
-        aheadThread_.join();
-    }
 }
 
 void TrackLayer::invalidate()
@@ -169,61 +105,6 @@ void TrackLayer::invalidate()
     stylesGeneration_ = ~quint64(0);
     zooms_.clear();
     ++epoch_;
-}
-
-void TrackLayer::waitForWorkAhead()
-{
-    if (aheadThread_.joinable())
-        aheadThread_.join();
-}
-
-void TrackLayer::takeWorkAhead()
-{
-    if (!ahead_ || !ahead_->done.load(std::memory_order_acquire))
-        return;
-    if (aheadThread_.joinable())
-        aheadThread_.join();  // the worker has only to return
-    const std::shared_ptr<AheadJob> job = std::move(ahead_);
-    ahead_.reset();
-    if (job->epoch != epoch_ || job->n != int(order_.size()))
-        return;  // of other working copies
-    for (size_t k = 0; k < job->worlds.size(); ++k) {
-        ZoomCache& cache = job->pixels[k];
-        const bool havePixels = std::any_of(zooms_.begin(), zooms_.end(), [&](const ZoomCache& c) {
-            return c.zoom == cache.zoom && c.baseMapType == cache.baseMapType;
-        });
-        if (!havePixels) {
-            // After the current zoom's, before the older ones.
-            zooms_.insert(zooms_.empty() ? zooms_.end() : std::next(zooms_.begin()), std::move(cache));
-            while (int(zooms_.size()) > kZoomCacheSize)
-                zooms_.pop_back();
-        }
-        WorldRaster& world = job->worlds[k];
-        const bool haveWorld =
-            std::any_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == world.key; });
-        if (!haveWorld)
-            worlds_.insert(worlds_.empty() ? worlds_.end() : std::next(worlds_.begin()), std::move(world));
-    }
-    trimWorlds();
-}
-
-void TrackLayer::startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<RasterPen>& pens, int margin)
-{
-    if (ahead_ || zooms.empty() || fractionBase_ < 0 || !fractions_ || fractions_->size() != order_.size())
-        return;
-    const int base = fractionBase_;
-    auto job = std::make_shared<AheadJob>();
-    job->epoch = epoch_;
-    job->base = base;
-    job->n = int(order_.size());
-    job->margin = margin;
-    job->points = fractions_;
-    job->styles = legStyles_;
-    job->flags = flags_;
-    job->pens = pens;
-    job->zooms = std::move(zooms);
-    ahead_ = job;
-    aheadThread_ = std::thread([job] { job->run(); });
 }
 
 int TrackLayer::zoom() const
@@ -284,8 +165,7 @@ void TrackLayer::ensureCopies()
     worlds_.clear();
     fractions_.reset();
     fractionBase_ = -1;
-    if (ahead_)
-        ahead_->cancelled = true;  // of the old copies: only to be dropped
+    cancelWorkAhead();  // of the old copies: only to be dropped
     lengthPrefix_.clear();
     lengthsValid_ = false;
 }
@@ -498,6 +378,76 @@ void TrackLayer::drawLabel(QPainter& canvas, int x, int y, const TrackPoint& p, 
     canvas.restore();
 }
 
+// What one redraw of the legs works with and collects: the canvas's
+// reach, the pens, the legs' input, and the node-mark cells, labels and
+// leg arrows found while the legs are read.
+struct TrackLayer::Redraw {
+    // Pens of the five leg styles.
+    struct StylePen {
+        QColor colour;
+        int width;
+        quint8 dash;
+        int alphaStep;
+        QColor arrow;
+    };
+
+    int n = 0;  // working copies
+    int s = 1;  // the drawn part starts at copies[s - 1]
+    int z = 1;
+    int base = 0;
+    qint64 ox = 0;
+    qint64 oy = 0;
+    const std::vector<PixelPt>* px = nullptr;
+    bool translatedOnly = true;
+    QRect reach;  // the canvas the painter reaches
+    int margin = 0;
+    QRect view;  // reach with the margin
+    std::array<StylePen, size_t(LegStyle::Count)> pens;
+    std::vector<RasterPen> rasterPens;
+    LegInput in;
+
+    std::vector<int> cells;
+    bool cellsOverflow = false;
+    std::vector<int> labels;
+    std::vector<int> arrowLegs;
+    bool arrowsOverflow = false;
+    int segments = 0;
+    int visibleLegs = 0;
+
+    QPoint sp(int i) const
+    {
+        return QPoint(toScreen((*px)[size_t(i)].x, ox), toScreen((*px)[size_t(i)].y, oy));
+    }
+
+    // A node-mark cell while few enough are visible.
+    void addCell(int i, QPoint p)
+    {
+        if (!view.contains(p) || cellsOverflow)
+            return;
+        if (int(cells.size()) >= kMarkLimit) {
+            cellsOverflow = true;
+            cells.clear();
+            return;
+        }
+        cells.push_back(i);
+    }
+
+    // The cells and arrow legs of a piece of legs (`cull`: only those in view).
+    void takeLists(const std::vector<int>& cellList, bool cellOver, const std::vector<int>& arrowList,
+                   bool arrowOver, bool cull)
+    {
+        const auto inView = [&](int i) { return !cull || view.contains(sp(i)); };
+        cellsOverflow = cellsOverflow || cellOver;
+        for (int i : cellList)
+            if (inView(i))
+                cells.push_back(i);
+        arrowsOverflow = arrowsOverflow || arrowOver;
+        for (int i : arrowList)
+            if (inView(i - 1) || inView(i))
+                arrowLegs.push_back(i);
+    }
+};
+
 void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
 {
     ensureCopies();
@@ -517,264 +467,261 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     std::jthread lengths;
     if (!lengthsValid_)
         lengths = std::jthread([this] { computeLengths(); });
-    const int s = drawnStart();
-    const int z = zoom();
-    const int base = baseMapType();
+    Redraw r;
+    r.n = n;
+    r.s = drawnStart();
+    r.z = zoom();
+    r.base = baseMapType();
+    r.ox = ox;
+    r.oy = oy;
     const int gaugeMax = hooks.gaugeMaxSpeed ? hooks.gaugeMaxSpeed() : 200;
     ensureStyles(gaugeMax);
     takeWorkAhead();
-    const std::vector<PixelPt>& px = pixels(z, base);
-
-    bool translatedOnly = true;
-    const QRect reach = reachableRect(canvas, &translatedOnly);
-    const int margin = 64 + std::max<int>(settings_.trackWidth, settings_.noSatWidth);
-    const QRect view = reach.adjusted(-margin, -margin, margin, margin);
-    const auto sp = [&](int i) { return QPoint(toScreen(px[size_t(i)].x, ox), toScreen(px[size_t(i)].y, oy)); };
+    r.px = &pixels(r.z, r.base);
+    r.reach = reachableRect(canvas, &r.translatedOnly);
+    r.margin = 64 + std::max<int>(settings_.trackWidth, settings_.noSatWidth);
+    r.view = r.reach.adjusted(-r.margin, -r.margin, r.margin, r.margin);
     const bool fixedInfo = settings_.fixedInfo && (hooks.isChecked || hooks.checkedRows);
 
-    // Node-mark cells and labels are collected while few enough are visible.
-    std::vector<int> cells;
-    bool cellsOverflow = false;
-    std::vector<int> labels;
-    const auto addCell = [&](int i, QPoint p) {
-        if (!view.contains(p) || cellsOverflow)
-            return;
-        if (int(cells.size()) >= kMarkLimit) {
-            cellsOverflow = true;
-            cells.clear();
-            return;
-        }
-        cells.push_back(i);
-    };
-
     canvas.save();
-    const Settings& S0 = settings_;
-    const QPoint p0 = sp(0);
-    if (!settings_.hideTrackNodes && reach.adjusted(-8, -8, 8, 8).contains(p0))
-        canvas.drawImage(p0 - QPoint(4, 4), mapPicture(PictureList::Lamps, 3));
-    if ((flags_[0] & kLegFlagNamed) ? (S0.showStopSigns || !S0.hideTrackNodes) : (!S0.hideTrackNodes && z > 13))
-        addCell(0, p0);
-    if (s == 1 && fixedInfo && !hooks.checkedRows && hooks.isChecked(order_[0]))
-        labels.push_back(0);
+    drawFirstCopy(canvas, r, fixedInfo);
+    setPens(r);
+    setLegInput(r);
 
-    // Pens of the five leg styles.
-    struct StylePen {
-        QColor colour;
-        int width;
-        quint8 dash;
-        int alphaStep;
-        QColor arrow;
-    };
-    std::array<StylePen, size_t(LegStyle::Count)> pens;
-    const auto& S = settings_;
-    pens[size_t(LegStyle::Online)] = {trackColour(S.trackColorOnline, S.trackAlpha), S.trackWidth, S.trackStyleOnline,
-                                      S.trackAlpha, trackColour(S.trackArrowColor, S.trackAlpha)};
-    pens[size_t(LegStyle::Offline)] = {trackColour(S.trackColorOffline, S.trackAlpha), S.trackWidth,
-                                       S.trackStyleOffline, S.trackAlpha, trackColour(S.trackArrowColor, S.trackAlpha)};
-    pens[size_t(LegStyle::OnlineSpeeding)] = {trackColour(S.speedingColor, S.trackAlpha), S.trackWidth,
-                                              S.trackStyleOnline, S.trackAlpha,
-                                              trackColour(S.trackArrowColor, S.trackAlpha)};
-    pens[size_t(LegStyle::OfflineSpeeding)] = {trackColour(S.speedingColor, S.trackAlpha), S.trackWidth,
-                                               S.trackStyleOffline, S.trackAlpha,
-                                               trackColour(S.trackArrowColor, S.trackAlpha)};
-    pens[size_t(LegStyle::Gap)] = {trackColour(S.noSatColor, S.noSatAlpha), S.noSatWidth, S.noSatStyle, S.noSatAlpha,
-                                   trackColour(S.noSatArrowColor, S.noSatAlpha)};
+    const bool worldDrawn = r.translatedOnly && n - r.s > kPenLegLimit && drawFromWorldRaster(canvas, r);
+    if (worldDrawn)
+        startAheadOfZoom(r);
+    lastZoom_ = r.z;
+    if (!worldDrawn)
+        drawCulledLegs(canvas, r);
+    if (int(r.arrowLegs.size()) > kMarkLimit)
+        r.arrowsOverflow = true;
+    if (int(r.cells.size()) > kMarkLimit)
+        r.cellsOverflow = true;
+    if (r.cellsOverflow)
+        r.cells.clear();
+    const int lastLegStyle = n > r.s ? legStyles_[size_t(n - 1)] : -1;
+    lastVisibleLegs_ = r.visibleLegs;
 
-    std::vector<RasterPen> rasterPens;
-    for (const StylePen& p : pens)
-        rasterPens.push_back({p.colour, p.width, dashPixels(dashPattern(p.dash), p.width)});
-
-    // The legs, newest to oldest.
-    LegInput in;
-    in.px = px.data();
-    in.styles = legStyles_.data();
-    in.flags = flags_.data();
-    in.ox = ox;
-    in.oy = oy;
-    in.view = view;
-    // What the marks and the world raster of a zoom depend on.
-    const auto marksAt = [&](int zz, LegInput& into) {
-        into.plainMarks = !settings_.hideTrackNodes && zz > 13;
-        into.namedMarks = settings_.showStopSigns || !settings_.hideTrackNodes;
-        into.arrowsWanted = settings_.trackArrows && zz > 14;
-        into.markLimit = kMarkLimit;
-    };
-    const auto keyAt = [&](int zz, const LegInput& marks) {
-        WorldKey key;
-        key.generation = copiesGeneration_;
-        key.zoom = zz;
-        key.base = base;
-        std::copy(stylesKey_, stylesKey_ + 3, key.styles);
-        for (size_t k = 0; k < pens.size(); ++k)
-            key.pens[k] = {pens[k].colour.rgba(), pens[k].width, pens[k].dash};
-        key.marks = (marks.plainMarks ? 1 : 0) | (marks.namedMarks ? 2 : 0) | (marks.arrowsWanted ? 4 : 0);
-        return key;
-    };
-    marksAt(z, in);
-
-    int segments = 0;
-    int visibleLegs = 0;
-    bool arrowsOverflow = false;
-    std::vector<int> arrowLegs;
-    const auto takeLists = [&](const std::vector<int>& cellList, bool cellOver, const std::vector<int>& arrowList,
-                               bool arrowOver, bool cull) {
-        const auto inView = [&](int i) {
-            return !cull || view.contains(QPoint(toScreen(px[size_t(i)].x, ox), toScreen(px[size_t(i)].y, oy)));
-        };
-        cellsOverflow = cellsOverflow || cellOver;
-        for (int i : cellList)
-            if (inView(i))
-                cells.push_back(i);
-        arrowsOverflow = arrowsOverflow || arrowOver;
-        for (int i : arrowList)
-            if (inView(i - 1) || inView(i))
-                arrowLegs.push_back(i);
-    };
-
-    bool worldDrawn = false;
-    if (translatedOnly && n - s > kPenLegLimit) {
-        // A dense track: rasterised once per zoom in world pixels (when it
-        // fits), each redraw shows the part the canvas covers.
-        const WorldKey key = keyAt(z, in);
-        const WorldRaster& world = worldRaster(key, in, n, rasterPens, margin);
-        if (world.rasterised) {
-            worldDrawn = true;
-            lastFromAhead_ = world.madeAhead;
-            const qint64 dx = ox - world.left, dy = oy - world.top;
-            const QRect rasterRect(QPoint(0, 0), world.raster.size());
-            if (std::llabs(dx) < (qint64(1) << 30) && std::llabs(dy) < (qint64(1) << 30)) {
-                const QRect part = reach.translated(int(dx), int(dy)).intersected(rasterRect);
-                if (!part.isEmpty())
-                    world.raster.compositePart(canvas, part, part.topLeft() - QPoint(int(dx), int(dy)), s);
-            }
-            segments = world.segments;
-            visibleLegs = world.segments;
-            lastRasterised_ = segments;
-            // The lists cover the whole track: only the drawn part counts.
-            std::vector<int> drawnCells, drawnArrows;
-            for (int i : world.cells)
-                if (i >= s)
-                    drawnCells.push_back(i);
-            for (int i : world.arrows)
-                if (i >= s)
-                    drawnArrows.push_back(i);
-            takeLists(drawnCells, world.cellsOverflow, drawnArrows, world.arrowsOverflow, true);
-            if (world.cellsPerRedraw) {
-                for (int i = s; i < n && !cellsOverflow; ++i) {
-                    const bool eligible = (flags_[size_t(i)] & kLegFlagNamed) ? in.namedMarks : in.plainMarks;
-                    if (eligible && view.contains(QPoint(toScreen(px[size_t(i)].x, ox), toScreen(px[size_t(i)].y, oy))))
-                        cells.push_back(i);
-                    if (int(cells.size()) > kMarkLimit)
-                        cellsOverflow = true;
-                }
-            }
-        }
-    }
-    if (worldDrawn) {
-        // The neighbouring zooms ahead, the way of the last change first.
-        std::vector<AheadZoom> ahead;
-        if (lastZoom_ != z || aheadEpoch_ != epoch_) {
-            aheadGiven_.clear();
-            aheadEpoch_ = epoch_;
-        }
-        const int first = lastZoom_ > z ? -1 : 1;
-        for (int dz : {first, -first}) {
-            const int zz = z + dz;
-            if (zz < kMinZoom || zz > kMaxZoom)
-                continue;
-            AheadZoom a;
-            marksAt(zz, a.in);
-            a.key = keyAt(zz, a.in);
-            if (std::none_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == a.key; })
-                && std::find(aheadGiven_.begin(), aheadGiven_.end(), a.key) == aheadGiven_.end())
-                ahead.push_back(std::move(a));
-        }
-        if (!ahead_)
-            for (const AheadZoom& a : ahead)
-                aheadGiven_.push_back(a.key);
-        startWorkAhead(std::move(ahead), rasterPens, margin);
-    }
-    lastZoom_ = z;
-    if (!worldDrawn) {
-        // Culled to the canvas; a long track in pieces over several threads.
-        const int legs = n - s;
-        const int threads = legs >= kParallelLegs ? workerThreads() : 1;
-        std::vector<LegChunk> chunks(size_t(std::max(1, threads)));
-        parallelFor(int(chunks.size()), threads, [&](int k) {
-            const int from = s + int(qint64(legs) * k / qint64(chunks.size()));
-            const int to = s + int(qint64(legs) * (k + 1) / qint64(chunks.size()));
-            if (from < to)
-                collectLegs(in, from, to, chunks[size_t(k)]);
-        });
-        for (const LegChunk& c : chunks) {
-            segments += c.segments;
-            visibleLegs += c.visibleLegs;
-            takeLists(c.cells, c.cellsOverflow, c.arrows, c.arrowsOverflow, false);
-        }
-        if (segments > kPenLegLimit && translatedOnly) {
-            TrackRaster raster;
-            rasteriseChunks(chunks, reach.size(), reach.topLeft(), rasterPens, 1, false, raster);
-            raster.composite(canvas);
-            lastRasterised_ = segments;
-        } else {
-            canvas.setRenderHint(QPainter::Antialiasing, true);
-            canvas.setBrush(Qt::NoBrush);
-            for (const LegChunk& c : chunks) {
-                for (const LegChunk::Run& r : c.runs) {
-                    const StylePen& stylePen = pens[r.style];
-                    QPen pen(stylePen.colour, stylePen.width);
-                    setDash(pen, stylePen.dash);
-                    canvas.setPen(pen);
-                    canvas.drawPolyline(c.points.data() + r.start, r.count);
-                }
-            }
-        }
-    }
-    if (int(arrowLegs.size()) > kMarkLimit)
-        arrowsOverflow = true;
-    if (int(cells.size()) > kMarkLimit)
-        cellsOverflow = true;
-    if (cellsOverflow)
-        cells.clear();
-    const int lastLegStyle = n > s ? legStyles_[size_t(n - 1)] : -1;
-    lastVisibleLegs_ = visibleLegs;
-
-    // Labels of the checked copies of the drawn part.
-    if (fixedInfo) {
-        if (hooks.checkedRows) {
-            for (int row : hooks.checkedRows()) {
-                if (row < 0 || row >= int(rowToCopy_.size()))
-                    continue;
-                const int i = rowToCopy_[size_t(row)];
-                if (i >= s || (i == 0 && s == 1))
-                    labels.push_back(i);
-            }
-            std::sort(labels.begin(), labels.end());
-        } else {
-            for (int i = s; i < n; ++i)
-                if (hooks.isChecked(order_[size_t(i)]))
-                    labels.push_back(i);
-        }
-    }
-
-    if (!arrowsOverflow) {
-        canvas.setRenderHint(QPainter::Antialiasing, true);
-        for (int i : arrowLegs)
-            drawLegArrow(canvas, sp(i - 1), sp(i), pens[legStyles_[size_t(i)]].arrow, z);
-    }
+    if (fixedInfo)
+        collectLabels(r);
+    if (!r.arrowsOverflow)
+        drawLegArrows(canvas, r);
 
     // Length of the drawn part.
     if (lengths.joinable())
         lengths.join();
-    const double length = lengthPrefix_[size_t(n - 1)] - lengthPrefix_[size_t(s - 1)];
+    const double length = lengthPrefix_[size_t(n - 1)] - lengthPrefix_[size_t(r.s - 1)];
     selection_.trackLengthExact = length;
     selection_.trackLengthKm = okr2(1, length);
 
-    // Node marks.
+    drawNodeMarks(canvas, r);
+    // End arrow: the last leg's transparency, or the track's when no leg ran.
+    if (n > 1 && settings_.trackArrows) {
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        const int alpha = lastLegStyle < 0 ? settings_.trackAlpha : r.pens[size_t(lastLegStyle)].alphaStep;
+        drawEndArrow(canvas, ox, oy, alpha);
+    }
+    drawLabels(canvas, r);
+    canvas.restore();
+    if (hooks.lengthChanged)
+        hooks.lengthChanged();
+}
+
+void TrackLayer::drawFirstCopy(QPainter& canvas, Redraw& r, bool fixedInfo)
+{
+    const Settings& S = settings_;
+    const QPoint p0 = r.sp(0);
+    if (!S.hideTrackNodes && r.reach.adjusted(-8, -8, 8, 8).contains(p0))
+        canvas.drawImage(p0 - QPoint(4, 4), mapPicture(PictureList::Lamps, 3));
+    if ((flags_[0] & kLegFlagNamed) ? (S.showStopSigns || !S.hideTrackNodes) : (!S.hideTrackNodes && r.z > 13))
+        r.addCell(0, p0);
+    if (r.s == 1 && fixedInfo && !hooks.checkedRows && hooks.isChecked(order_[0]))
+        r.labels.push_back(0);
+}
+
+void TrackLayer::setPens(Redraw& r) const
+{
+    const auto& S = settings_;
+    const QColor arrow = trackColour(S.trackArrowColor, S.trackAlpha);
+    r.pens[size_t(LegStyle::Online)] = {trackColour(S.trackColorOnline, S.trackAlpha), S.trackWidth,
+                                        S.trackStyleOnline, S.trackAlpha, arrow};
+    r.pens[size_t(LegStyle::Offline)] = {trackColour(S.trackColorOffline, S.trackAlpha), S.trackWidth,
+                                         S.trackStyleOffline, S.trackAlpha, arrow};
+    r.pens[size_t(LegStyle::OnlineSpeeding)] = {trackColour(S.speedingColor, S.trackAlpha), S.trackWidth,
+                                                S.trackStyleOnline, S.trackAlpha, arrow};
+    r.pens[size_t(LegStyle::OfflineSpeeding)] = {trackColour(S.speedingColor, S.trackAlpha), S.trackWidth,
+                                                 S.trackStyleOffline, S.trackAlpha, arrow};
+    r.pens[size_t(LegStyle::Gap)] = {trackColour(S.noSatColor, S.noSatAlpha), S.noSatWidth, S.noSatStyle,
+                                     S.noSatAlpha, trackColour(S.noSatArrowColor, S.noSatAlpha)};
+    for (const Redraw::StylePen& p : r.pens)
+        r.rasterPens.push_back({p.colour, p.width, dashPixels(dashPattern(p.dash), p.width)});
+}
+
+void TrackLayer::setLegInput(Redraw& r) const
+{
+    // The legs, newest to oldest.
+    r.in.px = r.px->data();
+    r.in.styles = legStyles_.data();
+    r.in.flags = flags_.data();
+    r.in.ox = r.ox;
+    r.in.oy = r.oy;
+    r.in.view = r.view;
+    setMarks(r.z, r.in);
+}
+
+void TrackLayer::setMarks(int z, LegInput& into) const
+{
+    into.plainMarks = !settings_.hideTrackNodes && z > 13;
+    into.namedMarks = settings_.showStopSigns || !settings_.hideTrackNodes;
+    into.arrowsWanted = settings_.trackArrows && z > 14;
+    into.markLimit = kMarkLimit;
+}
+
+TrackLayer::WorldKey TrackLayer::worldKey(int z, const Redraw& r, const LegInput& marks) const
+{
+    WorldKey key;
+    key.generation = copiesGeneration_;
+    key.zoom = z;
+    key.base = r.base;
+    std::copy(stylesKey_, stylesKey_ + 3, key.styles);
+    for (size_t k = 0; k < r.pens.size(); ++k)
+        key.pens[k] = {r.pens[k].colour.rgba(), r.pens[k].width, r.pens[k].dash};
+    key.marks = (marks.plainMarks ? 1 : 0) | (marks.namedMarks ? 2 : 0) | (marks.arrowsWanted ? 4 : 0);
+    return key;
+}
+
+bool TrackLayer::drawFromWorldRaster(QPainter& canvas, Redraw& r)
+{
+    // A dense track: rasterised once per zoom in world pixels (when it
+    // fits), each redraw shows the part the canvas covers.
+    const WorldKey key = worldKey(r.z, r, r.in);
+    const WorldRaster& world = worldRaster(key, r.in, r.n, r.rasterPens, r.margin);
+    if (!world.rasterised)
+        return false;
+    lastFromAhead_ = world.madeAhead;
+    const qint64 dx = r.ox - world.left, dy = r.oy - world.top;
+    const QRect rasterRect(QPoint(0, 0), world.raster.size());
+    if (std::llabs(dx) < (qint64(1) << 30) && std::llabs(dy) < (qint64(1) << 30)) {
+        const QRect part = r.reach.translated(int(dx), int(dy)).intersected(rasterRect);
+        if (!part.isEmpty())
+            world.raster.compositePart(canvas, part, part.topLeft() - QPoint(int(dx), int(dy)), r.s);
+    }
+    r.segments = world.segments;
+    r.visibleLegs = world.segments;
+    lastRasterised_ = r.segments;
+    // The lists cover the whole track: only the drawn part counts.
+    std::vector<int> drawnCells, drawnArrows;
+    for (int i : world.cells)
+        if (i >= r.s)
+            drawnCells.push_back(i);
+    for (int i : world.arrows)
+        if (i >= r.s)
+            drawnArrows.push_back(i);
+    r.takeLists(drawnCells, world.cellsOverflow, drawnArrows, world.arrowsOverflow, true);
+    if (world.cellsPerRedraw) {
+        for (int i = r.s; i < r.n && !r.cellsOverflow; ++i) {
+            const bool eligible = (flags_[size_t(i)] & kLegFlagNamed) ? r.in.namedMarks : r.in.plainMarks;
+            if (eligible && r.view.contains(r.sp(i)))
+                r.cells.push_back(i);
+            if (int(r.cells.size()) > kMarkLimit)
+                r.cellsOverflow = true;
+        }
+    }
+    return true;
+}
+
+void TrackLayer::startAheadOfZoom(const Redraw& r)
+{
+    // The neighbouring zooms ahead, the way of the last change first.
+    std::vector<AheadZoom> ahead;
+    if (lastZoom_ != r.z || aheadEpoch_ != epoch_) {
+        aheadGiven_.clear();
+        aheadEpoch_ = epoch_;
+    }
+    const int first = lastZoom_ > r.z ? -1 : 1;
+    for (int dz : {first, -first}) {
+        const int zz = r.z + dz;
+        if (zz < kMinZoom || zz > kMaxZoom)
+            continue;
+        AheadZoom a;
+        setMarks(zz, a.in);
+        a.key = worldKey(zz, r, a.in);
+        if (std::none_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == a.key; })
+            && std::find(aheadGiven_.begin(), aheadGiven_.end(), a.key) == aheadGiven_.end())
+            ahead.push_back(std::move(a));
+    }
+    if (!ahead_)
+        for (const AheadZoom& a : ahead)
+            aheadGiven_.push_back(a.key);
+    startWorkAhead(std::move(ahead), r.rasterPens, r.margin);
+}
+
+void TrackLayer::drawCulledLegs(QPainter& canvas, Redraw& r)
+{
+    // Culled to the canvas; a long track in pieces over several threads.
+    const int legs = r.n - r.s;
+    const int threads = legs >= kParallelLegs ? trackWorkerThreads() : 1;
+    const std::vector<LegChunk> chunks = collectLegsInPieces(r.in, r.s, r.n, std::max(1, threads), threads);
+    for (const LegChunk& c : chunks) {
+        r.segments += c.segments;
+        r.visibleLegs += c.visibleLegs;
+        r.takeLists(c.cells, c.cellsOverflow, c.arrows, c.arrowsOverflow, false);
+    }
+    if (r.segments > kPenLegLimit && r.translatedOnly) {
+        TrackRaster raster;
+        rasteriseChunks(chunks, r.reach.size(), r.reach.topLeft(), r.rasterPens, 1, false, raster);
+        raster.composite(canvas);
+        lastRasterised_ = r.segments;
+        return;
+    }
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    canvas.setBrush(Qt::NoBrush);
+    for (const LegChunk& c : chunks) {
+        for (const LegChunk::Run& run : c.runs) {
+            const Redraw::StylePen& stylePen = r.pens[run.style];
+            QPen pen(stylePen.colour, stylePen.width);
+            setDash(pen, stylePen.dash);
+            canvas.setPen(pen);
+            canvas.drawPolyline(c.points.data() + run.start, run.count);
+        }
+    }
+}
+
+void TrackLayer::collectLabels(Redraw& r)
+{
+    // Labels of the checked copies of the drawn part.
+    if (hooks.checkedRows) {
+        for (int row : hooks.checkedRows()) {
+            if (row < 0 || row >= int(rowToCopy_.size()))
+                continue;
+            const int i = rowToCopy_[size_t(row)];
+            if (i >= r.s || (i == 0 && r.s == 1))
+                r.labels.push_back(i);
+        }
+        std::sort(r.labels.begin(), r.labels.end());
+    } else {
+        for (int i = r.s; i < r.n; ++i)
+            if (hooks.isChecked(order_[size_t(i)]))
+                r.labels.push_back(i);
+    }
+}
+
+void TrackLayer::drawLegArrows(QPainter& canvas, const Redraw& r)
+{
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    for (int i : r.arrowLegs)
+        drawLegArrow(canvas, r.sp(i - 1), r.sp(i), r.pens[legStyles_[size_t(i)]].arrow, r.z);
+}
+
+void TrackLayer::drawNodeMarks(QPainter& canvas, const Redraw& r)
+{
+    const Settings& S = settings_;
+    const int z = r.z;
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    for (int i : cells) {
+    for (int i : r.cells) {
         const TrackPoint& c = copy(size_t(i));
-        const QPoint q = sp(i) - QPoint(4, 4);
+        const QPoint q = r.sp(i) - QPoint(4, 4);
         if (!c.named) {
             if (S.hideTrackNodes || z <= 13)
                 continue;
@@ -794,119 +741,18 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
                 canvas.drawImage(q + QPoint(2, 2), mapPicture(PictureList::Lamps2, 2));
         }
     }
-
-    // End arrow: the last leg's transparency, or the track's when no leg ran.
-    if (n > 1 && S.trackArrows) {
-        canvas.setRenderHint(QPainter::Antialiasing, true);
-        const int alpha = lastLegStyle < 0 ? S.trackAlpha : pens[size_t(lastLegStyle)].alphaStep;
-        drawEndArrow(canvas, ox, oy, alpha);
-    }
-
-    if (!labels.empty()) {
-        const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
-        for (int i : labels) {
-            const QPoint q = sp(i);
-            if (view.contains(q))
-                drawLabel(canvas, q.x(), q.y(), copy(size_t(i)), ctx);
-        }
-    }
-    canvas.restore();
-    if (hooks.lengthChanged)
-        hooks.lengthChanged();
 }
 
-const TrackLayer::WorldRaster& TrackLayer::worldRaster(const WorldKey& key, const LegInput& common, int n,
-                                                      const std::vector<RasterPen>& pens, int margin)
+void TrackLayer::drawLabels(QPainter& canvas, const Redraw& r)
 {
-    for (auto it = worlds_.begin(); it != worlds_.end(); ++it) {
-        if (it->key == key) {
-            worlds_.splice(worlds_.begin(), worlds_, it);
-            return worlds_.front();
-        }
-    }
-    buildWorldRaster(key, common, n, pens, margin);
-    trimWorlds();
-    return worlds_.front();
-}
-
-void TrackLayer::trimWorlds()
-{
-    // The newest stays; older ones while few and small enough.
-    qint64 pixels = 0;
-    int kept = 0;
-    for (auto it = worlds_.begin(); it != worlds_.end();) {
-        const QSize size = it->raster.size();
-        pixels += it->rasterised ? qint64(size.width()) * size.height() : 0;
-        if (kept > 0 && (kept >= kWorldRasters || pixels > kWorldRasterBudget)) {
-            it = worlds_.erase(it);
-        } else {
-            ++kept;
-            ++it;
-        }
-    }
-}
-
-void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, int n,
-                                  const std::vector<RasterPen>& pens, int margin)
-{
-    worlds_.emplace_front();
-    buildWorld(key, common, zooms_.front().px, n, pens, margin, workerThreads(), worlds_.front());
-}
-
-void TrackLayer::buildWorld(const WorldKey& key, const LegInput& common, const std::vector<PixelPt>& px, int n,
-                            const std::vector<RasterPen>& pens, int margin, int threadsAtMost, WorldRaster& world)
-{
-    // Every leg of the track; each redraw shows those from the player's point on.
-    const int s = 1;
-    world.valid = true;
-    world.key = key;
-    qint64 minX = px[size_t(s - 1)].x, maxX = minX, minY = px[size_t(s - 1)].y, maxY = minY;
-    for (int i = s; i < n; ++i) {
-        minX = std::min<qint64>(minX, px[size_t(i)].x);
-        maxX = std::max<qint64>(maxX, px[size_t(i)].x);
-        minY = std::min<qint64>(minY, px[size_t(i)].y);
-        maxY = std::max<qint64>(maxY, px[size_t(i)].y);
-    }
-    const qint64 w = maxX - minX + 1 + 2 * qint64(margin);
-    const qint64 h = maxY - minY + 1 + 2 * qint64(margin);
-    if (w * h > kWorldRasterPixels)
+    if (r.labels.empty())
         return;
-
-    LegInput in = common;
-    in.ox = minX - margin;
-    in.oy = minY - margin;
-    in.view = QRect(0, 0, int(w), int(h));
-    const int legs = n - s;
-    // The pieces do not depend on threadsAtMost: the picture is the same.
-    const int threads = legs >= kParallelLegs ? workerThreads() : 1;
-    std::vector<LegChunk> chunks(size_t(std::max(1, threads)));
-    parallelFor(int(chunks.size()), std::min(threads, threadsAtMost), [&](int k) {
-        const int from = s + int(qint64(legs) * k / qint64(chunks.size()));
-        const int to = s + int(qint64(legs) * (k + 1) / qint64(chunks.size()));
-        if (from < to)
-            collectLegs(in, from, to, chunks[size_t(k)]);
-    });
-    int segments = 0;
-    for (const LegChunk& c : chunks) {
-        segments += c.segments;
-        world.cellsOverflow = world.cellsOverflow || c.cellsOverflow;
-        world.cells.insert(world.cells.end(), c.cells.begin(), c.cells.end());
-        world.arrowsOverflow = world.arrowsOverflow || c.arrowsOverflow;
-        world.arrows.insert(world.arrows.end(), c.arrows.begin(), c.arrows.end());
+    const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
+    for (int i : r.labels) {
+        const QPoint q = r.sp(i);
+        if (r.view.contains(q))
+            drawLabel(canvas, q.x(), q.y(), copy(size_t(i)), ctx);
     }
-    if (segments <= kPenLegLimit)
-        return;  // few enough for pens: drawn culled to each canvas
-    if (world.cellsOverflow) {
-        // Too many for the whole track; each redraw then finds the visible ones.
-        world.cells.clear();
-        world.cellsOverflow = false;
-        world.cellsPerRedraw = true;
-    }
-    rasteriseChunks(chunks, QSize(int(w), int(h)), QPoint(0, 0), pens, 1, true, world.raster);
-    world.left = in.ox;
-    world.top = in.oy;
-    world.segments = segments;
-    world.rasterised = true;
 }
 
 std::optional<double> TrackLayer::standstillReference()

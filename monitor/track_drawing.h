@@ -217,8 +217,36 @@ private:
     };
     // Takes the done work ahead of the current working copies.
     void takeWorkAhead();
+    // Tells the work under way that it is of old working copies.
+    void cancelWorkAhead();
     // Starts the work ahead for `zooms` unless some is under way.
     void startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<RasterPen>& pens, int margin);
+
+    // The steps of refresh_groute, in their order; Redraw holds what one
+    // redraw works with and collects.
+    struct Redraw;
+    // The first copy's node picture, cell and label.
+    void drawFirstCopy(QPainter& canvas, Redraw& r, bool fixedInfo);
+    // The pens of the leg styles.
+    void setPens(Redraw& r) const;
+    // The legs' input at the redraw's zoom.
+    void setLegInput(Redraw& r) const;
+    // What the marks of a zoom depend on.
+    void setMarks(int zoom, LegInput& into) const;
+    // What a world raster at `zoom` with these marks is drawn for.
+    WorldKey worldKey(int zoom, const Redraw& r, const LegInput& marks) const;
+    // The legs from the world raster of the zoom; false when the track has
+    // none (too large, or few enough legs for pens).
+    bool drawFromWorldRaster(QPainter& canvas, Redraw& r);
+    // The work ahead for the neighbouring zooms not yet made or given.
+    void startAheadOfZoom(const Redraw& r);
+    // The legs culled to the canvas, with pens or rasterised.
+    void drawCulledLegs(QPainter& canvas, Redraw& r);
+    // The checked copies of the drawn part.
+    void collectLabels(Redraw& r);
+    void drawLegArrows(QPainter& canvas, const Redraw& r);
+    void drawNodeMarks(QPainter& canvas, const Redraw& r);
+    void drawLabels(QPainter& canvas, const Redraw& r);
 
     void ensureCopies();
     void computeLengths();

@@ -150,4 +150,22 @@ void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shi
     });
 }
 
+int trackWorkerThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+}
+
+std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads)
+{
+    const int legs = n - from;
+    std::vector<LegChunk> chunks(static_cast<size_t>(pieces));
+    parallelFor(pieces, threads, [&](int k) {
+        const int a = from + int(qint64(legs) * k / qint64(pieces));
+        const int b = from + int(qint64(legs) * (k + 1) / qint64(pieces));
+        if (a < b)
+            collectLegs(in, a, b, chunks[size_t(k)]);
+    });
+    return chunks;
+}
+
 }  // namespace corvane

@@ -80,4 +80,14 @@ void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shi
 // Runs fn(k) for k = 0..count-1 on up to `threads` threads and waits.
 void parallelFor(int count, int threads, const std::function<void(int)>& fn);
 
+// Threads that share the reading work of a long track (the lengths, styles
+// and projection, the collection of the legs); the rasterising itself runs
+// on one, which also avoids merging several pictures.
+int trackWorkerThreads();
+
+// collectLegs over the legs from..n-1 cut into `pieces` chunks of about
+// equal length, read on up to `threads` threads (the chunks are the same
+// for any number of threads).
+std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads);
+
 }  // namespace corvane
