@@ -113,22 +113,7 @@ void LampTick::tmLampsTimer()
 
     if (parts.window && parts.window->statusBoardDown() && parts.schedules)
         parts.schedules->refresh_schedule_status();
-
-    // Wait globe.
-    if (parts.window && parts.window->globeVisible()) {
-        frame_.globeFrame = state_.globeFrame;
-        parts.window->updateGlobe();
-    }
-    state_.globeFrame = wrap(state_.globeFrame + 1, kGlobeFrames - 1);
-
-    // Alarm sounds every 3 seconds.
-    state_.soundTick = wrap(state_.soundTick + 1, kSoundTicks - 1);
-    if (state_.soundTick == 0 && settings_.soundOn) {
-        if (((parts.alarms ? parts.alarms->alarmsUnacked() : int()) > 0 || (parts.halvorn ? parts.halvorn->halvornOpenCount() : int()) > 0) && parts.window)
-            parts.window->playSound(kAlarmSound);
-        if (parts.schedules && parts.schedules->scheduleAlarm() && parts.window)
-            parts.window->playSound(kScheduleSound);
-    }
+    globeAndSounds();
 
     try {
         blink();
@@ -136,65 +121,15 @@ void LampTick::tmLampsTimer()
             state_.lampsBusy = false;
             return;
         }
-
-        // Processing box.
-        frame_.processing = (parts.track && parts.track->processingShown());
-        if (frame_.processing) {
-            frame_.processingText = (parts.track ? parts.track->processingText() : QString());
-            frame_.processingBox = (parts.track ? parts.track->processingBox() : QRect());
-            frame_.earthFrame = state_.earthFrame;
-            state_.earthFrame = wrap(state_.earthFrame + 1, kEarthFrames - 1);
-        }
+        processingBox();
 
         bounce(state_.lampFrame, state_.lampFrameStep, 0, 3);
         bounce(state_.carFrame, state_.carFrameStep, 0, 3);
         frame_.lampFrame = state_.lampFrame;
         frame_.flagFrame = state_.carFrame;
 
-        // Security-program events: markers of the active ones, expiry of the
-        // acknowledged ones.
-        frame_.halvornMarks.clear();
-        const QList<HalvornMark> events = (parts.halvorn ? parts.halvorn->halvornEvents() : QList<HalvornMark>());
-        for (const HalvornMark& e : events)
-            if (e.active)
-                frame_.halvornMarks.append(e.position);
-        expireEvents(events);
-
-        const bool allObjects = settings_.allObjectsMode;
-        frame_.checkedMarks.clear();
-        frame_.smallMarks = (parts.track ? parts.track->zoom() : int()) <= kSmallMarkZoom;
-        if (!allObjects) {
-            try {
-                frame_.checkedMarks = (parts.track ? parts.track->checkedPositions() : QVector<GeoPoint>());
-            } catch (...) {
-                // The markers of this tick end at the failure.
-            }
-        }
-
-        // Car sprite at the newest position.
-        frame_.car = false;
-        if (!allObjects && !(parts.player && parts.player->playerRunning())) {
-            const std::optional<GeoPoint> car = (parts.track ? parts.track->carPosition() : std::optional<GeoPoint>());
-            if (car) {
-                const int set = kCarPicturesPerSet * (parts.track ? parts.track->carPictureSet() : int());
-                frame_.carPosition = *car;
-                frame_.car = settings_.carAnimation || state_.carFrameStep > 0;
-                frame_.carPicture = set + (settings_.carAnimation ? state_.carFrame : kBlinkCarPicture);
-            }
-        }
-
-        // Bookmark flags.
-        frame_.flags.clear();
-        if (settings_.bookmarkAnimation) {
-            try {
-                for (const BookmarkMark& b : (parts.bookmarks ? parts.bookmarks->bookmarks() : QList<BookmarkMark>()))
-                    if (bookmarkFlagShown(b, settings_.showAllBookmarks, settings_.showSelectedBookmarks))
-                        frame_.flags.append(b.position);
-            } catch (...) {
-                // The flags of this tick end at the failure.
-            }
-        }
-
+        positionMarks();
+        bookmarkFlags();
         if (parts.map && parts.map->hintPending()) {
             parts.map->revealHint();
             repaint = true;
@@ -202,16 +137,7 @@ void LampTick::tmLampsTimer()
 
         state_.lampFrame += state_.lampFrameStep;
         state_.carFrame += state_.carFrameStep;
-
-        // Glow of the selected primitive.
-        frame_.figure = false;
-        if (const std::optional<LampFigure> figure = (parts.figures ? parts.figures->selectedFigure() : std::optional<LampFigure>())) {
-            state_.figureGlow += state_.figureGlowStep;
-            bounce(state_.figureGlow, state_.figureGlowStep, 0, 4);
-            frame_.figure = true;
-            frame_.figureShape = *figure;
-            frame_.figureColour = figureGlowColour(state_.figureGlow);
-        }
+        figureGlow();
     } catch (...) {
         // A failure among the animations skips the rest of them; the
         // coordinates and the repaint still follow.
@@ -227,6 +153,98 @@ void LampTick::tmLampsTimer()
     if ((repaint || showsSomething(frame_) || showsSomething(before)) && parts.window)
         parts.window->updateMap();
     state_.lampsBusy = false;
+}
+
+void LampTick::globeAndSounds()
+{
+    // Wait globe.
+    if (parts.window && parts.window->globeVisible()) {
+        frame_.globeFrame = state_.globeFrame;
+        parts.window->updateGlobe();
+    }
+    state_.globeFrame = wrap(state_.globeFrame + 1, kGlobeFrames - 1);
+
+    // Alarm sounds every 3 seconds.
+    state_.soundTick = wrap(state_.soundTick + 1, kSoundTicks - 1);
+    if (state_.soundTick == 0 && settings_.soundOn) {
+        if (((parts.alarms ? parts.alarms->alarmsUnacked() : int()) > 0 || (parts.halvorn ? parts.halvorn->halvornOpenCount() : int()) > 0) && parts.window)
+            parts.window->playSound(kAlarmSound);
+        if (parts.schedules && parts.schedules->scheduleAlarm() && parts.window)
+            parts.window->playSound(kScheduleSound);
+    }
+}
+
+void LampTick::processingBox()
+{
+    frame_.processing = (parts.track && parts.track->processingShown());
+    if (frame_.processing) {
+        frame_.processingText = (parts.track ? parts.track->processingText() : QString());
+        frame_.processingBox = (parts.track ? parts.track->processingBox() : QRect());
+        frame_.earthFrame = state_.earthFrame;
+        state_.earthFrame = wrap(state_.earthFrame + 1, kEarthFrames - 1);
+    }
+}
+
+void LampTick::positionMarks()
+{
+    // Security-program events: markers of the active ones, expiry of the
+    // acknowledged ones.
+    frame_.halvornMarks.clear();
+    const QList<HalvornMark> events = (parts.halvorn ? parts.halvorn->halvornEvents() : QList<HalvornMark>());
+    for (const HalvornMark& e : events)
+        if (e.active)
+            frame_.halvornMarks.append(e.position);
+    expireEvents(events);
+
+    const bool allObjects = settings_.allObjectsMode;
+    frame_.checkedMarks.clear();
+    frame_.smallMarks = (parts.track ? parts.track->zoom() : int()) <= kSmallMarkZoom;
+    if (!allObjects) {
+        try {
+            frame_.checkedMarks = (parts.track ? parts.track->checkedPositions() : QVector<GeoPoint>());
+        } catch (...) {
+            // The markers of this tick end at the failure.
+        }
+    }
+
+    // Car sprite at the newest position.
+    frame_.car = false;
+    if (!allObjects && !(parts.player && parts.player->playerRunning())) {
+        const std::optional<GeoPoint> car = (parts.track ? parts.track->carPosition() : std::optional<GeoPoint>());
+        if (car) {
+            const int set = kCarPicturesPerSet * (parts.track ? parts.track->carPictureSet() : int());
+            frame_.carPosition = *car;
+            frame_.car = settings_.carAnimation || state_.carFrameStep > 0;
+            frame_.carPicture = set + (settings_.carAnimation ? state_.carFrame : kBlinkCarPicture);
+        }
+    }
+}
+
+void LampTick::bookmarkFlags()
+{
+    frame_.flags.clear();
+    if (!settings_.bookmarkAnimation)
+        return;
+    try {
+        for (const BookmarkMark& b : (parts.bookmarks ? parts.bookmarks->bookmarks() : QList<BookmarkMark>()))
+            if (bookmarkFlagShown(b, settings_.showAllBookmarks, settings_.showSelectedBookmarks))
+                frame_.flags.append(b.position);
+    } catch (...) {
+        // The flags of this tick end at the failure.
+    }
+}
+
+void LampTick::figureGlow()
+{
+    // Glow of the selected primitive.
+    frame_.figure = false;
+    if (const std::optional<LampFigure> figure = (parts.figures ? parts.figures->selectedFigure() : std::optional<LampFigure>())) {
+        state_.figureGlow += state_.figureGlowStep;
+        bounce(state_.figureGlow, state_.figureGlowStep, 0, 4);
+        frame_.figure = true;
+        frame_.figureShape = *figure;
+        frame_.figureColour = figureGlowColour(state_.figureGlow);
+    }
 }
 
 void LampTick::blink()

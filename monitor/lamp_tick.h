@@ -258,6 +258,12 @@ public:
 private:
     bool linkLamp();       // false: the tick ends here
     void blink();
+    // The parts of a tick, in their order.
+    void globeAndSounds();   // the wait globe, the alarm sounds
+    void processingBox();    // the processing box and its earth
+    void positionMarks();    // security events, checked positions, the car
+    void bookmarkFlags();
+    void figureGlow();       // the glow of the selected primitive
     void expireEvents(const QList<HalvornMark>& events);
 
     Settings& settings_;

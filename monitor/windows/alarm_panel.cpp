@@ -108,6 +108,15 @@ AlarmPanel::AlarmPanel(AlarmList& list, QWidget* parent)
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(2, 2, 2, 2);
 
+    buildFilterBox(top);
+    buildList(top);
+    connectControls();
+    showFilter();
+}
+
+// The acknowledged-messages switch and its kind and period filter.
+void AlarmPanel::buildFilterBox(QVBoxLayout* top)
+{
     chgrKvit = new QCheckBox(QStringLiteral(" Квитированные сообщения"), this);
     chgrKvit->setObjectName(QStringLiteral("chgrKvit"));
     chgrKvit->setChecked(true);
@@ -174,7 +183,11 @@ AlarmPanel::AlarmPanel(AlarmList& list, QWidget* parent)
             [this] { pm1->popup(btT1->mapToGlobal(QPoint(6, btT1->height()))); });
     connect(btt2, &QToolButton::clicked, this,
             [this] { pm2->popup(btt2->mapToGlobal(QPoint(6, btt2->height()))); });
+}
 
+// The totals, the buttons and the list.
+void AlarmPanel::buildList(QVBoxLayout* top)
+{
     lbAlarm = new QLabel(this);
     lbAlarm->setObjectName(QStringLiteral("lbAlarm"));
     top->addWidget(lbAlarm);
@@ -207,7 +220,10 @@ AlarmPanel::AlarmPanel(AlarmList& list, QWidget* parent)
     for (int i = 0; i < 4; ++i)
         lvAlarm->setColumnWidth(i, widths[i]);
     top->addWidget(lvAlarm, 1);
+}
 
+void AlarmPanel::connectControls()
+{
     connect(AdvGlowButton22, &QPushButton::clicked, this, &AlarmPanel::AdvGlowButton22Click);
     connect(AdvGlowButton23, &QPushButton::clicked, this, &AlarmPanel::AdvGlowButton23Click);
     connect(AdvGlowButton27, &QPushButton::clicked, this, &AlarmPanel::AdvGlowButton27Click);
@@ -227,7 +243,6 @@ AlarmPanel::AlarmPanel(AlarmList& list, QWidget* parent)
         if (!lbAlarm->text().isEmpty())
             showTotals();
     });
-    showFilter();
 }
 
 void AlarmPanel::showFilter()

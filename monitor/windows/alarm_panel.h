@@ -20,6 +20,7 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 class QToolButton;
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -87,6 +88,11 @@ public:
     QTableView* lvAlarm = nullptr;
 
 private:
+    // The parts of the panel, built in this order by the constructor.
+    void buildFilterBox(QVBoxLayout* top);
+    void buildList(QVBoxLayout* top);
+    void connectControls();
+
     int selectedRow() const;
     void showTotals();
 

@@ -147,41 +147,54 @@ QWidget* SchedulePanel::buildBasePage()
     column->setContentsMargins(2, 2, 2, 2);
     auto* split = new QSplitter(Qt::Vertical, page);
     column->addWidget(split);
+    buildSchedulesBlock(split);
+    buildSchedulePointsBlock(split);
+    buildStopsBlock(split);
+    return page;
+}
 
-    auto block = [this, split](const char* barName, QTreeWidget*& list, const char* listName,
-                               const QStringList& columns) {
-        auto* box = new QWidget(split);
-        auto* c = new QVBoxLayout(box);
-        c->setContentsMargins(0, 0, 0, 0);
-        auto* bar = new QWidget(box);
-        bar->setObjectName(QString::fromLatin1(barName));
-        auto* row = new QHBoxLayout(bar);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(1);
-        c->addWidget(bar);
-        list = makeList(box, listName, columns);
-        c->addWidget(list);
-        split->addWidget(box);
-        return bar;
-    };
-    auto checks = [this](QWidget* bar, QTreeWidget* list, const char* all, const char* none, const char* inv,
-                         const QString& what) {
-        const struct {
-            const char* name;
-            QString hint;
-            QString text;
-        } rows[] = {{all, QStringLiteral("Выделить все ") + what, QStringLiteral("☑")},
-                    {none, QStringLiteral("Отменить выделение всех ") + what, QStringLiteral("☐")},
-                    {inv, QStringLiteral("Инвертировать выделение всех ") + what, QStringLiteral("⇄")}};
-        for (int tag = 0; tag < 3; ++tag) {
-            QToolButton* b = tool(bar, rows[tag].name, rows[tag].hint, rows[tag].text);
-            b->setProperty("Tag", tag);
-            connect(b, &QToolButton::clicked, this, [list, tag] { setChecks(list, tag); });
-        }
-    };
+QWidget* SchedulePanel::addListBlock(QSplitter* split, const char* barName, QTreeWidget*& list, const char* listName,
+                                     const QStringList& columns)
+{
+    auto* box = new QWidget(split);
+    auto* c = new QVBoxLayout(box);
+    c->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(box);
+    bar->setObjectName(QString::fromLatin1(barName));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    c->addWidget(bar);
+    list = makeList(box, listName, columns);
+    c->addWidget(list);
+    split->addWidget(box);
+    return bar;
+}
 
-    QWidget* bar = block("tbSched", lvSched, "lvSched", {QStringLiteral("Расписание"), QStringLiteral("Группа")});
-    checks(bar, lvSched, "btSelAllSchedule", "btUnSelAllSchedule", "btSelInvSchedule", QStringLiteral("расписаний"));
+void SchedulePanel::addCheckTools(QWidget* bar, QTreeWidget* list, const char* all, const char* none, const char* inv,
+                                  const QString& what)
+{
+    const struct {
+        const char* name;
+        QString hint;
+        QString text;
+    } rows[] = {{all, QStringLiteral("Выделить все ") + what, QStringLiteral("☑")},
+                {none, QStringLiteral("Отменить выделение всех ") + what, QStringLiteral("☐")},
+                {inv, QStringLiteral("Инвертировать выделение всех ") + what, QStringLiteral("⇄")}};
+    for (int tag = 0; tag < 3; ++tag) {
+        QToolButton* b = tool(bar, rows[tag].name, rows[tag].hint, rows[tag].text);
+        b->setProperty("Tag", tag);
+        connect(b, &QToolButton::clicked, this, [list, tag] { setChecks(list, tag); });
+    }
+}
+
+// The schedules.
+void SchedulePanel::buildSchedulesBlock(QSplitter* split)
+{
+    QWidget* bar = addListBlock(split, "tbSched", lvSched, "lvSched",
+                                {QStringLiteral("Расписание"), QStringLiteral("Группа")});
+    addCheckTools(bar, lvSched, "btSelAllSchedule", "btUnSelAllSchedule", "btSelInvSchedule",
+                  QStringLiteral("расписаний"));
     connect(tool(bar, "btNewSchedule", QStringLiteral("Добавить новое расписание"), QStringLiteral("+")),
             &QToolButton::clicked, this, &SchedulePanel::btNewScheduleClick);
     connect(tool(bar, "btEditSchedule", QStringLiteral("Править выделенное расписание"), QStringLiteral("✎")),
@@ -195,9 +208,13 @@ QWidget* SchedulePanel::buildBasePage()
         refresh_schedule_points();
         refresh_schedule_points2();
     });
+}
 
-    bar = block("tbSchedPoints", lvSchedPoints, "lvSchedPoints",
-                {QStringLiteral("Точка"), QStringLiteral("Время"), QStringLiteral("Рейс")});
+// The points of the current schedule; map points are dropped on the list.
+void SchedulePanel::buildSchedulePointsBlock(QSplitter* split)
+{
+    QWidget* bar = addListBlock(split, "tbSchedPoints", lvSchedPoints, "lvSchedPoints",
+                                {QStringLiteral("Точка"), QStringLiteral("Время"), QStringLiteral("Рейс")});
     pmInsertPoint = new QMenu(this);
     pmInsertPoint->setObjectName(QStringLiteral("pmInsertPoint"));
     QAction* a = pmInsertPoint->addAction(QStringLiteral("Добавить точку в конец расписания"));
@@ -215,7 +232,7 @@ QWidget* SchedulePanel::buildBasePage()
             &QToolButton::clicked, this, &SchedulePanel::btEditPointScheduleClick);
     connect(tool(bar, "btDelPointSchedule", QStringLiteral("Удалить выделенные точки"), QStringLiteral("✕")),
             &QToolButton::clicked, this, &SchedulePanel::btDelPointScheduleClick);
-    checks(bar, lvSchedPoints, "btSelAllPointsSchedule", "btUnSelAllPointsSchedule", "btInvSelAllPointsSchedule",
+    addCheckTools(bar, lvSchedPoints, "btSelAllPointsSchedule", "btUnSelAllPointsSchedule", "btInvSelAllPointsSchedule",
            QStringLiteral("точек"));
     connect(tool(bar, "btViewPoint", QStringLiteral("Показать выбранную точку на карте"), QStringLiteral("◎")),
             &QToolButton::clicked, this, &SchedulePanel::btViewPointClick);
@@ -224,24 +241,29 @@ QWidget* SchedulePanel::buildBasePage()
     lvSchedPoints->viewport()->setAcceptDrops(true);
     lvSchedPoints->setDragDropMode(QAbstractItemView::DropOnly);
     lvSchedPoints->viewport()->installEventFilter(this);
+}
 
-    bar = block("tbsPoints", lvsPoints, "lvsPoints", {QStringLiteral("Промежуточная точка (остановка)")});
+// The intermediate points (stops).
+void SchedulePanel::buildStopsBlock(QSplitter* split)
+{
+    QWidget* bar =
+        addListBlock(split, "tbsPoints", lvsPoints, "lvsPoints", {QStringLiteral("Промежуточная точка (остановка)")});
     pmInsertPoint2 = new QMenu(this);
     pmInsertPoint2->setObjectName(QStringLiteral("pmInsertPoint2"));
-    a = pmInsertPoint2->addAction(QStringLiteral("Добавить точку в конец списка"));
+    QAction* a = pmInsertPoint2->addAction(QStringLiteral("Добавить точку в конец списка"));
     a->setObjectName(QStringLiteral("MenuItem1"));
     connect(a, &QAction::triggered, this, &SchedulePanel::MenuItem1Click);
     a = pmInsertPoint2->addAction(QStringLiteral("Добавить точку перед выделенной"));
     a->setObjectName(QStringLiteral("MenuItem2"));
     connect(a, &QAction::triggered, this, &SchedulePanel::MenuItem2Click);
-    b = tool(bar, "btNew", QStringLiteral("Добавить новую точку"), QStringLiteral("+"));
+    QToolButton* b = tool(bar, "btNew", QStringLiteral("Добавить новую точку"), QStringLiteral("+"));
     b->setMenu(pmInsertPoint2);
     b->setPopupMode(QToolButton::InstantPopup);
     connect(tool(bar, "AdvGlowButton50", QStringLiteral("Править выделенную точку"), QStringLiteral("✎")),
             &QToolButton::clicked, this, &SchedulePanel::AdvGlowButton50Click);
     connect(tool(bar, "AdvGlowButton51", QStringLiteral("Удалить выделенные точки"), QStringLiteral("✕")),
             &QToolButton::clicked, this, &SchedulePanel::AdvGlowButton51Click);
-    checks(bar, lvsPoints, "AdvGlowButton52", "AdvGlowButton53", "AdvGlowButton54", QStringLiteral("точек"));
+    addCheckTools(bar, lvsPoints, "AdvGlowButton52", "AdvGlowButton53", "AdvGlowButton54", QStringLiteral("точек"));
     connect(tool(bar, "AdvGlowButton55", QStringLiteral("Показать выбранную точку на карте"), QStringLiteral("◎")),
             &QToolButton::clicked, this, &SchedulePanel::AdvGlowButton55Click);
     connect(tool(bar, "btCopyInter", QStringLiteral("Копировать список"), QStringLiteral("Копировать")),
@@ -249,7 +271,6 @@ QWidget* SchedulePanel::buildBasePage()
     connect(tool(bar, "btPasteInter", QStringLiteral("Вставить список"), QStringLiteral("Вставить")),
             &QToolButton::clicked, this, &SchedulePanel::btPasteInterClick);
     qobject_cast<QHBoxLayout*>(bar->layout())->addStretch();
-    return page;
 }
 
 void SchedulePanel::setPinned(bool pinned)

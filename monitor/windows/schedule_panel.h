@@ -14,6 +14,7 @@ class QComboBox;
 class QMenu;
 class QTabWidget;
 class QToolButton;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -129,6 +130,16 @@ protected:
 
 private:
     QWidget* buildBasePage();
+    // A tool bar over a list, added to `split`; the bar is returned.
+    QWidget* addListBlock(QSplitter* split, const char* barName, QTreeWidget*& list, const char* listName,
+                          const QStringList& columns);
+    // The all / none / inverse check buttons of `list` on `bar`.
+    void addCheckTools(QWidget* bar, QTreeWidget* list, const char* all, const char* none, const char* inv,
+                       const QString& what);
+    // The three blocks of the base page.
+    void buildSchedulesBlock(QSplitter* split);
+    void buildSchedulePointsBlock(QSplitter* split);
+    void buildStopsBlock(QSplitter* split);
     QToolButton* tool(QWidget* bar, const char* name, const QString& hint, const QString& text);
     void failed(const QString& what);
     void gone(const QString& what);

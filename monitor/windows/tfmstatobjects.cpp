@@ -430,18 +430,73 @@ void TfmStatObjects::AdvShapeButton1Click()
         actions_->save_all_objects();
 }
 
+namespace {
+
+// A line of the data picture: its top at y.
+void boardText(QPainter& p, int x, int y, const QString& s, int size = 9, QColor c = argb(0xFF00FF00))
+{
+    p.setFont(tahoma(size));
+    p.setPen(c);
+    p.drawText(x, y + QFontMetrics(p.font()).ascent(), s);
+}
+
+// The plate after the header line, on white with its corners marked.
+void drawPlate(QPainter& p, const QString& header, const QString& plate)
+{
+    p.setFont(tahoma(9));
+    const QFontMetricsF fm(p.font());
+    const int w1 = int(std::ceil(fm.horizontalAdvance(header)));
+    const int w2 = int(std::ceil(fm.horizontalAdvance(plate)));
+    p.fillRect(QRect(w1 + 32, 3, w2 + 8, 14), Qt::white);
+    p.setPen(Qt::black);
+    const int a = w1 + 32;
+    const int b = w1 + w2 + 39;
+    p.drawLine(a, 3, a, 4);
+    p.drawLine(a, 15, a, 16);
+    p.drawLine(a, 3, a + 1, 3);
+    p.drawLine(a, 16, a + 1, 16);
+    p.drawLine(b, 3, b, 4);
+    p.drawLine(b, 15, b, 16);
+    p.drawLine(b - 1, 3, b, 3);
+    p.drawLine(b - 1, 16, b, 16);
+    boardText(p, w1 + 33, 4, plate, 9, Qt::black);
+}
+
+// The fuel line and its picture (a low level: the warning one).
+std::pair<int, QString> fuelLine(const all_obj& o)
+{
+    int fuelPicture = 13;
+    QString fuel = restr(1388);
+    const int c1 = o.obj.capacity1;
+    const int c2 = o.obj.capacity2;
+    if (o.fuel_now1 >= 0) {
+        fuelPicture = 21;
+        if (o.fuel_now2 >= 0) {
+            fuel = QStringLiteral("(1):%1/%2  (2):%3/%4").arg(o.fuel_now1).arg(c1).arg(o.fuel_now2).arg(c2);
+            if (o.fuel_now1 + o.fuel_now2 < (c1 + c2) / 100.0 * 15) {
+                fuel += restr(1387);
+                fuelPicture = 22;
+            }
+        } else {
+            fuel = QString::number(o.fuel_now1) + restr(1385) + QString::number(c1);
+            if (o.fuel_now1 < c1 / 100.0 * 15) {
+                fuel += restr(1386);
+                fuelPicture = 22;
+            }
+        }
+    }
+    return {fuelPicture, fuel};
+}
+
+}  // namespace
+
 void TfmStatObjects::refresh_data(int index)
 {
     data_.fill(argb(0xFF000000));
     QPainter p(&data_);
     p.setRenderHint(QPainter::TextAntialiasing);
-    auto text = [&p](int x, int y, const QString& s, int size = 9, QColor c = argb(0xFF00FF00)) {
-        p.setFont(tahoma(size));
-        p.setPen(c);
-        p.drawText(x, y + QFontMetrics(p.font()).ascent(), s);
-    };
     if (!objects_ || index < 0 || index >= objects_->size()) {
-        text(50, 35, restr(1395), 18);
+        boardText(p, 50, 35, restr(1395), 18);
         p.end();
         imData->update();
         return;
@@ -450,101 +505,69 @@ void TfmStatObjects::refresh_data(int index)
     const bool perObject = app_ && perObjectTables(app_->settings.source());
     const QString header = QString::number(o.obj.id_obj) + QStringLiteral(" \"") + o.obj.name
                            + QStringLiteral("\" (ID/IMEI: ") + identifier(o.obj, perObject) + QStringLiteral(") ");
-    text(24, 5, header);
+    boardText(p, 24, 5, header);
     paintCar(p, 6 * o.obj.icon, -10, -14);
-    if (!o.obj.gos_number.isEmpty()) {
-        p.setFont(tahoma(9));
-        const QFontMetricsF fm(p.font());
-        const int w1 = int(std::ceil(fm.horizontalAdvance(header)));
-        const int w2 = int(std::ceil(fm.horizontalAdvance(o.obj.gos_number)));
-        p.fillRect(QRect(w1 + 32, 3, w2 + 8, 14), Qt::white);
-        p.setPen(Qt::black);
-        const int a = w1 + 32;
-        const int b = w1 + w2 + 39;
-        p.drawLine(a, 3, a, 4);
-        p.drawLine(a, 15, a, 16);
-        p.drawLine(a, 3, a + 1, 3);
-        p.drawLine(a, 16, a + 1, 16);
-        p.drawLine(b, 3, b, 4);
-        p.drawLine(b, 15, b, 16);
-        p.drawLine(b - 1, 3, b, 3);
-        p.drawLine(b - 1, 16, b, 16);
-        text(w1 + 33, 4, o.obj.gos_number, 9, Qt::black);
-    }
-    if (neverSentData(o)) {
-        text(50, 30, restr(1377), 18);
-    } else {
-        const double now = board_ && board_->clock ? board_->clock() : Now();
-        const double tz = app_ ? app_->session.tzOffset : 0;
-        const bool seasonal = app_ && app_->settings.seasonalTime;
-        const double last = storedToLocal(o.last.date + o.last.time, tz, seasonal, now);
-        const bool noData = now - SecondToTime(quint32(std::max(0, o.obj.nosat_seconds))) > last;
-        const double k = app_ && app_->settings.speedInKmh ? 1.852 : 1.0;
-        p.drawImage(6, 18, boardPicture(9));
-        text(24, 21, day_display_text(last));
-        p.drawImage(6, 34, boardPicture(29));
-        if (o.last.contrFlag) {
-            p.drawImage(24, 34, boardPicture(8));
-            text(44, 37, o.last.contr);
-        } else {
-            const coordText ct = CrdToStr(o.last.lon, o.last.lat, app_ ? app_->settings.coordFormat : 1);
-            text(24, 37, ct.lat + QLatin1Char(' ') + ct.lon);
-        }
-        p.drawImage(6, 50, boardPicture(noData ? 6 : 7));
-        text(24, 53, noData ? restr(1389) + SecToLen(now - last) + QStringLiteral("!") : restr(1390));
-        int status = 5;
-        QString statusText = o.alarm_text;
-        if (!statusText.isEmpty())
-            status = statusText.front() > QLatin1Char('9') ? 10 : 4;
-        else if (o.event_state)
-            status = 27;
-        p.drawImage(6, 66, boardPicture(status));
-        if (statusText.isEmpty())
-            statusText = restr(1392) + (o.event_state ? restr(1394) : restr(1393));
-        text(24, 69, statusText);
-        p.drawImage(6, 82, boardPicture(30));
-        text(24, 85, restr(1539) + QString::number(o.last.sim));
-        p.drawImage(192, 18, boardPicture(16));
-        text(210, 21, restr(1383) + QString::number(o.last.satellite));
-        // Fuel.
-        int fuelPicture = 13;
-        QString fuel = restr(1388);
-        const int c1 = o.obj.capacity1;
-        const int c2 = o.obj.capacity2;
-        if (o.fuel_now1 >= 0) {
-            fuelPicture = 21;
-            if (o.fuel_now2 >= 0) {
-                fuel = QStringLiteral("(1):%1/%2  (2):%3/%4").arg(o.fuel_now1).arg(c1).arg(o.fuel_now2).arg(c2);
-                if (o.fuel_now1 + o.fuel_now2 < (c1 + c2) / 100.0 * 15) {
-                    fuel += restr(1387);
-                    fuelPicture = 22;
-                }
-            } else {
-                fuel = QString::number(o.fuel_now1) + restr(1385) + QString::number(c1);
-                if (o.fuel_now1 < c1 / 100.0 * 15) {
-                    fuel += restr(1386);
-                    fuelPicture = 22;
-                }
-            }
-        }
-        p.drawImage(192, 34, boardPicture(fuelPicture));
-        text(210, 37, fuel);
-        p.drawImage(192, 82, boardPicture(18));
-        text(210, 85, restr(1378) + QString::number(o.last.height) + restr(1379));
-        p.drawImage(292, 18, boardPicture(17));
-        const bool kmh = app_ && app_->settings.speedInKmh;
-        text(310, 21, restr(1382) + QString::number(qint64(std::nearbyint(o.last.speed * k))) + QLatin1Char(' ')
-                          + (kmh ? restr(1381) : restr(1380)));
-        p.drawImage(292, 50, boardPicture(o.last.online == 1 ? 23 : 24));
-        p.drawImage(292, 82, boardPicture(15));
-        text(310, 85, restr(1540) + QString::number(std::max(0, o.last.angle)));
-        p.drawImage(332, 50, boardPicture(o.last.starter == 0 ? 19 : 20));
-        text(352, 53, o.last.starter == 0 ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    }
+    if (!o.obj.gos_number.isEmpty())
+        drawPlate(p, header, o.obj.gos_number);
+    if (neverSentData(o))
+        boardText(p, 50, 30, restr(1377), 18);
+    else
+        drawLastState(p, o);
     if (!o.obj.active)
-        text(20, 20, restr(1542), 42, argb(0x7FFF9200));
+        boardText(p, 20, 20, restr(1542), 42, argb(0x7FFF9200));
     p.end();
     imData->update();
+}
+
+void TfmStatObjects::drawLastState(QPainter& p, const all_obj& o)
+{
+    const auto text = [&p](int x, int y, const QString& s) { boardText(p, x, y, s); };
+    const double now = board_ && board_->clock ? board_->clock() : Now();
+    const double tz = app_ ? app_->session.tzOffset : 0;
+    const bool seasonal = app_ && app_->settings.seasonalTime;
+    const double last = storedToLocal(o.last.date + o.last.time, tz, seasonal, now);
+    const bool noData = now - SecondToTime(quint32(std::max(0, o.obj.nosat_seconds))) > last;
+    const double k = app_ && app_->settings.speedInKmh ? 1.852 : 1.0;
+    p.drawImage(6, 18, boardPicture(9));
+    text(24, 21, day_display_text(last));
+    p.drawImage(6, 34, boardPicture(29));
+    if (o.last.contrFlag) {
+        p.drawImage(24, 34, boardPicture(8));
+        text(44, 37, o.last.contr);
+    } else {
+        const coordText ct = CrdToStr(o.last.lon, o.last.lat, app_ ? app_->settings.coordFormat : 1);
+        text(24, 37, ct.lat + QLatin1Char(' ') + ct.lon);
+    }
+    p.drawImage(6, 50, boardPicture(noData ? 6 : 7));
+    text(24, 53, noData ? restr(1389) + SecToLen(now - last) + QStringLiteral("!") : restr(1390));
+    int status = 5;
+    QString statusText = o.alarm_text;
+    if (!statusText.isEmpty())
+        status = statusText.front() > QLatin1Char('9') ? 10 : 4;
+    else if (o.event_state)
+        status = 27;
+    p.drawImage(6, 66, boardPicture(status));
+    if (statusText.isEmpty())
+        statusText = restr(1392) + (o.event_state ? restr(1394) : restr(1393));
+    text(24, 69, statusText);
+    p.drawImage(6, 82, boardPicture(30));
+    text(24, 85, restr(1539) + QString::number(o.last.sim));
+    p.drawImage(192, 18, boardPicture(16));
+    text(210, 21, restr(1383) + QString::number(o.last.satellite));
+    const auto [fuelPicture, fuel] = fuelLine(o);
+    p.drawImage(192, 34, boardPicture(fuelPicture));
+    text(210, 37, fuel);
+    p.drawImage(192, 82, boardPicture(18));
+    text(210, 85, restr(1378) + QString::number(o.last.height) + restr(1379));
+    p.drawImage(292, 18, boardPicture(17));
+    const bool kmh = app_ && app_->settings.speedInKmh;
+    text(310, 21, restr(1382) + QString::number(qint64(std::nearbyint(o.last.speed * k))) + QLatin1Char(' ')
+                      + (kmh ? restr(1381) : restr(1380)));
+    p.drawImage(292, 50, boardPicture(o.last.online == 1 ? 23 : 24));
+    p.drawImage(292, 82, boardPicture(15));
+    text(310, 85, restr(1540) + QString::number(std::max(0, o.last.angle)));
+    p.drawImage(332, 50, boardPicture(o.last.starter == 0 ? 19 : 20));
+    text(352, 53, o.last.starter == 0 ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }
 
 }  // namespace corvane

@@ -17,6 +17,7 @@ namespace corvane {
 
 class App;
 class Objects;
+struct all_obj;
 class StatusBoard;
 
 // What a click on the grid and the busy mark reach outside the board.
@@ -74,6 +75,9 @@ protected:
 
 private:
     void paintCar(QPainter& p, int picture, int x, int y) const;
+    // The last state of object `o` on the data picture: time, place, data
+    // age, status, SIM, satellites, fuel, height, speed, link, course, ignition.
+    void drawLastState(QPainter& p, const all_obj& o);
 
     QPointer<QObject> guard_;
     App* app_ = nullptr;
