@@ -78,9 +78,35 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmAddObject"));
     setWindowTitle(QStringLiteral("Объект"));
+    // The controls in their fixed order (tab order and caption names follow it).
     auto* outer = new QVBoxLayout(this);
+    buildTopRow(outer);
+    buildIdentity(outer);
+    buildNorms(outer);
+    buildTanks(outer);
+    buildMiddle(outer);
+    buildLower(outer);
+    buildAlarmRow(outer);
+    buildButtons(outer);
 
-    // Top row: group, type, name.
+    // The captions without a name of their own are known by their order.
+    int caption = 0;
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->objectName().isEmpty())
+            l->setObjectName(QStringLiteral("lbCaption%1").arg(++caption));
+    // FormCreate: nothing copied yet; grids with their header rows.
+    copySourceId = 0;
+    refresh_table();
+    refresh_table2();
+    refresh_object_type();
+    setProbegCaption(QStringLiteral("0"));
+
+    connectControls();
+}
+
+// Top row: group, type, name.
+void TfmAddObject::buildTopRow(QVBoxLayout* outer)
+{
     auto* top = new QGridLayout;
     outer->addLayout(top);
     top->addWidget(new QLabel(QStringLiteral("Группа объекта:"), this), 0, 0);
@@ -96,8 +122,11 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     top->addWidget(new QLabel(QStringLiteral("Имя объекта:"), this), 1, 0);
     edName = edit(this, "edName");
     top->addWidget(edName, 1, 1, 1, 4);
+}
 
-    // Identity.
+// Identity: number, plate, device id and password, IMEIs, record counter.
+void TfmAddObject::buildIdentity(QVBoxLayout* outer)
+{
     auto* ident = new QGridLayout;
     outer->addLayout(ident);
     ident->addWidget(new QLabel(QStringLiteral("Номер обекта:"), this), 0, 0);
@@ -125,8 +154,11 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     edCount = edit(this, "edCount");
     edCount->setEnabled(false);
     ident->addWidget(edCount, 2, 3);
+}
 
-    // Norms.
+// Norms: fuel use, speedometer maximum, fuel-sensor correction.
+void TfmAddObject::buildNorms(QVBoxLayout* outer)
+{
     auto* norms = new QGridLayout;
     outer->addLayout(norms);
     norms->addWidget(new QLabel(QStringLiteral("Примерный расход топлива"), this), 0, 0, 1, 3);
@@ -146,59 +178,69 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
                      2, 3);
     edDRT = edit(this, "edDRT");
     norms->addWidget(edDRT, 2, 4);
+}
 
-    // Tanks.
+// The two-tank switch and the pages of the two tanks.
+void TfmAddObject::buildTanks(QVBoxLayout* outer)
+{
     chTwoZonds = named(new QCheckBox(QStringLiteral("Используются два топливных бака"), this), "chTwoZonds");
     outer->addWidget(chTwoZonds);
     AdvOfficePager1 = named(new QTabWidget(this), "AdvOfficePager1");
     outer->addWidget(AdvOfficePager1);
-    auto makeTank = [this](int tank) {
-        auto* page = new QWidget(AdvOfficePager1);
-        auto* g = new QGridLayout(page);
-        const bool one = tank == 1;
-        g->addWidget(new QLabel(QStringLiteral("Граничные значения уровня топлива (у.е.):"), page), 0, 0, 1, 4);
-        g->addWidget(new QLabel(QStringLiteral("Минимум:"), page), 1, 0);
-        QLineEdit* mn = edit(page, one ? "edMinFuel" : "edminfuel2");
-        g->addWidget(mn, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("Максимум:"), page), 1, 2);
-        QLineEdit* mx = edit(page, one ? "edMaxFuel" : "edMaxFuel2");
-        g->addWidget(mx, 1, 3);
-        g->addWidget(new QLabel(QStringLiteral("Объём топливного бака, в литрах:"), page), 2, 0, 1, 3);
-        QLineEdit* cap = edit(page, one ? "edCapacity" : "edCapacity2");
-        g->addWidget(cap, 2, 3);
-        g->addWidget(new QLabel(QStringLiteral("Допустимые колебания уровня, в литрах:"), page), 3, 0, 1, 3);
-        QLineEdit* fl = edit(page, one ? "edFalseLevel" : "edFalseLevel2");
-        g->addWidget(fl, 3, 3);
-        auto* sg = named(new QTableWidget(1, 3, page), one ? "sgCalibr" : "sgCalibr2");
-        sg->setHorizontalHeaderLabels(
-            {QStringLiteral(" № "), restr(one ? 961 : 963), restr(one ? 962 : 964)});
-        sg->verticalHeader()->hide();
-        sg->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        sg->setSelectionMode(QAbstractItemView::NoSelection);
-        g->addWidget(sg, 4, 0, 1, 3);
-        auto* buttons = new QVBoxLayout;
-        QPushButton* add = button(page, one ? "btAdd" : "btAdd2", QStringLiteral("Добавить калибровочную точку"));
-        QPushButton* ed = button(page, one ? "btEdti" : "btEdti2", QStringLiteral("Править калибровочную точку"));
-        QPushButton* del = button(page, one ? "btDel" : "btDel2", QStringLiteral("Удалить калибровочную точку"));
-        QPushButton* pts = button(page, one ? "btPoints" : "btPoints2",
-                                  QStringLiteral("Список сообщений с датчика уровня топлива"));
-        for (QPushButton* b : {add, ed, del, pts})
-            buttons->addWidget(b);
-        buttons->addStretch(1);
-        g->addLayout(buttons, 4, 3);
-        AdvOfficePager1->addTab(page, one ? QStringLiteral("1-й топливный бак") : QStringLiteral("2-й топливный бак"));
-        if (one) {
-            edMinFuel = mn, edMaxFuel = mx, edCapacity = cap, edFalseLevel = fl, sgCalibr = sg;
-            btAdd = add, btEdti = ed, btDel = del, btPoints = pts;
-        } else {
-            edminfuel2 = mn, edMaxFuel2 = mx, edCapacity2 = cap, edFalseLevel2 = fl, sgCalibr2 = sg;
-            btAdd2 = add, btEdti2 = ed, btDel2 = del, btPoints2 = pts;
-        }
-    };
-    makeTank(1);
-    makeTank(2);
+    buildTankPage(1);
+    buildTankPage(2);
+}
 
-    // Inputs, picture, description, odometer, filter, forwarding, alarm.
+// One tank's page: its limits, capacity, tolerance and calibration grid
+// with its buttons (tank 2's controls carry their own names).
+void TfmAddObject::buildTankPage(int tank)
+{
+    auto* page = new QWidget(AdvOfficePager1);
+    auto* g = new QGridLayout(page);
+    const bool one = tank == 1;
+    g->addWidget(new QLabel(QStringLiteral("Граничные значения уровня топлива (у.е.):"), page), 0, 0, 1, 4);
+    g->addWidget(new QLabel(QStringLiteral("Минимум:"), page), 1, 0);
+    QLineEdit* mn = edit(page, one ? "edMinFuel" : "edminfuel2");
+    g->addWidget(mn, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Максимум:"), page), 1, 2);
+    QLineEdit* mx = edit(page, one ? "edMaxFuel" : "edMaxFuel2");
+    g->addWidget(mx, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Объём топливного бака, в литрах:"), page), 2, 0, 1, 3);
+    QLineEdit* cap = edit(page, one ? "edCapacity" : "edCapacity2");
+    g->addWidget(cap, 2, 3);
+    g->addWidget(new QLabel(QStringLiteral("Допустимые колебания уровня, в литрах:"), page), 3, 0, 1, 3);
+    QLineEdit* fl = edit(page, one ? "edFalseLevel" : "edFalseLevel2");
+    g->addWidget(fl, 3, 3);
+    auto* sg = named(new QTableWidget(1, 3, page), one ? "sgCalibr" : "sgCalibr2");
+    sg->setHorizontalHeaderLabels(
+        {QStringLiteral(" № "), restr(one ? 961 : 963), restr(one ? 962 : 964)});
+    sg->verticalHeader()->hide();
+    sg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sg->setSelectionMode(QAbstractItemView::NoSelection);
+    g->addWidget(sg, 4, 0, 1, 3);
+    auto* buttons = new QVBoxLayout;
+    QPushButton* add = button(page, one ? "btAdd" : "btAdd2", QStringLiteral("Добавить калибровочную точку"));
+    QPushButton* ed = button(page, one ? "btEdti" : "btEdti2", QStringLiteral("Править калибровочную точку"));
+    QPushButton* del = button(page, one ? "btDel" : "btDel2", QStringLiteral("Удалить калибровочную точку"));
+    QPushButton* pts = button(page, one ? "btPoints" : "btPoints2",
+                              QStringLiteral("Список сообщений с датчика уровня топлива"));
+    for (QPushButton* b : {add, ed, del, pts})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    g->addLayout(buttons, 4, 3);
+    AdvOfficePager1->addTab(page, one ? QStringLiteral("1-й топливный бак") : QStringLiteral("2-й топливный бак"));
+    if (one) {
+        edMinFuel = mn, edMaxFuel = mx, edCapacity = cap, edFalseLevel = fl, sgCalibr = sg;
+        btAdd = add, btEdti = ed, btDel = del, btPoints = pts;
+    } else {
+        edminfuel2 = mn, edMaxFuel2 = mx, edCapacity2 = cap, edFalseLevel2 = fl, sgCalibr2 = sg;
+        btAdd2 = add, btEdti2 = ed, btDel2 = del, btPoints2 = pts;
+    }
+}
+
+// Inputs, picture, description and odometer.
+void TfmAddObject::buildMiddle(QVBoxLayout* outer)
+{
     auto* middle = new QHBoxLayout;
     outer->addLayout(middle);
     auto* inputs = named(new QGroupBox(QStringLiteral(" Сообщения от цифровых входов "), this), "gbInputs");
@@ -238,7 +280,11 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     paProbeg->setFlat(true);
     desc->addWidget(paProbeg);
     middle->addLayout(desc);
+}
 
+// The SAT filter preset and the forwarding server.
+void TfmAddObject::buildLower(QVBoxLayout* outer)
+{
     auto* lower = new QHBoxLayout;
     outer->addLayout(lower);
     rgFilters = named(new QGroupBox(QStringLiteral(" Фильтр SAT-сообщений "), this), "rgFilters");
@@ -261,7 +307,11 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     edFServerHost = edit(fed, "edFServerHost");
     fl->addWidget(edFServerHost, 1, 1);
     lower->addWidget(fed);
+}
 
+// The no-satellite alarm.
+void TfmAddObject::buildAlarmRow(QVBoxLayout* outer)
+{
     auto* alarm = new QHBoxLayout;
     outer->addLayout(alarm);
     chAlarm1Hour = named(new QCheckBox(QStringLiteral("Тревожное сообщение при отсутствии спутниковых данных более"), this),
@@ -270,7 +320,11 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     edAlarmSec = edit(this, "edAlarmSec", QStringLiteral("3600"));
     alarm->addWidget(edAlarmSec);
     alarm->addWidget(new QLabel(QStringLiteral("секунд."), this));
+}
 
+// Apply, copy, paste, cancel.
+void TfmAddObject::buildButtons(QVBoxLayout* outer)
+{
     auto* bottom = new QHBoxLayout;
     outer->addLayout(bottom);
     TeButton1 = button(this, "TeButton1", QStringLiteral("Применить"));
@@ -282,19 +336,10 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     // Enter in a field applies; no other button takes it over when the
     // dialog is shown (the first button in the tab order would).
     TeButton1->setDefault(true);
+}
 
-    // The captions without a name of their own are known by their order.
-    int caption = 0;
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->objectName().isEmpty())
-            l->setObjectName(QStringLiteral("lbCaption%1").arg(++caption));
-    // FormCreate: nothing copied yet; grids with their header rows.
-    copySourceId = 0;
-    refresh_table();
-    refresh_table2();
-    refresh_object_type();
-    setProbegCaption(QStringLiteral("0"));
-
+void TfmAddObject::connectControls()
+{
     connect(TeButton1, &QPushButton::clicked, this, &TfmAddObject::TeButton1Click);
     connect(TeButton2, &QPushButton::clicked, this, &TfmAddObject::TeButton2Click);
     connect(btCopy, &QPushButton::clicked, this, &TfmAddObject::btCopyClick);

@@ -26,6 +26,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class QTextBrowser;
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -173,6 +174,18 @@ protected:
     void done(int result) override;
 
 private:
+    // The parts of the dialog, built in this order by the constructor.
+    void buildTopRow(QVBoxLayout* outer);
+    void buildIdentity(QVBoxLayout* outer);
+    void buildNorms(QVBoxLayout* outer);
+    void buildTanks(QVBoxLayout* outer);
+    void buildTankPage(int tank);
+    void buildMiddle(QVBoxLayout* outer);
+    void buildLower(QVBoxLayout* outer);
+    void buildAlarmRow(QVBoxLayout* outer);
+    void buildButtons(QVBoxLayout* outer);
+    void connectControls();
+
     QVector<CalibrationPoint>* table(int tank) const;
     QTableWidget* grid(int tank) const;
     int& selectedRow(int tank);

@@ -81,8 +81,19 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Справочник объектов"));
     setMinimumSize(594, 565);
     auto* outer = new QHBoxLayout(this);
+    buildListSide(outer);
+    buildDetailsSide(outer);
+    // The captions without a name of their own are known by their order.
+    int caption = 0;
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->objectName().isEmpty())
+            l->setObjectName(QStringLiteral("lbCaption%1").arg(++caption));
+    connectControls();
+}
 
-    // Left: the list, its buttons and the default object.
+// Left: the list, its buttons and the default object.
+void TfmSprObj::buildListSide(QHBoxLayout* outer)
+{
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 3);
     // Two rows, the selection and the editing, so that every caption shows
@@ -135,8 +146,11 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     progRow->addStretch(1);
     progRow->addWidget(TeButton1);
     left->addLayout(progRow);
+}
 
-    // Right: the details of the selected object.
+// Right: the details of the selected object.
+void TfmSprObj::buildDetailsSide(QHBoxLayout* outer)
+{
     auto* right = new QVBoxLayout;
     outer->addLayout(right, 2);
     right->addWidget(new QLabel(QStringLiteral("Версия прибора и его программного обеспечения:"), this));
@@ -173,12 +187,10 @@ TfmSprObj::TfmSprObj(QWidget* parent) : QDialog(parent)
     panel = named(new QLabel(QStringLiteral("Обработка данных. Пожалуйста, подождите..."), this), "panel");
     panel->hide();
     right->addWidget(panel);
-    // The captions without a name of their own are known by their order.
-    int caption = 0;
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->objectName().isEmpty())
-            l->setObjectName(QStringLiteral("lbCaption%1").arg(++caption));
+}
 
+void TfmSprObj::connectControls()
+{
     connect(lbObjects->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 model_->setSelectedRow(current.isValid() ? current.row() : -1);

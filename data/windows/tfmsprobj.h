@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -121,6 +122,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The two sides of the dialog, built in this order by the constructor.
+    void buildListSide(QHBoxLayout* outer);
+    void buildDetailsSide(QHBoxLayout* outer);
+    void connectControls();
+
     Objects& objects() const;
     // The loaded object of the selected row, or null.
     all_obj* selectedObject() const;
