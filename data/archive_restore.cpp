@@ -176,11 +176,12 @@ bool forEachArchiveLine(const QString& path, const std::function<bool(const QStr
     return true;
 }
 
-ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const RestoreLinesProgress& progress)
+namespace {
+
+// 1. The whole file, checked: every line is an archive line; the objects
+// with a table of their own into `perObject`.
+bool checkArchiveFile(const QString& path, ArchiveRestoreResult& r, QSet<qint32>& perObject)
 {
-    ArchiveRestoreResult r;
-    // 1. The whole file, checked.
-    QSet<qint32> perObject;
     qint64 lineNo = 0;
     QString bad;
     QString why;
@@ -206,103 +207,142 @@ ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const
     if (!read || !bad.isEmpty()) {
         r.error = read ? QStringLiteral("%1: %2").arg(path, bad) : why;
         r.sharedTable = false;
-        return r;
+        return false;
     }
+    return true;
+}
 
-    // 2. The per-object tables the rows go to.
+// 2. The per-object tables the rows go to.
+bool createObjectTables(QSqlDatabase& db, const QSet<qint32>& perObject, ArchiveRestoreResult& r)
+{
     for (qint32 id : perObject) {
         QSqlQuery q(db);
         if (!q.exec(perObjectTableStatement(id))) {
             r.error = QStringLiteral("таблица объекта %1 не создана: %2").arg(id).arg(q.lastError().text());
-            return r;
+            return false;
         }
     }
+    return true;
+}
 
-    // 3. The rows, in multi-row statements of lines with the same head,
-    // each batch through the table's copy so that a row the table holds
-    // already (an archive restored twice, or of rows that were never
-    // deleted) is not stored again.
-    std::map<QString, std::unique_ptr<RestoreTarget>> targets;
-    const auto closeTargets = [&] {
-        for (auto& [name, target] : targets)
+// 3. The rows, in multi-row statements of lines with the same head, each
+// batch through the table's copy so that a row the table holds already
+// (an archive restored twice, or of rows that were never deleted) is not
+// stored again.
+class RowBatches {
+public:
+    RowBatches(QSqlDatabase& db, ArchiveRestoreResult& r, const RestoreLinesProgress& progress)
+        : db_(db), r_(r), progress_(progress)
+    {
+    }
+
+    // One line of the file; false once the restore stopped.
+    bool add(const QString& raw)
+    {
+        if (raw.trimmed().isEmpty())
+            return true;
+        const QString line = stripArchiveId(raw.trimmed());
+        const qsizetype at = line.indexOf(QStringLiteral(" VALUES ("));
+        const QString lineHead = line.left(at);
+        // "(v1, v2)" without the ";".
+        const QString row = line.mid(at + 8, line.size() - at - 9);
+        if (!batch_.isEmpty() && (lineHead != head_ || statement_.size() + row.size() + 2 > kRestoreBatchChars))
+            flush();
+        if (stopped_)
+            return false;
+        if (batch_.isEmpty()) {
+            head_ = lineHead;
+            table_ = archiveLineTable(line);
+            statement_ = lineHead + QStringLiteral(" VALUES ") + row;
+        } else {
+            statement_ += QStringLiteral(", ") + row;
+        }
+        batch_ << line;
+        return true;
+    }
+
+    // The last batch (unless stopped), then every table's copy closed.
+    void finish()
+    {
+        if (!stopped_)
+            flush();
+        for (auto& [name, target] : targets_)
             target->close();
-    };
-    QString head;
-    QString table;
-    QString statement;
-    QStringList batch;
-    qint64 done = 0;
-    bool stopped = false;
-    const auto flush = [&]() {
-        if (batch.isEmpty())
+    }
+
+    bool stopped() const { return stopped_; }
+
+private:
+    void flush()
+    {
+        if (batch_.isEmpty())
             return;
-        std::unique_ptr<RestoreTarget>& target = targets[table];
+        QString why;
+        std::unique_ptr<RestoreTarget>& target = targets_[table_];
         if (!target) {
-            target = std::make_unique<RestoreTarget>(db, table, table != QLatin1String("gps_coords"));
+            target = std::make_unique<RestoreTarget>(db_, table_, table_ != QLatin1String("gps_coords"));
             if (!target->open(&why)) {
                 target.reset();
-                r.error = why;
-                stopped = true;
+                r_.error = why;
+                stopped_ = true;
                 return;
             }
         }
         qint64 refused = 0;
-        if (!target->empty() || !execOne(db, target->toScratch(statement) + QLatin1Char(';'))) {
+        if (!target->empty() || !execOne(db_, target->toScratch(statement_) + QLatin1Char(';'))) {
             target->empty();
-            for (const QString& line : batch)
-                if (!execOne(db, target->toScratch(line)))
+            for (const QString& line : batch_)
+                if (!execOne(db_, target->toScratch(line)))
                     ++refused;
         }
         ArchiveLine parsed;
-        parseArchiveLine(batch.first(), &parsed);
+        parseArchiveLine(batch_.first(), &parsed);
         qint64 stored = 0, present = 0;
         if (target->move(parsed.columns, &stored, &present, &why)) {
-            r.stored += stored;
-            r.present += present;
-            r.failed += refused;
+            r_.stored += stored;
+            r_.present += present;
+            r_.failed += refused;
         } else {
-            r.failed += batch.size();
+            r_.failed += batch_.size();
         }
-        done += batch.size();
-        batch.clear();
-        statement.clear();
-        head.clear();
-        if (progress && !progress(done))
-            stopped = true;
-    };
+        done_ += batch_.size();
+        batch_.clear();
+        statement_.clear();
+        head_.clear();
+        if (progress_ && !progress_(done_))
+            stopped_ = true;
+    }
+
+    QSqlDatabase& db_;
+    ArchiveRestoreResult& r_;
+    const RestoreLinesProgress& progress_;
+    std::map<QString, std::unique_ptr<RestoreTarget>> targets_;
+    QString head_;
+    QString table_;
+    QString statement_;
+    QStringList batch_;
+    qint64 done_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const RestoreLinesProgress& progress)
+{
+    ArchiveRestoreResult r;
+    QSet<qint32> perObject;
+    if (!checkArchiveFile(path, r, perObject) || !createObjectTables(db, perObject, r))
+        return r;
+    RowBatches batches(db, r, progress);
+    QString why;
     const bool loaded = forEachArchiveLine(
-        path,
-        [&](const QString& raw) {
-            if (raw.trimmed().isEmpty())
-                return true;
-            const QString line = stripArchiveId(raw.trimmed());
-            const qsizetype at = line.indexOf(QStringLiteral(" VALUES ("));
-            const QString lineHead = line.left(at);
-            // "(v1, v2)" without the ";".
-            const QString row = line.mid(at + 8, line.size() - at - 9);
-            if (!batch.isEmpty() && (lineHead != head || statement.size() + row.size() + 2 > kRestoreBatchChars))
-                flush();
-            if (stopped)
-                return false;
-            if (batch.isEmpty()) {
-                head = lineHead;
-                table = archiveLineTable(line);
-                statement = lineHead + QStringLiteral(" VALUES ") + row;
-            } else {
-                statement += QStringLiteral(", ") + row;
-            }
-            batch << line;
-            return true;
-        },
-        &why);
-    if (!stopped)
-        flush();
-    closeTargets();
+        path, [&](const QString& raw) { return batches.add(raw); }, &why);
+    batches.finish();
     if (!loaded) {
         r.error = why;
         return r;
     }
-    if (stopped) {
+    if (batches.stopped()) {
         if (r.error.isEmpty())
             r.error = QStringLiteral("прервано");
         return r;

@@ -191,75 +191,91 @@ QString checkBackupFile(const QString& path, const QStringList& tables, qint64* 
     return QString();
 }
 
-RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QString& path,
-                              const RestoreProgress& progress)
-{
-    RestoreResult r;
-    QStringList tables;
-    if (!listBaseTables(db, &tables, &r.error))
-        return r;
+namespace {
 
-    const QString scratchName = restoreScratchName(dbName);
-    const QString replacedName = restoreReplacedName(dbName);
+// The names a restore works with: the database and its two scratch
+// databases (the loaded tables, the replaced ones).
+struct RestoreNames {
+    QString dbName;
+    QString scratchName;
+    QString replacedName;
+    QString scratch;  // quoted
+    QString replaced;
+    QString current;
+
+    explicit RestoreNames(const QString& name)
+        : dbName(name),
+          scratchName(restoreScratchName(name)),
+          replacedName(restoreReplacedName(name)),
+          scratch(quoteIdentifier(scratchName)),
+          replaced(quoteIdentifier(replacedName)),
+          current(quoteIdentifier(name))
+    {
+    }
+
+    void dropScratch(QSqlDatabase& on) const
+    {
+        dropIfOurs(on, scratchName, dbName, kLoadedPart);
+        dropIfOurs(on, replacedName, dbName, kReplacedPart);
+    }
+};
+
+// A database of either scratch name that this program did not make stops
+// the restore before anything is done: it is never dropped. Ours are left
+// by a restore that did not end (*leftOver).
+bool scratchNamesFree(QSqlDatabase& db, const RestoreNames& names, bool* leftOver, QString* error)
+{
     const struct {
         const QString& name;
         const char* part;
-    } scratches[] = {{scratchName, kLoadedPart}, {replacedName, kReplacedPart}};
-    // A database of either name that this program did not make stops the
-    // restore before anything is done: it is never dropped. Ours are left
-    // by a restore that did not end and go below.
-    bool leftOver = false;
+    } scratches[] = {{names.scratchName, kLoadedPart}, {names.replacedName, kReplacedPart}};
+    *leftOver = false;
     for (const auto& s : scratches) {
         QString why;
-        switch (scratchState(db, s.name, dbName, s.part, &why)) {
+        switch (scratchState(db, s.name, names.dbName, s.part, &why)) {
         case Scratch::Absent:
             break;
         case Scratch::Ours:
-            leftOver = true;
+            *leftOver = true;
             break;
         case Scratch::Foreign:
-            r.error = QStringLiteral("на сервере есть база %1, созданная не этой программой; восстановление не "
-                                     "выполнялось, чтобы не удалить её. Переименуйте или удалите эту базу и "
-                                     "повторите восстановление")
-                          .arg(s.name);
-            return r;
+            *error = QStringLiteral("на сервере есть база %1, созданная не этой программой; восстановление не "
+                                    "выполнялось, чтобы не удалить её. Переименуйте или удалите эту базу и "
+                                    "повторите восстановление")
+                         .arg(s.name);
+            return false;
         case Scratch::Unknown:
-            r.error = QStringLiteral("база %1 не проверена: %2").arg(s.name, why);
-            return r;
+            *error = QStringLiteral("база %1 не проверена: %2").arg(s.name, why);
+            return false;
         }
     }
+    return true;
+}
 
-    r.error = checkBackupFile(path, tables, &r.statements, progress.checking);
-    if (!r.error.isEmpty())
-        return r;
-
-    const QString scratch = quoteIdentifier(scratchName);
-    const QString replaced = quoteIdentifier(replacedName);
-    const QString current = quoteIdentifier(dbName);
-    const auto dropScratch = [&](QSqlDatabase& on) {
-        for (const auto& s : scratches)
-            dropIfOurs(on, s.name, dbName, s.part);
-    };
-    if (leftOver)
-        dropScratch(db);
-    if (!makeScratch(db, scratchName, dbName, kLoadedPart, &r.error)) {
+// The backup loaded into the loaded-tables scratch database, made with
+// the tables of this one; false (and the scratch dropped) on any failure.
+bool loadIntoScratch(QSqlDatabase& db, const RestoreNames& names, const QStringList& tables, const QString& path,
+                     const RestoreProgress& progress, RestoreResult& r)
+{
+    const QString& scratch = names.scratch;
+    if (!makeScratch(db, names.scratchName, names.dbName, kLoadedPart, &r.error)) {
         r.error = QStringLiteral("вспомогательная база не создана: ") + r.error;
-        return r;
+        return false;
     }
     for (const QString& t : tables)
-        if (!exec(db, QStringLiteral("CREATE TABLE %1.%2 LIKE %3.%2").arg(scratch, quoteIdentifier(t), current),
+        if (!exec(db, QStringLiteral("CREATE TABLE %1.%2 LIKE %3.%2").arg(scratch, quoteIdentifier(t), names.current),
                   &r.error)) {
             r.error = QStringLiteral("таблица %1 не создана: %2").arg(t, r.error);
-            dropScratch(db);
-            return r;
+            names.dropScratch(db);
+            return false;
         }
 
     QString error;
     std::unique_ptr<QIODevice> in = openBackup(path, &error);
     if (!in) {
         r.error = error;
-        dropScratch(db);
-        return r;
+        names.dropScratch(db);
+        return false;
     }
     // The scratch tables are ours alone: their indexes are built once at
     // the end, and they stay locked for the load (no key flush per row).
@@ -270,7 +286,7 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
         locks << name + QStringLiteral(" WRITE");
     }
     const bool locked = exec(db, QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")), &error);
-    const SqlRunResult run = runSqlLines(db, *in, scratchName, progress.loading);
+    const SqlRunResult run = runSqlLines(db, *in, names.scratchName, progress.loading);
     if (locked)
         exec(db, QStringLiteral("UNLOCK TABLES"), &error);
     QString keys;
@@ -279,8 +295,8 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
             keys = QStringLiteral("индексы таблицы %1 не построены: %2").arg(t, error);
     if (run.ok() && !readFailed(*in) && !keys.isEmpty()) {
         r.error = keys;
-        dropScratch(db);
-        return r;
+        names.dropScratch(db);
+        return false;
     }
     if (readFailed(*in) || !run.ok()) {  // a read error is run.readError as well
         r.error = run.stopped ? QStringLiteral("прервано")
@@ -288,62 +304,95 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
                       ? QStringLiteral("файл прочитан не до конца: ") + in->errorString()
                       : QStringLiteral("не выполнено запросов: %1 из %2").arg(run.failed).arg(run.statements);
         r.details = run.describe();
-        dropScratch(db);
-        return r;
+        names.dropScratch(db);
+        return false;
     }
+    return true;
+}
 
-    // All or none: this database's tables go aside, the loaded ones take their names.
-    if (!makeScratch(db, replacedName, dbName, kReplacedPart, &r.error)) {
+// After the exchange lost its link: it is all or none, but which of the
+// two is not known until the tables are looked at, on a connection opened
+// anew.
+void settleLostExchange(QSqlDatabase& db, const RestoreNames& names, const QStringList& tables, RestoreResult& r)
+{
+    const QString lost = r.error;
+    const QString name = db.connectionName() + QStringLiteral("_after_lost_link");
+    qint64 moved = -1;
+    {
+        QSqlDatabase again = QSqlDatabase::cloneDatabase(db, name);
+        if (again.open() && prepareSession(again)) {
+            moved = tablesIn(again, names.replacedName);
+            if (moved == tables.size() || moved == 0)
+                names.dropScratch(again);
+        }
+        again.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (moved == 0) {
+        r.error = QStringLiteral("таблицы не заменены: ") + lost;
+        return;
+    }
+    if (moved != tables.size()) {
+        r.outcomeUnknown = true;
+        r.error = QStringLiteral("связь с сервером потеряна при замене таблиц, заменены ли они, неизвестно (%1); "
+                                 "вспомогательные базы %2 и %3 оставлены")
+                      .arg(lost, names.scratchName, names.replacedName);
+        return;
+    }
+    r.changed = true;
+    r.ok = true;
+}
+
+// All or none: this database's tables go aside, the loaded ones take their names.
+void exchangeTables(QSqlDatabase& db, const RestoreNames& names, const QStringList& tables, RestoreResult& r)
+{
+    if (!makeScratch(db, names.replacedName, names.dbName, kReplacedPart, &r.error)) {
         r.error = QStringLiteral("вспомогательная база не создана: ") + r.error;
-        dropScratch(db);
-        return r;
+        names.dropScratch(db);
+        return;
     }
     QStringList pairs;
     for (const QString& t : tables) {
         const QString name = quoteIdentifier(t);
-        pairs << QStringLiteral("%1.%2 TO %3.%2").arg(current, name, replaced)
-              << QStringLiteral("%1.%2 TO %3.%2").arg(scratch, name, current);
+        pairs << QStringLiteral("%1.%2 TO %3.%2").arg(names.current, name, names.replaced)
+              << QStringLiteral("%1.%2 TO %3.%2").arg(names.scratch, name, names.current);
     }
     QString lostCode;
     if (!exec(db, QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")), &r.error, &lostCode)) {
         if (!isLostLinkError(lostCode)) {
             r.error = QStringLiteral("таблицы не заменены: ") + r.error;
-            dropScratch(db);
-            return r;
+            names.dropScratch(db);
+            return;
         }
-        // The exchange is all or none, but which of the two is not known
-        // until the tables are looked at, on a connection opened anew.
-        const QString lost = r.error;
-        const QString name = db.connectionName() + QStringLiteral("_after_lost_link");
-        qint64 moved = -1;
-        {
-            QSqlDatabase again = QSqlDatabase::cloneDatabase(db, name);
-            if (again.open() && prepareSession(again)) {
-                moved = tablesIn(again, replacedName);
-                if (moved == tables.size() || moved == 0)
-                    dropScratch(again);
-            }
-            again.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        if (moved == 0) {
-            r.error = QStringLiteral("таблицы не заменены: ") + lost;
-            return r;
-        }
-        if (moved != tables.size()) {
-            r.outcomeUnknown = true;
-            r.error = QStringLiteral("связь с сервером потеряна при замене таблиц, заменены ли они, неизвестно (%1); "
-                                     "вспомогательные базы %2 и %3 оставлены")
-                          .arg(lost, scratchName, replacedName);
-            return r;
-        }
-        r.changed = true;
-        r.ok = true;
-        return r;
+        settleLostExchange(db, names, tables, r);
+        return;
     }
     r.changed = true;
-    dropScratch(db);
+    names.dropScratch(db);
     r.ok = true;
+}
+
+}  // namespace
+
+RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QString& path,
+                              const RestoreProgress& progress)
+{
+    RestoreResult r;
+    QStringList tables;
+    if (!listBaseTables(db, &tables, &r.error))
+        return r;
+    const RestoreNames names(dbName);
+    bool leftOver = false;
+    if (!scratchNamesFree(db, names, &leftOver, &r.error))
+        return r;
+    r.error = checkBackupFile(path, tables, &r.statements, progress.checking);
+    if (!r.error.isEmpty())
+        return r;
+    if (leftOver)
+        names.dropScratch(db);
+    if (!loadIntoScratch(db, names, tables, path, progress, r))
+        return r;
+    exchangeTables(db, names, tables, r);
     return r;
 }
 

@@ -201,6 +201,122 @@ QByteArray create_hard_file(const hrd& h)
     return out;
 }
 
+namespace {
+
+// The readers of the records of a settings blob; each reads its record's
+// data and returns false when the bytes ran out.
+
+// 0x03: the server's host and port.
+bool readServerRecord(ByteReader& r, int length, gpr& g)
+{
+    bool more = true;
+    g.host.clear();
+    if (length > 2)
+        more = readText(r, length - 2, g.host);
+    if (more) {
+        const int hi = r.next();
+        const int lo = hi < 0 ? -1 : r.next();
+        if (lo < 0)
+            more = false;
+        else
+            g.port = quint16(hi * 256 + lo);
+    }
+    return more;
+}
+
+// 0x04: the four phone numbers, each ended by a zero, then their bits.
+bool readPhonesRecord(ByteReader& r, int length, gpr& g)
+{
+    bool more = true;
+    for (phone& p : g.phones)
+        p = phone();
+    int index = 0;
+    for (int i = 0; more && i < length - 1; ++i) {
+        const int b = r.next();
+        if (b < 0)
+            more = false;
+        else if (b == 0)
+            ++index;
+        else if (index < 4)
+            appendChar(g.phones[index].number, b, phone::kPhoneLength);
+    }
+    if (more) {
+        const int f = r.next();
+        if (f < 0)
+            more = false;
+        else
+            setEnabledBits(g.phones, f);
+    }
+    return more;
+}
+
+// 0x10, 0x20, 0x13, 0x23: a SIM card's id or flags byte.
+bool readSimByte(ByteReader& r, int tag, gpr& g)
+{
+    const int b = r.next();
+    if (b < 0)
+        return false;
+    sim& s = (tag & 0xF0) == 0x10 ? g.sim1 : g.sim2;
+    if ((tag & 0x0F) == 0)
+        s.sim_id = quint8(b);
+    else
+        s.sim_flags = quint8(b);
+    return true;
+}
+
+// 0x14, 0x24: a SIM card's number, always five bytes, whatever the length
+// byte says.
+bool readSimNumber(ByteReader& r, std::array<quint8, 5>& number)
+{
+    for (int i = 0; i < 5; ++i) {
+        const int b = r.next();
+        if (b < 0)
+            return false;
+        number[i] = quint8(b);
+    }
+    return true;
+}
+
+// 0x30: the 64-byte block; bytes beyond the 64 are read past, so the next
+// record is found where it starts. *result: the record counter in it.
+bool readBlockRecord(ByteReader& r, int length, hrd& h, qint32* result)
+{
+    for (int i = 0; i < length; ++i) {
+        const int b = r.next();
+        if (b < 0)
+            return false;
+        if (i < 64)
+            h.block[i] = quint8(b);
+        if (i == 4)
+            *result = h.block[3] + 256 * h.block[4];
+    }
+    return true;
+}
+
+// 0x60: the call output and its seconds.
+bool readOutputRecord(ByteReader& r, gpr& g)
+{
+    const int call = r.next();
+    const int seconds = call < 0 ? -1 : r.next();
+    if (call >= 0)
+        g.call_output = call == 1 ? 1 : 0;
+    if (seconds < 0)
+        return false;
+    g.output_seconds = quint8(seconds);
+    return true;
+}
+
+// A record of a newer version: its data are skipped whole.
+bool skipRecord(ByteReader& r, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (r.next() < 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 qint32 load_hard_blb(const QByteArray& bytes, hrd& h)
 {
     gpr& g = h.gpr;
@@ -215,58 +331,18 @@ qint32 load_hard_blb(const QByteArray& bytes, hrd& h)
             break;
         bool more = true;
         switch (tag) {
-        case 0x03: {
-            g.host.clear();
-            if (length > 2)
-                more = readText(r, length - 2, g.host);
-            if (more) {
-                const int hi = r.next();
-                const int lo = hi < 0 ? -1 : r.next();
-                if (lo < 0)
-                    more = false;
-                else
-                    g.port = quint16(hi * 256 + lo);
-            }
+        case 0x03:
+            more = readServerRecord(r, length, g);
             break;
-        }
-        case 0x04: {
-            for (phone& p : g.phones)
-                p = phone();
-            int index = 0;
-            for (int i = 0; more && i < length - 1; ++i) {
-                const int b = r.next();
-                if (b < 0)
-                    more = false;
-                else if (b == 0)
-                    ++index;
-                else if (index < 4)
-                    appendChar(g.phones[index].number, b, phone::kPhoneLength);
-            }
-            if (more) {
-                const int f = r.next();
-                if (f < 0)
-                    more = false;
-                else
-                    setEnabledBits(g.phones, f);
-            }
+        case 0x04:
+            more = readPhonesRecord(r, length, g);
             break;
-        }
         case 0x10:
         case 0x20:
         case 0x13:
-        case 0x23: {
-            const int b = r.next();
-            if (b < 0) {
-                more = false;
-                break;
-            }
-            sim& s = (tag & 0xF0) == 0x10 ? g.sim1 : g.sim2;
-            if ((tag & 0x0F) == 0)
-                s.sim_id = quint8(b);
-            else
-                s.sim_flags = quint8(b);
+        case 0x23:
+            more = readSimByte(r, tag, g);
             break;
-        }
         case 0x11:
         case 0x21: {
             sim& s = tag == 0x11 ? g.sim1 : g.sim2;
@@ -279,33 +355,11 @@ qint32 load_hard_blb(const QByteArray& bytes, hrd& h)
             more = readSimTexts(r, length, tag == 0x12 ? g.sim1 : g.sim2);
             break;
         case 0x14:
-        case 0x24: {
-            // Always five bytes, whatever the length byte says.
-            auto& number = tag == 0x14 ? g.sim1_number : g.sim2_number;
-            for (int i = 0; i < 5; ++i) {
-                const int b = r.next();
-                if (b < 0) {
-                    more = false;
-                    break;
-                }
-                number[i] = quint8(b);
-            }
+        case 0x24:
+            more = readSimNumber(r, tag == 0x14 ? g.sim1_number : g.sim2_number);
             break;
-        }
         case 0x30:
-            // Bytes beyond the 64 of the block are read past, so the next
-            // record is found where it starts.
-            for (int i = 0; i < length; ++i) {
-                const int b = r.next();
-                if (b < 0) {
-                    more = false;
-                    break;
-                }
-                if (i < 64)
-                    h.block[i] = quint8(b);
-                if (i == 4)
-                    result = h.block[3] + 256 * h.block[4];
-            }
+            more = readBlockRecord(r, length, h, &result);
             break;
         case 0x50: {
             const int f = r.next();
@@ -324,24 +378,11 @@ qint32 load_hard_blb(const QByteArray& bytes, hrd& h)
             more = readText(r, length, p.number, phone::kPhoneLength);
             break;
         }
-        case 0x60: {
-            const int call = r.next();
-            const int seconds = call < 0 ? -1 : r.next();
-            if (call >= 0)
-                g.call_output = call == 1 ? 1 : 0;
-            if (seconds < 0)
-                more = false;
-            else
-                g.output_seconds = quint8(seconds);
+        case 0x60:
+            more = readOutputRecord(r, g);
             break;
-        }
         default:
-            // A record of a newer version: its data are skipped whole.
-            for (int i = 0; i < length; ++i)
-                if (r.next() < 0) {
-                    more = false;
-                    break;
-                }
+            more = skipRecord(r, length);
             break;
         }
         if (!more)

@@ -219,6 +219,96 @@ QByteArray writeObjectOptions(const ObjectOptions& o)
     return w.bytes();
 }
 
+namespace {
+
+using ItemReader = void (*)(LineReader& r, ObjectOptions& o, OptionsReadResult& result);
+
+// The items of the text in their order; item n is read by kItems[n - 1].
+const ItemReader kItems[] = {
+    // 1
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.calibration1 = r.calibration(); },
+    // 2
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) {
+        for (QString& name : o.inputNames)
+            name = r.text();
+    },
+    // 3
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) {
+        bool ok = false;
+        const double v = parseDouble(r.text(), &ok);
+        o.idleFuel = ok ? v : 1.0;
+    },
+    // 4
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.fuelJump1 = r.integerOr(5); },
+    // 5
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.icon = r.integerOr(0); },
+    // 6
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) {
+        o.minFuel2 = r.integer();
+        o.maxFuel2 = r.integer();
+        o.capacity2 = r.integer();
+        o.fuelJump2 = r.integer();
+        o.calibration2 = r.calibration();
+    },
+    // 7
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.twoTanks = r.flag(); },
+    // 8: the IMEI: the loader takes it from its column
+    [](LineReader& r, ObjectOptions&, OptionsReadResult& result) { result.imeiLine = r.text(); },
+    // 9
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.filterPreset = r.integer(); },
+    // 10: the group id and the group list; the loader takes the group from
+    // its column, a download keeps both.
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) {
+        o.groupId = r.integerOr(0);
+        const qint32 groups = r.integer();
+        o.groups.clear();
+        for (qint32 i = 0; i < groups; ++i) {
+            GroupRow g;
+            g.id = r.integerOr(0);
+            g.name = r.text();
+            o.groups.append(g);
+        }
+    },
+    // 11: the password: the loader takes it from its column
+    [](LineReader& r, ObjectOptions&, OptionsReadResult&) { r.skip(); },
+    // 12
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.recCounter = r.integer(); },
+    // 13
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.fuelCoef = r.real(); },
+    // 14
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) {
+        for (int i = 0; i < 10; ++i) {
+            o.sms.enabled[i] = r.flag();
+            o.sms.names[i] = r.text();
+        }
+        o.sms.translit = r.flag();
+        o.sms.text = r.text();
+        o.sms.login = r.text();
+        o.sms.password = r.text();
+    },
+    // 15
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.sms.phone = r.text(); },
+    // 16
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.fedEnabled = r.flag(); },
+    // 17
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) {
+        o.fedAddress = r.text();
+        o.fedProtocol = r.integer();
+        convertOldForwarding(o);
+    },
+    // 18: the object's number
+    [](LineReader& r, ObjectOptions&, OptionsReadResult& result) { result.idObjLine = r.text(); },
+    // 19
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.noSatAlarm = r.flag(); },
+    // 20
+    [](LineReader& r, ObjectOptions& o, OptionsReadResult&) { o.noSatSeconds = r.integer(); },
+};
+
+// The text of the old layout ends after item 9.
+constexpr int kOldLayoutItems = 9;
+
+}  // namespace
+
 OptionsReadResult readObjectOptions(const QByteArray& bytes, ObjectOptions& out)
 {
     OptionsReadResult result;
@@ -226,129 +316,17 @@ OptionsReadResult readObjectOptions(const QByteArray& bytes, ObjectOptions& out)
     if (r.atEnd())
         return result;
     ObjectOptions o = out;
-    int item = 0;
-    // Starts item n when the text goes on; false when it has ended.
-    auto begin = [&](int n) {
-        if (r.atEnd())
-            return false;
-        r.setItem(n);
-        return true;
-    };
+    int item = 0;  // the items read whole
     try {
-        do {
-            begin(1);
-            o.calibration1 = r.calibration();
-            item = 1;
-            if (!begin(2))
-                break;
-            for (QString& name : o.inputNames)
-                name = r.text();
-            item = 2;
-            if (!begin(3))
-                break;
-            {
-                bool ok = false;
-                const double v = parseDouble(r.text(), &ok);
-                o.idleFuel = ok ? v : 1.0;
-            }
-            item = 3;
-            if (!begin(4))
-                break;
-            o.fuelJump1 = r.integerOr(5);
-            item = 4;
-            if (!begin(5))
-                break;
-            o.icon = r.integerOr(0);
-            item = 5;
-            if (!begin(6))
-                break;
-            o.minFuel2 = r.integer();
-            o.maxFuel2 = r.integer();
-            o.capacity2 = r.integer();
-            o.fuelJump2 = r.integer();
-            o.calibration2 = r.calibration();
-            item = 6;
-            if (!begin(7))
-                break;
-            o.twoTanks = r.flag();
-            item = 7;
-            if (!begin(8))
-                break;
-            result.imeiLine = r.text();  // the IMEI: the loader takes it from its column
-            item = 8;
-            if (!begin(9))
-                break;
-            o.filterPreset = r.integer();
-            item = 9;
+        for (const ItemReader read : kItems) {
             if (r.atEnd()) {
-                result.oldLayout = true;
+                result.oldLayout = item == kOldLayoutItems;
                 break;
             }
-            begin(10);
-            // The group id and the group list; the loader takes the group
-            // from its column, a download keeps both.
-            o.groupId = r.integerOr(0);
-            {
-                const qint32 groups = r.integer();
-                o.groups.clear();
-                for (qint32 i = 0; i < groups; ++i) {
-                    GroupRow g;
-                    g.id = r.integerOr(0);
-                    g.name = r.text();
-                    o.groups.append(g);
-                }
-            }
-            item = 10;
-            if (!begin(11))
-                break;
-            r.skip();  // the password: the loader takes it from its column
-            item = 11;
-            if (!begin(12))
-                break;
-            o.recCounter = r.integer();
-            item = 12;
-            if (!begin(13))
-                break;
-            o.fuelCoef = r.real();
-            item = 13;
-            if (!begin(14))
-                break;
-            for (int i = 0; i < 10; ++i) {
-                o.sms.enabled[i] = r.flag();
-                o.sms.names[i] = r.text();
-            }
-            o.sms.translit = r.flag();
-            o.sms.text = r.text();
-            o.sms.login = r.text();
-            o.sms.password = r.text();
-            item = 14;
-            if (!begin(15))
-                break;
-            o.sms.phone = r.text();
-            item = 15;
-            if (!begin(16))
-                break;
-            o.fedEnabled = r.flag();
-            item = 16;
-            if (!begin(17))
-                break;
-            o.fedAddress = r.text();
-            o.fedProtocol = r.integer();
-            convertOldForwarding(o);
-            item = 17;
-            if (!begin(18))
-                break;
-            result.idObjLine = r.text();  // the object's number
-            item = 18;
-            if (!begin(19))
-                break;
-            o.noSatAlarm = r.flag();
-            item = 19;
-            if (!begin(20))
-                break;
-            o.noSatSeconds = r.integer();
-            item = 20;
-        } while (false);
+            r.setItem(item + 1);
+            read(r, o, result);
+            ++item;
+        }
     } catch (const ReadFailure& e) {
         result.ok = false;
         result.oldLayout = false;

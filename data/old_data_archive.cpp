@@ -269,19 +269,54 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
                            OldDataResult& result)
 {
     const QString table = tableOf(plan.perObject, idObj);
-    const int passes = plan.perObject ? int(plan.objects.size()) : 1;
     const auto fail = [&](const QString& why) {
         dropScratch();
         result.errors << QStringLiteral("%1: %2").arg(table, why);
         return false;
     };
-    const auto say = [&](const QString& line, bool append) {
-        if (progress.log)
-            progress.log(line, append);
-    };
 
     // 1. The snapshot.
     dropScratch();
+    QString failure;
+    const qint64 n = takeSnapshot(plan, table, &failure);
+    if (n < 0)
+        return fail(failure);
+
+    // 2. The archive, complete and read back before anything goes.
+    if (plan.writeArchives && !writeArchive(plan, index, idObj, table, n, progress, result, &failure))
+        return fail(failure);
+    if (n == 0) {
+        dropScratch();
+        return true;
+    }
+
+    // 3. The mileage of the rows that go.
+    switch (carryMileages(plan, idObj, table, progress, result, &failure)) {
+    case StepEnd::Done:
+        break;
+    case StepEnd::Failed:
+        return fail(failure);
+    case StepEnd::Unknown:
+        return false;
+    }
+
+    // 4. Exactly the rows of the snapshot go.
+    switch (deleteSnapshot(table, n, result, &failure)) {
+    case StepEnd::Done:
+        break;
+    case StepEnd::Failed:
+        return fail(failure);
+    case StepEnd::Unknown:
+        return false;
+    }
+
+    // 5.
+    dropScratch();
+    return true;
+}
+
+qint64 OldDataArchiver::takeSnapshot(const OldDataPlan& plan, const QString& table, QString* failure)
+{
     QString why;
     const QString column = plan.perObject ? QStringLiteral("mtime") : QStringLiteral("date");
     // The scratch table with an index in the order the pages are read.
@@ -292,8 +327,10 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
     const QString create =
         QStringLiteral("CREATE TABLE tmpgps (%1) ENGINE=MyISAM SELECT * FROM %2 WHERE %3 < %4")
             .arg(keys, quoteIdentifier(table), column, sqlQuote(plan.cutoff));
-    if (!exec(db_, create, &why))
-        return fail(QStringLiteral("снимок старых записей не сделан: ") + why);
+    if (!exec(db_, create, &why)) {
+        *failure = QStringLiteral("снимок старых записей не сделан: ") + why;
+        return -1;
+    }
     qint64 n = -1;
     {
         QSqlQuery count(db_);
@@ -303,72 +340,90 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
             why = count.lastError().text();
     }
     if (n < 0)
-        return fail(QStringLiteral("старые записи не сосчитаны: ") + why);
+        *failure = QStringLiteral("старые записи не сосчитаны: ") + why;
+    return n;
+}
 
-    // 2. The archive, complete and read back before anything goes.
-    if (plan.writeArchives) {
-        const QString work = QDir(plan.folder).filePath(QLatin1String(kUnfinishedArchives));
-        QDir().mkpath(work);
-        const QString name = archiveBaseName(idObj, plan.moment);
-        const QString sqlPath = QDir(work).filePath(name + QStringLiteral(".sql"));
-        const QString madeZip = QDir(work).filePath(name + QStringLiteral(".zip"));
-        const QString zipPath = QDir(plan.folder).filePath(name + QStringLiteral(".zip"));
-        QFile file(sqlPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(QStringLiteral("файл %1 не создан: %2").arg(sqlPath, file.errorString()));
-        TableLineOptions options;
-        options.withId = true;
-        options.lineTable = table;
-        options.orderBy = plan.perObject ? QStringList{QStringLiteral("mtime")}
-                                         : QStringList{QStringLiteral("date"), QStringLiteral("time")};
-        options.pageRows = plan.pageRows;
-        const TableExportResult written =
-            n > 0 ? writeTableLines(db_, QStringLiteral("tmpgps"), options, file, [&](qint64 done) {
-                if (progress.rows)
-                    progress.rows(done, n, index + 1, passes);
-                return true;
-            })
-                  : TableExportResult{true, false, 0, {}};
-        const bool flushed = file.flush();
-        file.close();
-        if (!written.ok || !flushed || written.rows != n) {
-            QFile::remove(sqlPath);
-            return fail(QStringLiteral("архив не записан: ")
-                        + (written.error.isEmpty() ? file.errorString() : written.error));
-        }
-        const qint64 size = QFileInfo(sqlPath).size();
-        const ZipProgress zipProgress = [&](int percent) {
-            if (progress.zip)
-                progress.zip(percent);
+bool OldDataArchiver::writeArchive(const OldDataPlan& plan, int index, qint32 idObj, const QString& table, qint64 n,
+                                   const OldDataProgress& progress, OldDataResult& result, QString* failure)
+{
+    const int passes = plan.perObject ? int(plan.objects.size()) : 1;
+    QString why;
+    const QString work = QDir(plan.folder).filePath(QLatin1String(kUnfinishedArchives));
+    QDir().mkpath(work);
+    const QString name = archiveBaseName(idObj, plan.moment);
+    const QString sqlPath = QDir(work).filePath(name + QStringLiteral(".sql"));
+    const QString madeZip = QDir(work).filePath(name + QStringLiteral(".zip"));
+    const QString zipPath = QDir(plan.folder).filePath(name + QStringLiteral(".zip"));
+    QFile file(sqlPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *failure = QStringLiteral("файл %1 не создан: %2").arg(sqlPath, file.errorString());
+        return false;
+    }
+    TableLineOptions options;
+    options.withId = true;
+    options.lineTable = table;
+    options.orderBy = plan.perObject ? QStringList{QStringLiteral("mtime")}
+                                     : QStringList{QStringLiteral("date"), QStringLiteral("time")};
+    options.pageRows = plan.pageRows;
+    const TableExportResult written =
+        n > 0 ? writeTableLines(db_, QStringLiteral("tmpgps"), options, file, [&](qint64 done) {
+            if (progress.rows)
+                progress.rows(done, n, index + 1, passes);
             return true;
-        };
-        if (!zipSingleFile(sqlPath, madeZip, zipProgress, &why) || !verifyZip(madeZip, size, &why)) {
-            QFile::remove(sqlPath);
-            QFile::remove(madeZip);
-            return fail(QStringLiteral("архив не сжат: ") + why);
-        }
+        })
+              : TableExportResult{true, false, 0, {}};
+    const bool flushed = file.flush();
+    file.close();
+    if (!written.ok || !flushed || written.rows != n) {
         QFile::remove(sqlPath);
-        // Complete: into the folder in one step (a file of the same name,
-        // made in the same second, is replaced as before).
-        if (std::rename(QFile::encodeName(madeZip).constData(), QFile::encodeName(zipPath).constData()) != 0) {
-            why = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(madeZip);
-            return fail(QStringLiteral("архив %1 не перенесён в папку архивов: %2").arg(zipPath, why));
-        }
-        result.archives << zipPath;
+        *failure = QStringLiteral("архив не записан: ") + (written.error.isEmpty() ? file.errorString() : written.error);
+        return false;
     }
-    if (n == 0) {
-        dropScratch();
+    const qint64 size = QFileInfo(sqlPath).size();
+    const ZipProgress zipProgress = [&](int percent) {
+        if (progress.zip)
+            progress.zip(percent);
         return true;
+    };
+    if (!zipSingleFile(sqlPath, madeZip, zipProgress, &why) || !verifyZip(madeZip, size, &why)) {
+        QFile::remove(sqlPath);
+        QFile::remove(madeZip);
+        *failure = QStringLiteral("архив не сжат: ") + why;
+        return false;
     }
+    QFile::remove(sqlPath);
+    // Complete: into the folder in one step (a file of the same name,
+    // made in the same second, is replaced as before).
+    if (std::rename(QFile::encodeName(madeZip).constData(), QFile::encodeName(zipPath).constData()) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(madeZip);
+        *failure = QStringLiteral("архив %1 не перенесён в папку архивов: %2").arg(zipPath, why);
+        return false;
+    }
+    result.archives << zipPath;
+    return true;
+}
 
-    // 3. The mileage of the rows that go.
+OldDataArchiver::StepEnd OldDataArchiver::carryMileages(const OldDataPlan& plan, qint32 idObj, const QString& table,
+                                                        const OldDataProgress& progress, OldDataResult& result,
+                                                        QString* failure)
+{
+    const auto say = [&](const QString& line, bool append) {
+        if (progress.log)
+            progress.log(line, append);
+    };
+    QString why;
     say(restr(kObjectsText) + QString::number(idObj), true);
     QHash<qint32, ScratchRows> mileages;
-    if (!distance_)
-        return fail(QStringLiteral("пробег не рассчитан: расчет пробега не подключен"));
-    if (!scratchRows(db_, QStringLiteral("tmpgps"), plan.perObject ? idObj : 0, &mileages, &why))
-        return fail(QStringLiteral("пробег не рассчитан: ") + why);
+    if (!distance_) {
+        *failure = QStringLiteral("пробег не рассчитан: расчет пробега не подключен");
+        return StepEnd::Failed;
+    }
+    if (!scratchRows(db_, QStringLiteral("tmpgps"), plan.perObject ? idObj : 0, &mileages, &why)) {
+        *failure = QStringLiteral("пробег не рассчитан: ") + why;
+        return StepEnd::Failed;
+    }
     const QVector<qint32> carried = plan.perObject ? QVector<qint32>{idObj} : plan.objects;
     for (qint32 id : carried) {
         say(restr(kObjectText) + QString::number(id), false);
@@ -384,15 +439,21 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
                                      .arg(table)
                                      .arg(id)
                                      .arg(why);
-                return false;
+                return StepEnd::Unknown;
             }
-            return fail(QStringLiteral("пробег объекта %1 не сохранён: %2").arg(id).arg(why));
+            *failure = QStringLiteral("пробег объекта %1 не сохранён: %2").arg(id).arg(why);
+            return StepEnd::Failed;
         }
         say(restr(kObjectDone) + QString::number(id), false);
     }
     say(restr(kObjectsDone), false);
+    return StepEnd::Done;
+}
 
-    // 4. Exactly the rows of the snapshot go.
+OldDataArchiver::StepEnd OldDataArchiver::deleteSnapshot(const QString& table, qint64 n, OldDataResult& result,
+                                                         QString* failure)
+{
+    QString why;
     SqlResult deleted = deleteSnapshotRows(table);
     if (!deleted.ok && isLostLinkError(deleted.nativeCode)) {
         // The server may have deleted all, some or none of them: the rows
@@ -410,7 +471,7 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
             result.errors << QStringLiteral("%1: связь с сервером потеряна во время удаления старых записей, "
                                             "удалены ли они, неизвестно (%2)")
                                  .arg(table, left < 0 ? lost + QStringLiteral("; ") + why : deleted.error);
-            return false;
+            return StepEnd::Unknown;
         }
         if (left == 0) {
             deleted.ok = true;
@@ -419,13 +480,12 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
             deleted.rowsAffected = n;  // the first attempt's share and the rest
         }
     }
-    if (!deleted.ok)
-        return fail(QStringLiteral("старые записи не удалены: ") + deleted.error);
+    if (!deleted.ok) {
+        *failure = QStringLiteral("старые записи не удалены: ") + deleted.error;
+        return StepEnd::Failed;
+    }
     result.moved += deleted.rowsAffected >= 0 ? deleted.rowsAffected : n;
-
-    // 5.
-    dropScratch();
-    return true;
+    return StepEnd::Done;
 }
 
 }  // namespace corvane

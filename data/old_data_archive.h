@@ -107,6 +107,17 @@ public:
 private:
     bool pass(const OldDataPlan& plan, int index, qint32 idObj, const OldDataProgress& progress,
               OldDataResult& result);
+    // The steps of one pass. A failure's text goes to *failure; Unknown:
+    // the link was lost with an unknown outcome, already put in `result`.
+    enum class StepEnd { Done, Failed, Unknown };
+    // The old rows into tmpgps; their count, -1 on failure.
+    qint64 takeSnapshot(const OldDataPlan& plan, const QString& table, QString* failure);
+    // The archive of tmpgps, zipped, checked and moved into the folder.
+    bool writeArchive(const OldDataPlan& plan, int index, qint32 idObj, const QString& table, qint64 n,
+                      const OldDataProgress& progress, OldDataResult& result, QString* failure);
+    StepEnd carryMileages(const OldDataPlan& plan, qint32 idObj, const QString& table,
+                          const OldDataProgress& progress, OldDataResult& result, QString* failure);
+    StepEnd deleteSnapshot(const QString& table, qint64 n, OldDataResult& result, QString* failure);
     // *unknown: the write lost its link with an unknown outcome.
     bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows, QString* error,
                       bool* unknown);

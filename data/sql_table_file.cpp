@@ -330,108 +330,167 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool w
     return writeTableLines(db, table, options, out, progress);
 }
 
-TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const TableLineOptions& options,
-                                  QIODevice& out, const RowProgress& progress)
-{
-    const bool withId = options.withId;
-    const int pageRows = options.pageRows > 0 ? options.pageRows : kPageRows;
-    const bool ordered = !options.orderBy.isEmpty();
-    TableExportResult r;
-    QVector<SqlColumn> all;
-    if (!readTableColumns(db, table, &all, &r.error))
-        return r;
+namespace {
+
+// What the lines of one table are made of: the columns written, the
+// INSERT head, the SELECT and the page order.
+struct LinePlan {
     QVector<SqlColumn> columns;
     bool hasId = false;
+    int idColumn = 0;  // where the SELECT puts the id
+    QByteArray head;
+    QString select;
+    QString order;
+    bool ordered = false;
+    QVector<int> keyColumns;  // the order columns among `columns`
+    bool keyset = false;      // later pages start after the last row written
+    int pageRows = 0;
+};
+
+// Where the next page starts.
+struct PageCursor {
+    QStringList lastKey;
+    qint64 lastId = std::numeric_limits<qint64>::min();
+    qint64 offset = 0;
+    bool first = true;
+    bool keyset = false;
+};
+
+bool planTableLines(QSqlDatabase& db, const QString& table, const TableLineOptions& options, LinePlan& plan,
+                    QString* error)
+{
+    plan.pageRows = options.pageRows > 0 ? options.pageRows : kPageRows;
+    plan.ordered = !options.orderBy.isEmpty();
+    QVector<SqlColumn> all;
+    if (!readTableColumns(db, table, &all, error))
+        return false;
+    QVector<SqlColumn>& columns = plan.columns;
     for (const SqlColumn& c : all) {
         if (c.name == u"id") {
-            hasId = true;
-            if (!withId)
+            plan.hasId = true;
+            if (!options.withId)
                 continue;
         }
         columns.append(c);
     }
-    if (columns.isEmpty()) {
-        r.ok = true;  // nothing but an id: no line to write
-        return r;
-    }
+    if (columns.isEmpty())
+        return true;
 
-    QByteArray head = "INSERT INTO " + sqlNameText(options.lineTable.isEmpty() ? table : options.lineTable) + " (";
-    QString select = QStringLiteral("SELECT ");
+    plan.head = "INSERT INTO " + sqlNameText(options.lineTable.isEmpty() ? table : options.lineTable) + " (";
+    plan.select = QStringLiteral("SELECT ");
     for (int i = 0; i < columns.size(); ++i) {
         if (i > 0) {
-            head += ", ";
-            select += QStringLiteral(", ");
+            plan.head += ", ";
+            plan.select += QStringLiteral(", ");
         }
-        head += sqlNameText(columns[i].name);
+        plan.head += sqlNameText(columns[i].name);
         const QString quoted = quoteIdentifier(columns[i].name);
         // Every value comes as the server's text (zero dates included); a
         // single-precision float is widened so that its text is exact.
-        select += columns[i].single ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(quoted) : quoted;
+        plan.select += columns[i].single ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(quoted) : quoted;
     }
-    head += ") VALUES (";
-    const int idColumn = columns.size();
-    if (hasId)
-        select += QStringLiteral(", `id`");
-    select += QStringLiteral(" FROM ") + quoteIdentifier(table);
+    plan.head += ") VALUES (";
+    plan.idColumn = columns.size();
+    if (plan.hasId)
+        plan.select += QStringLiteral(", `id`");
+    plan.select += QStringLiteral(" FROM ") + quoteIdentifier(table);
 
-    QString order;
-    if (ordered) {
+    if (plan.ordered) {
         for (const QString& c : options.orderBy)
-            order += (order.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdentifier(c);
-        if (hasId)
-            order += QStringLiteral(", `id`");
+            plan.order += (plan.order.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdentifier(c);
+        if (plan.hasId)
+            plan.order += QStringLiteral(", `id`");
     }
     // Later pages of an ordered write start after the last row written (its
     // order values, then its id), so that no page scans the rows before it;
     // a NULL among the order values falls back to counting rows.
-    QVector<int> keyColumns;
-    bool keyset = ordered && hasId;
+    plan.keyset = plan.ordered && plan.hasId;
     for (const QString& c : options.orderBy) {
         int at = -1;
         for (int i = 0; i < columns.size(); ++i)
             if (columns[i].name == c)
                 at = i;
-        keyColumns << at;
+        plan.keyColumns << at;
         if (at < 0)
-            keyset = false;
+            plan.keyset = false;
     }
-    QStringList lastKey;
-    qint64 lastId = std::numeric_limits<qint64>::min();
-    qint64 offset = 0;
-    bool first = true;
+    return true;
+}
+
+QString pageSql(const LinePlan& plan, const TableLineOptions& options, const PageCursor& cursor)
+{
+    QString sql = plan.select;
+    if (plan.ordered) {
+        // Pages in the asked order, the id last so that rows of equal
+        // values keep one place across pages.
+        if (cursor.keyset && !cursor.first) {
+            QString after = QStringLiteral("`id` > %1").arg(cursor.lastId);
+            for (qsizetype k = plan.keyColumns.size() - 1; k >= 0; --k) {
+                const QString name = quoteIdentifier(options.orderBy[k]);
+                const QString value = sqlQuote(cursor.lastKey[k]);
+                after = QStringLiteral("%1 > %2 OR (%1 = %2 AND (%3))").arg(name, value, after);
+            }
+            sql += QStringLiteral(" WHERE ") + after;
+            sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(plan.order).arg(plan.pageRows);
+        } else {
+            sql += QStringLiteral(" ORDER BY %1 LIMIT %2, %3").arg(plan.order).arg(cursor.offset).arg(plan.pageRows);
+        }
+    } else if (plan.hasId) {
+        // Only our own integer goes into the text.
+        if (!cursor.first)
+            sql += QStringLiteral(" WHERE `id` > %1").arg(cursor.lastId);
+        sql += QStringLiteral(" ORDER BY `id` LIMIT %1").arg(plan.pageRows);
+    }
+    return sql;
+}
+
+// The id and order values of the row just written, where the next page starts.
+void advanceCursor(const LinePlan& plan, const RawResultPage& page, PageCursor& cursor)
+{
+    if (plan.hasId) {
+        const char* id = page.data(plan.idColumn);
+        std::from_chars(id, id + page.size(plan.idColumn), cursor.lastId);
+    }
+    if (cursor.keyset) {
+        cursor.lastKey.clear();
+        for (int at : plan.keyColumns) {
+            const char* v = page.data(at);
+            if (!v) {
+                cursor.keyset = false;
+                break;
+            }
+            cursor.lastKey << (page.utf8() ? QString::fromUtf8(v, page.size(at)) : fromCp1251(v, page.size(at)));
+        }
+    }
+}
+
+}  // namespace
+
+TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const TableLineOptions& options,
+                                  QIODevice& out, const RowProgress& progress)
+{
+    TableExportResult r;
+    LinePlan plan;
+    if (!planTableLines(db, table, options, plan, &r.error))
+        return r;
+    if (plan.columns.isEmpty()) {
+        r.ok = true;  // nothing but an id: no line to write
+        return r;
+    }
+    const QVector<SqlColumn>& columns = plan.columns;
+    PageCursor cursor;
+    cursor.keyset = plan.keyset;
     QByteArray line;
     ReadingConnection reading(db);
     for (;;) {
-        QString sql = select;
-        if (ordered) {
-            // Pages in the asked order, the id last so that rows of equal
-            // values keep one place across pages.
-            if (keyset && !first) {
-                QString after = QStringLiteral("`id` > %1").arg(lastId);
-                for (qsizetype k = keyColumns.size() - 1; k >= 0; --k) {
-                    const QString name = quoteIdentifier(options.orderBy[k]);
-                    const QString value = sqlQuote(lastKey[k]);
-                    after = QStringLiteral("%1 > %2 OR (%1 = %2 AND (%3))").arg(name, value, after);
-                }
-                sql += QStringLiteral(" WHERE ") + after;
-                sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(order).arg(pageRows);
-            } else {
-                sql += QStringLiteral(" ORDER BY %1 LIMIT %2, %3").arg(order).arg(offset).arg(pageRows);
-            }
-        } else if (hasId) {
-            // Only our own integer goes into the text.
-            if (!first)
-                sql += QStringLiteral(" WHERE `id` > %1").arg(lastId);
-            sql += QStringLiteral(" ORDER BY `id` LIMIT %1").arg(pageRows);
-        }
         RawResultPage page(reading.streamed());
-        if (!page.run(reading.db(), sql, &r.error))
+        if (!page.run(reading.db(), pageSql(plan, options, cursor), &r.error))
             return r;
-        first = false;
+        cursor.first = false;
         int pageRowsRead = 0;
         while (page.next()) {
             ++pageRowsRead;
-            line = head;
+            line = plan.head;
             for (int i = 0; i < columns.size(); ++i) {
                 if (i > 0)
                     line += ", ";
@@ -443,21 +502,7 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
                 return r;
             }
             ++r.rows;
-            if (hasId) {
-                const char* id = page.data(idColumn);
-                std::from_chars(id, id + page.size(idColumn), lastId);
-            }
-            if (keyset) {
-                lastKey.clear();
-                for (int at : keyColumns) {
-                    const char* v = page.data(at);
-                    if (!v) {
-                        keyset = false;
-                        break;
-                    }
-                    lastKey << (page.utf8() ? QString::fromUtf8(v, page.size(at)) : fromCp1251(v, page.size(at)));
-                }
-            }
+            advanceCursor(plan, page, cursor);
             if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
                 r.stopped = true;
                 r.error = QStringLiteral("прервано");
@@ -468,8 +513,8 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
             r.error = page.error();
             return r;
         }
-        offset += pageRowsRead;
-        if ((!hasId && !ordered) || pageRowsRead < pageRows)
+        cursor.offset += pageRowsRead;
+        if ((!plan.hasId && !plan.ordered) || pageRowsRead < plan.pageRows)
             break;
     }
     if (progress && !progress(r.rows)) {

@@ -57,61 +57,23 @@ bool needsTidying(const QString& folder)
     return false;
 }
 
-}  // namespace
-
-RepairResult repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
-                           const std::function<void()>& disconnect)
+// The folder of the database's table files on the private server; empty
+// when the server does not say.
+QString tableFolder(QSqlDatabase& db, const QString& dbName)
 {
-    RepairResult r;
-    const auto fail = [&r](const QString& why) {
-        r.error = why;
-        return r;
-    };
-    if (!db.isValid() || (!db.isOpen() && !db.open()))
-        return fail(db.isValid() ? db.lastError().text() : QStringLiteral("нет подключения"));
-    const QStringList all = db.tables(QSql::Tables);
-    if (all.isEmpty() && db.lastError().isValid())
-        return fail(db.lastError().text());
-    // The user may name any database of a shared server: a table of another
-    // application is never repaired (USE_FRM rebuilds its index and may drop
-    // rows of a format it does not expect).
-    QStringList tables;
-    for (const QString& t : all)
-        if (isProgramTable(t))
-            tables << t;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select @@datadir")) || !q.next())
+        return QString();
+    QString dataDir = q.value(0).toString();
+    if (!dataDir.isEmpty() && !dataDir.endsWith(QLatin1Char('/')))
+        dataDir += QLatin1Char('/');
+    return dataDir + dbName + QLatin1Char('/');
+}
 
-    QString folder;
-    if (server) {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("select @@datadir")) && q.next()) {
-            QString dataDir = q.value(0).toString();
-            if (!dataDir.isEmpty() && !dataDir.endsWith(QLatin1Char('/')))
-                dataDir += QLatin1Char('/');
-            folder = dataDir + dbName + QLatin1Char('/');
-        }
-    }
-
-    // Data files left as .TMD by an interrupted repair, taken back while the
-    // server is down.
-    QStringList takeBack;
-    if (!folder.isEmpty())
-        for (const QString& t : tables)
-            if (QFileInfo::exists(folder + t + QStringLiteral(".TMD"))
-                && !QFileInfo::exists(folder + t + QStringLiteral(".MYD")))
-                takeBack << t;
-    if (!takeBack.isEmpty()) {
-        db.close();
-        QString why;
-        if (!server->stop(&why))
-            return fail(QStringLiteral("сервер не остановлен: ") + why);
-        for (const QString& t : takeBack)
-            QFile::rename(folder + t + QStringLiteral(".TMD"), folder + t + QStringLiteral(".MYD"));
-        if (!server->start(&why))
-            return fail(QStringLiteral("сервер не запущен: ") + why);
-        if (!db.open())
-            return fail(db.lastError().text());
-    }
-
+// REPAIR TABLE for each table in turn; the tables that were not repaired,
+// each with its reason. A lost link stops the run with r's unknown outcome.
+QStringList repairEach(QSqlDatabase& db, const QStringList& tables, RepairResult& r)
+{
     QStringList failed;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const QString& table = tables[i];
@@ -136,6 +98,56 @@ RepairResult repair_tables(QSqlDatabase db, const QString& dbName, const RepairS
         if (!problem.isEmpty())
             failed << table + QStringLiteral(": ") + problem;
     }
+    return failed;
+}
+
+}  // namespace
+
+RepairResult repair_tables(QSqlDatabase db, const QString& dbName, const RepairServer* server,
+                           const std::function<void()>& disconnect)
+{
+    RepairResult r;
+    const auto fail = [&r](const QString& why) {
+        r.error = why;
+        return r;
+    };
+    if (!db.isValid() || (!db.isOpen() && !db.open()))
+        return fail(db.isValid() ? db.lastError().text() : QStringLiteral("нет подключения"));
+    const QStringList all = db.tables(QSql::Tables);
+    if (all.isEmpty() && db.lastError().isValid())
+        return fail(db.lastError().text());
+    // The user may name any database of a shared server: a table of another
+    // application is never repaired (USE_FRM rebuilds its index and may drop
+    // rows of a format it does not expect).
+    QStringList tables;
+    for (const QString& t : all)
+        if (isProgramTable(t))
+            tables << t;
+
+    const QString folder = server ? tableFolder(db, dbName) : QString();
+
+    // Data files left as .TMD by an interrupted repair, taken back while the
+    // server is down.
+    QStringList takeBack;
+    if (!folder.isEmpty())
+        for (const QString& t : tables)
+            if (QFileInfo::exists(folder + t + QStringLiteral(".TMD"))
+                && !QFileInfo::exists(folder + t + QStringLiteral(".MYD")))
+                takeBack << t;
+    if (!takeBack.isEmpty()) {
+        db.close();
+        QString why;
+        if (!server->stop(&why))
+            return fail(QStringLiteral("сервер не остановлен: ") + why);
+        for (const QString& t : takeBack)
+            QFile::rename(folder + t + QStringLiteral(".TMD"), folder + t + QStringLiteral(".MYD"));
+        if (!server->start(&why))
+            return fail(QStringLiteral("сервер не запущен: ") + why);
+        if (!db.open())
+            return fail(db.lastError().text());
+    }
+
+    const QStringList failed = repairEach(db, tables, r);
 
     if (disconnect)
         disconnect();
