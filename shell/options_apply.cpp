@@ -83,39 +83,13 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
     // 1. The kind of database server changed: nothing else is taken.
     const bool embedded = values.value(QStringLiteral("chEmbedMysql"), settings_.useEmbeddedServer).toBool();
     if (embedded != settings_.useEmbeddedServer) {
-        settings_.useEmbeddedServer = embedded;
-        // The networked server's values typed beside the switch are kept for
-        // the restart (they are written with the connection file).
-        if (values.contains(QStringLiteral("edHost_Name")))
-            settings_.dbHost = textOf(values, "edHost_Name").trimmed();
-        if (values.contains(QStringLiteral("edHost_User")))
-            settings_.dbUser = textOf(values, "edHost_User");
-        if (values.contains(QStringLiteral("edHost_Password")))
-            settings_.dbPassword = textOf(values, "edHost_Password");
-        bool portOk = false;
-        const int port = textOf(values, "edHost_Port").trimmed().toInt(&portOk);
-        if (portOk && port > 0 && port <= 65535)
-            settings_.dbPort = port;
-        const QString name = textOf(values, "cbBase_name").trimmed();
-        if (isValidDatabaseName(name))
-            settings_.dbName = name;
-        noteLocalTcp(settings_.dbHost, settings_.dbPort);
-        restart(restr(kServerChangedText));
+        switchServerKind(values, embedded);
         return ApplyOutcome::Restart;
     }
 
     // 2. Every field before anything is taken, then the database name.
-    errors_ = validateOptionValues(values);
-    if (!errors_.isEmpty()) {
-        QStringList lines;
-        for (const OptionFieldError& e : errors_) {
-            log(e.text);
-            lines << e.text;
-        }
-        balloon_.ask(QString::fromUtf8(kTitleErrorLower), lines.join(QLatin1Char('\n')),
-                     BalloonKind::Error, BalloonButtons::Ok);
+    if (!fieldsValid(values))
         return ApplyOutcome::StayOpen;
-    }
     const QString name = textOf(values, "cbBase_name").trimmed();
     if (!isValidDatabaseName(name)) {
         balloon_.ask(restr(kBadBaseNameTitle), restr(kBadBaseNameText), BalloonKind::Error,
@@ -131,48 +105,102 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
     server.port = values.contains(QStringLiteral("edHost_Port"))
                       ? textOf(values, "edHost_Port").trimmed().toInt()
                       : settings_.dbPort;
-    const ServerValues current{settings_.dbHost, settings_.dbUser, settings_.dbPassword, settings_.dbPort};
-    if (!embedded && server != current && parts.database) {
-        QString why;
-        if (!parts.database->testConnection(server, &why)) {
-            if (!why.isEmpty())
-                log(why);
-            balloon_.ask(restr(kServerFailedTitle), restr(kServerFailedText), BalloonKind::Error,
-                         BalloonButtons::Ok);
-            return ApplyOutcome::StayOpen;
-        }
-    }
+    if (!embedded && !serverAnswers(server))
+        return ApplyOutcome::StayOpen;
 
     // 4. A database the server does not have.
-    if (!knownBases.contains(name)) {
-        const int answer = balloon_.ask(restr(kCreateBaseTitle), restr(kCreateBaseText),
-                                        BalloonKind::Confirmation, BalloonButtons::YesNo);
-        if (!MessageBalloon::confirmed(answer))
-            return ApplyOutcome::StayOpen;
-        if (!parts.database) {
-            log(QStringLiteral("База данных %1 не создана: создание недоступно").arg(name));
-            return ApplyOutcome::StayOpen;
-        }
-        if (!parts.database->createDatabase(server, name))
-            return ApplyOutcome::StayOpen;
-    }
-
-    const auto takeServer = [&] {
-        settings_.dbHost = server.host;
-        settings_.dbUser = server.user;
-        settings_.dbPassword = server.password;
-        settings_.dbPort = server.port;
-    };
+    if (!knownBases.contains(name) && !createDatabase(server, name))
+        return ApplyOutcome::StayOpen;
 
     // 5. Another database: restart with the first user offered.
     if (name != settings_.dbName) {
-        takeServer();
+        takeServer(server);
         settings_.dbName = name;
         settings_.lastUser = QStringLiteral("0");
         restart(restr(kBaseChangedText));
         return ApplyOutcome::Restart;
     }
 
+    // 6. and 7.
+    takeValues(values, name, server);
+    return ApplyOutcome::Accepted;
+}
+
+void OptionsApply::switchServerKind(const OptionValues& values, bool embedded)
+{
+    settings_.useEmbeddedServer = embedded;
+    // The networked server's values typed beside the switch are kept for
+    // the restart (they are written with the connection file).
+    if (values.contains(QStringLiteral("edHost_Name")))
+        settings_.dbHost = textOf(values, "edHost_Name").trimmed();
+    if (values.contains(QStringLiteral("edHost_User")))
+        settings_.dbUser = textOf(values, "edHost_User");
+    if (values.contains(QStringLiteral("edHost_Password")))
+        settings_.dbPassword = textOf(values, "edHost_Password");
+    bool portOk = false;
+    const int port = textOf(values, "edHost_Port").trimmed().toInt(&portOk);
+    if (portOk && port > 0 && port <= 65535)
+        settings_.dbPort = port;
+    const QString name = textOf(values, "cbBase_name").trimmed();
+    if (isValidDatabaseName(name))
+        settings_.dbName = name;
+    noteLocalTcp(settings_.dbHost, settings_.dbPort);
+    restart(restr(kServerChangedText));
+}
+
+bool OptionsApply::fieldsValid(const OptionValues& values)
+{
+    errors_ = validateOptionValues(values);
+    if (errors_.isEmpty())
+        return true;
+    QStringList lines;
+    for (const OptionFieldError& e : errors_) {
+        log(e.text);
+        lines << e.text;
+    }
+    balloon_.ask(QString::fromUtf8(kTitleErrorLower), lines.join(QLatin1Char('\n')),
+                 BalloonKind::Error, BalloonButtons::Ok);
+    return false;
+}
+
+bool OptionsApply::serverAnswers(const ServerValues& server)
+{
+    const ServerValues current{settings_.dbHost, settings_.dbUser, settings_.dbPassword, settings_.dbPort};
+    if (server == current || !parts.database)
+        return true;
+    QString why;
+    if (parts.database->testConnection(server, &why))
+        return true;
+    if (!why.isEmpty())
+        log(why);
+    balloon_.ask(restr(kServerFailedTitle), restr(kServerFailedText), BalloonKind::Error,
+                 BalloonButtons::Ok);
+    return false;
+}
+
+bool OptionsApply::createDatabase(const ServerValues& server, const QString& name)
+{
+    const int answer = balloon_.ask(restr(kCreateBaseTitle), restr(kCreateBaseText),
+                                    BalloonKind::Confirmation, BalloonButtons::YesNo);
+    if (!MessageBalloon::confirmed(answer))
+        return false;
+    if (!parts.database) {
+        log(QStringLiteral("База данных %1 не создана: создание недоступно").arg(name));
+        return false;
+    }
+    return parts.database->createDatabase(server, name);
+}
+
+void OptionsApply::takeServer(const ServerValues& server)
+{
+    settings_.dbHost = server.host;
+    settings_.dbUser = server.user;
+    settings_.dbPassword = server.password;
+    settings_.dbPort = server.port;
+}
+
+void OptionsApply::takeValues(const OptionValues& values, const QString& name, const ServerValues& server)
+{
     // 6. Everything into the settings, with the side effects. A number
     // field out of range takes its default, and the user hears why.
     fallbacks_ = numberEditFallbacks(values);
@@ -187,7 +215,7 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
         balloon_.ask(QString::fromUtf8(kTitleNotice), lines.join(QLatin1Char('\n')), BalloonKind::Warning,
                      BalloonButtons::Ok);
     }
-    takeServer();
+    takeServer(server);
     OptionValues rest = values;
     rest.insert(QStringLiteral("cbBase_name"), name);
     copyOptionValues(rest, settings_);
@@ -213,7 +241,6 @@ ApplyOutcome OptionsApply::apply(const OptionValues& values, const QStringList& 
         parts.shell->clear_image();
     if (parts.database)
         parts.database->resetRemoteUserId();
-    return ApplyOutcome::Accepted;
 }
 
 }  // namespace corvane

@@ -150,6 +150,19 @@ public:
     void restart(const QString& text);
 
 private:
+    // The steps of apply.
+    // The other kind of server: its values kept, then the restart.
+    void switchServerKind(const OptionValues& values, bool embedded);
+    // The field check; its refusals logged and shown.
+    bool fieldsValid(const OptionValues& values);
+    // An unchanged server, or a changed one that answers.
+    bool serverAnswers(const ServerValues& server);
+    // A database the server does not have, made once the user agrees.
+    bool createDatabase(const ServerValues& server, const QString& name);
+    void takeServer(const ServerValues& server);
+    // Every value into the settings, with the side effects.
+    void takeValues(const OptionValues& values, const QString& name, const ServerValues& server);
+
     // Says in the log that "localhost" with another port is reached by TCP.
     void noteLocalTcp(const QString& host, int port) const;
     void log(const QString& line) const;

@@ -33,6 +33,11 @@ ControlBinding bind(const char* window, const char* control, K kind, SettingFiel
     return {window, name(control), kind, field};
 }
 
+void add(std::vector<ControlBinding>& t, const char* window, const char* control, K kind, SettingField field)
+{
+    t.push_back(bind(window, control, kind, field));
+}
+
 void addPreset(std::vector<ControlBinding>& t, int n, quint8 St::*minSat, quint8 St::*jumpSat,
                bool St::*dupStops, bool St::*falseJumps, bool St::*zeroRepeats,
                bool St::*ignitionRepeats, bool St::*satFilters, bool St::*zeroAny,
@@ -60,178 +65,202 @@ void addPreset(std::vector<ControlBinding>& t, int n, quint8 St::*minSat, quint8
     t.push_back({kOptions, c("spFltHeightMax"), K::Number, maxH});
 }
 
-std::vector<ControlBinding> makeBindings()
+// Satellite-data settings.
+void addSatelliteDataSettings(std::vector<ControlBinding>& t)
 {
-    std::vector<ControlBinding> t;
-    const auto add = [&t](const char* w, const char* c, K k, SettingField f) {
-        t.push_back(bind(w, c, k, f));
-    };
-    // -- satellite-data settings --
-    add(kSetGps, "chFixInfo", K::Check, &St::fixedInfo);
-    add(kSetGps, "chCalcMoto", K::Check, &St::engineHoursByIgnition);
-    add(kSetGps, "chDut_rep", K::Check, &St::reportFuelByLevel);
-    add(kSetGps, "chAngle", K::Check, &St::infoCourse);
-    add(kSetGps, "chTrackPoints", K::Check, &St::hideTrackNodes);
-    add(kSetGps, "chSrFact", K::Check, &St::avgSpeedWithStops);
-    add(kSetGps, "chContr1", K::Check, &St::ctrlByBookmarks);
-    add(kSetGps, "chContr2", K::Check, &St::ctrlByUserMaps);
-    add(kSetGps, "chSimn", K::Check, &St::infoSimNumber);
-    add(kSetGps, "chCutTimeParking", K::Check, &St::cutEdgeStops);
-    add(kSetGps, "chOnlineData", K::Check, &St::infoOnlineStatus);
-    add(kSetGps, "chStarter", K::Check, &St::infoIgnition);
-    add(kSetGps, "chSat", K::Check, &St::infoSatellites);
-    add(kSetGps, "chVCoords", K::Check, &St::showUncontrolledCoords);
-    add(kSetGps, "chAutoLook", K::Check, &St::autoGoToLastPoint);
-    add(kSetGps, "chAutoTime", K::Check, &St::autoSelectAfterDownload);
-    add(kSetGps, "chNum", K::Check, &St::allObjectsShowNumber);
-    add(kSetGps, "chNam", K::Check, &St::allObjectsShowName);
-    add(kSetGps, "chGos", K::Check, &St::allObjectsShowPlate);
-    add(kSetGps, "chHints", K::Check, &St::pointHints);
-    add(kSetGps, "chYandex", K::Check, &St::ctrlByYandexVector);
-    add(kSetGps, "chWiki", K::Check, &St::ctrlByWikimapia);
-    add(kSetGps, "chStops", K::Check, &St::showStopSigns);
-    add(kSetGps, "chSezon_Time", K::Check, &St::seasonalTime);
-    add(kSetGps, "chKmHour", K::Check, &St::speedInKmh);
-    add(kSetGps, "spLimitSpeed", K::Number, &St::speedLimit);
-    add(kSetGps, "Image1", K::Colour, &St::speedingColor);
-    add(kSetGps, "Image2", K::Colour, &St::trackColorOnline);
-    add(kSetGps, "Image3", K::Colour, &St::noSatColor);
-    add(kSetGps, "im_gst_line3", K::Colour, &St::trackColorOffline);
-    add(kSetGps, "imStr", K::Colour, &St::trackArrowColor);
-    add(kSetGps, "imNoStr", K::Colour, &St::noSatArrowColor);
-    add(kSetGps, "cb_gl_line1", K::Index, &St::trackWidth);
-    add(kSetGps, "cb_gst_line1", K::Index, &St::trackStyleOnline);
-    add(kSetGps, "cb_gt_line1", K::Index, &St::trackAlpha);
-    add(kSetGps, "cb_gl_line2", K::Index, &St::noSatWidth);
-    add(kSetGps, "cb_gst_line2", K::Index, &St::noSatStyle);
-    add(kSetGps, "cb_gst_line3", K::Index, &St::trackStyleOffline);
-    add(kSetGps, "cb_gt_line2", K::Index, &St::noSatAlpha);
-    add(kSetGps, "spDTime", K::Number, &St::minStopSeconds);
-    add(kSetGps, "cbTime", K::Index, &St::selectPeriodKind);
-    add(kSetGps, "spTime", K::Number, &St::selectLastSeconds);
-    add(kSetGps, "spContr", K::Number, &St::controlRadius);
-    add(kSetGps, "spTimeNoData", K::Number, &St::noDataSeconds);
-    add(kSetGps, "chSpeed", K::Check, &St::infoSpeed);
-    add(kSetGps, "chHeight", K::Check, &St::infoHeight);
-    add(kSetGps, "chTime", K::Check, &St::infoTime);
-    add(kSetGps, "chCrd", K::Check, &St::infoCoords);
-    add(kSetGps, "chDirection", K::Check, &St::trackArrows);
-    add(kSetGps, "chControl_polygon", K::Check, &St::polygonExitControl);
-    add(kSetGps, "chPolygons", K::Check, &St::ctrlInsidePolygons);
-    add(kSetGps, "spPoints", K::Number, &St::ctrlRecentDays);
-    // -- boxes of the main window --
-    add(kMain, "chAllRoute", K::Check, &St::wholeRoute);
-    add(kMain, "chTitleBookMarks", K::Check, &St::bookmarkLabels);
-    add(kMain, "chPathZero", K::Check, &St::showZeroMileageShifts);
-    // -- program settings, general --
-    add(kOptions, "spCntMes", K::Number, &St::maxSelectMessages);
-    add(kOptions, "edTCPIDGR", K::Text, &St::trackerGroupId);
-    add(kOptions, "chAutoDel", K::Check, &St::autoDeleteBadTime);
-    add(kOptions, "chLoadDataA5", K::Check, &St::loadInactiveObjects);
-    add(kOptions, "chAnimBookm", K::Check, &St::bookmarkAnimation);
-    add(kOptions, "chScrollHint", K::Check, &St::hintAutoScroll);
-    add(kOptions, "chBlockFilters", K::Check, &St::lockFilters);
-    add(kOptions, "spSutki", K::Number, &St::allObjectsDays);
-    add(kOptions, "chCompress", K::Check, &St::useCompression);
-    add(kOptions, "chIgnore", K::Check, &St::ignoreDevicePassword);
-    add(kOptions, "chPingHost", K::Check, &St::pingBeforeConnect);
-    add(kOptions, "chLog", K::Check, &St::forceMessageLog);
-    add(kOptions, "chUseAlert", K::Check, &St::useAlarms);
-    add(kOptions, "chUseHalvorn", K::Check, &St::useHalvorn);
-    add(kOptions, "spLastHours", K::Number, &St::ackedAlarmHours);
-    add(kOptions, "chUpdates", K::Check, &St::checkUpdates);
-    add(kOptions, "chCacheCard", K::Check, &St::mapRasterCache);
-    add(kOptions, "chAutoLoad", K::Check, &St::autoLoadTiles);
-    add(kOptions, "chPlayer", K::Check, &St::showPlayer);
-    add(kOptions, "chAnimation", K::Check, &St::mapAnimation);
-    add(kOptions, "chDopInfo", K::Check, &St::scaleExtraInfo);
-    add(kOptions, "spTimeOut", K::Number, &St::autoTrackPeriod);
-    add(kOptions, "chAnimCar", K::Check, &St::carAnimation);
-    add(kOptions, "chScroll", K::Check, &St::scrollButtons);
-    add(kOptions, "grOld", K::Check, &St::archiveOldData);
-    add(kOptions, "spOld", K::Number, &St::oldDataDays);
-    // -- centre marker --
-    add(kOptions, "imCenterPaint", K::Colour, &St::centerFillColor);
-    add(kOptions, "imCenterBorder", K::Colour, &St::centerBorderColor);
-    add(kOptions, "cbCenterStyle", K::Index, &St::centerStyle);
-    add(kOptions, "cbCenterWidth", K::Index, &St::centerWidth);
-    add(kOptions, "cbCenterAlpha", K::Index, &St::centerAlpha);
-    // -- tile sources --
-    add(kOptions, "edSatellite", K::Text, &St::googleSatUrl);
-    add(kOptions, "edHybrid", K::Text, &St::googleHybridUrl);
-    add(kOptions, "edMap", K::Text, &St::googleMapUrl);
-    add(kOptions, "edRelief", K::Text, &St::googleReliefUrl);
-    add(kOptions, "edWiki", K::Text, &St::wikipediaLayerUrl);
-    add(kOptions, "edPhoto", K::Text, &St::photoLayerUrl);
-    add(kOptions, "edPano", K::Text, &St::panoramioKmlUrl);
-    add(kOptions, "edOSM", K::Text, &St::osmMapsurferUrl);
-    add(kOptions, "edOSM2", K::Text, &St::osmCycleUrl);
-    add(kOptions, "edOSM3", K::Text, &St::osmMapnikUrl);
-    add(kOptions, "edIngit", K::Text, &St::navitelUrl);
-    add(kOptions, "edMM", K::Text, &St::multimapUrl);
-    add(kOptions, "edRelFree", K::Text, &St::reliefUrl);
-    add(kOptions, "edVE1", K::Text, &St::virtualEarthSatUrl);
-    add(kOptions, "edVE2", K::Text, &St::virtualEarthMapUrl);
-    add(kOptions, "edMa1", K::Text, &St::mailRuSatUrl);
-    add(kOptions, "edMa2", K::Text, &St::mailRuMapUrl);
-    add(kOptions, "edGurtam", K::Text, &St::gurtamUrl);
-    add(kOptions, "edeAtlas", K::Text, &St::eAtlasUrl);
-    add(kOptions, "edWiki1", K::Text, &St::wikimapiaMapUrl);
-    add(kOptions, "edWiki2", K::Text, &St::wikimapiaHybridUrl);
-    add(kOptions, "edWiki3", K::Text, &St::wikimapiaVectorUrl);
-    add(kOptions, "edKs1", K::Text, &St::kosmosnimkiSatUrl);
-    add(kOptions, "edKs2", K::Text, &St::kosmosnimkiMapUrl);
-    add(kOptions, "edYandex1", K::Text, &St::yandexSatUrl);
-    add(kOptions, "edYandex2", K::Text, &St::yandexHybridUrl);
-    add(kOptions, "edYandex3", K::Text, &St::yandexMapUrl);
-    add(kOptions, "edYandex4", K::Text, &St::peopleMapUrl);
-    add(kOptions, "edYandex5", K::Text, &St::peopleHybridUrl);
-    add(kOptions, "edYandex6", K::Text, &St::peopleVectorUrl);
-    add(kOptions, "edTele", K::Text, &St::teleAtlasUrl);
-    add(kOptions, "edYahoo1", K::Text, &St::yahooSatUrl);
-    add(kOptions, "edYahoo2", K::Text, &St::yahooHybridUrl);
-    add(kOptions, "edYahoo3", K::Text, &St::yahooMapUrl);
-    add(kOptions, "chMirror", K::Check, &St::googleMirrors);
-    add(kOptions, "chMirrorYandex", K::Check, &St::yandexMirrors);
-    add(kOptions, "chAnonim", K::Check, &St::useAnonymizer);
-    add(kOptions, "edAnonim", K::Text, &St::anonymizerUrl);
-    add(kOptions, "chFolderGoogle", K::Check, &St::tilesFromInternet);
-    add(kOptions, "chFolderNET", K::Check, &St::tilesFromFolder);
-    add(kOptions, "edCache", K::Text, &St::tileFolder);
-    // -- proxy --
-    add(kOptions, "grProxy", K::Check, &St::useProxy);
-    add(kOptions, "edProxyHost", K::Text, &St::proxyHost);
-    add(kOptions, "edProxyPort", K::Text, &St::proxyPort);
-    add(kOptions, "cbSocksType", K::Index, &St::proxyType);
-    add(kOptions, "chProxyAut", K::Check, &St::proxyAuth);
-    add(kOptions, "edProxyUser", K::Text, &St::proxyUser);
-    add(kOptions, "edProxyPassword", K::Text, &St::proxyPassword);
-    // -- databases and sources --
-    add(kOptions, "chEmbedMysql", K::Check, &St::useEmbeddedServer);
-    add(kOptions, "edHost_Name", K::Text, &St::dbHost);
-    add(kOptions, "edHost_User", K::Text, &St::dbUser);
-    add(kOptions, "edHost_Password", K::Text, &St::dbPassword);
-    add(kOptions, "edHost_Port", K::Text, &St::dbPort);
-    add(kOptions, "cbBase_name", K::Text, &St::dbName);
-    add(kOptions, "edRHost", K::Text, &St::remoteDbHost);
-    add(kOptions, "edRUser", K::Text, &St::remoteDbUser);
-    add(kOptions, "edRPassword", K::Text, &St::remoteDbPassword);
-    add(kOptions, "edRPort", K::Text, &St::remoteDbPort);
-    add(kOptions, "edRdatabase", K::Text, &St::remoteDbName);
-    add(kOptions, "edALogin", K::Text, &St::serviceLogin);
-    add(kOptions, "edAPassword", K::Text, &St::servicePassword);
-    add(kOptions, "chCab", K::Check, &St::usePersonalAccount);
-    add(kOptions, "edRemoteHost", K::Text, &St::serviceHost);
-    add(kOptions, "edRemotePort", K::Text, &St::servicePort);
-    add(kOptions, "edPortTCP", K::Text, &St::trackerTcpPort);
-    add(kOptions, "spCOM", K::Number, &St::comPort);
-    add(kOptions, "cbComSpeed", K::Text, &St::comSpeed);
-    add(kOptions, "spPeriod", K::Number, &St::comPeriod);
-    add(kOptions, "edPassword_hard", K::Text, &St::devicePassword);
-    add(kOptions, "edCount", K::Text, &St::lastMessageId);
-    add(kOptions, "chBad", K::Check, &St::lowBandwidth);
-    add(kOptions, "spBad", K::Number, &St::packetsPerRequest);
-    // -- point-filter presets --
+    add(t, kSetGps, "chFixInfo", K::Check, &St::fixedInfo);
+    add(t, kSetGps, "chCalcMoto", K::Check, &St::engineHoursByIgnition);
+    add(t, kSetGps, "chDut_rep", K::Check, &St::reportFuelByLevel);
+    add(t, kSetGps, "chAngle", K::Check, &St::infoCourse);
+    add(t, kSetGps, "chTrackPoints", K::Check, &St::hideTrackNodes);
+    add(t, kSetGps, "chSrFact", K::Check, &St::avgSpeedWithStops);
+    add(t, kSetGps, "chContr1", K::Check, &St::ctrlByBookmarks);
+    add(t, kSetGps, "chContr2", K::Check, &St::ctrlByUserMaps);
+    add(t, kSetGps, "chSimn", K::Check, &St::infoSimNumber);
+    add(t, kSetGps, "chCutTimeParking", K::Check, &St::cutEdgeStops);
+    add(t, kSetGps, "chOnlineData", K::Check, &St::infoOnlineStatus);
+    add(t, kSetGps, "chStarter", K::Check, &St::infoIgnition);
+    add(t, kSetGps, "chSat", K::Check, &St::infoSatellites);
+    add(t, kSetGps, "chVCoords", K::Check, &St::showUncontrolledCoords);
+    add(t, kSetGps, "chAutoLook", K::Check, &St::autoGoToLastPoint);
+    add(t, kSetGps, "chAutoTime", K::Check, &St::autoSelectAfterDownload);
+    add(t, kSetGps, "chNum", K::Check, &St::allObjectsShowNumber);
+    add(t, kSetGps, "chNam", K::Check, &St::allObjectsShowName);
+    add(t, kSetGps, "chGos", K::Check, &St::allObjectsShowPlate);
+    add(t, kSetGps, "chHints", K::Check, &St::pointHints);
+    add(t, kSetGps, "chYandex", K::Check, &St::ctrlByYandexVector);
+    add(t, kSetGps, "chWiki", K::Check, &St::ctrlByWikimapia);
+    add(t, kSetGps, "chStops", K::Check, &St::showStopSigns);
+    add(t, kSetGps, "chSezon_Time", K::Check, &St::seasonalTime);
+    add(t, kSetGps, "chKmHour", K::Check, &St::speedInKmh);
+    add(t, kSetGps, "spLimitSpeed", K::Number, &St::speedLimit);
+    add(t, kSetGps, "Image1", K::Colour, &St::speedingColor);
+    add(t, kSetGps, "Image2", K::Colour, &St::trackColorOnline);
+    add(t, kSetGps, "Image3", K::Colour, &St::noSatColor);
+    add(t, kSetGps, "im_gst_line3", K::Colour, &St::trackColorOffline);
+    add(t, kSetGps, "imStr", K::Colour, &St::trackArrowColor);
+    add(t, kSetGps, "imNoStr", K::Colour, &St::noSatArrowColor);
+    add(t, kSetGps, "cb_gl_line1", K::Index, &St::trackWidth);
+    add(t, kSetGps, "cb_gst_line1", K::Index, &St::trackStyleOnline);
+    add(t, kSetGps, "cb_gt_line1", K::Index, &St::trackAlpha);
+    add(t, kSetGps, "cb_gl_line2", K::Index, &St::noSatWidth);
+    add(t, kSetGps, "cb_gst_line2", K::Index, &St::noSatStyle);
+    add(t, kSetGps, "cb_gst_line3", K::Index, &St::trackStyleOffline);
+    add(t, kSetGps, "cb_gt_line2", K::Index, &St::noSatAlpha);
+    add(t, kSetGps, "spDTime", K::Number, &St::minStopSeconds);
+    add(t, kSetGps, "cbTime", K::Index, &St::selectPeriodKind);
+    add(t, kSetGps, "spTime", K::Number, &St::selectLastSeconds);
+    add(t, kSetGps, "spContr", K::Number, &St::controlRadius);
+    add(t, kSetGps, "spTimeNoData", K::Number, &St::noDataSeconds);
+    add(t, kSetGps, "chSpeed", K::Check, &St::infoSpeed);
+    add(t, kSetGps, "chHeight", K::Check, &St::infoHeight);
+    add(t, kSetGps, "chTime", K::Check, &St::infoTime);
+    add(t, kSetGps, "chCrd", K::Check, &St::infoCoords);
+    add(t, kSetGps, "chDirection", K::Check, &St::trackArrows);
+    add(t, kSetGps, "chControl_polygon", K::Check, &St::polygonExitControl);
+    add(t, kSetGps, "chPolygons", K::Check, &St::ctrlInsidePolygons);
+    add(t, kSetGps, "spPoints", K::Number, &St::ctrlRecentDays);
+}
+
+// Boxes of the main window.
+void addMainWindowBoxes(std::vector<ControlBinding>& t)
+{
+    add(t, kMain, "chAllRoute", K::Check, &St::wholeRoute);
+    add(t, kMain, "chTitleBookMarks", K::Check, &St::bookmarkLabels);
+    add(t, kMain, "chPathZero", K::Check, &St::showZeroMileageShifts);
+}
+
+// Program settings, general.
+void addGeneralSettings(std::vector<ControlBinding>& t)
+{
+    add(t, kOptions, "spCntMes", K::Number, &St::maxSelectMessages);
+    add(t, kOptions, "edTCPIDGR", K::Text, &St::trackerGroupId);
+    add(t, kOptions, "chAutoDel", K::Check, &St::autoDeleteBadTime);
+    add(t, kOptions, "chLoadDataA5", K::Check, &St::loadInactiveObjects);
+    add(t, kOptions, "chAnimBookm", K::Check, &St::bookmarkAnimation);
+    add(t, kOptions, "chScrollHint", K::Check, &St::hintAutoScroll);
+    add(t, kOptions, "chBlockFilters", K::Check, &St::lockFilters);
+    add(t, kOptions, "spSutki", K::Number, &St::allObjectsDays);
+    add(t, kOptions, "chCompress", K::Check, &St::useCompression);
+    add(t, kOptions, "chIgnore", K::Check, &St::ignoreDevicePassword);
+    add(t, kOptions, "chPingHost", K::Check, &St::pingBeforeConnect);
+    add(t, kOptions, "chLog", K::Check, &St::forceMessageLog);
+    add(t, kOptions, "chUseAlert", K::Check, &St::useAlarms);
+    add(t, kOptions, "chUseHalvorn", K::Check, &St::useHalvorn);
+    add(t, kOptions, "spLastHours", K::Number, &St::ackedAlarmHours);
+    add(t, kOptions, "chUpdates", K::Check, &St::checkUpdates);
+    add(t, kOptions, "chCacheCard", K::Check, &St::mapRasterCache);
+    add(t, kOptions, "chAutoLoad", K::Check, &St::autoLoadTiles);
+    add(t, kOptions, "chPlayer", K::Check, &St::showPlayer);
+    add(t, kOptions, "chAnimation", K::Check, &St::mapAnimation);
+    add(t, kOptions, "chDopInfo", K::Check, &St::scaleExtraInfo);
+    add(t, kOptions, "spTimeOut", K::Number, &St::autoTrackPeriod);
+    add(t, kOptions, "chAnimCar", K::Check, &St::carAnimation);
+    add(t, kOptions, "chScroll", K::Check, &St::scrollButtons);
+    add(t, kOptions, "grOld", K::Check, &St::archiveOldData);
+    add(t, kOptions, "spOld", K::Number, &St::oldDataDays);
+}
+
+// Centre marker.
+void addCentreMarker(std::vector<ControlBinding>& t)
+{
+    add(t, kOptions, "imCenterPaint", K::Colour, &St::centerFillColor);
+    add(t, kOptions, "imCenterBorder", K::Colour, &St::centerBorderColor);
+    add(t, kOptions, "cbCenterStyle", K::Index, &St::centerStyle);
+    add(t, kOptions, "cbCenterWidth", K::Index, &St::centerWidth);
+    add(t, kOptions, "cbCenterAlpha", K::Index, &St::centerAlpha);
+}
+
+// Tile sources.
+void addTileSources(std::vector<ControlBinding>& t)
+{
+    add(t, kOptions, "edSatellite", K::Text, &St::googleSatUrl);
+    add(t, kOptions, "edHybrid", K::Text, &St::googleHybridUrl);
+    add(t, kOptions, "edMap", K::Text, &St::googleMapUrl);
+    add(t, kOptions, "edRelief", K::Text, &St::googleReliefUrl);
+    add(t, kOptions, "edWiki", K::Text, &St::wikipediaLayerUrl);
+    add(t, kOptions, "edPhoto", K::Text, &St::photoLayerUrl);
+    add(t, kOptions, "edPano", K::Text, &St::panoramioKmlUrl);
+    add(t, kOptions, "edOSM", K::Text, &St::osmMapsurferUrl);
+    add(t, kOptions, "edOSM2", K::Text, &St::osmCycleUrl);
+    add(t, kOptions, "edOSM3", K::Text, &St::osmMapnikUrl);
+    add(t, kOptions, "edIngit", K::Text, &St::navitelUrl);
+    add(t, kOptions, "edMM", K::Text, &St::multimapUrl);
+    add(t, kOptions, "edRelFree", K::Text, &St::reliefUrl);
+    add(t, kOptions, "edVE1", K::Text, &St::virtualEarthSatUrl);
+    add(t, kOptions, "edVE2", K::Text, &St::virtualEarthMapUrl);
+    add(t, kOptions, "edMa1", K::Text, &St::mailRuSatUrl);
+    add(t, kOptions, "edMa2", K::Text, &St::mailRuMapUrl);
+    add(t, kOptions, "edGurtam", K::Text, &St::gurtamUrl);
+    add(t, kOptions, "edeAtlas", K::Text, &St::eAtlasUrl);
+    add(t, kOptions, "edWiki1", K::Text, &St::wikimapiaMapUrl);
+    add(t, kOptions, "edWiki2", K::Text, &St::wikimapiaHybridUrl);
+    add(t, kOptions, "edWiki3", K::Text, &St::wikimapiaVectorUrl);
+    add(t, kOptions, "edKs1", K::Text, &St::kosmosnimkiSatUrl);
+    add(t, kOptions, "edKs2", K::Text, &St::kosmosnimkiMapUrl);
+    add(t, kOptions, "edYandex1", K::Text, &St::yandexSatUrl);
+    add(t, kOptions, "edYandex2", K::Text, &St::yandexHybridUrl);
+    add(t, kOptions, "edYandex3", K::Text, &St::yandexMapUrl);
+    add(t, kOptions, "edYandex4", K::Text, &St::peopleMapUrl);
+    add(t, kOptions, "edYandex5", K::Text, &St::peopleHybridUrl);
+    add(t, kOptions, "edYandex6", K::Text, &St::peopleVectorUrl);
+    add(t, kOptions, "edTele", K::Text, &St::teleAtlasUrl);
+    add(t, kOptions, "edYahoo1", K::Text, &St::yahooSatUrl);
+    add(t, kOptions, "edYahoo2", K::Text, &St::yahooHybridUrl);
+    add(t, kOptions, "edYahoo3", K::Text, &St::yahooMapUrl);
+    add(t, kOptions, "chMirror", K::Check, &St::googleMirrors);
+    add(t, kOptions, "chMirrorYandex", K::Check, &St::yandexMirrors);
+    add(t, kOptions, "chAnonim", K::Check, &St::useAnonymizer);
+    add(t, kOptions, "edAnonim", K::Text, &St::anonymizerUrl);
+    add(t, kOptions, "chFolderGoogle", K::Check, &St::tilesFromInternet);
+    add(t, kOptions, "chFolderNET", K::Check, &St::tilesFromFolder);
+    add(t, kOptions, "edCache", K::Text, &St::tileFolder);
+}
+
+// Proxy.
+void addProxy(std::vector<ControlBinding>& t)
+{
+    add(t, kOptions, "grProxy", K::Check, &St::useProxy);
+    add(t, kOptions, "edProxyHost", K::Text, &St::proxyHost);
+    add(t, kOptions, "edProxyPort", K::Text, &St::proxyPort);
+    add(t, kOptions, "cbSocksType", K::Index, &St::proxyType);
+    add(t, kOptions, "chProxyAut", K::Check, &St::proxyAuth);
+    add(t, kOptions, "edProxyUser", K::Text, &St::proxyUser);
+    add(t, kOptions, "edProxyPassword", K::Text, &St::proxyPassword);
+}
+
+// Databases and sources.
+void addDatabasesAndSources(std::vector<ControlBinding>& t)
+{
+    add(t, kOptions, "chEmbedMysql", K::Check, &St::useEmbeddedServer);
+    add(t, kOptions, "edHost_Name", K::Text, &St::dbHost);
+    add(t, kOptions, "edHost_User", K::Text, &St::dbUser);
+    add(t, kOptions, "edHost_Password", K::Text, &St::dbPassword);
+    add(t, kOptions, "edHost_Port", K::Text, &St::dbPort);
+    add(t, kOptions, "cbBase_name", K::Text, &St::dbName);
+    add(t, kOptions, "edRHost", K::Text, &St::remoteDbHost);
+    add(t, kOptions, "edRUser", K::Text, &St::remoteDbUser);
+    add(t, kOptions, "edRPassword", K::Text, &St::remoteDbPassword);
+    add(t, kOptions, "edRPort", K::Text, &St::remoteDbPort);
+    add(t, kOptions, "edRdatabase", K::Text, &St::remoteDbName);
+    add(t, kOptions, "edALogin", K::Text, &St::serviceLogin);
+    add(t, kOptions, "edAPassword", K::Text, &St::servicePassword);
+    add(t, kOptions, "chCab", K::Check, &St::usePersonalAccount);
+    add(t, kOptions, "edRemoteHost", K::Text, &St::serviceHost);
+    add(t, kOptions, "edRemotePort", K::Text, &St::servicePort);
+    add(t, kOptions, "edPortTCP", K::Text, &St::trackerTcpPort);
+    add(t, kOptions, "spCOM", K::Number, &St::comPort);
+    add(t, kOptions, "cbComSpeed", K::Text, &St::comSpeed);
+    add(t, kOptions, "spPeriod", K::Number, &St::comPeriod);
+    add(t, kOptions, "edPassword_hard", K::Text, &St::devicePassword);
+    add(t, kOptions, "edCount", K::Text, &St::lastMessageId);
+    add(t, kOptions, "chBad", K::Check, &St::lowBandwidth);
+    add(t, kOptions, "spBad", K::Number, &St::packetsPerRequest);
+}
+
+// Point-filter presets.
+void addFilterPresets(std::vector<ControlBinding>& t)
+{
     addPreset(t, 1, &St::filter1MinSatellites, &St::filter1JumpSatThreshold, &St::filter1DupStops,
               &St::filter1FalseJumps, &St::filter1ZeroSpeedRepeats, &St::filter1IgnitionOffRepeats,
               &St::filter1SatelliteFilters, &St::filter1ZeroSpeedAnyIgnition,
@@ -250,24 +279,52 @@ std::vector<ControlBinding> makeBindings()
               &St::filter3JumpsAnyIgnition, &St::filter3FuelGapFilter, &St::filter3RadiusFilter,
               &St::filter3RadiusMeters, &St::filter3SpeedFilter, &St::filter3MaxSpeed,
               &St::filter3HeightFilter, &St::filter3MinHeight, &St::filter3MaxHeight);
-    // -- route styles --
-    add(kRouteOptions, "pic", K::Colour, &St::newRouteColor);
-    add(kRouteOptions, "spM1", K::Index, &St::routeWidth);
-    add(kRouteOptions, "spM2", K::Index, &St::newRouteWidth);
-    add(kRouteOptions, "sps1", K::Index, &St::routeStyle);
-    add(kRouteOptions, "spt1", K::Index, &St::routeAlpha);
-    add(kRouteOptions, "sps2", K::Index, &St::newRouteStyle);
-    add(kRouteOptions, "spt2", K::Index, &St::newRouteAlpha);
-    // -- other dialogs --
-    add("fmGroupPrimitives", "chTrans", K::Check, &St::translucentPresets);
-    add("fmSetHalvorn", "edHost_Halvorn", K::Text, &St::halvornHost);
-    add("fmSetHalvorn", "edPort_Halvorn", K::Text, &St::halvornPort);
-    add("fmSetHalvorn", "edPath_Halvorn", K::Text, &St::halvornCommand);
-    add("fmSetHalvorn", "spTimeHalvorn", K::Number, &St::halvornActiveSeconds);
-    // -- menus --
-    add(kMain, "itDopInfo", K::MenuCheck, &St::scaleExtraInfo);
-    add(kMain, "itViewAllHalvorn", K::MenuCheck, &St::halvornShowAll);
-    add(kMain, "itMemAllHalvorn", K::MenuCheck, &St::halvornLabels);
+}
+
+// Route styles.
+void addRouteStyles(std::vector<ControlBinding>& t)
+{
+    add(t, kRouteOptions, "pic", K::Colour, &St::newRouteColor);
+    add(t, kRouteOptions, "spM1", K::Index, &St::routeWidth);
+    add(t, kRouteOptions, "spM2", K::Index, &St::newRouteWidth);
+    add(t, kRouteOptions, "sps1", K::Index, &St::routeStyle);
+    add(t, kRouteOptions, "spt1", K::Index, &St::routeAlpha);
+    add(t, kRouteOptions, "sps2", K::Index, &St::newRouteStyle);
+    add(t, kRouteOptions, "spt2", K::Index, &St::newRouteAlpha);
+}
+
+// Other dialogs.
+void addOtherDialogs(std::vector<ControlBinding>& t)
+{
+    add(t, "fmGroupPrimitives", "chTrans", K::Check, &St::translucentPresets);
+    add(t, "fmSetHalvorn", "edHost_Halvorn", K::Text, &St::halvornHost);
+    add(t, "fmSetHalvorn", "edPort_Halvorn", K::Text, &St::halvornPort);
+    add(t, "fmSetHalvorn", "edPath_Halvorn", K::Text, &St::halvornCommand);
+    add(t, "fmSetHalvorn", "spTimeHalvorn", K::Number, &St::halvornActiveSeconds);
+}
+
+// Menus.
+void addMenus(std::vector<ControlBinding>& t)
+{
+    add(t, kMain, "itDopInfo", K::MenuCheck, &St::scaleExtraInfo);
+    add(t, kMain, "itViewAllHalvorn", K::MenuCheck, &St::halvornShowAll);
+    add(t, kMain, "itMemAllHalvorn", K::MenuCheck, &St::halvornLabels);
+}
+
+std::vector<ControlBinding> makeBindings()
+{
+    std::vector<ControlBinding> t;
+    addSatelliteDataSettings(t);
+    addMainWindowBoxes(t);
+    addGeneralSettings(t);
+    addCentreMarker(t);
+    addTileSources(t);
+    addProxy(t);
+    addDatabasesAndSources(t);
+    addFilterPresets(t);
+    addRouteStyles(t);
+    addOtherDialogs(t);
+    addMenus(t);
     return t;
 }
 

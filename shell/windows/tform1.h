@@ -270,6 +270,13 @@ private:
 
     void FormCreate();
     void buildRibbon();
+    // The ribbon's pages and the groups of the satellite page.
+    void buildToolsPage();
+    void buildSatPage();
+    void buildSelectionGroup(QWidget* sat);
+    void buildSatOpsGroup(QWidget* sat);
+    void buildLogGroup(QWidget* sat);
+    void buildMapsPage();
     void buildQuickAccess();
     void buildMenu();
     void buildDockPanels();

@@ -84,8 +84,26 @@ void TForm1::buildRibbon()
 {
     MainPager = new Ribbon(this);
     setMenuWidget(MainPager);
+    buildToolsPage();
+    buildSatPage();
+    buildMapsPage();
 
-    // "Инструменты"
+    connect(MainPager, &QTabWidget::currentChanged, this, &TForm1::MainPagerChange);
+    // A click on a page's tab while the ribbon is collapsed would otherwise
+    // show nothing: it expands the ribbon as the expand button does.
+    connect(MainPager, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index < 0 || !MainPager->isCollapsed())
+            return;
+        btExpandClick();
+        btExpandMouseUp();
+    });
+    buildQuickAccess();
+    buildMenu();
+}
+
+// The page "Инструменты".
+void TForm1::buildToolsPage()
+{
     QWidget* tools = MainPager->addPage(QStringLiteral("Инструменты"), QStringLiteral("pgTools"));
     QGroupBox* g = MainPager->addGroup(tools, QStringLiteral("Основные инструменты"),
                                        QStringLiteral("tbToolsMain"));
@@ -118,11 +136,14 @@ void TForm1::buildRibbon()
                                  QStringLiteral("Показать протокол ошибок"), false,
                                  QStyle::SP_MessageBoxWarning);
     connect(AdvGlowButton56, &QToolButton::clicked, this, &TForm1::AdvGlowButton56Click);
+}
 
-    // "Спутники"
+// The page "Спутники".
+void TForm1::buildSatPage()
+{
     QWidget* sat = MainPager->addPage(QStringLiteral("Спутники"), QStringLiteral("pgSat"));
-    g = MainPager->addGroup(sat, QStringLiteral("Основные инструменты"),
-                            QStringLiteral("tbSatMain"));
+    QGroupBox* g = MainPager->addGroup(sat, QStringLiteral("Основные инструменты"),
+                                       QStringLiteral("tbSatMain"));
     ribbonGroups_[size_t(RibbonGroup::SatMain)] = g;
     btGPS2 = makeButton(g, "btGPS2", QStringLiteral("SAT-данные"), {}, true, QStyle::SP_DriveNetIcon);
     btAlarm_2 = makeButton(g, "btAlarm_2", QStringLiteral("Тревожные сообщения"), {}, true,
@@ -130,7 +151,15 @@ void TForm1::buildRibbon()
     btStatObjects = makeButton(g, "btStatObjects", QStringLiteral("Статусы объектов"), {}, true,
                                QStyle::SP_FileDialogListView);
 
-    g = MainPager->addGroup(sat, QStringLiteral("Параметры выборки"), QStringLiteral("tbSelect"));
+    buildSelectionGroup(sat);
+    buildSatOpsGroup(sat);
+    buildLogGroup(sat);
+}
+
+// The selection's object and period, and the buttons that select.
+void TForm1::buildSelectionGroup(QWidget* sat)
+{
+    QGroupBox* g = MainPager->addGroup(sat, QStringLiteral("Параметры выборки"), QStringLiteral("tbSelect"));
     auto* pickers = new QWidget(g);
     auto* grid = new QGridLayout(pickers);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -170,9 +199,13 @@ void TForm1::buildRibbon()
                           QStyle::SP_DialogApplyButton);
     btFilterGps = makeButton(g, "btFilterGps", QStringLiteral("Фильтр"), {}, true,
                              QStyle::SP_FileDialogContentsView);
+}
 
-    g = MainPager->addGroup(sat, QStringLiteral("Операции и параметры SAT"),
-                            QStringLiteral("tbSatOps"));
+// Downloads, tracking, the message server and the SAT settings.
+void TForm1::buildSatOpsGroup(QWidget* sat)
+{
+    QGroupBox* g = MainPager->addGroup(sat, QStringLiteral("Операции и параметры SAT"),
+                                       QStringLiteral("tbSatOps"));
     ribbonGroups_[size_t(RibbonGroup::SatOps)] = g;
     btDownRemote = makeButton(g, "btDownRemote", QStringLiteral("Скачать sat-данные"),
                               QStringLiteral("Скачать данные из удаленной базы"), false,
@@ -192,8 +225,12 @@ void TForm1::buildRibbon()
     btExportGoogle = makeButton(g, "btExportGoogle", QStringLiteral("Экспорт/импорт трека"),
                                 QStringLiteral("Экспорт трека в Google Earth и OziExplorer, импорт из OziExplorer"), false,
                                 QStyle::SP_DialogSaveButton);
+}
 
-    g = MainPager->addGroup(sat, QStringLiteral("Протокол работы"), QStringLiteral("tbLog"));
+// The status log, the sessions grid and the extra panel.
+void TForm1::buildLogGroup(QWidget* sat)
+{
+    QGroupBox* g = MainPager->addGroup(sat, QStringLiteral("Протокол работы"), QStringLiteral("tbLog"));
     memo = new QListView(g);
     memo->setObjectName(QStringLiteral("memo"));
     memo->setModel(app_.statusLog.model());
@@ -219,11 +256,14 @@ void TForm1::buildRibbon()
     paGPS_ext->setObjectName(QStringLiteral("paGPS_ext"));
     paGPS_ext->hide();
     g->layout()->addWidget(paGPS_ext);
+}
 
-    // "Карты"
+// The page "Карты".
+void TForm1::buildMapsPage()
+{
     QWidget* maps = MainPager->addPage(QStringLiteral("Карты"), QStringLiteral("pgMaps"));
-    g = MainPager->addGroup(maps, QStringLiteral("Основные инструменты"),
-                            QStringLiteral("tbMapsMain"));
+    QGroupBox* g = MainPager->addGroup(maps, QStringLiteral("Основные инструменты"),
+                                       QStringLiteral("tbMapsMain"));
     ribbonGroups_[size_t(RibbonGroup::MapsMain)] = g;
     btAlarm_3 = makeButton(g, "btAlarm_3", QStringLiteral("Тревожные сообщения"), {}, true,
                            QStyle::SP_MessageBoxCritical);
@@ -250,18 +290,6 @@ void TForm1::buildRibbon()
         ribbonGroups_[size_t(p.key)] = g;
         placeholder(g);
     }
-
-    connect(MainPager, &QTabWidget::currentChanged, this, &TForm1::MainPagerChange);
-    // A click on a page's tab while the ribbon is collapsed would otherwise
-    // show nothing: it expands the ribbon as the expand button does.
-    connect(MainPager, &QTabWidget::tabBarClicked, this, [this](int index) {
-        if (index < 0 || !MainPager->isCollapsed())
-            return;
-        btExpandClick();
-        btExpandMouseUp();
-    });
-    buildQuickAccess();
-    buildMenu();
 }
 
 void TForm1::setObjectPicker(QComboBox* picker)
