@@ -256,8 +256,14 @@ void MapHints::build(QSize size, qint64 originX, qint64 originY)
                 [](const HintHalvornObject&) { return kHintHalvornObject; });
     }
     targets_.shrink_to_fit();
+    buildIndex(size);
+}
 
+void MapHints::buildIndex(QSize size)
+{
     // The index files each target under its hover point.
+    const int w = size.width();
+    const int h = size.height();
     std::vector<QPoint> points;
     points.reserve(targets_.size());
     for (const Target& t : targets_)
@@ -532,8 +538,7 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
     const int count = int(lines.size());
     if (hintScrollIndex < 0 || hintScrollIndex >= count)
         hintScrollIndex = 0;
-    const quint8 firstKind = lines.front().kind;
-    const bool sign = firstKind == kHintSignBookmark;
+    const bool sign = lines.front().kind == kHintSignBookmark;
 
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(7);
@@ -549,6 +554,41 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
         t.remove(QLatin1String("[cam]"));
         texts.push_back(t);
     }
+    QImage signPicture;
+    const QRect place = balloonPlace(x, y, lines, texts, fm, &signPicture);
+
+    if (!background_.shown)
+        background_.save(picture, place);
+
+    QPainter p(&picture);
+    if (sign) {
+        // A road sign or a camera: its picture straight on the map.
+        if (!signPicture.isNull())
+            p.drawImage(QPoint(x, y), signPicture);
+        const QString firstText = lineText(lines.front());
+        if (isCamera(firstText)) {
+            p.setFont(font);
+            p.setPen(colourFromBgr(kBalloonInkBgr));
+            p.drawText(x + 64, y + 20 + fm.ascent(),
+                       QLatin1Char(' ') + QString(firstText).remove(QLatin1String("[cam]"))
+                           + QLatin1Char(' '));
+        }
+        emit map_.pictureChanged();
+        return;
+    }
+    p.drawImage(place.topLeft(), balloonPicture(place.size(), lines, texts, font));
+    p.end();
+    emit map_.pictureChanged();
+}
+
+QRect MapHints::balloonPlace(int x, int y, const std::vector<Line>& lines, const std::vector<QString>& texts,
+                             const QFontMetrics& fm, QImage* signPicture)
+{
+    const QImage& picture = map_.image();
+    const int count = int(lines.size());
+    const quint8 firstKind = lines.front().kind;
+    const bool sign = firstKind == kHintSignBookmark;
+    const int step = fm.height() + 3;
     int widest = 0;
     for (const QString& t : texts)
         widest = std::max(widest, fm.horizontalAdvance(t));
@@ -565,7 +605,6 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
         bh += 120;
         bw = std::max(bw, 170);
     }
-    QImage signPicture;
     const QString firstText = lineText(lines.front());
     if (count == 1 && sign) {
         if (isCamera(firstText)) {
@@ -574,13 +613,13 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
             bx -= 32;
             by -= 32;
             if (parts.bookmarks)
-                signPicture = parts.bookmarks->signImage(-1, 2);
+                *signPicture = parts.bookmarks->signImage(-1, 2);
         } else {
             const int group = firstText.mid(2, 2).toInt();
             const int image = firstText.mid(6, 2).toInt();
             if (parts.bookmarks)
-                signPicture = parts.bookmarks->signImage(group, image);
-            const QSize s = signPicture.isNull() ? QSize(32, 32) : signPicture.size();
+                *signPicture = parts.bookmarks->signImage(group, image);
+            const QSize s = signPicture->isNull() ? QSize(32, 32) : signPicture->size();
             bw = s.width();
             bh = s.height();
             bx = x - bw / 2;
@@ -593,65 +632,54 @@ void MapHints::RevealHint(int x, int y, const std::vector<Line>& lines)
         bx = std::max(0, std::min(bx, picture.width() - bw));
         by = std::max(0, std::min(by, picture.height() - bh));
     }
+    return QRect(bx, by, bw, bh);
+}
 
-    if (!background_.shown)
-        background_.save(picture, QRect(bx, by, bw, bh));
-
-    QPainter p(&picture);
-    if (sign) {
-        // A road sign or a camera: its picture straight on the map.
-        if (!signPicture.isNull())
-            p.drawImage(QPoint(x, y), signPicture);
-        if (isCamera(firstText)) {
-            p.setFont(font);
-            p.setPen(colourFromBgr(kBalloonInkBgr));
-            p.drawText(x + 64, y + 20 + fm.ascent(),
-                       QLatin1Char(' ') + QString(firstText).remove(QLatin1String("[cam]"))
-                           + QLatin1Char(' '));
-        }
-        emit map_.pictureChanged();
-        return;
-    }
+QImage MapHints::balloonPicture(QSize size, const std::vector<Line>& lines, const std::vector<QString>& texts,
+                                const QFont& font)
+{
+    const int bw = size.width();
+    const int bh = size.height();
+    const int count = int(lines.size());
+    const QFontMetrics fm(font);
+    const int step = fm.height() + 3;
     QImage balloon(bw, bh, QImage::Format_RGB32);
     balloon.fill(colourFromBgr(kBalloonFillBgr));
-    {
-        QPainter b(&balloon);
-        const QColor ink = colourFromBgr(kBalloonInkBgr);
-        b.setPen(ink);
-        b.drawRect(0, 0, bw - 1, bh - 1);
-        b.drawRect(1, 1, bw - 3, bh - 3);
-        b.setFont(font);
-        int shown = 0;
-        for (int i = 0; i < count; ++i) {
-            const int top = i * step + 6;
-            if (top >= bh - 12)
-                break;
-            const int n = i + hintScrollIndex;
-            if (n >= count)
-                break;
-            const Line& l = lines[size_t(n)];
-            const QString text = size_t(i) < texts.size() ? texts[size_t(i)]
-                                                          : QString(lineText(l)).remove(QLatin1String("[cam]"));
-            const int car = l.kind == kHintVehicle ? carIconOf(text) : 0;
-            for (const HintIconPicture& icon : hintLineIcon(l.kind, top, car))
-                b.drawImage(icon.at, icon.image);
-            b.drawText(24, top + fm.ascent(), text);
-            if (l.kind == kHintPhotoBookmark) {
-                b.drawRect(4, step + 6, 162, 122);
-                if (!preview.isNull())
-                    b.drawImage(QRect(5, step + 7, 160, 120), preview);
-            }
-            ++shown;
+    QPainter b(&balloon);
+    const QColor ink = colourFromBgr(kBalloonInkBgr);
+    b.setPen(ink);
+    b.drawRect(0, 0, bw - 1, bh - 1);
+    b.drawRect(1, 1, bw - 3, bh - 3);
+    b.setFont(font);
+    int shown = 0;
+    for (int i = 0; i < count; ++i) {
+        const int top = i * step + 6;
+        if (top >= bh - 12)
+            break;
+        const int n = i + hintScrollIndex;
+        if (n >= count)
+            break;
+        const Line& l = lines[size_t(n)];
+        const QString text = size_t(i) < texts.size() ? texts[size_t(i)]
+                                                      : QString(lineText(l)).remove(QLatin1String("[cam]"));
+        const int car = l.kind == kHintVehicle ? carIconOf(text) : 0;
+        for (const HintIconPicture& icon : hintLineIcon(l.kind, top, car))
+            b.drawImage(icon.at, icon.image);
+        b.drawText(24, top + fm.ascent(), text);
+        if (l.kind == kHintPhotoBookmark) {
+            b.drawRect(4, step + 6, 162, 122);
+            if (!preview.isNull())
+                b.drawImage(QRect(5, step + 7, 160, 120), preview);
         }
-        if (shown < count && settings_.hintAutoScroll) {
-            ++hintScrollIndex;
-            if (hintScrollIndex > count - 1)
-                hintScrollIndex = 0;
-        }
+        ++shown;
     }
-    p.drawImage(QPoint(bx, by), balloon);
-    p.end();
-    emit map_.pictureChanged();
+    // Lines left over: the next redraw starts one further on.
+    if (shown < count && settings_.hintAutoScroll) {
+        ++hintScrollIndex;
+        if (hintScrollIndex > count - 1)
+            hintScrollIndex = 0;
+    }
+    return balloon;
 }
 
 int MapHints::carIconOf(const QString& line)

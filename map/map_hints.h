@@ -33,6 +33,8 @@
 #include "shell/session.h"
 #include "shell/settings.h"
 
+class QFont;
+class QFontMetrics;
 class QPainter;
 
 namespace corvane {
@@ -303,11 +305,21 @@ private:
     bool hoverUserMaps(const WorldPixel& m, int x, int y);
     bool hoverPeopleMap(const WorldPixel& m, int x, int y);
     void show(int x, int y, std::vector<Line> lines);
+    // Where the balloon of `lines` (their shown `texts`) goes on the
+    // picture; a road sign's or camera's picture into *signPicture.
+    QRect balloonPlace(int x, int y, const std::vector<Line>& lines, const std::vector<QString>& texts,
+                       const QFontMetrics& fm, QImage* signPicture);
+    // The balloon itself, from the scroll position on (which moves on when
+    // lines are left over and the hints scroll).
+    QImage balloonPicture(QSize size, const std::vector<Line>& lines, const std::vector<QString>& texts,
+                          const QFont& font);
     // The car picture set of a vehicle line's icon: the all-vehicles
     // position of the number in the line (the first position when none
     // matches), else the selected object's.
     int carIconOf(const QString& line);
     void build(QSize size, qint64 originX, qint64 originY);
+    // The hover index of the targets made by build.
+    void buildIndex(QSize size);
     HintTextContext textContext() const;
     double clock() const;
 

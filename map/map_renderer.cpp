@@ -210,31 +210,8 @@ void MapRenderer::refresh_screen()
     }
 
     if (!image_.isNull() && !geometry_.isEmpty()) {
-        // Tiles.
-        const TilePainter painter(
-            cache_, root_,
-            TileLayers::fromSettings(settings_, curZoom, OverlayOrder::View, showBlockNames),
-            decodes_.get());
-        TileRequests requests;
-        requests.dataFile = [this](const TileSource& source, const QString& path) {
-            emit overlayFileCached(source.codeText(), path);
-        };
-        if (!inRun)
-            requests.missing = [this](TileNeed need, const TileSource& source, int x, int y,
-                                      int column, int row, const QString& path) {
-                queueMissing(need, source, x, y, column, row, path);
-            };
         QPainter p(&image_);
-        for (int j = 0; j < geometry_.rows; ++j) {
-            for (int i = 0; i < geometry_.columns; ++i) {
-                const int x = geometry_.firstColumn + i;
-                const int y = geometry_.firstRow + j;
-                if (tileInWorld(x, y, curZoom))
-                    painter.paintCell(p, geometry_.cellPosition(i, j), x, y, i, j, &requests);
-            }
-        }
-        if (!inRun)
-            order_tile_queue(tileQueue_, geometry_.columns, geometry_.rows);
+        paintTiles(p, inRun);
 
         // Layers of the other subsystems.
         const LayerSwitches on = LayerSwitches::fromSettings(settings_);
@@ -284,6 +261,34 @@ void MapRenderer::refresh_screen()
         refreshAgain_ = false;
         requestRefresh();
     }
+}
+
+// The tiles of the view; the missing ones queued unless a download run is on.
+void MapRenderer::paintTiles(QPainter& p, bool inRun)
+{
+    const TilePainter painter(
+        cache_, root_,
+        TileLayers::fromSettings(settings_, curZoom, OverlayOrder::View, showBlockNames),
+        decodes_.get());
+    TileRequests requests;
+    requests.dataFile = [this](const TileSource& source, const QString& path) {
+        emit overlayFileCached(source.codeText(), path);
+    };
+    if (!inRun)
+        requests.missing = [this](TileNeed need, const TileSource& source, int x, int y,
+                                  int column, int row, const QString& path) {
+            queueMissing(need, source, x, y, column, row, path);
+        };
+    for (int j = 0; j < geometry_.rows; ++j) {
+        for (int i = 0; i < geometry_.columns; ++i) {
+            const int x = geometry_.firstColumn + i;
+            const int y = geometry_.firstRow + j;
+            if (tileInWorld(x, y, curZoom))
+                painter.paintCell(p, geometry_.cellPosition(i, j), x, y, i, j, &requests);
+        }
+    }
+    if (!inRun)
+        order_tile_queue(tileQueue_, geometry_.columns, geometry_.rows);
 }
 
 void MapRenderer::updateBigBitmap(const ViewKey& key)

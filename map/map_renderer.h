@@ -207,6 +207,8 @@ private:
     void queueMissing(TileNeed need, const TileSource& source, int x, int y, int column, int row,
                       const QString& path);
     void updateBigBitmap(const ViewKey& key);
+    // The tiles of the view; the missing ones queued unless a download run is on.
+    void paintTiles(QPainter& p, bool inRun);
     void onTileDecoded(bool last);
     void restartPrerender();
     void onPrerendered(quint64 generation);

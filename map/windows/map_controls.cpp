@@ -226,6 +226,34 @@ void MapControls::buildDownloads()
     }
 }
 
+// One layer switch (a radio button for a base map, else a check box) on
+// `parent`, clicked into the layer state.
+void MapControls::makeLayerSwitch(QWidget* parent, const char* name, const char* caption)
+{
+    const int index = layerSwitchIndex(QString::fromLatin1(name));
+    if (index < 0)
+        return;
+    const LayerSwitchInfo& info = layerSwitches()[size_t(index)];
+    QAbstractButton* b = nullptr;
+    if (info.kind == SwitchKind::Base) {
+        auto* r = new QRadioButton(QString::fromUtf8(caption), parent);
+        r->setAutoExclusive(false);  // the sixteen lie on different tool bars
+        b = r;
+    } else {
+        b = new QCheckBox(QString::fromUtf8(caption), parent);
+    }
+    made(b);
+    b->setObjectName(QString::fromLatin1(name));
+    if (parent->layout())
+        parent->layout()->addWidget(b);
+    layerButtons[b->objectName()] = b;
+    const QString switchName = b->objectName();
+    connect(b, &QAbstractButton::clicked, this, [this, switchName](bool checked) {
+        layers_.click(switchName, checked);
+        syncLayers();
+    });
+}
+
 void MapControls::buildLayers()
 {
     const struct {
@@ -262,31 +290,6 @@ void MapControls::buildLayers()
         {OptionPanel::Wiki, {}},
     };
 
-    const auto makeSwitch = [this](QWidget* parent, const SwitchRow& row) {
-        const int index = layerSwitchIndex(QString::fromLatin1(row.name));
-        if (index < 0)
-            return;
-        const LayerSwitchInfo& info = layerSwitches()[size_t(index)];
-        QAbstractButton* b = nullptr;
-        if (info.kind == SwitchKind::Base) {
-            auto* r = new QRadioButton(QString::fromUtf8(row.caption), parent);
-            r->setAutoExclusive(false);  // the sixteen lie on different tool bars
-            b = r;
-        } else {
-            b = new QCheckBox(QString::fromUtf8(row.caption), parent);
-        }
-        made(b);
-        b->setObjectName(QString::fromLatin1(row.name));
-        if (parent->layout())
-            parent->layout()->addWidget(b);
-        layerButtons[b->objectName()] = b;
-        const QString name = b->objectName();
-        connect(b, &QAbstractButton::clicked, this, [this, name](bool checked) {
-            layers_.click(name, checked);
-            syncLayers();
-        });
-    };
-
     for (const auto& bar : bars) {
         QGroupBox* group = this->group(bar.toolbar);
         if (!group)
@@ -299,7 +302,7 @@ void MapControls::buildLayers()
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
         for (const SwitchRow& row : bar.rows)
-            makeSwitch(column, row);
+            makeLayerSwitch(column, row.name, row.caption);
         group->layout()->addWidget(column);
         if (bar.panel != OptionPanel::None) {
             auto* option = made(new QToolButton(group));
@@ -325,7 +328,7 @@ void MapControls::buildLayers()
             v->setSpacing(2);
         }
         for (const SwitchRow& row : p.rows)
-            makeSwitch(frame, row);
+            makeLayerSwitch(frame, row.name, row.caption);
         frame->adjustSize();
     }
 

@@ -117,6 +117,7 @@ private:
     void buildZoom();
     void buildDownloads();
     void buildLayers();
+    void makeLayerSwitch(QWidget* parent, const char* name, const char* caption);
     void buildMenu();
     void buildMeasure();
     // The frame's ribbon group and layer option panel, by their keys.

@@ -44,7 +44,19 @@ RastersPanel::RastersPanel(QWidget* host) : QWidget(host)
     pages = named<QTabWidget>(this, "pcRastrs");
     top->addWidget(pages);
 
-    // -- "Склейка" --
+    buildGluePage();
+    buildBindPage();
+
+    refresh_user_color_alpha(qRgba(255, 255, 255, 255));
+    syncAlphaChoices();
+    connect(rb1Rastrs, &QRadioButton::toggled, this, [this] { syncAlphaChoices(); });
+    connect(spLevel1, &QSpinBox::valueChanged, this, [this] { keepLevelsOrdered(true); });
+    connect(spLevel2, &QSpinBox::valueChanged, this, [this] { keepLevelsOrdered(false); });
+}
+
+// The page "Склейка": an area glued from the tiles into one raster.
+void RastersPanel::buildGluePage()
+{
     auto* glue = new QWidget(pages);
     glue->setObjectName(QStringLiteral("tsGlue"));
     auto* g = new QVBoxLayout(glue);
@@ -80,8 +92,11 @@ RastersPanel::RastersPanel(QWidget* host) : QWidget(host)
     g->addWidget(btStop);
     g->addStretch(1);
     pages->addTab(glue, QStringLiteral("Склейка"));
+}
 
-    // -- "Привязка" --
+// The page "Привязка": map files bound and cut into tiles.
+void RastersPanel::buildBindPage()
+{
     auto* cut = new QWidget(pages);
     cut->setObjectName(QStringLiteral("tsRastrs"));
     auto* c = new QVBoxLayout(cut);
@@ -164,12 +179,6 @@ RastersPanel::RastersPanel(QWidget* host) : QWidget(host)
     c->addWidget(btPauseRastrs);
     c->addWidget(btBreakRastrs);
     pages->addTab(cut, QStringLiteral("Привязка"));
-
-    refresh_user_color_alpha(qRgba(255, 255, 255, 255));
-    syncAlphaChoices();
-    connect(rb1Rastrs, &QRadioButton::toggled, this, [this] { syncAlphaChoices(); });
-    connect(spLevel1, &QSpinBox::valueChanged, this, [this] { keepLevelsOrdered(true); });
-    connect(spLevel2, &QSpinBox::valueChanged, this, [this] { keepLevelsOrdered(false); });
 }
 
 void RastersPanel::refresh_user_color_alpha(QRgb key)

@@ -96,6 +96,11 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The two pages, built in this order by the constructor.
+    void buildGluePage();
+    void buildBindPage();
 };
 
 }  // namespace corvane
