@@ -126,30 +126,75 @@ SyncOutcome ObjectSync::sync(const QSqlRecord& source, const QString& keyColumn,
         return fail(QStringLiteral("no object number in \"%1\"").arg(keyValue.toString().left(40)));
 
     // The local row, by its object number.
+    qint64 rowId = 0;
+    bool inserted = false;
+    switch (findOrInsertRow(key, &rowId, &inserted, &why)) {
+    case RowFound::Yes:
+        break;
+    case RowFound::Inactive:
+        return SyncOutcome::Inactive;
+    case RowFound::Failed:
+        return fail(why);
+    }
+
+    QStringList sets;
+    QVariantList binds;
+    takeDirectoryColumns(source, sets, binds);
+    obj& o = memoryEntry(key);
+    o.row_id = rowId;
+    o.id_obj = key;
+    if (!takeBlobs(source, o, sets, binds, &why))
+        return fail(why);
+
+    if (!sets.isEmpty()) {
+        QSqlQuery up(m_db);
+        up.prepare(QStringLiteral("UPDATE gps_objects SET ") + sets.join(QStringLiteral(", "))
+                   + QStringLiteral(" WHERE id=?"));
+        for (const QVariant& b : binds)
+            up.addBindValue(b);
+        up.addBindValue(rowId);
+        if (!up.exec())
+            return fail(up.lastError().text());
+    }
+
+    readBack(rowId, o);
+    if (inserted)
+        m_inserted << key;
+    else
+        m_updated << key;
+    return inserted ? SyncOutcome::Inserted : SyncOutcome::Updated;
+}
+
+ObjectSync::RowFound ObjectSync::findOrInsertRow(qint32 key, qint64* rowId, bool* inserted, QString* error)
+{
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT id, active FROM gps_objects WHERE id_obj=? ORDER BY id LIMIT 1"));
     q.addBindValue(key);
-    if (!q.exec())
-        return fail(q.lastError().text());
-    qint64 rowId = 0;
-    bool inserted = false;
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return RowFound::Failed;
+    }
     if (q.next()) {
         if (q.value(1).toString() != QLatin1String("1"))
-            return SyncOutcome::Inactive;
-        rowId = q.value(0).toLongLong();
-    } else {
-        QSqlQuery ins(m_db);
-        ins.prepare(QStringLiteral("INSERT INTO gps_objects (id_obj) VALUES (?)"));
-        ins.addBindValue(key);
-        if (!ins.exec())
-            return fail(ins.lastError().text());
-        rowId = ins.lastInsertId().toLongLong();
-        inserted = true;
+            return RowFound::Inactive;
+        *rowId = q.value(0).toLongLong();
+        return RowFound::Yes;
     }
+    QSqlQuery ins(m_db);
+    ins.prepare(QStringLiteral("INSERT INTO gps_objects (id_obj) VALUES (?)"));
+    ins.addBindValue(key);
+    if (!ins.exec()) {
+        *error = ins.lastError().text();
+        return RowFound::Failed;
+    }
+    *rowId = ins.lastInsertId().toLongLong();
+    *inserted = true;
+    return RowFound::Yes;
+}
 
+void ObjectSync::takeDirectoryColumns(const QSqlRecord& source, QStringList& sets, QVariantList& binds)
+{
     // The directory columns, each on its own.
-    QStringList sets;
-    QVariantList binds;
     for (const Column& c : kColumns) {
         const QString name = QString::fromLatin1(c.name);
         const QVariant v = sourceValue(source, c.name);
@@ -180,7 +225,10 @@ SyncOutcome ObjectSync::sync(const QSqlRecord& source, const QString& keyColumn,
         sets << name + QStringLiteral("=?");
         binds << bound;
     }
+}
 
+obj& ObjectSync::memoryEntry(qint32 key)
+{
     // The object in memory: its entry, or a new one at the end.
     int at = m_objects.ind_from_id_obj(key);
     if (at < 0) {
@@ -192,10 +240,11 @@ SyncOutcome ObjectSync::sync(const QSqlRecord& source, const QString& keyColumn,
         m_objects.reindex();
         at = m_objects.size() - 1;
     }
-    obj& o = m_objects.allObjects[size_t(at)].obj;
-    o.row_id = rowId;
-    o.id_obj = key;
+    return m_objects.allObjects[size_t(at)].obj;
+}
 
+bool ObjectSync::takeBlobs(const QSqlRecord& source, obj& o, QStringList& sets, QVariantList& binds, QString* error)
+{
     // Drivers and options, read in memory and stored as they came.
     const QVariant drivers = sourceValue(source, "drivers");
     if (!drivers.isNull()) {
@@ -206,42 +255,35 @@ SyncOutcome ObjectSync::sync(const QSqlRecord& source, const QString& keyColumn,
         binds << drivers.toByteArray();
     }
     const QVariant options = sourceValue(source, "options");
-    if (!options.isNull()) {
-        const QByteArray bytes = options.toByteArray();
-        ObjectOptions x = loaderOptions(o);
-        const OptionsReadResult read = readObjectOptions(bytes, x);
-        if (read.ok) {
-            applyOptions(x, o);
-            if (read.items >= 10) {
-                if (!x.groups.isEmpty() && !m_groupsRebuilt) {
-                    m_groupsRebuilt = true;
-                    m_groups = x.groups;
-                    if (!rebuildGroups(x.groups, &why))
-                        return fail(why);
-                }
-                o.id_group = x.groupId;
-                o.group_name = group_name_by_id(x.groupId);
-                sets << QStringLiteral("id_group=?");
-                binds << x.groupId;
+    if (options.isNull())
+        return true;
+    const QByteArray bytes = options.toByteArray();
+    ObjectOptions x = loaderOptions(o);
+    const OptionsReadResult read = readObjectOptions(bytes, x);
+    if (read.ok) {
+        applyOptions(x, o);
+        if (read.items >= 10) {
+            if (!x.groups.isEmpty() && !m_groupsRebuilt) {
+                m_groupsRebuilt = true;
+                m_groups = x.groups;
+                if (!rebuildGroups(x.groups, error))
+                    return false;
             }
-        } else {
-            ++m_bad;
+            o.id_group = x.groupId;
+            o.group_name = group_name_by_id(x.groupId);
+            sets << QStringLiteral("id_group=?");
+            binds << x.groupId;
         }
-        sets << QStringLiteral("options=?");
-        binds << bytes;
+    } else {
+        ++m_bad;
     }
+    sets << QStringLiteral("options=?");
+    binds << bytes;
+    return true;
+}
 
-    if (!sets.isEmpty()) {
-        QSqlQuery up(m_db);
-        up.prepare(QStringLiteral("UPDATE gps_objects SET ") + sets.join(QStringLiteral(", "))
-                   + QStringLiteral(" WHERE id=?"));
-        for (const QVariant& b : binds)
-            up.addBindValue(b);
-        up.addBindValue(rowId);
-        if (!up.exec())
-            return fail(up.lastError().text());
-    }
-
+void ObjectSync::readBack(qint64 rowId, obj& o)
+{
     // The entry takes the row as it was written.
     QSqlQuery back(m_db);
     back.prepare(QStringLiteral("SELECT name, gos_number, charge_fuel, description, minfuel, maxfuel, capacity, "
@@ -257,11 +299,6 @@ SyncOutcome ObjectSync::sync(const QSqlRecord& source, const QString& keyColumn,
         o.capacity1 = back.value(6).toInt();
         o.maxspeed = back.value(7).toInt();
     }
-    if (inserted)
-        m_inserted << key;
-    else
-        m_updated << key;
-    return inserted ? SyncOutcome::Inserted : SyncOutcome::Updated;
 }
 
 }  // namespace corvane

@@ -23,6 +23,8 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 namespace corvane {
@@ -52,6 +54,18 @@ public:
 
 private:
     bool rebuildGroups(const QVector<GroupRow>& groups, QString* error);
+    // The steps of sync.
+    enum class RowFound { Yes, Inactive, Failed };
+    // The local row of object `key`, inserted when there is none.
+    RowFound findOrInsertRow(qint32 key, qint64* rowId, bool* inserted, QString* error);
+    // The directory columns of `source` as SET parts with their values.
+    void takeDirectoryColumns(const QSqlRecord& source, QStringList& sets, QVariantList& binds);
+    // The object's entry in memory, made at the end when it has none.
+    obj& memoryEntry(qint32 key);
+    // The drivers and options blobs, read into `o` and stored as they came.
+    bool takeBlobs(const QSqlRecord& source, obj& o, QStringList& sets, QVariantList& binds, QString* error);
+    // The entry takes the row as it was written.
+    void readBack(qint64 rowId, obj& o);
 
     QSqlDatabase m_db;
     Objects& m_objects;

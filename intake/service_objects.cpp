@@ -84,6 +84,81 @@ ServiceObjectList parse_object_list(const QByteArray& reply, bool mode6, Service
     return list;
 }
 
+namespace {
+
+enum class Added { Yes, Failed, Stop };
+
+// A new object for a service record no object carries: the first free id
+// from kFirstServiceObjectId on, its row and its own table. Stop: the ids
+// in use could not be read.
+Added addServiceObject(const ServiceObjectRecord& rec, Objects& objects, QSqlDatabase& db, ServiceReport& report)
+{
+    // The first free id in the table itself: objects hidden from
+    // this user are not in memory but their ids are taken.
+    std::set<qint32> taken;
+    QSqlQuery ids(db);
+    if (!ids.exec(QStringLiteral("SELECT id_obj FROM gps_objects WHERE id_obj >= %1").arg(kFirstServiceObjectId))) {
+        report.status(QStringLiteral("Objects: ") + db_error(ids));
+        return Added::Stop;
+    }
+    while (ids.next())
+        taken.insert(ids.value(0).toInt());
+    for (const all_obj& o : objects.allObjects)
+        taken.insert(o.obj.id_obj);
+    qint32 id = kFirstServiceObjectId;
+    while (taken.count(id))
+        ++id;
+    all_obj o;
+    o.obj.id_obj = id;
+    o.obj.name = QStringLiteral("Object #") + QString::number(id);
+    o.obj.gos_number = u'#' + QString::number(id);
+    o.obj.imei = rec.serviceId.left(obj::kImeiLength);
+    o.obj.pass = rec.password;
+    o.obj.active = true;
+    o.obj.type = rec.version >= 5 ? 1 : 0;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO gps_objects (id_obj, name, gos_number, imei, type, pass) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(o.obj.name);
+    q.addBindValue(o.obj.gos_number);
+    q.addBindValue(o.obj.imei);
+    q.addBindValue(int(o.obj.type));
+    q.addBindValue(o.obj.pass);
+    if (!q.exec()) {
+        report.status(QStringLiteral("Object ") + QString::number(id) + QStringLiteral(": ") + db_error(q));
+        return Added::Failed;
+    }
+    o.obj.row_id = q.lastInsertId().toLongLong();
+    QSqlQuery t(db);
+    if (!t.exec(perObjectTableStatement(id)))
+        report.status(QStringLiteral("Object ") + QString::number(id) + QStringLiteral(": ") + db_error(t));
+    objects.insert(std::move(o));
+    return Added::Yes;
+}
+
+// The record's password for the last object with its service id.
+void takeServicePassword(const ServiceObjectRecord& rec, Objects& objects, QSqlDatabase& db, ServiceReport& report)
+{
+    all_obj* last = nullptr;
+    for (all_obj& o : objects.allObjects)
+        if (o.obj.imei == rec.serviceId)
+            last = &o;
+    if (!last)
+        return;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE gps_objects SET pass = ? WHERE id_obj = ?"));
+    q.addBindValue(rec.password);
+    q.addBindValue(last->obj.id_obj);
+    if (q.exec())
+        last->obj.pass = rec.password;
+    else
+        report.status(QStringLiteral("Object ") + QString::number(last->obj.id_obj) + QStringLiteral(": ")
+                      + db_error(q));
+}
+
+}  // namespace
+
 int merge_service_objects(const QVector<ServiceObjectRecord>& records, Objects& objects,
                           QSqlDatabase& db, bool mode6, ServiceReport& report)
 {
@@ -122,68 +197,15 @@ int merge_service_objects(const QVector<ServiceObjectRecord>& records, Objects& 
         if (!found) {
             if (rec.password.isEmpty())
                 continue;
-            // The first free id in the table itself: objects hidden from
-            // this user are not in memory but their ids are taken.
-            std::set<qint32> taken;
-            QSqlQuery ids(db);
-            if (!ids.exec(QStringLiteral("SELECT id_obj FROM gps_objects WHERE id_obj >= %1")
-                              .arg(kFirstServiceObjectId))) {
-                report.status(QStringLiteral("Objects: ") + db_error(ids));
+            const Added result = addServiceObject(rec, objects, db, report);
+            if (result == Added::Stop)
                 return added;
-            }
-            while (ids.next())
-                taken.insert(ids.value(0).toInt());
-            for (const all_obj& o : all)
-                taken.insert(o.obj.id_obj);
-            qint32 id = kFirstServiceObjectId;
-            while (taken.count(id))
-                ++id;
-            all_obj o;
-            o.obj.id_obj = id;
-            o.obj.name = QStringLiteral("Object #") + QString::number(id);
-            o.obj.gos_number = u'#' + QString::number(id);
-            o.obj.imei = rec.serviceId.left(obj::kImeiLength);
-            o.obj.pass = rec.password;
-            o.obj.active = true;
-            o.obj.type = rec.version >= 5 ? 1 : 0;
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT INTO gps_objects (id_obj, name, gos_number, imei, type, pass) "
-                                     "VALUES (?, ?, ?, ?, ?, ?)"));
-            q.addBindValue(id);
-            q.addBindValue(o.obj.name);
-            q.addBindValue(o.obj.gos_number);
-            q.addBindValue(o.obj.imei);
-            q.addBindValue(int(o.obj.type));
-            q.addBindValue(o.obj.pass);
-            if (!q.exec()) {
-                report.status(QStringLiteral("Object ") + QString::number(id) + QStringLiteral(": ") + db_error(q));
-                continue;
-            }
-            o.obj.row_id = q.lastInsertId().toLongLong();
-            QSqlQuery t(db);
-            if (!t.exec(perObjectTableStatement(id)))
-                report.status(QStringLiteral("Object ") + QString::number(id) + QStringLiteral(": ") + db_error(t));
-            objects.insert(std::move(o));
-            ++added;
+            if (result == Added::Yes)
+                ++added;
             continue;
         }
-        if (!samePassword) {
-            all_obj* last = nullptr;
-            for (all_obj& o : all)
-                if (o.obj.imei == rec.serviceId)
-                    last = &o;
-            if (!last)
-                continue;
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("UPDATE gps_objects SET pass = ? WHERE id_obj = ?"));
-            q.addBindValue(rec.password);
-            q.addBindValue(last->obj.id_obj);
-            if (q.exec())
-                last->obj.pass = rec.password;
-            else
-                report.status(QStringLiteral("Object ") + QString::number(last->obj.id_obj) + QStringLiteral(": ")
-                              + db_error(q));
-        }
+        if (!samePassword)
+            takeServicePassword(rec, objects, db, report);
     }
     return added;
 }
