@@ -136,6 +136,11 @@ TfmDirSett::TfmDirSett(QWidget* parent) : QDialog(parent)
     itBookImport->setObjectName(QStringLiteral("itBookImport"));
     unload();
 
+    connectControls();
+}
+
+void TfmDirSett::connectControls()
+{
     connect(btLoad, &QPushButton::clicked, this, [this] { btLoadClick(); });
     connect(btAddGroup, &QToolButton::clicked, this, [this] { btAddGroupClick(1); });
     connect(btAddSubGroup, &QToolButton::clicked, this, [this] { btAddGroupClick(2); });

@@ -104,6 +104,7 @@ public:
     void btGetCoordsClick();
 
 private:
+    void connectControls();
     bool allowed();
     int run(QDialog* dialog);
     void reload(qint32 selectId = -1, const QString& selectPath = QString());

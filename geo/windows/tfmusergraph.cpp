@@ -70,6 +70,19 @@ TfmUserGraph::TfmUserGraph(QWidget* parent) : QDialog(parent)
     profiles->addWidget(btDel);
     layout->addLayout(profiles);
 
+    layout->addLayout(buildStyleForm());
+
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    connectStyle();
+}
+
+// The style fields: lines, fill, label size.
+QFormLayout* TfmUserGraph::buildStyleForm()
+{
     auto* form = new QFormLayout;
     const auto colourButton = [this](const char* name, const QString& hint) {
         auto* b = new QToolButton(this);
@@ -110,13 +123,13 @@ TfmUserGraph::TfmUserGraph(QWidget* parent) : QDialog(parent)
     spFont_Size->setObjectName(QStringLiteral("spFont_Size"));
     spFont_Size->setRange(7, 72);
     form->addRow(QStringLiteral("Размер шрифта надписи на данном масштабе:"), spFont_Size);
-    layout->addLayout(form);
+    return form;
+}
 
-    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
+// The profile buttons, and every style field written into the host's
+// style as it changes.
+void TfmUserGraph::connectStyle()
+{
     connect(cbProfile, &QComboBox::activated, this, &TfmUserGraph::chooseProfile);
     connect(btAdd, &QToolButton::clicked, this, &TfmUserGraph::addProfileClick);
     connect(btDel, &QToolButton::clicked, this, &TfmUserGraph::deleteProfileClick);

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QDialogButtonBox;
+class QFormLayout;
 class QSpinBox;
 class QToolButton;
 
@@ -78,6 +79,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QFormLayout* buildStyleForm();
+    void connectStyle();
     void changed();
 
     int type_ = 0;
