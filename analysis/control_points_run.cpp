@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <optional>
 
 namespace corvane {
 namespace {
@@ -178,6 +179,119 @@ ControlPointsJob controlPointsJob(const Settings& settings, double tzOffset, con
     return job;
 }
 
+namespace {
+
+// Where each tracked object sits in the copy, by id; a named candidate at
+// an object's last position names the object too.
+class ObjectPlaces {
+public:
+    explicit ObjectPlaces(std::vector<CtrlObjectEntry>& objects) : objects_(objects)
+    {
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            entries_[objects[i].id_obj].push_back(i);
+    }
+
+    void name(qint32 idObj, double lon, double lat, const QString& name, double distance)
+    {
+        const auto found = entries_.constFind(idObj);
+        if (found == entries_.constEnd())
+            return;
+        for (const std::size_t i : *found) {
+            CtrlObjectEntry& e = objects_[i];
+            if (std::fabs(e.lat - lat) < 0.000001 && std::fabs(e.lon - lon) < 0.000001) {
+                e.contr = name;
+                e.flag = true;
+                e.distance = distance;
+            }
+        }
+    }
+
+private:
+    std::vector<CtrlObjectEntry>& objects_;
+    QHash<qint32, std::vector<std::size_t>> entries_;
+};
+
+// The positions of `table` not named yet; *lastId: the largest id among them.
+bool readCandidates(QSqlDatabase& db, const QString& table, std::vector<Candidate>& rows, qint64& lastId,
+                    QString* error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, id_obj, lon, lat FROM ") + quoteIdentifier(table)
+                + QStringLiteral(" WHERE contr='NOP' AND message=255"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        rows.push_back({q.value(0).toLongLong(), qint32(q.value(1).toLongLong()), q.value(2).toDouble(),
+                        q.value(3).toDouble()});
+        lastId = std::max(lastId, rows.back().id);
+    }
+    return true;
+}
+
+// The objects with positions up to lastId that no control point named.
+bool uncontrolledObjects(QSqlDatabase& db, const ControlPointsJob& job, const QString& table, qint64 lastId,
+                         qint32 passObject, QVector<qint32>& ids, QString* error)
+{
+    QSqlQuery q(db);
+    if (job.perObjectTables) {
+        q.prepare(QStringLiteral("SELECT id FROM ") + quoteIdentifier(table)
+                  + QStringLiteral(" WHERE contr='NOP' AND message=255 AND id<=? LIMIT 1"));
+    } else {
+        q.prepare(QStringLiteral("SELECT DISTINCT id_obj FROM gps_coords WHERE contr='NOP' AND message=255 AND id<=?"));
+    }
+    q.bindValue(0, lastId);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        ids << (job.perObjectTables ? passObject : qint32(q.value(0).toLongLong()));
+    return true;
+}
+
+// The name a candidate takes: its control point's, else (when asked for)
+// the people's map's at its place.
+struct ControlName {
+    QString name;
+    double distance = 0;
+};
+
+std::optional<ControlName> controlName(const ControlMatcher& matcher, PeopleMapLookup& people,
+                                       const ControlPointsJob& job, const Candidate& c, ControlPointsSteps& steps)
+{
+    if (const CtrlMatch m = matcher.match(c.lon, c.lat))
+        return ControlName{replace_quot(*m.name).left(kNameLength), m.distance};
+    if (!job.byPeopleMap)
+        return std::nullopt;
+    QString bad;
+    const std::optional<QString> found = people.find(c.lon, c.lat, &bad);
+    if (!bad.isEmpty())
+        steps.report(QStringLiteral("Контрольные точки: ") + bad);
+    if (!found)
+        return std::nullopt;
+    return ControlName{replace_quot(*found).left(kNameLength), 1.0};
+}
+
+// The candidates that stayed unnamed are marked "-".
+void markUnnamed(QSqlDatabase& db, const ControlPointsJob& job, const std::vector<qint64>& lastIds,
+                 ControlPointsSteps& steps)
+{
+    for (int k = 0; k < int(lastIds.size()); ++k) {
+        if (lastIds[std::size_t(k)] == 0)
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE ") + quoteIdentifier(tableOf(job, k))
+                  + QStringLiteral(" SET contr='-', lcontr=0 WHERE contr='NOP' AND message=255 AND id<=?"));
+        q.bindValue(0, lastIds[std::size_t(k)]);
+        if (!q.exec())
+            steps.report(QStringLiteral("Контрольные точки: ") + tableOf(job, k) + QStringLiteral(": ") + q.lastError().text());
+    }
+}
+
+}  // namespace
+
 ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, ControlPointsSteps& steps,
                                       const std::atomic_bool& stop)
 {
@@ -212,23 +326,7 @@ ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, Co
     if (usePolygons)
         loadPolygons(db, polygons, steps);
 
-    // Where each tracked object sits in the copy, by id.
-    QHash<qint32, std::vector<std::size_t>> entries;
-    for (std::size_t i = 0; i < job.objects.size(); ++i)
-        entries[job.objects[i].id_obj].push_back(i);
-    const auto placeObject = [&](qint32 idObj, double lon, double lat, const QString& name, double distance) {
-        const auto found = entries.constFind(idObj);
-        if (found == entries.constEnd())
-            return;
-        for (const std::size_t i : *found) {
-            CtrlObjectEntry& e = job.objects[i];
-            if (std::fabs(e.lat - lat) < 0.000001 && std::fabs(e.lon - lon) < 0.000001) {
-                e.contr = name;
-                e.flag = true;
-                e.distance = distance;
-            }
-        }
-    };
+    ObjectPlaces places(job.objects);
 
     PeopleMapLookup people(job.root);
     ControlNamesWriter writer(db, tableOf(job, 0), job.flushAbove);
@@ -238,18 +336,9 @@ ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, Co
         const QString label = job.perObjectTables ? QString::number(job.objectIds[k]) : QString();
         steps.showProgress(0, 0, label);
         std::vector<Candidate> rows;
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("SELECT id, id_obj, lon, lat FROM ") + quoteIdentifier(table)
-                        + QStringLiteral(" WHERE contr='NOP' AND message=255")))
-                return fail(table, q.lastError().text());
-            while (q.next()) {
-                rows.push_back({q.value(0).toLongLong(), qint32(q.value(1).toLongLong()), q.value(2).toDouble(),
-                                q.value(3).toDouble()});
-                lastIds[std::size_t(k)] = std::max(lastIds[std::size_t(k)], rows.back().id);
-            }
-        }
+        QString error;
+        if (!readCandidates(db, table, rows, lastIds[std::size_t(k)], &error))
+            return fail(table, error);
         const int total = int(rows.size());
         out.candidates += total;
         if (total == 0)
@@ -265,22 +354,10 @@ ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, Co
                 steps.showProgress(j + 1, total, label);
             const Candidate& c = rows[std::size_t(j)];
             const qint32 idObj = job.perObjectTables ? passObject : c.idObj;
-            if (const CtrlMatch m = matcher.match(c.lon, c.lat)) {
-                const QString name = replace_quot(*m.name).left(kNameLength);
-                writer.add(c.id, name, m.distance);
-                placeObject(idObj, c.lon, c.lat, name, m.distance);
+            if (const std::optional<ControlName> m = controlName(matcher, people, job, c, steps)) {
+                writer.add(c.id, m->name, m->distance);
+                places.name(idObj, c.lon, c.lat, m->name, m->distance);
                 ++out.named;
-            } else if (job.byPeopleMap) {
-                QString bad;
-                const std::optional<QString> found = people.find(c.lon, c.lat, &bad);
-                if (!bad.isEmpty())
-                    steps.report(QStringLiteral("Контрольные точки: ") + bad);
-                if (found) {
-                    const QString name = replace_quot(*found).left(kNameLength);
-                    writer.add(c.id, name, 1.0);
-                    placeObject(idObj, c.lon, c.lat, name, 1.0);
-                    ++out.named;
-                }
             }
             if (stop) {
                 writer.drop();
@@ -293,34 +370,15 @@ ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, Co
         writer.flush();
         steps.showProgress(total, total, label);
         if (job.exitAlarm) {
-            QSqlQuery q(db);
             QVector<qint32> ids;
-            if (job.perObjectTables) {
-                q.prepare(QStringLiteral("SELECT id FROM ") + quoteIdentifier(table)
-                          + QStringLiteral(" WHERE contr='NOP' AND message=255 AND id<=? LIMIT 1"));
-            } else {
-                q.prepare(QStringLiteral("SELECT DISTINCT id_obj FROM gps_coords WHERE contr='NOP' AND message=255 AND id<=?"));
-            }
-            q.bindValue(0, lastIds[std::size_t(k)]);
-            if (!q.exec())
-                return fail(QStringLiteral("неконтрольные точки"), q.lastError().text());
-            while (q.next())
-                ids << (job.perObjectTables ? passObject : qint32(q.value(0).toLongLong()));
+            if (!uncontrolledObjects(db, job, table, lastIds[std::size_t(k)], passObject, ids, &error))
+                return fail(QStringLiteral("неконтрольные точки"), error);
             if (!ids.isEmpty())
                 steps.uncontrolled(ids);
         }
     }
     out.batches = writer.batches();
-    for (int k = 0; k < passes; ++k) {
-        if (lastIds[std::size_t(k)] == 0)
-            continue;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE ") + quoteIdentifier(tableOf(job, k))
-                  + QStringLiteral(" SET contr='-', lcontr=0 WHERE contr='NOP' AND message=255 AND id<=?"));
-        q.bindValue(0, lastIds[std::size_t(k)]);
-        if (!q.exec())
-            steps.report(QStringLiteral("Контрольные точки: ") + tableOf(job, k) + QStringLiteral(": ") + q.lastError().text());
-    }
+    markUnnamed(db, job, lastIds, steps);
     steps.clearProgress();
     out.completed = true;
     return out;

@@ -103,20 +103,13 @@ QVector<KeptPoint> keptPoints(double start, double stop, const QVector<ScheduleP
     return out;
 }
 
-RunEvaluation evaluateRun(const RunEvaluationInput& in, RunCounting counting)
-{
-    RunEvaluation e;
-    mas_sched& r = e.run;
-    r.id_run = in.run.id;
-    r.id_obj = in.run.idObj;
-    r.name_obj = in.run.nameObj;
-    r.id_schedule = in.run.idSchedule;
-    r.name_schedule = in.run.nameSchedule;
-    r.start_time = in.run.start;
-    r.interval1 = in.interval1;
-    r.interval2 = in.interval2;
+namespace {
 
-    const QVector<KeptPoint> kept = keptPoints(in.run.start, in.run.stop, in.points, &e.plannedTrips);
+// The kept points of the run with their acknowledgements (a single run
+// also takes the passed mark and the comment).
+QVector<sched> runPoints(const RunEvaluationInput& in, const QVector<KeptPoint>& kept, RunCounting counting)
+{
+    QVector<sched> points;
     for (int n = 0; n < kept.size(); ++n) {
         const SchedulePoint& src = in.points[kept[n].source];
         sched p;
@@ -135,22 +128,16 @@ RunEvaluation evaluateRun(const RunEvaluationInput& in, RunCounting counting)
                 p.comment = ack->comment;
             }
         }
-        r.points.append(p);
+        points.append(p);
     }
+    return points;
+}
 
-    const auto [firstNoted, lastNoted] = judge(r, in.positions, in.radiusMetres);
-
-    // Layovers: consecutive kept points of the same name.
-    QVector<std::pair<double, double>> layovers;
-    for (int j = 1; j < r.points.size(); ++j) {
-        if (r.points[j].name != r.points[j - 1].name)
-            continue;
-        e.layovers += std::fabs(r.points[j].planned - r.points[j - 1].planned);
-        layovers.append({r.points[j - 1].planned, r.points[j].planned});
-    }
-
-    // Mileage and unplanned stops over the positions from the first to the
-    // last judged one (by time, whatever order they were stored in).
+// Mileage and unplanned stops over the positions from the first to the
+// last judged one (by time, whatever order they were stored in).
+void takeMileageAndStops(const RunEvaluationInput& in, double firstNoted, double lastNoted,
+                         const QVector<std::pair<double, double>>& layovers, RunEvaluation& e)
+{
     QVector<const RunPosition*> span;
     if (firstNoted > 0)
         for (const RunPosition& p : in.positions)
@@ -171,6 +158,38 @@ RunEvaluation evaluateRun(const RunEvaluationInput& in, RunCounting counting)
         previous = &cur;
         e.mileageKm += length_coords(cur.lon, cur.lat, span[i + 1]->lon, span[i + 1]->lat);
     }
+}
+
+}  // namespace
+
+RunEvaluation evaluateRun(const RunEvaluationInput& in, RunCounting counting)
+{
+    RunEvaluation e;
+    mas_sched& r = e.run;
+    r.id_run = in.run.id;
+    r.id_obj = in.run.idObj;
+    r.name_obj = in.run.nameObj;
+    r.id_schedule = in.run.idSchedule;
+    r.name_schedule = in.run.nameSchedule;
+    r.start_time = in.run.start;
+    r.interval1 = in.interval1;
+    r.interval2 = in.interval2;
+
+    const QVector<KeptPoint> kept = keptPoints(in.run.start, in.run.stop, in.points, &e.plannedTrips);
+    r.points = runPoints(in, kept, counting);
+
+    const auto [firstNoted, lastNoted] = judge(r, in.positions, in.radiusMetres);
+
+    // Layovers: consecutive kept points of the same name.
+    QVector<std::pair<double, double>> layovers;
+    for (int j = 1; j < r.points.size(); ++j) {
+        if (r.points[j].name != r.points[j - 1].name)
+            continue;
+        e.layovers += std::fabs(r.points[j].planned - r.points[j - 1].planned);
+        layovers.append({r.points[j - 1].planned, r.points[j].planned});
+    }
+
+    takeMileageAndStops(in, firstNoted, lastNoted, layovers, e);
 
     // Fuel: the first and the last level reading of the same time span.
     qint64 rawStart = 0;

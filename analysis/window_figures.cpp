@@ -100,25 +100,14 @@ std::pair<double, double> levelMeans(const std::vector<double>& levels)
     return {double(Round(first / 4)), double(Round(last / 4))};
 }
 
-bool computeWindow(const QSqlDatabase& db, const WindowRequest& r, WindowFigures& out, QString* error)
+namespace {
+
+// Idle time and the ignition-on bounds over the raw positions (the
+// window's bounds when asked for, or when there are none).
+void takePositions(const TrackPoints& raw, const WindowRequest& r, WindowFigures& f)
 {
-    WindowFigures f;
     const double qStart = r.bounds.b1;
     const double qEnd = r.bounds.b2;
-
-    if (r.flagsAndLevels) {
-        if (!anyRow(db, r, QStringLiteral("(`message`=112 OR `message`=114)"), f.battery, error))
-            return false;
-        TrackPoints ignition;
-        if (!loadGroup(db, r, QStringLiteral("(`message`=121 OR `message`=122)"), ignition, error))
-            return false;
-        f.signal = anyOffline(ignition);
-    }
-
-    // Positions: idle time and the ignition-on bounds over the raw rows.
-    TrackPoints raw;
-    if (!loadGroup(db, r, QStringLiteral("(`message`=255)"), raw, error))
-        return false;
     f.signal = f.signal || anyOffline(raw);
     f.positions = raw.size();
     f.idle = idleDaysOf(raw);
@@ -139,9 +128,11 @@ bool computeWindow(const QSqlDatabase& db, const WindowRequest& r, WindowFigures
         f.length = std::fabs(f.endr - f.beginr);
     }
     f.hours = durationHours(f.length);
+}
 
-    const TrackPoints filtered = filtered_mas_gps(qStart, qEnd, raw, r.filter);
-    raw.clear();
+// Speeds, time in motion and the path over the filtered positions.
+void takeMotion(const TrackPoints& filtered, WindowFigures& f)
+{
     double speedSum = 0;
     int speedCount = 0;
     double motion = 0;
@@ -162,36 +153,43 @@ bool computeWindow(const QSqlDatabase& db, const WindowRequest& r, WindowFigures
     }
     f.motion = std::fabs(motion);
     f.meanSpeed = speedCount > 0 ? speedSum / speedCount : 0;
+}
 
-    if (r.flagsAndLevels) {
-        TrackPoints levels;
-        if (!loadGroup(db, r, QStringLiteral("(`message`=4 OR `message`=6)"), levels, error))
-            return false;
-        f.signal = f.signal || anyOffline(levels);
-        std::vector<double> accepted;
-        qint64 lastLocal = 0;
-        for (const TrackPoint& p : levels.records()) {
-            if (!r.bounds.contains(p.t))
-                continue;
-            const qint64 local = ms(displayTime(p.t, r.rule));
-            if (local == lastLocal)
-                continue;
-            lastLocal = local;
-            if (p.message == 6) {
-                const TankRaw t = splitTanks(p.speed, p.satellite);
-                accepted.push_back(double(fuelLitres(t.tank1, r.tank1))
-                                   + (t.hasTank2 ? double(fuelLitres(t.tank2, r.tank2)) : 0.0));
-            } else {
-                accepted.push_back(double(fuelLitres(p.speed, r.tank1)));
-            }
+// The fuel levels at the window's end and start, from the level rows of
+// distinct local moments.
+bool takeLevels(const QSqlDatabase& db, const WindowRequest& r, WindowFigures& f, QString* error)
+{
+    TrackPoints levels;
+    if (!loadGroup(db, r, QStringLiteral("(`message`=4 OR `message`=6)"), levels, error))
+        return false;
+    f.signal = f.signal || anyOffline(levels);
+    std::vector<double> accepted;
+    qint64 lastLocal = 0;
+    for (const TrackPoint& p : levels.records()) {
+        if (!r.bounds.contains(p.t))
+            continue;
+        const qint64 local = ms(displayTime(p.t, r.rule));
+        if (local == lastLocal)
+            continue;
+        lastLocal = local;
+        if (p.message == 6) {
+            const TankRaw t = splitTanks(p.speed, p.satellite);
+            accepted.push_back(double(fuelLitres(t.tank1, r.tank1))
+                               + (t.hasTank2 ? double(fuelLitres(t.tank2, r.tank2)) : 0.0));
+        } else {
+            accepted.push_back(double(fuelLitres(p.speed, r.tank1)));
         }
-        const auto [end, start] = levelMeans(accepted);
-        f.fuel1 = end;
-        f.fuel2 = start;
     }
+    const auto [end, start] = levelMeans(accepted);
+    f.fuel1 = end;
+    f.fuel2 = start;
+    return true;
+}
 
-    // The fuel counter: a row repeating the time and value of an earlier
-    // one counts once.
+// The fuel counter: a row repeating the time and value of an earlier one
+// counts once.
+bool takeCounter(const QSqlDatabase& db, const WindowRequest& r, WindowFigures& f, QString* error)
+{
     TrackPoints counter;
     if (!loadGroup(db, r, QStringLiteral("(`message`=5) AND (`speed`>0)"), counter, error))
         return false;
@@ -207,6 +205,35 @@ bool computeWindow(const QSqlDatabase& db, const WindowRequest& r, WindowFigures
         seen.insert(key);
         f.counterSum += double(p.speed);
     }
+    return true;
+}
+
+}  // namespace
+
+bool computeWindow(const QSqlDatabase& db, const WindowRequest& r, WindowFigures& out, QString* error)
+{
+    WindowFigures f;
+    if (r.flagsAndLevels) {
+        if (!anyRow(db, r, QStringLiteral("(`message`=112 OR `message`=114)"), f.battery, error))
+            return false;
+        TrackPoints ignition;
+        if (!loadGroup(db, r, QStringLiteral("(`message`=121 OR `message`=122)"), ignition, error))
+            return false;
+        f.signal = anyOffline(ignition);
+    }
+
+    TrackPoints raw;
+    if (!loadGroup(db, r, QStringLiteral("(`message`=255)"), raw, error))
+        return false;
+    takePositions(raw, r, f);
+    const TrackPoints filtered = filtered_mas_gps(r.bounds.b1, r.bounds.b2, raw, r.filter);
+    raw.clear();
+    takeMotion(filtered, f);
+
+    if (r.flagsAndLevels && !takeLevels(db, r, f, error))
+        return false;
+    if (!takeCounter(db, r, f, error))
+        return false;
     f.fuelWork = f.counterSum * 0.1 * r.fuelCoef;
     const bool nothing = r.normsWhenNothingCounted ? f.counterSum == 0 : f.fuelWork == 0;
     if (nothing && f.path > 0) {

@@ -40,6 +40,21 @@ double pickedMoment(const QDateEdit* d, const QTimeEdit* t)
     return toDayCount(QDateTime(d->date(), QTime(0, 0), Qt::UTC)) + t->time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+QPushButton* pageButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return b;
+}
+
+QLabel* pageLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
 }  // namespace
 
 CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& host, QComboBox* schedules,
@@ -49,19 +64,33 @@ CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& h
     setObjectName(QStringLiteral("CompletedRunsPage"));
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(2, 2, 2, 2);
-    auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        return b;
-    };
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
+    buildFilters(top, schedules);
+    buildCommands(top);
+    buildLists(top);
+    buildProgress(top);
+    buildReportMenu();
 
-    // The filters.
+    // The start-up preset: yesterday 00:00:00 to now.
+    const QDateTime now = fromDayCount(host_.now());
+    dtDate1->setDate(now.date().addDays(-1));
+    dtTime1->setTime(QTime(0, 0));
+    dtDate2->setDate(now.date());
+    dtTime2->setTime(now.time());
+    resetResult();
+
+    connect(tbSelSched, &QPushButton::clicked, this, &CompletedRunsPage::tbSelSchedClick);
+    connect(AdvGlowButton44, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(0); });
+    connect(AdvGlowButton45, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(1); });
+    connect(AdvGlowButton46, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(2); });
+    connect(btDelSelSched, &QPushButton::clicked, this, &CompletedRunsPage::btDelSelSchedClick);
+    connect(btReport, &QPushButton::clicked, this,
+            [this] { pmReport->popup(btReport->mapToGlobal(QPoint(8, btReport->height()))); });
+    connect(lvRaces, &QTreeWidget::itemSelectionChanged, this, &CompletedRunsPage::lvRacesClick);
+}
+
+// The period, object and schedule of the choice and its grouping.
+void CompletedRunsPage::buildFilters(QVBoxLayout* top, QComboBox* schedules)
+{
     auto* filters = new QGridLayout;
     dtDate1 = new QDateEdit(this);
     dtDate1->setObjectName(QStringLiteral("dtDate1"));
@@ -75,7 +104,7 @@ CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& h
     dtTime2 = new QTimeEdit(this);
     dtTime2->setObjectName(QStringLiteral("dtTime2"));
     dtTime2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    filters->addWidget(label("lbPeriodRaces", QStringLiteral("Период выборки:")), 0, 0, 1, 2);
+    filters->addWidget(pageLabel(this, "lbPeriodRaces", QStringLiteral("Период выборки:")), 0, 0, 1, 2);
     filters->addWidget(dtDate1, 1, 0);
     filters->addWidget(dtTime1, 1, 1);
     filters->addWidget(dtDate2, 2, 0);
@@ -83,13 +112,13 @@ CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& h
     cbObj = new QComboBox(this);
     cbObj->setObjectName(QStringLiteral("cbObj"));
     cbObj->addItem(restr(133));
-    filters->addWidget(label("lbObjRaces", QStringLiteral("Объект выборки:")), 3, 0, 1, 2);
+    filters->addWidget(pageLabel(this, "lbObjRaces", QStringLiteral("Объект выборки:")), 3, 0, 1, 2);
     filters->addWidget(cbObj, 4, 0, 1, 2);
     cbSched = schedules ? schedules : new QComboBox(this);
     if (QWidget* old = cbSched->parentWidget(); old && old->layout())
         old->layout()->removeWidget(cbSched);
     cbSched->setParent(this);
-    filters->addWidget(label("lbSchedRaces", QStringLiteral("Расписание выборки:")), 5, 0, 1, 2);
+    filters->addWidget(pageLabel(this, "lbSchedRaces", QStringLiteral("Расписание выборки:")), 5, 0, 1, 2);
     filters->addWidget(cbSched, 6, 0, 1, 2);
     auto* group = new QGroupBox(QStringLiteral(" Группировать "), this);
     group->setObjectName(QStringLiteral("gbRaces"));
@@ -108,14 +137,17 @@ CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& h
     rbRaces->button(0)->setChecked(true);
     filters->addWidget(group, 7, 0, 1, 2);
     top->addLayout(filters);
+}
 
+void CompletedRunsPage::buildCommands(QVBoxLayout* top)
+{
     auto* commands = new QGridLayout;
-    tbSelSched = button("tbSelSched", QStringLiteral("Выборка"));
-    btReport = button("btReport", QStringLiteral("Отчет"));
-    AdvGlowButton44 = button("AdvGlowButton44", QStringLiteral("Выделить все"));
-    AdvGlowButton45 = button("AdvGlowButton45", QStringLiteral("Отменить выделение всех"));
-    AdvGlowButton46 = button("AdvGlowButton46", QStringLiteral("Инвертировать выделение всех"));
-    btDelSelSched = button("btDelSelSched", QStringLiteral("Удалить выбранные расписания"));
+    tbSelSched = pageButton(this, "tbSelSched", QStringLiteral("Выборка"));
+    btReport = pageButton(this, "btReport", QStringLiteral("Отчет"));
+    AdvGlowButton44 = pageButton(this, "AdvGlowButton44", QStringLiteral("Выделить все"));
+    AdvGlowButton45 = pageButton(this, "AdvGlowButton45", QStringLiteral("Отменить выделение всех"));
+    AdvGlowButton46 = pageButton(this, "AdvGlowButton46", QStringLiteral("Инвертировать выделение всех"));
+    btDelSelSched = pageButton(this, "btDelSelSched", QStringLiteral("Удалить выбранные расписания"));
     commands->addWidget(tbSelSched, 0, 0);
     commands->addWidget(btReport, 0, 1);
     commands->addWidget(AdvGlowButton44, 1, 0);
@@ -123,7 +155,11 @@ CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& h
     commands->addWidget(AdvGlowButton46, 2, 0);
     commands->addWidget(btDelSelSched, 2, 1);
     top->addLayout(commands);
+}
 
+// The runs, the figures of the chosen one and its points.
+void CompletedRunsPage::buildLists(QVBoxLayout* top)
+{
     auto* split = new QSplitter(Qt::Vertical, this);
     lvRaces = new QTreeWidget(split);
     lvRaces->setObjectName(QStringLiteral("lvRaces"));
@@ -152,18 +188,25 @@ CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& h
     for (auto [c, w] : {std::pair{0, 130}, {1, 70}, {2, 80}, {3, 300}})
         lvRacPoints->setColumnWidth(c, w);
     top->addWidget(split, 1);
+}
 
+void CompletedRunsPage::buildProgress(QVBoxLayout* top)
+{
     paRep = new QFrame(this);
     paRep->setObjectName(QStringLiteral("paRep"));
     paRep->setFrameShape(QFrame::StyledPanel);
     auto* repLayout = new QVBoxLayout(paRep);
-    repLayout->addWidget(label("lbRep", QStringLiteral("Обработка данных. Пожалуйста, подождите...")));
+    repLayout->addWidget(pageLabel(this, "lbRep", QStringLiteral("Обработка данных. Пожалуйста, подождите...")));
     pbRep = new QProgressBar(paRep);
     pbRep->setObjectName(QStringLiteral("pbRep"));
     repLayout->addWidget(pbRep);
     top->addWidget(paRep);
     paRep->hide();
+}
 
+// The report menu: one or all chosen runs, to Excel, the printer or CSV.
+void CompletedRunsPage::buildReportMenu()
+{
     pmReport = new QMenu(this);
     pmReport->setObjectName(QStringLiteral("pmReport"));
     QMenu* one = pmReport->addMenu(QStringLiteral("Отчет по одному выбранному расписанию"));
@@ -182,23 +225,6 @@ CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& h
         b->setObjectName(QString::fromLatin1(allNames[tag]));
         connect(b, &QAction::triggered, this, [this, tag] { TeItem16Click(tag); });
     }
-
-    // The start-up preset: yesterday 00:00:00 to now.
-    const QDateTime now = fromDayCount(host_.now());
-    dtDate1->setDate(now.date().addDays(-1));
-    dtTime1->setTime(QTime(0, 0));
-    dtDate2->setDate(now.date());
-    dtTime2->setTime(now.time());
-    resetResult();
-
-    connect(tbSelSched, &QPushButton::clicked, this, &CompletedRunsPage::tbSelSchedClick);
-    connect(AdvGlowButton44, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(0); });
-    connect(AdvGlowButton45, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(1); });
-    connect(AdvGlowButton46, &QPushButton::clicked, this, [this] { AdvGlowButton44Click(2); });
-    connect(btDelSelSched, &QPushButton::clicked, this, &CompletedRunsPage::btDelSelSchedClick);
-    connect(btReport, &QPushButton::clicked, this,
-            [this] { pmReport->popup(btReport->mapToGlobal(QPoint(8, btReport->height()))); });
-    connect(lvRaces, &QTreeWidget::itemSelectionChanged, this, &CompletedRunsPage::lvRacesClick);
 }
 
 void CompletedRunsPage::setObjectItems(const QStringList& items)

@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QTimeEdit;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -107,6 +108,13 @@ public:
     SheetBlock checkedRunsSheet() const;
 
 private:
+    // The parts of the page, built in this order by the constructor.
+    void buildFilters(QVBoxLayout* top, QComboBox* schedules);
+    void buildCommands(QVBoxLayout* top);
+    void buildLists(QVBoxLayout* top);
+    void buildProgress(QVBoxLayout* top);
+    void buildReportMenu();
+
     void resetResult();
     void buildCheckedRuns();
     QString excelPath() const;

@@ -146,63 +146,7 @@ void ShiftsPanel::buildShiftsPage()
     AdvOfficePager2->addTab(AdvOfficePage4, QStringLiteral("Смены по выбранному объекту"));
     auto* v = new QVBoxLayout(AdvOfficePage4);
 
-    AdvPanel2 = new QWidget(AdvOfficePage4);
-    AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
-    auto* bar = new QHBoxLayout(AdvPanel2);
-    bar->setContentsMargins(0, 0, 0, 0);
-    AdvGlowButton12 = toolButton(AdvPanel2, "AdvGlowButton12", QStringLiteral("Пересчитать смены за период c"));
-    dt1_1 = new QDateEdit(AdvPanel2);
-    dt1_1->setObjectName(QStringLiteral("dt1_1"));
-    dt1_1->setCalendarPopup(true);
-    dt1_1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dt1_1->setDate(QDate::currentDate());
-    btDateRaces = toolButton(AdvPanel2, "btDateRaces", QStringLiteral("..."));
-    btDateRaces->setToolTip(QStringLiteral("Установить текущую дату"));
-    btDateRaces->setProperty("tag", 1);
-    pmBegin_2 = new QMenu(btDateRaces);
-    pmBegin_2->setObjectName(QStringLiteral("pmBegin_2"));
-    QAction* itt1 = pmBegin_2->addAction(QStringLiteral("Текущая дата"));
-    QAction* itt2 = pmBegin_2->addAction(QStringLiteral("С календаря выборки"));
-    connect(itt1, &QAction::triggered, this, [this] { btDateRacesItem(true); });
-    connect(itt2, &QAction::triggered, this, [this] { btDateRacesItem(false); });
-    connect(btDateRaces, &QToolButton::clicked, this,
-            [this] { pmBegin_2->popup(btDateRaces->mapToGlobal(QPoint(26, 6))); });
-    AdvGlowButton28 = toolButton(AdvPanel2, "AdvGlowButton28", QStringLiteral("Печать"));
-    AdvGlowButton29 = toolButton(AdvPanel2, "AdvGlowButton29", QStringLiteral("В Excel"));
-    pmReport2 = new QMenu(AdvGlowButton29);
-    pmReport2->setObjectName(QStringLiteral("pmReport2"));
-    QMenu* compact = pmReport2->addMenu(QStringLiteral("Компактный"));
-    QMenu* expanded = pmReport2->addMenu(QStringLiteral("Развёрнутый"));
-    compact->setObjectName(QStringLiteral("pmRacesCompact"));
-    expanded->setObjectName(QStringLiteral("pmRacesExpanded"));
-    compact->menuAction()->setObjectName(QStringLiteral("itRacesCompact"));
-    expanded->menuAction()->setObjectName(QStringLiteral("itRacesExpanded"));
-    Excel1 = compact->addAction(QStringLiteral("Прямой экспорт в Excel"));
-    CSV1 = compact->addAction(QStringLiteral("Сохранить в CSV-файл"));
-    Excel2 = expanded->addAction(QStringLiteral("Прямой экспорт в Excel"));
-    CSV2 = expanded->addAction(QStringLiteral("Сохранить в CSV-файл"));
-    Excel1->setObjectName(QStringLiteral("Excel1"));
-    CSV1->setObjectName(QStringLiteral("CSV1"));
-    Excel2->setObjectName(QStringLiteral("Excel2"));
-    CSV2->setObjectName(QStringLiteral("CSV2"));
-    connect(Excel1, &QAction::triggered, this, [this] { export_races(true, false); });
-    connect(CSV1, &QAction::triggered, this, [this] { export_races(true, true); });
-    connect(Excel2, &QAction::triggered, this, [this] { export_races(false, false); });
-    connect(CSV2, &QAction::triggered, this, [this] { export_races(false, true); });
-    connect(AdvGlowButton29, &QToolButton::clicked, this,
-            [this] { pmReport2->popup(AdvGlowButton29->mapToGlobal(QPoint(8, 55))); });
-    connect(AdvGlowButton28, &QToolButton::clicked, this, [this] { TeButton9Click(); });
-    connect(AdvGlowButton12, &QToolButton::clicked, this, [this] { AdvGlowButton12Click(); });
-    connect(dt1_1, &QDateEdit::dateChanged, this, [this] {
-        if (!running_)
-            show_races();
-    });
-    for (QWidget* w : {static_cast<QWidget*>(AdvGlowButton12), static_cast<QWidget*>(dt1_1),
-                       static_cast<QWidget*>(btDateRaces), static_cast<QWidget*>(AdvGlowButton28),
-                       static_cast<QWidget*>(AdvGlowButton29)})
-        bar->addWidget(w);
-    bar->addStretch();
-    v->addWidget(AdvPanel2);
+    buildShiftsBar(v);
     // Shown when the recompute is asked for with no shift applied.
     lbNoShifts = new QLabel(QStringLiteral("Не выбрана ни одна смена. Отметьте смены на вкладке «Настройки смен» "
                                            "этой панели и нажмите «Применить»."),
@@ -262,6 +206,68 @@ void ShiftsPanel::buildShiftsPage()
     sgRac->setObjectName(QStringLiteral("sgRac"));
     sgRac->hide();
     emptyGrid();
+}
+
+// The recompute date, print and export, over the shifts.
+void ShiftsPanel::buildShiftsBar(QVBoxLayout* v)
+{
+    AdvPanel2 = new QWidget(AdvOfficePage4);
+    AdvPanel2->setObjectName(QStringLiteral("AdvPanel2"));
+    auto* bar = new QHBoxLayout(AdvPanel2);
+    bar->setContentsMargins(0, 0, 0, 0);
+    AdvGlowButton12 = toolButton(AdvPanel2, "AdvGlowButton12", QStringLiteral("Пересчитать смены за период c"));
+    dt1_1 = new QDateEdit(AdvPanel2);
+    dt1_1->setObjectName(QStringLiteral("dt1_1"));
+    dt1_1->setCalendarPopup(true);
+    dt1_1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dt1_1->setDate(QDate::currentDate());
+    btDateRaces = toolButton(AdvPanel2, "btDateRaces", QStringLiteral("..."));
+    btDateRaces->setToolTip(QStringLiteral("Установить текущую дату"));
+    btDateRaces->setProperty("tag", 1);
+    pmBegin_2 = new QMenu(btDateRaces);
+    pmBegin_2->setObjectName(QStringLiteral("pmBegin_2"));
+    QAction* itt1 = pmBegin_2->addAction(QStringLiteral("Текущая дата"));
+    QAction* itt2 = pmBegin_2->addAction(QStringLiteral("С календаря выборки"));
+    connect(itt1, &QAction::triggered, this, [this] { btDateRacesItem(true); });
+    connect(itt2, &QAction::triggered, this, [this] { btDateRacesItem(false); });
+    connect(btDateRaces, &QToolButton::clicked, this,
+            [this] { pmBegin_2->popup(btDateRaces->mapToGlobal(QPoint(26, 6))); });
+    AdvGlowButton28 = toolButton(AdvPanel2, "AdvGlowButton28", QStringLiteral("Печать"));
+    AdvGlowButton29 = toolButton(AdvPanel2, "AdvGlowButton29", QStringLiteral("В Excel"));
+    pmReport2 = new QMenu(AdvGlowButton29);
+    pmReport2->setObjectName(QStringLiteral("pmReport2"));
+    QMenu* compact = pmReport2->addMenu(QStringLiteral("Компактный"));
+    QMenu* expanded = pmReport2->addMenu(QStringLiteral("Развёрнутый"));
+    compact->setObjectName(QStringLiteral("pmRacesCompact"));
+    expanded->setObjectName(QStringLiteral("pmRacesExpanded"));
+    compact->menuAction()->setObjectName(QStringLiteral("itRacesCompact"));
+    expanded->menuAction()->setObjectName(QStringLiteral("itRacesExpanded"));
+    Excel1 = compact->addAction(QStringLiteral("Прямой экспорт в Excel"));
+    CSV1 = compact->addAction(QStringLiteral("Сохранить в CSV-файл"));
+    Excel2 = expanded->addAction(QStringLiteral("Прямой экспорт в Excel"));
+    CSV2 = expanded->addAction(QStringLiteral("Сохранить в CSV-файл"));
+    Excel1->setObjectName(QStringLiteral("Excel1"));
+    CSV1->setObjectName(QStringLiteral("CSV1"));
+    Excel2->setObjectName(QStringLiteral("Excel2"));
+    CSV2->setObjectName(QStringLiteral("CSV2"));
+    connect(Excel1, &QAction::triggered, this, [this] { export_races(true, false); });
+    connect(CSV1, &QAction::triggered, this, [this] { export_races(true, true); });
+    connect(Excel2, &QAction::triggered, this, [this] { export_races(false, false); });
+    connect(CSV2, &QAction::triggered, this, [this] { export_races(false, true); });
+    connect(AdvGlowButton29, &QToolButton::clicked, this,
+            [this] { pmReport2->popup(AdvGlowButton29->mapToGlobal(QPoint(8, 55))); });
+    connect(AdvGlowButton28, &QToolButton::clicked, this, [this] { TeButton9Click(); });
+    connect(AdvGlowButton12, &QToolButton::clicked, this, [this] { AdvGlowButton12Click(); });
+    connect(dt1_1, &QDateEdit::dateChanged, this, [this] {
+        if (!running_)
+            show_races();
+    });
+    for (QWidget* w : {static_cast<QWidget*>(AdvGlowButton12), static_cast<QWidget*>(dt1_1),
+                       static_cast<QWidget*>(btDateRaces), static_cast<QWidget*>(AdvGlowButton28),
+                       static_cast<QWidget*>(AdvGlowButton29)})
+        bar->addWidget(w);
+    bar->addStretch();
+    v->addWidget(AdvPanel2);
 }
 
 void ShiftsPanel::buildSettingsPage()

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QVBoxLayout;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -167,6 +168,7 @@ signals:
 
 private:
     void buildShiftsPage();
+    void buildShiftsBar(QVBoxLayout* v);
     void buildSettingsPage();
     void fillGrid(const ReportGrid& grid);
     void emptyGrid();
