@@ -32,4 +32,20 @@ BoundResult execBound(const QSqlDatabase& db, const QString& sql, const QVariant
     return execBound(q, sql, values);
 }
 
+bool execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
+               qint64* insertId, int* affected)
+{
+    const BoundResult r = execBound(db, sql, values);
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    if (insertId)
+        *insertId = r.insertId;
+    if (affected)
+        *affected = r.affected;
+    return true;
+}
+
 }  // namespace corvane

@@ -23,5 +23,10 @@ struct BoundResult {
 BoundResult execBound(QSqlQuery& q, const QString& sql, const QVariantList& values);
 // The same for a statement whose rows nobody reads.
 BoundResult execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values);
+// The same for a store that keeps only the driver's text: true when it ran;
+// else `*error` gets the text. The new row's id and the rows changed go
+// where they are asked for.
+bool execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
+               qint64* insertId = nullptr, int* affected = nullptr);
 
 }  // namespace corvane

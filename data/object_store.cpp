@@ -1,6 +1,7 @@
 #include "data/object_store.h"
 
 #include "data/blob_store.h"
+#include "data/bound_statement.h"
 #include "data/calibration_filter.h"
 #include "data/db_error.h"
 #include "data/object_blobs.h"
@@ -45,16 +46,11 @@ void ObjectStore::log(const QString& line, bool append) const
 
 bool ObjectStore::exec(const QString& sql, const QVariantList& values, QString* error, qint64* insertId)
 {
-    QSqlDatabase d = db();
-    const SqlResult r = boundJob(sql, values)(d);
-    if (!r.ok) {
-        if (error)
-            *error = sql + QStringLiteral(": ") + r.error;
-        return false;
-    }
-    if (insertId && !r.numbers.isEmpty())
-        *insertId = r.numbers.front();
-    return true;
+    if (execBound(db(), sql, values, error, insertId))
+        return true;
+    if (error)
+        *error = sql + QStringLiteral(": ") + *error;
+    return false;
 }
 
 bool ObjectStore::execOnWorker(const QString& sql, const QVariantList& values, QString* error)
