@@ -22,16 +22,6 @@ bool run(QSqlQuery& q, QString* error)
     return false;
 }
 
-bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error, qint64* insertId = nullptr)
-{
-    const BoundResult r = execBound(db, sql, values);
-    if (!r.ok && error)
-        *error = r.error;
-    if (r.ok && insertId)
-        *insertId = r.insertId;
-    return r.ok;
-}
-
 bool analyze(QSqlDatabase db, const char* table, QString* error)
 {
     QSqlQuery q(db);
@@ -56,7 +46,7 @@ bool insertVertices(QSqlDatabase db, qint64 id, const std::vector<LonLatPoint>& 
         for (size_t i = 0; i < n; ++i) {
             values << id << vertices[start + i].lon << vertices[start + i].lat;
         }
-        if (!exec(db, sql, values, error))
+        if (!execBound(db, sql, values, error))
             return false;
     }
     return true;
@@ -92,7 +82,7 @@ bool readGroups(QSqlDatabase db, std::vector<PrimitiveGroupRow>& rows, QString* 
 
 bool addGroup(QSqlDatabase db, const QString& name, qint64* id, QString* error)
 {
-    return exec(db, QStringLiteral("INSERT INTO sobj_groups (name, active) VALUES (?, 1)"), {name}, error, id);
+    return execBound(db, QStringLiteral("INSERT INTO sobj_groups (name, active) VALUES (?, 1)"), {name}, error, id);
 }
 
 bool renameGroup(QSqlDatabase db, qint64 id, const QString& name, bool* refused, QString* error)
@@ -108,26 +98,26 @@ bool renameGroup(QSqlDatabase db, qint64 id, const QString& name, bool* refused,
                 *refused = true;
             return false;
         }
-    return exec(db, QStringLiteral("UPDATE sobj_groups SET name=? WHERE id=?"), {name, id}, error);
+    return execBound(db, QStringLiteral("UPDATE sobj_groups SET name=? WHERE id=?"), {name, id}, error);
 }
 
 bool setGroupActive(QSqlDatabase db, qint64 id, bool active, QString* error)
 {
-    return exec(db, QStringLiteral("UPDATE sobj_groups SET active=? WHERE id=?"), {active ? 1 : 0, id}, error);
+    return execBound(db, QStringLiteral("UPDATE sobj_groups SET active=? WHERE id=?"), {active ? 1 : 0, id}, error);
 }
 
 bool clearGroup(QSqlDatabase db, qint64 id, QString* error)
 {
-    return exec(db,
-                QStringLiteral("DELETE sobj_coords FROM sobj_coords JOIN primitives ON sobj_coords.id_obj=primitives.id "
-                               "WHERE primitives.id_group=?"),
-                {id}, error) &&
-           exec(db, QStringLiteral("DELETE FROM primitives WHERE id_group=?"), {id}, error);
+    return execBound(db,
+                     QStringLiteral("DELETE sobj_coords FROM sobj_coords "
+                                    "JOIN primitives ON sobj_coords.id_obj=primitives.id WHERE primitives.id_group=?"),
+                     {id}, error) &&
+           execBound(db, QStringLiteral("DELETE FROM primitives WHERE id_group=?"), {id}, error);
 }
 
 bool deleteGroup(QSqlDatabase db, qint64 id, QString* error)
 {
-    return exec(db, QStringLiteral("DELETE FROM sobj_groups WHERE id=?"), {id}, error) &&
+    return execBound(db, QStringLiteral("DELETE FROM sobj_groups WHERE id=?"), {id}, error) &&
            analyze(db, "sobj_groups", error) && clearGroup(db, id, error) && analyze(db, "sobj_coords", error) &&
            analyze(db, "primitives", error);
 }
@@ -135,13 +125,14 @@ bool deleteGroup(QSqlDatabase db, qint64 id, QString* error)
 bool insertPrimitive(QSqlDatabase db, qint64 groupId, const Primitive& p, qint64* id, QString* error)
 {
     qint64 newId = 0;
-    if (!exec(db,
-              QStringLiteral("INSERT INTO primitives (comment, ccolr, ccolg, ccolb, ccola, pcolr, pcolg, pcolb, pcola, "
-                             "contour_width, contour_dash, paint_hatch, m1, m2, object_type, font_size, code, id_group) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {p.comment, p.contour.r, p.contour.g, p.contour.b, p.contour.a, p.fill.r, p.fill.g, p.fill.b, p.fill.a,
-               p.contour_width, p.contour_dash, p.paint_hatch, p.m1, p.m2, p.object_type, p.font_size, p.code, groupId},
-              error, &newId))
+    if (!execBound(db,
+                   QStringLiteral("INSERT INTO primitives (comment, ccolr, ccolg, ccolb, ccola, pcolr, pcolg, pcolb, "
+                                  "pcola, contour_width, contour_dash, paint_hatch, m1, m2, object_type, font_size, "
+                                  "code, id_group) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {p.comment, p.contour.r, p.contour.g, p.contour.b, p.contour.a, p.fill.r, p.fill.g, p.fill.b,
+                    p.fill.a, p.contour_width, p.contour_dash, p.paint_hatch, p.m1, p.m2, p.object_type, p.font_size,
+                    p.code, groupId},
+                   error, &newId))
         return false;
     if (id)
         *id = newId;
