@@ -54,46 +54,40 @@ QString alarmTable(bool perObject, qint32 idObj)
 
 void insertAlarmRow(QSqlDatabase db, bool perObject, qint32 idObj, int code, double stored, double local)
 {
-    QSqlQuery q(db);
     const QString tail = QStringLiteral(
         "lat, lon, height, speed, message, satellite, contr, system, angle, starter, online, sim) VALUES ");
-    const QString values = QStringLiteral("255, 255, 0, 0, ?, 0, '-', 0, -1, 0, 1, 0)");
+    const QString rest = QStringLiteral("255, 255, 0, 0, ?, 0, '-', 0, -1, 0, 1, 0)");
+    QString sql;
+    QVariantList values;
     if (perObject) {
-        q.prepare(QStringLiteral("INSERT INTO ") + alarmTable(true, idObj) + QStringLiteral(" (id_obj, mtime, ")
-                  + tail + QStringLiteral("(?, ?, ") + values);
-        q.addBindValue(idObj);
-        q.addBindValue(storedText(stored));
+        sql = QStringLiteral("INSERT INTO ") + alarmTable(true, idObj) + QStringLiteral(" (id_obj, mtime, ") + tail
+              + QStringLiteral("(?, ?, ") + rest;
+        values = {idObj, storedText(stored)};
     } else {
-        q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, datetime, date, time, ") + tail
-                  + QStringLiteral("(?, ?, ?, ?, ") + values);
-        q.addBindValue(idObj);
-        q.addBindValue(storedText(local));
-        q.addBindValue(day_date_text(stored));
-        q.addBindValue(day_clock_text(stored));
+        sql = QStringLiteral("INSERT INTO gps_coords (id_obj, datetime, date, time, ") + tail
+              + QStringLiteral("(?, ?, ?, ?, ") + rest;
+        values = {idObj, storedText(local), day_date_text(stored), day_clock_text(stored)};
     }
-    q.addBindValue(code);
-    if (!q.exec())
-        throw DbError(QStringLiteral("Тревожное сообщение не записано"), q.lastError());
+    values << code;
+    if (const BoundResult r = execBound(db, sql, values); !r.ok)
+        throw DbError(QStringLiteral("Тревожное сообщение не записано: ") + r.error, r.nativeCode);
 }
 
 AlarmPlace lastPositionBefore(QSqlDatabase db, bool perObject, qint32 idObj, double t)
 {
     AlarmPlace place;
     QSqlQuery q(db);
-    if (perObject) {
-        q.prepare(QStringLiteral("SELECT lon, lat, contr, message FROM ") + alarmTable(true, idObj)
-                  + QStringLiteral(" WHERE mtime<? AND message=255 ORDER BY mtime DESC LIMIT 1"));
-        q.addBindValue(storedText(t));
-    } else {
-        q.prepare(QStringLiteral("SELECT lon, lat, contr, message FROM gps_coords WHERE id_obj=? AND "
-                                 "(date<? OR (date=? AND time<?)) AND message=255 "
-                                 "ORDER BY date DESC, time DESC LIMIT 1"));
-        q.addBindValue(idObj);
-        q.addBindValue(day_date_text(t));
-        q.addBindValue(day_date_text(t));
-        q.addBindValue(day_clock_text(t));
-    }
-    if (!q.exec() || !q.next() || q.value(3).toInt() != 255)
+    const BoundResult r
+        = perObject ? execBound(q,
+                                QStringLiteral("SELECT lon, lat, contr, message FROM ") + alarmTable(true, idObj)
+                                    + QStringLiteral(" WHERE mtime<? AND message=255 ORDER BY mtime DESC LIMIT 1"),
+                                {storedText(t)})
+                    : execBound(q,
+                                QStringLiteral("SELECT lon, lat, contr, message FROM gps_coords WHERE id_obj=? AND "
+                                               "(date<? OR (date=? AND time<?)) AND message=255 "
+                                               "ORDER BY date DESC, time DESC LIMIT 1"),
+                                {idObj, day_date_text(t), day_date_text(t), day_clock_text(t)});
+    if (!r.ok || !q.next() || q.value(3).toInt() != 255)
         return place;
     place.lon = q.value(0).toDouble();
     place.lat = q.value(1).toDouble();
@@ -392,9 +386,10 @@ AlarmList::Ack AlarmList::acknowledgeRow(int row)
     // What the table holds now decides: a row another workstation
     // acknowledged meanwhile counts as acknowledged too.
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT kvit, CAST(timek AS CHAR), namek FROM ") + table + QStringLiteral(" WHERE id=?"));
-    q.addBindValue(r.id);
-    if (!q.exec() || !q.next() || q.value(0).toInt() != 1) {
+    const BoundResult read = execBound(
+        q, QStringLiteral("SELECT kvit, CAST(timek AS CHAR), namek FROM ") + table + QStringLiteral(" WHERE id=?"),
+        {r.id});
+    if (!read.ok || !q.next() || q.value(0).toInt() != 1) {
         app_.Memo_Lines_Add(QStringLiteral("Квитирование не записано: сообщение %1").arg(r.id));
         return Ack::Failed;
     }

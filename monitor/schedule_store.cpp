@@ -10,16 +10,7 @@ namespace corvane {
 
 bool ScheduleStore::exec(const QString& sql, const QVariantList& values, qint64* insertId, int* affected)
 {
-    const BoundResult r = execBound(db_(), sql, values);
-    if (!r.ok) {
-        error_ = r.error;
-        return false;
-    }
-    if (insertId)
-        *insertId = r.insertId;
-    if (affected)
-        *affected = r.affected;
-    return true;
+    return execBound(db_(), sql, values, &error_, insertId, affected);
 }
 
 QVector<ScheduleRow> ScheduleStore::schedules()
