@@ -97,10 +97,9 @@ int RunReportStore::deleteRuns(const QVector<qint64>& ids)
 std::optional<CompletedRun> RunReportStore::run(qint64 id)
 {
     QSqlQuery q(db_());
-    q.prepare(QStringLiteral("SELECT %1 FROM schedule_objects WHERE id=?").arg(QLatin1String(kRunColumns)));
-    q.bindValue(0, id);
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    const QString sql = QStringLiteral("SELECT %1 FROM schedule_objects WHERE id=?").arg(QLatin1String(kRunColumns));
+    if (const BoundResult r = execBound(q, sql, {id}); !r.ok) {
+        error_ = r.error;
         return std::nullopt;
     }
     if (!q.next())
