@@ -1,16 +1,15 @@
 #include "platform/reachability.h"
 
+#include "platform/worker_call.h"
+
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -252,15 +251,7 @@ bool Reachability::ping(const QString& host, int timeoutMs, quint16 tcpPort)
 bool Reachability::askKeepingEventsAlive(const std::function<bool(const QString& host)>& probe,
                                          const QString& host)
 {
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    std::unique_ptr<QThread> thread(QThread::create([probe, host, answered] { *answered = probe(host); }));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    if (!thread->isFinished())
-        loop.exec();
-    thread->wait();
-    return *answered;
+    return waitForWorker([probe, host] { return probe(host); });
 }
 
 }  // namespace corvane
