@@ -3,12 +3,10 @@
 #include "data/bound_statement.h"
 #include "data/db_error.h"
 
-#include <QEventLoop>
+#include "platform/worker_call.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
-
-#include <memory>
 
 namespace corvane {
 
@@ -99,31 +97,27 @@ SqlResult SqlRunner::runOnWorker(const QString& sql, const QString& caption)
 SqlResult SqlRunner::runJobOnWorker(WorkerJob job, const QString& caption)
 {
     const ConnectionParams params = workerParams();  // copied on the main thread
-    auto result = std::make_shared<SqlResult>();
-    std::unique_ptr<QThread> thread(QThread::create([params, job = std::move(job), result] {
-        ScopedConnection connection(params, QStringLiteral("exe_sql"));
-        if (!connection.isOpen()) {
-            result->error = connection.error();
-            return;
-        }
-        {
-            QSqlDatabase db = connection.db();
-            *result = job(db);
-        }
-        result->connected = true;
-    }));
-
-    QEventLoop loop;  // this call's own wait
-    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     beginWait(caption);
-    thread->start(QThread::LowPriority);
     emit workerStarted();
-    loop.exec();
-    thread->wait();
-    thread.reset();
+    const SqlResult result = waitForWorker(
+        [params, job = std::move(job)] {
+            SqlResult r;
+            ScopedConnection connection(params, QStringLiteral("exe_sql"));
+            if (!connection.isOpen()) {
+                r.error = connection.error();
+                return r;
+            }
+            {
+                QSqlDatabase db = connection.db();
+                r = job(db);
+            }
+            r.connected = true;
+            return r;
+        },
+        QThread::LowPriority);
     endWait();
     emit workerEnded();
-    return *result;
+    return result;
 }
 
 void SqlRunner::beginWait(const QString& caption)

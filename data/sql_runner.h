@@ -1,10 +1,10 @@
 #pragma once
 // runsql: runs a statement at once on the main connection (flag 0), or on a
 // worker thread with a connection of its own while the main thread keeps
-// processing events behind the waiting window (flag 1). Every call waits in
-// an event loop of its own, so a call started from a timer while another one
-// waits returns when its own statement has ended, and the outer call still
-// waits for its own.
+// processing events behind the waiting window (flag 1). Every call waits for
+// its worker through waitForWorker (platform/worker_call.h), so a call started
+// from a timer while another one waits returns when its own statement has
+// ended, and the outer call still waits for its own.
 #include "data/connection.h"
 #include "data/wait_indicator.h"
 
