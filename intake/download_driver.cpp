@@ -2,13 +2,13 @@
 
 #include "intake/source_modes.h"
 #include "intake/tracker_packet.h"
+#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 
-#include <QEventLoop>
 #include <QTimer>
 
 namespace corvane {
@@ -108,18 +108,18 @@ DownloadOutcome DownloadDriver::runWorker(DownloadJob job)
 {
     DownloadOutcome outcome;
     bool done = false;
-    QEventLoop loop;
-    const QMetaObject::Connection finished =
-        connect(&worker_, &DownloadWorker::finished, &loop, [&](const DownloadOutcome& o) {
-            outcome = o;
-            done = true;
-            loop.quit();
-        });
+    EventWait wait;
+    QObject context;  // the connections end with this call
+    connect(&worker_, &DownloadWorker::finished, &context, [&](const DownloadOutcome& o) {
+        outcome = o;
+        done = true;
+        wait.wake();
+    });
     // The break button (and the program's end) stop the download after
     // the page it is on.
     QTimer poll;
     poll.setInterval(kBreakPollMs);
-    connect(&poll, &QTimer::timeout, &loop, [this] {
+    connect(&poll, &QTimer::timeout, &context, [this] {
         if (session_.breakRequested || session_.closing)
             worker_.requestBreak();
     });
@@ -128,9 +128,7 @@ DownloadOutcome DownloadDriver::runWorker(DownloadJob job)
     if (!worker_.start(std::move(job)))
         return outcome;
     poll.start();
-    if (!done)
-        loop.exec();
-    disconnect(finished);
+    wait.until([&done] { return done; });
     return outcome;
 }
 

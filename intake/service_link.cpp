@@ -1,9 +1,6 @@
 #include "intake/service_link.h"
 
-#include <QThread>
-
-#include <QEventLoop>
-
+#include "platform/worker_call.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 
@@ -49,14 +46,7 @@ void ServiceLink::close_sock()
 void ServiceLink::runExchange(const std::function<void()>& work)
 {
     beginExchange();
-    QThread* thread = QThread::create(work);
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    if (!thread->isFinished())
-        loop.exec();
-    thread->wait();
-    delete thread;
+    waitForWorker(work);
     endExchange();
 }
 

@@ -1,14 +1,13 @@
 #include "intake/source_modes.h"
 
 #include "platform/reachability.h"
+#include "platform/worker_call.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -187,13 +186,13 @@ void SourceModes::pauseFor(int ms)
         hooks.pause(ms);
         return;
     }
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && !session_.manualDownloadBreak && !session_.closing) {
-        QEventLoop loop;
-        QTimer::singleShot(std::min<qint64>(kBreakPollMs, std::max<qint64>(1, deadline.remainingTime())),
-                           &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    // The break flags have no signal: the wait looks at them every
+    // kBreakPollMs.
+    EventWait wait;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&wait] { wait.wake(); });
+    look.start(kBreakPollMs);
+    wait.until([this] { return session_.manualDownloadBreak || session_.closing; }, ms);
 }
 
 int SourceModes::btDownRemoteClick()
