@@ -1,7 +1,8 @@
 #include "analysis/fuel_level_source.h"
 
+#include "platform/worker_call.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 namespace corvane {
@@ -112,15 +113,10 @@ void FuelLevelSource::finished(const Entry& entry)
 
 bool FuelLevelSource::waitIdle(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (worker_) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
-    }
-    return true;
+    // Every reading ends with ready(), also one that failed.
+    const bool idle = waitForSignal(this, &FuelLevelSource::ready, [this] { return !worker_; }, timeoutMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return idle;
 }
 
 }  // namespace corvane

@@ -1,7 +1,8 @@
 #include "analysis/report_run.h"
 
+#include "platform/worker_call.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <memory>
@@ -38,6 +39,7 @@ bool ReportRun::start(const ConnectionParams& params, std::function<void(QSqlDat
         worker_ = nullptr;
         if (done)
             done(*error);
+        emit ended();
     });
     worker_->start(QThread::LowPriority);
     return true;
@@ -45,15 +47,9 @@ bool ReportRun::start(const ConnectionParams& params, std::function<void(QSqlDat
 
 bool ReportRun::waitIdle(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (worker_) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
+    const bool idle = waitForSignal(this, &ReportRun::ended, [this] { return !worker_; }, timeoutMs);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return true;
+    return idle;
 }
 
 }  // namespace corvane

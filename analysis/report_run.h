@@ -30,6 +30,10 @@ public:
     // Lets events run until the run and its `done` are over (tests).
     bool waitIdle(int timeoutMs = 60000);
 
+signals:
+    // A run and its `done` are over.
+    void ended();
+
 private:
     QThread* worker_ = nullptr;
 };
