@@ -1,10 +1,9 @@
 #include "monitor/schedule_runs_control.h"
 
 #include "monitor/schedule_run_plan.h"
+#include "platform/worker_call.h"
 #include "shell/daycount.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMap>
 #include <QSqlQuery>
 
@@ -98,11 +97,7 @@ void ScheduleRunsControl::stopCheck()
 
 bool ScheduleRunsControl::waitCheck(int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (worker_ && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !worker_;
+    return waitForSignal(this, &ScheduleRunsControl::checkEnded, [this] { return !worker_; }, timeoutMs);
 }
 
 void ScheduleRunsControl::applyCheck(const StatusCheckResult& result)

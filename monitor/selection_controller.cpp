@@ -2,6 +2,7 @@
 
 #include "data/db_worker.h"
 #include "monitor/points_loader.h"
+#include "platform/worker_call.h"
 #include "shell/language.h"
 
 #include <QCoreApplication>
@@ -144,15 +145,10 @@ void SelectionController::apply(SelectionOutcome&& o)
 
 bool SelectionController::waitIdle(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (running_ || pending_) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
-    }
-    return true;
+    const bool idle = waitForSignal(this, &SelectionController::selectionFinished,
+                                    [this] { return !running_ && !pending_; }, timeoutMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return idle;
 }
 
 }  // namespace corvane
