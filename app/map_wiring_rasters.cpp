@@ -24,6 +24,7 @@
 #include "app/map_wiring.h"
 #include "map/glue.h"
 #include "map/windows/rasters_panel.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/language.h"
@@ -500,12 +501,13 @@ void RastersWiring::processEvents()
 
 void RastersWiring::waitPaused()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (running_ && (app_.session.closing || !panel_)) {
+    // Events run until the pause is taken back, or for 50 ms; the cutter
+    // asks again while it stays paused.
+    EventWait().until(
+        [this] { return !running_ || running_->state() != RasterRunState::Paused || app_.session.closing || !panel_; },
+        50);
+    if (running_ && (app_.session.closing || !panel_))
         running_->setState(RasterRunState::Break);
-        return;
-    }
-    QThread::msleep(20);
 }
 
 }  // namespace corvane

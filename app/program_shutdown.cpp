@@ -8,6 +8,7 @@
 #include "data/data_module.h"
 #include "platform/appdir.h"
 #include "platform/start_again.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
 
@@ -72,11 +73,8 @@ void ProgramShutdown::stopWorkers()
 {
     DataModule& data = program_.data();
     data.keepAliveTimer().stop();
-    QDeadlineTimer deadline(kWorkerWaitMs);
-    while (data.badTimeCleaner().isRunning() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
+    BadTimeCleaner& cleaner = data.badTimeCleaner();
+    waitForSignal(&cleaner, &BadTimeCleaner::finished, [&cleaner] { return !cleaner.isRunning(); }, kWorkerWaitMs);
 }
 
 void ProgramShutdown::stopPrivateServer()
