@@ -5,14 +5,17 @@
 #include "platform/private_db_server.h"
 #include "platform/process_list.h"
 #include "platform/quit_server.h"
+#include "platform/worker_call.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
+#include <optional>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace corvane::updater {
 
@@ -43,14 +46,30 @@ bool ProgramStop::runsExecutable(qint64 pid, const QString& executable)
 
 bool ProgramStop::waitGone(qint64 pid, int ms) const
 {
-    QDeadlineTimer deadline(ms);
-    while (ProcessList::isAlive(pid)) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(50);
+    // The kernel's descriptor of the process becomes readable once it has
+    // ended, so the wait runs events until then instead of looking every few
+    // milliseconds. Without a descriptor (an older kernel), and after it has
+    // woken the wait once, the process is looked at every 50 ms.
+    const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
+    EventWait wait;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&wait] { wait.wake(); });
+    std::optional<QSocketNotifier> ended;
+    if (fd >= 0) {
+        ended.emplace(qintptr(fd), QSocketNotifier::Read);
+        QObject::connect(&*ended, &QSocketNotifier::activated, [&] {
+            ended->setEnabled(false);
+            look.start(50);
+            wait.wake();
+        });
+    } else {
+        look.start(50);
     }
-    return true;
+    const bool gone = wait.until([pid] { return !ProcessList::isAlive(pid); }, ms);
+    ended.reset();
+    if (fd >= 0)
+        ::close(fd);
+    return gone;
 }
 
 bool ProgramStop::stop(QString* error)
