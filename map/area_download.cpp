@@ -167,15 +167,8 @@ void AreaDownload::fetch(const QString& url, const QString& path)
 {
     url_ = url;
     QDir().mkpath(QFileInfo(path).path());
-    InetFileFetch* f = inet_.GetInetFile(url, path, bodyCheckForExtension(QFileInfo(path).suffix()), this);
-    fetch_ = f;
-    connect(f, &InetFileFetch::finished, this, [this, f](FetchResult result) {
-        f->deleteLater();
-        if (f != fetch_)
-            return;
-        fetch_.clear();
-        onFetched(result, f->error());
-    });
+    inet_.fetchCurrent(url, path, this, fetch_,
+                       [this](FetchResult result, const QString& why) { onFetched(result, why); });
 }
 
 void AreaDownload::onFetched(FetchResult result, const QString& why)

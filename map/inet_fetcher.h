@@ -13,6 +13,7 @@
 // A fetch never waits: it announces its end by a signal, so the window and
 // its timers go on meanwhile and nothing runs inside a nested event loop.
 #include <QByteArray>
+#include <QFileInfo>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -139,6 +140,28 @@ public:
     // same signal after the caller has connected to it.
     InetFileFetch* GetInetFile(const QString& url, const QString& file,
                                BodyCheck check = BodyCheck::Any, QObject* parent = nullptr);
+
+    // The one fetch under way of a downloader that fetches a file at a time
+    // (the tile and area downloads): starts `url` into `file`, checked by the
+    // file's ending, as `current`, and calls `done(result, error)` on
+    // `owner`'s thread when it ends, unless `current` was cleared or points
+    // to a later fetch by then (a fetch given up is dropped). The fetch
+    // deletes itself once it has ended.
+    template <class Done>
+    void fetchCurrent(const QString& url, const QString& file, QObject* owner, QPointer<InetFileFetch>& current,
+                      Done done)
+    {
+        InetFileFetch* f = GetInetFile(url, file, bodyCheckForExtension(QFileInfo(file).suffix()), owner);
+        current = f;
+        QObject::connect(f, &InetFileFetch::finished, owner,
+                         [f, &current, done = std::move(done)](FetchResult result) mutable {
+                             f->deleteLater();
+                             if (f != current)
+                                 return;
+                             current.clear();
+                             done(result, f->error());
+                         });
+    }
 
     // The manager, so that a browser window can share its cookies.
     QNetworkAccessManager& manager();

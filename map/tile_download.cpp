@@ -130,16 +130,8 @@ void TileDownloader::nextJob()
 
 void TileDownloader::fetch(const Job& job)
 {
-    InetFileFetch* f =
-        inet_.GetInetFile(job.url, job.path, bodyCheckForExtension(QFileInfo(job.path).suffix()), this);
-    fetch_ = f;
-    connect(f, &InetFileFetch::finished, this, [this, f](FetchResult result) {
-        f->deleteLater();
-        if (f != fetch_)
-            return;
-        fetch_.clear();
-        onFetched(result, f->error());
-    });
+    inet_.fetchCurrent(job.url, job.path, this, fetch_,
+                       [this](FetchResult result, const QString& why) { onFetched(result, why); });
 }
 
 void TileDownloader::onFetched(FetchResult result, const QString& why)
