@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "intake/day_time.h"
 #include "intake/download_batch.h"
+#include "intake/local_download_store.h"
 #include "intake/object_sync.h"
 #include "intake/packet_decoder.h"
 #include "intake/remote_unreachable_text.h"
@@ -80,7 +81,6 @@ DownloadOutcome RemoteDownload::run()
     log(service ? kConnectService : kConnectWorkstation);
 
     const QString remoteName = ConnectionFactory::uniqueName(QStringLiteral("download_remote"));
-    const QString localName = ConnectionFactory::uniqueName(QStringLiteral("download_local"));
     {
         QString why;
         QSqlDatabase remote = ConnectionFactory(m_job.remote).openThreadConnection(remoteName, &why);
@@ -90,15 +90,8 @@ DownloadOutcome RemoteDownload::run()
             box(kRemoteTitle, kRemoteUnreachable);
             return m_out;
         }
-        QSqlDatabase local = ConnectionFactory(m_job.local).openThreadConnection(localName, &why);
-        m_batch = std::make_unique<DownloadBatch>(m_job.local);
-        QString batchWhy;
-        if (!local.isOpen() || !m_batch->open(&batchWhy)) {
-            const QString line = QStringLiteral("Нет связи с локальной базой: ") + (why.isEmpty() ? batchWhy : why);
-            log(line);
-            m_sink.failure(line);
-        } else {
-            m_sync = std::make_unique<ObjectSync>(local, m_objects);
+        LocalDownloadStore local(m_job.local, QStringLiteral("download_local"), m_sink, m_objects, m_batch, m_sync);
+        if (local.isOpen()) {
             m_batch->counterMoved = [this](qint64 id) {
                 const auto kind = m_job.choice.kind;
                 if (kind != DownloadChoiceKind::NewData && kind != DownloadChoiceKind::All)
@@ -110,16 +103,13 @@ DownloadOutcome RemoteDownload::run()
             };
             bool go = service ? login(remote) : true;
             if (go && m_job.choice.sync)
-                go = synchronise(remote, local, texts);
+                go = synchronise(remote, local.db(), texts);
             if (go && m_job.choice.loadData)
-                download(remote, local, texts);
+                download(remote, local.db(), texts);
             else if (go)
                 m_out.reachedEnd = true;
         }
-        m_sync.reset();
-        m_batch.reset();
     }
-    ConnectionFactory::closeThreadConnection(localName);
     ConnectionFactory::closeThreadConnection(remoteName);
     m_sink.breakButton(false);
     m_sink.progress(0, 0);

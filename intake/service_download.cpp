@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "intake/day_time.h"
 #include "intake/download_batch.h"
+#include "intake/local_download_store.h"
 #include "intake/object_sync.h"
 #include "intake/packet_decoder.h"
 #include "intake/service_frames.h"
@@ -122,29 +123,17 @@ DownloadOutcome ServiceDownload::run()
     const bool v1 = m_job.mode == DataSource::Service;
     if (!v1 && m_job.mode != DataSource::Service5)
         return m_out;
-    const QString localName = ConnectionFactory::uniqueName(QStringLiteral("service_local"));
     {
-        QString why;
-        QSqlDatabase local = ConnectionFactory(m_job.local).openThreadConnection(localName, &why);
-        m_batch = std::make_unique<DownloadBatch>(m_job.local);
-        QString batchWhy;
-        if (!local.isOpen() || !m_batch->open(&batchWhy)) {
-            const QString line = QStringLiteral("Нет связи с локальной базой: ") + (why.isEmpty() ? batchWhy : why);
-            log(line);
-            m_sink.failure(line);
-        } else {
-            m_sync = std::make_unique<ObjectSync>(local, m_objects);
+        LocalDownloadStore local(m_job.local, QStringLiteral("service_local"), m_sink, m_objects, m_batch, m_sync);
+        if (local.isOpen()) {
             m_sock = std::make_unique<ServiceSock>(m_job.service, m_control);
             if (v1)
-                runV1(local);
+                runV1(local.db());
             else
-                runV5(local);
+                runV5(local.db());
             m_sock->close_sock();
         }
-        m_sync.reset();
-        m_batch.reset();
     }
-    ConnectionFactory::closeThreadConnection(localName);
     m_sink.breakButton(false);
     m_sink.progress(0, 0);
     if (m_skipped > 0)
