@@ -25,7 +25,7 @@
 namespace corvane {
 
 BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget* parent)
-    : QWidget(parent), bookmarks_(bookmarks), settings_(settings)
+    : PinnablePanel(parent), bookmarks_(bookmarks), settings_(settings)
 {
     setObjectName(QStringLiteral("bookmarksPanel"));
     auto* column = new QVBoxLayout(this);
@@ -43,7 +43,7 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
     btView = iconToolButton(this, "btView", QStringLiteral("Перейти к выбранной закладке"), QStyle::SP_ArrowForward);
     paBookMarksCaptionBtn = iconToolButton(this, "paBookMarksCaptionBtn", QStringLiteral("Закрепить панель"),
                                    QStyle::SP_TitleBarNormalButton);
-    paBookMarksCaptionBtn->setCheckable(true);
+    setPinButton(paBookMarksCaptionBtn);
     for (QToolButton* b : {btSelectAll, btUnselectAll, btInverse, TeButton1, TeButton2, btView})
         tools->addWidget(b);
     tools->addStretch(1);
@@ -54,17 +54,9 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
     buildEditButtons(editRow);
     column->addLayout(editRow);
 
-    auto* searchRow = new QHBoxLayout;
-    auto* searchLabel = new QLabel(QStringLiteral("Быстрый поиск:"), this);
-    searchLabel->setObjectName(QStringLiteral("lbSearch"));
-    edSearch = new QLineEdit(this);
-    edSearch->setObjectName(QStringLiteral("edSearch"));
-    searchRow->addWidget(searchLabel);
-    searchRow->addWidget(edSearch, 1);
-    column->addLayout(searchRow);
-    chBookMarksContext = new QCheckBox(QStringLiteral("Контекстный поиск"), this);
-    chBookMarksContext->setObjectName(QStringLiteral("chBookMarksContext"));
-    column->addWidget(chBookMarksContext);
+    const QuickSearchRow search = addQuickSearch(this, column, "lbSearch", "edSearch", "chBookMarksContext", false);
+    edSearch = search.edit;
+    chBookMarksContext = search.context;
 
     tvBookMarks = new QTreeView(this);
     tvBookMarks->setObjectName(QStringLiteral("tvBookMarks"));
@@ -121,7 +113,6 @@ BookmarksPanel::BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget
     connect(TeButton2, &QToolButton::clicked, this, [this] { TeButton2Click(); });
     connect(btView, &QToolButton::clicked, this, [this] { btViewClick(); });
     connect(btMagnify, &QToolButton::clicked, this, [this] { emit magnifyClicked(); });
-    connect(paBookMarksCaptionBtn, &QToolButton::clicked, this, [this] { paBookMarksCaptionBtnClick(); });
     connect(edSearch, &QLineEdit::textChanged, this, [this] { edSearchChange(); });
     connect(chPoint, &QCheckBox::toggled, this, [this] { chPointClick(0); });
     connect(chPoint2, &QCheckBox::toggled, this, [this] { chPointClick(1); });
@@ -321,28 +312,6 @@ void BookmarksPanel::chTitleBookMarksClick()
 {
     settings_.bookmarkLabels = chTitleBookMarks->isChecked();
     emit redrawRequested();
-}
-
-void BookmarksPanel::setPinned(bool pinned)
-{
-    const bool changed = pinned != pinned_;
-    pinned_ = pinned;
-    paBookMarksCaptionBtn->setChecked(pinned);
-    if (changed)
-        emit pinnedChanged(pinned);
-}
-
-void BookmarksPanel::paBookMarksCaptionBtnClick()
-{
-    setPinned(!pinned_);
-}
-
-bool BookmarksPanel::lock_paBookMarks()
-{
-    if (pinned_)
-        return true;
-    setPinned(true);
-    return false;
 }
 
 void BookmarksPanel::showPhoto(const QImage& photo)

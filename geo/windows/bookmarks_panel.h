@@ -10,7 +10,7 @@
 #include "geo/bookmarks.h"
 #include "geo/coord_entry.h"
 
-#include <QWidget>
+#include "shell/windows/pinnable_panel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,7 +30,9 @@ class CoordConverter;
 class SignPictures;
 struct Settings;
 
-class BookmarksPanel : public QWidget {
+// The frame follows the pin (pinnedChanged: close button, width), the map
+// redraws.
+class BookmarksPanel : public PinnablePanel {
     Q_OBJECT
 public:
     BookmarksPanel(Bookmarks& bookmarks, Settings& settings, QWidget* parent = nullptr);
@@ -90,13 +92,11 @@ public:
     // writes them.
     void holdBookmarkBoxes(bool hold) { boxesHeld_ = hold; }
 
-    // -- the pin --
-    bool isPinned() const { return pinned_; }
-    void setPinned(bool pinned);
-    void paBookMarksCaptionBtnClick();
+    // -- the pin (PinnablePanel) --
+    void paBookMarksCaptionBtnClick() { togglePinned(); }
     // lock_paBookMarks: an unpinned panel is pinned and false returned (the
     // editing click ends there); true when it was pinned already.
-    bool lock_paBookMarks();
+    bool lock_paBookMarks() { return pinForEditing(); }
 
     // The photo of the current bookmark in the panel (load_photo into
     // Image2); an empty or unreadable photo empties it.
@@ -138,8 +138,6 @@ signals:
     // The current bookmark changed (-1: none); the wiring shows its photo.
     void currentChanged(qint32 id);
     void magnifyClicked();
-    // The frame follows the pin (close button, width), the map redraws.
-    void pinnedChanged(bool pinned);
 
 private:
     void buildEditButtons(QHBoxLayout* row);
@@ -147,7 +145,6 @@ private:
     Bookmarks& bookmarks_;
     Settings& settings_;
     BookmarkTreeDelegate* delegate_ = nullptr;
-    bool pinned_ = false;
     bool boxesHeld_ = false;
     bool boxesBusy_ = false;
     bool bookmarkSearchSelecting_ = false;

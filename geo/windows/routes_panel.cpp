@@ -18,7 +18,7 @@
 
 namespace corvane {
 
-RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent), routes_(routes)
+RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : PinnablePanel(parent), routes_(routes)
 {
     setObjectName(QStringLiteral("routesPanel"));
     auto* column = new QVBoxLayout(this);
@@ -40,7 +40,7 @@ RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent),
     btOptions2 = iconToolButton(this, "btOptions2", QStringLiteral("Настройки"), QStyle::SP_FileDialogInfoView);
     paLaidRoutesCaptionBtn = iconToolButton(this, "paLaidRoutesCaptionBtn", QStringLiteral("Закрепить панель"),
                                     QStyle::SP_TitleBarNormalButton);
-    paLaidRoutesCaptionBtn->setCheckable(true);
+    setPinButton(paLaidRoutesCaptionBtn);
     for (QToolButton* b : {btSelectAll2, btUnselectAll2, btInverse2, TeButton14, TeButton15, btView2, btOptions2})
         tools->addWidget(b);
     tools->addStretch(1);
@@ -97,18 +97,9 @@ RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent),
     TeItem13 = pmExpImpRoutes->addAction(QStringLiteral("Импорт маршрутов из файла"));
     TeItem13->setObjectName(QStringLiteral("TeItem13"));
 
-    auto* searchRow = new QHBoxLayout;
-    auto* searchLabel = new QLabel(QStringLiteral("Быстрый поиск:"), this);
-    searchLabel->setObjectName(QStringLiteral("lbSearch2"));
-    edSearch2 = new QLineEdit(this);
-    edSearch2->setObjectName(QStringLiteral("edSearch2"));
-    searchRow->addWidget(searchLabel);
-    searchRow->addWidget(edSearch2, 1);
-    column->addLayout(searchRow);
-    chLaidRoutesContext = new QCheckBox(QStringLiteral("Контекстный поиск"), this);
-    chLaidRoutesContext->setObjectName(QStringLiteral("chLaidRoutesContext"));
-    chLaidRoutesContext->setChecked(true);
-    column->addWidget(chLaidRoutesContext);
+    const QuickSearchRow search = addQuickSearch(this, column, "lbSearch2", "edSearch2", "chLaidRoutesContext", true);
+    edSearch2 = search.edit;
+    chLaidRoutesContext = search.context;
 
     tvRoutes = new QTreeView(this);
     tvRoutes->setObjectName(QStringLiteral("tvRoutes"));
@@ -132,7 +123,6 @@ RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : QWidget(parent),
     connect(TeButton14, &QToolButton::clicked, this, [this] { TeButton14Click(); });
     connect(TeButton15, &QToolButton::clicked, this, [this] { TeButton15Click(); });
     connect(btView2, &QToolButton::clicked, this, [this] { btView2Click(); });
-    connect(paLaidRoutesCaptionBtn, &QToolButton::clicked, this, [this] { paLaidRoutesCaptionBtnClick(); });
     connect(edSearch2, &QLineEdit::textChanged, this, [this] { edSearch2Change(); });
     connect(chLength, &QCheckBox::toggled, this, [this] { chLengthClick(); });
     connect(btExpImpRoutes, &QToolButton::clicked, this,
@@ -223,28 +213,6 @@ void RoutesPanel::chLengthClick()
 {
     routes_.draft.chLength = chLength->isChecked();
     emit redrawRequested();
-}
-
-void RoutesPanel::setPinned(bool pinned)
-{
-    const bool changed = pinned != pinned_;
-    pinned_ = pinned;
-    paLaidRoutesCaptionBtn->setChecked(pinned);
-    if (changed)
-        emit pinnedChanged(pinned);
-}
-
-void RoutesPanel::paLaidRoutesCaptionBtnClick()
-{
-    setPinned(!pinned_);
-}
-
-bool RoutesPanel::lock_paLaidRoutes()
-{
-    if (pinned_)
-        return true;
-    setPinned(true);
-    return false;
 }
 
 RoutesPanel::ViewState RoutesPanel::saveView() const

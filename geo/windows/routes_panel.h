@@ -9,7 +9,7 @@
 // (the map, the settings) is announced by signals the wiring follows.
 #include "geo/laid_routes.h"
 
-#include <QWidget>
+#include "shell/windows/pinnable_panel.h"
 
 class QAction;
 class QCheckBox;
@@ -20,7 +20,7 @@ class QTreeView;
 
 namespace corvane {
 
-class RoutesPanel : public QWidget {
+class RoutesPanel : public PinnablePanel {
     Q_OBJECT
 public:
     explicit RoutesPanel(LaidRoutes& routes, QWidget* parent = nullptr);
@@ -71,12 +71,10 @@ public:
     // The length text of the route being laid shown again.
     void showDraftLength();
 
-    // -- the pin --
-    bool isPinned() const { return pinned_; }
-    void setPinned(bool pinned);
-    void paLaidRoutesCaptionBtnClick();
+    // -- the pin (PinnablePanel) --
+    void paLaidRoutesCaptionBtnClick() { togglePinned(); }
     // lock_paLaidRoutes: an unpinned panel is pinned and false returned.
-    bool lock_paLaidRoutes();
+    bool lock_paLaidRoutes() { return pinForEditing(); }
 
     int selectedNode() const;
     void selectNode(int node);
@@ -97,11 +95,9 @@ signals:
     void redrawRequested();
     // btView2Click: the map centred on a route's start.
     void viewRequested(double lon, double lat);
-    void pinnedChanged(bool pinned);
 
 private:
     LaidRoutes& routes_;
-    bool pinned_ = false;
     bool routeSearchSelecting_ = false;
 };
 

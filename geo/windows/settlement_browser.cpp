@@ -1,5 +1,6 @@
 #include "geo/windows/settlement_browser.h"
 
+#include "shell/windows/pinnable_panel.h"
 #include "shell/windows/tool_buttons.h"
 
 #include <QCheckBox>
@@ -30,18 +31,9 @@ SettlementBrowser::SettlementBrowser(QWidget* parent) : QWidget(parent)
         tools->addWidget(b);
     tools->addStretch(1);
     column->addLayout(tools);
-    auto* searchRow = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Быстрый поиск:"), this);
-    label->setObjectName(QStringLiteral("lbQuickSearch"));
-    edSearch = new QLineEdit(this);
-    edSearch->setObjectName(QStringLiteral("edSearch"));
-    searchRow->addWidget(label);
-    searchRow->addWidget(edSearch, 1);
-    column->addLayout(searchRow);
-    chDirSettContext = new QCheckBox(QStringLiteral("Контекстный поиск"), this);
-    chDirSettContext->setObjectName(QStringLiteral("chDirSettContext"));
-    chDirSettContext->setChecked(true);
-    column->addWidget(chDirSettContext);
+    const QuickSearchRow search = addQuickSearch(this, column, "lbQuickSearch", "edSearch", "chDirSettContext", true);
+    edSearch = search.edit;
+    chDirSettContext = search.context;
     tvDirSett = new QTreeView(this);
     tvDirSett->setObjectName(QStringLiteral("tvDirSett"));
     tvDirSett->setHeaderHidden(true);
