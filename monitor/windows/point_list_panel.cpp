@@ -84,7 +84,7 @@ public:
 
 }  // namespace
 
-PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget(parent), monitor_(monitor)
+PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : PinnablePanel(parent), monitor_(monitor)
 {
     setObjectName(QStringLiteral("PointListPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -114,7 +114,7 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     lbCntMasGps->setObjectName(QStringLiteral("lbCntMasGps"));
     bar->addWidget(lbCntMasGps);
     paGPSCaptionBtn = iconToolButton(this, "paGPSCaptionBtn", QString(), QStyle::SP_TitleBarNormalButton);
-    paGPSCaptionBtn->setCheckable(true);
+    setPinButton(paGPSCaptionBtn);
     bar->addWidget(paGPSCaptionBtn);
     layout->addLayout(bar);
 
@@ -136,7 +136,6 @@ PointListPanel::PointListPanel(TrackMonitor& monitor, QWidget* parent) : QWidget
     connect(TeButton25, &QToolButton::clicked, this, &PointListPanel::TeButton25Click);
     connect(btPrintGPS, &QToolButton::clicked, this, &PointListPanel::printClicked);
     connect(AdvGlowButton30, &QToolButton::clicked, this, &PointListPanel::excelClicked);
-    connect(paGPSCaptionBtn, &QToolButton::clicked, this, &PointListPanel::paGPSCaptionBtnClick);
     connect(&monitor_.points, &PointListModel::checkToggled, this, &PointListPanel::chPointsClickCheck);
     connect(&monitor_, &TrackMonitor::currentRowSuggested, this,
             [this](int row) { chPoints->setCurrentIndex(monitor_.points.index(row)); });
@@ -192,23 +191,6 @@ void PointListPanel::chPointsClickCheck(int row)
     if (row >= 0 && row < monitor_.selection.trackPoints.size()
         && monitor_.selection.trackPoints[row].message >= kCodeStop && monitor_.parts.host)
         monitor_.parts.host->refresh_screen();
-}
-
-void PointListPanel::paGPSCaptionBtnClick()
-{
-    setPinned(!pinned_);
-}
-
-void PointListPanel::setPinned(bool pinned)
-{
-    {
-        const QSignalBlocker block(paGPSCaptionBtn);
-        paGPSCaptionBtn->setChecked(pinned);
-    }
-    if (pinned == pinned_)
-        return;
-    pinned_ = pinned;
-    emit pinnedChanged(pinned);
 }
 
 }  // namespace corvane

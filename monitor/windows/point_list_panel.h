@@ -5,7 +5,7 @@
 // invert and remove entries and centre the map on the current one. The
 // frame places the panel in its dock; the logic lives in the model and in
 // TrackMonitor.
-#include <QWidget>
+#include "shell/windows/pinnable_panel.h"
 
 class QLabel;
 class QListView;
@@ -15,7 +15,10 @@ namespace corvane {
 
 class TrackMonitor;
 
-class PointListPanel : public QWidget {
+// The frame follows the pinned state (pinnedChanged: close button, width),
+// drops the map picture, redraws it and puts the processing box back at its
+// start.
+class PointListPanel : public PinnablePanel {
     Q_OBJECT
 public:
     explicit PointListPanel(TrackMonitor& monitor, QWidget* parent = nullptr);
@@ -42,25 +45,19 @@ public:
     void TeButton25Click();
     // chPointsClickCheck: a row's check changed.
     void chPointsClickCheck(int row);
-    // paGPSCaptionBtnClick: toggles the pinned state.
-    void paGPSCaptionBtnClick();
-    bool isPinned() const { return pinned_; }
-    void setPinned(bool pinned);
+    // paGPSCaptionBtnClick: toggles the pinned state (PinnablePanel).
+    void paGPSCaptionBtnClick() { togglePinned(); }
 
     int currentRow() const;
 
 signals:
     void printClicked();  // btPrintGPSClick
     void excelClicked();  // AdvGlowButton30Click
-    // The frame follows the pinned state (close button, width), drops the
-    // map picture, redraws it and puts the processing box back at its start.
-    void pinnedChanged(bool pinned);
 
 private:
     void redraw();
 
     TrackMonitor& monitor_;
-    bool pinned_ = false;
 };
 
 }  // namespace corvane
