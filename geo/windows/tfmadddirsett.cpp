@@ -1,5 +1,6 @@
 #include "geo/windows/tfmadddirsett.h"
 
+#include "shell/windows/dialog_buttons.h"
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,16 +24,8 @@ TfmAddDirSett::TfmAddDirSett(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Имя пункта:"), edName);
     form->addRow(QStringLiteral("Координаты:"), edCrd);
     column->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
-    column->addLayout(buttons);
+    std::tie(btOk, btCancel)
+        = addDialogButtons(this, column, "btOk", QStringLiteral("OK"), "btCancel", QStringLiteral("Отмена"));
     btOk->setEnabled(false);
     connect(edName, &QLineEdit::textChanged, this,
             [this](const QString& t) { btOk->setEnabled(!t.trimmed().isEmpty()); });

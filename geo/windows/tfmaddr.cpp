@@ -1,5 +1,6 @@
 #include "geo/windows/tfmaddr.h"
 
+#include "shell/windows/dialog_buttons.h"
 #include "shell/drawing.h"
 
 #include <QColorDialog>
@@ -68,16 +69,8 @@ TfmAddR::TfmAddR(QWidget* parent) : QDialog(parent)
     lbRefused->setStyleSheet(QStringLiteral("color: #b00000"));
     lbRefused->hide();
     column->addWidget(lbRefused);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    TeButton1 = new QPushButton(QStringLiteral("OK"), this);
-    TeButton1->setObjectName(QStringLiteral("TeButton1"));
-    TeButton1->setDefault(true);
-    TeButton2 = new QPushButton(QStringLiteral("Отмена"), this);
-    TeButton2->setObjectName(QStringLiteral("TeButton2"));
-    buttons->addWidget(TeButton1);
-    buttons->addWidget(TeButton2);
-    column->addLayout(buttons);
+    std::tie(TeButton1, TeButton2)
+        = addDialogButtons(this, column, "TeButton1", QStringLiteral("OK"), "TeButton2", QStringLiteral("Отмена"));
     connect(TeButton3, &QPushButton::clicked, this, [this] { TeButton3Click(); });
     connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
     connect(TeButton2, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "geo/windows/tfmlroptions.h"
 
+#include "shell/windows/dialog_buttons.h"
 #include "shell/drawing.h"
 #include "shell/settings.h"
 
@@ -98,16 +99,8 @@ TfmLROptions::TfmLROptions(QWidget* parent) : QDialog(parent)
     grid->addWidget(spt2, 4, 0);
     grid->addWidget(spt1, 4, 1);
     column->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    TeButton1 = new QPushButton(QStringLiteral("ОК"), this);
-    TeButton1->setObjectName(QStringLiteral("TeButton1"));
-    TeButton1->setDefault(true);
-    TeButton2 = new QPushButton(QStringLiteral("Закрыть"), this);
-    TeButton2->setObjectName(QStringLiteral("TeButton2"));
-    buttons->addWidget(TeButton1);
-    buttons->addWidget(TeButton2);
-    column->addLayout(buttons);
+    std::tie(TeButton1, TeButton2)
+        = addDialogButtons(this, column, "TeButton1", QStringLiteral("ОК"), "TeButton2", QStringLiteral("Закрыть"));
     connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
     connect(TeButton2, &QPushButton::clicked, this, &QDialog::reject);
     chooser_ = [this](QColor& c) {
