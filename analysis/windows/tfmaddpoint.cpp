@@ -1,5 +1,6 @@
 #include "analysis/windows/tfmaddpoint.h"
 
+#include "shell/windows/dialog_buttons.h"
 #include "shell/numtext.h"
 
 #include <QHBoxLayout>
@@ -30,16 +31,8 @@ TfmAddPoint::TfmAddPoint(QWidget* parent) : QDialog(parent)
     edLitres->setObjectName(QStringLiteral("edLitres"));
     layout->addWidget(edLitres);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    TeButton1 = new QPushButton(QStringLiteral("Применить"), this);
-    TeButton1->setObjectName(QStringLiteral("TeButton1"));
-    TeButton1->setDefault(true);
-    TeButton2 = new QPushButton(QStringLiteral("Отмена"), this);
-    TeButton2->setObjectName(QStringLiteral("TeButton2"));
-    buttons->addWidget(TeButton1);
-    buttons->addWidget(TeButton2);
-    layout->addLayout(buttons);
+    std::tie(TeButton1, TeButton2)
+        = addDialogButtons(this, layout, "TeButton1", QStringLiteral("Применить"), "TeButton2", QStringLiteral("Отмена"));
     connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
     connect(TeButton2, &QPushButton::clicked, this, [this] { TeButton2Click(); });
 }

@@ -1,5 +1,6 @@
 #include "analysis/windows/tfmcalcraces.h"
 
+#include "shell/windows/dialog_buttons.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,16 +33,8 @@ TfmCalcRaces::TfmCalcRaces(QWidget* parent) : QDialog(parent)
     last->addWidget(lbDays);
     last->addStretch(1);
     column->addLayout(last);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btOk = new QPushButton(QStringLiteral("ОК"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
-    column->addLayout(buttons);
+    std::tie(btOk, btCancel)
+        = addDialogButtons(this, column, "btOk", QStringLiteral("ОК"), "btCancel", QStringLiteral("Отмена"));
 
     // The number of days counts only while its choice is made.
     const auto follow = [this] {
