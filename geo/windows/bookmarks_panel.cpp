@@ -173,36 +173,15 @@ int BookmarksPanel::selectedNode() const
 
 BookmarksPanel::ViewState BookmarksPanel::saveView() const
 {
-    ViewState s;
     const BookmarkTree& tree = bookmarks_.tree;
-    for (int n : tree.order())
-        if (!tree.isBookmark(n) && tvBookMarks->isExpanded(bookmarks_.model.indexOf(n)))
-            s.expanded << tree.pathOf(n);
     const int sel = selectedNode();
-    if (sel >= 0 && sel < tree.size()) {
-        s.selectedPath = tree.pathOf(sel);
-        s.selectedId = tree.isBookmark(sel) ? tree.node(sel).data.id : -1;
-    }
-    return s;
+    const qint32 id = sel >= 0 && sel < tree.size() && tree.isBookmark(sel) ? tree.node(sel).data.id : -1;
+    return saveTreeView(tree, bookmarks_.model, *tvBookMarks, sel, id, [&tree](int n) { return tree.isBookmark(n); });
 }
 
 void BookmarksPanel::restoreView(const ViewState& state, qint32 selectId, const QString& selectPath)
 {
-    const BookmarkTree& tree = bookmarks_.tree;
-    for (const QString& path : state.expanded) {
-        const int g = tree.groupAt(path);
-        if (g >= 0)
-            tvBookMarks->expand(bookmarks_.model.indexOf(g));
-    }
-    int node = -1;
-    if (selectId >= 0)
-        node = tree.leafOf(selectId);
-    else if (!selectPath.isEmpty())
-        node = tree.groupAt(selectPath);
-    else if (state.selectedId >= 0)
-        node = tree.leafOf(state.selectedId);
-    else if (!state.selectedPath.isEmpty())
-        node = tree.groupAt(state.selectedPath);
+    const int node = restoreTreeView(state, bookmarks_.tree, bookmarks_.model, *tvBookMarks, selectId, selectPath);
     if (node >= 0) {
         selectNode(node);
         tvBookMarks->scrollTo(bookmarks_.model.indexOf(node));

@@ -9,6 +9,7 @@
 // photo window) is announced by signals the wiring follows.
 #include "geo/bookmarks.h"
 #include "geo/coord_entry.h"
+#include "geo/windows/tree_view_state.h"
 
 #include "shell/windows/pinnable_panel.h"
 
@@ -111,11 +112,7 @@ public:
 
     // The open groups and the selection kept over a rebuild of the tree:
     // saved as paths before, put back after.
-    struct ViewState {
-        QStringList expanded;
-        QString selectedPath;
-        qint32 selectedId = -1;
-    };
+    using ViewState = TreeViewState;
     ViewState saveView() const;
     // Opens the saved groups again and selects the saved node, or the
     // node of `selectId` / the group of `selectPath` when given.

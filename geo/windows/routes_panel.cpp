@@ -217,34 +217,14 @@ void RoutesPanel::chLengthClick()
 
 RoutesPanel::ViewState RoutesPanel::saveView() const
 {
-    ViewState s;
-    const BookmarkTree& tree = routes_.tree;
-    for (int n : tree.order())
-        if (!routes_.isRoute(n) && tvRoutes->isExpanded(routes_.model.indexOf(n)))
-            s.expanded << tree.pathOf(n);
     const int sel = selectedNode();
-    if (sel >= 0 && sel < tree.size()) {
-        s.selectedPath = tree.pathOf(sel);
-        s.selectedId = routes_.isRoute(sel) ? routes_.route(sel).id : -1;
-    }
-    return s;
+    const qint32 id = routes_.isRoute(sel) ? routes_.route(sel).id : -1;
+    return saveTreeView(routes_.tree, routes_.model, *tvRoutes, sel, id, [this](int n) { return routes_.isRoute(n); });
 }
 
 void RoutesPanel::restoreView(const ViewState& state, qint32 selectId, const QString& selectPath)
 {
-    const BookmarkTree& tree = routes_.tree;
-    for (const QString& path : state.expanded)
-        if (const int g = tree.groupAt(path); g >= 0)
-            tvRoutes->expand(routes_.model.indexOf(g));
-    int node = -1;
-    if (selectId >= 0)
-        node = tree.leafOf(selectId);
-    else if (!selectPath.isEmpty())
-        node = tree.groupAt(selectPath);
-    else if (state.selectedId >= 0)
-        node = tree.leafOf(state.selectedId);
-    else if (!state.selectedPath.isEmpty())
-        node = tree.groupAt(state.selectedPath);
+    const int node = restoreTreeView(state, routes_.tree, routes_.model, *tvRoutes, selectId, selectPath);
     if (node >= 0) {
         selectNode(node);
         tvRoutes->scrollTo(routes_.model.indexOf(node));

@@ -8,6 +8,7 @@
 // here; the editing ones are RoutesEditor's; what reaches beyond the panel
 // (the map, the settings) is announced by signals the wiring follows.
 #include "geo/laid_routes.h"
+#include "geo/windows/tree_view_state.h"
 
 #include "shell/windows/pinnable_panel.h"
 
@@ -79,11 +80,7 @@ public:
     int selectedNode() const;
     void selectNode(int node);
 
-    struct ViewState {
-        QStringList expanded;
-        QString selectedPath;
-        qint32 selectedId = -1;
-    };
+    using ViewState = TreeViewState;
     ViewState saveView() const;
     void restoreView(const ViewState& state, qint32 selectId = -1, const QString& selectPath = QString());
 

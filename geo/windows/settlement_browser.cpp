@@ -144,34 +144,14 @@ int SettlementBrowser::searchFirst()
 
 SettlementBrowser::ViewState SettlementBrowser::saveView() const
 {
-    ViewState s;
-    for (int n : tree.order())
-        if (!tree.isBookmark(n) && tvDirSett->isExpanded(model.indexOf(n)))
-            s.expanded << tree.pathOf(n);
     const int sel = selectedNode();
-    if (sel >= 0 && sel < tree.size()) {
-        s.selectedPath = tree.pathOf(sel);
-        s.selectedId = tree.isBookmark(sel) ? tree.node(sel).data.id : -1;
-    }
-    return s;
+    const qint32 id = sel >= 0 && sel < tree.size() && tree.isBookmark(sel) ? tree.node(sel).data.id : -1;
+    return saveTreeView(tree, model, *tvDirSett, sel, id, [this](int n) { return tree.isBookmark(n); });
 }
 
 void SettlementBrowser::restoreView(const ViewState& state, qint32 selectId, const QString& selectPath)
 {
-    for (const QString& path : state.expanded) {
-        const int g = tree.groupAt(path);
-        if (g >= 0)
-            tvDirSett->expand(model.indexOf(g));
-    }
-    int node = -1;
-    if (selectId >= 0)
-        node = tree.leafOf(selectId);
-    else if (!selectPath.isEmpty())
-        node = tree.groupAt(selectPath);
-    else if (state.selectedId >= 0)
-        node = tree.leafOf(state.selectedId);
-    else if (!state.selectedPath.isEmpty())
-        node = tree.groupAt(state.selectedPath);
+    const int node = restoreTreeView(state, tree, model, *tvDirSett, selectId, selectPath);
     if (node >= 0)
         selectNode(node);
 }

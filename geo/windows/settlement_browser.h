@@ -8,6 +8,7 @@
 #include "geo/bookmark_tree.h"
 #include "geo/bookmark_tree_model.h"
 #include "geo/settlement_store.h"
+#include "geo/windows/tree_view_state.h"
 
 #include <QWidget>
 
@@ -57,11 +58,7 @@ public:
     int searchFirst();
 
     // The open groups and the selection kept over a reload.
-    struct ViewState {
-        QStringList expanded;
-        QString selectedPath;
-        qint32 selectedId = -1;
-    };
+    using ViewState = TreeViewState;
     ViewState saveView() const;
     void restoreView(const ViewState& state, qint32 selectId = -1, const QString& selectPath = QString());
 
