@@ -1,22 +1,13 @@
 #pragma once
-// The name of a user profile of graphic primitives.
-#include <QDialog>
-
-class QDialogButtonBox;
-class QLineEdit;
+// The name of a user profile of graphic primitives (NameDialog).
+#include "geo/windows/name_dialog.h"
 
 namespace corvane {
 
-class TfmNameProfile : public QDialog {
+class TfmNameProfile : public NameDialog {
     Q_OBJECT
 public:
     explicit TfmNameProfile(QWidget* parent = nullptr);
-
-    QLineEdit* edName = nullptr;
-    QDialogButtonBox* buttons = nullptr;  // OK only with a name
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace corvane
