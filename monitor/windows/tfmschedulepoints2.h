@@ -1,26 +1,14 @@
 #pragma once
 // An intermediate point (stop) of a timetable: its name; the position shown
-// read-only is the map's current point.
-#include <QDialog>
-
-class QLineEdit;
+// read-only is the map's current point (SchedulePointDialog).
+#include "monitor/windows/schedule_point_dialog.h"
 
 namespace corvane {
 
-class TfmSchedulePoints2 : public QDialog {
+class TfmSchedulePoints2 : public SchedulePointDialog {
     Q_OBJECT
 public:
     explicit TfmSchedulePoints2(QWidget* parent = nullptr);
-
-    void showPosition(double lon, double lat);
-    void ok_press();
-
-    QLineEdit* edName = nullptr;
-    QLineEdit* edLat = nullptr;
-    QLineEdit* edLon = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace corvane
