@@ -1,5 +1,7 @@
 #include "monitor/windows/tfmaddtoschedule.h"
 
+#include "monitor/windows/schedule_time_fields.h"
+#include "shell/windows/dialog_buttons.h"
 #include "monitor/schedule_run_plan.h"
 #include "monitor/windows/tfmsperiod.h"
 #include "shell/daycount.h"
@@ -52,13 +54,8 @@ TfmAddToSchedule::TfmAddToSchedule(QWidget* parent) : QDialog(parent)
     cbSchedule->setHeaderLabels({QStringLiteral("Расписание"), QStringLiteral("Начало"), QStringLiteral("Конец")});
     top->addWidget(cbSchedule);
     auto* g = new QGridLayout;
-    dtDate = new QDateEdit(this);
-    dtDate->setObjectName(QStringLiteral("dtDate"));
-    dtDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtDate->setCalendarPopup(true);
-    dtTime = new QTimeEdit(this);
-    dtTime->setObjectName(QStringLiteral("dtTime"));
-    dtTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtDate = scheduleDateEdit(this);
+    dtTime = scheduleTimeEdit(this);
     spTime = new QSpinBox(this);
     spTime->setObjectName(QStringLiteral("spTime"));
     spTime->setRange(1, 100);
@@ -74,15 +71,8 @@ TfmAddToSchedule::TfmAddToSchedule(QWidget* parent) : QDialog(parent)
         new QPushButton(QStringLiteral("Автоматическая постановка/снятие объекта на расписание за период"), this);
     AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
     top->addWidget(AdvGlowButton1);
-    auto* buttons = new QHBoxLayout;
-    TeButton1 = new QPushButton(QStringLiteral("OK"), this);
-    TeButton1->setObjectName(QStringLiteral("TeButton1"));
-    TeButton2 = new QPushButton(QStringLiteral("Отмена"), this);
-    TeButton2->setObjectName(QStringLiteral("TeButton2"));
-    buttons->addStretch();
-    buttons->addWidget(TeButton1);
-    buttons->addWidget(TeButton2);
-    top->addLayout(buttons);
+    std::tie(TeButton1, TeButton2)
+        = addDialogButtons(this, top, "TeButton1", QStringLiteral("OK"), "TeButton2", QStringLiteral("Отмена"), false);
 
     askPeriod = [](TfmSPeriod& p) { return p.exec() == QDialog::Accepted; };
     connect(cbSchedule, &QTreeWidget::itemClicked, this, [this] { cbScheduleClick(); });

@@ -1,5 +1,6 @@
 #include "monitor/windows/tfmsperiod.h"
 
+#include "shell/windows/dialog_buttons.h"
 #include "monitor/schedule_run_plan.h"
 
 #include <QApplication>
@@ -68,15 +69,8 @@ TfmSPeriod::TfmSPeriod(QWidget* parent) : QDialog(parent)
     g->addWidget(spTime2, 1, 1);
     g->addWidget(label("lbTime2m", QStringLiteral("минут")), 1, 2);
     top->addLayout(g);
-    auto* buttons = new QHBoxLayout;
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
-    top->addLayout(buttons);
+    std::tie(btOk, btCancel)
+        = addDialogButtons(this, top, "btOk", QStringLiteral("OK"), "btCancel", QStringLiteral("Отмена"), false);
 
     connect(AdvGlowButton1, &QPushButton::clicked, this, &TfmSPeriod::put_dt);
     connect(AdvGlowButton2, &QPushButton::clicked, this, &TfmSPeriod::removeSelected);

@@ -1,5 +1,7 @@
 #include "monitor/windows/tfmstopschedule.h"
 
+#include "monitor/windows/schedule_time_fields.h"
+#include "shell/windows/dialog_buttons.h"
 #include "monitor/schedule_run_plan.h"
 #include "shell/daycount.h"
 
@@ -25,13 +27,8 @@ TfmStopSchedule::TfmStopSchedule(QWidget* parent) : QDialog(parent)
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    dtDate = new QDateEdit(this);
-    dtDate->setObjectName(QStringLiteral("dtDate"));
-    dtDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtDate->setCalendarPopup(true);
-    dtTime = new QTimeEdit(this);
-    dtTime->setObjectName(QStringLiteral("dtTime"));
-    dtTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtDate = scheduleDateEdit(this);
+    dtTime = scheduleTimeEdit(this);
     spTime = new QSpinBox(this);
     spTime->setObjectName(QStringLiteral("spTime"));
     spTime->setRange(1, 100);
@@ -43,15 +40,8 @@ TfmStopSchedule::TfmStopSchedule(QWidget* parent) : QDialog(parent)
     g->addWidget(spTime, 1, 1);
     g->addWidget(label("lbSpTimeM", QStringLiteral("минут")), 1, 2);
     top->addLayout(g);
-    auto* buttons = new QHBoxLayout;
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
-    top->addLayout(buttons);
+    std::tie(btOk, btCancel)
+        = addDialogButtons(this, top, "btOk", QStringLiteral("OK"), "btCancel", QStringLiteral("Отмена"), false);
     connect(spTime, &QSpinBox::valueChanged, this, &TfmStopSchedule::suggest);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);

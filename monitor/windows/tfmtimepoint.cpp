@@ -1,5 +1,7 @@
 #include "monitor/windows/tfmtimepoint.h"
 
+#include "monitor/windows/schedule_time_fields.h"
+#include "shell/windows/dialog_buttons.h"
 #include "shell/daycount.h"
 
 #include <QDateEdit>
@@ -20,25 +22,13 @@ TfmTimePoint::TfmTimePoint(QWidget* parent) : QDialog(parent)
     label->setObjectName(QStringLiteral("lbTime"));
     top->addWidget(label);
     auto* row = new QHBoxLayout;
-    dtDate = new QDateEdit(this);
-    dtDate->setObjectName(QStringLiteral("dtDate"));
-    dtDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dtDate->setCalendarPopup(true);
-    dtTime = new QTimeEdit(this);
-    dtTime->setObjectName(QStringLiteral("dtTime"));
-    dtTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtDate = scheduleDateEdit(this);
+    dtTime = scheduleTimeEdit(this);
     row->addWidget(dtDate);
     row->addWidget(dtTime);
     top->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
-    top->addLayout(buttons);
+    std::tie(btOk, btCancel)
+        = addDialogButtons(this, top, "btOk", QStringLiteral("OK"), "btCancel", QStringLiteral("Отмена"), false);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

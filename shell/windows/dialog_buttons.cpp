@@ -7,13 +7,14 @@ namespace corvane {
 
 std::pair<QPushButton*, QPushButton*> addDialogButtons(QWidget* dialog, QBoxLayout* column, const char* okName,
                                                        const QString& okText, const char* cancelName,
-                                                       const QString& cancelText)
+                                                       const QString& cancelText, bool okDefault)
 {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = new QPushButton(okText, dialog);
     ok->setObjectName(QLatin1String(okName));
-    ok->setDefault(true);
+    if (okDefault)
+        ok->setDefault(true);
     auto* cancel = new QPushButton(cancelText, dialog);
     cancel->setObjectName(QLatin1String(cancelName));
     buttons->addWidget(ok);

@@ -1,8 +1,8 @@
 #pragma once
 // The row of two buttons at the foot of a dialog: pushed to the right, the
-// first the default (OK, "Применить"), the second beside it ("Отмена",
-// "Закрыть"); each named as the dialog's control is. The caller connects
-// them.
+// first (OK, "Применить") the default unless `okDefault` is false, the
+// second beside it ("Отмена", "Закрыть"); each named as the dialog's
+// control is. The caller connects them.
 #include <QString>
 
 #include <tuple>
@@ -16,6 +16,6 @@ namespace corvane {
 
 std::pair<QPushButton*, QPushButton*> addDialogButtons(QWidget* dialog, QBoxLayout* column, const char* okName,
                                                        const QString& okText, const char* cancelName,
-                                                       const QString& cancelText);
+                                                       const QString& cancelText, bool okDefault = true);
 
 }  // namespace corvane
