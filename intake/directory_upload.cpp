@@ -142,33 +142,10 @@ UploadOutcome upload_mode0(QSqlDatabase& remote, const QVector<UploadRow>& rows,
                            const QString& password)
 {
     UploadOutcome o;
-    QSqlQuery q(remote);
-    q.prepare(QStringLiteral("SELECT uid, pwd FROM service_users WHERE name=?"));
-    q.addBindValue(login);
-    if (!q.exec()) {
-        o.why = q.lastError().text();
+    const ServiceUserCheck user = checkServiceUser(remote, login, password, true);
+    if (!acceptedServiceUser(user, {kNoUserTitle, kNoUser, kBadPasswordTitle, kBadPassword}, o.title, o.text, o.why))
         return o;
-    }
-    if (!q.next()) {
-        o.title = kNoUserTitle;
-        o.text = kNoUser;
-        return o;
-    }
-    if (q.value(1).isNull()) {
-        o.why = QStringLiteral("пароль пользователя не прочитан");
-        return o;
-    }
-    if (q.value(1).toString() != password) {
-        o.title = kBadPasswordTitle;
-        o.text = kBadPassword;
-        return o;
-    }
-    bool ok = false;
-    const qint64 uid = q.value(0).toLongLong(&ok);
-    if (!ok) {
-        o.why = QStringLiteral("номер пользователя не разобран");
-        return o;
-    }
+    const qint64 uid = user.uid;
     auto fail = [&o](const QSqlQuery& failed) {
         o.why = failed.lastError().text();
         return o;

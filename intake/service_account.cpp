@@ -1,5 +1,6 @@
 #include "intake/service_account.h"
 
+#include "data/bound_statement.h"
 #include "data/connection.h"
 #include "data/data_module.h"
 #include "data/objects.h"
@@ -101,32 +102,65 @@ AccountOutcome service_change(ServiceSock& sock, ServiceReport& report, const QS
     return o;
 }
 
+ServiceUserCheck checkServiceUser(QSqlDatabase& db, const QString& login, const QString& password,
+                                  bool unreadPasswordFails)
+{
+    using Verdict = ServiceUserCheck::Verdict;
+    ServiceUserCheck c;
+    QSqlQuery q(db);
+    if (const BoundResult r = execBound(q, QStringLiteral("SELECT uid, pwd FROM service_users WHERE name=?"), {login});
+        !r.ok) {
+        c.why = r.error;
+        return c;
+    }
+    if (!q.next()) {
+        c.verdict = Verdict::NoUser;
+        return c;
+    }
+    if (unreadPasswordFails && q.value(1).isNull()) {
+        c.why = QStringLiteral("пароль пользователя не прочитан");
+        return c;
+    }
+    if (q.value(1).toString() != password) {
+        c.verdict = Verdict::BadPassword;
+        return c;
+    }
+    bool ok = false;
+    c.uid = q.value(0).toLongLong(&ok);
+    if (!ok) {
+        c.why = QStringLiteral("номер пользователя не разобран");
+        c.uid = -1;
+        return c;
+    }
+    c.verdict = Verdict::Ok;
+    return c;
+}
+
+bool acceptedServiceUser(const ServiceUserCheck& user, const ServiceUserTexts& texts, int& title, int& text,
+                         QString& why)
+{
+    switch (user.verdict) {
+    case ServiceUserCheck::Verdict::Ok: return true;
+    case ServiceUserCheck::Verdict::Failed: why = user.why; return false;
+    case ServiceUserCheck::Verdict::NoUser:
+        title = texts.noUserTitle;
+        text = texts.noUser;
+        return false;
+    case ServiceUserCheck::Verdict::BadPassword:
+        title = texts.badPasswordTitle;
+        text = texts.badPassword;
+        return false;
+    }
+    return false;
+}
+
 AccountOutcome remote_delete(QSqlDatabase& db, const QString& login, const QString& password)
 {
     AccountOutcome o;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT uid, pwd FROM service_users WHERE name=?"));
-    q.addBindValue(login);
-    if (!q.exec()) {
-        o.why = q.lastError().text();
+    const ServiceUserCheck user = checkServiceUser(db, login, password, false);
+    if (!acceptedServiceUser(user, {kNoUserTitle, kNoUser, kBadPasswordTitle, kBadPassword}, o.title, o.text, o.why))
         return o;
-    }
-    if (!q.next()) {
-        o.title = kNoUserTitle;
-        o.text = kNoUser;
-        return o;
-    }
-    if (q.value(1).toString() != password) {
-        o.title = kBadPasswordTitle;
-        o.text = kBadPassword;
-        return o;
-    }
-    bool ok = false;
-    const qint64 uid = q.value(0).toLongLong(&ok);
-    if (!ok) {
-        o.why = QStringLiteral("номер пользователя не разобран");
-        return o;
-    }
+    const qint64 uid = user.uid;
     QSqlQuery del(db);
     if (!del.exec(QStringLiteral("DELETE FROM user%1").arg(uid))) {
         o.why = del.lastError().text();

@@ -46,6 +46,29 @@ struct AccountOutcome {
 AccountOutcome service_delete(ServiceSock& sock, ServiceReport& report, int seconds);
 AccountOutcome service_change(ServiceSock& sock, ServiceReport& report, const QString& login,
                               const QString& password, const QString& devicePassword, int seconds);
+// An account of the service's own database (mode 0): the `service_users`
+// row of `login`, its password compared with `password`. A NULL password
+// counts as empty unless `unreadPasswordFails`, when it is a failure.
+struct ServiceUserCheck {
+    enum class Verdict { Ok, Failed, NoUser, BadPassword };
+    Verdict verdict = Verdict::Failed;
+    qint64 uid = -1;
+    QString why;  // Failed: the driver's text, or what could not be read
+};
+ServiceUserCheck checkServiceUser(QSqlDatabase& db, const QString& login, const QString& password,
+                                  bool unreadPasswordFails);
+// The balloon texts (numbers) of a refused account.
+struct ServiceUserTexts {
+    int noUserTitle = 0;
+    int noUser = 0;
+    int badPasswordTitle = 0;
+    int badPassword = 0;
+};
+// False when `user` was not accepted: the refusal's balloon in `title` and
+// `text`, or the failure in `why`.
+bool acceptedServiceUser(const ServiceUserCheck& user, const ServiceUserTexts& texts, int& title, int& text,
+                         QString& why);
+
 // Mode 0 on an open connection to the service's database, bound values.
 AccountOutcome remote_delete(QSqlDatabase& db, const QString& login, const QString& password);
 AccountOutcome remote_change(QSqlDatabase& db, const QString& login, const QString& password,

@@ -193,6 +193,54 @@ TEST_F(ServiceAccountTest, ModeFourOnlyChangesTheLocalSettings)
 
 class RemoteAccountTest : public test::DatabaseTest {};
 
+TEST_F(RemoteAccountTest, TheServiceAccountCheckTellsEachRefusalApart)
+{
+    // The delete and the directory upload share this check; only the upload
+    // refuses an account whose password is NULL.
+    test::ExtraDatabase remote(QStringLiteral("acct_check"));
+    ASSERT_TRUE(remote.ok()) << remote.error().toStdString();
+    ASSERT_TRUE(test::createServiceTables(remote));
+    ASSERT_TRUE(test::addServiceUser(remote, 12, "disp", "it's"));
+    ASSERT_TRUE(remote.exec("INSERT INTO service_users (uid, name, pwd) VALUES (13, 'blank', NULL)"));
+    QSqlDatabase db = remote.db();
+
+    using Verdict = ServiceUserCheck::Verdict;
+    struct Case {
+        const char* login;
+        const char* password;
+        bool unreadPasswordFails;
+        Verdict verdict;
+        qint64 uid;
+    };
+    const Case cases[] = {
+        {"disp", "it's", false, Verdict::Ok, 12},
+        {"disp", "it's", true, Verdict::Ok, 12},
+        {"disp", "its", false, Verdict::BadPassword, -1},
+        {"Disp'", "it's", false, Verdict::NoUser, -1},
+        {"blank", "", false, Verdict::Ok, 13},
+        {"blank", "", true, Verdict::Failed, -1},
+        {"blank", "x", false, Verdict::BadPassword, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.login << " / " << c.password << " / " << c.unreadPasswordFails);
+        const ServiceUserCheck got = checkServiceUser(db, c.login, c.password, c.unreadPasswordFails);
+        EXPECT_EQ(got.verdict, c.verdict);
+        EXPECT_EQ(got.uid, c.uid);
+        EXPECT_EQ(got.why.isEmpty(), c.verdict != Verdict::Failed);
+    }
+
+    // A failed statement is a failure with the driver's text, not a refusal.
+    ASSERT_TRUE(remote.exec("DROP TABLE service_users"));
+    const ServiceUserCheck gone = checkServiceUser(db, "disp", "it's", false);
+    EXPECT_EQ(gone.verdict, Verdict::Failed);
+    EXPECT_FALSE(gone.why.isEmpty());
+    int title = 0, text = 0;
+    QString why;
+    EXPECT_FALSE(acceptedServiceUser(gone, {1, 2, 3, 4}, title, text, why));
+    EXPECT_EQ(title, 0);
+    EXPECT_EQ(why, gone.why);
+}
+
 TEST_F(RemoteAccountTest, ModeZeroWorksOnTheServiceDatabaseAndReportsAFailedDelete)
 {
     test::ExtraDatabase remote(QStringLiteral("acct"));
