@@ -120,23 +120,33 @@ std::vector<BookmarkRecord> pasteRecords(const BookmarkClipboard& clipboard, con
     return out;
 }
 
+std::vector<BookmarkRecord> pasteRecordsBeside(const BookmarkClipboard& clipboard, const BookmarkTree& tree,
+                                               int target)
+{
+    const int parent = target >= 0 && target < tree.size() ? tree.node(target).parent : -1;
+    return pasteRecords(clipboard, parent >= 0 ? tree.pathOf(parent) : QString());
+}
+
+void PasteResult::add(qint64 id, const QString& why)
+{
+    ids.push_back(id);
+    if (id < 0) {
+        ++failed;
+        if (error.isEmpty())
+            error = why;
+    } else {
+        ++inserted;
+    }
+}
+
 PasteResult pasteBookmarkBranch(QSqlDatabase db, const BookmarkTree& tree, int target,
                                 const BookmarkClipboard& clipboard)
 {
     PasteResult result;
-    const int parent = target >= 0 && target < tree.size() ? tree.node(target).parent : -1;
-    const QString parentPath = parent >= 0 ? tree.pathOf(parent) : QString();
-    for (const BookmarkRecord& r : pasteRecords(clipboard, parentPath)) {
+    for (const BookmarkRecord& r : pasteRecordsBeside(clipboard, tree, target)) {
         QString error;
         const qint64 id = insertBookmarkRow(db, r, &error);
-        result.ids.push_back(id);
-        if (id < 0) {
-            ++result.failed;
-            if (result.error.isEmpty())
-                result.error = error;
-        } else {
-            ++result.inserted;
-        }
+        result.add(id, error);
     }
     return result;
 }

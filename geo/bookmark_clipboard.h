@@ -54,12 +54,18 @@ bool deleteBookmarkBranch(QSqlDatabase db, const BookmarkTree& tree, int node, Q
 // path. `parentPath` is the path of the node the branch is pasted under
 // (empty: the top level). Copies are unchecked; a cut keeps the checks.
 std::vector<BookmarkRecord> pasteRecords(const BookmarkClipboard& clipboard, const QString& parentPath);
+// The same for a paste beside `target` (under its parent; -1: the top level).
+std::vector<BookmarkRecord> pasteRecordsBeside(const BookmarkClipboard& clipboard, const BookmarkTree& tree,
+                                               int target);
 
 struct PasteResult {
     int inserted = 0;
     int failed = 0;
     QString error;  // the first failure
     std::vector<qint64> ids;  // the new rows, in clipboard order (-1 failed)
+
+    // Counts one insert: its new row id, or -1 with why it failed.
+    void add(qint64 id, const QString& why);
 };
 // PasteNode_BookMarks: the clipboard's rows inserted beside `target` (as
 // its last siblings), so under the target's parent; target -1 pastes at

@@ -210,21 +210,12 @@ PasteResult pasteSettlementBranch(QSqlDatabase db, const BookmarkTree& tree, int
                                   const BookmarkClipboard& clipboard)
 {
     PasteResult result;
-    const int parent = target >= 0 && target < tree.size() ? tree.node(target).parent : -1;
-    const QString parentPath = parent >= 0 ? tree.pathOf(parent) : QString();
-    for (const BookmarkRecord& r : pasteRecords(clipboard, parentPath)) {
+    for (const BookmarkRecord& r : pasteRecordsBeside(clipboard, tree, target)) {
         const bool group = r.name.isEmpty() || r.lon == kGroupMark || r.lat == kGroupMark;
         QString error;
         const qint64 id = group ? insertSettlementRow(db, r.group, QString(), kGroupMark, kGroupMark, &error)
                                 : insertSettlementRow(db, r.group, r.name, r.lon, r.lat, &error);
-        result.ids.push_back(id);
-        if (id < 0) {
-            ++result.failed;
-            if (result.error.isEmpty())
-                result.error = error;
-        } else {
-            ++result.inserted;
-        }
+        result.add(id, error);
     }
     return result;
 }
