@@ -213,20 +213,24 @@ OverlayReadResult parse_yandex_bytes(const QByteArray& bytes, const OverlayConve
     return result;
 }
 
+OverlayConvert overlayPixels(bool toPixels, int zoom, int baseMapType)
+{
+    if (!toPixels)
+        return {};
+    return [zoom, baseMapType](double lon, double lat) {
+        WorldPixel p;
+        calc_xy(lon, lat, zoom, baseMapType, p);
+        return QPointF(double(p.x), double(p.y));
+    };
+}
+
 OverlayReadResult parse_yandex_file(const QString& file, bool toPixels, int zoom,
                                     int baseMapType, wiki_kml_p& list)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    OverlayConvert convert;
-    if (toPixels)
-        convert = [zoom, baseMapType](double lon, double lat) {
-            WorldPixel p;
-            calc_xy(lon, lat, zoom, baseMapType, p);
-            return QPointF(double(p.x), double(p.y));
-        };
-    return parse_yandex_bytes(f.readAll(), convert, list);
+    return parse_yandex_bytes(f.readAll(), overlayPixels(toPixels, zoom, baseMapType), list);
 }
 
 OverlayReadResult parse_yandex_file_at_zoom(const QString& file, int zoom, wiki_kml_p& list)

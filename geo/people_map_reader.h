@@ -24,6 +24,9 @@ int peopleCategoryCount();
 
 // Converts a (longitude, latitude) to what the list keeps; null keeps them.
 using OverlayConvert = std::function<QPointF(double lon, double lat)>;
+// With toPixels: to world pixels at `zoom` on the grid of `baseMapType`;
+// else null.
+OverlayConvert overlayPixels(bool toPixels, int zoom, int baseMapType);
 
 // Appends the objects of one file's bytes to `list`. A coordinate that is
 // not a number ends the reading: the objects before it stay and the result

@@ -3,23 +3,12 @@
 #include <QFile>
 #include <QSet>
 
+#include "geo/byte_lines.h"
 #include "shell/strings.h"
 
 namespace corvane {
 
 namespace {
-
-// The lines of the text, without their CR and LF ends.
-QList<QByteArray> textLines(const QByteArray& bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray& l : lines)
-        if (l.endsWith('\r'))
-            l.chop(1);
-    return lines;
-}
 
 // The text between the first `open` and the first `close` after it; false
 // when the line lacks either tag (compared in lower case).
@@ -61,7 +50,7 @@ QString key(double lon, double lat, const QString& name)
 PhotoReadResult parse_klm_bytes(const QByteArray& bytes, std::vector<pano>& into)
 {
     PhotoReadResult r;
-    const QList<QByteArray> lines = textLines(bytes);
+    const QList<QByteArray> lines = byteLines(bytes);
     const qsizetype n = lines.size();
     QSet<QString> seen;
     for (const pano& p : into)

@@ -5,6 +5,7 @@
 
 #include "shell/codings.h"
 #include "shell/cp1251.h"
+#include "geo/byte_lines.h"
 #include "shell/strings.h"
 
 namespace corvane {
@@ -15,17 +16,6 @@ QString base(const char* variable, const char* fallback)
 {
     const QByteArray v = qgetenv(variable);
     return QString::fromUtf8(v.isEmpty() ? QByteArray(fallback) : v);
-}
-
-QList<QByteArray> textLines(const QByteArray& bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray& l : lines)
-        if (l.endsWith('\r'))
-            l.chop(1);
-    return lines;
 }
 
 // UTF-8 when the bytes are UTF-8, else the bytes as they came (cp1251).
@@ -134,7 +124,7 @@ QString placeSearchUrl(PlaceService service, const QString& text)
 PlaceReadResult readGeocoderAnswer(const QByteArray& answer)
 {
     PlaceReadResult r;
-    const QList<QByteArray> lines = textLines(answer);
+    const QList<QByteArray> lines = byteLines(answer);
     const qsizetype n = lines.size();
     qsizetype i = 0;
     while (i < n) {
@@ -173,7 +163,7 @@ PlaceReadResult readMapPageAnswer(const QByteArray& answer)
     static const QByteArray marker = "{\"ll\":[";
     static const QByteArray nameTag = "\"text\":\"";
     PlaceReadResult r;
-    const QList<QByteArray> lines = textLines(answer);
+    const QList<QByteArray> lines = byteLines(answer);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         const qsizetype start = line.indexOf("<![CDATA[");
@@ -217,7 +207,7 @@ PlaceReadResult readWikimapiaAnswer(const QByteArray& answer)
 {
     static const QByteArray call = "parent.searchvis(";
     PlaceReadResult r;
-    const QList<QByteArray> lines = textLines(answer);
+    const QList<QByteArray> lines = byteLines(answer);
     const qsizetype n = lines.size();
     for (qsizetype i = 0; i < n; ++i) {
         const qsizetype c = lines[i].indexOf(call);

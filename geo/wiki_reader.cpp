@@ -131,14 +131,7 @@ OverlayReadResult parse_wiki_file(const QString& file, bool toPixels, int zoom, 
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    OverlayConvert convert;
-    if (toPixels)
-        convert = [zoom, baseMapType](double lon, double lat) {
-            WorldPixel p;
-            calc_xy(lon, lat, zoom, baseMapType, p);
-            return QPointF(double(p.x), double(p.y));
-        };
-    return parse_wiki_bytes(f.readAll(), convert, list);
+    return parse_wiki_bytes(f.readAll(), overlayPixels(toPixels, zoom, baseMapType), list);
 }
 
 void FindFile(const QString& folder, const QString& ext, QStringList& found)
