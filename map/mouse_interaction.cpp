@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "map/map_renderer.h"
+#include "map/pick_rect_layer.h"
 #include "map/projection.h"
 #include "map/view_geometry.h"
 #include "map/zoom_control.h"
@@ -408,28 +409,9 @@ void GlueRectLayer::draw(const LayerCanvas& c) { mouse_.refresh_select(c.painter
 
 void MapMouse::refresh_select(QPainter& canvas, qint64 originX, qint64 originY)
 {
-    LonLat& a = corner1[kGluePick];
-    LonLat& b = corner2[kGluePick];
-    if (!a.isSet())
-        return;
-    if (!b.isSet())
-        b = a;
-    WorldPixel p1;
-    WorldPixel p2;
-    calc_xy(a.lon, a.lat, map_.curZoom, settings_.baseMapType, p1);
-    calc_xy(b.lon, b.lat, map_.curZoom, settings_.baseMapType, p2);
-    const qreal x1 = qreal(p1.x - originX);
-    const qreal y1 = qreal(p1.y - originY);
-    const qreal x2 = qreal(p2.x - originX);
-    const qreal y2 = qreal(p2.y - originY);
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r(x1, y1, x2 - x1, y2 - y1);
-    canvas.fillRect(r, QColor(223, 255, 223, 128));
-    canvas.setPen(QPen(QColor(0, 255, 0, 255), 3));
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(r);
-    canvas.restore();
+    // The glue rectangle is drawn as the pick rectangles are.
+    drawPickRect(canvas, corner1[kGluePick], corner2[kGluePick], map_.curZoom, settings_.baseMapType, originX,
+                 originY);
 }
 
 }  // namespace corvane
