@@ -200,15 +200,20 @@ InetFileFetch::InetFileFetch(QString file, BodyCheck check, int timeoutMs, QObje
 
 InetFileFetch::~InetFileFetch() { abort(); }
 
-void InetFileFetch::abort()
+void abortReply(QPointer<QNetworkReply>& current, QObject* owner)
 {
-    if (!reply_)
+    if (!current)
         return;
-    QNetworkReply* reply = reply_;
-    reply_.clear();
-    reply->disconnect(this);
+    QNetworkReply* reply = current;
+    current.clear();
+    reply->disconnect(owner);
     reply->abort();
     reply->deleteLater();
+}
+
+void InetFileFetch::abort()
+{
+    abortReply(reply_, this);
 }
 
 void InetFileFetch::start(QNetworkReply* reply)

@@ -113,6 +113,10 @@ private:
     QString error_;
 };
 
+// Ends the transfer `current` holds, if any, without its signals reaching
+// `owner`, and lets it go; `current` is cleared first.
+void abortReply(QPointer<QNetworkReply>& current, QObject* owner);
+
 class InetFetcher {
 public:
     explicit InetFetcher(const Settings& settings);

@@ -117,13 +117,7 @@ void TfmInet::setFetcher(InetFetcher* inet)
 
 void TfmInet::abortFetch()
 {
-    if (!reply_)
-        return;
-    QNetworkReply* reply = reply_;
-    reply_.clear();
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    abortReply(reply_, this);
 }
 
 void TfmInet::fail(const QString& why)
