@@ -10,22 +10,6 @@ namespace corvane {
 
 namespace {
 
-// The text between the first `open` and the first `close` after it; false
-// when the line lacks either tag (compared in lower case).
-bool between(const QByteArray& line, const char* open, const char* close, QByteArray& out)
-{
-    const QByteArray lower = line.toLower();
-    const qsizetype a = lower.indexOf(open);
-    if (a < 0)
-        return false;
-    const qsizetype from = a + qsizetype(qstrlen(open));
-    const qsizetype b = lower.indexOf(close, from);
-    if (b < 0)
-        return false;
-    out = line.mid(from, b - from);
-    return true;
-}
-
 // Entities removed, then decoded from UTF-8.
 QString cleaned(const QByteArray& raw)
 {
@@ -62,9 +46,9 @@ PhotoReadResult parse_klm_bytes(const QByteArray& bytes, std::vector<pano>& into
             continue;
         // 2.-4. Name, snippet, the description's opening line.
         QByteArray name, snippet;
-        if (i >= n || !between(lines[i++], "<name>", "</name>", name))
+        if (i >= n || !textBetween(lines[i++], "<name>", "</name>", name))
             continue;
-        if (i >= n || !between(lines[i++], "<snippet>", "</snippet>", snippet))
+        if (i >= n || !textBetween(lines[i++], "<snippet>", "</snippet>", snippet))
             continue;
         if (i >= n)
             break;
@@ -88,7 +72,7 @@ PhotoReadResult parse_klm_bytes(const QByteArray& bytes, std::vector<pano>& into
             break;
         const qsizetype coordLine = i;
         QByteArray coords;
-        if (!between(lines[i++], "<coordinates>", "</coordinates>", coords))
+        if (!textBetween(lines[i++], "<coordinates>", "</coordinates>", coords))
             continue;
         const QString text = cleaned(coords);
         const qsizetype c1 = text.indexOf(QLatin1Char(','));

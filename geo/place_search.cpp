@@ -54,20 +54,6 @@ bool coordinates(const QString& text, double& lon, double& lat)
     return c2 >= 0 && number(text.left(c1), lon) && number(rest.left(c2), lat);
 }
 
-bool between(const QByteArray& line, const QByteArray& lower, const char* open, const char* close,
-             QByteArray& out)
-{
-    const qsizetype a = lower.indexOf(open);
-    if (a < 0)
-        return false;
-    const qsizetype from = a + qsizetype(qstrlen(open));
-    const qsizetype b = lower.indexOf(close, from);
-    if (b < 0)
-        return false;
-    out = line.mid(from, b - from);
-    return true;
-}
-
 QString lineFault(qsizetype line, const char* what)
 {
     return QStringLiteral("строка %1: %2").arg(line + 1).arg(QString::fromUtf8(what));
@@ -130,7 +116,7 @@ PlaceReadResult readGeocoderAnswer(const QByteArray& answer)
     while (i < n) {
         QByteArray raw;
         const qsizetype addressLine = i;
-        if (!between(lines[i], lines[i].toLower(), "<address>", "</address>", raw)) {
+        if (!textBetween(lines[i], "<address>", "</address>", raw)) {
             ++i;
             continue;
         }
@@ -144,7 +130,7 @@ PlaceReadResult readGeocoderAnswer(const QByteArray& answer)
             return r;
         }
         const qsizetype at = i++;
-        if (!between(lines[at], lines[at].toLower(), "<coordinates>", "</coordinates>", raw))
+        if (!textBetween(lines[at], "<coordinates>", "</coordinates>", raw))
             continue;
         srcs place;
         place.name = name;
