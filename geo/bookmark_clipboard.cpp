@@ -39,14 +39,6 @@ QString bookmarkGroup(const QString& parentPath)
     return parentPath.isEmpty() ? undefinedGroupName() : parentPath;
 }
 
-bool inBranch(const BookmarkTree& tree, int node, int top)
-{
-    for (int n = node; n >= 0; n = tree.node(n).parent)
-        if (n == top)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void copyBookmarkBranch(QSqlDatabase db, const BookmarkTree& tree, int node, BookmarkClipboard& clipboard)
@@ -58,7 +50,7 @@ void copyBookmarkBranch(QSqlDatabase db, const BookmarkTree& tree, int node, Boo
     const auto start = std::find(order.begin(), order.end(), node);
     const int topDepth = depthOf(tree, node);
     for (auto it = start; it != order.end(); ++it) {
-        if (it != start && !inBranch(tree, *it, node))
+        if (it != start && !tree.inBranch(*it, node))
             break;
         const BookmarkTree::Node& n = tree.node(*it);
         ClipboardEntry e;
@@ -157,7 +149,7 @@ MoveCheck checkBookmarkMove(const BookmarkTree& tree, int dragged, int target)
         return MoveCheck::NoNode;
     if (dragged == target)
         return MoveCheck::OntoItself;
-    if (inBranch(tree, target, dragged))
+    if (tree.inBranch(target, dragged))
         return MoveCheck::IntoItsBranch;
     if (tree.node(target).parent == tree.node(dragged).parent)
         return MoveCheck::SamePlace;

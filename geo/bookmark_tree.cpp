@@ -104,6 +104,14 @@ int BookmarkTree::groupAt(const QString& path) const
     return groups_.value(path, -1);
 }
 
+bool BookmarkTree::inBranch(int node, int top) const
+{
+    for (int n = node; n >= 0; n = nodes_[size_t(n)].parent)
+        if (n == top)
+            return true;
+    return false;
+}
+
 QString BookmarkTree::pathOf(int node) const
 {
     QStringList parts;

@@ -63,6 +63,8 @@ public:
     int groupAt(const QString& path) const;
     // The captions from the top down to the node joined by "|".
     QString pathOf(int node) const;
+    // True when `node` is `top` or lies below it.
+    bool inBranch(int node, int top) const;
     // The leaf of a bookmark id; -1 when none.
     int leafOf(qint32 id) const;
     bool isBookmark(int node) const { return !no_bookmark(nodes_[size_t(node)].data); }

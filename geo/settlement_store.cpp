@@ -20,14 +20,6 @@ T fail(QString* error, const QSqlQuery& q, T value)
     return value;
 }
 
-bool inBranch(const BookmarkTree& tree, int node, int top)
-{
-    for (int n = node; n >= 0; n = tree.node(n).parent)
-        if (n == top)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 bool readSettlementRows(QSqlDatabase db, std::vector<SettlementRow>& rows, QString* error,
@@ -190,7 +182,7 @@ void copySettlementBranch(const BookmarkTree& tree, int node, BookmarkClipboard&
     const std::vector<int>& order = tree.order();
     auto it = std::find(order.begin(), order.end(), node);
     for (auto start = it; it != order.end(); ++it) {
-        if (it != start && !inBranch(tree, *it, node))
+        if (it != start && !tree.inBranch(*it, node))
             break;
         int depth = 0;
         for (int n = tree.node(*it).parent; n >= 0; n = tree.node(n).parent)
