@@ -53,20 +53,12 @@ TfmAddToSchedule::TfmAddToSchedule(QWidget* parent) : QDialog(parent)
     cbSchedule->setObjectName(QStringLiteral("cbSchedule"));
     cbSchedule->setHeaderLabels({QStringLiteral("Расписание"), QStringLiteral("Начало"), QStringLiteral("Конец")});
     top->addWidget(cbSchedule);
-    auto* g = new QGridLayout;
-    dtDate = scheduleDateEdit(this);
-    dtTime = scheduleTimeEdit(this);
-    spTime = new QSpinBox(this);
-    spTime->setObjectName(QStringLiteral("spTime"));
-    spTime->setRange(1, 100);
-    spTime->setValue(15);
-    g->addWidget(label("lbStart", QStringLiteral("Время постановки:")), 0, 0);
-    g->addWidget(dtDate, 0, 1);
-    g->addWidget(dtTime, 0, 2);
-    g->addWidget(label("lbSpTime", QStringLiteral("Перевести время пост. до начала рейсов, за")), 1, 0);
-    g->addWidget(spTime, 1, 1);
-    g->addWidget(label("lbSpTimeM", QStringLiteral("минут")), 1, 2);
-    top->addLayout(g);
+    const ScheduleMomentFields moment
+        = addScheduleMomentGrid(this, top, "lbStart", QStringLiteral("Время постановки:"),
+                                QStringLiteral("Перевести время пост. до начала рейсов, за"));
+    dtDate = moment.date;
+    dtTime = moment.time;
+    spTime = moment.minutes;
     AdvGlowButton1 =
         new QPushButton(QStringLiteral("Автоматическая постановка/снятие объекта на расписание за период"), this);
     AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));

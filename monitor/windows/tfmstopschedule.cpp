@@ -21,25 +21,12 @@ TfmStopSchedule::TfmStopSchedule(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmStopSchedule"));
     setWindowTitle(QStringLiteral("Снять объект с расписания"));
     auto* top = new QVBoxLayout(this);
-    auto* g = new QGridLayout;
-    auto label = [this](const char* name, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    dtDate = scheduleDateEdit(this);
-    dtTime = scheduleTimeEdit(this);
-    spTime = new QSpinBox(this);
-    spTime->setObjectName(QStringLiteral("spTime"));
-    spTime->setRange(1, 100);
-    spTime->setValue(15);
-    g->addWidget(label("lbStop", QStringLiteral("Время снятия с расписания:")), 0, 0);
-    g->addWidget(dtDate, 0, 1);
-    g->addWidget(dtTime, 0, 2);
-    g->addWidget(label("lbSpTime", QStringLiteral("Снимать с расписания по окончании всех рейсов через")), 1, 0);
-    g->addWidget(spTime, 1, 1);
-    g->addWidget(label("lbSpTimeM", QStringLiteral("минут")), 1, 2);
-    top->addLayout(g);
+    const ScheduleMomentFields moment
+        = addScheduleMomentGrid(this, top, "lbStop", QStringLiteral("Время снятия с расписания:"),
+                                QStringLiteral("Снимать с расписания по окончании всех рейсов через"));
+    dtDate = moment.date;
+    dtTime = moment.time;
+    spTime = moment.minutes;
     std::tie(btOk, btCancel)
         = addDialogButtons(this, top, "btOk", QStringLiteral("OK"), "btCancel", QStringLiteral("Отмена"), false);
     connect(spTime, &QSpinBox::valueChanged, this, &TfmStopSchedule::suggest);
