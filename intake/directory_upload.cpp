@@ -339,19 +339,9 @@ UploadOutcome DirectoryUpload::run(DataSource mode)
     const QString login = app_.settings.serviceLogin;
     const QString password = app_.settings.servicePassword;
     inWorker([&] {
-        const QString name = ConnectionFactory::uniqueName(QStringLiteral("directory_upload"));
-        {
-            QString why;
-            QSqlDatabase db = ConnectionFactory(remote).openThreadConnection(name, &why);
-            if (!db.isOpen()) {
-                outcome.title = kRemoteTitle;
-                outcome.text = kRemoteUnreachable;
-                outcome.why = why;
-            } else {
-                outcome = upload_mode0(db, rows, login, password);
-            }
-        }
-        ConnectionFactory::closeThreadConnection(name);
+        outcome = onRemoteDatabase<UploadOutcome>(remote, QStringLiteral("directory_upload"), [&](QSqlDatabase& db) {
+            return upload_mode0(db, rows, login, password);
+        });
     });
     report(outcome);
     return outcome;

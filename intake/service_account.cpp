@@ -284,21 +284,11 @@ AccountOutcome ServiceAccount::exchange(bool deletion, const CredentialChange& c
                                                 change.newDevice1, kReplySeconds);
             return;
         }
-        const QString name = ConnectionFactory::uniqueName(QStringLiteral("account_remote"));
-        {
-            QString why;
-            QSqlDatabase db = ConnectionFactory(remote).openThreadConnection(name, &why);
-            if (!db.isOpen()) {
-                outcome.title = kRemoteTitle;
-                outcome.text = kRemoteUnreachable;
-                outcome.why = why;
-            } else {
-                outcome = deletion ? remote_delete(db, login, password)
-                                   : remote_change(db, login, password, change.newLogin1, change.newPassword1,
-                                                   change.newDevice1);
-            }
-        }
-        ConnectionFactory::closeThreadConnection(name);
+        outcome = onRemoteDatabase<AccountOutcome>(remote, QStringLiteral("account_remote"), [&](QSqlDatabase& db) {
+            return deletion ? remote_delete(db, login, password)
+                            : remote_change(db, login, password, change.newLogin1, change.newPassword1,
+                                            change.newDevice1);
+        });
     });
     return outcome;
 }
