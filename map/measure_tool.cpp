@@ -53,24 +53,20 @@ void MeasureTool::centreOnLastPoint()
 
 void MeasureTool::btRulerClick(bool down)
 {
-    mouse_.area = false;
-    if (editor)
-        editor->up_all_buttons_obj();
-    mouse_.ruler = down;
-    controlsChanged();
-    if (down && rulerPoints.empty())
-        return;
-    if (down)
-        centreOnLastPoint();
-    map_.refresh_screen();
+    pressMeasure(mouse_.ruler, mouse_.area, down);
 }
 
 void MeasureTool::btAreaClick(bool down)
 {
-    mouse_.ruler = false;
+    pressMeasure(mouse_.area, mouse_.ruler, down);
+}
+
+void MeasureTool::pressMeasure(bool& mode, bool& other, bool down)
+{
+    other = false;
     if (editor)
         editor->up_all_buttons_obj();
-    mouse_.area = down;
+    mode = down;
     controlsChanged();
     if (down && rulerPoints.empty())
         return;

@@ -80,6 +80,9 @@ private:
     bool on() const;
     QPoint screenOf(const LonLatPoint& p, qint64 originX, qint64 originY) const;
     void centreOnLastPoint();
+    // The ruler or area button pressed: its mode follows the button, the
+    // other mode ends, and a measure under way is shown again.
+    void pressMeasure(bool& mode, bool& other, bool down);
     void controlsChanged();
 
     MapRenderer& map_;
