@@ -110,29 +110,26 @@ bool StagedSwap::run(const QList<SwapItem>& items, QString* error)
     if (!writeJournal(entries, false, error))
         return false;
     int renames = 0;
-    for (const Entry& e : entries) {
-        if (e.existed) {
-            if (m_stopAfter >= 0 && renames >= m_stopAfter)
-                return false;
-            if (!renameFile(e.item.target, e.item.backup)) {
-                *error = QStringLiteral("Не удалось заменить файл \"%1\": %2").arg(e.item.target, QString::fromLocal8Bit(std::strerror(errno)));
-                QString ignored;
-                undo(entries, &ignored);
-                return false;
-            }
-            ++renames;
-            pauseForTests();
-        }
+    // One rename of the swap (a test may stop the run before it); a failed
+    // one puts back what was done and names the file being replaced.
+    auto step = [&](const QString& from, const QString& to, const QString& target) {
         if (m_stopAfter >= 0 && renames >= m_stopAfter)
             return false;
-        if (!renameFile(e.item.staged, e.item.target)) {
-            *error = QStringLiteral("Не удалось заменить файл \"%1\": %2").arg(e.item.target, QString::fromLocal8Bit(std::strerror(errno)));
+        if (!renameFile(from, to)) {
+            *error = QStringLiteral("Не удалось заменить файл \"%1\": %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
             QString ignored;
             undo(entries, &ignored);
             return false;
         }
         ++renames;
         pauseForTests();
+        return true;
+    };
+    for (const Entry& e : entries) {
+        if (e.existed && !step(e.item.target, e.item.backup, e.item.target))
+            return false;
+        if (!step(e.item.staged, e.item.target, e.item.target))
+            return false;
     }
     if (m_stopAfter >= 0 && renames >= m_stopAfter)
         return false;
