@@ -104,6 +104,15 @@ int BookmarkTree::groupAt(const QString& path) const
     return groups_.value(path, -1);
 }
 
+QString BookmarkTree::groupForNewLeaf(int selected) const
+{
+    if (selected >= 0 && !isBookmark(selected))
+        return pathOf(selected);
+    if (selected >= 0 && nodes_[size_t(selected)].parent >= 0)
+        return pathOf(nodes_[size_t(selected)].parent);
+    return undefinedGroupName();
+}
+
 bool BookmarkTree::inBranch(int node, int top) const
 {
     for (int n = node; n >= 0; n = nodes_[size_t(n)].parent)

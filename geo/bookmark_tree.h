@@ -63,6 +63,10 @@ public:
     int groupAt(const QString& path) const;
     // The captions from the top down to the node joined by "|".
     QString pathOf(int node) const;
+    // The group a new leaf goes to beside the selected node: the selected
+    // group itself, else the selected leaf's group; the undefined group when
+    // nothing is selected or the leaf is at the top level.
+    QString groupForNewLeaf(int selected) const;
     // True when `node` is `top` or lies below it.
     bool inBranch(int node, int top) const;
     // The leaf of a bookmark id; -1 when none.

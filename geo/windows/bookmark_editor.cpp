@@ -140,17 +140,8 @@ void BookmarkEditor::btAddBookMarkClick(double lon, double lat, int zoom)
     d->prepareNew(crdText(lon, lat, app_.settings.coordFormat), app_.settings.controlRadius);
     if (run(d) != QDialog::Accepted)
         return;
-    const BookmarkTree& tree = bookmarks_.tree;
-    const int sel = panel_.selectedNode();
-    QString group;
-    if (sel >= 0 && !tree.isBookmark(sel))
-        group = tree.pathOf(sel);
-    else if (sel >= 0 && tree.node(sel).parent >= 0)
-        group = tree.pathOf(tree.node(sel).parent);
-    else
-        group = undefinedGroupName();
     BookmarkRecord r;
-    r.group = group;
+    r.group = bookmarks_.tree.groupForNewLeaf(panel_.selectedNode());
     r.name = d->resultName();
     r.lon = lon;
     r.lat = lat;

@@ -325,13 +325,7 @@ void TfmDirSett::btAddDirSettClick()
     settlementDialog_->prepare(crdText(lon, lat, map_->coordFormat()), QString());
     if (run(settlementDialog_) != QDialog::Accepted || settlementDialog_->name().trimmed().isEmpty())
         return;
-    QString group;
-    if (sel >= 0 && !tree.isBookmark(sel))
-        group = tree.pathOf(sel);
-    else if (sel >= 0 && tree.node(sel).parent >= 0)
-        group = tree.pathOf(tree.node(sel).parent);
-    else
-        group = undefinedGroupName();
+    const QString group = tree.groupForNewLeaf(sel);
     QString error;
     const qint64 id = insertSettlementRow(database_->db(), group, settlementDialog_->name(), lon, lat, &error);
     if (id < 0)

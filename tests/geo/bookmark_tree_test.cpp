@@ -54,6 +54,36 @@ TEST(BookmarkTree, QuickSearchByPrefixOrContextWithoutRegardToCase)
             << c.text << " context " << c.context;
 }
 
+TEST(BookmarkTree, ANewLeafGoesBesideTheSelectionAndABranchHoldsWhatIsBelowIt)
+{
+    // Used by the bookmark editor and the settlements directory alike.
+    BookmarkTree t;
+    t.addRow(row(1, QStringLiteral("g|s"), QStringLiteral("A")));
+    t.addRow(row(2, QStringLiteral("h"), QStringLiteral("B")));
+    const int g = t.groupAt(QStringLiteral("g"));
+    const int s = t.groupAt(QStringLiteral("g|s"));
+    const int h = t.groupAt(QStringLiteral("h"));
+    const int a = t.leafOf(1);
+    const int b = t.leafOf(2);
+    ASSERT_GE(g, 0);
+    ASSERT_GE(s, 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+
+    EXPECT_EQ(t.groupForNewLeaf(s), QStringLiteral("g|s")) << "a selected group takes it";
+    EXPECT_EQ(t.groupForNewLeaf(g), QStringLiteral("g"));
+    EXPECT_EQ(t.groupForNewLeaf(a), QStringLiteral("g|s")) << "a selected leaf: its group";
+    EXPECT_EQ(t.groupForNewLeaf(b), QStringLiteral("h"));
+    EXPECT_EQ(t.groupForNewLeaf(-1), undefinedGroupName());
+
+    EXPECT_TRUE(t.inBranch(a, g));
+    EXPECT_TRUE(t.inBranch(a, s));
+    EXPECT_TRUE(t.inBranch(s, s)) << "a node is in its own branch";
+    EXPECT_FALSE(t.inBranch(g, s)) << "a group is not in the branch of its child";
+    EXPECT_FALSE(t.inBranch(b, g));
+    EXPECT_FALSE(t.inBranch(a, h));
+}
+
 TEST(BookmarkTree, CoordinateTextsNameTheLastBookmarkInTreeOrderWithinTheRadius)
 {
     Bookmarks b;
