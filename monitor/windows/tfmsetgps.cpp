@@ -176,6 +176,16 @@ void TfmSetGPS::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+std::pair<QVBoxLayout*, QVBoxLayout*> TfmSetGPS::twoColumns(QWidget* page)
+{
+    auto* cols = new QHBoxLayout(page);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    cols->addLayout(left);
+    cols->addLayout(right);
+    return {left, right};
+}
+
 QToolButton* TfmSetGPS::applyButton(const char* name, QWidget* parent)
 {
     auto* b = named(new QToolButton(parent), name);
@@ -187,11 +197,7 @@ QToolButton* TfmSetGPS::applyButton(const char* name, QWidget* parent)
 QWidget* TfmSetGPS::mainPage()
 {
     auto* page = new QWidget(this);
-    auto* cols = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    cols->addLayout(left);
-    cols->addLayout(right);
+    auto [left, right] = twoColumns(page);
     spinRow("spDTime", QStringLiteral("Минимальное время стоянки:"), QStringLiteral("секунд"), 1, 3600, page, left);
     spinRow("spTimeNoData", QStringLiteral("Контрольное время отсутствия данных SAT:"), QStringLiteral("секунд"), 1,
             3600, page, left);
@@ -312,11 +318,7 @@ QWidget* TfmSetGPS::infoPage()
 QWidget* TfmSetGPS::controlPage()
 {
     auto* page = new QWidget(this);
-    auto* cols = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    cols->addLayout(left);
-    cols->addLayout(right);
+    auto [left, right] = twoColumns(page);
     spinRow("spContr", QStringLiteral("Контрольное расстояние для точек:"), QStringLiteral("метров"), 1, 1000000000,
             page, left);
     chContr1 = check("chContr1", QStringLiteral("По закладкам"), page, left);

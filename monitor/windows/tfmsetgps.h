@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +19,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -96,6 +98,8 @@ private:
     QWidget* infoPage();
     QWidget* controlPage();
     QToolButton* applyButton(const char* name, QWidget* parent);
+    // A page's left and right columns, side by side.
+    static std::pair<QVBoxLayout*, QVBoxLayout*> twoColumns(QWidget* page);
     // The six swatch handlers (Image2Click, ...): one pattern.
     void swatchClick(ColourSwatch* swatch, qint32 Settings::*setting);
     QVariant readControl(const QString& name, int kind) const;
