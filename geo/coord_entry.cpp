@@ -19,17 +19,6 @@ std::optional<double> number(const QString& text)
 
 // The value of one row of a page, cut and taken absolute; none at the
 // first text that is not a number.
-std::optional<double> dm(const QString& deg, const QString& min)
-{
-    const auto d = number(deg);
-    if (!d)
-        return std::nullopt;
-    const auto m = number(min);
-    if (!m)
-        return std::nullopt;
-    return std::fabs(okr(*d + *m / 60));
-}
-
 std::optional<double> dms(const QString& deg, const QString& min, const QString& sec)
 {
     const auto d = number(deg);
@@ -42,6 +31,12 @@ std::optional<double> dms(const QString& deg, const QString& min, const QString&
     if (!s)
         return std::nullopt;
     return std::fabs(okr(*d + *m / 60 + *s / 3600));
+}
+
+// No seconds: adding 0 / 3600 leaves the sum as it is.
+std::optional<double> dm(const QString& deg, const QString& min)
+{
+    return dms(deg, min, QStringLiteral("0"));
 }
 
 std::optional<double> decimal(const QString& deg)
