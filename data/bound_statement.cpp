@@ -32,6 +32,14 @@ BoundResult execBound(const QSqlDatabase& db, const QString& sql, const QVariant
     return execBound(q, sql, values);
 }
 
+bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
+{
+    const BoundResult r = execBound(q, sql, values);
+    if (!r.ok && error)
+        *error = r.error;
+    return r.ok;
+}
+
 bool execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
                qint64* insertId, int* affected)
 {

@@ -28,5 +28,7 @@ BoundResult execBound(const QSqlDatabase& db, const QString& sql, const QVariant
 // where they are asked for.
 bool execBound(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error,
                qint64* insertId = nullptr, int* affected = nullptr);
+// The same on `q`, which then holds the rows of a SELECT.
+bool execBound(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error);
 
 }  // namespace corvane
