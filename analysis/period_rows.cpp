@@ -1,6 +1,7 @@
 #include "analysis/period_rows.h"
 
 #include "data/sql_names.h"
+#include "data/bound_statement.h"
 #include "monitor/message_selection.h"
 #include "shell/daycount.h"
 
@@ -76,19 +77,8 @@ bool readPeriodRows(QSqlDatabase& db, const PeriodRowQuery& query, const std::fu
                      : QStringLiteral(" ORDER BY `date`") + dir + QStringLiteral(", `time`") + dir;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = q.lastError().text();
+    if (!execBound(q, sql, c.values + query.values, error))
         return false;
-    }
-    c.bind(q);
-    for (const QVariant& v : query.values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
     while (q.next()) {
         PeriodRow r = rowOf(q, perObject, query.withPlace, query.withOnline);
         r.inBounds = query.bounds.contains(r.time);

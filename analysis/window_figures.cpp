@@ -1,5 +1,6 @@
 #include "analysis/window_figures.h"
 
+#include "data/bound_statement.h"
 #include "monitor/message_selection.h"
 #include "monitor/points_loader.h"
 #include "monitor/selection_run.h"
@@ -31,17 +32,8 @@ bool loadGroup(const QSqlDatabase& db, const WindowRequest& r, const QString& gr
                      : QStringLiteral(" ORDER BY `date` DESC, `time` DESC"));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = q.lastError().text();
+    if (!execBound(q, sql, c.values, error))
         return false;
-    }
-    c.bind(q);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
     while (q.next())
         if (const std::optional<TrackPoint> p = rowToPoint(q, r.idObj, into))
             into.records().push_back(*p);
@@ -54,18 +46,10 @@ bool anyRow(const QSqlDatabase& db, const WindowRequest& r, const QString& group
     const PeriodCondition c = periodCondition(r.source, r.idObj, r.bounds);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT 1") + c.fromWhere + QStringLiteral(" AND ") + group
-                   + QStringLiteral(" LIMIT 1"))) {
-        if (error)
-            *error = q.lastError().text();
+    if (!execBound(q, QStringLiteral("SELECT 1") + c.fromWhere + QStringLiteral(" AND ") + group
+                          + QStringLiteral(" LIMIT 1"),
+                   c.values, error))
         return false;
-    }
-    c.bind(q);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
     found = q.next();
     return true;
 }
