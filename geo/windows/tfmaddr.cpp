@@ -1,6 +1,7 @@
 #include "geo/windows/tfmaddr.h"
 
 #include "shell/windows/dialog_buttons.h"
+#include "shell/windows/release_click.h"
 #include "shell/drawing.h"
 
 #include <QColorDialog>
@@ -14,25 +15,6 @@
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-
-// The swatch takes a click like a button.
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QObject* parent, std::function<void()> click) : QObject(parent), click_(std::move(click)) {}
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease)
-            click_();
-        return false;
-    }
-
-private:
-    std::function<void()> click_;
-};
-
-}  // namespace
 
 TfmAddR::TfmAddR(QWidget* parent) : QDialog(parent)
 {
@@ -54,7 +36,8 @@ TfmAddR::TfmAddR(QWidget* parent) : QDialog(parent)
     pic->setObjectName(QStringLiteral("pic"));
     pic->setFixedSize(64, 20);
     pic->setFrameShape(QFrame::Box);
-    pic->installEventFilter(new ClickFilter(pic, [this] { TeButton3Click(); }));
+    // The swatch takes a click like a button.
+    connect(new ReleaseClick(pic), &ReleaseClick::clicked, this, [this] { TeButton3Click(); });
     row->addWidget(pic);
     TeButton3 = new QPushButton(QStringLiteral("Цвет"), this);
     TeButton3->setObjectName(QStringLiteral("TeButton3"));

@@ -1,6 +1,7 @@
 #include "geo/windows/tfmlroptions.h"
 
 #include "shell/windows/dialog_buttons.h"
+#include "shell/windows/release_click.h"
 #include "shell/drawing.h"
 #include "shell/settings.h"
 
@@ -18,20 +19,6 @@
 namespace corvane {
 
 namespace {
-
-class SwatchClick : public QObject {
-public:
-    SwatchClick(QObject* parent, std::function<void()> click) : QObject(parent), click_(std::move(click)) {}
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease)
-            click_();
-        return false;
-    }
-
-private:
-    std::function<void()> click_;
-};
 
 QComboBox* selector(QWidget* parent, const char* name, const QStringList& items, int current)
 {
@@ -84,7 +71,7 @@ TfmLROptions::TfmLROptions(QWidget* parent) : QDialog(parent)
     pic->setObjectName(QStringLiteral("pic"));
     pic->setFixedSize(64, 20);
     pic->setFrameShape(QFrame::Box);
-    pic->installEventFilter(new SwatchClick(pic, [this] { picClick(); }));
+    connect(new ReleaseClick(pic), &ReleaseClick::clicked, this, [this] { picClick(); });
     grid->addWidget(pic, 1, 0);
     spM2 = selector(this, "spM2", widthItems(), 2);
     spM1 = selector(this, "spM1", widthItems(), 2);
