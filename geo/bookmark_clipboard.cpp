@@ -115,8 +115,7 @@ std::vector<BookmarkRecord> pasteRecords(const BookmarkClipboard& clipboard, con
 std::vector<BookmarkRecord> pasteRecordsBeside(const BookmarkClipboard& clipboard, const BookmarkTree& tree,
                                                int target)
 {
-    const int parent = target >= 0 && target < tree.size() ? tree.node(target).parent : -1;
-    return pasteRecords(clipboard, parent >= 0 ? tree.pathOf(parent) : QString());
+    return pasteRecords(clipboard, tree.parentPathOf(target));
 }
 
 void PasteResult::add(qint64 id, const QString& why)
@@ -160,8 +159,7 @@ bool moveBookmarkBranch(QSqlDatabase db, const BookmarkTree& tree, int dragged, 
 {
     if (checkBookmarkMove(tree, dragged, target) != MoveCheck::Ok)
         return false;
-    const int parent = tree.node(target).parent;
-    const QString parentPath = parent >= 0 ? tree.pathOf(parent) : QString();
+    const QString parentPath = tree.parentPathOf(target);
     if (tree.isBookmark(dragged)) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE bookmarks SET b_group=? WHERE id=?"));

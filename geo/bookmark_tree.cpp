@@ -113,6 +113,12 @@ QString BookmarkTree::groupForNewLeaf(int selected) const
     return undefinedGroupName();
 }
 
+QString BookmarkTree::parentPathOf(int node) const
+{
+    const int parent = node >= 0 && node < size() ? nodes_[size_t(node)].parent : -1;
+    return parent >= 0 ? pathOf(parent) : QString();
+}
+
 bool BookmarkTree::inBranch(int node, int top) const
 {
     for (int n = node; n >= 0; n = nodes_[size_t(n)].parent)

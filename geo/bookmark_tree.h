@@ -67,6 +67,9 @@ public:
     // group itself, else the selected leaf's group; the undefined group when
     // nothing is selected or the leaf is at the top level.
     QString groupForNewLeaf(int selected) const;
+    // The path of the node's parent; empty at the top level and for a node
+    // that is not in the tree (-1).
+    QString parentPathOf(int node) const;
     // True when `node` is `top` or lies below it.
     bool inBranch(int node, int top) const;
     // The leaf of a bookmark id; -1 when none.

@@ -159,8 +159,7 @@ bool moveSettlementBranch(QSqlDatabase db, const BookmarkTree& tree, int dragged
 {
     if (checkBookmarkMove(tree, dragged, target) != MoveCheck::Ok)
         return false;
-    const int parent = tree.node(target).parent;
-    const QString parentPath = parent >= 0 ? tree.pathOf(parent) : QString();
+    const QString parentPath = tree.parentPathOf(target);
     if (tree.isBookmark(dragged)) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE sdir_settlements SET region=? WHERE id=?"));

@@ -76,6 +76,12 @@ TEST(BookmarkTree, ANewLeafGoesBesideTheSelectionAndABranchHoldsWhatIsBelowIt)
     EXPECT_EQ(t.groupForNewLeaf(b), QStringLiteral("h"));
     EXPECT_EQ(t.groupForNewLeaf(-1), undefinedGroupName());
 
+    EXPECT_EQ(t.parentPathOf(a), QStringLiteral("g|s"));
+    EXPECT_EQ(t.parentPathOf(s), QStringLiteral("g"));
+    EXPECT_EQ(t.parentPathOf(g), QString()) << "the top level";
+    EXPECT_EQ(t.parentPathOf(-1), QString());
+    EXPECT_EQ(t.parentPathOf(t.size()), QString());
+
     EXPECT_TRUE(t.inBranch(a, g));
     EXPECT_TRUE(t.inBranch(a, s));
     EXPECT_TRUE(t.inBranch(s, s)) << "a node is in its own branch";
