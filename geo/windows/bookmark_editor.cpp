@@ -159,14 +159,17 @@ void BookmarkEditor::btAddBookMarkClick(double lon, double lat, int zoom)
     rebuild(qint32(id));
 }
 
+int BookmarkEditor::editableSelection()
+{
+    return allowed(true) ? panel_.selectedNode() : -1;
+}
+
 void BookmarkEditor::btEditClick()
 {
-    if (!allowed(true))
-        return;
-    const BookmarkTree& tree = bookmarks_.tree;
-    const int sel = panel_.selectedNode();
+    const int sel = editableSelection();
     if (sel < 0)
         return;
+    const BookmarkTree& tree = bookmarks_.tree;
     if (!editorDialog_)
         editorDialog_ = new TfmAddP(app_.mainWindow());
     TfmAddP* d = editorDialog_;
@@ -225,12 +228,10 @@ void BookmarkEditor::btEditClick()
 
 void BookmarkEditor::btDeleteClick()
 {
-    if (!allowed(true))
-        return;
-    const BookmarkTree& tree = bookmarks_.tree;
-    const int sel = panel_.selectedNode();
+    const int sel = editableSelection();
     if (sel < 0)
         return;
+    const BookmarkTree& tree = bookmarks_.tree;
     const int answer = app_.balloon.ask(restr(366), restr(367) + tree.node(sel).text + restr(368),
                                         BalloonKind::Confirmation, BalloonButtons::YesNo);
     if (!MessageBalloon::confirmed(answer))

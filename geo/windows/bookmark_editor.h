@@ -65,6 +65,9 @@ public:
 
 private:
     bool allowed(bool pinFirst);
+    // The selected node when editing is allowed (the panel pinned first);
+    // -1 when it is not or nothing is selected.
+    int editableSelection();
     QSqlDatabase db() const;
     // The tree and the cache rebuilt, the view kept, the map redrawn.
     void rebuild(qint32 selectId = -1, const QString& selectPath = QString());
