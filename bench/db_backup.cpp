@@ -6,10 +6,13 @@
 // against the `mariadb` client loading that dump. The zipping of the copy is
 // timed on its own.
 //
-// Usage: bench_db_backup [rows]
+// Usage: bench_db_backup [rows] [copy]
+//   copy: the copy and its baseline only (no zip, no restore)
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,6 +32,14 @@ using namespace corvane;
 int fail(const QString& what)
 {
     return bench_fail("bench_db_backup", what);
+}
+
+// CPU time of this program so far (every thread), in ms.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 bool client(const QString& program, const QStringList& args, const QString& in, const QString& out, QString* error)
@@ -51,6 +62,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const bool copyOnly = argc > 2 && QByteArray(argv[2]) == "copy";
     BenchDatabase bench;
     QString error;
     if (!bench.start(&error))
@@ -83,10 +95,20 @@ int main(int argc, char** argv)
 
     const QString copy = bench.path(QStringLiteral("copy.sql"));
     t.restart();
+    const double cpuBefore = cpuMs();
     const BackupResult made = backupDatabase(db, copy, false);
     const double copyMs = double(t.elapsed());
+    const double copyCpuMs = cpuMs() - cpuBefore;
     if (!made.ok)
         return fail(made.error);
+    if (copyOnly) {
+        std::printf("mariadb-dump --skip-extended-insert: %.0f ms (%.0f MB)\n", dumpMs,
+                    double(QFileInfo(dump).size()) / 1e6);
+        std::printf("copy into one SQL file: %.0f ms, %.0f ms CPU here (%lld rows, %.0f MB)\n", copyMs, copyCpuMs,
+                    qint64(made.rows), double(QFileInfo(copy).size()) / 1e6);
+        std::printf("ratio copy / mariadb-dump: %.2f (goal <= 1.5)\n", copyMs / dumpMs);
+        return 0;
+    }
     t.restart();
     if (!zipSingleFile(copy, zipPathFor(copy), {}, &error))
         return fail(error);
@@ -105,11 +127,11 @@ int main(int argc, char** argv)
 
     std::printf("mariadb-dump --skip-extended-insert: %.0f ms (%.0f MB)\n", dumpMs,
                 double(QFileInfo(dump).size()) / 1e6);
-    std::printf("copy into one SQL file: %.0f ms (%lld rows, %.0f MB); zipping it: %.0f ms\n", copyMs,
-                qint64(made.rows), double(QFileInfo(copy).size()) / 1e6, zipMs);
+    std::printf("copy into one SQL file: %.0f ms, %.0f ms CPU here (%lld rows, %.0f MB); zipping it: %.0f ms\n",
+                copyMs, copyCpuMs, qint64(made.rows), double(QFileInfo(copy).size()) / 1e6, zipMs);
     std::printf("mariadb client loading the dump: %.0f ms\n", loadMs);
     std::printf("restore from the SQL file: %.0f ms\n", restoreMs);
-    std::printf("ratio copy / mariadb-dump: %.2f (goal <= 2)\n", copyMs / dumpMs);
+    std::printf("ratio copy / mariadb-dump: %.2f (goal <= 1.5)\n", copyMs / dumpMs);
     std::printf("ratio restore / mariadb client: %.2f (goal <= 2)\n", restoreMs / loadMs);
     return 0;
 }
