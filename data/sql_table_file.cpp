@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -52,11 +53,18 @@ bool appendCompactDate(QByteArray& out, const char* p, const char* end)
         || *p++ != '-' || !readNumber(p, end, &d) || p != end)
         return false;
     // The year keeps four digits: a shorter one would read as 20xx.
-    out += QByteArray::number(y).rightJustified(4, '0');
-    out += '-';
-    out += QByteArray::number(m);
-    out += '-';
-    out += QByteArray::number(d);
+    char buf[64];
+    char* w = buf;
+    char year[24];
+    const char* yearEnd = std::to_chars(year, year + sizeof year, y).ptr;
+    for (qsizetype pad = 4 - (yearEnd - year); pad > 0; --pad)
+        *w++ = '0';
+    w = std::copy(static_cast<const char*>(year), yearEnd, w);
+    *w++ = '-';
+    w = std::to_chars(w, buf + sizeof buf, m).ptr;
+    *w++ = '-';
+    w = std::to_chars(w, buf + sizeof buf, d).ptr;
+    out.append(buf, w - buf);
     return true;
 }
 
@@ -133,6 +141,11 @@ void appendEscaped(QByteArray& out, unsigned char c)
     }
 }
 
+bool needsEscape(unsigned char c)
+{
+    return c == '\'' || c == '\\' || c == '\0' || c == '\r' || c == '\n';
+}
+
 // Text in the connection's coding, as cp1251 between quotes; a character
 // cp1251 lacks becomes '?' (one per UTF-16 unit, as the text would have).
 void appendTextLiteral(QByteArray& out, const char* p, qsizetype n, bool utf8)
@@ -141,6 +154,15 @@ void appendTextLiteral(QByteArray& out, const char* p, qsizetype n, bool utf8)
     const auto* s = reinterpret_cast<const unsigned char*>(p);
     const auto* end = s + n;
     while (s != end) {
+        // A run of bytes that go in as they are, in one append.
+        const auto* run = s;
+        while (run != end && !needsEscape(*run) && (!utf8 || *run < 0x80))
+            ++run;
+        if (run != s) {
+            out.append(reinterpret_cast<const char*>(s), run - s);
+            s = run;
+            continue;
+        }
         const unsigned char c = *s;
         if (!utf8 || c < 0x80) {
             appendEscaped(out, c);
@@ -417,7 +439,8 @@ bool planTableLines(QSqlDatabase& db, const QString& table, const TableLineOptio
     return true;
 }
 
-QString pageSql(const LinePlan& plan, const TableLineOptions& options, const PageCursor& cursor)
+// streamed: the page is read while the server sends it (see below).
+QString pageSql(const LinePlan& plan, const TableLineOptions& options, const PageCursor& cursor, bool streamed)
 {
     QString sql = plan.select;
     if (plan.ordered) {
@@ -435,6 +458,14 @@ QString pageSql(const LinePlan& plan, const TableLineOptions& options, const Pag
         } else {
             sql += QStringLiteral(" ORDER BY %1 LIMIT %2, %3").arg(plan.order).arg(cursor.offset).arg(plan.pageRows);
         }
+    } else if (plan.hasId && streamed) {
+        // Streamed, the whole table is one query: the server reads it
+        // once and sorts it once. A page "WHERE id > n ORDER BY id
+        // LIMIT k" costs it a scan and a sort of the whole table
+        // whenever it judges the range too wide for the index (20 pages
+        // of a million rows: 10 s where one query takes 1 s), and a
+        // read in id order through the index fetches row by row.
+        sql += QStringLiteral(" ORDER BY `id`");
     } else if (plan.hasId) {
         // Only our own integer goes into the text.
         if (!cursor.first)
@@ -480,27 +511,40 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
     const QVector<SqlColumn>& columns = plan.columns;
     PageCursor cursor;
     cursor.keyset = plan.keyset;
-    QByteArray line;
+    // Lines are gathered and written a chunk at a time: one write call
+    // and no buffer of its own per line.
+    constexpr qsizetype kChunkBytes = 1 << 20;
+    QByteArray chunk;
+    chunk.reserve(kChunkBytes + 64 * 1024);
+    const auto writeChunk = [&] {
+        if (chunk.isEmpty())
+            return true;
+        if (out.write(chunk) != chunk.size()) {
+            r.error = out.errorString();
+            return false;
+        }
+        chunk.resize(0);  // keeps its room
+        return true;
+    };
     ReadingConnection reading(db);
+    const bool oneQuery = !plan.ordered && (!plan.hasId || reading.streamed());
     for (;;) {
         RawResultPage page(reading.streamed());
-        if (!page.run(reading.db(), pageSql(plan, options, cursor), &r.error))
+        if (!page.run(reading.db(), pageSql(plan, options, cursor, reading.streamed()), &r.error))
             return r;
         cursor.first = false;
         int pageRowsRead = 0;
         while (page.next()) {
             ++pageRowsRead;
-            line = plan.head;
+            chunk.append(plan.head);
             for (int i = 0; i < columns.size(); ++i) {
                 if (i > 0)
-                    line += ", ";
-                appendSqlValue(line, page.data(i), page.size(i), columns[i].kind, page.utf8());
+                    chunk.append(", ", 2);
+                appendSqlValue(chunk, page.data(i), page.size(i), columns[i].kind, page.utf8());
             }
-            line += ");\r\n";
-            if (out.write(line) != line.size()) {
-                r.error = out.errorString();
+            chunk.append(");\r\n", 4);
+            if (chunk.size() >= kChunkBytes && !writeChunk())
                 return r;
-            }
             ++r.rows;
             advanceCursor(plan, page, cursor);
             if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
@@ -513,8 +557,10 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
             r.error = page.error();
             return r;
         }
+        if (!writeChunk())
+            return r;
         cursor.offset += pageRowsRead;
-        if ((!plan.hasId && !plan.ordered) || pageRowsRead < plan.pageRows)
+        if (oneQuery || pageRowsRead < plan.pageRows)
             break;
     }
     if (progress && !progress(r.rows)) {

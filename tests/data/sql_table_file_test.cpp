@@ -94,6 +94,8 @@ TEST_F(SqlTableFileTest, ValueTextsByKind)
         {"\xd0\x81\xd0\xb6 \xc2\xab\xe2\x84\x96\xc2\xbb", 12, SqlColumnKind::Text, "'\xa8\xe6 \xab\xb9\xbb'"},
         {"\xe4\xb8\xad\xf0\x9f\x98\x80", 7, SqlColumnKind::Text, "'???'"},
         {"a\xd0", 2, SqlColumnKind::Text, "'a?'"},
+        {"ab'cd\\ef\ngh", 11, SqlColumnKind::Text, "'ab''cd\\\\ef\\ngh'"},
+        {"\xd0\x9f\xd1\x80\xd0\xb8 'x'", 10, SqlColumnKind::Text, "'\xcf\xf0\xe8 ''x'''"},
         {nullptr, 0, SqlColumnKind::Text, "NULL"},
         {"0.30000000000000004", 19, SqlColumnKind::Float, "0.30000000000000004"},
         {"1e300", 5, SqlColumnKind::Float, "1e+300"},
@@ -106,6 +108,7 @@ TEST_F(SqlTableFileTest, ValueTextsByKind)
         {"5", 1, SqlColumnKind::Boolean, "5"},
         {"2012-03-05", 10, SqlColumnKind::Date, "'2012-3-5'"},
         {"0000-00-00", 10, SqlColumnKind::Date, "'0000-0-0'"},
+        {"0012-11-02", 10, SqlColumnKind::Date, "'0012-11-2'"},
         {"garbage", 7, SqlColumnKind::Date, "NULL"},
         {"2012-03-05 10:05:03", 19, SqlColumnKind::DateTime, "'2012-3-5 10:05:03'"},
         {"2012-03-05", 10, SqlColumnKind::DateTime, "NULL"},
@@ -123,6 +126,26 @@ TEST_F(SqlTableFileTest, ValueTextsByKind)
     QByteArray out;
     appendSqlValue(out, "\xa8'", 2, SqlColumnKind::Text, false);
     EXPECT_EQ(out, QByteArray("'\xa8'''"));
+    out.clear();
+    appendSqlValue(out, "\xcf\xf0\xe8 \\x\r", 7, SqlColumnKind::Text, false);
+    EXPECT_EQ(out, QByteArray("'\xcf\xf0\xe8 \\\\x\\r'"));
+}
+
+TEST_F(SqlTableFileTest, LinesFollowTheIdsWhereTheTableKeepsItsRowsInAnotherOrder)
+{
+    // Fixed-length rows: a new row takes the room of a deleted one, so the
+    // table's own order is no longer that of the ids.
+    execOk(db(), "CREATE TABLE o (id BIGINT AUTO_INCREMENT PRIMARY KEY, n INT) ENGINE=MyISAM");
+    execOk(db(), "INSERT INTO o (id, n) VALUES (1, 1), (2, 2), (3, 3), (4, 4)");
+    execOk(db(), "DELETE FROM o WHERE id IN (2, 3)");
+    execOk(db(), "INSERT INTO o (id, n) VALUES (90, 90)");
+    execOk(db(), "INSERT INTO o (id, n) VALUES (50, 50)");
+    ASSERT_NE(column(db(), "SELECT id, n FROM o"), (QStringList{"1", "4", "50", "90"}))
+        << "the rows are in id order already: the case shows nothing";
+    EXPECT_EQ(exportBytes(db(), "o", true), QByteArray("INSERT INTO o (id, n) VALUES (1, 1);\r\n"
+                                                       "INSERT INTO o (id, n) VALUES (4, 4);\r\n"
+                                                       "INSERT INTO o (id, n) VALUES (50, 50);\r\n"
+                                                       "INSERT INTO o (id, n) VALUES (90, 90);\r\n"));
 }
 
 TEST_F(SqlTableFileTest, AwkwardValuesComeBackByteExactInAnotherDatabase)
