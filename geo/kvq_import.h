@@ -3,8 +3,9 @@
 // modes: a group of the same name replaced (1), added to (2) or given a new
 // name with a number (3); a primitive of the same comment in the target
 // group replaced (1) or the new one given a number (2). Names and comments
-// compare exactly; the numbers come from one read of the names. Vertices go
-// in multi-row inserts; the three tables are analysed at the end.
+// compare exactly; the numbers come from one read of the names. Primitives
+// and vertices go in multi-row inserts; the three tables are analysed at the
+// end.
 #include <QSqlDatabase>
 #include <QString>
 

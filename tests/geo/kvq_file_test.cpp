@@ -242,6 +242,69 @@ TEST_F(KvqDb, TheSameFileTwiceSuffixesCommentsAndGroupModesNameReplaceOrAdd)
                                                          QStringLiteral("Пустой")}));
 }
 
+TEST_F(KvqDb, AGroupLongerThanOneStatementKeepsItsOrderItsVerticesAndItsReplacements)
+{
+    // 1,203 primitives (three statements' worth), 0 to 3 vertices each whose
+    // longitude names their primitive; the one at 700 has the comment of
+    // the one at 3.
+    KvqMap map;
+    KvqGroup g;
+    g.name = QStringLiteral("Большая");
+    for (int i = 0; i < 1203; ++i) {
+        Primitive p;
+        p.object_type = quint8(1 + i % 3);
+        p.comment = QStringLiteral("Дом %1.").arg(i == 700 ? 3 : i);
+        p.code = quint16(i);
+        for (int v = 0; v < i % 4; ++v)
+            p.vertices.push_back({double(i), double(v)});
+        g.primitives.push_back(p);
+    }
+    map.groups.push_back(g);
+    // The group as read back: comment, code and vertices of each primitive
+    // in id order.
+    const auto shown = [&](const std::vector<Primitive>& list) {
+        QStringList out;
+        for (const Primitive& p : list) {
+            QString line = p.comment + QLatin1Char('/') + QString::number(p.code);
+            for (const LonLatPoint& v : p.vertices)
+                line += QStringLiteral(" %1:%2").arg(v.lon).arg(v.lat);
+            out << line;
+        }
+        return out;
+    };
+    std::vector<Primitive> expected = g.primitives;
+    expected[700].comment = QStringLiteral("Дом 3.1");
+    int vertices = 0;
+    for (const Primitive& p : expected)
+        vertices += int(p.vertices.size());
+
+    const ImportReport added = importKvq(db(), map, ImportModes{2, 2});
+    ASSERT_TRUE(added.ok) << added.error.toStdString();
+    EXPECT_EQ(added.primitives, 1203);
+    EXPECT_EQ(added.vertices, vertices);
+    ASSERT_EQ(groups().size(), 1u);
+    std::vector<Primitive> back;
+    ASSERT_TRUE(loadGroup(db(), groups()[0].id, back));
+    EXPECT_EQ(shown(back).join(QLatin1Char('\n')), shown(expected).join(QLatin1Char('\n')));
+
+    // Again, replacing by comment: every old one goes but "Дом 3.1", which
+    // the file lacks, and the one at 700 replaces the one at 3 of the same
+    // file.
+    const ImportReport replaced = importKvq(db(), map, ImportModes{2, 1});
+    ASSERT_TRUE(replaced.ok) << replaced.error.toStdString();
+    expected.erase(expected.begin(), expected.begin() + 700);
+    expected.resize(1);
+    expected.insert(expected.end(), g.primitives.begin(), g.primitives.end());
+    expected.erase(expected.begin() + 1 + 3);
+    vertices = 0;
+    for (const Primitive& p : expected)
+        vertices += int(p.vertices.size());
+    ASSERT_TRUE(loadGroup(db(), groups()[0].id, back));
+    EXPECT_EQ(shown(back).join(QLatin1Char('\n')), shown(expected).join(QLatin1Char('\n')));
+    EXPECT_EQ(count("primitives"), 1203);
+    EXPECT_EQ(count("sobj_coords"), vertices);
+}
+
 TEST_F(KvqDb, HostileAndBrokenFilesAreRefusedBeforeAnyWrite)
 {
     const QByteArray good = fixture("two_groups.kvqg");
