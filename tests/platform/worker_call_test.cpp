@@ -1,6 +1,7 @@
 #include "platform/worker_call.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
@@ -75,7 +76,13 @@ TEST(WorkerCall, TheAnswerArrivesOnTheContextThreadAndNotAfterTheContextIsGone)
         });
         QPointer<QThread> alive(thread);
         EXPECT_TRUE(wait.until([&] { return answer != 0; }, 5000));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The thread's end is told apart from the answer: under load it may
+        // come a moment later.
+        QDeadlineTimer ended(5000);
+        while (alive && !ended.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         EXPECT_EQ(answer, 7);
         EXPECT_TRUE(onMain);
         EXPECT_TRUE(alive.isNull()) << "the thread deletes itself once it has ended";
