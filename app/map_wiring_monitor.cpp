@@ -130,9 +130,12 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
         sources.setMessagesWindow(messages);
         trackerServer.setMessagesWindow(messages);
     }
-    if (QToolButton* messagesButton = sources.btMessGPS())
-        QObject::connect(messagesButton, &QToolButton::toggled, &monitor,
-                         [this](bool down) { trackerServer.setMessagesButton(down); });
+    // btMessGPS: the tracker server hands its stored rows to the window
+    // while the button is down (it adds forceMessageLog itself).
+    sources.modes.hooks.setMessageLog = [this](bool) {
+        trackerServer.setMessagesButton(sources.state.messagesWindowDown);
+    };
+    sources.modes.hooks.stopLinkAnimation = [this] { lamps.lamps.stopLinkAnimation(); };
     {
         ComPortWiring::Parts com;
         com.selectedObject = [this] { return selectedObject(); };
@@ -613,6 +616,12 @@ void MonitorWiring::hookTracking()
         m.btSelectClick = [this] { selectAndWait(); };
     if (!m.refresh_scr)
         m.refresh_scr = [this] { refresh_scr(); };
+    // refresh_all: the all-vehicles layer is drawn with the map.
+    if (!m.refresh_all)
+        m.refresh_all = [&app] {
+            if (app.settings.allObjectsMode)
+                app.seams.map.refresh_screen();
+        };
     // The pause between two tries of a manual download shows the status
     // bar's break button, which ends the series.
     if (!m.pause)

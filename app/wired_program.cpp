@@ -1,4 +1,6 @@
 #include "app/wired_program.h"
+#include "shell/hook_list.h"
+#include "shell/settings_store.h"
 #include "app/shifts_wiring.h"
 
 #include "app/archives_wiring.h"
@@ -202,6 +204,21 @@ QStringList WiredProgram::gaps() const
     if (!app_.frame())
         out << QStringLiteral("the main window's frame");
     out.removeDuplicates();
+    return out;
+}
+
+QStringList WiredProgram::unsetHooks() const
+{
+    QStringList out;
+    out << corvane::unsetHooks(monitor_->sources.modes.hooks, QStringLiteral("SourceModes"));
+    out << corvane::unsetHooks(monitor_->trackerServer.hooks, QStringLiteral("TrackerServerButton"));
+    out << corvane::unsetHooks(monitor_->monitor.controller.hooks, QStringLiteral("SelectionController"));
+    out << corvane::unsetHooks(monitor_->monitor.track.hooks, QStringLiteral("TrackLayer"));
+    out << corvane::unsetHooks(program_->data().hooks(), QStringLiteral("DataModule"));
+    out << corvane::unsetHooks(program_->store().hooks(), QStringLiteral("SettingsStore"));
+    out << corvane::unsetHooks(map_->map.hooks, QStringLiteral("MapRenderer"));
+    out << corvane::unsetHooks(map_->map.loader().hooks, QStringLiteral("AutoTileLoader"));
+    out << corvane::unsetHooks(map_->tileDownloader.hooks, QStringLiteral("TileDownloader"));
     return out;
 }
 

@@ -78,6 +78,10 @@ public:
     // window-state binding whose control does not exist, "seam
     // <subsystem>.<operation>" for a seam of the App that nobody fills.
     QStringList gaps() const;
+    // The hook members the running program calls that nobody filled, as
+    // "<owner>.<member>" (see shell/hook_list.h). Unlike gaps, none may be
+    // owed: a hook the program calls is filled with its real function.
+    QStringList unsetHooks() const;
 
 private:
     App& app_;

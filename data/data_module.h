@@ -13,6 +13,7 @@
 #include "data/link_watch.h"
 #include "data/log_sink.h"
 #include "data/sql_runner.h"
+#include "shell/hook_list.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -51,6 +52,20 @@ struct DataModuleHooks {
     // main connection was reopened (`reopened`) or not (`why`).
     std::function<void(const QDateTime& at, const QString& why)> linkLost;
     std::function<void(const QDateTime& at, const QDateTime& lostAt, bool reopened, const QString& why)> linkRestored;
+
+    template <class Visit>
+    void forEachHook(Visit&& visit) const
+    {
+        using enum HookUse;
+        visit("ping", bool(ping), HasDefault);
+        visit("showError", bool(showError), Needed);
+        visit("showWarning", bool(showWarning), Needed);
+        visit("shutdown", bool(shutdown), Needed);
+        visit("releaseTrackingControls", bool(releaseTrackingControls), Needed);
+        visit("remoteConnected", bool(remoteConnected), Needed);
+        visit("linkLost", bool(linkLost), Needed);
+        visit("linkRestored", bool(linkRestored), Needed);
+    }
 };
 
 class DataModule : public QObject {

@@ -20,6 +20,7 @@
 // the waits (ping, download pause) let window messages run.
 #include "data/data_module.h"
 #include "shell/data_source.h"
+#include "shell/hook_list.h"
 
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,33 @@ struct SourceModesHooks {
     // -- incoming-messages window --
     std::function<void(bool shown)> showMessagesWindow;  // stay on top and shown / closed
     std::function<void(bool on)> setMessageLog;          // the sources fill the window
+
+    template <class Visit>
+    void forEachHook(Visit&& visit) const
+    {
+        using enum HookUse;
+        visit("connect_remote", bool(connect_remote), Needed);
+        visit("disconnect_remote", bool(disconnect_remote), Needed);
+        visit("trackerServerActive", bool(trackerServerActive), Needed);
+        visit("ping", bool(ping), HasDefault);
+        visit("stopLinkAnimation", bool(stopLinkAnimation), Needed);
+        visit("setTrackingButton", bool(setTrackingButton), Needed);
+        visit("enablePeriodControls", bool(enablePeriodControls), Needed);
+        visit("setCountdownPanel", bool(setCountdownPanel), Needed);
+        visit("enableObjectPicker", bool(enableObjectPicker), Needed);
+        visit("processEvents", bool(processEvents), Needed);
+        visit("preselectNewData", bool(preselectNewData), Needed);
+        visit("load_from_server", bool(load_from_server), HasDefault);
+        visit("pause", bool(pause), HasDefault);
+        visit("reset_time", bool(reset_time), Needed);
+        visit("reset_alarm", bool(reset_alarm), Needed);
+        visit("refresh_all", bool(refresh_all), Needed);
+        visit("btSelectClick", bool(btSelectClick), Needed);
+        visit("refresh_alarm", bool(refresh_alarm), Needed);
+        visit("refresh_scr", bool(refresh_scr), Needed);
+        visit("showMessagesWindow", bool(showMessagesWindow), Needed);
+        visit("setMessageLog", bool(setMessageLog), Needed);
+    }
 };
 
 class SourceModes {

@@ -19,6 +19,7 @@
 #include "map/inet_fetcher.h"
 #include "map/tile_cache.h"
 #include "shell/settings.h"
+#include "shell/hook_list.h"
 
 namespace corvane {
 
@@ -38,6 +39,16 @@ public:
         std::function<void(int maximum)> progressStart;
         std::function<void(int position)> progressStep;
         std::function<void()> progressEnd;
+
+        template <class Visit>
+        void forEachHook(Visit&& visit) const
+        {
+            using enum HookUse;
+            visit("status", bool(status), Needed);
+            visit("progressStart", bool(progressStart), Needed);
+            visit("progressStep", bool(progressStep), Needed);
+            visit("progressEnd", bool(progressEnd), Needed);
+        }
     };
     Hooks hooks;
 

@@ -40,6 +40,7 @@
 #include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "shell/hook_list.h"
 
 namespace corvane {
 
@@ -87,6 +88,19 @@ public:
         std::function<void(bool visible)> showScrollBars;
         // A status log line.
         std::function<void(const QString& line)> status;
+
+        template <class Visit>
+        void forEachHook(Visit&& visit) const
+        {
+            using enum HookUse;
+            visit("setScrollPositions", bool(setScrollPositions), Needed);
+            visit("prerenderBusy", bool(prerenderBusy), Needed);
+            visit("resetOverlayBox", bool(resetOverlayBox), Needed);
+            visit("refresh_layers", bool(refresh_layers), Needed);
+            visit("manualDownloading", bool(manualDownloading), Needed);
+            visit("showScrollBars", bool(showScrollBars), Needed);
+            visit("status", bool(status), Needed);
+        }
     };
     Hooks hooks;
 

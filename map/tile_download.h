@@ -28,6 +28,7 @@
 #include "map/url_builders.h"
 #include "shell/rights_blob.h"
 #include "shell/settings.h"
+#include "shell/hook_list.h"
 
 namespace corvane {
 
@@ -48,6 +49,20 @@ struct TileDownloadHooks {
     std::function<void()> progressEnd;
     // Ends the automatic download run, called when a queue download starts.
     std::function<void()> stopAutomaticRun;
+
+    template <class Visit>
+    void forEachHook(Visit&& visit) const
+    {
+        using enum HookUse;
+        visit("status", bool(status), Needed);
+        visit("askYesNo", bool(askYesNo), HasDefault);
+        visit("showBrowser", bool(showBrowser), Needed);
+        visit("checkRight", bool(checkRight), HasDefault);
+        visit("progressStart", bool(progressStart), Needed);
+        visit("progressStep", bool(progressStep), Needed);
+        visit("progressEnd", bool(progressEnd), Needed);
+        visit("stopAutomaticRun", bool(stopAutomaticRun), Needed);
+    }
 };
 
 // How the fetch of one tile ended.

@@ -261,6 +261,16 @@ void LampTick::blink()
     state_.blinkPhase = wrap(state_.blinkPhase + 1, 7);
 }
 
+void LampTick::stopLinkAnimation()
+{
+    state_.linkBlinkCount = 0;
+    state_.linkAnimOn = false;
+    const bool shown = frame_.linkPicture != 0;
+    frame_.linkPicture = 0;
+    if (shown && parts.window)
+        parts.window->updateMap();
+}
+
 bool LampTick::linkLamp()
 {
     if (!link_.linkFailed) {

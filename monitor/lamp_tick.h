@@ -254,6 +254,9 @@ public:
     const LampFrame& frame() const { return frame_; }
     // Back to the start phases (start-up).
     void reset();
+    // A connection to the data source succeeded: the link-failure lamp goes
+    // out now, not at its next phase, and the map under it is drawn again.
+    void stopLinkAnimation();
 
 private:
     bool linkLamp();       // false: the tick ends here

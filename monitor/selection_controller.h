@@ -14,6 +14,7 @@
 #include "intake/tracker_server.h"
 #include "monitor/selection.h"
 #include "monitor/selection_run.h"
+#include "shell/hook_list.h"
 
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,19 @@ public:
         // The outcome is in the Selection: fill the point list, the player,
         // the gauges, centre and redraw the map.
         std::function<void()> applied;
+
+        template <class Visit>
+        void forEachHook(Visit&& visit) const
+        {
+            using enum HookUse;
+            visit("buildRequest", bool(buildRequest), Needed);
+            visit("connection", bool(connection), Needed);
+            visit("cleared", bool(cleared), Needed);
+            visit("processing", bool(processing), Needed);
+            visit("showError", bool(showError), Needed);
+            visit("status", bool(status), Needed);
+            visit("applied", bool(applied), Needed);
+        }
     };
 
     explicit SelectionController(Selection& selection, QObject* parent = nullptr);

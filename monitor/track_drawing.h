@@ -32,6 +32,7 @@
 #include "monitor/track_map_layers.h"
 #include "monitor/track_legs.h"
 #include "monitor/selection.h"
+#include "shell/hook_list.h"
 
 #include <QPainter>
 #include <QPoint>
@@ -113,6 +114,22 @@ public:
         std::function<void(const CarHint& hint)> addHint;
         // After the track length changed: refresh_speedometer, refresh_fuel_level.
         std::function<void()> lengthChanged;
+
+        template <class Visit>
+        void forEachHook(Visit&& visit) const
+        {
+            using enum HookUse;
+            visit("zoom", bool(zoom), Needed);
+            visit("baseMapType", bool(baseMapType), Needed);
+            visit("slider", bool(slider), Needed);
+            visit("isChecked", bool(isChecked), Needed);
+            visit("checkedRows", bool(checkedRows), HasDefault);
+            visit("gaugeMaxSpeed", bool(gaugeMaxSpeed), Needed);
+            visit("textContext", bool(textContext), Needed);
+            visit("objectInfo", bool(objectInfo), Needed);
+            visit("addHint", bool(addHint), Needed);
+            visit("lengthChanged", bool(lengthChanged), Needed);
+        }
     };
     Hooks hooks;
 

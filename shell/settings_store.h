@@ -11,6 +11,7 @@
 // 1..364 in one statement and only then removes rows above 364, so a save
 // that stops half-way leaves every stored setting readable.
 #include "shell/params_file.h"
+#include "shell/hook_list.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -103,6 +104,21 @@ struct SettingsStoreHooks {
     // Whether a MySQL server process (a name beginning with "mysql") runs;
     // unset: the process list is read.
     std::function<bool()> mysqlServerRunning;
+
+    template <class Visit>
+    void forEachHook(Visit&& visit) const
+    {
+        using enum HookUse;
+        visit("openLocal", bool(openLocal), Needed);
+        visit("database", bool(database), Needed);
+        visit("programDatabase", bool(programDatabase), HasDefault);
+        visit("editConnection", bool(editConnection), Needed);
+        visit("fillBases", bool(fillBases), Needed);
+        visit("repairTables", bool(repairTables), Needed);
+        visit("shutdown", bool(shutdown), Needed);
+        visit("runWaiting", bool(runWaiting), HasDefault);
+        visit("mysqlServerRunning", bool(mysqlServerRunning), HasDefault);
+    }
 };
 
 class SettingsStore {

@@ -14,6 +14,7 @@
 #include "data/connection.h"
 #include "intake/tracker_server.h"
 #include "shell/seams.h"
+#include "shell/hook_list.h"
 
 namespace corvane {
 
@@ -34,6 +35,17 @@ struct TrackerServerHooks {
     std::function<IntakeObjects*()> objects;
     // Changes the config of the next start (tests: loopback, any port).
     std::function<void(TrackerServerConfig&)> adjustConfig;
+
+    template <class Visit>
+    void forEachHook(Visit&& visit) const
+    {
+        using enum HookUse;
+        visit("database", bool(database), Needed);
+        visit("refresh_bads", bool(refresh_bads), Needed);
+        visit("objectCreated", bool(objectCreated), Needed);
+        visit("objects", bool(objects), HasDefault);
+        visit("adjustConfig", bool(adjustConfig), HasDefault);
+    }
 };
 
 class TrackerServerButton : public QObject {

@@ -9,29 +9,47 @@
 #include "shell/windows/tform1.h"
 
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace CORVANE_TU {
 
-TEST(WholeProgramWiring, EveryGapIsOnThePendingListAndEveryListedGapIsStillThere)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString before = appDir();
-    setAppDir(home.path());
+// The program wired in a fresh data root, as its entry wires it.
+class WholeProgramWiring : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        App app;
-        app.statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
-        app.settings.autoLoadTiles = false;
-        app.settings.mapRasterCache = false;
-        app.balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
-        createAllWindows(app, {});
-        auto* form1 = app.window<TForm1>(u"Form1");
+        ASSERT_TRUE(home.isValid());
+        before = appDir();
+        setAppDir(home.path());
+        app = std::make_unique<App>();
+        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
+        app->settings.autoLoadTiles = false;
+        app->settings.mapRasterCache = false;
+        app->balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
+        createAllWindows(*app, {});
+        TForm1* form1 = app->forms.Form1.data();
         ASSERT_NE(form1, nullptr);
-        WiredProgram wired(app, *form1);
+        wired = std::make_unique<WiredProgram>(*app, *form1);
+    }
+    void TearDown() override
+    {
+        wired.reset();
+        app.reset();
+        setAppDir(before);
+    }
 
-        const QStringList gaps = wired.gaps();
+    QTemporaryDir home;
+    QString before;
+    std::unique_ptr<App> app;
+    std::unique_ptr<WiredProgram> wired;
+};
+
+TEST_F(WholeProgramWiring, EveryGapIsOnThePendingListAndEveryListedGapIsStillThere)
+{
+    {
+        const QStringList gaps = wired->gaps();
         const QStringList& pending = pendingGaps();
         QStringList unlisted;
         for (const QString& gap : gaps)
@@ -48,7 +66,16 @@ TEST(WholeProgramWiring, EveryGapIsOnThePendingListAndEveryListedGapIsStillThere
         EXPECT_EQ(pending.size(), QSet<QString>(pending.begin(), pending.end()).size())
             << "a gap listed twice";
     }
-    setAppDir(before);
+}
+
+// A hook the running program calls is filled by the wiring; an unset one
+// would silently skip its step (the redraw after a download, the message
+// log of the tracker server, the end of the link animation).
+TEST_F(WholeProgramWiring, EveryHookTheProgramCallsIsSet)
+{
+    const QStringList unset = wired->unsetHooks();
+    EXPECT_TRUE(unset.isEmpty()) << "hooks the program calls but nobody set:\n  "
+                                 << unset.join(QStringLiteral("\n  ")).toStdString();
 }
 
 }  // namespace

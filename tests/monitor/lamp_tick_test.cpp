@@ -193,6 +193,22 @@ TEST_F(LampTickTest, TheLinkLampAlternatesForFifteenSecondsThenGoesOut)
     EXPECT_FALSE(tick.state().lampsBusy);
 }
 
+TEST_F(LampTickTest, AConnectionStopsTheLinkLampAtOnceAndRedrawsTheMapOnlyWhenItWasShown)
+{
+    link.linkFailed = true;
+    ticks(2);  // phase 2: picture 19
+    ASSERT_EQ(tick.frame().linkPicture, 19);
+    link.linkFailed = false;
+    mapUpdates = 0;
+    tick.stopLinkAnimation();
+    EXPECT_EQ(tick.frame().linkPicture, 0);
+    EXPECT_FALSE(tick.state().linkAnimOn);
+    EXPECT_EQ(tick.state().linkBlinkCount, 0);
+    EXPECT_EQ(mapUpdates, 1);
+    tick.stopLinkAnimation();  // nothing shown: no redraw
+    EXPECT_EQ(mapUpdates, 1);
+}
+
 TEST_F(LampTickTest, TheCarSpriteAnimatesOrBlinksAndHidesWhileThePlayerRuns)
 {
     bool player = false;
