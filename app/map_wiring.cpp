@@ -299,25 +299,25 @@ private:
 };
 
 // A tile run's progress (0..maximum) on the frame's progress panel.
-void showProgressInFrame(App& app, std::function<void(int)>& start, std::function<void(int)>& step,
-                         std::function<void()>& end)
+template <class Run>
+void showProgressInFrame(App& app, Run& run)
 {
     auto maximum = std::make_shared<int>(0);
-    start = [&app, maximum](int max) {
+    QObject::connect(&run, &Run::progressStarted, &run, [&app, maximum](int max) {
         *maximum = max;
         if (Frame* f = app.frame()) {
             f->invisible(true);
             f->setProgress(0);
         }
-    };
-    step = [&app, maximum](int position) {
+    });
+    QObject::connect(&run, &Run::progressMoved, &run, [&app, maximum](int position) {
         if (Frame* f = app.frame())
             f->setProgress(*maximum > 0 ? position * 100 / *maximum : 0);
-    };
-    end = [&app] {
+    });
+    QObject::connect(&run, &Run::progressEnded, &run, [&app] {
         if (Frame* f = app.frame())
             f->invisible(false);
-    };
+    });
 }
 
 }  // namespace
@@ -381,7 +381,13 @@ MapWiring::~MapWiring()
     rasters_.reset();
     tileDownloader.cancel();
     map.shutdown();
-    map.hooks = MapRenderer::Hooks();
+    // What the renderer asks of the frame is not asked from here on.
+    for (auto signal : {&MapRenderer::overlayBoxReset, &MapRenderer::layersChanged})
+        QObject::disconnect(&map, signal, nullptr, nullptr);
+    QObject::disconnect(&map, &MapRenderer::scrollPositionsChanged, nullptr, nullptr);
+    QObject::disconnect(&map, &MapRenderer::prerenderBusyChanged, nullptr, nullptr);
+    QObject::disconnect(&map, &MapRenderer::scrollBarsShown, nullptr, nullptr);
+    QObject::disconnect(&map, &MapRenderer::statusLine, nullptr, nullptr);
     // The view and its controls paint from the renderer and call the logic:
     // they go before either does.
     delete controls_.data();
@@ -413,16 +419,17 @@ void MapWiring::hookRenderer()
     App& app = app_;
     QPointer<TForm1> form = form1_;
     MapControls* controls = controls_;
-    map.hooks.status = [&app](const QString& line) { app.statusLog.Memo_Lines_Add(line); };
-    map.hooks.prerenderBusy = [&app](bool busy) {
+    QObject::connect(&map, &MapRenderer::statusLine, &map,
+                     [&app](const QString& line) { app.statusLog.Memo_Lines_Add(line); });
+    QObject::connect(&map, &MapRenderer::prerenderBusyChanged, &map, [&app](bool busy) {
         if (Frame* f = app.frame())
             f->showBusyImage(busy);
-    };
-    map.hooks.manualDownloading = [this] { return tileDownloader.downloading(); };
-    map.hooks.setScrollPositions = [controls](int x, int y) { controls->setScrollPositions(x, y); };
-    map.hooks.showScrollBars = [controls](bool visible) { controls->showScrollBars(visible); };
-    map.hooks.resetOverlayBox = [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; };
-    map.hooks.refresh_layers = [this] { layers.refresh_layers(); };
+    });
+    map.setManualDownloader(&tileDownloader);
+    QObject::connect(&map, &MapRenderer::scrollPositionsChanged, controls, &MapControls::setScrollPositions);
+    QObject::connect(&map, &MapRenderer::scrollBarsShown, controls, &MapControls::showScrollBars);
+    QObject::connect(&map, &MapRenderer::overlayBoxReset, &map, [this] { zoom.overlayBoxLeft = kOverlayBoxLeftStart; });
+    QObject::connect(&map, &MapRenderer::layersChanged, &map, [this] { layers.refresh_layers(); });
     QObject::connect(&map, &MapRenderer::layerFailed, view_,
                      [&app](const QString& layer, const QString& message) {
                          app.statusLog.Memo_Lines_Add(message + QStringLiteral(": ") + layer);
@@ -431,23 +438,22 @@ void MapWiring::hookRenderer()
     map.layers.add(mouse.glueLayer);
     map.layers.add(measure.rulerLayer);
     map.layers.add(zoom.centreLayer);
-    AutoTileLoader::Hooks& loader = map.loader().hooks;
-    showProgressInFrame(app, loader.progressStart, loader.progressStep, loader.progressEnd);
+    showProgressInFrame(app, map.loader());
 }
 
 void MapWiring::hookDownloads()
 {
     App& app = app_;
-    tileDownloader.hooks.status = map.hooks.status;
+    QObject::connect(&tileDownloader, &TileDownloader::statusLine, &map, &MapRenderer::status);
     // A web page sent instead of a tile of the manual downloads is shown to
     // the user, who may answer what the provider asks.
-    tileDownloader.hooks.showBrowser = [&app](const QString& url) {
+    QObject::connect(&tileDownloader, &TileDownloader::browserWanted, &tileDownloader, [&app](const QString& url) {
         auto* browser = app.forms.fmInet.data();
         if (!browser)
             return;
         browser->edUrl->setText(url);
         browser->exec();
-    };
+    });
     QObject::connect(&tileDownloader, &TileDownloader::redrawRequested, &map,
                      &MapRenderer::refresh_screen);
     tileDownloader.hooks.checkRight = [&app](Right right) {
@@ -457,10 +463,9 @@ void MapWiring::hookDownloads()
         return MessageBalloon::confirmed(
             app.balloon.ask(title, text, BalloonKind::Confirmation, BalloonButtons::YesNo));
     };
-    showProgressInFrame(app, tileDownloader.hooks.progressStart, tileDownloader.hooks.progressStep,
-                        tileDownloader.hooks.progressEnd);
+    showProgressInFrame(app, tileDownloader);
     tileDownloader.setBreakFlag(&app.session.manualDownloadBreak);
-    tileDownloader.hooks.stopAutomaticRun = [this] { map.loader().cancel(); };
+    tileDownloader.setAutomaticRun(&map.loader());
 }
 
 void MapWiring::hookMouse()

@@ -18,19 +18,15 @@ void wireTileDownloadControls(App& app, MapWiring& wiring)
 
     // The break button of the status bar ("Прервать") beside the progress
     // panel for the length of the queue download.
-    TileDownloadHooks& h = wiring.tileDownloader.hooks;
-    h.progressStart = [&app, start = h.progressStart](int maximum) {
-        if (start)
-            start(maximum);
+    TileDownloader* downloader = &wiring.tileDownloader;
+    QObject::connect(downloader, &TileDownloader::progressStarted, downloader, [&app] {
         if (Frame* f = app.frame())
             f->showBreakButton(true);
-    };
-    h.progressEnd = [&app, end = h.progressEnd] {
+    });
+    QObject::connect(downloader, &TileDownloader::progressEnded, downloader, [&app] {
         if (Frame* f = app.frame())
             f->showBreakButton(false);
-        if (end)
-            end();
-    };
+    });
 
     // The downloads run while the window goes on; the queue download's
     // starters (and the single-tile item) are grey for the length of a run.

@@ -216,9 +216,6 @@ QStringList WiredProgram::unsetHooks() const
     out << corvane::unsetHooks(monitor_->monitor.track.hooks, QStringLiteral("TrackLayer"));
     out << corvane::unsetHooks(program_->data().hooks(), QStringLiteral("DataModule"));
     out << corvane::unsetHooks(program_->store().hooks(), QStringLiteral("SettingsStore"));
-    out << corvane::unsetHooks(map_->map.hooks, QStringLiteral("MapRenderer"));
-    out << corvane::unsetHooks(map_->map.loader().hooks, QStringLiteral("AutoTileLoader"));
-    out << corvane::unsetHooks(map_->tileDownloader.hooks, QStringLiteral("TileDownloader"));
     return out;
 }
 

@@ -25,8 +25,7 @@ QString AutoTileLoader::relativePath(const QString& cachePath) const
 
 void AutoTileLoader::status(const QString& line)
 {
-    if (hooks.status)
-        hooks.status(line);
+    emit statusLine(line);
 }
 
 bool AutoTileLoader::start(const TileQueue& jobs)
@@ -37,8 +36,7 @@ bool AutoTileLoader::start(const TileQueue& jobs)
     index_ = 0;
     failed_ = 0;
     running_ = true;
-    if (hooks.progressStart)
-        hooks.progressStart(int(jobs_.size()));
+    emit progressStarted(int(jobs_.size()));
     scheduleNext();
     return true;
 }
@@ -125,8 +123,7 @@ void AutoTileLoader::onFetched(FetchResult result, const QString& why)
 void AutoTileLoader::jobDone()
 {
     ++index_;
-    if (hooks.progressStep)
-        hooks.progressStep(index_);
+    emit progressMoved(index_);
     scheduleNext();
 }
 
@@ -144,8 +141,7 @@ void AutoTileLoader::finishRun()
     jobs_.clear();
     index_ = 0;
     running_ = false;
-    if (hooks.progressEnd)
-        hooks.progressEnd();
+    emit progressEnded();
     emit runFinished();
 }
 

@@ -14,12 +14,10 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 
 #include "map/inet_fetcher.h"
 #include "map/tile_cache.h"
 #include "shell/settings.h"
-#include "shell/hook_list.h"
 
 namespace corvane {
 
@@ -30,27 +28,6 @@ public:
     AutoTileLoader(const Settings& settings, InetFetcher& inet, QString root,
                    QObject* parent = nullptr);
     ~AutoTileLoader() override;
-
-    struct Hooks {
-        // A line for the status log.
-        std::function<void(const QString& line)> status;
-        // The status bar's progress panel: shown with its maximum, moved,
-        // hidden at the end of the run.
-        std::function<void(int maximum)> progressStart;
-        std::function<void(int position)> progressStep;
-        std::function<void()> progressEnd;
-
-        template <class Visit>
-        void forEachHook(Visit&& visit) const
-        {
-            using enum HookUse;
-            visit("status", bool(status), Needed);
-            visit("progressStart", bool(progressStart), Needed);
-            visit("progressStep", bool(progressStep), Needed);
-            visit("progressEnd", bool(progressEnd), Needed);
-        }
-    };
-    Hooks hooks;
 
     // True from start() until the run has ended.
     bool downloading() const { return running_; }
@@ -70,6 +47,13 @@ signals:
     void tileStored(const QString& path);
     // The run has ended (all jobs done or cancelled).
     void runFinished();
+    // A line for the status log.
+    void statusLine(const QString& line);
+    // The status bar's progress panel: shown with its maximum, moved,
+    // hidden at the end of the run.
+    void progressStarted(int maximum);
+    void progressMoved(int position);
+    void progressEnded();
 
 private:
     void scheduleNext();

@@ -1,4 +1,5 @@
 #include "map/map_renderer.h"
+#include "map/tile_download.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -34,13 +35,13 @@ MapRenderer::MapRenderer(Settings& settings, Session& session, InetFetcher& inet
     connect(loader_.get(), &AutoTileLoader::runFinished, this, &MapRenderer::onRunFinished);
     // A tile the run could not fetch is a line of the status log, as in the
     // manual download.
-    loader_->hooks.status = [this](const QString& line) { status(line); };
+    connect(loader_.get(), &AutoTileLoader::statusLine, this, &MapRenderer::status);
 }
 
 MapRenderer::~MapRenderer()
 {
-    // The hooks' owners may be gone already: none is called from here on.
-    hooks = Hooks();
+    // The receivers may be gone already: the pre-render's end is not sent.
+    disconnect(this, &MapRenderer::prerenderBusyChanged, nullptr, nullptr);
     decodes_.reset();
     stopPrerender();
     loader_->disconnect(this);
@@ -49,8 +50,7 @@ MapRenderer::~MapRenderer()
 
 void MapRenderer::status(const QString& line)
 {
-    if (hooks.status)
-        hooks.status(line);
+    emit statusLine(line);
 }
 
 void MapRenderer::setViewSize(QSize size)
@@ -58,9 +58,11 @@ void MapRenderer::setViewSize(QSize size)
     size_ = size.isValid() ? size : QSize(0, 0);
 }
 
+void MapRenderer::setManualDownloader(TileDownloader* downloader) { manualDownloader_ = downloader; }
+
 bool MapRenderer::downloading() const
 {
-    return loader_->downloading() || (hooks.manualDownloading && hooks.manualDownloading());
+    return loader_->downloading() || (manualDownloader_ && manualDownloader_->downloading());
 }
 
 QRect MapRenderer::panSourceRect(QPoint delta) const
@@ -193,8 +195,8 @@ void MapRenderer::refresh_screen()
     clampCenter(curLon, curLat);
     curZoom = qBound(kMinZoom, curZoom, kMaxZoom);
     geometry_ = computeViewGeometry(size_, curLon, curLat, curZoom, settings_.baseMapType);
-    if (settings_.scrollButtons && hooks.setScrollPositions)
-        hooks.setScrollPositions(geometry_.centreTileX, geometry_.centreTileY);
+    if (settings_.scrollButtons)
+        emit scrollPositionsChanged(geometry_.centreTileX, geometry_.centreTileY);
     urls_.setMirrorIndex(0);
     if (decodes_)
         decodes_->beginRedraw(QPoint(geometry_.columns / 2, geometry_.rows / 2));
@@ -315,8 +317,7 @@ void MapRenderer::updateBigBitmap(const ViewKey& key)
 void MapRenderer::visible_screen(bool visible)
 {
     emit visibilityRequested(visible);
-    if (hooks.showScrollBars)
-        hooks.showScrollBars(visible && settings_.scrollButtons);
+    emit scrollBarsShown(visible && settings_.scrollButtons);
 }
 
 void MapRenderer::shutdown()
@@ -338,24 +339,21 @@ void MapRenderer::refresh_main_screen()
 {
     clear_image();
     refresh_screen();
-    if (hooks.resetOverlayBox)
-        hooks.resetOverlayBox();
+    emit overlayBoxReset();
 }
 
 void MapRenderer::chGradClick(bool checked)
 {
     settings_.showGrid = checked;
     refresh_screen();
-    if (hooks.refresh_layers)
-        hooks.refresh_layers();
+    emit layersChanged();
 }
 
 void MapRenderer::chVectorClick(bool checked)
 {
     settings_.showVectorMaps = checked;
     refresh_screen();
-    if (hooks.refresh_layers)
-        hooks.refresh_layers();
+    emit layersChanged();
 }
 
 void MapRenderer::onRunFinished()
@@ -405,8 +403,7 @@ void MapRenderer::restartPrerender()
     t->beforeCell = prerenderCellHook;
     connect(t, &refresh_temp::rendered, this, &MapRenderer::onPrerendered, Qt::QueuedConnection);
     refreshTempThread_ = t;
-    if (hooks.prerenderBusy)
-        hooks.prerenderBusy(true);
+    emit prerenderBusyChanged(true);
     t->start(QThread::LowPriority);
 }
 
@@ -415,8 +412,7 @@ void MapRenderer::onPrerendered(quint64 generation)
     if (generation != prerenderGeneration_ || !refreshTempThread_)
         return;
     QImage big = refreshTempThread_->takePicture();
-    if (hooks.prerenderBusy)
-        hooks.prerenderBusy(false);
+    emit prerenderBusyChanged(false);
     // A view that moved meanwhile (a redraw inside a download run does not
     // restart the pre-render) keeps its own surroundings.
     if (!(prerenderKey_ == currentKey()) || big.isNull())
@@ -450,8 +446,7 @@ void MapRenderer::stopPrerender()
         t->wait();
         delete t.data();
     }
-    if (hooks.prerenderBusy)
-        hooks.prerenderBusy(false);
+    emit prerenderBusyChanged(false);
 }
 
 void MapRenderer::drawLayerSlot(LayerSlot slot, QImage& picture, qint64 originX, qint64 originY)

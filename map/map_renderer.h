@@ -40,11 +40,12 @@
 #include "shell/seams.h"
 #include "shell/session.h"
 #include "shell/settings.h"
-#include "shell/hook_list.h"
 
 namespace corvane {
 
 struct Seams;
+
+class TileDownloader;
 
 class MapRenderer : public QObject, public MapScreen {
     Q_OBJECT
@@ -70,39 +71,9 @@ public:
     // registers its own layer objects here.
     MapLayers layers;
 
-    // What the drawing asks of the frame and of the other map tools.
-    struct Hooks {
-        // Scroll bars follow the centre tile (set with lampsBusy held, so
-        // their change handlers do nothing); only while scrollButtons is on.
-        std::function<void(int tileX, int tileY)> setScrollPositions;
-        // The busy sign of the status bar while the pre-render runs.
-        std::function<void(bool busy)> prerenderBusy;
-        // refresh_main_screen puts the overlay box back at its left position.
-        std::function<void()> resetOverlayBox;
-        // The layer icon strip (refresh_layers).
-        std::function<void()> refresh_layers;
-        // True while the manual queue download (TileDownloader) runs: the
-        // redraws it makes keep the queue as the automatic run's do.
-        std::function<bool()> manualDownloading;
-        // The scroll bars sbHor, sbVer shown or hidden with the picture.
-        std::function<void(bool visible)> showScrollBars;
-        // A status log line.
-        std::function<void(const QString& line)> status;
-
-        template <class Visit>
-        void forEachHook(Visit&& visit) const
-        {
-            using enum HookUse;
-            visit("setScrollPositions", bool(setScrollPositions), Needed);
-            visit("prerenderBusy", bool(prerenderBusy), Needed);
-            visit("resetOverlayBox", bool(resetOverlayBox), Needed);
-            visit("refresh_layers", bool(refresh_layers), Needed);
-            visit("manualDownloading", bool(manualDownloading), Needed);
-            visit("showScrollBars", bool(showScrollBars), Needed);
-            visit("status", bool(status), Needed);
-        }
-    };
-    Hooks hooks;
+    // The manual queue download: while it runs, the redraws it makes keep
+    // the queue as the automatic run's do (none: only the automatic run).
+    void setManualDownloader(TileDownloader* downloader);
 
     // Style presets of the vector maps (refresh_color_primitives).
     VectorStyles vectorStyles;
@@ -191,9 +162,26 @@ public:
     // Redraws made, for checks.
     int redrawCount() const { return redraws_; }
 
+    // A status log line.
+    void status(const QString& line);
+
 signals:
     // The picture changed: repaint it.
     void pictureChanged();
+    // What the drawing asks of the frame and of the other map tools:
+    // the scroll bars follow the centre tile (sent with lampsBusy held, so
+    // their change handlers do nothing; only while scrollButtons is on);
+    void scrollPositionsChanged(int tileX, int tileY);
+    // the busy sign of the status bar while the pre-render runs;
+    void prerenderBusyChanged(bool busy);
+    // refresh_main_screen puts the overlay box back at its left position;
+    void overlayBoxReset();
+    // the layer icon strip is drawn again (refresh_layers);
+    void layersChanged();
+    // the scroll bars sbHor, sbVer are shown or hidden with the picture;
+    void scrollBarsShown(bool visible);
+    // a status log line.
+    void statusLine(const QString& line);
     // The picture is to be shown or hidden (every redraw shows it).
     void visibilityRequested(bool visible);
     // A pre-render run has handed its picture over.
@@ -227,7 +215,6 @@ private:
     void restartPrerender();
     void onPrerendered(quint64 generation);
     void onRunFinished();
-    void status(const QString& line);
     void report(const MapLayers::Failures& failures);
 
     Settings& settings_;
@@ -237,6 +224,7 @@ private:
     DecodedTileCache cache_;
     std::unique_ptr<TileDecodePool> decodes_;  // null: serial decoding
     std::unique_ptr<AutoTileLoader> loader_;
+    QPointer<TileDownloader> manualDownloader_;
 
     QSize size_;
     QImage image_;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "map/auto_download.h"
 #include "map/projection.h"
 #include "map/tile_sources.h"
 
@@ -52,8 +53,7 @@ TileDownloader::~TileDownloader()
 
 void TileDownloader::status(const QString& line)
 {
-    if (hooks.status)
-        hooks.status(line);
+    emit statusLine(line);
 }
 
 QString TileDownloader::relativePath(const QString& cachePath) const
@@ -77,8 +77,8 @@ void TileDownloader::startRun(std::vector<Job> jobs, bool queueRun, bool redrawA
     running_ = true;
     ++runId_;
     emit busyChanged(true);
-    if (queueRun_ && hooks.progressStart)
-        hooks.progressStart(int(jobs_.size()));
+    if (queueRun_)
+        emit progressStarted(int(jobs_.size()));
     nextJob();
 }
 
@@ -140,8 +140,7 @@ void TileDownloader::onFetched(FetchResult result, const QString& why)
     if (result == FetchResult::Page && !retried_) {
         // Let the user see (and answer) the page, then try once more.
         const quint64 run = runId_;
-        if (hooks.showBrowser)
-            hooks.showBrowser(job.url);
+        emit browserWanted(job.url);
         if (run != runId_ || !running_)
             return;  // cancelled while the browser window was open
         if (job.honourBreak && breakRequested()) {
@@ -168,8 +167,8 @@ void TileDownloader::jobDone(TileFetch result)
     if (!running_)
         return;
     ++index_;
-    if (queueRun_ && hooks.progressStep)
-        hooks.progressStep(int(index_));
+    if (queueRun_)
+        emit progressMoved(int(index_));
     // Through the event loop: the window goes on between jobs.
     if (nextPending_)
         return;
@@ -185,8 +184,8 @@ void TileDownloader::finishRun(bool cancelled)
     delete fetch_.data();
     fetch_.clear();
     const bool queueRun = queueRun_;
-    if (queueRun && hooks.progressEnd)
-        hooks.progressEnd();
+    if (queueRun)
+        emit progressEnded();
     if (queueRun && queueFailed_ > 1)
         status(tilesNotLoadedLine(queueFailed_, int(jobs_.size())));
     jobs_.clear();
@@ -237,8 +236,8 @@ void TileDownloader::btDownloadClick(const TileQueue& queue)
     *breakFlag_ = false;
     // The automatic run of the same view gives way: the tiles are fetched
     // once, by this run.
-    if (hooks.stopAutomaticRun)
-        hooks.stopAutomaticRun();
+    if (automaticRun_)
+        automaticRun_->cancel();
     startRun(std::move(jobs), true, true);
 }
 

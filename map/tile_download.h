@@ -14,8 +14,8 @@
 // window stays alive without a nested event loop. One run at a time; a
 // start while one is going does nothing.
 //
-// The windows this touches are reached through hooks, so the frame can
-// connect them and tests can answer them.
+// The windows this touches are reached through signals and the two
+// question hooks, so the frame can connect them and tests can answer them.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,46 +23,23 @@
 #include <functional>
 #include <vector>
 
+#include "map/auto_download.h"
 #include "map/inet_fetcher.h"
 #include "map/tile_cache.h"
 #include "map/url_builders.h"
 #include "shell/rights_blob.h"
 #include "shell/settings.h"
-#include "shell/hook_list.h"
 
 namespace corvane {
 
+// The questions a download asks; tests answer them.
 struct TileDownloadHooks {
-    // A line for the status log.
-    std::function<void(const QString& line)> status;
     // The overwrite question (confirmation, Yes/No); true for Yes. Unset
     // means No: a stored tile is not fetched again without asking.
     std::function<bool(const QString& title, const QString& text)> askYesNo;
-    // The browser window with the address in its field, shown modally.
-    std::function<void(const QString& url)> showBrowser;
     // Checks the logged-in user's right and shows the refusal when it is
     // denied; false then. Unset means allowed.
     std::function<bool(Right right)> checkRight;
-    // The progress panel of the status bar (the queue download).
-    std::function<void(int maximum)> progressStart;
-    std::function<void(int position)> progressStep;
-    std::function<void()> progressEnd;
-    // Ends the automatic download run, called when a queue download starts.
-    std::function<void()> stopAutomaticRun;
-
-    template <class Visit>
-    void forEachHook(Visit&& visit) const
-    {
-        using enum HookUse;
-        visit("status", bool(status), Needed);
-        visit("askYesNo", bool(askYesNo), HasDefault);
-        visit("showBrowser", bool(showBrowser), Needed);
-        visit("checkRight", bool(checkRight), HasDefault);
-        visit("progressStart", bool(progressStart), Needed);
-        visit("progressStep", bool(progressStep), Needed);
-        visit("progressEnd", bool(progressEnd), Needed);
-        visit("stopAutomaticRun", bool(stopAutomaticRun), Needed);
-    }
 };
 
 // How the fetch of one tile ended.
@@ -85,6 +62,9 @@ public:
     ~TileDownloader() override;
 
     TileDownloadHooks hooks;
+    // The automatic download run, which a queue download ends first (none:
+    // nothing to end).
+    void setAutomaticRun(AutoTileLoader* loader) { automaticRun_ = loader; }
 
     // True while a queue download runs; the map view keeps its queue then.
     bool downloading() const { return running_ && queueRun_; }
@@ -132,6 +112,15 @@ signals:
     void jobFinished(corvane::TileFetch result);
     // A run began or ended (also when cancelled).
     void busyChanged(bool busy);
+    // A line for the status log.
+    void statusLine(const QString& line);
+    // A web page came instead of a tile: the browser window is to be shown
+    // modally with the address in its field (connect directly).
+    void browserWanted(const QString& url);
+    // The progress panel of the status bar (the queue download).
+    void progressStarted(int maximum);
+    void progressMoved(int position);
+    void progressEnded();
 
 private:
     struct Job {
@@ -171,6 +160,7 @@ private:
     int queueFailed_ = 0;
     bool ownBreak_ = false;
     bool* breakFlag_ = &ownBreak_;
+    QPointer<AutoTileLoader> automaticRun_;
 };
 
 }  // namespace corvane

@@ -144,8 +144,8 @@ void MapView::TeButton5Click()
     if (chosen.isEmpty())
         return;
     QString error;
-    if (!saveScreenshot(renderer_.image(), chosen, &error) && renderer_.hooks.status)
-        renderer_.hooks.status(QStringLiteral("Скриншот не сохранён: ") + error);
+    if (!saveScreenshot(renderer_.image(), chosen, &error))
+        renderer_.status(QStringLiteral("Скриншот не сохранён: ") + error);
 }
 
 }  // namespace corvane

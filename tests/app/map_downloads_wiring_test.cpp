@@ -169,16 +169,15 @@ TEST_F(MapDownloadsWiringTest, StartersAreGreyWhileTheDownloadRuns)
     ASSERT_FALSE(wiring->map.tileQueue().isEmpty());
     bool greySeen = false;
     bool nestedStarted = false;
-    TileDownloadHooks& h = wiring->tileDownloader.hooks;
-    h.progressStep = [&, step = h.progressStep](int position) {
-        step(position);
+    // Connected after the wiring: the frame has shown the step first.
+    QObject::connect(&wiring->tileDownloader, &TileDownloader::progressMoved, [&](int position) {
         greySeen = greySeen || (!c->btDownload->isEnabled() && !c->AdvGlowButton26->isEnabled()
                                 && !c->CustomItem4->isEnabled() && !c->itDownload->isEnabled());
         if (!nestedStarted) {
             nestedStarted = true;
             c->CustomItem4->trigger();  // a disabled item does nothing
         }
-    };
+    });
     const int missing = int(wiring->map.tileQueue().size());
     c->btDownload->click();
     waitDownloadEnd();
@@ -197,14 +196,13 @@ TEST_F(MapDownloadsWiringTest, BreakButtonOfTheStatusBarSkipsTheRemainingTiles)
     ASSERT_GT(missing, 3);
     int steps = 0;
     int breakWidthSeen = -1;
-    TileDownloadHooks& h = wiring->tileDownloader.hooks;
-    h.progressStep = [&, step = h.progressStep](int position) {
-        step(position);
+    // Connected after the wiring: the frame has shown the step first.
+    QObject::connect(&wiring->tileDownloader, &TileDownloader::progressMoved, [&](int position) {
         if (++steps == 2) {
             breakWidthSeen = status->panelWidth(StatusPanel::Break);
             status->breakButton()->click();  // "Прервать" after the second tile
         }
-    };
+    });
     wiring->controls()->btDownload->click();
     waitDownloadEnd();
     EXPECT_EQ(breakWidthSeen, StatusPanels::kBreakWidth);
@@ -243,13 +241,11 @@ TEST_F(MapDownloadsWiringTest, QueueDownloadDuringTheAutomaticRunTakesItsTilesOv
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(server.requests().isEmpty()) << "the automatic run has a tile in flight";
 
-    TileDownloadHooks& h = wiring->tileDownloader.hooks;
     bool autoRunAtFirstTile = true;
-    h.progressStep = [&, step = h.progressStep](int position) {
+    QObject::connect(&wiring->tileDownloader, &TileDownloader::progressMoved, [&](int position) {
         if (position == 1)
             autoRunAtFirstTile = wiring->map.loader().downloading();
-        step(position);
-    };
+    });
     wiring->controls()->btDownload->click();
     waitDownloadEnd();
 
@@ -274,15 +270,14 @@ TEST_F(MapDownloadsWiringTest, CloseDuringTheQueueDownloadEndsItCleanly)
     const int missing = int(wiring->map.tileQueue().size());
     ASSERT_GT(missing, 4);
 
-    TileDownloadHooks& h = wiring->tileDownloader.hooks;
     int steps = 0;
-    h.progressStep = [&, step = h.progressStep](int position) {
-        step(position);
+    // Connected after the wiring: the frame has shown the step first.
+    QObject::connect(&wiring->tileDownloader, &TileDownloader::progressMoved, [&](int position) {
         if (++steps == 2) {
             app.session.closing = true;
             shutdown.parts().map->stopPrerender();
         }
-    };
+    });
     wiring->controls()->btDownload->click();
     waitDownloadEnd();
 

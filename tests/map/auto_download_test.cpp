@@ -127,7 +127,7 @@ TEST_F(AutoDownloadAnswers, DataTilesTakeXmlAndAPageIsAFailedTile)
     server.serve("/notfound.png", HttpReply::bytes("<html><body>404 Not Found</body></html>",
                                                    "text/html", 404));
     QStringList lines;
-    loader.hooks.status = [&](const QString& line) { lines << line; };
+    QObject::connect(&loader, &AutoTileLoader::statusLine, [&](const QString& line) { lines << line; });
 
     const QString xmlFile = root + "cache/w3/05/x1y1.xml";
     const QString brokenFile = root + "cache/w3/05/x2y1.xml";

@@ -155,10 +155,10 @@ TEST_F(MapViewDownload, ATileTheServerNeverGivesIsNotAskedForInALoop)
 
 TEST_F(MapViewDownload, AFailedTileIsALineOfTheViewsStatusLog)
 {
-    // The view's own status hook, as the program sets it: the run reports
-    // through it without being wired separately.
+    // The view's own status line, as the program connects it: the run
+    // reports through it without being connected separately.
     QStringList lines;
-    renderer->hooks.status = [&](const QString& line) { lines << line; };
+    QObject::connect(renderer.get(), &MapRenderer::statusLine, [&](const QString& line) { lines << line; });
     missing.insert("/tiles/2/1/1.png");
     renderer->refresh_screen();
     ASSERT_TRUE(waitRunEnd());
@@ -172,7 +172,7 @@ TEST_F(MapViewDownload, ManyFailedTilesOfARunAreOneLineAndACount)
     // Without internet every tile of the view fails: the log gets the first
     // failure and the count, not a line per tile (and again per redraw).
     QStringList lines;
-    renderer->hooks.status = [&](const QString& line) { lines << line; };
+    QObject::connect(renderer.get(), &MapRenderer::statusLine, [&](const QString& line) { lines << line; });
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 4; ++y)
             missing.insert(QStringLiteral("/tiles/2/%1/%2.png").arg(x).arg(y).toLatin1());
@@ -202,7 +202,7 @@ TEST_F(MapViewDownload, PagesAndErrorPagesAreFailedTilesOfTheRun)
     // where a tile was expected: both are failed tiles, each asked for once
     // and counted in the run's lines; the run does not stop for the user.
     QStringList lines;
-    renderer->hooks.status = [&](const QString& line) { lines << line; };
+    QObject::connect(renderer.get(), &MapRenderer::statusLine, [&](const QString& line) { lines << line; });
     pages.insert("/tiles/2/2/2.png");
     errorPages.insert("/tiles/2/1/2.png");
     errorPages.insert("/tiles/2/3/3.png");
@@ -236,8 +236,8 @@ TEST_F(MapViewDownload, InternetOffOnlyRunsThroughTheJobs)
     settings.tilesFromInternet = false;
     QList<int> steps;
     int ends = 0;
-    renderer->loader().hooks.progressStep = [&](int p) { steps << p; };
-    renderer->loader().hooks.progressEnd = [&] { ++ends; };
+    QObject::connect(&renderer->loader(), &AutoTileLoader::progressMoved, [&](int p) { steps << p; });
+    QObject::connect(&renderer->loader(), &AutoTileLoader::progressEnded, [&] { ++ends; });
     renderer->refresh_screen();
     ASSERT_TRUE(waitRunEnd());
     spin(150);

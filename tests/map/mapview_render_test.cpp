@@ -396,7 +396,8 @@ TEST_F(MapViewRender, LatitudeIsClampedAndStaysClamped)
 TEST_F(MapViewRender, ScrollBarsFollowTheCentreTile)
 {
     QList<QPoint> positions;
-    renderer->hooks.setScrollPositions = [&](int x, int y) { positions << QPoint(x, y); };
+    QObject::connect(renderer.get(), &MapRenderer::scrollPositionsChanged,
+                     [&](int x, int y) { positions << QPoint(x, y); });
     renderer->refresh_screen();
     EXPECT_TRUE(positions.isEmpty());  // scroll buttons off
     settings.scrollButtons = true;
@@ -461,8 +462,8 @@ TEST(DecodedTileCache, ConcurrentLookupsAndInvalidations)
 TEST_F(MapViewRender, SwitchesStoreRedrawAndRebuildTheLayerIcons)
 {
     int icons = 0, overlayBox = 0;
-    renderer->hooks.refresh_layers = [&] { ++icons; };
-    renderer->hooks.resetOverlayBox = [&] { ++overlayBox; };
+    QObject::connect(renderer.get(), &MapRenderer::layersChanged, [&] { ++icons; });
+    QObject::connect(renderer.get(), &MapRenderer::overlayBoxReset, [&] { ++overlayBox; });
     renderer->chGradClick(true);
     EXPECT_TRUE(settings.showGrid);
     renderer->chVectorClick(true);

@@ -60,7 +60,7 @@ TEST_F(MapViewWidget, DragAndZoomFramesComeFromTheOffScreenPicture)
 TEST_F(MapViewWidget, ARedrawShowsAHiddenPicture)
 {
     QList<bool> bars;
-    renderer->hooks.showScrollBars = [&](bool v) { bars << v; };
+    QObject::connect(renderer.get(), &MapRenderer::scrollBarsShown, [&](bool v) { bars << v; });
     MapView view(*renderer);
     view.resize(300, 200);
     view.show();

@@ -101,7 +101,7 @@ protected:
 TEST_F(Prerender, OuterCellsShowTheCachedTiles)
 {
     QList<bool> busy;
-    renderer->hooks.prerenderBusy = [&](bool b) { busy << b; };
+    QObject::connect(renderer.get(), &MapRenderer::prerenderBusyChanged, [&](bool b) { busy << b; });
     renderer->refresh_screen();
     // The visible grid is 4 x 4 from tile (2, 2); the 3 x 3 area starts at (-2, -2).
     const ViewGeometry& g = renderer->geometry();

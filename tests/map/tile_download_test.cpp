@@ -66,7 +66,7 @@ protected:
         QObject::connect(&dl, &TileDownloader::redrawRequested, [this] { ++redraws; });
         QObject::connect(&dl, &TileDownloader::jobFinished,
                          [this](TileFetch result) { results << result; });
-        dl.hooks.status = [this](const QString& line) { statusLines << line; };
+        QObject::connect(&dl, &TileDownloader::statusLine, [this](const QString& line) { statusLines << line; });
     }
 
     // Lets the event loop run until the download's run has ended.
@@ -247,7 +247,7 @@ TEST_F(TileDownloadTest, PageGetsTheBrowserWindowAndOneRetry)
         return HttpReply::bytes(png, "image/png");
     });
     QStringList shown;
-    dl.hooks.showBrowser = [&](const QString& url) { shown << url; };
+    QObject::connect(&dl, &TileDownloader::browserWanted, [&](const QString& url) { shown << url; });
     const blk tile = mapnikTile(2, 2);
     EXPECT_EQ(fetchTile(tile), TileFetch::Stored);
     EXPECT_EQ(shown, QStringList{tile.url});
@@ -280,7 +280,7 @@ TEST_F(TileDownloadTest, ErrorStatusWithAPageIsAFailedTileWithoutTheBrowserWindo
         {"500 page", 500, "<!DOCTYPE html><html><body>error</body></html>"},
     };
     QStringList shown;
-    dl.hooks.showBrowser = [&](const QString& url) { shown << url; };
+    QObject::connect(&dl, &TileDownloader::browserWanted, [&](const QString& url) { shown << url; });
     int x = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -479,9 +479,9 @@ TEST_F(TileDownloadTest, QueueDownloadRunsThroughAndEmptiesTheQueue)
     QList<int> progress;
     int maximum = -1;
     bool ended = false;
-    dl.hooks.progressStart = [&](int max) { maximum = max; };
-    dl.hooks.progressStep = [&](int pos) { progress << pos; };
-    dl.hooks.progressEnd = [&] { ended = true; };
+    QObject::connect(&dl, &TileDownloader::progressStarted, [&](int max) { maximum = max; });
+    QObject::connect(&dl, &TileDownloader::progressMoved, [&](int pos) { progress << pos; });
+    QObject::connect(&dl, &TileDownloader::progressEnded, [&] { ended = true; });
     bool downloadingSeen = false;
     QObject::connect(&dl, &TileDownloader::redrawRequested, [&] {
         downloadingSeen = downloadingSeen || dl.downloading();
@@ -545,13 +545,13 @@ TEST_F(TileDownloadTest, StartDuringARunDoesNotFetchTheQueueAgain)
     // The window goes on during the run: a button pressed then would start
     // the same download again, and so would the single-tile item.
     int starts = 0;
-    dl.hooks.progressStep = [&](int) {
+    QObject::connect(&dl, &TileDownloader::progressMoved, [&] {
         if (starts++ == 0) {
             dl.btDownloadClick(queue);
             dl.itDownloadClick(37.6173, 55.7558, 5);
             dl.get_file_from_inet("x", mapnikTile(10, 2).url, mapnikTile(10, 2).path);
         }
-    };
+    });
     runQueue(queue);
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(server.requests().size(), 2);
@@ -565,7 +565,7 @@ TEST_F(TileDownloadTest, BreakInTheBrowserWindowSkipsTheRetryAndTheRest)
     server.setHandler([](const corvane::test::HttpRequest&) -> std::optional<HttpReply> {
         return HttpReply::bytes("<html>captcha</html>", "text/html");
     });
-    dl.hooks.showBrowser = [&](const QString&) { breakFlag = true; };  // "Прервать"
+    QObject::connect(&dl, &TileDownloader::browserWanted, [&] { breakFlag = true; });  // "Прервать"
     TileQueue queue{mapnikTile(1, 3), mapnikTile(2, 3), mapnikTile(3, 3)};
     runQueue(queue);
     EXPECT_EQ(server.requests().size(), 1);
