@@ -80,6 +80,19 @@ constexpr double kPi = 3.14159265358979323846;
 
 namespace {
 
+// Each 8-bit channel of premultiplied `x` times a / 255, rounded as the
+// painter's own blending rounds.
+quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
 // A label's two pictures in little room: per row, the span from its first
 // to its last covered pixel with each pixel's coverage by the shadow and by
 // the face (a picture of an opaque colour holds the colour times the
@@ -137,16 +150,6 @@ public:
     }
 
 private:
-    static quint32 byteMul(quint32 x, quint32 a)
-    {
-        quint32 t = (x & 0xff00ff) * a;
-        t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-        t &= 0xff00ff;
-        x = ((x >> 8) & 0xff00ff) * a;
-        x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-        x &= 0xff00ff00;
-        return x | t;
-    }
     static quint32 over(quint32 d, quint32 s, quint32 alpha)
     {
         if (alpha == 255)
@@ -627,17 +630,6 @@ struct Coverage {
     std::vector<quint8> cover;
     qint64 bytes() const { return qint64(rows.size() * sizeof(Row) + cover.size()); }
 };
-
-quint32 byteMul(quint32 x, quint32 a)
-{
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-    x &= 0xff00ff00;
-    return x | t;
-}
 
 // Source-over of premultiplied `s` at coverage `c`, as the painter's
 // solid and texture spans blend: the source times the coverage, then over
