@@ -13,6 +13,7 @@
 #include "data/link_watch.h"
 #include "data/log_sink.h"
 #include "data/sql_runner.h"
+#include "shell/database_connection.h"
 #include "shell/hook_list.h"
 
 #include <QObject>
@@ -68,7 +69,7 @@ struct DataModuleHooks {
     }
 };
 
-class DataModule : public QObject {
+class DataModule : public QObject, public DatabaseConnection {
     Q_OBJECT
 public:
     static constexpr int kKeepAliveMs = 180000;
@@ -93,6 +94,7 @@ public:
 
     // The local connection in use (by useEmbeddedServer) and its parameters.
     QSqlDatabase db() const;
+    QSqlDatabase database() const override { return db(); }
     ConnectionParams localParams() const;
     bool isConnected() const;
 
