@@ -130,7 +130,7 @@ void TfmOptions::btChangeClick()
         change = askCredentials();
     } else {
         // The program's window (translated with the others), else one of our own.
-        TfmChangePassword* shown = app_ ? app_->window<TfmChangePassword>(u"fmChangePassword") : nullptr;
+        TfmChangePassword* shown = app_ ? app_->forms.fmChangePassword.data() : nullptr;
         std::unique_ptr<TfmChangePassword> own;
         if (!shown) {
             own = std::make_unique<TfmChangePassword>(app_ ? &app_->settings : nullptr, this);
