@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/first_run.h"
+#include "data/first_run.h"
 #include "data/data_module.h"
 #include "data/schema_upgrade.h"
 #include "shell/session.h"

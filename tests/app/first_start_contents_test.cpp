@@ -3,7 +3,7 @@
 // the settlements directory that ships with the program and the map files
 // of "cards/", each as that creation asks; what is refused stays out, and
 // the next start on the same database asks nothing again.
-#include "app/first_run.h"
+#include "data/first_run.h"
 #include "geo/kvq_file.h"
 #include "geo/windows/tfmimportcards.h"
 #include "shell/language.h"

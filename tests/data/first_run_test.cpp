@@ -1,6 +1,6 @@
 // The first run on a fresh private server: the program database made from
 // the schema and the start data, and left alone once it exists.
-#include "app/first_run.h"
+#include "data/first_run.h"
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "shell/cp1251.h"

@@ -1,4 +1,4 @@
-#include "app/first_run.h"
+#include "data/first_run.h"
 
 #include "data/schema.h"
 #include "data/sql_names.h"
