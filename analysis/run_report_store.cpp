@@ -68,7 +68,7 @@ QVector<CompletedRun> RunReportStore::selectRaces(const RunFilter& f)
     case RunGrouping::BySchedule: sql += QStringLiteral(" ORDER BY name_schedule, start_time, id"); break;
     default: sql += QStringLiteral(" ORDER BY start_time, id"); break;
     }
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     if (const BoundResult r = execBound(q, sql, values); !r.ok) {
         error_ = r.error;
         return out;
@@ -81,7 +81,7 @@ QVector<CompletedRun> RunReportStore::selectRaces(const RunFilter& f)
 int RunReportStore::deleteRuns(const QVector<qint64>& ids)
 {
     int deleted = 0;
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     q.prepare(QStringLiteral("DELETE FROM schedule_objects WHERE id=? AND active=FALSE"));
     for (qint64 id : ids) {
         q.bindValue(0, id);
@@ -96,7 +96,7 @@ int RunReportStore::deleteRuns(const QVector<qint64>& ids)
 
 std::optional<CompletedRun> RunReportStore::run(qint64 id)
 {
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     const QString sql = QStringLiteral("SELECT %1 FROM schedule_objects WHERE id=?").arg(QLatin1String(kRunColumns));
     if (const BoundResult r = execBound(q, sql, {id}); !r.ok) {
         error_ = r.error;
@@ -118,7 +118,7 @@ RunEvaluationInput RunReportStore::load(const CompletedRun& run, const RunReadSe
     in.run = run;
     in.radiusMetres = s.radiusMetres;
     in.minStopSeconds = s.minStopSeconds;
-    QSqlDatabase db = db_();
+    QSqlDatabase db = db_.database();
 
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT gos_number, charge_fuel+0e0 FROM gps_objects WHERE id_obj=? LIMIT 1"));
@@ -144,7 +144,7 @@ RunEvaluationInput RunReportStore::load(const CompletedRun& run, const RunReadSe
 
     // The points in the order the database keeps them (by id), read as the
     // schedule panel reads them.
-    ScheduleStore schedules([db] { return db; });
+    ScheduleStore schedules(db_);
     in.points = schedules.points(run.idSchedule);
     if (!schedules.lastError().isEmpty()) {
         error_ = schedules.lastError();

@@ -8,12 +8,12 @@
 // bound date and time comparisons). Every value is bound.
 #include "analysis/run_evaluation.h"
 #include "shell/data_source.h"
+#include "shell/database_connection.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -39,7 +39,7 @@ struct RunReadSettings {
 
 class RunReportStore {
 public:
-    explicit RunReportStore(std::function<QSqlDatabase()> db) : db_(std::move(db)) {}
+    explicit RunReportStore(const DatabaseConnection& db) : db_(db) {}
 
     QString lastError() const { return error_; }
 
@@ -56,7 +56,7 @@ public:
     RunEvaluationInput load(const CompletedRun& run, const RunReadSettings& s, QStringList* problems = nullptr);
 
 private:
-    std::function<QSqlDatabase()> db_;
+    const DatabaseConnection& db_;
     QString error_;
 };
 

@@ -18,7 +18,7 @@ namespace corvane {
 
 CompletedRunsWiring::CompletedRunsWiring(App& app, Program& program, SchedulesWiring& schedules,
                                          ObjectsWiring& objects, ReportsHost& output)
-    : app_(app), program_(program), store_([&program] { return program.data().db(); }),
+    : app_(app), program_(program), store_(program.data()),
       context_(std::make_unique<QObject>())
 {
     SchedulePanel* panel = schedules.panel();

@@ -31,17 +31,11 @@ namespace corvane {
 ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& program, SchedulesWiring& schedules,
                                        AlarmsWiring& alarms, MonitorWiring& monitor)
     : app_(app), data_(data), program_(program), monitor_(monitor),
-      control_(std::make_unique<ScheduleRunsControl>(alarms.scheduleRuns(), [&data] { return data.db(); }))
+      control_(std::make_unique<ScheduleRunsControl>(alarms.scheduleRuns(), data))
 {
-    control_->statusLine = [&app](const QString& line) { app.Memo_Lines_Add(line); };
-    control_->checkSettings = [&app, &data](StatusCheckInput& in) {
-        in.connection = data.localParams();
-        in.perObjectTables = app.settings.source() == DataSource::Service5;
-        in.tzOffset = app.session.tzOffset;
-        in.seasonalTime = app.settings.seasonalTime;
-        in.radiusMetres = app.settings.controlRadius;
-        in.now = Now();
-    };
+    QObject::connect(control_.get(), &ScheduleRunsControl::statusLine, control_.get(),
+                     [&app](const QString& line) { app.Memo_Lines_Add(line); });
+    control_->setCheckSettings(this);
     if (SchedulePanel* panel = schedules.panel(); panel && panel->pageRuns) {
         auto* layout = panel->pageRuns->layout() ? panel->pageRuns->layout() : new QVBoxLayout(panel->pageRuns);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -188,6 +182,16 @@ bool ScheduleRunsWiring::speedInKmh()
 int ScheduleRunsWiring::coordFormat()
 {
     return app_.settings.coordFormat;
+}
+
+void ScheduleRunsWiring::fill(StatusCheckInput& in)
+{
+    in.connection = data_.localParams();
+    in.perObjectTables = app_.settings.source() == DataSource::Service5;
+    in.tzOffset = app_.session.tzOffset;
+    in.seasonalTime = app_.settings.seasonalTime;
+    in.radiusMetres = app_.settings.controlRadius;
+    in.now = Now();
 }
 
 QString ScheduleRunsWiring::login()

@@ -23,7 +23,11 @@ class Program;
 struct all_obj;
 class SchedulesWiring;
 
-class ScheduleRunsWiring : public MonitorRuns, public RunsPageHost, public LampSchedules, public GraphHost {
+class ScheduleRunsWiring : public MonitorRuns,
+                           public RunsPageHost,
+                           public LampSchedules,
+                           public GraphHost,
+                           public StatusCheckSettings {
 public:
     ScheduleRunsWiring(App& app, DataModule& data, Program& program, SchedulesWiring& schedules,
                        AlarmsWiring& alarms, MonitorWiring& monitor);
@@ -47,6 +51,10 @@ public:
     QColor routeColour() override;
     bool speedInKmh() override;
     int coordFormat() override;
+
+    // StatusCheckSettings: the local server, the data-source mode, the
+    // time zone, the capture radius and now.
+    void fill(StatusCheckInput& in) override;
 
     // RunsPageHost
     QString login() override;

@@ -18,7 +18,7 @@ namespace corvane {
 
 SchedulesWiring::SchedulesWiring(App& app, TForm1* form, MapWiring& map, DataModule& data,
                                  BookmarksWiring* bookmarks)
-    : store([&data] { return data.db(); }), app_(app), form_(form), map_(map), data_(data)
+    : store(data), app_(app), form_(form), map_(map), data_(data)
 {
     panel_ = new SchedulePanel(store, *this);
     ScheduleDialogs& d = panel_->dialogs();

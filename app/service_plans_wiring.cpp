@@ -26,7 +26,7 @@ namespace corvane {
 
 ServicePlansWiring::ServicePlansWiring(App& app, TForm1& form, Program& program, MonitorWiring& monitor,
                                        ReportsHost& output, MonitorAlarms* alarms)
-    : store([&program] { return program.data().db(); }), app_(app), program_(program), monitor_(monitor),
+    : store(program.data()), app_(app), program_(program), monitor_(monitor),
       output_(output), alarms_(alarms), context_(std::make_unique<QObject>())
 {
     clock = [] { return Now(); };

@@ -37,7 +37,7 @@ QString ScheduleRunStore::dateTimeText(double t)
 
 bool ScheduleRunStore::exec(const QString& sql, const QVariantList& values, qint64* insertId, int* affected)
 {
-    return execBound(db_(), sql, values, &error_, insertId, affected);
+    return execBound(db_.database(), sql, values, &error_, insertId, affected);
 }
 
 QVector<mas_sched> ScheduleRunStore::loadActiveRuns(double* windowStart, QStringList* problems)
@@ -49,7 +49,7 @@ QVector<mas_sched> ScheduleRunStore::loadActiveRuns(double* windowStart, QString
         if (problems)
             problems->append(line);
     };
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     if (!q.exec(QStringLiteral("SELECT id, id_obj, name_obj, DATE_FORMAT(start_time, '%Y-%m-%d %H:%i:%s'), "
                                "id_schedule, name_schedule FROM schedule_objects WHERE active=TRUE ORDER BY id"))) {
         error_ = q.lastError().text();
@@ -68,7 +68,7 @@ QVector<mas_sched> ScheduleRunStore::loadActiveRuns(double* windowStart, QString
     }
     q.finish();
 
-    QSqlQuery ack(db_());
+    QSqlQuery ack(db_.database());
     ack.prepare(QStringLiteral("SELECT DATE_FORMAT(time_kvit, '%Y-%m-%d %H:%i:%s'), status, comment FROM schedule_kvit "
                                "WHERE id_schedule=? AND id_point=? ORDER BY id DESC LIMIT 1"));
     for (mas_sched& r : runs) {
@@ -125,7 +125,7 @@ QVector<mas_sched> ScheduleRunStore::loadActiveRuns(double* windowStart, QString
 
 bool ScheduleRunStore::isOpen(qint32 idObj, qint64 idSchedule)
 {
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     q.prepare(QStringLiteral("SELECT id FROM schedule_objects WHERE id_obj=? AND active=TRUE AND id_schedule=? LIMIT 1"));
     q.bindValue(0, idObj);
     q.bindValue(1, idSchedule);
@@ -139,7 +139,7 @@ bool ScheduleRunStore::isOpen(qint32 idObj, qint64 idSchedule)
 PutOnResult ScheduleRunStore::putOn(const RunStart& run, double start)
 {
     {
-        QSqlQuery q(db_());
+        QSqlQuery q(db_.database());
         q.prepare(QStringLiteral("SELECT id FROM schedule_objects WHERE id_obj=? AND active=TRUE AND id_schedule=? LIMIT 1"));
         q.bindValue(0, run.idObj);
         q.bindValue(1, run.idSchedule);
@@ -193,7 +193,7 @@ bool ScheduleRunStore::acknowledgePoint(qint64 idRun, int number, double when, c
                                         const QString& comment)
 {
     {
-        QSqlQuery q(db_());
+        QSqlQuery q(db_.database());
         q.prepare(QStringLiteral("SELECT id FROM schedule_objects WHERE id=? AND active=TRUE"));
         q.bindValue(0, idRun);
         if (!q.exec()) {

@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
 
 namespace corvane {
 
@@ -36,7 +35,7 @@ std::pair<double, double> datedRun(const QDate& date, double startValue, double 
 
 class ScheduleRunStore {
 public:
-    explicit ScheduleRunStore(std::function<QSqlDatabase()> db) : db_(std::move(db)), schedules_(db_) {}
+    explicit ScheduleRunStore(const DatabaseConnection& db) : db_(db), schedules_(db) {}
 
     QString lastError() const { return error_; }
 
@@ -65,7 +64,7 @@ public:
 private:
     bool exec(const QString& sql, const QVariantList& values, qint64* insertId = nullptr, int* affected = nullptr);
 
-    std::function<QSqlDatabase()> db_;
+    const DatabaseConnection& db_;
     ScheduleStore schedules_;
     QString error_;
 };

@@ -19,7 +19,7 @@ QString timeOfDay(double t)
 
 }  // namespace
 
-ScheduleRunsControl::ScheduleRunsControl(ScheduleRuns& runs, std::function<QSqlDatabase()> db, QObject* parent)
+ScheduleRunsControl::ScheduleRunsControl(ScheduleRuns& runs, const DatabaseConnection& db, QObject* parent)
     : QObject(parent), runs_(runs), store_(db), schedules_(db)
 {
 }
@@ -31,8 +31,7 @@ ScheduleRunsControl::~ScheduleRunsControl()
 
 void ScheduleRunsControl::line(const QString& text)
 {
-    if (statusLine)
-        statusLine(text);
+    emit statusLine(text);
 }
 
 void ScheduleRunsControl::refresh_mas_schedule()
@@ -72,8 +71,8 @@ bool ScheduleRunsControl::startCheck(bool onDemand)
     input.runs = runs_.activeRuns;
     input.windowStart = runs_.statusWindowStart;
     input.onDemand = onDemand;
-    if (checkSettings)
-        checkSettings(input);
+    if (checkSettings_)
+        checkSettings_->fill(input);
     input.generation = ++serial_;
     runs_.statusBusy = true;
     worker_ = new ScheduleStatusWorker(std::move(input));

@@ -11,22 +11,30 @@
 #include <QColor>
 #include <QObject>
 
-#include <functional>
 
 namespace corvane {
+
+// What a status check copies when it starts: the connection, the
+// data-source mode, the time zone, the capture radius and now.
+class StatusCheckSettings {
+public:
+    virtual ~StatusCheckSettings() = default;
+    virtual void fill(StatusCheckInput& input) = 0;
+};
 
 class ScheduleRunsControl : public QObject {
     Q_OBJECT
 public:
-    ScheduleRunsControl(ScheduleRuns& runs, std::function<QSqlDatabase()> db, QObject* parent = nullptr);
+    ScheduleRunsControl(ScheduleRuns& runs, const DatabaseConnection& db, QObject* parent = nullptr);
     ~ScheduleRunsControl() override;
 
     ScheduleRuns& runs() { return runs_; }
     ScheduleRunStore& store() { return store_; }
     ScheduleStore& schedules() { return schedules_; }
 
-    // Status lines (problems of the rebuild, failures of the commands).
-    std::function<void(const QString&)> statusLine;
+    // A status line (problems of the rebuild, failures of the commands);
+    // it goes out through statusLine.
+    void line(const QString& text);
 
     // Rebuilds activeRuns; a running check is ended first.
     void refresh_mas_schedule();
@@ -34,9 +42,8 @@ public:
     // The schedules by group for the put-on dialog.
     QVector<ScheduleGroupChoice> scheduleChoices();
 
-    // What a check copies when it starts: the connection, the data-source
-    // mode, the time zone, the capture radius and now.
-    std::function<void(StatusCheckInput&)> checkSettings;
+    // Where a check takes its settings; none: the input's defaults.
+    void setCheckSettings(StatusCheckSettings* settings) { checkSettings_ = settings; }
 
     // The periodic start, on each lamp tick while the status board is
     // shown: every 40th tick not spent waiting for a running check.
@@ -51,6 +58,8 @@ public:
     bool waitCheck(int timeoutMs = 30000);
 
 signals:
+    // A line for the status log.
+    void statusLine(const QString& text);
     // activeRuns was rebuilt.
     void runsRebuilt();
     // A check ended (applied, failed or stopped): the buttons come back.
@@ -59,9 +68,9 @@ signals:
     void statusesApplied(bool onDemand);
 
 private:
-    void line(const QString& text);
     void applyCheck(const StatusCheckResult& result);
 
+    StatusCheckSettings* checkSettings_ = nullptr;
     ScheduleStatusWorker* worker_ = nullptr;
     quint64 serial_ = 0;
 

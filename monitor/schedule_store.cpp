@@ -10,13 +10,13 @@ namespace corvane {
 
 bool ScheduleStore::exec(const QString& sql, const QVariantList& values, qint64* insertId, int* affected)
 {
-    return execBound(db_(), sql, values, &error_, insertId, affected);
+    return execBound(db_.database(), sql, values, &error_, insertId, affected);
 }
 
 QVector<ScheduleRow> ScheduleStore::schedules()
 {
     QVector<ScheduleRow> out;
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     if (!q.exec(QStringLiteral("SELECT s.id, s.name_schedule, s.interval1, s.interval2, s.plan_fuel, s.id_group, g.name "
                                "FROM schedule s LEFT JOIN schedule_groups g ON g.id = s.id_group ORDER BY s.id"))) {
         error_ = q.lastError().text();
@@ -79,7 +79,7 @@ bool ScheduleStore::deleteSchedule(qint64 id)
 QVector<ScheduleGroup> ScheduleStore::groups()
 {
     QVector<ScheduleGroup> out;
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     if (!q.exec(QStringLiteral("SELECT id, name FROM schedule_groups ORDER BY id"))) {
         error_ = q.lastError().text();
         return out;
@@ -110,7 +110,7 @@ bool ScheduleStore::deleteGroup(qint32 id)
 QVector<SchedulePoint> ScheduleStore::points(qint64 scheduleId)
 {
     QVector<SchedulePoint> out;
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     q.prepare(QStringLiteral("SELECT id, name_point, lat+0e0, lon+0e0, time_point, race FROM schedule_points "
                              "WHERE id_schedule=? ORDER BY id"));
     q.bindValue(0, scheduleId);
@@ -170,10 +170,9 @@ namespace {
 
 // The insert-before of both lists: the new entry and copies of the tail are
 // written first, the old tail rows go last, so no entry is ever missing.
-template <typename Row, typename Write>
-bool insertBefore(const QVector<Row>& rows, qint64 beforeId, const Row& fresh, Write write,
-                  const std::function<bool()>& fault, QString& error,
-                  const std::function<bool(const QVector<qint64>&)>& erase)
+template <typename Row, typename Write, typename Fault, typename Erase>
+bool insertBefore(const QVector<Row>& rows, qint64 beforeId, const Row& fresh, Write write, Fault fault,
+                  QString& error, Erase erase)
 {
     int cut = -1;
     for (int i = 0; i < rows.size(); ++i)
@@ -196,7 +195,7 @@ bool insertBefore(const QVector<Row>& rows, qint64 beforeId, const Row& fresh, W
         if (ok)
             written << id;
     }
-    if (ok && fault && fault()) {
+    if (ok && fault()) {
         ok = false;
         error = QStringLiteral("вставка прервана");
     }
@@ -216,13 +215,14 @@ bool ScheduleStore::insertPointBefore(qint64 scheduleId, qint64 beforeId, const 
     const QVector<SchedulePoint> rows = points(scheduleId);
     return insertBefore(
         rows, beforeId, p, [&](const SchedulePoint& r, qint64* id) { return writePoint(scheduleId, r, id); },
-        faultAfterWrite, error_, [this](const QVector<qint64>& ids) { return deletePoints(ids); });
+        [this] { return faultAfterWrite(); }, error_,
+        [this](const QVector<qint64>& ids) { return deletePoints(ids); });
 }
 
 QVector<ScheduleStop> ScheduleStore::stops(qint64 scheduleId)
 {
     QVector<ScheduleStop> out;
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     q.prepare(QStringLiteral("SELECT id, names, lon, lat FROM schedule_inter WHERE id_sched=? ORDER BY id"));
     q.bindValue(0, scheduleId);
     if (!q.exec()) {
@@ -251,7 +251,8 @@ bool ScheduleStore::insertStopBefore(qint64 scheduleId, qint64 beforeId, const S
     const QVector<ScheduleStop> rows = stops(scheduleId);
     return insertBefore(
         rows, beforeId, s, [&](const ScheduleStop& r, qint64* id) { return writeStop(scheduleId, r, id); },
-        faultAfterWrite, error_, [this](const QVector<qint64>& ids) { return deleteStops(ids); });
+        [this] { return faultAfterWrite(); }, error_,
+        [this](const QVector<qint64>& ids) { return deleteStops(ids); });
 }
 
 bool ScheduleStore::updateStop(const ScheduleStop& s)

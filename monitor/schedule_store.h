@@ -3,12 +3,13 @@
 // points of a schedule and its intermediate stops. Every row is addressed by
 // its id and every value is bound. A failing call returns false (or an
 // empty result) and leaves its reason in lastError().
+#include "shell/database_connection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QTime>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -52,7 +53,8 @@ struct ScheduleStop {
 
 class ScheduleStore {
 public:
-    explicit ScheduleStore(std::function<QSqlDatabase()> db) : db_(std::move(db)) {}
+    explicit ScheduleStore(const DatabaseConnection& db) : db_(db) {}
+    virtual ~ScheduleStore() = default;
 
     QString lastError() const { return error_; }
 
@@ -90,9 +92,11 @@ public:
     // Appends the stops of schedule `from` after those of `to`.
     bool pasteStops(qint64 from, qint64 to);
 
-    // Tests: called after an insert-before has written its new rows and
-    // before the old tail is deleted; true fails the command there.
-    std::function<bool()> faultAfterWrite;
+protected:
+    // Asked after an insert-before has written its new rows and before the
+    // old tail is deleted; true fails the command there (tests override it
+    // to show that no entry is lost).
+    virtual bool faultAfterWrite() { return false; }
 
 private:
     bool exec(const QString& sql, const QVariantList& values, qint64* insertId = nullptr, int* affected = nullptr);
@@ -100,7 +104,7 @@ private:
     bool writeStop(qint64 scheduleId, const ScheduleStop& s, qint64* id);
     bool deleteIds(const char* table, const QVector<qint64>& ids);
 
-    std::function<QSqlDatabase()> db_;
+    const DatabaseConnection& db_;
     QString error_;
 };
 

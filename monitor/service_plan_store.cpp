@@ -36,7 +36,7 @@ QString momentValue(double t)
 QVector<PlanItem> ServicePlanStore::read(const QString& where, const QVariantList& values)
 {
     QVector<PlanItem> out;
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     const BoundResult r = execBound(q,
                                     QStringLiteral("SELECT id, id_obj, descriptions, conditions, "
                                                    "DATE_FORMAT(dates, '%Y-%m-%d'), distances, stats, "
@@ -90,7 +90,7 @@ std::optional<PlanItem> ServicePlanStore::item(qint64 id)
 
 int ServicePlanStore::count()
 {
-    QSqlQuery q(db_());
+    QSqlQuery q(db_.database());
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM s_plan")) || !q.next()) {
         error_ = q.lastError().text();
         return 0;
@@ -101,7 +101,7 @@ int ServicePlanStore::count()
 qint64 ServicePlanStore::add(const PlanItem& item, double now)
 {
     const BoundResult r
-        = execBound(db_(),
+        = execBound(db_.database(),
                     QStringLiteral("INSERT INTO s_plan (id_obj, descriptions, conditions, "
                                    "dates, distances, stats, times, "
                                    "complete, probeg) VALUES (?, ?, ?, ?, ?, 0, ?, ?, 0)"),
@@ -117,7 +117,7 @@ qint64 ServicePlanStore::add(const PlanItem& item, double now)
 bool ServicePlanStore::update(const PlanItem& item)
 {
     const BoundResult r = execBound(
-        db_(),
+        db_.database(),
         QStringLiteral("UPDATE s_plan SET id_obj=?, descriptions=?, "
                        "conditions=?, dates=?, distances=? "
                        "WHERE id=?"),
@@ -131,7 +131,7 @@ bool ServicePlanStore::update(const PlanItem& item)
 
 bool ServicePlanStore::completeItem(qint64 id, double when, qint64 probeg)
 {
-    const BoundResult r = execBound(db_(), QStringLiteral("UPDATE s_plan SET stats=1, complete=?, probeg=? WHERE id=?"),
+    const BoundResult r = execBound(db_.database(), QStringLiteral("UPDATE s_plan SET stats=1, complete=?, probeg=? WHERE id=?"),
                                     {momentValue(when), probeg, id});
     if (!r.ok) {
         error_ = r.error;
@@ -142,7 +142,7 @@ bool ServicePlanStore::completeItem(qint64 id, double when, qint64 probeg)
 
 bool ServicePlanStore::remove(qint64 id)
 {
-    const BoundResult r = execBound(db_(), QStringLiteral("DELETE FROM s_plan WHERE id=?"), {id});
+    const BoundResult r = execBound(db_.database(), QStringLiteral("DELETE FROM s_plan WHERE id=?"), {id});
     if (!r.ok) {
         error_ = r.error;
         return false;

@@ -3,19 +3,19 @@
 // editing, completing and deleting them. Every value is bound; the
 // odometer is written as the integer it was converted to.
 #include "monitor/service_plan.h"
+#include "shell/database_connection.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 namespace corvane {
 
 class ServicePlanStore {
 public:
-    explicit ServicePlanStore(std::function<QSqlDatabase()> db) : db_(std::move(db)) {}
+    explicit ServicePlanStore(const DatabaseConnection& db) : db_(db) {}
 
     QString lastError() const { return error_; }
 
@@ -33,7 +33,7 @@ public:
 
 private:
     QVector<PlanItem> read(const QString& where, const QVariantList& values);
-    std::function<QSqlDatabase()> db_;
+    const DatabaseConnection& db_;
     QString error_;
 };
 

@@ -67,7 +67,8 @@ int main(int argc, char** argv)
         };
         static NoHost runsHost;
         static corvane::ScheduleRuns runs;
-        static corvane::ScheduleRunsControl runsControl(runs, [] { return QSqlDatabase(); });
+        static corvane::NamedConnection noDatabase{QString()};
+        static corvane::ScheduleRunsControl runsControl(runs, noDatabase);
         new corvane::ScheduleRunsPage(runsControl, runsHost, form1);
     }
     QString out;

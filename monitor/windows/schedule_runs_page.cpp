@@ -212,8 +212,7 @@ void ScheduleRunsPage::AdvGlowButton4Click()
     if (!ask_->askTakeOff(base, host_.timesAllowed(), &stop))
         return;
     if (!control_.store().takeOff(r.id_run, stop, host_.login())) {
-        if (control_.statusLine)
-            control_.statusLine(QStringLiteral("Расписания: постановка не снята: ") + control_.store().lastError());
+        control_.line(QStringLiteral("Расписания: постановка не снята: ") + control_.store().lastError());
     }
     control_.refresh_mas_schedule();
 }
@@ -240,8 +239,7 @@ void ScheduleRunsPage::kvit_point(int mode)
         return;
     const mas_sched& r = control_.runs().activeRuns[run];
     if (!control_.store().acknowledgePoint(r.id_run, point, when, host_.login(), mode, note)) {
-        if (control_.statusLine)
-            control_.statusLine(QStringLiteral("Расписания: точка не квитирована: ") + control_.store().lastError());
+        control_.line(QStringLiteral("Расписания: точка не квитирована: ") + control_.store().lastError());
         return;
     }
     control_.refresh_mas_schedule();

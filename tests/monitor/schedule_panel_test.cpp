@@ -6,6 +6,7 @@
 #include "monitor/windows/schedule_panel.h"
 #include "monitor/windows/tfmaddschedule.h"
 #include "monitor/windows/tfmschedulepoints.h"
+#include "shell/database_connection.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QComboBox>
@@ -68,6 +69,13 @@ struct Ask : ScheduleAsk {
     void showGroups() override { ++asked; }
 };
 
+// A store told to fail between writing its new rows and deleting the old.
+struct FaultyStore : ScheduleStore {
+    using ScheduleStore::ScheduleStore;
+    bool faultAfterWrite() override { return failAfterWrite; }
+    bool failAfterWrite = false;
+};
+
 class SchedulePanelTest : public test::SchemaDatabaseTest {
 protected:
     void SetUp() override
@@ -75,7 +83,8 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        store = std::make_unique<ScheduleStore>([this] { return db(); });
+        conn = std::make_unique<NamedConnection>(db());
+        store = std::make_unique<FaultyStore>(*conn);
         panel = std::make_unique<SchedulePanel>(*store, host);
         panel->setAsk(&ask);
     }
@@ -100,7 +109,8 @@ protected:
 
     Host host;
     Ask ask;
-    std::unique_ptr<ScheduleStore> store;
+    std::unique_ptr<NamedConnection> conn;  // outlives the stores that keep it
+    std::unique_ptr<FaultyStore> store;
     std::unique_ptr<SchedulePanel> panel;
 };
 
@@ -248,7 +258,7 @@ TEST_F(SchedulePanelTest, PointsAreAddedAtTheCurrentPointAndInsertedBeforeTheSel
     EXPECT_EQ(rows(panel->lvSchedPoints), (QStringList{"A", "N", "B"}));
 
     // A failure after the new rows: the list stays and a line says why.
-    store->faultAfterWrite = [] { return true; };
+    store->failAfterWrite = true;
     panel->selectRow(panel->lvSchedPoints, store->points(s)[0].id);
     panel->itInsertPrevClick();
     EXPECT_EQ(rows(panel->lvSchedPoints), (QStringList{"A", "N", "B"}));

@@ -5,6 +5,7 @@
 // schedule is gone.
 #include "monitor/schedule_run_store.h"
 #include "shell/daycount.h"
+#include "shell/database_connection.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QSqlQuery>
@@ -31,8 +32,9 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        store = std::make_unique<ScheduleRunStore>([this] { return db(); });
-        schedules = std::make_unique<ScheduleStore>([this] { return db(); });
+        conn = std::make_unique<NamedConnection>(db());
+        store = std::make_unique<ScheduleRunStore>(*conn);
+        schedules = std::make_unique<ScheduleStore>(*conn);
         group = schedules->addGroup(QStringLiteral("Город"));
         ScheduleRow row;
         row.name = QStringLiteral("Маршрут 1");
@@ -73,6 +75,7 @@ protected:
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
     }
 
+    std::unique_ptr<NamedConnection> conn;  // outlives the stores that keep it
     std::unique_ptr<ScheduleRunStore> store;
     std::unique_ptr<ScheduleStore> schedules;
     qint32 group = 0;

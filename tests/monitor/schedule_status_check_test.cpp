@@ -7,6 +7,7 @@
 #include "monitor/schedule_runs_control.h"
 #include "monitor/schedule_status_worker.h"
 #include "shell/daycount.h"
+#include "shell/database_connection.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -39,15 +40,10 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        control = std::make_unique<ScheduleRunsControl>(runs, [this] { return db(); });
-        control->statusLine = [this](const QString& l) { lines << l; };
-        control->checkSettings = [this](StatusCheckInput& in) {
-            in.connection = connection;
-            in.tzOffset = 0;
-            in.seasonalTime = false;
-            in.radiusMetres = 100;
-            in.now = now;
-        };
+        conn = std::make_unique<NamedConnection>(db());
+        control = std::make_unique<ScheduleRunsControl>(runs, *conn);
+        QObject::connect(control.get(), &ScheduleRunsControl::statusLine, [this](const QString& l) { lines << l; });
+        control->setCheckSettings(&checkSettings);
         connection = params();
         QObject::connect(control.get(), &ScheduleRunsControl::checkEnded, [this](bool) { ++ended; });
 
@@ -83,7 +79,23 @@ protected:
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
 
+    // The check's settings: the fixture's server, UTC, 100 m, `now`.
+    struct CheckSettings : StatusCheckSettings {
+        explicit CheckSettings(StatusCheckTest& t) : test(t) {}
+        void fill(StatusCheckInput& in) override
+        {
+            in.connection = test.connection;
+            in.tzOffset = 0;
+            in.seasonalTime = false;
+            in.radiusMetres = 100;
+            in.now = test.now;
+        }
+        StatusCheckTest& test;
+    };
+
     ScheduleRuns runs;
+    CheckSettings checkSettings{*this};
+    std::unique_ptr<NamedConnection> conn;  // outlives the stores that keep it
     std::unique_ptr<ScheduleRunsControl> control;
     ConnectionParams connection;
     double now = at(18, 0);

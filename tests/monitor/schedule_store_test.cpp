@@ -3,6 +3,7 @@
 // hold quoting characters, the insert-before that never loses a point, and
 // pasting a stop list.
 #include "monitor/schedule_store.h"
+#include "shell/database_connection.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QSqlQuery>
@@ -12,6 +13,13 @@ namespace CORVANE_TU {
 
 const QString kOddName = QStringLiteral("Маршрут \"7\" 'a'\\b;c");
 
+// A store told to fail between writing its new rows and deleting the old.
+struct FaultyStore : ScheduleStore {
+    using ScheduleStore::ScheduleStore;
+    bool faultAfterWrite() override { return failAfterWrite; }
+    bool failAfterWrite = false;
+};
+
 class ScheduleStoreTest : public test::SchemaDatabaseTest {
 protected:
     void SetUp() override
@@ -19,7 +27,8 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        store = std::make_unique<ScheduleStore>([this] { return db(); });
+        conn = std::make_unique<NamedConnection>(db());
+        store = std::make_unique<FaultyStore>(*conn);
     }
 
     qint64 count(const QString& sql)
@@ -58,7 +67,8 @@ protected:
         return p;
     }
 
-    std::unique_ptr<ScheduleStore> store;
+    std::unique_ptr<NamedConnection> conn;  // outlives the stores that keep it
+    std::unique_ptr<FaultyStore> store;
 };
 
 TEST_F(ScheduleStoreTest, NewEditAndDeleteWorkOnTheRowIdAndKeepTheStoredGroup)
@@ -185,14 +195,14 @@ TEST_F(ScheduleStoreTest, AFailureAfterTheNewRowsLeavesTheListAsItWas)
         ASSERT_TRUE(store->appendPoint(s, point(n, 1, 2, 3, false)));
         ASSERT_TRUE(store->appendStop(s, ScheduleStop{0, n, 1, 2}));
     }
-    store->faultAfterWrite = [] { return true; };
+    store->failAfterWrite = true;
     EXPECT_FALSE(store->insertPointBefore(s, store->points(s)[1].id, point("N", 1, 2, 3, false)));
     EXPECT_FALSE(store->lastError().isEmpty());
     EXPECT_EQ(pointNames(s), (QStringList{"A", "B", "C"}));
     EXPECT_FALSE(store->insertStopBefore(s, store->stops(s)[1].id, ScheduleStop{0, "N", 1, 2}));
     EXPECT_EQ(stopNames(s), (QStringList{"A", "B", "C"}));
 
-    store->faultAfterWrite = nullptr;
+    store->failAfterWrite = false;
     ASSERT_TRUE(store->insertStopBefore(s, store->stops(s)[1].id, ScheduleStop{0, "N", 3.123456789012, 4}));
     EXPECT_EQ(stopNames(s), (QStringList{"A", "N", "B", "C"}));
     EXPECT_DOUBLE_EQ(store->stops(s)[1].lon, 3.123456789012);
