@@ -26,14 +26,14 @@ AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
     if (layout)
         layout->addWidget(panel_);
     panel_->setSoundOn(app.settings.soundOn);
-    panel_->soundSwitched = [&app](bool on) {
+    QObject::connect(panel_, &AlarmPanel::soundSwitched, panel_, [&app](bool on) {
         app.settings.soundOn = on;
         app.seams.shell.save_params();
-    };
-    panel_->goToPoint = [this](double lon, double lat) {
+    });
+    QObject::connect(panel_, &AlarmPanel::pointChosen, panel_, [this](double lon, double lat) {
         monitor_.centreOn(lon, lat);
         monitor_.refresh_screen();
-    };
+    });
     app.seams.monitor.alarms = this;
     monitor_.lamps.lamps.parts.alarms = this;
     if (auto* statusBoard = app.forms.fmStatObjects.data()) {

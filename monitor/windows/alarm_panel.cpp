@@ -233,8 +233,7 @@ void AlarmPanel::connectControls()
     connect(chgrKvit, &QCheckBox::clicked, this, &AlarmPanel::chgrKvitClick);
     connect(btSound, &QToolButton::clicked, this, [this](bool on) {
         setSoundOn(on);
-        if (soundSwitched)
-            soundSwitched(on);
+        emit soundSwitched(on);
     });
     connect(&list_, &AlarmList::changed, this, &AlarmPanel::showTotals);
     // The totals are composed of named texts: composed again in the new
@@ -300,8 +299,8 @@ void AlarmPanel::AdvGlowButton27Click()
 void AlarmPanel::AdvGlowButton8Click()
 {
     const AlarmPlace p = list_.alarmPoint(selectedRow());
-    if (p.found() && goToPoint)
-        goToPoint(p.lon, p.lat);
+    if (p.found())
+        emit pointChosen(p.lon, p.lat);
 }
 
 void AlarmPanel::chgrKvitClick()

@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -49,10 +47,6 @@ class AlarmPanel : public QWidget {
 public:
     AlarmPanel(AlarmList& list, QWidget* parent = nullptr);
 
-    // The map goes to a point ("Перейти к точке"); the sound switch changed.
-    std::function<void(double lon, double lat)> goToPoint;
-    std::function<void(bool on)> soundSwitched;
-
     // The controls from the list's filter (after reset_alarm) and back.
     void showFilter();
     void takeFilter();
@@ -86,6 +80,12 @@ public:
     QPushButton* AdvGlowButton8 = nullptr;
     QToolButton* btSound = nullptr;
     QTableView* lvAlarm = nullptr;
+
+signals:
+    // "Перейти к точке": the map should go to this point.
+    void pointChosen(double lon, double lat);
+    // The user switched the sound on or off.
+    void soundSwitched(bool on);
 
 private:
     // The parts of the panel, built in this order by the constructor.
