@@ -47,19 +47,24 @@ TfmExpImp::TfmExpImp(QWidget* parent) : QDialog(parent)
     connect(AdvGlowButton1, &QToolButton::clicked, this, [this] { AdvGlowButton1Click(); });
     connect(btExportGoogle, &QToolButton::clicked, this, [this] { btExportGoogleClick(); });
     connect(AdvGlowButton2, &QToolButton::clicked, this, &QDialog::reject);
+}
 
-    chooseKml = [this] {
+QString TfmExpImp::choose(TrackFile which)
+{
+    if (chooser_)
+        return chooser_->choose(which);
+    switch (which) {
+    case TrackFile::KmlToWrite:
         return QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в Google Earth"), QString(),
                                             QStringLiteral("Google Earth (*.kml)"));
-    };
-    choosePltToWrite = [this] {
+    case TrackFile::PltToWrite:
         return QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в OziEplorer"), QString(),
                                             QStringLiteral("OziExplorer (*.plt)"));
-    };
-    choosePltToRead = [this] {
+    case TrackFile::PltToRead:
         return QFileDialog::getOpenFileName(this, QStringLiteral("Импорт трека OziEplorer"), QString(),
                                             QStringLiteral("OziExplorer (*.plt)"));
-    };
+    }
+    return {};
 }
 
 bool TfmExpImp::writeFile(const QString& path, const QByteArray& bytes)
@@ -88,7 +93,7 @@ void TfmExpImp::btExportGoogleClick()
 {
     if (!host_ || host_->trackPoints().empty())
         return;
-    const QString path = withSuffix(chooseKml ? chooseKml() : QString(), QStringLiteral("kml"));
+    const QString path = withSuffix(choose(TrackFile::KmlToWrite), QStringLiteral("kml"));
     if (path.isEmpty())
         return;
     const auto [start, end] = host_->selectionPeriod();
@@ -101,7 +106,7 @@ void TfmExpImp::btOziClick()
 {
     if (!host_ || exportedPositions(host_->trackPoints(), false).empty())
         return;
-    const QString path = withSuffix(choosePltToWrite ? choosePltToWrite() : QString(), QStringLiteral("plt"));
+    const QString path = withSuffix(choose(TrackFile::PltToWrite), QStringLiteral("plt"));
     if (path.isEmpty())
         return;
     if (!writeFile(path, pltText(host_->trackPoints(), chSort->isChecked())))
@@ -118,7 +123,7 @@ void TfmExpImp::AdvGlowButton1Click()
         host_->status(QStringLiteral("Импорт трека из файла \"OziExplorer\": не выбран объект"));
         return;
     }
-    const QString path = choosePltToRead ? choosePltToRead() : QString();
+    const QString path = choose(TrackFile::PltToRead);
     if (path.isEmpty())
         return;
     QFile file(path);

@@ -8,8 +8,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QToolButton;
 
@@ -42,6 +40,18 @@ public:
     virtual void fileFailed(const QString& message) = 0;
 };
 
+// The dialog's three files: the KML to write (`save`), the track point
+// file to write (`save2`) and the track file to read (`open2`).
+enum class TrackFile { KmlToWrite, PltToWrite, PltToRead };
+
+// Asks the user for a file; an empty path when cancelled. The dialog asks
+// through its own file dialogs unless one is set (tests answer here).
+class TrackFileChooser {
+public:
+    virtual ~TrackFileChooser() = default;
+    virtual QString choose(TrackFile which) = 0;
+};
+
 class TfmExpImp : public QDialog {
     Q_OBJECT
 public:
@@ -53,10 +63,7 @@ public:
     void btOziClick();
     void AdvGlowButton1Click();
 
-    // The file dialogs `save`, `save2` and `open2`: a path, empty when cancelled.
-    std::function<QString()> chooseKml;
-    std::function<QString()> choosePltToWrite;
-    std::function<QString()> choosePltToRead;
+    void setFileChooser(TrackFileChooser* chooser) { chooser_ = chooser; }
 
     QCheckBox* chSort = nullptr;
     QToolButton* btOzi = nullptr;
@@ -66,8 +73,11 @@ public:
 
 private:
     bool writeFile(const QString& path, const QByteArray& bytes);
+    // The chosen file: through the chooser when set, else a file dialog.
+    QString choose(TrackFile which);
 
     TrackExchangeHost* host_ = nullptr;
+    TrackFileChooser* chooser_ = nullptr;
 };
 
 }  // namespace corvane

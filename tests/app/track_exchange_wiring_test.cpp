@@ -50,6 +50,7 @@ protected:
         wired = std::make_unique<WiredProgram>(*app, *form1);
         dialog = app->window<TfmExpImp>(u"fmExpImp");
         ASSERT_NE(dialog, nullptr);
+        dialog->setFileChooser(&files);
         Selection& s = wired->monitor().monitor.selection;
         for (int i = 0; i < 3; ++i) {
             TrackPoint p;
@@ -77,6 +78,16 @@ protected:
     TForm1* form1 = nullptr;
     std::unique_ptr<WiredProgram> wired;
     TfmExpImp* dialog = nullptr;
+    // Answers every file dialog with `path` and keeps what was asked.
+    struct Files : TrackFileChooser {
+        QString choose(TrackFile which) override
+        {
+            asked << which;
+            return path;
+        }
+        QString path;
+        QList<TrackFile> asked;
+    } files;
     QStringList balloons;
     QStringList titles;
 };
@@ -86,7 +97,7 @@ TEST_F(TrackExchangeWiringTest, TheRibbonButtonOpensTheDialogWhoseExportWritesTh
     auto* button = form1->findChild<QToolButton*>(QStringLiteral("btExportGoogle"));
     ASSERT_NE(button, nullptr);
     const QString path = home.filePath(QStringLiteral("track"));
-    dialog->choosePltToWrite = [&] { return path; };
+    files.path = path;
     bool shown = false;
     QTimer::singleShot(0, dialog, [&] {
         shown = dialog->isVisible();
@@ -95,6 +106,7 @@ TEST_F(TrackExchangeWiringTest, TheRibbonButtonOpensTheDialogWhoseExportWritesTh
     });
     button->click();
     EXPECT_TRUE(shown);
+    EXPECT_EQ(files.asked, QList<TrackFile>{TrackFile::PltToWrite});
     QFile f(path + QStringLiteral(".plt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
@@ -122,13 +134,14 @@ class TrackExportInterop : public TrackExchangeWiringTest {};
 TEST_F(TrackExportInterop, OgrinfoAndGpsbabelReadTheKmlTheDialogWrites)
 {
     const QString path = home.filePath(QStringLiteral("track.kml"));
-    dialog->chooseKml = [&] { return path; };
+    files.path = path;
     QTimer::singleShot(0, dialog, [&] {
         dialog->btExportGoogle->click();
         dialog->AdvGlowButton2->click();
     });
     form1->findChild<QToolButton*>(QStringLiteral("btExportGoogle"))->click();
     ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(files.asked, QList<TrackFile>{TrackFile::KmlToWrite});
 
     const QString info = readBy(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), path});
     EXPECT_EQ(info.count(QStringLiteral("LINESTRING")), 1) << info.toStdString();
@@ -152,7 +165,7 @@ TEST_F(TrackExchangeWiringTest, AnImportWithoutTheDatabaseSaysSoAndGivesTheContr
     f.write("OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
             "0,3,8323298,x,0,0,2,8421376\r\n1\r\n55.7,37.6,0,0,45356.5\r\n");
     f.close();
-    dialog->choosePltToRead = [&] { return f.fileName(); };
+    files.path = f.fileName();
     dialog->AdvGlowButton1Click();
     EXPECT_FALSE(app->session.processingShown);
     EXPECT_TRUE(form1->findChild<QToolButton*>(QStringLiteral("btSelect"))->isEnabled());
@@ -182,7 +195,7 @@ TEST_F(TrackExchangeWiringTest, AnImportThatStoredNothingIsNotReportedAsDone)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
-        dialog->choosePltToRead = [&] { return f.fileName(); };
+        files.path = f.fileName();
         dialog->AdvGlowButton1Click();
         ASSERT_EQ(balloons.size(), 1);
         EXPECT_NE(titles[0], QString::fromUtf8(kTitleDone));
