@@ -43,8 +43,7 @@ int zoomedScale(int scale, int step)
     return std::clamp(scale + step, kGraphScaleMin, kGraphScaleMax);
 }
 
-GraphLayout graphLayout(const QVector<mas_sched>& runs, int scale, int imageWidth,
-                        const std::function<std::optional<GraphObject>(qint32)>& objectOf)
+GraphLayout graphLayout(const QVector<mas_sched>& runs, int scale, int imageWidth, GraphObjects& objects)
 {
     GraphLayout out;
     double longest = 0;
@@ -76,7 +75,7 @@ GraphLayout graphLayout(const QVector<mas_sched>& runs, int scale, int imageWidt
         b.length = s;
         b.lineEnd = int(std::nearbyint(scale * s)) + 4;
         b.thickSeparator = i == runs.size() - 1 || runs[i + 1].group_id != r.group_id;
-        const std::optional<GraphObject> o = objectOf ? objectOf(r.id_obj) : std::nullopt;
+        const std::optional<GraphObject> o = objects.objectOf(r.id_obj);
         if (o) {
             double b1 = -1;
             const int k = nearestSegment(r.stops, o->lon, o->lat, &b1);

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -65,10 +64,16 @@ QVector<double> stopDistances(const QVector<sched>& stops);
 // ends, b1 and b2; -1 with fewer than two stops. Ties keep the earlier one.
 int nearestSegment(const QVector<sched>& stops, double lon, double lat, double* b1 = nullptr, double* b2 = nullptr);
 
-// The layout of all bands. objectOf answers the last entry of the objects
-// with that id, or nothing.
-GraphLayout graphLayout(const QVector<mas_sched>& runs, int scale, int imageWidth,
-                        const std::function<std::optional<GraphObject>(qint32)>& objectOf);
+// Where the layout finds the objects of the runs.
+class GraphObjects {
+public:
+    virtual ~GraphObjects() = default;
+    // The last entry of the objects with that id, or nothing.
+    virtual std::optional<GraphObject> objectOf(qint32 idObj) = 0;
+};
+
+// The layout of all bands.
+GraphLayout graphLayout(const QVector<mas_sched>& runs, int scale, int imageWidth, GraphObjects& objects);
 
 // The band under a picture row, counted from 0 (may be past the last).
 inline int bandAt(int y) { return y / kGraphBand; }

@@ -132,35 +132,27 @@ int planStatus(const PlanItem& item, double c, double today)
     }
 }
 
-PlanCounts countPlans(const QVector<PlanItem>& open, const std::function<std::optional<double>(qint32)>& odometer,
-                      double today)
+void countPlan(PlanCounts& n, const PlanItem& item, std::optional<double> odometer, double today)
 {
-    PlanCounts n;
-    for (const PlanItem& item : open) {
-        if (item.stats != 0)
-            continue;
-        const std::optional<double> c = odometer ? odometer(item.idObj) : std::nullopt;
-        bool overdueByOdometer = false;
-        bool dueByOdometer = false;
-        if (c && (item.conditions == 1 || item.conditions == 3)) {
-            const Part p = odometerPart(item, *c);
-            dueByOdometer = p == Part::Due;
-            overdueByOdometer = p == Part::Overdue;
-        }
-        if (item.conditions == 1) {
-            n.dueToday += dueByOdometer;
-            n.overdue += overdueByOdometer;
-            continue;
-        }
-        if (item.conditions != 2 && item.conditions != 3)
-            continue;
-        const Part date = datePart(item, today);
-        if (overdueByOdometer || date == Part::Overdue)
-            ++n.overdue;
-        else if (dueByOdometer || date == Part::Due)
-            ++n.dueToday;
+    bool overdueByOdometer = false;
+    bool dueByOdometer = false;
+    if (odometer && (item.conditions == 1 || item.conditions == 3)) {
+        const Part p = odometerPart(item, *odometer);
+        dueByOdometer = p == Part::Due;
+        overdueByOdometer = p == Part::Overdue;
     }
-    return n;
+    if (item.conditions == 1) {
+        n.dueToday += dueByOdometer;
+        n.overdue += overdueByOdometer;
+        return;
+    }
+    if (item.conditions != 2 && item.conditions != 3)
+        return;
+    const Part date = datePart(item, today);
+    if (overdueByOdometer || date == Part::Overdue)
+        ++n.overdue;
+    else if (dueByOdometer || date == Part::Due)
+        ++n.dueToday;
 }
 
 QString plan_condition_text(const PlanItem& item, double c, double today)

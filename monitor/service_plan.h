@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -37,11 +36,22 @@ struct PlanCounts {
     int overdue = 0;
     int dueToday = 0;
 };
-// check_plan over the open items; `odometer` answers none for an object
-// that is not loaded, whose items then count by date only (an odometer
+// One open item's part of check_plan; `odometer` is none for an object
+// that is not loaded, whose item then counts by date only (an odometer
 // condition alone counts nothing).
-PlanCounts countPlans(const QVector<PlanItem>& open, const std::function<std::optional<double>(qint32)>& odometer,
-                      double today);
+void countPlan(PlanCounts& n, const PlanItem& item, std::optional<double> odometer, double today);
+
+// check_plan over the open items: `odometer(idObj)` gives the
+// std::optional<double> odometer of each item's object.
+template <class Odometer>
+PlanCounts countPlans(const QVector<PlanItem>& open, Odometer&& odometer, double today)
+{
+    PlanCounts n;
+    for (const PlanItem& item : open)
+        if (item.stats == 0)
+            countPlan(n, item, odometer(item.idObj), today);
+    return n;
+}
 
 // The condition text (item string 3), the HTML status line (the preview
 // line) and the plain status text of the print.

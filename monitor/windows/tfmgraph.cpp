@@ -176,8 +176,7 @@ void TfmGraph::refresh_scr()
         return;
     }
     const QVector<mas_sched>& runs = host_->runs();
-    layout_ = graphLayout(runs, graphScale, viewSize().width(),
-                          [this](qint32 id) { return host_->objectOf(id); });
+    layout_ = graphLayout(runs, graphScale, viewSize().width(), *host_);
     rightwards_.fill(false, layout_.bands.size());
     for (int i = 0; i < layout_.bands.size() && i < runs.size(); ++i) {
         const GraphBandLayout& b = layout_.bands[i];

@@ -16,11 +16,9 @@ class QPushButton;
 namespace corvane {
 
 // What the graph reads of the program.
-class GraphHost {
+class GraphHost : public GraphObjects {
 public:
-    virtual ~GraphHost() = default;
     virtual const QVector<mas_sched>& runs() = 0;
-    virtual std::optional<GraphObject> objectOf(qint32 idObj) = 0;
     virtual std::optional<GraphPosition> positionOf(qint32 idObj) = 0;
     // The object's position before its last one (for its direction).
     virtual std::optional<std::pair<double, double>> previousPosition(qint32 idObj) = 0;

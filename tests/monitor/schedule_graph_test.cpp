@@ -41,7 +41,7 @@ mas_sched run(qint32 obj, qint32 group, const QVector<double>& stopsKm)
     return r;
 }
 
-struct Objects {
+struct Objects : GraphObjects {
     QMap<qint32, GraphObject> at;
     void place(qint32 id, double km)
     {
@@ -53,20 +53,18 @@ struct Objects {
         o.lat = 0;
         at[id] = o;
     }
-    std::function<std::optional<GraphObject>(qint32)> fn()
+    std::optional<GraphObject> objectOf(qint32 id) override
     {
-        return [this](qint32 id) -> std::optional<GraphObject> {
-            if (!at.contains(id))
-                return std::nullopt;
-            return at[id];
-        };
+        if (!at.contains(id))
+            return std::nullopt;
+        return at[id];
     }
 };
 
 TEST(ScheduleGraph, TwentyFiveKilometresAtScale80EndAt2004InA2100PixelPicture)
 {
     Objects objects;
-    const GraphLayout l = graphLayout({run(1, 1, {0, 10, 25})}, 80, 800, objects.fn());
+    const GraphLayout l = graphLayout({run(1, 1, {0, 10, 25})}, 80, 800, objects);
     ASSERT_EQ(l.bands.size(), 1);
     EXPECT_EQ(l.bands[0].lineEnd, 2004);
     EXPECT_EQ(l.width, 2100);
@@ -76,7 +74,7 @@ TEST(ScheduleGraph, TwentyFiveKilometresAtScale80EndAt2004InA2100PixelPicture)
     EXPECT_TRUE(l.bands[0].stops[1].upper);
     EXPECT_FALSE(l.bands[0].stops[2].upper);
     // A wider image keeps its width.
-    EXPECT_EQ(graphLayout({run(1, 1, {0, 10})}, 80, 1200, objects.fn()).width, 1200);
+    EXPECT_EQ(graphLayout({run(1, 1, {0, 10})}, 80, 1200, objects).width, 1200);
 }
 
 TEST(ScheduleGraph, ObjectsOnTheirRouteAtAStopAndPastTheEnd)
@@ -96,7 +94,7 @@ TEST(ScheduleGraph, ObjectsOnTheirRouteAtAStopAndPastTheEnd)
     for (const Case& c : cases) {
         Objects objects;
         objects.place(1, c.km);
-        const GraphLayout l = graphLayout({run(1, 1, {0, 10, 25})}, 80, 800, objects.fn());
+        const GraphLayout l = graphLayout({run(1, 1, {0, 10, 25})}, 80, 800, objects);
         const GraphBandLayout& b = l.bands[0];
         EXPECT_TRUE(b.hasObject) << c.name;
         EXPECT_EQ(b.onRoute, c.onRoute) << c.name;
@@ -109,16 +107,16 @@ TEST(ScheduleGraph, ObjectsOnTheirRouteAtAStopAndPastTheEnd)
     }
     // Without the object, or with one stop, no marker and no caption.
     Objects none;
-    EXPECT_FALSE(graphLayout({run(1, 1, {0, 10})}, 80, 800, none.fn()).bands[0].hasObject);
+    EXPECT_FALSE(graphLayout({run(1, 1, {0, 10})}, 80, 800, none).bands[0].hasObject);
     Objects one;
     one.place(1, 0);
-    EXPECT_FALSE(graphLayout({run(1, 1, {0})}, 80, 800, one.fn()).bands[0].hasObject);
+    EXPECT_FALSE(graphLayout({run(1, 1, {0})}, 80, 800, one).bands[0].hasObject);
 }
 
 TEST(ScheduleGraph, ThickSeparatorsEndEachGroupAndZoomStaysInBounds)
 {
     Objects objects;
-    const GraphLayout l = graphLayout({run(1, 1, {0, 5}), run(2, 1, {0, 5}), run(3, 2, {0, 5})}, 80, 800, objects.fn());
+    const GraphLayout l = graphLayout({run(1, 1, {0, 5}), run(2, 1, {0, 5}), run(3, 2, {0, 5})}, 80, 800, objects);
     ASSERT_EQ(l.bands.size(), 3);
     EXPECT_FALSE(l.bands[0].thickSeparator);
     EXPECT_TRUE(l.bands[1].thickSeparator);
@@ -164,7 +162,7 @@ struct Host : GraphHost {
     Objects objects;
     std::optional<std::pair<double, double>> before;
     const QVector<mas_sched>& runs() override { return list; }
-    std::optional<GraphObject> objectOf(qint32 id) override { return objects.fn()(id); }
+    std::optional<GraphObject> objectOf(qint32 id) override { return objects.objectOf(id); }
     std::optional<GraphPosition> positionOf(qint32) override { return GraphPosition(); }
     std::optional<std::pair<double, double>> previousPosition(qint32) override { return before; }
     QColor routeColour() override { return QColor(255, 255, 0); }

@@ -126,9 +126,9 @@ TEST(ServicePlan, CompletedItemsAndObjectsNotLoaded)
     EXPECT_EQ(plan_item_html(done, 0, kNow),
               QStringLiteral("<b><font color=\"#1a9975\">Выполнено05-03-2024 09:00:00, на пробеге15020км</font></b>")
                   + kAdded);
-    EXPECT_EQ(countPlans({done}, {}, kNow).overdue, 0);
     // An object that is not loaded: its date still counts, its odometer not.
     const auto none = [](qint32) -> std::optional<double> { return std::nullopt; };
+    EXPECT_EQ(countPlans({done}, none, kNow).overdue, 0);
     const PlanCounts n = countPlans({item(1, 10, 0), item(2, 0, kToday)}, none, kNow);
     EXPECT_EQ(n.overdue, 0);
     EXPECT_EQ(n.dueToday, 1);
