@@ -65,23 +65,38 @@ private:
     ViewsWiring& owner_;
 };
 
+namespace {
+
+// The all-vehicles layer's map: the base map's projection at the renderer's
+// zoom, and the renderer's current point.
+class LayerMap final : public AllVehiclesMap {
+public:
+    LayerMap(MapWiring& map, const Settings& settings) : map_(map), settings_(settings) {}
+
+    bool worldPixel(double lon, double lat, qint64& x, qint64& y) const override
+    {
+        WorldPixel p;
+        if (!calc_xy(lon, lat, map_.map.curZoom, settings_.baseMapType, p))
+            return false;
+        x = p.x;
+        y = p.y;
+        return true;
+    }
+
+    std::pair<double, double> currentPoint() const override { return {map_.map.curLon, map_.map.curLat}; }
+
+private:
+    MapWiring& map_;
+    const Settings& settings_;
+};
+
+}  // namespace
+
 ViewsWiring::ViewsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Objects& objects)
     : allVehicles(app.settings), app_(app), form_(&form), map_(map), monitor_(monitor), objects_(objects),
       context_(std::make_unique<QObject>())
 {
-    MapWiring* m = &map_;
-    Settings* settings = &app_.settings;
-    layer_ = std::make_unique<AllVehiclesLayer>(
-        allVehicles,
-        [m, settings](double lon, double lat, qint64& x, qint64& y) {
-            WorldPixel p;
-            if (!calc_xy(lon, lat, m->map.curZoom, settings->baseMapType, p))
-                return false;
-            x = p.x;
-            y = p.y;
-            return true;
-        },
-        [m] { return std::make_pair(m->map.curLon, m->map.curLat); });
+    layer_ = std::make_unique<AllVehiclesLayer>(allVehicles, std::make_unique<LayerMap>(map_, app_.settings));
     map_.map.layers.add(*layer_);
     hints_ = std::make_unique<VehicleHints>(allVehicles);
     map_.hints.sources.vehicles.records = hints_.get();

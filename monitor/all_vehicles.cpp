@@ -89,20 +89,9 @@ QString AllVehicles::labelText(const AllVehicleEntry& e) const
     return text;
 }
 
-void AllVehicles::refresh_all(QPainter& canvas, qint64 originX, qint64 originY, QSize size,
-                              const std::function<bool(double, double, qint64&, qint64&)>& worldPixel,
-                              double curLon, double curLat) const
+bool AllVehicles::viewOn() const
 {
-    if (!settings_.allObjectsMode)
-        return;
-    for (const AllVehicleEntry& e : entries) {
-        if (!e.shown)
-            continue;
-        qint64 wx = 0, wy = 0;
-        if (!worldPixel(e.last.lon, e.last.lat, wx, wy))
-            continue;
-        drawEntry(canvas, e, wx - originX, wy - originY, size, curLon, curLat);
-    }
+    return settings_.allObjectsMode;
 }
 
 void AllVehicles::drawEntry(QPainter& canvas, const AllVehicleEntry& e, qint64 x0, qint64 y0, QSize size,
@@ -180,8 +169,11 @@ void AllVehicles::drawEntry(QPainter& canvas, const AllVehicleEntry& e, qint64 x
 
 void AllVehiclesLayer::draw(const LayerCanvas& c)
 {
-    const auto [lon, lat] = currentPoint_();
-    view_.refresh_all(c.painter, c.originX, c.originY, c.area.size(), worldPixel_, lon, lat);
+    const auto [lon, lat] = map_->currentPoint();
+    const AllVehiclesMap& map = *map_;
+    view_.refresh_all(
+        c.painter, c.originX, c.originY, c.area.size(),
+        [&map](double lon, double lat, qint64& x, qint64& y) { return map.worldPixel(lon, lat, x, y); }, lon, lat);
 }
 
 }  // namespace corvane

@@ -13,7 +13,8 @@
 
 #include <QString>
 
-#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -60,37 +61,55 @@ public:
     QString labelText(const AllVehicleEntry& e) const;
 
     // refresh_all: the shown entries on a canvas whose top-left corner is
-    // the world pixel (originX, originY), `size` big; `worldPixel` gives a
-    // place's world pixel, (curLon, curLat) is the map's current point.
-    void refresh_all(QPainter& canvas, qint64 originX, qint64 originY, QSize size,
-                     const std::function<bool(double lon, double lat, qint64& x, qint64& y)>& worldPixel,
-                     double curLon, double curLat) const;
+    // the world pixel (originX, originY), `size` big;
+    // `worldPixel(lon, lat, qint64& x, qint64& y)` gives a place's world
+    // pixel (false: none), (curLon, curLat) is the map's current point.
+    template <class WorldPixel>
+    void refresh_all(QPainter& canvas, qint64 originX, qint64 originY, QSize size, const WorldPixel& worldPixel,
+                     double curLon, double curLat) const
+    {
+        if (!viewOn())
+            return;
+        for (const AllVehicleEntry& e : entries) {
+            if (!e.shown)
+                continue;
+            qint64 wx = 0, wy = 0;
+            if (!worldPixel(e.last.lon, e.last.lat, wx, wy))
+                continue;
+            drawEntry(canvas, e, wx - originX, wy - originY, size, curLon, curLat);
+        }
+    }
 
 private:
+    bool viewOn() const;  // allObjectsMode
     void drawEntry(QPainter& canvas, const AllVehicleEntry& e, qint64 x0, qint64 y0, QSize size, double curLon,
                    double curLat) const;
 
     const Settings& settings_;
 };
 
+// What the layer reads of the map.
+class AllVehiclesMap {
+public:
+    virtual ~AllVehiclesMap() = default;
+    // A place's world pixel at the map's zoom; false when it has none.
+    virtual bool worldPixel(double lon, double lat, qint64& x, qint64& y) const = 0;
+    // The map's current point (lon, lat).
+    virtual std::pair<double, double> currentPoint() const = 0;
+};
+
 // The view's layer on the map.
 class AllVehiclesLayer : public MapLayer {
 public:
-    using WorldPixelFn = std::function<bool(double lon, double lat, qint64& x, qint64& y)>;
-    using CurrentPointFn = std::function<std::pair<double, double>()>;
-    AllVehiclesLayer(AllVehicles& view, WorldPixelFn worldPixel, CurrentPointFn currentPoint)
-        : MapLayer(LayerSlot::AllObjects),
-          view_(view),
-          worldPixel_(std::move(worldPixel)),
-          currentPoint_(std::move(currentPoint))
+    AllVehiclesLayer(AllVehicles& view, std::unique_ptr<AllVehiclesMap> map)
+        : MapLayer(LayerSlot::AllObjects), view_(view), map_(std::move(map))
     {
     }
     void draw(const LayerCanvas& c) override;
 
 private:
     AllVehicles& view_;
-    WorldPixelFn worldPixel_;
-    CurrentPointFn currentPoint_;
+    std::unique_ptr<AllVehiclesMap> map_;
 };
 
 }  // namespace corvane
