@@ -4,8 +4,9 @@
 
 namespace corvane {
 
-void copyTrackSettings(const TrackSettingsReader& read, Settings& s)
+void copyTrackSettings(const TrackSettingsControls& controls, Settings& s)
 {
+    const auto read = [&controls](const QString& name, ControlKind kind) { return controls.value(name, kind); };
     for (const ControlBinding& b : controlBindings())
         if (QLatin1String(b.window) == QLatin1String(kTrackSettingsWindow))
             storeBinding(s, b.setting, read(b.control, b.kind));

@@ -9,17 +9,21 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 
 namespace corvane {
 
 inline constexpr char kTrackSettingsWindow[] = "fmSetGPS";
 
-// A control's value by object name; invalid when the control is missing.
-using TrackSettingsReader = std::function<QVariant(const QString& control, ControlKind kind)>;
+// The track settings window's controls as the copy reads them.
+class TrackSettingsControls {
+public:
+    virtual ~TrackSettingsControls() = default;
+    // A control's value by object name; invalid when the control is missing.
+    virtual QVariant value(const QString& control, ControlKind kind) const = 0;
+};
 
 // TeButton4Click's copy: the controls into the settings (nothing is saved).
-void copyTrackSettings(const TrackSettingsReader& read, Settings& settings);
+void copyTrackSettings(const TrackSettingsControls& controls, Settings& settings);
 
 // cbTimeChange: spTime is enabled for the last period item ("По выбору
 // пользователя", index 6) and when no item is chosen.

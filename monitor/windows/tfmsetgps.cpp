@@ -466,8 +466,7 @@ QVariant TfmSetGPS::readControl(const QString& name, int kind) const
 
 void TfmSetGPS::TeButton4Click()
 {
-    copyTrackSettings([this](const QString& name, ControlKind kind) { return readControl(name, int(kind)); },
-                      settings_);
+    copyTrackSettings(*this, settings_);
     seams_.shell.save_params();
     seams_.map.clear_image();
     seams_.map.refresh_screen();

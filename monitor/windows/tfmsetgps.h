@@ -4,6 +4,8 @@
 // writes them at start-up) and "Применить" on each page copies them back,
 // stores every setting and redraws the map. A colour swatch is stored as
 // soon as it is chosen.
+#include "monitor/track_settings.h"
+
 #include <QDialog>
 #include <QLabel>
 
@@ -44,7 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-class TfmSetGPS : public QDialog {
+class TfmSetGPS : public QDialog, private TrackSettingsControls {
     Q_OBJECT
 public:
     explicit TfmSetGPS(App& app, QWidget* parent = nullptr);
@@ -103,6 +105,8 @@ private:
     // The six swatch handlers (Image2Click, ...): one pattern.
     void swatchClick(ColourSwatch* swatch, qint32 Settings::*setting);
     QVariant readControl(const QString& name, int kind) const;
+    // TrackSettingsControls: this window's controls.
+    QVariant value(const QString& control, ControlKind kind) const override { return readControl(control, int(kind)); }
 
     App& app_;
     Settings& settings_;
