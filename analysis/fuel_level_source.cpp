@@ -70,7 +70,7 @@ void FuelLevelSource::start(const FuelPeriodKey& key)
 {
     running_ = key;
     ++readings_;
-    const ConnectionParams params = connection_ ? connection_() : ConnectionParams();
+    const ConnectionParams params = connection_ ? connection_->connection() : ConnectionParams();
     auto entry = std::make_shared<Entry>();
     entry->key = key;
     entry->epoch = epoch_;

@@ -12,7 +12,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,8 +35,9 @@ public:
     // Waits for a running worker.
     ~FuelLevelSource() override;
 
-    // The parameters of the worker's connection, taken when it starts.
-    void setConnection(std::function<ConnectionParams()> connection) { connection_ = std::move(connection); }
+    // Where the worker's connection parameters come from, asked when it
+    // starts; none: the default parameters.
+    void setConnection(ConnectionSource* connection) { connection_ = connection; }
 
     // The summary of `key` when it has been read; otherwise none, and the
     // reading starts (or, while another runs, follows it; only the latest
@@ -76,7 +76,7 @@ private:
     void start(const FuelPeriodKey& key);
     void finished(const Entry& entry);
 
-    std::function<ConnectionParams()> connection_;
+    ConnectionSource* connection_ = nullptr;
     std::vector<Entry> cache_;  // newest last, a few at most
     quint64 epoch_ = 0;
     QThread* worker_ = nullptr;

@@ -163,17 +163,33 @@ void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result
         result.points.push_back(pseudoPoint(r, kCodeStop, idObj, ctx, result.points));
 }
 
-StopsFn selectionStops(const StopsContext& ctx)
-{
-    return [ctx](const TrackPoints& positions, double localStart, double localEnd) {
+namespace {
+
+// The detection with a copy of the values it was made with.
+class SelectionStops final : public StopsDetection {
+public:
+    explicit SelectionStops(const StopsContext& ctx) : ctx_(ctx) {}
+
+    StopsOutcome detect(const TrackPoints& positions, double localStart, double localEnd) const override
+    {
         arrayof_stops r;
-        refresh_stops_and_parkings(positions, r, localStart, localEnd, ctx);
+        refresh_stops_and_parkings(positions, r, localStart, localEnd, ctx_);
         StopsOutcome o;
         o.points = std::move(r.points);
         o.parkings = std::move(r.parkings);
         o.stops = std::move(r.stops);
         return o;
-    };
+    }
+
+private:
+    const StopsContext ctx_;
+};
+
+}  // namespace
+
+std::shared_ptr<const StopsDetection> selectionStops(const StopsContext& ctx)
+{
+    return std::make_shared<SelectionStops>(ctx);
 }
 
 StopMarksLayer::StopMarksLayer(const Selection& selection, TrackLayer& track, const Settings& settings)

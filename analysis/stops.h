@@ -69,7 +69,7 @@ void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result
 
 // The stop detection as the selection calls it (SelectionRequest::stops),
 // with the values of `ctx` taken when the request is made.
-StopsFn selectionStops(const StopsContext& ctx);
+std::shared_ptr<const StopsDetection> selectionStops(const StopsContext& ctx);
 
 struct Settings;
 class TrackLayer;

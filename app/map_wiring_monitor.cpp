@@ -224,24 +224,15 @@ void MonitorWiring::refresh_control_points(bool restart)
     app_.seams.analysis.refresh_control_points(restart);
 }
 
-// The tracking reload's selection: nothing waits for it; `done` runs when
-// no selection runs or is queued any more.
-void MonitorWiring::selectTrack(std::function<void()> done)
+// The tracking reload's selection: nothing waits for it; the timer goes on
+// when no selection runs or is queued any more (here at once, else when the
+// controller reports its last run finished, see hookTracking).
+void MonitorWiring::selectTrack()
 {
     monitor.btSelectClick();
-    SelectionController& c = monitor.controller;
-    if (!c.isRunning() && !c.isPending()) {
-        done();
-        return;
-    }
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(&c, &SelectionController::selectionFinished, &monitor,
-                             [&c, once, done = std::move(done)] {
-                                 if (c.isRunning() || c.isPending())
-                                     return;
-                                 QObject::disconnect(*once);
-                                 done();
-                             });
+    const SelectionController& c = monitor.controller;
+    if (!c.isRunning() && !c.isPending())
+        lamps.tracking.selectionDone();
 }
 
 void MonitorWiring::refresh_alarm()
@@ -332,7 +323,7 @@ ConnectionParams MonitorWiring::connection()
     return sources_.connection ? sources_.connection() : ConnectionParams();
 }
 
-StopsFn MonitorWiring::stops()
+std::shared_ptr<const StopsDetection> MonitorWiring::stops()
 {
     App& app = app_;
     StopsContext c;
@@ -604,6 +595,11 @@ void MonitorWiring::hookTracking()
     App& app = app_;
     lamps.tracking.parts.reload = this;
     lamps.tracking.parts.hints = &map_;
+    SelectionController& controller = monitor.controller;
+    QObject::connect(&controller, &SelectionController::selectionFinished, &lamps, [this, &controller] {
+        if (!controller.isRunning() && !controller.isPending())
+            lamps.tracking.selectionDone();
+    });
 
     // Other subsystems (the reports, the downloads) start a selection or
     // move its period through the seams.

@@ -101,7 +101,7 @@ public:
     int load_from_server() override;
     void refresh_control_points(bool restart) override;
     void pickUpNewObjects() override;
-    void selectTrack(std::function<void()> done) override;
+    void selectTrack() override;
     void refresh_alarm() override;
     void refresh_scr() override;
     void checkFirstPosition() override;
@@ -117,7 +117,7 @@ public:
     bool objectPickerEnabled() override;
     int filterPreset(int index) override;
     ConnectionParams connection() override;
-    StopsFn stops() override;
+    std::shared_ptr<const StopsDetection> stops() override;
     void centreOn(double lon, double lat) override;
     std::pair<double, double> currentPoint() override;
     void setTimeText(const QString& text) override;
@@ -148,7 +148,11 @@ public:
     // btSelectClick from the main window: the pickers' period, then the
     // selection (queued while one runs).
     void btSelectClick();
-    // The selection run to its end (the tracking timer's reload).
+    // The selection run to its end, for the callers that go on with its
+    // outcome at once (the downloads, the other subsystems' seams). It
+    // waits in the controller's waitIdle: one nested event loop woken by the
+    // controller's finish signal, no polling. The tracking reload does not
+    // wait: it goes on from selectTrack's report.
     void selectAndWait();
     // "Настройки SAT": the track display settings, modally, for a user with
     // the right to change them.

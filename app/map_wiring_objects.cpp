@@ -178,16 +178,14 @@ void ObjectsWiring::placeFuelGauge()
         row->addWidget(column);
     else
         panel->layout()->addWidget(column);
-    tanks_->setHasSelection([this] { return tree_ && tree_->get_select_object() >= 0; });
-    tanks_->setRefresh([this] { refresh_fuel_level(); });
+    tanks_->setObjectChoice(this);
+    QObject::connect(tanks_, &TankButtons::tankChosen, tanks_, [this] { refresh_fuel_level(); });
     QSqlDatabase none;
     gauge_->setReading(corvane::refresh_fuel_level(none, *sources_.objects, FuelGaugeRequest()));
 
     fuelLevels_ = std::make_unique<FuelLevelSource>();
     TrackMonitor& monitor = monitor_.monitor;
-    fuelLevels_->setConnection([&monitor] {
-        return monitor.parts.host ? monitor.parts.host->connection() : ConnectionParams();
-    });
+    fuelLevels_->setConnection(&monitor.selectionConnection());
     // A new selection reads the period again (new messages may have come).
     QObject::connect(&monitor.controller, &SelectionController::selectionStarted, fuelLevels_.get(),
                      [this] { fuelLevels_->invalidate(); });
@@ -213,6 +211,11 @@ void ObjectsWiring::selection_object(int position)
 {
     if (tree_)
         tree_->selection_object(position);
+}
+
+bool ObjectsWiring::objectChosen() const
+{
+    return tree_ && tree_->get_select_object() >= 0;
 }
 
 void ObjectsWiring::refresh_fuel_level()

@@ -37,7 +37,7 @@ class Program;
 class TForm1;
 class StartupSequence;
 
-class ObjectsWiring : public StartupObjects, public AnalysisObject {
+class ObjectsWiring : public StartupObjects, public AnalysisObject, public TankObjectChoice {
 public:
     struct Sources {
         // The tracked objects of the run (required).
@@ -76,6 +76,8 @@ public:
     void refresh_fuel_level() override;
     // refresh_f_level: the selected object's settings from allObjects[position].
     void refresh_f_level(int position) override;
+    // TankObjectChoice: an object is chosen in the objects tree.
+    bool objectChosen() const override;
     // New objects join allObjects (the tracker server added them to the
     // directory): the tree is refilled, and the object selected before and
     // the object whose track is shown stay so, found again by their numbers.

@@ -212,7 +212,6 @@ QStringList WiredProgram::unsetHooks() const
     QStringList out;
     out << corvane::unsetHooks(monitor_->sources.modes.hooks, QStringLiteral("SourceModes"));
     out << corvane::unsetHooks(monitor_->trackerServer.hooks, QStringLiteral("TrackerServerButton"));
-    out << corvane::unsetHooks(monitor_->monitor.controller.hooks, QStringLiteral("SelectionController"));
     out << corvane::unsetHooks(monitor_->monitor.track.hooks, QStringLiteral("TrackLayer"));
     out << corvane::unsetHooks(program_->data().hooks(), QStringLiteral("DataModule"));
     out << corvane::unsetHooks(program_->store().hooks(), QStringLiteral("SettingsStore"));

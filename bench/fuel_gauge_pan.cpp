@@ -164,7 +164,8 @@ int main(int argc, char** argv)
     a.obj.charge_fuel = 30;
     objects.allObjects.push_back(a);
     FuelLevelSource source;
-    source.setConnection([params] { return params; });
+    FixedConnection connection(params);
+    source.setConnection(&connection);
     FuelGaugeRequest request;
     request.position = 0;
     request.localBegin = EncodeDate(2024, 3, 1);

@@ -50,6 +50,24 @@ struct ConnectionParams {
     static ConnectionParams remote(const Settings& settings, bool* portOk = nullptr);
 };
 
+// Where a worker takes its connection's parameters when it starts (the
+// settings may change between two starts).
+class ConnectionSource {
+public:
+    virtual ~ConnectionSource() = default;
+    virtual ConnectionParams connection() = 0;
+};
+
+// The same parameters every time (tests, benchmarks).
+class FixedConnection final : public ConnectionSource {
+public:
+    explicit FixedConnection(ConnectionParams params) : params_(std::move(params)) {}
+    ConnectionParams connection() override { return params_; }
+
+private:
+    ConnectionParams params_;
+};
+
 // Puts `params` into a QMYSQL connection that is not open yet.
 void configureConnection(QSqlDatabase& db, const ConnectionParams& params);
 

@@ -107,21 +107,8 @@ QString DateTimeToStr(double t)
 PointTextContext PointTextContext::fromSettings(const Settings& s, double tzOffset, double now)
 {
     PointTextContext c;
-    c.infoTime = s.infoTime;
-    c.infoCoords = s.infoCoords;
-    c.showUncontrolledCoords = s.showUncontrolledCoords;
-    c.infoHeight = s.infoHeight;
-    c.infoSpeed = s.infoSpeed;
-    c.infoSatellites = s.infoSatellites;
-    c.infoCourse = s.infoCourse;
-    c.infoIgnition = s.infoIgnition;
-    c.infoSimNumber = s.infoSimNumber;
-    c.infoOnlineStatus = s.infoOnlineStatus;
-    c.speedInKmh = s.speedInKmh;
+    static_cast<HintTextContext&>(c) = HintTextContext::fromSettings(s, tzOffset, now);
     c.coordFormat = s.coordFormat;
-    c.tzOffset = tzOffset;
-    c.seasonalTime = s.seasonalTime;
-    c.now = now;
     return c;
 }
 
@@ -199,7 +186,7 @@ QString pointListLine(const TrackPoints& points, const TrackPoint& p, const Poin
             line += QStringLiteral(" (") + contr + QLatin1Char(')');
         return line;
     }
-    QString text = ctx.messageText ? ctx.messageText(p) : deviceMessageText(p);
+    QString text = ctx.messages ? ctx.messages->messageText(p) : deviceMessageText(p);
     if (ctx.infoOnlineStatus)
         text += QStringLiteral(" (") + onlineText(p.online) + QLatin1Char(')');
     return timeText + QStringLiteral(", ") + text;

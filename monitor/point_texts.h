@@ -3,11 +3,11 @@
 // checked positions on the map and the car picture's hint. Each is built
 // from named texts and values joined exactly as the lists and the map have
 // always shown them.
+#include "map/hint_texts.h"
 #include "monitor/gps_point.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -22,32 +22,25 @@ QString DateToStr(double t);
 // "hh:mm:ss".
 QString TimeToStr(double t);
 
-// The shown-text switches and what the texts need besides the record.
-struct PointTextContext {
-    bool infoTime = true;
-    bool infoCoords = true;
-    bool showUncontrolledCoords = true;
-    bool infoHeight = true;
-    bool infoSpeed = true;
-    bool infoSatellites = false;
-    bool infoCourse = false;
-    bool infoIgnition = false;
-    bool infoSimNumber = false;
-    bool infoOnlineStatus = false;
-    bool speedInKmh = false;
+// The text of a device message (decode_mess) with the objects' data.
+class DeviceMessageTexts {
+public:
+    virtual ~DeviceMessageTexts() = default;
+    virtual QString messageText(const TrackPoint& p) = 0;
+};
+
+// The shown-text switches and what the texts need besides the record: the
+// hints' switches, clock and SIM profiles, and the list's own parts.
+struct PointTextContext : HintTextContext {
     int coordFormat = 1;
-    double tzOffset = 0;
-    bool seasonalTime = false;
-    double now = 0;  // local now, for the daylight correction
-    // The id of SIM profile 1 (sim 0) or 2 (sim 1) of the object's settings
-    // last reported by the device; none when the object is not loaded.
-    std::function<std::optional<int>(qint32 idObj, int sim)> simProfileId;
-    // The text of a device message (decode_mess); none: the intake's texts
+    // Where device message texts come from; none: the intake's texts
     // without object data.
-    std::function<QString(const TrackPoint& p)> messageText;
+    DeviceMessageTexts* messages = nullptr;
 
     static PointTextContext fromSettings(const Settings& s, double tzOffset, double now);
+    // Local time of a stored day count.
     double local(double stored) const;
+    using HintTextContext::local;
 };
 
 class IntakeObjects;

@@ -28,8 +28,7 @@ SelectionController::~SelectionController()
 void SelectionController::clearSelection()
 {
     selection_.clear();
-    if (hooks.cleared)
-        hooks.cleared();
+    emit selectionCleared();
 }
 
 void SelectionController::btSelectClick()
@@ -39,7 +38,7 @@ void SelectionController::btSelectClick()
         return;
     }
     clearSelection();
-    std::optional<SelectionRequest> req = hooks.buildRequest ? hooks.buildRequest() : std::nullopt;
+    std::optional<SelectionRequest> req = source_ ? source_->buildRequest() : std::nullopt;
     if (!req)
         return;
     start(*req);
@@ -48,11 +47,10 @@ void SelectionController::btSelectClick()
 void SelectionController::start(const SelectionRequest& request)
 {
     running_ = true;
-    if (hooks.processing)
-        hooks.processing(true);
+    emit processingChanged(true);
     emit selectionStarted();
 
-    const ConnectionParams params = hooks.connection ? hooks.connection() : ConnectionParams();
+    const ConnectionParams params = source_ ? source_->connection() : ConnectionParams();
     auto abort = std::make_shared<std::atomic<bool>>(false);
     abort_ = abort;
     TrackerBusyFlag* busy = busy_;
@@ -89,8 +87,7 @@ void SelectionController::start(const SelectionRequest& request)
         read();
         DbWorker::handBack(this, [this, outcome, failure] {
             if (!failure->isEmpty()) {
-                if (hooks.status)
-                    hooks.status(*failure);
+                emit statusLine(*failure);
                 outcome->errors << *failure;
             }
             apply(std::move(*outcome));
@@ -103,8 +100,7 @@ void SelectionController::finishRun()
 {
     running_ = false;
     abort_.reset();
-    if (hooks.processing)
-        hooks.processing(false);
+    emit processingChanged(false);
     emit selectionFinished();
     if (pending_) {
         pending_ = false;
@@ -134,13 +130,10 @@ void SelectionController::apply(SelectionOutcome&& o)
     selection_.changed();
 
     for (const QString& e : o.errors)
-        if (hooks.status)
-            hooks.status(e);
+        emit statusLine(e);
     for (qint64 count : o.refusedRowCounts)
-        if (hooks.showError)
-            hooks.showError(restr(446), selectLimitText(o.request.maxSelectMessages, count));
-    if (hooks.applied)
-        hooks.applied();
+        emit errorRaised(restr(446), selectLimitText(o.request.maxSelectMessages, count));
+    emit selectionApplied();
 }
 
 bool SelectionController::waitIdle(int timeoutMs)

@@ -14,14 +14,12 @@
 #include "intake/tracker_server.h"
 #include "monitor/selection.h"
 #include "monitor/selection_run.h"
-#include "shell/hook_list.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,46 +27,23 @@ namespace corvane {
 
 class DbWorker;
 
+// What a selection asks of its owner when it starts: the request and the
+// parameters of the worker's connection.
+class SelectionSource : public ConnectionSource {
+public:
+    // The request for the controls' current values; none when no object is
+    // selected (the selection then only empties).
+    virtual std::optional<SelectionRequest> buildRequest() = 0;
+};
+
 class SelectionController : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        // The request for the controls' current values; none when no object
-        // is selected (the selection then only empties).
-        std::function<std::optional<SelectionRequest>()> buildRequest;
-        // The parameters of the worker's connection.
-        std::function<ConnectionParams()> connection;
-        // Step 1 done: the point list and the track are empty.
-        std::function<void()> cleared;
-        // The processing view: wait globe, "Выборка данных...", controls
-        // locked (true) / all undone (false).
-        std::function<void(bool busy)> processing;
-        // The message balloon, error kind with OK.
-        std::function<void(const QString& title, const QString& text)> showError;
-        // A line for the status log.
-        std::function<void(const QString& line)> status;
-        // The outcome is in the Selection: fill the point list, the player,
-        // the gauges, centre and redraw the map.
-        std::function<void()> applied;
-
-        template <class Visit>
-        void forEachHook(Visit&& visit) const
-        {
-            using enum HookUse;
-            visit("buildRequest", bool(buildRequest), Needed);
-            visit("connection", bool(connection), Needed);
-            visit("cleared", bool(cleared), Needed);
-            visit("processing", bool(processing), Needed);
-            visit("showError", bool(showError), Needed);
-            visit("status", bool(status), Needed);
-            visit("applied", bool(applied), Needed);
-        }
-    };
-
     explicit SelectionController(Selection& selection, QObject* parent = nullptr);
     ~SelectionController() override;
 
-    Hooks hooks;
+    // Where requests come from; none: a selection only empties.
+    void setSource(SelectionSource* source) { source_ = source; }
     // The tracker server's busy flag (none: no tracker server).
     void setTrackerBusyFlag(TrackerBusyFlag* flag) { busy_ = flag; }
 
@@ -80,16 +55,29 @@ public:
     // The whole selection on the calling thread with `db` (reports, tests).
     void runNow(QSqlDatabase& db, const SelectionRequest& request);
 
-    // Puts an outcome into the Selection and runs the `applied` hook.
+    // Puts an outcome into the Selection and tells selectionApplied.
     void apply(SelectionOutcome&& outcome);
 
     // Blocks until no selection runs or is queued, letting events run
-    // (tests, shutdown).
+    // (waitForSignal's nested loop, woken by selectionFinished): the callers
+    // that need the outcome at once, shutdown and tests.
     bool waitIdle(int timeoutMs = 60000);
 
 signals:
     void selectionStarted();
     void selectionFinished();
+    // Step 1 done: the point list and the track are empty.
+    void selectionCleared();
+    // The processing view: wait globe, "Выборка данных...", controls
+    // locked (true) / all undone (false).
+    void processingChanged(bool busy);
+    // For the message balloon, error kind with OK.
+    void errorRaised(const QString& title, const QString& text);
+    // A line for the status log.
+    void statusLine(const QString& line);
+    // The outcome is in the Selection: fill the point list, the player,
+    // the gauges, centre and redraw the map.
+    void selectionApplied();
 
 private:
     void clearSelection();
@@ -97,6 +85,7 @@ private:
     void finishRun();
 
     Selection& selection_;
+    SelectionSource* source_ = nullptr;
     TrackerBusyFlag* busy_ = nullptr;
     std::unique_ptr<DbWorker> db_;
     bool running_ = false;

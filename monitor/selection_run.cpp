@@ -80,7 +80,7 @@ SelectionOutcome runSelection(QSqlDatabase& db, const SelectionRequest& req)
     if (req.stops) {
         const double l1 = storedToLocal(req.t1, req.tzOffset, req.seasonalTime, req.nowLocal);
         const double l2 = storedToLocal(req.t2, req.tzOffset, req.seasonalTime, req.nowLocal);
-        StopsOutcome st = req.stops(o.trackPoints, l1, l2);
+        StopsOutcome st = req.stops->detect(o.trackPoints, l1, l2);
         o.trackPoints.appendAll(st.points);
         o.pointMarks = std::move(st.parkings);
         o.stopMarks = std::move(st.stops);

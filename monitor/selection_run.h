@@ -13,7 +13,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 #include <vector>
 
 namespace corvane {
@@ -24,9 +24,15 @@ struct StopsOutcome {
     std::vector<crd_st> parkings;
     std::vector<crd_st> stops;
 };
-// The stop detection (subsystem 7): the filtered positions, newest first,
-// and the period's edges in local time.
-using StopsFn = std::function<StopsOutcome(const TrackPoints& positions, double localStart, double localEnd)>;
+// The stop detection (subsystem 7) with its values taken when the request
+// was made; it runs on the selection's worker, so it changes nothing.
+class StopsDetection {
+public:
+    virtual ~StopsDetection() = default;
+    // The filtered positions, newest first, and the period's edges in local
+    // time.
+    virtual StopsOutcome detect(const TrackPoints& positions, double localStart, double localEnd) const = 0;
+};
 
 struct SelectionRequest {
     int objectIndex = -1;
@@ -41,7 +47,7 @@ struct SelectionRequest {
     double tzOffset = 0;
     bool seasonalTime = false;
     double nowLocal = 0;
-    StopsFn stops;  // none: no stops and parkings
+    std::shared_ptr<const StopsDetection> stops;  // none: no stops and parkings
 };
 
 struct SelectionOutcome {

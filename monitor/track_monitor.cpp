@@ -21,27 +21,26 @@ TrackMonitor::TrackMonitor(Settings& settings, Session& session, QObject* parent
       session_(session)
 {
     activeFilter = storedActiveFilter(settings);
-    controller.hooks.buildRequest = [this] { return makeRequest(); };
-    controller.hooks.connection = [this] { return parts.host ? parts.host->connection() : ConnectionParams(); };
-    controller.hooks.cleared = [this] {
+    controller.setSource(this);
+    connect(&controller, &SelectionController::selectionCleared, this, [this] {
         points.refresh_points_gps();
         if (parts.host)
             parts.host->setCountText(restr(445));
         emit selectionCleared();
-    };
-    controller.hooks.processing = [this](bool on) {
+    });
+    connect(&controller, &SelectionController::processingChanged, this, [this](bool on) {
         if (parts.host)
             parts.host->processing(on);
-    };
-    controller.hooks.showError = [this](const QString& title, const QString& text) {
+    });
+    connect(&controller, &SelectionController::errorRaised, this, [this](const QString& title, const QString& text) {
         if (parts.host)
             parts.host->showError(title, text);
-    };
-    controller.hooks.status = [this](const QString& line) {
+    });
+    connect(&controller, &SelectionController::statusLine, this, [this](const QString& line) {
         if (parts.host)
             parts.host->status(line);
-    };
-    controller.hooks.applied = [this] { afterSelection(); };
+    });
+    connect(&controller, &SelectionController::selectionApplied, this, [this] { afterSelection(); });
 
     track.hooks.isChecked = [this](int row) { return points.isChecked(row); };
     track.hooks.checkedRows = [this] { return points.checkedRows(); };
@@ -73,9 +72,14 @@ PointTextContext TrackMonitor::textContext() const
     PointTextContext c = PointTextContext::fromSettings(settings_, session_.tzOffset, Now());
     if (TrackMonitorHost* host = parts.host) {
         c.simProfileId = [host](qint32 idObj, int sim) { return host->simProfileId(idObj, sim); };
-        c.messageText = [host](const TrackPoint& p) { return host->messageText(p); };
+        c.messages = host;
     }
     return c;
+}
+
+ConnectionParams TrackMonitor::connection()
+{
+    return parts.host ? parts.host->connection() : ConnectionParams();
 }
 
 std::optional<SelectionRequest> TrackMonitor::makeRequest() const

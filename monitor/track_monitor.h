@@ -13,6 +13,7 @@
 #include "monitor/period_controls.h"
 #include "monitor/point_filter.h"
 #include "monitor/point_list_model.h"
+#include "monitor/point_texts.h"
 #include "monitor/selection.h"
 #include "monitor/selection_controller.h"
 #include "monitor/selection_run.h"
@@ -39,7 +40,7 @@ inline constexpr char kNoTimeText[] = "--.--.-- --:--:--";
 
 // What the track asks of the objects, the map and the main window (the
 // monitor wiring implements it).
-class TrackMonitorHost {
+class TrackMonitorHost : public DeviceMessageTexts {
 public:
     virtual ~TrackMonitorHost() = default;
     // The objects directory.
@@ -47,14 +48,13 @@ public:
     virtual qint32 idObj(int index) = 0;     // the object's id
     virtual std::optional<TrackObjectInfo> objectInfo(int index) = 0;
     virtual std::optional<int> simProfileId(qint32 idObj, int sim) = 0;
-    // decode_mess with the objects' fuel data and input names.
-    virtual QString messageText(const TrackPoint& p) = 0;
+    // messageText: decode_mess with the objects' fuel data and input names.
     virtual bool objectPickerEnabled() = 0;  // cbObjects enabled
     virtual int filterPreset(int index) = 0; // the object's preset 0..2
     // The connection of the selection's worker.
     virtual ConnectionParams connection() = 0;
     // The stop detection (subsystem 7): the values are taken per request.
-    virtual StopsFn stops() = 0;
+    virtual std::shared_ptr<const StopsDetection> stops() = 0;
     // The map: move to a place and make it the current point, redraw.
     virtual void centreOn(double lon, double lat) = 0;
     // The map's current point: curLon, curLat.
@@ -93,7 +93,7 @@ struct TrackMonitorParts {
     QStringList missing() const;
 };
 
-class TrackMonitor : public QObject {
+class TrackMonitor : public QObject, private SelectionSource {
     Q_OBJECT
 public:
     TrackMonitor(Settings& settings, Session& session, QObject* parent = nullptr);
@@ -110,6 +110,10 @@ public:
     int gaugeMaxSpeed = 200;
 
     TrackMonitorParts parts;
+
+    // The connection the selection's worker opens (the host's), for other
+    // readers of the selected object's messages.
+    ConnectionSource& selectionConnection() { return *this; }
 
     // Lets the selection wait for the tracker server's stores.
     void setTrackerBusyFlag(TrackerBusyFlag* flag) { controller.setTrackerBusyFlag(flag); }
@@ -146,6 +150,10 @@ signals:
     void currentRowSuggested(int row);
 
 private:
+    // The selection's source: the current controls and the host's connection.
+    std::optional<SelectionRequest> buildRequest() override { return makeRequest(); }
+    ConnectionParams connection() override;
+
     // What the options dialog's save and the change of object reach.
     struct FiltersPart : MonitorFilters {
         explicit FiltersPart(TrackMonitor& owner) : owner_(owner) {}

@@ -56,15 +56,15 @@ QString trackingCountdownText(int secondsLeft)
     return restr(kCountdownText) + QString::number(secondsLeft) + restr(kSecondsText);
 }
 
-TrackingTimer::TrackingTimer(Settings& settings, Session& session, SourceState& state, LogSink log)
-    : settings_(settings), session_(session), state_(state), log_(std::move(log))
+TrackingTimer::TrackingTimer(Settings& settings, Session& session, SourceState& state)
+    : settings_(settings), session_(session), state_(state)
 {
 }
 
 void TrackingTimer::log(const QString& line, bool append) const
 {
-    if (log_)
-        log_(line, append);
+    if (parts.frame)
+        parts.frame->logLine(line, append);
 }
 
 bool TrackingTimer::tmTrackingTimer()
@@ -122,7 +122,16 @@ void TrackingTimer::reload()
     // The selection reads on its worker; the window goes on meanwhile, with
     // busy still set so that no other tick or operation starts.
     guard.keep();
-    parts.reload->selectTrack([this] { afterSelection(); });
+    waitingForSelection_ = true;
+    parts.reload->selectTrack();
+}
+
+void TrackingTimer::selectionDone()
+{
+    if (!waitingForSelection_)
+        return;
+    waitingForSelection_ = false;
+    afterSelection();
 }
 
 void TrackingTimer::afterSelection()

@@ -15,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
 namespace corvane {
 
@@ -34,6 +33,8 @@ public:
     virtual void setCountdownPanel(const QString& text) = 0;  // status-bar panel 6
     virtual void enableObjectPicker(bool enabled) = 0;        // cbObjects
     virtual void processEvents() = 0;
+    // A status-log line: appended, or in place of the last line.
+    virtual void logLine(const QString& line, bool append) = 0;
 };
 
 // The reload's steps in the other subsystems.
@@ -49,10 +50,11 @@ public:
     // list (the modes whose messages arrive by themselves; the downloads
     // bring their own).
     virtual void pickUpNewObjects() {}
-    // btSelectClick of the track: the selection runs on its worker and
-    // `done` runs on the main thread once its outcome is applied (at once
-    // when there is nothing to select). The reload goes on from there.
-    virtual void selectTrack(std::function<void()> done) = 0;
+    // btSelectClick of the track: the selection runs on its worker; once
+    // its outcome is applied (at once when there is nothing to select) the
+    // owner calls TrackingTimer::selectionDone on the main thread and the
+    // reload goes on from there.
+    virtual void selectTrack() = 0;
     virtual void refresh_alarm() = 0;
     virtual void refresh_scr() = 0;       // the schedule graph
     // Inside one update bracket of the point list: the first position (code
@@ -83,15 +85,15 @@ struct TrackingParts {
 
 class TrackingTimer {
 public:
-    // A status-log line: appended, or in place of the last line.
-    using LogSink = std::function<void(const QString& line, bool append)>;
-
-    TrackingTimer(Settings& settings, Session& session, SourceState& state, LogSink log = {});
+    TrackingTimer(Settings& settings, Session& session, SourceState& state);
 
     TrackingParts parts;
 
     // One tick. Returns true when this tick reloaded.
     bool tmTrackingTimer();
+    // No selection runs or waits any more: a reload waiting for its
+    // selection goes on (nothing happens when none waits).
+    void selectionDone();
 
 private:
     void reload();
@@ -102,7 +104,7 @@ private:
     Settings& settings_;
     Session& session_;
     SourceState& state_;
-    LogSink log_;
+    bool waitingForSelection_ = false;
 };
 
 }  // namespace corvane

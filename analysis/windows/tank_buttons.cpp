@@ -60,15 +60,14 @@ void TankButtons::showPressed()
 
 void TankButtons::press(TankChoice tank)
 {
-    if (m_busy || !m_hasSelection || !m_hasSelection()) {
+    if (m_busy || !m_choice || !m_choice->objectChosen()) {
         showPressed();  // a click toggled the button: put it back
         return;
     }
     m_busy = true;
     m_tank = tank;
     showPressed();
-    if (m_refresh)
-        m_refresh();
+    emit tankChosen(tank);
     m_busy = false;
 }
 

@@ -8,21 +8,24 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QToolButton;
 
 namespace corvane {
+
+// Whether an object is chosen (get_select_object() >= 0).
+class TankObjectChoice {
+public:
+    virtual ~TankObjectChoice() = default;
+    virtual bool objectChosen() const = 0;
+};
 
 class TankButtons : public QWidget {
     Q_OBJECT
 public:
     explicit TankButtons(QWidget* parent = nullptr);
 
-    // Whether an object is selected (get_select_object() >= 0).
-    void setHasSelection(std::function<bool()> fn) { m_hasSelection = std::move(fn); }
-    // refresh_fuel_level.
-    void setRefresh(std::function<void()> fn) { m_refresh = std::move(fn); }
+    // Where the buttons ask whether an object is chosen; none: never.
+    void setObjectChoice(const TankObjectChoice* choice) { m_choice = choice; }
 
     TankChoice tank() const { return m_tank; }
 
@@ -33,6 +36,11 @@ public:
 
     QToolButton* button(TankChoice tank) const;
 
+signals:
+    // A press made `tank` the pressed one: the gauge is refreshed
+    // (refresh_fuel_level). A press during it is ignored.
+    void tankChosen(TankChoice tank);
+
 private:
     void press(TankChoice tank);
     void showPressed();
@@ -42,8 +50,7 @@ private:
     QToolButton* m_bt12;
     TankChoice m_tank = TankChoice::Both;
     bool m_busy = false;
-    std::function<bool()> m_hasSelection;
-    std::function<void()> m_refresh;
+    const TankObjectChoice* m_choice = nullptr;
 };
 
 }  // namespace corvane

@@ -16,9 +16,8 @@ constexpr int kProcessingText = 186;  // "Обработка:"
 
 }  // namespace
 
-LampOverlay::LampOverlay(const LampTick& tick, std::function<QPointF(const GeoPoint&)> screenPoint,
-                         QWidget* mapView)
-    : QWidget(mapView), tick_(tick), screenPoint_(std::move(screenPoint))
+LampOverlay::LampOverlay(const LampTick& tick, std::unique_ptr<ViewProjection> projection, QWidget* mapView)
+    : QWidget(mapView), tick_(tick), projection_(std::move(projection))
 {
     setObjectName(QStringLiteral("lampOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -49,7 +48,7 @@ void LampOverlay::paintFrame(QPainter& p) const
     const LampPictures& pics = LampPictures::instance();
     const int w = width();
     const int h = height();
-    const auto at = [this](const GeoPoint& g) { return screenPoint_ ? screenPoint_(g) : QPointF(); };
+    const auto at = [this](const GeoPoint& g) { return projection_ ? projection_->screenPoint(g) : QPointF(); };
     const auto inside = [w, h](double x, double y, double lo) { return x > lo && y > lo && x < w && y < h; };
 
     if (f.linkPicture)

@@ -10,17 +10,22 @@
 #include <QPointF>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
 namespace corvane {
+
+// Where a longitude/latitude falls in the map view's pixels (its world
+// pixel minus the view's origin, plus the drag offset).
+class ViewProjection {
+public:
+    virtual ~ViewProjection() = default;
+    virtual QPointF screenPoint(const GeoPoint& g) const = 0;
+};
 
 class LampOverlay : public QWidget {
     Q_OBJECT
 public:
-    // `screenPoint`: the position of a longitude/latitude in the view's
-    // pixels (its world pixel minus the view's origin, plus the drag offset).
-    LampOverlay(const LampTick& tick, std::function<QPointF(const GeoPoint&)> screenPoint,
-                QWidget* mapView);
+    LampOverlay(const LampTick& tick, std::unique_ptr<ViewProjection> projection, QWidget* mapView);
 
     // Paints the frame onto any painter of the view's size (the paint event,
     // tests).
@@ -32,7 +37,7 @@ protected:
 
 private:
     const LampTick& tick_;
-    std::function<QPointF(const GeoPoint&)> screenPoint_;
+    std::unique_ptr<ViewProjection> projection_;
 };
 
 }  // namespace corvane

@@ -132,10 +132,10 @@ const LampPictures& LampPictures::instance()
 
 LampPictures::LampPictures()
 {
-    const auto set = [](int count, std::function<QImage(int)> draw) {
+    const auto set = [](int count, QImage (*draw)(int)) {
         Set s;
         s.count = count;
-        s.draw = std::move(draw);
+        s.draw = draw;
         s.drawn.resize(std::size_t(count));
         s.ready.assign(std::size_t(count), false);
         return s;

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -42,7 +41,7 @@ private:
     // references handed out stay valid.
     struct Set {
         int count = 0;
-        std::function<QImage(int)> draw;
+        QImage (*draw)(int) = nullptr;  // every set is drawn by a plain function
         mutable std::vector<QImage> drawn;
         mutable std::vector<bool> ready;
     };

@@ -43,8 +43,7 @@ QString LampWiring::blinkStyle(const BlinkColours& checked, const BlinkColours* 
 
 LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& link, QObject* parent)
     : QObject(parent),
-      tracking(app.settings, app.session, state,
-               [&app](const QString& line, bool append) { app.Memo_Lines_Add(line, append); }),
+      tracking(app.settings, app.session, state),
       lamps(app.settings, app.session, link),
       app_(app),
       form_(&form)
@@ -82,6 +81,11 @@ LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& li
 LampWiring::~LampWiring()
 {
     delete overlay_.data();
+}
+
+void LampWiring::logLine(const QString& line, bool append)
+{
+    app_.Memo_Lines_Add(line, append);
 }
 
 bool LampWiring::trackingButtonDown()
@@ -185,27 +189,45 @@ void LampWiring::tmTrackingTimer()
         tracking.tmTrackingTimer();
 }
 
-void LampWiring::attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint)
+void LampWiring::attachMap(QWidget* mapView, std::unique_ptr<ViewProjection> projection)
 {
     delete overlay_.data();
-    overlay_ = new LampOverlay(lamps, std::move(screenPoint), mapView);
+    overlay_ = new LampOverlay(lamps, std::move(projection), mapView);
     overlay_->show();
 }
 
+namespace {
+
+// The base map's projection at the renderer's zoom, less the picture's
+// origin, plus the view's drag offset.
+class MapViewProjection final : public ViewProjection {
+public:
+    MapViewProjection(MapRenderer& renderer, const Settings& settings, MapView& view)
+        : renderer_(renderer), settings_(settings), view_(&view)
+    {
+    }
+
+    QPointF screenPoint(const GeoPoint& g) const override
+    {
+        WorldPixel pt;
+        if (!calc_xy(g.lon, g.lat, renderer_.curZoom, settings_.baseMapType, pt))
+            return QPointF(-1000, -1000);
+        const QPoint pan = view_ ? view_->pan() : QPoint();
+        return QPointF(double(pt.x - renderer_.screenOriginX()) + pan.x(),
+                       double(pt.y - renderer_.screenOriginY()) + pan.y());
+    }
+
+private:
+    MapRenderer& renderer_;
+    const Settings& settings_;
+    QPointer<MapView> view_;
+};
+
+}  // namespace
+
 void LampWiring::attachMapView(MapRenderer& renderer, MapView& view)
 {
-    Settings& settings = app_.settings;
-    QPointer<MapView> shown(&view);
-    attachMap(
-        &view,
-        [&renderer, &settings, shown](const GeoPoint& g) {
-            WorldPixel pt;
-            if (!calc_xy(g.lon, g.lat, renderer.curZoom, settings.baseMapType, pt))
-                return QPointF(-1000, -1000);
-            const QPoint pan = shown ? shown->pan() : QPoint();
-            return QPointF(double(pt.x - renderer.screenOriginX()) + pan.x(),
-                           double(pt.y - renderer.screenOriginY()) + pan.y());
-        });
+    attachMap(&view, std::make_unique<MapViewProjection>(renderer, app_.settings, view));
 }
 
 void LampWiring::setStyle(QToolButton* button, const QString& style)

@@ -31,6 +31,7 @@ class App;
 class LampGlobe;
 class LampOverlay;
 class LampSounds;
+class ViewProjection;
 class MapRenderer;
 class MapView;
 class TForm1;
@@ -62,10 +63,11 @@ public:
     void setCountdownPanel(const QString& text) override;
     void enableObjectPicker(bool enabled) override;
     void processEvents() override;
+    void logLine(const QString& line, bool append) override;  // the status log
 
-    // Lays the overlay over the map view. `screenPoint` gives a position's
+    // Lays the overlay over the map view; `projection` gives a position's
     // pixel in the view.
-    void attachMap(QWidget* mapView, std::function<QPointF(const GeoPoint&)> screenPoint);
+    void attachMap(QWidget* mapView, std::unique_ptr<ViewProjection> projection);
 
     // attachMap over the map engine's view: positions through the base map's
     // projection at the current zoom, less the picture's origin, plus the

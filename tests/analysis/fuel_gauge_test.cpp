@@ -178,7 +178,8 @@ TEST_F(FuelGaugeDbTest, TheSourceReadsEachPeriodOnceOnAWorker)
     request.trackLengthKm = 12;
 
     FuelLevelSource source;
-    source.setConnection([this] { return params(); });
+    FixedConnection server(params());
+    source.setConnection(&server);
     int ready = 0;
     QObject::connect(&source, &FuelLevelSource::ready, [&ready] { ++ready; });
 
@@ -247,11 +248,10 @@ TEST_F(FuelGaugeDbTest, APeriodThatCannotBeReadIsSaid)
     request.tank = TankChoice::Both;
 
     FuelLevelSource source;
-    source.setConnection([this] {
-        ConnectionParams p = params();
-        p.socketPath = QStringLiteral("/nonexistent/corvane-no-server.sock");
-        return p;
-    });
+    ConnectionParams missing = params();
+    missing.socketPath = QStringLiteral("/nonexistent/corvane-no-server.sock");
+    FixedConnection noServer(missing);
+    source.setConnection(&noServer);
     QStringList failures;
     QObject::connect(&source, &FuelLevelSource::readFailed, [&failures](const QString& why) { failures << why; });
     EXPECT_FALSE(source.reading(objects, request));
@@ -267,9 +267,13 @@ TEST_F(FuelGaugeDbTest, APeriodThatCannotBeReadIsSaid)
 TEST(TankButtons, PressOnlyWithASelectedObjectAndNotWhileBusy)
 {
     TankButtons buttons;
-    bool selected = false;
+    struct Choice : TankObjectChoice {
+        bool objectChosen() const override { return selected; }
+        bool selected = false;
+    } choice;
+    bool& selected = choice.selected;
     int refreshes = 0;
-    buttons.setHasSelection([&] { return selected; });
+    buttons.setObjectChoice(&choice);
     EXPECT_EQ(buttons.tank(), TankChoice::Both);
     EXPECT_TRUE(buttons.findChild<QToolButton*>(QStringLiteral("btZond12"))->isChecked());
 
@@ -278,8 +282,9 @@ TEST(TankButtons, PressOnlyWithASelectedObjectAndNotWhileBusy)
     EXPECT_FALSE(buttons.findChild<QToolButton*>(QStringLiteral("btZond1"))->isChecked());
 
     selected = true;
-    buttons.setRefresh([&] {
+    QObject::connect(&buttons, &TankButtons::tankChosen, [&](TankChoice tank) {
         ++refreshes;
+        EXPECT_EQ(tank, TankChoice::Tank1);
         // A press while the first is handled is ignored.
         buttons.findChild<QToolButton*>(QStringLiteral("btZond2"))->click();
     });

@@ -386,7 +386,11 @@ TEST_F(LampTickTest, TheOverlayPaintsWhatTheLastTickRecorded)
 {
     QWidget view;
     view.resize(200, 200);
-    LampOverlay overlay(tick, [](const GeoPoint& g) { return QPointF(g.lon, g.lat); }, &view);
+    // Degrees are pixels here.
+    struct Identity : ViewProjection {
+        QPointF screenPoint(const GeoPoint& g) const override { return QPointF(g.lon, g.lat); }
+    };
+    LampOverlay overlay(tick, std::make_unique<Identity>(), &view);
     EXPECT_EQ(overlay.size(), QSize(200, 200));
 
     link.linkFailed = true;

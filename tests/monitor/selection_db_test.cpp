@@ -300,16 +300,24 @@ TEST_F(SelectionDb, HostileObjectTextNeverReachesTheQuery)
 
 class ControllerDb : public SelectionDb {
 protected:
-    SelectionController::Hooks hooksFor(int* built, int* applied)
+    // Reads 09:00..11:00 on the fixture's server and counts its requests.
+    struct Source : SelectionSource {
+        explicit Source(ControllerDb& t) : test(t) {}
+        std::optional<SelectionRequest> buildRequest() override
+        {
+            ++built;
+            return test.request(hms(9, 0, 0), hms(11, 0, 0));
+        }
+        ConnectionParams connection() override { return test.params(); }
+        ControllerDb& test;
+        int built = 0;
+    };
+
+    // The source set and the applied outcomes counted in *applied.
+    void attach(SelectionController& c, Source& source, int* applied)
     {
-        SelectionController::Hooks h;
-        h.buildRequest = [this, built]() -> std::optional<SelectionRequest> {
-            ++*built;
-            return request(hms(9, 0, 0), hms(11, 0, 0));
-        };
-        h.connection = [this] { return params(); };
-        h.applied = [applied] { ++*applied; };
-        return h;
+        c.setSource(&source);
+        QObject::connect(&c, &SelectionController::selectionApplied, [applied] { ++*applied; });
     }
 };
 
@@ -318,8 +326,9 @@ TEST_F(ControllerDb, SecondRequestWaitsForTheFirstInsteadOfNesting)
     insert({{.time = QStringLiteral("10:00:00")}, {.time = QStringLiteral("10:00:10"), .lat = 55.751}});
     Selection sel;
     SelectionController c(sel);
-    int built = 0, applied = 0;
-    c.hooks = hooksFor(&built, &applied);
+    Source source(*this);
+    int applied = 0;
+    attach(c, source, &applied);
     bool nested = false;
     bool inRun = false;
     QObject::connect(&c, &SelectionController::selectionStarted, [&] {
@@ -334,7 +343,7 @@ TEST_F(ControllerDb, SecondRequestWaitsForTheFirstInsteadOfNesting)
     EXPECT_TRUE(c.isPending());
     ASSERT_TRUE(c.waitIdle());
     EXPECT_FALSE(nested);
-    EXPECT_EQ(built, 2);
+    EXPECT_EQ(source.built, 2);
     EXPECT_EQ(applied, 2);
     EXPECT_EQ(sel.trackPoints.size(), 2);
 }
@@ -344,8 +353,9 @@ TEST_F(ControllerDb, WorkerWaitsForTheTrackerAndHoldsItWhileReading)
     insert({{.time = QStringLiteral("10:00:00")}});
     Selection sel;
     SelectionController c(sel);
-    int built = 0, applied = 0;
-    c.hooks = hooksFor(&built, &applied);
+    Source source(*this);
+    int applied = 0;
+    attach(c, source, &applied);
     TrackerBusyFlag flag;
     c.setTrackerBusyFlag(&flag);
     ASSERT_TRUE(flag.tryTake());  // a tracker connection is storing a packet
@@ -368,8 +378,7 @@ TEST_F(ControllerDb, NoObjectOnlyEmptiesTheSelection)
     sel.trackPoints.push_back(TrackPoint{});
     SelectionController c(sel);
     int cleared = 0;
-    c.hooks.buildRequest = [] { return std::optional<SelectionRequest>(); };
-    c.hooks.cleared = [&cleared] { ++cleared; };
+    QObject::connect(&c, &SelectionController::selectionCleared, [&cleared] { ++cleared; });
     c.btSelectClick();
     EXPECT_FALSE(c.isRunning());
     EXPECT_EQ(cleared, 1);

@@ -53,6 +53,7 @@ protected:
         h.setCountdownPanel = [this](const QString& t) { panel6 = t; };
         h.enableObjectPicker = [this](bool on) { calls << QStringLiteral("picker %1").arg(on); };
         h.processEvents = [this] { calls << "events"; };
+        h.logLine = [this](const QString& line, bool append) { lines.append({line, append}); };
         h.reset_time = [this] { calls << "reset_time"; };
         h.reset_alarm = [this] { calls << "reset_alarm"; };
         h.preselectNewData = [this] { calls << "rb1"; };
@@ -85,8 +86,7 @@ protected:
     SourceState state;
     QList<QPair<QString, bool>> lines;
     test::FakeTracking fake;
-    TrackingTimer timer{settings, session, state,
-                        [this](const QString& line, bool append) { lines.append({line, append}); }};
+    TrackingTimer timer{settings, session, state};
     QStringList calls;
     QString panel6;
     bool buttonDown = true;
@@ -237,21 +237,29 @@ TEST_F(TrackingRoad, ADevicePacketReachesTheSelectionWithinOnePeriod)
     PointListModel points(selection);
     SelectionController controller(selection);
     controller.setTrackerBusyFlag(&server.busyFlag());
-    controller.hooks.connection = [&] { return config.database; };
-    controller.hooks.buildRequest = [&] {
-        SelectionRequest r;
-        r.objectIndex = 0;
-        r.idObj = kDevice;
-        r.dataSource = DataSource::TrackerServer;
-        r.t1 = Now() - 2;
-        r.t2 = Now() + 1;
-        r.filter.filter = filterPreset(settings, 1);
-        r.filter.nowStored = Now();
-        r.filter.todayStart = double(qint64(Now()));
-        r.nowLocal = Now();
-        return std::optional<SelectionRequest>(r);
-    };
-    controller.hooks.applied = [&] { points.refresh_points_gps(); };
+    struct Source : SelectionSource {
+        ConnectionParams params;
+        Settings* settings = nullptr;
+        ConnectionParams connection() override { return params; }
+        std::optional<SelectionRequest> buildRequest() override
+        {
+            SelectionRequest r;
+            r.objectIndex = 0;
+            r.idObj = kDevice;
+            r.dataSource = DataSource::TrackerServer;
+            r.t1 = Now() - 2;
+            r.t2 = Now() + 1;
+            r.filter.filter = filterPreset(*settings, 1);
+            r.filter.nowStored = Now();
+            r.filter.todayStart = double(qint64(Now()));
+            r.nowLocal = Now();
+            return std::optional<SelectionRequest>(r);
+        }
+    } source;
+    source.params = config.database;
+    source.settings = &settings;
+    controller.setSource(&source);
+    QObject::connect(&controller, &SelectionController::selectionApplied, [&] { points.refresh_points_gps(); });
 
     TrackingTimer timer(settings, session, state);
     test::FakeTracking parts;

@@ -22,7 +22,7 @@ struct TrackMonitorCalls {
     std::function<bool()> objectPickerEnabled;
     std::function<int(int index)> filterPreset;
     std::function<ConnectionParams()> connection;
-    std::function<StopsFn()> stops;
+    std::function<std::shared_ptr<const StopsDetection>()> stops;
     std::function<void(double lon, double lat)> centreOn;
     std::function<std::pair<double, double>()> currentPoint;
     std::function<void()> refresh_screen;
@@ -61,7 +61,7 @@ public:
     bool objectPickerEnabled() override { return !hooks.objectPickerEnabled || hooks.objectPickerEnabled(); }
     int filterPreset(int index) override { return hooks.filterPreset ? hooks.filterPreset(index) : 0; }
     ConnectionParams connection() override { return hooks.connection ? hooks.connection() : ConnectionParams(); }
-    StopsFn stops() override { return hooks.stops ? hooks.stops() : StopsFn(); }
+    std::shared_ptr<const StopsDetection> stops() override { return hooks.stops ? hooks.stops() : nullptr; }
     void centreOn(double lon, double lat) override { run(hooks.centreOn, lon, lat); }
     std::pair<double, double> currentPoint() override
     {

@@ -14,6 +14,7 @@ struct TrackingCalls {
     std::function<void(const QString& text)> setCountdownPanel;
     std::function<void(bool enabled)> enableObjectPicker;
     std::function<void()> processEvents;
+    std::function<void(const QString& line, bool append)> logLine;
     std::function<void()> reset_time;
     std::function<void()> reset_alarm;
     std::function<void()> preselectNewData;
@@ -33,23 +34,29 @@ public:
     TrackingCalls calls;
 
     TrackingParts parts() { return TrackingParts{this, this, this}; }
-    void attach(TrackingTimer& timer) { timer.parts = parts(); }
+    void attach(TrackingTimer& timer)
+    {
+        timer.parts = parts();
+        timer_ = &timer;
+    }
 
     bool trackingButtonDown() override { return calls.trackingButtonDown && calls.trackingButtonDown(); }
     bool statusBoardBusy() override { return calls.statusBoardBusy && calls.statusBoardBusy(); }
     void setCountdownPanel(const QString& text) override { run(calls.setCountdownPanel, text); }
     void enableObjectPicker(bool enabled) override { run(calls.enableObjectPicker, enabled); }
     void processEvents() override { run(calls.processEvents); }
+    void logLine(const QString& line, bool append) override { run(calls.logLine, line, append); }
     void reset_time() override { run(calls.reset_time); }
     void reset_alarm() override { run(calls.reset_alarm); }
     void preselectNewData() override { run(calls.preselectNewData); }
     int load_from_server() override { return calls.load_from_server ? calls.load_from_server() : 0; }
     void refresh_control_points(bool restart) override { run(calls.refresh_control_points, restart); }
-    void selectTrack(std::function<void()> done) override
+    // The selection is over when btSelectClick returns.
+    void selectTrack() override
     {
         run(calls.btSelectClick);
-        if (done)
-            done();
+        if (timer_)
+            timer_->selectionDone();
     }
     void refresh_alarm() override { run(calls.refresh_alarm); }
     void refresh_scr() override { run(calls.refresh_scr); }
@@ -59,6 +66,8 @@ public:
     void refresh_screen() override { run(calls.refresh_screen); }
 
 private:
+    TrackingTimer* timer_ = nullptr;
+
     template <class F, class... A>
     static void run(const F& fn, const A&... args)
     {
