@@ -64,30 +64,33 @@ PeriodRow rowOf(const QSqlQuery& q, bool perObject, bool withPlace = true, bool 
 
 }  // namespace
 
-bool readPeriodRows(QSqlDatabase& db, const PeriodRowQuery& query, const std::function<bool(const PeriodRow&)>& take,
-                    QString* error)
+PeriodRowCursor::PeriodRowCursor(QSqlDatabase& db, const PeriodRowQuery& query)
+    : q_(db), query_(query), perObject_(perObjectTables(query.source))
 {
-    const bool perObject = perObjectTables(query.source);
-    const PeriodCondition c = periodCondition(query.source, query.idObj, query.bounds);
-    QString sql = columns(perObject, query.withPlace, query.withOnline) + c.fromWhere;
-    if (!query.condition.isEmpty())
-        sql += QStringLiteral(" AND (") + query.condition + QLatin1Char(')');
-    const QString dir = query.newestFirst ? QStringLiteral(" DESC") : QString();
-    sql += perObject ? QStringLiteral(" ORDER BY `mtime`") + dir
-                     : QStringLiteral(" ORDER BY `date`") + dir + QStringLiteral(", `time`") + dir;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!execBound(q, sql, c.values + query.values, error))
-        return false;
-    while (q.next()) {
-        PeriodRow r = rowOf(q, perObject, query.withPlace, query.withOnline);
-        r.inBounds = query.bounds.contains(r.time);
-        if (!r.inBounds && !query.allRows)
-            continue;
-        if (!take(r))
-            break;
+    q_.setForwardOnly(true);
+}
+
+bool PeriodRowCursor::exec(QString* error)
+{
+    const PeriodCondition c = periodCondition(query_.source, query_.idObj, query_.bounds);
+    QString sql = columns(perObject_, query_.withPlace, query_.withOnline) + c.fromWhere;
+    if (!query_.condition.isEmpty())
+        sql += QStringLiteral(" AND (") + query_.condition + QLatin1Char(')');
+    const QString dir = query_.newestFirst ? QStringLiteral(" DESC") : QString();
+    sql += perObject_ ? QStringLiteral(" ORDER BY `mtime`") + dir
+                      : QStringLiteral(" ORDER BY `date`") + dir + QStringLiteral(", `time`") + dir;
+    return execBound(q_, sql, c.values + query_.values, error);
+}
+
+bool PeriodRowCursor::next(PeriodRow& row)
+{
+    while (q_.next()) {
+        row = rowOf(q_, perObject_, query_.withPlace, query_.withOnline);
+        row.inBounds = query_.bounds.contains(row.time);
+        if (row.inBounds || query_.allRows)
+            return true;
     }
-    return true;
+    return false;
 }
 
 std::optional<PeriodRow> lastPositionBefore(QSqlDatabase& db, DataSource source, qint32 idObj, double stored,

@@ -6,10 +6,11 @@
 #include "analysis/report_period.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
-#include <functional>
 #include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -44,11 +45,37 @@ struct PeriodRowQuery {
     bool allRows = false;
 };
 
-// Hands every row of the period to `take` in time order (newest first when
-// asked); `take` returns false to stop. False with *error when the query
-// cannot run.
-bool readPeriodRows(QSqlDatabase& db, const PeriodRowQuery& query, const std::function<bool(const PeriodRow&)>& take,
-                    QString* error = nullptr);
+// The rows of the period one at a time, in time order (newest first when
+// asked). The query is kept by reference and must outlive the cursor.
+class PeriodRowCursor {
+public:
+    PeriodRowCursor(QSqlDatabase& db, const PeriodRowQuery& query);
+    // Runs the query; false with *error when it cannot run.
+    bool exec(QString* error);
+    // The next row handed on (see PeriodRowQuery::allRows); false at the end.
+    bool next(PeriodRow& row);
+
+private:
+    QSqlQuery q_;
+    const PeriodRowQuery& query_;
+    bool perObject_;
+};
+
+// Hands every row of the period to `take` (bool(const PeriodRow&)) in time
+// order (newest first when asked); `take` returns false to stop. False with
+// *error when the query cannot run.
+template <class Take>
+bool readPeriodRows(QSqlDatabase& db, const PeriodRowQuery& query, Take&& take, QString* error = nullptr)
+{
+    PeriodRowCursor rows(db, query);
+    if (!rows.exec(error))
+        return false;
+    PeriodRow r;
+    while (rows.next(r))
+        if (!take(std::as_const(r)))
+            break;
+    return true;
+}
 
 // The last position message (code 255) of the object stored before `stored`
 // (strictly before, or at or before with `orAt`); none when there is none or

@@ -19,30 +19,10 @@ ReportRun::~ReportRun()
     }
 }
 
-bool ReportRun::start(const ConnectionParams& params, std::function<void(QSqlDatabase&)> work,
-                      std::function<void(const QString& error)> done)
+void ReportRun::workerEnded()
 {
-    if (worker_)
-        return false;
-    auto error = std::make_shared<QString>();
-    worker_ = QThread::create([params, error, work = std::move(work)] {
-        ScopedConnection conn(params, QStringLiteral("report"));
-        if (!conn.isOpen()) {
-            *error = conn.error();
-            return;
-        }
-        QSqlDatabase db = conn.db();
-        work(db);
-    });
-    connect(worker_, &QThread::finished, this, [this, error, done = std::move(done)] {
-        worker_->deleteLater();
-        worker_ = nullptr;
-        if (done)
-            done(*error);
-        emit ended();
-    });
-    worker_->start(QThread::LowPriority);
-    return true;
+    worker_->deleteLater();
+    worker_ = nullptr;
 }
 
 bool ReportRun::waitIdle(int timeoutMs)

@@ -8,10 +8,9 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QThread>
 
-#include <functional>
-
-class QThread;
+#include <memory>
 
 namespace corvane {
 
@@ -22,10 +21,33 @@ public:
     // Waits for a running worker.
     ~ReportRun() override;
 
-    // False (nothing started) while a run is under way. `done` gets the
-    // reason when the connection could not be opened, else an empty text.
-    bool start(const ConnectionParams& params, std::function<void(QSqlDatabase&)> work,
-               std::function<void(const QString& error)> done);
+    // False (nothing started) while a run is under way. `work` is called
+    // as work(QSqlDatabase&) on the worker; `done(const QString& error)`
+    // gets the reason when the connection could not be opened, else an
+    // empty text.
+    template <class Work, class Done>
+    bool start(const ConnectionParams& params, Work work, Done done)
+    {
+        if (worker_)
+            return false;
+        auto error = std::make_shared<QString>();
+        worker_ = QThread::create([params, error, work = std::move(work)]() mutable {
+            ScopedConnection conn(params, QStringLiteral("report"));
+            if (!conn.isOpen()) {
+                *error = conn.error();
+                return;
+            }
+            QSqlDatabase db = conn.db();
+            work(db);
+        });
+        connect(worker_, &QThread::finished, this, [this, error, done = std::move(done)]() mutable {
+            workerEnded();
+            done(*error);
+            emit ended();
+        });
+        worker_->start(QThread::LowPriority);
+        return true;
+    }
     bool isBusy() const { return worker_ != nullptr; }
     // Lets events run until the run and its `done` are over (tests).
     bool waitIdle(int timeoutMs = 60000);
@@ -35,6 +57,9 @@ signals:
     void ended();
 
 private:
+    // The finished worker is let go.
+    void workerEnded();
+
     QThread* worker_ = nullptr;
 };
 

@@ -204,8 +204,8 @@ RunEvaluation evaluateRun(const RunEvaluationInput& in, RunCounting counting)
                 anyFuel = true;
             }
     if (in.litres) {
-        e.fuelStart = in.litres(rawStart);
-        e.fuelEnd = in.litres(rawEnd);
+        e.fuelStart = in.litres->litres(rawStart, in.run.idObj);
+        e.fuelEnd = in.litres->litres(rawEnd, in.run.idObj);
     }
 
     // Trips, departure and arrival from the points that count.

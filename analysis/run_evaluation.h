@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
 
 namespace corvane {
 
@@ -50,6 +49,13 @@ struct RunPosition {
     int starter = 0;   // 0 ignition on, 1 off
 };
 
+// Litres of a raw fuel level of an object (calc_fuel).
+class FuelLitres {
+public:
+    virtual ~FuelLitres() = default;
+    virtual qint32 litres(qint64 raw, qint32 idObj) = 0;
+};
+
 struct RunEvaluationInput {
     CompletedRun run;
     bool objectFound = false;
@@ -65,8 +71,8 @@ struct RunEvaluationInput {
     QVector<RunPosition> fuel;       // the window's fuel readings, in time order
     double radiusMetres = 100;       // controlRadius
     int minStopSeconds = 60;
-    // Litres of a raw level of the run's object (calc_fuel).
-    std::function<qint32(qint64)> litres;
+    // The litres of the run object's raw levels; none: no litres.
+    FuelLitres* litres = nullptr;
 };
 
 enum class RunCounting { SingleRun, CheckedRuns };

@@ -3,6 +3,7 @@
 #include "analysis/csv_export.h"
 #include "shell/numtext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -302,6 +303,16 @@ bool writeXlsx(const QString& path, const SheetBlock& block, QString* error)
     if (!written.open(QIODevice::ReadOnly))
         return fail(written.errorString());
     return saveFileAtomically(path, written.readAll(), error);
+}
+
+QString newReportXlsxPath(const QString& folder)
+{
+    const QString stem = folder + QStringLiteral("Отчёт ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    QString path = stem + QStringLiteral(".xlsx");
+    for (int n = 2; QFile::exists(path); ++n)
+        path = stem + QStringLiteral(" (%1).xlsx").arg(n);
+    return path;
 }
 
 }  // namespace corvane

@@ -94,4 +94,9 @@ QString reportSheetName();
 // written whole or not at all; false with a clear *error otherwise.
 bool writeXlsx(const QString& path, const SheetBlock& block, QString* error = nullptr);
 
+// Where a report's Excel file goes in the exports folder (its path with the
+// separator at the end, or empty): "Отчёт yyyy-MM-dd hh-mm-ss.xlsx", with
+// " (2)", " (3)" and so on before the suffix while that name is taken.
+QString newReportXlsxPath(const QString& folder);
+
 }  // namespace corvane

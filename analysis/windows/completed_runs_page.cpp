@@ -322,8 +322,7 @@ void CompletedRunsPage::lvRacesClick()
     RunEvaluationInput in = store_.load(*run, host_.readSettings(), &problems);
     for (const QString& p : problems)
         host_.statusLine(QStringLiteral("Отчет по расписанию: ") + p);
-    const qint32 idObj = run->idObj;
-    in.litres = [this, idObj](qint64 raw) { return host_.litres(raw, idObj); };
+    in.litres = &host_;
     reportRun_ = evaluateRun(in, RunCounting::SingleRun);
     const QStringList labels = runLabels(in, reportRun_);
     for (int n = 0; n < 12; ++n)
@@ -368,12 +367,7 @@ SheetBlock CompletedRunsPage::singleRunSheet() const
 
 QString CompletedRunsPage::excelPath() const
 {
-    const QString stem = output_->exportsFolder() + QStringLiteral("Отчёт ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    QString path = stem + QStringLiteral(".xlsx");
-    for (int n = 2; QFile::exists(path); ++n)
-        path = stem + QStringLiteral(" (%1).xlsx").arg(n);
-    return path;
+    return newReportXlsxPath(output_->exportsFolder());
 }
 
 void CompletedRunsPage::writeSheet(const SheetBlock& block)
@@ -389,9 +383,9 @@ void CompletedRunsPage::writeSheet(const SheetBlock& block)
 
 // One of a report's outputs by the menu item's tag: 2 the CSV file, 1 the
 // print preview, 0 the Excel file.
+template <class Print, class Sheet>
 void CompletedRunsPage::sendReport(int tag, const QStringList& headerLines, const ReportGrid& grid, bool withHeader,
-                                   const std::function<TextReport()>& print,
-                                   const std::function<SheetBlock()>& sheet)
+                                   const Print& print, const Sheet& sheet)
 {
     switch (tag) {
     case 2: {
@@ -450,8 +444,7 @@ void CompletedRunsPage::buildCheckedRuns()
         RunEvaluationInput in = store_.load(*run, settings, &problems);
         for (const QString& p : problems)
             host_.statusLine(QStringLiteral("Отчет по расписаниям: ") + p);
-        const qint32 idObj = run->idObj;
-        in.litres = [this, idObj](qint64 raw) { return host_.litres(raw, idObj); };
+        in.litres = &host_;
         sgReport_.addRow(checkedRunRow(++number, in, evaluateRun(in, RunCounting::CheckedRuns)));
     }
     if (number == 0)

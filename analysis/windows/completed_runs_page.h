@@ -9,7 +9,6 @@
 #include "analysis/run_report_store.h"
 #include "analysis/text_report.h"
 
-#include <functional>
 
 #include <QPointer>
 #include <QWidget>
@@ -32,12 +31,10 @@ class ReportsHost;
 class SheetBlock;
 
 // What the page needs of the program besides the report outputs.
-class CompletedRunsHost {
+// FuelLitres: the litres of a raw fuel level of an object (calc_fuel).
+class CompletedRunsHost : public FuelLitres {
 public:
-    virtual ~CompletedRunsHost() = default;
     virtual RunReadSettings readSettings() = 0;
-    // Litres of a raw fuel level of an object (calc_fuel).
-    virtual qint32 litres(qint64 raw, qint32 idObj) = 0;
     // The right to delete completed runs; without it the refusal is shown.
     virtual bool mayDelete() = 0;
     // "Вы уверены?" / "Удалить выбранные расписания?": false on No.
@@ -119,8 +116,11 @@ private:
     void buildCheckedRuns();
     QString excelPath() const;
     void writeSheet(const SheetBlock& block);
+    // `print()` gives the TextReport and `sheet()` the SheetBlock, built only
+    // for the output chosen.
+    template <class Print, class Sheet>
     void sendReport(int tag, const QStringList& headerLines, const ReportGrid& grid, bool withHeader,
-                    const std::function<TextReport()>& print, const std::function<SheetBlock()>& sheet);
+                    const Print& print, const Sheet& sheet);
 
     RunReportStore& store_;
     CompletedRunsHost& host_;

@@ -50,13 +50,7 @@ void ReportsPanel::printClick(int exportTag)
 
 QString ReportsPanel::excelPath() const
 {
-    const QString folder = host_ ? host_->exportsFolder() : QString();
-    const QString stem = folder + QStringLiteral("Отчёт ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    QString path = stem + QStringLiteral(".xlsx");
-    for (int n = 2; QFile::exists(path); ++n)
-        path = stem + QStringLiteral(" (%1).xlsx").arg(n);
-    return path;
+    return newReportXlsxPath(host_ ? host_->exportsFolder() : QString());
 }
 
 void ReportsPanel::itExcel1Click(int exportTag)

@@ -569,13 +569,7 @@ void ShiftsPanel::TeButton9Click()
 
 QString ShiftsPanel::excelPath() const
 {
-    const QString folder = output_ ? output_->exportsFolder() : QString();
-    const QString stem = folder + QStringLiteral("Отчёт ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    QString path = stem + QStringLiteral(".xlsx");
-    for (int n = 2; QFile::exists(path); ++n)
-        path = stem + QStringLiteral(" (%1).xlsx").arg(n);
-    return path;
+    return newReportXlsxPath(output_ ? output_->exportsFolder() : QString());
 }
 
 void ShiftsPanel::export_races(bool compact, bool csv)

@@ -179,11 +179,7 @@ void TfmSliv::itExcel1Click()
 {
     if (!output_)
         return;
-    const QString stem = output_->exportsFolder() + QStringLiteral("Отчёт ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
-    QString path = stem + QStringLiteral(".xlsx");
-    for (int n = 2; QFile::exists(path); ++n)
-        path = stem + QStringLiteral(" (%1).xlsx").arg(n);
+    const QString path = newReportXlsxPath(output_->exportsFolder());
     QString error;
     if (!writeXlsx(path, fuelEventsSheet(headerLines_, gridOf(*sgSliv)), &error)) {
         output_->exportFailed(error);

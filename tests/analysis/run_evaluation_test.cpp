@@ -45,6 +45,15 @@ RunPosition pos(double time, double lat = 0, qint64 speed = 20, int starter = 0,
 
 // A run from 07:00 to 23:50 on four points A (08:00), B (12:00, ends a
 // trip), C (18:00, ends a trip), D (01:15, ends a trip, past midnight).
+// A tenth of the raw level, asked for the run's object only.
+struct TenthLitres : FuelLitres {
+    qint32 litres(qint64 raw, qint32 idObj) override
+    {
+        EXPECT_EQ(idObj, 7);
+        return qint32(raw / 10);
+    }
+} tenthLitres;
+
 RunEvaluationInput baseRun()
 {
     RunEvaluationInput in;
@@ -58,7 +67,7 @@ RunEvaluationInput baseRun()
     in.planFuel = 25;
     in.points = {point("A", 8, 0, true, 0), point("B", 12, 0, true, kFar), point("C", 18, 0, true, 2 * kFar),
                  point("D", 1, 15, true, 3 * kFar)};
-    in.litres = [](qint64 raw) { return qint32(raw / 10); };
+    in.litres = &tenthLitres;
     return in;
 }
 
