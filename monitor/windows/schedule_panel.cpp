@@ -1,6 +1,7 @@
 #include "monitor/windows/schedule_panel.h"
 
 #include "monitor/schedule_drop.h"
+#include "monitor/windows/drag_over.h"
 #include "monitor/windows/tfmaddschedule.h"
 #include "monitor/windows/tfmschedulegroup.h"
 #include "monitor/windows/tfmschedulepoints.h"
@@ -432,15 +433,161 @@ void SchedulePanel::btGroupsClick()
     refresh_schedule();
 }
 
-void SchedulePanel::appendPoint(SchedulePoint p)
+namespace {
+
+// What the points page and the stops page do not share: the list, the
+// store's calls for their rows, the refresh and the status texts.
+template <class Row>
+struct EntryPage {
+    using Entry = Row;
+    QTreeWidget* list;
+    QVector<Row> (ScheduleStore::*read)(qint64 scheduleId);
+    bool (ScheduleStore::*append)(qint64 scheduleId, const Row& row);
+    bool (ScheduleStore::*insertBefore)(qint64 scheduleId, qint64 beforeId, const Row& row);
+    bool (ScheduleStore::*update)(const Row& row);
+    bool (ScheduleStore::*remove)(const QVector<qint64>& ids);
+    void (SchedulePanel::*refresh)();
+    const char16_t* kind;  // "Точки" / "Остановки": what is gone
+    const char16_t* notAdded;
+    const char16_t* notInserted;
+    const char16_t* notChanged;
+    const char16_t* notDeleted;
+};
+
+EntryPage<SchedulePoint> pointsPage(SchedulePanel& panel)
 {
+    return {panel.lvSchedPoints,
+            &ScheduleStore::points,
+            &ScheduleStore::appendPoint,
+            &ScheduleStore::insertPointBefore,
+            &ScheduleStore::updatePoint,
+            &ScheduleStore::deletePoints,
+            &SchedulePanel::refresh_schedule_points,
+            u"Точки",
+            u"Точка не добавлена",
+            u"Точка не вставлена, список прежний",
+            u"Точка не изменена",
+            u"Точки не удалены"};
+}
+
+EntryPage<ScheduleStop> stopsPage(SchedulePanel& panel)
+{
+    return {panel.lvsPoints,
+            &ScheduleStore::stops,
+            &ScheduleStore::appendStop,
+            &ScheduleStore::insertStopBefore,
+            &ScheduleStore::updateStop,
+            &ScheduleStore::deleteStops,
+            &SchedulePanel::refresh_schedule_points2,
+            u"Остановки",
+            u"Остановка не добавлена",
+            u"Остановка не вставлена, список прежний",
+            u"Остановка не изменена",
+            u"Остановки не удалены"};
+}
+
+}  // namespace
+
+bool SchedulePanel::askEntry(SchedulePoint& p, bool resetName)
+{
+    if (!ask_->askPoint(p, resetName, host_.curLon(), host_.curLat()))
+        return false;
     lastPoint_.time = p.time;
     lastPoint_.race = p.race;
-    p.lon = host_.curLon();
-    p.lat = host_.curLat();
-    if (!store_.appendPoint(selectedSchedule(), p))
-        failed(QStringLiteral("Точка не добавлена"));
-    refresh_schedule_points();
+    return true;
+}
+
+bool SchedulePanel::askEntry(ScheduleStop& s, bool)
+{
+    return ask_->askStop(s, host_.curLon(), host_.curLat());
+}
+
+SchedulePoint SchedulePanel::freshPoint() const
+{
+    SchedulePoint p = lastPoint_;
+    p.race = false;
+    return p;
+}
+
+template <class Page>
+void SchedulePanel::appendEntry(const Page& page, qint64 scheduleId, typename Page::Entry e)
+{
+    e.lon = host_.curLon();
+    e.lat = host_.curLat();
+    if (!(store_.*page.append)(scheduleId, e))
+        failed(QString::fromUtf16(page.notAdded));
+    (this->*page.refresh)();
+}
+
+template <class Page>
+void SchedulePanel::insertEntryBefore(const Page& page, typename Page::Entry e)
+{
+    const qint64 s = selectedSchedule();
+    const qint64 before = selectedId(page.list);
+    if (s <= 0 || before <= 0)
+        return;
+    host_.lock_schedule();
+    if (!askEntry(e, true))
+        return;
+    e.lon = host_.curLon();
+    e.lat = host_.curLat();
+    if (!(store_.*page.insertBefore)(s, before, e))
+        failed(QString::fromUtf16(page.notInserted));
+    (this->*page.refresh)();
+}
+
+template <class Page>
+void SchedulePanel::editEntry(const Page& page)
+{
+    const qint64 s = selectedSchedule();
+    const qint64 id = selectedId(page.list);
+    if (s <= 0 || id <= 0)
+        return;
+    host_.lock_schedule();
+    std::optional<typename Page::Entry> found;
+    for (const auto& e : (store_.*page.read)(s))
+        if (e.id == id)
+            found = e;
+    if (!found) {
+        gone(QString::fromUtf16(page.kind));
+        (this->*page.refresh)();
+        return;
+    }
+    typename Page::Entry e = *found;
+    if (!askEntry(e, false))
+        return;
+    e.lon = host_.curLon();
+    e.lat = host_.curLat();
+    if (!(store_.*page.update)(e))
+        failed(QString::fromUtf16(page.notChanged));
+    (this->*page.refresh)();
+}
+
+template <class Page>
+void SchedulePanel::deleteEntries(const Page& page)
+{
+    if (selectedSchedule() <= 0)
+        return;
+    host_.lock_schedule();
+    if (!(store_.*page.remove)(checkedIds(page.list)))
+        failed(QString::fromUtf16(page.notDeleted));
+    (this->*page.refresh)();
+}
+
+template <class Page>
+void SchedulePanel::viewEntry(const Page& page)
+{
+    const qint64 s = selectedSchedule();
+    const qint64 id = selectedId(page.list);
+    if (s <= 0 || id <= 0)
+        return;
+    for (const auto& e : (store_.*page.read)(s))
+        if (e.id == id) {
+            host_.showOnMap(e.lon, e.lat);
+            return;
+        }
+    gone(QString::fromUtf16(page.kind));
+    (this->*page.refresh)();
 }
 
 void SchedulePanel::itInsertEndClick()
@@ -448,84 +595,29 @@ void SchedulePanel::itInsertEndClick()
     if (selectedSchedule() <= 0)
         return;
     host_.lock_schedule();
-    SchedulePoint p = lastPoint_;
-    p.race = false;
-    if (!ask_->askPoint(p, true, host_.curLon(), host_.curLat()))
-        return;
-    appendPoint(p);
+    SchedulePoint p = freshPoint();
+    if (askEntry(p, true))
+        appendEntry(pointsPage(*this), selectedSchedule(), p);
 }
 
 void SchedulePanel::itInsertPrevClick()
 {
-    const qint64 s = selectedSchedule();
-    const qint64 before = selectedId(lvSchedPoints);
-    if (s <= 0 || before <= 0)
-        return;
-    host_.lock_schedule();
-    SchedulePoint p = lastPoint_;
-    p.race = false;
-    if (!ask_->askPoint(p, true, host_.curLon(), host_.curLat()))
-        return;
-    lastPoint_.time = p.time;
-    lastPoint_.race = p.race;
-    p.lon = host_.curLon();
-    p.lat = host_.curLat();
-    if (!store_.insertPointBefore(s, before, p))
-        failed(QStringLiteral("Точка не вставлена, список прежний"));
-    refresh_schedule_points();
+    insertEntryBefore(pointsPage(*this), freshPoint());
 }
 
 void SchedulePanel::btEditPointScheduleClick()
 {
-    const qint64 s = selectedSchedule();
-    const qint64 id = selectedId(lvSchedPoints);
-    if (s <= 0 || id <= 0)
-        return;
-    host_.lock_schedule();
-    std::optional<SchedulePoint> found;
-    for (const SchedulePoint& p : store_.points(s))
-        if (p.id == id)
-            found = p;
-    if (!found) {
-        gone(QStringLiteral("Точки"));
-        refresh_schedule_points();
-        return;
-    }
-    SchedulePoint p = *found;
-    if (!ask_->askPoint(p, false, host_.curLon(), host_.curLat()))
-        return;
-    lastPoint_.time = p.time;
-    lastPoint_.race = p.race;
-    p.lon = host_.curLon();
-    p.lat = host_.curLat();
-    if (!store_.updatePoint(p))
-        failed(QStringLiteral("Точка не изменена"));
-    refresh_schedule_points();
+    editEntry(pointsPage(*this));
 }
 
 void SchedulePanel::btDelPointScheduleClick()
 {
-    if (selectedSchedule() <= 0)
-        return;
-    host_.lock_schedule();
-    if (!store_.deletePoints(checkedIds(lvSchedPoints)))
-        failed(QStringLiteral("Точки не удалены"));
-    refresh_schedule_points();
+    deleteEntries(pointsPage(*this));
 }
 
 void SchedulePanel::btViewPointClick()
 {
-    const qint64 s = selectedSchedule();
-    const qint64 id = selectedId(lvSchedPoints);
-    if (s <= 0 || id <= 0)
-        return;
-    for (const SchedulePoint& p : store_.points(s))
-        if (p.id == id) {
-            host_.showOnMap(p.lon, p.lat);
-            return;
-        }
-    gone(QStringLiteral("Точки"));
-    refresh_schedule_points();
+    viewEntry(pointsPage(*this));
 }
 
 void SchedulePanel::dropBookmark(const BookmarkDrag& b)
@@ -536,9 +628,8 @@ void SchedulePanel::dropBookmark(const BookmarkDrag& b)
     host_.showOnMap(b.lon, b.lat);
     SchedulePoint p = lastPoint_;
     p.name = b.name;
-    if (!ask_->askPoint(p, false, host_.curLon(), host_.curLat()))
-        return;
-    appendPoint(p);
+    if (askEntry(p, false))
+        appendEntry(pointsPage(*this), selectedSchedule(), p);
 }
 
 void SchedulePanel::MenuItem1Click()
@@ -548,81 +639,28 @@ void SchedulePanel::MenuItem1Click()
         return;
     host_.lock_schedule();
     ScheduleStop st;
-    if (!ask_->askStop(st, host_.curLon(), host_.curLat()))
-        return;
-    st.lon = host_.curLon();
-    st.lat = host_.curLat();
-    if (!store_.appendStop(s, st))
-        failed(QStringLiteral("Остановка не добавлена"));
-    refresh_schedule_points2();
+    if (askEntry(st, true))
+        appendEntry(stopsPage(*this), s, st);
 }
 
 void SchedulePanel::MenuItem2Click()
 {
-    const qint64 s = selectedSchedule();
-    const qint64 before = selectedId(lvsPoints);
-    if (s <= 0 || before <= 0)
-        return;
-    host_.lock_schedule();
-    ScheduleStop st;
-    if (!ask_->askStop(st, host_.curLon(), host_.curLat()))
-        return;
-    st.lon = host_.curLon();
-    st.lat = host_.curLat();
-    if (!store_.insertStopBefore(s, before, st))
-        failed(QStringLiteral("Остановка не вставлена, список прежний"));
-    refresh_schedule_points2();
+    insertEntryBefore(stopsPage(*this), ScheduleStop());
 }
 
 void SchedulePanel::AdvGlowButton50Click()
 {
-    const qint64 s = selectedSchedule();
-    const qint64 id = selectedId(lvsPoints);
-    if (s <= 0 || id <= 0)
-        return;
-    host_.lock_schedule();
-    std::optional<ScheduleStop> found;
-    for (const ScheduleStop& st : store_.stops(s))
-        if (st.id == id)
-            found = st;
-    if (!found) {
-        gone(QStringLiteral("Остановки"));
-        refresh_schedule_points2();
-        return;
-    }
-    ScheduleStop st = *found;
-    if (!ask_->askStop(st, host_.curLon(), host_.curLat()))
-        return;
-    st.lon = host_.curLon();
-    st.lat = host_.curLat();
-    if (!store_.updateStop(st))
-        failed(QStringLiteral("Остановка не изменена"));
-    refresh_schedule_points2();
+    editEntry(stopsPage(*this));
 }
 
 void SchedulePanel::AdvGlowButton51Click()
 {
-    if (selectedSchedule() <= 0)
-        return;
-    host_.lock_schedule();
-    if (!store_.deleteStops(checkedIds(lvsPoints)))
-        failed(QStringLiteral("Остановки не удалены"));
-    refresh_schedule_points2();
+    deleteEntries(stopsPage(*this));
 }
 
 void SchedulePanel::AdvGlowButton55Click()
 {
-    const qint64 s = selectedSchedule();
-    const qint64 id = selectedId(lvsPoints);
-    if (s <= 0 || id <= 0)
-        return;
-    for (const ScheduleStop& st : store_.stops(s))
-        if (st.id == id) {
-            host_.showOnMap(st.lon, st.lat);
-            return;
-        }
-    gone(QStringLiteral("Остановки"));
-    refresh_schedule_points2();
+    viewEntry(stopsPage(*this));
 }
 
 void SchedulePanel::btCopyInterClick()
@@ -649,16 +687,11 @@ void SchedulePanel::btPasteInterClick()
 bool SchedulePanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lvSchedPoints->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* e = static_cast<QDropEvent*>(event);
-            if (selectedSchedule() > 0 && acceptedBookmarkDrop(e->mimeData(), e->source(), bookmarkTree_))
-                e->acceptProposedAction();
-            else
-                e->ignore();
+        if (answerDragOver(event, [this](const QMimeData* mime, const QObject* source) {
+                return selectedSchedule() > 0 && acceptedBookmarkDrop(mime, source, bookmarkTree_);
+            }))
             return true;
-        }
+        switch (event->type()) {
         case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
             const std::optional<BookmarkDrag> b = acceptedBookmarkDrop(e->mimeData(), e->source(), bookmarkTree_);

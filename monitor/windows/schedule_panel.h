@@ -143,7 +143,24 @@ private:
     QToolButton* tool(QWidget* bar, const char* name, const QString& hint, const QString& text);
     void failed(const QString& what);
     void gone(const QString& what);
-    void appendPoint(SchedulePoint p);
+    // The point and stop dialogs; a point's time and end of trip are kept
+    // for the next new point.
+    bool askEntry(SchedulePoint& p, bool resetName);
+    bool askEntry(ScheduleStop& s, bool resetName);
+    // A new point: the last one's time, not an end of trip.
+    SchedulePoint freshPoint() const;
+    // The commands of the points page and the stops page (`Page` says
+    // which); the entry is placed at the map's current point.
+    template <class Page>
+    void appendEntry(const Page& page, qint64 scheduleId, typename Page::Entry e);
+    template <class Page>
+    void insertEntryBefore(const Page& page, typename Page::Entry e);
+    template <class Page>
+    void editEntry(const Page& page);
+    template <class Page>
+    void deleteEntries(const Page& page);
+    template <class Page>
+    void viewEntry(const Page& page);
 
     ScheduleStore& store_;
     ScheduleHost& host_;

@@ -2,6 +2,7 @@
 
 #include "shell/windows/dialog_buttons.h"
 #include "monitor/schedule_run_plan.h"
+#include "monitor/windows/drag_over.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -121,16 +122,11 @@ void TfmSPeriod::startDateDrag()
 bool TfmSPeriod::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lbList->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* e = static_cast<QDropEvent*>(event);
-            if (e->mimeData()->hasFormat(dateMimeType()) && acceptsDropFrom(e->source()))
-                e->acceptProposedAction();
-            else
-                e->ignore();
+        if (answerDragOver(event, [this](const QMimeData* mime, const QObject* source) {
+                return mime->hasFormat(dateMimeType()) && acceptsDropFrom(source);
+            }))
             return true;
-        }
+        switch (event->type()) {
         case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
             if (e->mimeData()->hasFormat(dateMimeType()) && acceptsDropFrom(e->source())) {
