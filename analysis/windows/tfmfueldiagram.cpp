@@ -6,18 +6,13 @@
 #include "analysis/windows/chart_view.h"
 #include "analysis/windows/report4_page.h"
 #include "shell/language.h"
-#include "shell/language_headers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -34,28 +29,12 @@ QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)
 
 }  // namespace
 
-TfmFuelDiagram::TfmFuelDiagram(QWidget* parent) : QDialog(parent)
+TfmFuelDiagram::TfmFuelDiagram(QWidget* parent)
+    : SensorChartDialog(QStringLiteral("fmFuelDiagram"), QStringLiteral("Диаграмма уровня топлива"), QSize(960, 620),
+                        parent)
 {
-    setObjectName(QStringLiteral("fmFuelDiagram"));
-    setWindowTitle(QStringLiteral("Диаграмма уровня топлива"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    setModal(false);
-    resize(960, 620);
     auto* column = new QVBoxLayout(this);
-
-    auto* bar = new QHBoxLayout;
-    btSave = named(new QToolButton(this), "btSave");
-    btSave->setText(QStringLiteral("Сохранить"));
-    btSave->setToolTip(QStringLiteral("Сохранение диаграммы в файл"));
-    btSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    btPrint = named(new QToolButton(this), "btPrint");
-    btPrint->setText(QStringLiteral("Печать"));
-    btPrint->setToolTip(QStringLiteral("Печать диаграммы"));
-    btPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    bar->addWidget(btSave);
-    bar->addWidget(btPrint);
-    bar->addStretch();
-    column->addLayout(bar);
+    addToolBar(column);
 
     Chart1 = new SensorChartView(QStringLiteral("Диаграмма уровня топлива"),
                                  {QStringLiteral("Уровень в баке #1"), QStringLiteral("Уровень в баке #2"),
@@ -94,9 +73,6 @@ TfmFuelDiagram::TfmFuelDiagram(QWidget* parent) : QDialog(parent)
     column->addLayout(controls);
 
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { refresh_diag(); });
-    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { close(); });
-    connect(btSave, &QToolButton::clicked, this, [this] { savepic(); });
-    connect(btPrint, &QToolButton::clicked, this, [this] { printChart(); });
     connect(chTime, &QCheckBox::clicked, this, [this] { refresh_diag(); });
     connect(chUb, &QCheckBox::clicked, this, [this] { refresh_diag(); });
     connect(chPlus, &QCheckBox::clicked, this, [this] { refresh_diag(); });
@@ -104,27 +80,7 @@ TfmFuelDiagram::TfmFuelDiagram(QWidget* parent) : QDialog(parent)
     connect(colpag, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
     connect(spApp, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
     connect(spPoints, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
-    connect(Chart1, &SensorChartView::pointClicked, this,
-            [this](int series, const ChartPoint& p) { Chart1ClickSeries(series, p); });
-
-    // The chart texts in the current language: the tool bar's hints, and a
-    // shown chart built again with its axis title.
-    Language::instance().addCaptionHook(Language::Captions::Charts, this, [this] {
-        const QStringList texts = chartTexts(objectName());
-        if (texts.size() > ChartPrint) {
-            btSave->setToolTip(texts[ChartSave]);
-            btPrint->setToolTip(texts[ChartPrint]);
-        }
-        if (isVisible())
-            refresh_diag();
-    });
-}
-
-void TfmFuelDiagram::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        refresh_diag();
+    connectCommon();
 }
 
 void TfmFuelDiagram::clearSeries()
@@ -176,28 +132,6 @@ void TfmFuelDiagram::Chart1ClickSeries(int, const ChartPoint& point)
     if (const std::optional<PeriodRow> pos =
             lastPositionBefore(db, host_->chartDataSource(), host_->chartObjectId(), point.stored, true))
         host_->chartShowPlace(pos->lon, pos->lat);
-}
-
-bool TfmFuelDiagram::savepic()
-{
-    if (!host_)
-        return false;
-    hide();
-    const QString path = host_->choosePictureFile();
-    bool ok = true;
-    if (!path.isEmpty()) {
-        ok = Chart1->picture().save(path);
-        if (!ok)
-            host_->chartMessage(QStringLiteral("Не удалось сохранить диаграмму в файл ") + path);
-    }
-    show();
-    return ok;
-}
-
-void TfmFuelDiagram::printChart()
-{
-    if (host_)
-        host_->printPicture(Chart1->picture());
 }
 
 }  // namespace corvane

@@ -4,47 +4,26 @@
 
 #include "analysis/windows/chart_view.h"
 #include "shell/language.h"
-#include "shell/language_headers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace corvane {
 
-TfmIn4::TfmIn4(QWidget* parent) : QDialog(parent)
+TfmIn4::TfmIn4(QWidget* parent)
+    : SensorChartDialog(QStringLiteral("fmIn4"), QStringLiteral("Диаграмма входа №4"), QSize(960, 560), parent)
 {
-    setObjectName(QStringLiteral("fmIn4"));
-    setWindowTitle(QStringLiteral("Диаграмма входа №4"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    setModal(false);
-    resize(960, 560);
     auto* column = new QVBoxLayout(this);
     auto* heading = named(new QLabel(QStringLiteral("Диаграмма сообщений с аналогового входа №4"), this), "lbHeading");
     column->addWidget(heading);
-    auto* bar = new QHBoxLayout;
-    btSave = named(new QToolButton(this), "btSave");
-    btSave->setText(QStringLiteral("Сохранить"));
-    btSave->setToolTip(QStringLiteral("Сохранение диаграммы в файл"));
-    btSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    btPrint = named(new QToolButton(this), "btPrint");
-    btPrint->setText(QStringLiteral("Печать"));
-    btPrint->setToolTip(QStringLiteral("Печать диаграммы"));
-    btPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    bar->addWidget(btSave);
-    bar->addWidget(btPrint);
-    bar->addStretch();
-    column->addLayout(bar);
+    addToolBar(column);
 
     Chart1 = new SensorChartView(QStringLiteral("Динамика значений со входа №4"),
                                  {QStringLiteral("Условные еденицы"), QStringLiteral("Бортовое напряжение")}, this);
@@ -70,37 +49,11 @@ TfmIn4::TfmIn4(QWidget* parent) : QDialog(parent)
     controls->setColumnStretch(2, 1);
     column->addLayout(controls);
 
-    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { close(); });
-    connect(btSave, &QToolButton::clicked, this, [this] { savepic(); });
-    connect(btPrint, &QToolButton::clicked, this, [this] {
-        if (host_)
-            host_->printPicture(Chart1->picture());
-    });
     connect(chTime, &QCheckBox::clicked, this, [this] { refresh_diag(); });
     connect(chUb, &QCheckBox::clicked, this, [this] { refresh_diag(); });
     connect(chData, &QCheckBox::clicked, this, [this] { refresh_diag(); });
     connect(colpag, &QSpinBox::valueChanged, this, [this](int n) { Chart1->setPointsPerPage(n); });
-    connect(Chart1, &SensorChartView::pointClicked, this,
-            [this](int series, const ChartPoint& p) { Chart1ClickSeries(series, p); });
-
-    // The chart texts in the current language: the tool bar's hints, and a
-    // shown chart built again with its axis title.
-    Language::instance().addCaptionHook(Language::Captions::Charts, this, [this] {
-        const QStringList texts = chartTexts(objectName());
-        if (texts.size() > ChartPrint) {
-            btSave->setToolTip(texts[ChartSave]);
-            btPrint->setToolTip(texts[ChartPrint]);
-        }
-        if (isVisible())
-            refresh_diag();
-    });
-}
-
-void TfmIn4::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        refresh_diag();
+    connectCommon();
 }
 
 void TfmIn4::refresh_diag()
@@ -121,22 +74,6 @@ void TfmIn4::refresh_diag()
 void TfmIn4::Chart1ClickSeries(int, const ChartPoint& point)
 {
     edSpeed->setText(in4PointText(point));
-}
-
-bool TfmIn4::savepic()
-{
-    if (!host_)
-        return false;
-    hide();
-    const QString path = host_->choosePictureFile();
-    bool ok = true;
-    if (!path.isEmpty()) {
-        ok = Chart1->picture().save(path);
-        if (!ok)
-            host_->chartMessage(QStringLiteral("Не удалось сохранить диаграмму в файл ") + path);
-    }
-    show();
-    return ok;
 }
 
 }  // namespace corvane
