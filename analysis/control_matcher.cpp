@@ -133,21 +133,8 @@ CtrlMatch ControlMatcher::match(double lon, double lat) const
     static const std::vector<int> kNone;
     const auto found = grid_.find(cellKey(column(lon), row(lat)));
     const std::vector<int>& cell = found == grid_.end() ? kNone : found->second;
-    CtrlMatch best;
-    double bestDistance = limit_;
-    int bestPriority = 255;
-    const auto consider = [&](int i) {
-        const CtrlCircle& c = circles_[std::size_t(i)];
-        const double d = 1000.0 * length_coords(c.lon, c.lat, lon, lat);
-        const bool hit = c.radius == radius_
-                             ? std::fabs(lon - c.lon) <= box_.halfLon && std::fabs(lat - c.lat) <= box_.halfLat
-                             : double(c.radius) >= d;
-        if (hit && d < bestDistance && c.prioritet <= bestPriority) {
-            best.name = &c.name;
-            bestDistance = d;
-            bestPriority = c.prioritet;
-        }
-    };
+    CircleChoice choice{CtrlMatch(), limit_};
+    const auto consider = [&](int i) { offer(circles_[std::size_t(i)], lon, lat, choice); };
     // The two ascending lists merged: list order.
     std::size_t a = 0, b = 0;
     while (a < cell.size() || b < everywhere_.size()) {
@@ -156,34 +143,37 @@ CtrlMatch ControlMatcher::match(double lon, double lat) const
         else
             consider(everywhere_[b++]);
     }
-    if (best) {
-        best.distance = bestDistance;
-        return best;
-    }
-    return polygonsMatch(lon, lat, false);
+    return chosen(choice, lon, lat, false);
 }
 
 CtrlMatch ControlMatcher::matchLiteral(double lon, double lat) const
 {
-    CtrlMatch best;
-    double bestDistance = limit_;
-    int bestPriority = 255;
-    for (const CtrlCircle& c : circles_) {
-        const double d = 1000.0 * length_coords(c.lon, c.lat, lon, lat);
-        const bool hit = c.radius == radius_
-                             ? std::fabs(lon - c.lon) <= box_.halfLon && std::fabs(lat - c.lat) <= box_.halfLat
-                             : double(c.radius) >= d;
-        if (hit && d < bestDistance && c.prioritet <= bestPriority) {
-            best.name = &c.name;
-            bestDistance = d;
-            bestPriority = c.prioritet;
-        }
+    CircleChoice choice{CtrlMatch(), limit_};
+    for (const CtrlCircle& c : circles_)
+        offer(c, lon, lat, choice);
+    return chosen(choice, lon, lat, true);
+}
+
+void ControlMatcher::offer(const CtrlCircle& c, double lon, double lat, CircleChoice& choice) const
+{
+    const double d = 1000.0 * length_coords(c.lon, c.lat, lon, lat);
+    const bool hit = c.radius == radius_
+                         ? std::fabs(lon - c.lon) <= box_.halfLon && std::fabs(lat - c.lat) <= box_.halfLat
+                         : double(c.radius) >= d;
+    if (hit && d < choice.distance && c.prioritet <= choice.priority) {
+        choice.best.name = &c.name;
+        choice.distance = d;
+        choice.priority = c.prioritet;
     }
-    if (best) {
-        best.distance = bestDistance;
-        return best;
-    }
-    return polygonsMatch(lon, lat, true);
+}
+
+CtrlMatch ControlMatcher::chosen(const CircleChoice& choice, double lon, double lat, bool literal) const
+{
+    if (!choice.best)
+        return polygonsMatch(lon, lat, literal);
+    CtrlMatch best = choice.best;
+    best.distance = choice.distance;
+    return best;
 }
 
 CtrlMatch ControlMatcher::polygonsMatch(double lon, double lat, bool literal) const

@@ -64,6 +64,17 @@ private:
     void addCircle(int index);
     CtrlMatch polygonsMatch(double lon, double lat, bool literal) const;
 
+    // The circle chosen so far for one place: the nearest that captures it,
+    // a later one only with a priority number not above the chosen one's.
+    struct CircleChoice {
+        CtrlMatch best;
+        double distance;
+        int priority = 255;
+    };
+    void offer(const CtrlCircle& c, double lon, double lat, CircleChoice& choice) const;
+    // The chosen circle, else the polygons' answer.
+    CtrlMatch chosen(const CircleChoice& choice, double lon, double lat, bool literal) const;
+
     const std::vector<CtrlCircle>& circles_;
     const std::vector<CtrlPolygon>& polygons_;
     qint32 radius_;
