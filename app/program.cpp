@@ -149,7 +149,8 @@ Program::~Program()
             applier->parts.program = nullptr;
     unwireOptionsApply();
     app_.users.setDatabase(nullptr);
-    app_.users.setSaveSettings(nullptr);
+    QObject::disconnect(&app_.users, &Users::settingsChanged, data_.get(), nullptr);
+    store_->setHost(nullptr);
     if (!shutdown_->hasRun())
         stopPrivateServer();
 }
@@ -168,8 +169,8 @@ void Program::wire()
     seams.shell.save_params.set([this] { store_->save_params(); });
     seams.shell.rightDenied.set([this](Right right) { return app_.users.rightDenied(right); });
 
-    app_.users.setDatabase([this] { return data_->db(); });
-    app_.users.setSaveSettings([this] { store_->save_params(); });
+    app_.users.setDatabase(data_.get());
+    QObject::connect(&app_.users, &Users::settingsChanged, data_.get(), [this] { store_->save_params(); });
 }
 
 bool Program::preparePrivateServer(QString* error)
@@ -389,19 +390,49 @@ void Program::repairTables()
     }
 }
 
+// The settings store's view of this run: the data module's connection,
+// the connection and repair steps of the program, its shutdown.
+class ProgramStoreHost final : public SettingsStoreHost {
+public:
+    explicit ProgramStoreHost(Program& program) : p_(program) {}
+
+    QSqlDatabase database() const override { return p_.data_->db(); }
+    bool openLocal(QString* error) override { return p_.openLocal(error); }
+    bool programDatabase(QString* why) override
+    {
+        QSqlDatabase db = p_.data_->db();
+        if (databaseOwner(db, why) == DatabaseOwner::Program)
+            return true;
+        p_.data_->disconnect_base();
+        return false;
+    }
+    void fillBases() override
+    {
+        const QStringList bases = p_.data_->FillBases();
+        if (auto* options = p_.app_.forms.fmOptions.data())
+            options->setBases(bases);
+    }
+    void repairTables() override { p_.repairTables(); }
+    void shutdown() override { p_.shutdown_->close_tarvisk(false, false); }
+    bool runWaiting(const QString& sql, QString* error) override
+    {
+        const SqlResult r = p_.data_->runner().runOnWorker(sql);
+        if (!r.ok && error)
+            *error = r.error;
+        return r.ok;
+    }
+
+private:
+    Program& p_;
+};
+
 void Program::wireStore()
 {
     App& app = app_;
+    if (!storeHost_)
+        storeHost_ = std::make_unique<ProgramStoreHost>(*this);
+    store_->setHost(storeHost_.get());
     SettingsStoreHooks h;
-    h.openLocal = [this](QString* error) { return openLocal(error); };
-    h.database = [this] { return data_->db(); };
-    h.programDatabase = [this](QString* why) {
-        QSqlDatabase db = data_->db();
-        if (databaseOwner(db, why) == DatabaseOwner::Program)
-            return true;
-        data_->disconnect_base();
-        return false;
-    };
     h.editConnection = [&app](ConnectionValues& values) {
         auto* dialog = app.forms.fmSetMySQL.data();
         if (!dialog)
@@ -418,19 +449,6 @@ void Program::wireStore()
         values.name = v.database;
         values.embedded = v.embedded;
         return true;
-    };
-    h.fillBases = [this, &app] {
-        const QStringList bases = data_->FillBases();
-        if (auto* options = app.forms.fmOptions.data())
-            options->setBases(bases);
-    };
-    h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
-    h.repairTables = [this] { repairTables(); };
-    h.runWaiting = [this](const QString& sql, QString* error) {
-        const SqlResult r = data_->runner().runOnWorker(sql);
-        if (!r.ok && error)
-            *error = r.error;
-        return r.ok;
     };
     store_->setHooks(std::move(h));
 }

@@ -28,6 +28,7 @@ class ProgramBases;
 class ProgramOptionsDb;
 class ProgramShutdown;
 class ProgramStartup;
+class ProgramStoreHost;
 class ReportsPanel;
 class SettingsStore;
 class Shutdown;
@@ -114,6 +115,7 @@ private:
     friend class ProgramOptionsDb;
     friend class ProgramShutdown;
     friend class ProgramStartup;
+    friend class ProgramStoreHost;
     // A loader of the user's objects on the connection in use.
     std::unique_ptr<ObjectsLoader> objectsLoader();
     void listObjectsInAdmin();
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<Objects> objects_;
     std::unique_ptr<ObjectRights> rights_;
     std::unique_ptr<NewObjectsQueue> newObjects_;
+    std::unique_ptr<ProgramStoreHost> storeHost_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<ProgramStartup> startupParts_;

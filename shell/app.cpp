@@ -14,7 +14,8 @@ App::App()
     QObject::connect(&statusLog, &StatusLog::fileWriteFailed, &errorLog,
                      [this](const QString& message) { errorLog.errors_Lines_Add(message); });
     users.setBalloon(&balloon);
-    users.setLogSink([this](const QString& line) { statusLog.Memo_Lines_Add(line, true); });
+    QObject::connect(&users, &Users::logLine, &statusLog,
+                     [this](const QString& line) { statusLog.Memo_Lines_Add(line, true); });
 }
 
 App::~App()

@@ -221,6 +221,20 @@ QString startDataStatement(const QString& line, const QString& dbName)
 
 // ---- load_params / save_params ----
 
+bool SettingsStoreHost::programDatabase(QString*)
+{
+    return true;
+}
+
+bool SettingsStoreHost::runWaiting(const QString& sql, QString* error)
+{
+    QSqlQuery q(database());
+    const bool ok = q.exec(sql);
+    if (!ok && error)
+        *error = dbError(q);
+    return ok;
+}
+
 SettingsStore::SettingsStore(Settings& settings, Session& session, MessageBalloon& balloon,
                              SettingsLogSink log)
     : m_settings(settings), m_session(session), m_balloon(balloon), m_log(std::move(log))
@@ -276,19 +290,19 @@ void SettingsStore::giveUp()
 {
     m_session.noDatabase = true;
     m_session.closing = true;
-    if (m_hooks.shutdown)
-        m_hooks.shutdown();
+    if (m_host)
+        m_host->shutdown();
 }
 
 bool SettingsStore::connectLoop()
 {
     for (;;) {
         QString error;
-        if (m_hooks.openLocal && m_hooks.openLocal(&error)) {
+        if (m_host && m_host->openLocal(&error)) {
             // Another application's database is left as it is: nothing is
             // read from it or written to it, the user names another one.
             QString why;
-            if (!m_hooks.programDatabase || m_hooks.programDatabase(&why))
+            if (m_host->programDatabase(&why))
                 return true;
             log(QStringLiteral("База данных \"%1\" не является базой данных программы: %2; она не изменялась")
                     .arg(m_settings.dbName, why));
@@ -324,7 +338,7 @@ bool SettingsStore::checkParamsTable(QSqlDatabase db, bool* empty, QString* erro
     return true;
 }
 
-void SettingsStore::runStartData(QSqlDatabase db)
+void SettingsStore::runStartData()
 {
     QFile f(startDataPath());
     if (!f.exists()) {
@@ -344,15 +358,7 @@ void SettingsStore::runStartData(QSqlDatabase db)
             continue;
         ++run;
         QString error;
-        bool ok = false;
-        if (m_hooks.runWaiting) {
-            ok = m_hooks.runWaiting(sql, &error);
-        } else {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            error = dbError(q);
-        }
-        if (!ok) {
+        if (!m_host->runWaiting(sql, &error)) {
             ++failed;
             if (firstError.isEmpty())
                 firstError = error;
@@ -385,21 +391,19 @@ void SettingsStore::load_params()
     // 2. Connect, asking for other values until it works or the user gives up.
     if (!connectLoop())
         return;
-    if (m_hooks.fillBases)
-        m_hooks.fillBases();
+    m_host->fillBases();
 
     // 3. Open the connection again and the settings table.
     QString error;
     bool empty = false;
-    const bool reopened = m_hooks.openLocal && m_hooks.openLocal(&error);
-    QSqlDatabase db = m_hooks.database ? m_hooks.database() : QSqlDatabase();
+    const bool reopened = m_host->openLocal(&error);
+    QSqlDatabase db = m_host->database();
     if (!reopened || !db.isOpen() || !checkParamsTable(db, &empty, &error)) {
         if (!error.isEmpty())
             log(QStringLiteral("Таблица params не открывается: %1").arg(error));
         m_balloon.ask(QString::fromUtf8(kTitleAttention), QString::fromUtf8(kRepairText),
                       BalloonKind::Error, BalloonButtons::Ok);
-        if (m_hooks.repairTables)
-            m_hooks.repairTables();
+        m_host->repairTables();
         giveUp();
         return;
     }
@@ -410,7 +414,7 @@ void SettingsStore::load_params()
                                          QString::fromUtf8(kRestoreDefaultsText),
                                          BalloonKind::Warning, BalloonButtons::YesNo);
         if (MessageBalloon::notRefused(answer))
-            runStartData(db);
+            runStartData();
         return;
     }
 
@@ -436,9 +440,9 @@ void SettingsStore::save_params()
     m_lastSaveError.clear();
     if (!writeParamsFile(paramsFilePath(), connectionValues(m_settings), &error))
         log(QStringLiteral("Не удалось записать %1: %2").arg(paramsFilePath(), error));
-    if (m_session.noDatabase || !m_hooks.database)
+    if (m_session.noDatabase || !m_host)
         return;
-    QSqlDatabase db = m_hooks.database();
+    QSqlDatabase db = m_host->database();
     if (!db.isOpen()) {
         m_lastSaveError = QStringLiteral("нет подключения к базе данных");
         log(QStringLiteral("Настройки не сохранены в базе данных: %1").arg(m_lastSaveError));
@@ -449,7 +453,7 @@ void SettingsStore::save_params()
                            "прочитаны, перезапись не подтверждена"));
         return;
     }
-    if (!saveSettingsRows(db, m_settings, &error, m_log, m_betweenSave)) {
+    if (!saveSettingsRows(db, m_settings, &error, m_log)) {
         m_lastSaveError = error;
         log(QStringLiteral("Настройки не сохранены в базе данных: %1").arg(error));
     }

@@ -10,6 +10,7 @@
 // table is not written over until the user agrees. Saving replaces rows
 // 1..364 in one statement and only then removes rows above 364, so a save
 // that stops half-way leaves every stored setting readable.
+#include "shell/database_connection.h"
 #include "shell/params_file.h"
 #include "shell/hook_list.h"
 
@@ -75,32 +76,36 @@ ParamsRead readConnectionValuesFrom(const QString& paramsPath, const QString& ke
 
 // ---- load_params / save_params ----
 
-// What the store needs from the database layer and the windows; each is
-// filled when the program is wired together. An unset hook counts as a
-// failure (openLocal, editConnection) or does nothing.
-struct SettingsStoreHooks {
+// What the store needs from the database layer and the program; the
+// program's wiring implements it, tests implement it on their own server.
+// database() is the local connection in use.
+class SettingsStoreHost : public DatabaseConnection {
+public:
     // Closes both local connections and opens the one in use by the settings
     // (private server or networked server); false with *error.
-    std::function<bool(QString* error)> openLocal;
-    // The local connection in use.
-    std::function<QSqlDatabase()> database;
+    virtual bool openLocal(QString* error) = 0;
     // Whether the database just opened is the program's own (told from its
     // schema); when it is not, the local connections are closed again and
-    // *why says what it lacks. Unset: every database counts as the
+    // *why says what it lacks. Default: every database counts as the
     // program's.
-    std::function<bool(QString* why)> programDatabase;
-    // The connection dialog (TfmSetMySQL), filled with the values; true on
-    // OK with the edited values written back.
-    std::function<bool(ConnectionValues& values)> editConnection;
+    virtual bool programDatabase(QString* why);
     // Lists the program databases of the server for the options dialog.
-    std::function<void()> fillBases;
+    virtual void fillBases() = 0;
     // Checks and repairs the tables of the database.
-    std::function<void()> repairTables;
+    virtual void repairTables() = 0;
     // Starts the orderly shutdown of the program.
-    std::function<void()> shutdown;
-    // Runs one statement of the start data through the SQL runner's waiting
-    // form; unset: run on database() directly.
-    std::function<bool(const QString& sql, QString* error)> runWaiting;
+    virtual void shutdown() = 0;
+    // Runs one statement of the start data; default: on database() directly
+    // (the program runs it through the SQL runner's waiting form).
+    virtual bool runWaiting(const QString& sql, QString* error);
+};
+
+// The store's fakeable dependencies: the connection dialog that would block
+// and the process list. Filled when the program is wired together.
+struct SettingsStoreHooks {
+    // The connection dialog (TfmSetMySQL), filled with the values; true on
+    // OK with the edited values written back. Unset: the user gives up.
+    std::function<bool(ConnectionValues& values)> editConnection;
     // Whether a MySQL server process (a name beginning with "mysql") runs;
     // unset: the process list is read.
     std::function<bool()> mysqlServerRunning;
@@ -109,14 +114,7 @@ struct SettingsStoreHooks {
     void forEachHook(Visit&& visit) const
     {
         using enum HookUse;
-        visit("openLocal", bool(openLocal), Needed);
-        visit("database", bool(database), Needed);
-        visit("programDatabase", bool(programDatabase), HasDefault);
         visit("editConnection", bool(editConnection), Needed);
-        visit("fillBases", bool(fillBases), Needed);
-        visit("repairTables", bool(repairTables), Needed);
-        visit("shutdown", bool(shutdown), Needed);
-        visit("runWaiting", bool(runWaiting), HasDefault);
         visit("mysqlServerRunning", bool(mysqlServerRunning), HasDefault);
     }
 };
@@ -126,6 +124,9 @@ public:
     SettingsStore(Settings& settings, Session& session, MessageBalloon& balloon,
                   SettingsLogSink log = {});
 
+    // The database layer and the program (kept, not owned; null: every
+    // connection attempt fails and nothing is written to a database).
+    void setHost(SettingsStoreHost* host) { m_host = host; }
     void setHooks(SettingsStoreHooks hooks) { m_hooks = std::move(hooks); }
     SettingsStoreHooks& hooks() { return m_hooks; }
 
@@ -158,25 +159,22 @@ public:
     // Step one of load_params on its own: params.cip, else the registry.
     ParamsRead readConnectionValues() const;
 
-    // Cuts the next save short after its first statement (tests).
-    void setBetweenSaveStatements(std::function<bool()> fn) { m_betweenSave = std::move(fn); }
-
 private:
     void log(const QString& line) const;
     bool connectLoop();
     bool checkParamsTable(QSqlDatabase db, bool* empty, QString* error);
     void giveUp();
-    void runStartData(QSqlDatabase db);
+    void runStartData();
 
     Settings& m_settings;
     Session& m_session;
     MessageBalloon& m_balloon;
     SettingsLogSink m_log;
+    SettingsStoreHost* m_host = nullptr;
     SettingsStoreHooks m_hooks;
     QString m_paramsPath;
     QString m_keyStorePath;
     QString m_startDataPath;
-    std::function<bool()> m_betweenSave;
     bool m_tableWriteAllowed = true;
     QString m_lastSaveError;
 };

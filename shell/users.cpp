@@ -57,14 +57,13 @@ QSqlDatabase Users::openDb() const
 {
     if (!db_)
         return QSqlDatabase();
-    QSqlDatabase db = db_();
+    QSqlDatabase db = db_->database();
     return db.isOpen() ? db : QSqlDatabase();
 }
 
 void Users::log(const QString& line) const
 {
-    if (log_)
-        log_(line);
+    emit logLine(line);
 }
 
 bool Users::refresh_granted()
@@ -253,8 +252,7 @@ UserEdit Users::applyAdministrator(const QString& password)
 {
     settings_.masterPassword = password;
     grants_.front().password = password;
-    if (saveSettings_)
-        saveSettings_();
+    emit settingsChanged();
     return UserEdit::Done;
 }
 

@@ -13,6 +13,7 @@
 // Every value reaches SQL bound. Logins and passwords compare exactly
 // (letter case and blanks count), in the program, not by the server's
 // case-blind collation.
+#include "shell/database_connection.h"
 #include "shell/rights_blob.h"
 
 #include <QObject>
@@ -21,7 +22,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
 #include <utility>
 
 namespace corvane {
@@ -69,14 +69,10 @@ public:
 
     Users(Settings& settings, Session& session, QObject* parent = nullptr);
 
-    // The database connection in use; refresh and the edits run only while it
-    // is open.
-    void setDatabase(std::function<QSqlDatabase()> db) { db_ = std::move(db); }
+    // Where the database connection in use comes from (kept, not owned;
+    // null: none); refresh and the edits run only while it is open.
+    void setDatabase(const DatabaseConnection* source) { db_ = source; }
     void setBalloon(MessageBalloon* balloon) { balloon_ = balloon; }
-    // Status-log lines (failed statements, unreadable rights files).
-    void setLogSink(std::function<void(const QString&)> log) { log_ = std::move(log); }
-    // save_params, after the administrator's password has changed.
-    void setSaveSettings(std::function<void()> save) { saveSettings_ = std::move(save); }
 
     // ---- the list ----
     const QVector<grant>& userGrants() const { return grants_; }
@@ -152,6 +148,11 @@ public:
 
 signals:
     void grantsRefreshed();
+    // A status-log line (a failed statement, an unreadable rights file).
+    void logLine(const QString& line) const;
+    // The administrator's password changed: the settings are to be saved
+    // (save_params).
+    void settingsChanged();
 
 private:
     grant administrator() const;
@@ -162,10 +163,8 @@ private:
 
     Settings& settings_;
     Session& session_;
-    std::function<QSqlDatabase()> db_;
+    const DatabaseConnection* db_ = nullptr;
     MessageBalloon* balloon_ = nullptr;
-    std::function<void(const QString&)> log_;
-    std::function<void()> saveSettings_;
     QVector<grant> grants_;
     qint64 currentRow_ = -1;  // row of the logged-in user; 0 the administrator, -1 nobody
 };

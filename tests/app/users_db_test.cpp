@@ -26,7 +26,8 @@ protected:
             shown << m;
             return int(MessageBalloon::Ok);
         });
-        app.users.setDatabase([this] { return db(); });
+        conn = std::make_unique<NamedConnection>(db());
+        app.users.setDatabase(conn.get());
     }
 
     int rows(const QString& sql)
@@ -44,6 +45,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<NamedConnection> conn;
     App app;
     QList<BalloonMessage> shown;
 };
@@ -62,7 +64,7 @@ TEST_F(UsersDbTest, ALoginWithQuotesAndBackslashesIsStoredAndFoundIntact)
 
     // Another object reading the table finds the same.
     Users again(app.settings, app.session);
-    again.setDatabase([this] { return db(); });
+    again.setDatabase(conn.get());
     again.refresh_granted();
     ASSERT_EQ(again.count(), 2);
     EXPECT_EQ(again.user(1).login, login);

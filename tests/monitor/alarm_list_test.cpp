@@ -48,7 +48,8 @@ protected:
         app.session.busy = false;
         app.session.tzOffset = 0;
         app.settings.seasonalTime = false;
-        app.users.setDatabase([this] { return db(); });
+        conn = std::make_unique<NamedConnection>(db());
+        app.users.setDatabase(conn.get());
         for (qint32 id : {5, 7}) {
             all_obj o;
             o.obj.id_obj = id;
@@ -110,6 +111,7 @@ protected:
         app.users.logIn(index);
     }
 
+    std::unique_ptr<NamedConnection> conn;
     App app;
     Objects objects;
     SqlRunner runner;

@@ -119,12 +119,9 @@ protected:
         store->setParamsFilePath(tmp.filePath(QStringLiteral("params.cip")));
         store->setKeyStorePath(tmp.filePath(QStringLiteral("registry.ini")));
         store->setStartDataPath(tmp.filePath(QStringLiteral("startdata.sql")));
-        SettingsStoreHooks& h = store->hooks();
-        h.mysqlServerRunning = [] { return false; };
-        h.openLocal = [this](QString*) { return db().isOpen(); };
-        h.database = [this] { return db(); };
-        h.shutdown = [this] { ++shutdowns; };
-        h.repairTables = [this] { ++repairs; };
+        store->hooks().mysqlServerRunning = [] { return false; };
+        host.fixture = this;
+        store->setHost(&host);
         return store;
     }
 
@@ -142,7 +139,24 @@ protected:
         EXPECT_EQ(settingText(got, e), settingText(want, e)) << "row " << e.row << " " << e.name;
     }
 
+    // The store's host on this test's database: opening succeeds while the
+    // database is open, every database is the program's, unless a test
+    // puts in other answers.
+    struct Host final : SettingsStoreHost {
+        SettingsStoreDb* fixture = nullptr;
+        std::function<bool(QString* error)> open;
+        std::function<bool(QString* why)> owner;
+
+        QSqlDatabase database() const override { return fixture->db(); }
+        bool openLocal(QString* error) override { return open ? open(error) : fixture->db().isOpen(); }
+        bool programDatabase(QString* why) override { return owner ? owner(why) : true; }
+        void fillBases() override {}
+        void repairTables() override { ++fixture->repairs; }
+        void shutdown() override { ++fixture->shutdowns; }
+    };
+
     QTemporaryDir tmp;
+    Host host;
     QStringList logLines;
     Settings settings;
     Session session;
@@ -454,7 +468,7 @@ TEST_F(SettingsStoreDb, ConnectLoopAsksUntilConnected)
     auto store = makeStore();
     int attempts = 0;
     QStringList hostsTried;
-    store->hooks().openLocal = [&](QString* error) {
+    host.open = [&](QString* error) {
         hostsTried << settings.dbHost;
         if (++attempts <= 2) {
             *error = QStringLiteral("refused");
@@ -485,12 +499,12 @@ TEST_F(SettingsStoreDb, ADatabaseThatIsNotTheProgramsIsNeitherReadNorKeptAndAnot
     save(changedSettings());
     auto store = makeStore();
     QStringList basesTried;
-    store->hooks().openLocal = [&](QString*) {
+    host.open = [&](QString*) {
         basesTried << settings.dbName;
         return true;
     };
     int looks = 0;
-    store->hooks().programDatabase = [&](QString* why) {
+    host.owner = [&](QString* why) {
         if (++looks == 1) {
             *why = QStringLiteral("нет таблицы gps_objects");
             return false;
@@ -525,7 +539,7 @@ TEST_F(SettingsStoreDb, GivingUpOnADatabaseThatIsNotTheProgramsWritesNothingToIt
     save(changedSettings());
     const QMap<qint64, QString> before = rows();
     auto store = makeStore();
-    store->hooks().programDatabase = [](QString* why) {
+    host.owner = [](QString* why) {
         *why = QStringLiteral("нет таблицы gps_objects");
         return false;
     };
@@ -566,7 +580,7 @@ TEST_F(SettingsStoreDb, GivingUpInTheConnectDialogShutsDownWithoutSaving)
 {
     save(changedSettings());
     auto store = makeStore();
-    store->hooks().openLocal = [](QString*) { return false; };
+    host.open = [](QString*) { return false; };
     store->hooks().editConnection = [](ConnectionValues&) { return false; };
     answerBalloons(MessageBalloon::Ok);
     store->load_params();

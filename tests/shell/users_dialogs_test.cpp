@@ -114,7 +114,7 @@ TEST_F(DialogsTest, AdminShowsTheAdministratorWithEveryRightAndObject)
 
     // Apply on the administrator: the login is reset, the password saved.
     int saves = 0;
-    app.users.setSaveSettings([&] { ++saves; });
+    QObject::connect(&app.users, &Users::settingsChanged, [&] { ++saves; });
     dialog.edLogin->setText(QStringLiteral("Другой"));
     dialog.edPassword->setText(QStringLiteral("новый"));
     dialog.btApply->click();

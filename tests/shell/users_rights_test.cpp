@@ -124,7 +124,7 @@ TEST_F(UsersTest, TheLoginDialogPreselectsLastUserWhenItNamesAnEntry)
 TEST_F(UsersTest, TheAdministratorsPasswordGoesToTheSettingsAndIsSaved)
 {
     int saves = 0;
-    app.users.setSaveSettings([&] { ++saves; });
+    QObject::connect(&app.users, &Users::settingsChanged, [&] { ++saves; });
     EXPECT_EQ(app.users.applyAdministrator(QStringLiteral("new")), UserEdit::Done);
     EXPECT_EQ(app.settings.masterPassword, QStringLiteral("new"));
     EXPECT_EQ(app.users.user(0).password, QStringLiteral("new"));
