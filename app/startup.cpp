@@ -74,7 +74,8 @@ int runEntry(App& app)
     earlyServer.begin();
     const std::future<void> waitingFrames = drawWaitingFramesAhead();
     app.statusLog.createLogFile();
-    Language::instance().setLogSink([&app](const QString& line) { app.Memo_Lines_Add(line); });
+    QObject::connect(&Language::instance(), &Language::logLine, &app.statusLog,
+                     [&app](const QString& line) { app.Memo_Lines_Add(line); });
     Language::instance().start();
     startup_clock::mark("language files");
 

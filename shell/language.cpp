@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QSaveFile>
 #include <QWidget>
@@ -152,15 +153,10 @@ Language& Language::instance()
 Language::Language() = default;
 Language::~Language() = default;
 
-void Language::setLogSink(std::function<void(const QString&)> sink)
-{
-    sink_ = std::move(sink);
-}
-
 void Language::log(const QString& line) const
 {
-    if (sink_)
-        sink_(line);
+    if (isSignalConnected(QMetaMethod::fromSignal(&Language::logLine)))
+        emit logLine(line);
     else
         qWarning().noquote() << line;
 }

@@ -70,10 +70,6 @@ public:
     // The one language manager of the program.
     static Language& instance();
 
-    // Receives the program's status-log lines (failures to write english.lng,
-    // unreadable translation files). Without a sink they go to qWarning.
-    void setLogSink(std::function<void(const QString&)> sink);
-
     // The start-up steps: write english.lng into dir and register the
     // translation files found there. dir defaults to the data root.
     void start(const QString& dir = QString());
@@ -139,6 +135,9 @@ public:
 
 signals:
     void languageChanged(int index);
+    // A status-log line (a failure to write english.lng, an unreadable
+    // translation file). With nothing connected it goes to qWarning.
+    void logLine(const QString& line) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -159,7 +158,6 @@ private:
     void applyWindow(WindowTexts& w) const;
     std::shared_ptr<const LoadedLanguage> current() const;
 
-    std::function<void(const QString&)> sink_;
     QList<std::shared_ptr<const LoadedLanguage>> translations_;  // index 1.. of the list
     int currentIndex_ = 0;
     bool qtCatalogueMissingSaid_ = false;

@@ -36,17 +36,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        lang.setLogSink([this](const QString& line) { logged.append(line); });
+        QObject::connect(&lang, &Language::logLine, &logReceiver, [this](const QString& line) { logged.append(line); });
     }
     void TearDown() override
     {
-        lang.setLogSink(nullptr);
+        QObject::disconnect(&lang, &Language::logLine, &logReceiver, nullptr);
         lang.scan(dir.path() + "/none");  // forget the files of this test
         lang.setlanguage(0);
     }
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
     Language& lang = Language::instance();
+    QObject logReceiver;
     QTemporaryDir dir;
     QStringList logged;
 };

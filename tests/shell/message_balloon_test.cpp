@@ -99,7 +99,8 @@ TEST(MessageBalloonTest, OperationCompleteSpeaksTheCurrentLanguage)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Language& lang = Language::instance();
-    lang.setLogSink([](const QString&) {});
+    QObject quiet;  // the language's log lines end here, not in the test output
+    QObject::connect(&lang, &Language::logLine, &quiet, [](const QString&) {});
     lang.scan(dir.path());
     ASSERT_EQ(lang.setlanguage(1), 1);  // the built-in English
     MessageBalloon b;
@@ -110,7 +111,7 @@ TEST(MessageBalloonTest, OperationCompleteSpeaksTheCurrentLanguage)
     });
     b.OperationComplete(QStringLiteral("Backup made"));
     lang.setlanguage(0);
-    lang.setLogSink(nullptr);
+    QObject::disconnect(&lang, &Language::logLine, &quiet, nullptr);
     EXPECT_EQ(seen.title, QStringLiteral("DONE!"));
     EXPECT_EQ(seen.text, QStringLiteral("Backup made. The operation completed successfully!"));
 }
