@@ -52,12 +52,13 @@ DownloadWiring::~DownloadWiring()
 
 ConnectionParams DownloadWiring::localParams()
 {
-    return sources_.localParams ? sources_.localParams() : ConnectionParams();
+    return sources_.data ? sources_.data->localParams() : ConnectionParams();
 }
 
 ConnectionParams DownloadWiring::remoteParams()
 {
-    return sources_.remoteParams ? sources_.remoteParams() : ConnectionParams::remote(app_.settings);
+    std::optional<ConnectionParams> remote = sources_.data ? sources_.data->remoteParams() : std::nullopt;
+    return remote ? *remote : ConnectionParams::remote(app_.settings);
 }
 
 QString DownloadWiring::userFilter()
@@ -145,8 +146,8 @@ void DownloadWiring::refresh_control_points(bool restart) { app_.seams.analysis.
 
 void DownloadWiring::save_all_objects()
 {
-    if (sources_.save_all_objects)
-        sources_.save_all_objects();
+    if (sources_.data)
+        sources_.data->save_all_objects();
 }
 
 void DownloadWiring::refresh_all_gps() { app_.seams.monitor.refresh_all_gps(); }
@@ -159,8 +160,8 @@ void DownloadWiring::refresh_all()
 
 void DownloadWiring::refresh_bads()
 {
-    if (sources_.refresh_bads)
-        sources_.refresh_bads();
+    if (sources_.data)
+        sources_.data->refresh_bads();
 }
 
 void DownloadWiring::processEvents() { QCoreApplication::processEvents(); }
@@ -183,16 +184,9 @@ std::unique_ptr<DownloadWiring> wireDownload(App& app, MonitorWiring& monitor, O
     if (!dialog)
         return nullptr;
     DownloadWiring::Sources s;
-    DataModule* data = &program.data();
-    s.localParams = [data] { return data->localParams(); };
+    s.data = programRunData(program);
     s.objects = &program.objects();
     s.newObjects = &program.newObjects();
-    s.save_all_objects = [&program] { program.save_all_objects(); };
-    // The same cleaning of future-stamped points as the start-up's.
-    s.refresh_bads = [&program] {
-        if (StartupProgram* p = program.startup().parts().program)
-            p->refresh_bads();
-    };
     return std::make_unique<DownloadWiring>(app, monitor, objects, *dialog, std::move(s));
 }
 

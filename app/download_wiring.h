@@ -4,9 +4,9 @@
 // the source modes (the download button and the tracking countdown reach
 // it there), rb1 preselected by the retry loop and the tracking timer, and
 // the selection dialog's object list choosing the object on the main window.
+#include "app/run_data.h"
 #include "intake/download_driver.h"
 
-#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -21,17 +21,14 @@ class TfmSelect;
 class DownloadWiring : public DownloadHost {
 public:
     struct Sources {
-        // The local connection's parameters (the workers open their own).
-        std::function<ConnectionParams()> localParams;
-        // The remote database's (none: the remote database settings).
-        std::function<ConnectionParams()> remoteParams;
+        // The connections and the data steps (none: no local connection,
+        // the remote database settings, the steps do nothing).
+        std::shared_ptr<RunData> data;
         // The tracked objects of the run (required).
         Objects* objects = nullptr;
         // Objects a synchronisation added join through it (none: they
         // join at the next load).
         NewObjectsQueue* newObjects = nullptr;
-        std::function<void()> save_all_objects;
-        std::function<void()> refresh_bads;
     };
 
     DownloadWiring(App& app, MonitorWiring& monitor, ObjectsWiring& objects, TfmSelect& dialog, Sources given);

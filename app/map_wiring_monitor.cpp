@@ -6,6 +6,7 @@
 #include "app/options_dialog_wiring.h"
 #include "app/player_wiring.h"
 #include "app/program.h"
+#include "app/run_data.h"
 #include "data/data_module.h"
 #include "data/objects.h"
 #include "data/windows/objects_tree.h"
@@ -114,15 +115,14 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
 {
     // Mode 3 counts as connected while the tracker server runs; the
     // selection waits for the packets it is storing.
-    trackerServer.hooks.database = [this] {
-        return sources_.connection ? sources_.connection() : ConnectionParams();
-    };
+    trackerServer.hooks.database = [this] { return connection(); };
     // The texts of the stored rows read the objects' calibration and names.
     if (sources_.objects)
         intakeObjects_ = std::make_unique<IntakeObjectsAdapter>(*sources_.objects);
     trackerServer.hooks.objects = [this]() -> IntakeObjects* { return intakeObjects_.get(); };
-    if (sources_.refresh_bads)
-        trackerServer.hooks.refresh_bads = sources_.refresh_bads;
+    RunData* data = sources_.data.get();
+    if (data)
+        trackerServer.hooks.refresh_bads = [data] { data->refresh_bads(); };
     if (!sources.modes.hooks.trackerServerActive)
         sources.modes.hooks.trackerServerActive = [this] { return trackerServer.server().isActive(); };
     monitor.setTrackerBusyFlag(sources_.trackerBusy ? sources_.trackerBusy : &trackerServer.server().busyFlag());
@@ -140,8 +140,10 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
         ComPortWiring::Parts com;
         com.selectedObject = [this] { return selectedObject(); };
         com.objects = [this]() -> IntakeObjects* { return intakeObjects_.get(); };
-        com.database = sources_.database;
-        com.refresh_bads = sources_.refresh_bads;
+        if (data) {
+            com.database = [data] { return data->database(); };
+            com.refresh_bads = [data] { data->refresh_bads(); };
+        }
         com.shutdown = sources_.shutdown;
         comPort_ = std::make_unique<ComPortWiring>(app, form, sources, std::move(com));
     }
@@ -215,8 +217,8 @@ int MonitorWiring::load_from_server()
 
 void MonitorWiring::pickUpNewObjects()
 {
-    if (sources_.pickUpNewObjects)
-        sources_.pickUpNewObjects();
+    if (sources_.data)
+        sources_.data->pickUpNewObjects();
 }
 
 void MonitorWiring::refresh_control_points(bool restart)
@@ -320,7 +322,7 @@ int MonitorWiring::filterPreset(int index)
 
 ConnectionParams MonitorWiring::connection()
 {
-    return sources_.connection ? sources_.connection() : ConnectionParams();
+    return sources_.data ? sources_.data->localParams() : ConnectionParams();
 }
 
 std::shared_ptr<const StopsDetection> MonitorWiring::stops()
@@ -762,20 +764,9 @@ void MonitorWiring::hookHints()
 std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& map, Program& program)
 {
     MonitorWiring::Sources s;
-    DataModule* data = &program.data();
-    s.connection = [data] { return data->localParams(); };
+    s.data = programRunData(program);
     s.objects = &program.objects();
-    s.database = [data] { return data->db(); };
     s.shutdown = &program.shutdown();
-    // A device another seat's tracker server added joins through the queue
-    // of new objects, like one of this seat's own server.
-    // The directory is read on the queue's worker, never on the main thread.
-    s.pickUpNewObjects = [&program] { program.newObjects().pickUpNotLoaded(); };
-    // The same cleaning of future-stamped points as the start-up's.
-    s.refresh_bads = [&program] {
-        if (StartupProgram* p = program.startup().parts().program)
-            p->refresh_bads();
-    };
     return std::make_unique<MonitorWiring>(app, form1, map, std::move(s));
 }
 

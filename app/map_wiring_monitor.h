@@ -13,6 +13,7 @@
 #include "analysis/stops.h"
 #include "app/com_port_wiring.h"
 #include "app/intake_objects_adapter.h"
+#include "app/run_data.h"
 #include "data/connection.h"
 #include "intake/tracker_server.h"
 #include "intake/windows/source_mode_buttons.h"
@@ -50,24 +51,17 @@ class MonitorWiring : public TrackingReload,
                       public HintTrack {
 public:
     struct Sources {
-        // The parameters of the selection worker's own connection.
-        std::function<ConnectionParams()> connection;
+        // The connections and the data steps (none: no connection, the COM
+        // port's rows fail and are said in the status log, the steps do
+        // nothing).
+        std::shared_ptr<RunData> data;
         // The tracked objects (none: no object can be chosen).
         Objects* objects = nullptr;
         // The tracker server's `tcpBusy` (none: the flag of the server of
         // `trackerServer`).
         TrackerBusyFlag* trackerBusy = nullptr;
-        // `refresh_bads` after every ended tracker connection and every row
-        // of the NMEA receiver (none: nothing).
-        std::function<void()> refresh_bads;
-        // The main thread's connection the COM port stores on (none: its
-        // rows fail and are said in the status log).
-        std::function<QSqlDatabase()> database;
         // The shutdown that closes the COM port (none: it closes with the wiring).
         Shutdown* shutdown = nullptr;
-        // Objects another workstation added to the directory join the list
-        // (none: nothing).
-        std::function<void()> pickUpNewObjects;
     };
 
     MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources given);

@@ -117,7 +117,8 @@ void ObjectsWiring::placeTree()
     auto* tree = new ObjectsTree(*sources_.objects);
     tree_ = tree;
     App& app = app_;
-    tree->setDatabase(sources_.database);
+    if (const DatabaseConnection* database = sources_.database)
+        tree->setDatabase([database] { return database->database(); });
     tree->setDataSource([&app] { return app.settings.source(); });
     tree->setErrorSink([&app](const QString& text) { app.errors_Lines_Add(text); });
     // The tree's own one-shot `tmSelect`: a chosen node runs the deferred
@@ -414,7 +415,7 @@ std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWirin
     ObjectsWiring::Sources s;
     s.objects = &program.objects();
     DataModule* data = &program.data();
-    s.database = [data] { return data->db(); };
+    s.database = data;
     s.newObjects = &program.newObjects();
     s.program = &program;
     auto wiring = std::make_unique<ObjectsWiring>(app, form1, monitor, std::move(s));

@@ -29,6 +29,7 @@
 namespace corvane {
 
 class App;
+class DatabaseConnection;
 class MonitorWiring;
 class NewObjectsQueue;
 class ObjectDialogsWiring;
@@ -42,8 +43,9 @@ public:
     struct Sources {
         // The tracked objects of the run (required).
         Objects* objects = nullptr;
-        // The main thread's connection (groups).
-        std::function<QSqlDatabase()> database;
+        // The main thread's connection (the tree, groups); outlives the
+        // wiring. None: the tree and the groups have no connection.
+        const DatabaseConnection* database = nullptr;
         // The objects the directory gains while the program runs (none: a
         // device the tracker server adds reaches the tree at the next load).
         NewObjectsQueue* newObjects = nullptr;

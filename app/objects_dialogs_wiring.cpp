@@ -3,15 +3,17 @@
 #include "data/windows/tfmaddgrpobj.h"
 #include "data/windows/tfmsprgroups.h"
 #include "shell/app.h"
+#include "shell/database_connection.h"
 
 namespace corvane {
 
-ObjectDialogsWiring::ObjectDialogsWiring(App& app, std::function<QSqlDatabase()> database) : app_(app)
+ObjectDialogsWiring::ObjectDialogsWiring(App& app, const DatabaseConnection* database) : app_(app)
 {
     auto* groups = app.forms.fmSprGroups.data();
     if (!groups)
         return;
-    groups->setDatabase(std::move(database));
+    if (database)
+        groups->setDatabase([database] { return database->database(); });
     groups->setNameDialog(app.forms.fmAddGrpObj.data());
     // The application-wide handler: the status log and the error panel.
     groups->setErrorSink([&app, groups](const QString& text) { app.MyExcept(groups, text); });

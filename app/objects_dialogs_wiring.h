@@ -6,17 +6,15 @@
 // failing statement through the application-wide handler (status log and
 // error panel). The directory and the properties
 // dialog open these dialogs; this only joins them to the run.
-#include <QSqlDatabase>
-
-#include <functional>
-
 namespace corvane {
 
 class App;
+class DatabaseConnection;
 
 class ObjectDialogsWiring {
 public:
-    ObjectDialogsWiring(App& app, std::function<QSqlDatabase()> database);
+    // `database` outlives this wiring (null: the groups have no connection).
+    ObjectDialogsWiring(App& app, const DatabaseConnection* database);
     // Leaves the dialogs without the run's connection.
     ~ObjectDialogsWiring();
     ObjectDialogsWiring(const ObjectDialogsWiring&) = delete;

@@ -42,7 +42,6 @@ int main(int argc, char** argv)
         static corvane::Objects objects;
         auto* map = new corvane::MapWiring(app, *form1, home.path() + u'/');
         corvane::MonitorWiring::Sources sources;
-        sources.connection = [] { return corvane::ConnectionParams(); };
         sources.objects = &objects;
         auto* monitor = new corvane::MonitorWiring(app, *form1, *map, sources);
         corvane::ObjectsWiring::Sources objectSources;

@@ -60,8 +60,6 @@ protected:
         peer.exportAs(kPort);
         wireMap();
         MonitorWiring::Sources sources = monitorSources();
-        sources.database = [this] { return db(); };
-        sources.refresh_bads = [this] { ++bads; };
         monitor = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
         wiring = std::make_unique<ObjectsWiring>(app, *form1, *monitor, objectSources());
         wiring->hookStartup(startup);
@@ -108,7 +106,6 @@ protected:
     std::unique_ptr<MonitorWiring> monitor;
     std::unique_ptr<ObjectsWiring> wiring;
     test::ComPeer peer;
-    int bads = 0;
 };
 
 TEST_F(ComPortWiringTest, TheDeviceIsPolledWhileTrackingRunsAndItsPacketReachesTheProgram)
@@ -165,7 +162,7 @@ TEST_F(ComPortWiringTest, TheReceiversFixFillsThePanelAndItsRowsAreStored)
     EXPECT_EQ(lb2->text(), restr(824) + QStringLiteral("55.5") + restr(825) + QStringLiteral("37.5"));
     EXPECT_EQ(lb4->text(), restr(828) + QStringLiteral("19") + restr(829));
     EXPECT_EQ(lb2->parentWidget()->objectName(), QStringLiteral("paGPS_ext"));
-    EXPECT_EQ(bads, 1);
+    EXPECT_EQ(monitorData->badsRefreshed, 1);
 }
 
 TEST_F(ComPortWiringTest, ASilentReceiverEndsTheTrackingWithTheErrorMessage)

@@ -56,14 +56,10 @@ protected:
         ASSERT_NE(dialog, nullptr);
         DownloadWiring::Sources d;
         // Both sides are databases of the private server.
-        d.localParams = [this] { return params(); };
-        d.remoteParams = [this] {
-            ConnectionParams p = params();
-            p.database = remote->name();
-            return p;
-        };
+        downloadData = std::make_shared<RunDataOnServer>(*this);
+        downloadData->remoteDatabase = remote->name();
+        d.data = downloadData;
         d.objects = &objects;
-        d.refresh_bads = [this] { ++bads; };
         download = std::make_unique<DownloadWiring>(app, *wiring, *objectsWiring, *dialog, std::move(d));
         app.session.busy = false;
     }
@@ -119,7 +115,7 @@ protected:
     std::unique_ptr<ObjectsWiring> objectsWiring;
     std::unique_ptr<DownloadWiring> download;
     TfmSelect* dialog = nullptr;
-    int bads = 0;
+    std::shared_ptr<RunDataOnServer> downloadData;
     int dialogShown = 0;
 };
 
@@ -136,7 +132,7 @@ TEST_F(DownloadWiringTest, TheDownloadButtonAsksTheDialogAndStoresTheRows)
     EXPECT_EQ(app.settings.lastMessageId, 250);
     EXPECT_FALSE(dialog->chSync->isChecked()) << "a synchronisation unchecks it";
     EXPECT_TRUE(log().join(u'\n').contains(QStringLiteral("Принято250из250пакетов"))) << log().join(u'\n').toStdString();
-    EXPECT_EQ(bads, 1);
+    EXPECT_EQ(downloadData->badsRefreshed, 1);
     // chLoadData is checked again whenever the dialog shows.
     dialog->chLoadData->setChecked(false);
     answerDialog(false);
@@ -156,7 +152,7 @@ TEST_F(DownloadWiringTest, ACancelledDialogLeavesTheLogAndTheCounter)
     EXPECT_EQ(log(), before);
     EXPECT_EQ(app.settings.lastMessageId, 2);
     EXPECT_EQ(localRows(), 0);
-    EXPECT_EQ(bads, 0);
+    EXPECT_EQ(downloadData->badsRefreshed, 0);
 }
 
 TEST_F(DownloadWiringTest, TrackingDownloadsNewDataWithoutTheDialog)
@@ -182,9 +178,9 @@ TEST_F(DownloadWiringTest, ModesWithoutARemoteSourceOnlyRunTheCommonEnd)
     app.session.autoTracking = true;  // no dialog
     for (int mode : {2, 3, 5}) {
         app.settings.dataSource = mode;
-        const int before = bads;
+        const int before = downloadData->badsRefreshed;
         EXPECT_EQ(download->driver().load_from_server(), 0) << mode;
-        EXPECT_EQ(bads, before + 1) << mode;
+        EXPECT_EQ(downloadData->badsRefreshed, before + 1) << mode;
     }
     EXPECT_EQ(localRows(), 0);
 }

@@ -120,7 +120,6 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         wiring = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/'));
         MonitorWiring::Sources sources;
-        sources.connection = [] { return ConnectionParams(); };
         sources.objects = &objects;
         monitor = std::make_unique<MonitorWiring>(app, *form1, *wiring, sources);
         ObjectsWiring::Sources objectSources;

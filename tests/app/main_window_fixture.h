@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "data/objects.h"
 #include "shell/app.h"
+#include "shell/database_connection.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/schema_fixture.h"
@@ -59,11 +60,46 @@ protected:
     // folder.
     void wireMap() { map = std::make_unique<MapWiring>(app, *form1, dir.path() + QLatin1Char('/')); }
 
+    // The run's data steps on the private server: its connections (the
+    // remote database as a test names it), refresh_bads counted, picking up
+    // new objects as a test says.
+    struct RunDataOnServer final : RunData {
+        explicit RunDataOnServer(MainWindowTest& fixture) : fixture(fixture) {}
+        QSqlDatabase database() const override { return fixture.db(); }
+        ConnectionParams localParams() const override { return fixture.params(); }
+        std::optional<ConnectionParams> remoteParams() const override
+        {
+            if (remoteDatabase.isEmpty())
+                return std::nullopt;
+            ConnectionParams p = fixture.params();
+            p.database = remoteDatabase;
+            return p;
+        }
+        void refresh_bads() override { ++badsRefreshed; }
+        void pickUpNewObjects() override
+        {
+            if (pickUp)
+                pickUp();
+        }
+        MainWindowTest& fixture;
+        QString remoteDatabase;
+        int badsRefreshed = 0;
+        std::function<void()> pickUp;
+    };
+
+    RunDataOnServer& runData()
+    {
+        if (!monitorData)
+            monitorData = std::make_shared<RunDataOnServer>(*this);
+        return *monitorData;
+    }
+
     // The monitor reads the private server and the objects of the run.
     MonitorWiring::Sources monitorSources()
     {
+        runData();
         MonitorWiring::Sources sources;
-        sources.connection = [this] { return params(); };
+        sources.data = monitorData;
         sources.objects = &objects;
         return sources;
     }
@@ -73,7 +109,9 @@ protected:
     {
         ObjectsWiring::Sources sources;
         sources.objects = &objects;
-        sources.database = [this] { return db(); };
+        if (!conn)
+            conn = std::make_unique<NamedConnection>(db());
+        sources.database = conn.get();
         return sources;
     }
 
@@ -84,6 +122,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<NamedConnection> conn;
+    std::shared_ptr<RunDataOnServer> monitorData;
     App app;
     Objects objects;
     TForm1* form1 = nullptr;

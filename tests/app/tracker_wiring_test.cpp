@@ -104,8 +104,7 @@ protected:
 
         wireMap();
         MonitorWiring::Sources sources = monitorSources();
-        sources.refresh_bads = [this] { ++badsRefreshed; };
-        sources.pickUpNewObjects = [this] { queueObjectsNotLoaded(db(), objects, everyObject, *newObjects); };
+        monitorData->pickUp = [this] { queueObjectsNotLoaded(db(), objects, everyObject, *newObjects); };
         monitor = std::make_unique<MonitorWiring>(app, *form1, *map, sources);
         monitor->trackerServer.hooks.adjustConfig = [](TrackerServerConfig& config) {
             config.address = QHostAddress::LocalHost;
@@ -179,7 +178,6 @@ protected:
     std::unique_ptr<NewObjectsQueue> newObjects;
     std::unique_ptr<MonitorWiring> monitor;
     std::unique_ptr<ObjectsWiring> wiring;
-    int badsRefreshed = 0;
 };
 
 TEST_F(TrackerWiringTest, AnUnknownDeviceIsAddedAndListedWithTheChosenObjectKept)
@@ -202,9 +200,9 @@ TEST_F(TrackerWiringTest, AnUnknownDeviceIsAddedAndListedWithTheChosenObjectKept
     EXPECT_EQ(objects.allObjects[1].obj.calibration1.size(), 2);
 
     // The device goes: the future-stamped points are cleaned once.
-    EXPECT_EQ(badsRefreshed, 0);
+    EXPECT_EQ(monitorData->badsRefreshed, 0);
     peer.close();
-    EXPECT_TRUE(waitFor([&] { return badsRefreshed == 1; }));
+    EXPECT_TRUE(waitFor([&] { return monitorData->badsRefreshed == 1; }));
 }
 
 TEST_F(TrackerWiringTest, ADeviceAnotherSeatAddedIsListedAfterTheTrackingReload)
