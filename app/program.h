@@ -35,6 +35,20 @@ class Shutdown;
 class StartupSequence;
 class UpdaterHandOver;
 
+// The process itself as the start-up and the end of a run use it. Tests
+// put in one that counts instead of ending or starting anything.
+class ProgramProcess {
+public:
+    virtual ~ProgramProcess() = default;
+    // Running programs named like this one.
+    virtual int runningCopies() = 0;
+    // Ends the process after the shutdown.
+    virtual void endProcess() = 0;
+    // Starts the program again with these arguments after a shutdown for a
+    // restart; false when no copy started.
+    virtual bool startAgain(const QStringList& arguments) = 0;
+};
+
 struct ProgramOptions {
     // A private server that runs already (tests): used instead of one under
     // the data root and left running at the end.
@@ -44,14 +58,11 @@ struct ProgramOptions {
     EarlyServerStart* earlyServer = nullptr;
     // Default: the system's power-off.
     PowerOff* powerOff = nullptr;
-    // Running programs named like this one; default: the process list.
-    std::function<int()> runningCopies;
-    // Ends the process after the shutdown; default QCoreApplication::exit(0).
-    std::function<void()> endProcess;
-    // Starts the program again with these arguments after a shutdown for a
-    // restart; default: this executable, detached, and only when the process
-    // really ends (endProcess unset), since the new copy waits for that.
-    std::function<bool(const QStringList& arguments)> startAgain;
+    // The process (kept, not owned). Default: the copies counted in the
+    // process list, the end through QCoreApplication::exit(0) and the
+    // restart as this executable, detached (the new copy waits for this
+    // process to end).
+    ProgramProcess* process = nullptr;
 };
 
 // The executable name the single-instance test counts (any letter case).

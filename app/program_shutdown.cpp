@@ -100,19 +100,17 @@ void ProgramShutdown::endProcess()
         app_.session.startAgain = false;
         const QStringList arguments =
             startAgainArguments(app_.session.commandLine, appDir(), QCoreApplication::applicationPid());
-        // The new copy waits for this process to end: where the end is
-        // replaced (the process goes on), no copy is started by default.
-        bool started = false;
-        if (program_.options_.startAgain)
-            started = program_.options_.startAgain(arguments);
-        else if (!program_.options_.endProcess)
-            started = startDetachedProgram(QCoreApplication::applicationFilePath(), arguments);
+        // A process put in place of this one (the process goes on) decides
+        // whether a copy starts.
+        ProgramProcess* process = program_.options_.process;
+        const bool started = process ? process->startAgain(arguments)
+                                     : startDetachedProgram(QCoreApplication::applicationFilePath(), arguments);
         app_.statusLog.Memo_Lines_Add(started ? QStringLiteral("Перезапуск программы")
                                               : QStringLiteral("Программа не запущена снова: запустите её вручную"));
         app_.statusLog.flush();
     }
-    if (program_.options_.endProcess)
-        program_.options_.endProcess();
+    if (ProgramProcess* process = program_.options_.process)
+        process->endProcess();
     else
         QCoreApplication::exit(0);
 }

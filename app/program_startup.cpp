@@ -98,8 +98,8 @@ ProgramStartup::ProgramStartup(App& app, Program& program) : app_(app), program_
 
 int ProgramStartup::runningCopies()
 {
-    const auto& given = program_.options_.runningCopies;
-    return given ? given() : countRunningCopies();
+    ProgramProcess* process = program_.options_.process;
+    return process ? process->runningCopies() : countRunningCopies();
 }
 
 bool ProgramStartup::lockDataRoot(QString* why)

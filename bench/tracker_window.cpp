@@ -167,7 +167,13 @@ int main(int argc, char** argv)
             return bench_fail(kName, QStringLiteral("no main window"));
         ProgramOptions options;
         options.externalServer = database.server();
-        options.runningCopies = [] { return 1; };
+        // This run is the only copy; the bench never ends the program.
+        struct OneCopy final : ProgramProcess {
+            int runningCopies() override { return 1; }
+            void endProcess() override { QCoreApplication::exit(0); }
+            bool startAgain(const QStringList&) override { return false; }
+        } process;
+        options.process = &process;
         WiredProgram wired(app, *form1, options);
         Program& program = wired.program();
         // What the start-up would have done: the local connection and the

@@ -20,6 +20,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
@@ -71,8 +72,7 @@ protected:
         ProgramOptions o;
         o.externalServer = server;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
+        o.process = &process;
         wired = std::make_unique<WiredProgram>(app, *form1, o);
         frame = std::make_unique<test::FrameOverride>(wired->program().startup());
         frame->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
@@ -131,6 +131,7 @@ protected:
     QString before;
     PrivateDbServer* server = nullptr;
     QString dbName;
+    test::FakeProgramProcess process;
     App app;
     TForm1* form1 = nullptr;
     test::FakePowerOff power;

@@ -17,6 +17,7 @@
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/main_window_controls.h"
 
@@ -62,8 +63,7 @@ protected:
         app.session.formsCreated = true;
         ProgramOptions o;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
+        o.process = &process;
         program = std::make_unique<Program>(app, o);
         program->wire();
         map = std::make_unique<MapWiring>(app, *form1, home.path() + QLatin1Char('/'));
@@ -88,6 +88,7 @@ protected:
     }
 
     QTemporaryDir home;
+    test::FakeProgramProcess process;
     App app;
     test::FakePowerOff power;
     TForm1* form1 = nullptr;

@@ -102,7 +102,7 @@ TEST_F(EarlyServerTest, TheProgramTakesTheServerOverAndARunEndedBeforeTheSetting
         EXPECT_TRUE(run.program->instanceLock().isLocked());
         EXPECT_FALSE(PrivateDbServer(dataDir).serverPids().isEmpty());
         run.program->shutdown().close_tarvisk(true, false);
-        EXPECT_EQ(run.ended, 1);
+        EXPECT_EQ(run.process.ended, 1);
         EXPECT_TRUE(PrivateDbServer(dataDir).serverPids().isEmpty());
     }
     {
@@ -114,7 +114,7 @@ TEST_F(EarlyServerTest, TheProgramTakesTheServerOverAndARunEndedBeforeTheSetting
         {
             ProgramRun run(nullptr, early.get(), 2);
             start(run);
-            EXPECT_EQ(run.ended, 1);
+            EXPECT_EQ(run.process.ended, 1);
             ASSERT_EQ(run.shown.size(), 1);
             EXPECT_EQ(run.shown[0].text,
                       QStringLiteral("Уже запущена одна копия программы. Нажмите \"ОК\" для выхода..."));

@@ -21,6 +21,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/users.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/app/russian_texts_shown.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
@@ -85,8 +86,7 @@ protected:
         ProgramOptions o;
         o.externalServer = server;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
+        o.process = &process;
         program = std::make_unique<Program>(app, o);
         program->wire();
         serviceLogin = std::make_unique<test::FrameOverride>(program->startup());
@@ -123,6 +123,7 @@ protected:
     QTemporaryDir home;
     PrivateDbServer* server = nullptr;
     QString dbName;
+    test::FakeProgramProcess process;
     App app;
     test::FakePowerOff power;
     TForm1* form1 = nullptr;

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_startup.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,8 @@ protected:
         form1 = app.window<TForm1>(u"Form1");
         ASSERT_NE(form1, nullptr);
         ProgramOptions o;
-        o.runningCopies = [this] {
-            ++firstPassSteps;
-            return 1;
-        };
-        o.endProcess = [] {};
+        process.onCount = [this] { ++firstPassSteps; };
+        o.process = &process;
         program = std::make_unique<Program>(app, o);
         program->wire();
         frame = std::make_unique<test::FrameOverride>(program->startup());
@@ -73,6 +71,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    test::FakeProgramProcess process;
     App app;
     TForm1* form1 = nullptr;
     std::unique_ptr<Program> program;

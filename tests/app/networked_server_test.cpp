@@ -131,7 +131,7 @@ TEST_F(NetworkedServerTest, WhatCouldNotBeSavedAtExitIsSaidBeforeTheEnd)
     ASSERT_TRUE(server->stop());
     const int before = run.shown.size();
     EXPECT_TRUE(run.program->shutdown().FormCloseQuery());
-    EXPECT_EQ(run.ended, 1);
+    EXPECT_EQ(run.process.ended, 1);
     QString error;
     ASSERT_TRUE(server->start(&error)) << error.toStdString();
 

@@ -24,6 +24,7 @@
 #include "shell/params_file.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
@@ -92,8 +93,7 @@ protected:
         ProgramOptions o;
         o.externalServer = server;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
+        o.process = &process;
         program = std::make_unique<Program>(app, o);
         program->wire();
         serviceLogin = std::make_unique<test::FrameOverride>(program->startup());
@@ -195,6 +195,7 @@ protected:
     QString before;
     PrivateDbServer* server = nullptr;
     QString dbName;
+    test::FakeProgramProcess process;
     App app;
     test::FakePowerOff power;
     TForm1* form1 = nullptr;

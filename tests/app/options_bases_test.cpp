@@ -22,6 +22,7 @@
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tfmoptions.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
@@ -76,8 +77,7 @@ protected:
         ProgramOptions o;
         o.externalServer = server;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [this] { ++ended; };
+        o.process = &process;
         program = std::make_unique<Program>(app, o);
         program->wire();
         frame = std::make_unique<test::FrameOverride>(program->startup());
@@ -149,7 +149,7 @@ protected:
     std::unique_ptr<test::FrameOverride> frame;
     TfmOptions* options = nullptr;
     QList<BalloonMessage> shown;
-    int ended = 0;
+    test::FakeProgramProcess process;
 };
 
 TEST_F(OptionsBasesTest, ANewDatabaseGetsItsTablesAndTheSettingsRowsWhateverTheDemoAnswer)

@@ -16,6 +16,7 @@
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tfmoptions.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
@@ -63,12 +64,8 @@ protected:
         ProgramOptions o;
         o.externalServer = server;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [this] { ++ended; };
-        o.startAgain = [this](const QStringList& arguments) {
-            restarts << arguments;
-            return true;
-        };
+        process.restartStarts = true;
+        o.process = &process;
         program = std::make_unique<Program>(app, o);
         program->wire();
         frame = std::make_unique<test::FrameOverride>(program->startup());
@@ -127,8 +124,7 @@ protected:
     std::unique_ptr<test::FrameOverride> frame;
     TfmOptions* options = nullptr;
     QList<BalloonMessage> shown;
-    int ended = 0;
-    QList<QStringList> restarts;
+    test::FakeProgramProcess process;
 };
 
 TEST_F(OptionsDatabaseTest, AMissingDatabaseAnsweredYesIsCreatedAndTheProgramRestarts)
@@ -160,15 +156,15 @@ TEST_F(OptionsDatabaseTest, AMissingDatabaseAnsweredYesIsCreatedAndTheProgramRes
     // The restart: the new name in the connection file, the program ended.
     EXPECT_FALSE(options->isVisible());
     EXPECT_TRUE(program->shutdown().hasRun());
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(process.ended, 1);
     QFile cip(appDir() + QStringLiteral("params.cip"));
     ASSERT_TRUE(cip.open(QIODevice::ReadOnly));
     const ParamsRead read = parseParamsFile(cip.readAll(), defaultConnectionValues(false));
     EXPECT_EQ(read.values.name, newName);
     EXPECT_EQ(read.values.lastUser, QStringLiteral("0"));
     // ... and started again on the same data root, after this process.
-    ASSERT_EQ(restarts.size(), 1);
-    const QStringList& again = restarts.front();
+    ASSERT_EQ(process.restarts.size(), 1);
+    const QStringList& again = process.restarts.front();
     const int home = again.indexOf(QStringLiteral("--home"));
     ASSERT_GE(home, 0) << again.join(u' ').toStdString();
     ASSERT_LT(home + 1, again.size());
@@ -199,7 +195,7 @@ TEST_F(OptionsDatabaseTest, TheCreationAndRestartBoxesFollowTheLanguage)
     }
     EXPECT_EQ(shown.front().text, QStringLiteral("The database you specified does not exist! Create it?"));
     EXPECT_EQ(shown.last().text, QStringLiteral("The database has changed. The program must be restarted!"));
-    EXPECT_EQ(restarts.size(), 1);
+    EXPECT_EQ(process.restarts.size(), 1);
 }
 
 // A server that does not answer is refused before anything is taken; the

@@ -12,6 +12,7 @@
 #include "shell/message_balloon.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 
@@ -40,8 +41,8 @@ struct ProgramRun {
         o.externalServer = server;
         o.powerOff = &power;
         o.earlyServer = early;
-        o.runningCopies = [copies] { return copies; };
-        o.endProcess = [this] { ++ended; };
+        process.copies = copies;
+        o.process = &process;
         program = std::make_unique<Program>(app, o);
         program->wire();
         frame = std::make_unique<test::FrameOverride>(program->startup());
@@ -80,7 +81,7 @@ struct ProgramRun {
         void clearStatusBoardBusy() override {}
     } lampsPart;
     QList<BalloonMessage> shown;
-    int ended = 0;
+    test::FakeProgramProcess process;
     int servicePrompts = 0;
 };
 

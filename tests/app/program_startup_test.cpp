@@ -116,7 +116,7 @@ TEST_F(ProgramTest, AFreshDataRootGetsItsDatabaseAndReachesTheMainWindow)
     EXPECT_TRUE(run.lamps->tmTracking()->isActive());
     EXPECT_TRUE(run.lamps->tmLamps()->isActive());
     EXPECT_EQ(run.servicePrompts, 1);  // no service login yet in data source 0
-    EXPECT_EQ(run.ended, 0);
+    EXPECT_EQ(run.process.ended, 0);
     // The new database's two offers (the demonstration data, the settlements
     // directory) and the service-login notice: no question about lost settings.
     ASSERT_EQ(run.shown.size(), 3);
@@ -134,7 +134,7 @@ TEST_F(ProgramTest, AFreshDataRootGetsItsDatabaseAndReachesTheMainWindow)
     run.app.settings.masterPassword = QStringLiteral("saved at exit");
     EXPECT_TRUE(run.program->shutdown().FormCloseQuery());
     EXPECT_EQ(run.shown.last().text, QStringLiteral("Закрыть программу?"));
-    EXPECT_EQ(run.ended, 1);
+    EXPECT_EQ(run.process.ended, 1);
     EXPECT_FALSE(run.program->data().isConnected());
     EXPECT_TRUE(server->isAnswering());  // a server the run did not start is left running
 
@@ -208,7 +208,7 @@ TEST_F(ProgramTest, ACancelledLoginEndsWithoutSavingAnything)
     answer.stop();
     EXPECT_TRUE(run.app.session.closing);
     EXPECT_TRUE(run.app.session.noDatabase);
-    EXPECT_EQ(run.ended, 1);
+    EXPECT_EQ(run.process.ended, 1);
     EXPECT_FALSE(run.app.mainWindow()->isVisible());
     ASSERT_FALSE(cipBefore.isEmpty());
     QFile f(appDir() + QStringLiteral("params.cip"));
@@ -235,7 +235,7 @@ TEST_F(ProgramTest, ASecondCopyOnTheSameDataRootWarnsAndTouchesNothing)
         auto second = std::make_unique<ProgramRun>(server);
         second->app.session.commandLine = first.app.session.commandLine;
         start(*second);
-        EXPECT_EQ(second->ended, 1);
+        EXPECT_EQ(second->process.ended, 1);
         EXPECT_TRUE(second->app.session.noDatabase);
         ASSERT_EQ(second->shown.size(), 1);
         EXPECT_EQ(second->shown[0].text,
@@ -256,7 +256,7 @@ TEST_F(ProgramTest, ASecondCopyOnTheSameDataRootWarnsAndTouchesNothing)
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM params WHERE data = 'marker'")) && q.next());
         EXPECT_EQ(q.value(0).toInt(), 1);
         EXPECT_TRUE(first.program->shutdown().FormCloseQuery());
-        EXPECT_EQ(first.ended, 1);
+        EXPECT_EQ(first.process.ended, 1);
     }
 }
 
@@ -323,7 +323,7 @@ TEST(ProgramOwnServer, ClosingStopsTheServerAndTheNextRunFindsSoundTables)
         QSqlQuery q(run.program->data().db());
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO granted (login, password) VALUES ('kept', 'p')")));
         run.program->shutdown().close_tarvisk(true, false);
-        EXPECT_EQ(run.ended, 1);
+        EXPECT_EQ(run.process.ended, 1);
         EXPECT_TRUE(PrivateDbServer(dataDir).serverPids().isEmpty());
         EXPECT_FALSE(PrivateDbServer(dataDir).isAnswering());
     }
@@ -369,11 +369,11 @@ TEST_F(ProgramTest, TheRunningProgramHandsOverToTheUpdaterAndClosesInOrderOnQuit
     std::thread updater([&] { answered = QuitServer::sendQuit(HandOver::quitSocketName(appDir()), 5000) ? 1 : 0; });
     QElapsedTimer clock;
     clock.start();
-    while ((answered < 0 || run.ended == 0) && clock.elapsed() < 20000)
+    while ((answered < 0 || run.process.ended == 0) && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     updater.join();
     EXPECT_EQ(answered.load(), 1);
-    EXPECT_EQ(run.ended, 1);
+    EXPECT_EQ(run.process.ended, 1);
     EXPECT_EQ(run.shown.size(), shownBefore);  // no question
     EXPECT_FALSE(run.program->data().isConnected());
 

@@ -20,6 +20,7 @@
 #include "shell/daycount.h"
 #include "shell/params_file.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
@@ -105,8 +106,7 @@ protected:
         ProgramOptions o;
         o.externalServer = server;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
+        o.process = &process;
         wired = std::make_unique<WiredProgram>(app, *form1, o);
         login = std::make_unique<test::FrameOverride>(wired->program().startup());
         login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
@@ -167,6 +167,7 @@ protected:
     QString before;
     PrivateDbServer* server = nullptr;
     QString dbName;
+    test::FakeProgramProcess process;
     App app;
     test::FakePowerOff power;
     TForm1* form1 = nullptr;

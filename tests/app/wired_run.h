@@ -13,6 +13,7 @@
 #include "shell/app.h"
 #include "shell/params_file.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
@@ -86,8 +87,7 @@ struct WiredRun {
         ProgramOptions o;
         o.externalServer = server;
         o.powerOff = &power;
-        o.runningCopies = [] { return 1; };
-        o.endProcess = [] {};
+        o.process = &process;
         wired = std::make_unique<WiredProgram>(app, *form1, o);
         login = std::make_unique<FrameOverride>(wired->program().startup());
         login->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
@@ -121,6 +121,7 @@ struct WiredRun {
         return out;
     }
 
+    FakeProgramProcess process;
     App app;
     FakePowerOff power;
     TForm1* form1 = nullptr;

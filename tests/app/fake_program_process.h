@@ -1,0 +1,36 @@
+#pragma once
+// The process as a test's program run sees it: a set number of running
+// copies, and an end and a restart that are counted instead of done.
+#include "app/program.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvane::test {
+
+struct FakeProgramProcess final : ProgramProcess {
+    int copies = 1;
+    // Runs at every count of the copies (the start-up's first pass asks).
+    std::function<void()> onCount;
+    int ended = 0;
+    // The arguments of every restart, and whether a copy "starts".
+    QList<QStringList> restarts;
+    bool restartStarts = false;
+
+    int runningCopies() override
+    {
+        if (onCount)
+            onCount();
+        return copies;
+    }
+    void endProcess() override { ++ended; }
+    bool startAgain(const QStringList& arguments) override
+    {
+        restarts << arguments;
+        return restartStarts;
+    }
+};
+
+}  // namespace corvane::test
