@@ -58,7 +58,7 @@ TfmAddP* BookmarkEditor::editorDialog() const
 
 int BookmarkEditor::run(QDialog* dialog)
 {
-    return runner_ ? runner_(dialog) : dialog->exec();
+    return runDialog(runner_, dialog);
 }
 
 QSqlDatabase BookmarkEditor::db() const

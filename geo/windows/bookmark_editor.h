@@ -8,6 +8,7 @@
 // its open groups kept, the cache rebuilt and the map redrawn through the
 // program's seams.
 #include "geo/bookmark_clipboard.h"
+#include "geo/windows/modal_steps.h"
 
 #include <QObject>
 #include <QPointer>
@@ -60,7 +61,6 @@ public:
     TfmAddP* editorDialog() const;
 
     // Shows a dialog modally and gives its result; tests answer instead.
-    using DialogRunner = std::function<int(QDialog*)>;
     void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
 
 private:

@@ -53,7 +53,7 @@ void RoutesEditor::setDialogs(TfmAddGroupR* group, TfmAddR* route, TfmLROptions*
         attachRouteDialog(route);
     optionsDialog_ = options;
     if (options)
-        options->attach(&app_.settings, [this] { app_.seams.shell.save_params(); });
+        attachOptionsDialog(options);
 }
 
 void RoutesEditor::attachRouteDialog(TfmAddR* dialog)
@@ -82,7 +82,14 @@ TfmAddGroupR* RoutesEditor::groupDialog()
 
 int RoutesEditor::run(QDialog* dialog)
 {
-    return runner_ ? runner_(dialog) : dialog->exec();
+    return runDialog(runner_, dialog);
+}
+
+void RoutesEditor::attachOptionsDialog(TfmLROptions* dialog)
+{
+    dialog->attach(&app_.settings);
+    QObject::disconnect(dialog, &TfmLROptions::settingsChanged, this, nullptr);
+    connect(dialog, &TfmLROptions::settingsChanged, this, [this] { app_.seams.shell.save_params(); });
 }
 
 bool RoutesEditor::allowed(bool pinFirst)
@@ -164,7 +171,7 @@ void RoutesEditor::btOptions2Click()
     panel_.lock_paLaidRoutes();
     if (!optionsDialog_) {
         optionsDialog_ = new TfmLROptions(app_.mainWindow());
-        optionsDialog_->attach(&app_.settings, [this] { app_.seams.shell.save_params(); });
+        attachOptionsDialog(optionsDialog_);
     }
     if (run(optionsDialog_) == QDialog::Accepted) {
         routes_.draft.newRouteColor = app_.settings.newRouteColor;

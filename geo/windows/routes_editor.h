@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "geo/windows/modal_steps.h"
 #include "map/measuring.h"
 
 class QDialog;
@@ -81,7 +82,6 @@ public:
     TfmAddGroupR* groupDialog();
 
     // Shows a dialog modally and gives its result; tests answer instead.
-    using DialogRunner = std::function<int(QDialog*)>;
     void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
     // The moment "now" as a day count (tests fix it).
     std::function<double()> clock;
@@ -92,6 +92,8 @@ private:
     void failed(const QString& what, const QString& error);
     void redraw();
     void attachRouteDialog(TfmAddR* dialog);
+    // The options dialog writes the run's settings and has them saved.
+    void attachOptionsDialog(TfmLROptions* dialog);
     void saveNewRoute(const std::vector<LonLatPoint>& points, double length);
 
     App& app_;

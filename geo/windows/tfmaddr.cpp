@@ -4,7 +4,6 @@
 #include "shell/windows/release_click.h"
 #include "shell/drawing.h"
 
-#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -58,13 +57,7 @@ TfmAddR::TfmAddR(QWidget* parent) : QDialog(parent)
     connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
     connect(TeButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(edName, &QLineEdit::textChanged, lbRefused, &QWidget::hide);
-    chooser_ = [this](QColor& c) {
-        const QColor chosen = QColorDialog::getColor(c, this);
-        if (!chosen.isValid())
-            return false;
-        c = chosen;
-        return true;
-    };
+    chooser_ = [this](QColor& c) { return chooseColourInDialog(this, c); };
     paint(0);
 }
 

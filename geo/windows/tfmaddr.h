@@ -4,9 +4,9 @@
 // (or a click on the swatch) picks another, which also becomes the colour
 // picked last (colourPicked). OK closes only with a name; an apostrophe in
 // the name becomes a double quote, and a "|" is refused.
-#include <QDialog>
+#include "geo/windows/modal_steps.h"
 
-#include <functional>
+#include <QDialog>
 
 class QColor;
 class QLabel;
@@ -28,9 +28,7 @@ public:
     QPushButton* TeButton2 = nullptr;  // "Отмена"
     QLabel* lbRefused = nullptr;
 
-    // The colour dialog (CDialog); tests answer instead. True with the
-    // chosen colour on OK.
-    using ColourChooser = std::function<bool(QColor&)>;
+    // The colour dialog (CDialog); tests answer instead.
     void setColourChooser(ColourChooser chooser) { chooser_ = std::move(chooser); }
 
     // FormShow: the swatch and edColor show `colour` (0x00BBGGRR); the

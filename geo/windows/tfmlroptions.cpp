@@ -5,7 +5,6 @@
 #include "shell/drawing.h"
 #include "shell/settings.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -90,19 +89,12 @@ TfmLROptions::TfmLROptions(QWidget* parent) : QDialog(parent)
         = addDialogButtons(this, column, "TeButton1", QStringLiteral("ОК"), "TeButton2", QStringLiteral("Закрыть"));
     connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
     connect(TeButton2, &QPushButton::clicked, this, &QDialog::reject);
-    chooser_ = [this](QColor& c) {
-        const QColor chosen = QColorDialog::getColor(c, this);
-        if (!chosen.isValid())
-            return false;
-        c = chosen;
-        return true;
-    };
+    chooser_ = [this](QColor& c) { return chooseColourInDialog(this, c); };
 }
 
-void TfmLROptions::attach(Settings* settings, std::function<void()> save)
+void TfmLROptions::attach(Settings* settings)
 {
     settings_ = settings;
-    save_ = std::move(save);
 }
 
 void TfmLROptions::showEvent(QShowEvent* e)
@@ -130,8 +122,7 @@ void TfmLROptions::picClick()
         return;
     settings_->newRouteColor = qint32(colorToBgr(c));
     FormShow();
-    if (save_)
-        save_();
+    emit settingsChanged();
 }
 
 void TfmLROptions::TeButton1Click()
@@ -143,8 +134,7 @@ void TfmLROptions::TeButton1Click()
         settings_->routeAlpha = quint8(spt1->currentIndex());
         settings_->newRouteStyle = quint8(sps2->currentIndex());
         settings_->newRouteAlpha = quint8(spt2->currentIndex());
-        if (save_)
-            save_();
+        emit settingsChanged();
     }
     accept();
 }

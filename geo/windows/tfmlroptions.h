@@ -6,6 +6,8 @@
 // thinnest line); a transparency item 0..10 is "Нет", "10%" .. "100%".
 // The controls keep their state between showings (the window state writes
 // the settings into them at start-up); OK copies them into the settings.
+#include "geo/windows/modal_steps.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -35,10 +37,9 @@ public:
     QPushButton* TeButton2 = nullptr;  // "Закрыть"
 
     // The colour dialog; tests answer instead.
-    using ColourChooser = std::function<bool(QColor&)>;
     void setColourChooser(ColourChooser chooser) { chooser_ = std::move(chooser); }
-    // The settings the dialog writes and the saving of them (save_params).
-    void attach(Settings* settings, std::function<void()> save);
+    // The settings the dialog writes.
+    void attach(Settings* settings);
 
     // FormShow: the swatch painted with newRouteColor.
     void FormShow();
@@ -50,9 +51,12 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
 
+signals:
+    // The dialog wrote the settings; they are to be saved (save_params).
+    void settingsChanged();
+
 private:
     Settings* settings_ = nullptr;
-    std::function<void()> save_;
     ColourChooser chooser_;
 };
 

@@ -18,7 +18,8 @@ TEST(RouteOptions, OkCopiesTheItemIndexesAndTheSwatchSavesItsColourAtOnce)
     Settings s;
     int saves = 0;
     TfmLROptions d;
-    d.attach(&s, [&saves] { ++saves; });
+    d.attach(&s);
+    QObject::connect(&d, &TfmLROptions::settingsChanged, [&saves] { ++saves; });
     ASSERT_EQ(d.spM1->count(), 9);
     EXPECT_EQ(d.spM1->itemText(0), QStringLiteral("1/4 pt"));
     EXPECT_EQ(d.spM1->itemText(8), QStringLiteral("6 pt"));
