@@ -487,12 +487,13 @@ void MapWiring::hookMouse()
                      [this] { measure.itDeleteRulerClick(); });
     QObject::connect(controls->itDeleteAllRuler, &QAction::triggered, controls,
                      [this] { measure.itDeleteAllRulerClick(); });
-    view_->clicked = [this] {
+    QObject::connect(view_, &MapView::clicked, controls, [this] {
         hints.ImageClick(mouse.cursorLon, mouse.cursorLat);
         if (!mouse.hintBackground.shown)
             mouse.rulerBoxBackground.drop();
-    };
-    view_->contextMenu = [controls](const QPoint& global) { controls->popupMenu(global); };
+    });
+    QObject::connect(view_, &MapView::contextMenuRequested, controls,
+                     [controls](const QPoint& global) { controls->popupMenu(global); });
 }
 
 void MapWiring::setStatusCoords(const QString& text)

@@ -19,7 +19,7 @@ void wireOptionsDialog(App& app, MapWiring& map)
         return;
     // FormShow saves the settings with the window layout as it is now.
     WindowState* state = &map.windowState();
-    options->get_pos_windows = [state] { state->get_pos_windows(); };
+    QObject::connect(options, &TfmOptions::windowLayoutWanted, options, [state] { state->get_pos_windows(); });
     // The data source chosen here decides which object fields apply.
     options->setObjectDialogs(std::make_shared<ObjectDialogs>(app.forms.fmAddObject.data(), app.forms.fmSprObj.data()));
 }
@@ -27,7 +27,7 @@ void wireOptionsDialog(App& app, MapWiring& map)
 void unwireOptionsDialog(App& app)
 {
     if (auto* options = app.forms.fmOptions.data()) {
-        options->get_pos_windows = nullptr;
+        QObject::disconnect(options, &TfmOptions::windowLayoutWanted, nullptr, nullptr);
         options->setObjectDialogs(nullptr);
     }
 }

@@ -121,8 +121,11 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     halvorn_ = std::make_unique<HalvornWiring>(app, form1, *map_, *monitor_, program.data());
     updates_ = std::make_unique<UpdateCheck>(app);
     program.startup().parts().updates = updates_.get();
-    if (auto* about = app.forms.fmAbout.data())
-        about->setCheckUpdates([this] { updates_->checking_updates(1); });
+    if (auto* about = app.forms.fmAbout.data()) {
+        UpdateCheck* updates = updates_.get();
+        QObject::connect(about, &TfmAbout::checkUpdatesClicked, updates, [updates] { updates->checking_updates(1); });
+        about->setUpdateCheckAvailable(true);
+    }
 }
 
 WiredProgram::~WiredProgram()
@@ -132,7 +135,7 @@ WiredProgram::~WiredProgram()
     if (program_->startup().parts().bookmarks == bookmarks_.get())
         program_->startup().parts().bookmarks = nullptr;
     if (auto* about = app_.forms.fmAbout.data())
-        about->setCheckUpdates({});
+        about->setUpdateCheckAvailable(false);
     updates_.reset();
     halvorn_.reset();
     placeSearch_.reset();

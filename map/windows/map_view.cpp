@@ -82,10 +82,10 @@ void MapView::mouseReleaseEvent(QMouseEvent* event)
     const bool atPress = p.x() == mouse_->pressX && p.y() == mouse_->pressY;
     const QPoint global = event->globalPosition().toPoint();
     mouse_->ImageMouseUp(button, p.x(), p.y());
-    if (button == MouseButton::Left && atPress && clicked)
-        clicked();
-    if (button == MouseButton::Right && contextMenu)
-        contextMenu(global);
+    if (button == MouseButton::Left && atPress)
+        emit clicked();
+    if (button == MouseButton::Right)
+        emit contextMenuRequested(global);
 }
 
 void MapView::visible_screen(bool visible) { renderer_.visible_screen(visible); }

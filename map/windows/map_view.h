@@ -45,10 +45,12 @@ public:
     // The mouse logic that receives the picture's press, move and release
     // (null: none). Moves arrive also with no button held.
     void setMouse(MapMouse* mouse);
+
+signals:
     // ImageClick: after the release of a left click (released where pressed).
-    std::function<void()> clicked;
-    // The popup menu, opened after the release steps of a right button.
-    std::function<void(const QPoint& globalPos)> contextMenu;
+    void clicked();
+    // The popup menu is to open: after the release steps of a right button.
+    void contextMenuRequested(const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

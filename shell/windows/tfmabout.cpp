@@ -78,16 +78,14 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent)
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TfmAbout::setCheckUpdates(std::function<void()> check)
+void TfmAbout::setUpdateCheckAvailable(bool available)
 {
-    checkUpdates_ = std::move(check);
-    btCheck->setEnabled(static_cast<bool>(checkUpdates_));
+    btCheck->setEnabled(available);
 }
 
 void TfmAbout::btCheckClick()
 {
-    if (checkUpdates_)
-        checkUpdates_();
+    emit checkUpdatesClicked();
 }
 
 void TfmAbout::btHistoryClick()

@@ -15,9 +15,9 @@ class TfmAbout : public QDialog {
 public:
     explicit TfmAbout(QWidget* parent = nullptr);
 
-    // The update check with its manual flag set; the button stays disabled
-    // while no check is wired.
-    void setCheckUpdates(std::function<void()> check);
+    // Whether an update check is wired to checkUpdatesClicked; the button
+    // stays disabled while none is.
+    void setUpdateCheckAvailable(bool available);
     // Opens a file or link with the system shell; tests replace it.
     std::function<void(const QString&)> openWithShell;
 
@@ -33,8 +33,9 @@ public:
     QPushButton* btHistory = nullptr;
     QPushButton* btClose = nullptr;
 
-private:
-    std::function<void()> checkUpdates_;
+signals:
+    // btCheck: the update check with its manual flag set.
+    void checkUpdatesClicked();
 };
 
 }  // namespace corvane

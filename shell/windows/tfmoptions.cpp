@@ -312,8 +312,7 @@ void TfmOptions::showEvent(QShowEvent* event)
 void TfmOptions::FormShow()
 {
     clearFellBack();
-    if (get_pos_windows)
-        get_pos_windows();
+    emit windowLayoutWanted();
     if (app_) {
         app_->seams.shell.save_params();
         restoreFromSettings();

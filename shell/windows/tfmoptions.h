@@ -164,12 +164,15 @@ public:
     // The folder chooser: the chosen path, none on Cancel (default
     // TfmSelectPath).
     std::function<std::optional<QString>(const QString& initial)> pickFolder;
-    // Window and panel layout into the settings (get_pos_windows).
-    std::function<void()> get_pos_windows;
     // The archive list's sort column (0 name, 1 creation time, 2 size).
     int oldSortColumn = 0;
     // The change window TfmChangePassword: its fields, none on Cancel.
     std::function<std::optional<CredentialChange>()> askCredentials;
+
+signals:
+    // FormShow, before the settings are saved: the window and panel layout
+    // is to be written into them (get_pos_windows).
+    void windowLayoutWanted();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -865,7 +865,6 @@ TEST_F(MonitorWiringTest, ShowingTheOptionsCapturesTheWindowLayout)
 {
     auto* options = app.window<TfmOptions>(u"fmOptions");
     ASSERT_NE(options, nullptr);
-    ASSERT_TRUE(options->get_pos_windows);
     form1->setPanelOpen(ui(form1).paGPS, true);
     app.settings.gpsPanelOpen = false;
     options->FormShow();

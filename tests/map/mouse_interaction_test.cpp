@@ -421,9 +421,9 @@ TEST_F(MapMouseTest, TheViewPassesItsEventsAndOpensTheMenuAfterTheRelease)
     QStringList order;
     hooks.routePoint = [&](MouseButton, int, int) { order << "release"; };
     mouse.routeDrawing = true;
-    view.contextMenu = [&](const QPoint&) { order << "menu"; };
+    QObject::connect(&view, &MapView::contextMenuRequested, [&](const QPoint&) { order << "menu"; });
     int clicks = 0;
-    view.clicked = [&] { ++clicks; };
+    QObject::connect(&view, &MapView::clicked, [&] { ++clicks; });
     const QPointF at(120, 80);
     QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);

@@ -62,7 +62,8 @@ TEST_F(AboutBoxTest, UpdateCheckButtonFollowsTheWiredCheck)
 {
     EXPECT_FALSE(box.btCheck->isEnabled());
     int checks = 0;
-    box.setCheckUpdates([&] { ++checks; });
+    QObject::connect(&box, &TfmAbout::checkUpdatesClicked, [&] { ++checks; });
+    box.setUpdateCheckAvailable(true);
     EXPECT_TRUE(box.btCheck->isEnabled());
     box.btCheck->click();
     EXPECT_EQ(checks, 1);
