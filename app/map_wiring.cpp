@@ -456,13 +456,22 @@ void MapWiring::hookDownloads()
     });
     QObject::connect(&tileDownloader, &TileDownloader::redrawRequested, &map,
                      &MapRenderer::refresh_screen);
-    tileDownloader.hooks.checkRight = [&app](Right right) {
-        return !app.seams.shell.rightDenied(right);
+    // The user answers the downloads' questions; his rights decide.
+    class Questions final : public TileDownloadQuestions {
+    public:
+        explicit Questions(App& app) : app_(app) {}
+        bool askYesNo(const QString& title, const QString& text) override
+        {
+            return MessageBalloon::confirmed(
+                app_.balloon.ask(title, text, BalloonKind::Confirmation, BalloonButtons::YesNo));
+        }
+        bool checkRight(Right right) override { return !app_.seams.shell.rightDenied(right); }
+
+    private:
+        App& app_;
     };
-    tileDownloader.hooks.askYesNo = [&app](const QString& title, const QString& text) {
-        return MessageBalloon::confirmed(
-            app.balloon.ask(title, text, BalloonKind::Confirmation, BalloonButtons::YesNo));
-    };
+    downloadQuestions_ = std::make_unique<Questions>(app);
+    tileDownloader.setQuestions(downloadQuestions_.get());
     showProgressInFrame(app, tileDownloader);
     tileDownloader.setBreakFlag(&app.session.manualDownloadBreak);
     tileDownloader.setAutomaticRun(&map.loader());

@@ -174,6 +174,7 @@ private:
     QPointer<MapControls> controls_;
     QPointer<QTimer> Timer1_;
     std::unique_ptr<WindowControls> windowControls_;
+    std::unique_ptr<TileDownloadQuestions> downloadQuestions_;
     std::unique_ptr<WindowState> windowState_;
     std::unique_ptr<RastersWiring> rasters_;
     std::unique_ptr<TileToolsWiring> tileTools_;

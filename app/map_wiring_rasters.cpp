@@ -288,25 +288,44 @@ void RastersWiring::TeButton22Click()
     job.painter = &painter;
     job.layers = &map_.map.layers;
     job.switches = LayerSwitches::fromSettings(app_.settings);
-    const int tiles = plan.columns * plan.rowsPerPart;
-    auto done = std::make_shared<int>(0);
+    // The frame's progress counts the tiles of the part; the panel's bar
+    // counts the parts; "Стоп", the panel going or the program closing
+    // stops the run after the part.
+    class Progress final : public GlueProgress {
+    public:
+        Progress(App& app, const RastersWiring& wiring, int tiles, RastersPanel* panel)
+            : app_(app), wiring_(wiring), tiles_(tiles), panel_(panel)
+        {
+        }
+        void tileDone() override
+        {
+            ++done_;
+            if (Frame* f = app_.frame())
+                f->setProgress(tiles_ > 0 ? qMin(100, done_ * 100 / tiles_) : 0);
+            QCoreApplication::processEvents();
+        }
+        bool partDone(int k) override
+        {
+            done_ = 0;
+            if (panel_)
+                panel_->pbGlue->setValue(k);
+            QCoreApplication::processEvents();
+            return panel_ && !wiring_.glueBreak && !app_.session.closing;
+        }
+
+    private:
+        App& app_;
+        const RastersWiring& wiring_;
+        const int tiles_;
+        QPointer<RastersPanel> panel_;
+        int done_ = 0;
+    };
     if (Frame* f = app_.frame())
         f->invisible(true);
     App& app = app_;
-    job.tileDone = [&app, done, tiles] {
-        ++*done;
-        if (Frame* f = app.frame())
-            f->setProgress(tiles > 0 ? qMin(100, *done * 100 / tiles) : 0);
-        QCoreApplication::processEvents();
-    };
+    Progress progress(app, *this, plan.columns * plan.rowsPerPart, panel_);
+    job.progress = &progress;
     QPointer<RastersPanel> panel = panel_;
-    job.partDone = [this, &app, done, panel](int k) {
-        *done = 0;
-        if (panel)
-            panel->pbGlue->setValue(k);
-        QCoreApplication::processEvents();
-        return panel && !glueBreak && !app.session.closing;
-    };
     QStringList written;
     QString error;
     const bool ok = glueAll(job, &written, &error);

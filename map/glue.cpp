@@ -133,7 +133,7 @@ void drawGlueLayers(const MapLayers& layers, QPainter& painter, qint64 originX, 
 
 QImage glueTilePart(const GluePlan& plan, int k, const TilePainter& painter,
                     const MapLayers* layers, const LayerSwitches& on,
-                    const std::function<void()>& tileDone)
+                    GlueProgress* progress)
 {
     if (!gluePartFits(plan))
         return {};
@@ -147,8 +147,8 @@ QImage glueTilePart(const GluePlan& plan, int k, const TilePainter& painter,
         for (int r = 0; r < plan.rowsPerPart; ++r) {
             for (int c = 0; c < plan.columns; ++c) {
                 painter.paintCell(p, QPoint(c * 256, r * 256), plan.tx0 + c, firstRow + r, c, r);
-                if (tileDone)
-                    tileDone();
+                if (progress)
+                    progress->tileDone();
             }
         }
         if (layers)
@@ -194,7 +194,7 @@ bool glueAll(const GlueJob& job, QStringList* written, QString* error)
     }
     for (int k = 1; k <= plan.parts; ++k) {
         const QImage picture =
-            glueTilePart(plan, k, *job.painter, job.layers, job.switches, job.tileDone);
+            glueTilePart(plan, k, *job.painter, job.layers, job.switches, job.progress);
         if (picture.isNull()) {
             if (error)
                 *error = QStringLiteral("Недостаточно памяти для изображения: включите разбиение растра на части");
@@ -212,7 +212,7 @@ bool glueAll(const GlueJob& job, QStringList* written, QString* error)
             if (written)
                 *written << mapFile;
         }
-        if (job.partDone && !job.partDone(k))
+        if (job.progress && !job.progress->partDone(k))
             break;
     }
     return true;

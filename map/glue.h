@@ -64,22 +64,34 @@ void drawGlueLayers(const MapLayers& layers, QPainter& painter, qint64 originX, 
 // cached file exists (no lower-zoom fallback, no data overlays).
 TileLayers glueTileLayers(const Settings& settings, int zoom, bool showBlockNames);
 
+// What a gluing run tells as it goes (progress, window messages, a stop).
+class GlueProgress {
+public:
+    virtual ~GlueProgress() = default;
+    // After every tile.
+    virtual void tileDone() {}
+    // After part k is saved; false stops the run.
+    virtual bool partDone(int k)
+    {
+        (void)k;
+        return true;
+    }
+};
+
 // Paints part k: every tile through the painter (which must be set for the
 // plan's zoom, with no lower-zoom fallback), then the vector layers with the
-// picture's top-left world pixel as origin. `tileDone` runs after every tile
-// (progress, window messages). A null image when the picture could not be
-// allocated.
+// picture's top-left world pixel as origin, telling `progress` (when given)
+// after every tile. A null image when the picture could not be allocated.
 QImage glueTilePart(const GluePlan& plan, int k, const TilePainter& painter,
                     const MapLayers* layers, const LayerSwitches& on,
-                    const std::function<void()>& tileDone = {});
+                    GlueProgress* progress = nullptr);
 
 // Saves a picture as JPEG of quality 100 through a save file.
 bool saveGluedJpeg(const QImage& picture, const QString& path, QString* error = nullptr);
 
 // Glues every part of a plan into the pictures of `chosen` (and their
-// calibration files with `ozi`). `tileDone` runs after every tile;
-// `partDone(k)` after part k is saved, and false from it stops the run.
-// False with `error` set when a picture could not be made or saved; the
+// calibration files with `ozi`), telling `progress` (when given) after
+// every tile and every saved part. False with `error` set when a picture could not be made or saved; the
 // files written so far are in `written`.
 struct GlueJob {
     GluePlan plan;
@@ -88,8 +100,7 @@ struct GlueJob {
     const TilePainter* painter = nullptr;
     const MapLayers* layers = nullptr;
     LayerSwitches switches;
-    std::function<void()> tileDone;
-    std::function<bool(int k)> partDone;
+    GlueProgress* progress = nullptr;
 };
 bool glueAll(const GlueJob& job, QStringList* written, QString* error);
 

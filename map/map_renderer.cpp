@@ -272,15 +272,26 @@ void MapRenderer::paintTiles(QPainter& p, bool inRun)
         cache_, root_,
         TileLayers::fromSettings(settings_, curZoom, OverlayOrder::View, showBlockNames),
         decodes_.get());
-    TileRequests requests;
-    requests.dataFile = [this](const TileSource& source, const QString& path) {
-        emit overlayFileCached(source.codeText(), path);
-    };
-    if (!inRun)
-        requests.missing = [this](TileNeed need, const TileSource& source, int x, int y,
-                                  int column, int row, const QString& path) {
-            queueMissing(need, source, x, y, column, row, path);
-        };
+    // Cached data files are parsed; missing tiles are queued unless a
+    // download run is on.
+    class Requests final : public TileRequests {
+    public:
+        Requests(MapRenderer& renderer, bool queue) : renderer_(renderer), queue_(queue) {}
+        void missing(TileNeed need, const TileSource& source, int x, int y, int column, int row,
+                     const QString& path) override
+        {
+            if (queue_)
+                renderer_.queueMissing(need, source, x, y, column, row, path);
+        }
+        void dataFile(const TileSource& source, const QString& path) override
+        {
+            emit renderer_.overlayFileCached(source.codeText(), path);
+        }
+
+    private:
+        MapRenderer& renderer_;
+        const bool queue_;
+    } requests(*this, !inRun);
     for (int j = 0; j < geometry_.rows; ++j) {
         for (int i = 0; i < geometry_.columns; ++i) {
             const int x = geometry_.firstColumn + i;

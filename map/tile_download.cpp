@@ -45,9 +45,9 @@ TileDownloader::TileDownloader(const Settings& settings, InetFetcher& inet, Tile
 
 TileDownloader::~TileDownloader()
 {
-    // The hooks' owners may be gone already; the transfer in flight ends
+    // The questions' owner may be gone already; the transfer in flight ends
     // without a word.
-    hooks = TileDownloadHooks();
+    questions_ = nullptr;
     delete fetch_.data();
 }
 
@@ -97,8 +97,8 @@ void TileDownloader::nextJob()
     }
     if (!job.layerName.isEmpty() && QFileInfo::exists(job.path)) {
         const quint64 run = runId_;
-        const bool yes = hooks.askYesNo
-                         && hooks.askYesNo(overwriteQuestionTitle(), overwriteQuestionText(job.layerName));
+        const bool yes = questions_
+                         && questions_->askYesNo(overwriteQuestionTitle(), overwriteQuestionText(job.layerName));
         if (run != runId_ || !running_)
             return;  // cancelled while the question was open
         if (!yes) {
@@ -220,7 +220,7 @@ void TileDownloader::btDownloadClick(const TileQueue& queue)
     // The buttons stay live during the run: a second start does nothing.
     if (running_)
         return;
-    if (hooks.checkRight && !hooks.checkRight(RightManualDownload))
+    if (questions_ && !questions_->checkRight(RightManualDownload))
         return;
     // The run works through its own copy: the view's queue changes with
     // every redraw meanwhile.
@@ -268,7 +268,7 @@ void TileDownloader::itDownloadClick(double lon, double lat, int zoom)
 {
     if (running_)
         return;
-    if (hooks.checkRight && !hooks.checkRight(RightManualDownload))
+    if (questions_ && !questions_->checkRight(RightManualDownload))
         return;
 
     WorldPixel spherical;

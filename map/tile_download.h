@@ -32,14 +32,15 @@
 
 namespace corvane {
 
-// The questions a download asks; tests answer them.
-struct TileDownloadHooks {
-    // The overwrite question (confirmation, Yes/No); true for Yes. Unset
-    // means No: a stored tile is not fetched again without asking.
-    std::function<bool(const QString& title, const QString& text)> askYesNo;
+// The questions a download asks; the program asks its user, tests answer.
+class TileDownloadQuestions {
+public:
+    virtual ~TileDownloadQuestions() = default;
+    // The overwrite question (confirmation, Yes/No); true for Yes.
+    virtual bool askYesNo(const QString& title, const QString& text) = 0;
     // Checks the logged-in user's right and shows the refusal when it is
-    // denied; false then. Unset means allowed.
-    std::function<bool(Right right)> checkRight;
+    // denied; false then.
+    virtual bool checkRight(Right right) = 0;
 };
 
 // How the fetch of one tile ended.
@@ -61,7 +62,10 @@ public:
                    const QString& root, QObject* parent = nullptr);
     ~TileDownloader() override;
 
-    TileDownloadHooks hooks;
+    // Who answers the questions (kept, not owned). None: No to the
+    // overwrite question (a stored tile is not fetched again without
+    // asking) and every right allowed.
+    void setQuestions(TileDownloadQuestions* questions) { questions_ = questions; }
     // The automatic download run, which a queue download ends first (none:
     // nothing to end).
     void setAutomaticRun(AutoTileLoader* loader) { automaticRun_ = loader; }
@@ -123,6 +127,7 @@ signals:
     void progressEnded();
 
 private:
+    TileDownloadQuestions* questions_ = nullptr;
     struct Job {
         QString url;
         QString path;

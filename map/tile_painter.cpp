@@ -162,12 +162,12 @@ QString TilePainter::cornerText(int x, int y) const
 }
 
 void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int column, int row,
-                            const TileRequests* requests) const
+                            TileRequests* requests) const
 {
     const int z = layers_.zoom;
     const QPoint cell(column, row);
     auto missing = [&](TileNeed need, const TileSource& s, const QString& path) {
-        if (requests && requests->missing)
+        if (requests)
             requests->missing(need, s, x, y, column, row, path);
     };
 
@@ -199,7 +199,7 @@ void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int colum
         const QString path = tileCachePath(root_, s, x, y, z);
         if (o.data) {
             if (DecodedTileCache::exists(path)) {
-                if (requests && requests->dataFile)
+                if (requests)
                     requests->dataFile(s, path);
             } else {
                 missing(TileNeed::Data, s, path);
@@ -218,7 +218,7 @@ void TilePainter::paintCell(QPainter& canvas, QPoint at, int x, int y, int colum
             const QString points =
                 tileCachePath(root_, s, x, y, z, QLatin1String(kPhotoPointsExtension));
             if (DecodedTileCache::exists(points)) {
-                if (requests && requests->dataFile)
+                if (requests)
                     requests->dataFile(s, points);
             } else {
                 missing(TileNeed::PhotoPoints, s, points);

@@ -66,13 +66,17 @@ enum class TileNeed {
     Data,          // a data overlay's file (w3, y6)
 };
 
-struct TileRequests {
+// What a painted cell tells its caller; each does nothing by default.
+class TileRequests {
+public:
+    virtual ~TileRequests() = default;
     // A tile file the cell lacks; `path` is where it belongs in the cache.
-    std::function<void(TileNeed need, const TileSource& source, int x, int y, int column,
-                       int row, const QString& path)>
-        missing;
+    virtual void missing(TileNeed need, const TileSource& source, int x, int y, int column, int row,
+                         const QString& path)
+    {
+    }
     // A cached data file (w3, y6 or the photo points) to be parsed.
-    std::function<void(const TileSource& source, const QString& path)> dataFile;
+    virtual void dataFile(const TileSource& source, const QString& path) {}
 };
 
 class TileDecodePool;
@@ -91,7 +95,7 @@ public:
     // a tile that fails to decode or has transparent parts never shows what
     // was there before.
     void paintCell(QPainter& canvas, QPoint at, int x, int y, int column, int row,
-                   const TileRequests* requests = nullptr) const;
+                   TileRequests* requests = nullptr) const;
 
     // Draws the nearest cached tile of `source` at most eight levels up,
     // stretched so that its part over tile (x, y) fills the cell. False when

@@ -161,18 +161,21 @@ TEST_F(GlueFixture, TilesLayersPlaceholderAndFiles)
 
     GluePlan plan = planBetween(600, 300, 601, 301, z, false);
     const TilePainter p = painter();
-    int tiles = 0;
+    struct Tiles final : GlueProgress {
+        void tileDone() override { ++count; }
+        int count = 0;
+    } tiles;
     GlueJob job;
     job.plan = plan;
     job.chosen = dir.filePath("map.jpg");
     job.ozi = true;
     job.painter = &p;
     job.layers = &layers;
-    job.tileDone = [&] { ++tiles; };
+    job.progress = &tiles;
     QStringList written;
     QString error;
     ASSERT_TRUE(glueAll(job, &written, &error)) << error.toStdString();
-    EXPECT_EQ(tiles, 4);
+    EXPECT_EQ(tiles.count, 4);
     EXPECT_EQ(written, QStringList({dir.filePath("map.jp1.jpg"), dir.filePath("map.jp1.map")}));
 
     const QImage out(dir.filePath("map.jp1.jpg"));
@@ -222,8 +225,10 @@ TEST_F(GlueFixture, FragmentsMakeOnePictureAndMapPerPart)
     job.chosen = dir.filePath("map.jpg");
     job.ozi = true;
     job.painter = &p;
-    int stopAfter = 2;
-    job.partDone = [&](int k) { return k < stopAfter; };
+    struct StopAfterTwo final : GlueProgress {
+        bool partDone(int k) override { return k < 2; }
+    } stop;
+    job.progress = &stop;
     QStringList written;
     ASSERT_TRUE(glueAll(job, &written, nullptr));
     EXPECT_EQ(written, QStringList({dir.filePath("map.jp1.jpg"), dir.filePath("map.jp1.map"),

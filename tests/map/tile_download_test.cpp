@@ -47,6 +47,14 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The download's questions answered by the test (unset: No, allowed).
+struct Answers final : TileDownloadQuestions {
+    std::function<bool(const QString& title, const QString& text)> yesNo;
+    std::function<bool(Right right)> right;
+    bool askYesNo(const QString& title, const QString& text) override { return yesNo && yesNo(title, text); }
+    bool checkRight(Right r) override { return !right || right(r); }
+};
+
 class TileDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,6 +71,7 @@ protected:
         s.osmMapnikUrl = base() + "/tiles";
         s.baseMapType = 19;  // MAPNIK
         inet.setTransferTimeout(2000);
+        dl.setQuestions(&answers);
         QObject::connect(&dl, &TileDownloader::redrawRequested, [this] { ++redraws; });
         QObject::connect(&dl, &TileDownloader::jobFinished,
                          [this](TileFetch result) { results << result; });
@@ -138,6 +147,7 @@ protected:
     Settings s;
     InetFetcher inet{s};
     TileUrlBuilder urls{s, [](int) { return 0; }};
+    Answers answers;
     TileDownloader dl{s, inet, urls, dir.path() + "/"};
     int redraws = 0;
     QList<TileFetch> results;
@@ -420,7 +430,7 @@ TEST_F(TileDownloadTest, SingleTileAsksBeforeReplacingAndKeepsTheOldTileOnFailur
 
     QStringList asked;
     bool answer = false;
-    dl.hooks.askYesNo = [&](const QString& title, const QString& text) {
+    answers.yesNo = [&](const QString& title, const QString& text) {
         asked << title + "|" + text;
         return answer;
     };
@@ -443,8 +453,8 @@ TEST_F(TileDownloadTest, SingleTileAsksBeforeReplacingAndKeepsTheOldTileOnFailur
     EXPECT_TRUE(getFile(name, tile.url, tile.path));
     EXPECT_EQ(readFile(tile.path), newTile);
 
-    // No question hook connected: a stored tile is kept.
-    dl.hooks.askYesNo = nullptr;
+    // Nobody to answer the question: a stored tile is kept.
+    dl.setQuestions(nullptr);
     EXPECT_FALSE(getFile(name, tile.url, tile.path));
 }
 
@@ -457,7 +467,7 @@ TEST_F(TileDownloadTest, SingleTileWithExtraTreeButNoCopyKeepsTheCachedTile)
     const blk tile = mapnikTile(9, 9);
     const QByteArray cached = imageBytes("PNG");
     ASSERT_TRUE(writeFile(tile.path, cached));
-    dl.hooks.askYesNo = [](const QString&, const QString&) { return true; };
+    answers.yesNo = [](const QString&, const QString&) { return true; };
     EXPECT_FALSE(getFile("x", tile.url, tile.path));
     EXPECT_EQ(readFile(tile.path), cached);
 
@@ -577,7 +587,7 @@ TEST_F(TileDownloadTest, BreakInTheBrowserWindowSkipsTheRetryAndTheRest)
 TEST_F(TileDownloadTest, MissingRightRefusesBeforeAnything)
 {
     QList<Right> rightsAsked;
-    dl.hooks.checkRight = [&](Right right) {
+    answers.right = [&](Right right) {
         rightsAsked << right;
         return false;
     };
