@@ -176,12 +176,18 @@ void TileToolsWiring::AdvGlowButton41Click()
     p->pbDel->show();
     TileCacheDeletion deletion(root_, &map_.map.tileCache());
     QPointer<TileDeletePage> guard(p);
-    deletion.step = [guard](int done) {
-        if (guard)
-            guard->pbDel->setValue(done);
-        QCoreApplication::processEvents();
-    };
-    deletion.deleteArea(*kind, codes, rect, zoom);
+    // The page's bar follows the files visited; the page may go meanwhile.
+    struct Bar final : ProgressSink {
+        explicit Bar(QPointer<TileDeletePage> page) : page(std::move(page)) {}
+        void progress(int done, int) override
+        {
+            if (page)
+                page->pbDel->setValue(done);
+            QCoreApplication::processEvents();
+        }
+        QPointer<TileDeletePage> page;
+    } bar(guard);
+    deletion.deleteArea(*kind, codes, rect, zoom, &bar);
     deleting_ = false;
     if (guard) {
         guard->pbDel->hide();

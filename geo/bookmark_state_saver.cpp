@@ -50,10 +50,18 @@ bool saveBookmarkStates(App& app, const Bookmarks& bookmarks, QSqlDatabase db, Z
     const LongOperation controls(app, false);
     const ProcessingBoxShown box(app.session, zoom, restr(603));
     pumpMessages();
-    const CheckSaveReport report = bookmarks.save_state_bookmarks(db, [&app](int done, int total) {
-        app.session.processingCaption = restr(604) + QString::number(done) + QLatin1Char('/') + QString::number(total);
-        pumpMessages();
-    });
+    // The processing box counts the entries written.
+    struct Caption final : ProgressSink {
+        explicit Caption(App& app) : app(app) {}
+        void progress(int done, int total) override
+        {
+            app.session.processingCaption =
+                restr(604) + QString::number(done) + QLatin1Char('/') + QString::number(total);
+            pumpMessages();
+        }
+        App& app;
+    } caption(app);
+    const CheckSaveReport report = bookmarks.save_state_bookmarks(db, &caption);
     if (!report.ok)
         app.Memo_Lines_Add(QStringLiteral("Состояние закладок не сохранено: ") + report.error);
     app.seams.geo.save_state_routes();

@@ -100,8 +100,7 @@ bool readTreeRows(QSqlDatabase db, std::vector<BookmarkRow>& rows, QString* erro
     return true;
 }
 
-CheckSaveReport saveCheckStates(QSqlDatabase db, const std::vector<recc>& cache,
-                                const std::function<void(int done, int total)>& progress)
+CheckSaveReport saveCheckStates(QSqlDatabase db, const std::vector<recc>& cache, ProgressSink* progress)
 {
     CheckSaveReport report;
     const int total = int(cache.size());
@@ -119,7 +118,7 @@ CheckSaveReport saveCheckStates(QSqlDatabase db, const std::vector<recc>& cache,
         }
         report.batches.push_back(end - start);
         if (progress)
-            progress(end, total);
+            progress->progress(end, total);
     }
     return report;
 }

@@ -6,6 +6,7 @@
 // the connection it is given.
 #include "geo/bookmark_node.h"
 #include "geo/bookmark_tree.h"
+#include "shell/progress_sink.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -38,10 +39,9 @@ struct CheckSaveReport {
 };
 // The cache's check states, in cache order, in batches of kCheckBatch: per
 // batch "checked=1" for the checked ids and "checked=0" for the others.
-// `progress` (may be empty) hears after each batch how many entries are
+// `progress` (when given) hears after each batch how many entries are
 // written of how many. Stops at the first failing statement.
-CheckSaveReport saveCheckStates(QSqlDatabase db, const std::vector<recc>& cache,
-                                const std::function<void(int done, int total)>& progress = {});
+CheckSaveReport saveCheckStates(QSqlDatabase db, const std::vector<recc>& cache, ProgressSink* progress = nullptr);
 
 // One bookmark's name, photo and comment; none when there is no such row
 // or the query fails.

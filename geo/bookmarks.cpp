@@ -51,7 +51,7 @@ void Bookmarks::checkAll(BookmarkTree::CheckAll how)
     model.checksChanged();
 }
 
-CheckSaveReport Bookmarks::save_state_bookmarks(QSqlDatabase db, const std::function<void(int, int)>& progress) const
+CheckSaveReport Bookmarks::save_state_bookmarks(QSqlDatabase db, ProgressSink* progress) const
 {
     return saveCheckStates(db, cache.entries(), progress);
 }

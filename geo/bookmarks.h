@@ -45,8 +45,7 @@ public:
     // Check all, none, invert: every node and every cache entry.
     void checkAll(BookmarkTree::CheckAll how);
     // The cache's check states into the table (see saveCheckStates).
-    CheckSaveReport save_state_bookmarks(QSqlDatabase db,
-                                         const std::function<void(int, int)>& progress = {}) const;
+    CheckSaveReport save_state_bookmarks(QSqlDatabase db, ProgressSink* progress = nullptr) const;
 
     // Makes a node current: its bookmark id, or -1 for a group.
     void select(int node);

@@ -90,7 +90,7 @@ std::vector<KmlPlacemark> kmlPlacemarks(const KmlTree& tree)
 }
 
 KmlImportResult importKmlPlacemarks(QSqlDatabase db, const std::vector<KmlPlacemark>& placemarks,
-                                    const std::function<void(int done)>& progress)
+                                    ProgressSink* progress)
 {
     KmlImportResult r;
     r.placemarks = int(placemarks.size());
@@ -100,7 +100,7 @@ KmlImportResult importKmlPlacemarks(QSqlDatabase db, const std::vector<KmlPlacem
     int done = 0;
     for (const KmlPlacemark& p : placemarks) {
         if (progress)
-            progress(++done);
+            progress->progress(++done, r.placemarks);
         if (!p.positioned) {
             r.skipped << (p.group.isEmpty() ? p.name : p.group + QLatin1Char('|') + p.name);
             continue;

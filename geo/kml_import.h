@@ -8,6 +8,7 @@
 // inserted again; a placemark without a readable point is skipped and
 // named in the result.
 #include "geo/kml_reader.h"
+#include "shell/progress_sink.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -44,9 +45,9 @@ struct KmlImportResult {
     QStringList skipped;  // placemarks without a readable point, by path
     QString firstError;
 };
-// Inserts the placemarks on `db`. `progress` (may be empty) hears after
-// each placemark how many are done.
+// Inserts the placemarks on `db`. `progress` (when given) hears before
+// each placemark is stored how many are taken of how many.
 KmlImportResult importKmlPlacemarks(QSqlDatabase db, const std::vector<KmlPlacemark>& placemarks,
-                                    const std::function<void(int done)>& progress = {});
+                                    ProgressSink* progress = nullptr);
 
 }  // namespace corvane

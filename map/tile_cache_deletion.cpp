@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 
 #include "map/decoded_tile_cache.h"
 #include "map/projection.h"
@@ -112,8 +113,9 @@ bool isGoogleOverlay(const QString& code)
 }  // namespace
 
 int TileCacheDeletion::deleteArea(const AreaKind& kind, const QStringList& checkedCodes,
-                                  const TileRect& rect, int zoom)
+                                  const TileRect& rect, int zoom, ProgressSink* progress)
 {
+    const int total = int(std::min<qint64>(rect.count() * checkedCodes.size(), INT_MAX));
     int deleted = 0;
     int done = 0;
     for (int row = 0; row < rect.rows; ++row) {
@@ -132,8 +134,8 @@ int TileCacheDeletion::deleteArea(const AreaKind& kind, const QStringList& check
                 if (removeFile(tileCachePath(root_, *source, x, y, zoom)))
                     ++deleted;
                 ++done;
-                if (step)
-                    step(done);
+                if (progress)
+                    progress->progress(done, total);
             }
         }
     }

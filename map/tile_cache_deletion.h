@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "map/mouse_interaction.h"
+#include "shell/progress_sink.h"
 #include "shell/settings.h"
 
 namespace corvane {
@@ -62,15 +63,14 @@ public:
     // root: the data root with trailing '/'; decoded may be null.
     TileCacheDeletion(QString root, DecodedTileCache* decoded);
 
-    // Called after every visited file (deleted or absent) with the count so
-    // far; window messages run there.
-    std::function<void(int done)> step;
-
     // Deletes the files of the checked layers (cache codes of the kind) over
     // the rectangle at `zoom`, row by row from the top, column by column
-    // from the left. Returns the number of files deleted.
+    // from the left. `progress` (when given) hears after every visited file
+    // (deleted or absent) the count so far, of the rectangle's tiles times
+    // the checked codes; window messages run there. Returns the number of
+    // files deleted.
     int deleteArea(const AreaKind& kind, const QStringList& checkedCodes, const TileRect& rect,
-                   int zoom);
+                   int zoom, ProgressSink* progress = nullptr);
 
     // Deletes the tile under (lon, lat) at `zoom` of every layer that is on
     // (each on its own grid). Returns the number of files deleted.

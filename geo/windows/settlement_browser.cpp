@@ -55,7 +55,7 @@ SettlementBrowser::SettlementBrowser(QWidget* parent) : QWidget(parent)
             [this](const QModelIndex& i) { tvDirSett->scrollTo(i, QAbstractItemView::PositionAtCenter); });
 }
 
-void SettlementBrowser::load(const std::vector<SettlementRow>& rows, const std::function<void(int, int)>& progress)
+void SettlementBrowser::load(const std::vector<SettlementRow>& rows, ProgressSink* progress)
 {
     const int total = int(rows.size());
     tvDirSett->setUpdatesEnabled(false);
@@ -65,12 +65,12 @@ void SettlementBrowser::load(const std::vector<SettlementRow>& rows, const std::
     for (const SettlementRow& r : rows) {
         tree.addRow(settlementTreeRow(r));
         if (++done % 500 == 0 && progress)
-            progress(done, total);
+            progress->progress(done, total);
     }
     model.endRebuild();
     tvDirSett->setUpdatesEnabled(true);
     if (progress)
-        progress(total, total);
+        progress->progress(total, total);
 }
 
 void SettlementBrowser::clear()

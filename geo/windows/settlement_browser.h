@@ -9,6 +9,7 @@
 #include "geo/bookmark_tree_model.h"
 #include "geo/settlement_store.h"
 #include "geo/windows/tree_view_state.h"
+#include "shell/progress_sink.h"
 
 #include <QWidget>
 
@@ -41,7 +42,7 @@ public:
 
     // refresh_tvDirSett: the tree built from rows (in region and name
     // order); `progress` hears every 500 rows how many are done of how many.
-    void load(const std::vector<SettlementRow>& rows, const std::function<void(int, int)>& progress = {});
+    void load(const std::vector<SettlementRow>& rows, ProgressSink* progress = nullptr);
     void clear();
 
     int selectedNode() const;

@@ -187,7 +187,7 @@ void TfmDirSett::setDialogs(TfmAddGroupP* group, TfmAddDirSett* settlement, TfmS
 int TfmDirSett::run(QDialog* dialog)
 {
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
-    return runner_ ? runner_(dialog) : dialog->exec();
+    return runDialog(runner_, dialog);
 }
 
 void TfmDirSett::unload()
@@ -228,7 +228,7 @@ bool TfmDirSett::btLoadClick()
         return false;
     }
     fileUndefinedRegions(database_->db(), rows);
-    browser->load(rows, [this](int done, int total) { progress(done, total); });
+    browser->load(rows, this);
     panel->hide();
     browser->show();
     pa->show();
@@ -502,7 +502,7 @@ bool TfmDirSett::btSearchClick()
     if (!searchWindow_)
         searchWindow_ = new TfmSearchDS(this);
     panel->show();
-    searchWindow_->browser->load(rows, [this](int done, int total) { progress(done, total); });
+    searchWindow_->browser->load(rows, this);
     panel->hide();
     searchWindow_->setWindowFlag(Qt::WindowStaysOnTopHint);
     searchWindow_->show();

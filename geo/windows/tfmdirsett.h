@@ -7,6 +7,8 @@
 // and import, and the search by radius around the current point.
 // Non-modal and on top of the main window.
 #include "geo/settlement_search.h"
+#include "geo/windows/modal_steps.h"
+#include "shell/progress_sink.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -44,7 +46,7 @@ public:
     virtual void centreOn(double lon, double lat) = 0;
 };
 
-class TfmDirSett : public QDialog {
+class TfmDirSett : public QDialog, private ProgressSink {
     Q_OBJECT
 public:
     explicit TfmDirSett(QWidget* parent = nullptr);
@@ -75,7 +77,6 @@ public:
 
     void attach(App& app, BookmarkDatabase& database, BookmarkClipboard& clipboard, DirSettMap& map);
     void setDialogs(TfmAddGroupP* group, TfmAddDirSett* settlement, TfmSearchDS* search);
-    using DialogRunner = std::function<int(QDialog*)>;
     void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
 
     bool isLoaded() const { return loaded_; }
@@ -110,7 +111,8 @@ private:
     void reload(qint32 selectId = -1, const QString& selectPath = QString());
     void unload();
     void failed(const QString& what, const QString& error);
-    void progress(int done, int total);
+    // The progress panel follows a load of the tree.
+    void progress(int done, int total) override;
 
     App* app_ = nullptr;
     BookmarkDatabase* database_ = nullptr;

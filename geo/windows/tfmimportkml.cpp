@@ -173,11 +173,18 @@ void TfmImportKml::AdvGlowButton2Click()
     pb->show();
     pb->setRange(0, std::max(1, int(placemarks.size())));
     pb->setValue(0);
-    last_ = importKmlPlacemarks(database_->db(), placemarks, [this](int done) {
-        pb->setValue(done);
-        if (done % 10 == 0)
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    // The bar follows the placemarks; every tenth lets the window repaint.
+    struct Bar final : ProgressSink {
+        explicit Bar(QProgressBar* bar) : bar(bar) {}
+        void progress(int done, int) override
+        {
+            bar->setValue(done);
+            if (done % 10 == 0)
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        QProgressBar* bar;
+    } bar(pb);
+    last_ = importKmlPlacemarks(database_->db(), placemarks, &bar);
     inserted_ += last_.inserted;
     for (const QString& line : last_.lines)
         memo->append(line);

@@ -135,11 +135,14 @@ TEST_F(BookmarkTreeDb, ThousandAndOneCheckStatesGoOutInThreeBatchesAndMatchTheTr
     int treeChecked = 0;
     for (int n = 0; n < b.tree.size(); ++n)
         treeChecked += b.tree.isBookmark(n) && b.tree.node(n).data.checked;
-    std::vector<int> progress;
-    const CheckSaveReport r = b.save_state_bookmarks(d, [&](int done, int) { progress.push_back(done); });
+    struct Steps final : ProgressSink {
+        void progress(int done, int total) override { seen.emplace_back(done, total); }
+        std::vector<std::pair<int, int>> seen;
+    } steps;
+    const CheckSaveReport r = b.save_state_bookmarks(d, &steps);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.batches, (std::vector<int>{500, 500, 1}));
-    EXPECT_EQ(progress, (std::vector<int>{500, 1000, 1001}));
+    EXPECT_EQ(steps.seen, (std::vector<std::pair<int, int>>{{500, 1001}, {1000, 1001}, {1001, 1001}}));
     EXPECT_EQ(treeChecked, 1001 - 143);
     EXPECT_EQ(scalar(d, QStringLiteral("SELECT SUM(checked) FROM bookmarks")), treeChecked);
 

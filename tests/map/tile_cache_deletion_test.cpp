@@ -104,10 +104,12 @@ TEST_F(DeletionFixture, AreaDeletesExactlyTheCheckedLayersTiles)
     touch(tilePath(root(), "kh", 100, 200, z + 1));
     QStringList visited;
     TileCacheDeletion del(root(), nullptr);
-    int lastStep = 0;
-    del.step = [&](int done) { lastStep = done; };
-    EXPECT_EQ(del.deleteArea(*areaKindByTag(1), {"kh"}, rect, z), 4);
-    EXPECT_EQ(lastStep, 4);
+    struct LastStep final : ProgressSink {
+        void progress(int done, int total) override { last = {done, total}; }
+        std::pair<int, int> last;
+    } steps;
+    EXPECT_EQ(del.deleteArea(*areaKindByTag(1), {"kh"}, rect, z, &steps), 4);
+    EXPECT_EQ(steps.last, std::make_pair(4, 4));
     for (int y = 199; y <= 202; ++y)
         for (int x = 99; x <= 102; ++x) {
             const bool inside = x >= 100 && x <= 101 && y >= 200 && y <= 201;
