@@ -41,17 +41,14 @@ bool copyData(QFile& in, QSaveFile& out, const std::function<bool(qint64)>& writ
     return in.error() == QFile::NoError;
 }
 
-// One run of CopyFiles: the caller's hooks and the bytes copied so far.
+// One run of CopyFiles: the caller's observer and the bytes copied so far.
 struct CopyRun {
-    const CopyFilesHooks& hooks;
+    CopyObserver& observer;
     qint64 total = 0;
     qint64 done = 0;
 
-    bool report() const { return !hooks.progress || hooks.progress(done, total); }
-    bool mayReplace(const QString& existing) const
-    {
-        return !hooks.confirmReplace || hooks.confirmReplace(existing);
-    }
+    bool report() const { return observer.progress(done, total); }
+    bool mayReplace(const QString& existing) const { return observer.confirmReplace(existing); }
 };
 
 // Bytes a copy of the entry will write (files of folders included).
@@ -185,10 +182,11 @@ bool RunProcess(const QString& commandLine, bool wait, bool show)
 
 bool CopyFiles(const QString& from, const QString& to)
 {
-    return CopyFiles(from, to, CopyFilesHooks{});
+    CopyObserver quiet;
+    return CopyFiles(from, to, quiet);
 }
 
-bool CopyFiles(const QString& from, const QString& to, const CopyFilesHooks& hooks)
+bool CopyFiles(const QString& from, const QString& to, CopyObserver& observer)
 {
     if (from.isEmpty() || to.isEmpty())
         return false;
@@ -206,7 +204,7 @@ bool CopyFiles(const QString& from, const QString& to, const CopyFilesHooks& hoo
 
     const QFileInfo target(to);
     const bool intoFolder = target.isDir() || pattern;
-    CopyRun run{hooks};
+    CopyRun run{observer};
     for (const QFileInfo& src : sources)
         run.total += sizeOf(src);
     if (!run.report())

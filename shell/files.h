@@ -41,19 +41,21 @@ inline constexpr char kFileCopyCancelled[] = "File copy process cancelled";
 bool CopyFiles(const QString& from, const QString& to);
 
 // What a copy shows its user: progress and the question before an existing
-// file is replaced. Either may be left empty.
-struct CopyFilesHooks {
+// file is replaced. By default the copy goes on without either.
+class CopyObserver {
+public:
+    virtual ~CopyObserver() = default;
     // Bytes copied so far of all the copy will write; called once before the
     // first byte and after every piece. False cancels the copy.
-    std::function<bool(qint64 done, qint64 total)> progress;
+    virtual bool progress(qint64 done, qint64 total) { return true; }
     // `existing` is about to be replaced; false cancels the copy.
-    std::function<bool(const QString& existing)> confirmReplace;
+    virtual bool confirmReplace(const QString& existing) { return true; }
 };
 
 // CopyFiles with progress and confirmation. A cancelled copy is a failed
 // one (false): the file being written keeps its old content, files copied
 // before it stay.
-bool CopyFiles(const QString& from, const QString& to, const CopyFilesHooks& hooks);
+bool CopyFiles(const QString& from, const QString& to, CopyObserver& observer);
 
 // Size in bytes of the file at path (64-bit), 0 for a folder; with
 // wildcards in the last part, of the first match in name order. -1 when

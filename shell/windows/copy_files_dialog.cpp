@@ -53,15 +53,24 @@ bool CopyFilesDialog::run(const QString& from, const QString& to)
 {
     replaceAll_ = false;
     progress_->setLabelText(QStringLiteral("Копирование %1").arg(from));
-    CopyFilesHooks hooks;
-    hooks.progress = [this](qint64 done, qint64 total) {
-        const int value = total > 0 ? static_cast<int>(done * kScale / total) : kScale;
-        progress_->setValue(value);
-        QCoreApplication::processEvents();
-        return !progress_->wasCanceled();
-    };
-    hooks.confirmReplace = [this](const QString& existing) { return askReplace(existing); };
-    const bool copied = CopyFiles(from, to, hooks);
+    // The progress window follows the copy and its cancel button stops it;
+    // a file to be replaced is asked about first.
+    class Observer final : public CopyObserver {
+    public:
+        explicit Observer(CopyFilesDialog& dialog) : dialog_(dialog) {}
+        bool progress(qint64 done, qint64 total) override
+        {
+            const int value = total > 0 ? static_cast<int>(done * kScale / total) : kScale;
+            dialog_.progress_->setValue(value);
+            QCoreApplication::processEvents();
+            return !dialog_.progress_->wasCanceled();
+        }
+        bool confirmReplace(const QString& existing) override { return dialog_.askReplace(existing); }
+
+    private:
+        CopyFilesDialog& dialog_;
+    } observer(*this);
+    const bool copied = CopyFiles(from, to, observer);
     progress_->hide();
     if (!copied) {
         const QString text = QString::fromLatin1(kFileCopyCancelled);

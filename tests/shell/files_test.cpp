@@ -117,6 +117,14 @@ TEST_F(FilesTest, CopyFoldersRecursively)
 
 // Progress counts the bytes of every file, folders included; a cancel in
 // the middle of a file leaves that file as it was and stops the copy.
+// A copy's observer that answers through the test's functions (unset: go on).
+struct TestObserver final : CopyObserver {
+    std::function<bool(qint64 done, qint64 total)> progressAnswer;
+    std::function<bool(const QString& existing)> replaceAnswer;
+    bool progress(qint64 done, qint64 total) override { return !progressAnswer || progressAnswer(done, total); }
+    bool confirmReplace(const QString& existing) override { return !replaceAnswer || replaceAnswer(existing); }
+};
+
 TEST_F(FilesTest, CopyReportsProgressAndStopsWhenCancelled)
 {
     const QByteArray big(3 * 1024 * 1024 + 5, 'b');  // four pieces
@@ -124,8 +132,8 @@ TEST_F(FilesTest, CopyReportsProgressAndStopsWhenCancelled)
     ASSERT_TRUE(writeFile(at(QStringLiteral("tree/sub/z.bin")), big));
 
     std::vector<std::pair<qint64, qint64>> seen;
-    CopyFilesHooks hooks;
-    hooks.progress = [&](qint64 done, qint64 total) {
+    TestObserver hooks;
+    hooks.progressAnswer = [&](qint64 done, qint64 total) {
         seen.emplace_back(done, total);
         return true;
     };
@@ -141,12 +149,12 @@ TEST_F(FilesTest, CopyReportsProgressAndStopsWhenCancelled)
     // exists with other content: it keeps that content.
     ASSERT_TRUE(writeFile(at(QStringLiteral("copy/sub/z.bin")), "old"));
     int calls = 0;
-    hooks.progress = [&](qint64 done, qint64) { return ++calls < 4 || done < 5; };
+    hooks.progressAnswer = [&](qint64 done, qint64) { return ++calls < 4 || done < 5; };
     EXPECT_FALSE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("copy")), hooks));
     EXPECT_EQ(readAll(at(QStringLiteral("copy/sub/z.bin"))), QByteArray("old"));
 
     // Cancelled before the first byte: nothing is made.
-    hooks.progress = [](qint64, qint64) { return false; };
+    hooks.progressAnswer = [](qint64, qint64) { return false; };
     EXPECT_FALSE(CopyFiles(at(QStringLiteral("tree")), at(QStringLiteral("none")), hooks));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("none"))));
 }
@@ -160,8 +168,8 @@ TEST_F(FilesTest, ReplacingAnExistingFileAsksFirst)
     ASSERT_TRUE(writeFile(at(QStringLiteral("out/b.txt")), "old b"));
 
     QStringList asked;
-    CopyFilesHooks hooks;
-    hooks.confirmReplace = [&](const QString& existing) {
+    TestObserver hooks;
+    hooks.replaceAnswer = [&](const QString& existing) {
         asked.append(QFileInfo(existing).fileName());
         return false;
     };
@@ -170,7 +178,7 @@ TEST_F(FilesTest, ReplacingAnExistingFileAsksFirst)
     EXPECT_EQ(readAll(at(QStringLiteral("out/a.txt"))), QByteArray("new a"));
     EXPECT_EQ(readAll(at(QStringLiteral("out/b.txt"))), QByteArray("old b"));
 
-    hooks.confirmReplace = [&](const QString&) { return true; };
+    hooks.replaceAnswer = [&](const QString&) { return true; };
     EXPECT_TRUE(CopyFiles(at(QStringLiteral("src/*.txt")), at(QStringLiteral("out")), hooks));
     EXPECT_EQ(readAll(at(QStringLiteral("out/b.txt"))), QByteArray("new b"));
 }
