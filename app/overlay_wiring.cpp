@@ -22,14 +22,14 @@ OverlayWiring::OverlayWiring(App& app, TForm1& form, MapWiring& map, QString roo
       wikiLayer_(store_, &map.objects.wikiPolygons),
       context_(std::make_unique<QObject>())
 {
-    StatusLog& log = app_.statusLog;
-    store_.status = [&log](const QString& line) { log.Memo_Lines_Add(line); };
     QObject::connect(&map_.map, &MapRenderer::redrawStarted, context_.get(),
                      [this] { store_.redrawStarted(); });
     QObject::connect(&map_.map, &MapRenderer::overlayFileCached, context_.get(),
                      [this](const QString& code, const QString& path) {
-                         store_.overlayFile(code, path, map_.map.curZoom,
-                                            app_.settings.baseMapType);
+                         const QString line =
+                             store_.overlayFile(code, path, map_.map.curZoom, app_.settings.baseMapType);
+                         if (!line.isEmpty())
+                             app_.statusLog.Memo_Lines_Add(line);
                      });
     map_.map.layers.add(peopleLayer_);
     map_.map.layers.add(wikiLayer_);

@@ -14,11 +14,12 @@ PhotoWiring::PhotoWiring(App& app, MapWiring& map)
       layer_(store_, map.map.curZoom, app.settings),
       context_(std::make_unique<QObject>())
 {
-    StatusLog& log = app_.statusLog;
-    store_.status = [&log](const QString& line) { log.Memo_Lines_Add(line); };
     QObject::connect(&map_.map, &MapRenderer::redrawStarted, context_.get(), [this] { store_.redrawStarted(); });
     QObject::connect(&map_.map, &MapRenderer::overlayFileCached, context_.get(),
-                     [this](const QString& code, const QString& path) { store_.overlayFile(code, path); });
+                     [this](const QString& code, const QString& path) {
+                         if (const QString line = store_.overlayFile(code, path); !line.isEmpty())
+                             app_.statusLog.Memo_Lines_Add(line);
+                     });
     map_.map.layers.add(layer_);
     map_.hints.sources.photoPoints.records = &store_;
     map_.hints.parts.photoList = this;

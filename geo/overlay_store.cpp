@@ -27,7 +27,7 @@ void OverlayStore::redrawStarted()
     }
 }
 
-OverlayStore::Entry* OverlayStore::load(OverlayKind kind, const QString& path)
+OverlayStore::Entry* OverlayStore::load(OverlayKind kind, const QString& path, QString* said)
 {
     return files_.get(
         path,
@@ -37,10 +37,9 @@ OverlayStore::Entry* OverlayStore::load(OverlayKind kind, const QString& path)
                                                                     : parse_wiki_file(path, false, 0, 0, e.lonLat);
             return r.ok ? QString() : r.error;
         },
-        [this](const QString& file, const QString& fault) {
-            if (status)
-                status(QStringLiteral("Файл слоя не прочитан до конца: ") + file + QStringLiteral(" (") + fault
-                       + QLatin1Char(')'));
+        [said](const QString& file, const QString& fault) {
+            *said = QStringLiteral("Файл слоя не прочитан до конца: ") + file + QStringLiteral(" (") + fault
+                    + QLatin1Char(')');
         });
 }
 
@@ -66,7 +65,7 @@ std::shared_ptr<const wiki_kml_p> OverlayStore::converted(Entry& e, int zoom, in
     return e.pixels.back().objects;
 }
 
-void OverlayStore::overlayFile(const QString& code, const QString& path, int zoom, int baseMapType)
+QString OverlayStore::overlayFile(const QString& code, const QString& path, int zoom, int baseMapType)
 {
     OverlayKind kind;
     if (code == QLatin1String("y6"))
@@ -74,16 +73,18 @@ void OverlayStore::overlayFile(const QString& code, const QString& path, int zoo
     else if (code == QLatin1String("w3"))
         kind = OverlayKind::Wiki;
     else
-        return;
-    Entry* e = load(kind, path);
+        return {};
+    QString said;
+    Entry* e = load(kind, path, &said);
     if (!e)
-        return;
+        return said;
     const int k = slot(kind);
     std::shared_ptr<const wiki_kml_p> objects = converted(*e, zoom, baseMapType);
     for (const wik& w : *objects)
         visible_[k].push_back(&w);
     keep_[k].push_back(std::move(objects));
     hoverBuilt_[k] = false;
+    return said;
 }
 
 const std::vector<const wik*>& OverlayStore::visible(OverlayKind kind) const

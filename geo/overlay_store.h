@@ -32,15 +32,14 @@ class OverlayStore {
 public:
     explicit OverlayStore(size_t capacity = 400);
 
-    // A line for the status log.
-    std::function<void(const QString& line)> status;
-
     // A new redraw: the visible lists are emptied.
     void redrawStarted();
     // A visible tile's cached file of layer `code` ("y6" or "w3"); others
     // are ignored. Its objects join the visible list in world pixels of
-    // `zoom` on the grid of `baseMapType`.
-    void overlayFile(const QString& code, const QString& path, int zoom, int baseMapType);
+    // `zoom` on the grid of `baseMapType`. Gives the status-log line for a
+    // file that did not read to its end (once per version of the file),
+    // else an empty text.
+    QString overlayFile(const QString& code, const QString& path, int zoom, int baseMapType);
 
     // The visible objects, world pixels.
     const std::vector<const wik*>& visible(OverlayKind kind) const;
@@ -65,7 +64,7 @@ private:
         wiki_kml_p lonLat;
         std::vector<Converted> pixels;  // a few zooms
     };
-    Entry* load(OverlayKind kind, const QString& path);
+    Entry* load(OverlayKind kind, const QString& path, QString* said);
     std::shared_ptr<const wiki_kml_p> converted(Entry& e, int zoom, int baseMapType);
 
     ParsedFileCache<Entry> files_;

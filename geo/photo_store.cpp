@@ -20,7 +20,7 @@ void PhotoStore::redrawStarted()
     keys_.clear();
 }
 
-const PhotoStore::Entry* PhotoStore::load(const QString& path)
+const PhotoStore::Entry* PhotoStore::load(const QString& path, QString* said)
 {
     return files_.get(
         path,
@@ -28,20 +28,20 @@ const PhotoStore::Entry* PhotoStore::load(const QString& path)
             const PhotoReadResult r = parse_klm_file(path, e.photos);
             return r.ok ? QString() : r.error;
         },
-        [this](const QString& file, const QString& fault) {
-            if (status)
-                status(QStringLiteral("Файл фотографий не прочитан до конца: ") + file + QStringLiteral(" (") + fault
-                       + QLatin1Char(')'));
+        [said](const QString& file, const QString& fault) {
+            *said = QStringLiteral("Файл фотографий не прочитан до конца: ") + file + QStringLiteral(" (") + fault
+                    + QLatin1Char(')');
         });
 }
 
-void PhotoStore::overlayFile(const QString& code, const QString& path)
+QString PhotoStore::overlayFile(const QString& code, const QString& path)
 {
+    QString said;
     if (code != QLatin1String("ph"))
-        return;
-    const Entry* e = load(path);
+        return said;
+    const Entry* e = load(path, &said);
     if (!e)
-        return;
+        return said;
     for (const pano& p : e->photos) {
         const QString k = pointKey(p);
         if (keys_.contains(k))
@@ -49,6 +49,7 @@ void PhotoStore::overlayFile(const QString& code, const QString& path)
         keys_.insert(k);
         points_.push_back(p);
     }
+    return said;
 }
 
 bool PhotoStore::get(int index, HintPhotoPoint& out) const

@@ -25,12 +25,12 @@ class PhotoStore : public HintRecords<HintPhotoPoint> {
 public:
     explicit PhotoStore(size_t capacity = 400);
 
-    std::function<void(const QString& line)> status;
-
     // A new redraw: the list is emptied.
     void redrawStarted();
     // A visible tile's cached file of layer `code`; only "ph" is taken.
-    void overlayFile(const QString& code, const QString& path);
+    // Gives the status-log line for a file that did not read to its end
+    // (once per version of the file), else an empty text.
+    QString overlayFile(const QString& code, const QString& path);
 
     // photoPoints, in the order the files came.
     const std::vector<pano>& points() const { return points_; }
@@ -45,7 +45,7 @@ private:
     struct Entry : ParsedFileKey {
         std::vector<pano> photos;
     };
-    const Entry* load(const QString& path);
+    const Entry* load(const QString& path, QString* said);
 
     ParsedFileCache<Entry> files_;
     std::vector<pano> points_;

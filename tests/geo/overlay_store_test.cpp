@@ -38,13 +38,13 @@ protected:
     {
         file = dir.filePath("cache/y6/12/x1y1.xml");
         ASSERT_TRUE(write(file, road("1", "[[37.60,55.70],[37.61,55.71]]")));
-        store.status = [this](const QString& l) { lines << l; };
     }
     void redraw(int zoom)
     {
         store.redrawStarted();
-        store.overlayFile("y6", file, zoom, 6);
-        store.overlayFile("kh", file, zoom, 6);  // not an overlay file
+        for (const char* code : {"y6", "kh"})  // kh: not an overlay file
+            if (const QString line = store.overlayFile(code, file, zoom, 6); !line.isEmpty())
+                lines << line;
     }
     QTemporaryDir dir;
     QString file;

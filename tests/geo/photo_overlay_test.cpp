@@ -116,13 +116,13 @@ TEST(PhotoStore, APhotoInTwoTilesIsOnePointAndAFaultIsLoggedOncePerVersion)
                              + placemark("broken", "x", "1,2"))));
     PhotoStore store;
     QStringList log;
-    store.status = [&](const QString& line) { log << line; };
     for (int redraw = 0; redraw < 3; ++redraw) {
         store.redrawStarted();
-        store.overlayFile(QStringLiteral("ph"), a);
-        store.overlayFile(QStringLiteral("ph"), b);
-        store.overlayFile(QStringLiteral("w3"), b);  // not the photo layer
-        store.overlayFile(QStringLiteral("ph"), dir.filePath(QStringLiteral("missing.xml")));
+        for (const auto& [code, file] : {std::pair{QStringLiteral("ph"), a}, std::pair{QStringLiteral("ph"), b},
+                                         std::pair{QStringLiteral("w3"), b},  // not the photo layer
+                                         std::pair{QStringLiteral("ph"), dir.filePath(QStringLiteral("missing.xml"))}})
+            if (const QString line = store.overlayFile(code, file); !line.isEmpty())
+                log << line;
         ASSERT_EQ(store.size(), 3);
         HintPhotoPoint p;
         ASSERT_TRUE(store.get(2, p));
