@@ -9,6 +9,7 @@
 #include "data/objects.h"
 #include "data/windows/objects_tree.h"
 #include "data/windows/tfmaddobject.h"
+#include "intake/directory_upload.h"
 #include "data/windows/tfmdriver.h"
 #include "data/windows/tfmeddesc.h"
 #include "data/windows/tfmsprgroups.h"
@@ -182,8 +183,10 @@ void ObjectDirectoryWiring::showSmsTemplate(int position)
 
 DirectoryUploadResult ObjectDirectoryWiring::uploadDirectory(DataSource mode)
 {
-    if (upload)
-        return upload(mode);
+    if (upload) {
+        const UploadOutcome o = upload->run(mode);
+        return DirectoryUploadResult{o.done, o.failedObjects};
+    }
     log(QStringLiteral("Синхронизация справочника объектов не выполнена: нет связи с сервисом"), true);
     return {};
 }

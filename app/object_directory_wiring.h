@@ -16,6 +16,7 @@
 namespace corvane {
 
 class App;
+class DirectoryUpload;
 class ObjectsTree;
 class Program;
 
@@ -48,8 +49,8 @@ public:
     DirectoryUploadResult uploadDirectory(DataSource mode) override;
 
     // The exchange with the remote side; set by the composition root once
-    // the service client is wired.
-    std::function<DirectoryUploadResult(DataSource)> upload;
+    // the service client is wired (kept, not owned).
+    DirectoryUpload* upload = nullptr;
 
     // ObjectPropertiesHost
     std::optional<CalibrationPoint> calibrationPoint(std::optional<CalibrationPoint> shown) override;

@@ -49,14 +49,6 @@ ReportsWiring::ReportsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiri
     : app_(app), form_(&form), map_(map), monitor_(monitor), program_(program), context_(std::make_unique<QObject>())
 {
     opener = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    csvDialog = [this] {
-        QFileDialog dialog(form_, QStringLiteral("Сохранение CSV-файла"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("CSV-файлы (*.csv)"));
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                       : QString();
-    };
 
     panel_ = new ReportsPanel;
     panel_->setHost(this);
@@ -148,7 +140,12 @@ void ReportsWiring::showReport(const TextReport& report)
 
 QString ReportsWiring::chooseCsvFile()
 {
-    return csvDialog ? csvDialog() : QString();
+    QFileDialog dialog(form_, QStringLiteral("Сохранение CSV-файла"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("CSV-файлы (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
 }
 
 QString ReportsWiring::exportsFolder()

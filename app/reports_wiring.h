@@ -39,8 +39,6 @@ public:
     // Opens a written file; by default in the desktop's default application.
     // False when nothing could open it.
     std::function<bool(const QString&)> opener;
-    // The CSV save dialog; by default the file dialog.
-    std::function<QString()> csvDialog;
 
     // ReportsHost
     PeriodSources periodSources() override;

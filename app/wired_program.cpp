@@ -107,10 +107,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     if (ObjectDirectoryWiring* directory = objects_->directory()) {
         directoryUpload_ = std::make_unique<DirectoryUpload>(app, service_->link, monitor_->sources.link,
                                                              service_->account, program.data(), program.objects());
-        directory->upload = [this](DataSource mode) {
-            const UploadOutcome o = directoryUpload_->run(mode);
-            return DirectoryUploadResult{o.done, o.failedObjects};
-        };
+        directory->upload = directoryUpload_.get();
     }
     planner_ = std::make_unique<PlannerWiring>(app, form1, program);
     planner_->mileage = &reports_->pages();
