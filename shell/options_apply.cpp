@@ -1,4 +1,5 @@
 #include "shell/options_apply.h"
+#include "shell/status_log.h"
 
 #include "shell/language.h"
 #include "shell/message_balloon.h"
@@ -43,15 +44,15 @@ QStringList OptionsApplyParts::missing() const
     return out;
 }
 
-OptionsApply::OptionsApply(Settings& settings, Session& session, MessageBalloon& balloon, LogSink log)
-    : settings_(settings), session_(session), balloon_(balloon), log_(std::move(log))
+OptionsApply::OptionsApply(Settings& settings, Session& session, MessageBalloon& balloon, StatusLog* log)
+    : settings_(settings), session_(session), balloon_(balloon), log_(log)
 {
 }
 
 void OptionsApply::log(const QString& line) const
 {
     if (log_)
-        log_(line);
+        log_->Memo_Lines_Add(line);
 }
 
 void OptionsApply::restart(const QString& text)

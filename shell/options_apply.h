@@ -29,6 +29,8 @@
 
 namespace corvane {
 
+class StatusLog;
+
 class MessageBalloon;
 struct Session;
 struct Settings;
@@ -129,9 +131,8 @@ inline constexpr int kServerFailedText = 170;
 
 class OptionsApply {
 public:
-    using LogSink = std::function<void(const QString& line)>;
-
-    OptionsApply(Settings& settings, Session& session, MessageBalloon& balloon, LogSink log = {});
+    // `log`: the status log the apply's lines go to (kept; none: nowhere).
+    OptionsApply(Settings& settings, Session& session, MessageBalloon& balloon, StatusLog* log = nullptr);
 
     OptionsApplyParts parts;
 
@@ -170,7 +171,7 @@ private:
     Settings& settings_;
     Session& session_;
     MessageBalloon& balloon_;
-    LogSink log_;
+    StatusLog* log_ = nullptr;
     QList<OptionFieldError> errors_;
     QList<OptionFieldError> fallbacks_;
 };

@@ -42,11 +42,11 @@ void Shutdown::pump()
         QCoreApplication::processEvents();
 }
 
-void Shutdown::step(const char* name, const std::function<void()>& fn)
+template <class Step>
+void Shutdown::step(const char* name, Step&& fn)
 {
     try {
-        if (fn)
-            fn();
+        fn();
     } catch (const std::exception& e) {
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Закрытие программы, %1: %2")
                                           .arg(QString::fromUtf8(name), QString::fromUtf8(e.what())));

@@ -90,8 +90,10 @@ public:
     bool hasRun() const { return done_; }
 
 private:
-    // Runs one step; a failure is logged with the step's name.
-    void step(const char* name, const std::function<void()>& fn);
+    // Runs one step; a failure is logged with the step's name. Every step
+    // is a lambda of shutdown.cpp, where this is defined.
+    template <class Step>
+    void step(const char* name, Step&& fn);
     void pump();
 
     App& app_;

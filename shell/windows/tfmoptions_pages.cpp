@@ -225,8 +225,7 @@ void TfmOptions::build()
     };
 
     if (app_) {
-        applier_ = std::make_unique<OptionsApply>(app_->settings, app_->session, app_->balloon,
-                                                  [a = app_](const QString& line) { a->Memo_Lines_Add(line); });
+        applier_ = std::make_unique<OptionsApply>(app_->settings, app_->session, app_->balloon, &app_->statusLog);
         wireApp();
         restoreFromSettings();
     }

@@ -6,8 +6,10 @@
 #include "shell/options_apply.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "shell/status_log.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,8 @@ class OptionsApplyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(logDir.isValid());
+        statusLog.setLogFilePath(logDir.filePath(QStringLiteral("log.txt")));
         settings.dbName = QStringLiteral("corvane");
         settings.useEmbeddedServer = false;
         values = optionValuesFromSettings(settings);
@@ -109,12 +113,22 @@ protected:
 
     OptionValues snapshot() const { return optionValuesFromSettings(settings); }
 
+    // The lines the apply wrote to the status log.
+    QStringList logLines() const
+    {
+        QStringList out;
+        for (int i = 0; i < statusLog.lineCount(); ++i)
+            out << statusLog.line(i);
+        return out;
+    }
+
     Settings settings;
     Session session;
     MessageBalloon balloon;
-    QStringList log;
+    QTemporaryDir logDir;
+    StatusLog statusLog;
     FakeOptionsParts fake;
-    OptionsApply apply{settings, session, balloon, [this](const QString& line) { log << line; }};
+    OptionsApply apply{settings, session, balloon, &statusLog};
     OptionValues values;
     QStringList bases{QStringLiteral("corvane"), QStringLiteral("other")};
     std::vector<BalloonMessage> shown;
@@ -141,7 +155,7 @@ TEST_F(OptionsApplyTest, AProxyPortThatIsNoNumberTakesAndSavesNothing)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, BalloonKind::Error);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("\"x\"")));
-    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(logLines().size(), 1);
 }
 
 TEST_F(OptionsApplyTest, BadDatabaseNamesAreRefused)
@@ -198,7 +212,7 @@ TEST_F(OptionsApplyTest, SwitchingToANetworkedServerKeepsTheValuesTypedBesideThe
     EXPECT_EQ(settings.dbName, QStringLiteral("office"));
     EXPECT_EQ(calls, (QStringList{"save", "timers_off", "shutdown"}));
     // "localhost" with another port is reached over TCP, and the log says so.
-    EXPECT_TRUE(log.join('\n').contains(QStringLiteral("TCP к 127.0.0.1"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(logLines().join('\n').contains(QStringLiteral("TCP к 127.0.0.1"))) << logLines().join('\n').toStdString();
 }
 
 TEST_F(OptionsApplyTest, AnotherExistingDatabaseRestartsWithTheFirstUserOffered)
@@ -257,7 +271,7 @@ TEST_F(OptionsApplyTest, AChangedServerMustAnswerBeforeItIsTaken)
     EXPECT_EQ(settings.dbHost, QStringLiteral("localhost"));
     EXPECT_EQ(settings.dbPort, 3306);
     EXPECT_EQ(shown.back().text, restr(kServerFailedText));
-    EXPECT_TRUE(log.contains(QStringLiteral("Can't connect to server")));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Can't connect to server")));
 
     serverAnswers = true;
     EXPECT_EQ(apply.apply(values, bases), ApplyOutcome::Accepted);
