@@ -14,6 +14,7 @@
 #include "monitor/windows/period_pickers.h"
 #include "monitor/windows/tfmsetgps.h"
 #include "monitor/windows/point_list_panel.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
@@ -26,8 +27,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -44,6 +43,9 @@
 namespace corvane {
 
 namespace {
+
+// How often a download pause looks at the break flags and the closing.
+constexpr int kPauseLookMs = 50;
 
 // The instruments panel floats over the map and the point list: a press
 // anywhere on it (outside its gauges' own controls) drags it within the main
@@ -621,17 +623,21 @@ void MonitorWiring::hookTracking()
                 app.seams.map.refresh_screen();
         };
     // The pause between two tries of a manual download shows the status
-    // bar's break button, which ends the series.
+    // bar's break button, which ends the series. The one wait of the
+    // program's event-run kind: the button's click ends it at once; the
+    // closing program and the other break buttons (the flags have no
+    // signal) are looked at every kPauseLookMs.
     if (!m.pause)
         m.pause = [&app](int ms) {
             if (Frame* f = app.frame())
                 f->showBreakButton(true);
-            const QDeadlineTimer deadline(ms);
-            while (!deadline.hasExpired() && !app.session.manualDownloadBreak && !app.session.closing) {
-                QEventLoop loop;
-                QTimer::singleShot(std::clamp<qint64>(deadline.remainingTime(), 1, 50), &loop, &QEventLoop::quit);
-                loop.exec();
-            }
+            EventWait wait;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&wait] { wait.wake(); });
+            look.start(kPauseLookMs);
+            if (TForm1* form = app.window<TForm1>(u"Form1"))
+                QObject::connect(form, &TForm1::breakClicked, &look, [&wait] { wait.wake(); });
+            wait.until([&app] { return app.session.manualDownloadBreak || app.session.closing; }, ms);
             if (Frame* f = app.frame())
                 f->showBreakButton(false);
         };

@@ -250,6 +250,7 @@ signals:
     void serverClicked(bool down);       // btServer
     void comClicked();                   // btCOM
     void searchClicked();                // btSearch ("Поиск в интернет")
+    void breakClicked();                 // the status bar's break button, after the break is asked
     // A dock panel's tab was closed or the dock hidden.
     void dockPanelsClosed();
 

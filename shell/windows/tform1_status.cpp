@@ -34,6 +34,7 @@ void TForm1::statusPanelClick(StatusPanel panel)
     app_.session.requestBreak();
     status->setPanelWidth(StatusPanel::Break, 0);
     status->setPanelWidth(StatusPanel::Progress, 0);
+    emit breakClicked();
 }
 
 void TForm1::invisible(bool show)
