@@ -155,14 +155,14 @@ public:
             if (auto* c = qobject_cast<QComboBox*>(o))
                 return c->currentText();
             return QVariant();
-        case ControlKind::Number:
-            if (auto* s = qobject_cast<QSpinBox*>(o))
-                return s->value();
-            return QVariant();
-        case ControlKind::Index:
-            if (auto* c = qobject_cast<QComboBox*>(o))
-                return c->currentIndex();
-            return QVariant();
+        case ControlKind::Number: {
+            const auto* spin = qobject_cast<QSpinBox*>(o);
+            return spin ? QVariant(spin->value()) : QVariant();
+        }
+        case ControlKind::Index: {
+            const auto* combo = qobject_cast<QComboBox*>(o);
+            return combo ? QVariant(combo->currentIndex()) : QVariant();
+        }
         case ControlKind::Colour:
             return o->property("colour");
         case ControlKind::Time:

@@ -182,24 +182,26 @@ void ReportsWiring::exportFailed(const QString& message)
     app_.balloon.ask(QString::fromUtf8(kTitleErrorLower), message, BalloonKind::Error, BalloonButtons::Ok);
 }
 
-void ReportsWiring::btPrintGPSClick()
+QStringList ReportsWiring::pointListLines() const
 {
     const PointListModel& list = monitor_.monitor.points;
     QStringList items;
     items.reserve(list.rowCount());
     for (int i = 0; i < list.rowCount(); ++i)
         items.append(list.lineText(i));
+    return items;
+}
+
+void ReportsWiring::btPrintGPSClick()
+{
+    const QStringList items = pointListLines();
     const auto [start, end] = selectionMoments();
     showReport(satListReport(start, end, items, monitor_.monitor.selection.trackPoints));
 }
 
 void ReportsWiring::AdvGlowButton30Click()
 {
-    const PointListModel& list = monitor_.monitor.points;
-    QStringList items;
-    items.reserve(list.rowCount());
-    for (int i = 0; i < list.rowCount(); ++i)
-        items.append(list.lineText(i));
+    const QStringList items = pointListLines();
     const auto [start, end] = selectionMoments();
     const QString stem = exportsFolder() + QStringLiteral("SAT ")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));

@@ -60,6 +60,8 @@ private:
     void paReportsPinned(bool pinned);
     // The local moments of the selection pickers.
     std::pair<double, double> selectionMoments();
+    // The lines of the point list (the "SAT-данные" panel), in its order.
+    QStringList pointListLines() const;
 
     App& app_;
     QPointer<TForm1> form_;

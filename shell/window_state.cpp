@@ -495,18 +495,24 @@ void WindowState::writeBinding(const ControlBinding& b)
     write(b.window, b.control, b.kind, valueOf(settings_, b.setting, b.kind));
 }
 
+void WindowState::takeMapCentre()
+{
+    Settings& s = settings_;
+    double lon = s.savedCenterLon, lat = s.savedCenterLat;
+    int zoom = s.savedZoom;
+    parts_.host->mapCentre(&lon, &lat, &zoom);
+    s.savedCenterLon = lon;
+    s.savedCenterLat = lat;
+    s.savedZoom = zoom;
+}
+
 void WindowState::restoreControls()
 {
     Settings& s = settings_;
     // Map switches and zoom.
     if (parts_.host) {
         parts_.host->restoreMapSwitches();
-        double lon = s.savedCenterLon, lat = s.savedCenterLat;
-        int zoom = s.savedZoom;
-        parts_.host->mapCentre(&lon, &lat, &zoom);
-        s.savedCenterLon = lon;
-        s.savedCenterLat = lat;
-        s.savedZoom = zoom;
+        takeMapCentre();
         parts_.host->restoreZoom(int(s.savedZoom));
     }
 
@@ -724,14 +730,8 @@ void WindowState::get_pos_windows()
             s.statusBoardLeft = board.left();
             s.statusBoardHeight = board.height();
         }
-        if (parts_.host) {
-            double lon = s.savedCenterLon, lat = s.savedCenterLat;
-            int zoom = s.savedZoom;
-            parts_.host->mapCentre(&lon, &lat, &zoom);
-            s.savedCenterLon = lon;
-            s.savedCenterLat = lat;
-            s.savedZoom = zoom;
-        }
+        if (parts_.host)
+            takeMapCentre();
         readBool(kMain, "chWiki", K::Check, s.wikipediaLayer);
         readBool(kMain, "chPhoto", K::Check, s.photoLayer);
         readBool(kMain, "btFilterGps", K::Down, s.gpsFilterOn);

@@ -177,6 +177,9 @@ public:
     void get_pos_windows();
 
 private:
+    // The saved map centre and zoom as the host's map answers for them
+    // (needs the host).
+    void takeMapCentre();
     void writeBinding(const ControlBinding& b);
     void restoreDependents();
     void restoreDockPanels();
