@@ -15,6 +15,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/sql_exec.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,12 +26,6 @@
 #include <memory>
 
 namespace corvane::test {
-
-inline void execOk(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
 
 class MainWindowTest : public SchemaDatabaseTest {
 protected:

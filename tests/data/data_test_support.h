@@ -3,6 +3,7 @@
 // database, a runner bound to it, golden files and small query helpers.
 #include "data/connection.h"
 #include "data/sql_runner.h"
+#include "tests/support/sql_exec.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -35,13 +36,6 @@ inline QByteArray golden(const QString& name)
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
-}
-
-// Runs `sql` and fails the test when it fails.
-inline void execOk(QSqlDatabase db, const QString& sql)
-{
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
 // The first column of every row of `sql`, as text ("\N" for NULL).
