@@ -12,6 +12,7 @@
 #include "shell/app.h"
 #include "shell/language.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/whole_program_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,36 +30,16 @@
 namespace corvane {
 namespace CORVANE_TU {
 
-class PlannerWiringTest : public ::testing::Test {
+class PlannerWiringTest : public test::WholeProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        app = std::make_unique<App>();
-        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
-        app->settings.autoLoadTiles = false;
-        app->settings.mapRasterCache = false;
-        app->balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
-        createAllWindows(*app, {});
-        form1 = app->window<TForm1>(u"Form1");
-        ASSERT_NE(form1, nullptr);
-        wired = std::make_unique<WiredProgram>(*app, *form1);
+        WholeProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         app->seams.shell.save_params.set([this] { ++saves; });
     }
-    void TearDown() override
-    {
-        wired.reset();
-        app.reset();
-        setAppDir(before);
-    }
 
-    QTemporaryDir home;
-    QString before;
-    std::unique_ptr<App> app;
-    TForm1* form1 = nullptr;
-    std::unique_ptr<WiredProgram> wired;
     int saves = 0;
 };
 

@@ -27,6 +27,7 @@
 #include "shell/language.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/whole_program_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,43 +57,22 @@
 namespace corvane {
 namespace {
 
-class ReportsWiringTest : public ::testing::Test {
+class ReportsWiringTest : public test::WholeProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        app = std::make_unique<App>();
-        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
-        app->settings.autoLoadTiles = false;
-        app->settings.mapRasterCache = false;
-        app->balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
-        createAllWindows(*app, {});
-        form1 = app->window<TForm1>(u"Form1");
-        ASSERT_NE(form1, nullptr);
-        wired = std::make_unique<WiredProgram>(*app, *form1);
+        WholeProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         wired->reports().opener = [this](const QString& path) {
             opened << path;
             return true;
         };
     }
 
-    void TearDown() override
-    {
-        wired.reset();
-        app.reset();
-        setAppDir(before);
-    }
-
     ReportsPanel& panel() { return *wired->reports().panel(); }
     QWidget* paReports() { return form1->findChild<QWidget*>(QStringLiteral("paReports")); }
 
-    QTemporaryDir home;
-    QString before;
-    std::unique_ptr<App> app;
-    TForm1* form1 = nullptr;
-    std::unique_ptr<WiredProgram> wired;
     QStringList opened;
 };
 

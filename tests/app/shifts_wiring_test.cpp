@@ -16,6 +16,7 @@
 #include "shell/lng_file.h"
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/whole_program_fixture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -35,41 +36,13 @@
 namespace corvane {
 namespace CORVANE_TU {
 
-class ShiftsWiringTest : public ::testing::Test {
+class ShiftsWiringTest : public test::WholeProgramTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        app = std::make_unique<App>();
-        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
-        app->settings.autoLoadTiles = false;
-        app->settings.mapRasterCache = false;
-        app->balloon.setTestHook([this](const BalloonMessage& m) {
-            shown << m;
-            return int(MessageBalloon::Ok);
-        });
-        createAllWindows(*app, {});
-        form1 = app->window<TForm1>(u"Form1");
-        ASSERT_NE(form1, nullptr);
-        wired = std::make_unique<WiredProgram>(*app, *form1);
-    }
-
     void TearDown() override
     {
         Language::instance().setlanguage(0);
-        wired.reset();
-        app.reset();
-        setAppDir(before);
+        WholeProgramTest::TearDown();
     }
-
-    QTemporaryDir home;
-    QString before;
-    std::unique_ptr<App> app;
-    TForm1* form1 = nullptr;
-    std::unique_ptr<WiredProgram> wired;
-    QList<BalloonMessage> shown;
 };
 
 TEST_F(ShiftsWiringTest, ThePanelSitsInParacesAndTheWindowStateRestoresItsControls)

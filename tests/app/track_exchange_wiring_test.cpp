@@ -13,6 +13,7 @@
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/windows/tform1.h"
+#include "tests/app/whole_program_fixture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,26 +29,13 @@
 namespace corvane {
 namespace CORVANE_TU {
 
-class TrackExchangeWiringTest : public ::testing::Test {
+class TrackExchangeWiringTest : public test::WholeProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        app = std::make_unique<App>();
-        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
-        app->settings.autoLoadTiles = false;
-        app->settings.mapRasterCache = false;
-        app->balloon.setTestHook([this](const BalloonMessage& m) {
-            balloons << m.text;
-            titles << m.title;
-            return int(MessageBalloon::Ok);
-        });
-        createAllWindows(*app, {});
-        form1 = app->window<TForm1>(u"Form1");
-        ASSERT_NE(form1, nullptr);
-        wired = std::make_unique<WiredProgram>(*app, *form1);
+        WholeProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         dialog = app->window<TfmExpImp>(u"fmExpImp");
         ASSERT_NE(dialog, nullptr);
         dialog->setFileChooser(&files);
@@ -65,18 +53,6 @@ protected:
         s.idObj = 7;
     }
 
-    void TearDown() override
-    {
-        wired.reset();
-        app.reset();
-        setAppDir(before);
-    }
-
-    QTemporaryDir home;
-    QString before;
-    std::unique_ptr<App> app;
-    TForm1* form1 = nullptr;
-    std::unique_ptr<WiredProgram> wired;
     TfmExpImp* dialog = nullptr;
     // Answers every file dialog with `path` and keeps what was asked.
     struct Files : TrackFileChooser {
@@ -88,8 +64,6 @@ protected:
         QString path;
         QList<TrackFile> asked;
     } files;
-    QStringList balloons;
-    QStringList titles;
 };
 
 TEST_F(TrackExchangeWiringTest, TheRibbonButtonOpensTheDialogWhoseExportWritesTheLoadedTrack)
@@ -98,14 +72,14 @@ TEST_F(TrackExchangeWiringTest, TheRibbonButtonOpensTheDialogWhoseExportWritesTh
     ASSERT_NE(button, nullptr);
     const QString path = home.filePath(QStringLiteral("track"));
     files.path = path;
-    bool shown = false;
+    bool dialogShown = false;
     QTimer::singleShot(0, dialog, [&] {
-        shown = dialog->isVisible();
+        dialogShown = dialog->isVisible();
         dialog->btOzi->click();
         dialog->AdvGlowButton2->click();
     });
     button->click();
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(dialogShown);
     EXPECT_EQ(files.asked, QList<TrackFile>{TrackFile::PltToWrite});
     QFile f(path + QStringLiteral(".plt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -113,7 +87,7 @@ TEST_F(TrackExchangeWiringTest, TheRibbonButtonOpensTheDialogWhoseExportWritesTh
     ASSERT_GE(lines.size(), 9);
     EXPECT_EQ(lines[5], QByteArray("3\r"));
     EXPECT_TRUE(lines[6].startsWith("55.750000000,37.620000000,0,")) << lines[6].constData();
-    EXPECT_EQ(balloons.size(), 1);
+    EXPECT_EQ(shown.size(), 1);
 }
 
 // A program that reads our file: its standard output; the exit code 0 is
@@ -189,18 +163,17 @@ TEST_F(TrackExchangeWiringTest, AnImportThatStoredNothingIsNotReportedAsDone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        balloons.clear();
-        titles.clear();
+        shown.clear();
         QFile f(home.filePath(QStringLiteral("in.plt")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
         files.path = f.fileName();
         dialog->AdvGlowButton1Click();
-        ASSERT_EQ(balloons.size(), 1);
-        EXPECT_NE(titles[0], QString::fromUtf8(kTitleDone));
-        EXPECT_FALSE(balloons[0].contains(QStringLiteral("успешно"))) << balloons[0].toStdString();
-        EXPECT_TRUE(balloons[0].contains(c.because)) << balloons[0].toStdString();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_NE(shown[0].title, QString::fromUtf8(kTitleDone));
+        EXPECT_FALSE(shown[0].text.contains(QStringLiteral("успешно"))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(c.because)) << shown[0].text.toStdString();
     }
 }
 

@@ -2,49 +2,15 @@
 // asks for is missing and no window-state binding names a control that
 // does not exist, except what the pending list owns up to.
 #include "app/pending.h"
-#include "app/startup.h"
-#include "app/wired_program.h"
-#include "platform/appdir.h"
-#include "shell/app.h"
-#include "shell/windows/tform1.h"
+#include "tests/app/whole_program_fixture.h"
 
-#include <QTemporaryDir>
-#include <memory>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace CORVANE_TU {
 
-// The program wired in a fresh data root, as its entry wires it.
-class WholeProgramWiring : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        app = std::make_unique<App>();
-        app->statusLog.setLogFilePath(home.filePath(QStringLiteral("log.txt")));
-        app->settings.autoLoadTiles = false;
-        app->settings.mapRasterCache = false;
-        app->balloon.setTestHook([](const BalloonMessage&) { return int(MessageBalloon::Ok); });
-        createAllWindows(*app, {});
-        TForm1* form1 = app->forms.Form1.data();
-        ASSERT_NE(form1, nullptr);
-        wired = std::make_unique<WiredProgram>(*app, *form1);
-    }
-    void TearDown() override
-    {
-        wired.reset();
-        app.reset();
-        setAppDir(before);
-    }
-
-    QTemporaryDir home;
-    QString before;
-    std::unique_ptr<App> app;
-    std::unique_ptr<WiredProgram> wired;
-};
+class WholeProgramWiring : public test::WholeProgramTest {};
 
 TEST_F(WholeProgramWiring, EveryGapIsOnThePendingListAndEveryListedGapIsStillThere)
 {
