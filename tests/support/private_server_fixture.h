@@ -1,7 +1,7 @@
 #pragma once
 // The private database server of a test program and the fixture of tests that
 // use it. The server starts on first use in a temporary folder under /tmp and
-// is shut down when the test run ends (test_main registers the environment).
+// is shut down when the test run ends (main_test.cpp registers the environment).
 // Servers left behind by test programs that died are shut down and their
 // folders removed the next time a test program starts its server.
 #include "platform/private_db_server.h"
