@@ -9,8 +9,8 @@
 
 namespace corvane {
 
-BadTimeCleaner::BadTimeCleaner(std::function<ConnectionParams()> params, QObject* parent)
-    : QObject(parent), m_params(std::move(params))
+BadTimeCleaner::BadTimeCleaner(const DataConnections& connections, QObject* parent)
+    : QObject(parent), m_connections(connections)
 {
 }
 
@@ -29,7 +29,7 @@ void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource d
     BadTimeRequest request;
     request.objectIds = objectIds;
     request.dataSource = dataSource;
-    request.params = m_params ? m_params() : ConnectionParams();
+    request.params = m_connections.workerParams();
     if (m_thread) {
         m_pending = std::move(request);
         return;

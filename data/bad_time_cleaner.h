@@ -39,8 +39,9 @@ public:
     // Messages up to this many seconds after the current time stay.
     static constexpr int kToleranceSeconds = 600;
 
-    // `params` gives the connection parameters when a request is made.
-    explicit BadTimeCleaner(std::function<ConnectionParams()> params, QObject* parent = nullptr);
+    // `connections` gives the worker's connection parameters when a request
+    // is made; it outlives the cleaner.
+    explicit BadTimeCleaner(const DataConnections& connections, QObject* parent = nullptr);
     // Drops a waiting request and waits for a running deletion to end.
     ~BadTimeCleaner() override;
 
@@ -66,7 +67,7 @@ private:
     void start(BadTimeRequest request);
     void onThreadFinished();
 
-    std::function<ConnectionParams()> m_params;
+    const DataConnections& m_connections;
     QThread* m_thread = nullptr;
     std::shared_ptr<BadTimeOutcome> m_outcome;
     std::optional<BadTimeRequest> m_pending;

@@ -4,6 +4,8 @@
 // (lenient sql_mode, UTC) and removes it again when done; a connection is
 // never used from two threads. Workers copy a ConnectionParams value on the
 // main thread before they start.
+#include "shell/database_connection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -66,6 +68,21 @@ public:
 
 private:
     ConnectionParams params_;
+};
+
+// Where the data work gets its connections: the main connection of the main
+// thread (database()), the parameters a worker copies when it starts, and
+// the reopening of the main connection after a lost link. The data module is
+// the program's source; tests give their private server's.
+class DataConnections : public DatabaseConnection {
+public:
+    // The parameters of a worker's own connection, as they are now.
+    virtual ConnectionParams workerParams() const = 0;
+    // Whether reopenAfterLostLink can be asked at all; a source that cannot
+    // reopen leaves the failed statement's error as it is.
+    virtual bool canReopenMain() const { return false; }
+    // Opens the main connection anew after a lost link; false with *error.
+    virtual bool reopenAfterLostLink(QString* /*error*/) { return false; }
 };
 
 // Puts `params` into a QMYSQL connection that is not open yet.

@@ -36,16 +36,9 @@ DataModule::DataModule(Settings& settings, Session& session, QObject* parent)
     : QObject(parent),
       m_settings(settings),
       m_session(session),
-      m_badTime([this] { return localParams(); })
+      m_badTime(*this)
 {
-    m_runner.setMainConnection([this] { return db(); });
-    m_runner.setWorkerParams([this] { return localParams(); });
-    m_runner.setReopenMain([this](QString* error) {
-        const bool ok = reopenMain(error);
-        logLine(m_log, ok ? QStringLiteral("Подключение к базе данных потеряно и открыто заново")
-                          : QStringLiteral("Подключение к базе данных потеряно и не открылось: %1").arg(*error));
-        return ok;
-    });
+    m_runner.setConnections(this);
     m_keepAlive.setInterval(kKeepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this, &DataModule::keepAliveTick);
     m_keepAlive.start();
@@ -233,6 +226,14 @@ void DataModule::onLinkLost(const QDateTime& at, const QString& why)
                        .arg(at.toLocalTime().toString(QStringLiteral("HH:mm:ss")), why));
     if (m_hooks.linkLost)
         m_hooks.linkLost(at, why);
+}
+
+bool DataModule::reopenAfterLostLink(QString* error)
+{
+    const bool ok = reopenMain(error);
+    logLine(m_log, ok ? QStringLiteral("Подключение к базе данных потеряно и открыто заново")
+                      : QStringLiteral("Подключение к базе данных потеряно и не открылось: %1").arg(*error));
+    return ok;
 }
 
 bool DataModule::reopenMain(QString* error)

@@ -69,7 +69,7 @@ struct DataModuleHooks {
     }
 };
 
-class DataModule : public QObject, public DatabaseConnection {
+class DataModule : public QObject, public DataConnections {
     Q_OBJECT
 public:
     static constexpr int kKeepAliveMs = 180000;
@@ -96,6 +96,11 @@ public:
     QSqlDatabase db() const;
     QSqlDatabase database() const override { return db(); }
     ConnectionParams localParams() const;
+    // Workers of the runner and the cleaner connect with localParams().
+    ConnectionParams workerParams() const override { return localParams(); }
+    // The runner's reopening after a lost link: reopenMain with a log line.
+    bool canReopenMain() const override { return true; }
+    bool reopenAfterLostLink(QString* error) override;
     bool isConnected() const;
 
     // Closes both local connections and opens the one in use from the

@@ -33,12 +33,12 @@ SqlRunner::~SqlRunner() = default;
 
 QSqlDatabase SqlRunner::mainDb() const
 {
-    return m_mainDb ? m_mainDb() : QSqlDatabase();
+    return m_connections ? m_connections->database() : QSqlDatabase();
 }
 
 ConnectionParams SqlRunner::workerParams() const
 {
-    return m_params ? m_params() : ConnectionParams();
+    return m_connections ? m_connections->workerParams() : ConnectionParams();
 }
 
 SqlResult SqlRunner::exec(QSqlDatabase& db, const QString& sql)
@@ -76,10 +76,10 @@ SqlResult SqlRunner::runDirect(const QString& sql)
         return r;
     }
     SqlResult r = exec(db, sql);
-    if (r.ok || !isLostLinkError(r.nativeCode) || !m_reopenMain)
+    if (r.ok || !isLostLinkError(r.nativeCode) || !m_connections || !m_connections->canReopenMain())
         return r;
     QString why;
-    if (!m_reopenMain(&why)) {
+    if (!m_connections->reopenAfterLostLink(&why)) {
         r.error += QStringLiteral("; ") + why;
         return r;
     }

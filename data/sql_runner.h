@@ -40,15 +40,14 @@ public:
     explicit SqlRunner(QObject* parent = nullptr);
     ~SqlRunner() override;
 
-    // The connection in use on the main thread (flag 0).
-    void setMainConnection(std::function<QSqlDatabase()> mainDb) { m_mainDb = std::move(mainDb); }
-    // The parameters a worker copies when it starts.
-    void setWorkerParams(std::function<ConnectionParams()> params) { m_params = std::move(params); }
+    // The connection in use on the main thread (flag 0), the parameters a
+    // worker copies when it starts, and the reopening of the main
+    // connection after a lost link: runDirect then runs a reading statement
+    // that failed for the lost link once more; a statement that writes is
+    // never repeated (it may have been done). Null: none of them. The
+    // source outlives the runner or is unset first.
+    void setConnections(DataConnections* connections) { m_connections = connections; }
     void setWaitIndicator(WaitIndicator* indicator) { m_indicator = indicator; }
-    // Opens the main connection anew after a lost link. runDirect then runs
-    // a reading statement that failed for the lost link once more; a
-    // statement that writes is never repeated (it may have been done).
-    void setReopenMain(std::function<bool(QString* error)> reopen) { m_reopenMain = std::move(reopen); }
 
     // flag 0: runs `sql` on the main connection now; a failure throws DbError.
     // flag 1: runs `sql` on a worker; a failure is dropped. A caption that is
@@ -79,9 +78,7 @@ private:
     void beginWait(const QString& caption);
     void endWait();
 
-    std::function<QSqlDatabase()> m_mainDb;
-    std::function<ConnectionParams()> m_params;
-    std::function<bool(QString*)> m_reopenMain;
+    DataConnections* m_connections = nullptr;
     WaitIndicator* m_indicator = nullptr;
     QVector<QString> m_captions;  // the caption of every waiting call, outermost first
 };

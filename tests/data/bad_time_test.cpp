@@ -186,7 +186,8 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
     const QDateTime now = serverNow();
     addShared(now.addSecs(3600), QStringLiteral("future"));
 
-    BadTimeCleaner cleaner([this] { return params(); });
+    const TestConnections connections(QString(), params());
+    BadTimeCleaner cleaner(connections);
     int finished = 0;
     QObject::connect(&cleaner, &BadTimeCleaner::finished, [&](const BadTimeOutcome&) { ++finished; });
 
@@ -215,7 +216,8 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
 
 TEST_F(BadTimeTest, UnreachableServerEndsTheWorkerQuietly)
 {
-    BadTimeCleaner cleaner([this] { return paramsFor(socketPath() + QStringLiteral(".none"), dbName()); });
+    const TestConnections connections(QString(), paramsFor(socketPath() + QStringLiteral(".none"), dbName()));
+    BadTimeCleaner cleaner(connections);
     BadTimeOutcome last;
     bool done = false;
     QObject::connect(&cleaner, &BadTimeCleaner::finished, [&](const BadTimeOutcome& o) {

@@ -29,6 +29,19 @@ inline ConnectionParams paramsFor(const QString& socketPath, const QString& data
     return p;
 }
 
+// The fixture's connections for a runner or a worker: the main connection
+// by its name and the parameters workers connect with (a test may change
+// either while it runs).
+struct TestConnections final : DataConnections {
+    QString mainName;
+    ConnectionParams params;
+
+    TestConnections() = default;
+    TestConnections(QString main, ConnectionParams workers) : mainName(std::move(main)), params(std::move(workers)) {}
+    QSqlDatabase database() const override { return NamedConnection(mainName).database(); }
+    ConnectionParams workerParams() const override { return params; }
+};
+
 // A golden file compiled into the test program (tests/data/golden/).
 inline QByteArray golden(const QString& name)
 {

@@ -25,8 +25,8 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return params(); });
+        connections = {connectionName(), params()};
+        runner.setConnections(&connections);
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Основная'), (2, 'Север')"));
     }
 
@@ -97,6 +97,7 @@ protected:
                > 0;
     }
 
+    test::TestConnections connections;
     SqlRunner runner;
 };
 

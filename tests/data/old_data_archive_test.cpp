@@ -49,8 +49,8 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(dir.isValid());
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return params(); });
+        connections = {connectionName(), params()};
+        runner.setConnections(&connections);
         execOk(db(), "INSERT INTO gps_objects (id_obj, name, prkm1, prkm2) VALUES (5, 'a', 100.04, 300), (6, 'b', 0, 0)");
         for (qint32 id : {5, 6}) {
             all_obj o;
@@ -101,6 +101,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    test::TestConnections connections;
     SqlRunner runner;
     test::DefaultScratchDistance distance;
     Objects objects;
@@ -488,11 +489,7 @@ TEST_F(HeldDeleteTest, ADeleteLongerThanTheReadTimeOutRunsToItsEnd)
 {
     // Workers connect with a one-second limit for a silent server; the
     // delete waits three seconds for its lock and must not be cut.
-    runner.setWorkerParams([this] {
-        ConnectionParams p = params();
-        p.readTimeoutSeconds = 1;
-        return p;
-    });
+    connections.params.readTimeoutSeconds = 1;
     QElapsedTimer t;
     t.start();
     const OldDataResult r = runHeld(3000, {});

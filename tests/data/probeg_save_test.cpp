@@ -90,8 +90,9 @@ TEST_F(ProbegSaveTest, TheArchivingStopsAtAMileageWriteOfUnknownOutcome)
     plan.objects = {5};
     plan.cutoff = "2026-01-09";
     plan.writeArchives = false;
+    TestConnections connections(QString(), params());
     SqlRunner runner;
-    runner.setWorkerParams([this] { return params(); });
+    runner.setConnections(&connections);
     DefaultScratchDistance distance;
     const QStringList before = snapshots();
 
@@ -99,14 +100,14 @@ TEST_F(ProbegSaveTest, TheArchivingStopsAtAMileageWriteOfUnknownOutcome)
     {
         QSqlDatabase work = openConnection(kWork);
         ASSERT_TRUE(work.isOpen());
-        runner.setMainConnection([work] { return work; });
+        connections.mainName = kWork;
         HeldStatementKiller holder(params(), "LOCK TABLES gps_objects READ", {"UPDATE gps_objects%"}, 2);
         ASSERT_TRUE(holder.locked());
         OldDataArchiver archiver(work, &distance, &objects, &runner);
         r = archiver.run(plan);
         holder.release();
         EXPECT_EQ(holder.killed().size(), 2);
-        runner.setMainConnection({});
+        connections.mainName.clear();
     }
     QSqlDatabase::removeDatabase(kWork);
     EXPECT_TRUE(r.outcomeUnknown);

@@ -26,8 +26,8 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return params(); });
+        connections = {connectionName(), params()};
+        runner.setConnections(&connections);
         logPath = dir.path() + QStringLiteral("/restrlog.txt");
     }
 
@@ -66,6 +66,7 @@ protected:
 
     Restructurer restructurer() { return Restructurer(runner, [this](const QString& l, bool) { logged << l; }, logPath); }
 
+    test::TestConnections connections;
     SqlRunner runner;
     QTemporaryDir dir;
     QString logPath;

@@ -131,8 +131,9 @@ TEST_F(SchemaTest, ProgramMarkerTablesComeFirstInNameOrder)
 
 TEST_F(SchemaTest, PerObjectTableHasTheDocumentedLayout)
 {
+    TestConnections connections(connectionName(), ConnectionParams());
     SqlRunner runner;
-    runner.setMainConnection([this] { return db(); });
+    runner.setConnections(&connections);
     create_table_gps_data(runner, 17);
     create_table_gps_data(runner, 17);  // exists: nothing happens
     create_table_gps_data(runner, 0);
@@ -170,8 +171,9 @@ TEST_F(SchemaTest, ArchiveScratchTableCopiesTheSelectedRows)
 
 TEST_F(SchemaTest, PerObjectTableFailureReachesTheCaller)
 {
+    TestConnections connections;  // no open connection
     SqlRunner runner;
-    runner.setMainConnection([] { return QSqlDatabase(); });  // no open connection
+    runner.setConnections(&connections);
     EXPECT_THROW(create_table_gps_data(runner, 5), DbError);
 }
 

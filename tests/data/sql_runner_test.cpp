@@ -49,12 +49,13 @@ protected:
         DatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return paramsFor(socketPath(), dbName()); });
+        connections = {connectionName(), paramsFor(socketPath(), dbName())};
+        runner.setConnections(&connections);
         runner.setWaitIndicator(&indicator);
         execOk(db(), QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(20)) ENGINE=MyISAM"));
     }
 
+    test::TestConnections connections;
     SqlRunner runner;
     RecordingIndicator indicator;
 };
@@ -95,7 +96,7 @@ TEST_F(SqlRunnerTest, DirectFormRaisesInTheCaller)
 
 TEST_F(SqlRunnerTest, UnreachableServerReturnsWithoutEffect)
 {
-    runner.setWorkerParams([this] { return paramsFor(socketPath() + QStringLiteral(".none"), dbName()); });
+    connections.params = paramsFor(socketPath() + QStringLiteral(".none"), dbName());
     EXPECT_NO_THROW(runner.runsql(QStringLiteral("INSERT INTO t VALUES (3, 'lost')"), 1));
     const SqlResult r = runner.runOnWorker(QStringLiteral("INSERT INTO t VALUES (3, 'lost')"));
     EXPECT_FALSE(r.connected);

@@ -117,8 +117,8 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return params(); });
+        connections = {connectionName(), params()};
+        runner.setConnections(&connections);
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Основная'), (2, 'Север')"));
         host.rights = &everyObject;
         host.directory = &directory;
@@ -174,6 +174,7 @@ protected:
         return fromCp1251(q.value(0).toByteArray());
     }
 
+    test::TestConnections connections;
     SqlRunner runner;
     Objects objects;
     FixedObjectRights everyObject;

@@ -20,14 +20,15 @@ protected:
         DatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return paramsFor(socketPath(), dbName()); });
+        connections = {connectionName(), paramsFor(socketPath(), dbName())};
+        runner.setConnections(&connections);
         settings.useEmbeddedServer = false;  // no grant unless a test asks for it
         hooks.saveSettings = [this] { savedMarkers << settings.schemaVersion; };
         hooks.applyTileTemplates49 = [](Settings&) {};
         hooks.cacheRoot = cacheDir.path() + QStringLiteral("/cache/");
     }
 
+    test::TestConnections connections;
     SqlRunner runner;
     Settings settings;
     UpgradeHooks hooks;

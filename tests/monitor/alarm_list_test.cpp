@@ -11,6 +11,7 @@
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/rights_blob.h"
+#include "tests/data/data_test_support.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QSqlError>
@@ -43,8 +44,8 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        runner.setMainConnection([this] { return db(); });
-        runner.setWorkerParams([this] { return params(); });
+        connections = {connectionName(), params()};
+        runner.setConnections(&connections);
         app.session.busy = false;
         app.session.tzOffset = 0;
         app.settings.seasonalTime = false;
@@ -114,6 +115,7 @@ protected:
     std::unique_ptr<NamedConnection> conn;
     App app;
     Objects objects;
+    test::TestConnections connections;
     SqlRunner runner;
     RecordingHost host;
     AlarmList list{app, objects, runner};
