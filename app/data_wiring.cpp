@@ -29,11 +29,10 @@ void wireRemoteDatabase(MonitorWiring& monitor, Program& program)
     // The same host test as the other remote modes (tests give their own).
     if (!hooks.ping && modes.ping)
         hooks.ping = modes.ping;
-    if (!hooks.remoteConnected)
-        hooks.remoteConnected = [&modes] {
-            if (modes.stopLinkAnimation)
-                modes.stopLinkAnimation();
-        };
+    QObject::connect(data, &DataModule::remoteConnected, data, [&modes] {
+        if (modes.stopLinkAnimation)
+            modes.stopLinkAnimation();
+    });
 }
 
 void wireWaitingWindow(App& app)

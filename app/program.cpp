@@ -331,30 +331,31 @@ void Program::wireData()
 {
     App& app = app_;
     data_->setLogSink([&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); });
-    DataModuleHooks h;
-    h.showError = [&app](const QString& title, const QString& text) {
+    DataModule* data = data_.get();
+    QObject::connect(data, &DataModule::errorToShow, data, [&app](const QString& title, const QString& text) {
         app.balloon.ask(title, text, BalloonKind::Error, BalloonButtons::Ok);
-    };
-    h.showWarning = [&app](const QString& title, const QString& text) {
+    });
+    QObject::connect(data, &DataModule::warningToShow, data, [&app](const QString& title, const QString& text) {
         app.balloon.ask(title, text, BalloonKind::Warning, BalloonButtons::Ok);
-    };
-    h.shutdown = [this] { shutdown_->close_tarvisk(false, false); };
-    h.releaseTrackingControls = [&app] {
+    });
+    QObject::connect(data, &DataModule::shutdownNeeded, data, [this] { shutdown_->close_tarvisk(false, false); });
+    QObject::connect(data, &DataModule::trackingControlsReleased, data, [&app] {
         if (Frame* f = app.frame()) {
             f->setTrackingButton(false);
             f->disable_controls(false);
         }
-    };
+    });
     // A lost local server shows in the error panel and the status bar in
     // every data-source mode (the status log is hidden in some), with the
     // time it was lost and the time it came back.
-    h.linkLost = [&app](const QDateTime& at, const QString& why) {
+    QObject::connect(data, &DataModule::linkLost, data, [&app](const QDateTime& at, const QString& why) {
         const QString since = at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
         app.errors_Lines_Add(QStringLiteral("%1 Нет связи с сервером базы данных: %2").arg(since, why));
         if (Frame* f = app.frame())
             f->setLinkNotice(QStringLiteral("Нет связи с базой данных с %1").arg(since));
-    };
-    h.linkRestored = [&app](const QDateTime& at, const QDateTime& lostAt, bool reopened, const QString& why) {
+    });
+    QObject::connect(data, &DataModule::linkRestored, data,
+                     [&app](const QDateTime& at, const QDateTime& lostAt, bool reopened, const QString& why) {
         const QString when = at.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
         const QString since = lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
         app.errors_Lines_Add(reopened ? QStringLiteral("%1 Связь с сервером базы данных восстановлена (потеряна в %2)")
@@ -364,8 +365,7 @@ void Program::wireData()
                                             .arg(when, since, why));
         if (Frame* f = app.frame())
             f->setLinkNotice(QString());
-    };
-    data_->setHooks(std::move(h));
+    });
     if (auto* ready = app.forms.fmReady.data())
         data_->runner().setWaitIndicator(ready);
 }

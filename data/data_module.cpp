@@ -145,8 +145,7 @@ void DataModule::connect_remote(LinkState& link, bool autoTracking)
         if (!failed) {
             link.sourceConnected = true;
             link.linkFailed = false;
-            if (m_hooks.remoteConnected)
-                m_hooks.remoteConnected();
+            emit remoteConnected();
         }
     }
     if (!failed)
@@ -155,10 +154,8 @@ void DataModule::connect_remote(LinkState& link, bool autoTracking)
     if (autoTracking)
         return;  // no message may interrupt the tracking loop
     link.sourceConnected = false;
-    if (m_hooks.releaseTrackingControls)
-        m_hooks.releaseTrackingControls();
-    if (m_hooks.showError)
-        m_hooks.showError(QString::fromUtf16(kRemoteTitle), QString::fromUtf16(kRemoteText));
+    emit trackingControlsReleased();
+    emit errorToShow(QString::fromUtf16(kRemoteTitle), QString::fromUtf16(kRemoteText));
 }
 
 void DataModule::disconnect_remote()
@@ -180,12 +177,10 @@ QStringList DataModule::FillBases()
         logLine(m_log, note);
     if (!result.connected) {
         logLine(m_log, QStringLiteral("FillBases: ") + result.error);
-        if (m_hooks.showWarning)
-            m_hooks.showWarning(QString::fromUtf16(kServerTitle), QString::fromUtf16(kServerText));
+        emit warningToShow(QString::fromUtf16(kServerTitle), QString::fromUtf16(kServerText));
         m_session.noDatabase = true;
         m_session.closing = true;
-        if (m_hooks.shutdown)
-            m_hooks.shutdown();
+        emit shutdownNeeded();
         return {};
     }
     emit basesListed(result.bases);
@@ -224,8 +219,7 @@ void DataModule::onLinkLost(const QDateTime& at, const QString& why)
 {
     logLine(m_log, QStringLiteral("Связь с сервером базы данных потеряна в %1: %2")
                        .arg(at.toLocalTime().toString(QStringLiteral("HH:mm:ss")), why));
-    if (m_hooks.linkLost)
-        m_hooks.linkLost(at, why);
+    emit linkLost(at, why);
 }
 
 bool DataModule::reopenAfterLostLink(QString* error)
@@ -271,8 +265,7 @@ void DataModule::onLinkRestored(const QDateTime& at, const QDateTime& lostAt)
     else
         logLine(m_log, QStringLiteral("Сервер базы данных отвечает с %1 (потерян в %2), но подключение не открылось: %3")
                            .arg(when, since, why));
-    if (m_hooks.linkRestored)
-        m_hooks.linkRestored(at, lostAt, reopened, why);
+    emit linkRestored(at, lostAt, reopened, why);
 }
 
 void DataModule::refresh_bads(const QVector<qint32>& objectIds)

@@ -38,34 +38,12 @@ struct LinkState {
 struct DataModuleHooks {
     // Whether a host answers (the ping before connecting); default: Reachability::ping.
     std::function<bool(const QString& host)> ping;
-    // The message balloon: error and warning with OK.
-    std::function<void(const QString& title, const QString& text)> showError;
-    std::function<void(const QString& title, const QString& text)> showWarning;
-    // The orderly shutdown of the program.
-    std::function<void()> shutdown;
-    // A failed remote connection outside automatic tracking: release the
-    // tracking button and enable the selection controls again.
-    std::function<void()> releaseTrackingControls;
-    // The remote database answered (the link animation is stopped).
-    std::function<void()> remoteConnected;
-    // The local database server stopped answering at `at` (UTC), and the
-    // reason; it answers again since `at`, lost since `lostAt`, and the
-    // main connection was reopened (`reopened`) or not (`why`).
-    std::function<void(const QDateTime& at, const QString& why)> linkLost;
-    std::function<void(const QDateTime& at, const QDateTime& lostAt, bool reopened, const QString& why)> linkRestored;
 
     template <class Visit>
     void forEachHook(Visit&& visit) const
     {
         using enum HookUse;
         visit("ping", bool(ping), HasDefault);
-        visit("showError", bool(showError), Needed);
-        visit("showWarning", bool(showWarning), Needed);
-        visit("shutdown", bool(shutdown), Needed);
-        visit("releaseTrackingControls", bool(releaseTrackingControls), Needed);
-        visit("remoteConnected", bool(remoteConnected), Needed);
-        visit("linkLost", bool(linkLost), Needed);
-        visit("linkRestored", bool(linkRestored), Needed);
     }
 };
 
@@ -146,6 +124,21 @@ public:
 
 signals:
     void basesListed(const QStringList& bases);
+    // The message balloon: an error and a warning with OK.
+    void errorToShow(const QString& title, const QString& text);
+    void warningToShow(const QString& title, const QString& text);
+    // The orderly shutdown of the program is due.
+    void shutdownNeeded();
+    // A failed remote connection outside automatic tracking: release the
+    // tracking button and enable the selection controls again.
+    void trackingControlsReleased();
+    // The remote database answered (the link animation is stopped).
+    void remoteConnected();
+    // The local database server stopped answering at `at` (UTC), and the
+    // reason; it answers again since `at`, lost since `lostAt`, and the
+    // main connection was reopened (`reopened`) or not (`why`).
+    void linkLost(const QDateTime& at, const QString& why);
+    void linkRestored(const QDateTime& at, const QDateTime& lostAt, bool reopened, const QString& why);
 
 private:
     void keepAliveNext(QStringList tables);

@@ -137,8 +137,7 @@ TEST_F(DataWiringTest, AConnectionStopsTheLinkAnimationAndAnUnansweredPingTriesN
 {
     int stops = 0;
     monitor->sources.modes.hooks.stopLinkAnimation = [&stops] { ++stops; };
-    ASSERT_TRUE(program->data().hooks().remoteConnected);
-    program->data().hooks().remoteConnected();
+    emit program->data().remoteConnected();
     EXPECT_EQ(stops, 1);
 
     // With the ping asked for and no answer, no connection is tried.

@@ -34,9 +34,11 @@ protected:
             pinged << host;
             return pingAnswers;
         };
-        hooks.showError = [this](const QString& title, const QString& text) { errors << title + QLatin1Char('|') + text; };
-        hooks.releaseTrackingControls = [this] { ++released; };
         module->setHooks(hooks);
+        QObject::connect(module.get(), &DataModule::errorToShow, [this](const QString& title, const QString& text) {
+            errors << title + QLatin1Char('|') + text;
+        });
+        QObject::connect(module.get(), &DataModule::trackingControlsReleased, [this] { ++released; });
     }
     void TearDown() override
     {

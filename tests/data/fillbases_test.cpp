@@ -197,10 +197,9 @@ TEST_F(FillBasesTest, UnreachableServerEndsTheProgram)
     module.setBaseCachePath(cachePath);
     QStringList warnings;
     int shutdowns = 0;
-    DataModuleHooks hooks;
-    hooks.showWarning = [&](const QString& title, const QString& text) { warnings << title << text; };
-    hooks.shutdown = [&] { ++shutdowns; };
-    module.setHooks(hooks);
+    QObject::connect(&module, &DataModule::warningToShow,
+                     [&](const QString& title, const QString& text) { warnings << title << text; });
+    QObject::connect(&module, &DataModule::shutdownNeeded, [&] { ++shutdowns; });
 
     EXPECT_TRUE(module.FillBases().isEmpty());
     EXPECT_EQ(warnings, (QStringList{QStringLiteral("ВНИМАНИЕ!"),

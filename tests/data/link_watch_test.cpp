@@ -165,12 +165,10 @@ TEST_F(LinkWatchTest, TheMainConnectionIsOpenedAgainWithTheProgramsSession)
     QStringList log;
     module.setLogSink([&log](const QString& line, bool) { log << line; });
     QStringList hooks;
-    DataModuleHooks h;
-    h.linkLost = [&](const QDateTime&, const QString&) { hooks << QStringLiteral("lost"); };
-    h.linkRestored = [&](const QDateTime&, const QDateTime&, bool reopened, const QString&) {
+    QObject::connect(&module, &DataModule::linkLost, [&](const QDateTime&, const QString&) { hooks << QStringLiteral("lost"); });
+    QObject::connect(&module, &DataModule::linkRestored, [&](const QDateTime&, const QDateTime&, bool reopened, const QString&) {
         hooks << (reopened ? QStringLiteral("reopened") : QStringLiteral("not reopened"));
-    };
-    module.setHooks(h);
+    });
     QString error;
     ASSERT_TRUE(module.openLocal(&error)) << error.toStdString();
 
