@@ -421,12 +421,19 @@ bool ProgramBases::optimize(QString* whyNot)
     QCoreApplication::processEvents();
     app_.Memo_Lines_Add(stampedLine(restr(kOptimizeStart)));
     QSqlDatabase db = program_.data().db();
-    const OptimizeResult r = optimizeProgramTables(
-        db, app_.settings.dbName, [this](const QString& line) { app_.Memo_Lines_Add(line); },
-        [this] {
+    // The lines go to the status log; between tables the window stays
+    // alive and a closing program stops the run.
+    struct Watch final : OptimizeWatch {
+        App& app;
+        explicit Watch(App& a) : app(a) {}
+        void tableLine(const QString& line) override { app.Memo_Lines_Add(line); }
+        bool goOn() override
+        {
             QCoreApplication::processEvents();
-            return !app_.session.closing;
-        });
+            return !app.session.closing;
+        }
+    } watch(app_);
+    const OptimizeResult r = optimizeProgramTables(db, app_.settings.dbName, &watch);
     // A lost link leaves it open whether the table was compacted; its rows
     // are unchanged either way.
     const QString unknown =
@@ -478,14 +485,19 @@ void ProgramBases::btRestoreBaseClick()
     {
         showPanel(true);
         MainThreadProgress progress(app_, 0, nullptr, o ? o->lab2 : nullptr);
-        RestoreProgress steps;
-        steps.checking = [&progress](qint64 lines) {
-            return progress.text(QStringLiteral("Проверка файла: ") + QString::number(lines));
-        };
-        steps.loading = [&progress](qint64 lines) {
-            return progress.text(restr(kRestoreRecord) + QString::number(lines) + restr(kRestoreDone));
-        };
-        r = restoreDatabase(db, name, path, steps);
+        struct Steps final : RestoreProgress {
+            MainThreadProgress& progress;
+            explicit Steps(MainThreadProgress& p) : progress(p) {}
+            bool checking(qint64 lines) override
+            {
+                return progress.text(QStringLiteral("Проверка файла: ") + QString::number(lines));
+            }
+            bool loading(qint64 lines) override
+            {
+                return progress.text(restr(kRestoreRecord) + QString::number(lines) + restr(kRestoreDone));
+            }
+        } steps(progress);
+        r = restoreDatabase(db, name, path, &steps);
     }
     showPanel(false);
     if (!r.ok) {

@@ -152,7 +152,7 @@ QString restoreMarkerTable()
 }
 
 QString checkBackupFile(const QString& path, const QStringList& tables, qint64* statements,
-                        const std::function<bool(qint64)>& progress)
+                        RestoreProgress* progress)
 {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("файл %1 не найден").arg(path);
@@ -177,7 +177,7 @@ QString checkBackupFile(const QString& path, const QStringList& tables, qint64* 
         if (!bytes.endsWith(");"))
             return QStringLiteral("строка %1 оборвана: файл неполон").arg(line);
         ++count;
-        if (progress && line % kProgressLines == 0 && !progress(line))
+        if (progress && line % kProgressLines == 0 && !progress->checking(line))
             return QStringLiteral("прервано");
     }
     if (reader.failed() || readFailed(*in))
@@ -255,7 +255,7 @@ bool scratchNamesFree(QSqlDatabase& db, const RestoreNames& names, bool* leftOve
 // The backup loaded into the loaded-tables scratch database, made with
 // the tables of this one; false (and the scratch dropped) on any failure.
 bool loadIntoScratch(QSqlDatabase& db, const RestoreNames& names, const QStringList& tables, const QString& path,
-                     const RestoreProgress& progress, RestoreResult& r)
+                     RestoreProgress* progress, RestoreResult& r)
 {
     const QString& scratch = names.scratch;
     if (!makeScratch(db, names.scratchName, names.dbName, kLoadedPart, &r.error)) {
@@ -286,7 +286,10 @@ bool loadIntoScratch(QSqlDatabase& db, const RestoreNames& names, const QStringL
         locks << name + QStringLiteral(" WRITE");
     }
     const bool locked = exec(db, QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")), &error);
-    const SqlRunResult run = runSqlLines(db, *in, names.scratchName, progress.loading);
+    LineProgress loading;
+    if (progress)
+        loading = [progress](qint64 lines) { return progress->loading(lines); };
+    const SqlRunResult run = runSqlLines(db, *in, names.scratchName, loading);
     if (locked)
         exec(db, QStringLiteral("UNLOCK TABLES"), &error);
     QString keys;
@@ -375,7 +378,7 @@ void exchangeTables(QSqlDatabase& db, const RestoreNames& names, const QStringLi
 }  // namespace
 
 RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QString& path,
-                              const RestoreProgress& progress)
+                              RestoreProgress* progress)
 {
     RestoreResult r;
     QStringList tables;
@@ -385,7 +388,7 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
     bool leftOver = false;
     if (!scratchNamesFree(db, names, &leftOver, &r.error))
         return r;
-    r.error = checkBackupFile(path, tables, &r.statements, progress.checking);
+    r.error = checkBackupFile(path, tables, &r.statements, progress);
     if (!r.error.isEmpty())
         return r;
     if (leftOver)

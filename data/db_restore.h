@@ -28,10 +28,13 @@
 
 namespace corvane {
 
-struct RestoreProgress {
-    // Lines read while checking / loading; false stops (nothing changed).
-    std::function<bool(qint64 lines)> checking;
-    std::function<bool(qint64 lines)> loading;
+// What follows a restore: the lines read while checking the file and while
+// loading it; false stops (nothing changed). By default it goes on.
+class RestoreProgress {
+public:
+    virtual ~RestoreProgress() = default;
+    virtual bool checking(qint64 /*lines*/) { return true; }
+    virtual bool loading(qint64 /*lines*/) { return true; }
 };
 
 struct RestoreResult {
@@ -47,8 +50,9 @@ struct RestoreResult {
 
 // The reason `path` is not a backup of a database with `tables`; empty when
 // it is one. *statements gets the number of statement lines.
+// `progress` (none: nobody) hears of the lines checked.
 QString checkBackupFile(const QString& path, const QStringList& tables, qint64* statements = nullptr,
-                        const std::function<bool(qint64)>& progress = {});
+                        RestoreProgress* progress = nullptr);
 
 // The scratch databases of a restore of `dbName`.
 QString restoreScratchName(const QString& dbName);
@@ -57,7 +61,8 @@ QString restoreReplacedName(const QString& dbName);
 QString restoreMarkerTable();
 
 // Restores database `dbName` (the default database of `db`) from `path`.
+// `progress` (none: nobody) follows it.
 RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QString& path,
-                              const RestoreProgress& progress = {});
+                              RestoreProgress* progress = nullptr);
 
 }  // namespace corvane

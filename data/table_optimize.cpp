@@ -38,8 +38,8 @@ bool runMaintenance(QSqlDatabase& db, const QString& sql, QString* error, bool* 
 }
 
 // The work of both: every base table that `wanted` takes (unset: all).
-OptimizeResult optimizeSome(QSqlDatabase& db, const QString& dbName, const std::function<void(const QString&)>& log,
-                            const std::function<bool()>& progress, const std::function<bool(const QString&)>& wanted)
+OptimizeResult optimizeSome(QSqlDatabase& db, const QString& dbName, OptimizeWatch* watch,
+                            bool (*wanted)(const QString& table))
 {
     OptimizeResult r;
     QStringList tables;
@@ -48,8 +48,8 @@ OptimizeResult optimizeSome(QSqlDatabase& db, const QString& dbName, const std::
     for (const QString& t : tables) {
         if (wanted && !wanted(t))
             continue;
-        if (log)
-            log(restr(kTableLine) + t + QLatin1Char('"'));
+        if (watch)
+            watch->tableLine(restr(kTableLine) + t + QLatin1Char('"'));
         const qint64 free = tableFreeSpace(db, dbName, t, &r.error);
         if (free < 0) {
             r.failedTable = t;
@@ -68,7 +68,7 @@ OptimizeResult optimizeSome(QSqlDatabase& db, const QString& dbName, const std::
             }
             ++r.optimized;
         }
-        if (progress && !progress()) {
+        if (watch && !watch->goOn()) {
             r.error = QStringLiteral("прервано");
             return r;
         }
@@ -98,15 +98,12 @@ qint64 tableFreeSpace(QSqlDatabase& db, const QString& dbName, const QString& ta
     return ok ? n : 0;
 }
 
-OptimizeResult optimizeTables(QSqlDatabase& db, const QString& dbName,
-                              const std::function<void(const QString&)>& log, const std::function<bool()>& progress)
+OptimizeResult optimizeTables(QSqlDatabase& db, const QString& dbName, OptimizeWatch* watch)
 {
-    return optimizeSome(db, dbName, log, progress, {});
+    return optimizeSome(db, dbName, watch, nullptr);
 }
 
-OptimizeResult optimizeProgramTables(QSqlDatabase& db, const QString& dbName,
-                                     const std::function<void(const QString&)>& log,
-                                     const std::function<bool()>& progress)
+OptimizeResult optimizeProgramTables(QSqlDatabase& db, const QString& dbName, OptimizeWatch* watch)
 {
     QString why;
     const DatabaseOwner owner = databaseOwner(db, &why);
@@ -119,7 +116,7 @@ OptimizeResult optimizeProgramTables(QSqlDatabase& db, const QString& dbName,
                       : QStringLiteral("не видно, чья это база данных \"%1\" (%2): ничего не изменено").arg(dbName, why);
         return r;
     }
-    return optimizeSome(db, dbName, log, progress, isProgramTable);
+    return optimizeSome(db, dbName, watch, isProgramTable);
 }
 
 }  // namespace corvane

@@ -31,17 +31,24 @@ struct OptimizeResult {
 // -1 with *error when the server cannot say.
 qint64 tableFreeSpace(QSqlDatabase& db, const QString& dbName, const QString& table, QString* error = nullptr);
 
-// `log` receives a line per table ("Таблица: "t""); `progress` is called
-// between tables and false stops. A failure stops the job and names the table.
-OptimizeResult optimizeTables(QSqlDatabase& db, const QString& dbName,
-                              const std::function<void(const QString&)>& log = {},
-                              const std::function<bool()>& progress = {});
+// What follows a compaction run: a line per table, and between tables
+// whether to go on.
+class OptimizeWatch {
+public:
+    virtual ~OptimizeWatch() = default;
+    // "Таблица: "t"", before table t is looked at.
+    virtual void tableLine(const QString& line) = 0;
+    // Asked after each table; false stops the run ("прервано").
+    virtual bool goOn() { return true; }
+};
+
+// Compacts every table of the database that has free space; `watch` (none:
+// nobody) follows it. A failure stops the job and names the table.
+OptimizeResult optimizeTables(QSqlDatabase& db, const QString& dbName, OptimizeWatch* watch = nullptr);
 
 // The same for the program's own tables (program_database.h) only, and
 // only when the database is the program's: in any other nothing is touched
 // and the result is a failure that says why.
-OptimizeResult optimizeProgramTables(QSqlDatabase& db, const QString& dbName,
-                                     const std::function<void(const QString&)>& log = {},
-                                     const std::function<bool()>& progress = {});
+OptimizeResult optimizeProgramTables(QSqlDatabase& db, const QString& dbName, OptimizeWatch* watch = nullptr);
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 // database, a runner bound to it, golden files and small query helpers.
 #include "data/connection.h"
 #include "data/sql_runner.h"
+#include "data/table_optimize.h"
 #include "tests/support/sql_exec.h"
 
 #include <QByteArray>
@@ -40,6 +41,12 @@ struct TestConnections final : DataConnections {
     TestConnections(QString main, ConnectionParams workers) : mainName(std::move(main)), params(std::move(workers)) {}
     QSqlDatabase database() const override { return NamedConnection(mainName).database(); }
     ConnectionParams workerParams() const override { return params; }
+};
+
+// The table lines of a compaction run, collected.
+struct OptimizeLines final : OptimizeWatch {
+    QStringList lines;
+    void tableLine(const QString& line) override { lines << line; }
 };
 
 // A golden file compiled into the test program (tests/data/golden/).

@@ -271,9 +271,10 @@ TEST_F(DbBackupTest, TheScratchLeftByARestoreThatDiedIsOursAndGoesAtTheNextResto
     const QString before = dump(dbName());
     others_ << restoreScratchName(dbName()) << restoreReplacedName(dbName());
     // The program dies while loading: nothing cleans up behind it.
-    RestoreProgress dies;
-    dies.loading = [](qint64) -> bool { throw std::runtime_error("the program died"); };
-    EXPECT_THROW(restoreDatabase(c, dbName(), made.file, dies), std::runtime_error);
+    struct Dies final : RestoreProgress {
+        bool loading(qint64) override { throw std::runtime_error("the program died"); }
+    } dies;
+    EXPECT_THROW(restoreDatabase(c, dbName(), made.file, &dies), std::runtime_error);
     execOk(c, "UNLOCK TABLES");
     ASSERT_EQ(schemasLike(dbName()), QStringList{restoreScratchName(dbName())});
 

@@ -68,7 +68,9 @@ struct Case {
 Outcome optimize(QSqlDatabase& db, const QString& dbName)
 {
     Outcome o;
-    const OptimizeResult r = optimizeTables(db, dbName, [&o](const QString& line) { o.steps << line; });
+    OptimizeLines watch;
+    const OptimizeResult r = optimizeTables(db, dbName, &watch);
+    o.steps = watch.lines;
     o.ok = r.ok;
     o.unknown = r.outcomeUnknown;
     o.table = r.failedTable;

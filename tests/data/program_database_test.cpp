@@ -91,8 +91,9 @@ TEST_F(ProgramDatabaseOnServer, OptimisationTouchesOnlyTheProgramsTablesOfItsOwn
     // The program's database with a table someone added: only the program's.
     ASSERT_TRUE(createSchema(c).ok());
     holes("sgps_coords7");
-    QStringList lines;
-    r = optimizeProgramTables(c, dbName(), [&](const QString& line) { lines << line; });
+    OptimizeLines watch;
+    const QStringList& lines = watch.lines;
+    r = optimizeProgramTables(c, dbName(), &watch);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.optimized, 1);
     EXPECT_EQ(tableFreeSpace(c, dbName(), "sgps_coords7"), 0);

@@ -37,8 +37,9 @@ TEST_F(TableOptimizeTest, CompactsOnlyTablesWithFreeSpaceAndKeepsTheirRows)
     ASSERT_TRUE(execOnServer("SET GLOBAL log_output = 'TABLE'"));
     ASSERT_TRUE(execOnServer("TRUNCATE TABLE mysql.general_log"));
     ASSERT_TRUE(execOnServer("SET GLOBAL general_log = 1"));
-    QStringList lines;
-    const OptimizeResult r = optimizeTables(c, dbName(), [&](const QString& line) { lines << line; });
+    OptimizeLines watch;
+    const QStringList& lines = watch.lines;
+    const OptimizeResult r = optimizeTables(c, dbName(), &watch);
     execOnServer("SET GLOBAL general_log = 0");
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.optimized, 1);
