@@ -126,6 +126,28 @@ struct UpgradeRange {
     bool unknown = false;
 };
 
+// Runs `count` statements on one worker connection, `step(statements, i)`
+// making and running statement i; it stops after a statement whose outcome
+// is unknown. `range` gets every result and whether it stopped so; the
+// returned result says whether the worker's connection opened.
+template <class Step>
+SqlResult runRangeOnWorker(SqlRunner& runner, qsizetype count, std::shared_ptr<UpgradeRange> range, Step step)
+{
+    return runner.runJobOnWorker([count, range, step](QSqlDatabase& db) {
+        UpgradeRun statements(db);
+        for (qsizetype i = 0; i < count; ++i) {
+            range->results.push_back(step(statements, i));
+            if (statements.outcomeUnknown())
+                break;
+        }
+        range->unknown = statements.outcomeUnknown();
+        SqlResult out;
+        out.connected = true;
+        out.ok = true;
+        return out;
+    });
+}
+
 // Whether index `name` of `table` is there.
 SchemaChange indexChange(QSqlDatabase& db, const QString& table, const QString& name, QString* error)
 {
@@ -166,19 +188,8 @@ bool SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
     if (numbers.isEmpty())
         return true;
     auto range = std::make_shared<UpgradeRange>();
-    const SqlResult run = m_runner.runJobOnWorker([texts, range](QSqlDatabase& db) {
-        UpgradeRun statements(db);
-        for (const QString& sql : texts) {
-            range->results.push_back(statements.exec(sql));
-            if (statements.outcomeUnknown())
-                break;
-        }
-        range->unknown = statements.outcomeUnknown();
-        SqlResult out;
-        out.connected = true;
-        out.ok = true;
-        return out;
-    });
+    const SqlResult run = runRangeOnWorker(m_runner, texts.size(), range,
+                                           [texts](UpgradeRun& statements, qsizetype i) { return statements.exec(texts[i]); });
     const qsizetype sent = range->results.size();
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         if (range->unknown && i == sent - 1) {
@@ -211,31 +222,22 @@ bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
     if (indexes.isEmpty())
         return true;
     auto range = std::make_shared<UpgradeRange>();
-    const SqlResult run = m_runner.runJobOnWorker([indexes, range](QSqlDatabase& db) {
-        UpgradeRun statements(db);
-        for (const ExtraIndex& index : indexes) {
-            SqlResult out;
-            out.connected = true;
-            const SchemaChange now = indexChange(statements.db(), index.table, index.name, &out.error);
-            if (now == SchemaChange::There) {
-                out.ok = true;
-                out.rowsAffected = 0;
-            } else if (now == SchemaChange::Missing) {
-                out = statements.exec(QStringLiteral("ALTER TABLE ") + quoteIdentifier(index.table)
-                                          + QStringLiteral(" ADD INDEX ") + quoteIdentifier(index.name)
-                                          + QStringLiteral(" (") + index.columns + QLatin1Char(')'),
-                                      [index](QSqlDatabase& again, QString* error) {
-                                          return indexChange(again, index.table, index.name, error);
-                                      });
-            }
-            range->results.push_back(out);
-            if (statements.outcomeUnknown())
-                break;
-        }
-        range->unknown = statements.outcomeUnknown();
+    const SqlResult run = runRangeOnWorker(m_runner, indexes.size(), range, [indexes](UpgradeRun& statements, qsizetype i) {
+        const ExtraIndex& index = indexes[i];
         SqlResult out;
         out.connected = true;
-        out.ok = true;
+        const SchemaChange now = indexChange(statements.db(), index.table, index.name, &out.error);
+        if (now == SchemaChange::There) {
+            out.ok = true;
+            out.rowsAffected = 0;
+        } else if (now == SchemaChange::Missing) {
+            out = statements.exec(QStringLiteral("ALTER TABLE ") + quoteIdentifier(index.table)
+                                      + QStringLiteral(" ADD INDEX ") + quoteIdentifier(index.name)
+                                      + QStringLiteral(" (") + index.columns + QLatin1Char(')'),
+                                  [index](QSqlDatabase& again, QString* error) {
+                                      return indexChange(again, index.table, index.name, error);
+                                  });
+        }
         return out;
     });
     const qsizetype sent = range->results.size();
