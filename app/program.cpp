@@ -242,11 +242,29 @@ std::unique_ptr<ObjectsLoader> Program::objectsLoader()
     App& app = app_;
     auto loader = std::make_unique<ObjectsLoader>(*objects_, data_->db(), *rights_, app.settings.source(),
                                                   app.session.tzOffset);
+    loader->setHooks(objectsLoaderHooks());
+    return loader;
+}
+
+ObjectsLoaderHooks Program::objectsLoaderHooks()
+{
+    App& app = app_;
     ObjectsLoaderHooks h;
     h.log = [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); };
     h.error = [&app](const QString& text) { app.errors_Lines_Add(text); };
-    loader->setHooks(std::move(h));
-    return loader;
+    return h;
+}
+
+UpgradeHooks Program::upgradeHooks()
+{
+    UpgradeHooks u;
+    u.saveSettings = [this] { store().save_params(); };
+    u.cacheFolderNames = cacheFolderCodes();
+    u.text = [](int n, const QString& russian) {
+        const QString t = restr(n);
+        return t.isEmpty() ? russian : t;
+    };
+    return u;
 }
 
 bool Program::refresh_all_objects()

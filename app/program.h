@@ -19,6 +19,7 @@ class EarlyServerStart;
 class NewObjectsQueue;
 class Objects;
 class ObjectsLoader;
+struct ObjectsLoaderHooks;
 class ObjectRights;
 class InstanceLock;
 class PowerOff;
@@ -34,6 +35,7 @@ class SettingsStore;
 class Shutdown;
 class StartupSequence;
 class UpdaterHandOver;
+struct UpgradeHooks;
 
 // The process itself as the start-up and the end of a run use it. Tests
 // put in one that counts instead of ending or starting anything.
@@ -121,6 +123,11 @@ public:
     // The report pages, whose periods start-up resets with the selection
     // pickers (the reports wiring sets them; null: none).
     void setReportPeriods(ReportsPanel* reports);
+
+    // The hooks of every objects loader and of the schema upgrade of this
+    // run (the whole-program check lists them too).
+    ObjectsLoaderHooks objectsLoaderHooks();
+    UpgradeHooks upgradeHooks();
 
 private:
     friend class ProgramOptionsDb;

@@ -163,14 +163,7 @@ bool ProgramStartup::isConnected()
 void ProgramStartup::upgrade_base()
 {
     App& app = app_;
-    UpgradeHooks u;
-    u.saveSettings = [this] { program_.store().save_params(); };
-    u.cacheFolderNames = cacheFolderCodes();
-    u.text = [](int n, const QString& russian) {
-        const QString t = restr(n);
-        return t.isEmpty() ? russian : t;
-    };
-    SchemaUpgrade upgrade(program_.data().runner(), app.settings, std::move(u),
+    SchemaUpgrade upgrade(program_.data().runner(), app.settings, program_.upgradeHooks(),
                           [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); });
     upgrade.upgrade_base();
 }

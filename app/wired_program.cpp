@@ -9,6 +9,8 @@
 #include "app/intake_objects_adapter.h"
 #include "app/completed_runs_wiring.h"
 #include "app/data_wiring.h"
+#include "data/objects_loader.h"
+#include "data/schema_upgrade.h"
 #include "app/frame_wiring.h"
 #include "app/halvorn_wiring.h"
 #include "app/object_directory_wiring.h"
@@ -215,6 +217,8 @@ QStringList WiredProgram::unsetHooks() const
     out << corvane::unsetHooks(monitor_->monitor.track.hooks, QStringLiteral("TrackLayer"));
     out << corvane::unsetHooks(program_->data().hooks(), QStringLiteral("DataModule"));
     out << corvane::unsetHooks(program_->store().hooks(), QStringLiteral("SettingsStore"));
+    out << corvane::unsetHooks(program_->objectsLoaderHooks(), QStringLiteral("ObjectsLoader"));
+    out << corvane::unsetHooks(program_->upgradeHooks(), QStringLiteral("SchemaUpgrade"));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "data/log_sink.h"
 #include "data/objects.h"
 #include "shell/data_source.h"
+#include "shell/hook_list.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -39,6 +40,16 @@ struct ObjectsLoaderHooks {
     std::function<void()> processEvents;
     // The workstation's local time as a day count; without it Now().
     std::function<double()> now;
+
+    template <class Visit>
+    void forEachHook(Visit&& visit) const
+    {
+        using enum HookUse;
+        visit("log", bool(log), Needed);
+        visit("error", bool(error), Needed);
+        visit("processEvents", bool(processEvents), HasDefault);
+        visit("now", bool(now), HasDefault);
+    }
 };
 
 class ObjectsLoader {

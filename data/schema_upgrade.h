@@ -10,6 +10,7 @@
 // unknown and the upgrade sends nothing more: the steps after it, the seed
 // rows and the marker wait for the next start.
 #include "data/log_sink.h"
+#include "shell/hook_list.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +38,15 @@ struct UpgradeHooks {
     // The language manager: the text of named constant restrN (the Russian
     // text is passed in and returned when this is not set).
     std::function<QString(int restr, const QString& russian)> text;
+
+    template <class Visit>
+    void forEachHook(Visit&& visit) const
+    {
+        using enum HookUse;
+        visit("saveSettings", bool(saveSettings), Needed);
+        visit("applyTileTemplates49", bool(applyTileTemplates49), HasDefault);
+        visit("text", bool(text), Needed);
+    }
 };
 
 struct UpgradeReport {
