@@ -104,8 +104,7 @@ ObjectsWiring::~ObjectsWiring()
     // The tree stays the frame's picker; what it reaches of this run goes.
     if (tree_) {
         tree_->setDatabase(nullptr);
-        tree_->setErrorSink(nullptr);
-        tree_->setDataSource(nullptr);
+        tree_->setSettings(nullptr);
     }
     delete tanks_.data();
     delete gauge_.data();
@@ -117,10 +116,11 @@ void ObjectsWiring::placeTree()
     auto* tree = new ObjectsTree(*sources_.objects);
     tree_ = tree;
     App& app = app_;
-    if (const DatabaseConnection* database = sources_.database)
-        tree->setDatabase([database] { return database->database(); });
-    tree->setDataSource([&app] { return app.settings.source(); });
-    tree->setErrorSink([&app](const QString& text) { app.errors_Lines_Add(text); });
+    tree->setDatabase(sources_.database);
+    tree->setSettings(&app.settings);
+    QObject::connect(tree, &ObjectsTree::errorRaised, context_.get(), [&app](const QString& text) {
+        app.errors_Lines_Add(text);
+    });
     // The tree's own one-shot `tmSelect`: a chosen node runs the deferred
     // selection of the track after 500 ms.
     form->setObjectPicker(tree);
@@ -146,11 +146,12 @@ void ObjectsWiring::placeButtons()
     // However the board is shown (the start-up shows it where the settings
     // put it) and wherever the start-up puts it back, it goes to its place.
     if (QWidget* board = app_.forms.fmStatObjects.data()) {
-        auto keeper = std::make_unique<StatusBoardKeeper>(
-            *board, [this] { return app_.session.busy; }, [this] { placeStatusBoard(); });
+        auto keeper = std::make_unique<StatusBoardKeeper>(*board, app_.session.busy);
+        QObject::connect(keeper.get(), &StatusBoardKeeper::placeDue, context, [this] { placeStatusBoard(); });
         // The main window takes its size after the board was first put home
         // (the start-up's questions come before): the board goes along.
-        keeper->followHosts({form, &form->instrumentsPanel()}, [this] { followMainWindow(); });
+        keeper->followHosts({form, &form->instrumentsPanel()});
+        QObject::connect(keeper.get(), &StatusBoardKeeper::hostsMoved, context, [this] { followMainWindow(); });
         boardPlacer_ = std::move(keeper);
     }
 }

@@ -43,8 +43,7 @@ public:
     struct Sources {
         // The tracked objects of the run (required).
         Objects* objects = nullptr;
-        // The main thread's connection (the tree, groups); outlives the
-        // wiring. None: the tree and the groups have no connection.
+        // The main thread's connection (groups); it outlives the wiring.
         const DatabaseConnection* database = nullptr;
         // The objects the directory gains while the program runs (none: a
         // device the tracker server adds reaches the tree at the next load).

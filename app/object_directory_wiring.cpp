@@ -38,8 +38,8 @@ ObjectDirectoryWiring::ObjectDirectoryWiring(App& app, Program& program, Objects
     DataModule* data = &program.data();
     if (TfmAddObject* properties = app.forms.fmAddObject.data()) {
         properties->setObjects(objects);
-        properties->setDatabase([data] { return data->db(); });
-        properties->setDataSource([&app] { return app.settings.source(); });
+        properties->setDatabase(data);
+        properties->setSettings(&app.settings);
         properties->setHost(this);
         properties->setBalloon(&app.balloon);
         properties->setGroupsDirectory(app.forms.fmSprGroups.data());
@@ -67,7 +67,7 @@ ObjectDirectoryWiring::~ObjectDirectoryWiring()
         properties->setHost(nullptr);
         properties->setObjects(nullptr);
         properties->setDatabase(nullptr);
-        properties->setDataSource(nullptr);
+        properties->setSettings(nullptr);
     }
     if (TfmSprObj* directory = app_.forms.fmSprObj.data()) {
         directory->setHost(nullptr);

@@ -12,18 +12,18 @@ ObjectDialogsWiring::ObjectDialogsWiring(App& app, const DatabaseConnection* dat
     auto* groups = app.forms.fmSprGroups.data();
     if (!groups)
         return;
-    if (database)
-        groups->setDatabase([database] { return database->database(); });
+    groups->setDatabase(database);
     groups->setNameDialog(app.forms.fmAddGrpObj.data());
     // The application-wide handler: the status log and the error panel.
-    groups->setErrorSink([&app, groups](const QString& text) { app.MyExcept(groups, text); });
+    errors_ = QObject::connect(groups, &TfmSprGroups::errorRaised, groups,
+                               [&app, groups](const QString& text) { app.MyExcept(groups, text); });
 }
 
 ObjectDialogsWiring::~ObjectDialogsWiring()
 {
     if (auto* groups = app_.forms.fmSprGroups.data()) {
         groups->setDatabase(nullptr);
-        groups->setErrorSink(nullptr);
+        QObject::disconnect(errors_);
     }
 }
 

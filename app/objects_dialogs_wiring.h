@@ -6,6 +6,8 @@
 // failing statement through the application-wide handler (status log and
 // error panel). The directory and the properties
 // dialog open these dialogs; this only joins them to the run.
+#include <QObject>
+
 namespace corvane {
 
 class App;
@@ -13,7 +15,7 @@ class DatabaseConnection;
 
 class ObjectDialogsWiring {
 public:
-    // `database` outlives this wiring (null: the groups have no connection).
+    // `database` outlives the wiring.
     ObjectDialogsWiring(App& app, const DatabaseConnection* database);
     // Leaves the dialogs without the run's connection.
     ~ObjectDialogsWiring();
@@ -22,6 +24,7 @@ public:
 
 private:
     App& app_;
+    QMetaObject::Connection errors_;
 };
 
 }  // namespace corvane

@@ -70,6 +70,14 @@ struct OdometerValues {
     QString prkm1, prkm2;         // km, as typed
 };
 
+// Whether another object already carries a number; the properties dialog's
+// Apply asks it once every field holds.
+class ObjectNumberCheck {
+public:
+    virtual ~ObjectNumberCheck() = default;
+    virtual bool numberTaken(qint32 number) const = 0;
+};
+
 class ObjectPropertiesHost {
 public:
     virtual ~ObjectPropertiesHost() = default;

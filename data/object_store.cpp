@@ -38,12 +38,6 @@ QSqlDatabase ObjectStore::db() const
     return m_runner.mainDb();
 }
 
-void ObjectStore::log(const QString& line, bool append) const
-{
-    if (m_log)
-        m_log(line, append);
-}
-
 bool ObjectStore::exec(const QString& sql, const QVariantList& values, QString* error, qint64* insertId)
 {
     if (execBound(db(), sql, values, error, insertId))
@@ -273,9 +267,8 @@ bool ObjectStore::save_f_levels(Objects& objects, QString* error)
     const int n = objects.size();
     QSqlDatabase d = db();
     for (int i = 0; i < n; ++i) {
-        log(restr(1019) + QString::number(i + 1) + QLatin1Char('/') + QString::number(n), i > 0 ? false : true);
-        if (m_pump)
-            m_pump();
+        emit progressLine(restr(1019) + QString::number(i + 1) + QLatin1Char('/') + QString::number(n),
+                          i > 0 ? false : true);
         if (!objects.valid(i))
             break;
         refresh_f_level(objects, i);
@@ -286,9 +279,7 @@ bool ObjectStore::save_f_levels(Objects& objects, QString* error)
                 *error = why;
         }
     }
-    log(restr(1020), true);
-    if (m_pump)
-        m_pump();
+    emit progressLine(restr(1020), true);
     return ok;
 }
 

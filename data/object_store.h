@@ -15,17 +15,17 @@
 #include "data/objects.h"
 #include "shell/data_source.h"
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
-
-#include <functional>
 
 namespace corvane {
 
 class SqlRunner;
 
-class ObjectStore {
+class ObjectStore : public QObject {
+    Q_OBJECT
 public:
     // The refusal of a number in use.
     static constexpr char kNumberTakenText[] =
@@ -41,11 +41,6 @@ public:
     };
 
     ObjectStore(SqlRunner& runner, DataSource source);
-
-    // Status lines ("Обработка объекта 3/10" in place of the last one).
-    void setLog(std::function<void(const QString&, bool append)> log) { m_log = std::move(log); }
-    // Lets the window process its messages between objects.
-    void setProcessEvents(std::function<void()> pump) { m_pump = std::move(pump); }
 
     // Adds the object of the form: its row, in mode 6 its message table,
     // then its options from `sel` (the form's settings applied first and
@@ -75,18 +70,21 @@ public:
     // Whether another row than `exceptRowId` carries this id_obj.
     bool numberTaken(qint32 idObj, qint64 exceptRowId, QString* error = nullptr);
 
+signals:
+    // A status line of save_f_levels ("Обработка объекта 3/10" in place of
+    // the last one), before each object and at the end: the window shows it
+    // and may process its messages meanwhile.
+    void progressLine(const QString& line, bool append);
+
 private:
     QSqlDatabase db() const;
     bool exec(const QString& sql, const QVariantList& values, QString* error, qint64* insertId = nullptr);
     bool execOnWorker(const QString& sql, const QVariantList& values, QString* error);
     bool tableExists(const QString& table, bool* exists, QString* error);
     bool writeRow(const ObjectColumns& c, qint64 rowId, QString* error);
-    void log(const QString& line, bool append) const;
 
     SqlRunner& m_runner;
     DataSource m_source;
-    std::function<void(const QString&, bool)> m_log;
-    std::function<void()> m_pump;
 };
 
 }  // namespace corvane

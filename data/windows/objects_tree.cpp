@@ -5,6 +5,7 @@
 #include "data/object_groups.h"
 #include "data/windows/object_pictures.h"
 #include "shell/language.h"
+#include "shell/settings.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,13 +14,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace corvane {
 
 static_assert(ObjectsTreeModel::kGroupIcon == kGroupPicture);
 
 ObjectsTree::ObjectsTree(const Objects& objects, QWidget* parent)
-    : QComboBox(parent), m_objects(objects), m_icons(objectTreePicture), m_deviceModels(deviceModelNames())
+    : QComboBox(parent), m_objects(objects), m_deviceModels(deviceModelNames())
 {
     setObjectName(QStringLiteral("cbObjects"));
     m_items = new QStandardItemModel(this);
@@ -47,8 +49,7 @@ QStandardItem* ObjectsTree::makeItem(const ObjectTreeNode& node) const
     item->setEditable(false);
     item->setData(node.position, kPositionRole);
     item->setData(node.icon, kIconRole);
-    if (m_icons)
-        item->setIcon(m_icons(node.icon));
+    item->setIcon(objectTreePicture(node.icon));
     for (const ObjectTreeNode& child : node.children)
         item->appendRow(makeItem(child));
     return item;
@@ -59,14 +60,14 @@ void ObjectsTree::refresh_objects()
     QVector<GroupRow> groups;
     if (m_db) {
         try {
-            QSqlDatabase db = m_db();
+            QSqlDatabase db = m_db->database();
             groups = readGroups(db);
         } catch (const DbError& e) {
-            if (m_error)
-                m_error(e.text());
+            emit errorRaised(e.text());
         }
     }
-    m_model.rebuild(m_objects.allObjects, groups, m_dataSource ? m_dataSource() : DataSource::RemoteMySql, m_deviceModels);
+    m_model.rebuild(m_objects.allObjects, groups, m_settings ? m_settings->source() : DataSource::RemoteMySql,
+                    m_deviceModels);
 
     m_tmSelect.stop();
     // The chosen object stays chosen through the refill (found again by its
@@ -163,11 +164,8 @@ void ObjectsTree::cbObjectsChange()
     m_tmSelect.start();
 }
 
-void ObjectsTree::btObjectsClick(const std::function<void()>& showDirectory)
+void ObjectsTree::reselectAfterDirectory(int remembered)
 {
-    const int remembered = get_select_object();
-    if (showDirectory)
-        showDirectory();
     if (!selection_object(remembered) && !selection_object(0))
         selection_object(-1);
     cbObjectsChange();

@@ -6,7 +6,7 @@
 // tree and hands the other object lists to their windows (listsRefreshed).
 #include "data/objects.h"
 #include "data/objects_tree_model.h"
-#include "shell/data_source.h"
+#include "shell/database_connection.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -14,13 +14,15 @@
 #include <QSqlDatabase>
 #include <QTimer>
 
-#include <functional>
+#include <utility>
 
 class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 
 namespace corvane {
+
+struct Settings;
 
 class ObjectsTree : public QComboBox {
     Q_OBJECT
@@ -31,17 +33,14 @@ public:
 
     ObjectsTree(const Objects& objects, QWidget* parent = nullptr);
 
-    // The connection in use (for the groups) and the data source (for the
-    // IMEI texts).
-    void setDatabase(std::function<QSqlDatabase()> db) { m_db = std::move(db); }
-    void setDataSource(std::function<DataSource()> source) { m_dataSource = std::move(source); }
-    // The picture of an icon index of the tree's image list (by default
-    // the object pictures with the group picture 18).
-    void setIconProvider(std::function<QIcon(int)> icons) { m_icons = std::move(icons); }
+    // The connection in use (for the groups; none: no groups) and the
+    // settings whose data source decides the IMEI texts (none: the remote
+    // database's). Both outlive the tree or are unset first.
+    void setDatabase(const DatabaseConnection* db) { m_db = db; }
+    void setSettings(const Settings* settings) { m_settings = settings; }
     // The device model names the "Тип" column shows (by default the
     // properties dialog's list).
     void setDeviceModels(const QStringList& names) { m_deviceModels = names; }
-    void setErrorSink(std::function<void(const QString&)> sink) { m_error = std::move(sink); }
 
     // Refills the tree from allObjects and the groups and emits
     // listsRefreshed; nothing is selected afterwards and the box shows
@@ -66,7 +65,13 @@ public:
     // btObjectsClick: shows the objects directory through `showDirectory`,
     // then selects the remembered object again, else position 0, else
     // nothing, and runs cbObjectsChange.
-    void btObjectsClick(const std::function<void()>& showDirectory);
+    template <class ShowDirectory>
+    void btObjectsClick(ShowDirectory&& showDirectory)
+    {
+        const int remembered = get_select_object();
+        std::forward<ShowDirectory>(showDirectory)();
+        reselectAfterDirectory(remembered);
+    }
 
     QStandardItemModel* treeModel() const { return m_items; }
     QTreeView* treeView() const { return m_view; }
@@ -85,8 +90,11 @@ signals:
     // The chosen object is another one now (-1: none), by any path: a
     // click, the keys, selection_object, the refill losing it.
     void selectedObjectChanged(int position);
+    // The groups could not be read (the database's error text).
+    void errorRaised(const QString& text);
 
 private:
+    void reselectAfterDirectory(int remembered);
     void select(const QModelIndex& index);
     QModelIndex findPosition(const QModelIndex& parent, int position) const;
     QStandardItem* makeItem(const ObjectTreeNode& node) const;
@@ -103,10 +111,8 @@ private:
     QPersistentModelIndex m_current;
     qint32 m_currentId = -1;  // the id of the chosen object, -1 for none
     QTimer m_tmSelect;
-    std::function<QSqlDatabase()> m_db;
-    std::function<DataSource()> m_dataSource;
-    std::function<QIcon(int)> m_icons;
-    std::function<void(const QString&)> m_error;
+    const DatabaseConnection* m_db = nullptr;
+    const Settings* m_settings = nullptr;
     QStringList m_deviceModels;
 };
 

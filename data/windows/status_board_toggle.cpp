@@ -34,8 +34,7 @@ void btStatObjectsClick(QWidget& board, bool down, const QPoint& home, std::span
     board.raise();
 }
 
-StatusBoardKeeper::StatusBoardKeeper(QWidget& board, std::function<bool()> restoring, std::function<void()> place)
-    : board_(&board), restoring_(std::move(restoring)), place_(std::move(place))
+StatusBoardKeeper::StatusBoardKeeper(QWidget& board, const bool& restoring) : board_(&board), restoring_(restoring)
 {
     board.installEventFilter(this);
 }
@@ -49,9 +48,8 @@ StatusBoardKeeper::~StatusBoardKeeper()
             h->removeEventFilter(this);
 }
 
-void StatusBoardKeeper::followHosts(std::initializer_list<QWidget*> hosts, std::function<void()> moved)
+void StatusBoardKeeper::followHosts(std::initializer_list<QWidget*> hosts)
 {
-    hostMoved_ = std::move(moved);
     for (QWidget* h : hosts)
         if (h && h != board_) {
             hosts_ << h;
@@ -66,8 +64,7 @@ bool StatusBoardKeeper::eventFilter(QObject* watched, QEvent* event)
             hostMoveQueued_ = true;
             QTimer::singleShot(0, this, [this] {
                 hostMoveQueued_ = false;
-                if (hostMoved_)
-                    hostMoved_();
+                emit hostsMoved();
             });
         }
         return false;
@@ -75,12 +72,9 @@ bool StatusBoardKeeper::eventFilter(QObject* watched, QEvent* event)
     if (watched != board_)
         return false;
     const bool moved = event->type() == QEvent::Move
-                       && ((restoring_ && restoring_()) || board_->pos() == QPoint(0, 0));
+                       && (restoring_ || board_->pos() == QPoint(0, 0));
     if (event->type() == QEvent::Show || moved)
-        QTimer::singleShot(0, this, [this] {
-            if (place_)
-                place_();
-        });
+        QTimer::singleShot(0, this, [this] { emit placeDue(); });
     return false;
 }
 

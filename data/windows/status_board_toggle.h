@@ -8,7 +8,6 @@
 #include <QList>
 #include <QRect>
 
-#include <functional>
 #include <span>
 
 class QWidget;
@@ -25,29 +24,33 @@ QPoint statusBoardPlace(const QRect& frame, const QPoint& home, std::span<const 
 
 void btStatObjectsClick(QWidget& board, bool down, const QPoint& home, std::span<const QRect> screens);
 
-// Runs `place` after the board is shown, after it is moved while
-// `restoring()` says the start-up is putting the windows back, and after any
+// Emits placeDue after the board is shown, after it is moved while the flag
+// `restoring` says the start-up is putting the windows back, and after any
 // move to the screen's top left corner (a window manager's late move of the
-// saved corner too); any other move is the user's and stays.
+// saved corner too); any other move is the user's and stays. The flag
+// outlives the keeper.
 class StatusBoardKeeper : public QObject {
+    Q_OBJECT
 public:
-    StatusBoardKeeper(QWidget& board, std::function<bool()> restoring, std::function<void()> place);
+    StatusBoardKeeper(QWidget& board, const bool& restoring);
     ~StatusBoardKeeper() override;
 
-    // Runs `moved` (once, after the events being handled) when one of
+    // Emits hostsMoved (once, after the events being handled) when one of
     // `hosts` (the main window, the instruments panel beside the board's
     // home) is moved or resized: a board at its home goes with them.
-    void followHosts(std::initializer_list<QWidget*> hosts, std::function<void()> moved);
+    void followHosts(std::initializer_list<QWidget*> hosts);
+
+signals:
+    void placeDue();
+    void hostsMoved();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> board_;
-    std::function<bool()> restoring_;
-    std::function<void()> place_;
+    const bool& restoring_;
     QList<QPointer<QWidget>> hosts_;
-    std::function<void()> hostMoved_;
     bool hostMoveQueued_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "data/windows/tfmaddobject.h"
 
+#include "shell/settings.h"
 #include "shell/windows/named_widget.h"
 
 #include "data/calibration_filter.h"
@@ -552,7 +553,7 @@ bool TfmAddObject::refresh_groups()
     if (!db_)
         return false;
     try {
-        QSqlDatabase db = db_();
+        QSqlDatabase db = db_->database();
         for (const GroupRow& g : readGroups(db))
             cbGroups->addItem(g.name, g.id);
     } catch (const DbError&) {
@@ -669,7 +670,7 @@ void TfmAddObject::TeButton1Click()
         return refuse(edGos_Number, QString::fromUtf8(kNoPlateText));
     if (edCharge_Fuel->text().isEmpty())
         return refuse(edCharge_Fuel, QString::fromUtf8(kNoFuelNormText));
-    if (numberTaken_ && numberTaken_(qint32(n)))
+    if (numberCheck_ && numberCheck_->numberTaken(qint32(n)))
         return refuse(edid_obj, QString::fromUtf8(ObjectStore::kNumberTakenText));
     unmarkAll();
     accept();
@@ -682,7 +683,7 @@ void TfmAddObject::TeButton2Click()
 
 void TfmAddObject::showEvent(QShowEvent* event)
 {
-    const bool six = source_ && perObjectTables(source_());
+    const bool six = settings_ && perObjectTables(settings_->source());
     cbType->setEnabled(six);
     lbType->setEnabled(six);
     mileageChanged = false;

@@ -10,6 +10,7 @@
 #include "data/object_directory_host.h"
 #include "data/object_form.h"
 #include "data/objects.h"
+#include "shell/database_connection.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -30,6 +31,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
+struct Settings;
 class MessageBalloon;
 class TfmEdDesc;
 class TfmSprGroups;
@@ -41,18 +43,20 @@ public:
 
     // What the dialog works on and with.
     void setObjects(Objects* objects) { objects_ = objects; }
-    void setDatabase(std::function<QSqlDatabase()> db) { db_ = std::move(db); }
-    void setDataSource(std::function<DataSource()> source) { source_ = std::move(source); }
+    // The connection in use (groups) and the settings whose data source
+    // enables the device type; each outlives the dialog or is unset first.
+    void setDatabase(const DatabaseConnection* db) { db_ = db; }
+    void setSettings(const Settings* settings) { settings_ = settings; }
     void setHost(ObjectPropertiesHost* host) { host_ = host; }
     void setBalloon(MessageBalloon* balloon) { balloon_ = balloon; }
     void setGroupsDirectory(TfmSprGroups* groups) { groupsDirectory_ = groups; }
     void setDescriptionEditor(TfmEdDesc* editor) { descriptionEditor_ = editor; }
     // How the small modal dialogs are shown (exec by default).
     void setModalRunner(std::function<int(QDialog&)> run) { runModal_ = std::move(run); }
-    // Whether another object already carries this number; asked by Apply
-    // once every field holds, so a number in use is refused while the
+    // Whether another object already carries the typed number; asked by
+    // Apply once every field holds, so a number in use is refused while the
     // dialog is still open. Unset: not asked.
-    void setNumberTaken(std::function<bool(qint32)> taken) { numberTaken_ = std::move(taken); }
+    void setNumberCheck(const ObjectNumberCheck* check) { numberCheck_ = check; }
 
     // Whether Apply refused `field` and it has not been changed since.
     static bool isMarked(const QWidget* field);
@@ -206,14 +210,14 @@ private:
 
     Objects* objects_ = nullptr;
     Objects ownObjects_;  // until setObjects
-    std::function<QSqlDatabase()> db_;
-    std::function<DataSource()> source_;
+    const DatabaseConnection* db_ = nullptr;
+    const Settings* settings_ = nullptr;
     ObjectPropertiesHost* host_ = nullptr;
     MessageBalloon* balloon_ = nullptr;
     TfmSprGroups* groupsDirectory_ = nullptr;
     TfmEdDesc* descriptionEditor_ = nullptr;
     std::function<int(QDialog&)> runModal_;
-    std::function<bool(qint32)> numberTaken_;
+    const ObjectNumberCheck* numberCheck_ = nullptr;
     QImage picture_;
 };
 

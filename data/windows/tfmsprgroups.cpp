@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,8 +61,8 @@ void TfmSprGroups::showEvent(QShowEvent* event)
 
 void TfmSprGroups::report(const QString& text)
 {
-    if (m_error)
-        m_error(text);
+    if (isSignalConnected(QMetaMethod::fromSignal(&TfmSprGroups::errorRaised)))
+        emit errorRaised(text);
     else
         qWarning("%s", qPrintable(text));
 }
@@ -71,7 +72,7 @@ bool TfmSprGroups::refresh_groups()
     if (!m_db)
         return false;
     try {
-        QSqlDatabase db = m_db();
+        QSqlDatabase db = m_db->database();
         m_groups = readGroups(db);
     } catch (const DbError& e) {
         report(e.text());
@@ -111,7 +112,7 @@ void TfmSprGroups::btAddClick()
     if (!m_db || runNameDialog() != QDialog::Accepted)
         return;
     try {
-        QSqlDatabase db = m_db();
+        QSqlDatabase db = m_db->database();
         addGroup(db, nameDialog().edName()->text());
     } catch (const DbError& e) {
         report(e.text());
@@ -130,7 +131,7 @@ void TfmSprGroups::btEditClick()
     if (runNameDialog() != QDialog::Accepted)
         return;
     try {
-        QSqlDatabase db = m_db();
+        QSqlDatabase db = m_db->database();
         renameGroup(db, group.id, nameDialog().edName()->text());
     } catch (const DbError& e) {
         report(e.text());
@@ -145,7 +146,7 @@ void TfmSprGroups::btDeleteClick()
     if (!m_db || !g)
         return;
     try {
-        QSqlDatabase db = m_db();
+        QSqlDatabase db = m_db->database();
         deleteGroup(db, g->id);
     } catch (const DbError& e) {
         report(e.text());

@@ -4,6 +4,7 @@
 // delete act on the group of the selected line (by its id); without a
 // selected line they do nothing. Names go through the name dialog.
 #include "data/group_row.h"
+#include "shell/database_connection.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -23,14 +24,13 @@ class TfmSprGroups : public QDialog {
 public:
     explicit TfmSprGroups(QWidget* parent = nullptr);
 
-    // The connection in use.
-    void setDatabase(std::function<QSqlDatabase()> db) { m_db = std::move(db); }
+    // The connection in use (none: the directory does nothing); it outlives
+    // the directory or is unset first.
+    void setDatabase(const DatabaseConnection* db) { m_db = db; }
     // The program's name dialog; without it the directory makes its own.
     void setNameDialog(TfmAddGrpObj* dialog) { m_nameDialog = dialog; }
     // How the name dialog is shown (exec by default); returns its result.
     void setNameDialogRunner(std::function<int(TfmAddGrpObj&)> run) { m_runName = std::move(run); }
-    // Where failures go (the application-wide handler).
-    void setErrorSink(std::function<void(const QString&)> sink) { m_error = std::move(sink); }
 
     // Refills `lb`; false (list unchanged) when the groups cannot be read.
     bool refresh_groups();
@@ -40,6 +40,11 @@ public:
     void btAddClick();
     void btEditClick();
     void btDeleteClick();
+
+signals:
+    // A statement failed (for the application-wide handler); with nothing
+    // connected the text goes to the debug output.
+    void errorRaised(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,11 +58,10 @@ private:
 
     QListWidget* m_lb;
     QVector<GroupRow> m_groups;
-    std::function<QSqlDatabase()> m_db;
+    const DatabaseConnection* m_db = nullptr;
     TfmAddGrpObj* m_nameDialog = nullptr;
     TfmAddGrpObj* m_ownNameDialog = nullptr;
     std::function<int(TfmAddGrpObj&)> m_runName;
-    std::function<void(const QString&)> m_error;
 };
 
 }  // namespace corvane

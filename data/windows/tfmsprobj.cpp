@@ -49,6 +49,25 @@ bool numberInUse(ObjectStore& store, qint32 number, qint64 exceptRowId)
     return store.numberTaken(number, exceptRowId, &why) && why.isEmpty();
 }
 
+// The properties dialog's check while one object is added (no own number,
+// no own row) or edited: its own number and row are not "another object".
+class StoreNumberCheck final : public ObjectNumberCheck {
+public:
+    StoreNumberCheck(ObjectStore& store, qint32 ownNumber, qint64 ownRowId)
+        : store_(store), ownNumber_(ownNumber), ownRowId_(ownRowId)
+    {
+    }
+    bool numberTaken(qint32 number) const override
+    {
+        return number != ownNumber_ && numberInUse(store_, number, ownRowId_);
+    }
+
+private:
+    ObjectStore& store_;
+    qint32 ownNumber_;
+    qint64 ownRowId_;
+};
+
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
 {
     auto* b = named(new QPushButton(text, parent), name);
@@ -451,6 +470,29 @@ void TfmSprObj::reload(qint32 selectId, bool keepDefault)
     selectRow(selectId ? model_->rowOf(selectId) : -1);
 }
 
+bool TfmSprObj::runProperties(ObjectStore& store, qint32 ownNumber, qint64 ownRowId)
+{
+    const StoreNumberCheck check(store, ownNumber, ownRowId);
+    properties_->setNumberCheck(&check);
+    const int result = runModal(*properties_);
+    properties_->setNumberCheck(nullptr);
+    return result == QDialog::Accepted && properties_->chosenGroup();
+}
+
+bool TfmSprObj::storeOutcomeStands(const ObjectStore::Outcome& out)
+{
+    if (out.result == ObjectStore::Result::NumberTaken) {
+        host_->balloon().ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(ObjectStore::kNumberTakenText),
+                             BalloonKind::Warning, BalloonButtons::Ok);
+        return false;
+    }
+    if (out.result == ObjectStore::Result::BadNumber)
+        return false;
+    if (!out.ok())
+        report(out.error);
+    return true;
+}
+
 void TfmSprObj::TeButton26Click()
 {
     if (!host_ || !properties_)
@@ -459,22 +501,13 @@ void TfmSprObj::TeButton26Click()
     properties_->prepareAdd(source);
     properties_->paProbeg->setEnabled(false);
     ObjectStore store(host_->runner(), source);
-    properties_->setNumberTaken([&store](qint32 number) { return numberInUse(store, number, 0); });
-    const int result = runModal(*properties_);
-    properties_->setNumberTaken(nullptr);
+    const bool accepted = runProperties(store, 0, 0);  // numbers start at 1
     properties_->paProbeg->setEnabled(true);
-    if (result != QDialog::Accepted || !properties_->chosenGroup())
+    if (!accepted)
         return;
     const ObjectStore::Outcome out = store.addObject(properties_->form(), objects().sel);
-    if (out.result == ObjectStore::Result::NumberTaken) {
-        host_->balloon().ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(ObjectStore::kNumberTakenText),
-                             BalloonKind::Warning, BalloonButtons::Ok);
+    if (!storeOutcomeStands(out))
         return;
-    }
-    if (out.result == ObjectStore::Result::BadNumber)
-        return;
-    if (!out.ok())
-        report(out.error);
     if (out.rowId)
         reload(out.idObj, true);
 }
@@ -498,23 +531,11 @@ void TfmSprObj::TeButton201Click()
     const DataSource source = host_->dataSource();
     properties_->prepareEdit(o, source);
     ObjectStore store(host_->runner(), source);
-    properties_->setNumberTaken([&store, &o](qint32 number) {
-        return number != o.id_obj && numberInUse(store, number, o.row_id);
-    });
-    const int result = runModal(*properties_);
-    properties_->setNumberTaken(nullptr);
-    if (result != QDialog::Accepted || !properties_->chosenGroup())
+    if (!runProperties(store, o.id_obj, o.row_id))
         return;
     const ObjectStore::Outcome out = store.editObject(o, properties_->form(), objs.sel);
-    if (out.result == ObjectStore::Result::NumberTaken) {
-        host_->balloon().ask(QString::fromUtf8(kTitleNotice), QString::fromUtf8(ObjectStore::kNumberTakenText),
-                             BalloonKind::Warning, BalloonButtons::Ok);
+    if (!storeOutcomeStands(out))
         return;
-    }
-    if (out.result == ObjectStore::Result::BadNumber)
-        return;
-    if (!out.ok())
-        report(out.error);
     reload(out.ok() ? out.idObj : o.id_obj, true);
     host_->vplan();
 }
@@ -840,8 +861,10 @@ bool TfmSprObj::save_f_levels()
     if (!host_)
         return false;
     ObjectStore store(host_->runner(), host_->dataSource());
-    store.setLog([this](const QString& line, bool append) { host_->log(line, append); });
-    store.setProcessEvents([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    connect(&store, &ObjectStore::progressLine, this, [this](const QString& line, bool append) {
+        host_->log(line, append);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     QString why;
     const bool ok = store.save_f_levels(objects(), &why);
     if (!ok)

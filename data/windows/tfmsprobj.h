@@ -7,6 +7,7 @@
 // Rows carry their objects' ids; nothing is addressed by position in a
 // query. What it needs of the rest of the program comes through its host.
 #include "data/object_directory_host.h"
+#include "data/object_store.h"
 #include "data/objects.h"
 #include "data/objects_tree_model.h"
 
@@ -131,6 +132,13 @@ private:
     // The loaded object of the selected row, or null.
     all_obj* selectedObject() const;
     int runModal(QDialog& dialog);
+    // Shows the properties dialog with the store's check of the number
+    // (the object's own number and row not counted); true on OK with a
+    // group chosen.
+    bool runProperties(ObjectStore& store, qint32 ownNumber, qint64 ownRowId);
+    // The store's outcome said: a number in use by the balloon, a failure
+    // reported; false when nothing was stored (number in use or bad).
+    bool storeOutcomeStands(const ObjectStore::Outcome& out);
     void clearDetails();
     void setTicks(int mode);  // 0 untick, 1 tick, 2 invert
     void copyTicksToObject();

@@ -33,9 +33,10 @@ protected:
         if (HasFatalFailure())
             return;
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (3, 'Третья'), (1, 'Первая')"));
-        dir.setDatabase([this] { return db(); });
+        connection = NamedConnection(connectionName());
+        dir.setDatabase(&connection);
         dir.setNameDialog(&nameDialog);
-        dir.setErrorSink([this](const QString& e) { errors << e; });
+        QObject::connect(&dir, &TfmSprGroups::errorRaised, [this](const QString& e) { errors << e; });
         // The name dialog answers OK with whatever text is in the edit, or
         // the answer given.
         dir.setNameDialogRunner([this](TfmAddGrpObj& d) {
@@ -56,6 +57,7 @@ protected:
     }
     void selectLine(int row) { dir.lb()->setCurrentRow(row); }
 
+    NamedConnection connection{QString()};
     TfmSprGroups dir;
     TfmAddGrpObj nameDialog;
     QString typed;

@@ -140,7 +140,8 @@ protected:
         if (HasFatalFailure())
             return;
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Первая'), (2, 'Группа \"2\"')"));
-        tree.setDatabase([this] { return db(); });
+        connection = NamedConnection(connectionName());
+        tree.setDatabase(&connection);
         QObject::connect(&tree, &ObjectsTree::objectChosen, [this] { ++chosen; });
         QObject::connect(&tree, &ObjectsTree::listsRefreshed, [this](const ObjectLists& l) { lists = l; });
     }
@@ -158,6 +159,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
+    NamedConnection connection{QString()};
     Objects objects;
     ObjectsTree tree{objects};
     ObjectLists lists;

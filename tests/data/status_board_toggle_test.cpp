@@ -70,7 +70,8 @@ TEST(StatusBoardToggle, TheKeeperPlacesTheBoardOnShowOnRestoreAndAtTheCorner)
     board.resize(100, 80);
     bool restoring = false;
     int placed = 0;
-    StatusBoardKeeper keeper(board, [&] { return restoring; }, [&] { ++placed; });
+    StatusBoardKeeper keeper(board, restoring);
+    QObject::connect(&keeper, &StatusBoardKeeper::placeDue, [&] { ++placed; });
     const auto settle = [] {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
@@ -100,12 +101,14 @@ TEST(StatusBoardToggle, TheKeeperFollowsItsHostsOnceForABurstOfChanges)
     QWidget mainWindow;
     QWidget instruments;
     int followed = 0;
-    StatusBoardKeeper keeper(board, [] { return false; }, [] {});
+    const bool restoring = false;
+    StatusBoardKeeper keeper(board, restoring);
     mainWindow.show();
     instruments.show();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    keeper.followHosts({&mainWindow, &instruments}, [&] { ++followed; });
+    keeper.followHosts({&mainWindow, &instruments});
+    QObject::connect(&keeper, &StatusBoardKeeper::hostsMoved, [&] { ++followed; });
     mainWindow.move(10, 10);
     mainWindow.resize(800, 600);
     instruments.move(30, 40);

@@ -4,6 +4,7 @@
 #include "data/windows/object_pictures.h"
 #include "data/windows/tfmaddobject.h"
 #include "shell/message_balloon.h"
+#include "shell/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -212,11 +213,17 @@ TEST_F(PropertiesDialogTest, EnterInAFieldAppliesInsteadOfOpeningTheGroupsDirect
 
 TEST_F(PropertiesDialogTest, ANumberInUseKeepsTheDialogOpenWithEverythingTyped)
 {
-    QList<qint32> asked;
-    dialog.setNumberTaken([&](qint32 number) {
-        asked << number;
-        return number == 5;
-    });
+    // Number 5 is another object's.
+    struct FiveTaken final : ObjectNumberCheck {
+        mutable QList<qint32> asked;
+        bool numberTaken(qint32 number) const override
+        {
+            asked << number;
+            return number == 5;
+        }
+    } check;
+    QList<qint32>& asked = check.asked;
+    dialog.setNumberCheck(&check);
     dialog.show();
     dialog.cbGroups->setCurrentIndex(1);
     dialog.edid_obj->setText(QStringLiteral("5"));
@@ -388,11 +395,13 @@ TEST_F(PropertiesDialogTest, AddStartsFromTheInitialValuesAndTheTypeFollowsTheDa
     EXPECT_EQ(dialog.edAlarmSec->text(), QStringLiteral("3600"));
     EXPECT_EQ(dialog.cbType->currentIndex(), 1);
     EXPECT_FALSE(dialog.btCopy->isEnabled());
-    dialog.setDataSource([] { return DataSource::RemoteMySql; });
+    Settings settings;
+    settings.dataSource = toInt(DataSource::RemoteMySql);
+    dialog.setSettings(&settings);
     dialog.show();
     EXPECT_FALSE(dialog.cbType->isEnabled());
     dialog.hide();
-    dialog.setDataSource([] { return DataSource::Service5; });
+    settings.dataSource = toInt(DataSource::Service5);
     dialog.show();
     EXPECT_TRUE(dialog.cbType->isEnabled());
     dialog.reject();

@@ -127,7 +127,7 @@ protected:
             return answer;
         });
         properties.setObjects(&objects);
-        properties.setDatabase([this] { return db(); });
+        properties.setDatabase(&connections);
         properties.setBalloon(&host.balloon_);
         directory.setObjects(&objects);
         directory.setHost(&host);
