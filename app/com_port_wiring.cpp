@@ -53,7 +53,7 @@ int ComPortWiring::selectedObject() { return parts_.selectedObject ? parts_.sele
 
 IntakeObjects* ComPortWiring::objects() { return parts_.objects ? parts_.objects() : nullptr; }
 
-QSqlDatabase ComPortWiring::database() { return parts_.database ? parts_.database() : QSqlDatabase(); }
+QSqlDatabase ComPortWiring::database() { return parts_.database ? parts_.database->database() : QSqlDatabase(); }
 
 bool ComPortWiring::messageLogOn()
 {

@@ -7,6 +7,7 @@
 // on the data module's connection; their lines go to the incoming-messages
 // window while it takes entries.
 #include "intake/com_port.h"
+#include "shell/database_connection.h"
 #include "shell/shutdown.h"
 
 #include <QPointer>
@@ -28,7 +29,7 @@ public:
     struct Parts {
         std::function<int()> selectedObject;    // get_select_object
         std::function<IntakeObjects*()> objects;
-        std::function<QSqlDatabase()> database;  // the main thread's connection
+        DatabaseConnection* database = nullptr;  // the main thread's connection
         std::function<void()> refresh_bads;
         Shutdown* shutdown = nullptr;            // closes the port at the end
     };

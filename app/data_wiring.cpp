@@ -19,20 +19,16 @@ constexpr int kWaitingFrames = 6;
 void wireRemoteDatabase(MonitorWiring& monitor, Program& program)
 {
     DataModule* data = &program.data();
-    SourceModesHooks& modes = monitor.sources.modes.hooks;
-    if (!modes.connect_remote)
-        modes.connect_remote = [data](LinkState& link, bool autoTracking) { data->connect_remote(link, autoTracking); };
-    if (!modes.disconnect_remote)
-        modes.disconnect_remote = [data] { data->disconnect_remote(); };
+    const SourceModesHooks& modes = monitor.sources.modes.hooks;
 
     DataModuleHooks& hooks = data->hooks();
     // The same host test as the other remote modes (tests give their own).
     if (!hooks.ping && modes.ping)
         hooks.ping = modes.ping;
-    QObject::connect(data, &DataModule::remoteConnected, data, [&modes] {
-        if (modes.stopLinkAnimation)
-            modes.stopLinkAnimation();
-    });
+    // A connection to the remote database ends the link-failure animation,
+    // as a passed service-host test does.
+    QObject::connect(data, &DataModule::remoteConnected, data,
+                     [&monitor] { monitor.lamps.lamps.stopLinkAnimation(); });
 }
 
 void wireWaitingWindow(App& app)

@@ -31,7 +31,6 @@ DownloadWiring::DownloadWiring(App& app, MonitorWiring& monitor, ObjectsWiring& 
     DownloadDriver* driver = driver_.get();
     h.load_from_server = [driver] { return driver->load_from_server(); };
     TfmSelect* select = &dialog;
-    h.preselectNewData = [select] { select->checkNewData(); };
     // cbObjectsChange: the chosen object on the main window, and its fuel norm.
     QObject::connect(select, &TfmSelect::objectChosen, driver, [this](int position) {
         ObjectsTree* tree = objects_.tree();
@@ -47,7 +46,6 @@ DownloadWiring::~DownloadWiring()
 {
     SourceModesHooks& h = monitor_.sources.modes.hooks;
     h.load_from_server = nullptr;
-    h.preselectNewData = nullptr;
 }
 
 ConnectionParams DownloadWiring::localParams()
@@ -154,8 +152,7 @@ void DownloadWiring::refresh_all_gps() { app_.seams.monitor.refresh_all_gps(); }
 
 void DownloadWiring::refresh_all()
 {
-    if (const auto& redraw = monitor_.sources.modes.hooks.refresh_all)
-        redraw();
+    monitor_.refresh_all();
 }
 
 void DownloadWiring::refresh_bads()

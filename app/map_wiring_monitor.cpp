@@ -11,6 +11,7 @@
 #include "data/objects.h"
 #include "data/windows/objects_tree.h"
 #include "intake/windows/tfm_mess_gps.h"
+#include "intake/windows/tfmselect.h"
 #include "monitor/windows/period_pickers.h"
 #include "monitor/windows/tfmsetgps.h"
 #include "monitor/windows/point_list_panel.h"
@@ -122,11 +123,9 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     if (sources_.objects)
         intakeObjects_ = std::make_unique<IntakeObjectsAdapter>(*sources_.objects);
     trackerServer.hooks.objects = [this]() -> IntakeObjects* { return intakeObjects_.get(); };
-    RunData* data = sources_.data.get();
-    if (data)
+    if (RunData* data = sources_.data.get())
         trackerServer.hooks.refresh_bads = [data] { data->refresh_bads(); };
-    if (!sources.modes.hooks.trackerServerActive)
-        sources.modes.hooks.trackerServerActive = [this] { return trackerServer.server().isActive(); };
+    sources.modes.host = &modesPart_;
     monitor.setTrackerBusyFlag(sources_.trackerBusy ? sources_.trackerBusy : &trackerServer.server().busyFlag());
     if (auto* messages = app.forms.fmMessGps.data()) {
         sources.setMessagesWindow(messages);
@@ -134,10 +133,10 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     }
     // btMessGPS: the tracker server hands its stored rows to the window
     // while the button is down (it adds forceMessageLog itself).
-    sources.modes.hooks.setMessageLog = [this](bool) {
-        trackerServer.setMessagesButton(sources.state.messagesWindowDown);
-    };
-    sources.modes.hooks.stopLinkAnimation = [this] { lamps.lamps.stopLinkAnimation(); };
+    QObject::connect(&sources.modes, &SourceModes::messageLogChanged, &sources,
+                     [this](bool) { trackerServer.setMessagesButton(sources.state.messagesWindowDown); });
+    QObject::connect(&sources.modes, &SourceModes::linkRestored, &sources,
+                     [this] { lamps.lamps.stopLinkAnimation(); });
     {
         ComPortWiring::Parts com;
         com.selectedObject = [this] { return selectedObject(); };
@@ -167,6 +166,8 @@ MonitorWiring::~MonitorWiring()
     monitor.parts.player = nullptr;
     monitor.track.hooks.slider = nullptr;
     comPort_.reset();
+    if (sources.modes.host == &modesPart_)
+        sources.modes.host = nullptr;
     trackerServer.hooks.objects = nullptr;
     if (map_.zoom.parts.lamps == this)
         map_.zoom.parts.lamps = nullptr;
@@ -206,9 +207,30 @@ void MonitorWiring::reset_alarm()
 
 void MonitorWiring::preselectNewData()
 {
-    if (sources.modes.hooks.preselectNewData)
-        sources.modes.hooks.preselectNewData();
+    if (TfmSelect* select = app_.forms.fmSelect.data())
+        select->checkNewData();
 }
+
+void MonitorWiring::refresh_all()
+{
+    if (app_.settings.allObjectsMode)
+        app_.seams.map.refresh_screen();
+}
+
+void MonitorWiring::ModesPart::connect_remote(LinkState& link, bool autoTracking)
+{
+    if (DataModule* remote = owner_.sources_.remote)
+        remote->connect_remote(link, autoTracking);
+}
+
+void MonitorWiring::ModesPart::disconnect_remote()
+{
+    if (DataModule* remote = owner_.sources_.remote)
+        remote->disconnect_remote();
+}
+
+// Mode 3 counts as connected while the tracker server runs.
+bool MonitorWiring::ModesPart::trackerServerActive() { return owner_.trackerServer.server().isActive(); }
 
 // The download of the mode; a mode whose download is not there yet says so
 // in the status log.
@@ -610,18 +632,6 @@ void MonitorWiring::hookTracking()
     app.seams.monitor.selection = &selectionPart_;
 
     SourceModesHooks& m = sources.modes.hooks;
-    if (!m.reset_time)
-        m.reset_time = [this] { reset_time(); };
-    if (!m.btSelectClick)
-        m.btSelectClick = [this] { selectAndWait(); };
-    if (!m.refresh_scr)
-        m.refresh_scr = [this] { refresh_scr(); };
-    // refresh_all: the all-vehicles layer is drawn with the map.
-    if (!m.refresh_all)
-        m.refresh_all = [&app] {
-            if (app.settings.allObjectsMode)
-                app.seams.map.refresh_screen();
-        };
     // The pause between two tries of a manual download shows the status
     // bar's break button, which ends the series. The one wait of the
     // program's event-run kind: the button's click ends it at once; the
@@ -772,6 +782,7 @@ std::unique_ptr<MonitorWiring> wireMonitor(App& app, TForm1& form1, MapWiring& m
     MonitorWiring::Sources s;
     s.data = programRunData(program);
     s.objects = &program.objects();
+    s.remote = &program.data();
     s.shutdown = &program.shutdown();
     return std::make_unique<MonitorWiring>(app, form1, map, std::move(s));
 }

@@ -38,6 +38,8 @@
 namespace corvane {
 
 class App;
+class DataModule;
+class DatabaseConnection;
 class MapWiring;
 class Objects;
 class PlayerWiring;
@@ -60,6 +62,9 @@ public:
         // The tracker server's `tcpBusy` (none: the flag of the server of
         // `trackerServer`).
         TrackerBusyFlag* trackerBusy = nullptr;
+        // The remote database that modes 0 and 4 test when tracking starts
+        // (none: those modes do not connect).
+        DataModule* remote = nullptr;
         // The shutdown that closes the COM port (none: it closes with the wiring).
         Shutdown* shutdown = nullptr;
     };
@@ -101,6 +106,8 @@ public:
     void checkFirstPosition() override;
     void btLookClick() override;
     void refresh_screen() override;
+    // refresh_all: the all-vehicles layer is drawn with the map.
+    void refresh_all();
 
     // TrackMonitorHost: the objects, the map and the main window as the
     // track asks for them (refresh_screen and selectedObject above).
@@ -179,6 +186,23 @@ private:
         MonitorWiring& owner_;
     };
     SelectionPart selectionPart_{*this};
+
+    // What the data-source modes ask of the program.
+    struct ModesPart : SourceModesHost {
+        explicit ModesPart(MonitorWiring& owner) : owner_(owner) {}
+        void connect_remote(LinkState& link, bool autoTracking) override;
+        void disconnect_remote() override;
+        bool trackerServerActive() override;
+        void preselectNewData() override { owner_.preselectNewData(); }
+        void reset_time() override { owner_.reset_time(); }
+        void reset_alarm() override { owner_.reset_alarm(); }
+        void refresh_all() override { owner_.refresh_all(); }
+        void btSelectClick() override { owner_.selectAndWait(); }
+        void refresh_alarm() override { owner_.refresh_alarm(); }
+        void refresh_scr() override { owner_.refresh_scr(); }
+        MonitorWiring& owner_;
+    };
+    ModesPart modesPart_{*this};
 
     void hookMonitor();
     void hookTracking();

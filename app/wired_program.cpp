@@ -213,6 +213,8 @@ QStringList WiredProgram::unsetHooks() const
 {
     QStringList out;
     out << corvane::unsetHooks(monitor_->sources.modes.hooks, QStringLiteral("SourceModes"));
+    if (!monitor_->sources.modes.host)
+        out << QStringLiteral("SourceModes.host");
     out << corvane::unsetHooks(monitor_->trackerServer.hooks, QStringLiteral("TrackerServerButton"));
     out << corvane::unsetHooks(monitor_->monitor.track.hooks, QStringLiteral("TrackLayer"));
     out << corvane::unsetHooks(program_->data().hooks(), QStringLiteral("DataModule"));

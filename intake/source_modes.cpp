@@ -25,14 +25,6 @@ constexpr int kFirstRetryMs = 1000;
 constexpr int kLongestRetryMs = 5000;
 constexpr int kBreakPollMs = 50;
 
-template <class F, class... A>
-void call(const F& fn, A&&... args)
-{
-    if (fn)
-        fn(std::forward<A>(args)...);
-}
-
-
 }  // namespace
 
 QString sourceModeCaption(DataSource mode)
@@ -87,19 +79,19 @@ void SourceModes::log(const QString& line, bool append) const
 void SourceModes::btAutoTrackingClick(bool down)
 {
     if (down) {
-        call(hooks.setCountdownPanel, QString());
+        emit countdownPanelChanged(QString());
         state_.trackingCountdown = 0;
         link_.sourceConnected = false;
         const bool started = connectByMode();
         session_.autoTracking = started;
-        call(hooks.setTrackingButton, started);
-        call(hooks.enablePeriodControls, !started);
+        emit trackingButtonChanged(started);
+        emit periodControlsEnabled(!started);
         return;
     }
-    call(hooks.setCountdownPanel, QString());
+    emit countdownPanelChanged(QString());
     log(restr(kTrackingOff), false);
     session_.autoTracking = false;
-    call(hooks.enablePeriodControls, true);
+    emit periodControlsEnabled(true);
     if ((settings_.source() == DataSource::NmeaCom || settings_.source() == DataSource::DeviceCom) && comPort)
         comPort->closeComPort();
 }
@@ -110,8 +102,8 @@ void SourceModes::receiverTested(bool received)
     if (received || !session_.autoTracking)
         return;
     session_.autoTracking = false;
-    call(hooks.setTrackingButton, false);
-    call(hooks.enablePeriodControls, true);
+    emit trackingButtonChanged(false);
+    emit periodControlsEnabled(true);
 }
 
 bool SourceModes::connectByMode()
@@ -119,10 +111,11 @@ bool SourceModes::connectByMode()
     switch (settings_.source()) {
     case DataSource::RemoteMySql:
     case DataSource::OtherWorkstation:
-        if (hooks.connect_remote)
-            hooks.connect_remote(link_, session_.autoTracking);
-        call(hooks.processEvents);
-        call(hooks.disconnect_remote);
+        if (host) {
+            host->connect_remote(link_, session_.autoTracking);
+            QCoreApplication::processEvents();
+            host->disconnect_remote();
+        }
         break;
     case DataSource::Service:
     case DataSource::Service5:
@@ -132,7 +125,7 @@ bool SourceModes::connectByMode()
         // Connected once the receiver's test has heard a sentence.
         return comPort && comPort->connect_to_gps();
     case DataSource::TrackerServer:
-        link_.sourceConnected = hooks.trackerServerActive && hooks.trackerServerActive();
+        link_.sourceConnected = host && host->trackerServerActive();
         break;
     case DataSource::DeviceCom:
         link_.sourceConnected = comPort && comPort->connect_to_tarvisk();
@@ -157,15 +150,15 @@ bool SourceModes::connect_remote2()
     if (passed) {
         link_.sourceConnected = true;
         link_.linkFailed = false;
-        call(hooks.stopLinkAnimation);
+        emit linkRestored();
         return true;
     }
     link_.linkFailed = true;
     if (session_.autoTracking)
         return false;  // silent: the next download of the tracking timer tries again
     link_.sourceConnected = false;
-    call(hooks.setTrackingButton, false);
-    call(hooks.enablePeriodControls, true);
+    emit trackingButtonChanged(false);
+    emit periodControlsEnabled(true);
     session_.autoTracking = false;
     balloon_.ask(restr(kServiceTitle), restr(kServiceUnreachable), BalloonKind::Error, BalloonButtons::Ok);
     return false;
@@ -197,10 +190,11 @@ void SourceModes::pauseFor(int ms)
 
 int SourceModes::btDownRemoteClick()
 {
-    call(hooks.preselectNewData);
+    if (host)
+        host->preselectNewData();
     state_.manualDownload = true;
     state_.downloadRetry = false;
-    call(hooks.enableObjectPicker, false);
+    emit objectPickerEnabled(false);
     session_.manualDownloadBreak = false;
 
     int result = -1;
@@ -213,33 +207,33 @@ int SourceModes::btDownRemoteClick()
                 break;
         }
         result = load_from_server();
-        call(hooks.processEvents);
+        QCoreApplication::processEvents();
         if (result < 0)
             ++failedTries;
     }
 
     state_.manualDownload = false;
     state_.downloadRetry = false;
-    if (result > 0) {
+    if (result > 0 && host) {
         if (settings_.autoSelectAfterDownload) {
-            call(hooks.reset_time);
-            call(hooks.reset_alarm);
+            host->reset_time();
+            host->reset_alarm();
         }
-        call(hooks.refresh_all);
-        call(hooks.btSelectClick);
+        host->refresh_all();
+        host->btSelectClick();
         if (settings_.useAlarms)
-            call(hooks.refresh_alarm);
-        call(hooks.refresh_scr);
+            host->refresh_alarm();
+        host->refresh_scr();
     }
-    call(hooks.enableObjectPicker, true);
+    emit objectPickerEnabled(true);
     return result;
 }
 
 void SourceModes::btMessGPSClick(bool down)
 {
     state_.messagesWindowDown = down;
-    call(hooks.showMessagesWindow, down);
-    call(hooks.setMessageLog, down || settings_.forceMessageLog);
+    emit messagesWindowShown(down);
+    emit messageLogChanged(down || settings_.forceMessageLog);
 }
 
 }  // namespace corvane

@@ -22,6 +22,7 @@
 #include "shell/data_source.h"
 #include "shell/hook_list.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -71,72 +72,55 @@ public:
     virtual void closeComPort() = 0;
 };
 
+// What the modes ask of the rest of the program: the remote database of
+// modes 0 and 4, the tracker server of mode 3, and the reload after a
+// manual download brought rows. The program's track wiring implements it.
+class SourceModesHost {
+public:
+    virtual ~SourceModesHost() = default;
+    // Modes 0 and 4: a test connection to the remote database, then closed.
+    virtual void connect_remote(LinkState& link, bool autoTracking) = 0;
+    virtual void disconnect_remote() = 0;
+    virtual bool trackerServerActive() = 0;  // mode 3
+    virtual void preselectNewData() = 0;     // rb1 "Загрузить все НОВЫЕ данные"
+    // The reload after a manual download that brought rows, called in
+    // this order (the first two only with autoSelectAfterDownload, the
+    // alarms only with useAlarms).
+    virtual void reset_time() = 0;
+    virtual void reset_alarm() = 0;
+    virtual void refresh_all() = 0;
+    virtual void btSelectClick() = 0;
+    virtual void refresh_alarm() = 0;
+    virtual void refresh_scr() = 0;
+};
+
+// The stand-ins tests put in for a real network, download or wait.
 struct SourceModesHooks {
-    // -- connecting --
-    std::function<void(LinkState& link, bool autoTracking)> connect_remote;  // modes 0, 4
-    std::function<void()> disconnect_remote;
-    std::function<bool()> trackerServerActive;  // mode 3
     // Whether the host answers; may block: it runs on a worker while
     // window messages run. Unset: Reachability::ping with a 4 s timeout.
     std::function<bool(const QString& host)> ping;
-    // The connection animation of the map stops; its picture is restored.
-    std::function<void()> stopLinkAnimation;
-
-    // -- main window --
-    std::function<void(bool down)> setTrackingButton;       // btAutoTracking
-    std::function<void(bool enabled)> enablePeriodControls; // period controls, btObjects, btMenu ...
-    std::function<void(const QString& text)> setCountdownPanel;  // status-bar panel 6
-    std::function<void(bool enabled)> enableObjectPicker;   // cbObjects
-    std::function<void()> processEvents;
-
-    // -- download and what follows it --
-    std::function<void()> preselectNewData;  // rb1 "Загрузить все НОВЫЕ данные"
     // Rows produced, 0 nothing new, -1 a failed exchange. Unset: the status
     // log says that the download of the mode is not available.
     std::function<int()> load_from_server;
     // Waits `ms` while window messages run; ends early on the break flag.
     // Unset: an event loop that checks manualDownloadBreak.
     std::function<void(int ms)> pause;
-    std::function<void()> reset_time;
-    std::function<void()> reset_alarm;
-    std::function<void()> refresh_all;
-    std::function<void()> btSelectClick;
-    std::function<void()> refresh_alarm;
-    std::function<void()> refresh_scr;
-
-    // -- incoming-messages window --
-    std::function<void(bool shown)> showMessagesWindow;  // stay on top and shown / closed
-    std::function<void(bool on)> setMessageLog;          // the sources fill the window
 
     template <class Visit>
     void forEachHook(Visit&& visit) const
     {
         using enum HookUse;
-        visit("connect_remote", bool(connect_remote), Needed);
-        visit("disconnect_remote", bool(disconnect_remote), Needed);
-        visit("trackerServerActive", bool(trackerServerActive), Needed);
         visit("ping", bool(ping), HasDefault);
-        visit("stopLinkAnimation", bool(stopLinkAnimation), Needed);
-        visit("setTrackingButton", bool(setTrackingButton), Needed);
-        visit("enablePeriodControls", bool(enablePeriodControls), Needed);
-        visit("setCountdownPanel", bool(setCountdownPanel), Needed);
-        visit("enableObjectPicker", bool(enableObjectPicker), Needed);
-        visit("processEvents", bool(processEvents), Needed);
-        visit("preselectNewData", bool(preselectNewData), Needed);
         visit("load_from_server", bool(load_from_server), HasDefault);
         visit("pause", bool(pause), HasDefault);
-        visit("reset_time", bool(reset_time), Needed);
-        visit("reset_alarm", bool(reset_alarm), Needed);
-        visit("refresh_all", bool(refresh_all), Needed);
-        visit("btSelectClick", bool(btSelectClick), Needed);
-        visit("refresh_alarm", bool(refresh_alarm), Needed);
-        visit("refresh_scr", bool(refresh_scr), Needed);
-        visit("showMessagesWindow", bool(showMessagesWindow), Needed);
-        visit("setMessageLog", bool(setMessageLog), Needed);
     }
 };
 
-class SourceModes {
+// What the modes change on the main window goes out as signals: the frame
+// wiring connects them to the tracking button, the period controls, status
+// panel 6, the object picker, the incoming-messages window and the lamps.
+class SourceModes : public QObject {
+    Q_OBJECT
 public:
     // A status-log line: appended, or in place of the last line.
     using LogSink = std::function<void(const QString& line, bool append)>;
@@ -145,6 +129,9 @@ public:
                 SourceState& state, LogSink log = {});
 
     SourceModesHooks hooks;
+    // The remote database, the tracker server and the reload (none: modes
+    // 0, 3 and 4 do not connect and a download reloads nothing).
+    SourceModesHost* host = nullptr;
     // The port of modes 2 and 5 (none: those modes do not connect).
     SourceComPort* comPort = nullptr;
 
@@ -165,6 +152,18 @@ public:
 
     LinkState& link() { return link_; }
     SourceState& state() { return state_; }
+
+signals:
+    void trackingButtonChanged(bool down);           // btAutoTracking
+    void periodControlsEnabled(bool enabled);        // period controls, btObjects, btMenu ...
+    void countdownPanelChanged(const QString& text); // status-bar panel 6
+    void objectPickerEnabled(bool enabled);          // cbObjects
+    // The incoming-messages window: stay on top and shown, or closed.
+    void messagesWindowShown(bool shown);
+    // Whether the sources fill the incoming-messages window.
+    void messageLogChanged(bool on);
+    // The service host answered: the connection animation of the map stops.
+    void linkRestored();
 
 private:
     // True when tracking may run: the source connected, or in mode 2 the

@@ -6,7 +6,6 @@
 #include "shell/windows/tform1.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLayout>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -40,24 +39,20 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
         btMessGPS_ = b;
     }
 
-    SourceModesHooks& h = modes.hooks;
-    h.setTrackingButton = [this](bool down) {
+    connect(&modes, &SourceModes::trackingButtonChanged, this, [this](bool down) {
         if (form_)
             form_->setTrackingButton(down);
-    };
-    h.enablePeriodControls = [this](bool enabled) { enablePeriodControls(enabled); };
-    h.setCountdownPanel = [this](const QString& text) {
+    });
+    connect(&modes, &SourceModes::periodControlsEnabled, this, &SourceModeButtons::enablePeriodControls);
+    connect(&modes, &SourceModes::countdownPanelChanged, this, [this](const QString& text) {
         if (form_)
             form_->setStatusText(StatusPanel::Countdown, text);
-    };
-    h.enableObjectPicker = [this](bool enabled) {
+    });
+    connect(&modes, &SourceModes::objectPickerEnabled, this, [this](bool enabled) {
         if (form_)
             form_->enableObjectPicker(enabled);
-    };
-    h.processEvents = [] { QCoreApplication::processEvents(); };
-    h.reset_alarm = [&app] { app.seams.monitor.reset_alarm(); };
-    h.refresh_alarm = [&app] { app.seams.monitor.refresh_alarm(); };
-    h.showMessagesWindow = [this](bool shown) {
+    });
+    connect(&modes, &SourceModes::messagesWindowShown, this, [this](bool shown) {
         if (!window_)
             return;
         if (shown) {
@@ -67,7 +62,7 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
         } else {
             window_->close();
         }
-    };
+    });
 
     connect(&form, &TForm1::autoTrackingClicked, this, [this](bool down) { modes.btAutoTrackingClick(down); });
     connect(&form, &TForm1::downRemoteClicked, this, [this] {

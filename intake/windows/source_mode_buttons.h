@@ -7,10 +7,11 @@
 // `btAutoTrackingClick` (the start-up's "-at" switch, the tracker server's
 // stop) and `connect_remote2`.
 //
-// Owns the state the modes keep (SourceState, LinkState). What belongs to
-// other parts of the program (connecting the remote database, opening a COM
-// port, the tracker server, the downloads and the selection) stays in
-// `modes.hooks` for the program to fill.
+// Owns the state the modes keep (SourceState, LinkState) and follows the
+// modes' signals on the frame. What belongs to other parts of the program
+// (connecting the remote database, the tracker server, the reload after a
+// download) is `modes.host`, and the COM port `modes.comPort`, both set by
+// the program.
 #include "data/data_module.h"
 #include "intake/source_modes.h"
 #include "shell/seams.h"

@@ -135,10 +135,16 @@ TEST_F(DataWiringTest, UnreachableRemoteDatabaseReleasesTrackingWithTheMessage)
 
 TEST_F(DataWiringTest, AConnectionStopsTheLinkAnimationAndAnUnansweredPingTriesNone)
 {
-    int stops = 0;
-    monitor->sources.modes.hooks.stopLinkAnimation = [&stops] { ++stops; };
+    // The link-failure lamp blinks; the connection puts it out at once.
+    LampState& lamp = monitor->lamps.lamps.state();
+    lamp.linkAnimOn = true;
+    lamp.linkBlinkCount = 7;
     emit program->data().remoteConnected();
-    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(lamp.linkAnimOn);
+    EXPECT_EQ(lamp.linkBlinkCount, 0);
+    int stops = 0;
+    QObject counter;
+    QObject::connect(&program->data(), &DataModule::remoteConnected, &counter, [&stops] { ++stops; });
 
     // With the ping asked for and no answer, no connection is tried.
     QStringList pinged;
@@ -155,7 +161,7 @@ TEST_F(DataWiringTest, AConnectionStopsTheLinkAnimationAndAnUnansweredPingTriesN
     EXPECT_TRUE(monitor->sources.link.linkFailed);
     EXPECT_FALSE(ui(form1).btAutoTracking->isChecked());
     EXPECT_EQ(balloons.size(), 1);
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(stops, 0);
 }
 
 TEST_F(DataWiringTest, WaitingWindowTurnsTheGlobePicturesWhileAStatementRuns)

@@ -14,6 +14,7 @@
 #include "shell/message_balloon.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/fake_source_host.h"
 #include "tests/support/main_window_controls.h"
 
 #include <QDateEdit>
@@ -52,32 +53,44 @@ protected:
         SourceModesTest& t_;
     };
 
+    // The remote database, the tracker server and the reload, recorded.
+    struct FakeHost : SourceModesHost {
+        explicit FakeHost(SourceModesTest& t) : t_(t) {}
+        void connect_remote(LinkState& l, bool) override
+        {
+            t_.calls << "connect_remote";
+            l.sourceConnected = t_.remoteWorks;
+            l.linkFailed = !t_.remoteWorks;
+        }
+        void disconnect_remote() override { t_.calls << "disconnect_remote"; }
+        bool trackerServerActive() override
+        {
+            t_.calls << "tracker?";
+            return t_.serverActive;
+        }
+        void preselectNewData() override { t_.calls << "rb1"; }
+        void reset_time() override { t_.calls << "reset_time"; }
+        void reset_alarm() override { t_.calls << "reset_alarm"; }
+        void refresh_all() override { t_.calls << "refresh_all"; }
+        void btSelectClick() override { t_.calls << "btSelectClick"; }
+        void refresh_alarm() override { t_.calls << "refresh_alarm"; }
+        void refresh_scr() override { t_.calls << "refresh_scr"; }
+        SourceModesTest& t_;
+    };
+
     void SetUp() override
     {
         balloon.setTestHook([this](const BalloonMessage& m) {
             messages.push_back(m);
             return int(MessageBalloon::Ok);
         });
-        SourceModesHooks& h = modes.hooks;
-        h.connect_remote = [this](LinkState& l, bool) {
-            calls << "connect_remote";
-            l.sourceConnected = remoteWorks;
-            l.linkFailed = !remoteWorks;
-        };
-        h.disconnect_remote = [this] { calls << "disconnect_remote"; };
-        h.trackerServerActive = [this] { calls << "tracker?"; return serverActive; };
+        modes.host = &host;
         modes.comPort = &port;
+        SourceModesHooks& h = modes.hooks;
         h.ping = [this](const QString& host) {
             pinged << host;
             return hostAnswers;
         };
-        h.stopLinkAnimation = [this] { calls << "stopLinkAnimation"; };
-        h.setTrackingButton = [this](bool down) { button = down; };
-        h.enablePeriodControls = [this](bool on) { periodEnabled = on; };
-        h.setCountdownPanel = [this](const QString& t) { panel6 = t; };
-        h.enableObjectPicker = [this](bool on) { picker << on; };
-        h.processEvents = [] {};
-        h.preselectNewData = [this] { calls << "rb1"; };
         h.pause = [this](int ms) {
             pauses.push_back(ms);
             if (breakOnPause > 0 && int(pauses.size()) == breakOnPause)
@@ -91,18 +104,14 @@ protected:
                 results.erase(results.begin());
             return r;
         };
-        for (const char* name : {"reset_time", "reset_alarm", "refresh_all", "btSelectClick",
-                                 "refresh_alarm", "refresh_scr"}) {
-            std::function<void()>* slot = name == std::string("reset_time")      ? &h.reset_time
-                                          : name == std::string("reset_alarm")   ? &h.reset_alarm
-                                          : name == std::string("refresh_all")   ? &h.refresh_all
-                                          : name == std::string("btSelectClick") ? &h.btSelectClick
-                                          : name == std::string("refresh_alarm") ? &h.refresh_alarm
-                                                                                 : &h.refresh_scr;
-            *slot = [this, name] { calls << name; };
-        }
-        h.showMessagesWindow = [this](bool shown) { calls << QStringLiteral("window %1").arg(shown); };
-        h.setMessageLog = [this](bool on) { messageLog = on; };
+        QObject::connect(&modes, &SourceModes::linkRestored, [this] { calls << "stopLinkAnimation"; });
+        QObject::connect(&modes, &SourceModes::trackingButtonChanged, [this](bool down) { button = down; });
+        QObject::connect(&modes, &SourceModes::periodControlsEnabled, [this](bool on) { periodEnabled = on; });
+        QObject::connect(&modes, &SourceModes::countdownPanelChanged, [this](const QString& t) { panel6 = t; });
+        QObject::connect(&modes, &SourceModes::objectPickerEnabled, [this](bool on) { picker << on; });
+        QObject::connect(&modes, &SourceModes::messagesWindowShown,
+                         [this](bool shown) { calls << QStringLiteral("window %1").arg(shown); });
+        QObject::connect(&modes, &SourceModes::messageLogChanged, [this](bool on) { messageLog = on; });
     }
 
     Settings settings;
@@ -131,6 +140,7 @@ protected:
     bool hostAnswers = true;
     int breakOnPause = 0;
     FakePort port{*this};
+    FakeHost host{*this};
 };
 
 TEST_F(SourceModesTest, SwitchingOnConnectsTheWayOfEachMode)
@@ -381,7 +391,8 @@ TEST(SourceModeButtonsWindow, TheSwitchLocksThePeriodControlsOnlyWhenTheSourceCo
 
     app.settings.dataSource = 3;
     bool active = false;
-    buttons.modes.hooks.trackerServerActive = [&] { return active; };
+    test::TrackerOnlyHost server([&active] { return active; });
+    buttons.modes.host = &server;
 
     // The tracker server is not running: the button pops up, nothing else changes.
     ui(form).btAutoTracking->click();
@@ -422,7 +433,7 @@ TEST(SourceModeButtonsWindow, TheMessagesButtonShowsTheWindowAndPopsUpWhenItClos
     TfmMessGps window;
     buttons.setMessagesWindow(&window);
     bool logOn = false;
-    buttons.modes.hooks.setMessageLog = [&](bool on) { logOn = on; };
+    QObject::connect(&buttons.modes, &SourceModes::messageLogChanged, [&](bool on) { logOn = on; });
 
     buttons.btMessGPS()->click();
     EXPECT_TRUE(window.isVisible());

@@ -5,6 +5,7 @@
 #include "monitor/tracking_timer.h"
 
 #include "intake/source_modes.h"
+#include "tests/support/fake_source_host.h"
 #include "monitor/lamp_tick.h"
 #include "monitor/point_list_model.h"
 #include "monitor/selection_controller.h"
@@ -229,7 +230,8 @@ TEST_F(TrackingRoad, ADevicePacketReachesTheSelectionWithinOnePeriod)
     LinkState link;
     SourceState state;
     SourceModes modes(settings, session, balloon, link, state);
-    modes.hooks.trackerServerActive = [&] { return server.isActive(); };
+    test::TrackerOnlyHost host([&] { return server.isActive(); });
+    modes.host = &host;
     modes.btAutoTrackingClick(true);
     ASSERT_TRUE(session.autoTracking);
 
