@@ -48,21 +48,11 @@ struct RemoteDownload::Texts {
 };
 
 RemoteDownload::RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag)
-    : m_job(std::move(job)), m_sink(sink), m_break(breakFlag), m_counter(m_job.lastMessageId),
-      m_uid(m_job.remoteUserId)
+    : DownloadRun(std::move(job), sink, breakFlag), m_uid(m_job.remoteUserId)
 {
-    m_objects.allObjects = std::move(m_job.objects);
-    m_job.objects.clear();
-    m_live = std::make_unique<SnapshotObjects>(m_objects, m_job.fuel1, m_job.fuel2);
 }
 
 RemoteDownload::~RemoteDownload() = default;
-
-void RemoteDownload::box(int title, int text, bool error)
-{
-    if (!m_job.autoTracking)
-        m_out.boxes.append(DownloadBox{m_job.text(title), m_job.text(text), error});
-}
 
 void RemoteDownload::remoteLost(const QString& why)
 {
@@ -111,14 +101,9 @@ DownloadOutcome RemoteDownload::run()
         }
     }
     ConnectionFactory::closeThreadConnection(remoteName);
-    m_sink.breakButton(false);
-    m_sink.progress(0, 0);
-    if (m_nullValues > 0)
-        log(QStringLiteral("Пустых значений (взяты значения по умолчанию): %1").arg(m_nullValues));
-    if (m_badValues > 0)
-        log(QStringLiteral("Значений, которые не разобраны (пропущены): %1").arg(m_badValues));
-    if (m_skipped > 0)
-        log(QStringLiteral("Пакетов без сообщений (пропущены): %1").arg(m_skipped));
+    finish({{m_nullValues, QStringLiteral("Пустых значений (взяты значения по умолчанию): %1")},
+            {m_badValues, QStringLiteral("Значений, которые не разобраны (пропущены): %1")},
+            {m_skipped, skippedPacketsText()}});
     m_out.remoteUserId = m_uid;
     return m_out;
 }

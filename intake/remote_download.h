@@ -18,24 +18,17 @@
 //
 // Opens its own local and remote connections; never touches the program's
 // state: everything reaches the main thread through the sink.
-#include "intake/download_job.h"
-#include "intake/download_sink.h"
-#include "intake/pending_row.h"
+#include "intake/download_run.h"
 
 #include <QSqlDatabase>
 #include <QSqlRecord>
 
-#include <atomic>
-
 namespace corvane {
 
-class DownloadBatch;
 struct DownloadState;
 struct IntakeContext;
-class ObjectSync;
-class SnapshotObjects;
 
-class RemoteDownload {
+class RemoteDownload : private DownloadRun {
 public:
     RemoteDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag);
     ~RemoteDownload();
@@ -54,26 +47,12 @@ private:
     bool takeServiceRow(const QSqlRecord& row, DownloadState& state, const IntakeContext& ctx);
     bool takeWorkstationRow(const QSqlRecord& row);
     void workstationLiveState(const pending_row& r, double moment, const QSqlRecord& row);
-    void box(int title, int text, bool error = true);
-    void log(const QString& line, bool append = true) { m_sink.status(line, append); }
-    void log(int text, bool append = true) { m_sink.status(m_job.text(text), append); }
     void remoteLost(const QString& why);
 
-    DownloadJob m_job;
-    DownloadSink& m_sink;
-    const std::atomic_bool& m_break;
-    DownloadOutcome m_out;
-    Objects m_objects;
-    std::unique_ptr<SnapshotObjects> m_live;
-    std::unique_ptr<DownloadBatch> m_batch;
-    std::unique_ptr<ObjectSync> m_sync;
-    qint64 m_counter = 0;
     qint32 m_uid = -1;
     QString m_objectsQuery;   // mode 0: the account's objects
-    int m_skipped = 0;        // packets or rows that gave nothing
     int m_nullValues = 0;     // NULL values that took the column's default
     int m_badValues = 0;      // values that did not parse
-    mess_auto_array m_entries;
 };
 
 }  // namespace corvane

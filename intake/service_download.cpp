@@ -75,15 +75,11 @@ private:
 
 ServiceDownload::ServiceDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag,
                                  std::shared_ptr<ServiceControl> control)
-    : m_job(std::move(job)), m_sink(sink), m_break(breakFlag), m_control(std::move(control)),
-      m_counter(m_job.lastMessageId)
+    : DownloadRun(std::move(job), sink, breakFlag), m_control(std::move(control))
 {
     if (!m_control)
         m_control = std::make_shared<ServiceControl>();
     m_report = std::make_unique<Report>(m_sink, m_out);
-    m_objects.allObjects = std::move(m_job.objects);
-    m_job.objects.clear();
-    m_live = std::make_unique<SnapshotObjects>(m_objects, m_job.fuel1, m_job.fuel2);
     m_ctx = std::make_unique<IntakeContext>();
     m_ctx->tzOffset = m_job.tzOffset;
     m_ctx->dataSource = m_job.mode;
@@ -95,12 +91,6 @@ ServiceDownload::ServiceDownload(DownloadJob job, DownloadSink& sink, const std:
 }
 
 ServiceDownload::~ServiceDownload() = default;
-
-void ServiceDownload::box(int title, int text, bool error, bool always)
-{
-    if (always || !m_job.autoTracking)
-        m_out.boxes.append(DownloadBox{m_job.text(title), m_job.text(text), error});
-}
 
 bool ServiceDownload::breakPressed() const { return m_break.load() || m_control->breakRequested(); }
 
@@ -134,12 +124,8 @@ DownloadOutcome ServiceDownload::run()
             m_sock->close_sock();
         }
     }
-    m_sink.breakButton(false);
-    m_sink.progress(0, 0);
-    if (m_skipped > 0)
-        log(QStringLiteral("Пакетов без сообщений (пропущены): %1").arg(m_skipped));
-    if (m_refused16 > 0)
-        log(QStringLiteral("Пакетов с 16-байтовыми записями без номера объекта (не записаны): %1").arg(m_refused16));
+    finish({{m_skipped, skippedPacketsText()},
+            {m_refused16, QStringLiteral("Пакетов с 16-байтовыми записями без номера объекта (не записаны): %1")}});
     return m_out;
 }
 

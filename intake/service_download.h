@@ -14,32 +14,23 @@
 //
 // Opens its own local connection and service connection; everything
 // reaches the main thread through the sink.
-#include "intake/download_job.h"
-#include "intake/download_sink.h"
-#include "intake/service_config.h"
 #include "data/group_row.h"
-#include "intake/pending_row.h"
+#include "intake/download_run.h"
+#include "intake/service_config.h"
 
 #include <QHash>
-
 #include <QSqlDatabase>
-
-#include <atomic>
-#include <memory>
 
 namespace corvane {
 
-class DownloadBatch;
 struct DownloadState;
 struct IntakeContext;
-class ObjectSync;
 class ServiceControl;
 class ServiceReport;
 class ServiceSock;
-class SnapshotObjects;
 struct ServiceObjectV1;
 
-class ServiceDownload {
+class ServiceDownload : private DownloadRun {
 public:
     ServiceDownload(DownloadJob job, DownloadSink& sink, const std::atomic_bool& breakFlag,
                     std::shared_ptr<ServiceControl> control = {});
@@ -74,33 +65,19 @@ private:
     // Stores what waits; false (with the status line) when it could not.
     bool flush();
     void publish();
-    void box(int title, int text, bool error = true, bool always = false);
-    void log(const QString& line, bool append = true) { m_sink.status(line, append); }
-    void log(int text, bool append = true) { m_sink.status(m_job.text(text), append); }
     void failed(const QString& why, bool exchange);
     bool breakPressed() const;
 
-    DownloadJob m_job;
-    DownloadSink& m_sink;
-    const std::atomic_bool& m_break;
     std::shared_ptr<ServiceControl> m_control;
     std::unique_ptr<ServiceReport> m_report;
     std::unique_ptr<ServiceSock> m_sock;
-    DownloadOutcome m_out;
-    Objects m_objects;
-    std::unique_ptr<SnapshotObjects> m_live;
-    std::unique_ptr<DownloadBatch> m_batch;
-    std::unique_ptr<ObjectSync> m_sync;
     std::unique_ptr<IntakeContext> m_ctx;
-    qint64 m_counter = 0;
     int m_current = -1;              // mode 6: the object being downloaded
     QVector<qint32> m_counted;       // mode 6: objects whose counter moved
     QHash<qint32, qint32> m_newIds;  // mode 6: the ids the service gave
     QVector<GroupRow> m_groups;      // mode 6: the download's group list
     bool m_groupsRebuilt = false;
-    int m_skipped = 0;
     int m_refused16 = 0;  // 16-byte record packets without an object
-    mess_auto_array m_entries;
 };
 
 }  // namespace corvane
