@@ -52,8 +52,8 @@ bool Installer::interrupted(const UpdateLayout& layout)
 
 void Installer::log(const QString& line) const
 {
-    if (m_log)
-        m_log(line);
+    if (m_report)
+        m_report->line(line);
 }
 
 bool Installer::recover(const UpdateLayout& layout, QString* error)
@@ -134,14 +134,14 @@ bool Installer::run(QString* error)
         return resumed ? giveUp(error) : false;
 
     ProgramStop stop(m_layout.dataRoot, QDir(m_layout.installDir).filePath(QStringLiteral("corvane")), m_timeouts);
-    stop.setLog(m_log);
+    stop.setReport(m_report);
     if (!stop.stop(error)) {
         QFile::remove(m_layout.installJournal());  // it still runs
         return false;
     }
 
     log(QStringLiteral("Распаковка архива..."));
-    if (!archive.extractTo(m_layout.stagingDir(), m_percent)) {
+    if (!archive.extractTo(m_layout.stagingDir(), m_report)) {
         *error = archive.errorString();
         return giveUp(error);
     }

@@ -14,9 +14,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 #include "shell/update_versions.h"
+#include "updater/install_report.h"
 #include "updater/program_stop.h"
 
 namespace corvane::updater {
@@ -38,8 +37,9 @@ class Installer {
 public:
     Installer(UpdateLayout layout, StopTimeouts timeouts = {});
 
-    void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
-    void setPercent(std::function<void(int)> percent) { m_percent = std::move(percent); }
+    // Where the log lines and the extraction's progress go (none: silent);
+    // it outlives the installation.
+    void setReport(InstallReport* report) { m_report = report; }
     // The updater's own file, removed at the end (empty: none).
     void setOwnFile(const QString& path) { m_ownFile = path; }
     // For tests: the swap stops dead after that many renames.
@@ -80,8 +80,7 @@ private:
     QString m_executable;
     QStringList m_arguments;
     StopTimeouts m_timeouts;
-    std::function<void(const QString&)> m_log;
-    std::function<void(int)> m_percent;
+    InstallReport* m_report = nullptr;
     QString m_ownFile;
     int m_stopAfter = -1;
     int m_pauseMs = 0;

@@ -28,8 +28,8 @@ ProgramStop::ProgramStop(QString dataRoot, QString executable, StopTimeouts time
 
 void ProgramStop::log(const QString& line) const
 {
-    if (m_log)
-        m_log(line);
+    if (m_report)
+        m_report->line(line);
 }
 
 bool ProgramStop::runsExecutable(qint64 pid, const QString& executable)

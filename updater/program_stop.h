@@ -6,9 +6,9 @@
 // the program of the installation folder (a pid reused by another program is
 // never signalled). A private database server left running in the data root
 // is then stopped cleanly.
-#include <QString>
+#include "updater/install_report.h"
 
-#include <functional>
+#include <QString>
 
 namespace corvane::updater {
 
@@ -22,8 +22,8 @@ class ProgramStop {
 public:
     ProgramStop(QString dataRoot, QString executable, StopTimeouts timeouts = {});
 
-    // Lines for the log, in the program's words.
-    void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
+    // Where its log lines go, in the program's words (none: silent).
+    void setReport(InstallReport* report) { m_report = report; }
 
     // True when no program of the data root runs any more (also when none
     // ran). False with *error when it could not be ended.
@@ -42,7 +42,7 @@ private:
     QString m_dataRoot;
     QString m_executable;
     StopTimeouts m_timeouts;
-    std::function<void(const QString&)> m_log;
+    InstallReport* m_report = nullptr;
     QString m_how;
 };
 

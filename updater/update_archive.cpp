@@ -111,7 +111,7 @@ bool UpdateArchive::verify()
     return true;
 }
 
-bool UpdateArchive::extractTo(const QString& stagingDir, const std::function<void(int)>& percent)
+bool UpdateArchive::extractTo(const QString& stagingDir, InstallReport* report)
 {
     if (m_entries.isEmpty() && !verify())
         return false;
@@ -160,8 +160,8 @@ bool UpdateArchive::extractTo(const QString& stagingDir, const std::function<voi
         out.close();
         if (e.mode)
             ::chmod(QFile::encodeName(target).constData(), mode_t(e.mode));
-        if (percent)
-            percent(int((i + 1) * 100 / m_entries.size()));
+        if (report)
+            report->percent(int((i + 1) * 100 / m_entries.size()));
     }
     return true;
 }

@@ -3,10 +3,10 @@
 // replaced (every entry read to its end so that its CRC is verified, no
 // absolute path, no "..", no symbolic link), then extracted into a staging
 // folder with the Unix modes the entries carry.
+#include "updater/install_report.h"
+
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 namespace corvane::updater {
 
@@ -26,8 +26,8 @@ public:
     QList<ArchiveEntry> entries() const { return m_entries; }
 
     // Extracts every entry below `stagingDir` (created; emptied first).
-    // `percent` is told 0..100 as entries are written.
-    bool extractTo(const QString& stagingDir, const std::function<void(int)>& percent = {});
+    // `report` (if any) is told 0..100 as entries are written.
+    bool extractTo(const QString& stagingDir, InstallReport* report = nullptr);
 
     QString errorString() const { return m_error; }
 

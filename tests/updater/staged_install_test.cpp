@@ -159,8 +159,12 @@ TEST(StagedInstall, BadArchivesAreRefusedAndEveryOldFileStays)
         Folders f;
         c.make(f.layout.archive());
         Installer installer(f.layout, {500, 500, 500});
-        QStringList log;
-        installer.setLog([&log](const QString& l) { log << l; });
+        struct LogLines : InstallReport {
+            void line(const QString& text) override { lines << text; }
+            void percent(int) override {}
+            QStringList lines;
+        } log;
+        installer.setReport(&log);
         QString error;
         EXPECT_FALSE(installer.run(&error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.expect))) << error.toStdString();

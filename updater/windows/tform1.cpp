@@ -314,9 +314,15 @@ void TForm1::runInstaller()
     lbLoad->setText(QStringLiteral("Распаковка архива..."));
     QCoreApplication::processEvents();
 
+    // The installation's lines go to the memo, its progress to the bar.
+    struct WindowReport : InstallReport {
+        explicit WindowReport(TForm1& window) : window_(window) {}
+        void line(const QString& text) override { window_.Display(text); }
+        void percent(int value) override { window_.pb->setValue(value); }
+        TForm1& window_;
+    } report(*this);
     Installer installer(m_layout, m_timeouts);
-    installer.setLog([this](const QString& line) { Display(line); });
-    installer.setPercent([this](int p) { pb->setValue(p); });
+    installer.setReport(&report);
     installer.setOwnFile(m_ownFile);
     QString why;
     if (!installer.run(&why)) {
