@@ -156,7 +156,7 @@ void ObjectDirectoryWiring::showProgrammer(int position)
     DataModule* data = &program_.data();
     TfmUniprog::Context c;
     c.objects = &objects;
-    c.db = [data] { return data->db(); };
+    c.db = data;
     c.balloon = &app_.balloon;
     c.statusLog = &app_.statusLog;
     c.frame = app_.frame();
@@ -176,7 +176,7 @@ void ObjectDirectoryWiring::showSmsTemplate(int position)
     if (!sms || !objects.valid(position))
         return;
     DataModule* data = &program_.data();
-    sms->setObject(&objects, [data] { return data->db(); }, objects.allObjects[size_t(position)].obj.id_obj,
+    sms->setObject(&objects, data, objects.allObjects[size_t(position)].obj.id_obj,
                    &app_.balloon);
     sms->exec();
 }

@@ -110,12 +110,12 @@ TfmSMS::TfmSMS(QWidget* parent) : QDialog(parent)
     connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
 }
 
-void TfmSMS::setObject(Objects* objects, std::function<QSqlDatabase()> db, qint32 idObj,
+void TfmSMS::setObject(Objects* objects, const DatabaseConnection* db, qint32 idObj,
                        MessageBalloon* balloon)
 {
     balloon_ = balloon;
     objects_ = objects;
-    db_ = std::move(db);
+    db_ = db;
     idObj_ = idObj;
 }
 
@@ -175,7 +175,7 @@ void TfmSMS::AdvGlowButton1Click()
     s.translit = chTr->isChecked();
     s.phone = edPhone->text();
     QString why;
-    if (!objects_ || !db_ || !store_sms(*objects_, db_(), idObj_, s, &why)) {
+    if (!objects_ || !db_ || !store_sms(*objects_, db_->database(), idObj_, s, &why)) {
         if (balloon_)
             balloon_->ask(QStringLiteral("ОШИБКА!"), QStringLiteral("Шаблон SMS-уведомлений не сохранен: ") + why,
                           BalloonKind::Error, BalloonButtons::Ok);

@@ -5,6 +5,7 @@
 // transliteration switch, the gateway account and the phone. "Применить"
 // stores it behind the service access code; "Закрыть" stores nothing.
 #include "data/object_options_blob.h"
+#include "shell/database_connection.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -33,7 +34,8 @@ public:
 
     // The object whose template is shown (found by id), the connection its
     // options text is stored on and the balloon that says when it was not.
-    void setObject(Objects* objects, std::function<QSqlDatabase()> db, qint32 idObj,
+    // The connection source outlives the window's use of it.
+    void setObject(Objects* objects, const DatabaseConnection* db, qint32 idObj,
                    MessageBalloon* balloon = nullptr);
     qint32 objectId() const { return idObj_; }
 
@@ -64,7 +66,7 @@ protected:
 
 private:
     Objects* objects_ = nullptr;
-    std::function<QSqlDatabase()> db_;
+    const DatabaseConnection* db_ = nullptr;
     qint32 idObj_ = 0;
     MessageBalloon* balloon_ = nullptr;
 };

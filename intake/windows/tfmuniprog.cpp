@@ -448,7 +448,7 @@ bool TfmUniprog::savetobase()
         return false;
     const ProgramForm form = readForm(fresh);
     QString why;
-    const ProgramCheck r = ctx_.db ? corvane::savetobase(form, o->obj.hard, ctx_.db(), o->obj.row_id, &why)
+    const ProgramCheck r = ctx_.db ? corvane::savetobase(form, o->obj.hard, ctx_.db->database(), o->obj.row_id, &why)
                                    : check_form(form, o->obj.hard);
     for (const QString& name : r.bad)
         if (QLineEdit* e = fresh.edits.value(name))
@@ -568,7 +568,7 @@ void TfmUniprog::AdvGlowButton4Click()
     if (!(flags & 2))
         Memo_Lines_Add(QStringLiteral("На сервере нет настроек (прибор ни разу не выходил на связь с сервером)"));
     if (!(flags & 1) && o && ctx_.db) {
-        QSqlDatabase db = ctx_.db();
+        QSqlDatabase db = ctx_.db->database();
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT hard FROM gps_objects WHERE id = ?"));
         q.addBindValue(o->obj.row_id);

@@ -7,6 +7,7 @@
 // or, behind the access code, to the service.
 #include "data/device_settings.h"
 #include "intake/device_program.h"
+#include "shell/database_connection.h"
 
 #include <QDialog>
 #include <QHash>
@@ -39,7 +40,7 @@ public:
     // What the window works with; the object is found by its id_obj.
     struct Context {
         Objects* objects = nullptr;
-        std::function<QSqlDatabase()> db;
+        const DatabaseConnection* db = nullptr;  // outlives the window's use
         MessageBalloon* balloon = nullptr;
         StatusLog* statusLog = nullptr;
         Frame* frame = nullptr;

@@ -58,7 +58,8 @@ protected:
         a.obj.name = QStringLiteral("Twelve");
         objects.allObjects.push_back(a);
         objects.reindex();
-        window.setObject(&objects, [this] { return db(); }, 12);
+        connection = std::make_unique<NamedConnection>(db());
+        window.setObject(&objects, connection.get(), 12);
         window.now = [] { return kNow; };
         window.askAccessCode = [this] { return codeTyped; };
     }
@@ -71,6 +72,7 @@ protected:
     }
 
     Objects objects;
+    std::unique_ptr<NamedConnection> connection;
     TfmSMS window;
     bool codeTyped = true;
 };

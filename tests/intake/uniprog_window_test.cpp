@@ -101,7 +101,8 @@ protected:
         });
         TfmUniprog::Context c;
         c.objects = &objects;
-        c.db = [this] { return db(); };
+        connection = std::make_unique<NamedConnection>(db());
+        c.db = connection.get();
         c.balloon = &balloon;
         w.setContext(c);
         w.setService(direct.get());
@@ -132,6 +133,7 @@ protected:
     ServiceConfig config;
     std::unique_ptr<DirectService> direct;
     Objects objects;
+    std::unique_ptr<NamedConnection> connection;
     MessageBalloon balloon;
     QStringList shown;
     bool code = true;
