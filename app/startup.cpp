@@ -102,7 +102,8 @@ int runEntry(App& app)
     startup_clock::mark("program wired");
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.
-    TerminationSignals terminate([&program](int) {
+    TerminationSignals terminate;
+    QObject::connect(&terminate, &TerminationSignals::received, &terminate, [&program](int) {
         if (!program.shutdown().isRunning() && !program.shutdown().hasRun())
             program.shutdown().close_tarvisk(true, false);
         QCoreApplication::quit();

@@ -23,8 +23,8 @@ void onSignal(int sig)
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject* parent)
-    : QObject(parent), m_onSignal(std::move(onSignal))
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
 {
     if (g_fds[0] >= 0)
         return;
@@ -57,8 +57,7 @@ void TerminationSignals::readSignal()
 {
     unsigned char b = 0;
     while (::read(g_fds[1], &b, 1) == 1) {
-        if (m_onSignal)
-            m_onSignal(b);
+        emit received(b);
     }
 }
 

@@ -4,8 +4,6 @@
 // orderly shutdown (settings saved, private database server stopped).
 #include <QObject>
 
-#include <functional>
-
 class QSocketNotifier;
 
 namespace corvane {
@@ -13,17 +11,19 @@ namespace corvane {
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Installs the handlers; onSignal runs on the thread that owns this
-    // object, once per signal received. Only one instance may exist.
-    explicit TerminationSignals(std::function<void(int)> onSignal, QObject* parent = nullptr);
+    // Installs the handlers. Only one instance may exist.
+    explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
     bool isInstalled() const { return m_installed; }
 
+signals:
+    // Emitted on the thread that owns this object, once per signal received.
+    void received(int signalNumber);
+
 private:
     void readSignal();
 
-    std::function<void(int)> m_onSignal;
     QSocketNotifier* m_notifier = nullptr;
     bool m_installed = false;
 };

@@ -13,7 +13,8 @@ TEST(TerminationSignals, SignalBecomesAQueuedCallOnTheOwningThread)
 {
     QList<int> received;
     {
-        TerminationSignals handler([&](int sig) { received << sig; });
+        TerminationSignals handler;
+        QObject::connect(&handler, &TerminationSignals::received, [&](int sig) { received << sig; });
         ASSERT_TRUE(handler.isInstalled());
         ::raise(SIGTERM);
         ::raise(SIGHUP);
