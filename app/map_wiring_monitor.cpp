@@ -122,9 +122,10 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     // The texts of the stored rows read the objects' calibration and names.
     if (sources_.objects)
         intakeObjects_ = std::make_unique<IntakeObjectsAdapter>(*sources_.objects);
-    trackerServer.hooks.objects = [this]() -> IntakeObjects* { return intakeObjects_.get(); };
+    trackerServer.objects = intakeObjects_.get();
     if (RunData* data = sources_.data.get())
-        trackerServer.hooks.refresh_bads = [data] { data->refresh_bads(); };
+        QObject::connect(&trackerServer, &TrackerServerButton::connectionsEnded, &trackerServer,
+                         [data] { data->refresh_bads(); });
     sources.modes.host = &modesPart_;
     monitor.setTrackerBusyFlag(sources_.trackerBusy ? sources_.trackerBusy : &trackerServer.server().busyFlag());
     if (auto* messages = app.forms.fmMessGps.data()) {
@@ -168,7 +169,7 @@ MonitorWiring::~MonitorWiring()
     comPort_.reset();
     if (sources.modes.host == &modesPart_)
         sources.modes.host = nullptr;
-    trackerServer.hooks.objects = nullptr;
+    trackerServer.objects = nullptr;
     if (map_.zoom.parts.lamps == this)
         map_.zoom.parts.lamps = nullptr;
     unwireOptionsDialog(app_);

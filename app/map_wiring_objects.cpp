@@ -65,14 +65,12 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     Seams& seams = app.seams;
     seams.analysis.object = this;
 
-    TrackerServerHooks& server = monitor_.trackerServer.hooks;
     if (NewObjectsQueue* queue = sources_.newObjects) {
         QObject::connect(queue, &NewObjectsQueue::aboutToAdd, context_.get(), [this] { objectsAboutToAdd(); });
         QObject::connect(queue, &NewObjectsQueue::added, context_.get(), [this] { objectsAdded(); });
-        if (!server.objectCreated) {
-            server.objectCreated = [queue](int idObj) { queue->add(idObj); };
-            filledObjectCreated_ = true;
-        }
+        // An object the tracker server added joins through the queue.
+        QObject::connect(&monitor_.trackerServer, &TrackerServerButton::objectCreated, context_.get(),
+                         [queue](int idObj) { queue->add(idObj); });
     }
 
     // After a change of object the tank buttons serve only an object with
@@ -93,8 +91,6 @@ ObjectsWiring::~ObjectsWiring()
     Seams& seams = app_.seams;
     if (seams.analysis.object == this)
         seams.analysis.object = nullptr;
-    if (filledObjectCreated_)
-        monitor_.trackerServer.hooks.objectCreated = nullptr;
     if (startup_ && startup_->parts().objects == this)
         startup_->parts().objects = nullptr;
     fuelLevels_.reset();

@@ -131,7 +131,6 @@ private:
     std::unique_ptr<ObjectDirectoryWiring> directory_;
     qint32 selectedId_ = 0;  // kept over the adding of new objects
     qint32 shownId_ = 0;
-    bool filledObjectCreated_ = false;
     StartupSequence* startup_ = nullptr;
 };
 

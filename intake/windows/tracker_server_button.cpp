@@ -61,10 +61,7 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
     connect(&server_, &TrackerServer::rowsStored, this, [this](const PendingRows& rows) { rowsStored(rows); });
     connect(&server_, &TrackerServer::statusLine, this,
             [this](const QString& line) { app_.Memo_Lines_Add(line, true); });
-    connect(&server_, &TrackerServer::objectCreated, this, [this](int idObj) {
-        if (hooks.objectCreated)
-            hooks.objectCreated(idObj);
-    });
+    connect(&server_, &TrackerServer::objectCreated, this, &TrackerServerButton::objectCreated);
     connect(&server_, &TrackerServer::storeFailed, this, [this](const QString& text) { storeReport(text); });
     connect(&server_, &TrackerServer::storeRecovered, this,
             [this](const QString& text) { storeReport(text); });
@@ -75,8 +72,7 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
         badsQueued_ = true;
         QTimer::singleShot(0, this, [this] {
             badsQueued_ = false;
-            if (hooks.refresh_bads)
-                hooks.refresh_bads();
+            emit connectionsEnded();
         });
     });
     if (auto* options = app.forms.fmOptions.data())
@@ -163,7 +159,7 @@ void TrackerServerButton::rowsStored(const PendingRows& rows)
     ctx.tzOffset = app_.session.tzOffset;
     const bool seasonal = app_.settings.seasonalTime;
     ctx.correctDate = [seasonal](double t) { return correct_date(t, seasonal); };
-    ctx.objects = hooks.objects ? hooks.objects() : nullptr;
+    ctx.objects = objects;
     window_->addtotable(rows_window_entries(rows, EntryForm::Tracker, ctx));
 }
 

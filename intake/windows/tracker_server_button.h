@@ -4,9 +4,9 @@
 // shutdown's seam), the grid `sgSessions` shows its sessions as the server
 // reports them, and the rows it stores become lines of the
 // incoming-messages window while that window takes entries (`btMessGPS`
-// down or `forceMessageLog`). What belongs to other parts of the program
-// (the database to store into, reloading the objects after a new one,
-// deleting the points stamped in the future) is asked through `hooks`.
+// down or `forceMessageLog`). The database to store into is asked through
+// `hooks`; reloading the objects after a new one and deleting the points
+// stamped in the future follow its signals.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -26,13 +26,6 @@ class TfmMessGps;
 struct TrackerServerHooks {
     // The local database the server stores into.
     std::function<ConnectionParams()> database;
-    // `refresh_bads`: after every ended connection.
-    std::function<void()> refresh_bads;
-    // The server added this object to the directory: reload the objects
-    // and the object tree, keeping the selected object.
-    std::function<void(int idObj)> objectCreated;
-    // The objects for the texts of sensor lines (none: raw values).
-    std::function<IntakeObjects*()> objects;
     // Changes the config of the next start (tests: loopback, any port).
     std::function<void(TrackerServerConfig&)> adjustConfig;
 
@@ -41,9 +34,6 @@ struct TrackerServerHooks {
     {
         using enum HookUse;
         visit("database", bool(database), Needed);
-        visit("refresh_bads", bool(refresh_bads), Needed);
-        visit("objectCreated", bool(objectCreated), Needed);
-        visit("objects", bool(objects), HasDefault);
         visit("adjustConfig", bool(adjustConfig), HasDefault);
     }
 };
@@ -55,6 +45,9 @@ public:
     ~TrackerServerButton() override;
 
     TrackerServerHooks hooks;
+    // The objects for the texts of sensor lines (none: raw values); they
+    // outlive the button.
+    IntakeObjects* objects = nullptr;
 
     // `btServerClick`: the server runs exactly while the button is down.
     // Going up first ends automatic tracking, then closes every session.
@@ -70,6 +63,13 @@ public:
     void optionsApplied();
 
     TrackerServer& server() { return server_; }
+
+signals:
+    // The server added this object to the directory: the objects and the
+    // object tree are reloaded, keeping the selected object.
+    void objectCreated(int idObj);
+    // One or more connections ended (`refresh_bads`): once per burst.
+    void connectionsEnded();
 
 private:
     bool messageLogOn() const;

@@ -250,9 +250,8 @@ TEST_F(TrackerWiringTest, AFuelLevelLineReadsTheObjectsCalibration)
 
 TEST_F(TrackerWiringTest, ADecodedPacketMovesTheObjectsLastPositionThatTheProgramReads)
 {
-    // The decoders of the program take the objects from the server's hook.
-    ASSERT_TRUE(monitor->trackerServer.hooks.objects);
-    IntakeObjects* intake = monitor->trackerServer.hooks.objects();
+    // The decoders of the program take the objects the server button holds.
+    IntakeObjects* intake = monitor->trackerServer.objects;
     ASSERT_NE(intake, nullptr);
     IntakeContext ctx;
     ctx.objects = intake;

@@ -55,8 +55,8 @@ protected:
             c.port = port;
             c.settleMs = 300;
         };
-        button->hooks.objectCreated = [this](int id) { created << id; };
-        button->hooks.refresh_bads = [this] { ++badsRuns; };
+        QObject::connect(button.get(), &TrackerServerButton::objectCreated, [this](int id) { created << id; });
+        QObject::connect(button.get(), &TrackerServerButton::connectionsEnded, [this] { ++badsRuns; });
         app.seams.intake.modes = &modes;
         button->setMessagesWindow(&window);
     }
