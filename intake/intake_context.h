@@ -22,8 +22,9 @@ struct IntakeContext {
     bool messLogOn = false;
     // The daylight-saving correction of a local time (days); none: 0.
     std::function<double(double)> correctDate;
-    // `addtotable` of the incoming-messages window.
-    std::function<void(const mess_auto_array&)> addtotable;
+    // `addtotable`: the entries for the incoming-messages window are
+    // appended here (none: they are dropped).
+    mess_auto_array* addtotable = nullptr;
 
     double correct(double t) const { return correctDate ? correctDate(t) : 0.0; }
 };

@@ -454,7 +454,7 @@ private:
         if (!reason.isEmpty()) {
             const mess_auto_array entries{rejected_entry(v.moment(), now(), idObj, reason)};
             if (m_ctx.messLogOn && m_ctx.addtotable)
-                m_ctx.addtotable(entries);
+                *m_ctx.addtotable += entries;
             return;
         }
 

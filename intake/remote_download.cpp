@@ -256,7 +256,7 @@ void RemoteDownload::download(QSqlDatabase& remote, QSqlDatabase&, const Texts& 
     ctx.messLogOn = m_job.messLogOn;
     const bool seasonal = m_job.seasonalTime;
     ctx.correctDate = [seasonal](double t) { return correct_date(t, seasonal); };
-    ctx.addtotable = [this](const mess_auto_array& a) { m_entries += a; };
+    ctx.addtotable = &m_entries;
     DownloadState state;
 
     std::optional<qint64> after;

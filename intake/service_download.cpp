@@ -87,7 +87,7 @@ ServiceDownload::ServiceDownload(DownloadJob job, DownloadSink& sink, const std:
     m_ctx->messLogOn = m_job.messLogOn;
     const bool seasonal = m_job.seasonalTime;
     m_ctx->correctDate = [seasonal](double t) { return correct_date(t, seasonal); };
-    m_ctx->addtotable = [this](const mess_auto_array& a) { m_entries += a; };
+    m_ctx->addtotable = &m_entries;
 }
 
 ServiceDownload::~ServiceDownload() = default;

@@ -29,7 +29,7 @@ protected:
         ctx.tzOffset = kTz;
         ctx.objects = &objects;
         ctx.messLogOn = true;
-        ctx.addtotable = [this](const mess_auto_array& a) { window += a; };
+        ctx.addtotable = &window;
     }
 
     void decode(QByteArray packet) { decode_packet(packet, rows, state, ctx); }
