@@ -11,7 +11,7 @@ namespace corvane {
 namespace {
 
 // Entities removed, then decoded from UTF-8.
-QString cleaned(const QByteArray& raw)
+QString photoTextCleaned(const QByteArray& raw)
 {
     return QString::fromUtf8(cut(QString::fromLatin1(raw)).toLatin1());
 }
@@ -74,7 +74,7 @@ PhotoReadResult parse_klm_bytes(const QByteArray& bytes, std::vector<pano>& into
         QByteArray coords;
         if (!textBetween(lines[i++], "<coordinates>", "</coordinates>", coords))
             continue;
-        const QString text = cleaned(coords);
+        const QString text = photoTextCleaned(coords);
         const qsizetype c1 = text.indexOf(QLatin1Char(','));
         const QString lonText = c1 < 0 ? QString() : text.left(c1);
         QString rest = text.mid(c1 + 1);
@@ -88,8 +88,8 @@ PhotoReadResult parse_klm_bytes(const QByteArray& bytes, std::vector<pano>& into
             return r;
         }
         // 6. Once per position and name.
-        p.name = cleaned(name);
-        p.snippet = cleaned(snippet);
+        p.name = photoTextCleaned(name);
+        p.snippet = photoTextCleaned(snippet);
         const QString k = key(p.lon, p.lat, p.name);
         if (seen.contains(k))
             continue;

@@ -29,7 +29,7 @@ QString decoded(const QByteArray& bytes)
 }
 
 // Entities removed from the bytes, then decoded.
-QString cleaned(const QByteArray& raw)
+QString placeTextCleaned(const QByteArray& raw)
 {
     return decoded(cut(QString::fromLatin1(raw)).toLatin1());
 }
@@ -120,7 +120,7 @@ PlaceReadResult readGeocoderAnswer(const QByteArray& answer)
             ++i;
             continue;
         }
-        const QString name = cleaned(raw);
+        const QString name = placeTextCleaned(raw);
         i = addressLine + 1;
         while (i < n && !lines[i].toLower().contains("<coordinates>"))
             ++i;
@@ -134,7 +134,7 @@ PlaceReadResult readGeocoderAnswer(const QByteArray& answer)
             continue;
         srcs place;
         place.name = name;
-        if (!coordinates(cleaned(raw), place.lon, place.lat)) {
+        if (!coordinates(placeTextCleaned(raw), place.lon, place.lat)) {
             r.ok = false;
             r.error = lineFault(at, "координаты не прочитаны");
             return r;

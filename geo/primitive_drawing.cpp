@@ -1,12 +1,12 @@
 #include "geo/primitive_drawing.h"
 
 #include "geo/primitive_art.h"
+#include "geo/primitive_pieces.h"
 #include "map/projection.h"
 #include "shell/numtext.h"
 
 #include <QFontMetricsF>
 #include <QHash>
-#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QTransform>
@@ -15,7 +15,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace corvane {
 
@@ -80,19 +79,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 namespace {
 
-// Each 8-bit channel of premultiplied `x` times a / 255, rounded as the
-// painter's own blending rounds.
-quint32 byteMul(quint32 x, quint32 a)
-{
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
-    x &= 0xff00ff00;
-    return x | t;
-}
-
 // A label's two pictures in little room: per row, the span from its first
 // to its last covered pixel with each pixel's coverage by the shadow and by
 // the face (a picture of an opaque colour holds the colour times the
@@ -156,7 +142,7 @@ private:
             return s;
         if (alpha == 0)
             return d;
-        return s + byteMul(d, 255 - alpha);
+        return s + coverByteMul(d, 255 - alpha);
     }
     struct Row {
         int from = 0;
@@ -316,33 +302,11 @@ private:
         auto it = arts_.find(key);
         if (it == arts_.end()) {
             if (arts_.size() >= kArtsKept || bytes_ > kPictureBudget)
-                dropOlderHalf();
+                bytes_ -= dropOlderHalfOf(arts_, [](const Art& a) { return a.mask.bytes(); });
             it = arts_.insert(key, Art{});
         }
         it->used = ++clock_;
         return it.value();
-    }
-
-    // Keeps the labels used last.
-    void dropOlderHalf()
-    {
-        std::vector<quint64> uses;
-        uses.reserve(size_t(arts_.size()));
-        for (const Art& a : std::as_const(arts_))
-            uses.push_back(a.used);
-        if (uses.empty())
-            return;
-        auto middle = uses.begin() + std::ptrdiff_t(uses.size() / 2);
-        std::nth_element(uses.begin(), middle, uses.end());
-        const quint64 cut = *middle;
-        for (auto it = arts_.begin(); it != arts_.end();) {
-            if (it->used <= cut) {
-                bytes_ -= it->mask.bytes();
-                it = arts_.erase(it);
-            } else {
-                ++it;
-            }
-        }
     }
 
     // The pictures of a label: the outline drawn as draw_shadowed_text draws
@@ -516,13 +480,7 @@ std::optional<QPoint> polygonLabelAt(std::span<const QPointF> points, QSize box)
 {
     if (points.empty())
         return std::nullopt;
-    double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
-    for (const QPointF& p : points) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
+    const auto [minX, maxX, minY, maxY] = pointsBox(points);
     const double w = box.width(), h = box.height();
     if (w / 2 >= maxX - minX && h / 2 >= maxY - minY)
         return std::nullopt;
@@ -579,19 +537,7 @@ void drawPoint(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
 // times the colour, over what is there).
 bool labelPicturesFit(const QPainter& canvas)
 {
-    const QPaintDevice* device = canvas.device();
-    const QPaintEngine* engine = canvas.paintEngine();
-    if (!device || device->devType() != QInternal::Image || !engine || engine->type() != QPaintEngine::Raster)
-        return false;
-    const QImage* image = static_cast<const QImage*>(device);
-    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    if (image->devicePixelRatio() != 1.0)
-        return false;
-    if (!canvas.deviceTransform().isIdentity())
-        return false;
-    return canvas.opacity() == 1.0 && canvas.compositionMode() == QPainter::CompositionMode_SourceOver &&
-           !canvas.hasClipping() && canvas.testRenderHint(QPainter::Antialiasing);
+    return coverageFits(canvas) && canvas.testRenderHint(QPainter::Antialiasing);
 }
 
 // Whether a picture placed at `r` lies wholly on the painter's device: the
@@ -614,439 +560,10 @@ void layOnDevice(QPainter& canvas, const LabelMask& mask, QPoint corner)
     mask.lay(*static_cast<QImage*>(canvas.device()), corner + QPoint(int(t.dx()), int(t.dy())));
 }
 
-// One piece of a primitive's drawing as the painter blends it: the
-// coverage of each pixel it touches (what the rasteriser hands the blend,
-// per row from the first to the last touched pixel) and what it paints
-// there: a colour, or a tiled texture. Laying it again blends each pixel in
-// the painter's own integer arithmetic, so it gives the painter's pixels.
-struct Coverage {
-    struct Row {
-        int y = 0;
-        int from = 0;
-        int count = 0;
-        int at = 0;
-    };
-    std::vector<Row> rows;
-    std::vector<quint8> cover;
-    qint64 bytes() const { return qint64(rows.size() * sizeof(Row) + cover.size()); }
-};
-
-// Source-over of premultiplied `s` at coverage `c`, as the painter's
-// solid and texture spans blend: the source times the coverage, then over
-// the destination (a wholly opaque result replaces it).
-inline quint32 overAt(quint32 d, quint32 s, quint32 c)
-{
-    if (c != 255)
-        s = byteMul(s, c);
-    const quint32 a = s >> 24;
-    if (a == 255)
-        return s;
-    if (s == 0)
-        return d;
-    return s + byteMul(d, 255 - a);
-}
-
-struct Piece {
-    enum class Kind { Colour, Texture, Painted };
-    Kind kind = Kind::Colour;
-    quint32 colour = 0;  // premultiplied, as the painter's solid spans take it
-    QImage texture;      // 32-bit premultiplied
-    QPoint shift;        // device pixel (x, y) takes texture pixel (x - shift.x, y - shift.y)
-    Coverage cover;
-    // Painted: drawn again by the painter (the pens not laid, see
-    // Pen::stroke).
-    QPen pen = QPen(Qt::NoPen);
-    QBrush brush;
-    std::vector<QPointF> points;
-    bool polygon = false;
-
-    qint64 bytes() const
-    {
-        return qint64(sizeof(Piece)) + cover.bytes() + qint64(points.size() * sizeof(QPointF));
-    }
-
-    void lay(QPainter& canvas, QImage& dst) const
-    {
-        if (kind == Kind::Painted) {
-            canvas.setPen(pen);
-            canvas.setBrush(brush);
-            if (polygon)
-                canvas.drawPolygon(points.data(), int(points.size()));
-            else
-                canvas.drawPolyline(points.data(), int(points.size()));
-            return;
-        }
-        uchar* bits = const_cast<uchar*>(dst.constBits());
-        const qsizetype line = dst.bytesPerLine();
-        const int tw = texture.width(), th = texture.height();
-        for (const Coverage::Row& row : cover.rows) {
-            quint32* d = reinterpret_cast<quint32*>(bits + row.y * line) + row.from;
-            const quint8* c = cover.cover.data() + row.at;
-            if (kind == Kind::Colour) {
-                for (int x = 0; x < row.count; ++x)
-                    if (c[x])
-                        d[x] = overAt(d[x], colour, c[x]);
-                continue;
-            }
-            const quint32* t = reinterpret_cast<const quint32*>(
-                texture.constScanLine((((row.y - shift.y()) % th) + th) % th));
-            int tx = (((row.from - shift.x()) % tw) + tw) % tw;
-            for (int x = 0; x < row.count; ++x) {
-                if (c[x])
-                    d[x] = overAt(d[x], t[tx], c[x]);
-                if (++tx == tw)
-                    tx = 0;
-            }
-        }
-    }
-};
-
-// The painter's premultiplied colour of a solid pen or brush.
-quint32 spanColour(const QColor& c)
-{
-    return qPremultiply(c.rgba64()).toArgb32();
-}
-
-// Whether pieces laid from their coverage give this painter's pixels: a
-// raster picture of 32-bit premultiplied or opaque pixels, not moved or
-// turned, drawn over at full opacity with nothing clipped, textures tiled
-// from the picture's corner.
-bool piecesFit(const QPainter& canvas)
-{
-    const QPaintDevice* device = canvas.device();
-    const QPaintEngine* engine = canvas.paintEngine();
-    if (!device || device->devType() != QInternal::Image || !engine || engine->type() != QPaintEngine::Raster)
-        return false;
-    const QImage* image = static_cast<const QImage*>(device);
-    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    return image->devicePixelRatio() == 1.0 && canvas.deviceTransform().isIdentity() && canvas.opacity() == 1.0 &&
-           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && !canvas.hasClipping() &&
-           canvas.brushOrigin() == QPointF(0, 0);
-}
-
-// What a thread keeps of the primitives it drew: per primitive and view,
-// the pieces its drawing was made of, laid again on the next redraw of the
-// same view instead of drawn. A primitive's pieces are recorded the second
-// time it is drawn in a view (a view seen once, as while panning, costs no
-// recording): each piece is drawn in white on a scratch picture of the map
-// picture's size at the same place, so the rasteriser meets the same
-// picture edges, and its coverage read back.
-class PieceStore {
-public:
-    struct View {
-        qint64 left = 0, top = 0;
-        int zoom = 0, base = 0;
-        QSize size;
-        QRect clip;
-        bool everywhere = false;
-        int format = 0;
-        bool strokes = false;  // strokes laid too
-        bool operator==(const View&) const = default;
-    };
-    struct Entry {
-        size_t check = 0;
-        quint64 used = 0;
-        bool seen = false;      // drawn once in this view
-        bool recorded = false;  // pieces hold the drawing
-        std::vector<Piece> pieces;
-        qint64 bytes = 0;
-    };
-
-    // The entry of a primitive in a view; made empty when new.
-    Entry& entry(const Primitive& p, const View& v)
-    {
-        if (!(v == view_)) {
-            // A new view: the pieces of the last one no longer fit.
-            entries_.clear();
-            bytes_ = 0;
-            view_ = v;
-        }
-        const size_t h = primitiveHash(p, 0x51ED270Bu);
-        const size_t check = primitiveHash(p, 0x2545F491u);
-        auto it = entries_.find(h);
-        if (it == entries_.end() || it->check != check) {
-            if (bytes_ > kBudget || entries_.size() >= kEntries)
-                dropOlderHalf();
-            it = entries_.insert(h, Entry{});
-            it->check = check;
-        }
-        it->used = ++clock_;
-        return it.value();
-    }
-    // Whether wide solid strokes may be laid: set by a list drawn without
-    // wide dashed pens, for its own drawing.
-    bool strokesLaid() const { return strokesLaid_; }
-    void setStrokesLaid(bool on) { strokesLaid_ = on; }
-
-    void grew(Entry& e)
-    {
-        qint64 b = 0;
-        for (const Piece& piece : e.pieces)
-            b += piece.bytes();
-        bytes_ += b - e.bytes;
-        e.bytes = b;
-    }
-
-    // The scratch picture's painter for a map picture of `size`, cleared.
-    QPainter& scratch(QSize size)
-    {
-        if (buffer_.size() != size) {
-            painter_.reset();
-            buffer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            buffer_.fill(Qt::transparent);
-        }
-        if (!painter_) {
-            // A picture of its own on the same pixels: a new paint engine.
-            scratch_ = QImage(const_cast<uchar*>(buffer_.constBits()), buffer_.width(), buffer_.height(),
-                              buffer_.bytesPerLine(), buffer_.format());
-            painter_ = std::make_unique<QPainter>(&scratch_);
-        }
-        return *painter_;
-    }
-
-    // The coverage of what was drawn on the scratch picture within `box`,
-    // which is cleared again.
-    Coverage take(QRect box)
-    {
-        Coverage out;
-        box &= scratch_.rect();
-        uchar* bits = const_cast<uchar*>(scratch_.constBits());
-        const qsizetype line = scratch_.bytesPerLine();
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            quint32* s = reinterpret_cast<quint32*>(bits + y * line);
-            int first = box.right() + 1, last = box.left() - 1;
-            for (int x = box.left(); x <= box.right(); ++x)
-                if (s[x]) {
-                    first = x;
-                    break;
-                }
-            if (first > box.right())
-                continue;
-            for (int x = box.right(); x >= first; --x)
-                if (s[x]) {
-                    last = x;
-                    break;
-                }
-            out.rows.push_back({y, first, last - first + 1, int(out.cover.size())});
-            for (int x = first; x <= last; ++x)
-                out.cover.push_back(quint8(s[x] >> 24));
-            std::memset(s + first, 0, size_t(last - first + 1) * 4);
-        }
-        out.rows.shrink_to_fit();
-        out.cover.shrink_to_fit();
-        return out;
-    }
-
-private:
-    static size_t primitiveHash(const Primitive& p, size_t seed)
-    {
-        const size_t v = qHashBits(p.vertices.data(), p.vertices.size() * sizeof(LonLatPoint), seed);
-        auto colour = [](const PrimitiveColour& c) { return (uint(c.r) << 24) | (uint(c.g) << 16) | (uint(c.b) << 8) | c.a; };
-        return qHashMulti(seed, v, p.vertices.size(), colour(p.contour), colour(p.fill), p.contour_width, p.contour_dash,
-                          p.paint_hatch, p.m1, p.m2, p.object_type, p.comment, p.font_size);
-    }
-    void dropOlderHalf()
-    {
-        std::vector<quint64> uses;
-        for (const Entry& e : std::as_const(entries_))
-            uses.push_back(e.used);
-        if (uses.empty())
-            return;
-        auto middle = uses.begin() + std::ptrdiff_t(uses.size() / 2);
-        std::nth_element(uses.begin(), middle, uses.end());
-        const quint64 cut = *middle;
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (it->used <= cut) {
-                bytes_ -= it->bytes;
-                it = entries_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    static constexpr qint64 kBudget = 64LL * 1024 * 1024;
-    static constexpr qsizetype kEntries = 65536;
-    View view_;
-    bool strokesLaid_ = false;
-    QHash<size_t, Entry> entries_;
-    qint64 bytes_ = 0;
-    quint64 clock_ = 0;
-    QImage buffer_;
-    QImage scratch_;
-    std::unique_ptr<QPainter> painter_;  // ends before the picture goes
-};
-
-PieceStore& pieceStore()
-{
-    thread_local PieceStore store;
-    return store;
-}
-
-// Where a primitive's drawing goes: the painter alone, or the painter with
-// each piece also recorded (and laid from its coverage where that gives
-// the same pixels).
-class Pen {
-public:
-    Pen(QPainter& canvas, std::vector<Piece>* record) : canvas_(canvas), record_(record) {}
-    bool recording() const { return record_ != nullptr; }
-
-    void polyline(const std::vector<QPointF>& pts, const QPen& pen) { stroke(pts, pen, false); }
-    void outline(const std::vector<QPointF>& pts, const QPen& pen) { stroke(pts, pen, true); }
-
-    // The polygon filled with `brush`, no pen.
-    void fill(const std::vector<QPointF>& pts, const QBrush& brush)
-    {
-        if (!record_) {
-            canvas_.setPen(Qt::NoPen);
-            canvas_.setBrush(brush);
-            canvas_.drawPolygon(pts.data(), int(pts.size()));
-            return;
-        }
-        Piece piece;
-        if (brush.style() == Qt::SolidPattern) {
-            piece.kind = Piece::Kind::Colour;
-            piece.colour = spanColour(brush.color());
-        } else if (brush.style() == Qt::TexturePattern && brush.transform().type() <= QTransform::TxTranslate &&
-                   brush.transform().dx() == std::floor(brush.transform().dx()) &&
-                   brush.transform().dy() == std::floor(brush.transform().dy()) &&
-                   brush.textureImage().format() == QImage::Format_ARGB32_Premultiplied) {
-            piece.kind = Piece::Kind::Texture;
-            piece.texture = brush.textureImage();
-            piece.shift = QPoint(int(brush.transform().dx()), int(brush.transform().dy()));
-        } else {
-            painted(pts, QPen(Qt::NoPen), brush, true);
-            return;
-        }
-        lay(std::move(piece), box(pts, 0), [&](QPainter& s) {
-            s.setPen(Qt::NoPen);
-            s.setBrush(QColor(255, 255, 255));
-            s.drawPolygon(pts.data(), int(pts.size()));
-        });
-    }
-
-    // A label's outline moved by `t` (a move and a turn) filled with `colour`.
-    void path(const QPainterPath& outline, const QTransform& t, const QColor& colour)
-    {
-        if (!record_) {
-            canvas_.save();
-            canvas_.setTransform(t, true);
-            canvas_.setPen(Qt::NoPen);
-            canvas_.setBrush(colour);
-            canvas_.drawPath(outline);
-            canvas_.restore();
-            return;
-        }
-        Piece piece;
-        piece.colour = spanColour(colour);
-        const QRect within = t.map(outline).controlPointRect().toAlignedRect().adjusted(-4, -4, 4, 4);
-        lay(std::move(piece), within, [&](QPainter& s) {
-            s.setTransform(t);
-            s.setPen(Qt::NoPen);
-            s.setBrush(QColor(255, 255, 255));
-            s.drawPath(outline);
-            s.resetTransform();
-        });
-    }
-
-private:
-    void stroke(const std::vector<QPointF>& pts, const QPen& pen, bool closed)
-    {
-        if (!record_) {
-            canvas_.setBrush(Qt::NoBrush);
-            canvas_.setPen(pen);
-            if (closed)
-                canvas_.drawPolygon(pts.data(), int(pts.size()));
-            else
-                canvas_.drawPolyline(pts.data(), int(pts.size()));
-            return;
-        }
-        // Pens up to a pixel wide go to the cosmetic stroker, which may
-        // blend a pixel twice: those are drawn again, not laid. So are all
-        // pens of a list with wide dashed pens: the painter's stroker keeps
-        // settings of the last wide solid pen that its dashed pens use, so
-        // those come out right only after every solid stroke before them
-        // was drawn.
-        if (!pieceStore().strokesLaid() || pen.style() != Qt::SolidLine || pen.isCosmetic() ||
-            pen.widthF() <= 1 || pen.brush().style() != Qt::SolidPattern) {
-            painted(pts, pen, QBrush(Qt::NoBrush), closed);
-            return;
-        }
-        QPen white = pen;
-        white.setColor(QColor(255, 255, 255));
-        Piece piece;
-        piece.colour = spanColour(pen.color());
-        lay(std::move(piece), box(pts, pen.widthF()), [&](QPainter& s) {
-            s.setBrush(Qt::NoBrush);
-            s.setPen(white);
-            if (closed)
-                s.drawPolygon(pts.data(), int(pts.size()));
-            else
-                s.drawPolyline(pts.data(), int(pts.size()));
-            s.setPen(Qt::NoPen);
-        });
-    }
-
-    void painted(const std::vector<QPointF>& pts, const QPen& pen, const QBrush& brush, bool closed)
-    {
-        Piece piece;
-        piece.kind = Piece::Kind::Painted;
-        piece.pen = pen;
-        piece.brush = brush;
-        piece.points = pts;
-        piece.polygon = closed;
-        piece.lay(canvas_, image());
-        record_->push_back(std::move(piece));
-    }
-
-    // Draws a piece's shape in white on the scratch picture and lays the
-    // piece from the coverage read back; nothing stays on the scratch
-    // picture.
-    template <typename Draw>
-    void lay(Piece piece, QRect within, const Draw& draw)
-    {
-        draw(scratchPainter());
-        piece.cover = pieceStore().take(within);
-        piece.lay(canvas_, image());
-        record_->push_back(std::move(piece));
-    }
-
-    static QRect box(const std::vector<QPointF>& pts, double width)
-    {
-        if (pts.empty())
-            return QRect();
-        double minX = pts[0].x(), maxX = minX, minY = pts[0].y(), maxY = minY;
-        for (const QPointF& q : pts) {
-            minX = std::min(minX, q.x());
-            maxX = std::max(maxX, q.x());
-            minY = std::min(minY, q.y());
-            maxY = std::max(maxY, q.y());
-        }
-        const double m = width + 4;
-        auto clampInt = [](double v) { return int(std::clamp(v, -1e8, 1e8)); };
-        return QRect(QPoint(clampInt(std::floor(minX - m)), clampInt(std::floor(minY - m))),
-                     QPoint(clampInt(std::ceil(maxX + m)), clampInt(std::ceil(maxY + m))));
-    }
-
-    QImage& image() { return *static_cast<QImage*>(canvas_.device()); }
-
-    QPainter& scratchPainter()
-    {
-        QPainter& s = pieceStore().scratch(canvas_.device() ? QSize(canvas_.device()->width(), canvas_.device()->height())
-                                                            : QSize());
-        s.setRenderHint(QPainter::Antialiasing, true);
-        return s;
-    }
-
-    QPainter& canvas_;
-    std::vector<Piece>* record_;
-};
-
 // A label as draw_shadowed_text draws it at (0, 0) after the painter was
 // moved to `anchor` and turned by `degrees`: from its kept pictures where
 // they give the same pixels, else from its outline.
-void drawLabel(Pen& out, QPainter& canvas, bool pictures, const QString& text, int font, QPoint anchor,
+void drawLabel(PiecePen& out, QPainter& canvas, bool pictures, const QString& text, int font, QPoint anchor,
                double degrees)
 {
     if (pictures && !out.recording()) {
@@ -1082,7 +599,7 @@ bool onscreen(const QPoint& p, const QRect& clip)
            p.y() < clip.top() + clip.height();
 }
 
-void drawLine(Pen& out, QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
+void drawLine(PiecePen& out, QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
 {
     const std::vector<QPointF> pts = picturePoints(p, c);
     if (pts.empty())
@@ -1105,7 +622,7 @@ void drawLine(Pen& out, QPainter& canvas, const Primitive& p, const PrimitiveCan
     }
 }
 
-void drawPolygon(Pen& out, QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
+void drawPolygon(PiecePen& out, QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
 {
     const std::vector<QPointF> pts = picturePoints(p, c);
     if (pts.empty())
@@ -1178,13 +695,7 @@ bool mayShow(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
     if (!area || p.vertices.empty())
         return area.has_value();
     const std::vector<QPointF> pts = picturePoints(p, c);
-    double minX = pts[0].x(), maxX = minX, minY = pts[0].y(), maxY = minY;
-    for (const QPointF& q : pts) {
-        minX = std::min(minX, q.x());
-        maxX = std::max(maxX, q.x());
-        minY = std::min(minY, q.y());
-        maxY = std::max(maxY, q.y());
-    }
+    const auto [minX, maxX, minY, maxY] = pointsBox(pts);
     const double margin = drawingMargin(p, c.zoom);
     return QRectF(minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin).intersects(*area);
 }
@@ -1239,16 +750,16 @@ void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanva
         if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, c.zoom)) {
             // The pieces kept from the last redraws of this view, laid
             // again; else drawn (recorded the second time).
-            PieceStore::Entry* kept = nullptr;
+            PrimitivePieceStore::Entry* kept = nullptr;
             if (piecesFit(canvas)) {
                 const QImage* image = static_cast<const QImage*>(canvas.device());
-                const PieceStore::View view{c.left, c.top, c.zoom, c.baseMapType, image->size(), c.clip,
+                const PrimitivePieceStore::View view{c.left, c.top, c.zoom, c.baseMapType, image->size(), c.clip,
                                             c.labelsEverywhere, int(image->format()),
-                                            pieceStore().strokesLaid()};
-                kept = &pieceStore().entry(p, view);
+                                            primitivePieceStore().strokesLaid()};
+                kept = &primitivePieceStore().entry(p, view);
                 if (kept->recorded) {
                     QImage& dst = *static_cast<QImage*>(canvas.device());
-                    for (const Piece& piece : kept->pieces)
+                    for (const PrimitivePiece& piece : kept->pieces)
                         piece.lay(canvas, dst);
                     canvas.restore();
                     return;
@@ -1257,14 +768,14 @@ void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanva
             const bool record = kept && kept->seen;
             if (kept)
                 kept->seen = true;
-            Pen out(canvas, record ? &kept->pieces : nullptr);
+            PiecePen out(canvas, record ? &kept->pieces : nullptr);
             if (p.object_type == 2)
                 drawLine(out, canvas, p, c, *s);
             else
                 drawPolygon(out, canvas, p, c, *s);
             if (record) {
                 kept->recorded = true;
-                pieceStore().grew(*kept);
+                primitivePieceStore().grew(*kept);
             }
         }
     }
@@ -1302,7 +813,7 @@ void refresh_primitive_list(QPainter& canvas, std::span<const Primitive> list, c
             shown.push_back(&p);
             dashes = dashes || wideDashes(p, c);
         }
-    PieceStore& store = pieceStore();
+    PrimitivePieceStore& store = primitivePieceStore();
     store.setStrokesLaid(!dashes);
     for (const Primitive* p : shown)
         refresh_grObject(canvas, *p, c);

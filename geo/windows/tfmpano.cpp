@@ -20,7 +20,7 @@ namespace corvane {
 
 namespace {
 
-const Settings& defaultSettings()
+const Settings& panoDefaultSettings()
 {
     static const Settings s;
     return s;
@@ -37,7 +37,7 @@ QPushButton* button(QWidget* parent, QLayout* row, const char* name, const QStri
 }  // namespace
 
 TfmPano::TfmPano(QWidget* parent)
-    : QDialog(parent), fetcher_(std::make_unique<InetFetcher>(defaultSettings()))
+    : QDialog(parent), fetcher_(std::make_unique<InetFetcher>(panoDefaultSettings()))
 {
     setObjectName(QStringLiteral("fmPano"));
     setWindowTitle(QStringLiteral("Panoramio"));

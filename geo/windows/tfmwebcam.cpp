@@ -20,7 +20,7 @@ namespace corvane {
 
 namespace {
 
-const Settings& defaultSettings()
+const Settings& webCamDefaultSettings()
 {
     static const Settings s;
     return s;
@@ -41,7 +41,7 @@ void outlinedText(QPainter& p, const QPoint& at, const QString& text)
 }  // namespace
 
 TfmWebCam::TfmWebCam(QWidget* parent)
-    : QDialog(parent), fetcher_(std::make_unique<InetFetcher>(defaultSettings()))
+    : QDialog(parent), fetcher_(std::make_unique<InetFetcher>(webCamDefaultSettings()))
 {
     setObjectName(QStringLiteral("fmWebCam"));
     setWindowTitle(QStringLiteral("WEB-камера"));
