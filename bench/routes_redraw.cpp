@@ -6,6 +6,8 @@
 // QPainter drawing each route as one polyline with the layer's own pen (the
 // route's colour, 2 pixels, anti-aliased) on one painter.
 // Goal: at most 1.0 x the same-pen baseline and at most 100 ms per redraw.
+// Also timed: redraws that each find a new view (panning), where every
+// route's strokes on the canvas are recorded anew.
 #include <cstdio>
 #include <map>
 #include <random>
@@ -151,6 +153,20 @@ void BM_RefreshLines(benchmark::State& state)
     }
 }
 
+// The map panned by a few pixels between redraws, as while dragging: no
+// redraw finds the view of the last one.
+void BM_RefreshLinesPanning(benchmark::State& state)
+{
+    Bench& b = bench();
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        b.layer.refresh_lines(p, b.left + (k % 41) - 20, b.top + (k % 29) - 14, b.image.rect());
+    }
+}
+
 // The same on one painter, no bands: the layer's work without threads.
 void BM_RefreshLinesOnePainter(benchmark::State& state)
 {
@@ -167,6 +183,7 @@ void BM_RefreshLinesOnePainter(benchmark::State& state)
 BENCHMARK(BM_CosmeticPolylines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SamePen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RefreshLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RefreshLinesPanning)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RefreshLinesOnePainter)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -197,6 +214,7 @@ int main(int argc, char** argv)
     const double pen = reporter.times["BM_SamePen"];
     const double ours = reporter.times["BM_RefreshLines"];
     const double one = reporter.times["BM_RefreshLinesOnePainter"];
+    const double panning = reporter.times["BM_RefreshLinesPanning"];
     std::printf("\n%d routes of %d points, zoom 12, %dx%d, pen %d px anti-aliased\n", kRoutes, kPoints, kW, kH,
                 bench().settings.routeWidth);
     if (base > 0 && ours > 0)
@@ -205,6 +223,8 @@ int main(int argc, char** argv)
         std::printf("refresh_lines / one polyline per route with the same pen: %.1f ms / %.1f ms = %.2f"
                     " (goal: <= 1.0 and <= 100 ms) %s\n",
                     ours, pen, ours / pen, ours / pen <= 1.0 && ours <= 100 ? "met" : "NOT MET");
+    if (pen > 0 && panning > 0)
+        std::printf("panning, a new view each redraw: %.1f ms = %.2f x the same pen\n", panning, panning / pen);
     if (pen > 0 && one > 0)
         std::printf("on one painter (no bands): %.1f ms = %.2f x the same pen\n", one, one / pen);
     return 0;

@@ -65,27 +65,28 @@ size_t pointsHash(const std::vector<LonLatPoint>& points)
     return qHashBits(points.data(), points.size() * sizeof(LonLatPoint), 0x9E3779B9u);
 }
 
-// Runs fn(k) for k = 0..count-1 on up to `threads` threads, each taking the
-// next k as it gets free, and waits.
+// Runs fn(k, worker) for k = 0..count-1 on up to `threads` threads
+// (worker 0 the caller's, 1.. the others), each taking the next k as it
+// gets free, and waits.
 template <typename Fn>
 void eachOnThreads(int count, int threads, const Fn& fn)
 {
     threads = std::min(threads, count);
     if (threads <= 1) {
         for (int k = 0; k < count; ++k)
-            fn(k);
+            fn(k, 0);
         return;
     }
     std::atomic<int> next{0};
-    auto work = [&] {
+    auto work = [&](int worker) {
         for (int k = next++; k < count; k = next++)
-            fn(k);
+            fn(k, worker);
     };
     std::vector<std::thread> pool;
     pool.reserve(size_t(threads - 1));
     for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
+        pool.emplace_back(work, t);
+    work(0);
     for (std::thread& t : pool)
         t.join();
 }
@@ -193,6 +194,37 @@ void drawFigures(QPainter& canvas, const std::vector<Figure>& figures, std::opti
     }
 }
 
+// Records a figure's strokes as drawFigures draws them on a picture of
+// `size` (its runs, then its start circles), each drawn with a white pen
+// of the figure's shape on the scratch picture and its coverage read back,
+// into `out`; strokes that touch no pixel are left out.
+void recordStrokes(const Figure& f, CoverageScratch& scratch, QSize size, std::vector<Coverage>& out)
+{
+    if (f.px->pixels.empty())
+        return;
+    QPainter& s = scratch.painter(size);
+    s.setRenderHint(QPainter::Antialiasing, true);
+    QPen white = f.pen;
+    white.setColor(QColor(255, 255, 255));
+    s.setPen(white);
+    s.setBrush(Qt::NoBrush);
+    auto take = [&](const QRect& box) {
+        Coverage c = scratch.take(box.adjusted(-f.reach, -f.reach, f.reach, f.reach));
+        if (!c.rows.empty())
+            out.push_back(std::move(c));
+    };
+    for (const Figure::Run& run : f.runs) {
+        s.drawPolyline(f.points.data() + run.from, run.count);
+        take(run.box);
+    }
+    if (f.circles)
+        for (int i = f.circleFrom; i <= 2; ++i) {
+            const QRect circle(f.first.x() - i, f.first.y() - i, i + 3, i + 3);
+            s.drawEllipse(circle);
+            take(circle);
+        }
+}
+
 // The picture under the painter when bands of it may be drawn by painters
 // of their own with the same pixels: a raster picture of 32-bit pixels,
 // moved by whole pixels at most, drawn over at full opacity, nothing
@@ -234,27 +266,34 @@ RouteLayer::RouteLayer(const LaidRoutes& routes, const Settings& settings, const
 {
 }
 
-const RoutePixels& RouteLayer::pixelsOf(KeptZooms& kept, const std::vector<LonLatPoint>& points, int zoom, int base)
+const RouteLayer::Kept* RouteLayer::keptPixels(KeptZooms& kept, const std::vector<LonLatPoint>& points, int zoom,
+                                                int base)
 {
     const size_t hash = pointsHash(points);
-    Kept* slot = nullptr;
     for (Kept& k : kept)
         if (k.zoom == zoom && k.baseMapType == base && k.data == points.data() && k.count == points.size() &&
-            k.hash == hash && k.used != 0)
-            slot = &k;
-    if (!slot) {
-        // The slot used longest ago.
-        slot = &*std::min_element(kept.begin(), kept.end(),
-                                  [](const Kept& a, const Kept& b) { return a.used < b.used; });
-        slot->data = points.data();
-        slot->count = points.size();
-        slot->hash = hash;
-        slot->zoom = zoom;
-        slot->baseMapType = base;
-        slot->px = routePixels(points, zoom, base);
-    }
-    slot->used = redraw_;
-    return slot->px;
+            k.hash == hash && k.used != 0) {
+            k.used = redraw_;
+            return &k;
+        }
+    return nullptr;
+}
+
+const RouteLayer::Kept& RouteLayer::pixelsOf(KeptZooms& kept, const std::vector<LonLatPoint>& points, int zoom, int base)
+{
+    if (const Kept* k = keptPixels(kept, points, zoom, base))
+        return *k;
+    // The slot used longest ago.
+    Kept& slot = *std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    slot.data = points.data();
+    slot.count = points.size();
+    slot.hash = pointsHash(points);
+    slot.zoom = zoom;
+    slot.baseMapType = base;
+    slot.px = routePixels(points, zoom, base);
+    slot.made = ++made_;
+    slot.used = redraw_;
+    return slot;
 }
 
 void RouteLayer::refresh_lines(QPainter& canvas, qint64 dx, qint64 dy, const QRect& area)
@@ -264,10 +303,16 @@ void RouteLayer::refresh_lines(QPainter& canvas, qint64 dx, qint64 dy, const QRe
     const int base = settings_.baseMapType;
     const LaidRoutes& r = routes_;
     kept_.resize(r.routes.size());
+    strokes_.resize(r.routes.size());
 
     // What is drawn, in order.
+    struct Source {
+        const std::vector<LonLatPoint>* points;
+        KeptZooms* kept;
+        KeptStrokes* strokes;
+    };
     std::vector<Figure> figures;
-    std::vector<std::pair<const std::vector<LonLatPoint>*, KeptZooms*>> sources;
+    std::vector<Source> sources;
     for (int n = 0; n < r.tree.size() && n < int(r.routes.size()); ++n) {
         const ArtLaidRoute& route = r.routes[size_t(n)];
         if (!r.isChecked(n) || route.id < 0 || no_route(route) || route.points.empty())
@@ -275,7 +320,7 @@ void RouteLayer::refresh_lines(QPainter& canvas, qint64 dx, qint64 dy, const QRe
         Figure f;
         f.pen = routePen(route.color, settings_.routeAlpha, settings_.routeWidth, settings_.routeStyle);
         figures.push_back(std::move(f));
-        sources.emplace_back(&route.points, &kept_[size_t(n)]);
+        sources.push_back({&route.points, &kept_[size_t(n)], &strokes_[size_t(n)]});
     }
     const LaidRouteDraft& d = r.draft;
     if (!d.newRoutePoints.empty() && d.chLength) {
@@ -284,12 +329,77 @@ void RouteLayer::refresh_lines(QPainter& canvas, qint64 dx, qint64 dy, const QRe
                          settings_.newRouteStyle);
         f.circleFrom = 1;
         figures.push_back(std::move(f));
-        sources.emplace_back(&d.newRoutePoints, &keptDraft_);
+        sources.push_back({&d.newRoutePoints, &keptDraft_, &strokesDraft_});
     }
     size_t points = 0;
-    for (const auto& s : sources)
-        points += s.first->size();
+    for (const Source& s : sources)
+        points += s.points->size();
     const int threads = points >= bandedFrom_ ? threads_ : 1;
+
+    // Strokes are laid from coverage and bands drawn only for wide solid
+    // pens: thin pens are drawn by the cosmetic stroker, which clips each
+    // line to the picture's edge before stepping along it and may blend a
+    // pixel twice, and dashes are laid out only within the picture; both
+    // come out otherwise in a band than in the whole picture. Those draw
+    // on one painter.
+    const bool wideSolid = std::all_of(figures.begin(), figures.end(), [](const Figure& f) {
+        return f.pen.widthF() > 1 && !f.pen.isCosmetic() && f.pen.style() == Qt::SolidLine &&
+               f.pen.brush().style() == Qt::SolidPattern;
+    });
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    const QSize deviceSize = canvas.device() ? QSize(canvas.device()->width(), canvas.device()->height()) : QSize();
+    const Canvas seen{dx, dy, area, deviceSize, zoom, base};
+    const bool again = seen == lastCanvas_;
+    lastCanvas_ = seen;
+    if (wideSolid && again && coverageFits(canvas)) {
+        // Each route's strokes from what was kept for this view, else
+        // recorded on the threads; then laid in drawing order. The pixels
+        // are written into the buffer the painter paints, which it keeps
+        // unshared while it paints.
+        QImage& dst = *static_cast<QImage*>(canvas.device());
+        const QSize size = dst.size();
+        const std::optional<QRect> device = QRect(QPoint(0, 0), size);
+        // Which routes' kept strokes still hold, found on this thread: a
+        // redraw of an unchanged view starts no thread.
+        std::vector<int> todo;
+        for (int k = 0; k < int(figures.size()); ++k) {
+            const Source& s = sources[size_t(k)];
+            const Kept* px = keptPixels(*s.kept, *s.points, zoom, base);
+            const KeptStrokes& kept = *s.strokes;
+            if (!px || !kept.valid ||
+                !(kept.view == StrokesView{dx, dy, area, size, figures[size_t(k)].pen.widthF(),
+                                           figures[size_t(k)].circleFrom, px->made}))
+                todo.push_back(k);
+        }
+        const int recorders = std::max(1, std::min(threads, int(todo.size())));
+        while (int(scratches_.size()) < recorders)
+            scratches_.push_back(std::make_unique<CoverageScratch>());
+        eachOnThreads(int(todo.size()), threads, [&](int t, int worker) {
+            const int k = todo[size_t(t)];
+            Figure& f = figures[size_t(k)];
+            const Source& s = sources[size_t(k)];
+            const Kept& px = pixelsOf(*s.kept, *s.points, zoom, base);
+            f.px = &px.px;
+            const StrokesView view{dx, dy, area, size, f.pen.widthF(), f.circleFrom, px.made};
+            KeptStrokes& kept = *s.strokes;
+            if (kept.valid && kept.view == view)
+                return;
+            kept.valid = false;
+            kept.strokes.clear();
+            layOut(f, dx, dy, area, device);
+            recordStrokes(f, *scratches_[size_t(worker)], size, kept.strokes);
+            kept.view = view;
+            kept.valid = true;
+        });
+        for (size_t k = 0; k < figures.size(); ++k) {
+            const quint32 colour = spanColour(figures[k].pen.color());
+            for (const Coverage& c : sources[k].strokes->strokes)
+                c.layColour(dst, colour);
+        }
+        canvas.restore();
+        return;
+    }
 
     QPoint shift;
     QImage* image = bandable(canvas, shift);
@@ -298,23 +408,14 @@ void RouteLayer::refresh_lines(QPainter& canvas, qint64 dx, qint64 dy, const QRe
         device = QRect(-shift, image->size());
 
     // Each figure's pixels (kept, or made on the spot) and runs.
-    eachOnThreads(int(figures.size()), threads, [&](int k) {
+    eachOnThreads(int(figures.size()), threads, [&](int k, int) {
         Figure& f = figures[size_t(k)];
-        f.px = &pixelsOf(*sources[size_t(k)].second, *sources[size_t(k)].first, zoom, base);
+        const Source& s = sources[size_t(k)];
+        f.px = &pixelsOf(*s.kept, *s.points, zoom, base).px;
         layOut(f, dx, dy, area, device);
     });
 
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    // Bands only for wide solid pens: thin pens are drawn by the cosmetic
-    // stroker, which clips each line to the picture's edge before stepping
-    // along it, and dashes are laid out only within the picture; both come
-    // out otherwise in a band than in the whole picture. Those draw on one
-    // painter.
-    const bool banded = std::all_of(figures.begin(), figures.end(), [](const Figure& f) {
-        return f.pen.widthF() > 1 && !f.pen.isCosmetic() && f.pen.style() == Qt::SolidLine;
-    });
-    if (!image || threads <= 1 || !banded) {
+    if (!image || threads <= 1 || !wideSolid) {
         drawFigures(canvas, figures, std::nullopt);
         canvas.restore();
         return;
@@ -326,7 +427,7 @@ void RouteLayer::refresh_lines(QPainter& canvas, qint64 dx, qint64 dy, const QRe
     const qsizetype line = image->bytesPerLine();
     const int height = image->height();
     const int bands = (height + kBandRows - 1) / kBandRows;
-    eachOnThreads(bands, threads, [&](int b) {
+    eachOnThreads(bands, threads, [&](int b, int) {
         const int top = b * kBandRows;
         const int rows = std::min(kBandRows, height - top);
         // The painter's picture reaches kBandMargin rows past the band on

@@ -13,15 +13,25 @@
 // pixels (consecutive equal ones merged) and their box are kept for the
 // last zooms and made again only when its points change (a hash of them
 // is checked on every redraw); a route whose box misses the canvas is left
-// out whole; on a raster picture the canvas is drawn in bands on several
+// out whole. With wide solid pens on a picture where laid coverage gives
+// the painter's pixels (coverageFits), the second redraw of one view
+// records each route's strokes as coverage, on several threads, and lays
+// them in order; the coverage is kept per route and laid again while the
+// view, the pen's shape and the points stay, so a redraw of an unchanged
+// view strokes nothing (a view seen once, as while panning, is drawn as
+// below and costs no recording).
+// Elsewhere, on a raster picture the canvas is drawn in bands on several
 // threads, each band giving the pen every piece that reaches it, in order,
 // so every pixel sees the same pens in the same order as one painter would.
+#include "geo/laid_coverage.h"
 #include "geo/laid_routes.h"
 #include "map/map_layer.h"
 #include "map/projection.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace corvane {
@@ -69,13 +79,35 @@ private:
         int zoom = 0;
         int baseMapType = 0;
         quint64 used = 0;  // the redraw that used them last
+        quint64 made = 0;  // when the pixels were made: the strokes made from them know it
         RoutePixels px;
     };
     static constexpr int kZoomsKept = 2;
     using KeptZooms = std::array<Kept, kZoomsKept>;
 
+    // The pixels of `points` at the zoom kept in `kept`; null when none.
+    const Kept* keptPixels(KeptZooms& kept, const std::vector<LonLatPoint>& points, int zoom, int base);
     // The pixels of `points` at the zoom, from `kept` or made into it.
-    const RoutePixels& pixelsOf(KeptZooms& kept, const std::vector<LonLatPoint>& points, int zoom, int base);
+    const Kept& pixelsOf(KeptZooms& kept, const std::vector<LonLatPoint>& points, int zoom, int base);
+
+    // What one route's strokes were recorded for: the canvas, the pen's
+    // shape and the pixels (by when they were made).
+    struct StrokesView {
+        qint64 dx = 0, dy = 0;
+        QRect area;
+        QSize device;
+        qreal width = 0;
+        int circleFrom = 0;
+        quint64 pixels = 0;
+        bool operator==(const StrokesView&) const = default;
+    };
+    // One route's drawing in a view: the coverage of its strokes (its runs,
+    // then its start circles) in drawing order.
+    struct KeptStrokes {
+        bool valid = false;
+        StrokesView view;
+        std::vector<Coverage> strokes;
+    };
 
     const LaidRoutes& routes_;
     const Settings& settings_;
@@ -83,8 +115,23 @@ private:
     int threads_;
     size_t bandedFrom_ = kBandedPoints;
     quint64 redraw_ = 0;
+    std::atomic<quint64> made_{0};  // pixels are made on several threads
     std::vector<KeptZooms> kept_;  // per node
     KeptZooms keptDraft_;
+    // The canvas of the last redraw: strokes are recorded from the second
+    // redraw of a canvas on, so panning (a new canvas each time) records
+    // nothing.
+    struct Canvas {
+        qint64 dx = 0, dy = 0;
+        QRect area;
+        QSize device;
+        int zoom = 0, base = 0;
+        bool operator==(const Canvas&) const = default;
+    };
+    Canvas lastCanvas_;
+    std::vector<KeptStrokes> strokes_;  // per node
+    KeptStrokes strokesDraft_;
+    std::vector<std::unique_ptr<CoverageScratch>> scratches_;  // per recording thread
 };
 
 }  // namespace corvane

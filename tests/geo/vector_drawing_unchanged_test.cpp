@@ -332,17 +332,26 @@ protected:
         draft.newRoutePoints = walk(draftRng, 40, kW / 2, kH / 2, 6);
         draft.chLength = true;
     }
-    QImage draw(int zoom, int dx, int dy, QImage::Format format, bool old)
+    // `area`: the canvas given to the layer (empty: the whole picture);
+    // `shift`: a painter moved by that much first; `clip`: a painter
+    // clipped to that rectangle.
+    QImage draw(int zoom, int dx, int dy, QImage::Format format, bool old, QRect area = QRect(),
+                QPoint shift = QPoint(), QRect clip = QRect())
     {
         QImage img = background(format);
         const Frame f = frameAt(zoom, dx, dy);
+        if (area.isEmpty())
+            area = img.rect();
         QPainter p(&img);
+        p.translate(shift);
+        if (!clip.isEmpty())
+            p.setClipRect(clip);
         if (old) {
-            reference::old_refresh_lines(p, routes, settings, zoom, f.left, f.top, img.rect());
+            reference::old_refresh_lines(p, routes, settings, zoom, f.left, f.top, area);
         } else {
             this->zoom = zoom;
             layer.setThreads(threads, 0);
-            layer.refresh_lines(p, f.left, f.top, img.rect());
+            layer.refresh_lines(p, f.left, f.top, area);
         }
         p.end();
         return img;
@@ -423,6 +432,49 @@ TEST_F(RoutesUnchanged, ChangesBetweenRedrawsShow)
     // Routes dropped.
     routes.routes.resize(routes.routes.size() / 2);
     EXPECT_EQ(compare(12, 0, 0), "");
+}
+
+TEST_F(RoutesUnchanged, RedrawsOfOneViewAfterPenCanvasAndPainterChanges)
+{
+    // One view drawn again and again while what its kept strokes were made
+    // for changes in turn: each step compared with the old drawing.
+    fill(41, 40, 250);
+    threads = 3;
+    struct Step {
+        const char* what;
+        int width, alpha;
+        qint32 colour;  // one route's colour (its points stay)
+        QRect area;
+        QPoint shift;
+        QRect clip;
+    };
+    const QRect whole;
+    const Step steps[] = {
+        {"first", 2, 0, 0x123456, whole, {}, {}},
+        {"again", 2, 0, 0x123456, whole, {}, {}},
+        {"third time", 2, 0, 0x123456, whole, {}, {}},
+        {"another colour", 2, 0, 0x00FF00, whole, {}, {}},
+        {"another transparency", 2, 6, 0x00FF00, whole, {}, {}},
+        {"a wider pen", 3, 6, 0x00FF00, whole, {}, {}},
+        {"back to 2 pixels", 2, 0, 0x00FF00, whole, {}, {}},
+        {"a smaller canvas", 2, 0, 0x00FF00, QRect(60, 40, 200, 150), {}, {}},
+        {"the whole picture", 2, 0, 0x00FF00, whole, {}, {}},
+        {"a moved painter", 2, 0, 0x00FF00, whole, QPoint(-23, 17), {}},
+        {"a clipped painter", 2, 0, 0x00FF00, whole, {}, QRect(30, 30, 250, 200)},
+        {"plain again", 2, 0, 0x00FF00, whole, {}, {}},
+    };
+    int one = 0;
+    while (!routes.isRoute(one) || !routes.isChecked(one))
+        ++one;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        settings.routeWidth = s.width;
+        settings.routeAlpha = quint8(s.alpha);
+        routes.routes[size_t(one)].color = s.colour;
+        EXPECT_EQ(difference(draw(12, 0, 0, QImage::Format_RGB32, false, s.area, s.shift, s.clip),
+                             draw(12, 0, 0, QImage::Format_RGB32, true, s.area, s.shift, s.clip)),
+                  "");
+    }
 }
 
 TEST_F(RoutesUnchanged, LongRoutesOfManyPointsOnOnePixel)
