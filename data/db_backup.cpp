@@ -10,6 +10,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace corvane {
 
 QString backupStamp(const QDateTime& moment)
@@ -27,6 +31,37 @@ QString zipPathFor(const QString& sqlPath)
 {
     return sqlPath.left(sqlPath.size() - 3) + QStringLiteral("zip");
 }
+
+namespace {
+
+// Starts the writing out of the file while rows are still being read, a few
+// megabytes at a time, so that the commit's sync to disk at the end waits
+// for the last few megabytes only instead of the whole file. The system
+// writes in the background; nothing here waits for the disk.
+class WriteBehind {
+public:
+    explicit WriteBehind(QFileDevice& file)
+        : file_(file)
+    {
+    }
+    void step()
+    {
+#ifdef Q_OS_LINUX
+        const qint64 at = file_.pos();
+        if (at - started_ < kStepBytes || !file_.flush())
+            return;
+        ::sync_file_range(file_.handle(), started_, at - started_, SYNC_FILE_RANGE_WRITE);
+        started_ = at;
+#endif
+    }
+
+private:
+    static constexpr qint64 kStepBytes = 8 << 20;
+    QFileDevice& file_;
+    qint64 started_ = 0;
+};
+
+}  // namespace
 
 bool listBaseTables(QSqlDatabase& db, QStringList* tables, QString* error)
 {
@@ -65,9 +100,11 @@ BackupResult backupDatabase(QSqlDatabase& db, const QString& sqlPath, bool zip, 
         r.error = QStringLiteral("файл %1 не создан: %2").arg(sqlPath, out.errorString());
         return r;
     }
+    WriteBehind writeBehind(out);
     for (const QString& t : tables) {
         const qint64 before = r.rows;
         const TableExportResult written = writeTableLines(db, t, true, out, [&](qint64 done) {
+            writeBehind.step();
             return !progress.rows || progress.rows(before + done, total);
         });
         r.rows += written.rows;
