@@ -418,5 +418,71 @@ TEST_F(Report1Test, TheOptionBoxesRules)
     EXPECT_FALSE(page.chColorRep1->isChecked());
 }
 
+// The engine run time from the ignition events among eleven positions a
+// minute apart (10:00 to 10:10, ignition not off): each "off" with the "on"
+// before it, an "on" with no "off" after it up to the newest position, an
+// "off" with no "on" before it from the oldest position.
+TEST(Report1Engine, TheIgnitionEventsMakeTheRunTime)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, quint8>> events;  // minute after 10:00, code
+        double minutes;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, 0},
+        {"on then off", {{2, kCodeIgnitionOn}, {5, kCodeIgnitionOff}}, 3},
+        {"on to the newest position", {{4, kCodeIgnitionOn}}, 6},
+        {"off from the oldest position", {{4, kCodeIgnitionOff}}, 4},
+        {"off, on, off", {{3, kCodeIgnitionOff}, {6, kCodeIgnitionOn}, {8, kCodeIgnitionOff}}, 5},
+        {"on, off, on", {{1, kCodeIgnitionOn}, {3, kCodeIgnitionOff}, {7, kCodeIgnitionOn}}, 5},
+    };
+    const double day = EncodeDate(2024, 3, 1);
+    const auto at = [day](int minute) { return day + EncodeTime(10, minute, 0, 0); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report1Request r;
+        r.object.id_obj = 12;
+        r.period = {day, 0, day, EncodeTime(23, 59, 59, 0)};
+        r.rule = {0, false, 0};
+        r.filter.gpsFilterOn = false;
+        r.filter.nowStored = day + 30;
+        r.stops.nowLocal = day + 1;
+        r.engineHoursByIgnition = true;
+        Report1Data data;
+        for (int m = 10; m >= 0; --m) {
+            TrackPoint p;
+            p.id_obj = 12;
+            p.t = at(m);
+            p.message = kCodePosition;
+            p.speed = 30;
+            p.satellite = 9;
+            p.online = 1;
+            p.lat = 55.0;
+            p.lon = 37.0 + 0.01 * m;
+            data.positions.push_back(p);
+        }
+        data.others = data.positions.emptyLike();
+        for (auto it = c.events.rbegin(); it != c.events.rend(); ++it) {
+            TrackPoint p;
+            p.id_obj = 12;
+            p.t = at(it->first) + EncodeTime(0, 0, 30, 0);
+            p.message = it->second;
+            p.online = 1;
+            data.others.push_back(p);
+        }
+        const Report1 out = computeReport1(std::move(data), r);
+        ASSERT_TRUE(out.ok());
+        // The events lie half a minute after their minute, so each open end
+        // against a position is half a minute shorter or longer.
+        double want = c.minutes;
+        if (!c.events.empty() && c.events.front().second == kCodeIgnitionOff)
+            want += 0.5;
+        if (!c.events.empty() && c.events.back().second == kCodeIgnitionOn)
+            want -= 0.5;
+        EXPECT_NEAR(out.figures.engine * 1440, want, 1e-6);
+    }
+}
+
 }  // namespace
 }  // namespace corvane::test
