@@ -126,86 +126,68 @@ bool loadReport1Data(QSqlDatabase& db, const Report1Request& r, Report1Data& dat
     }, error);
 }
 
-Report1 computeReport1(Report1Data data, const Report1Request& r)
+namespace {
+
+// The period's moments as the header shows them: from the oldest to the
+// newest position with the ignition not off (the period asked for when
+// there are fewer than two positions).
+struct ShownPeriod {
+    double from = 0;
+    double to = 0;
+};
+
+// The positions as loaded: GSM losses, idle time, the trip from the first
+// to the last position with the ignition not off.
+ShownPeriod countLoadedPositions(const TrackPoints& P, const Report1Request& r, Report1Figures& f)
 {
-    Report1 out;
-    Report1Figures& f = out.figures;
-    const PeriodBounds b = report1Bounds(r);
-    const double t1 = b.b1;
-    const double t2 = b.b2;
-    out.multiDay = std::trunc(r.period.date1) != std::trunc(r.period.date2);
-    const SpeedUnits units = speedUnits(r.speedInKmh);
-    const auto local = [&r](double stored) { return displayTime(stored, r.rule); };
-
-    // The fuel-level figures.
-    {
-        Objects one;
-        all_obj a;
-        a.obj = r.object;
-        one.insert(a);
-        f.level = fuelLevelFigures(fuelSamples(data.levels, t1, t2, one, r.object.id_obj), r.selFuelJump1,
-                                   r.filter.filter.fuelGapFilter);
-    }
-
-    // The positions as loaded: GSM losses, idle time, the ignition-on edges.
-    const TrackPoints& P = data.positions;
     const auto& p = P.records();
     const int n = int(p.size());
-    double pold = 0, pnew = 0;
     for (const TrackPoint& x : p)
         if (x.online == 0)
             ++f.nGSM;
     f.idle = idleDaysOf(P);
-    if (n > 0) {
-        int a = 0;
-        while (a < n - 1 && p[size_t(a)].starter == 1)
-            ++a;
-        int bb = n - 1;
-        while (bb > 0 && p[size_t(bb)].starter == 1)
-            --bb;
-        f.trip = std::fabs(p[size_t(a)].t - p[size_t(bb)].t);
-        if (n > 1) {
-            pnew = local(p[size_t(a)].t);
-            pold = local(p[size_t(bb)].t);
-        }
-    }
-    // Fewer than two positions: the period asked for.
-    if (n < 2) {
-        pold = startMoment(r.period);
-        pnew = endMoment(r.period);
-    }
+    ShownPeriod shown{startMoment(r.period), endMoment(r.period)};
+    if (n == 0)
+        return shown;
+    int a = 0;
+    while (a < n - 1 && p[size_t(a)].starter == 1)
+        ++a;
+    int b = n - 1;
+    while (b > 0 && p[size_t(b)].starter == 1)
+        --b;
+    f.trip = std::fabs(p[size_t(a)].t - p[size_t(b)].t);
+    if (n > 1)
+        shown = {displayTime(p[size_t(b)].t, r.rule), displayTime(p[size_t(a)].t, r.rule)};
+    return shown;
+}
 
-    // The filtered positions: movement time and top speed.
-    TrackPoints E = filtered_mas_gps(t1, t2, P, r.filter);
-    data.positions.clear();
-    {
-        const TrackPoint* prev = nullptr;
-        for (const TrackPoint& x : E.records()) {
-            if (prev && prev->speed > 0 && x.speed > 0)
-                f.movement += std::fabs(prev->t - x.t);
-            f.vmax = std::max(f.vmax, double(x.speed));
-            prev = &x;
-        }
+// The filtered positions: movement time and top speed.
+void countMovement(const TrackPoints& E, Report1Figures& f)
+{
+    const TrackPoint* prev = nullptr;
+    for (const TrackPoint& x : E.records()) {
+        if (prev && prev->speed > 0 && x.speed > 0)
+            f.movement += std::fabs(prev->t - x.t);
+        f.vmax = std::max(f.vmax, double(x.speed));
+        prev = &x;
     }
+}
 
-    // The speed chart and the mileage above the limit.
+Report1Chart speedChart(const TrackPoints& E, const Report1Request& r, const SpeedUnits& units)
+{
     Report1Speeds speeds;
     speeds.tzOffset = r.rule.tzOffset;
     speeds.seasonalTime = r.rule.seasonalTime;
     speeds.now = r.rule.now;
     speeds.factor = units.factor;
     speeds.speedLimit = r.speedLimit;
-    Report1Chart chart = report1Chart(E, speeds);
-    f.overLimitKm = chart.overLimitKm;
-    out.chart.axisTitle = restr(655) + units.axis + QLatin1Char(')');
+    return report1Chart(E, speeds);
+}
 
-    // Stops and parkings, then the other messages.
-    if (!E.empty()) {
-        arrayof_stops st;
-        refresh_stops_and_parkings(E, st, local(t1), local(t2), r.stops);
-        E.appendAll(st.points);
-    }
-    for (const TrackPoint& x : data.others.records()) {
+// The other messages' losses: GSM, power and satellite.
+void countOtherLosses(const TrackPoints& others, Report1Figures& f)
+{
+    for (const TrackPoint& x : others.records()) {
         if (x.online == 0)
             ++f.nGSM;
         if (x.message == 112 || x.message == 114)
@@ -213,93 +195,126 @@ Report1 computeReport1(Report1Data data, const Report1Request& r)
         if (x.message == 118)
             ++f.nSAT;
     }
-    E.appendAll(filtered_mas_gps(t1, t2, data.others, r.filter));
-    data.others.clear();
-    order_points(E);
+}
 
-    // The header lines.
-    const QString period = periodLine(restr(656), pold, pnew);
-    out.lines << period << QString();
+// The event list: the filtered positions `E`, their stops and parkings and
+// the filtered other messages, ordered. The list's room is taken once for
+// all three.
+void addEvents(TrackPoints& E, const TrackPoints& others, const Report1Request& r, const PeriodBounds& b)
+{
+    arrayof_stops st;
+    if (!E.empty())
+        refresh_stops_and_parkings(E, st, displayTime(b.b1, r.rule), displayTime(b.b2, r.rule), r.stops);
+    TrackPoints filteredOthers = filtered_mas_gps(b.b1, b.b2, others, r.filter);
+    E.records().reserve(E.records().size() + st.points.records().size() + filteredOthers.records().size());
+    E.appendAll(st.points);
+    E.appendAll(filteredOthers);
+    order_points(E);
+}
+
+// The header lines of the report and the chart's title lines.
+QStringList headerLines(const Report1Request& r, const ShownPeriod& shown, QStringList& lines)
+{
+    const QString period = periodLine(restr(656), shown.from, shown.to);
+    lines << period << QString();
     const QString object = restr(658) + QString::number(r.object.id_obj) + QStringLiteral(", \"") + r.object.name
         + restr(659) + r.object.gos_number;
-    out.lines << object;
+    lines << object;
     QStringList title{restr(657), period, object};
     if (r.tickedDrivers.size() == 1) {
-        out.lines << restr(660) + r.tickedDrivers.front();
-        title << out.lines.back();
+        lines << restr(660) + r.tickedDrivers.front();
+        title << lines.back();
     } else if (r.tickedDrivers.size() > 1) {
-        out.lines << restr(661) + r.tickedDrivers.join(QStringLiteral(", "));
-        title << out.lines.back();
+        lines << restr(661) + r.tickedDrivers.join(QStringLiteral(", "));
+        title << lines.back();
     }
-    out.lines << QString();
+    lines << QString();
+    return title;
+}
 
-    const auto& e = E.records();
+// The index of the newest (from the front) or oldest (from the back)
+// position with the ignition not off; the list's end when there is none.
+int ignitionPosition(const std::vector<TrackPoint>& e, bool fromFront)
+{
     const int count = int(e.size());
-    if (count == 0) {
-        out.empty = true;
-        return out;
+    const auto on = [&e](int i) { return e[size_t(i)].message == kCodePosition && e[size_t(i)].starter != 1; };
+    if (fromFront) {
+        int a = 0;
+        while (a < count - 1 && !on(a))
+            ++a;
+        return a;
     }
-    out.chart.points = std::move(chart.points);
-    out.chart.titleLines = title;
+    int b = count - 1;
+    while (b > 0 && !on(b))
+        --b;
+    return b;
+}
 
-    // The engine run time from the ignition events.
-    int a2 = 0;
-    while (a2 < count - 1 && !(e[size_t(a2)].message == kCodePosition && e[size_t(a2)].starter != 1))
-        ++a2;
-    int b2 = count - 1;
-    while (b2 > 0 && !(e[size_t(b2)].message == kCodePosition && e[size_t(b2)].starter != 1))
-        --b2;
-    {
-        std::vector<const TrackPoint*> ev;
-        for (const TrackPoint& x : e)
-            if (x.message == kCodeIgnitionOn || x.message == kCodeIgnitionOff)
-                ev.push_back(&x);
-        for (size_t k = 1; k < ev.size(); ++k)
-            if (ev[k - 1]->message == kCodeIgnitionOff && ev[k]->message == kCodeIgnitionOn)
-                f.engine += std::fabs(ev[k - 1]->t - ev[k]->t);
-        if (!ev.empty()) {
-            if (ev.front()->message == kCodeIgnitionOn && e[size_t(a2)].starter == 0)
-                f.engine += std::fabs(e[size_t(a2)].t - ev.front()->t);
-            if (ev.back()->message == kCodeIgnitionOff && e[size_t(b2)].starter == 0)
-                f.engine += std::fabs(ev.back()->t - e[size_t(b2)].t);
-        }
+// The engine run time from the ignition events (newest first): each
+// off-then-on pair, and the open ends against the positions a2 and b2.
+double engineDays(const std::vector<TrackPoint>& e, int a2, int b2)
+{
+    double engine = 0;
+    const TrackPoint* first = nullptr;
+    const TrackPoint* prev = nullptr;
+    for (const TrackPoint& x : e) {
+        if (x.message != kCodeIgnitionOn && x.message != kCodeIgnitionOff)
+            continue;
+        if (!first)
+            first = &x;
+        if (prev && prev->message == kCodeIgnitionOff && x.message == kCodeIgnitionOn)
+            engine += std::fabs(prev->t - x.t);
+        prev = &x;
     }
+    if (first) {
+        if (first->message == kCodeIgnitionOn && e[size_t(a2)].starter == 0)
+            engine += std::fabs(e[size_t(a2)].t - first->t);
+        if (prev->message == kCodeIgnitionOff && e[size_t(b2)].starter == 0)
+            engine += std::fabs(prev->t - e[size_t(b2)].t);
+    }
+    return engine;
+}
 
-    // The mileage over the positions in the list's order.
-    {
-        const TrackPoint* prev = nullptr;
-        for (const TrackPoint& x : e) {
-            if (x.message != kCodePosition)
-                continue;
-            if (prev && (prev->lon != x.lon || prev->lat != x.lat))
-                f.mileage += length_coords(prev->lon, prev->lat, x.lon, x.lat);
-            prev = &x;
-        }
+// The mileage over the positions in the list's order.
+double positionsMileage(const std::vector<TrackPoint>& e)
+{
+    double mileage = 0;
+    const TrackPoint* prev = nullptr;
+    for (const TrackPoint& x : e) {
+        if (x.message != kCodePosition)
+            continue;
+        if (prev && (prev->lon != x.lon || prev->lat != x.lat))
+            mileage += length_coords(prev->lon, prev->lat, x.lon, x.lat);
+        prev = &x;
     }
+    return mileage;
+}
 
-    // The flow counter: a reading repeated with the same time and value
-    // counts once.
-    {
-        struct Key {
-            qint64 ms;
-            qint64 value;
-            bool operator==(const Key& o) const { return ms == o.ms && value == o.value; }
-        };
-        struct KeyHash {
-            size_t operator()(const Key& k) const { return std::hash<qint64>()(k.ms * 1000003 ^ k.value); }
-        };
-        std::unordered_set<Key, KeyHash> seen;
-        seen.reserve(data.counters.size());
-        qint64 sum = 0;
-        for (const CounterRow& c : data.counters) {
-            if (c.stored < t1 || c.stored > t2)
-                continue;
-            if (seen.insert({std::llround(c.stored * 86400000.0), c.value}).second)
-                sum += c.value;
-        }
-        f.counterRows = qint64(data.counters.size());
-        f.counted = double(sum) * 0.1 * r.selFuelCoef;
+// The flow counter in the period: a reading repeated with the same time
+// and value counts once. Then the fuel used at work and idle: the counter's
+// litres, or the norms when it counted nothing and the object moved.
+void fuelFigures(const std::vector<CounterRow>& counters, const Report1Request& r, const PeriodBounds& b,
+                 Report1Figures& f)
+{
+    struct Key {
+        qint64 ms;
+        qint64 value;
+        bool operator==(const Key& o) const { return ms == o.ms && value == o.value; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return std::hash<qint64>()(k.ms * 1000003 ^ k.value); }
+    };
+    std::unordered_set<Key, KeyHash> seen;
+    seen.reserve(counters.size());
+    qint64 sum = 0;
+    for (const CounterRow& c : counters) {
+        if (c.stored < b.b1 || c.stored > b.b2)
+            continue;
+        if (seen.insert({std::llround(c.stored * 86400000.0), c.value}).second)
+            sum += c.value;
     }
+    f.counterRows = qint64(counters.size());
+    f.counted = double(sum) * 0.1 * r.selFuelCoef;
     if (f.counted == 0 && f.mileage > 0) {
         f.workFuel = r.selChargeFuel / 100.0 * f.mileage;
         f.idleFuel = f.idle * 24 * r.selIdleFuel;
@@ -307,10 +322,14 @@ Report1 computeReport1(Report1Data data, const Report1Request& r)
         f.workFuel = f.counted;
         f.idleFuel = 0;
     }
+}
+
+// The summary lines after the header.
+void summaryLines(const Report1Request& r, const SpeedUnits& units, Report1& out)
+{
+    Report1Figures& f = out.figures;
     const double tripHours = spanHours(f.trip);
     const double moveHours = spanHours(f.movement);
-
-    // The summary.
     QStringList& l = out.lines;
     l << restr(665) + QString::number(f.nGSM) + restr(666);
     l << restr(667) + QString::number(f.nSAT) + restr(668);
@@ -352,8 +371,57 @@ Report1 computeReport1(Report1Data data, const Report1Request& r)
         l << restr(1531) + QString::number(lv.Z);
     }
     l << QString();
+}
 
-    // The event table.
+FuelLevelFigures levelFigures(const Report1Data& data, const Report1Request& r, const PeriodBounds& b)
+{
+    Objects one;
+    all_obj a;
+    a.obj = r.object;
+    one.insert(a);
+    return fuelLevelFigures(fuelSamples(data.levels, b.b1, b.b2, one, r.object.id_obj), r.selFuelJump1,
+                            r.filter.filter.fuelGapFilter);
+}
+
+}  // namespace
+
+Report1 computeReport1(Report1Data data, const Report1Request& r)
+{
+    Report1 out;
+    Report1Figures& f = out.figures;
+    const PeriodBounds b = report1Bounds(r);
+    out.multiDay = std::trunc(r.period.date1) != std::trunc(r.period.date2);
+    const SpeedUnits units = speedUnits(r.speedInKmh);
+
+    f.level = levelFigures(data, r, b);
+    const ShownPeriod shown = countLoadedPositions(data.positions, r, f);
+    TrackPoints E = filtered_mas_gps(b.b1, b.b2, data.positions, r.filter);
+    data.positions.clear();
+    countMovement(E, f);
+    Report1Chart chart = speedChart(E, r, units);
+    f.overLimitKm = chart.overLimitKm;
+    out.chart.axisTitle = restr(655) + units.axis + QLatin1Char(')');
+
+    countOtherLosses(data.others, f);
+    addEvents(E, data.others, r, b);
+    data.others.clear();
+
+    const QStringList title = headerLines(r, shown, out.lines);
+    const auto& e = E.records();
+    if (e.empty()) {
+        out.empty = true;
+        return out;
+    }
+    out.chart.points = std::move(chart.points);
+    out.chart.titleLines = title;
+
+    const int a2 = ignitionPosition(e, true);
+    const int b2 = ignitionPosition(e, false);
+    f.engine = engineDays(e, a2, b2);
+    f.mileage = positionsMileage(e);
+    fuelFigures(data.counters, r, b, f);
+    summaryLines(r, units, out);
+
     Report1Table table = report1Table(E, f.mileage, b2, r.options, r.coordFormat);
     out.rows = std::move(table.rows);
     out.controlPoints = std::move(table.controlPoints);

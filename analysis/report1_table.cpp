@@ -58,6 +58,124 @@ bool is_named_place(const rep1Row& row)
     return row.flag != 0 || (row.isStandstill() && row.name == defaultName(row.state));
 }
 
+namespace {
+
+// The shift start: the oldest record with code 253 or more, its place as
+// the name, no duration.
+rep1Row shiftStartRow(const TrackPoints& events, int coordFormat)
+{
+    const auto& e = events.records();
+    int q = int(e.size()) - 1;
+    while (q > 0 && e[size_t(q)].message < kCodeStop)
+        --q;
+    rep1Row start = rowOf(events, e[size_t(q)], Rep1State::ShiftStart, coordFormat);
+    start.name = events.contrText(e[size_t(q)], coordFormat);
+    start.end = start.start;
+    start.duration = 0;
+    return start;
+}
+
+// The rows of the events, oldest first, after `rows` (the shift start),
+// and the distinct control points passed in the order first met.
+void addEventRows(const TrackPoints& events, int coordFormat, std::vector<rep1Row>& rows, QStringList& passed)
+{
+    const auto& e = events.records();
+    QSet<QString> seen;
+    for (auto it = e.rbegin(); it != e.rend(); ++it) {
+        const TrackPoint& p = *it;
+        if (p.message == kCodeStop || p.message == kCodeParking) {
+            rows.push_back(rowOf(events, p, p.message == kCodeStop ? Rep1State::Stop : Rep1State::Parking,
+                                 coordFormat));
+        } else if (p.message == kCodePosition) {
+            rows.push_back(rowOf(events, p, p.named ? Rep1State::ControlPoint : Rep1State::Point, coordFormat));
+            if (p.named) {
+                const qsizetype before = seen.size();
+                seen.insert(rows.back().name);
+                if (seen.size() != before)
+                    passed.append(rows.back().name);
+            }
+        }
+    }
+}
+
+// The distance column in creation order, never past the report's mileage.
+void addDistances(std::vector<rep1Row>& rows, double mileage)
+{
+    double d = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i - 1].lon != rows[i].lon || rows[i - 1].lat != rows[i].lat)
+            d += length_coords(rows[i - 1].lon, rows[i - 1].lat, rows[i].lon, rows[i].lat);
+        if (d > mileage)
+            d = mileage;
+        rows[i].mileage = d;
+    }
+}
+
+// Rows in time order, equal times as they came; the rows mostly come in
+// order already, and then stay as they are.
+void orderByStart(std::vector<rep1Row>& rows)
+{
+    const auto earlier = [](const rep1Row& a, const rep1Row& b) { return a.start < b.start; };
+    if (!std::is_sorted(rows.begin(), rows.end(), earlier))
+        std::stable_sort(rows.begin(), rows.end(), earlier);
+}
+
+// Runs of point rows folded into one movement block each, in place.
+void foldPointRuns(std::vector<rep1Row>& rows)
+{
+    const QString blockName = restr(699);
+    size_t kept = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].state == Rep1State::Point && kept > 0 && rows[kept - 1].state == Rep1State::Point) {
+            rep1Row& block = rows[kept - 1];
+            block.end = rows[i].end;
+            block.duration = block.end - block.start;
+            block.name = blockName;
+            continue;
+        }
+        if (kept != i)
+            rows[kept] = std::move(rows[i]);
+        ++kept;
+    }
+    rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
+}
+
+// Whether the page's boxes drop a row that follows a row of state `previous`.
+bool droppedByOptions(const rep1Row& r, Rep1State previous, const Report1TableOptions& options)
+{
+    const bool point = r.state == Rep1State::Point || r.state == Rep1State::ControlPoint;
+    return (!options.chRun && point) || (!options.chP && r.state == Rep1State::Parking)
+        || (!options.chStops && r.state == Rep1State::Stop)
+        || (options.chStopControl && r.isStandstill() && !is_named_place(r))
+        || (options.chRunControl && r.state == Rep1State::Point)
+        || (r.isStandstill() && previous == Rep1State::ShiftStart);
+}
+
+// The rows from the shift start on that the page's boxes keep, in place.
+void filterByOptions(std::vector<rep1Row>& rows, const Report1TableOptions& options)
+{
+    size_t first = 0;
+    while (first < rows.size() && rows[first].state != Rep1State::ShiftStart)
+        ++first;
+    size_t kept = 0;
+    Rep1State previous = Rep1State::ShiftStart;
+    for (size_t i = first; i < rows.size(); ++i) {
+        const Rep1State state = rows[i].state;
+        const bool keep = i == first || !droppedByOptions(rows[i], previous, options);
+        if (i == first && rows[i].name == QLatin1String("NOP"))
+            rows[i].name.clear();
+        previous = state;
+        if (!keep)
+            continue;
+        if (kept != i)
+            rows[kept] = std::move(rows[i]);
+        ++kept;
+    }
+    rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
+}
+
+}  // namespace
+
 Report1Table report1Table(const TrackPoints& events, double mileage, int ignitionIndex,
                           const Report1TableOptions& options, int coordFormat)
 {
@@ -67,114 +185,36 @@ Report1Table report1Table(const TrackPoints& events, double mileage, int ignitio
     if (n == 0)
         return out;
 
-    // The shift start: the oldest record with code 253 or more.
-    int q = n - 1;
-    while (q > 0 && e[size_t(q)].message < kCodeStop)
-        --q;
     std::vector<rep1Row> rows;
     rows.reserve(size_t(n) + 1);
-    {
-        rep1Row start = rowOf(events, e[size_t(q)], Rep1State::ShiftStart, coordFormat);
-        start.name = events.contrText(e[size_t(q)], coordFormat);
-        start.end = start.start;
-        start.duration = 0;
-        rows.push_back(start);
-    }
-
-    // The events, oldest first, and the control points passed.
-    QSet<QString> seen;
-    for (int i = n - 1; i >= 0; --i) {
-        const TrackPoint& p = e[size_t(i)];
-        if (p.message == kCodeStop || p.message == kCodeParking) {
-            rows.push_back(rowOf(events, p, p.message == kCodeStop ? Rep1State::Stop : Rep1State::Parking,
-                                 coordFormat));
-        } else if (p.message == kCodePosition) {
-            if (p.named) {
-                rows.push_back(rowOf(events, p, Rep1State::ControlPoint, coordFormat));
-                if (!seen.contains(rows.back().name)) {
-                    seen.insert(rows.back().name);
-                    out.controlPoints.append(rows.back().name);
-                }
-            } else {
-                rows.push_back(rowOf(events, p, Rep1State::Point, coordFormat));
-            }
-        }
-    }
+    rows.push_back(shiftStartRow(events, coordFormat));
+    addEventRows(events, coordFormat, rows, out.controlPoints);
     if (out.controlPoints.size() >= 2)
         std::sort(out.controlPoints.begin(), out.controlPoints.end());
     else
         out.controlPoints.clear();
 
-    // The distance column in creation order, never past the report's
-    // mileage.
-    double d = 0;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        if (rows[i - 1].lon != rows[i].lon || rows[i - 1].lat != rows[i].lat)
-            d += length_coords(rows[i - 1].lon, rows[i - 1].lat, rows[i].lon, rows[i].lat);
-        if (d > mileage)
-            d = mileage;
-        rows[i].mileage = d;
-    }
-
-    std::stable_sort(rows.begin(), rows.end(), [](const rep1Row& a, const rep1Row& b) { return a.start < b.start; });
-
+    addDistances(rows, mileage);
+    orderByStart(rows);
     // A standstill shows the distance driven before it.
     for (size_t i = 1; i < rows.size(); ++i)
         if (rows[i].isStandstill())
             rows[i].mileage = rows[i - 1].mileage;
-
-    // Runs of points folded into movement blocks.
-    if (options.chBlock) {
-        std::vector<rep1Row> folded;
-        folded.reserve(rows.size());
-        for (rep1Row& r : rows) {
-            if (r.state == Rep1State::Point && !folded.empty() && folded.back().state == Rep1State::Point) {
-                rep1Row& block = folded.back();
-                block.end = r.end;
-                block.duration = block.end - block.start;
-                block.name = restr(699);
-            } else {
-                folded.push_back(std::move(r));
-            }
-        }
-        rows = std::move(folded);
-    }
-
-    // The filter by the page's boxes.
-    std::vector<rep1Row> kept;
-    kept.reserve(rows.size());
-    size_t first = 0;
-    while (first < rows.size() && rows[first].state != Rep1State::ShiftStart)
-        ++first;
-    for (size_t i = first; i < rows.size(); ++i) {
-        rep1Row& r = rows[i];
-        if (i == first) {
-            if (r.name == QLatin1String("NOP"))
-                r.name.clear();
-            kept.push_back(std::move(r));
-            continue;
-        }
-        const bool point = r.state == Rep1State::Point || r.state == Rep1State::ControlPoint;
-        bool drop = (!options.chRun && point) || (!options.chP && r.state == Rep1State::Parking)
-            || (!options.chStops && r.state == Rep1State::Stop)
-            || (options.chStopControl && r.isStandstill() && !is_named_place(r))
-            || (options.chRunControl && r.state == Rep1State::Point)
-            || (r.isStandstill() && rows[i - 1].state == Rep1State::ShiftStart);
-        if (!drop)
-            kept.push_back(std::move(r));
-    }
+    if (options.chBlock)
+        foldPointRuns(rows);
+    filterByOptions(rows, options);
 
     // The final values.
-    if (!kept.empty()) {
+    if (!rows.empty()) {
         const int b = std::clamp(ignitionIndex, 0, n - 1);
-        kept.front().start = kept.front().end = e[size_t(b)].t;
-        kept.front().mileage = 0;
-        kept.back().mileage = mileage;
+        rows.front().start = rows.front().end = e[size_t(b)].t;
+        rows.front().mileage = 0;
+        rows.back().mileage = mileage;
     }
-    for (rep1Row& r : kept)
+    for (rep1Row& r : rows)
         if (r.state == Rep1State::Point && r.name.isEmpty())
             r.name = coordinatesText(r.lon, r.lat, coordFormat);
-    out.rows = std::move(kept);
+    out.rows = std::move(rows);
     return out;
 }
 
@@ -187,23 +227,22 @@ ReportGrid report1Grid(const std::vector<rep1Row>& rows, const TimeRule& rule, b
         const double local = displayTime(stored, rule);
         return multiDay ? DateTimeToStr(local) : TimeToStr(local);
     };
+    const QString shiftStart = restr(700), point = restr(701), controlPoint = restr(702);
+    const QString stop = restr(703) + QStringLiteral(" ("), parking = restr(704) + QStringLiteral(" (");
+    const QString km = restr(706);
     int standstills = 0;
     for (const rep1Row& r : rows) {
         QString state;
         switch (r.state) {
-        case Rep1State::ShiftStart: state = restr(700); break;
-        case Rep1State::Point: state = restr(701); break;
-        case Rep1State::ControlPoint: state = restr(702); break;
-        case Rep1State::Stop:
-            state = restr(703) + QStringLiteral(" (") + QString::number(++standstills) + QLatin1Char(')');
-            break;
-        case Rep1State::Parking:
-            state = restr(704) + QStringLiteral(" (") + QString::number(++standstills) + QLatin1Char(')');
-            break;
+        case Rep1State::ShiftStart: state = shiftStart; break;
+        case Rep1State::Point: state = point; break;
+        case Rep1State::ControlPoint: state = controlPoint; break;
+        case Rep1State::Stop: state = stop + QString::number(++standstills) + QLatin1Char(')'); break;
+        case Rep1State::Parking: state = parking + QString::number(++standstills) + QLatin1Char(')'); break;
         }
         const QString start = when(r.start);
-        g.addRow({state, r.name, NumText(okr2(2, r.mileage)) + restr(706), start,
-                  r.end == r.start ? start : when(r.end), SecToLen(std::fabs(r.end - r.start))});
+        g.addRow({state, r.name, NumText(okr2(2, r.mileage)) + km, start, r.end == r.start ? start : when(r.end),
+                  SecToLen(std::fabs(r.end - r.start))});
     }
     return g;
 }
