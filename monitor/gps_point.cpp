@@ -100,6 +100,11 @@ void TrackPoints::append(const TrackPoints& from, const TrackPoint& p)
 
 void TrackPoints::appendAll(const TrackPoints& from)
 {
+    // On one pool the records go over as they are, in one copy.
+    if (from.pool_ == pool_) {
+        points_.insert(points_.end(), from.points_.begin(), from.points_.end());
+        return;
+    }
     points_.reserve(points_.size() + from.points_.size());
     for (const TrackPoint& p : from.points_)
         append(from, p);
