@@ -123,7 +123,8 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
     if (sources_.objects)
         intakeObjects_ = std::make_unique<IntakeObjectsAdapter>(*sources_.objects);
     trackerServer.objects = intakeObjects_.get();
-    if (RunData* data = sources_.data.get())
+    RunData* data = sources_.data.get();
+    if (data)
         QObject::connect(&trackerServer, &TrackerServerButton::connectionsEnded, &trackerServer,
                          [data] { data->refresh_bads(); });
     sources.modes.host = &modesPart_;
@@ -143,7 +144,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
         com.selectedObject = [this] { return selectedObject(); };
         com.objects = [this]() -> IntakeObjects* { return intakeObjects_.get(); };
         if (data) {
-            com.database = [data] { return data->database(); };
+            com.database = data;
             com.refresh_bads = [data] { data->refresh_bads(); };
         }
         com.shutdown = sources_.shutdown;
