@@ -9,7 +9,7 @@
 
 namespace corvane {
 
-BadTimeCleaner::BadTimeCleaner(const DataConnections& connections, QObject* parent)
+BadTimeCleaner::BadTimeCleaner(DataConnections& connections, QObject* parent)
     : QObject(parent), m_connections(connections)
 {
 }
@@ -29,7 +29,7 @@ void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource d
     BadTimeRequest request;
     request.objectIds = objectIds;
     request.dataSource = dataSource;
-    request.params = m_connections.workerParams();
+    request.params = m_connections.connection();
     if (m_thread) {
         m_pending = std::move(request);
         return;

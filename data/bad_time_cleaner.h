@@ -41,7 +41,7 @@ public:
 
     // `connections` gives the worker's connection parameters when a request
     // is made; it outlives the cleaner.
-    explicit BadTimeCleaner(const DataConnections& connections, QObject* parent = nullptr);
+    explicit BadTimeCleaner(DataConnections& connections, QObject* parent = nullptr);
     // Drops a waiting request and waits for a running deletion to end.
     ~BadTimeCleaner() override;
 
@@ -67,7 +67,7 @@ private:
     void start(BadTimeRequest request);
     void onThreadFinished();
 
-    const DataConnections& m_connections;
+    DataConnections& m_connections;
     QThread* m_thread = nullptr;
     std::shared_ptr<BadTimeOutcome> m_outcome;
     std::optional<BadTimeRequest> m_pending;

@@ -71,13 +71,12 @@ private:
 };
 
 // Where the data work gets its connections: the main connection of the main
-// thread (database()), the parameters a worker copies when it starts, and
-// the reopening of the main connection after a lost link. The data module is
-// the program's source; tests give their private server's.
-class DataConnections : public DatabaseConnection {
+// thread (database()), the parameters a worker copies when it starts
+// (connection(), as every worker source gives them), and the reopening of
+// the main connection after a lost link. The data module is the program's
+// source; tests give their private server's.
+class DataConnections : public DatabaseConnection, public ConnectionSource {
 public:
-    // The parameters of a worker's own connection, as they are now.
-    virtual ConnectionParams workerParams() const = 0;
     // Whether reopenAfterLostLink can be asked at all; a source that cannot
     // reopen leaves the failed statement's error as it is.
     virtual bool canReopenMain() const { return false; }

@@ -75,7 +75,7 @@ public:
     QSqlDatabase database() const override { return db(); }
     ConnectionParams localParams() const;
     // Workers of the runner and the cleaner connect with localParams().
-    ConnectionParams workerParams() const override { return localParams(); }
+    ConnectionParams connection() override { return localParams(); }
     // The runner's reopening after a lost link: reopenMain with a log line.
     bool canReopenMain() const override { return true; }
     bool reopenAfterLostLink(QString* error) override;

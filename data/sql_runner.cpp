@@ -38,7 +38,7 @@ QSqlDatabase SqlRunner::mainDb() const
 
 ConnectionParams SqlRunner::workerParams() const
 {
-    return m_connections ? m_connections->workerParams() : ConnectionParams();
+    return m_connections ? m_connections->connection() : ConnectionParams();
 }
 
 SqlResult SqlRunner::exec(QSqlDatabase& db, const QString& sql)

@@ -186,7 +186,7 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
     const QDateTime now = serverNow();
     addShared(now.addSecs(3600), QStringLiteral("future"));
 
-    const TestConnections connections(QString(), params());
+    TestConnections connections(QString(), params());
     BadTimeCleaner cleaner(connections);
     int finished = 0;
     QObject::connect(&cleaner, &BadTimeCleaner::finished, [&](const BadTimeOutcome&) { ++finished; });
@@ -216,7 +216,7 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
 
 TEST_F(BadTimeTest, UnreachableServerEndsTheWorkerQuietly)
 {
-    const TestConnections connections(QString(), paramsFor(socketPath() + QStringLiteral(".none"), dbName()));
+    TestConnections connections(QString(), paramsFor(socketPath() + QStringLiteral(".none"), dbName()));
     BadTimeCleaner cleaner(connections);
     BadTimeOutcome last;
     bool done = false;

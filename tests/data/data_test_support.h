@@ -40,7 +40,7 @@ struct TestConnections final : DataConnections {
     TestConnections() = default;
     TestConnections(QString main, ConnectionParams workers) : mainName(std::move(main)), params(std::move(workers)) {}
     QSqlDatabase database() const override { return NamedConnection(mainName).database(); }
-    ConnectionParams workerParams() const override { return params; }
+    ConnectionParams connection() override { return params; }
 };
 
 // The table lines of a compaction run, collected.
