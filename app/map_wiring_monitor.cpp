@@ -647,7 +647,7 @@ void MonitorWiring::hookTracking()
             QTimer look;
             QObject::connect(&look, &QTimer::timeout, [&wait] { wait.wake(); });
             look.start(kPauseLookMs);
-            if (TForm1* form = app.window<TForm1>(u"Form1"))
+            if (TForm1* form = app.forms.Form1.data())
                 QObject::connect(form, &TForm1::breakClicked, &look, [&wait] { wait.wake(); });
             wait.until([&app] { return app.session.manualDownloadBreak || app.session.closing; }, ms);
             if (Frame* f = app.frame())
