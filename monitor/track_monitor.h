@@ -39,8 +39,9 @@ struct Seams;
 inline constexpr char kNoTimeText[] = "--.--.-- --:--:--";
 
 // What the track asks of the objects, the map and the main window (the
-// monitor wiring implements it).
-class TrackMonitorHost : public DeviceMessageTexts {
+// monitor wiring implements it). connection(): the parameters the
+// selection's worker opens its connection with.
+class TrackMonitorHost : public DeviceMessageTexts, public ConnectionSource {
 public:
     virtual ~TrackMonitorHost() = default;
     // The objects directory.
@@ -51,8 +52,6 @@ public:
     // messageText: decode_mess with the objects' fuel data and input names.
     virtual bool objectPickerEnabled() = 0;  // cbObjects enabled
     virtual int filterPreset(int index) = 0; // the object's preset 0..2
-    // The connection of the selection's worker.
-    virtual ConnectionParams connection() = 0;
     // The stop detection (subsystem 7): the values are taken per request.
     virtual std::shared_ptr<const StopsDetection> stops() = 0;
     // The map: move to a place and make it the current point, redraw.

@@ -11,11 +11,9 @@
 
 namespace corvane {
 
-class ReportPagesHost {
+// connection(): the parameters a report's worker opens its connection with.
+class ReportPagesHost : public ConnectionSource {
 public:
-    virtual ~ReportPagesHost() = default;
-    // The parameters a report's worker opens its connection with.
-    virtual ConnectionParams connection() = 0;
     // The main thread's connection (a click's position lookup).
     virtual QSqlDatabase database() = 0;
     virtual DataSource dataSource() = 0;
