@@ -1,17 +1,24 @@
 #include "app/update_check.h"
 
-#include "app/updater_launch.h"
 #include "map/inet_fetcher.h"
 #include "platform/appdir.h"
 #include "platform/reachability.h"
 #include "shell/app.h"
 #include "shell/message_balloon.h"
 #include "shell/update_versions.h"
+#include "shell/updater_unpack.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+
+// The resource of the updater archive is compiled into its own object.
+static void initUpdaterResource()
+{
+    Q_INIT_RESOURCE(updater);
+}
 
 namespace corvane {
 
@@ -50,14 +57,14 @@ void UpdateCheck::checking_updates(int manual)
                                    : Reachability::askKeepingEventsAlive(
                                          [port](const QString& h) { return Reachability::ping(h, 1000, port); }, host);
         if (!answers) {
-            fail(byHand, QStringLiteral("сервер обновлений %1 не отвечает").arg(host));
+            updateCheckFailed(*this, byHand, QStringLiteral("сервер обновлений %1 не отвечает").arg(host));
             return;
         }
     }
     QNetworkRequest request;
     QString why;
     if (!fetcher_->prepareRequest(baseUrl + QLatin1String(kUpdateVersionPath), request, &why, false)) {
-        fail(byHand, why);
+        updateCheckFailed(*this, byHand, why);
         return;
     }
     reply_ = fetcher_->manager().get(request);
@@ -72,71 +79,30 @@ void UpdateCheck::onVersionFile(bool manual)
         return;
     reply->deleteLater();
     const InetReply answer = readFinishedReply(*reply, fetcher_->transferTimeout());
-    if (!answer.transferred || !answer.error.isEmpty()) {
-        fail(manual, QStringLiteral("файл версий не получен: %1").arg(answer.error));
-        emit finished();
-        return;
-    }
-    VersionFile file;
-    QString why;
-    if (!parseVersionFile(answer.body, &file, &why)) {
-        fail(manual, why);
-        emit finished();
-        return;
-    }
-    const QDate own = versionDate(app_.programVersion);
-    if (!own.isValid()) {
-        fail(manual, QStringLiteral("версия программы \"%1\" не оканчивается датой").arg(app_.programVersion));
-        emit finished();
-        return;
-    }
-    const QDate release = versionDate(file.release);
-    const QDate beta = versionDate(file.beta);
-    MessageBalloon& balloon = app_.balloon;
-    const QString title = QString::fromUtf8(kTitleChecked);
-    const QString versions = QStringLiteral("версия v%1, beta-версия v%2, установлена v%3")
-                                 .arg(file.release, file.beta, app_.programVersion);
-    if (own >= release && own >= beta) {
-        app_.Memo_Lines_Add(QStringLiteral("Проверка обновлений: обновлений нет (%1)").arg(versions));
-        if (manual)
-            balloon.ask(title, noUpdatesText(file), BalloonKind::Information, BalloonButtons::Ok);
-        emit finished();
-        return;
-    }
-    QString outcome = QStringLiteral("обновление отложено");
-    if (own < release
-        && MessageBalloon::confirmed(balloon.ask(title,
-                                                 releaseQuestion(file, baseUrl + QLatin1String(kUpdateReleasePath),
-                                                                 app_.programVersion),
-                                                 BalloonKind::Confirmation, BalloonButtons::YesNo))) {
-        outcome = handOver(false) ? QStringLiteral("обновление начато") : QStringLiteral("обновление не начато");
-    } else if (own < beta
-               && MessageBalloon::confirmed(balloon.ask(
-                   title, betaQuestion(file, baseUrl + QLatin1String(kUpdateBetaPath), app_.programVersion),
-                   BalloonKind::Confirmation, BalloonButtons::YesNo))) {
-        outcome = handOver(true) ? QStringLiteral("обновление до beta-версии начато")
-                                 : QStringLiteral("обновление не начато");
-    }
-    app_.Memo_Lines_Add(QStringLiteral("Проверка обновлений: на сайте есть обновление (%1): %2").arg(versions, outcome));
+    if (!answer.transferred || !answer.error.isEmpty())
+        updateCheckFailed(*this, manual, QStringLiteral("файл версий не получен: %1").arg(answer.error));
+    else
+        answerVersionFile(*this, answer.body, {baseUrl, app_.programVersion, manual});
     emit finished();
 }
 
-void UpdateCheck::fail(bool manual, const QString& why)
+void UpdateCheck::log(const QString& line)
 {
-    app_.Memo_Lines_Add(QStringLiteral("Проверка обновлений не выполнена: ") + why);
-    if (manual)
-        app_.balloon.ask(QString::fromUtf8(kTitleErrorLower),
-                         QStringLiteral("Проверка обновлений не выполнена: ") + why, BalloonKind::Error,
-                         BalloonButtons::Ok);
+    app_.Memo_Lines_Add(line);
 }
 
-bool UpdateCheck::handOver(bool beta)
+int UpdateCheck::ask(const QString& title, const QString& text, BalloonKind kind, BalloonButtons buttons)
 {
-    QString why;
-    if (startUpdater(appDir(), beta, launch, &why))
-        return true;
-    app_.Memo_Lines_Add(QStringLiteral("Обновление не начато: ") + why);
-    return false;
+    return app_.balloon.ask(title, text, kind, buttons);
+}
+
+bool UpdateCheck::startUpdater(bool beta, QString* why)
+{
+    // An empty archive (the resource missing) is refused by the unpacking.
+    initUpdaterResource();
+    QFile resource(QStringLiteral(":/updater/updater.zip"));
+    const QByteArray packed = resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+    return corvane::startUpdater(packed, appDir(), beta, launch, why);
 }
 
 }  // namespace corvane

@@ -1,9 +1,11 @@
 #pragma once
 // The update check: at start-up (when checkUpdates is set) and from the about
-// box. The version file of the update server is read into memory; the
-// program's own version date is compared with the release's and the beta's,
-// and on the user's consent the program hands over to the updater.
+// box. The version file of the update server is read into memory and handed
+// to shell/update_offer.h, which compares the versions, asks and hands over;
+// this class sends the request and answers for the program (the status log,
+// the balloon, the updater carried among the resources).
 #include "shell/startup_parts.h"
+#include "shell/update_offer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +21,7 @@ namespace corvane {
 class App;
 class InetFetcher;
 
-class UpdateCheck : public QObject, public StartupUpdates {
+class UpdateCheck : public QObject, public StartupUpdates, private UpdateOfferHost {
     Q_OBJECT
 public:
     explicit UpdateCheck(App& app, QObject* parent = nullptr);
@@ -44,9 +46,9 @@ signals:
 
 private:
     void onVersionFile(bool manual);
-    void fail(bool manual, const QString& why);
-    // False (and a log line) when the updater was not started.
-    bool handOver(bool beta);
+    void log(const QString& line) override;
+    int ask(const QString& title, const QString& text, BalloonKind kind, BalloonButtons buttons) override;
+    bool startUpdater(bool beta, QString* why) override;
 
     App& app_;
     std::unique_ptr<InetFetcher> fetcher_;

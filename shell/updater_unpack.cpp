@@ -1,4 +1,4 @@
-#include "app/updater_launch.h"
+#include "shell/updater_unpack.h"
 
 #include "shell/files.h"
 
@@ -9,17 +9,10 @@
 
 #include <memory>
 
-// The resource of the updater archive is compiled into its own object.
-static void initUpdaterResource()
-{
-    Q_INIT_RESOURCE(updater);
-}
-
 namespace corvane {
 namespace {
 
 constexpr char kUpdaterName[] = "updater";
-constexpr char kUpdaterResource[] = ":/updater/updater.zip";
 
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -38,15 +31,12 @@ QString updaterCommandLine(const QString& dataRoot, bool beta)
     return line;
 }
 
-bool unpackUpdater(const QString& dataRoot, QString* error)
+bool unpackUpdater(const QByteArray& packed, const QString& dataRoot, QString* error)
 {
-    initUpdaterResource();
-    QFile resource(QString::fromLatin1(kUpdaterResource));
-    if (!resource.open(QIODevice::ReadOnly)) {
+    if (packed.isEmpty()) {
         *error = QStringLiteral("в программе нет архива программы обновления");
         return false;
     }
-    const QByteArray packed = resource.readAll();
     zip_error_t zerr;
     zip_error_init(&zerr);
     zip_source_t* source = zip_source_buffer_create(packed.constData(), zip_uint64_t(packed.size()), 0, &zerr);
@@ -84,10 +74,10 @@ bool unpackUpdater(const QString& dataRoot, QString* error)
     return true;
 }
 
-bool startUpdater(const QString& dataRoot, bool beta, const std::function<bool(const QString&)>& launch,
-                  QString* error)
+bool startUpdater(const QByteArray& packed, const QString& dataRoot, bool beta,
+                  const std::function<bool(const QString&)>& launch, QString* error)
 {
-    if (!unpackUpdater(dataRoot, error))
+    if (!unpackUpdater(packed, dataRoot, error))
         return false;
     const QString line = updaterCommandLine(dataRoot, beta);
     const bool started = launch ? launch(line) : RunProcess(line, false, true);
