@@ -12,6 +12,8 @@
 #include "data/windows/objects_tree.h"
 #include "intake/windows/tfm_mess_gps.h"
 #include "intake/windows/tfmselect.h"
+#include "monitor/car_hint_item.h"
+#include "monitor/standstill_hints.h"
 #include "monitor/windows/period_pickers.h"
 #include "monitor/windows/tfmsetgps.h"
 #include "monitor/windows/point_list_panel.h"
@@ -666,57 +668,6 @@ void MonitorWiring::hookLamps()
     lamps.lamps.parts.map = &map;
     map.zoom.parts.lamps = this;
 }
-
-namespace {
-
-// The parkings or stops of the selection as hint records.
-class StandstillHints : public HintRecords<HintStandstill> {
-public:
-    explicit StandstillHints(const std::vector<crd_st>& marks) : marks_(marks) {}
-    int size() const override { return int(marks_.size()); }
-    bool get(int index, HintStandstill& out) const override
-    {
-        if (index < 0 || size_t(index) >= marks_.size())
-            return false;
-        const crd_st& m = marks_[size_t(index)];
-        out.lon = m.lon;
-        out.lat = m.lat;
-        out.end = m.time_end;
-        out.duration = m.duration;
-        return true;
-    }
-
-private:
-    const std::vector<crd_st>& marks_;
-};
-
-// The car picture's hint item while the car is not at its live position.
-class CarHintItem : public HintRecords<HintItem> {
-public:
-    CarHintItem(const std::optional<CarHint>& hint, const Selection& selection)
-        : hint_(hint), selection_(selection)
-    {
-    }
-    int size() const override { return hint_ && !selection_.carPosValid ? 1 : 0; }
-    bool get(int index, HintItem& out) const override
-    {
-        if (index != 0 || !hint_)
-            return false;
-        out.lon = hint_->lon;
-        out.lat = hint_->lat;
-        out.text = hint_->text;
-        out.named = hint_->named;
-        out.date = hint_->date;
-        out.time = hint_->time;
-        return true;
-    }
-
-private:
-    const std::optional<CarHint>& hint_;
-    const Selection& selection_;
-};
-
-}  // namespace
 
 int MonitorWiring::trackCount()
 {
