@@ -22,7 +22,6 @@
 #include <memory>
 
 #include "app/map_wiring.h"
-#include "map/glue.h"
 #include "map/windows/rasters_panel.h"
 #include "platform/worker_call.h"
 #include "shell/app.h"
@@ -53,7 +52,9 @@ RastersWiring::RastersWiring(App& app, MapWiring& map, TForm1& form1, QString ro
       map_(map),
       form1_(&form1),
       root_(std::move(root)),
-      outlinesLayer_(outlines_, map.map, app.settings)
+      rasters_(map.map),
+      gluer_(map.map, app.settings, root_),
+      outlinesLayer_(rasters_.outlines(), map.map, app.settings)
 {
     panel_ = new RastersPanel(&form1.rastersPanel());
     map_.map.layers.add(outlinesLayer_);
@@ -65,8 +66,8 @@ RastersWiring::RastersWiring(App& app, MapWiring& map, TForm1& form1, QString ro
 RastersWiring::~RastersWiring()
 {
     glueBreak = true;
-    if (running_)
-        running_->setState(RasterRunState::Break);
+    if (RasterCutter* run = rasters_.running())
+        run->setState(RasterRunState::Break);
     if (map_.mouse.parts.pickEdits[kGluePick] == this)
         map_.mouse.parts.pickEdits[kGluePick] = nullptr;
     map_.map.layers.remove(outlinesLayer_);
@@ -150,16 +151,17 @@ void RastersWiring::wireCutPage()
     QObject::connect(p->chRastrs, &QCheckBox::clicked, p, [this] { refreshOutlines(); });
     QObject::connect(p->btCalcAll, &QPushButton::clicked, p, [this] { btCalcAllClick(); });
     QObject::connect(p->btPauseRastrs, &QPushButton::clicked, p, [this] {
-        if (!running_)
+        RasterCutter* run = rasters_.running();
+        if (!run)
             return;
-        running_->togglePause();
-        panel_->btPauseRastrs->setText(running_->state() == RasterRunState::Paused
+        run->togglePause();
+        panel_->btPauseRastrs->setText(run->state() == RasterRunState::Paused
                                            ? QStringLiteral("Продолжить привязку")
                                            : QStringLiteral("Приостановить привязку"));
     });
     QObject::connect(p->btBreakRastrs, &QPushButton::clicked, p, [this] {
-        if (running_)
-            running_->setState(RasterRunState::Break);
+        if (RasterCutter* run = rasters_.running())
+            run->setState(RasterRunState::Break);
     });
     QObject::connect(p, &RastersPanel::imColorAlphaClicked, p, [this] {
         if (!panel_->rb2Rastrs->isChecked() || !panel_->rbUserAlpha->isChecked())
@@ -236,113 +238,100 @@ void RastersWiring::lock_rastrs()
     map_.map.refresh_screen();
 }
 
-void RastersWiring::TeButton22Click()
-{
-    if (gluing_ || running_)
-        return;
-    const LonLat a = map_.mouse.corner1[kGluePick];
-    const LonLat b = map_.mouse.corner2[kGluePick];
-    if (!a.isSet() || !b.isSet())
-        return;
-    lock_rastrs();
-    // The zoom of the picture is the view's at the click; it is passed
-    // along, never read again.
-    const int zoom = map_.map.curZoom;
-    GluePlan plan;
-    if (!makeGluePlan(a.lon, a.lat, b.lon, b.lat, zoom, app_.settings.baseMapType,
-                      panel_->chFrag->isChecked(), plan))
-        return;
-    if (!gluePartFits(plan)) {
-        app_.balloon.show(QStringLiteral("Изображение слишком велико для памяти. Включите \"")
-                              + panel_->chFrag->text() + QStringLiteral("\"."),
-                          BalloonKind::Warning, BalloonButtons::Ok);
-        return;
+class RastersWiring::GlueSide final : public GlueWindow {
+public:
+    explicit GlueSide(RastersWiring& w) : w_(w), panel_(w.panel_) {}
+
+    void showTool() override { w_.lock_rastrs(); }
+    void tooLarge() override
+    {
+        w_.app_.balloon.show(QStringLiteral("Изображение слишком велико для памяти. Включите \"")
+                                 + w_.panel_->chFrag->text() + QStringLiteral("\"."),
+                             BalloonKind::Warning, BalloonButtons::Ok);
     }
-    if (!MessageBalloon::confirmed(app_.balloon.ask(restr(511),
-                                                    glueQuestion(plan), BalloonKind::Confirmation,
-                                                    BalloonButtons::YesNo)))
-        return;
-    const QString pictures = root_ + QStringLiteral("pictures/");
-    QDir().mkpath(pictures);
-    const QString chosen =
-        saveDialog ? saveDialog(pictures)
-                   : QFileDialog::getSaveFileName(form1_, QStringLiteral("Сохранить как..."),
-                                                  pictures,
-                                                  QStringLiteral("JPEG Image File (*.jpg);;JPEG "
-                                                                 "Image File (*.jpeg)"));
-    if (chosen.isEmpty() || !panel_)
-        return;
-    gluing_ = true;
-    glueBreak = false;
-    panel_->TeButton22->setEnabled(false);
-    panel_->pbGlue->setRange(0, plan.parts);
-    panel_->pbGlue->setValue(0);
-    panel_->pbGlue->show();
-    panel_->btStop->show();
-    const TilePainter painter(map_.map.tileCache(), root_,
-                              glueTileLayers(app_.settings, zoom, map_.map.showBlockNames));
-    GlueJob job;
-    job.plan = plan;
-    job.chosen = chosen;
-    job.ozi = panel_->chOzi->isChecked();
-    job.painter = &painter;
-    job.layers = &map_.map.layers;
-    job.switches = LayerSwitches::fromSettings(app_.settings);
+    bool confirmed(const QString& question) override
+    {
+        return MessageBalloon::confirmed(w_.app_.balloon.ask(
+            restr(511), question, BalloonKind::Confirmation, BalloonButtons::YesNo));
+    }
+    QString chooseFile(const QString& folder) override
+    {
+        const QString chosen =
+            w_.saveDialog ? w_.saveDialog(folder)
+                          : QFileDialog::getSaveFileName(
+                                w_.form1_, QStringLiteral("Сохранить как..."), folder,
+                                QStringLiteral("JPEG Image File (*.jpg);;JPEG Image File (*.jpeg)"));
+        return panel_ ? chosen : QString();
+    }
+    void begin(int parts) override
+    {
+        w_.glueBreak = false;
+        panel_->TeButton22->setEnabled(false);
+        panel_->pbGlue->setRange(0, parts);
+        panel_->pbGlue->setValue(0);
+        panel_->pbGlue->show();
+        panel_->btStop->show();
+        if (Frame* f = app_.frame())
+            f->invisible(true);
+    }
     // The frame's progress counts the tiles of the part; the panel's bar
     // counts the parts; "Стоп", the panel going or the program closing
     // stops the run after the part.
-    class Progress final : public GlueProgress {
-    public:
-        Progress(App& app, const RastersWiring& wiring, int tiles, RastersPanel* panel)
-            : app_(app), wiring_(wiring), tiles_(tiles), panel_(panel)
-        {
-        }
-        void tileDone() override
-        {
-            ++done_;
-            if (Frame* f = app_.frame())
-                f->setProgress(tiles_ > 0 ? qMin(100, done_ * 100 / tiles_) : 0);
-            QCoreApplication::processEvents();
-        }
-        bool partDone(int k) override
-        {
-            done_ = 0;
-            if (panel_)
-                panel_->pbGlue->setValue(k);
-            QCoreApplication::processEvents();
-            return panel_ && !wiring_.glueBreak && !app_.session.closing;
-        }
-
-    private:
-        App& app_;
-        const RastersWiring& wiring_;
-        const int tiles_;
-        QPointer<RastersPanel> panel_;
-        int done_ = 0;
-    };
-    if (Frame* f = app_.frame())
-        f->invisible(true);
-    App& app = app_;
-    Progress progress(app, *this, plan.columns * plan.rowsPerPart, panel_);
-    job.progress = &progress;
-    QPointer<RastersPanel> panel = panel_;
-    QStringList written;
-    QString error;
-    const bool ok = glueAll(job, &written, &error);
-    if (Frame* f = app.frame())
-        f->invisible(false);
-    gluing_ = false;
-    for (const QString& file : written)
-        app.statusLog.Memo_Lines_Add(QStringLiteral("Записан файл ") + file);
-    if (!ok) {
-        app.statusLog.Memo_Lines_Add(error);
-        app.balloon.show(error, BalloonKind::Error, BalloonButtons::Ok);
+    void tilePercent(int percent) override
+    {
+        if (Frame* f = app_.frame())
+            f->setProgress(percent);
+        QCoreApplication::processEvents();
     }
-    if (!panel)
+    bool partSaved(int k) override
+    {
+        if (panel_)
+            panel_->pbGlue->setValue(k);
+        QCoreApplication::processEvents();
+        return panel_ && !w_.glueBreak && !app_.session.closing;
+    }
+    void finished() override
+    {
+        if (Frame* f = app_.frame())
+            f->invisible(false);
+    }
+    void statusLine(const QString& line) override { app_.statusLog.Memo_Lines_Add(line); }
+    void failed(const QString& error) override
+    {
+        app_.statusLog.Memo_Lines_Add(error);
+        app_.balloon.show(error, BalloonKind::Error, BalloonButtons::Ok);
+    }
+    void end() override
+    {
+        if (!panel_)
+            return;
+        panel_->pbGlue->hide();
+        panel_->btStop->hide();
+        panel_->TeButton22->setEnabled(true);
+    }
+
+private:
+    // The panel may go while window messages run: it is reached through
+    // a guard.
+    RastersWiring& w_;
+    App& app_ = w_.app_;
+    QPointer<RastersPanel> panel_;
+};
+
+void RastersWiring::TeButton22Click()
+{
+    if (cutting() || !panel_)
         return;
-    panel->pbGlue->hide();
-    panel->btStop->hide();
-    panel->TeButton22->setEnabled(true);
+    GlueRequest r;
+    r.corner1 = map_.mouse.corner1[kGluePick];
+    r.corner2 = map_.mouse.corner2[kGluePick];
+    // The zoom of the picture is the view's at the click; it is passed
+    // along, never read again.
+    r.zoom = map_.map.curZoom;
+    r.fragments = panel_->chFrag->isChecked();
+    r.ozi = panel_->chOzi->isChecked();
+    GlueSide side(*this);
+    gluer_.glue(r, side);
 }
 
 // -- the user rasters --
@@ -357,8 +346,8 @@ void RastersWiring::chooseFolder()
         own = std::make_unique<TfmSelectPath>(form1_);
         dialog = own.get();
     }
-    if (!rasterFolder_.isEmpty())
-        dialog->setPath(rasterFolder_);
+    if (!rasters_.folder().isEmpty())
+        dialog->setPath(rasters_.folder());
     if (dialog->exec() != QDialog::Accepted)
         return;
     loadFolder(dialog->path());
@@ -366,16 +355,14 @@ void RastersWiring::chooseFolder()
 
 void RastersWiring::loadFolder(const QString& folder)
 {
-    if (!panel_ || running_)
-        return;
-    rasterFolder_ = folder;
-    panel_->edMapFolder->setText(QDir::toNativeSeparators(folder));
     QStringList problems;
-    rasterMaps_ = readRasterFolder(folder, app_.settings.baseMapType, &problems);
+    if (!panel_ || !rasters_.loadFolder(folder, app_.settings.baseMapType, &problems))
+        return;
+    panel_->edMapFolder->setText(QDir::toNativeSeparators(folder));
     {
         const QSignalBlocker block(panel_->lvRastrs);
         panel_->lvRastrs->clear();
-        for (const RasterEntry& e : rasterMaps_) {
+        for (const RasterEntry& e : rasters_.entries()) {
             auto* item = new QTreeWidgetItem(panel_->lvRastrs, {e.fileName});
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Unchecked);
@@ -390,36 +377,23 @@ void RastersWiring::loadFolder(const QString& folder)
 
 void RastersWiring::refreshOutlines()
 {
-    outlines_.show = panel_ && panel_->chRastrs->isChecked();
-    outlines_.checked.clear();
-    outlines_.selected = -1;
-    if (panel_) {
-        const int selected = panel_->selectedLine();
-        for (int i : panel_->checkedLines()) {
-            if (i >= int(rasterMaps_.size()))
-                continue;
-            if (i == selected)
-                outlines_.selected = int(outlines_.checked.size());
-            outlines_.checked.push_back(rasterMaps_[size_t(i)].map);
-        }
+    if (!panel_) {
+        rasters_.showOutlines(false, {}, -1);
+        return;
     }
-    map_.map.refresh_screen();
+    rasters_.showOutlines(panel_->chRastrs->isChecked(), panel_->checkedLines(),
+                          panel_->selectedLine());
 }
 
 void RastersWiring::look_rastr()
 {
-    const int i = panel_ ? panel_->selectedLine() : -1;
-    if (i < 0 || i >= int(rasterMaps_.size()))
-        return;
-    const crd_map& m = rasterMaps_[size_t(i)].map;
-    map_.map.curLon = (m.lon[0] + m.lon[2]) / 2;
-    map_.map.curLat = (m.lat[0] + m.lat[2]) / 2;
-    refreshOutlines();
+    if (panel_ && rasters_.centreOn(panel_->selectedLine()))
+        refreshOutlines();
 }
 
 void RastersWiring::btCalcAllClick()
 {
-    if (running_ || gluing_ || !panel_)
+    if (cutting() || gluer_.running() || !panel_)
         return;
     const std::vector<int> lines = panel_->checkedLines();
     if (lines.empty())
@@ -435,49 +409,37 @@ void RastersWiring::btCalcAllClick()
                                                         : RasterTransparency::User;
     o.userKey = rasterKeyColour_;
     o.glue = panel_->chGlue->isChecked();
-    RasterCutter cutter(&map_.map.tileCache(), o, *this);
-    running_ = &cutter;
-    QPointer<RastersPanel> panel = panel_;
-    panel->memoRastrs->clear();
-    panel->showMessages(true);
-    panel->showCutRunning(true);
-    const std::vector<RasterEntry> maps = rasterMaps_;
-    const int total = int(lines.size());
-    int n = 0;
-    for (int i : lines) {
-        ++n;
-        const RasterEntry& e = maps[size_t(i)];
-        addLine(restr(508) + e.fileName + restr(509) + QString::number(n) + restr(510)
-                + QString::number(total));
-        const QString path = QDir(rasterFolder_).filePath(e.fileName);
-        const crd_map m = get_from_map_file(path);
-        if (!m.usable()) {
-            problem(QStringLiteral("Файл привязки \"") + e.fileName
-                    + QStringLiteral("\" не прочитан: растр пропущен"));
-            continue;
-        }
-        panel->edMap->setText(QDir::toNativeSeparators(path));
-        outlines_.current = m;
-        map_.map.refresh_screen();
-        const bool whole = cutter.cutRaster(m);
-        if (!panel || !whole)
-            break;
-        panel->lvRastrs->setCurrentItem(panel->lvRastrs->topLevelItem(i));
-        look_rastr();
-    }
-    running_ = nullptr;
-    outlines_.current = crd_map{};
-    for (const QString& tile : cutter.written())
-        map_.map.tileCache().invalidate(tile);
-    if (panel) {
-        panel->showCutRunning(false);
-        panel->showMessages(false);
-        panel->pbCnt->hide();
-    }
-    map_.map.refresh_screen();
+    rasters_.cut(lines, o, *this);
 }
 
 // -- what the cutting tells --
+
+void RastersWiring::cutRunning(bool on)
+{
+    if (!panel_)
+        return;
+    if (on)
+        panel_->memoRastrs->clear();
+    panel_->showMessages(on);
+    panel_->showCutRunning(on);
+    if (!on)
+        panel_->pbCnt->hide();
+}
+
+void RastersWiring::showRaster(const QString& path)
+{
+    if (panel_)
+        panel_->edMap->setText(QDir::toNativeSeparators(path));
+}
+
+bool RastersWiring::rasterCut(int line)
+{
+    if (!panel_)
+        return false;
+    panel_->lvRastrs->setCurrentItem(panel_->lvRastrs->topLevelItem(line));
+    look_rastr();
+    return true;
+}
 
 void RastersWiring::addLine(const QString& line)
 {
@@ -514,8 +476,9 @@ void RastersWiring::tileProgress(int done, int max)
 void RastersWiring::processEvents()
 {
     QCoreApplication::processEvents();
-    if (running_ && (app_.session.closing || !panel_))
-        running_->setState(RasterRunState::Break);
+    RasterCutter* run = rasters_.running();
+    if (run && (app_.session.closing || !panel_))
+        run->setState(RasterRunState::Break);
 }
 
 void RastersWiring::waitPaused()
@@ -523,10 +486,14 @@ void RastersWiring::waitPaused()
     // Events run until the pause is taken back, or for 50 ms; the cutter
     // asks again while it stays paused.
     EventWait().until(
-        [this] { return !running_ || running_->state() != RasterRunState::Paused || app_.session.closing || !panel_; },
+        [this] {
+            const RasterCutter* run = rasters_.running();
+            return !run || run->state() != RasterRunState::Paused || app_.session.closing || !panel_;
+        },
         50);
-    if (running_ && (app_.session.closing || !panel_))
-        running_->setState(RasterRunState::Break);
+    RasterCutter* run = rasters_.running();
+    if (run && (app_.session.closing || !panel_))
+        run->setState(RasterRunState::Break);
 }
 
 }  // namespace corvane

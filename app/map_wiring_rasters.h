@@ -14,10 +14,12 @@
 #include <functional>
 #include <vector>
 
+#include "map/area_gluer.h"
 #include "map/mouse_interaction.h"
 #include "map/ozi_map_file.h"
-#include "map/raster_cut.h"
+#include "map/raster_cut_window.h"
 #include "map/raster_outlines.h"
+#include "map/user_rasters.h"
 #include "shell/startup_parts.h"
 
 namespace corvane {
@@ -27,7 +29,7 @@ class MapWiring;
 class RastersPanel;
 class TForm1;
 
-class RastersWiring : public RasterCutObserver, public PickEdits, public StartupRasters {
+class RastersWiring : public RasterCutWindow, public PickEdits, public StartupRasters {
 public:
     // Builds the panel's pages into Form1's paGlue, registers the outlines
     // layer and the glue box's corner edits with the map.
@@ -60,14 +62,17 @@ public:
     void setRasterKeyColour(QRgb colour);
     // StartupRasters: the sample imColorAlpha filled with the key colour.
     void refresh_user_color_alpha() override;
-    bool cutting() const { return running_ != nullptr; }
-    const std::vector<RasterEntry>& rasterMaps() const { return rasterMaps_; }
+    bool cutting() const { return rasters_.running() != nullptr; }
+    const std::vector<RasterEntry>& rasterMaps() const { return rasters_.entries(); }
 
     // PickEdits: the glue box picked with the mouse.
     void setPickEdits(const QString& lat1, const QString& lon1, const QString& lat2,
                       const QString& lon2) override;
 
-    // RasterCutObserver
+    // RasterCutWindow
+    void cutRunning(bool on) override;
+    void showRaster(const QString& path) override;
+    bool rasterCut(int line) override;
     void addLine(const QString& line) override;
     void setLastLine(const QString& line) override;
     void problem(const QString& line) override;
@@ -81,6 +86,10 @@ public:
     std::function<QString(const QString& startFolder)> saveDialog;
 
 private:
+    // The gluing's questions and progress on the panel, the frame and the
+    // message balloon.
+    class GlueSide;
+
     void wirePanel();
     void wireCutPage();
     void chooseFolder();
@@ -92,13 +101,10 @@ private:
     QPointer<TForm1> form1_;
     QString root_;
     QPointer<RastersPanel> panel_;
-    std::vector<RasterEntry> rasterMaps_;
-    QString rasterFolder_;
-    RasterOutlines outlines_;
+    UserRasters rasters_;
+    AreaGluer gluer_;
     RasterOutlinesLayer outlinesLayer_;
     QRgb rasterKeyColour_ = qRgba(255, 255, 255, 255);
-    RasterCutter* running_ = nullptr;
-    bool gluing_ = false;
 };
 
 }  // namespace corvane

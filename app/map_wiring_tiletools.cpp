@@ -13,6 +13,7 @@
 #include "app/map_wiring.h"
 #include "app/map_wiring_areaload.h"
 #include "app/map_wiring_rasters.h"
+#include "map/area_deletion_window.h"
 #include "map/tile_cache_deletion.h"
 #include "map/tile_links.h"
 #include "map/windows/area_kind_pages.h"
@@ -33,7 +34,8 @@ TileToolsWiring::TileToolsWiring(App& app, MapWiring& map, TForm1& form1, QStrin
       map_(map),
       form1_(&form1),
       root_(std::move(root)),
-      deleteLayer_(LayerSlot::Select4, kDeletePick, map.mouse, map.map, app.settings)
+      deleteLayer_(LayerSlot::Select4, kDeletePick, map.mouse, map.map, app.settings),
+      deletion_(map.map, root_)
 {
     if (RastersWiring* rasters = map_.rasters(); rasters && rasters->panel()) {
         deletePage_ = new TileDeletePage(rasters->panel()->pages);
@@ -146,54 +148,62 @@ void TileToolsWiring::wireDeletePage()
     QObject::connect(p->AdvGlowButton41, &QPushButton::clicked, p, [this] { AdvGlowButton41Click(); });
 }
 
+class TileToolsWiring::DeletionSide final : public AreaDeletionWindow {
+public:
+    DeletionSide(TileToolsWiring& w, TileDeletePage* page) : w_(w), app_(w.app_), page_(page) {}
+
+    void showTool() override
+    {
+        if (RastersWiring* rasters = w_.map_.rasters())
+            rasters->lock_rastrs();
+    }
+    bool confirmed(const QString& title, const QString& text) override
+    {
+        return MessageBalloon::confirmed(
+            app_.balloon.ask(title, text, BalloonKind::Confirmation, BalloonButtons::YesNo));
+    }
+    void begin(int total) override
+    {
+        page_->AdvGlowButton41->setEnabled(false);
+        page_->pbDel->setRange(0, total);
+        page_->pbDel->setValue(0);
+        page_->pbDel->show();
+    }
+    // The page's bar follows the files visited; the page may go meanwhile.
+    void progress(int done, int) override
+    {
+        if (page_)
+            page_->pbDel->setValue(done);
+        QCoreApplication::processEvents();
+    }
+    void end() override
+    {
+        if (!page_)
+            return;
+        page_->pbDel->hide();
+        page_->AdvGlowButton41->setEnabled(true);
+    }
+
+private:
+    // The wiring is used only before the run starts.
+    TileToolsWiring& w_;
+    App& app_;
+    QPointer<TileDeletePage> page_;
+};
+
 void TileToolsWiring::AdvGlowButton41Click()
 {
     TileDeletePage* p = deletePage_;
-    const LonLat a = map_.mouse.corner1[kDeletePick];
-    const LonLat b = map_.mouse.corner2[kDeletePick];
-    if (!p || deleting_ || !a.isSet() || !b.isSet())
+    if (!p)
         return;
-    if (RastersWiring* rasters = map_.rasters())
-        rasters->lock_rastrs();
-    const int zoom = p->spLevel3->value();
-    const AreaKind* kind = areaKindByTag(p->paMaps2->currentTag());
-    TileRect rect;
-    if (!kind || !areaTileRect(a, b, zoom, kind->family, rect))
-        return;
-    const QStringList codes = p->paMaps2->checkedCodes(kind->tag);
-    const int layers = int(codes.size());
-    const int answer = app_.balloon.ask(deletionQuestionTitle(),
-                                        deletionQuestionText(rect.columns, rect.rows, layers),
-                                        BalloonKind::Confirmation, BalloonButtons::YesNo);
-    if (!MessageBalloon::confirmed(answer)) {
-        map_.map.refresh_screen();
-        return;
-    }
-    deleting_ = true;
-    p->AdvGlowButton41->setEnabled(false);
-    p->pbDel->setRange(0, int(std::min<qint64>(rect.count() * layers, INT_MAX)));
-    p->pbDel->setValue(0);
-    p->pbDel->show();
-    TileCacheDeletion deletion(root_, &map_.map.tileCache());
-    QPointer<TileDeletePage> guard(p);
-    // The page's bar follows the files visited; the page may go meanwhile.
-    struct Bar final : ProgressSink {
-        explicit Bar(QPointer<TileDeletePage> page) : page(std::move(page)) {}
-        void progress(int done, int) override
-        {
-            if (page)
-                page->pbDel->setValue(done);
-            QCoreApplication::processEvents();
-        }
-        QPointer<TileDeletePage> page;
-    } bar(guard);
-    deletion.deleteArea(*kind, codes, rect, zoom, &bar);
-    deleting_ = false;
-    if (guard) {
-        guard->pbDel->hide();
-        guard->AdvGlowButton41->setEnabled(true);
-    }
-    map_.map.refresh_screen();
+    AreaDeletionRequest r;
+    r.corner1 = map_.mouse.corner1[kDeletePick];
+    r.corner2 = map_.mouse.corner2[kDeletePick];
+    r.zoom = p->spLevel3->value();
+    r.tag = p->paMaps2->currentTag();
+    r.checkedCodes = p->paMaps2->checkedCodes(r.tag);
+    DeletionSide side(*this, p);
+    deletion_.run(r, side);
 }
 
 void TileToolsWiring::CustomItem23Click()

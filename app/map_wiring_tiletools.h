@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "map/area_deletion.h"
 #include "map/mouse_interaction.h"
 #include "map/pick_rect_layer.h"
 
@@ -58,6 +59,9 @@ private:
         PickTool tool_;
     };
 
+    // The deletion's question and progress on the page and the balloon.
+    class DeletionSide;
+
     void wireDeletePage();
     // The browser window fetches through the map's client; its "Прервать"
     // sets the manual downloads' break flag.
@@ -71,7 +75,7 @@ private:
     QPointer<TileDeletePage> deletePage_;
     CornerEdits deleteEdits_{*this, kDeletePick};
     PickRectLayer deleteLayer_;
-    bool deleting_ = false;
+    AreaDeletion deletion_;
     std::unique_ptr<AreaLoadWiring> areaLoad_;
 };
 
