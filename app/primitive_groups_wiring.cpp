@@ -3,6 +3,7 @@
 #include "app/map_wiring.h"
 #include "app/primitives_wiring.h"
 #include "data/data_module.h"
+#include "geo/cards_import_window.h"
 #include "geo/kvq_file.h"
 #include "geo/primitive_groups.h"
 #include "geo/windows/tfmaddgrouppr.h"
@@ -254,44 +255,51 @@ void PrimitiveGroupsWiring::btImportClick()
 
 ImportReport PrimitiveGroupsWiring::ImportCards(const QString& path, bool withDialogs, QSqlDatabase target)
 {
-    ImportReport r;
-    KvqMap map;
-    QString error;
-    if (!readKvqFile(path, map, &error)) {
-        r.ok = false;
-        r.error = error;
-        warn(QStringLiteral("Файл карт %1 не прочитан: %2").arg(path, error));
-        return r;
-    }
-    ImportModes modes;
-    if (auto* w = app_.forms.fmImport.data()) {
-        w->reset();
-        if (withDialogs) {
-            if (w->exec() != QDialog::Accepted) {
-                r.ok = false;
-                return r;
-            }
-            modes = ImportModes{w->groupMode(), w->primitiveMode()};
+    // The import's modes from fmImport (without dialogs the defaults), its
+    // progress on the groups dialog, its warnings in balloons.
+    class Side final : public CardsImportWindow {
+    public:
+        Side(PrimitiveGroupsWiring& w, bool withDialogs) : w_(w), withDialogs_(withDialogs), bars_(w.dialog_) {}
+        bool askModes(ImportModes& modes) override
+        {
+            auto* dialog = w_.app_.forms.fmImport.data();
+            if (!dialog)
+                return true;
+            dialog->reset();
+            if (!withDialogs_)
+                return true;
+            if (dialog->exec() != QDialog::Accepted)
+                return false;
+            modes = ImportModes{dialog->groupMode(), dialog->primitiveMode()};
+            return true;
         }
-    }
-    if (dialog_)
-        dialog_->panell->show();
-    DialogProgress progress(dialog_);
-    r = importKvq(target.isValid() ? target : db(), map, modes, &progress);
-    if (dialog_)
-        dialog_->panell->hide();
-    refresh_list();
-    if (!r.ok) {
-        warn(QStringLiteral("Импорт карт из %1 прерван: %2. Записано групп: %3, примитивов: %4, вершин: %5.")
-                 .arg(path, r.error)
-                 .arg(r.groups)
-                 .arg(r.primitives)
-                 .arg(r.vertices));
-        return r;
-    }
-    if (withDialogs)
-        app_.balloon.OperationComplete(QStringLiteral("Импорт карт Tarvisk"));
-    return r;
+        void showProgress(bool on) override
+        {
+            if (w_.dialog_)
+                w_.dialog_->panell->setVisible(on);
+        }
+        void groupStarted(const QString& name, int index, int count) override
+        {
+            bars_.groupStarted(name, index, count);
+        }
+        void primitiveStarted(const QString& comment, int index, int count) override
+        {
+            bars_.primitiveStarted(comment, index, count);
+        }
+        void warn(const QString& text) override { w_.warn(text); }
+        void refreshList() override { w_.refresh_list(); }
+        void completed() override
+        {
+            if (withDialogs_)
+                w_.app_.balloon.OperationComplete(QStringLiteral("Импорт карт Tarvisk"));
+        }
+
+    private:
+        PrimitiveGroupsWiring& w_;
+        const bool withDialogs_;
+        DialogProgress bars_;
+    } side(*this, withDialogs);
+    return importCards(path, target.isValid() ? target : db(), side);
 }
 
 }  // namespace corvane

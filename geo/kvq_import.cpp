@@ -1,6 +1,7 @@
 #include "geo/kvq_import.h"
 
 #include "data/bound_statement.h"
+#include "geo/cards_import_window.h"
 #include "geo/primitive_groups.h"
 
 #include <QSet>
@@ -232,6 +233,38 @@ ImportReport importKvq(QSqlDatabase db, const KvqMap& map, ImportModes modes, Im
         r.ok = false;
         r.error = f.error;
     }
+    return r;
+}
+
+ImportReport importCards(const QString& path, QSqlDatabase db, CardsImportWindow& window)
+{
+    ImportReport r;
+    KvqMap map;
+    QString error;
+    if (!readKvqFile(path, map, &error)) {
+        r.ok = false;
+        r.error = error;
+        window.warn(QStringLiteral("Файл карт %1 не прочитан: %2").arg(path, error));
+        return r;
+    }
+    ImportModes modes;
+    if (!window.askModes(modes)) {
+        r.ok = false;
+        return r;
+    }
+    window.showProgress(true);
+    r = importKvq(db, map, modes, &window);
+    window.showProgress(false);
+    window.refreshList();
+    if (!r.ok) {
+        window.warn(QStringLiteral("Импорт карт из %1 прерван: %2. Записано групп: %3, примитивов: %4, вершин: %5.")
+                        .arg(path, r.error)
+                        .arg(r.groups)
+                        .arg(r.primitives)
+                        .arg(r.vertices));
+        return r;
+    }
+    window.completed();
     return r;
 }
 

@@ -39,4 +39,13 @@ QString numberedName(const QString& base, const QStringList& taken);
 
 ImportReport importKvq(QSqlDatabase db, const KvqMap& map, ImportModes modes, ImportProgress* progress = nullptr);
 
+class CardsImportWindow;
+
+// ImportCards: the map file at `path` read and checked whole, then written
+// by the modes the window gives. A file that does not read or parse is
+// refused with a warning before anything is asked or written; a failing
+// statement ends the import with a warning that counts what was written
+// until then.
+ImportReport importCards(const QString& path, QSqlDatabase db, CardsImportWindow& window);
+
 }  // namespace corvane
