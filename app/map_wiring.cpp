@@ -17,6 +17,7 @@
 #include "shell/language.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
+#include "shell/windows/control_values.h"
 #include "shell/windows/frame_position.h"
 #include "shell/windows/ribbon.h"
 #include "shell/windows/status_panels.h"
@@ -27,23 +28,16 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSpinBox>
-#include <QStyle>
 #include <QTabWidget>
-#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 
-#include <cmath>
 #include <map>
 
 #include <stdexcept>
@@ -71,110 +65,14 @@ public:
     void write(const QString& window, const QString& control, ControlKind kind,
                const QVariant& value) override
     {
-        QObject* o = find(window, control);
-        if (!o)
-            return;
-        // Writing a value runs no handler: the restore names the ones that run.
-        const QSignalBlocker block(o);
-        switch (kind) {
-        case ControlKind::Check:
-        case ControlKind::Down:
-        case ControlKind::Radio:
-            if (auto* b = qobject_cast<QAbstractButton*>(o))
-                b->setChecked(value.toBool());
-            else if (auto* g = qobject_cast<QGroupBox*>(o))
-                g->setChecked(value.toBool());
-            else if (auto* a = qobject_cast<QAction*>(o))
-                a->setChecked(value.toBool());
-            return;
-        case ControlKind::Text:
-            if (auto* e = qobject_cast<QLineEdit*>(o))
-                e->setText(value.toString());
-            else if (auto* c = qobject_cast<QComboBox*>(o))
-                c->setEditText(value.toString());
-            return;
-        case ControlKind::Number:
-            if (auto* s = qobject_cast<QSpinBox*>(o))
-                s->setValue(value.toInt());
-            else if (auto* d = qobject_cast<QDoubleSpinBox*>(o))
-                d->setValue(value.toDouble());
-            return;
-        case ControlKind::Index:
-            if (auto* c = qobject_cast<QComboBox*>(o)) {
-                const int i = value.toInt();
-                if (i >= 0 && i < c->count())
-                    c->setCurrentIndex(i);  // an index out of range is ignored
-            }
-            return;
-        case ControlKind::Colour:
-            o->setProperty("colour", value);
-            if (auto* l = qobject_cast<QLabel*>(o)) {
-                QPixmap swatch(std::max(8, l->width()), std::max(8, l->height()));
-                swatch.fill(QColor(int(value.toLongLong() & 0xFF), int((value.toLongLong() >> 8) & 0xFF),
-                                   int((value.toLongLong() >> 16) & 0xFF)));
-                l->setPixmap(swatch);
-            }
-            return;
-        case ControlKind::Time:
-            if (auto* t = qobject_cast<QTimeEdit*>(o)) {
-                const double f = value.toDouble() - std::floor(value.toDouble());
-                t->setTime(QTime(0, 0).addMSecs(int(std::llround(f * 86400000.0)) % 86400000));
-            }
-            return;
-        case ControlKind::ImageIndex:
-            o->setProperty("imageIndex", value);
-            return;
-        case ControlKind::MenuCheck:
-            o->setProperty("checkImage", value.toBool() ? 85 : -1);
-            if (auto* a = qobject_cast<QAction*>(o))
-                a->setIcon(value.toBool() ? QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton)
-                                          : QIcon());
-            return;
-        }
+        if (QObject* o = find(window, control))
+            writeControlValue(*o, kind, value);
     }
 
     QVariant read(const QString& window, const QString& control, ControlKind kind) const override
     {
-        QObject* o = find(window, control);
-        if (!o)
-            return QVariant();
-        switch (kind) {
-        case ControlKind::Check:
-        case ControlKind::Down:
-        case ControlKind::Radio:
-            if (auto* b = qobject_cast<QAbstractButton*>(o))
-                return b->isChecked();
-            if (auto* g = qobject_cast<QGroupBox*>(o))
-                return g->isChecked();
-            if (auto* a = qobject_cast<QAction*>(o))
-                return a->isChecked();
-            return QVariant();
-        case ControlKind::Text:
-            if (auto* e = qobject_cast<QLineEdit*>(o))
-                return e->text();
-            if (auto* c = qobject_cast<QComboBox*>(o))
-                return c->currentText();
-            return QVariant();
-        case ControlKind::Number: {
-            const auto* spin = qobject_cast<QSpinBox*>(o);
-            return spin ? QVariant(spin->value()) : QVariant();
-        }
-        case ControlKind::Index: {
-            const auto* combo = qobject_cast<QComboBox*>(o);
-            return combo ? QVariant(combo->currentIndex()) : QVariant();
-        }
-        case ControlKind::Colour:
-            return o->property("colour");
-        case ControlKind::Time:
-            return QVariant();
-        case ControlKind::ImageIndex:
-            return o->property("imageIndex");
-        case ControlKind::MenuCheck: {
-            const QVariant v = o->property("checkImage");
-            return v.isValid() ? QVariant(v.toInt() == 85) : QVariant();
-        }
-        }
-        return QVariant();
+        const QObject* o = find(window, control);
+        return o ? readControlValue(*o, kind) : QVariant();
     }
 
     void setEnabled(const QString& window, const QString& control, bool enabled) override
