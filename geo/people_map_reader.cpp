@@ -86,7 +86,7 @@ QString blanked(QString v, const char* chars)
     return v.trimmed();
 }
 
-bool number(const QString& text, double& out)
+bool mapNumber(const QString& text, double& out)
 {
     bool ok = false;
     out = blanked(text, "[]{}").toDouble(&ok);
@@ -149,7 +149,7 @@ bool processText(const QByteArray& raw, const OverlayConvert& convert, wiki_kml_
         if (l < 0)
             break;
         double x = 0, y = 0;
-        if (!number(d.mid(start, h - start), x) || !number(d.mid(h + 1, l - h - 1), y)) {
+        if (!mapNumber(d.mid(start, h - start), x) || !mapNumber(d.mid(h + 1, l - h - 1), y)) {
             *error = QStringLiteral("координата не является числом: ") + d.mid(start, l - start + 1).left(40);
             return false;
         }

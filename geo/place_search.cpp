@@ -34,7 +34,7 @@ QString placeTextCleaned(const QByteArray& raw)
     return decoded(cut(QString::fromLatin1(raw)).toLatin1());
 }
 
-bool number(const QString& text, double& out)
+bool coordinateNumber(const QString& text, double& out)
 {
     bool ok = false;
     out = text.trimmed().toDouble(&ok);
@@ -51,7 +51,7 @@ bool coordinates(const QString& text, double& lon, double& lat)
     QString rest = text.mid(c1 + 1);
     rest.chop(1);
     const qsizetype c2 = rest.indexOf(QLatin1Char(','));
-    return c2 >= 0 && number(text.left(c1), lon) && number(rest.left(c2), lat);
+    return c2 >= 0 && coordinateNumber(text.left(c1), lon) && coordinateNumber(rest.left(c2), lat);
 }
 
 QString lineFault(qsizetype line, const char* what)
@@ -173,8 +173,8 @@ PlaceReadResult readMapPageAnswer(const QByteArray& answer)
             if (quote < 0)
                 break;  // not the expected layout: on to the next line
             srcs place;
-            if (!number(QString::fromLatin1(text.mid(lonFrom, comma - lonFrom)), place.lon)
-                || !number(QString::fromLatin1(text.mid(comma + 1, bracket - comma - 1)), place.lat)) {
+            if (!coordinateNumber(QString::fromLatin1(text.mid(lonFrom, comma - lonFrom)), place.lon)
+                || !coordinateNumber(QString::fromLatin1(text.mid(comma + 1, bracket - comma - 1)), place.lat)) {
                 if (r.ok) {
                     r.ok = false;
                     r.error = lineFault(i, "координаты не прочитаны");
@@ -204,7 +204,7 @@ PlaceReadResult readWikimapiaAnswer(const QByteArray& answer)
         const QString args = QString::fromLatin1(close < 0 ? lines[i].mid(from) : lines[i].mid(from, close - from));
         const qsizetype comma = args.indexOf(QLatin1Char(','));
         srcs place;
-        if (comma < 0 || !number(args.left(comma), place.lon) || !number(args.mid(comma + 1).section(QLatin1Char(','), 0, 0), place.lat)) {
+        if (comma < 0 || !coordinateNumber(args.left(comma), place.lon) || !coordinateNumber(args.mid(comma + 1).section(QLatin1Char(','), 0, 0), place.lat)) {
             // An entry whose coordinates are no numbers is skipped.
             if (r.ok) {
                 r.ok = false;

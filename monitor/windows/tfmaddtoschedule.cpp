@@ -21,7 +21,7 @@
 namespace corvane {
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;
+constexpr int kScheduleIdRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
 
 QString timeText(double timeOfDay)
@@ -89,11 +89,11 @@ void TfmAddToSchedule::setup(const QStringList& objectCaptions, const QVector<Sc
     schedulesByItem_.clear();
     for (const ScheduleGroupChoice& g : groups) {
         auto* top = new QTreeWidgetItem(QStringList{g.name});
-        top->setData(0, kIdRole, qint64(0));
+        top->setData(0, kScheduleIdRole, qint64(0));
         for (const ScheduleChoice& s : g.schedules) {
             auto* item = new QTreeWidgetItem(QStringList{s.name, s.hasPoints ? timeText(s.first) : QString(),
                                                          s.hasPoints ? timeText(s.last) : QString()});
-            item->setData(0, kIdRole, s.id);
+            item->setData(0, kScheduleIdRole, s.id);
             item->setData(0, kIndexRole, int(schedulesByItem_.size()));
             schedulesByItem_.append(s);
             top->addChild(item);
@@ -112,7 +112,7 @@ bool TfmAddToSchedule::takeChoice()
 {
     QTreeWidgetItem* o = cbObject->currentItem();
     QTreeWidgetItem* s = cbSchedule->currentItem();
-    if (!o || !s || s->data(0, kIdRole).toLongLong() <= 0)
+    if (!o || !s || s->data(0, kScheduleIdRole).toLongLong() <= 0)
         return false;
     const QString caption = o->text(0);
     bool ok = false;
@@ -128,7 +128,7 @@ bool TfmAddToSchedule::takeChoice()
 void TfmAddToSchedule::cbScheduleClick()
 {
     QTreeWidgetItem* s = cbSchedule->currentItem();
-    if (!s || s->data(0, kIdRole).toLongLong() <= 0)
+    if (!s || s->data(0, kScheduleIdRole).toLongLong() <= 0)
         return;
     const ScheduleChoice c = schedulesByItem_.value(s->data(0, kIndexRole).toInt());
     const QDateTime v = fromDayCount(suggestedStart(c.hasPoints, c.first, spTime->value(), now_));
