@@ -125,6 +125,9 @@ void TrackLayer::ensureCopies()
     if (copiesGeneration_ == selection_.generation && copiesExtended_ == extended && records_ == recs.data()
         && recordCount_ == recs.size())
         return;
+    // The work ahead is of the old copies: stop it before the new ones
+    // are made, so it does not take their cores.
+    cancelWorkAhead();
     copiesGeneration_ = selection_.generation;
     copiesExtended_ = extended;
     ++epoch_;
@@ -165,7 +168,6 @@ void TrackLayer::ensureCopies()
     worlds_.clear();
     fractions_.reset();
     fractionBase_ = -1;
-    cancelWorkAhead();  // of the old copies: only to be dropped
     lengthPrefix_.clear();
     lengthsValid_ = false;
 }

@@ -22,6 +22,9 @@
 //   neighbouring zooms are made ahead on a worker thread from copies of
 //   what they need; a later redraw takes them when they are done and they
 //   are still of the same working copies (it never waits for the worker).
+//   A new selection cancels that work before anything else, and the worker
+//   leaves off within a block of points, so it does not take the cores
+//   the new selection's first redraw needs.
 //
 // Main thread only (but for the worker above, which touches nothing of the
 // layer's); the layers read the Selection, the settings and the hooks below
@@ -220,8 +223,10 @@ private:
                           const std::vector<RasterPen>& pens, int margin);
     // The world raster of `px` for `key` into `world`; the legs' reading on
     // up to `threads` threads (the picture is the same for any number).
+    // Once `stop` is set it leaves off soon, with a world only to be dropped.
     static void buildWorld(const WorldKey& key, const LegInput& common, const std::vector<PixelPt>& px, int n,
-                           const std::vector<RasterPen>& pens, int margin, int threads, WorldRaster& world);
+                           const std::vector<RasterPen>& pens, int margin, int threads, WorldRaster& world,
+                           const std::atomic<bool>* stop = nullptr);
     // Drops the oldest world rasters beyond kWorldRasters and the budget.
     void trimWorlds();
 

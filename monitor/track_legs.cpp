@@ -114,8 +114,10 @@ void parallelFor(int count, int threads, const std::function<void(int)>& fn)
 }
 
 void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shift,
-                     const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into)
+                     const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into,
+                     const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const auto start = [&](TrackRaster& r) {
         r.begin(size, shift, indexed);
         for (size_t k = 0; k < pens.size(); ++k)
@@ -127,8 +129,11 @@ void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shi
     };
     if (threads <= 1 || chunks.size() <= 1) {
         start(into);
-        for (const LegChunk& c : chunks)
+        for (const LegChunk& c : chunks) {
+            if (stopped())
+                return;
             drawChunk(c, into);
+        }
         return;
     }
     const auto draw = [&](const LegChunk& c, TrackRaster& r) {
@@ -136,7 +141,12 @@ void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shi
         drawChunk(c, r);
     };
     std::vector<TrackRaster> parts(chunks.size());
-    parallelFor(int(chunks.size()), threads, [&](int k) { draw(chunks[size_t(k)], parts[size_t(k)]); });
+    parallelFor(int(chunks.size()), threads, [&](int k) {
+        if (!stopped())
+            draw(chunks[size_t(k)], parts[size_t(k)]);
+    });
+    if (stopped())
+        return;
     into = std::move(parts[0]);
     for (size_t k = 1; k < parts.size(); ++k)
         into.uniteArea(parts[k]);
@@ -155,14 +165,15 @@ int trackWorkerThreads()
     return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
 }
 
-std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads)
+std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads,
+                                          const std::atomic<bool>* stop)
 {
     const int legs = n - from;
     std::vector<LegChunk> chunks(static_cast<size_t>(pieces));
     parallelFor(pieces, threads, [&](int k) {
         const int a = from + int(qint64(legs) * k / qint64(pieces));
         const int b = from + int(qint64(legs) * (k + 1) / qint64(pieces));
-        if (a < b)
+        if (a < b && !(stop && stop->load(std::memory_order_relaxed)))
             collectLegs(in, a, b, chunks[size_t(k)]);
     });
     return chunks;

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -73,9 +74,12 @@ void collectLegs(const LegInput& in, int from, int to, LegChunk& out);
 
 // Rasterises the chunks into one picture of `size` whose top-left corner
 // is screen point `shift`, over `threads` threads; later chunks lie over
-// earlier ones. `indexed`: the picture keeps the leg numbers.
+// earlier ones. `indexed`: the picture keeps the leg numbers. Once `stop`
+// is set the remaining chunks are left out (the picture is then only to be
+// dropped).
 void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shift,
-                     const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into);
+                     const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into,
+                     const std::atomic<bool>* stop = nullptr);
 
 // Runs fn(k) for k = 0..count-1 on up to `threads` threads and waits.
 void parallelFor(int count, int threads, const std::function<void(int)>& fn);
@@ -87,7 +91,9 @@ int trackWorkerThreads();
 
 // collectLegs over the legs from..n-1 cut into `pieces` chunks of about
 // equal length, read on up to `threads` threads (the chunks are the same
-// for any number of threads).
-std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads);
+// for any number of threads). Once `stop` is set the pieces not yet begun
+// stay empty.
+std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads,
+                                          const std::atomic<bool>* stop = nullptr);
 
 }  // namespace corvane

@@ -39,11 +39,17 @@ struct TrackLayer::AheadJob {
             cache.zoom = z.key.zoom;
             cache.baseMapType = base;
             cache.px.resize(size_t(n));
-            for (size_t i = 0; i < size_t(n); ++i) {
-                const PointFraction& p = (*points)[i];
-                WorldPixel wp;
-                quick_fraction_to_pixel(p.fraction, p.lon, p.lat, z.key.zoom, base, wp);
-                cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
+            // In blocks, so that a cancel (a new selection) stops the
+            // work within a fraction of a millisecond.
+            constexpr size_t kBlock = 32768;
+            for (size_t from = 0; from < size_t(n) && !cancelled.load(std::memory_order_relaxed); from += kBlock) {
+                const size_t to = std::min(size_t(n), from + kBlock);
+                for (size_t i = from; i < to; ++i) {
+                    const PointFraction& p = (*points)[i];
+                    WorldPixel wp;
+                    quick_fraction_to_pixel(p.fraction, p.lon, p.lat, z.key.zoom, base, wp);
+                    cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
+                }
             }
             if (cancelled.load(std::memory_order_relaxed))
                 break;
@@ -52,7 +58,9 @@ struct TrackLayer::AheadJob {
             in.styles = styles.data();
             in.flags = flags.data();
             WorldRaster world;
-            buildWorld(z.key, in, cache.px, n, pens, margin, 1, world);
+            buildWorld(z.key, in, cache.px, n, pens, margin, 1, world, &cancelled);
+            if (cancelled.load(std::memory_order_relaxed))
+                break;  // the world may be unfinished
             world.madeAhead = true;
             pixels.push_back(std::move(cache));
             worlds.push_back(std::move(world));
@@ -89,8 +97,8 @@ void TrackLayer::takeWorkAhead()
         aheadThread_.join();  // the worker has only to return
     const std::shared_ptr<AheadJob> job = std::move(ahead_);
     ahead_.reset();
-    if (job->epoch != epoch_ || job->n != int(order_.size()))
-        return;  // of other working copies
+    if (job->cancelled.load(std::memory_order_relaxed) || job->epoch != epoch_ || job->n != int(order_.size()))
+        return;  // of other working copies, perhaps unfinished
     for (size_t k = 0; k < job->worlds.size(); ++k) {
         ZoomCache& cache = job->pixels[k];
         const bool havePixels = std::any_of(zooms_.begin(), zooms_.end(), [&](const ZoomCache& c) {
@@ -113,6 +121,13 @@ void TrackLayer::takeWorkAhead()
 
 void TrackLayer::startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<RasterPen>& pens, int margin)
 {
+    // Cancelled work makes way for the new; it leaves off within a block
+    // of points or a piece of legs, so this wait is short.
+    if (ahead_ && ahead_->cancelled.load(std::memory_order_relaxed)) {
+        if (aheadThread_.joinable())
+            aheadThread_.join();
+        ahead_.reset();
+    }
     if (ahead_ || zooms.empty() || fractionBase_ < 0 || !fractions_ || fractions_->size() != order_.size())
         return;
     const int base = fractionBase_;
@@ -169,7 +184,8 @@ void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, i
 }
 
 void TrackLayer::buildWorld(const WorldKey& key, const LegInput& common, const std::vector<PixelPt>& px, int n,
-                            const std::vector<RasterPen>& pens, int margin, int threadsAtMost, WorldRaster& world)
+                            const std::vector<RasterPen>& pens, int margin, int threadsAtMost, WorldRaster& world,
+                            const std::atomic<bool>* stop)
 {
     // Every leg of the track; each redraw shows those from the player's point on.
     const int s = 1;
@@ -195,7 +211,9 @@ void TrackLayer::buildWorld(const WorldKey& key, const LegInput& common, const s
     // The pieces do not depend on threadsAtMost: the picture is the same.
     const int threads = legs >= kParallelLegs ? trackWorkerThreads() : 1;
     const std::vector<LegChunk> chunks =
-        collectLegsInPieces(in, s, n, std::max(1, threads), std::min(threads, threadsAtMost));
+        collectLegsInPieces(in, s, n, std::max(1, threads), std::min(threads, threadsAtMost), stop);
+    if (stop && stop->load(std::memory_order_relaxed))
+        return;
     int segments = 0;
     for (const LegChunk& c : chunks) {
         segments += c.segments;
@@ -212,7 +230,7 @@ void TrackLayer::buildWorld(const WorldKey& key, const LegInput& common, const s
         world.cellsOverflow = false;
         world.cellsPerRedraw = true;
     }
-    rasteriseChunks(chunks, QSize(int(w), int(h)), QPoint(0, 0), pens, 1, true, world.raster);
+    rasteriseChunks(chunks, QSize(int(w), int(h)), QPoint(0, 0), pens, 1, true, world.raster, stop);
     world.left = in.ox;
     world.top = in.oy;
     world.segments = segments;

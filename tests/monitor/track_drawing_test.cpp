@@ -305,6 +305,16 @@ TEST_F(TrackDrawing, PicturesMadeAheadAreThoseOfAFreshDrawingAndNeverStale)
         {"colour changed after the work ahead", 12, true, [this] { settings.trackColorOnline = tcolor(kGap); }, 0},
         {"track changed after the work ahead", 13, true, [&] { setPoints(dense(0.0003)); }, 0},
         {"track changed while the worker runs", 14, false, [&] { setPoints(dense(-0.0002)); }, 0},
+        // The cancelled work makes way at once: the redraw of the new track
+        // starts the work ahead of its own neighbouring zooms.
+        {"track changed just after the work started, made ahead of the new track", 15, false,
+         [&] {
+             draw();
+             setPoints(dense(0.0001));
+             draw();
+             layer.waitForWorkAhead();
+         },
+         1},
         {"zoom without waiting", 15, false, nullptr, -1},
         // A redraw starts work ahead only while no worker runs: the zoom
         // above took its place while the stale work still ran, so the view
