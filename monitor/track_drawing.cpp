@@ -35,12 +35,14 @@ int toScreen(qint64 world, qint64 origin)
     return int(std::clamp(world - origin, -kCoordLimit, kCoordLimit));
 }
 
-// fn(from, to) over the pieces of 0..n-1, on several threads when n is large.
+// fn(from, to) over the pieces of 0..n-1, on several threads when n is
+// large; a few pieces a thread, so that the threads finish together.
 template <typename Fn>
 void inPieces(size_t n, const Fn& fn)
 {
-    const int pieces = n < 50000 ? 1 : trackWorkerThreads();
-    parallelFor(pieces, pieces, [&](int k) { fn(n * size_t(k) / size_t(pieces), n * size_t(k + 1) / size_t(pieces)); });
+    const int threads = n < 50000 ? 1 : trackWorkerThreads();
+    const int pieces = threads == 1 ? 1 : 4 * threads;
+    parallelFor(pieces, threads, [&](int k) { fn(n * size_t(k) / size_t(pieces), n * size_t(k + 1) / size_t(pieces)); });
 }
 
 // timetosec(days) > limit for a span of days >= 0. timetosec rounds to
@@ -663,8 +665,9 @@ void TrackLayer::drawCulledLegs(QPainter& canvas, Redraw& r)
 {
     // Culled to the canvas; a long track in pieces over several threads.
     const int legs = r.n - r.s;
-    const int threads = legs >= kParallelLegs ? trackWorkerThreads() : 1;
-    const std::vector<LegChunk> chunks = collectLegsInPieces(r.in, r.s, r.n, std::max(1, threads), threads);
+    const int pieces = legs >= kParallelLegs ? kLegPieces : 1;
+    const std::vector<LegChunk> chunks =
+        collectLegsInPieces(r.in, r.s, r.n, pieces, std::min(pieces, trackWorkerThreads()));
     for (const LegChunk& c : chunks) {
         r.segments += c.segments;
         r.visibleLegs += c.visibleLegs;

@@ -1,6 +1,9 @@
 #include "monitor/track_legs.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace corvane {
@@ -99,16 +102,18 @@ void parallelFor(int count, int threads, const std::function<void(int)>& fn)
             fn(k);
         return;
     }
+    std::atomic<int> next = 0;
+    const auto work = [&fn, &next, count] {
+        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < count;
+             k = next.fetch_add(1, std::memory_order_relaxed))
+            fn(k);
+    };
     std::vector<std::thread> pool;
     const int used = std::min(threads, count);
     pool.reserve(size_t(used - 1));
     for (int t = 1; t < used; ++t)
-        pool.emplace_back([&fn, t, used, count] {
-            for (int k = t; k < count; k += used)
-                fn(k);
-        });
-    for (int k = 0; k < count; k += used)
-        fn(k);
+        pool.emplace_back(work);
+    work();
     for (std::thread& th : pool)
         th.join();
 }
@@ -162,7 +167,16 @@ void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shi
 
 int trackWorkerThreads()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    // hardware_concurrency counts the machine's cores even when the
+    // process may use only some; more threads than cores only take turns.
+    int cores = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = CPU_COUNT(&set);
+    if (cores <= 0)
+        cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 8);
 }
 
 std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads,

@@ -81,13 +81,20 @@ void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shi
                      const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into,
                      const std::atomic<bool>* stop = nullptr);
 
-// Runs fn(k) for k = 0..count-1 on up to `threads` threads and waits.
+// Runs fn(k) for k = 0..count-1 on up to `threads` threads and waits; each
+// thread takes the next k when it is free, so a thread slowed by other
+// work on its core does not hold the rest up.
 void parallelFor(int count, int threads, const std::function<void(int)>& fn);
 
 // Threads that share the reading work of a long track (the lengths, styles
-// and projection, the collection of the legs); the rasterising itself runs
-// on one, which also avoids merging several pictures.
+// and projection, the collection of the legs): the cores this process may
+// run on (its affinity mask, not the machine's count), at most 8.
 int trackWorkerThreads();
+
+// The pieces a long run of legs is collected in. Merging within a pixel
+// starts anew in each piece, so the number is fixed: the picture is the
+// same whatever the number of cores.
+inline constexpr int kLegPieces = 8;
 
 // collectLegs over the legs from..n-1 cut into `pieces` chunks of about
 // equal length, read on up to `threads` threads (the chunks are the same

@@ -209,9 +209,8 @@ void TrackLayer::buildWorld(const WorldKey& key, const LegInput& common, const s
     in.view = QRect(0, 0, int(w), int(h));
     const int legs = n - s;
     // The pieces do not depend on threadsAtMost: the picture is the same.
-    const int threads = legs >= kParallelLegs ? trackWorkerThreads() : 1;
-    const std::vector<LegChunk> chunks =
-        collectLegsInPieces(in, s, n, std::max(1, threads), std::min(threads, threadsAtMost), stop);
+    const int pieces = legs >= kParallelLegs ? kLegPieces : 1;
+    const std::vector<LegChunk> chunks = collectLegsInPieces(in, s, n, pieces, std::min(pieces, threadsAtMost), stop);
     if (stop && stop->load(std::memory_order_relaxed))
         return;
     int segments = 0;
