@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 namespace corvane {
 
@@ -105,8 +106,22 @@ void TrackLayer::invalidate()
 {
     copiesGeneration_ = ~quint64(0);
     stylesGeneration_ = ~quint64(0);
-    zooms_.clear();
+    dropZooms();
     ++epoch_;
+}
+
+void TrackLayer::dropZooms()
+{
+    for (ZoomCache& c : zooms_)
+        keepSpare(std::move(c.px));
+    zooms_.clear();
+}
+
+void TrackLayer::keepSpare(std::vector<PixelPt>&& px)
+{
+    // One is enough: the first redraw of a new selection needs one list.
+    if (px.capacity() > sparePixels_.capacity())
+        sparePixels_ = std::move(px);
 }
 
 int TrackLayer::zoom() const
@@ -136,7 +151,7 @@ void TrackLayer::ensureCopies()
     records_ = recs.data();
     recordCount_ = recs.size();
     stylesGeneration_ = ~quint64(0);
-    zooms_.clear();
+    dropZooms();
 
     order_.clear();
     order_.reserve(recs.size());
@@ -167,9 +182,10 @@ void TrackLayer::ensureCopies()
             rowToCopy_[size_t(order_[i])] = int(i);
         }
     });
+    if (!worlds_.empty() && worlds_.front().rasterised)
+        spareRaster_ = std::move(worlds_.front().raster);
     worlds_.clear();
-    fractions_.reset();
-    fractionBase_ = -1;
+    fractionBase_ = -1;  // the list itself is kept for its memory
     lengthPrefix_.clear();
     lengthsValid_ = false;
 }
@@ -232,14 +248,20 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
     // scales the fractions, rounding as calc_xy would have.
     const bool newFractions = fractionBase_ != base || !fractions_ || fractions_->size() != n;
     if (newFractions) {
-        // A new list: the worker ahead may still read the old one.
-        fractions_ = std::make_shared<std::vector<PointFraction>>(n);
+        // The list is written over only when no worker ahead can read it
+        // (cancelled work is dropped first); otherwise a new one.
+        dropCancelledWork();
+        if (fractions_ && fractions_.use_count() == 1)
+            fractions_->resize(n);
+        else
+            fractions_ = std::make_shared<std::vector<PointFraction>>(n);
         fractionBase_ = base;
     }
     std::vector<PointFraction>& fractions = *fractions_;
     ZoomCache cache;
     cache.zoom = zoom;
     cache.baseMapType = base;
+    cache.px = std::exchange(sparePixels_, {});
     cache.px.resize(n);
     inParallel([&](size_t i) {
         const TrackPoint& c = copy(i);
@@ -250,8 +272,10 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
         cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
     });
     zooms_.push_front(std::move(cache));
-    while (int(zooms_.size()) > kZoomCacheSize)
+    while (int(zooms_.size()) > kZoomCacheSize) {
+        keepSpare(std::move(zooms_.back().px));
         zooms_.pop_back();
+    }
     return zooms_.front().px;
 }
 

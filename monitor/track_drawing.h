@@ -241,6 +241,9 @@ private:
     void takeWorkAhead();
     // Tells the work under way that it is of old working copies.
     void cancelWorkAhead();
+    // Waits for cancelled work to leave off (within a block of points or a
+    // piece of legs) and drops it.
+    void dropCancelledWork();
     // Starts the work ahead for `zooms` unless some is under way.
     void startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<RasterPen>& pens, int margin);
 
@@ -306,6 +309,15 @@ private:
     int stylesKey_[3] = {0, 0, 0};
 
     std::list<ZoomCache> zooms_;
+    // Buffers of dropped pixels and world rasters, reused by the next ones:
+    // a new selection then writes into memory it already has instead of
+    // taking fresh pages from the system.
+    std::vector<PixelPt> sparePixels_;
+    TrackRaster spareRaster_;
+    // Drops the kept pixels, keeping one list's memory.
+    void dropZooms();
+    // Keeps `px`'s memory when it is more than the spare's.
+    void keepSpare(std::vector<PixelPt>&& px);
     // The world fractions of the working copies with their positions (for
     // the rare pixel calc_xy itself must give), computed once per selection
     // and base map; every zoom's pixels are scaled from them. Shared with

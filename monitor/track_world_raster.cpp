@@ -89,6 +89,17 @@ void TrackLayer::cancelWorkAhead()
         ahead_->cancelled = true;
 }
 
+void TrackLayer::dropCancelledWork()
+{
+    // It leaves off within a block of points or a piece of legs, so this
+    // wait is short.
+    if (ahead_ && ahead_->cancelled.load(std::memory_order_relaxed)) {
+        if (aheadThread_.joinable())
+            aheadThread_.join();
+        ahead_.reset();
+    }
+}
+
 void TrackLayer::takeWorkAhead()
 {
     if (!ahead_ || !ahead_->done.load(std::memory_order_acquire))
@@ -121,13 +132,8 @@ void TrackLayer::takeWorkAhead()
 
 void TrackLayer::startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<RasterPen>& pens, int margin)
 {
-    // Cancelled work makes way for the new; it leaves off within a block
-    // of points or a piece of legs, so this wait is short.
-    if (ahead_ && ahead_->cancelled.load(std::memory_order_relaxed)) {
-        if (aheadThread_.joinable())
-            aheadThread_.join();
-        ahead_.reset();
-    }
+    // Cancelled work makes way for the new.
+    dropCancelledWork();
     if (ahead_ || zooms.empty() || fractionBase_ < 0 || !fractions_ || fractions_->size() != order_.size())
         return;
     const int base = fractionBase_;
@@ -180,6 +186,7 @@ void TrackLayer::buildWorldRaster(const WorldKey& key, const LegInput& common, i
                                   const std::vector<RasterPen>& pens, int margin)
 {
     worlds_.emplace_front();
+    worlds_.front().raster = std::move(spareRaster_);  // its memory, if any
     buildWorld(key, common, zooms_.front().px, n, pens, margin, trackWorkerThreads(), worlds_.front());
 }
 
