@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -153,35 +154,83 @@ void TrackLayer::ensureCopies()
     stylesGeneration_ = ~quint64(0);
     dropZooms();
 
-    order_.clear();
-    order_.reserve(recs.size());
-    for (size_t i = 0; i < recs.size(); ++i)
-        if (recs[i].isPositionLike(extended))
-            order_.push_back(qint32(i));
-    // Moments falling by whole 10^-6 days and no stop or parking: the
-    // order is the list's own (as after a selection), seen on several
-    // threads; otherwise the order is made.
-    std::atomic<bool> ordered = true;
-    inPieces(order_.size(), [&](size_t from, size_t to) {
-        for (size_t i = from; i < to && ordered.load(std::memory_order_relaxed); ++i) {
-            const TrackPoint& c = recs[size_t(order_[i])];
-            if (c.isStandstill()
-                || (i + 1 < order_.size()
-                    && !(point_order_detail::micro(c.t) > point_order_detail::micro(recs[size_t(order_[i + 1])].t))))
-                ordered = false;
+    // The working copies in one reading of the records, in pieces on
+    // several threads: each piece writes the numbers and flags of its
+    // position-like records where its records start and sees whether they
+    // are in the list's own order (moments falling by whole 10^-6 days, no
+    // stop or parking); the pieces are then moved together and the rows
+    // given their copies. A list out of that order is ordered afterwards.
+    using point_order_detail::micro;
+    const size_t m = recs.size();
+    const int threads = m < 50000 ? 1 : trackWorkerThreads();
+    const int pieces = threads == 1 ? 1 : 4 * threads;
+    struct Piece {
+        size_t from = 0;   // first record
+        size_t count = 0;  // its copies
+        size_t at = 0;     // where they go
+        bool ordered = true;
+    };
+    std::vector<Piece> parts(static_cast<size_t>(pieces));
+    order_.resize(m);
+    flags_.resize(m);
+    parallelFor(pieces, threads, [&](int k) {
+        Piece& p = parts[size_t(k)];
+        p.from = m * size_t(k) / size_t(pieces);
+        const size_t to = m * size_t(k + 1) / size_t(pieces);
+        size_t out = p.from;
+        double last = 0;
+        for (size_t i = p.from; i < to; ++i) {
+            const TrackPoint& c = recs[i];
+            if (!c.isPositionLike(extended))
+                continue;
+            const double t = micro(c.t);
+            if (c.isStandstill() || (out > p.from && !(last > t)))
+                p.ordered = false;
+            last = t;
+            order_[out] = qint32(i);
+            flags_[out] = quint8((c.named ? kLegFlagNamed : 0) | (c.isPosition() ? kLegFlagPosition : 0));
+            ++out;
         }
+        p.count = out - p.from;
     });
-    if (!ordered)
+    bool ordered = true;
+    size_t n = 0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        Piece& p = parts[k];
+        ordered = ordered && p.ordered;
+        if (p.count == 0)
+            continue;
+        if (n > 0 && !(micro(recs[size_t(order_[n - 1])].t) > micro(recs[size_t(order_[p.from])].t)))
+            ordered = false;
+        p.at = n;
+        if (p.at != p.from) {
+            std::memmove(order_.data() + p.at, order_.data() + p.from, p.count * sizeof(qint32));
+            std::memmove(flags_.data() + p.at, flags_.data() + p.from, p.count);
+        }
+        n += p.count;
+    }
+    order_.resize(n);
+    flags_.resize(n);
+    rowToCopy_.resize(m);
+    if (ordered) {
+        parallelFor(pieces, threads, [&](int k) {
+            const Piece& p = parts[size_t(k)];
+            const size_t to = m * size_t(k + 1) / size_t(pieces);
+            std::fill(rowToCopy_.begin() + qsizetype(p.from), rowToCopy_.begin() + qsizetype(to), -1);
+            for (size_t j = p.at; j < p.at + p.count; ++j)
+                rowToCopy_[size_t(order_[j])] = int(j);
+        });
+    } else {
         order_points_by(order_, [&recs](qint32 i) -> const TrackPoint& { return recs[size_t(i)]; });
-    flags_.resize(order_.size());
-    rowToCopy_.assign(recs.size(), -1);
-    inPieces(order_.size(), [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            const TrackPoint& c = copy(i);
-            flags_[i] = quint8((c.named ? kLegFlagNamed : 0) | (c.isPosition() ? kLegFlagPosition : 0));
-            rowToCopy_[size_t(order_[i])] = int(i);
-        }
-    });
+        std::fill(rowToCopy_.begin(), rowToCopy_.end(), -1);
+        inPieces(order_.size(), [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const TrackPoint& c = copy(i);
+                flags_[i] = quint8((c.named ? kLegFlagNamed : 0) | (c.isPosition() ? kLegFlagPosition : 0));
+                rowToCopy_[size_t(order_[i])] = int(i);
+            }
+        });
+    }
     if (!worlds_.empty() && worlds_.front().rasterised)
         spareRaster_ = std::move(worlds_.front().raster);
     worlds_.clear();
