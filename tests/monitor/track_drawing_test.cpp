@@ -490,6 +490,63 @@ TEST_F(TrackDrawing, PixelsOfEveryZoomMatchTheProjection)
     }
 }
 
+TEST_F(TrackDrawing, CopiesOfALongListAreItsPositionsNewestFirst)
+{
+    // A list long enough to be read in pieces: its working copies are its
+    // positions, newest first, and a checked row labels its own position
+    // (none for a row that is no position).
+    struct Case {
+        const char* what;
+        std::function<bool(int)> position;  // is record i a position
+        int swapped;                         // record whose moment is swapped with the next one's, -1: none
+    };
+    const Case cases[] = {
+        {"positions only", [](int) { return true; }, -1},
+        {"other records at the start, in a long block and at the end",
+         [](int i) { return i >= 100 && (i < 10000 || i >= 20000) && i < 59950; }, -1},
+        {"one record out of order", [](int i) { return i % 7 != 3; }, 30000},
+    };
+    constexpr int kRecords = 60000;
+    const QColor box = QColor::fromRgba(0xFFFFFFE1);
+    settings.fixedInfo = true;
+    for (const Case& c : cases) {
+        std::vector<PointSpec> specs;
+        for (int i = 0; i < kRecords; ++i)
+            specs.push_back({.sec = 200000 - i, .lat = kLat, .lon = kLon - 0.008 + i * (0.016 / kRecords),
+                             .code = c.position(i) ? 255 : 10});
+        if (c.swapped >= 0)
+            std::swap(specs[size_t(c.swapped)].sec, specs[size_t(c.swapped) + 1].sec);
+        setPoints(specs);
+        std::vector<int> expected;
+        for (int i = 0; i < kRecords; ++i)
+            if (c.position(i))
+                expected.push_back(i);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return specs[size_t(a)].sec > specs[size_t(b)].sec; });
+        ASSERT_EQ(layer.copyCount(), int(expected.size())) << c.what;
+        const std::vector<PixelPt>& px = layer.pixelsAt(kZoom, kBase);
+        for (size_t k = 0; k < expected.size(); ++k) {
+            WorldPixel w;
+            calc_xy(specs[size_t(expected[k])].lon, kLat, kZoom, kBase, w);
+            ASSERT_TRUE(px[k].x == w.x && px[k].y == w.y) << c.what << ", copy " << k;
+        }
+        for (int row : {5000, 15000, 50000}) {
+            layer.hooks.checkedRows = [row] { return std::vector<int>{row}; };
+            const QImage img = draw();
+            const QPoint at = screen(specs[size_t(row)].lon, kLat);
+            int boxPixels = 0;
+            for (int y = at.y(); y < at.y() + 45; ++y)
+                for (int x = at.x(); x < at.x() + 60 && x < kW; ++x)
+                    boxPixels += img.pixelColor(x, y) == box ? 1 : 0;
+            if (c.position(row))
+                EXPECT_GT(boxPixels, 50) << c.what << ", row " << row;
+            else
+                EXPECT_EQ(boxPixels, 0) << c.what << ", row " << row;
+        }
+        layer.hooks.checkedRows = nullptr;
+    }
+}
+
 TEST(TrackColour, AlphaStepsAndByteOrder)
 {
     const QColor c = trackColour(0x00FF8040, 2);
