@@ -29,7 +29,9 @@ bool toStamp(double t, Stamp& out)
 {
     if (!(t >= kMinDayCount && t < kMaxDayCount))
         return false;
-    const long double ms = std::nearbyint(static_cast<long double>(t) * kMsecsPerDay);
+    // rint rounds as nearbyint (halves to even) without saving and
+    // restoring the floating-point environment on every call.
+    const long double ms = std::rint(static_cast<long double>(t) * kMsecsPerDay);
     const auto total = static_cast<qint64>(ms);
     out.days = total / kMsecsPerDay;  // toward zero
     out.msecs = std::abs(total) % kMsecsPerDay;

@@ -123,11 +123,79 @@ QString nonFiniteText(double x)
     return x < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-Decimal generalDigits(double x)
+Decimal generalDigitsBy18(double x)
 {
     Decimal d = leadingDigits(x);
     roundToDigits(d, 15);
     return d;
+}
+
+// The shortest digits that read back as x, when there are at most 15 of
+// them: they are then the 15-digit rounding of x. x lies within half a
+// unit of its last binary place (1.2e-16 relative) of those digits, the
+// 18 leading digits within 0.05e-16 more, and the 15-digit steps are more
+// than 1e-15 relative apart, so rounding the 18 digits to 15 lands on the
+// same digits. None when more digits are needed, or x is 0, not finite or
+// below the normal range.
+bool shortestDigits(double x, Decimal& d)
+{
+    // Below the normal range the binary steps are coarser than that.
+    if (!std::isfinite(x) || std::fabs(x) < std::numeric_limits<double>::min())
+        return false;
+    char buf[40];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return false;
+    // "D.DDDe+XX" or "De+XX"
+    char digits[24];
+    int n = 0;
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (n == 15)
+            return false;
+        digits[n++] = *p;
+    }
+    if (p == r.ptr)
+        return false;
+    int exponent = 0;
+    if (std::from_chars(p + (p[1] == '+' ? 2 : 1), r.ptr, exponent).ec != std::errc())
+        return false;
+    while (n > 0 && digits[n - 1] == '0')
+        --n;
+    if (n == 0)
+        return false;
+    d.negative = x < 0;
+    d.digits.assign(digits, size_t(n));
+    d.exponent = exponent;
+    return true;
+}
+
+}  // namespace
+
+QString NumTextBy18Digits(double x)
+{
+    if (!std::isfinite(x))
+        return nonFiniteText(x);
+    const Decimal d = generalDigitsBy18(x);
+    if (d.digits.empty())
+        return QStringLiteral("0");
+    if (d.exponent >= 15 || d.exponent < -5)
+        return QString::fromLatin1(exponentText(d));
+    return QString::fromLatin1(plainText(d, 0));
+}
+
+namespace {
+
+// The digits of x rounded to 15 significant digits; the short way when the
+// value needs no more than 15 digits (the usual case: cut values, readings).
+Decimal generalDigits(double x)
+{
+    Decimal d;
+    if (shortestDigits(x, d))
+        return d;
+    return generalDigitsBy18(x);
 }
 
 qint64 clampToInt64(double v)
@@ -151,11 +219,18 @@ double cutToDecimals(double x, int n)
     if (!std::isfinite(x))
         return x;
     n = std::clamp(n, 0, 255);
-    const long double b = std::nearbyint(std::pow(10.0L, n));
+    // The powers up to 10^18 are exact in extended precision: a table spares
+    // the power function on the usual decimals.
+    static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                              1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                              1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+    const long double b = n < int(std::size(kPowers)) ? kPowers[n] : std::nearbyint(std::pow(10.0L, n));
     long double p = static_cast<long double>(x) * b;
     if (std::fabs(p) >= 9007199254740992.0L)  // 2^53: nothing below the cut
         return x;
-    const long double whole = std::nearbyint(p);
+    // rint rounds as nearbyint does (to nearest, halves to even) without
+    // saving and restoring the floating-point environment.
+    const long double whole = std::rint(p);
     if (std::fabs(p - whole) <= std::fabs(p) * 1e-15L)
         p = whole;
     return static_cast<double>(std::trunc(p)) / static_cast<double>(b);

@@ -14,6 +14,9 @@ namespace corvane {
 // 10^15 and more is written in exponent form: 1E-6, 1.5E-6, 1E15, -2.5E20.
 // NaN and infinities read NAN, INF, -INF.
 QString NumText(double x);
+// The same text made the long way, from the 18 leading digits of x rounded
+// to 15: what NumText must agree with on every value.
+QString NumTextBy18Digits(double x);
 
 // Fixed-point text with exactly `decimals` digits after the point (0..18).
 // The value is rounded once, halves away from zero, at the decimals or at

@@ -2,7 +2,9 @@
 #include "tests/shell/qt_print.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,37 @@ TEST(NumText, GeneralForm)
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(NumText(c.value), QString::fromLatin1(c.text)) << c.text;
+}
+
+// The short way (the shortest digits that read back) and the long way (18
+// leading digits rounded to 15) give the same text: values with 15 digits
+// or fewer, with 16 and 17, at the exponent-form edges, below the normal
+// range, and a spread of random bit patterns and cut coordinates.
+TEST(NumText, ShortDigitsAgreeWithTheLongWay)
+{
+    std::vector<double> values = {
+        2.5, -0.125, 55.1, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 123456789012345.6, 999999999999999.0,
+        999999999999999.9, 1e15, 0.00001, 0.0000099999, 0.000001, 1e-300, 1.5e20, 37.6254,
+        0.30000000000000004, 0.1, 1e22, 9007199254740993.0, 4.35, 2.675, 0.29, 1e-5 * (1 - 1e-16),
+        std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(), 4.9e-324,
+        2.2250738585072e-308, 1.7976931348623157e308, 123.456789012345, 0.999999999999999944,
+    };
+    quint64 bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        values.push_back(x);
+        // Coordinates and distances as the reports cut them.
+        const double v = double(bits % 3600000000ull) / 1e7 - 180;
+        values.push_back(okr(v));
+        values.push_back(okr2(2, v * 100));
+        values.push_back(v);
+    }
+    for (double x : values)
+        ASSERT_EQ(NumText(x), NumTextBy18Digits(x)) << std::hexfloat << x;
 }
 
 TEST(NumText, FixedPointRoundsHalvesAwayFromZero)
