@@ -102,6 +102,8 @@ bool loadReport1Data(QSqlDatabase& db, const Report1Request& r, Report1Data& dat
     levels.idObj = r.object.id_obj;
     levels.bounds = b;
     levels.condition = QStringLiteral("`message`=4 OR `message`=6");
+    // Neither the level messages nor the counter readings use a place.
+    levels.withPlace = false;
     data.levels.clear();
     if (!readPeriodRows(db, levels, [&](const PeriodRow& row) {
             data.levels.push_back(
