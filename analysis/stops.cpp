@@ -116,6 +116,11 @@ void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result
 
     MergedStandstills mergedParkings(result.parkings);
     MergedStandstills mergedStops(result.stops);
+    // A vehicle stands for many points at one place: the coordinates text
+    // of a place is written once and shared by the points that follow at it.
+    QString placeCoords;
+    double placeLon = std::numeric_limits<double>::quiet_NaN();
+    double placeLat = placeLon;
     for (size_t i = 0; i < n; ++i) {
         const TrackPoint& p = pts[i];
         bool standing = false;
@@ -147,7 +152,16 @@ void refresh_stops_and_parkings(const TrackPoints& points, arrayof_stops& result
         item.lat = p.lat;
         item.time_end = end;
         item.duration = duration;
-        item.contr = points.contrText(p, ctx.coordFormat);
+        if (p.place == TrackPoint::kCoordinatesPlace) {
+            if (!(p.lon == placeLon && p.lat == placeLat)) {
+                placeCoords = coordinatesText(p.lon, p.lat, ctx.coordFormat);
+                placeLon = p.lon;
+                placeLat = p.lat;
+            }
+            item.contr = placeCoords;
+        } else {
+            item.contr = points.contrText(p, ctx.coordFormat);
+        }
         item.flag = p.named;
         if (ctx.dupStops)
             (parking ? mergedParkings : mergedStops).add(item);
