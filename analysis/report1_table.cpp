@@ -1,5 +1,6 @@
 #include "analysis/report1_table.h"
 
+#include "monitor/point_order.h"
 #include "monitor/point_texts.h"
 #include "shell/durations.h"
 #include "shell/geo_math.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace corvane {
 
@@ -112,12 +114,19 @@ void addDistances(std::vector<rep1Row>& rows, double mileage)
 }
 
 // Rows in time order, equal times as they came; the rows mostly come in
-// order already, and then stay as they are.
+// order already, and then stay as they are. Otherwise the order is found
+// on the rows' numbers and applied in place, sparing a scratch copy of the
+// rows for the sort's merges.
 void orderByStart(std::vector<rep1Row>& rows)
 {
     const auto earlier = [](const rep1Row& a, const rep1Row& b) { return a.start < b.start; };
-    if (!std::is_sorted(rows.begin(), rows.end(), earlier))
-        std::stable_sort(rows.begin(), rows.end(), earlier);
+    if (std::is_sorted(rows.begin(), rows.end(), earlier))
+        return;
+    std::vector<quint32> order(rows.size());
+    std::iota(order.begin(), order.end(), quint32(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&rows](quint32 a, quint32 b) { return rows[a].start < rows[b].start; });
+    apply_order(rows, order);
 }
 
 // Runs of point rows folded into one movement block each, in place.

@@ -73,6 +73,34 @@ void order_points_by(std::vector<Item>& recs, const At& at)
     }
 }
 
+// Puts the item that was at order[k] at place k, for every k, in place: one
+// cycle of moves at a time, no second list. `order` (a permutation of the
+// places) is used up: each place ends marked by its own number.
+template <typename Item>
+void apply_order(std::vector<Item>& items, std::vector<quint32>& order)
+{
+    const size_t n = items.size();
+    for (size_t start = 0; start < n; ++start) {
+        if (order[start] == start)
+            continue;
+        Item first = std::move(items[start]);
+        size_t at = start;
+        for (;;) {
+            const size_t from = order[at];
+            order[at] = quint32(at);
+            if (from == start) {
+                items[at] = std::move(first);
+                break;
+            }
+            items[at] = std::move(items[from]);
+            at = from;
+        }
+    }
+}
+
+// The records in the order above. The order is found on the records'
+// numbers and then applied in place: sorting the records themselves would
+// take a scratch copy of the whole list (fresh memory) for its merges.
 void order_points(std::vector<TrackPoint>& records);
 inline void order_points(TrackPoints& points)
 {

@@ -106,6 +106,8 @@ TEST(PointOrder, AgreesWithNeighbourExchangesOnRandomSelections)
             s.code = kind < 6 ? 255 : kind < 8 ? int(100 + rng() % 30) : int(253 + rng() % 2);
             TrackPoint p = test::makePoint(pts, s);
             p.lcontr = s.code >= 253 && s.code <= 254 ? double(rng() % 200) / 86400.0 : double(rng() % 500);
+            // Records equal in moment and code stay told apart.
+            p.trackPointIndex = i;
             pts.push_back(p);
         }
         std::vector<TrackPoint> expected = pts.records();
@@ -121,6 +123,7 @@ TEST(PointOrder, AgreesWithNeighbourExchangesOnRandomSelections)
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(pts[i].t, expected[size_t(i)].t) << "run " << run << " at " << i;
             ASSERT_EQ(pts[i].message, expected[size_t(i)].message) << "run " << run << " at " << i;
+            ASSERT_EQ(pts[i].trackPointIndex, expected[size_t(i)].trackPointIndex) << "run " << run << " at " << i;
             ASSERT_EQ(unordered[size_t(numbers[size_t(i)])].t, pts[i].t) << "run " << run << " at " << i;
             ASSERT_EQ(unordered[size_t(numbers[size_t(i)])].message, pts[i].message) << "run " << run << " at " << i;
         }
