@@ -27,9 +27,10 @@ namespace {
 constexpr double kKmPerNauticalMile = 1.852;
 
 // Positions or the other messages of the period, newest first; "[cam]"
-// taken out of the place names.
+// taken out of the place names. The list takes room for roomPerRow more
+// records for each row read and `room` more.
 bool loadPoints(QSqlDatabase& db, const Report1Request& r, const PeriodBounds& b, MessageKind kind,
-                TrackPoints& into, QString* error)
+                TrackPoints& into, QString* error, int roomPerRow = 0, int room = 0)
 {
     MessageQuery q;
     q.dataSource = r.source;
@@ -45,7 +46,7 @@ bool loadPoints(QSqlDatabase& db, const Report1Request& r, const PeriodBounds& b
         return false;
     }
     if (sql.size() > 0)
-        into.reserve(into.size() + sql.size());
+        into.reserve(into.size() + sql.size() * (1 + roomPerRow) + room);
     const QString cam = QStringLiteral("[cam]");
     while (sql.next()) {
         std::optional<TrackPoint> p = rowToPoint(sql, q.idObj, into);
@@ -112,11 +113,14 @@ bool loadReport1Data(QSqlDatabase& db, const Report1Request& r, Report1Data& dat
         }, error))
         return false;
 
-    data.positions = TrackPoints();
-    if (!loadPoints(db, r, b, MessageKind::Positions, data.positions, error))
-        return false;
-    data.others = data.positions.emptyLike();
+    // The other messages first: the positions' list takes room for the
+    // events the report adds to it (a stop or parking at most for each
+    // position, and the other messages kept), so that it never moves.
+    data.others = TrackPoints();
     if (!loadPoints(db, r, b, MessageKind::Others, data.others, error))
+        return false;
+    data.positions = data.others.emptyLike();
+    if (!loadPoints(db, r, b, MessageKind::Positions, data.positions, error, 1, data.others.size()))
         return false;
 
     PeriodRowQuery counters = levels;
@@ -200,17 +204,17 @@ void countOtherLosses(const TrackPoints& others, Report1Figures& f)
 }
 
 // The event list: the filtered positions `E`, their stops and parkings and
-// the filtered other messages, ordered. The list's room is taken once for
-// all three.
-void addEvents(TrackPoints& E, const TrackPoints& others, const Report1Request& r, const PeriodBounds& b)
+// the other messages (filtered in their own list), ordered. The list's
+// room is taken once for all three.
+void addEvents(TrackPoints& E, TrackPoints others, const Report1Request& r, const PeriodBounds& b)
 {
     arrayof_stops st;
     if (!E.empty())
         refresh_stops_and_parkings(E, st, displayTime(b.b1, r.rule), displayTime(b.b2, r.rule), r.stops);
-    TrackPoints filteredOthers = filtered_mas_gps(b.b1, b.b2, others, r.filter);
-    E.records().reserve(E.records().size() + st.points.records().size() + filteredOthers.records().size());
+    filter_in_place(b.b1, b.b2, others, r.filter);
+    E.records().reserve(E.records().size() + st.points.records().size() + others.records().size());
     E.appendAll(st.points);
-    E.appendAll(filteredOthers);
+    E.appendAll(others);
     order_points(E);
 }
 
@@ -397,16 +401,17 @@ Report1 computeReport1(Report1Data data, const Report1Request& r)
 
     f.level = levelFigures(data, r, b);
     const ShownPeriod shown = countLoadedPositions(data.positions, r, f);
-    TrackPoints E = filtered_mas_gps(b.b1, b.b2, data.positions, r.filter);
-    data.positions.clear();
+    // The positions are filtered in their own list, which becomes the event
+    // list (its room for the events was taken at loading).
+    TrackPoints E = std::move(data.positions);
+    filter_in_place(b.b1, b.b2, E, r.filter);
     countMovement(E, f);
     Report1Chart chart = speedChart(E, r, units);
     f.overLimitKm = chart.overLimitKm;
     out.chart.axisTitle = restr(655) + units.axis + QLatin1Char(')');
 
     countOtherLosses(data.others, f);
-    addEvents(E, data.others, r, b);
-    data.others.clear();
+    addEvents(E, std::move(data.others), r, b);
 
     const QStringList title = headerLines(r, shown, out.lines);
     const auto& e = E.records();

@@ -252,6 +252,14 @@ private:
     // kept record.
     void keep(const TrackPoint& r, const Seen& seen)
     {
+        // Filtering in place, `r` may be the very record written at `k`:
+        // everything is read from it before that.
+        prev_.lon = r.lon;
+        prev_.lat = r.lat;
+        prev_.speed = r.speed;
+        prev_.t = r.t;
+        prev_.code = r.message;
+        prev_.starter = seen.ignition;
         TrackPoint c = r;
         const QString& placeText = points_.placeText(last_.place);
         if (placeText != QLatin1String("-") && placeText != QLatin1String("NOP")) {
@@ -265,12 +273,6 @@ private:
             out_[size_t(k_)] = c;
         else
             out_.push_back(c);
-        prev_.lon = r.lon;
-        prev_.lat = r.lat;
-        prev_.speed = r.speed;
-        prev_.t = r.t;
-        prev_.code = r.message;
-        prev_.starter = seen.ignition;
         ++k_;
     }
 
@@ -331,17 +333,35 @@ void removePatterns(std::vector<TrackPoint>& out, const gpsFilter& f)
 
 }  // namespace
 
-TrackPoints filtered_mas_gps(double t1, double t2, const TrackPoints& points, const FilterContext& ctx)
+namespace {
+
+// Both stages over `points`, the kept records written to `out` (which may
+// be the input's own list: the pass reads record i after writing at most i
+// records).
+void filterInto(double t1, double t2, const TrackPoints& points, const FilterContext& ctx,
+                std::vector<TrackPoint>& out)
 {
-    TrackPoints result = points.emptyLike();
-    std::vector<TrackPoint>& out = result.records();
-    out.reserve(points.records().size());
     RecordPass pass(points, ctx, out);
     pass.run(t1, t2);
     const gpsFilter& f = ctx.filter;
     if (f.falseJumps && ctx.gpsFilterOn && (f.jumpsAnyIgnition || pass.lastStarter() == 1))
         removePatterns(out, f);
+}
+
+}  // namespace
+
+TrackPoints filtered_mas_gps(double t1, double t2, const TrackPoints& points, const FilterContext& ctx)
+{
+    TrackPoints result = points.emptyLike();
+    std::vector<TrackPoint>& out = result.records();
+    out.reserve(points.records().size());
+    filterInto(t1, t2, points, ctx, out);
     return result;
+}
+
+void filter_in_place(double t1, double t2, TrackPoints& points, const FilterContext& ctx)
+{
+    filterInto(t1, t2, points, ctx, points.records());
 }
 
 gpsFilter refresh_filters(const Settings& settings, int selObjFilterPreset)

@@ -41,6 +41,11 @@ struct FilterContext {
 // The copies share the input's place pool.
 TrackPoints filtered_mas_gps(double t1, double t2, const TrackPoints& points, const FilterContext& ctx);
 
+// The same filter done in the list itself, for a caller that needs the
+// records as loaded no more: the kept records take the first places, in
+// input order, and the rest is cut off; the list keeps its room.
+void filter_in_place(double t1, double t2, TrackPoints& points, const FilterContext& ctx);
+
 // `refresh_filters`: the object's preset (0..2, clamped) as the filter in
 // force.
 gpsFilter refresh_filters(const Settings& settings, int selObjFilterPreset);

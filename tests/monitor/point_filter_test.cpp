@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <cstring>
 #include <random>
 
 namespace corvane {
@@ -292,6 +291,24 @@ TEST(PointFilter, MatchesTheStepByStepFilterOnRandomTracks)
             ASSERT_EQ(a.starter, b.starter);
             ASSERT_EQ(a.named, b.named);
             ASSERT_EQ(fast.contrText(a, 1), slow[size_t(i)].contr) << "run " << run << " record " << i;
+        }
+        // Filtered in its own list, the track keeps the same records: the
+        // pass never overwrites a record it has still to read.
+        TrackPoints inPlace = in;
+        inPlace.records().reserve(inPlace.records().size() + 10);
+        const TrackPoint* const block = inPlace.records().data();
+        filter_in_place(t1, t2, inPlace, ctx);
+        ASSERT_EQ(inPlace.records().data(), block) << "run " << run;
+        ASSERT_EQ(inPlace.size(), fast.size()) << "run " << run;
+        for (int i = 0; i < fast.size(); ++i) {
+            const TrackPoint& a = inPlace[i];
+            const TrackPoint& b = fast[i];
+            const bool same = a.t == b.t && a.lat == b.lat && a.lon == b.lon && a.lcontr == b.lcontr
+                && a.speed == b.speed && a.id_obj == b.id_obj && a.height == b.height && a.satellite == b.satellite
+                && a.angle == b.angle && a.trackPointIndex == b.trackPointIndex && a.place == b.place
+                && a.message == b.message && a.named == b.named && a.starter == b.starter && a.online == b.online
+                && a.system == b.system && a.sim == b.sim;
+            ASSERT_TRUE(same) << "run " << run << " record " << i;
         }
         compared += fast.size();
     }
