@@ -94,14 +94,31 @@ QString TimeToStr(double t)
 
 QString DateTimeToStr(double t)
 {
-    const QString date = DateToStr(t);
-    if (date.isEmpty())
+    int y = 0, m = 0, d = 0;
+    if (!DecodeDate(t, y, m, d))
         return QString();
     int h = 0, mi = 0, s = 0, ms = 0;
     DecodeTime(t, h, mi, s, ms);
     if (h == 0 && mi == 0 && s == 0 && ms == 0)
-        return date;
-    return date + QLatin1Char(' ') + TimeToStr(t);
+        return DateToStr(t);
+    // Report grids write one of these for each row: the usual moments are
+    // written digit by digit into one text, decoded once.
+    if (twoDigits(d) && twoDigits(m) && y >= 0 && y <= 9999 && twoDigits(h) && twoDigits(mi) && twoDigits(s)) {
+        QString text(19, QLatin1Char('-'));
+        QChar* out = text.data();
+        putTwo(out, d);
+        putTwo(out + 3, m);
+        putTwo(out + 6, y / 100);
+        putTwo(out + 8, y % 100);
+        out[10] = QLatin1Char(' ');
+        putTwo(out + 11, h);
+        out[13] = QLatin1Char(':');
+        putTwo(out + 14, mi);
+        out[16] = QLatin1Char(':');
+        putTwo(out + 17, s);
+        return text;
+    }
+    return DateToStr(t) + QLatin1Char(' ') + TimeToStr(t);
 }
 
 PointTextContext PointTextContext::fromSettings(const Settings& s, double tzOffset, double now)
