@@ -57,6 +57,11 @@ QByteArray sqlNameText(const QString& name);
 // "bookmarks" -> "bookmarks.sql"; a name that ends in ".sql" in any case stays.
 QString withSqlExtension(const QString& path);
 
+// Texts of the file dialogs that choose such a file.
+inline constexpr char kSaveSqlTitle[] = "Сохранение SQL-файла";
+inline constexpr char kOpenSqlTitle[] = "Выберите SQL-файл";
+inline constexpr char kSqlFilter[] = "SQL-файлы (*.sql)";
+
 // Rows done so far; false stops the work (the program is closing).
 using RowProgress = std::function<bool(qint64 rowsDone)>;
 

@@ -5,6 +5,7 @@
 // Callers: the bookmark and route menus, the settlements directory dialog,
 // the database creation.
 #include "data/sql_file_run.h"
+#include "data/sql_table_file.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -15,11 +16,6 @@ class QProgressBar;
 namespace corvane {
 
 class App;
-
-// Texts of the dialogs.
-inline constexpr char kSaveSqlTitle[] = "Сохранение SQL-файла";
-inline constexpr char kOpenSqlTitle[] = "Выберите SQL-файл";
-inline constexpr char kSqlFilter[] = "SQL-файлы (*.sql)";
 
 // Writes the rows of `table` (without id) into a file chosen with the save
 // dialog, or into `file` when given (".sql" appended when it lacks it);
