@@ -77,7 +77,7 @@ void PlannerWiring::btCalendarClick()
 
 bool PlannerWiring::backupTask(QString* error)
 {
-    return program_.bases().plannedBackup(error);
+    return program_.bases().backup().plannedBackup(error);
 }
 
 bool PlannerWiring::cleanupTask(QString* error)
@@ -89,7 +89,7 @@ bool PlannerWiring::cleanupTask(QString* error)
 
 bool PlannerWiring::optimizeTask(QString* error)
 {
-    return program_.bases().optimize(error);
+    return program_.bases().optimization().optimize(error);
 }
 
 bool PlannerWiring::controlPointsTask(bool* stopped, QString* error)

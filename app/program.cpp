@@ -342,7 +342,7 @@ void Program::offerNewDatabaseContents()
         return;
     const QString name = madeAtStart_;
     madeAtStart_.clear();
-    basesParts_->offerStartContents(data_->localParams(), name, true);
+    basesParts_->creation().offerStartContents(data_->localParams(), name, true);
 }
 
 void Program::wireData()

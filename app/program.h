@@ -116,7 +116,7 @@ public:
     // SHUTDOWN of the private server this run started.
     void stopPrivateServer();
     // A program database made by this start-up is offered, once, what a
-    // database made on the options page is offered (ProgramBases::
+    // database made on the options page is offered (BaseCreation::
     // offerStartContents); nothing when the database was there already.
     void offerNewDatabaseContents();
 

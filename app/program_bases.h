@@ -1,9 +1,15 @@
 #pragma once
-// The database page's work (OptionsBases) and the planned copy, on the
-// connection in use: creating a program database (also for Apply's
-// "create it?"), copying the current one into an SQL file or a zip archive,
-// restoring it from such a file, dropping another program database.
-#include "data/connection.h"
+// The database page's work in the running program: the options dialog's
+// database page, its dialogs and the map and directory imports given to the
+// creation, copy, restore and drop of program databases (data/), and the
+// page's four buttons forwarded to them. The planner's copy and
+// optimisation are reached here too.
+#include "data/base_backup.h"
+#include "data/base_creation.h"
+#include "data/base_drop.h"
+#include "data/base_imports.h"
+#include "data/base_optimization.h"
+#include "data/database_page.h"
 #include "shell/options_bases.h"
 
 #include <QString>
@@ -14,7 +20,7 @@ class App;
 class Program;
 class TfmOptions;
 
-class ProgramBases : public OptionsBases {
+class ProgramBases final : public OptionsBases, public DatabasePage, public BaseImports {
 public:
     ProgramBases(App& app, Program& program);
 
@@ -23,46 +29,45 @@ public:
     void btRestoreBaseClick() override;
     void TeButton4Click() override;
 
-    // Creates program database `name` (the name already checked). `listed`:
-    // the name is one of the program databases (it is replaced after the
-    // question); otherwise a database of that name that exists is refused.
-    // False when not made (the user told why).
-    // `server`: the server to make it on (its database name is not used).
-    bool createBase(ConnectionParams server, const QString& name, bool listed);
-
-    // What a new database `name` on that server is offered once its tables
-    // are there, each as the creation asks: the demonstration data of the
-    // start data file, the settlements directory (the data root's file, else
-    // the one that ships), the map files of "cards/". `settingsRowsIn`: the
-    // settings rows are in already (a database made at start-up), so only
-    // the demonstration rows are run and a failing one leaves the database
-    // as it is; otherwise a failure of the start data drops it. False when
-    // the start data failed (the user told why).
-    bool offerStartContents(ConnectionParams server, const QString& name, bool settingsRowsIn);
-
-    // The planned copy: backup/<db>_<stamp>.zip in the data root, with the
-    // status log lines, the busy globe and the data controls locked
-    // meanwhile. False with *error when it failed.
-    bool plannedBackup(QString* error = nullptr);
-
-    // The planner's optimisation of the current database (optimize): the
-    // data controls locked and the busy globe shown meanwhile, the start, each
-    // table and the end in the status log. Nothing without a connection.
-    // False with *error (naming the table) when it failed.
-    bool optimize(QString* error = nullptr);
+    BaseCreation& creation() { return creation_; }
+    BaseBackup& backup() { return backup_; }
+    BaseOptimization& optimization() { return optimization_; }
 
     // Where the file dialogs' answers come from in tests; empty: the dialogs.
     QString testSaveFile;
     QString testOpenFile;
 
 private:
+    // DatabasePage over the options dialog.
+    bool exists() const override;
+    QString baseName() const override;
+    QStringList listedBases() const override;
+    void setListedBases(const QStringList& bases) override;
+    void clearBaseName() override;
+    bool zipWanted() const override;
+    void showPanel(bool shown) override;
+    void setPanelText(const QString& text) override;
+    std::unique_ptr<JobProgress> progress(JobView view) override;
+    QString saveFileName(const QString& title, const QString& filter) override;
+    QString openFileName(const QString& title, const QString& filter) override;
+    void apply() override;
+    void restart(const QString& text) override;
+    void timersOff() override;
+
+    // BaseImports over the map and directory code.
+    QString shippedSettlementsScript() override;
+    void importSettlements(QSqlDatabase& server, const QString& caption, const QString& database,
+                           const QString& file) override;
+    QStringList chooseMapFiles(const QFileInfoList& maps) override;
+    MapFileImport importMapFile(QSqlDatabase& db, const QString& file) override;
+
     TfmOptions* options() const;
-    void showPanel(bool shown);
-    void setPanelText(const QString& text);
-    void error(const QString& text, const QStringList& details = {});
 
     App& app_;
-    Program& program_;
+    BaseCreation creation_;
+    BaseBackup backup_;
+    BaseDrop drop_;
+    BaseOptimization optimization_;
 };
 
 }  // namespace corvane

@@ -43,7 +43,7 @@ bool ProgramOptionsDb::createDatabase(const ServerValues& server, const QString&
             ? ConnectionParams::local(app.settings, privateServer ? privateServer->socketPath() : QString())
             : networkedServer(server);
     // Apply offers only names the server's program databases do not include.
-    return program_.bases().createBase(params, name, false);
+    return program_.bases().creation().createBase(params, name, false);
 }
 
 void ProgramOptionsDb::resetRemoteUserId()

@@ -143,7 +143,7 @@ TEST_F(ForeignDatabaseProgram, StartUpRepairAndOptimisationLeaveTheShopsTablesAl
         program.startup().parts().program->repair_tables();
         QString why;
         ASSERT_TRUE(program.data().openLocal(&why)) << why.toStdString();
-        EXPECT_FALSE(program.bases().optimize(&why));
+        EXPECT_FALSE(program.bases().optimization().optimize(&why));
         EXPECT_TRUE(why.contains(QStringLiteral("не является базой данных программы"))) << why.toStdString();
         program.data().disconnect_base();
     }

@@ -212,7 +212,7 @@ TEST_F(OptionsBasesTest, AListedDatabaseIsDroppedAfterOneQuestion)
 {
     ConnectionParams p;
     p.socketPath = server->socketPath();
-    ASSERT_TRUE(program->bases().createBase(p, newName, false));
+    ASSERT_TRUE(program->bases().creation().createBase(p, newName, false));
     ASSERT_TRUE(options->bases().contains(newName));
     shown.clear();
     options->show();
@@ -281,7 +281,7 @@ TEST_F(OptionsBasesTest, TheCopyRestoresTheDatabaseAndADamagedOneChangesNothing)
 TEST_F(OptionsBasesTest, ThePlannersCopyAndOptimisationWorkOnTheCurrentDatabase)
 {
     QString why;
-    ASSERT_TRUE(program->bases().plannedBackup(&why)) << why.toStdString();
+    ASSERT_TRUE(program->bases().backup().plannedBackup(&why)) << why.toStdString();
     const QStringList files = QDir(home.filePath("backup")).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
     EXPECT_TRUE(files[0].startsWith(dbName + "_")) << files[0].toStdString();
@@ -301,7 +301,7 @@ TEST_F(OptionsBasesTest, ThePlannersCopyAndOptimisationWorkOnTheCurrentDatabase)
     ASSERT_GT(countIn(dbName, "SELECT DATA_FREE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                               "AND TABLE_NAME = 'params'"),
               0);
-    ASSERT_TRUE(program->bases().optimize(&why)) << why.toStdString();
+    ASSERT_TRUE(program->bases().optimization().optimize(&why)) << why.toStdString();
     EXPECT_EQ(countIn(dbName, "SELECT DATA_FREE FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                               "AND TABLE_NAME = 'params'"),
               0);
@@ -348,7 +348,7 @@ TEST_F(OptionsBasesTest, TheTickedMapFilesOfTheCardsFolderGoIntoTheNewDatabase)
     answer.start();
     ConnectionParams params;
     params.socketPath = server->socketPath();
-    ASSERT_TRUE(program->bases().createBase(params, newName, false));
+    ASSERT_TRUE(program->bases().creation().createBase(params, newName, false));
     ASSERT_EQ(listed.size(), 2);
     EXPECT_TRUE(listed[0].startsWith(QStringLiteral("a.kvq|"))) << listed[0].toStdString();
     EXPECT_TRUE(listed[0].endsWith(QStringLiteral(" Байт"))) << listed[0].toStdString();
