@@ -1,7 +1,6 @@
 #include "app/archives_wiring.h"
 
 #include "app/program.h"
-#include "data/archive_step_progress.h"
 #include "data/data_module.h"
 #include "data/objects.h"
 #include "data/windows/main_thread_progress.h"
@@ -19,20 +18,6 @@
 
 namespace corvane {
 namespace {
-
-// A step's progress in the main window's status bar (and the options
-// dialog's label).
-class StatusBarProgress final : public ArchiveStepProgress {
-public:
-    StatusBarProgress(App& app, QLabel* label) : progress_(app, 0, nullptr, label) {}
-    void setTotal(qint64 total) override { progress_.setTotal(total); }
-    bool step(qint64 done) override { return progress_.step(done); }
-    bool text(const QString& text) override { return progress_.text(text); }
-    bool percent(int value) override { return progress_.percent(value); }
-
-private:
-    MainThreadProgress progress_;
-};
 
 QTreeWidgetItem* rowNamed(QTreeWidget* list, const QString& name)
 {
@@ -107,10 +92,11 @@ void ProgramArchives::restoringBusy(bool on)
         o->panel->setVisible(on);
 }
 
-std::unique_ptr<ArchiveStepProgress> ProgramArchives::progress(bool inDialog)
+std::unique_ptr<JobProgress> ProgramArchives::progress(bool inDialog)
 {
     TfmOptions* o = options();
-    return std::make_unique<StatusBarProgress>(app_, inDialog && o ? o->lab2 : nullptr);
+    // The main window's status bar, and the options dialog's label.
+    return std::make_unique<MainThreadProgress>(app_, 0, nullptr, inDialog && o ? o->lab2 : nullptr);
 }
 
 bool ProgramArchives::hasList() const

@@ -51,7 +51,7 @@ private:
     void reportError(const QString& line) override;
     void archivingBusy(bool on) override;
     void restoringBusy(bool on) override;
-    std::unique_ptr<ArchiveStepProgress> progress(bool inDialog) override;
+    std::unique_ptr<JobProgress> progress(bool inDialog) override;
     bool hasList() const override;
     void showList(const QVector<QStringList>& rows) override;
     int sortColumn() const override;

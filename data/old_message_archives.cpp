@@ -1,7 +1,7 @@
 #include "data/old_message_archives.h"
 
 #include "data/archive_restore.h"
-#include "data/archive_step_progress.h"
+#include "data/job_progress.h"
 #include "data/objects.h"
 #include "data/old_data_archive.h"
 #include "data/old_message_archives_host.h"
@@ -140,7 +140,7 @@ qint32 OldMessageArchives::refresh_archives()
     host_.archivingBusy(true);
     OldDataResult result;
     {
-        const std::unique_ptr<ArchiveStepProgress> progress = host_.progress(false);
+        const std::unique_ptr<JobProgress> progress = host_.progress(false);
         OldDataProgress steps;
         qint64 shown = 0;
         steps.rows = [&](qint64 done, qint64 total, int pass, int passes) {
@@ -219,7 +219,7 @@ void OldMessageArchives::restoreTicked(const QStringList& names, qint64* stored,
 {
     const QString folder = archiveFolder();
     const int m = int(names.size());
-    const std::unique_ptr<ArchiveStepProgress> progress = host_.progress(true);
+    const std::unique_ptr<JobProgress> progress = host_.progress(true);
     QSqlDatabase db = connection_.database();
     for (int k = 1; k <= m; ++k) {
         const QString& name = names[k - 1];

@@ -14,7 +14,7 @@
 
 namespace corvane {
 
-class ArchiveStepProgress;
+class JobProgress;
 class MessageBalloon;
 class ScratchDistance;
 
@@ -36,7 +36,7 @@ public:
     // The progress of one long step, shown while the object lives (the main
     // window's data controls stay locked meanwhile); `inDialog` also in the
     // options dialog's progress label.
-    virtual std::unique_ptr<ArchiveStepProgress> progress(bool inDialog) = 0;
+    virtual std::unique_ptr<JobProgress> progress(bool inDialog) = 0;
 
     // Whether the options dialog's archive list is there.
     virtual bool hasList() const = 0;

@@ -3,7 +3,7 @@
 // archive written), archiving switched off, restoring ticked archives of
 // which some are bad, viewing an archive as stored or readable lines, and
 // the list's size texts.
-#include "data/archive_step_progress.h"
+#include "data/job_progress.h"
 #include "data/objects.h"
 #include "data/old_message_archives.h"
 #include "data/old_message_archives_host.h"
@@ -28,7 +28,7 @@ namespace CORVANE_TU {
 using test::column;
 using test::execOk;
 
-struct CountingProgress final : ArchiveStepProgress {
+struct CountingProgress final : JobProgress {
     void setTotal(qint64) override {}
     bool step(qint64) override { return true; }
     bool text(const QString&) override { return true; }
@@ -55,7 +55,7 @@ struct FakeHost final : OldMessageArchivesHost {
     void reportError(const QString& line) override { errors << line; }
     void archivingBusy(bool on) override { busy << on; }
     void restoringBusy(bool on) override { busy << on; }
-    std::unique_ptr<ArchiveStepProgress> progress(bool) override { return std::make_unique<CountingProgress>(); }
+    std::unique_ptr<JobProgress> progress(bool) override { return std::make_unique<CountingProgress>(); }
     bool hasList() const override { return true; }
     void showList(const QVector<QStringList>& rows) override
     {
