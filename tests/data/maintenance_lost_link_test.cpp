@@ -60,7 +60,9 @@ protected:
 
 struct Case {
     const char* name;
-    const char* statement;  // LIKE pattern of the statement whose link goes
+    // LIKE pattern of the statement whose link goes: the locked table's
+    // only, so a quick statement on another table is never the one caught.
+    const char* statement;
     std::function<Outcome(QSqlDatabase&)> run;
     QStringList steps;
 };
@@ -81,11 +83,11 @@ Outcome optimize(QSqlDatabase& db, const QString& dbName)
 TEST_F(MaintenanceLostLinkTest, TheTableWhoseLinkWentIsUnknownAndNothingMoreIsDone)
 {
     const Case cases[] = {
-        {"optimize", "OPTIMIZE TABLE%",
+        {"optimize", "OPTIMIZE TABLE %`gps_coords`%",
          [this](QSqlDatabase& work) { return optimize(work, dbName()); },
          // The tables visited: none after the one whose link went.
          {QString::fromUtf8("Таблица: \"gps_coords\"")}},
-        {"repair", "REPAIR TABLE%",
+        {"repair", "REPAIR TABLE %`gps_coords`%",
          [this](QSqlDatabase& work) {
              Outcome o;
              RepairServer files;
