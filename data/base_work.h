@@ -1,8 +1,8 @@
 #pragma once
 // What the database page's jobs (creation, copy, restore, drop, the
-// planner's copy and optimisation) share: how a failure is told, the key a
-// database's own settings keep in the key store, the time-stamped lines of
-// the status log.
+// planner's copy and optimisation) and the table file dialogs share: how a
+// failure is told, the key a database's own settings keep in the key store,
+// the time-stamped lines of the status log.
 #include <QString>
 #include <QStringList>
 

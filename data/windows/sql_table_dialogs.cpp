@@ -1,5 +1,6 @@
 #include "data/windows/sql_table_dialogs.h"
 
+#include "data/base_work.h"
 #include "data/sql_table_file.h"
 #include "data/windows/main_thread_progress.h"
 #include "shell/app.h"
@@ -26,17 +27,6 @@ constexpr int kDoneText = 535;
 constexpr int kImportDoneText = 536;
 constexpr int kImportDoneFile = 537;
 
-void tellFailure(App& app, const QString& head, const QStringList& lines)
-{
-    app.Memo_Lines_Add(head);
-    for (const QString& line : lines)
-        app.Memo_Lines_Add(line);
-    QStringList shown = lines.mid(0, 3);
-    shown.prepend(head);
-    app.balloon.ask(QString::fromUtf8(kTitleErrorLower), shown.join(QLatin1Char('\n')), BalloonKind::Error,
-                    BalloonButtons::Ok);
-}
-
 }  // namespace
 
 bool ExportTable(App& app, QSqlDatabase db, const QString& table, const QString& caption, QProgressBar* bar,
@@ -54,7 +44,7 @@ bool ExportTable(App& app, QSqlDatabase db, const QString& table, const QString&
     QString error;
     const qint64 total = db.isOpen() ? countTableRows(db, table, &error) : -1;
     if (total < 0) {
-        tellFailure(app, head, {db.isOpen() ? error : QStringLiteral("нет подключения к базе данных")});
+        showBaseError(app, head, {db.isOpen() ? error : QStringLiteral("нет подключения к базе данных")});
         return false;
     }
     TableExportResult r;
@@ -74,7 +64,7 @@ bool ExportTable(App& app, QSqlDatabase db, const QString& table, const QString&
     }
     if (!r.ok) {
         out.cancelWriting();
-        tellFailure(app, head, {r.error});
+        showBaseError(app, head, {r.error});
         return false;
     }
     app.Memo_Lines_Add(QStringLiteral("Таблица %1: %2 записей в файле %3").arg(table).arg(r.rows).arg(path));
@@ -97,12 +87,12 @@ SqlRunResult ImportTable(App& app, QSqlDatabase db, const QString& caption, QLab
     QFile in(path);
     if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
         r.readError = QFileInfo::exists(path) ? in.errorString() : QStringLiteral("файл не найден");
-        tellFailure(app, head, r.describe());
+        showBaseError(app, head, r.describe());
         return r;
     }
     if (!db.isOpen()) {
         r.readError = QStringLiteral("нет подключения к базе данных");
-        tellFailure(app, head, r.describe());
+        showBaseError(app, head, r.describe());
         return r;
     }
     {
@@ -112,7 +102,7 @@ SqlRunResult ImportTable(App& app, QSqlDatabase db, const QString& caption, QLab
         });
     }
     if (!r.ok()) {
-        tellFailure(app, head, r.describe());
+        showBaseError(app, head, r.describe());
         return r;
     }
     app.Memo_Lines_Add(QStringLiteral("Файл %1: выполнено запросов %2").arg(path).arg(r.statements));
