@@ -127,11 +127,15 @@ void BaseBackup::restoreOnPage()
     const QString path = page_.openFileName(QString::fromUtf8(kOpenSqlTitle), QString::fromUtf8(kRestoreFilter));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    if (!data_.isConnected())
+    // A file was chosen, so a restore that cannot start says why, as the
+    // copy does.
+    const QString name = app_.settings.dbName;
+    if (!data_.isConnected()) {
+        showBaseError(app_, QStringLiteral("База %1 не восстановлена: нет подключения к базе данных").arg(name));
         return;
+    }
     // A connection of its own: the load locks the tables it fills, and the
     // program's timers keep using theirs meanwhile.
-    const QString name = app_.settings.dbName;
     ScopedConnection own(data_.localParams(), QStringLiteral("restore_base"));
     if (!own.isOpen()) {
         showBaseError(app_, QStringLiteral("База %1 не восстановлена: %2").arg(name, own.error()));

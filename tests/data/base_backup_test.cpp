@@ -1,7 +1,7 @@
 // The copy and the restore of the working database when there is nothing to
 // work on: a cancelled dialog does nothing, a missing connection is told
-// (the page's copy, the planned copy) or makes the restore do nothing, and
-// no restart is asked without a restore.
+// (the page's copy, the planned copy, the restore of a chosen file), and no
+// restart is asked without a restore.
 #include "data/base_backup.h"
 #include "data/data_module.h"
 #include "platform/appdir.h"
@@ -54,7 +54,7 @@ TEST_F(BaseBackupTest, ACancelledDialogDoesNothing)
     EXPECT_TRUE(page.restarts.isEmpty());
 }
 
-TEST_F(BaseBackupTest, WithoutAConnectionTheCopyIsRefusedAndTheRestoreDoesNothing)
+TEST_F(BaseBackupTest, WithoutAConnectionTheCopyAndTheRestoreAreRefusedAndSaySo)
 {
     page.saveAnswer = home.filePath(QStringLiteral("copy"));
     backup.copyOnPage();
@@ -71,8 +71,12 @@ TEST_F(BaseBackupTest, WithoutAConnectionTheCopyIsRefusedAndTheRestoreDoesNothin
     file.close();
     page.openAnswer = file.fileName();
     backup.restoreOnPage();
-    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, BalloonKind::Error);
+    EXPECT_EQ(shown[0].text, QStringLiteral("База fleet не восстановлена: нет подключения к базе данных"));
+    EXPECT_EQ(page.panelShows, 0);
     EXPECT_TRUE(page.restarts.isEmpty());
+    EXPECT_TRUE(file.exists()) << "the chosen file is left as it was";
 }
 
 TEST_F(BaseBackupTest, APlannedCopyWithoutAConnectionFailsBetweenItsStartAndEndLines)
