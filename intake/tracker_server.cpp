@@ -31,8 +31,8 @@ namespace corvane {
 namespace {
 const QString kServerName = QStringLiteral("Сервер сообщений: ");
 
-// How many connections the open-files limit leaves room for, besides what
-// is open now and `reserve`.
+// How many descriptors (connections and their reply lines) the open-files
+// limit leaves room for, besides what is open now and `reserve`.
 int connectionRoom(int reserve)
 {
     rlimit rl{};
@@ -108,10 +108,11 @@ public:
             m_sessions.deactivate(id);
             c->settle.stop();
             c->socket->disconnect(this);
-            c->socket->abort();
+            c->close(false);
             c->socket->deleteLater();
         }
         m_connections.clear();
+        m_lines = 0;
         if (m_tick)
             m_tick->stop();
         // The session step that would have followed finds no active session
@@ -147,7 +148,36 @@ private:
         bool proven = false;
         QString from;        // the peer's address
         qint64 openedMs = 0;  // on m_clock
+        // Answers go through the line first (from the store threads too).
+        std::shared_ptr<ReplyLine> line;
+        // Packets in the store that this thread is to answer: until they
+        // are answered, later ones are answered here too, in order.
+        int answersHere = 0;
         Connection(quint32 password, qint32 group, qsizetype cap) : framer(password, group, cap) {}
+        ~Connection()
+        {
+            if (line)
+                line->close();
+        }
+        // An answer: through the line, and what it did not take through the socket.
+        void reply(const QByteArray& bytes)
+        {
+            send_reply(line.get(), bytes, [this](const QByteArray& rest) {
+                socket->write(rest);
+                socket->flush();
+            });
+        }
+        // The socket closes: the line first, so that nothing keeps the
+        // connection open behind it.
+        void close(bool graceful)
+        {
+            if (line)
+                line->close();
+            if (graceful)
+                socket->disconnectFromHost();
+            else
+                socket->abort();
+        }
     };
 
     double now() const { return m_config.now ? m_config.now() : local_now_days(); }
@@ -207,6 +237,24 @@ private:
             m_unprovenFrom.erase(it);
     }
 
+    // Descriptors of the connections and their reply lines.
+    int descriptorsInUse() const { return int(m_connections.size()) + m_lines; }
+
+    // Makes room for one more connection by closing a reply line: that
+    // device's answers are written by this thread from now on. False when
+    // no connection has a line.
+    bool dropLine()
+    {
+        for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it)
+            if (Connection& c = *it->second; c.line) {
+                c.line->close();
+                c.line.reset();
+                --m_lines;
+                return true;
+            }
+        return false;
+    }
+
     // Makes room for one more connection: the one that has waited longest
     // for its first valid packet is closed. False when every open one has
     // proved itself.
@@ -218,7 +266,7 @@ private:
                 forgetUnproven(*c);
                 m_sessions.deactivate(id);
                 c->settle.stop();
-                c->socket->abort();
+                c->close(false);
                 return true;
             }
         return false;
@@ -232,7 +280,7 @@ private:
                 refuse(s, QStringLiteral("слишком много соединений без пакета"), from);
                 continue;
             }
-            if (int(m_connections.size()) >= m_room && !evictUnproven()) {
+            if (descriptorsInUse() >= m_room && !dropLine() && !evictUnproven()) {
                 refuse(s, QStringLiteral("нет места для соединений"), from);
                 continue;
             }
@@ -309,7 +357,7 @@ private:
                 if (hasBatchedPackets(id))
                     c->closeAfterReply = true;
                 else
-                    c->socket->disconnectFromHost();
+                    c->close(true);
                 return;
             }
             break;
@@ -337,6 +385,9 @@ private:
             return;  // the buffer only hands out checked packets
         m_sessions.packetAccepted(c.id, h.device);
         forgetUnproven(c);
+        if (!c.line && descriptorsInUse() < m_room)
+            if ((c.line = ReplyLine::open(c.socket->socketDescriptor())))
+                ++m_lines;
         const QByteArray key = ResendGuard::keyOf(h.device, h.packetNo, packet);
         switch (m_resent.take(key, c.id, m_clock.elapsed())) {
         case ResendGuard::Seen::Stored:
@@ -344,8 +395,7 @@ private:
                 return;
             // Stored before; only its answer was lost.
             c.answered = true;
-            c.socket->write(tracker_reply(h.device, h.packetNo));
-            c.socket->flush();
+            c.reply(tracker_reply(h.device, h.packetNo));
             return;
         case ResendGuard::Seen::InFlight:
             return;  // answered together with the copy being stored
@@ -358,7 +408,17 @@ private:
         // start: until this connection has had an answer, the records are
         // looked up in the table before they are stored.
         const int before = firstPart > 0 ? tracker_header(packet.left(firstPart)).recordCount : 0;
-        m_taken.append({{c.id, h.device, h.packetNo, key, firstPart == 0},
+        // The store answers at once when the device is in the objects
+        // directory (a new device is added to it before its first answer)
+        // and no earlier answer of the connection waits for this thread.
+        const bool reply = firstPart == 0;
+        std::shared_ptr<ReplyLine> line;
+        if (reply && m_knownObjects.contains(h.device) && c.answersHere == 0)
+            line = c.line;
+        else if (reply)
+            ++c.answersHere;
+        m_taken.append({{c.id, h.device, h.packetNo, key, reply, tracker_reply(h.device, h.packetNo),
+                         std::move(line)},
                         TrackerRowStore::Packet{decode_tcp_packet(packet, now(), m_config.tzOffset, before), false,
                                                 {}, !c.answered}});
     }
@@ -390,6 +450,9 @@ private:
             const PendingRows& rows = item.packet.rows;
             if (--m_unanswered[b.connection] <= 0)
                 m_unanswered.remove(b.connection);
+            if (b.reply && !b.line)
+                if (Connection* c = find(b.connection))
+                    --c->answersHere;
             if (!item.packet.stored) {
                 // No answer: the device sends the packet again. (The rest of
                 // an answered packet is not sent again: told in the log.)
@@ -402,8 +465,7 @@ private:
                 if (waiting != b.connection)
                     if (Connection* w = find(waiting)) {
                         w->answered = true;
-                        w->socket->write(tracker_reply(b.device, b.packetNo));
-                        w->socket->flush();
+                        w->reply(b.answer);
                     }
             if (!rows.isEmpty())
                 ensureObject(b.device);
@@ -412,20 +474,24 @@ private:
             if (forWindow)
                 shown += rows;
             // A device that has gone meanwhile gets no answer and sends again.
-            // Written at once rather than on the next pass of the loop.
+            // The store has written the answer through the line, or the
+            // part the line took; the rest is written at once rather than
+            // on the next pass of the loop.
             if (!b.reply)
                 continue;  // answered with its first part
             if (Connection* c = find(b.connection)) {
                 c->answered = true;
-                c->socket->write(tracker_reply(b.device, b.packetNo));
-                c->socket->flush();
+                if (item.answerSent < b.answer.size()) {
+                    c->socket->write(b.answer.mid(item.answerSent));
+                    c->socket->flush();
+                }
             }
         }
         // Connections that sent bad bytes after these packets close now.
         for (const TrackerStore::Item& item : items)
             if (Connection* c = find(item.tag.connection);
                 c && c->closeAfterReply && !hasBatchedPackets(item.tag.connection))
-                c->socket->disconnectFromHost();
+                c->close(true);
         if (!shown.isEmpty())
             emit m_front->rowsStored(shown);
     }
@@ -473,6 +539,8 @@ private:
         forgetUnproven(*it->second);
         it->second->settle.stop();
         it->second->socket->deleteLater();
+        if (it->second->line)
+            --m_lines;
         m_connections.erase(it);
         schedulePublish();
         emit m_front->connectionEnded();
@@ -488,7 +556,7 @@ private:
         }
         for (quint64 id : st.timedOut)
             if (Connection* c = find(id))
-                c->socket->abort();
+                c->close(false);
         // Connections that have not sent a valid packet in their while.
         const qint64 now = m_clock.elapsed();
         QVector<Connection*> late;
@@ -501,7 +569,7 @@ private:
             forgetUnproven(*c);
             m_sessions.expire(c->id);
             c->settle.stop();
-            c->socket->abort();
+            c->close(false);
         }
         if (st.timerStopped)
             m_tick->stop();
@@ -597,7 +665,8 @@ private:
     quint64 m_lastId = 0;
     // Connections not proven yet, by address; how many connections fit.
     QHash<QString, int> m_unprovenFrom;
-    int m_room = 1 << 20;
+    int m_room = 1 << 20;  // descriptors for connections and their lines
+    int m_lines = 0;        // connections with a reply line
     QString m_dbName;
     QSqlDatabase m_db;
     QSet<int> m_knownObjects;

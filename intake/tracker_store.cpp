@@ -163,8 +163,12 @@ void TrackerStore::run()
             if (--m_active == 0)
                 m_busy.release();
         }
-        for (qsizetype i = 0; i < items.size(); ++i)
-            items[i].packet = std::move(packets[i]);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            Item& it = items[i];
+            it.packet = std::move(packets[i]);
+            if (it.packet.stored && it.tag.reply && it.tag.line)
+                it.answerSent = it.tag.line->send(it.tag.answer);
+        }
         giveBack(std::move(items), inserts);
     }
 }

@@ -7,8 +7,10 @@
 // statement is on its way while the other runs. A device's packets are
 // stored and come back in the order they came (a connection's packets are
 // never in both threads' hands at once). The busy flag is held while any
-// batch is stored. Each packet comes back, stored or not, on the thread of
-// the context given at start; the server answers a device only then.
+// batch is stored. A stored packet is answered at once through its
+// connection's reply line, when it has one; each packet then comes back,
+// stored or not, on the thread of the context given at start, which writes
+// what the line did not.
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <mutex>
 
+#include "intake/reply_line.h"
 #include "intake/tracker_row_store.h"
 
 class QThread;
@@ -33,10 +36,15 @@ public:
         quint16 packetNo = 0;
         QByteArray resendKey;  // the packet's key for resent copies
         bool reply = true;     // false: the device had its answer before
+        QByteArray answer;     // the answer once it is stored
+        std::shared_ptr<ReplyLine> line;  // null: the server answers
     };
     struct Item {
         Tag tag;
         TrackerRowStore::Packet packet;
+        // How much of the answer the store wrote through the line; the
+        // server writes the rest.
+        qsizetype answerSent = 0;
     };
     using Items = QVector<Item>;
     // Run on the context's thread with each stored batch (or not stored,

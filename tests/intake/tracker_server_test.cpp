@@ -471,6 +471,38 @@ TEST_F(TrackerServerLoopback, AtTheOpenFilesBoundTheLongestWaitingConnectionMake
     EXPECT_EQ(silent.back()->read(1, &none, 50), TrackerPeer::ReadResult::Timeout) << "the newest is kept";
 }
 
+// Devices answered through reply lines use two descriptors each; at the
+// bound a new device takes a line's place rather than being refused, and
+// the device whose line went is still answered, by the server itself.
+TEST_F(TrackerServerLoopback, AtTheOpenFilesBoundANewDeviceTakesTheRoomOfAReplyLine)
+{
+    rlimit rl{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &rl), 0);
+    const int open = int(QDir(QStringLiteral("/proc/self/fd"))
+                             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                             .size());
+    config.fdReserve = int(rl.rlim_cur) - open;  // room for 16 descriptors
+    startServer();
+    constexpr int kDevices = 12;
+    std::vector<std::unique_ptr<TrackerPeer>> peers;
+    for (int d = 0; d < kDevices; ++d) {
+        peers.push_back(std::make_unique<TrackerPeer>());
+        ASSERT_TRUE(peers.back()->connectTo(server.port())) << d;
+        // Two packets: the first brings the device into the directory, the
+        // second is answered through its line where it has one.
+        for (quint16 no = 1; no <= 2; ++no) {
+            ASSERT_TRUE(peers.back()->send(packet(quint16(60 + d), no, 1)));
+            expectReply(*peers.back(), quint16(60 + d), no);
+        }
+    }
+    for (int d = 0; d < kDevices; ++d) {
+        ASSERT_TRUE(peers[d]->send(packet(quint16(60 + d), 3, 1)));
+        expectReply(*peers[d], quint16(60 + d), 3);
+    }
+    EXPECT_EQ(server.sessionCount(), kDevices);
+    EXPECT_EQ(rows(), 3 * kDevices);
+}
+
 TEST_F(TrackerServerLoopback, StoppingClosesEveryConnection)
 {
     QObject ctx;
