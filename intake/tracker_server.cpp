@@ -417,10 +417,11 @@ private:
             line = c.line;
         else if (reply)
             ++c.answersHere;
-        m_taken.append({{c.id, h.device, h.packetNo, key, reply, tracker_reply(h.device, h.packetNo),
-                         std::move(line)},
-                        TrackerRowStore::Packet{decode_tcp_packet(packet, now(), m_config.tzOffset, before), false,
-                                                {}, !c.answered}});
+        TrackerStore::Item item{{c.id, h.device, h.packetNo, key, reply, tracker_reply(h.device, h.packetNo),
+                                 std::move(line)},
+                                TrackerRowStore::Packet{{}, false, {}, !c.answered}};
+        item.wire = {packet, now(), m_config.tzOffset, before};
+        m_taken.append(std::move(item));
     }
 
     // The packets of one read go to the store together: one batch at least.

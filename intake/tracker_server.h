@@ -3,11 +3,12 @@
 // listening socket, every device connection and the objects directory's
 // database connection; it is driven by socket events and timers only. Each
 // connection keeps a receive buffer (TrackerFramer): a packet whose CRC,
-// keyed by the device password, and group id check out is decoded and
-// handed to the store (TrackerStore: two threads with a connection each,
-// many packets sharing one INSERT under load, each record stored once even
-// after a failure), and only when its rows are stored is the device
-// answered. A packet whose rows cannot be stored gets no answer (the
+// keyed by the device password, and group id check out is handed to the
+// store (TrackerStore: three threads with a connection each that decode the
+// packets, many packets sharing one INSERT under load, each record stored
+// once even after a failure), and only when its rows are stored is the
+// device answered (by the store thread, through the connection's reply
+// line, or by this thread). A packet whose rows cannot be stored gets no answer (the
 // device sends it again); a bad packet closes the connection without an
 // answer.
 //

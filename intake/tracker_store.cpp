@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include "intake/tracker_records.h"
 #include "intake/tracker_server.h"
 
 namespace corvane {
@@ -114,7 +115,7 @@ void TrackerStore::run()
             if (!takeable())
                 break;  // stopping, nothing left
             // Every packet that waits, but those of a connection whose
-            // earlier packets the other store has in hand: they follow
+            // earlier packets another store thread has in hand: they follow
             // them, so that a device's packets are stored and answered in
             // the order they came.
             Items rest;
@@ -128,6 +129,12 @@ void TrackerStore::run()
             for (const Item& it : items)
                 ++m_inHand[it.tag.connection];
         }
+        for (Item& it : items)
+            if (!it.wire.bytes.isEmpty()) {
+                it.packet.rows = decode_tcp_packet(it.wire.bytes, it.wire.receivedAt, it.wire.tzOffset,
+                                                   it.wire.skipRecords);
+                it.wire.bytes.clear();
+            }
         // The selection loader reads the messages right now: wait for it,
         // but not at the end (its thread may be the one ending the server):
         // then the packets stay unanswered and are sent again.

@@ -1,16 +1,16 @@
 #pragma once
 // The tracker server's rows store on threads of its own, so that the
-// server's thread goes on reading, checking and decoding packets while an
-// INSERT runs. Two threads, each with its own connection, take every packet
-// waiting whenever one is free and store them together (one INSERT,
-// TrackerRowStore): under load many devices share a statement, and one
-// statement is on its way while the other runs. A device's packets are
-// stored and come back in the order they came (a connection's packets are
-// never in both threads' hands at once). The busy flag is held while any
-// batch is stored. A stored packet is answered at once through its
-// connection's reply line, when it has one; each packet then comes back,
-// stored or not, on the thread of the context given at start, which writes
-// what the line did not.
+// server's thread goes on reading and checking packets while an INSERT
+// runs. Three threads, each with its own connection, take every packet
+// waiting whenever one is free, decode them and store them together (one
+// INSERT, TrackerRowStore): under load many devices share a statement, and
+// while one statement runs the next is on its way and the thread of the one
+// before answers its devices. A device's packets are stored and come back
+// in the order they came (a connection's packets are never in two threads'
+// hands at once). The busy flag is held while any batch is stored. A stored
+// packet is answered at once through its connection's reply line, when it
+// has one; each packet then comes back, stored or not, on the thread of the
+// context given at start, which writes what the line did not.
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -45,6 +45,14 @@ public:
         // How much of the answer the store wrote through the line; the
         // server writes the rest.
         qsizetype answerSent = 0;
+        // The packet as it came: the store thread decodes it into
+        // packet.rows, so that the server's thread only checks packets.
+        struct Wire {
+            QByteArray bytes;
+            double receivedAt = 0;  // local time
+            double tzOffset = 0;
+            int skipRecords = 0;  // records answered before with a first part
+        } wire;
     };
     using Items = QVector<Item>;
     // Run on the context's thread with each stored batch (or not stored,
@@ -66,7 +74,7 @@ public:
     void stop();
 
 private:
-    static constexpr int kConnections = 2;
+    static constexpr int kConnections = 3;
     void run();
     // Under the mutex: a waiting packet that neither thread has a packet of
     // its connection in hand.
