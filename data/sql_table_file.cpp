@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -45,27 +46,35 @@ bool readNumber(const char*& p, const char* end, long long* value)
     return true;
 }
 
-// "2012-03-05" -> "2012-3-5"; false when the text is not a date.
-bool appendCompactDate(QByteArray& out, const char* p, const char* end)
+// The value writers below write into room the caller has made: at most
+// valueRoom() bytes for a value, and they return where they stopped.
+
+// The most bytes a value of `size` bytes takes in a line.
+qsizetype valueRoom(qsizetype size)
+{
+    // Text and binary double at most, plus the quotes; a date's parts
+    // take at most 29 bytes; a double 24.
+    return 2 * size + 48;
+}
+
+// "2012-03-05" -> "2012-3-5"; nullptr when the text is not a date.
+char* writeCompactDate(char* w, const char* p, const char* end)
 {
     long long y = 0, m = 0, d = 0;
     if (!readNumber(p, end, &y) || p == end || *p++ != '-' || !readNumber(p, end, &m) || p == end
         || *p++ != '-' || !readNumber(p, end, &d) || p != end)
-        return false;
-    // The year keeps four digits: a shorter one would read as 20xx.
-    char buf[64];
-    char* w = buf;
+        return nullptr;
+    // The year keeps four digits: a shorter one would read as 20xx. Each
+    // part has at most 9 digits (readNumber stops counting there).
     char year[24];
     const char* yearEnd = std::to_chars(year, year + sizeof year, y).ptr;
     for (qsizetype pad = 4 - (yearEnd - year); pad > 0; --pad)
         *w++ = '0';
     w = std::copy(static_cast<const char*>(year), yearEnd, w);
     *w++ = '-';
-    w = std::to_chars(w, buf + sizeof buf, m).ptr;
+    w = std::to_chars(w, w + 16, m).ptr;
     *w++ = '-';
-    w = std::to_chars(w, buf + sizeof buf, d).ptr;
-    out.append(buf, w - buf);
-    return true;
+    return std::to_chars(w, w + 16, d).ptr;
 }
 
 bool isTimeText(const char* p, const char* end)
@@ -78,94 +87,109 @@ bool isTimeText(const char* p, const char* end)
     return true;
 }
 
-void appendTemporal(QByteArray& out, const char* p, qsizetype n, SqlColumnKind kind)
+char* writeNull(char* w)
 {
-    const char* end = p + n;
-    const qsizetype mark = out.size();
-    out += '\'';
-    bool ok = false;
-    if (kind == SqlColumnKind::Date) {
-        ok = appendCompactDate(out, p, end);
-    } else if (kind == SqlColumnKind::Time) {
-        ok = isTimeText(p, end);
-        if (ok)
-            out.append(p, n);
-    } else {
-        const char* blank = static_cast<const char*>(std::memchr(p, ' ', size_t(n)));
-        ok = blank && isTimeText(blank + 1, end) && appendCompactDate(out, p, blank);
-        if (ok)
-            out.append(blank, end - blank);
-    }
-    if (!ok) {
-        out.truncate(mark);
-        out += "NULL";
-        return;
-    }
-    out += '\'';
+    std::memcpy(w, "NULL", 4);
+    return w + 4;
 }
 
-void appendInteger(QByteArray& out, const char* p, qsizetype n)
+char* writeTemporal(char* w, const char* p, qsizetype n, SqlColumnKind kind)
+{
+    const char* end = p + n;
+    char* const mark = w;
+    *w++ = '\'';
+    if (kind == SqlColumnKind::Date) {
+        w = writeCompactDate(w, p, end);
+    } else if (kind == SqlColumnKind::Time) {
+        if (isTimeText(p, end)) {
+            std::memcpy(w, p, size_t(n));
+            w += n;
+        } else {
+            w = nullptr;
+        }
+    } else {
+        const char* blank = static_cast<const char*>(std::memchr(p, ' ', size_t(n)));
+        w = blank && isTimeText(blank + 1, end) ? writeCompactDate(w, p, blank) : nullptr;
+        if (w) {
+            std::memcpy(w, blank, size_t(end - blank));
+            w += end - blank;
+        }
+    }
+    if (!w)
+        return writeNull(mark);
+    *w++ = '\'';
+    return w;
+}
+
+char* writeInteger(char* w, const char* p, qsizetype n)
 {
     const char* q = p;
     const char* end = p + n;
     if (q != end && *q == '-')
         ++q;
     if (q == end)
-        return void(out += "NULL");
+        return writeNull(w);
     for (; q != end; ++q)
         if (!isDigit(*q))
-            return void(out += "NULL");
-    out.append(p, n);
+            return writeNull(w);
+    std::memcpy(w, p, size_t(n));
+    return w + n;
 }
 
-void appendFloat(QByteArray& out, const char* p, qsizetype n)
+char* writeFloat(char* w, const char* p, qsizetype n)
 {
     double d = 0;
     const auto read = std::from_chars(p, p + n, d);
     if (read.ec != std::errc() || read.ptr != p + n || !std::isfinite(d))
-        return void(out += "NULL");
-    char buf[32];
-    const auto written = std::to_chars(buf, buf + sizeof buf, d);
-    out.append(buf, written.ptr - buf);
+        return writeNull(w);
+    return std::to_chars(w, w + 32, d).ptr;
 }
 
-void appendEscaped(QByteArray& out, unsigned char c)
+// What a byte of text becomes: 0 as it is, else the letter after a
+// backslash, or '\'' for a doubled quote.
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> t{};
+    t['\''] = '\'';
+    t['\\'] = '\\';
+    t['\0'] = '0';
+    t['\r'] = 'r';
+    t['\n'] = 'n';
+    return t;
+}();
+
+char* writeEscaped(char* w, unsigned char c)
 {
-    switch (c) {
-    case '\'': out += "''"; break;
-    case '\\': out += "\\\\"; break;
-    case '\0': out += "\\0"; break;
-    case '\r': out += "\\r"; break;
-    case '\n': out += "\\n"; break;
-    default: out += char(c);
+    const char e = kEscapes[c];
+    if (!e) {
+        *w++ = char(c);
+    } else {
+        *w++ = e == '\'' ? '\'' : '\\';
+        *w++ = e;
     }
-}
-
-bool needsEscape(unsigned char c)
-{
-    return c == '\'' || c == '\\' || c == '\0' || c == '\r' || c == '\n';
+    return w;
 }
 
 // Text in the connection's coding, as cp1251 between quotes; a character
 // cp1251 lacks becomes '?' (one per UTF-16 unit, as the text would have).
-void appendTextLiteral(QByteArray& out, const char* p, qsizetype n, bool utf8)
+char* writeTextLiteral(char* w, const char* p, qsizetype n, bool utf8)
 {
-    out += '\'';
+    *w++ = '\'';
     const auto* s = reinterpret_cast<const unsigned char*>(p);
     const auto* end = s + n;
     while (s != end) {
-        // A run of bytes that go in as they are, in one append.
+        // A run of bytes that go in as they are, in one copy.
         const auto* run = s;
-        while (run != end && !needsEscape(*run) && (!utf8 || *run < 0x80))
+        while (run != end && !kEscapes[*run] && (!utf8 || *run < 0x80))
             ++run;
         if (run != s) {
-            out.append(reinterpret_cast<const char*>(s), run - s);
+            std::memcpy(w, s, size_t(run - s));
+            w += run - s;
             s = run;
             continue;
         }
         const unsigned char c = *s;
         if (!utf8 || c < 0x80) {
-            appendEscaped(out, c);
+            w = writeEscaped(w, c);
             ++s;
             continue;
         }
@@ -176,15 +200,67 @@ void appendTextLiteral(QByteArray& out, const char* p, qsizetype n, bool utf8)
         for (; read < extra && s != end && (*s & 0xC0) == 0x80; ++read, ++s)
             code = (code << 6) | (*s & 0x3F);
         if (extra < 0 || read < extra) {
-            out += '?';
+            *w++ = '?';
         } else if (code >= 0x10000) {
-            out += "??";
+            *w++ = '?';
+            *w++ = '?';
         } else {
             const int b = cp1251Byte(QChar(char16_t(code)));
-            appendEscaped(out, b < 0 ? '?' : static_cast<unsigned char>(b));
+            w = writeEscaped(w, b < 0 ? '?' : static_cast<unsigned char>(b));
         }
     }
-    out += '\'';
+    *w++ = '\'';
+    return w;
+}
+
+char* writeBinary(char* w, const char* data, qsizetype size)
+{
+    if (size == 0) {
+        *w++ = '\'';
+        *w++ = '\'';
+        return w;
+    }
+    static const char digits[] = "0123456789ABCDEF";
+    *w++ = '0';
+    *w++ = 'x';
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        *w++ = digits[b >> 4];
+        *w++ = digits[b & 15];
+    }
+    return w;
+}
+
+char* writeSqlValue(char* w, const char* data, qsizetype size, SqlColumnKind kind, bool utf8)
+{
+    if (!data)
+        return writeNull(w);
+    switch (kind) {
+    case SqlColumnKind::Text:
+    case SqlColumnKind::Other:
+        return writeTextLiteral(w, data, size, utf8);
+    case SqlColumnKind::Integer:
+        return writeInteger(w, data, size);
+    case SqlColumnKind::Boolean:
+        if (size == 1 && *data == '0') {
+            std::memcpy(w, "False", 5);
+            return w + 5;
+        }
+        if (size == 1 && *data == '1') {
+            std::memcpy(w, "True", 4);
+            return w + 4;
+        }
+        return writeInteger(w, data, size);
+    case SqlColumnKind::Float:
+        return writeFloat(w, data, size);
+    case SqlColumnKind::Date:
+    case SqlColumnKind::Time:
+    case SqlColumnKind::DateTime:
+        return writeTemporal(w, data, size, kind);
+    case SqlColumnKind::Binary:
+        return writeBinary(w, data, size);
+    }
+    return writeNull(w);
 }
 
 // A connection of its own, in the database and with the session (time zone,
@@ -281,44 +357,10 @@ bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>
 
 void appendSqlValue(QByteArray& out, const char* data, qsizetype size, SqlColumnKind kind, bool utf8)
 {
-    if (!data)
-        return void(out += "NULL");
-    switch (kind) {
-    case SqlColumnKind::Text:
-    case SqlColumnKind::Other:
-        return appendTextLiteral(out, data, size, utf8);
-    case SqlColumnKind::Integer:
-        return appendInteger(out, data, size);
-    case SqlColumnKind::Boolean:
-        if (size == 1 && *data == '0')
-            return void(out += "False");
-        if (size == 1 && *data == '1')
-            return void(out += "True");
-        return appendInteger(out, data, size);
-    case SqlColumnKind::Float:
-        return appendFloat(out, data, size);
-    case SqlColumnKind::Date:
-    case SqlColumnKind::Time:
-    case SqlColumnKind::DateTime:
-        return appendTemporal(out, data, size, kind);
-    case SqlColumnKind::Binary:
-        if (size == 0)
-            return void(out += "''");
-    {
-        static const char digits[] = "0123456789ABCDEF";
-        out += "0x";
-        const qsizetype at = out.size();
-        out.resize(at + 2 * size);
-        char* w = out.data() + at;
-        for (qsizetype i = 0; i < size; ++i) {
-            const auto b = static_cast<unsigned char>(data[i]);
-            *w++ = digits[b >> 4];
-            *w++ = digits[b & 15];
-        }
-        return;
-    }
-    }
-    out += "NULL";
+    const qsizetype at = out.size();
+    out.resize(at + valueRoom(data ? size : 0));
+    char* const begin = out.data();
+    out.truncate(writeSqlValue(begin + at, data, size, kind, utf8) - begin);
 }
 
 QByteArray sqlNameText(const QString& name)
@@ -495,6 +537,34 @@ void advanceCursor(const LinePlan& plan, const RawResultPage& page, PageCursor& 
     }
 }
 
+// Appends the line of the page's current row: room for the longest line
+// the row can make, the line written into it, the rest given back.
+void appendLine(QByteArray& out, const LinePlan& plan, const RawResultPage& page)
+{
+    const qsizetype columns = plan.columns.size();
+    qsizetype room = plan.head.size() + 4;
+    for (qsizetype i = 0; i < columns; ++i)
+        room += 2 + valueRoom(page.data(int(i)) ? page.size(int(i)) : 0);
+    const qsizetype at = out.size();
+    if (out.capacity() < at + room)
+        out.reserve(std::max(2 * out.capacity(), at + room));
+    out.resize(at + room);
+    char* const begin = out.data();
+    char* w = begin + at;
+    std::memcpy(w, plan.head.constData(), size_t(plan.head.size()));
+    w += plan.head.size();
+    for (qsizetype i = 0; i < columns; ++i) {
+        if (i > 0) {
+            *w++ = ',';
+            *w++ = ' ';
+        }
+        w = writeSqlValue(w, page.data(int(i)), page.size(int(i)), plan.columns[i].kind, page.utf8());
+    }
+    std::memcpy(w, ");\r\n", 4);
+    w += 4;
+    out.truncate(w - begin);
+}
+
 }  // namespace
 
 TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const TableLineOptions& options,
@@ -508,7 +578,6 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
         r.ok = true;  // nothing but an id: no line to write
         return r;
     }
-    const QVector<SqlColumn>& columns = plan.columns;
     PageCursor cursor;
     cursor.keyset = plan.keyset;
     // Lines are gathered and written a chunk at a time: one write call
@@ -536,13 +605,7 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
         int pageRowsRead = 0;
         while (page.next()) {
             ++pageRowsRead;
-            chunk.append(plan.head);
-            for (int i = 0; i < columns.size(); ++i) {
-                if (i > 0)
-                    chunk.append(", ", 2);
-                appendSqlValue(chunk, page.data(i), page.size(i), columns[i].kind, page.utf8());
-            }
-            chunk.append(");\r\n", 4);
+            appendLine(chunk, plan, page);
             if (chunk.size() >= kChunkBytes && !writeChunk())
                 return r;
             ++r.rows;
