@@ -17,8 +17,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -565,21 +570,145 @@ void appendLine(QByteArray& out, const LinePlan& plan, const RawResultPage& page
     out.truncate(w - begin);
 }
 
-}  // namespace
+// The lines of a streamed read, made on a thread of their own while the
+// caller writes them, so that the server's sending, the making of the lines
+// and the writing of the file overlap. The lines come in batches of
+// kProgressRows rows (the last one shorter), in the order of the rows; a few
+// batches wait at most, so memory stays small however large the table. The
+// page belongs to the maker's thread from start() until finish() returns.
+class LineMaker {
+public:
+    struct Batch {
+        QByteArray bytes;
+        qint64 rows = 0;
+    };
 
-TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const TableLineOptions& options,
-                                  QIODevice& out, const RowProgress& progress)
-{
-    TableExportResult r;
-    LinePlan plan;
-    if (!planTableLines(db, table, options, plan, &r.error))
-        return r;
-    if (plan.columns.isEmpty()) {
-        r.ok = true;  // nothing but an id: no line to write
-        return r;
+    LineMaker(const LinePlan& plan, RawResultPage& page)
+        : plan_(plan)
+        , page_(page)
+    {
     }
+    ~LineMaker() { finish(); }
+    LineMaker(const LineMaker&) = delete;
+    LineMaker& operator=(const LineMaker&) = delete;
+
+    void start()
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+
+    // The next batch; false at the end (see error()) or once stopped.
+    bool next(Batch* batch)
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !full_.empty() || done_; });
+        if (full_.empty())
+            return false;
+        *batch = std::move(full_.front());
+        full_.pop_front();
+        room_.notify_one();
+        return true;
+    }
+
+    // Hands the bytes of a written batch back for the next one.
+    void recycle(QByteArray&& bytes)
+    {
+        bytes.resize(0);  // keeps its room
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(bytes));
+    }
+
+    // Stops the reading (when not at its end yet) and waits for the thread.
+    void finish()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        room_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // The error that ended the reading; empty at its normal end. Valid once
+    // next() has returned false.
+    QString error() const
+    {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+private:
+    static constexpr std::size_t kWaitingBatches = 16;
+
+    QByteArray spareBytes()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty())
+            return QByteArray();
+        QByteArray bytes = std::move(spare_.back());
+        spare_.pop_back();
+        return bytes;
+    }
+
+    // False when stopped.
+    bool push(Batch&& batch)
+    {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return full_.size() < kWaitingBatches || stop_; });
+        if (stop_)
+            return false;
+        full_.push_back(std::move(batch));
+        ready_.notify_one();
+        return true;
+    }
+
+    void run()
+    {
+        Batch batch;
+        bool stopped = false;
+        while (page_.next()) {
+            appendLine(batch.bytes, plan_, page_);
+            if (++batch.rows < kProgressRows)
+                continue;
+            if (!push(std::move(batch))) {
+                stopped = true;
+                break;
+            }
+            batch = Batch();
+            batch.bytes = spareBytes();
+        }
+        if (!stopped && batch.rows > 0)
+            push(std::move(batch));
+        std::lock_guard lock(mutex_);
+        if (!stopped)
+            error_ = page_.error();
+        done_ = true;
+        ready_.notify_all();
+    }
+
+    const LinePlan& plan_;
+    RawResultPage& page_;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;  // a batch waits, or the reading ended
+    std::condition_variable room_;   // a batch was taken, or stop
+    std::deque<Batch> full_;
+    std::vector<QByteArray> spare_;
+    QString error_;
+    bool done_ = false;
+    bool stop_ = false;
+};
+
+// Reads the pages of the plan (a page at a time, or the whole table at once
+// on a connection of its own) and writes their lines; true when every row
+// is written, else false with r.error.
+bool writePagedLines(QSqlDatabase& db, const LinePlan& plan, const TableLineOptions& options, QIODevice& out,
+                     const RowProgress& progress, TableExportResult& r, bool streamed = false)
+{
     PageCursor cursor;
     cursor.keyset = plan.keyset;
+    const bool oneQuery = !plan.ordered && (!plan.hasId || streamed);
     // Lines are gathered and written a chunk at a time: one write call
     // and no buffer of its own per line.
     constexpr qsizetype kChunkBytes = 1 << 20;
@@ -595,37 +724,86 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
         chunk.resize(0);  // keeps its room
         return true;
     };
-    ReadingConnection reading(db);
-    const bool oneQuery = !plan.ordered && (!plan.hasId || reading.streamed());
     for (;;) {
-        RawResultPage page(reading.streamed());
-        if (!page.run(reading.db(), pageSql(plan, options, cursor, reading.streamed()), &r.error))
-            return r;
+        RawResultPage page(streamed);
+        if (!page.run(db, pageSql(plan, options, cursor, streamed), &r.error))
+            return false;
         cursor.first = false;
         int pageRowsRead = 0;
         while (page.next()) {
             ++pageRowsRead;
             appendLine(chunk, plan, page);
             if (chunk.size() >= kChunkBytes && !writeChunk())
-                return r;
+                return false;
             ++r.rows;
             advanceCursor(plan, page, cursor);
             if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
                 r.stopped = true;
                 r.error = QStringLiteral("прервано");
-                return r;
+                return false;
             }
         }
         if (!page.error().isEmpty()) {
             r.error = page.error();
-            return r;
+            return false;
         }
         if (!writeChunk())
-            return r;
+            return false;
         cursor.offset += pageRowsRead;
         if (oneQuery || pageRowsRead < plan.pageRows)
-            break;
+            return true;
     }
+}
+
+// The same on a connection of its own: a table read whole in one query has
+// its lines made by a LineMaker while this thread writes them.
+bool writeStreamedLines(QSqlDatabase& db, const LinePlan& plan, const TableLineOptions& options, QIODevice& out,
+                        const RowProgress& progress, TableExportResult& r)
+{
+    if (plan.ordered)
+        return writePagedLines(db, plan, options, out, progress, r, true);
+    RawResultPage page(true);
+    if (!page.run(db, pageSql(plan, options, PageCursor(), true), &r.error))
+        return false;
+    LineMaker maker(plan, page);
+    maker.start();
+    LineMaker::Batch batch;
+    while (maker.next(&batch)) {
+        if (out.write(batch.bytes) != batch.bytes.size()) {
+            r.error = out.errorString();
+            return false;
+        }
+        r.rows += batch.rows;
+        maker.recycle(std::move(batch.bytes));
+        if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
+            r.stopped = true;
+            r.error = QStringLiteral("прервано");
+            return false;
+        }
+    }
+    r.error = maker.error();
+    return r.error.isEmpty();
+}
+
+}  // namespace
+
+TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const TableLineOptions& options,
+                                  QIODevice& out, const RowProgress& progress)
+{
+    TableExportResult r;
+    LinePlan plan;
+    if (!planTableLines(db, table, options, plan, &r.error))
+        return r;
+    if (plan.columns.isEmpty()) {
+        r.ok = true;  // nothing but an id: no line to write
+        return r;
+    }
+    ReadingConnection reading(db);
+    const bool whole = reading.streamed()
+        ? writeStreamedLines(reading.db(), plan, options, out, progress, r)
+        : writePagedLines(reading.db(), plan, options, out, progress, r);
+    if (!whole)
+        return r;
     if (progress && !progress(r.rows)) {
         r.stopped = true;
         r.error = QStringLiteral("прервано");
