@@ -58,6 +58,11 @@ bool RawResultPage::run(QSqlDatabase& db, const QString& sql, QString* error)
     return true;
 }
 
+qint64 RawResultPage::connectionId() const
+{
+    return mysql_ ? qint64(mysql_thread_id(static_cast<MYSQL*>(mysql_))) : 0;
+}
+
 bool RawResultPage::next()
 {
     if (!result_)

@@ -26,6 +26,9 @@ public:
     // MariaDB/MySQL one or the statement fails.
     bool run(QSqlDatabase& db, const QString& sql, QString* error);
 
+    // The server's id of the connection the page was run on (for a KILL).
+    qint64 connectionId() const;
+
     // True while the connection's text is UTF-8 (else it is cp1251).
     bool utf8() const { return utf8_; }
 

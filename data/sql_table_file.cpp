@@ -7,6 +7,7 @@
 #include "data/raw_result_page.h"
 
 #include <QAtomicInt>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -276,12 +277,28 @@ public:
     explicit ReadingConnection(QSqlDatabase& db)
         : main_(db)
     {
+        open();
+    }
+    ~ReadingConnection() { close(); }
+    bool streamed() const { return own_.isOpen(); }
+    QSqlDatabase& db() { return own_.isOpen() ? own_ : main_; }
+    QSqlDatabase& main() { return main_; }
+    // A new connection in place of this one (whose statement was stopped).
+    void renew()
+    {
+        close();
+        open();
+    }
+
+private:
+    void open()
+    {
         static QAtomicInt serial;
-        QSqlQuery q(db);
+        QSqlQuery q(main_);
         if (!q.exec(QStringLiteral("SELECT DATABASE(), @@session.time_zone, @@session.sql_mode")) || !q.next())
             return;
         name_ = QStringLiteral("corvane-table-reading-%1").arg(serial.fetchAndAddRelaxed(1));
-        QSqlDatabase own = QSqlDatabase::cloneDatabase(db, name_);
+        QSqlDatabase own = QSqlDatabase::cloneDatabase(main_, name_);
         own.setDatabaseName(q.value(0).toString());
         if (!own.open())
             return;
@@ -294,17 +311,15 @@ public:
         else
             own.close();
     }
-    ~ReadingConnection()
+    void close()
     {
         if (name_.isEmpty())
             return;
         own_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
+        name_.clear();
     }
-    bool streamed() const { return own_.isOpen(); }
-    QSqlDatabase& db() { return own_.isOpen() ? own_ : main_; }
 
-private:
     QSqlDatabase& main_;
     QSqlDatabase own_;
     QString name_;
@@ -406,6 +421,7 @@ namespace {
 struct LinePlan {
     QVector<SqlColumn> columns;
     bool hasId = false;
+    bool integerId = false;
     int idColumn = 0;  // where the SELECT puts the id
     QByteArray head;
     QString select;
@@ -437,6 +453,7 @@ bool planTableLines(QSqlDatabase& db, const QString& table, const TableLineOptio
     for (const SqlColumn& c : all) {
         if (c.name == u"id") {
             plan.hasId = true;
+            plan.integerId = c.kind == SqlColumnKind::Integer;
             if (!options.withId)
                 continue;
         }
@@ -583,9 +600,12 @@ public:
         qint64 rows = 0;
     };
 
-    LineMaker(const LinePlan& plan, RawResultPage& page)
+    // checkIdOrder: the rows must come in rising id order; the first that
+    // does not ends the reading (see outOfOrder()).
+    LineMaker(const LinePlan& plan, RawResultPage& page, bool checkIdOrder = false)
         : plan_(plan)
         , page_(page)
+        , checkIdOrder_(checkIdOrder)
     {
     }
     ~LineMaker() { finish(); }
@@ -638,6 +658,14 @@ public:
         return error_;
     }
 
+    // True when a row came out of id order (no line of it or after it was
+    // made). Valid once next() has returned false.
+    bool outOfOrder() const
+    {
+        std::lock_guard lock(mutex_);
+        return outOfOrder_;
+    }
+
 private:
     static constexpr std::size_t kWaitingBatches = 16;
 
@@ -667,7 +695,13 @@ private:
     {
         Batch batch;
         bool stopped = false;
+        bool outOfOrder = false;
+        qint64 lastId = std::numeric_limits<qint64>::min();
         while (page_.next()) {
+            if (checkIdOrder_ && !risingId(&lastId)) {
+                outOfOrder = true;
+                break;
+            }
             appendLine(batch.bytes, plan_, page_);
             if (++batch.rows < kProgressRows)
                 continue;
@@ -678,17 +712,33 @@ private:
             batch = Batch();
             batch.bytes = spareBytes();
         }
-        if (!stopped && batch.rows > 0)
+        if (!stopped && !outOfOrder && batch.rows > 0)
             push(std::move(batch));
         std::lock_guard lock(mutex_);
-        if (!stopped)
+        if (!stopped && !outOfOrder)
             error_ = page_.error();
+        outOfOrder_ = outOfOrder;
         done_ = true;
         ready_.notify_all();
     }
 
+    // The current row's id is above *last (and becomes it).
+    bool risingId(qint64* last) const
+    {
+        const char* p = page_.data(plan_.idColumn);
+        qint64 id = 0;
+        if (!p)
+            return false;
+        const auto read = std::from_chars(p, p + page_.size(plan_.idColumn), id);
+        if (read.ec != std::errc() || read.ptr != p + page_.size(plan_.idColumn) || id <= *last)
+            return false;
+        *last = id;
+        return true;
+    }
+
     const LinePlan& plan_;
     RawResultPage& page_;
+    const bool checkIdOrder_;
     std::thread thread_;
     mutable std::mutex mutex_;
     std::condition_variable ready_;  // a batch waits, or the reading ended
@@ -696,6 +746,7 @@ private:
     std::deque<Batch> full_;
     std::vector<QByteArray> spare_;
     QString error_;
+    bool outOfOrder_ = false;
     bool done_ = false;
     bool stop_ = false;
 };
@@ -755,34 +806,79 @@ bool writePagedLines(QSqlDatabase& db, const LinePlan& plan, const TableLineOpti
     }
 }
 
-// The same on a connection of its own: a table read whole in one query has
-// its lines made by a LineMaker while this thread writes them.
-bool writeStreamedLines(QSqlDatabase& db, const LinePlan& plan, const TableLineOptions& options, QIODevice& out,
-                        const RowProgress& progress, TableExportResult& r)
+enum class StreamEnd { Whole, Failed, OutOfOrder };
+
+// The lines of `sql`, read whole in one streamed query: a LineMaker makes
+// them while this thread writes them and tells the progress.
+StreamEnd streamLines(ReadingConnection& reading, const LinePlan& plan, const QString& sql, bool checkIdOrder,
+                      QIODevice& out, const RowProgress& progress, TableExportResult& r)
 {
-    if (plan.ordered)
-        return writePagedLines(db, plan, options, out, progress, r, true);
     RawResultPage page(true);
-    if (!page.run(db, pageSql(plan, options, PageCursor(), true), &r.error))
-        return false;
-    LineMaker maker(plan, page);
+    if (!page.run(reading.db(), sql, &r.error))
+        return StreamEnd::Failed;
+    LineMaker maker(plan, page, checkIdOrder);
     maker.start();
     LineMaker::Batch batch;
     while (maker.next(&batch)) {
         if (out.write(batch.bytes) != batch.bytes.size()) {
             r.error = out.errorString();
-            return false;
+            return StreamEnd::Failed;
         }
         r.rows += batch.rows;
         maker.recycle(std::move(batch.bytes));
         if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
             r.stopped = true;
             r.error = QStringLiteral("прервано");
-            return false;
+            return StreamEnd::Failed;
         }
     }
+    if (maker.outOfOrder()) {
+        // The rest of the rows is not wanted: the server stops sending
+        // them, so that letting the result go does not read them all.
+        QSqlQuery(reading.main()).exec(QStringLiteral("KILL QUERY %1").arg(page.connectionId()));
+        return StreamEnd::OutOfOrder;
+    }
     r.error = maker.error();
-    return r.error.isEmpty();
+    return r.error.isEmpty() ? StreamEnd::Whole : StreamEnd::Failed;
+}
+
+// The same on a connection of its own. A table with an integer id is
+// first read as it lies, without the server's sort by id, and its lines
+// written as they come while each id is above the one before; most tables
+// keep their rows in id order, and then this is the whole table in id
+// order. The first row out of order ends that read: the lines written go
+// and the table is read again sorted by id, the progress standing still
+// until it passes where it was.
+bool writeStreamedLines(ReadingConnection& reading, const LinePlan& plan, const TableLineOptions& options,
+                        QIODevice& out, const RowProgress& progress, TableExportResult& r)
+{
+    if (plan.ordered)
+        return writePagedLines(reading.db(), plan, options, out, progress, r, true);
+    auto* file = qobject_cast<QFileDevice*>(&out);
+    RowProgress told = progress;
+    if (plan.hasId && plan.integerId && file && !file->isSequential()) {
+        const qint64 start = file->pos();
+        switch (streamLines(reading, plan, plan.select, true, out, progress, r)) {
+        case StreamEnd::Whole:
+            return true;
+        case StreamEnd::Failed:
+            return false;
+        case StreamEnd::OutOfOrder:
+            break;
+        }
+        if (!file->seek(start) || !file->resize(start)) {
+            r.error = file->errorString();
+            return false;
+        }
+        if (progress)
+            told = [&progress, reached = r.rows](qint64 done) { return progress(std::max(done, reached)); };
+        r.rows = 0;
+        reading.renew();
+        if (!reading.streamed())
+            return writePagedLines(reading.db(), plan, options, out, told, r);
+    }
+    return streamLines(reading, plan, pageSql(plan, options, PageCursor(), true), false, out, told, r)
+        == StreamEnd::Whole;
 }
 
 }  // namespace
@@ -800,7 +896,7 @@ TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, const 
     }
     ReadingConnection reading(db);
     const bool whole = reading.streamed()
-        ? writeStreamedLines(reading.db(), plan, options, out, progress, r)
+        ? writeStreamedLines(reading, plan, options, out, progress, r)
         : writePagedLines(reading.db(), plan, options, out, progress, r);
     if (!whole)
         return r;
