@@ -422,7 +422,7 @@ struct LinePlan {
     QVector<SqlColumn> columns;
     bool hasId = false;
     bool integerId = false;
-    int idColumn = 0;  // where the SELECT puts the id
+    int idColumn = 0;  // where the SELECT puts the id (when hasId)
     QByteArray head;
     QString select;
     QString order;
@@ -456,6 +456,7 @@ bool planTableLines(QSqlDatabase& db, const QString& table, const TableLineOptio
             plan.integerId = c.kind == SqlColumnKind::Integer;
             if (!options.withId)
                 continue;
+            plan.idColumn = int(columns.size());
         }
         columns.append(c);
     }
@@ -476,9 +477,12 @@ bool planTableLines(QSqlDatabase& db, const QString& table, const TableLineOptio
         plan.select += columns[i].single ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(quoted) : quoted;
     }
     plan.head += ") VALUES (";
-    plan.idColumn = columns.size();
-    if (plan.hasId)
+    // A line without the id still needs it for the order: it is read after
+    // the columns written.
+    if (plan.hasId && !options.withId) {
+        plan.idColumn = int(columns.size());
         plan.select += QStringLiteral(", `id`");
+    }
     plan.select += QStringLiteral(" FROM ") + quoteIdentifier(table);
 
     if (plan.ordered) {
