@@ -593,9 +593,10 @@ void appendLine(QByteArray& out, const LinePlan& plan, const RawResultPage& page
 
 // The lines of a streamed read, made on a thread of their own while the
 // caller writes them, so that the server's sending, the making of the lines
-// and the writing of the file overlap. The lines come in batches of
-// kProgressRows rows (the last one shorter), in the order of the rows; a few
-// batches wait at most, so memory stays small however large the table. The
+// and the writing of the file overlap. The lines come in batches, in the
+// order of the rows, each ending where the progress is told (every
+// kProgressRows rows) or sooner at about a megabyte; a few batches wait at
+// most, so memory stays small however large the table or its rows. The
 // page belongs to the maker's thread from start() until finish() returns.
 class LineMaker {
 public:
@@ -634,9 +635,12 @@ public:
         return true;
     }
 
-    // Hands the bytes of a written batch back for the next one.
+    // Hands the bytes of a written batch back for the next one; those
+    // grown large by a long row go.
     void recycle(QByteArray&& bytes)
     {
+        if (bytes.capacity() > 4 * kBatchBytes)
+            return;
         bytes.resize(0);  // keeps its room
         std::lock_guard lock(mutex_);
         spare_.push_back(std::move(bytes));
@@ -672,6 +676,7 @@ public:
 
 private:
     static constexpr std::size_t kWaitingBatches = 16;
+    static constexpr qsizetype kBatchBytes = 1 << 20;
 
     QByteArray spareBytes()
     {
@@ -701,13 +706,17 @@ private:
         bool stopped = false;
         bool outOfOrder = false;
         qint64 lastId = std::numeric_limits<qint64>::min();
+        qint64 made = 0;
         while (page_.next()) {
             if (checkIdOrder_ && !risingId(&lastId)) {
                 outOfOrder = true;
                 break;
             }
             appendLine(batch.bytes, plan_, page_);
-            if (++batch.rows < kProgressRows)
+            ++batch.rows;
+            // A batch ends at every kProgressRows rows, where the progress
+            // is told, and before it grows large (long texts, pictures).
+            if (++made % kProgressRows != 0 && batch.bytes.size() < kBatchBytes)
                 continue;
             if (!push(std::move(batch))) {
                 stopped = true;

@@ -177,6 +177,28 @@ TEST_F(DbCopyBytesTest, ALargeTableComesOutWholeInIdOrderWithItsProgress)
                                           - bytes.begin();
 }
 
+TEST_F(DbCopyBytesTest, LongRowsComeOutWholeWithTheProgressEveryFiveHundredRows)
+{
+    QSqlDatabase c = db();
+    execOk(c, "CREATE TABLE wide (id INT PRIMARY KEY, t MEDIUMTEXT) ENGINE=MyISAM");
+    execOk(c, "INSERT INTO wide SELECT seq, CONCAT(seq, REPEAT('y', 3000)) FROM seq_1_to_1200");
+    QVector<qint64> seen;
+    BackupProgress progress;
+    progress.rows = [&](qint64 done, qint64) {
+        seen << done;
+        return true;
+    };
+    const QString path = dir.filePath("copy.sql");
+    const BackupResult made = backupDatabase(c, path, false, progress);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(seen, (QVector<qint64>{0, 500, 1000, 1200}));
+    QByteArray expected;
+    for (int id = 1; id <= 1200; ++id)
+        expected += "INSERT INTO wide (id, t) VALUES (" + QByteArray::number(id) + ", '" + QByteArray::number(id)
+            + QByteArray(3000, 'y') + "');\r\n";
+    EXPECT_TRUE(readAll(path) == expected);
+}
+
 // An earlier copy of the same name, which a failed copy must leave alone.
 void writeEarlier(const QString& path)
 {
