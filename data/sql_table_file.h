@@ -80,7 +80,10 @@ struct TableExportResult {
 qint64 countTableRows(QSqlDatabase& db, const QString& table, QString* error = nullptr);
 
 // Writes one line per row of `table` to `out`, the column `id` left out
-// unless `withId`.
+// unless `withId`. The lines follow the ids; when `out` is a file, a table
+// may first be read as it lies and its lines written while the ids rise,
+// and on a row out of order the file is cut back to where the table began
+// and the table read again in id order.
 TableExportResult writeTableLines(QSqlDatabase& db, const QString& table, bool withId, QIODevice& out,
                                   const RowProgress& progress = {});
 
