@@ -482,10 +482,11 @@ private:
                 continue;  // answered with its first part
             if (Connection* c = find(b.connection)) {
                 c->answered = true;
-                if (item.answerSent < b.answer.size()) {
-                    c->socket->write(b.answer.mid(item.answerSent));
-                    c->socket->flush();
-                }
+                // Through the line too: an answer the socket object still
+                // held could otherwise be overtaken by a later one the
+                // store writes through the line.
+                if (item.answerSent < b.answer.size())
+                    c->reply(b.answer.mid(item.answerSent));
             }
         }
         // Connections that sent bad bytes after these packets close now.

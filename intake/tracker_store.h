@@ -76,8 +76,8 @@ public:
 private:
     static constexpr int kConnections = 3;
     void run();
-    // Under the mutex: a waiting packet that neither thread has a packet of
-    // its connection in hand.
+    // Under the mutex: a waiting packet of a connection none of whose
+    // packets is in a store thread's hands.
     bool takeable() const;
     // The batch goes back to the context; its packets leave the thread's hands.
     void giveBack(Items items, qint64 inserts);
