@@ -4,6 +4,7 @@
 #include "shell/cp1251.h"
 #include "shell/strings.h"
 
+#include "data/line_maker.h"
 #include "data/raw_result_page.h"
 
 #include <QAtomicInt>
@@ -18,13 +19,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace corvane {
 namespace {
@@ -591,179 +587,6 @@ void appendLine(QByteArray& out, const LinePlan& plan, const RawResultPage& page
     out.truncate(w - begin);
 }
 
-// The lines of a streamed read, made on a thread of their own while the
-// caller writes them, so that the server's sending, the making of the lines
-// and the writing of the file overlap. The lines come in batches, in the
-// order of the rows, each ending where the progress is told (every
-// kProgressRows rows) or sooner at about a megabyte; a few batches wait at
-// most, so memory stays small however large the table or its rows. The
-// page belongs to the maker's thread from start() until finish() returns.
-class LineMaker {
-public:
-    struct Batch {
-        QByteArray bytes;
-        qint64 rows = 0;
-    };
-
-    // checkIdOrder: the rows must come in rising id order; the first that
-    // does not ends the reading (see outOfOrder()).
-    LineMaker(const LinePlan& plan, RawResultPage& page, bool checkIdOrder = false)
-        : plan_(plan)
-        , page_(page)
-        , checkIdOrder_(checkIdOrder)
-    {
-    }
-    ~LineMaker() { finish(); }
-    LineMaker(const LineMaker&) = delete;
-    LineMaker& operator=(const LineMaker&) = delete;
-
-    void start()
-    {
-        thread_ = std::thread([this] { run(); });
-    }
-
-    // The next batch; false at the end (see error()) or once stopped.
-    bool next(Batch* batch)
-    {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !full_.empty() || done_; });
-        if (full_.empty())
-            return false;
-        *batch = std::move(full_.front());
-        full_.pop_front();
-        room_.notify_one();
-        return true;
-    }
-
-    // Hands the bytes of a written batch back for the next one; those
-    // grown large by a long row go.
-    void recycle(QByteArray&& bytes)
-    {
-        if (bytes.capacity() > 4 * kBatchBytes)
-            return;
-        bytes.resize(0);  // keeps its room
-        std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(bytes));
-    }
-
-    // Stops the reading (when not at its end yet) and waits for the thread.
-    void finish()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        room_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    // The error that ended the reading; empty at its normal end. Valid once
-    // next() has returned false.
-    QString error() const
-    {
-        std::lock_guard lock(mutex_);
-        return error_;
-    }
-
-    // True when a row came out of id order (no line of it or after it was
-    // made). Valid once next() has returned false.
-    bool outOfOrder() const
-    {
-        std::lock_guard lock(mutex_);
-        return outOfOrder_;
-    }
-
-private:
-    static constexpr std::size_t kWaitingBatches = 16;
-    static constexpr qsizetype kBatchBytes = 1 << 20;
-
-    QByteArray spareBytes()
-    {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty())
-            return QByteArray();
-        QByteArray bytes = std::move(spare_.back());
-        spare_.pop_back();
-        return bytes;
-    }
-
-    // False when stopped.
-    bool push(Batch&& batch)
-    {
-        std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return full_.size() < kWaitingBatches || stop_; });
-        if (stop_)
-            return false;
-        full_.push_back(std::move(batch));
-        ready_.notify_one();
-        return true;
-    }
-
-    void run()
-    {
-        Batch batch;
-        bool stopped = false;
-        bool outOfOrder = false;
-        qint64 lastId = std::numeric_limits<qint64>::min();
-        qint64 made = 0;
-        while (page_.next()) {
-            if (checkIdOrder_ && !risingId(&lastId)) {
-                outOfOrder = true;
-                break;
-            }
-            appendLine(batch.bytes, plan_, page_);
-            ++batch.rows;
-            // A batch ends at every kProgressRows rows, where the progress
-            // is told, and before it grows large (long texts, pictures).
-            if (++made % kProgressRows != 0 && batch.bytes.size() < kBatchBytes)
-                continue;
-            if (!push(std::move(batch))) {
-                stopped = true;
-                break;
-            }
-            batch = Batch();
-            batch.bytes = spareBytes();
-        }
-        if (!stopped && !outOfOrder && batch.rows > 0)
-            push(std::move(batch));
-        std::lock_guard lock(mutex_);
-        if (!stopped && !outOfOrder)
-            error_ = page_.error();
-        outOfOrder_ = outOfOrder;
-        done_ = true;
-        ready_.notify_all();
-    }
-
-    // The current row's id is above *last (and becomes it).
-    bool risingId(qint64* last) const
-    {
-        const char* p = page_.data(plan_.idColumn);
-        qint64 id = 0;
-        if (!p)
-            return false;
-        const auto read = std::from_chars(p, p + page_.size(plan_.idColumn), id);
-        if (read.ec != std::errc() || read.ptr != p + page_.size(plan_.idColumn) || id <= *last)
-            return false;
-        *last = id;
-        return true;
-    }
-
-    const LinePlan& plan_;
-    RawResultPage& page_;
-    const bool checkIdOrder_;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    std::condition_variable ready_;  // a batch waits, or the reading ended
-    std::condition_variable room_;   // a batch was taken, or stop
-    std::deque<Batch> full_;
-    std::vector<QByteArray> spare_;
-    QString error_;
-    bool outOfOrder_ = false;
-    bool done_ = false;
-    bool stop_ = false;
-};
-
 // Reads the pages of the plan (a page at a time, or the whole table at once
 // on a connection of its own) and writes their lines; true when every row
 // is written, else false with r.error.
@@ -829,7 +652,8 @@ StreamEnd streamLines(ReadingConnection& reading, const LinePlan& plan, const QS
     RawResultPage page(true);
     if (!page.run(reading.db(), sql, &r.error))
         return StreamEnd::Failed;
-    LineMaker maker(plan, page, checkIdOrder);
+    LineMaker maker(page, [&plan](QByteArray& out, const RawResultPage& row) { appendLine(out, plan, row); },
+                    checkIdOrder ? plan.idColumn : -1);
     maker.start();
     LineMaker::Batch batch;
     while (maker.next(&batch)) {
