@@ -58,6 +58,27 @@ constexpr HintTexts kLastKnownHint{809, 810, 811, 812, 813, 814, 815, 816, 817, 
 
 }  // namespace
 
+namespace {
+
+// "dd-mm-yyyy" and "hh:mm:ss" written digit by digit (10 and 8 characters;
+// the separators are the caller's).
+void putDate(QChar* out, int d, int m, int y)
+{
+    putTwo(out, d);
+    putTwo(out + 3, m);
+    putTwo(out + 6, y / 100);
+    putTwo(out + 8, y % 100);
+}
+
+void putClock(QChar* out, int h, int mi, int s)
+{
+    putTwo(out, h);
+    putTwo(out + 3, mi);
+    putTwo(out + 6, s);
+}
+
+}  // namespace
+
 QString DateToStr(double t)
 {
     int y = 0, m = 0, d = 0;
@@ -67,11 +88,7 @@ QString DateToStr(double t)
     // written digit by digit.
     if (twoDigits(d) && twoDigits(m) && y >= 0 && y <= 9999) {
         QString s(10, QLatin1Char('-'));
-        QChar* out = s.data();
-        putTwo(out, d);
-        putTwo(out + 3, m);
-        putTwo(out + 6, y / 100);
-        putTwo(out + 8, y % 100);
+        putDate(s.data(), d, m, y);
         return s;
     }
     return two(d) + QLatin1Char('-') + two(m) + QLatin1Char('-') + QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0'));
@@ -83,10 +100,7 @@ QString TimeToStr(double t)
     DecodeTime(t, h, mi, s, ms);
     if (twoDigits(h) && twoDigits(mi) && twoDigits(s)) {
         QString text(8, QLatin1Char(':'));
-        QChar* out = text.data();
-        putTwo(out, h);
-        putTwo(out + 3, mi);
-        putTwo(out + 6, s);
+        putClock(text.data(), h, mi, s);
         return text;
     }
     return two(h) + QLatin1Char(':') + two(mi) + QLatin1Char(':') + two(s);
@@ -106,16 +120,10 @@ QString DateTimeToStr(double t)
     if (twoDigits(d) && twoDigits(m) && y >= 0 && y <= 9999 && twoDigits(h) && twoDigits(mi) && twoDigits(s)) {
         QString text(19, QLatin1Char('-'));
         QChar* out = text.data();
-        putTwo(out, d);
-        putTwo(out + 3, m);
-        putTwo(out + 6, y / 100);
-        putTwo(out + 8, y % 100);
+        putDate(out, d, m, y);
         out[10] = QLatin1Char(' ');
-        putTwo(out + 11, h);
-        out[13] = QLatin1Char(':');
-        putTwo(out + 14, mi);
-        out[16] = QLatin1Char(':');
-        putTwo(out + 17, s);
+        out[13] = out[16] = QLatin1Char(':');
+        putClock(out + 11, h, mi, s);
         return text;
     }
     return DateToStr(t) + QLatin1Char(' ') + TimeToStr(t);
