@@ -14,44 +14,59 @@ namespace corvane {
 
 namespace {
 
-constexpr char kNone[] = "---";
+// "---", one shared text for every cell that shows it.
+const QString& noneText()
+{
+    static const QString none = QStringLiteral("---");
+    return none;
+}
 
 // fuelReading without the voltage text of a both-tanks reading.
-FuelReading levelReading(int message, qint64 speed, qint64 satellite, const TankParams& tank1,
-                         const TankParams& tank2)
+FuelReading levelReading(int message, qint64 speed, qint64 satellite, const FuelScale& tank1,
+                         const FuelScale& tank2)
 {
     FuelReading r;
     if (message == 6) {
         const TankRaw raw = splitTanks(speed, satellite);
-        r.tank1 = fuelLitres(raw.tank1, tank1);
+        r.tank1 = tank1.litres(raw.tank1);
         r.hasTank2 = raw.hasTank2;
         if (raw.hasTank2)
-            r.tank2 = fuelLitres(raw.tank2, tank2);
+            r.tank2 = tank2.litres(raw.tank2);
         r.hasVoltage = true;
         r.voltage = supply_voltage(satellite);
     } else {
-        r.tank1 = fuelLitres(speed, tank1);
-        r.info = QLatin1String(kNone);
+        r.tank1 = tank1.litres(speed);
+        r.info = noneText();
     }
     return r;
 }
 
+// What the readings of one report share: the tanks' scales, the rule of
+// local time, and the voltage texts made so far (a text depends on the
+// satellite field only).
+struct ReadingMaker {
+    const TimeRule& rule;
+    FuelScale tank1;
+    FuelScale tank2;
+    QHash<qint64, QString> voltageTexts;
+};
+
 // A level row as a reading, unless a reading of the same local moment
 // (to the millisecond) came just before it.
-void addReading(const PeriodRow& m, const Report4Request& request, QHash<qint64, QString>& voltageTexts, bool& first,
-                qint64& lastLocalMs, std::vector<FuelReading>& readings)
+void addReading(const PeriodRow& m, ReadingMaker& maker, bool& first, qint64& lastLocalMs,
+                std::vector<FuelReading>& readings)
 {
-    const double local = displayTime(m.time, request.rule);
+    const double local = displayTime(m.time, maker.rule);
     const qint64 ms = std::llround(local * 86400000.0);
     if (!first && ms == lastLocalMs)
         return;
     first = false;
     lastLocalMs = ms;
-    FuelReading r = levelReading(m.message, m.speed, m.satellite, request.tank1, request.tank2);
+    FuelReading r = levelReading(m.message, m.speed, m.satellite, maker.tank1, maker.tank2);
     if (r.hasVoltage) {
-        auto it = voltageTexts.constFind(m.satellite);
-        if (it == voltageTexts.constEnd())
-            it = voltageTexts.insert(m.satellite, boardVoltageText(m.satellite));
+        auto it = maker.voltageTexts.constFind(m.satellite);
+        if (it == maker.voltageTexts.constEnd())
+            it = maker.voltageTexts.insert(m.satellite, boardVoltageText(m.satellite));
         r.info = *it;
     }
     r.stored = m.time;
@@ -64,7 +79,7 @@ void addReading(const PeriodRow& m, const Report4Request& request, QHash<qint64,
 FuelReading fuelReading(int message, qint64 speed, qint64 satellite, const TankParams& tank1,
                         const TankParams& tank2)
 {
-    FuelReading r = levelReading(message, speed, satellite, tank1, tank2);
+    FuelReading r = levelReading(message, speed, satellite, FuelScale(tank1), FuelScale(tank2));
     if (r.hasVoltage)
         r.info = boardVoltageText(satellite);
     return r;
@@ -97,9 +112,7 @@ Report4 buildReport4(QSqlDatabase& db, const Report4Request& request)
     q.withOnline = true;
     q.allRows = true;
     SignalLosses losses;
-    // The voltage text depends on the satellite field only: made once per
-    // value.
-    QHash<qint64, QString> voltageTexts;
+    ReadingMaker maker{request.rule, FuelScale(request.tank1), FuelScale(request.tank2), {}};
     bool first = true;
     qint64 lastLocalMs = 0;
     const bool read = readPeriodRows(
@@ -109,7 +122,7 @@ Report4 buildReport4(QSqlDatabase& db, const Report4Request& request)
             losses.sat += m.message == 118;
             losses.power += m.message == 112 || m.message == 114;
             if (m.inBounds && (m.message == 4 || m.message == 6))
-                addReading(m, request, voltageTexts, first, lastLocalMs, out.readings);
+                addReading(m, maker, first, lastLocalMs, out.readings);
             return true;
         },
         &out.error);
@@ -128,7 +141,7 @@ Report4 buildReport4(QSqlDatabase& db, const Report4Request& request)
 QStringList report4Cells(int k, const FuelReading& r)
 {
     return {QString::number(k), DateToStr(r.local), TimeToStr(r.local), QString::number(r.tank1),
-            r.hasTank2 ? QString::number(r.tank2) : QLatin1String(kNone), r.info};
+            r.hasTank2 ? QString::number(r.tank2) : noneText(), r.info};
 }
 
 ReportGrid report4Grid(const std::vector<FuelReading>& readings)

@@ -43,44 +43,55 @@ quint16 word(qint64 v)
 
 }  // namespace
 
-qint32 fuelLitres(qint64 raw, const TankParams& t)
+FuelScale::FuelScale(const TankParams& tank) : tank_(tank)
 {
-    if (t.calibration.isEmpty())
-        return linearLitres(raw, t);
+    if (tank.calibration.isEmpty())
+        return;
+    points_.reserve(std::size_t(tank.calibration.size()) + 2);
+    points_.push_back({word(tank.minfuel), 0});
+    points_.push_back({word(tank.maxfuel), tank.capacity});
+    for (const CalibrationPoint& p : tank.calibration)
+        points_.push_back({p.raw, p.litres});
+    // Along the sensor, equal values in the order above; a sensor whose
+    // empty and full values are equal has no direction and reads 0.
+    if (tank.minfuel < tank.maxfuel)
+        std::stable_sort(points_.begin(), points_.end(), [](const Point& a, const Point& b) { return a.raw < b.raw; });
+    else if (tank.minfuel > tank.maxfuel)
+        std::stable_sort(points_.begin(), points_.end(), [](const Point& a, const Point& b) { return a.raw > b.raw; });
+    else
+        points_.clear();
+    table_ = true;
+}
 
-    struct Pair {
-        quint16 raw;
-        qint64 litres;
-    };
+qint32 FuelScale::litres(qint64 raw) const
+{
+    if (!table_)
+        return linearLitres(raw, tank_);
+    if (points_.empty())
+        return 0;
+    // The value goes before the points equal to it: its neighbours are the
+    // last point before it along the sensor and the first one from it on.
     const quint16 q = word(raw);
-    std::vector<Pair> pairs;
-    pairs.reserve(std::size_t(t.calibration.size()) + 3);
-    pairs.push_back({q, 0});  // the queried value itself, first of its equals
-    pairs.push_back({word(t.minfuel), 0});
-    pairs.push_back({word(t.maxfuel), t.capacity});
-    for (const CalibrationPoint& p : t.calibration)
-        pairs.push_back({p.raw, p.litres});
-
-    if (t.minfuel < t.maxfuel)
-        std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.raw < b.raw; });
-    else if (t.minfuel > t.maxfuel)
-        std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.raw > b.raw; });
-
-    std::size_t k = 0;
-    while (pairs[k].raw != q)
-        ++k;
-    if (k == 0)
-        return qint32(pairs[1].litres);
-    if (k == pairs.size() - 1)
-        return qint32(pairs[k - 1].litres);
-    const Pair& p = pairs[k - 1];
-    const Pair& n = pairs[k + 1];
+    const auto at = tank_.minfuel < tank_.maxfuel
+        ? std::partition_point(points_.begin(), points_.end(), [q](const Point& p) { return p.raw < q; })
+        : std::partition_point(points_.begin(), points_.end(), [q](const Point& p) { return p.raw > q; });
+    if (at == points_.begin())
+        return qint32(at->litres);
+    if (at == points_.end())
+        return qint32(points_.back().litres);
+    const Point& p = *(at - 1);
+    const Point& n = *at;
     const qint64 span = std::llabs(qint64(p.raw) - qint64(n.raw));
     if (span == 0)
         return qint32(p.litres);
     return qint32(Round(double(p.litres)
                         + double(std::llabs(p.litres - n.litres)) / double(span)
                             * double(std::llabs(qint64(p.raw) - qint64(q)))));
+}
+
+qint32 fuelLitres(qint64 raw, const TankParams& t)
+{
+    return FuelScale(t).litres(raw);
 }
 
 TankRaw splitTanks(qint64 speed, qint64 satellite)

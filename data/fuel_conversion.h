@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <vector>
+
 namespace corvane {
 
 struct obj;
@@ -27,6 +29,23 @@ TankParams tank2Of(const obj& o);
 // raw values are taken as unsigned 16-bit numbers (values beyond are
 // clamped to 0..65535).
 qint32 fuelLitres(qint64 raw, const TankParams& tank);
+
+// fuelLitres of one tank for many values: the table is put in sensor order
+// once.
+class FuelScale {
+public:
+    explicit FuelScale(const TankParams& tank);
+    qint32 litres(qint64 raw) const;
+
+private:
+    struct Point {
+        quint16 raw;
+        qint64 litres;
+    };
+    TankParams tank_;
+    bool table_ = false;
+    std::vector<Point> points_;  // the empty and full values and the table, along the sensor
+};
 
 // Bit 5 of the low byte of `satellite` in a both-tanks message: tank 2 is
 // fitted.
