@@ -30,4 +30,19 @@ QList<int> columnWidths(const ReportGrid& grid, int columns)
     return widths;
 }
 
+QList<TextShapes> columnShapes(const ReportGrid& grid)
+{
+    QList<TextShapes> shapes(std::max(grid.columns, 0));
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        const QStringList& row = grid.rows[r];
+        const int n = std::min(int(row.size()), grid.columns);
+        for (int c = 0; c < n; ++c)
+            shapes[c].add(row[c]);
+        // A short row's missing cells are empty.
+        for (int c = n; c < grid.columns; ++c)
+            shapes[c].add(QString());
+    }
+    return shapes;
+}
+
 }  // namespace corvane

@@ -3,6 +3,8 @@
 // same number of columns. The exports and the grid-to-text printing work on
 // this, so they are testable without a window (report_grid_view.h reads one
 // from a grid widget).
+#include "shell/grid_sizing.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,5 +26,9 @@ struct ReportGrid {
 // rows (title row included). Widths are ints: a cell past 255 characters
 // keeps its length.
 QList<int> columnWidths(const ReportGrid& grid, int columns);
+
+// The shapes of each column's texts over the data rows (from row 1), for
+// fitting the columns on screen.
+QList<TextShapes> columnShapes(const ReportGrid& grid);
 
 }  // namespace corvane

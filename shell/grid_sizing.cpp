@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace corvane {
@@ -27,24 +29,48 @@ public:
 
     int width(const QString& text)
     {
-        bool digits = false;
-        for (const QChar ch : text)
-            if (isDigit(ch)) {
-                digits = true;
-                break;
-            }
-        if (digits && digitsAlike(text)) {
-            QString pattern = text;
-            for (QChar& ch : pattern)
-                if (isDigit(ch))
-                    ch = QLatin1Char('0');
-            return measured(pattern);
+        const QChar* in = text.constData();
+        const qsizetype n = text.size();
+        if (std::none_of(in, in + n, isDigit) || !tabularDigits())
+            return measured(text);
+        // The digit pattern, made in a buffer kept from text to text.
+        pattern_.resize(n);
+        QChar* out = pattern_.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (isDigit(in[i]))
+                out[i] = QLatin1Char('0');
+            else if (unkernedBesideDigits(in[i]))
+                out[i] = in[i];
+            else
+                return measured(text);
         }
-        return measured(text);
+        return measured(pattern_);
+    }
+
+    // A text of this shape (digits as '0') has the width of the shape: it
+    // has no digits, or the font's digits share one advance and none of its
+    // other characters is kerned beside a digit.
+    bool standsForItsDigits(const QString& shape)
+    {
+        if (std::none_of(shape.begin(), shape.end(), isDigit))
+            return true;
+        if (!tabularDigits())
+            return false;
+        return std::all_of(shape.begin(), shape.end(),
+                           [this](QChar ch) { return isDigit(ch) || unkernedBesideDigits(ch); });
     }
 
 private:
     static bool isDigit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); }
+    // Latin and Cyrillic characters: what unkernedBesideDigits found for
+    // them is kept in a table, for the rest by hash.
+    static constexpr char16_t kNearChars = 0x500;
+    static std::array<qint8, kNearChars> notAskedYet()
+    {
+        std::array<qint8, kNearChars> a;
+        a.fill(-1);
+        return a;
+    }
 
     int measured(const QString& text)
     {
@@ -80,26 +106,24 @@ private:
     // `ch` is kerned against no digit, on either side.
     bool unkernedBesideDigits(QChar ch)
     {
-        auto it = besideDigits_.constFind(ch);
-        if (it != besideDigits_.constEnd())
-            return *it;
+        const bool near = ch.unicode() < kNearChars;
+        if (near && nearChars_[ch.unicode()] >= 0)
+            return nearChars_[ch.unicode()];
+        if (!near) {
+            auto it = besideDigits_.constFind(ch);
+            if (it != besideDigits_.constEnd())
+                return *it;
+        }
         const qreal own = advance(QString(ch));
         bool alike = true;
         for (char d = '0'; d <= '9' && alike; ++d)
             alike = advance(ch, QLatin1Char(d)) == own + digit_
                 && advance(QLatin1Char(d), ch) == own + digit_;
-        besideDigits_.insert(ch, alike);
+        if (near)
+            nearChars_[ch.unicode()] = alike;
+        else
+            besideDigits_.insert(ch, alike);
         return alike;
-    }
-
-    bool digitsAlike(const QString& text)
-    {
-        if (!tabularDigits())
-            return false;
-        for (const QChar ch : text)
-            if (!isDigit(ch) && !unkernedBesideDigits(ch))
-                return false;
-        return true;
     }
 
     QFontMetrics metrics_;
@@ -107,27 +131,83 @@ private:
     QHash<QString, int> widths_;
     std::optional<bool> tabular_;
     qreal digit_ = 0;
+    std::array<qint8, kNearChars> nearChars_ = notAskedYet();  // -1: not asked yet
     QHash<QChar, bool> besideDigits_;
+    QString pattern_;
 };
+
+int headerWidth(QTableView* grid, int column, TextWidths& widths)
+{
+    if (grid->horizontalHeader()->isHidden())
+        return 0;
+    return widths.width(grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+}
+
+void setFittedWidth(QTableView* grid, int column, int widest)
+{
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    grid->setColumnWidth(column, widest + gridLine + 12);
+}
 
 void sizeColumn(QTableView* grid, int column, TextWidths& widths)
 {
     const QAbstractItemModel* model = grid->model();
     if (column < 0 || column >= model->columnCount())
         return;
-    int widest = 0;
-    if (!grid->horizontalHeader()->isHidden())
-        widest = widths.width(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    int widest = headerWidth(grid, column, widths);
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {
         const QString text = model->data(model->index(row, column), Qt::DisplayRole).toString();
         widest = std::max(widest, widths.width(text));
     }
-    const int gridLine = grid->showGrid() ? 1 : 0;
-    grid->setColumnWidth(column, widest + gridLine + 12);
+    setFittedWidth(grid, column, widest);
+}
+
+bool isShapeDigit(QChar ch)
+{
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
 }  // namespace
+
+void TextShapes::add(const QString& text)
+{
+    const QChar* in = text.constData();
+    const qsizetype n = text.size();
+    shape_.resize(n);
+    QChar* out = shape_.data();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = isShapeDigit(in[i]) ? QLatin1Char('0') : in[i];
+    for (size_t i = 0; i < recentCount_; ++i)
+        if (recent_[i] == shape_)
+            return;
+    recent_[next_] = shape_;
+    next_ = (next_ + 1) % recent_.size();
+    recentCount_ = std::max(recentCount_, next_ == 0 ? recent_.size() : next_);
+    if (!seen_.contains(shape_)) {
+        seen_.insert(shape_);
+        shapes_.append(shape_);
+    }
+}
+
+void fit_columns(QTableView* grid, const QList<TextShapes>& shapes)
+{
+    if (!grid || !grid->model())
+        return;
+    TextWidths widths(grid->font());
+    const int columns = std::min(grid->model()->columnCount(), int(shapes.size()));
+    for (int column = 0; column < columns; ++column) {
+        const QStringList& each = shapes[column].shapes();
+        if (!std::all_of(each.begin(), each.end(), [&widths](const QString& s) { return widths.standsForItsDigits(s); })) {
+            sizeColumn(grid, column, widths);  // the font tells the digits apart: every text counts
+            continue;
+        }
+        int widest = headerWidth(grid, column, widths);
+        for (const QString& shape : each)
+            widest = std::max(widest, widths.width(shape));
+        setFittedWidth(grid, column, widest);
+    }
+}
 
 void AutoSizeGridColumn(QTableView* grid, int column)
 {

@@ -305,7 +305,7 @@ void MovementReportPage::fill()
         emptyReportGrid(*p.grid);
     else
         p.grid->gridModel().setRows(report_.grid);
-    auto_size(p.grid);
+    p.grid->autoSize();
 
     cbControl1->clear();
     cbControl2->clear();

@@ -168,7 +168,7 @@ void SensorReportPage::fill()
     panel_.reportHeaderLines = report_.header;
     p.grid->gridModel().setRows(report3Grid(report_.events, coordFormat_));
     paintRows();
-    auto_size(p.grid);
+    p.grid->autoSize();
 }
 
 void SensorReportPage::paintRows()

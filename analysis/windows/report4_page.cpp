@@ -89,23 +89,29 @@ void FuelLevelReportPage::refresh_report4()
     struct Result {
         Report4 report;
         ReportGrid grid;
+        QList<TextShapes> shapes;
     };
     auto result = std::make_shared<Result>();
     const bool started = run_.start(
         host_.connection(),
         [request, result](QSqlDatabase& db) {
             result->report = buildReport4(db, request);
-            if (result->report.ok())
+            if (result->report.ok()) {
                 result->grid = report4Grid(result->report.readings);
+                result->shapes = columnShapes(result->grid);
+            }
         },
-        [this, result](const QString& error) { finished(std::move(result->report), result->grid, error); });
+        [this, result](const QString& error) {
+            finished(std::move(result->report), result->grid, result->shapes, error);
+        });
     if (!started) {
         p.processing->hide();
         AdvGlowButton35->setEnabled(true);
     }
 }
 
-void FuelLevelReportPage::finished(Report4&& report, const ReportGrid& grid, const QString& connectionError)
+void FuelLevelReportPage::finished(Report4&& report, const ReportGrid& grid, const QList<TextShapes>& shapes,
+                                   const QString& connectionError)
 {
     const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
     p.processing->hide();
@@ -116,17 +122,17 @@ void FuelLevelReportPage::finished(Report4&& report, const ReportGrid& grid, con
         return;
     }
     report_ = std::move(report);
-    fill(grid);
+    fill(grid, shapes);
     emit built();
 }
 
-void FuelLevelReportPage::fill(const ReportGrid& grid)
+void FuelLevelReportPage::fill(const ReportGrid& grid, const QList<TextShapes>& shapes)
 {
     const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
     panel_.setHeader(kTag, report_.header);
     panel_.reportHeaderLines = report_.header;
     p.grid->gridModel().setRows(grid);
-    auto_size(p.grid);
+    p.grid->autoSize(shapes);
 }
 
 void FuelLevelReportPage::sgRep4ClickCell(int row)

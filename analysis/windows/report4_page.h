@@ -55,8 +55,9 @@ signals:
     void chartRequested();
 
 private:
-    void finished(Report4&& report, const ReportGrid& grid, const QString& connectionError);
-    void fill(const ReportGrid& grid);
+    void finished(Report4&& report, const ReportGrid& grid, const QList<TextShapes>& shapes,
+                  const QString& connectionError);
+    void fill(const ReportGrid& grid, const QList<TextShapes>& shapes);
 
     ReportsPanel& panel_;
     ReportPagesHost& host_;

@@ -1,5 +1,6 @@
 #include "analysis/windows/report_grid_view.h"
 
+#include "shell/grid_sizing.h"
 #include "shell/language_windows.h"
 
 #include <QTableWidget>
@@ -138,6 +139,16 @@ ReportGridView::ReportGridView(int rows, int columns, QWidget* parent)
     setProperty(kModelHeaderProperty, true);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
+}
+
+void ReportGridView::autoSize()
+{
+    autoSize(columnShapes(model_->grid()));
+}
+
+void ReportGridView::autoSize(const QList<TextShapes>& shapes)
+{
+    fit_columns(this, shapes);
 }
 
 ReportGrid gridOf(const QTableWidget& grid)

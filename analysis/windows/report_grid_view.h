@@ -12,6 +12,7 @@
 // headerLinesOf a header box's lines (get_to_strs); emptyReportGrid takes
 // a grid back to its title row and one empty row.
 #include "analysis/report_grid.h"
+#include "shell/grid_sizing.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -84,6 +85,11 @@ public:
     // What the model gives data cell (row, column) for `role` (colours).
     QVariant cellData(int row, int column, int role) const { return model_->data(model_->index(row, column), role); }
     void setHorizontalHeaderLabels(const QStringList& titles) { model_->setTitles(titles); }
+    // auto_size, measuring each shape of text once (see TextShapes).
+    void autoSize();
+    // The same with the shapes of the cells' texts found already (by the
+    // report's worker, from the grid it handed over).
+    void autoSize(const QList<TextShapes>& shapes);
 
 signals:
     // A click on a data cell (rows from 0), as QTableWidget gives it.

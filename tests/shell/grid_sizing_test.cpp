@@ -96,5 +96,52 @@ TEST(GridSizing, ManyNumberTextsGetTheWidthOfTheirWidestText)
     }
 }
 
+// Fitting from the shapes of the texts, found apart from the grid, gives
+// the widths measuring every text gives, for the same columns as above,
+// with the header shown and hidden, and in a font twice the size.
+TEST(GridSizing, FittingFromTextShapesEqualsMeasuringEveryText)
+{
+    const QList<QStringList> columns = {
+        {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("40000"), QStringLiteral("19999"), QString()},
+        {QStringLiteral("01-03-2024"), QStringLiteral("31-12-1999"), QStringLiteral("11-11-1111")},
+        {QStringLiteral("---"), QStringLiteral("U бортовое=12.5в"), QStringLiteral("---"),
+         QStringLiteral("U бортовое=1.75в"), QStringLiteral("A1V1W1Y1"), QStringLiteral("1T1f1r1")},
+        {QStringLiteral("x")},
+    };
+    QStandardItemModel model(6, int(columns.size()));
+    model.setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Напряжение бортовой сети"),
+                                     QStringLiteral("Очень длинный заголовок столбца")});
+    QList<TextShapes> shapes(columns.size());
+    for (int c = 0; c < columns.size(); ++c)
+        for (int r = 0; r < columns[c].size(); ++r) {
+            model.setItem(r, c, new QStandardItem(columns[c][r]));
+            shapes[c].add(columns[c][r]);
+        }
+    for (int r = columns[3].size(); r < 6; ++r)
+        shapes[3].add(QString());
+    EXPECT_EQ(shapes[1].shapes(), QStringList{QStringLiteral("00-00-0000")});
+    EXPECT_EQ(shapes[0].shapes(), (QStringList{QStringLiteral("0"), QStringLiteral("00000"), QString()}));
+
+    QTableView view;
+    view.setModel(&model);
+    for (const bool header : {true, false})
+        for (const int pointSize : {9, 18}) {
+            view.horizontalHeader()->setHidden(!header);
+            QFont font = view.font();
+            font.setPointSize(pointSize);
+            view.setFont(font);
+            auto_size(&view);
+            QList<int> measured;
+            for (int c = 0; c < columns.size(); ++c)
+                measured.append(view.columnWidth(c));
+            for (int c = 0; c < columns.size(); ++c)
+                view.setColumnWidth(c, 500);
+            fit_columns(&view, shapes);
+            for (int c = 0; c < columns.size(); ++c)
+                EXPECT_EQ(view.columnWidth(c), measured[c])
+                    << "column " << c << ", " << pointSize << " pt, header " << header;
+        }
+}
+
 }  // namespace
 }  // namespace corvane
