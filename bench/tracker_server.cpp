@@ -1,6 +1,7 @@
 // Records stored per second by the tracker server with 200 concurrent
 // devices, against a bare multi-row INSERT (500 rows per statement) of the
-// same rows on the same private server in the same run. Two packet shapes:
+// same rows on the same private server in the same run (the median of a
+// sample before the server's run and two after it). Two packet shapes:
 // one record a packet (trackers online) and ten. Prints a ratio for each.
 // bench_tracker_window measures the same with the whole program around it.
 //
@@ -30,8 +31,8 @@ double run_shape(const ConnectionParams& params, QSqlDatabase& db, int peers, in
     QString error;
     const TrackerLoad load = make_tracker_load(peers, packets, perPacket, 100);
     const qint64 total = load.rows.size();
-    const double baselineRate = baseline_rows_per_second(db, load, &error);
-    if (baselineRate < 0)
+    BaselineSamples baseline;
+    if (!sample_baseline(db, load, baseline, &error))
         return failed(error);
 
     TrackerServer server;
@@ -55,15 +56,20 @@ double run_shape(const ConnectionParams& params, QSqlDatabase& db, int peers, in
         return failed(QStringLiteral("the server stored %1 rows of %2").arg(count_stored_rows(db)).arg(total));
 
     const double serverRate = total / serverSeconds;
+    empty_stored_rows(db);
+    for (int i = 0; i < 2; ++i)
+        if (!sample_baseline(db, load, baseline, &error))
+            return failed(error);
+    const double baselineRate = baseline.median();
     std::printf("rows: %lld (%d devices x %d packets x %d records)\n", static_cast<long long>(total), peers, packets,
                 perPacket);
-    std::printf("bare INSERT, 500 rows a statement: %.0f rows/s\n", baselineRate);
+    std::printf("bare INSERT, 500 rows a statement: %.0f rows/s (median of %s)\n", baselineRate,
+                qPrintable(baseline.text()));
     std::printf("tracker server, %d devices:        %.0f rows/s (%.0f rows an INSERT)\n", peers, serverRate,
                 batches > 0 ? double(total) / double(batches) : 0.0);
     std::printf("ratio (%d record%s a packet): %.2f\n", perPacket, perPacket == 1 ? "" : "s",
                 serverRate / baselineRate);
     std::fflush(stdout);
-    empty_stored_rows(db);
     return serverRate / baselineRate;
 }
 

@@ -4,7 +4,8 @@
 // objects directory lacks connect at once, so each is added to the
 // directory, announced and joins the objects while the rows pour in. Prints
 // the rows stored a second against bare 500-row INSERTs of the same rows on
-// the same private server in the same run, for one and for ten records a
+// the same private server in the same run (the median of a sample before the
+// run and two after it), for one and for ten records a
 // packet, and the longest pause of the main thread meanwhile (the longest
 // gap between two ticks of a 10 ms timer). bench_tracker_server measures the
 // server alone.
@@ -56,8 +57,8 @@ double run_shape(WiredProgram& wired, QToolButton& btServer, QSqlDatabase& db, c
     QString error;
     const TrackerLoad load = make_tracker_load(shape.peers, shape.packets, shape.perPacket, shape.firstDevice);
     const qint64 total = load.rows.size();
-    const double baselineRate = baseline_rows_per_second(db, load, &error);
-    if (baselineRate < 0)
+    BaselineSamples baseline;
+    if (!sample_baseline(db, load, baseline, &error))
         return failed(error);
 
     TrackerServer& server = wired.monitor().trackerServer.server();
@@ -112,9 +113,15 @@ double run_shape(WiredProgram& wired, QToolButton& btServer, QSqlDatabase& db, c
                           .arg(shape.peers));
 
     const double rate = total / serverSeconds;
+    empty_stored_rows(db);
+    for (int i = 0; i < 2; ++i)
+        if (!sample_baseline(db, load, baseline, &error))
+            return failed(error);
+    const double baselineRate = baseline.median();
     std::printf("rows: %lld (%d new devices x %d packets x %d records)\n", static_cast<long long>(total),
                 shape.peers, shape.packets, shape.perPacket);
-    std::printf("bare INSERT, 500 rows a statement:      %.0f rows/s\n", baselineRate);
+    std::printf("bare INSERT, 500 rows a statement:      %.0f rows/s (median of %s)\n", baselineRate,
+                qPrintable(baseline.text()));
     std::printf("tracker server with the window:         %.0f rows/s (%.0f rows an INSERT)\n", rate,
                 batches > 0 ? double(total) / double(batches) : 0.0);
     std::printf("ratio (%d record%s a packet, window): %.2f\n", shape.perPacket, shape.perPacket == 1 ? "" : "s",
@@ -122,7 +129,6 @@ double run_shape(WiredProgram& wired, QToolButton& btServer, QSqlDatabase& db, c
     std::printf("new devices all in the objects after:   %lld ms\n", static_cast<long long>(joinedMs));
     std::printf("longest main-thread pause (10 ms timer): %lld ms\n", static_cast<long long>(worstGap));
     std::fflush(stdout);
-    empty_stored_rows(db);
     return rate / baselineRate;
 }
 

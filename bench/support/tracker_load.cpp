@@ -1,7 +1,10 @@
 #include "bench/support/tracker_load.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
@@ -196,6 +199,33 @@ double baseline_rows_per_second(QSqlDatabase& db, const TrackerLoad& load, QStri
     }
     empty_stored_rows(db);
     return load.rows.size() / seconds;
+}
+
+double BaselineSamples::median() const
+{
+    if (rates.isEmpty())
+        return 0;
+    QList<double> sorted = rates;
+    std::sort(sorted.begin(), sorted.end());
+    const qsizetype n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+QString BaselineSamples::text() const
+{
+    QStringList each;
+    for (const double r : rates)
+        each << QString::number(qRound(r));
+    return each.join(QStringLiteral(" / ")) + QStringLiteral(" rows/s");
+}
+
+bool sample_baseline(QSqlDatabase& db, const TrackerLoad& load, BaselineSamples& samples, QString* error)
+{
+    const double rate = baseline_rows_per_second(db, load, error);
+    if (rate < 0)
+        return false;
+    samples.rates.append(rate);
+    return true;
 }
 
 qint64 count_stored_rows(QSqlDatabase& db)

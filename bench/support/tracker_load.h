@@ -38,6 +38,18 @@ int drive_tracker_load(const TrackerLoad& load, quint16 port, double* seconds);
 // the table is emptied afterwards. Negative with *error.
 double baseline_rows_per_second(QSqlDatabase& db, const TrackerLoad& load, QString* error);
 
+// The baseline sampled around a run: once before it and twice after, on the
+// same server. A single sample of it varies between about 20k and 35k rows
+// a second on the shared test machine, from one run to the next and within
+// one, so the ratio is taken against the median of the three.
+struct BaselineSamples {
+    QList<double> rates;  // rows a second, in the order taken
+    double median() const;
+    QString text() const;  // "a / b / c rows/s"
+};
+// One more sample into `samples`; false with *error.
+bool sample_baseline(QSqlDatabase& db, const TrackerLoad& load, BaselineSamples& samples, QString* error);
+
 // Rows in gps_coords, -1 on error.
 qint64 count_stored_rows(QSqlDatabase& db);
 void empty_stored_rows(QSqlDatabase& db);
