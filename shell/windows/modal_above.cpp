@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,6 +11,8 @@ namespace corvane {
 namespace {
 
 constexpr char kRaisedProperty[] = "corvaneModalAbove";
+// The window the modal one belonged to before it was put above another.
+constexpr char kOwnTransientProperty[] = "corvaneModalOwnTransient";
 
 bool staysOnTop(const QWidget* w)
 {
@@ -25,17 +28,19 @@ bool isModalWindow(const QWidget* w)
            && !w->windowFlags().testFlag(Qt::SplashScreen);
 }
 
-// Another visible window of the program that stays on top.
-bool anotherWindowOnTop(const QWidget* self)
+// Another visible window of the program that stays on top: the active one
+// when it is such a window, else the first.
+QWidget* anotherWindowOnTop(const QWidget* self)
 {
+    QWidget* found = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == self || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip
             || w->windowType() == Qt::SplashScreen)
             continue;
-        if (staysOnTop(w))
-            return true;
+        if (staysOnTop(w) && (!found || w->isActiveWindow()))
+            found = w;
     }
-    return false;
+    return found;
 }
 
 }  // namespace
@@ -74,12 +79,22 @@ bool ModalAbove::eventFilter(QObject* watched, QEvent* event)
         // Back to the dialog's own flags for its next showing.
         if (handle && w->property(kRaisedProperty).toBool()) {
             handle->setFlags(w->windowFlags());
+            handle->setTransientParent(w->property(kOwnTransientProperty).value<QPointer<QWindow>>());
             w->setProperty(kRaisedProperty, false);
+            w->setProperty(kOwnTransientProperty, QVariant());
         }
         return false;
     }
-    if (handle && !staysOnTop(w) && anotherWindowOnTop(w)) {
-        handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+    QWidget* onTop = handle ? anotherWindowOnTop(w) : nullptr;
+    if (onTop && onTop->windowHandle() && !w->property(kRaisedProperty).toBool()) {
+        if (!staysOnTop(w))
+            handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+        // A window manager keeps a dialog above the window it belongs to, but
+        // among windows that stay on top it may map a new one below the
+        // window that has the focus: it belongs to the on-top window while
+        // it is up.
+        w->setProperty(kOwnTransientProperty, QVariant::fromValue(QPointer<QWindow>(handle->transientParent())));
+        handle->setTransientParent(onTop->windowHandle());
         w->setProperty(kRaisedProperty, true);
     }
     w->raise();

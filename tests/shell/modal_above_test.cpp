@@ -34,6 +34,7 @@ struct Seen {
     QWidget* active = nullptr;
     QWidget* owner = nullptr;
     bool onTop = false;
+    QWindow* belongsTo = nullptr;  // the native window it is kept above
 };
 
 // Records the modal window once it is up, then closes it.
@@ -46,6 +47,7 @@ void recordAndClose(Seen* seen)
         seen->active = QApplication::activeWindow();
         seen->owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
         seen->onTop = shownOnTop(box);
+        seen->belongsTo = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
         if (auto* d = qobject_cast<QDialog*>(box))
             d->done(QDialog::Accepted);
     });
@@ -105,8 +107,12 @@ TEST(ModalAboveTest, AModalDialogOpensAboveAStayOnTopWindow)
     EXPECT_EQ(seen.box, &settingsDialog);
     EXPECT_EQ(seen.active, &settingsDialog);
     EXPECT_TRUE(seen.onTop);
-    // Closed, it keeps its own flags for the next showing.
+    // While it is up it belongs to the on-top window, so that a window
+    // manager that maps new windows below the focused one keeps it above.
+    EXPECT_EQ(seen.belongsTo, messages.windowHandle());
+    // Closed, it keeps its own flags and owner for the next showing.
     EXPECT_FALSE(shownOnTop(&settingsDialog));
+    EXPECT_EQ(settingsDialog.windowHandle()->transientParent(), main.windowHandle());
 
     // With nothing on top, a modal dialog is left as it is.
     messages.hide();
@@ -115,6 +121,7 @@ TEST(ModalAboveTest, AModalDialogOpensAboveAStayOnTopWindow)
     settingsDialog.exec();
     EXPECT_EQ(plain.active, &settingsDialog);
     EXPECT_FALSE(plain.onTop);
+    EXPECT_EQ(plain.belongsTo, main.windowHandle());
 }
 
 }  // namespace
