@@ -8,6 +8,7 @@
 //   bench_tracker_server [peers=200] [records per device=500] [records per packet: both]
 #include <QCoreApplication>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "bench/support/bench_database.h"
@@ -61,6 +62,12 @@ double run_shape(const ConnectionParams& params, QSqlDatabase& db, int peers, in
         if (!sample_baseline(db, load, baseline, &error))
             return failed(error);
     const double baselineRate = baseline.median();
+    // For comparison: bare statements of the size the server made, with the
+    // rows in the order they came.
+    const double batchRows = batches > 0 ? double(total) / double(batches) : 1.0;
+    const double arrivalRate = arrival_order_rows_per_second(db, load, std::max(1, qRound(batchRows)), &error);
+    if (arrivalRate < 0)
+        return failed(error);
     std::printf("rows: %lld (%d devices x %d packets x %d records)\n", static_cast<long long>(total), peers, packets,
                 perPacket);
     std::printf("bare INSERT, 500 rows a statement: %.0f rows/s (median of %s)\n", baselineRate,
@@ -69,6 +76,9 @@ double run_shape(const ConnectionParams& params, QSqlDatabase& db, int peers, in
                 batches > 0 ? double(total) / double(batches) : 0.0);
     std::printf("ratio (%d record%s a packet): %.2f\n", perPacket, perPacket == 1 ? "" : "s",
                 serverRate / baselineRate);
+    std::printf("  for comparison, bare INSERT of %.0f rows a statement in arrival order: %.0f rows/s "
+                "(server / that: %.2f)\n",
+                batchRows, arrivalRate, serverRate / arrivalRate);
     std::fflush(stdout);
     return serverRate / baselineRate;
 }

@@ -201,6 +201,30 @@ double baseline_rows_per_second(QSqlDatabase& db, const TrackerLoad& load, QStri
     return load.rows.size() / seconds;
 }
 
+double arrival_order_rows_per_second(QSqlDatabase& db, const TrackerLoad& load, int perStatement, QString* error)
+{
+    // load.rows holds each device's rows together, packet after packet.
+    const qsizetype perDevice = load.peers > 0 ? load.rows.size() / load.peers : 0;
+    PendingRows arrival;
+    arrival.reserve(load.rows.size());
+    for (qsizetype k = 0; k < perDevice; ++k)
+        for (int d = 0; d < load.peers; ++d)
+            arrival.append(load.rows[d * perDevice + k]);
+    QElapsedTimer t;
+    t.start();
+    for (qsizetype at = 0; at < arrival.size(); at += perStatement) {
+        PendingRows chunk = arrival.mid(at, perStatement);
+        const FlushResult r = flush_rows(db, chunk, TableForm::Shared, 0);
+        if (!r.ok) {
+            *error = QStringLiteral("arrival-order insert: ") + r.error;
+            return -1;
+        }
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    empty_stored_rows(db);
+    return arrival.size() / seconds;
+}
+
 double BaselineSamples::median() const
 {
     if (rates.isEmpty())

@@ -38,6 +38,13 @@ int drive_tracker_load(const TrackerLoad& load, quint16 port, double* seconds);
 // the table is emptied afterwards. Negative with *error.
 double baseline_rows_per_second(QSqlDatabase& db, const TrackerLoad& load, QString* error);
 
+// For comparison only: rows a second of the load's rows stored by INSERT
+// statements of `perStatement` rows taken in the order the devices send
+// them (each device's first packet, then each one's second, ...), as the
+// tracker server gets them, rather than device by device as the baseline
+// has them. The table is emptied afterwards. Negative with *error.
+double arrival_order_rows_per_second(QSqlDatabase& db, const TrackerLoad& load, int perStatement, QString* error);
+
 // The baseline sampled around a run: once before it and twice after, on the
 // same server. A single sample of it varies between about 20k and 35k rows
 // a second on the shared test machine, from one run to the next and within
