@@ -101,6 +101,23 @@ int main(int argc, char** argv)
     const double copyCpuMs = cpuMs() - cpuBefore;
     if (!made.ok)
         return fail(made.error);
+
+    // A copy the user stops early: how long until it has ended (the earlier
+    // file is kept).
+    t.restart();
+    qint64 stopAskedMs = -1;
+    BackupProgress stopEarly;
+    stopEarly.rows = [&](qint64 done, qint64) {
+        if (done < 20000)
+            return true;
+        stopAskedMs = t.elapsed();
+        return false;
+    };
+    const BackupResult stopped = backupDatabase(db, copy, false, stopEarly);
+    const double stopMs = double(t.elapsed() - stopAskedMs);
+    if (stopped.ok || stopAskedMs < 0)
+        return fail(QStringLiteral("the stopped copy did not stop"));
+    std::printf("a copy stopped after 20000 rows ended %.0f ms after the stop\n", stopMs);
     if (copyOnly) {
         std::printf("mariadb-dump --skip-extended-insert: %.0f ms (%.0f MB)\n", dumpMs,
                     double(QFileInfo(dump).size()) / 1e6);

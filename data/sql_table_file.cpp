@@ -278,7 +278,13 @@ public:
     ~ReadingConnection() { close(); }
     bool streamed() const { return own_.isOpen(); }
     QSqlDatabase& db() { return own_.isOpen() ? own_ : main_; }
-    QSqlDatabase& main() { return main_; }
+    // The server stops sending the rows of `page`, read on this connection
+    // and let go before its end, so that letting it go does not read them
+    // all first.
+    void stopSending(const RawResultPage& page)
+    {
+        QSqlQuery(main_).exec(QStringLiteral("KILL QUERY %1").arg(page.connectionId()));
+    }
     // A new connection in place of this one (whose statement was stopped).
     void renew()
     {
@@ -587,15 +593,15 @@ void appendLine(QByteArray& out, const LinePlan& plan, const RawResultPage& page
     out.truncate(w - begin);
 }
 
-// Reads the pages of the plan (a page at a time, or the whole table at once
-// on a connection of its own) and writes their lines; true when every row
-// is written, else false with r.error.
+// Reads the pages of the plan (a page at a time, or, with `streamed`, the
+// whole table at once on that connection of its own) and writes their
+// lines; true when every row is written, else false with r.error.
 bool writePagedLines(QSqlDatabase& db, const LinePlan& plan, const TableLineOptions& options, QIODevice& out,
-                     const RowProgress& progress, TableExportResult& r, bool streamed = false)
+                     const RowProgress& progress, TableExportResult& r, ReadingConnection* streamed = nullptr)
 {
     PageCursor cursor;
     cursor.keyset = plan.keyset;
-    const bool oneQuery = !plan.ordered && (!plan.hasId || streamed);
+    const bool oneQuery = !plan.ordered && (!plan.hasId || streamed != nullptr);
     // Lines are gathered and written a chunk at a time: one write call
     // and no buffer of its own per line.
     constexpr qsizetype kChunkBytes = 1 << 20;
@@ -612,22 +618,27 @@ bool writePagedLines(QSqlDatabase& db, const LinePlan& plan, const TableLineOpti
         return true;
     };
     for (;;) {
-        RawResultPage page(streamed);
-        if (!page.run(db, pageSql(plan, options, cursor, streamed), &r.error))
+        RawResultPage page(streamed != nullptr);
+        if (!page.run(db, pageSql(plan, options, cursor, streamed != nullptr), &r.error))
             return false;
         cursor.first = false;
+        const auto endEarly = [&] {
+            if (streamed)
+                streamed->stopSending(page);
+            return false;
+        };
         int pageRowsRead = 0;
         while (page.next()) {
             ++pageRowsRead;
             appendLine(chunk, plan, page);
             if (chunk.size() >= kChunkBytes && !writeChunk())
-                return false;
+                return endEarly();
             ++r.rows;
             advanceCursor(plan, page, cursor);
             if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
                 r.stopped = true;
                 r.error = QStringLiteral("прервано");
-                return false;
+                return endEarly();
             }
         }
         if (!page.error().isEmpty()) {
@@ -652,6 +663,12 @@ StreamEnd streamLines(ReadingConnection& reading, const LinePlan& plan, const QS
     RawResultPage page(true);
     if (!page.run(reading.db(), sql, &r.error))
         return StreamEnd::Failed;
+    // The rest of the rows is not wanted (stopped, a failed write, a row
+    // out of order).
+    const auto endEarly = [&](StreamEnd end) {
+        reading.stopSending(page);
+        return end;
+    };
     LineMaker maker(page, [&plan](QByteArray& out, const RawResultPage& row) { appendLine(out, plan, row); },
                     checkIdOrder ? plan.idColumn : -1);
     maker.start();
@@ -659,22 +676,18 @@ StreamEnd streamLines(ReadingConnection& reading, const LinePlan& plan, const QS
     while (maker.next(&batch)) {
         if (out.write(batch.bytes) != batch.bytes.size()) {
             r.error = out.errorString();
-            return StreamEnd::Failed;
+            return endEarly(StreamEnd::Failed);
         }
         r.rows += batch.rows;
         maker.recycle(std::move(batch.bytes));
         if (r.rows % kProgressRows == 0 && progress && !progress(r.rows)) {
             r.stopped = true;
             r.error = QStringLiteral("прервано");
-            return StreamEnd::Failed;
+            return endEarly(StreamEnd::Failed);
         }
     }
-    if (maker.outOfOrder()) {
-        // The rest of the rows is not wanted: the server stops sending
-        // them, so that letting the result go does not read them all.
-        QSqlQuery(reading.main()).exec(QStringLiteral("KILL QUERY %1").arg(page.connectionId()));
-        return StreamEnd::OutOfOrder;
-    }
+    if (maker.outOfOrder())
+        return endEarly(StreamEnd::OutOfOrder);
     r.error = maker.error();
     return r.error.isEmpty() ? StreamEnd::Whole : StreamEnd::Failed;
 }
@@ -690,7 +703,7 @@ bool writeStreamedLines(ReadingConnection& reading, const LinePlan& plan, const 
                         QIODevice& out, const RowProgress& progress, TableExportResult& r)
 {
     if (plan.ordered)
-        return writePagedLines(reading.db(), plan, options, out, progress, r, true);
+        return writePagedLines(reading.db(), plan, options, out, progress, r, &reading);
     auto* file = qobject_cast<QFileDevice*>(&out);
     RowProgress told = progress;
     if (plan.hasId && plan.integerId && file && !file->isSequential()) {
