@@ -14,6 +14,23 @@ namespace corvane {
 
 namespace {
 
+bool isDigit(QChar ch)
+{
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
+// `text` with its digits read as '0', into `shape` (whose room is kept
+// from text to text).
+void writeShape(const QString& text, QString& shape)
+{
+    const QChar* in = text.constData();
+    const qsizetype n = text.size();
+    shape.resize(n);
+    QChar* out = shape.data();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = isDigit(in[i]) ? QLatin1Char('0') : in[i];
+}
+
 // The widths of many texts in one font, as QFontMetrics::horizontalAdvance
 // gives them, with each text shaped at most once. Report columns hold tens
 // of thousands of numbers, dates and times that differ only in their
@@ -29,22 +46,10 @@ public:
 
     int width(const QString& text)
     {
-        const QChar* in = text.constData();
-        const qsizetype n = text.size();
-        if (std::none_of(in, in + n, isDigit) || !tabularDigits())
+        if (std::none_of(text.begin(), text.end(), isDigit) || !tabularDigits())
             return measured(text);
-        // The digit pattern, made in a buffer kept from text to text.
-        pattern_.resize(n);
-        QChar* out = pattern_.data();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (isDigit(in[i]))
-                out[i] = QLatin1Char('0');
-            else if (unkernedBesideDigits(in[i]))
-                out[i] = in[i];
-            else
-                return measured(text);
-        }
-        return measured(pattern_);
+        writeShape(text, pattern_);
+        return standsForItsDigits(pattern_) ? measured(pattern_) : measured(text);
     }
 
     // A text of this shape (digits as '0') has the width of the shape: it
@@ -61,7 +66,6 @@ public:
     }
 
 private:
-    static bool isDigit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); }
     // Latin and Cyrillic characters: what unkernedBesideDigits found for
     // them is kept in a table, for the rest by hash.
     static constexpr char16_t kNearChars = 0x500;
@@ -163,21 +167,11 @@ void sizeColumn(QTableView* grid, int column, TextWidths& widths)
     setFittedWidth(grid, column, widest);
 }
 
-bool isShapeDigit(QChar ch)
-{
-    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-}
-
 }  // namespace
 
 void TextShapes::add(const QString& text)
 {
-    const QChar* in = text.constData();
-    const qsizetype n = text.size();
-    shape_.resize(n);
-    QChar* out = shape_.data();
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = isShapeDigit(in[i]) ? QLatin1Char('0') : in[i];
+    writeShape(text, shape_);
     for (size_t i = 0; i < recentCount_; ++i)
         if (recent_[i] == shape_)
             return;
