@@ -149,6 +149,7 @@ bool takeLevels(const QSqlDatabase& db, const WindowRequest& r, WindowFigures& f
     f.signal = f.signal || anyOffline(levels);
     std::vector<double> accepted;
     qint64 lastLocal = 0;
+    const FuelScale tank1(r.tank1), tank2(r.tank2);
     for (const TrackPoint& p : levels.records()) {
         if (!r.bounds.contains(p.t))
             continue;
@@ -158,10 +159,9 @@ bool takeLevels(const QSqlDatabase& db, const WindowRequest& r, WindowFigures& f
         lastLocal = local;
         if (p.message == 6) {
             const TankRaw t = splitTanks(p.speed, p.satellite);
-            accepted.push_back(double(fuelLitres(t.tank1, r.tank1))
-                               + (t.hasTank2 ? double(fuelLitres(t.tank2, r.tank2)) : 0.0));
+            accepted.push_back(double(tank1.litres(t.tank1)) + (t.hasTank2 ? double(tank2.litres(t.tank2)) : 0.0));
         } else {
-            accepted.push_back(double(fuelLitres(p.speed, r.tank1)));
+            accepted.push_back(double(tank1.litres(p.speed)));
         }
     }
     const auto [end, start] = levelMeans(accepted);
