@@ -5,25 +5,18 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
-find_program(MOLD_PROGRAM mold)
-if(MOLD_PROGRAM)
-  # mold 1.x can place the thread-local block so that the read-only-after-
-  # relocation range starts on an unmapped page; the loader then refuses the
-  # program ("cannot apply additional memory protection after relocation").
-  # Which binary it hits changes with its size, so leave that range out.
-  # That is for the tests and benchmarks only: see corvane_shipped_binary.
-  add_link_options(-fuse-ld=mold -Wl,-z,norelro)
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM)
+  # lld links a test program in half a second where the system linker takes
+  # one and a half. (mold 1.x was faster still, but with full RELRO it could
+  # place the thread-local block so that the loader refused the program, and
+  # without it it looped for ever on some of the benchmarks.)
+  add_link_options(-fuse-ld=lld)
 endif()
 
-# The programs users run keep the read-only-after-relocation hardening: they
-# are linked by the system linker with full RELRO (the last -fuse-ld and -z
-# option given win).
+# The programs users run are linked with full RELRO and immediate binding.
 function(corvane_shipped_binary target)
-  if(MOLD_PROGRAM)
-    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,relro,-z,now)
-  else()
-    target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
-  endif()
+  target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
 endfunction()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
