@@ -1,5 +1,6 @@
 #include "data/raw_result_page.h"
 
+#include "data/binary_result_rows.h"
 #include "shell/cp1251.h"
 
 #include <QSqlDatabase>
@@ -11,6 +12,14 @@
 #include <cstring>
 
 namespace corvane {
+
+RawResultPage::RawResultPage(bool streamed, Protocol protocol)
+    : streamed_(streamed)
+{
+    // The binary protocol is read row by row as the server sends it.
+    if (streamed && protocol == Protocol::Binary)
+        binary_ = std::make_unique<BinaryResultRows>();
+}
 
 RawResultPage::~RawResultPage()
 {
@@ -42,6 +51,13 @@ bool RawResultPage::run(QSqlDatabase& db, const QString& sql, QString* error)
         return false;
     }
     const QByteArray text = utf8_ ? sql.toUtf8() : toCp1251(sql);
+    if (binary_) {
+        if (!binary_->run(mysql, text, error))
+            return false;
+        mysql_ = mysql;
+        columns_ = binary_->columns();
+        return true;
+    }
     if (mysql_real_query(mysql, text.constData(), text.size()) != 0) {
         *error = QString::fromUtf8(mysql_error(mysql));
         return false;
@@ -65,6 +81,12 @@ qint64 RawResultPage::connectionId() const
 
 bool RawResultPage::next()
 {
+    if (binary_) {
+        if (binary_->next())
+            return true;
+        error_ = binary_->error();
+        return false;
+    }
     if (!result_)
         return false;
     MYSQL_RES* res = static_cast<MYSQL_RES*>(result_);
@@ -77,6 +99,16 @@ bool RawResultPage::next()
     }
     lengths_ = mysql_fetch_lengths(res);
     return true;
+}
+
+const char* RawResultPage::data(int column) const
+{
+    return binary_ ? binary_->data(column) : row_[column];
+}
+
+qsizetype RawResultPage::size(int column) const
+{
+    return binary_ ? binary_->size(column) : qsizetype(lengths_[column]);
 }
 
 }  // namespace corvane

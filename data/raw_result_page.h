@@ -5,18 +5,24 @@
 // that a million rows cost no QVariant or QString each; the page is held in
 // memory whole, so a caller pages large tables by id; or it is streamed,
 // read while the server sends it, on a connection no one else uses until
-// the page is done.
+// the page is done. A streamed page may be read through the binary protocol
+// (see BinaryResultRows): the same texts, with less work for the server.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
 
 class QSqlDatabase;
 
 namespace corvane {
 
+class BinaryResultRows;
+
 class RawResultPage {
 public:
-    explicit RawResultPage(bool streamed = false) : streamed_(streamed) {}
+    enum class Protocol { Text, Binary };
+    explicit RawResultPage(bool streamed = false, Protocol protocol = Protocol::Text);
     ~RawResultPage();
     RawResultPage(const RawResultPage&) = delete;
     RawResultPage& operator=(const RawResultPage&) = delete;
@@ -38,10 +44,11 @@ public:
     const QString& error() const { return error_; }
     int columns() const { return columns_; }
     // The field's bytes; nullptr for NULL.
-    const char* data(int column) const { return row_[column]; }
-    qsizetype size(int column) const { return qsizetype(lengths_[column]); }
+    const char* data(int column) const;
+    qsizetype size(int column) const;
 
 private:
+    std::unique_ptr<BinaryResultRows> binary_;
     void* mysql_ = nullptr;
     void* result_ = nullptr;
     char** row_ = nullptr;

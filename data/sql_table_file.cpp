@@ -655,12 +655,22 @@ bool writePagedLines(QSqlDatabase& db, const LinePlan& plan, const TableLineOpti
 
 enum class StreamEnd { Whole, Failed, OutOfOrder };
 
+// The binary protocol gives the texts the plain one would for these kinds
+// (ENUM, SET, BIT, DECIMAL and the like keep the plain protocol).
+RawResultPage::Protocol streamProtocol(const LinePlan& plan)
+{
+    for (const SqlColumn& c : plan.columns)
+        if (c.kind == SqlColumnKind::Other)
+            return RawResultPage::Protocol::Text;
+    return RawResultPage::Protocol::Binary;
+}
+
 // The lines of `sql`, read whole in one streamed query: a LineMaker makes
 // them while this thread writes them and tells the progress.
 StreamEnd streamLines(ReadingConnection& reading, const LinePlan& plan, const QString& sql, bool checkIdOrder,
                       QIODevice& out, const RowProgress& progress, TableExportResult& r)
 {
-    RawResultPage page(true);
+    RawResultPage page(true, streamProtocol(plan));
     if (!page.run(reading.db(), sql, &r.error))
         return StreamEnd::Failed;
     // The rest of the rows is not wanted (stopped, a failed write, a row
