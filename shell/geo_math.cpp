@@ -13,6 +13,25 @@ constexpr int kMaxTextLength = 64;
 
 double radians(double degrees) { return degrees * M_PI / 180.0; }
 
+// Between two fixes of a track the half angles are tiny; there sin(x) and
+// asin(y) are their series cut where the next term is far below the last
+// bit of the result (x <= 1/64: below 1e-27 of it; y <= 1/32: below 1e-17),
+// at a fraction of the library calls' cost on a million legs.
+constexpr double kSmallHalfAngle = 1.0 / 64;
+constexpr double kSmallRoot = 1.0 / 32;
+
+double smallSin(double x)
+{
+    const double x2 = x * x;
+    return x * (1 - x2 / 6 * (1 - x2 / 20 * (1 - x2 / 42 * (1 - x2 / 72))));
+}
+
+double smallAsin(double y)
+{
+    const double y2 = y * y;
+    return y * (1 + y2 * (1.0 / 6 + y2 * (3.0 / 40 + y2 * (15.0 / 336 + y2 * (105.0 / 3456 + y2 * (945.0 / 42240))))));
+}
+
 // The angle's text after its hemisphere letter.
 QString angleText(double v, int coordFormat)
 {
@@ -47,14 +66,19 @@ double length_coords(double lon1, double lat1, double lon2, double lat2)
 
 double length_coords(double lon1, double lat1, double cosLat1, double lon2, double lat2, double cosLat2)
 {
-    const double dPhi = radians(lat2 - lat1);
-    const double dLambda = radians(lon2 - lon1);
-    const double sPhi = std::sin(dPhi / 2);
-    const double sLambda = std::sin(dLambda / 2);
+    const double halfPhi = radians(lat2 - lat1) / 2;
+    const double halfLambda = radians(lon2 - lon1) / 2;
+    const bool small = std::fabs(halfPhi) <= kSmallHalfAngle && std::fabs(halfLambda) <= kSmallHalfAngle;
+    const double sPhi = small ? smallSin(halfPhi) : std::sin(halfPhi);
+    const double sLambda = small ? smallSin(halfLambda) : std::sin(halfLambda);
     // Rounding may push a a hair outside [0, 1] for antipodal points.
     const double a = std::clamp(sPhi * sPhi + cosLat1 * cosLat2 * sLambda * sLambda,
                                 0.0, 1.0);
-    return 2 * kEarthRadiusKm * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+    const double root = std::sqrt(a);
+    // atan2(root, sqrt(1 - a)) is asin(root) for a in [0, 1].
+    if (root <= kSmallRoot)
+        return 2 * kEarthRadiusKm * smallAsin(root);
+    return 2 * kEarthRadiusKm * std::atan2(root, std::sqrt(1 - a));
 }
 
 coordText CrdToStr(double lon, double lat, int coordFormat, const BookmarkLookup& bookmarkAt)

@@ -1,6 +1,10 @@
 #include "shell/geo_math.h"
 #include "tests/shell/qt_print.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -28,6 +32,33 @@ TEST(GeoMath, LengthCoords)
             << c.lon1 << "," << c.lat1 << " " << c.lon2 << "," << c.lat2;
         EXPECT_NEAR(length_coords(c.lon2, c.lat2, c.lon1, c.lat1), c.km, c.tolerance);
     }
+}
+
+// The haversine length through the library's sin and atan2, as a reference.
+double referenceLength(double lon1, double lat1, double lon2, double lat2)
+{
+    const double r = M_PI / 180.0;
+    const double sPhi = std::sin((lat2 - lat1) * r / 2);
+    const double sLambda = std::sin((lon2 - lon1) * r / 2);
+    const double a = sPhi * sPhi + std::cos(lat1 * r) * std::cos(lat2 * r) * sLambda * sLambda;
+    return 2 * 6371.0 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+TEST(GeoMath, ShortLegsMatchTheLibraryFormulaToTheLastBits)
+{
+    // Steps from a metre to beyond where the short-leg series stop (a half
+    // angle of 1/64 rad is 1.79 degrees), in every direction, near the
+    // equator, at mid latitudes and near a pole.
+    const double steps[] = {1e-5, 3e-4, 0.01, 0.2, 1.0, 1.79, 1.8, 2.5, 3.6, 10};
+    const double lats[] = {0.3, 55.75, -33.9, 86.0};
+    for (double lat : lats)
+        for (double d : steps)
+            for (const auto& [dLon, dLat] : {std::pair{d, 0.0}, {0.0, d}, {d, d}, {-d, 0.7 * d}, {0.3 * d, -d}}) {
+                const double lat2 = std::clamp(lat + dLat, -90.0, 90.0);
+                const double got = length_coords(37.6, lat, 37.6 + dLon, lat2);
+                const double want = referenceLength(37.6, lat, 37.6 + dLon, lat2);
+                EXPECT_NEAR(got, want, 1e-14 * want + 1e-15) << lat << " " << dLon << " " << dLat;
+            }
 }
 
 TEST(GeoMath, CoordinateTexts)
