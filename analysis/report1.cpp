@@ -26,18 +26,19 @@ namespace {
 // Kilometres in a nautical mile: a stored speed of one knot is 1.852 km/h.
 constexpr double kKmPerNauticalMile = 1.852;
 
-// Positions or the other messages of the period, newest first; "[cam]"
-// taken out of the place names. The list takes room for roomPerRow more
-// records for each row read and `room` more.
-bool loadPoints(QSqlDatabase& db, const Report1Request& r, const PeriodBounds& b, MessageKind kind,
-                TrackPoints& into, QString* error, int roomPerRow = 0, int room = 0)
+// The positions and the other messages of the period, newest first, read
+// at once; "[cam]" taken out of the place names. The positions' list takes
+// room for one more record for each row read and one for each other
+// message (the events the report adds to it), so that it never moves.
+bool loadPoints(QSqlDatabase& db, const Report1Request& r, const PeriodBounds& b, TrackPoints& positions,
+                TrackPoints& others, QString* error)
 {
     MessageQuery q;
     q.dataSource = r.source;
     q.idObj = r.object.id_obj;
     q.t1 = b.b1;
     q.t2 = b.b2;
-    q.kind = kind;
+    q.kind = MessageKind::PositionsAndOthers;
     QSqlQuery sql(db);
     sql.setForwardOnly(true);
     if (!sql.exec(selectionSql(q))) {
@@ -45,13 +46,19 @@ bool loadPoints(QSqlDatabase& db, const Report1Request& r, const PeriodBounds& b
             *error = sql.lastError().text();
         return false;
     }
-    if (sql.size() > 0)
-        into.reserve(into.size() + sql.size() * (1 + roomPerRow) + room);
+    if (sql.size() > 0) {
+        others.reserve(others.size() + sql.size());
+        positions.reserve(positions.size() + 2 * sql.size());
+    }
     const QString cam = QStringLiteral("[cam]");
     while (sql.next()) {
-        std::optional<TrackPoint> p = rowToPoint(sql, q.idObj, into);
+        // The two lists share their place names; a row is a position by
+        // its code as stored (the point keeps only its low byte).
+        qint64 code = 0;
+        std::optional<TrackPoint> p = rowToPoint(sql, q.idObj, others, &code);
         if (!p || !b.contains(p->t))
             continue;
+        TrackPoints& into = code == kCodePosition ? positions : others;
         const QString& name = into.placeText(*p);
         if (name.contains(cam)) {
             QString cut = name;
@@ -113,14 +120,10 @@ bool loadReport1Data(QSqlDatabase& db, const Report1Request& r, Report1Data& dat
         }, error))
         return false;
 
-    // The other messages first: the positions' list takes room for the
-    // events the report adds to it (a stop or parking at most for each
-    // position, and the other messages kept), so that it never moves.
+    // The positions and the other messages, sharing their place names.
     data.others = TrackPoints();
-    if (!loadPoints(db, r, b, MessageKind::Others, data.others, error))
-        return false;
     data.positions = data.others.emptyLike();
-    if (!loadPoints(db, r, b, MessageKind::Positions, data.positions, error, 1, data.others.size()))
+    if (!loadPoints(db, r, b, data.positions, data.others, error))
         return false;
 
     PeriodRowQuery counters = levels;

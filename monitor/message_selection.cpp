@@ -42,6 +42,8 @@ QString kindCondition(MessageKind kind)
         return QStringLiteral(" AND (`message`=255)");
     case MessageKind::Others:
         return QStringLiteral(" AND (`message`<>255)");
+    case MessageKind::PositionsAndOthers:
+        return QStringLiteral(" AND (`message` IS NOT NULL)");
     case MessageKind::All:
         break;
     }

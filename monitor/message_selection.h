@@ -22,6 +22,8 @@ namespace corvane {
 enum class MessageKind {
     Positions,  // message = 255
     Others,     // message <> 255
+    // message is not NULL: the rows of Positions and of Others in one read
+    PositionsAndOthers,
     All,
 };
 

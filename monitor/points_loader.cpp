@@ -127,11 +127,13 @@ TrackPoint packedToPoint(const PackedRow& row, const QString& contr, qint32 idOb
 
 }  // namespace
 
-std::optional<TrackPoint> rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into)
+std::optional<TrackPoint> rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into, qint64* storedMessage)
 {
     PackedRow row;
     if (!parsePacked(query.value(ColPacked).toString(), row))
         return std::nullopt;
+    if (storedMessage)
+        *storedMessage = row.n[FieldMessage];
     return packedToPoint(row, query.value(ColContr).toString(), idObj, into);
 }
 

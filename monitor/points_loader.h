@@ -49,6 +49,9 @@ void completeSensorOff(TrackPoints& points);
 
 // The current row of a query with the columns of message_selection.h as a
 // record (object id `idObj`); none when its numbers cannot be read.
-std::optional<TrackPoint> rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into);
+// storedMessage: where the message code as stored goes (the point keeps
+// only its low byte).
+std::optional<TrackPoint> rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into,
+                                     qint64* storedMessage = nullptr);
 
 }  // namespace corvane

@@ -270,6 +270,22 @@ TEST_F(Report1Test, ASteadyHourGivesTheSameTopAndAverageSpeedInTheChosenUnit)
     EXPECT_NEAR(a.value, t.value, 0.05) << shown.join(u'\n').toStdString();
 }
 
+TEST_F(Report1Test, OnlyStoredPositionCodesMakeThePositions)
+{
+    insertSteadyHour();
+    // Far off and fast, but not positions: a code whose low byte is a
+    // position's, and no code at all.
+    exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, speed, message, satellite, lon, lat, online, "
+                        "starter, contr) VALUES (14, '2024-03-01', '10:30:30', 200, 511, 9, 20.0, 10.0, 1, 0, '-'), "
+                        "(14, '2024-03-01', '10:31:30', 200, NULL, 9, 20.0, 10.0, 1, 0, '-')"));
+    Report1Request q = request();
+    q.object.id_obj = 14;
+    const Report1 r = build(q);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_NEAR(speedLine(r.lines, QStringLiteral("Максимальная скорость движения:")).value, 32, 0.01)
+        << r.lines.join(u'\n').toStdString();
+}
+
 TEST_F(Report1Test, ACounterReadingRepeatedAtTheSameMomentCountsOnce)
 {
     exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, speed, message, online) VALUES "
