@@ -28,9 +28,22 @@ void Coverage::layColour(QImage& dst, quint32 colour) const
 {
     uchar* bits = const_cast<uchar*>(dst.constBits());
     const qsizetype line = dst.bytesPerLine();
+    // An opaque colour at full coverage replaces the pixel: the inside of a
+    // filled shape or a wide line is a plain store.
+    const bool opaque = (colour >> 24) == 255;
     for (const Row& row : rows) {
         quint32* d = reinterpret_cast<quint32*>(bits + row.y * line) + row.from;
         const quint8* c = cover.data() + row.at;
+        if (opaque) {
+            for (int x = 0; x < row.count; ++x) {
+                const quint32 cx = c[x];
+                if (cx == 255)
+                    d[x] = colour;
+                else if (cx)
+                    d[x] = coverOver(d[x], colour, cx);
+            }
+            continue;
+        }
         for (int x = 0; x < row.count; ++x)
             if (c[x])
                 d[x] = coverOver(d[x], colour, c[x]);
