@@ -100,7 +100,9 @@ struct BinaryResultRows::State {
         unsigned long length = 0;
         my_bool isNull = 0;
         my_bool truncated = 0;
-        char text[64] = {};
+        // Room for the longest text of the field: a number, a date and time,
+        // or a ZEROFILL integer of its whole display width (up to 255).
+        std::vector<char> text;
         qsizetype textSize = 0;
     };
 
@@ -113,21 +115,23 @@ struct BinaryResultRows::State {
     // The text of a number or a time of the row just fetched.
     void makeText(Field& f)
     {
-        char* w = f.text;
+        char* const begin = f.text.data();
+        char* const end = begin + f.text.size();
+        char* w = begin;
         switch (f.form) {
         case FieldForm::Integer:
             if (f.isUnsigned)
                 w = putDigits(w, f.number.u, f.zeroFillWidth);
             else if (f.number.i < 0)
-                w = std::to_chars(w, f.text + sizeof f.text, f.number.i).ptr;
+                w = std::to_chars(w, end, f.number.i).ptr;
             else
                 w = putDigits(w, static_cast<unsigned long long>(f.number.i), f.zeroFillWidth);
             break;
         case FieldForm::Float:
-            w = std::to_chars(w, f.text + sizeof f.text, double(f.number.f)).ptr;
+            w = std::to_chars(w, end, double(f.number.f)).ptr;
             break;
         case FieldForm::Double:
-            w = std::to_chars(w, f.text + sizeof f.text, f.number.d).ptr;
+            w = std::to_chars(w, end, f.number.d).ptr;
             break;
         case FieldForm::Date:
             w = putDate(w, f.time);
@@ -143,7 +147,7 @@ struct BinaryResultRows::State {
         case FieldForm::Bytes:
             break;
         }
-        f.textSize = w - f.text;
+        f.textSize = w - begin;
     }
 
     // Why the statement failed: a lost link is told on the connection,
@@ -204,6 +208,7 @@ bool BinaryResultRows::run(st_mysql* mysql, const QByteArray& sql, QString* erro
         f.isUnsigned = (described[i].flags & UNSIGNED_FLAG) != 0;
         if (described[i].flags & ZEROFILL_FLAG)
             f.zeroFillWidth = int(described[i].length);
+        f.text.resize(size_t(64 + f.zeroFillWidth));
         f.decimals = described[i].decimals;
         b.is_null = &f.isNull;
         b.length = &f.length;
@@ -291,7 +296,7 @@ const char* BinaryResultRows::data(int column) const
     const State::Field& f = state_->fields[size_t(column)];
     if (f.isNull)
         return nullptr;
-    return f.form == FieldForm::Bytes ? f.bytes.data() : f.text;
+    return f.form == FieldForm::Bytes ? f.bytes.data() : f.text.data();
 }
 
 qsizetype BinaryResultRows::size(int column) const
