@@ -15,7 +15,7 @@ double radians(double degrees) { return degrees * M_PI / 180.0; }
 
 // Between two fixes of a track the half angles are tiny; there sin(x) and
 // asin(y) are their series cut where the next term is far below the last
-// bit of the result (x <= 1/64: below 1e-27 of it; y <= 1/32: below 1e-17),
+// bit of the result (x <= 1/64: below 3e-26 of it; y <= 1/32: below 2e-20),
 // at a fraction of the library calls' cost on a million legs.
 constexpr double kSmallHalfAngle = 1.0 / 64;
 constexpr double kSmallRoot = 1.0 / 32;
