@@ -1,7 +1,5 @@
 #include "bench/support/tracker_load.h"
 
-#include <algorithm>
-
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <algorithm>
