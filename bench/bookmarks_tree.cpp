@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "bench/support/goal_line.h"
 #include "bench/support/bench_database.h"
 #include "geo/bookmarks.h"
 
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
     }
     std::printf("bare query of the same %d rows: %lld ms\n", read, static_cast<long long>(bareBest));
     std::printf("refresh_tvBookMarks, %d nodes: %lld ms\n", nodes, static_cast<long long>(treeBest));
-    std::printf("ratio tree / bare query: %.2f (goal <= 2)\n", double(treeBest) / double(std::max<qint64>(bareBest, 1)));
+    const double ratio = double(treeBest) / double(std::max<qint64>(bareBest, 1));
+    std::printf("ratio tree / bare query: %.2f (goal <= 2)\n", ratio);
+    print_goal("bookmarks tree / the bare query", ratio, GoalKind::AtMost, 2.0);
     return 0;
 }

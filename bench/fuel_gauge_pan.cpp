@@ -23,6 +23,7 @@
 #include "data/connection.h"
 #include "map/projection.h"
 #include "monitor/track_monitor.h"
+#include "bench/support/goal_line.h"
 #include "bench/support/bench_database.h"
 #include "shell/daycount.h"
 #include "shell/session.h"
@@ -236,5 +237,6 @@ int main(int argc, char** argv)
                 "during the pans %d, queries run %d\n",
                 pts.size(), kRedraws, withGauge, without, refreshesInPans, source.readings());
     std::printf("ratio pan with gauge / without: %.2f (goal <= 1.5)\n", withGauge / without);
+    print_goal("pan with the fuel gauge / without", withGauge / without, GoalKind::AtMost, 1.5);
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/goal_line.h"
 #include "bench/support/ratio_reporter.h"
 
 #include <QApplication>
@@ -253,7 +254,8 @@ int main(int argc, char** argv)
     }
     reporter.printRatio("Cold redraw, tiles decoded by the view itself (serial) / once on one thread",
                         "BM_RedrawCold", "BM_DecodeAndDrawOnce");
-    reporter.printRatio("Cold redraw, tiles decoded on the pool / once on one thread",
-                        "BM_RedrawColdParallel", "BM_DecodeAndDrawOnce", 0.5);
+    const double cold = reporter.printRatio("Cold redraw, tiles decoded on the pool / once on one thread",
+                                            "BM_RedrawColdParallel", "BM_DecodeAndDrawOnce", 0.4);
+    print_goal("cold full-HD map / decoding once on one thread", cold, GoalKind::AtMost, 0.4);
     return 0;
 }

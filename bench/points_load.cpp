@@ -19,6 +19,7 @@
 #include "data/connection.h"
 #include "monitor/points_loader.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 #include "shell/daycount.h"
 
 namespace {
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
 
     std::printf("bare mariadb client, same SELECT to /dev/null: %.0f ms\n", clientBest);
     std::printf("load_selection_points into %d records: %.0f ms\n", loaded, loadBest);
-    std::printf("ratio load / client: %.2f (goal <= 2)\n", loadBest / clientBest);
+    std::printf("ratio load / client: %.2f (goal <= 1.0)\n", loadBest / clientBest);
+    print_goal("loading 1M messages / mariadb client to /dev/null", loadBest / clientBest, GoalKind::AtMost, 1.0);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "analysis/report1.h"
 #include "analysis/windows/report1_page.h"
 #include "analysis/windows/reports_panel.h"
+#include "bench/support/goal_line.h"
 #include "bench/support/bench_database.h"
 #include "shell/daycount.h"
 
@@ -250,5 +251,6 @@ int main(int argc, char** argv)
     std::printf("of which loading: %.1f ms, computing: %.1f ms\n", double(loadNs) / kRuns / 1e6,
                 double(computeNs) / kRuns / 1e6);
     std::printf("ratio report/bare: %.2f (goal <= 3); page/bare: %.2f\n", reportMs / bareMs, pageMs / bareMs);
+    print_goal("report 1 / the bare query", reportMs / bareMs, GoalKind::AtMost, 3.0);
     return 0;
 }

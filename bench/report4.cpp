@@ -20,6 +20,7 @@
 #include "analysis/windows/report4_page.h"
 #include "analysis/windows/reports_panel.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 #include "shell/daycount.h"
 
 namespace {
@@ -191,6 +192,7 @@ int main(int argc, char** argv)
     const double pageMs = double(pageNs) / kRuns / 1e6;
     std::printf("bare query: %.1f ms; report 4 (worker part): %.1f ms; the page run: %.1f ms\n", bareMs, reportMs,
                 pageMs);
-    std::printf("ratio report/bare: %.2f; page/bare: %.2f\n", reportMs / bareMs, pageMs / bareMs);
+    std::printf("ratio report/bare: %.2f; page/bare: %.2f (goal <= 2)\n", reportMs / bareMs, pageMs / bareMs);
+    print_goal("report 4 page / the bare query", pageMs / bareMs, GoalKind::AtMost, 2.0);
     return 0;
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 #include "platform/private_db_server.h"
 
 using namespace corvane;
@@ -35,6 +36,7 @@ namespace {
 constexpr char kName[] = "bench_startup";
 constexpr int kStartTimeoutMs = 120000;
 constexpr char kLoginShown[] = "login dialog shown";
+constexpr double kGoal = 1.2;
 
 int fail(const QString& what)
 {
@@ -209,7 +211,8 @@ int main(int argc, char** argv)
             }
     }
     std::printf("start-up to the login dialog / bare private server start (medians of %d): %.3f / %.3f = %.3f "
-                "(goal <= 1.5)\n",
-                runs, o, b, o / b);
+                "(goal <= %g)\n",
+                runs, o, b, o / b, kGoal);
+    print_goal("start to the login dialog / bare private server start", o / b, GoalKind::AtMost, kGoal);
     return 0;
 }

@@ -2,7 +2,7 @@
 // in a 1600 x 1000 map view with the background pre-render on, as a
 // dispatcher sees it after choosing four months of a vehicle. Prints the
 // process's peak and current resident memory (VmHWM, VmRSS) at each step,
-// the peak against the goal of 400 MB, and the sizes of the pictures the
+// the peak against the goal of 300 MB, and the sizes of the pictures the
 // view keeps.
 #include <cstdio>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "bench/support/city_track.h"
+#include "bench/support/goal_line.h"
 #include "map/inet_fetcher.h"
 #include "map/map_renderer.h"
 #include "map/url_builders.h"
@@ -28,7 +29,7 @@ using namespace corvane;
 constexpr int kPoints = 1000000;
 constexpr int kZoom = 12;
 const QSize kView(1600, 1000);
-constexpr double kGoalMb = 400;
+constexpr double kGoalMb = 300;
 
 // A field of /proc/self/status in MB.
 double statusMb(const char* field)
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
     const double peak = statusMb("VmHWM:");
     std::printf("peak resident memory / goal: %.1f MB / %.0f MB = %.3f (goal <= 1.0)\n", peak, kGoalMb,
                 peak / kGoalMb);
+    print_goal("memory of a 1M-point track at 1600x1000 (VmHWM)", peak, GoalKind::AtMost, kGoalMb, "MB");
     renderer.shutdown();
     return 0;
 }

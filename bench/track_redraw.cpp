@@ -12,16 +12,19 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/support/city_track.h"
+#include "bench/support/goal_line.h"
 #include "bench/support/ratio_reporter.h"
 
 #include "map/projection.h"
@@ -253,24 +256,42 @@ int main(int argc, char** argv)
     const double first = reporter.time("BM_FirstRedraw");
     std::printf("\ntrack of %d points, zoom %d, %dx%d: %d legs visible, %d rasterised\n", kPoints, kZoom, kW, kH,
                 b.layer.lastVisibleLegs(), b.layer.lastRasterisedLegs());
-    if (firstBase > 0 && first > 0)
-        std::printf("first redraw of a selection / plain double projection and one polyline: "
-                    "%.1f ms / %.1f ms = %.3f (goal <= 1.0)\n",
-                    first, firstBase, first / firstBase);
-    if (base > 0 && ours > 0)
-        std::printf("refresh_groute / one QPainter polyline: %.1f ms / %.1f ms = %.3f (goal <= 0.2)\n", ours, base,
+    // The first redraw spreads its legs over the cores it may use: on all of
+    // them it must take 0.7 of the plain way at most, pinned to fewer
+    // (taskset) no more than the plain way.
+    const int cores = QThread::idealThreadCount();
+    const bool allCores = cores >= int(std::thread::hardware_concurrency());
+    const double firstGoal = allCores ? 0.7 : 1.0;
+    if (firstBase > 0 && first > 0) {
+        std::printf("first redraw of a selection / plain double projection and one polyline (%d cores): "
+                    "%.1f ms / %.1f ms = %.3f (goal <= %g)\n",
+                    cores, first, firstBase, first / firstBase, firstGoal);
+        const std::string figure = "first redraw of a 1M-point track / plain projection and polyline, " +
+                                   std::to_string(cores) + (allCores ? " cores (all)" : " cores");
+        print_goal(figure.c_str(), first / firstBase, GoalKind::AtMost, firstGoal);
+    }
+    if (base > 0 && ours > 0) {
+        std::printf("refresh_groute / one QPainter polyline: %.1f ms / %.1f ms = %.3f (goal <= 0.01)\n", ours, base,
                     ours / base);
+        print_goal("pan of a 1M-point track / one QPainter polyline", ours / base, GoalKind::AtMost, 0.01);
+    }
     if (base > 0 && moving > 0)
         std::printf("with the player moving: %.1f ms = %.3f\n", moving, moving / base);
-    if (base > 0 && zooming > 0)
+    if (base > 0 && zooming > 0) {
         std::printf("zooming 12 <-> 13 / one QPainter polyline: %.1f ms / %.1f ms = %.3f (goal <= 0.1)\n",
                     zooming, base, zooming / base);
+        print_goal("zooming a 1M-point track 12 <-> 13 / one QPainter polyline", zooming / base, GoalKind::AtMost,
+                   0.1);
+    }
     if (base > 0 && newZoom > 0)
         std::printf("zooming 9 -> 10 -> ... -> 14 without a pause (legs mostly drawn anew): %.1f ms = %.3f\n", newZoom,
                     newZoom / base);
-    if (base > 0 && neighbour > 0)
+    if (base > 0 && neighbour > 0) {
         std::printf("zooming in by one step after the view settled (picture made ahead) / one QPainter polyline: "
                     "%.1f ms / %.1f ms = %.3f (goal <= 0.1)\n",
                     neighbour, base, neighbour / base);
+        print_goal("zooming a 1M-point track in by one step, settled / one QPainter polyline", neighbour / base,
+                   GoalKind::AtMost, 0.1);
+    }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 #include "bench/support/tracker_load.h"
 #include "intake/tracker_server.h"
 
@@ -76,6 +77,9 @@ double run_shape(const ConnectionParams& params, QSqlDatabase& db, int peers, in
                 batches > 0 ? double(total) / double(batches) : 0.0);
     std::printf("ratio (%d record%s a packet): %.2f\n", perPacket, perPacket == 1 ? "" : "s",
                 serverRate / baselineRate);
+    if (perPacket == 1)
+        print_goal("tracker server, 1-record packets / bare INSERTs", serverRate / baselineRate, GoalKind::AtLeast,
+                   0.8);
     std::printf("  for comparison, bare INSERT of %.0f rows a statement in arrival order: %.0f rows/s "
                 "(server / that: %.2f)\n",
                 batchRows, arrivalRate, serverRate / arrivalRate);

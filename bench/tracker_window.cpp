@@ -19,11 +19,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "app/startup.h"
 #include "app/wired_program.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 #include "bench/support/tracker_load.h"
 #include "data/objects.h"
 #include "intake/tracker_server.h"
@@ -126,6 +128,11 @@ double run_shape(WiredProgram& wired, QToolButton& btServer, QSqlDatabase& db, c
                 batches > 0 ? double(total) / double(batches) : 0.0);
     std::printf("ratio (%d record%s a packet, window): %.2f\n", shape.perPacket, shape.perPacket == 1 ? "" : "s",
                 rate / baselineRate);
+    if (shape.perPacket == 1) {
+        const std::string figure = "tracker with the window, " + std::to_string(shape.peers) +
+                                   " devices, 1-record packets / bare INSERTs";
+        print_goal(figure.c_str(), rate / baselineRate, GoalKind::AtLeast, 0.8);
+    }
     std::printf("new devices all in the objects after:   %lld ms\n", static_cast<long long>(joinedMs));
     std::printf("longest main-thread pause (10 ms timer): %lld ms\n", static_cast<long long>(worstGap));
     std::fflush(stdout);
