@@ -1,13 +1,17 @@
 // The control-point run over 1,000,000 candidate positions against 10,000
 // bookmarks on the private server, against a baseline in the same run on
-// the same server: reading the same rows with the same query and writing a
-// constant name back to every one of them through the same batches. Half
-// of the positions lie near a bookmark, half anywhere in the region. The
-// goal is a ratio of at most 2.
+// the same server doing the same reads and writes without the search:
+// reading the same rows with the same query, writing a constant name back
+// to exactly the rows the run named (about half of them) through the same
+// writer and batch size, and marking the rest "-" with the run's closing
+// statement. Half of the positions lie near a bookmark,
+// half anywhere in the region. Goals: the run under 10 s, and at most 2 x
+// the baseline.
 //
 // Usage: bench_control_points [positions] [bookmarks]
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <random>
 
 #include <QCoreApplication>
@@ -18,6 +22,7 @@
 #include "analysis/control_names_writer.h"
 #include "analysis/control_points_run.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 
 namespace {
 
@@ -81,8 +86,21 @@ bool fill(QSqlDatabase& db, int positions, int bookmarks, QString* error)
     return true;
 }
 
-// The same read and a constant name written to every row in the same batches.
-qint64 baseline(QSqlDatabase& db, int* rows)
+// The rows a run gave a bookmark's name (not the closing "-"), in id order.
+std::vector<qint64> namedRows(QSqlDatabase& db)
+{
+    std::vector<qint64> ids;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT id FROM gps_coords WHERE contr<>'NOP' AND contr<>'-' ORDER BY id")))
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+    return ids;
+}
+
+// The same read, a constant name written to the rows in `named` in the
+// run's batches, and the rest marked "-" as the run marks them.
+qint64 baseline(QSqlDatabase& db, const std::vector<qint64>& named, int flushAbove, int* rows)
 {
     QElapsedTimer t;
     t.start();
@@ -96,11 +114,15 @@ qint64 baseline(QSqlDatabase& db, int* rows)
         sink += q.value(1).toDouble() + q.value(2).toDouble() + q.value(3).toDouble();
     }
     q.finish();
-    ControlNamesWriter writer(db, QStringLiteral("gps_coords"), 1000);
+    ControlNamesWriter writer(db, QStringLiteral("gps_coords"), flushAbove);
     const QString name = QStringLiteral("Закладка");
-    for (const qint64 id : ids)
+    for (const qint64 id : named)
         writer.add(id, name, 50.0);
     writer.flush();
+    QSqlQuery unnamed(db);
+    unnamed.prepare(QStringLiteral("UPDATE gps_coords SET contr='-', lcontr=0 WHERE contr='NOP' AND message=255 AND id<=?"));
+    unnamed.bindValue(0, ids.empty() ? qint64(0) : *std::max_element(ids.begin(), ids.end()));
+    unnamed.exec();
     *rows = int(ids.size()) + int(sink * 0);
     return t.elapsed();
 }
@@ -120,11 +142,6 @@ int main(int argc, char** argv)
     if (!fill(db, positions, bookmarks, &error))
         return bench_fail(kProgram, error);
 
-    int rows = 0;
-    const qint64 bare = baseline(db, &rows);
-    if (!exec(db, QStringLiteral("UPDATE gps_coords SET contr='NOP', lcontr=0"), &error))
-        return bench_fail(kProgram, error);
-
     ControlPointsJob job;
     job.root = bench.path(QStringLiteral("root/"));
     Quiet steps;
@@ -135,10 +152,23 @@ int main(int argc, char** argv)
     const qint64 run = t.elapsed();
     if (!o.completed)
         return bench_fail(kProgram, QStringLiteral("the run did not complete"));
-    std::printf("baseline, read %d rows and write a constant name in batches of 1001: %lld ms\n", rows,
-                static_cast<long long>(bare));
+
+    // The baseline after the run, on the table as it was before it.
+    const std::vector<qint64> named = namedRows(db);
+    if (!exec(db, QStringLiteral("UPDATE gps_coords SET contr='NOP', lcontr=0"), &error))
+        return bench_fail(kProgram, error);
+    int rows = 0;
+    const qint64 bare = baseline(db, named, job.flushAbove, &rows);
+    std::printf("baseline, read %d rows, write a constant name to the %zu rows the run named in batches of %d, "
+                "mark the rest: %lld ms\n",
+                rows, named.size(), job.flushAbove + 1, static_cast<long long>(bare));
     std::printf("control-point run, %d candidates against %d bookmarks, %d named in %d batches: %lld ms\n",
                 o.candidates, bookmarks, o.named, o.batches, static_cast<long long>(run));
-    std::printf("ratio run / baseline: %.2f (goal <= 2)\n", double(run) / double(std::max<qint64>(bare, 1)));
+    const double ratio = double(run) / double(std::max<qint64>(bare, 1));
+    std::printf("ratio run / baseline: %.2f (goal <= 2)\n", ratio);
+    if (positions == 1000000 && bookmarks == 10000)
+        print_goal("control points, 1M positions x 10,000 bookmarks", double(run) / 1000.0, GoalKind::Below, 10.0,
+                   "s");
+    print_goal("control points / the same reads and writes", ratio, GoalKind::AtMost, 2.0);
     return 0;
 }
