@@ -1,13 +1,16 @@
 // refresh_lines of 1,000 checked laid routes of 1,000 points each, spread
-// over a city and its surroundings, at zoom 12 on a 1920 x 1080 map picture
-// with the default pen (2 pixels, opaque, solid, anti-aliased), against two
-// baselines measured in the same run, the points projected beforehand:
-// QPainter drawing each route as one cosmetic 1-pixel polyline, and
-// QPainter drawing each route as one polyline with the layer's own pen (the
-// route's colour, 2 pixels, anti-aliased) on one painter.
-// Goal: at most 1.0 x the same-pen baseline and at most 100 ms per redraw.
-// Also timed: redraws that each find a new view (panning), where every
-// route's strokes on the canvas are recorded anew.
+// over a city and its surroundings, on a 1920 x 1080 map picture with the
+// default pen (2 pixels, opaque, solid, anti-aliased), in a view never drawn
+// before: after a pan (the view moved to a place it has not been, at zoom
+// 12) and after a zoom (to the next of zooms 11..13, at a place not drawn
+// before). Each is measured against the same polylines drawn plainly in
+// that view in the same run: QPainter drawing each route as one polyline
+// with the layer's pen (the route's colour, 2 pixels, anti-aliased) on one
+// painter. The plain side keeps the world pixels of the pan's zoom (a pan
+// costs it no projection) and projects the points anew after a zoom.
+// Goal: a new view at most 1.0 x the plain polylines. The redraw of a view
+// drawn before (which the layer's kept strokes serve) and the plain
+// cosmetic 1-pixel polylines are printed apart.
 #include <cstdio>
 #include <map>
 #include <random>
@@ -18,6 +21,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QThread>
+
+#include "bench/support/goal_line.h"
+#include "bench/support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,16 +45,29 @@ constexpr int kH = 1080;
 constexpr double kLat0 = 55.55, kLon0 = 37.20;  // south-west corner
 constexpr double kSpanLat = 0.40, kSpanLon = 0.80;
 
+// The k-th new place of a view: a walk over a grid of places 13 x 11
+// pixels apart around the middle (each place once for the first 3,721
+// views of a zoom).
+QPoint newPlace(int k)
+{
+    return QPoint(((k % 61) - 30) * 13, (((k / 61) % 61) - 30) * 11);
+}
+
+constexpr int kPanZoom = 12;
+constexpr int kFirstZoom = 11;
+constexpr int kLastZoom = 13;
+
 struct Bench {
     Settings settings;
     LaidRouteDraft draft;
     LaidRoutes routes{draft};
-    int zoom = 12;
+    int zoom = kPanZoom;
     RouteLayer layer{routes, settings, zoom};
-    std::vector<std::vector<QPoint>> polylines;
+    std::vector<QPen> pens;                     // the layer's pen of each route
+    std::vector<std::vector<WorldPixel>> world;  // each route's world pixels at zoom 12
     QImage image{kW, kH, QImage::Format_ARGB32_Premultiplied};
-    qint64 left = 0;
-    qint64 top = 0;
+    int panned = 0;
+    int zoomed = 0;
 
     Bench()
     {
@@ -84,22 +103,41 @@ struct Bench {
             routes.routes.resize(size_t(routes.tree.size()));
             routes.routes[size_t(n)] = std::move(r);
         }
-        WorldPixel c;
-        calc_xy(kLon0 + kSpanLon / 2, kLat0 + kSpanLat / 2, zoom, kBase, c);
-        left = c.x - kW / 2;
-        top = c.y - kH / 2;
         for (const ArtLaidRoute& r : routes.routes) {
             if (r.points.empty())
                 continue;
-            std::vector<QPoint> pts;
+            QColor c = bgrToColor(quint32(r.color) & 0xFFFFFFu);
+            c.setAlpha(routeAlphaOf(settings.routeAlpha));
+            pens.emplace_back(c, settings.routeWidth);
+        }
+        world = project(kPanZoom);
+    }
+
+    std::vector<std::vector<WorldPixel>> project(int z) const
+    {
+        std::vector<std::vector<WorldPixel>> out;
+        out.reserve(routes.routes.size());
+        for (const ArtLaidRoute& r : routes.routes) {
+            if (r.points.empty())
+                continue;
+            std::vector<WorldPixel> pts;
             pts.reserve(r.points.size());
             for (const LonLatPoint& p : r.points) {
                 WorldPixel w;
-                calc_xy(p.lon, p.lat, zoom, kBase, w);
-                pts.emplace_back(int(w.x - left), int(w.y - top));
+                calc_xy(p.lon, p.lat, z, kBase, w);
+                pts.push_back(w);
             }
-            polylines.push_back(std::move(pts));
+            out.push_back(std::move(pts));
         }
+        return out;
+    }
+
+    // The world pixel of the view's top-left corner at `z`, moved by `by`.
+    static std::pair<qint64, qint64> corner(int z, QPoint by)
+    {
+        WorldPixel c;
+        calc_xy(kLon0 + kSpanLon / 2, kLat0 + kSpanLat / 2, z, kBase, c);
+        return {c.x - kW / 2 + by.x(), c.y - kH / 2 + by.y()};
     }
 };
 
@@ -109,94 +147,126 @@ Bench& bench()
     return b;
 }
 
+// The routes' polylines drawn plainly on one painter in the view whose
+// top-left corner is world pixel (left, top).
+void drawPlainly(Bench& b, const std::vector<std::vector<WorldPixel>>& world, qint64 left, qint64 top)
+{
+    b.image.fill(Qt::white);
+    QPainter p(&b.image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    std::vector<QPoint> line;
+    for (size_t i = 0; i < world.size(); ++i) {
+        line.clear();
+        for (const WorldPixel& w : world[i])
+            line.emplace_back(int(w.x - left), int(w.y - top));
+        p.setPen(b.pens[i]);
+        p.drawPolyline(line.data(), int(line.size()));
+    }
+}
+
 void BM_CosmeticPolylines(benchmark::State& state)
 {
     Bench& b = bench();
+    const auto [left, top] = Bench::corner(kPanZoom, QPoint());
+    std::vector<std::vector<QPoint>> lines;
+    for (const std::vector<WorldPixel>& r : b.world) {
+        lines.emplace_back();
+        for (const WorldPixel& w : r)
+            lines.back().emplace_back(int(w.x - left), int(w.y - top));
+    }
     for (auto _ : state) {
         b.image.fill(Qt::white);
         QPainter p(&b.image);
         p.setPen(QPen(Qt::black, 0));
-        for (const std::vector<QPoint>& pl : b.polylines)
+        for (const std::vector<QPoint>& pl : lines)
             p.drawPolyline(pl.data(), int(pl.size()));
     }
 }
 
-void BM_SamePen(benchmark::State& state)
-{
-    Bench& b = bench();
-    std::vector<QPen> pens;
-    for (const ArtLaidRoute& r : b.routes.routes) {
-        if (r.points.empty())
-            continue;
-        QColor c = bgrToColor(quint32(r.color) & 0xFFFFFFu);
-        c.setAlpha(routeAlphaOf(b.settings.routeAlpha));
-        pens.emplace_back(c, b.settings.routeWidth);
-    }
-    for (auto _ : state) {
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        for (size_t i = 0; i < b.polylines.size(); ++i) {
-            p.setPen(pens[i]);
-            p.drawPolyline(b.polylines[i].data(), int(b.polylines[i].size()));
-        }
-    }
-}
-
-void BM_RefreshLines(benchmark::State& state)
-{
-    Bench& b = bench();
-    for (auto _ : state) {
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        b.layer.refresh_lines(p, b.left, b.top, b.image.rect());
-    }
-}
-
-// The map panned by a few pixels between redraws, as while dragging: no
-// redraw finds the view of the last one.
-void BM_RefreshLinesPanning(benchmark::State& state)
+// The baseline after a pan: the kept world pixels placed in a new view and
+// drawn.
+void BM_PlainAfterPan(benchmark::State& state)
 {
     Bench& b = bench();
     int k = 0;
     for (auto _ : state) {
-        ++k;
-        b.image.fill(Qt::white);
-        QPainter p(&b.image);
-        b.layer.refresh_lines(p, b.left + (k % 41) - 20, b.top + (k % 29) - 14, b.image.rect());
+        const auto [left, top] = Bench::corner(kPanZoom, newPlace(k++));
+        drawPlainly(b, b.world, left, top);
     }
 }
 
-// The same on one painter, no bands: the layer's work without threads.
-void BM_RefreshLinesOnePainter(benchmark::State& state)
+// The baseline after a zoom: the points projected at the new zoom, then
+// drawn.
+void BM_PlainAfterZoom(benchmark::State& state)
 {
     Bench& b = bench();
-    b.layer.setThreads(1);
+    int k = 0;
+    constexpr int span = kLastZoom - kFirstZoom + 1;
+    for (auto _ : state) {
+        const int z = kFirstZoom + k % span;
+        const auto [left, top] = Bench::corner(z, newPlace(k / span));
+        ++k;
+        drawPlainly(b, b.project(z), left, top);
+    }
+}
+
+// The layer after a pan: every redraw in a view it has not drawn before.
+void BM_RefreshLinesAfterPan(benchmark::State& state)
+{
+    Bench& b = bench();
+    b.zoom = kPanZoom;
+    {
+        // The routes' pixels at this zoom, made once before: a pan keeps
+        // the zoom.
+        const auto [left, top] = Bench::corner(kPanZoom, QPoint(6, 5));
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        b.layer.refresh_lines(p, left, top, b.image.rect());
+    }
+    for (auto _ : state) {
+        const auto [left, top] = Bench::corner(kPanZoom, newPlace(b.panned++));
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        b.layer.refresh_lines(p, left, top, b.image.rect());
+    }
+}
+
+// The layer after a zoom: every redraw at another zoom than the last (of
+// three; the layer keeps the pixels of two), in a view not drawn before.
+void BM_RefreshLinesAfterZoom(benchmark::State& state)
+{
+    Bench& b = bench();
+    constexpr int span = kLastZoom - kFirstZoom + 1;
+    for (auto _ : state) {
+        const int k = b.zoomed++;
+        b.zoom = kFirstZoom + k % span;
+        const auto [left, top] = Bench::corner(b.zoom, newPlace(k / span));
+        b.image.fill(Qt::white);
+        QPainter p(&b.image);
+        b.layer.refresh_lines(p, left, top, b.image.rect());
+    }
+    b.zoom = kPanZoom;
+}
+
+// Redraws of one view drawn before, as the map repeats them.
+void BM_RefreshLinesSameView(benchmark::State& state)
+{
+    Bench& b = bench();
+    b.zoom = kPanZoom;
+    const auto [left, top] = Bench::corner(kPanZoom, QPoint());
     for (auto _ : state) {
         b.image.fill(Qt::white);
         QPainter p(&b.image);
-        b.layer.refresh_lines(p, b.left, b.top, b.image.rect());
+        b.layer.refresh_lines(p, left, top, b.image.rect());
     }
-    b.layer.setThreads(QThread::idealThreadCount());
 }
 
-BENCHMARK(BM_CosmeticPolylines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SamePen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RefreshLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RefreshLinesPanning)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RefreshLinesOnePainter)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_CosmeticPolylines)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PlainAfterPan)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_RefreshLinesAfterPan)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_PlainAfterZoom)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_RefreshLinesAfterZoom)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
+BENCHMARK(BM_RefreshLinesSameView)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 
@@ -206,26 +276,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double base = reporter.times["BM_CosmeticPolylines"];
-    const double pen = reporter.times["BM_SamePen"];
-    const double ours = reporter.times["BM_RefreshLines"];
-    const double one = reporter.times["BM_RefreshLinesOnePainter"];
-    const double panning = reporter.times["BM_RefreshLinesPanning"];
-    std::printf("\n%d routes of %d points, zoom 12, %dx%d, pen %d px anti-aliased\n", kRoutes, kPoints, kW, kH,
-                bench().settings.routeWidth);
-    if (base > 0 && ours > 0)
-        std::printf("refresh_lines / cosmetic polylines: %.1f ms / %.1f ms = %.2f\n", ours, base, ours / base);
-    if (pen > 0 && ours > 0)
-        std::printf("refresh_lines / one polyline per route with the same pen: %.1f ms / %.1f ms = %.2f"
-                    " (goal: <= 1.0 and <= 100 ms) %s\n",
-                    ours, pen, ours / pen, ours / pen <= 1.0 && ours <= 100 ? "met" : "NOT MET");
-    if (pen > 0 && panning > 0)
-        std::printf("panning, a new view each redraw: %.1f ms = %.2f x the same pen\n", panning, panning / pen);
-    if (pen > 0 && one > 0)
-        std::printf("on one painter (no bands): %.1f ms = %.2f x the same pen\n", one, one / pen);
+    corvane::RatioReporter reporter;
+    if (!corvane::run_benchmarks(&argc, argv, reporter))
+        return 1;
+    std::printf("\n%d routes of %d points, %dx%d, pen %d px anti-aliased, %d threads\n", kRoutes, kPoints, kW, kH,
+                bench().settings.routeWidth, QThread::idealThreadCount());
+    const double pan = reporter.printRatio("after a pan (new view, zoom 12): refresh_lines / plain polylines",
+                                           "BM_RefreshLinesAfterPan", "BM_PlainAfterPan");
+    const double zoom = reporter.printRatio("after a zoom (new view, zooms 11..13): refresh_lines / plain polylines",
+                                            "BM_RefreshLinesAfterZoom", "BM_PlainAfterZoom");
+    reporter.printRatio("a view drawn before: refresh_lines / plain polylines after a pan", "BM_RefreshLinesSameView",
+                        "BM_PlainAfterPan");
+    reporter.printRatio("plain cosmetic 1-pixel polylines / plain polylines with the pen", "BM_CosmeticPolylines",
+                        "BM_PlainAfterPan");
+    if (pan > 0)
+        print_goal("1,000 routes x 1,000 points, new view after a pan / plain polylines", pan, GoalKind::AtMost, 1.0);
+    if (zoom > 0)
+        print_goal("1,000 routes x 1,000 points, new view after a zoom / plain polylines", zoom, GoalKind::AtMost,
+                   1.0);
     return 0;
 }
