@@ -6,10 +6,15 @@
 // against the `mariadb` client loading that dump. The zipping of the copy is
 // timed on its own.
 //
-// Usage: bench_db_backup [rows] [copy]
+// Each side runs `samples` times in turns with its baseline, and the
+// median of the turns' ratios is printed.
+//
+// Usage: bench_db_backup [rows] [copy|all] [samples=3]
 //   copy: the copy and its baseline only (no zip, no restore)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <sys/resource.h>
 
 #include <QByteArray>
@@ -21,6 +26,7 @@
 #include <QSqlQuery>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 #include "data/db_backup.h"
 #include "data/db_restore.h"
 #include "data/zip_single.h"
@@ -63,6 +69,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const bool copyOnly = argc > 2 && QByteArray(argv[2]) == "copy";
+    const int samples = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     BenchDatabase bench;
     QString error;
     if (!bench.start(&error))
@@ -86,21 +93,32 @@ int main(int argc, char** argv)
     const QStringList connect = {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + bench.socketPath(),
                                  QStringLiteral("--user=root")};
     const QString dump = bench.path(QStringLiteral("dump.sql"));
-    t.restart();
-    if (!client(QStringLiteral("mariadb-dump"),
-                connect + QStringList{QStringLiteral("--skip-extended-insert"), bench.params().database}, QString(),
-                dump, &error))
-        return fail(error);
-    const double dumpMs = double(t.elapsed());
-
     const QString copy = bench.path(QStringLiteral("copy.sql"));
-    t.restart();
-    const double cpuBefore = cpuMs();
-    const BackupResult made = backupDatabase(db, copy, false);
-    const double copyMs = double(t.elapsed());
-    const double copyCpuMs = cpuMs() - cpuBefore;
-    if (!made.ok)
-        return fail(made.error);
+    // The copy and mariadb-dump in turns, so that the load the machine
+    // carries meanwhile falls on both; the median of the ratios of each
+    // turn counts.
+    std::vector<double> dumpMs, copyMs, copyRatios;
+    double copyCpuMs = 0;
+    qint64 copiedRows = 0;
+    for (int i = 0; i < samples; ++i) {
+        t.restart();
+        if (!client(QStringLiteral("mariadb-dump"),
+                    connect + QStringList{QStringLiteral("--skip-extended-insert"), bench.params().database},
+                    QString(), dump, &error))
+            return fail(error);
+        dumpMs.push_back(double(t.elapsed()));
+        t.restart();
+        const double cpuBefore = cpuMs();
+        const BackupResult made = backupDatabase(db, copy, false);
+        copyMs.push_back(double(t.elapsed()));
+        copyCpuMs = cpuMs() - cpuBefore;
+        if (!made.ok)
+            return fail(made.error);
+        copiedRows = made.rows;
+        copyRatios.push_back(copyMs.back() / dumpMs.back());
+        std::printf("turn %d: mariadb-dump %.0f ms, copy %.0f ms (%.0f ms CPU here), ratio %.2f\n", i + 1,
+                    dumpMs.back(), copyMs.back(), copyCpuMs, copyRatios.back());
+    }
 
     // A copy the user stops early: how long until it has ended (the earlier
     // file is kept).
@@ -118,37 +136,44 @@ int main(int argc, char** argv)
     if (stopped.ok || stopAskedMs < 0)
         return fail(QStringLiteral("the stopped copy did not stop"));
     std::printf("a copy stopped after 20000 rows ended %.0f ms after the stop\n", stopMs);
+    std::printf("mariadb-dump --skip-extended-insert: median %.0f ms (%.0f MB)\n", median_of(dumpMs),
+                double(QFileInfo(dump).size()) / 1e6);
+    std::printf("copy into one SQL file: median %.0f ms (%lld rows, %.0f MB)\n", median_of(copyMs),
+                static_cast<long long>(copiedRows), double(QFileInfo(copy).size()) / 1e6);
+    const double copyRatio = median_of(copyRatios);
+    std::printf("ratio copy / mariadb-dump: median of %d turns %.2f (goal <= 1.5)\n", samples, copyRatio);
     if (copyOnly) {
-        std::printf("mariadb-dump --skip-extended-insert: %.0f ms (%.0f MB)\n", dumpMs,
-                    double(QFileInfo(dump).size()) / 1e6);
-        std::printf("copy into one SQL file: %.0f ms, %.0f ms CPU here (%lld rows, %.0f MB)\n", copyMs, copyCpuMs,
-                    qint64(made.rows), double(QFileInfo(copy).size()) / 1e6);
-        std::printf("ratio copy / mariadb-dump: %.2f (goal <= 1.5)\n", copyMs / dumpMs);
+        print_goal("database copy / mariadb-dump", copyRatio, GoalKind::AtMost, 1.5);
         return 0;
     }
     t.restart();
     if (!zipSingleFile(copy, zipPathFor(copy), {}, &error))
         return fail(error);
     const double zipMs = double(t.elapsed());
+    std::printf("zipping the copy: %.0f ms\n", zipMs);
 
-    t.restart();
-    if (!client(QStringLiteral("mariadb"), connect + QStringList{bench.params().database}, dump, QString(), &error))
-        return fail(error);
-    const double loadMs = double(t.elapsed());
-
-    t.restart();
-    const RestoreResult restored = restoreDatabase(db, bench.params().database, copy);
-    const double restoreMs = double(t.elapsed());
-    if (!restored.ok)
-        return fail(restored.error + QLatin1Char(' ') + restored.details.join(QLatin1Char(' ')));
-
-    std::printf("mariadb-dump --skip-extended-insert: %.0f ms (%.0f MB)\n", dumpMs,
-                double(QFileInfo(dump).size()) / 1e6);
-    std::printf("copy into one SQL file: %.0f ms, %.0f ms CPU here (%lld rows, %.0f MB); zipping it: %.0f ms\n",
-                copyMs, copyCpuMs, qint64(made.rows), double(QFileInfo(copy).size()) / 1e6, zipMs);
-    std::printf("mariadb client loading the dump: %.0f ms\n", loadMs);
-    std::printf("restore from the SQL file: %.0f ms\n", restoreMs);
-    std::printf("ratio copy / mariadb-dump: %.2f (goal <= 1.5)\n", copyMs / dumpMs);
-    std::printf("ratio restore / mariadb client: %.2f (goal <= 2)\n", restoreMs / loadMs);
+    // The mariadb client loading the dump and the restore in turns.
+    std::vector<double> loadMs, restoreMs, restoreRatios;
+    for (int i = 0; i < samples; ++i) {
+        t.restart();
+        if (!client(QStringLiteral("mariadb"), connect + QStringList{bench.params().database}, dump, QString(),
+                    &error))
+            return fail(error);
+        loadMs.push_back(double(t.elapsed()));
+        t.restart();
+        const RestoreResult restored = restoreDatabase(db, bench.params().database, copy);
+        restoreMs.push_back(double(t.elapsed()));
+        if (!restored.ok)
+            return fail(restored.error + QLatin1Char(' ') + restored.details.join(QLatin1Char(' ')));
+        restoreRatios.push_back(restoreMs.back() / loadMs.back());
+        std::printf("turn %d: mariadb client loading the dump %.0f ms, restore %.0f ms, ratio %.2f\n", i + 1,
+                    loadMs.back(), restoreMs.back(), restoreRatios.back());
+    }
+    const double restoreRatio = median_of(restoreRatios);
+    std::printf("mariadb client loading the dump: median %.0f ms\n", median_of(loadMs));
+    std::printf("restore from the SQL file: median %.0f ms\n", median_of(restoreMs));
+    std::printf("ratio restore / mariadb client: median of %d turns %.2f (goal <= 2)\n", samples, restoreRatio);
+    print_goal("database copy / mariadb-dump", copyRatio, GoalKind::AtMost, 1.5);
+    print_goal("database restore / mariadb client loading the dump", restoreRatio, GoalKind::AtMost, 2.0);
     return 0;
 }

@@ -223,12 +223,15 @@ void BM_RedrawWarmParallel(benchmark::State& state)
         state.SkipWithError("a warm redraw waited for decodes");
 }
 
-BENCHMARK(BM_DecodeAndDrawOnce)->Unit(benchmark::kMillisecond);
+// The baseline and the cold redraws are repeated, their repetitions
+// interleaved with the others' (see main), and the median of each counts.
+constexpr int kRepetitions = 7;
+BENCHMARK(BM_DecodeAndDrawOnce)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_RedrawWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawWarmMoved)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RedrawCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawCold)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_RedrawWarmParallel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RedrawColdParallel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawColdParallel)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 }  // namespace
 
@@ -237,14 +240,35 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The repetitions of the benchmarks run in a random order, so that a
+    // spell of load on the shared machine falls on the baseline and the
+    // redraws alike (a flag on the command line still decides).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool given = false;
+    for (char* a : args)
+        given = given || std::string(a).starts_with("--benchmark_enable_random_interleaving");
+    if (!given)
+        args.push_back(interleave);
+    int count = int(args.size());
+    args.push_back(nullptr);
     corvane::RatioReporter reporter;
-    if (!corvane::run_benchmarks(&argc, argv, reporter))
+    if (!corvane::run_benchmarks(&count, args.data(), reporter))
         return 1;
+    const auto printSamples = [&reporter](const char* name) {
+        std::printf("%s samples (ms):", name);
+        for (const double t : reporter.samples(name))
+            std::printf(" %.1f", t);
+        std::printf("\n");
+    };
+    std::printf("\n");
+    for (const char* name : {"BM_DecodeAndDrawOnce", "BM_RedrawCold", "BM_RedrawColdParallel"})
+        printSamples(name);
 
     const double base = reporter.time("BM_DecodeAndDrawOnce");
     if (base <= 0)
         return 0;
-    std::printf("\n%zu visible tiles of a %dx%d view; decoding and drawing them once: %.2f ms\n",
+    std::printf("\n%zu visible tiles of a %dx%d view; decoding and drawing them once (median): %.2f ms\n",
                 world().tiles.size(), kView.width(), kView.height(), base);
     for (const char* name : {"BM_RedrawWarm", "BM_RedrawWarmMoved", "BM_RedrawCold",
                              "BM_RedrawWarmParallel"}) {
@@ -252,9 +276,9 @@ int main(int argc, char** argv)
         if (t > 0)
             std::printf("%s: %.2f ms, %.2f x the baseline\n", name, t, t / base);
     }
-    reporter.printRatio("Cold redraw, tiles decoded by the view itself (serial) / once on one thread",
+    reporter.printRatio("Cold redraw, tiles decoded by the view itself (serial) / once on one thread (medians)",
                         "BM_RedrawCold", "BM_DecodeAndDrawOnce");
-    const double cold = reporter.printRatio("Cold redraw, tiles decoded on the pool / once on one thread",
+    const double cold = reporter.printRatio("Cold redraw, tiles decoded on the pool / once on one thread (medians)",
                                             "BM_RedrawColdParallel", "BM_DecodeAndDrawOnce", 0.4);
     print_goal("cold full-HD map / decoding once on one thread", cold, GoalKind::AtMost, 0.4);
     return 0;

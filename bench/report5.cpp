@@ -4,7 +4,10 @@
 // the report over the first 100 objects against all 200 (it should grow
 // linearly).
 //
-// Usage: bench_report5 [objects]
+// The bare query and the report run in turns, `samples` of each, and the
+// median of the turns' ratios is printed.
+//
+// Usage: bench_report5 [objects] [samples=5]
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +18,7 @@
 
 #include "analysis/report5.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
 #include "data/objects.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
@@ -80,6 +84,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int objects = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
+    const int samples = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     BenchDatabase database;
     QString error;
@@ -111,29 +116,34 @@ int main(int argc, char** argv)
     Report5View view;
 
     // The baseline: each object's rows of the period by a bare query, read
-    // to the end.
-    QElapsedTimer t;
+    // to the end. Nanoseconds, or -1 after a failure.
     qint64 sum = 0;
     qint64 bareRows = 0;
-    t.start();
-    for (const obj& o : list) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT `date`, `time`, `lat`, `lon`, `speed`, `message`, `starter`, `online` "
-                                 "FROM gps_coords WHERE `id_obj`=? AND `date`>=? AND `date`<=? "
-                                 "ORDER BY `date` DESC, `time` DESC"));
-        q.addBindValue(o.id_obj);
-        q.addBindValue(QStringLiteral("2024-03-01"));
-        q.addBindValue(QStringLiteral("2024-03-07"));
-        if (!q.exec())
-            return bench_fail(kName, q.lastError().text());
-        while (q.next()) {
-            sum += q.value(4).toLongLong() + q.value(0).toDate().day() + q.value(1).toTime().second()
-                + qint64(q.value(2).toDouble());
-            ++bareRows;
+    auto bare = [&]() -> qint64 {
+        QElapsedTimer t;
+        bareRows = 0;
+        t.start();
+        for (const obj& o : list) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT `date`, `time`, `lat`, `lon`, `speed`, `message`, `starter`, `online` "
+                                     "FROM gps_coords WHERE `id_obj`=? AND `date`>=? AND `date`<=? "
+                                     "ORDER BY `date` DESC, `time` DESC"));
+            q.addBindValue(o.id_obj);
+            q.addBindValue(QStringLiteral("2024-03-01"));
+            q.addBindValue(QStringLiteral("2024-03-07"));
+            if (!q.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+                return qint64(-1);
+            }
+            while (q.next()) {
+                sum += q.value(4).toLongLong() + q.value(0).toDate().day() + q.value(1).toTime().second()
+                    + qint64(q.value(2).toDouble());
+                ++bareRows;
+            }
         }
-    }
-    const qint64 bareNs = t.nsecsElapsed();
+        return t.nsecsElapsed();
+    };
 
     auto report = [&](int count, qint64& rows) {
         ReportGrid grid = report5EmptyGrid(false);
@@ -154,22 +164,38 @@ int main(int argc, char** argv)
         sum += grid.rowCount();
         return timer.nsecsElapsed();
     };
-    qint64 rowsHalf = 0;
+    // The bare query and the report over every object in turns, so that
+    // the load the machine carries meanwhile falls on both; the median of
+    // the turns' ratios counts.
+    std::vector<double> bareSamples, allSamples, ratios;
     qint64 rowsAll = 0;
+    for (int turn = 0; turn < samples; ++turn) {
+        const qint64 bareNs = bare();
+        rowsAll = 0;
+        const qint64 allNs = report(objects, rowsAll);
+        if (bareNs < 0 || allNs < 0)
+            return bench_fail(kName, QStringLiteral("a query failed"));
+        bareSamples.push_back(double(bareNs) / 1e6);
+        allSamples.push_back(double(allNs) / 1e6);
+        ratios.push_back(allSamples.back() / bareSamples.back());
+        std::printf("turn %d: bare query %.1f ms, report 5 %.1f ms, ratio %.2f\n", turn + 1, bareSamples.back(),
+                    allSamples.back(), ratios.back());
+    }
+    qint64 rowsHalf = 0;
     const qint64 halfNs = report(objects / 2, rowsHalf);
-    const qint64 allNs = report(objects, rowsAll);
-    if (halfNs < 0 || allNs < 0)
+    if (halfNs < 0)
         return bench_fail(kName, QStringLiteral("a query failed"));
 
-    const double bareMs = double(bareNs) / 1e6;
-    const double allMs = double(allNs) / 1e6;
+    const double bareMs = median_of(bareSamples);
+    const double allMs = median_of(allSamples);
     const double halfMs = double(halfNs) / 1e6;
     std::printf("objects: %d, rows read by the bare query: %lld, positions taken by the report: %lld (check %lld)\n",
                 objects, static_cast<long long>(bareRows), static_cast<long long>(rowsAll),
                 static_cast<long long>(sum % 7));
-    std::printf("bare query: %.1f ms; report 5 over %d objects: %.1f ms, over %d objects: %.1f ms\n", bareMs,
-                objects, allMs, objects / 2, halfMs);
-    std::printf("ratio report/bare: %.2f (goal <= 3); time %d/%d objects: %.2f (linear: 2)\n", allMs / bareMs,
-                objects, objects / 2, allMs / halfMs);
+    std::printf("bare query: median %.1f ms; report 5 over %d objects: median %.1f ms, over %d objects: %.1f ms\n",
+                bareMs, objects, allMs, objects / 2, halfMs);
+    std::printf("ratio report/bare: median of %d turns %.2f (goal <= 3); time %d/%d objects: %.2f (linear: 2)\n",
+                samples, median_of(ratios), objects, objects / 2, allMs / halfMs);
+    print_goal("report 5 / the bare query", median_of(ratios), GoalKind::AtMost, 3.0);
     return 0;
 }

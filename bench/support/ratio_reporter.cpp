@@ -1,5 +1,7 @@
 #include "bench/support/ratio_reporter.h"
 
+#include "bench/support/goal_line.h"
+
 #include <cstdio>
 
 namespace corvane {
@@ -12,15 +14,20 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
         std::string key = run.run_name.function_name;
         if (!run.run_name.args.empty())
             key += '/' + run.run_name.args;
-        times_[key] = run.GetAdjustedRealTime();
+        times_[key].push_back(run.GetAdjustedRealTime());
     }
     ConsoleReporter::ReportRuns(runs);
 }
 
 double RatioReporter::time(const std::string& name) const
 {
+    return median_of(samples(name));
+}
+
+std::vector<double> RatioReporter::samples(const std::string& name) const
+{
     const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
+    return it == times_.end() ? std::vector<double>() : it->second;
 }
 
 double RatioReporter::printRatio(const char* what, const std::string& ours, const std::string& base,

@@ -18,8 +18,11 @@ public:
 
     // The time of a run (in the benchmark's unit) by its name: the function
     // name with its arguments ("BM_CalcXY/6"), whatever min_time or
-    // iteration settings it ran with. 0 when it did not run.
+    // iteration settings it ran with; the median of its repetitions when it
+    // was repeated. 0 when it did not run.
     double time(const std::string& name) const;
+    // Every repetition's time, in the order they ran.
+    std::vector<double> samples(const std::string& name) const;
 
     // "<what>: <ours> / <base> = <ratio>" (with " (goal <= <goal>)" when a
     // goal is given) when both ran; nothing otherwise. The ratio, or 0.
@@ -27,7 +30,7 @@ public:
                       double goal = 0) const;
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, std::vector<double>> times_;
 };
 
 // Runs the benchmarks given on the command line with the reporter; false
