@@ -66,6 +66,8 @@ double run_shape(WiredProgram& wired, QToolButton& btServer, QSqlDatabase& db, c
     TrackerServer& server = wired.monitor().trackerServer.server();
     Objects& objects = wired.program().objects();
     const int objectsBefore = objects.size();
+    // The server's count of stored batches runs on over its starts.
+    const qint64 batchesBefore = server.storedBatches();
     btServer.click();
     if (!server.isActive())
         return failed(QStringLiteral("the server button did not start the server"));
@@ -101,7 +103,7 @@ double run_shape(WiredProgram& wired, QToolButton& btServer, QSqlDatabase& db, c
     worstGap = std::max(worstGap, clock.elapsed() - lastTick);
     tick.stop();
 
-    const qint64 batches = server.storedBatches();
+    const qint64 batches = server.storedBatches() - batchesBefore;
     btServer.click();
     if (server.isActive())
         return failed(QStringLiteral("the server button did not stop the server"));
