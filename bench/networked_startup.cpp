@@ -35,6 +35,9 @@ qint64 connectionsOf(test::NetworkedServer& server)
 
 int main(int argc, char** argv)
 {
+    // No window is shown: without a display the platform is the off-screen one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     test::NetworkedServer server;
