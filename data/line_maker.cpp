@@ -99,12 +99,16 @@ void LineMaker::run()
     bool outOfOrder = false;
     qint64 lastId = std::numeric_limits<qint64>::min();
     qint64 made = 0;
+    QString failed;
     while (page_.next()) {
         if (idColumn_ >= 0 && !risingId(&lastId)) {
             outOfOrder = true;
             break;
         }
-        makeLine_(batch.bytes, page_);
+        if (!makeLine_(batch.bytes, page_, &failed)) {
+            stopped = true;
+            break;
+        }
         ++batch.rows;
         // A batch ends at every kProgressRows rows, where the progress is
         // told, and before it grows large (long texts, pictures).
@@ -120,7 +124,9 @@ void LineMaker::run()
     if (!stopped && !outOfOrder && batch.rows > 0)
         push(std::move(batch));
     std::lock_guard lock(mutex_);
-    if (!stopped && !outOfOrder)
+    if (!failed.isEmpty())
+        error_ = failed;
+    else if (!stopped && !outOfOrder)
         error_ = page_.error();
     outOfOrder_ = outOfOrder;
     done_ = true;

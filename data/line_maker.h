@@ -25,8 +25,9 @@ public:
         QByteArray bytes;
         qint64 rows = 0;
     };
-    // Appends the line of the page's current row.
-    using MakeLine = std::function<void(QByteArray& out, const RawResultPage& row)>;
+    // Appends the line of the page's current row; false with *error ends
+    // the reading with that error.
+    using MakeLine = std::function<bool(QByteArray& out, const RawResultPage& row, QString* error)>;
 
     // idColumn >= 0: the rows must come in rising order of the integer in
     // that column; the first that does not ends the reading (outOfOrder()).

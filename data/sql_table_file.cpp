@@ -28,6 +28,44 @@ namespace {
 // Rows read per query: the driver holds a whole result in memory.
 constexpr int kPageRows = 50000;
 
+// The byte cp1251 leaves without a character: a text holding it goes in hex.
+constexpr unsigned char kCp1251Unassigned = 0x98;
+
+// How the stored bytes of a text value can go into the file as quoted text.
+enum class TextCode : quint8 {
+    None,    // no character set: the server's text of the value
+    Cp1251,  // the file's own code: as they are
+    Utf8,    // each character by its cp1251 byte, when it has one
+    Ascii,   // a code whose bytes below 0x80 are ASCII: those alone
+    Wide,    // two bytes or more per character: never as text
+};
+
+// How the values of one column are written.
+struct ValueForm {
+    SqlColumnKind kind = SqlColumnKind::Other;
+    TextCode code = TextCode::None;
+    QByteArray introducer;  // "_utf8mb4 " before a hex text
+};
+
+ValueForm valueForm(const SqlColumn& column)
+{
+    ValueForm form;
+    form.kind = column.kind;
+    const QByteArray set = column.charset.toLower();
+    if (set.isEmpty() || set == "binary")
+        return form;
+    form.introducer = '_' + set + ' ';
+    if (set == "cp1251")
+        form.code = TextCode::Cp1251;
+    else if (set.startsWith("utf8"))
+        form.code = TextCode::Utf8;
+    else if (set == "ucs2" || set.startsWith("utf16") || set == "utf32")
+        form.code = TextCode::Wide;
+    else
+        form.code = TextCode::Ascii;
+    return form;
+}
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -98,7 +136,6 @@ char* writeNull(char* w)
 char* writeTemporal(char* w, const char* p, qsizetype n, SqlColumnKind kind)
 {
     const char* end = p + n;
-    char* const mark = w;
     *w++ = '\'';
     if (kind == SqlColumnKind::Date) {
         w = writeCompactDate(w, p, end);
@@ -118,7 +155,7 @@ char* writeTemporal(char* w, const char* p, qsizetype n, SqlColumnKind kind)
         }
     }
     if (!w)
-        return writeNull(mark);
+        return nullptr;
     *w++ = '\'';
     return w;
 }
@@ -130,10 +167,10 @@ char* writeInteger(char* w, const char* p, qsizetype n)
     if (q != end && *q == '-')
         ++q;
     if (q == end)
-        return writeNull(w);
+        return nullptr;
     for (; q != end; ++q)
         if (!isDigit(*q))
-            return writeNull(w);
+            return nullptr;
     std::memcpy(w, p, size_t(n));
     return w + n;
 }
@@ -143,7 +180,7 @@ char* writeFloat(char* w, const char* p, qsizetype n)
     double d = 0;
     const auto read = std::from_chars(p, p + n, d);
     if (read.ec != std::errc() || read.ptr != p + n || !std::isfinite(d))
-        return writeNull(w);
+        return nullptr;
     return std::to_chars(w, w + 32, d).ptr;
 }
 
@@ -171,9 +208,54 @@ char* writeEscaped(char* w, unsigned char c)
     return w;
 }
 
-// Text in the connection's coding, as cp1251 between quotes; a character
-// cp1251 lacks becomes '?' (one per UTF-16 unit, as the text would have).
-char* writeTextLiteral(char* w, const char* p, qsizetype n, bool utf8)
+// The bytes of `p` as a hex literal, after `introducer` ("_utf8mb4 ")
+// when they are text of that character set.
+char* writeHex(char* w, const char* p, qsizetype n, const QByteArray& introducer)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::memcpy(w, introducer.constData(), size_t(introducer.size()));
+    w += introducer.size();
+    *w++ = '0';
+    *w++ = 'x';
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        *w++ = digits[b >> 4];
+        *w++ = digits[b & 15];
+    }
+    return w;
+}
+
+// The code point of the UTF-8 sequence at s (moved past it); -1 when it is
+// not well formed or not the shortest form.
+char32_t readUtf8(const unsigned char*& s, const unsigned char* end)
+{
+    const unsigned char c = *s++;
+    int extra = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1, code = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2, code = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3, code = c & 0x07, least = 0x10000;
+    } else {
+        return char32_t(-1);
+    }
+    for (; extra > 0; --extra, ++s) {
+        if (s == end || (*s & 0xC0) != 0x80)
+            return char32_t(-1);
+        code = (code << 6) | (*s & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return char32_t(-1);
+    return code;
+}
+
+// A text value between quotes in the file's code (cp1251), its bytes given
+// in the column's character set; nullptr when it has a character the file's
+// code cannot hold exactly, so that the caller writes it in hex.
+char* writeQuotedText(char* w, const char* p, qsizetype n, TextCode code)
 {
     *w++ = '\'';
     const auto* s = reinterpret_cast<const unsigned char*>(p);
@@ -181,8 +263,12 @@ char* writeTextLiteral(char* w, const char* p, qsizetype n, bool utf8)
     while (s != end) {
         // A run of bytes that go in as they are, in one copy.
         const auto* run = s;
-        while (run != end && !kEscapes[*run] && (!utf8 || *run < 0x80))
-            ++run;
+        if (code == TextCode::Cp1251)
+            while (run != end && !kEscapes[*run] && *run != kCp1251Unassigned)
+                ++run;
+        else
+            while (run != end && !kEscapes[*run] && *run < 0x80)
+                ++run;
         if (run != s) {
             std::memcpy(w, s, size_t(run - s));
             w += run - s;
@@ -190,29 +276,33 @@ char* writeTextLiteral(char* w, const char* p, qsizetype n, bool utf8)
             continue;
         }
         const unsigned char c = *s;
-        if (!utf8 || c < 0x80) {
+        if (c < 0x80 || (code == TextCode::Cp1251 && c != kCp1251Unassigned)) {
             w = writeEscaped(w, c);
             ++s;
             continue;
         }
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-        char32_t code = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
-        ++s;
-        int read = 0;
-        for (; read < extra && s != end && (*s & 0xC0) == 0x80; ++read, ++s)
-            code = (code << 6) | (*s & 0x3F);
-        if (extra < 0 || read < extra) {
-            *w++ = '?';
-        } else if (code >= 0x10000) {
-            *w++ = '?';
-            *w++ = '?';
-        } else {
-            const int b = cp1251Byte(QChar(char16_t(code)));
-            w = writeEscaped(w, b < 0 ? '?' : static_cast<unsigned char>(b));
-        }
+        if (code != TextCode::Utf8)
+            return nullptr;
+        const char32_t u = readUtf8(s, end);
+        const int b = u < 0x10000 ? cp1251Byte(QChar(char16_t(u))) : -1;
+        if (b < 0)
+            return nullptr;
+        w = writeEscaped(w, static_cast<unsigned char>(b));
     }
     *w++ = '\'';
     return w;
+}
+
+// A value of a column with a character set (its stored bytes) or of a kind
+// the writer has no form for (the server's text): quoted text where the
+// file's code holds it exactly, else the bytes in hex, with the character
+// set named so that they load as the same text.
+char* writeTextValue(char* w, const char* p, qsizetype n, const ValueForm& form)
+{
+    if (form.code != TextCode::Wide || n == 0)
+        if (char* end = writeQuotedText(w, p, n, form.code))
+            return end;
+    return writeHex(w, p, n, form.introducer);
 }
 
 char* writeBinary(char* w, const char* data, qsizetype size)
@@ -222,25 +312,19 @@ char* writeBinary(char* w, const char* data, qsizetype size)
         *w++ = '\'';
         return w;
     }
-    static const char digits[] = "0123456789ABCDEF";
-    *w++ = '0';
-    *w++ = 'x';
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        *w++ = digits[b >> 4];
-        *w++ = digits[b & 15];
-    }
-    return w;
+    return writeHex(w, data, size, QByteArray());
 }
 
-char* writeSqlValue(char* w, const char* data, qsizetype size, SqlColumnKind kind, bool utf8)
+// The value written; nullptr when it cannot be written exactly (nothing
+// of it is kept then).
+char* writeExactValue(char* w, const char* data, qsizetype size, const ValueForm& form)
 {
     if (!data)
         return writeNull(w);
-    switch (kind) {
+    switch (form.kind) {
     case SqlColumnKind::Text:
     case SqlColumnKind::Other:
-        return writeTextLiteral(w, data, size, utf8);
+        return writeTextValue(w, data, size, form);
     case SqlColumnKind::Integer:
         return writeInteger(w, data, size);
     case SqlColumnKind::Boolean:
@@ -258,10 +342,19 @@ char* writeSqlValue(char* w, const char* data, qsizetype size, SqlColumnKind kin
     case SqlColumnKind::Date:
     case SqlColumnKind::Time:
     case SqlColumnKind::DateTime:
-        return writeTemporal(w, data, size, kind);
+        return writeTemporal(w, data, size, form.kind);
     case SqlColumnKind::Binary:
         return writeBinary(w, data, size);
     }
+    return nullptr;
+}
+
+// The value, or NULL with *exact false when it cannot be written exactly.
+char* writeSqlValue(char* w, const char* data, qsizetype size, const ValueForm& form, bool* exact)
+{
+    if (char* end = writeExactValue(w, data, size, form))
+        return end;
+    *exact = false;
     return writeNull(w);
 }
 
@@ -358,7 +451,8 @@ bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>
 {
     columns->clear();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE FROM INFORMATION_SCHEMA.COLUMNS "
+    q.prepare(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_SET_NAME "
+                             "FROM INFORMATION_SCHEMA.COLUMNS "
                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
     q.addBindValue(table);
     if (!q.exec()) {
@@ -368,7 +462,8 @@ bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>
     }
     while (q.next())
         columns->append({q.value(0).toString(), sqlColumnKind(q.value(1).toString(), q.value(2).toString()),
-                         q.value(1).toString().compare(QLatin1String("float"), Qt::CaseInsensitive) == 0});
+                         q.value(1).toString().compare(QLatin1String("float"), Qt::CaseInsensitive) == 0,
+                         q.value(3).toString().toLatin1()});
     if (columns->isEmpty()) {
         if (error)
             *error = QStringLiteral("таблица %1 не найдена").arg(table);
@@ -377,12 +472,14 @@ bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>
     return true;
 }
 
-void appendSqlValue(QByteArray& out, const char* data, qsizetype size, SqlColumnKind kind, bool utf8)
+bool appendSqlValue(QByteArray& out, const char* data, qsizetype size, const SqlColumn& column)
 {
     const qsizetype at = out.size();
     out.resize(at + valueRoom(data ? size : 0));
     char* const begin = out.data();
-    out.truncate(writeSqlValue(begin + at, data, size, kind, utf8) - begin);
+    bool exact = true;
+    out.truncate(writeSqlValue(begin + at, data, size, valueForm(column), &exact) - begin);
+    return exact;
 }
 
 QByteArray sqlNameText(const QString& name)
@@ -422,6 +519,7 @@ namespace {
 // INSERT head, the SELECT and the page order.
 struct LinePlan {
     QVector<SqlColumn> columns;
+    QVector<ValueForm> forms;  // of the columns
     bool hasId = false;
     bool integerId = false;
     int idColumn = 0;  // where the SELECT puts the id (when hasId)
@@ -473,10 +571,17 @@ bool planTableLines(QSqlDatabase& db, const QString& table, const TableLineOptio
             plan.select += QStringLiteral(", ");
         }
         plan.head += sqlNameText(columns[i].name);
+        plan.forms << valueForm(columns[i]);
         const QString quoted = quoteIdentifier(columns[i].name);
         // Every value comes as the server's text (zero dates included); a
-        // single-precision float is widened so that its text is exact.
-        plan.select += columns[i].single ? QStringLiteral("CAST(%1 AS DOUBLE)").arg(quoted) : quoted;
+        // single-precision float is widened so that its text is exact; a
+        // text comes as its stored bytes, in its own character set.
+        if (columns[i].single)
+            plan.select += QStringLiteral("CAST(%1 AS DOUBLE)").arg(quoted);
+        else if (plan.forms.back().code != TextCode::None)
+            plan.select += QStringLiteral("CAST(%1 AS BINARY)").arg(quoted);
+        else
+            plan.select += quoted;
     }
     plan.head += ") VALUES (";
     // A line without the id still needs it for the order: it is read after
@@ -560,14 +665,28 @@ void advanceCursor(const LinePlan& plan, const RawResultPage& page, PageCursor& 
                 cursor.keyset = false;
                 break;
             }
-            cursor.lastKey << (page.utf8() ? QString::fromUtf8(v, page.size(at)) : fromCp1251(v, page.size(at)));
+            // A text key goes back into the statement as text: only from
+            // a code that reads back as the same characters.
+            const qsizetype n = page.size(at);
+            const TextCode code = plan.forms[at].code;
+            if (code == TextCode::Utf8 || (code == TextCode::None && page.utf8())) {
+                cursor.lastKey << QString::fromUtf8(v, n);
+            } else if ((code == TextCode::Cp1251 || code == TextCode::None)
+                       && !std::memchr(v, kCp1251Unassigned, size_t(n))) {
+                cursor.lastKey << fromCp1251(v, n);
+            } else {
+                cursor.keyset = false;
+                break;
+            }
         }
     }
 }
 
 // Appends the line of the page's current row: room for the longest line
-// the row can make, the line written into it, the rest given back.
-void appendLine(QByteArray& out, const LinePlan& plan, const RawResultPage& page)
+// the row can make, the line written into it, the rest given back. False
+// with *error (the column and the row's id) when a value cannot be written
+// exactly; the line is not kept then.
+bool appendLine(QByteArray& out, const LinePlan& plan, const RawResultPage& page, QString* error)
 {
     const qsizetype columns = plan.columns.size();
     qsizetype room = plan.head.size() + 4;
@@ -586,11 +705,22 @@ void appendLine(QByteArray& out, const LinePlan& plan, const RawResultPage& page
             *w++ = ',';
             *w++ = ' ';
         }
-        w = writeSqlValue(w, page.data(int(i)), page.size(int(i)), plan.columns[i].kind, page.utf8());
+        bool exact = true;
+        w = writeSqlValue(w, page.data(int(i)), page.size(int(i)), plan.forms[i], &exact);
+        if (!exact) {
+            out.truncate(at);
+            const char* id = plan.hasId ? page.data(plan.idColumn) : nullptr;
+            *error = QStringLiteral("значение столбца %1%2 не записывается точно")
+                         .arg(plan.columns[i].name,
+                              id ? QStringLiteral(" в записи id=%1").arg(QString::fromLatin1(id, page.size(plan.idColumn)))
+                                 : QString());
+            return false;
+        }
     }
     std::memcpy(w, ");\r\n", 4);
     w += 4;
     out.truncate(w - begin);
+    return true;
 }
 
 // Reads the pages of the plan (a page at a time, or, with `streamed`, the
@@ -630,7 +760,8 @@ bool writePagedLines(QSqlDatabase& db, const LinePlan& plan, const TableLineOpti
         int pageRowsRead = 0;
         while (page.next()) {
             ++pageRowsRead;
-            appendLine(chunk, plan, page);
+            if (!appendLine(chunk, plan, page, &r.error))
+                return endEarly();
             if (chunk.size() >= kChunkBytes && !writeChunk())
                 return endEarly();
             ++r.rows;
@@ -679,8 +810,10 @@ StreamEnd streamLines(ReadingConnection& reading, const LinePlan& plan, const QS
         reading.stopSending(page);
         return end;
     };
-    LineMaker maker(page, [&plan](QByteArray& out, const RawResultPage& row) { appendLine(out, plan, row); },
-                    checkIdOrder ? plan.idColumn : -1);
+    LineMaker maker(
+        page,
+        [&plan](QByteArray& out, const RawResultPage& row, QString* error) { return appendLine(out, plan, row, error); },
+        checkIdOrder ? plan.idColumn : -1);
     maker.start();
     LineMaker::Batch batch;
     while (maker.next(&batch)) {

@@ -4,14 +4,18 @@
 // A table export leaves the id column out (the rows get new ids where they
 // are loaded); a database backup keeps it. Values are written by the kind of
 // their column so that they come back unchanged:
-//   text           'it''s', with \ as \\ and NUL, CR, LF as \0, \r, \n
+//   text           'it''s', with \ as \\ and NUL, CR, LF as \0, \r, \n; a text
+//                  with a character cp1251 cannot hold (or the one byte it
+//                  leaves unassigned) as its stored bytes in hex with their
+//                  character set: _utf8mb4 0xF09F9880
 //   integer        -12
 //   boolean        True / False (tinyint(1); any other number as it is)
 //   float, double  the shortest text that reads back as the same value
 //   date           '2012-3-5'; time '10:05:03'; date and time '2012-3-5 10:05:03'
 //   binary         0x0A1B; '' when empty
-//   other kinds    their text, quoted as text
-// NULL, and a value that cannot be read, is written NULL.
+//   other kinds    their text, quoted as text; in hex when it is not ASCII
+// NULL is written NULL. A value that cannot be written so that it comes back
+// unchanged ends the writing with an error.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,6 +36,7 @@ struct SqlColumn {
     QString name;
     SqlColumnKind kind = SqlColumnKind::Other;
     bool single = false;  // a single-precision FLOAT
+    QByteArray charset;   // of a text column ("cp1251", "utf8mb4"); empty for others
 };
 
 // The kind of a column from its INFORMATION_SCHEMA DATA_TYPE and COLUMN_TYPE
@@ -44,11 +49,13 @@ bool readTableColumns(QSqlDatabase& db, const QString& table, QVector<SqlColumn>
                       QString* error = nullptr);
 
 // Appends one value as it goes into a line (cp1251 bytes) to `out`: `data`
-// is the server's text of the value (nullptr for NULL) in the connection's
-// coding, UTF-8 when `utf8`, else cp1251; binary values are their bytes.
-// Dates and times are the server's text ("2012-03-05", "10:05:03",
-// "2012-03-05 10:05:03"), floats the text of a double.
-void appendSqlValue(QByteArray& out, const char* data, qsizetype size, SqlColumnKind kind, bool utf8);
+// is the value (nullptr for NULL): a text of a column with a character set
+// is its stored bytes in that set; binary values are their bytes; dates and
+// times are the server's text ("2012-03-05", "10:05:03", "2012-03-05
+// 10:05:03"), floats the text of a double, other values the server's text.
+// False when the value cannot be written so that it reads back the same
+// (NULL is appended then).
+bool appendSqlValue(QByteArray& out, const char* data, qsizetype size, const SqlColumn& column);
 
 // A table or column name as it goes into a line: bare when it is a plain
 // identifier, else in backquotes.

@@ -159,6 +159,101 @@ TEST_F(DbBackupTest, ZippedCopyPassesUnzipAndRestoresToTheSameRows)
     EXPECT_EQ(dump(fresh), before);
 }
 
+// CHECKSUM TABLE of every base table of `database`: "table checksum" lines.
+QStringList checksums(QSqlDatabase db, const QString& database)
+{
+    QStringList out;
+    for (const QString& t : column(db, "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '"
+                                           + database + "' AND TABLE_TYPE = 'BASE TABLE'")) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec("CHECKSUM TABLE " + quoteIdentifier(database) + "." + quoteIdentifier(t)) && q.next())
+            << t.toStdString();
+        out << t + " " + q.value(1).toString();
+    }
+    out.sort();
+    return out;
+}
+
+// Text the file's single-byte code cannot hold, in the program's own tables
+// (a column changed to utf8mb4, one added in latin1) and in a table of
+// another tool: a copy, a restore and a load by the mariadb client give
+// every table back with the same checksum.
+TEST_F(DbBackupTest, TextOutsideTheFilesCodeComesBackByteForByte)
+{
+    QSqlDatabase c = db();
+    execOk(c, "ALTER TABLE bookmarks MODIFY b_name VARCHAR(255) CHARACTER SET utf8mb4, "
+              "ADD COLUMN note_latin VARCHAR(64) CHARACTER SET latin1 NULL");
+    execOk(c, "CREATE TABLE zz_foreign (id INT AUTO_INCREMENT PRIMARY KEY, u TEXT CHARACTER SET utf8mb4, "
+              "l VARCHAR(64) CHARACTER SET latin1, w VARCHAR(64) CHARACTER SET cp1251, s VARCHAR(32) CHARACTER SET "
+              "utf16, e ENUM('один', '二', 'é') CHARACTER SET utf8mb4, b BLOB, d DATE, dt DATETIME, "
+              "f DOUBLE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+    const QStringList texts = {QString::fromUtf8("日本語 テキスト"), QString::fromUtf8("emoji 😀 ok"),
+                               QString::fromUtf8("𝄞 𠜎 four bytes"), QString::fromUtf8("Склад «Восток» №5"),
+                               QStringLiteral("it's a\\b\r\nc"), QString()};
+    const QStringList latin = {QString::fromUtf8("café Ñandú ß ÿ"), QString::fromUtf8("naïve"),
+                               QStringLiteral("plain"), QString::fromUtf8("© « »"), QString(), QString()};
+    QByteArray everyByte;
+    for (int i = 0; i < 256; ++i)
+        everyByte += char(i);
+    QSqlQuery q(c);
+    ASSERT_TRUE(q.prepare("INSERT INTO zz_foreign (u, l, s, e, b, d, dt, f) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < texts.size(); ++i) {
+        const bool none = texts[i].isNull();
+        q.addBindValue(none ? QVariant(QMetaType::fromType<QString>()) : QVariant(texts[i]));
+        q.addBindValue(latin[i].isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(latin[i]));
+        q.addBindValue(none ? QVariant(QMetaType::fromType<QString>()) : QVariant(texts[i]));
+        q.addBindValue(QString::fromUtf8(i % 3 == 0 ? "один" : i % 3 == 1 ? "二" : "é"));
+        q.addBindValue(none ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(everyByte.mid(i)));
+        q.addBindValue(i % 2 ? QStringLiteral("0000-00-00") : QStringLiteral("2026-12-10"));
+        q.addBindValue(i % 2 ? QStringLiteral("0000-00-00 00:00:00") : QStringLiteral("2026-12-10 09:05:03"));
+        q.addBindValue(none ? QVariant(QMetaType::fromType<double>()) : QVariant(0.1 * i));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    // The one byte cp1251 leaves unassigned, kept by a cp1251 column.
+    execOk(c, "UPDATE zz_foreign SET w = CONCAT(_cp1251 0x98, _cp1251 0xC0) WHERE id = 1");
+    ASSERT_TRUE(q.prepare("INSERT INTO bookmarks (b_name, note_latin) VALUES (?, ?)"));
+    for (int i = 0; i < texts.size(); ++i) {
+        q.addBindValue(texts[i]);
+        q.addBindValue(latin[i]);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    // The emoji is stored as its four UTF-8 bytes.
+    ASSERT_EQ(column(c, "SELECT HEX(b_name) FROM bookmarks WHERE b_name LIKE 'emoji%'"),
+              QStringList{"656D6F6A6920F09F9880206F6B"});
+    const QStringList before = checksums(c, dbName());
+    ASSERT_EQ(before.size(), 22);
+
+    const QString file = dir.filePath("copy.sql");
+    const BackupResult made = backupDatabase(c, file, false);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+
+    // Another tool loads the copy: the mariadb client, into tables made like these.
+    const QString fresh = dbName() + "_client";
+    others_ << fresh;
+    ASSERT_TRUE(execOnServer("CREATE DATABASE " + quoteIdentifier(fresh) + " DEFAULT CHARACTER SET cp1251"));
+    for (const QString& line : before) {
+        const QString t = line.section(' ', 0, 0);
+        execOk(c, "CREATE TABLE " + quoteIdentifier(fresh) + "." + quoteIdentifier(t) + " LIKE "
+                      + quoteIdentifier(dbName()) + "." + quoteIdentifier(t));
+    }
+    QProcess client;
+    client.setStandardInputFile(file);
+    client.start("mariadb", {"--no-defaults", "--socket=" + socketPath(), "--user=root",
+                             "--default-character-set=cp1251", fresh});
+    ASSERT_TRUE(client.waitForFinished(60000));
+    ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    EXPECT_EQ(checksums(c, fresh).join('\n').toStdString(), before.join('\n').toStdString());
+
+    // The program's own restore, after the rows have changed.
+    execOk(c, "UPDATE zz_foreign SET u = 'changed', l = NULL, b = NULL");
+    execOk(c, "DELETE FROM bookmarks WHERE id % 2 = 0");
+    ASSERT_NE(checksums(c, dbName()), before);
+    const RestoreResult restored = restoreDatabase(c, dbName(), file);
+    ASSERT_TRUE(restored.ok) << restored.error.toStdString() << restored.details.join('\n').toStdString();
+    EXPECT_EQ(checksums(c, dbName()).join('\n').toStdString(), before.join('\n').toStdString());
+    EXPECT_EQ(column(c, "SELECT u FROM zz_foreign WHERE id = 2").join('|').toStdString(), texts[1].toStdString());
+}
+
 TEST_F(DbBackupTest, DamagedForeignOrFailingFilesLeaveEveryTableAsItWas)
 {
     QSqlDatabase c = db();

@@ -3,6 +3,7 @@
 #include "data/sql_file_run.h"
 #include "data/sql_names.h"
 #include "data/sql_table_file.h"
+#include "shell/cp1251.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
 
@@ -79,56 +80,85 @@ TEST_F(SqlTableFileTest, WritesOneInsertPerRowWithoutIdByColumnKind)
 
 TEST_F(SqlTableFileTest, ValueTextsByKind)
 {
-    // The server's text of a value (UTF-8 connection) and its line text.
+    // A value as the writer reads it (a text: its stored bytes in the
+    // column's character set) and its line text; `exact` false where it
+    // cannot be written so that it reads back the same.
     struct Case {
         const char* value;  // nullptr: NULL
         qsizetype size;
         SqlColumnKind kind;
+        const char* charset;
         QByteArray text;
+        bool exact = true;
     };
+    using K = SqlColumnKind;
     const Case cases[] = {
-        {"it's", 4, SqlColumnKind::Text, "'it''s'"},
-        {"a\\", 2, SqlColumnKind::Text, "'a\\\\'"},
-        {"a\r\nb", 4, SqlColumnKind::Text, "'a\\r\\nb'"},
-        {"\0", 1, SqlColumnKind::Text, "'\\0'"},
-        {"\xd0\x81\xd0\xb6 \xc2\xab\xe2\x84\x96\xc2\xbb", 12, SqlColumnKind::Text, "'\xa8\xe6 \xab\xb9\xbb'"},
-        {"\xe4\xb8\xad\xf0\x9f\x98\x80", 7, SqlColumnKind::Text, "'???'"},
-        {"a\xd0", 2, SqlColumnKind::Text, "'a?'"},
-        {"ab'cd\\ef\ngh", 11, SqlColumnKind::Text, "'ab''cd\\\\ef\\ngh'"},
-        {"\xd0\x9f\xd1\x80\xd0\xb8 'x'", 10, SqlColumnKind::Text, "'\xcf\xf0\xe8 ''x'''"},
-        {nullptr, 0, SqlColumnKind::Text, "NULL"},
-        {"0.30000000000000004", 19, SqlColumnKind::Float, "0.30000000000000004"},
-        {"1e300", 5, SqlColumnKind::Float, "1e+300"},
-        {"junk", 4, SqlColumnKind::Float, "NULL"},
-        {"junk", 4, SqlColumnKind::Integer, "NULL"},
-        {"-", 1, SqlColumnKind::Integer, "NULL"},
-        {"18446744073709551615", 20, SqlColumnKind::Integer, "18446744073709551615"},
-        {"0", 1, SqlColumnKind::Boolean, "False"},
-        {"1", 1, SqlColumnKind::Boolean, "True"},
-        {"5", 1, SqlColumnKind::Boolean, "5"},
-        {"2012-03-05", 10, SqlColumnKind::Date, "'2012-3-5'"},
-        {"0000-00-00", 10, SqlColumnKind::Date, "'0000-0-0'"},
-        {"0012-11-02", 10, SqlColumnKind::Date, "'0012-11-2'"},
-        {"garbage", 7, SqlColumnKind::Date, "NULL"},
-        {"2012-03-05 10:05:03", 19, SqlColumnKind::DateTime, "'2012-3-5 10:05:03'"},
-        {"2012-03-05", 10, SqlColumnKind::DateTime, "NULL"},
-        {"-838:59:59", 10, SqlColumnKind::Time, "'-838:59:59'"},
-        {"", 0, SqlColumnKind::Binary, "''"},
-        {"\x0a\x1b", 2, SqlColumnKind::Binary, "0x0A1B"},
-        {nullptr, 0, SqlColumnKind::Binary, "NULL"},
+        {"it's", 4, K::Text, "utf8mb4", "'it''s'"},
+        {"a\\", 2, K::Text, "utf8mb4", "'a\\\\'"},
+        {"a\r\nb", 4, K::Text, "utf8mb4", "'a\\r\\nb'"},
+        {"\0", 1, K::Text, "utf8mb4", "'\\0'"},
+        {"\xd0\x81\xd0\xb6 \xc2\xab\xe2\x84\x96\xc2\xbb", 12, K::Text, "utf8mb4", "'\xa8\xe6 \xab\xb9\xbb'"},
+        {"ab'cd\\ef\ngh", 11, K::Text, "utf8mb3", "'ab''cd\\\\ef\\ngh'"},
+        {"\xd0\x9f\xd1\x80\xd0\xb8 'x'", 10, K::Text, "utf8mb4", "'\xcf\xf0\xe8 ''x'''"},
+        // What cp1251 cannot hold goes whole, in hex, with its character set.
+        {"\xe4\xb8\xad\xf0\x9f\x98\x80", 7, K::Text, "utf8mb4", "_utf8mb4 0xE4B8ADF09F9880"},
+        {"x \xd0\x96 \xc3\xa9", 7, K::Text, "utf8mb4", "_utf8mb4 0x7820D09620C3A9"},
+        {"a\xd0", 2, K::Text, "utf8mb4", "_utf8mb4 0x61D0"},
+        {"\xc0\x80", 2, K::Text, "utf8mb4", "_utf8mb4 0xC080"},  // not the shortest form
+        {nullptr, 0, K::Text, "utf8mb4", "NULL"},
+        {"", 0, K::Text, "utf8mb4", "''"},
+        {"\xa8'", 2, K::Text, "cp1251", "'\xa8'''"},
+        {"\xcf\xf0\xe8 \\x\r", 7, K::Text, "cp1251", "'\xcf\xf0\xe8 \\\\x\\r'"},
+        {"\x98\xc0", 2, K::Text, "cp1251", "_cp1251 0x98C0"},
+        {"caf\xe9", 4, K::Text, "latin1", "_latin1 0x636166E9"},
+        {"plain 'x'", 9, K::Text, "latin1", "'plain ''x'''"},
+        {"\x00\x41", 2, K::Text, "utf16", "_utf16 0x0041"},
+        {"", 0, K::Text, "ucs2", "''"},
+        {"\xd0\xbe\xd0\xb4\xd0\xb8\xd0\xbd", 8, K::Other, "utf8mb4", "'\xee\xe4\xe8\xed'"},  // an ENUM
+        {"12.50", 5, K::Other, nullptr, "'12.50'"},
+        {"\x05\xff", 2, K::Other, nullptr, "0x05FF"},  // a BIT(16)
+        {"0.30000000000000004", 19, K::Float, nullptr, "0.30000000000000004"},
+        {"1e300", 5, K::Float, nullptr, "1e+300"},
+        {"junk", 4, K::Float, nullptr, "NULL", false},
+        {"junk", 4, K::Integer, nullptr, "NULL", false},
+        {"-", 1, K::Integer, nullptr, "NULL", false},
+        {"18446744073709551615", 20, K::Integer, nullptr, "18446744073709551615"},
+        {"0", 1, K::Boolean, nullptr, "False"},
+        {"1", 1, K::Boolean, nullptr, "True"},
+        {"5", 1, K::Boolean, nullptr, "5"},
+        {"2012-03-05", 10, K::Date, nullptr, "'2012-3-5'"},
+        {"0000-00-00", 10, K::Date, nullptr, "'0000-0-0'"},
+        {"0012-11-02", 10, K::Date, nullptr, "'0012-11-2'"},
+        {"garbage", 7, K::Date, nullptr, "NULL", false},
+        {"2012-03-05 10:05:03", 19, K::DateTime, nullptr, "'2012-3-5 10:05:03'"},
+        {"2012-03-05", 10, K::DateTime, nullptr, "NULL", false},
+        {"-838:59:59", 10, K::Time, nullptr, "'-838:59:59'"},
+        {"", 0, K::Binary, nullptr, "''"},
+        {"\x0a\x1b", 2, K::Binary, nullptr, "0x0A1B"},
+        {nullptr, 0, K::Binary, nullptr, "NULL"},
     };
     for (const Case& c : cases) {
         QByteArray out = "x";
-        appendSqlValue(out, c.value, c.size, c.kind, true);
+        const SqlColumn column{QStringLiteral("c"), c.kind, false, QByteArray(c.charset)};
+        EXPECT_EQ(appendSqlValue(out, c.value, c.size, column), c.exact) << c.text.toStdString();
         EXPECT_EQ(out, "x" + c.text) << c.text.toStdString();
     }
-    // A cp1251 connection passes its bytes through.
-    QByteArray out;
-    appendSqlValue(out, "\xa8'", 2, SqlColumnKind::Text, false);
-    EXPECT_EQ(out, QByteArray("'\xa8'''"));
-    out.clear();
-    appendSqlValue(out, "\xcf\xf0\xe8 \\x\r", 7, SqlColumnKind::Text, false);
-    EXPECT_EQ(out, QByteArray("'\xcf\xf0\xe8 \\\\x\\r'"));
+}
+
+// The text the file holds as cp1251 is the text the server reads: its
+// cp1251 is ours, byte for byte (the one unassigned byte goes in hex).
+TEST_F(SqlTableFileTest, TheServersCp1251IsOurs)
+{
+    QStringList mine, parts;
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (b == 0x98)
+            continue;
+        parts << QStringLiteral("HEX(CONVERT(_cp1251 0x%1 USING utf8mb4))").arg(b, 2, 16);
+        mine << QString::fromLatin1(QString(cp1251Char(static_cast<unsigned char>(b))).toUtf8().toHex().toUpper());
+    }
+    const QStringList server = column(db(), "SELECT CONCAT_WS(' ', " + parts.join(", ") + ")");
+    ASSERT_EQ(server.size(), 1);
+    EXPECT_EQ(server[0].toStdString(), mine.join(' ').toStdString());
 }
 
 TEST_F(SqlTableFileTest, LinesFollowTheIdsWhereTheTableKeepsItsRowsInAnotherOrder)
