@@ -161,6 +161,9 @@ void BaseBackup::restoreOnPage()
     }
     forgetBaseKey(name);
     app_.Memo_Lines_Add(QStringLiteral("База %1 восстановлена из файла %2: %3 записей").arg(name, path).arg(r.statements));
+    if (!r.kept.isEmpty())
+        app_.Memo_Lines_Add(QStringLiteral("Таблицы, которых нет в копии, оставлены как были: ")
+                            + r.kept.join(QStringLiteral(", ")));
     app_.balloon.OperationComplete(restr(kRestoredText) + name + restr(kRestoredFile) + path + QLatin1Char('"'));
     page_.restart(restr(kRestoredRestart));
 }

@@ -33,6 +33,29 @@ QString zipPathFor(const QString& sqlPath)
 }
 
 namespace {
+constexpr char kTableComment[] = "-- table ";
+}  // namespace
+
+QByteArray copiedTableLine(const QString& table)
+{
+    return kTableComment + sqlNameText(table) + "\r\n";
+}
+
+QString copiedTableName(const QString& line)
+{
+    const QString head = QString::fromLatin1(kTableComment);
+    if (!line.startsWith(head))
+        return QString();
+    const QString name = line.mid(head.size()).trimmed();
+    if (!name.startsWith(QLatin1Char('`')))
+        return name.contains(QLatin1Char(' ')) ? QString() : name;
+    // In backquotes, a backquote inside doubled.
+    if (name.size() < 2 || !name.endsWith(QLatin1Char('`')))
+        return QString();
+    return name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+}
+
+namespace {
 
 // Starts the writing out of the file while rows are still being read, a few
 // megabytes at a time, so that the commit's sync to disk at the end waits
@@ -102,6 +125,12 @@ BackupResult backupDatabase(QSqlDatabase& db, const QString& sqlPath, bool zip, 
     }
     WriteBehind writeBehind(out);
     for (const QString& t : tables) {
+        const QByteArray named = copiedTableLine(t);
+        if (out.write(named) != named.size()) {
+            out.cancelWriting();
+            r.error = QStringLiteral("файл %1 не записан: %2").arg(sqlPath, out.errorString());
+            return r;
+        }
         const qint64 before = r.rows;
         const TableExportResult written = writeTableLines(db, t, true, out, [&](qint64 done) {
             writeBehind.step();

@@ -1,7 +1,9 @@
 #pragma once
 // The copy of a whole database into a backup file: the SQL table file of
 // every table, table after table in the order the server lists them, the id
-// column included; optionally zipped into an archive named like the file
+// column included, each table's lines after a comment line that names it
+// ("-- table bookmarks"), so that a restore knows the tables the copy held,
+// the empty ones too; optionally zipped into an archive named like the file
 // with "zip" for its last three characters, holding that one file, after
 // which the SQL file is removed. Planned copies go into backup/ in the data
 // root as <db>_<day.month.year>_<hh-mm-ss>.zip.
@@ -23,6 +25,11 @@ QString plannedBackupPath(const QString& root, const QString& dbName, const QDat
 
 // "x.sql" -> "x.zip" (the last three characters replaced).
 QString zipPathFor(const QString& sqlPath);
+
+// The comment line that names a table the copy holds, with its CR LF.
+QByteArray copiedTableLine(const QString& table);
+// The table a line of copiedTableLine names; empty for any other line.
+QString copiedTableName(const QString& line);
 
 // The base tables of the default database of `db` in the server's order.
 bool listBaseTables(QSqlDatabase& db, QStringList* tables, QString* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/db_backup.h"
+#include "data/schema.h"
 #include "data/sql_names.h"
 #include "data/zip_single.h"
 #include "shell/cp1251.h"
@@ -151,7 +152,7 @@ QString restoreMarkerTable()
     return QString::fromLatin1(kMarkerTable);
 }
 
-QString checkBackupFile(const QString& path, const QStringList& tables, qint64* statements,
+QString checkBackupFile(const QString& path, const QStringList& tables, BackupContents* contents,
                         RestoreProgress* progress)
 {
     if (!QFileInfo(path).isFile())
@@ -163,12 +164,23 @@ QString checkBackupFile(const QString& path, const QStringList& tables, qint64* 
     const QSet<QString> known(tables.begin(), tables.end());
     qint64 line = 0;
     qint64 count = 0;
+    BackupContents found;
     SqlLineReader reader(*in);
     QByteArray bytes;
     while (reader.next(&bytes)) {
         ++line;
-        if (bytes.trimmed().isEmpty())
+        const QByteArray trimmed = bytes.trimmed();
+        if (trimmed.isEmpty())
             continue;
+        if (trimmed.startsWith("--")) {
+            // A comment; the copy names each table it holds in one.
+            const QString held = copiedTableName(fromCp1251(trimmed));
+            if (!held.isEmpty()) {
+                found.declared.insert(held);
+                found.declares = true;
+            }
+            continue;
+        }
         const QString text = fromCp1251(bytes);
         const QString table = insertTargetTable(text);
         if (table.isEmpty() || !known.contains(table))
@@ -176,6 +188,7 @@ QString checkBackupFile(const QString& path, const QStringList& tables, qint64* 
                 .arg(line);
         if (!bytes.endsWith(");"))
             return QStringLiteral("строка %1 оборвана: файл неполон").arg(line);
+        found.withRows.insert(table);
         ++count;
         if (progress && line % kProgressLines == 0 && !progress->checking(line))
             return QStringLiteral("прервано");
@@ -186,8 +199,9 @@ QString checkBackupFile(const QString& path, const QStringList& tables, qint64* 
         return QStringLiteral("последняя строка оборвана: файл неполон");
     if (count == 0)
         return QStringLiteral("в файле нет ни одной записи");
-    if (statements)
-        *statements = count;
+    found.statements = count;
+    if (contents)
+        *contents = found;
     return QString();
 }
 
@@ -377,6 +391,21 @@ void exchangeTables(QSqlDatabase& db, const RestoreNames& names, const QStringLi
 
 }  // namespace
 
+QStringList tablesHeld(const BackupContents& contents, const QStringList& tables, QStringList* kept)
+{
+    // A copy without the names of its tables (an older one) held the
+    // program's own tables and those it has rows for.
+    const QStringList own = schemaTableNames();
+    QStringList held;
+    kept->clear();
+    for (const QString& t : tables) {
+        const bool in = contents.withRows.contains(t)
+                        || (contents.declares ? contents.declared.contains(t) : own.contains(t));
+        (in ? held : *kept) << t;
+    }
+    return held;
+}
+
 RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QString& path,
                               RestoreProgress* progress)
 {
@@ -388,14 +417,19 @@ RestoreResult restoreDatabase(QSqlDatabase& db, const QString& dbName, const QSt
     bool leftOver = false;
     if (!scratchNamesFree(db, names, &leftOver, &r.error))
         return r;
-    r.error = checkBackupFile(path, tables, &r.statements, progress);
+    BackupContents contents;
+    r.error = checkBackupFile(path, tables, &contents, progress);
     if (!r.error.isEmpty())
         return r;
+    r.statements = contents.statements;
+    // Only the tables the copy holds are replaced; the others stay where
+    // they are, untouched.
+    const QStringList held = tablesHeld(contents, tables, &r.kept);
     if (leftOver)
         names.dropScratch(db);
-    if (!loadIntoScratch(db, names, tables, path, progress, r))
+    if (!loadIntoScratch(db, names, held, path, progress, r))
         return r;
-    exchangeTables(db, names, tables, r);
+    exchangeTables(db, names, held, r);
     return r;
 }
 

@@ -11,7 +11,13 @@
 //     restore with the failures named, the scratch database is dropped;
 //  3. the tables of this database are exchanged with the loaded ones in one
 //     RENAME TABLE (all or none), and the replaced ones are dropped.
-// Tables the file has no rows for end up empty, as a restore always left them.
+// Only the tables the copy holds are replaced: those it names ("-- table t"
+// lines, see db_backup.h) or has rows for, so that a table the copy held
+// empty is empty again. A table of this database the copy does not hold
+// (made after it, by the program or another tool) is left where it is, with
+// its rows, and named in the result. A copy that names none of its tables
+// (made by an older version) holds the program's own tables and those it
+// has rows for.
 // The two scratch databases get a marker table the moment they are made,
 // naming the database they serve and their part. Only a database with that
 // marker is ever dropped; when a database of either name exists without
@@ -20,6 +26,7 @@
 // out on a new connection before anything is said or dropped.
 #include "data/sql_file_run.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -44,14 +51,23 @@ struct RestoreResult {
     // looked at afterwards: they may or may not have been exchanged.
     bool outcomeUnknown = false;
     qint64 statements = 0;
+    QStringList kept;      // tables the copy does not hold, left as they were
     QString error;         // why not, one line
     QStringList details;   // the failures named, for the status log
 };
 
+// What a backup file holds.
+struct BackupContents {
+    qint64 statements = 0;
+    QSet<QString> withRows;  // the tables its lines insert into
+    QSet<QString> declared;  // the tables it names as held
+    bool declares = false;   // it names them (an older copy does not)
+};
+
 // The reason `path` is not a backup of a database with `tables`; empty when
-// it is one. *statements gets the number of statement lines.
-// `progress` (none: nobody) hears of the lines checked.
-QString checkBackupFile(const QString& path, const QStringList& tables, qint64* statements = nullptr,
+// it is one, with *contents (when given) filled. `progress` (none: nobody)
+// hears of the lines checked.
+QString checkBackupFile(const QString& path, const QStringList& tables, BackupContents* contents = nullptr,
                         RestoreProgress* progress = nullptr);
 
 // The scratch databases of a restore of `dbName`.

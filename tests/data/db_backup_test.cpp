@@ -358,6 +358,38 @@ TEST_F(DbBackupTest, ADatabaseOfAScratchNameThatIsNotOursSurvivesAndTheRestoreSa
     EXPECT_TRUE(schemasLike(dbName()).isEmpty());
 }
 
+// A table made after the copy (here by another tool) is not in the file: the
+// restore leaves it and its rows as they were, while a program table that was
+// empty when the copy was made is empty again.
+TEST_F(DbBackupTest, ATableTheCopyDidNotHoldKeepsItsRowsThroughARestore)
+{
+    QSqlDatabase c = db();
+    const QStringList empty = column(c, "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '"
+                                            + dbName() + "' AND TABLE_ROWS = 0 AND TABLE_NAME <> 'gps_coords' "
+                                                         "ORDER BY TABLE_NAME");
+    ASSERT_FALSE(empty.isEmpty());
+    const QString wasEmpty = quoteIdentifier(empty.front());
+    ASSERT_EQ(column(c, "SELECT COUNT(*) FROM " + wasEmpty), QStringList{"0"});
+    const BackupResult made = backupDatabase(c, dir.filePath("copy.sql"), false);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const QString copied = dump(dbName());
+
+    execOk(c, "CREATE TABLE zz_late (id INT AUTO_INCREMENT PRIMARY KEY, what VARCHAR(20)) ENGINE=MyISAM");
+    execOk(c, "INSERT INTO zz_late (what) VALUES ('first'), ('second')");
+    execOk(c, "INSERT INTO " + wasEmpty + " () VALUES ()");
+    execOk(c, "DELETE FROM bookmarks");
+
+    const RestoreResult r = restoreDatabase(c, dbName(), made.file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString() << r.details.join('\n').toStdString();
+    EXPECT_EQ(r.kept.join(' ').toStdString(), "zz_late");
+    EXPECT_EQ(column(c, "SELECT what FROM zz_late ORDER BY id").join(' ').toStdString(), "first second");
+    EXPECT_EQ(column(c, "SELECT COUNT(*) FROM " + wasEmpty), QStringList{"0"}) << "emptied as the copy held it";
+    EXPECT_EQ(column(c, "SELECT COUNT(*) FROM bookmarks"), QStringList{"5"});
+    execOk(c, "DROP TABLE zz_late");
+    EXPECT_EQ(dump(dbName()), copied);
+    EXPECT_TRUE(schemasLike(dbName()).isEmpty());
+}
+
 TEST_F(DbBackupTest, TheScratchLeftByARestoreThatDiedIsOursAndGoesAtTheNextRestore)
 {
     QSqlDatabase c = db();

@@ -166,7 +166,7 @@ TEST_F(DbCopyBytesTest, ALargeTableComesOutWholeInIdOrderWithItsProgress)
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GE(seen.size(), kRows / 500) << "progress told along the way";
 
-    QByteArray expected;
+    QByteArray expected = "-- table many\r\n";
     for (int id = 1; id <= kRows; ++id)
         expected += manyLine(id, kWidth);
     const QByteArray bytes = readAll(path);
@@ -192,7 +192,7 @@ TEST_F(DbCopyBytesTest, LongRowsComeOutWholeWithTheProgressEveryFiveHundredRows)
     const BackupResult made = backupDatabase(c, path, false, progress);
     ASSERT_TRUE(made.ok) << made.error.toStdString();
     EXPECT_EQ(seen, (QVector<qint64>{0, 500, 1000, 1200}));
-    QByteArray expected;
+    QByteArray expected = "-- table wide\r\n";
     for (int id = 1; id <= 1200; ++id)
         expected += "INSERT INTO wide (id, t) VALUES (" + QByteArray::number(id) + ", '" + QByteArray::number(id)
             + QByteArray(3000, 'y') + "');\r\n";
