@@ -58,8 +58,12 @@ constexpr char kReplacedPart[] = "replaced";
 enum class Scratch { Absent, Ours, Foreign, Unknown };
 
 // Whether database `name` exists and is the `part` scratch database of a
-// restore of `owner`: it holds the marker table with exactly that one row.
-Scratch scratchState(QSqlDatabase& db, const QString& name, const QString& owner, const char* part, QString* error)
+// restore of `owner`: it holds the marker table with exactly that one row,
+// and no table but the marker and those the marker names as made there.
+// A table beside them that the program did not make goes into *strangers
+// (the database is someone else's then).
+Scratch scratchState(QSqlDatabase& db, const QString& name, const QString& owner, const char* part, QString* error,
+                     QStringList* strangers = nullptr)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?), "
@@ -76,7 +80,7 @@ Scratch scratchState(QSqlDatabase& db, const QString& name, const QString& owner
     if (q.value(1).toLongLong() == 0)
         return Scratch::Foreign;
     QSqlQuery marker(db);
-    if (!marker.exec(QStringLiteral("SELECT owner, part FROM %1.%2")
+    if (!marker.exec(QStringLiteral("SELECT owner, part, made_tables FROM %1.%2")
                          .arg(quoteIdentifier(name), quoteIdentifier(QString::fromLatin1(kMarkerTable))))) {
         *error = marker.lastError().text();
         // A table of that name without our columns is not our marker.
@@ -84,16 +88,38 @@ Scratch scratchState(QSqlDatabase& db, const QString& name, const QString& owner
     }
     int rows = 0;
     bool match = true;
+    QSet<QString> made;
     while (marker.next()) {
         ++rows;
         match = match && marker.value(0).toString() == owner && marker.value(1).toString() == QLatin1String(part);
+        const QStringList names = marker.value(2).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        made = QSet<QString>(names.begin(), names.end());
     }
-    return rows == 1 && match ? Scratch::Ours : Scratch::Foreign;
+    if (rows != 1 || !match)
+        return Scratch::Foreign;
+    QSqlQuery present(db);
+    present.prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
+                                   "AND TABLE_NAME <> ? ORDER BY TABLE_NAME"));
+    present.addBindValue(name);
+    present.addBindValue(QString::fromLatin1(kMarkerTable));
+    if (!present.exec()) {
+        *error = present.lastError().text();
+        return Scratch::Unknown;
+    }
+    QStringList others;
+    while (present.next())
+        if (!made.contains(present.value(0).toString()))
+            others << present.value(0).toString();
+    if (strangers)
+        *strangers = others;
+    return others.isEmpty() ? Scratch::Ours : Scratch::Foreign;
 }
 
-// Makes the scratch database `name` with its marker; a database of that name
+// Makes the scratch database `name` with its marker, which names the tables
+// the restore is about to make there (`tables`); a database of that name
 // made meanwhile by someone else makes it fail.
-bool makeScratch(QSqlDatabase& db, const QString& name, const QString& owner, const char* part, QString* error)
+bool makeScratch(QSqlDatabase& db, const QString& name, const QString& owner, const char* part,
+                 const QStringList& tables, QString* error)
 {
     const QString quoted = quoteIdentifier(name);
     if (!exec(db, QStringLiteral("CREATE DATABASE ") + quoted + QStringLiteral(" DEFAULT CHARACTER SET cp1251"), error))
@@ -101,12 +127,15 @@ bool makeScratch(QSqlDatabase& db, const QString& name, const QString& owner, co
     QSqlQuery q(db);
     const QString marker = quoted + QLatin1Char('.') + quoteIdentifier(QString::fromLatin1(kMarkerTable));
     bool ok = q.exec(QStringLiteral("CREATE TABLE %1 (owner VARCHAR(64) CHARACTER SET utf8mb4 NOT NULL, "
-                                    "part VARCHAR(16) NOT NULL, made DATETIME NOT NULL) ENGINE=MyISAM")
+                                    "part VARCHAR(16) NOT NULL, made DATETIME NOT NULL, "
+                                    "made_tables MEDIUMTEXT CHARACTER SET utf8mb4 NOT NULL) ENGINE=MyISAM")
                          .arg(marker));
     if (ok) {
-        q.prepare(QStringLiteral("INSERT INTO %1 (owner, part, made) VALUES (?, ?, UTC_TIMESTAMP())").arg(marker));
+        q.prepare(QStringLiteral("INSERT INTO %1 (owner, part, made, made_tables) VALUES (?, ?, UTC_TIMESTAMP(), ?)")
+                      .arg(marker));
         q.addBindValue(owner);
         q.addBindValue(QString::fromLatin1(part));
+        q.addBindValue(tables.join(QLatin1Char('\n')));
         ok = q.exec();
     }
     if (!ok) {
@@ -117,7 +146,8 @@ bool makeScratch(QSqlDatabase& db, const QString& name, const QString& owner, co
     return ok;
 }
 
-// Drops `name` when it is the `part` scratch database of `owner`.
+// Drops `name` when it is the `part` scratch database of `owner` and holds
+// nothing else.
 void dropIfOurs(QSqlDatabase& db, const QString& name, const QString& owner, const char* part)
 {
     QString ignored;
@@ -246,13 +276,21 @@ bool scratchNamesFree(QSqlDatabase& db, const RestoreNames& names, bool* leftOve
     *leftOver = false;
     for (const auto& s : scratches) {
         QString why;
-        switch (scratchState(db, s.name, names.dbName, s.part, &why)) {
+        QStringList strangers;
+        switch (scratchState(db, s.name, names.dbName, s.part, &why, &strangers)) {
         case Scratch::Absent:
             break;
         case Scratch::Ours:
             *leftOver = true;
             break;
         case Scratch::Foreign:
+            if (!strangers.isEmpty()) {
+                *error = QStringLiteral("в базе %1 есть таблицы, созданные не этой программой: %2; восстановление не "
+                                        "выполнялось, чтобы не удалить их. Перенесите или удалите эти таблицы и "
+                                        "повторите восстановление")
+                             .arg(s.name, strangers.join(QStringLiteral(", ")));
+                return false;
+            }
             *error = QStringLiteral("на сервере есть база %1, созданная не этой программой; восстановление не "
                                     "выполнялось, чтобы не удалить её. Переименуйте или удалите эту базу и "
                                     "повторите восстановление")
@@ -272,7 +310,7 @@ bool loadIntoScratch(QSqlDatabase& db, const RestoreNames& names, const QStringL
                      RestoreProgress* progress, RestoreResult& r)
 {
     const QString& scratch = names.scratch;
-    if (!makeScratch(db, names.scratchName, names.dbName, kLoadedPart, &r.error)) {
+    if (!makeScratch(db, names.scratchName, names.dbName, kLoadedPart, tables, &r.error)) {
         r.error = QStringLiteral("вспомогательная база не создана: ") + r.error;
         return false;
     }
@@ -363,7 +401,7 @@ void settleLostExchange(QSqlDatabase& db, const RestoreNames& names, const QStri
 // All or none: this database's tables go aside, the loaded ones take their names.
 void exchangeTables(QSqlDatabase& db, const RestoreNames& names, const QStringList& tables, RestoreResult& r)
 {
-    if (!makeScratch(db, names.replacedName, names.dbName, kReplacedPart, &r.error)) {
+    if (!makeScratch(db, names.replacedName, names.dbName, kReplacedPart, tables, &r.error)) {
         r.error = QStringLiteral("вспомогательная база не создана: ") + r.error;
         names.dropScratch(db);
         return;

@@ -19,9 +19,11 @@
 // (made by an older version) holds the program's own tables and those it
 // has rows for.
 // The two scratch databases get a marker table the moment they are made,
-// naming the database they serve and their part. Only a database with that
-// marker is ever dropped; when a database of either name exists without
-// it, it belongs to someone else and the restore does not run.
+// naming the database they serve, their part and the tables the restore
+// makes there. Only a database with that marker and nothing else in it is
+// ever dropped; when a database of either name exists without it, or holds
+// a table besides those, it belongs to someone else: the restore does not
+// run and names it.
 // When the link is lost during the exchange, whether it happened is found
 // out on a new connection before anything is said or dropped.
 #include "data/sql_file_run.h"

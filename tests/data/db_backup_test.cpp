@@ -390,6 +390,53 @@ TEST_F(DbBackupTest, ATableTheCopyDidNotHoldKeepsItsRowsThroughARestore)
     EXPECT_TRUE(schemasLike(dbName()).isEmpty());
 }
 
+// A scratch database that is ours by its marker but holds a table the
+// program did not put there is not dropped: the restore refuses and names
+// the table, which survives.
+TEST_F(DbBackupTest, AScratchDatabaseWithATableThatIsNotOursIsRefusedAndKept)
+{
+    QSqlDatabase c = db();
+    const BackupResult made = backupDatabase(c, dir.filePath("copy.sql"), false);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const QString before = dump(dbName());
+    const QString scratch = restoreScratchName(dbName());
+    const QString replaced = restoreReplacedName(dbName());
+    others_ << scratch << replaced;
+    // A restore that died while loading leaves its scratch database behind...
+    struct Dies final : RestoreProgress {
+        bool loading(qint64) override { throw std::runtime_error("the program died"); }
+    } dies;
+    EXPECT_THROW(restoreDatabase(c, dbName(), made.file, &dies), std::runtime_error);
+    execOk(c, "UNLOCK TABLES");
+    ASSERT_EQ(schemasLike(dbName()), QStringList{scratch});
+    // ... and one of the replaced part with the same marker.
+    const QString marker = quoteIdentifier(restoreMarkerTable());
+    ASSERT_TRUE(execOnServer("CREATE DATABASE " + quoteIdentifier(replaced)));
+    ASSERT_TRUE(execOnServer("CREATE TABLE " + quoteIdentifier(replaced) + "." + marker + " LIKE "
+                             + quoteIdentifier(scratch) + "." + marker));
+    ASSERT_TRUE(execOnServer("INSERT INTO " + quoteIdentifier(replaced) + "." + marker + " SELECT * FROM "
+                             + quoteIdentifier(scratch) + "." + marker));
+    ASSERT_TRUE(execOnServer("UPDATE " + quoteIdentifier(replaced) + "." + marker + " SET part = 'replaced'"));
+
+    for (const QString& name : {scratch, replaced}) {
+        const QString orders = quoteIdentifier(name) + ".orders";
+        ASSERT_TRUE(execOnServer("CREATE TABLE " + orders + " (id INT)"));
+        ASSERT_TRUE(execOnServer("INSERT INTO " + orders + " VALUES (42)"));
+        const RestoreResult r = restoreDatabase(c, dbName(), made.file);
+        EXPECT_FALSE(r.ok) << name.toStdString();
+        EXPECT_FALSE(r.changed) << name.toStdString();
+        EXPECT_TRUE(r.error.contains(name) && r.error.contains("orders")) << r.error.toStdString();
+        EXPECT_EQ(column(c, "SELECT id FROM " + orders), QStringList{"42"});
+        EXPECT_EQ(dump(dbName()), before);
+        ASSERT_TRUE(execOnServer("DROP TABLE " + orders));
+    }
+    // Without the stranger both are ours again and go.
+    const RestoreResult r = restoreDatabase(c, dbName(), made.file);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(dump(dbName()), before);
+    EXPECT_TRUE(schemasLike(dbName()).isEmpty());
+}
+
 TEST_F(DbBackupTest, TheScratchLeftByARestoreThatDiedIsOursAndGoesAtTheNextRestore)
 {
     QSqlDatabase c = db();
