@@ -28,15 +28,47 @@ constexpr int kRestoredRestart = 1146;  // title 1145 "ВНИМАНИЕ!" as eve
 
 constexpr char kRestoreFilter[] = "SQL - файлы (*.sql);;ZIP - файлы (*.zip)";
 
+// The share of the bar the rows fill when the copy is zipped: zipping the
+// file takes several times as long as writing it (1,000,000 messages: about
+// 5 s to write the rows, 30 s to zip them).
+constexpr int kRowsShare = 20;
+
+// The copy's one bar: the rows fill it (or their share of it when the copy
+// is zipped, the zipping the rest), the count of rows in the text; the bar
+// only moves forward, whatever the phases report.
+class CopyBar {
+public:
+    CopyBar(JobProgress& progress, bool zip) : progress_(progress), rowsShare_(zip ? kRowsShare : 100) {}
+
+    bool rows(qint64 done, qint64 total)
+    {
+        const bool going = progress_.text(QString::number(total) + QLatin1Char('/') + QString::number(done));
+        const int percent = total > 0 ? int(qMin<qint64>(done, total) * rowsShare_ / total) : 0;
+        return show(percent) && going;
+    }
+    bool zip(int percent) { return show(rowsShare_ + qBound(0, percent, 100) * (100 - rowsShare_) / 100); }
+
+private:
+    bool show(int percent)
+    {
+        if (percent <= shown_)
+            return true;
+        shown_ = percent;
+        return progress_.percent(percent);
+    }
+
+    JobProgress& progress_;
+    const int rowsShare_;
+    int shown_ = 0;
+};
+
 // The rows and the zipping of a copy on `progress`.
 BackupResult copyWith(JobProgress& progress, QSqlDatabase& db, const QString& path, bool zip)
 {
+    CopyBar bar(progress, zip);
     BackupProgress steps;
-    steps.rows = [&progress](qint64 done, qint64 total) {
-        progress.setTotal(total);
-        return progress.step(done);
-    };
-    steps.zip = [&progress](int percent) { return progress.percent(percent); };
+    steps.rows = [&bar](qint64 done, qint64 total) { return bar.rows(done, total); };
+    steps.zip = [&bar](int percent) { return bar.zip(percent); };
     return backupDatabase(db, path, zip, steps);
 }
 

@@ -20,8 +20,11 @@ MainThreadProgress::MainThreadProgress(App& app, qint64 total, QProgressBar* bar
     }
     if (label_)
         savedLabel_ = label_->text();
-    if (bar_)
+    if (bar_) {
         bar_->setVisible(true);
+        bar_->setRange(0, 1000);
+        bar_->setValue(0);
+    }
     setTotal(total);
     QCoreApplication::processEvents();
 }
@@ -41,11 +44,11 @@ MainThreadProgress::~MainThreadProgress()
 
 void MainThreadProgress::setTotal(qint64 total)
 {
+    // The bar keeps its place: a total told again (at every step) must not
+    // show 0 until the next step.
     total_ = total;
-    if (bar_) {
+    if (bar_)
         bar_->setRange(0, 1000);
-        bar_->setValue(0);
-    }
 }
 
 bool MainThreadProgress::step(qint64 done)

@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -276,6 +277,52 @@ TEST_F(OptionsBasesTest, TheCopyRestoresTheDatabaseAndADamagedOneChangesNothing)
     EXPECT_EQ(countIn(dbName, "SELECT COUNT(*) FROM params"), 364);
     EXPECT_TRUE(program->shutdown().hasRun());
     EXPECT_EQ(shown.last().text, restr(1146));
+}
+
+// The copy's bars (the page's and the status bar's) only move forward,
+// through the rows and then the zipping, and end full.
+TEST_F(OptionsBasesTest, TheCopysBarsOnlyMoveForward)
+{
+    {
+        ConnectionParams p;
+        p.socketPath = server->socketPath();
+        p.database = dbName;
+        ScopedConnection c(p, "options_bases_rows");
+        QSqlQuery q(c.db());
+        ASSERT_TRUE(q.exec("INSERT INTO gps_coords (id_obj, date, time, lat, lon) "
+                           "SELECT seq % 5, '2026-12-10', '09:05:03', 55 + seq / 1e5, 37 FROM seq_1_to_6000"));
+    }
+    auto* statusBar = app.mainWindow()->findChild<QProgressBar*>(QStringLiteral("statusProgress"));
+    ASSERT_NE(statusBar, nullptr);
+    struct Trace {
+        QList<int> values;
+        int backwards = 0;
+        void add(int v)
+        {
+            if (!values.isEmpty() && v < values.last())
+                ++backwards;
+            values << v;
+        }
+    };
+    Trace page, status;
+    // Each bar as it is painted: at every value it takes.
+    QObject::connect(options->pbar1, &QProgressBar::valueChanged, options, [&](int v) { page.add(v); });
+    QObject::connect(statusBar, &QProgressBar::valueChanged, statusBar, [&](int v) { status.add(v); });
+
+    program->bases().testSaveFile = home.filePath("forward");
+    options->show();
+    options->chArch->setChecked(true);
+    options->btCopyBase->click();
+    ASSERT_TRUE(QFile::exists(home.filePath("forward.zip"))) << texts().join(u'\n').toStdString();
+    for (const Trace* t : {&page, &status}) {
+        QStringList shownValues;
+        for (int v : t->values)
+            shownValues << QString::number(v);
+        EXPECT_EQ(t->backwards, 0) << shownValues.join(u' ').toStdString();
+        ASSERT_FALSE(t->values.isEmpty());
+        EXPECT_EQ(t->values.last(), t == &page ? options->pbar1->maximum() : 100) << shownValues.join(u' ').toStdString();
+        EXPECT_GT(t->values.size(), 5) << "the bar moves during the copy, not only at its end";
+    }
 }
 
 TEST_F(OptionsBasesTest, ThePlannersCopyAndOptimisationWorkOnTheCurrentDatabase)
