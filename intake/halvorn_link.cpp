@@ -36,6 +36,10 @@ HalvornLink::HalvornLink(Settings& settings, HalvornLinkHost& host, QObject* par
         if (auto next = std::exchange(next_, nullptr))
             (this->*next)();
     });
+    giveUp_ = new QTimer(this);
+    giveUp_->setSingleShot(true);
+    connect(giveUp_, &QTimer::timeout, this, &HalvornLink::readFramed);
+    clock_.start();
 }
 
 HalvornLink::~HalvornLink()
@@ -172,6 +176,7 @@ void HalvornLink::socket_connect()
 {
     socket_->abort();
     framer_.clear();
+    giveUp_->stop();
     socket_->connectToHost(settings_.halvornHost, quint16(settings_.halvornPort.trimmed().toInt()));
     if (socket_->state() == QAbstractSocket::UnconnectedState)
         socket_->abort();
@@ -259,6 +264,7 @@ void HalvornLink::onConnected()
 void HalvornLink::onDisconnected()
 {
     // A packet cut by the close: its bytes only.
+    giveUp_->stop();
     if (framer_.pending() > 0) {
         const QByteArray rest = framer_.takeRest();
         host_.addLogLine(halvorn_hex(rest));
@@ -301,12 +307,30 @@ void HalvornLink::onReadyRead()
 {
     lamp_.reading = true;
     lamp_.readCountdown = kLampTicks;
-    framer_.append(socket_->readAll());
+    framer_.append(socket_->readAll(), clock_.elapsed());
+    readFramed();
+}
+
+void HalvornLink::readFramed()
+{
     for (;;) {
         QByteArray packet;
-        const HalvornFramer::Status st = framer_.next(&packet);
-        if (st == HalvornFramer::Status::NeedMore)
+        const qint64 now = clock_.elapsed();
+        const HalvornFramer::Status st = framer_.next(&packet, now);
+        if (st == HalvornFramer::Status::NeedMore) {
+            const qint64 due = framer_.msUntilGiveUp(now);
+            if (due < 0)
+                giveUp_->stop();
+            else
+                giveUp_->start(int(due) + 1);
             return;
+        }
+        if (st == HalvornFramer::Status::GivenUp) {
+            host_.addLogLine(halvorn_hex(packet));
+            host_.badPacket(QStringLiteral("Halvorn: пакет не пришел целиком за %1 мс, его маркер отброшен")
+                                .arg(kHalvornGiveUpMs));
+            continue;
+        }
         // Only the bad bytes are dropped; the packets after them are read on.
         if (st == HalvornFramer::Status::Bad) {
             host_.addLogLine(halvorn_hex(packet));

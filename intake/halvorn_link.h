@@ -20,6 +20,7 @@
 #include "shell/form_defaults.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -123,6 +124,9 @@ private:
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void onReadyRead();
+    // Takes out what the framer holds now and, while a packet is left
+    // unfinished, times its give-up.
+    void readFramed();
     void onBytesWritten();
     void afterPause(int ms, void (HalvornLink::*next)());
     void connectStep();
@@ -136,6 +140,8 @@ private:
     HalvornLinkHost& host_;
     QTcpSocket* socket_ = nullptr;
     QTimer* pause_ = nullptr;
+    QTimer* giveUp_ = nullptr;  // a packet not whole within kHalvornGiveUpMs
+    QElapsedTimer clock_;
     void (HalvornLink::*next_)() = nullptr;
     HalvornFramer framer_;
     HalvornLamp lamp_;

@@ -237,14 +237,59 @@ HalvornFramer::Start HalvornFramer::startAt(qsizetype at) const
     return crcHolds(buffer_, at, length) ? Start::Whole : Start::No;
 }
 
-HalvornFramer::Status HalvornFramer::drop(qsizetype count, QByteArray* packet)
+void HalvornFramer::append(const QByteArray& bytes, qint64 nowMs)
+{
+    if (bytes.isEmpty())
+        return;
+    buffer_ += bytes;
+    if (!arrivals_.isEmpty() && arrivals_.last().at == nowMs)
+        arrivals_.last().end = buffer_.size();
+    else
+        arrivals_.append({buffer_.size(), nowMs});
+}
+
+void HalvornFramer::clear()
+{
+    buffer_.clear();
+    arrivals_.clear();
+}
+
+QByteArray HalvornFramer::takeRest()
+{
+    arrivals_.clear();
+    return std::exchange(buffer_, QByteArray());
+}
+
+qint64 HalvornFramer::arrivalOf(qsizetype offset) const
+{
+    for (const Arrival& a : arrivals_)
+        if (a.end > offset)
+            return a.at;
+    return arrivals_.isEmpty() ? 0 : arrivals_.last().at;
+}
+
+qint64 HalvornFramer::msUntilGiveUp(qint64 nowMs) const
+{
+    if (buffer_.isEmpty())
+        return -1;
+    return std::max<qint64>(0, waitingSince_ + kHalvornGiveUpMs - nowMs);
+}
+
+HalvornFramer::Status HalvornFramer::drop(qsizetype count, QByteArray* packet, Status status)
 {
     *packet = buffer_.left(count);
     buffer_.remove(0, count);
-    return Status::Skipped;
+    qsizetype gone = 0;
+    for (Arrival& a : arrivals_) {
+        a.end -= count;
+        if (a.end <= 0)
+            ++gone;
+    }
+    arrivals_.remove(0, gone);
+    return status;
 }
 
-HalvornFramer::Status HalvornFramer::next(QByteArray* packet)
+HalvornFramer::Status HalvornFramer::next(QByteArray* packet, qint64 nowMs)
 {
     if (buffer_.isEmpty())
         return Status::NeedMore;
@@ -253,14 +298,20 @@ HalvornFramer::Status HalvornFramer::next(QByteArray* packet)
         const qsizetype marker = buffer_.indexOf(char(kHalvornMarker));
         return drop(marker < 0 ? buffer_.size() : marker, packet);
     }
-    if (buffer_.size() < 5)
+    // The packet at the front waits at most kHalvornGiveUpMs from its first
+    // byte; then its marker goes and the bytes after it are framed anew.
+    const auto waitOrGiveUp = [&](qint64 since) {
+        if (nowMs - since >= kHalvornGiveUpMs)
+            return drop(1, packet, Status::GivenUp);
+        waitingSince_ = since;
         return Status::NeedMore;
+    };
+    if (buffer_.size() < 5)
+        return waitOrGiveUp(arrivalOf(0));
     const int length = u16(buffer_, 3);
     if (!lengthFrames(length)) {
         const qsizetype marker = buffer_.indexOf(char(kHalvornMarker), 1);
-        *packet = buffer_.left(marker < 0 ? buffer_.size() : marker);
-        buffer_.remove(0, packet->size());
-        return Status::Bad;
+        return drop(marker < 0 ? buffer_.size() : marker, packet, Status::Bad);
     }
     const bool whole = buffer_.size() >= length;
     if (whole && crcHolds(buffer_, 0, length))
@@ -268,25 +319,34 @@ HalvornFramer::Status HalvornFramer::next(QByteArray* packet)
     // Either the packet is still arriving or its CRC is wrong: a whole,
     // checked packet of ours starting inside its length means it was cut
     // short there, and only the bytes before that start are dropped.
-    bool waitForInner = false;
+    qsizetype lastInner = -1;  // the last start inside it that may still become a packet
     const qsizetype end = std::min<qsizetype>(length, buffer_.size());
     for (qsizetype at = buffer_.indexOf(char(kHalvornMarker), 1); at > 0 && at < end;
          at = buffer_.indexOf(char(kHalvornMarker), at + 1)) {
         const Start s = startAt(at);
         if (s == Start::Whole)
             return drop(at, packet);
-        waitForInner = waitForInner || s == Start::Partial;
+        if (s == Start::Partial)
+            lastInner = at;
     }
-    if (!whole || waitForInner)
-        return Status::NeedMore;
+    if (!whole)
+        return waitOrGiveUp(arrivalOf(0));
+    if (lastInner > 0) {
+        // Whole, but a packet of ours may be arriving inside it: wait for
+        // that one as long as a packet may take.
+        const qint64 since = arrivalOf(lastInner);
+        if (nowMs - since < kHalvornGiveUpMs) {
+            waitingSince_ = since;
+            return Status::NeedMore;
+        }
+    }
     // A wrong CRC with nothing of ours inside: taken as it is.
     return take(length, packet);
 }
 
 HalvornFramer::Status HalvornFramer::take(int length, QByteArray* packet)
 {
-    *packet = buffer_.left(length);
-    buffer_.remove(0, length);
+    drop(length, packet);
     return Status::Packet;
 }
 

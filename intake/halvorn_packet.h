@@ -14,6 +14,15 @@
 // marker whose length cannot be framed (below the header or above
 // kHalvornMaxPacket) are dropped up to the next marker, so one cut packet
 // or a few stray bytes never cost the packets that follow.
+//
+// No packet waits longer than kHalvornGiveUpMs for its rest, counted from
+// the arrival of its first byte (not from the last byte, so a trickle of
+// bytes cannot keep a cut packet open): a packet still not whole by then
+// is given up, only its marker is dropped, and framing goes on with the
+// bytes after it. A whole packet with a wrong CRC that waits only because
+// a packet of ours may be starting inside it is taken as it is once that
+// inner start is as old. So once no byte has come for kHalvornGiveUpMs,
+// nothing is left in the buffer.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,6 +37,9 @@ namespace corvane {
 inline constexpr quint8 kHalvornMarker = 0x88;
 inline constexpr int kHalvornHeader = 11;
 inline constexpr int kHalvornMaxPacket = 4096;
+// How long a packet may take to arrive whole (the tracker server's quiet
+// time before it decides on what it holds).
+inline constexpr int kHalvornGiveUpMs = 1500;
 
 enum class HalvornCommand : quint16 {
     Ping = 6005,         // sent: the link check
@@ -88,7 +100,8 @@ struct HalvornReceived {
 // Reads one framed packet; `names` gives the event texts of the log line.
 HalvornReceived decode_halvorn_packet(const QByteArray& packet, const QList<HalvornEventName>& names);
 
-// The receive buffer of the link.
+// The receive buffer of the link. Times are milliseconds of one monotonic
+// clock; callers that give none (all 0) never see a packet given up.
 class HalvornFramer {
 public:
     enum class Status {
@@ -96,14 +109,20 @@ public:
         NeedMore,  // nothing whole yet
         Bad,       // a length that cannot be framed: its bytes up to the next marker dropped
         Skipped,   // bytes of no packet (stray, or a packet cut short) dropped
+        GivenUp,   // a packet not whole within kHalvornGiveUpMs: its marker dropped
     };
 
-    void append(const QByteArray& bytes) { buffer_ += bytes; }
-    // The next packet; Bad and Skipped put the bytes dropped into *packet.
-    Status next(QByteArray* packet);
-    void clear() { buffer_.clear(); }
+    void append(const QByteArray& bytes, qint64 nowMs = 0);
+    // The next packet; Bad, Skipped and GivenUp put the bytes dropped into
+    // *packet. After anything but NeedMore the buffer is empty or starts
+    // with a marker.
+    Status next(QByteArray* packet, qint64 nowMs = 0);
+    // After next() gave NeedMore: the milliseconds from `nowMs` until the
+    // waiting packet is given up (0: due now); -1 when nothing waits.
+    qint64 msUntilGiveUp(qint64 nowMs) const;
+    void clear();
     // The bytes of an unfinished packet, taken out (at the connection's end).
-    QByteArray takeRest() { return std::exchange(buffer_, QByteArray()); }
+    QByteArray takeRest();
     qsizetype pending() const { return buffer_.size(); }
 
 private:
@@ -111,10 +130,20 @@ private:
     // Whether a packet of ours starts at `at`: Whole when all of it is
     // here and its CRC holds, Partial when what is here fits one so far.
     Start startAt(qsizetype at) const;
-    Status drop(qsizetype count, QByteArray* packet);
+    Status drop(qsizetype count, QByteArray* packet, Status status = Status::Skipped);
     Status take(int length, QByteArray* packet);
+    // When the byte at `offset` arrived.
+    qint64 arrivalOf(qsizetype offset) const;
 
     QByteArray buffer_;
+    // The buffer's bytes [previous end, end) arrived at `at`.
+    struct Arrival {
+        qsizetype end = 0;
+        qint64 at = 0;
+    };
+    QList<Arrival> arrivals_;
+    // The arrival that the packet waiting now is timed from.
+    qint64 waitingSince_ = 0;
 };
 
 }  // namespace corvane

@@ -356,6 +356,47 @@ TEST_F(HalvornLinkTest, EventsAfterACutPacketAndStrayBytesAreStored)
         EXPECT_TRUE(line.contains(QStringLiteral("17 байт"))) << line.toStdString();
 }
 
+// Junk that looks like the start of a long packet, then two events, and no
+// further bytes: both events are stored once the junk's start has waited
+// kHalvornGiveUpMs, and the status log says what became of the junk.
+TEST_F(HalvornLinkTest, JunkBeforeEventsHoldsThemOnlyForTheGiveUpTime)
+{
+    switchOn();
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
+    QByteArray aNoCrc = a, bNoCrc = b;  // a sender that leaves the CRC 0
+    aNoCrc[9] = aNoCrc[10] = bNoCrc[9] = bNoCrc[10] = 0;
+    const struct Case {
+        QByteArray junk;
+        QByteArray events;
+        QString bad;  // what the status log says of the junk
+    } cases[] = {
+        // A start that never completes: its marker given up.
+        {QByteArray::fromHex("88f2030008"), aNoCrc + bNoCrc,
+         QStringLiteral("Halvorn: пакет не пришел целиком за 1500 мс, его маркер отброшен")},
+        // A whole 12-byte packet that waited for a start inside it: taken
+        // as it came once that start is as old.
+        {QByteArray::fromHex("88f2030c0088f20300080102"), a + b,
+         QStringLiteral("Halvorn: пакет 1010 короче своей записи (12 байт), не принят")},
+    };
+    int stored = 0;
+    for (const Case& c : cases) {
+        host.bad.clear();
+        QElapsedTimer sent;
+        ASSERT_TRUE(peer.send(c.junk + c.events));
+        sent.start();
+        stored += 2;
+        // The time itself plus room for a loaded machine's timers.
+        EXPECT_TRUE(waitUntil([&] { return rowCount() == stored; }, kHalvornGiveUpMs + 3000))
+            << c.junk.toHex().toStdString() << ": " << rowCount() << " rows after " << sent.elapsed() << " ms";
+        EXPECT_GE(sent.elapsed(), kHalvornGiveUpMs - 100);
+        EXPECT_TRUE(host.bad.contains(c.bad)) << host.bad.join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_EQ(host.events.size(), 4);
+    EXPECT_EQ(host.events[2].code, 84);
+    EXPECT_EQ(host.events[3].code, 19);
+}
+
 TEST_F(HalvornLinkTest, ACoordinateRequestIsAnsweredWithTheTypedNumbers)
 {
     switchOn();

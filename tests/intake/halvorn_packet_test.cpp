@@ -191,6 +191,98 @@ TEST(HalvornFraming, ACutPacketAndStrayBytesCostOnlyTheirOwnBytes)
     }
 }
 
+// Bytes that look like the start of a packet with a long declared length,
+// then two events and no further bytes: the start is given up
+// kHalvornGiveUpMs after it came, only its marker goes, and both events
+// come out then.
+TEST(HalvornFraming, AStartNotWholeInTimeLosesOnlyItsMarker)
+{
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
+    QByteArray aNoCrc = a, bNoCrc = b;  // a sender that leaves the CRC 0
+    aNoCrc[9] = aNoCrc[10] = bNoCrc[9] = bNoCrc[10] = 0;
+    const struct Case {
+        const char* name;
+        QByteArray junk;
+        QByteArray events;
+    } cases[] = {
+        {"an event header declaring 2048 bytes, events without CRC", bytes({0x88, 0xF2, 0x03, 0x00, 0x08}),
+         aNoCrc + bNoCrc},
+        {"an unknown command declaring 4096 bytes, events without CRC", bytes({0x88, 0x34, 0x12, 0x00, 0x10}),
+         aNoCrc + bNoCrc},
+        {"a cut 12-byte packet holding a start that declares 2048 bytes",
+         bytes({0x88, 0xF2, 0x03, 0x0C, 0x00, 0x88, 0xF2, 0x03, 0x00, 0x08, 1, 2}), a + b},
+        {"a lone marker before events without CRC", bytes({0x88}), aNoCrc + bNoCrc},
+        {"an event header declaring 2048 bytes, events with CRC", bytes({0x88, 0xF2, 0x03, 0x00, 0x08}), a + b},
+    };
+    const qint64 t0 = 5000;
+    for (const Case& c : cases) {
+        HalvornFramer f;
+        const QByteArray all = c.junk + c.events;
+        f.append(all, t0);
+        QList<HalvornEvent> events;
+        QByteArray seen;
+        int givenUp = 0;
+        const auto drain = [&](qint64 now) {
+            QByteArray p;
+            for (HalvornFramer::Status st; (st = f.next(&p, now)) != HalvornFramer::Status::NeedMore;) {
+                seen += p;
+                givenUp += st == HalvornFramer::Status::GivenUp;
+                const HalvornReceived r = decode_halvorn_packet(p, names());
+                if (st == HalvornFramer::Status::Packet && r.kind == HalvornReceived::Kind::Event)
+                    events << r.event;
+            }
+        };
+        drain(t0);
+        drain(t0 + kHalvornGiveUpMs - 1);
+        if (events.size() < 2) {
+            EXPECT_EQ(f.msUntilGiveUp(t0 + kHalvornGiveUpMs - 1), 1) << c.name;
+        }
+        drain(t0 + kHalvornGiveUpMs);
+        ASSERT_EQ(events.size(), 2) << c.name;
+        EXPECT_EQ(events[0].code, 84) << c.name;
+        EXPECT_EQ(events[1].code, 19) << c.name;
+        EXPECT_LE(givenUp, 2) << c.name;
+        // Every byte came out once, nothing is left waiting.
+        EXPECT_EQ(seen, all) << c.name;
+        EXPECT_EQ(f.pending(), 0) << c.name;
+        EXPECT_EQ(f.msUntilGiveUp(t0 + kHalvornGiveUpMs), -1) << c.name;
+    }
+}
+
+// The time counts from a packet's first byte: a packet that arrives in
+// pieces within the time is taken whole; one that trickles in past it is
+// given up although bytes keep coming.
+TEST(HalvornFraming, TheGiveUpTimeCountsFromThePacketsFirstByte)
+{
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    {
+        HalvornFramer f;
+        QByteArray p;
+        f.append(a.left(3), 0);
+        EXPECT_EQ(f.next(&p, 0), HalvornFramer::Status::NeedMore);
+        f.append(a.mid(3, 100), 900);
+        EXPECT_EQ(f.next(&p, 900), HalvornFramer::Status::NeedMore);
+        EXPECT_EQ(f.msUntilGiveUp(900), kHalvornGiveUpMs - 900);
+        f.append(a.mid(103), kHalvornGiveUpMs - 1);
+        ASSERT_EQ(f.next(&p, kHalvornGiveUpMs - 1), HalvornFramer::Status::Packet);
+        EXPECT_EQ(p, a);
+    }
+    {
+        HalvornFramer f;
+        QByteArray p;
+        HalvornFramer::Status st = HalvornFramer::Status::NeedMore;
+        qint64 t = 0;
+        for (qsizetype i = 0; i < a.size() && st == HalvornFramer::Status::NeedMore; ++i, t += 100) {
+            f.append(a.mid(i, 1), t);
+            st = f.next(&p, t);
+        }
+        EXPECT_EQ(st, HalvornFramer::Status::GivenUp);
+        EXPECT_EQ(t - 100, kHalvornGiveUpMs);
+        EXPECT_EQ(p, a.left(1));
+    }
+}
+
 TEST(HalvornFraming, AWholePacketWithAWrongCrcIsStillTaken)
 {
     // Nothing of ours starts inside it, so it is used as it came.
