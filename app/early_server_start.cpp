@@ -39,7 +39,10 @@ struct EarlyServerStart::State {
     }
 };
 
-EarlyServerStart::EarlyServerStart(const QString& dataRoot) : dataRoot_(dataRoot) {}
+EarlyServerStart::EarlyServerStart(const QString& dataRoot, std::unique_ptr<InstanceLock> lock)
+    : dataRoot_(dataRoot), givenLock_(std::move(lock))
+{
+}
 
 EarlyServerStart::~EarlyServerStart()
 {
@@ -60,6 +63,7 @@ void EarlyServerStart::begin()
     if (state_)
         return;
     state_ = std::make_shared<State>();
+    state_->lock = std::move(givenLock_);
     std::thread([state = state_, root = dataRoot_] {
         // The connection values as the settings store reads them, and the
         // data root's lock; without both no server is started. Whether a
@@ -70,12 +74,14 @@ void EarlyServerStart::begin()
         if (embedded != readConnectionValuesFrom(params, QString(), [] { return true; }).values.embedded)
             embedded = readConnectionValuesFrom(params, QString()).values.embedded;
         if (embedded) {
-            auto lock = std::make_unique<InstanceLock>(root + QStringLiteral("corvane.lock"));
-            if (lock->tryLock()) {
-                std::lock_guard hold(state->mutex);
-                state->lock = std::move(lock);
-                state->server = std::make_unique<PrivateDbServer>(root + QStringLiteral("mysql/data"));
+            std::lock_guard hold(state->mutex);
+            if (!state->lock) {
+                auto lock = std::make_unique<InstanceLock>(root + QStringLiteral("corvane.lock"));
+                if (lock->tryLock())
+                    state->lock = std::move(lock);
             }
+            if (state->lock)
+                state->server = std::make_unique<PrivateDbServer>(root + QStringLiteral("mysql/data"));
         }
         state->set(state->decided);
         if (!state->server) {
@@ -100,7 +106,7 @@ void EarlyServerStart::begin()
 std::unique_ptr<InstanceLock> EarlyServerStart::takeLock()
 {
     if (!state_)
-        return nullptr;
+        return std::move(givenLock_);
     state_->waitFor(state_->decided);
     std::lock_guard hold(state_->mutex);
     return std::move(state_->lock);

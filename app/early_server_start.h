@@ -24,8 +24,10 @@ class EarlyServerStart {
 public:
     // dataRoot: the data root ending in "/" (appDir()); the lock and the
     // server's folder are the program's own: dataRoot + "corvane.lock" and
-    // dataRoot + "mysql/data".
-    explicit EarlyServerStart(const QString& dataRoot);
+    // dataRoot + "mysql/data". `lock`: that lock when the caller holds it
+    // already (the entry's single-instance test); it is handed on by
+    // takeLock() whether a server starts or not.
+    explicit EarlyServerStart(const QString& dataRoot, std::unique_ptr<InstanceLock> lock = nullptr);
     ~EarlyServerStart();
     EarlyServerStart(const EarlyServerStart&) = delete;
     EarlyServerStart& operator=(const EarlyServerStart&) = delete;
@@ -35,8 +37,8 @@ public:
     // server.
     void begin();
 
-    // The data-root lock when the start took it (null otherwise, or once
-    // taken); waits until the worker has decided.
+    // The data-root lock when the start took it or was given it (null
+    // otherwise, or once taken); waits until the worker has decided.
     std::unique_ptr<InstanceLock> takeLock();
 
     // Waits for the start begun for `dataDir` and hands its server over.
@@ -51,6 +53,7 @@ public:
 private:
     struct State;
     QString dataRoot_;
+    std::unique_ptr<InstanceLock> givenLock_;
     std::shared_ptr<State> state_;
 };
 

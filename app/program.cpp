@@ -51,6 +51,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimeEdit>
@@ -85,11 +86,13 @@ private:
 int countRunningCopies(const QList<ProcessInfo>& processes, qint64 uid)
 {
     const QString name = QString::fromLatin1(kExecutableName);
+    QSet<qint64> named;
+    for (const ProcessInfo& p : processes)
+        if (p.uid == uid && p.programName.compare(name, Qt::CaseInsensitive) == 0)
+            named.insert(p.pid);
     int n = 0;
     for (const ProcessInfo& p : processes)
-        if (p.uid == uid
-            && (p.programName.compare(name, Qt::CaseInsensitive) == 0
-                || (p.programName.isEmpty() && p.comm.compare(name, Qt::CaseInsensitive) == 0)))
+        if (named.contains(p.pid) && !named.contains(p.ppid) && !ProcessList::markedEnding(p))
             ++n;
     return n;
 }

@@ -58,6 +58,11 @@ struct ProgramOptions {
     // The server start the entry began before the windows were made: its
     // data-root lock and its server are taken over (see early_server_start.h).
     EarlyServerStart* earlyServer = nullptr;
+    // The entry counted the copies before it started or showed anything
+    // (single_instance.h): the start-up sequence's test then finds this copy
+    // alone instead of counting again, so that a copy refused at its entry
+    // in the meantime cannot make this one go too.
+    bool copiesCountedAtEntry = false;
     // Default: the system's power-off.
     PowerOff* powerOff = nullptr;
     // The process (kept, not owned). Default: the copies counted in the
@@ -70,9 +75,17 @@ struct ProgramOptions {
 // The executable name the single-instance test counts (any letter case).
 inline constexpr char kExecutableName[] = "corvane";
 
-// The processes of `processes` whose program name is kExecutableName (in
-// any case) and that run as user `uid`. Copies of other users do not
-// count: each has a data root of its own, guarded by that root's lock.
+// The live copies among `processes`: those whose program name (argv[0])
+// is kExecutableName (in any case) and that run as user `uid`. Copies of
+// other users do not count: each has a data root of its own, guarded by
+// that root's lock. Nor do processes that only look like a copy:
+//   - a copy whose shutdown has begun (ProcessList::markedEnding): it is
+//     going, and waits for nothing but its own end;
+//   - a child of a copy (its parent is a copy too): a process the program
+//     starts (its database server, a helper) carries the program's name
+//     between its fork and its exec;
+//   - a process whose command line reads empty: it has let its memory go
+//     on its way out (kernel threads read empty too).
 int countRunningCopies(const QList<ProcessInfo>& processes, qint64 uid);
 // The same over the running processes, for the user of this process.
 int countRunningCopies();

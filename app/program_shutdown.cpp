@@ -1,4 +1,6 @@
 #include "app/program_shutdown.h"
+
+#include "platform/process_list.h"
 #include "shell/session.h"
 #include "shell/settings_store.h"
 #include "shell/message_balloon.h"
@@ -113,6 +115,13 @@ void ProgramShutdown::endProcess()
         process->endProcess();
     else
         QCoreApplication::exit(0);
+}
+
+void ProgramShutdown::endingBegins()
+{
+    // A process put in place of this one (tests) is not this program.
+    if (!program_.options_.process)
+        ProcessList::markThisProcessEnding();
 }
 
 void ProgramShutdown::shutdown()

@@ -26,6 +26,7 @@ public:
     void stopPrivateServer() override;
     void processEvents() override;
     void endProcess() override;
+    void endingBegins() override;
 
     // OptionsProgram: the orderly shutdown without saving.
     void shutdown() override;

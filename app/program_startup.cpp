@@ -99,7 +99,9 @@ ProgramStartup::ProgramStartup(App& app, Program& program) : app_(app), program_
 int ProgramStartup::runningCopies()
 {
     ProgramProcess* process = program_.options_.process;
-    return process ? process->runningCopies() : countRunningCopies();
+    if (process)
+        return process->runningCopies();
+    return program_.options_.copiesCountedAtEntry ? 1 : countRunningCopies();
 }
 
 bool ProgramStartup::lockDataRoot(QString* why)

@@ -4,15 +4,19 @@
 #include "app/data_wiring.h"
 #include "app/early_server_start.h"
 #include "app/program.h"
+#include "app/single_instance.h"
 #include "app/startup_splash.h"
 #include "app/updater_hand_over.h"
 #include "platform/appdir.h"
 #include "app/wired_program.h"
 #include "shell/app.h"
 #include "shell/language.h"
+#include "platform/instance_lock.h"
 #include "platform/termination_signals.h"
 #include "shell/shutdown.h"
 #include "shell/startup_clock.h"
+#include "shell/message_balloon.h"
+#include "shell/windows/balloon_dialog.h"
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tfmsplash.h"
 #include "shell/windows/screen_keeper.h"
@@ -27,6 +31,13 @@
 #include <cstdio>
 
 namespace corvane {
+namespace {
+
+// The box of a second copy: "ВНИМАНИЕ!", "Уже запущена одна копия программы...".
+constexpr int kSecondCopyTitle = 6;
+constexpr int kSecondCopyText = 7;
+
+}  // namespace
 
 void createAllWindows(App& app, const std::function<void(const QString&)>& onStep)
 {
@@ -67,10 +78,25 @@ int runEntry(App& app)
             QMessageBox::critical(nullptr, QStringLiteral("Tarvisk"), halfSwap);
         return 1;
     }
+    // One copy per user and one per data root, decided before anything is
+    // started or shown: a second copy shows its box and nothing else (on
+    // the offscreen platform, where no one could answer it, only the line).
+    SingleInstance single =
+        checkSingleInstance(InstanceLock::defaultPath(), [] { return countRunningCopies(); });
+    if (!single.alone) {
+        std::fprintf(stderr, "corvane: %s\n", qPrintable(single.why));
+        if (QApplication::platformName() != QLatin1String("offscreen")) {
+            app.balloon.setPresenter([](BalloonMessage& message) { return BalloonDialog::present(message, nullptr); });
+            app.balloon.ask(restr(kSecondCopyTitle), restr(kSecondCopyText), BalloonKind::Warning,
+                            BalloonButtons::Ok);
+            app.balloon.setPresenter(nullptr);
+        }
+        return 0;
+    }
     startup_clock::mark("entry");
     // The private server gets ready while the splash and the windows are
     // made; the start-up sequence takes it over with the settings.
-    EarlyServerStart earlyServer(appDir());
+    EarlyServerStart earlyServer(appDir(), std::move(single.lock));
     earlyServer.begin();
     const std::future<void> waitingFrames = drawWaitingFramesAhead();
     app.statusLog.createLogFile();
@@ -97,6 +123,7 @@ int runEntry(App& app)
         return 1;
     ProgramOptions options;
     options.earlyServer = &earlyServer;
+    options.copiesCountedAtEntry = true;
     WiredProgram wired(app, *form1, std::move(options));
     Program& program = wired.program();
     startup_clock::mark("program wired");

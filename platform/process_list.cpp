@@ -100,6 +100,10 @@ bool ProcessList::read(qint64 pid, ProcessInfo* info)
     const qsizetype open = stat.indexOf('(');
     const qsizetype close = stat.lastIndexOf(')');
     p.comm = QString::fromLocal8Bit(stat.mid(open + 1, close - open - 1)).trimmed();
+    // After the comm: the state, then the parent's pid.
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() > 1)
+        p.ppid = fields[1].toLongLong();
     const QByteArray cmdline = readProcFile(pid, "cmdline");
     if (!cmdline.isEmpty()) {
         QList<QByteArray> parts = cmdline.split('\0');
@@ -153,6 +157,25 @@ void ProcessList::refresh()
         m_processes.append(std::move(part));
     std::sort(m_processes.begin(), m_processes.end(),
               [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+}
+
+void ProcessList::markThisProcessEnding()
+{
+    // /proc/self/comm is the main thread's name, whichever thread writes it.
+    const QByteArray name = readProcFile(::getpid(), "comm").trimmed();
+    if (name.endsWith(kEndingSuffix))
+        return;
+    const QByteArray marked = name.left(kCommLength - qsizetype(sizeof kEndingSuffix - 1)) + kEndingSuffix;
+    const int fd = ::open("/proc/self/comm", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(fd, marked.constData(), size_t(marked.size()));
+    ::close(fd);
+}
+
+bool ProcessList::markedEnding(const ProcessInfo& info)
+{
+    return info.comm.endsWith(QLatin1String(kEndingSuffix));
 }
 
 bool ProcessList::matches(const ProcessInfo& info, const QString& name)

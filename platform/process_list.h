@@ -13,6 +13,7 @@ struct ProcessInfo {
     QString programName;    // base name of argv[0]; empty for kernel threads
     QStringList arguments;  // argv, argv[0] included
     qint64 uid = -1;        // the user it runs as (owner of /proc/<pid>); -1 unknown
+    qint64 ppid = 0;        // its parent process
 };
 
 class ProcessList {
@@ -41,6 +42,15 @@ public:
 
     // One process read from /proc; false when it is gone or a zombie.
     static bool read(qint64 pid, ProcessInfo* info);
+
+    // Marks this process as ending, for the process lists of others: its
+    // kernel name (comm, what `ps` shows) becomes its first eight letters
+    // followed by kEndingSuffix ("corvane" -> "corvane-ending"). Its
+    // command line stays as it was.
+    static void markThisProcessEnding();
+    // Whether `info` has marked itself as ending.
+    static bool markedEnding(const ProcessInfo& info);
+    static constexpr char kEndingSuffix[] = "-ending";
 
 private:
     QList<ProcessInfo> m_processes;

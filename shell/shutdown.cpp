@@ -82,6 +82,8 @@ void Shutdown::close_tarvisk(bool saveObjects, bool powerOff)
     if (running_ || done_)
         return;
     running_ = true;
+    if (parts_.program)
+        parts_.program->endingBegins();
     Session& s = app_.session;
     Seams& seams = app_.seams;
 

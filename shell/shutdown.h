@@ -42,6 +42,9 @@ public:
     virtual void stopPrivateServer() = 0;    // SHUTDOWN of the private server
     virtual void processEvents() = 0;
     virtual void endProcess() = 0;
+    // The shutdown has begun: from now on the process shows itself as ending
+    // to a new copy's single-instance test.
+    virtual void endingBegins() {}
 };
 
 // The map: the window layout captured, the pre-render and downloads stopped.

@@ -3,12 +3,15 @@
 // manager closes it (WM_DELETE_WINDOW) and the confirmation is answered with
 // Enter. The process must then end by itself, leave no private database
 // server of its data root behind, and a server started again on that data
-// finds every table sound without a repair.
+// finds every table sound without a repair. A second copy, on the same
+// data root or on another, shows its box and nothing else, and starts
+// nothing.
 //
 // The X side speaks to the server through libxcb, loaded at run time so the
 // test program needs no X library of its own; without Xvfb, libxcb or the
 // corvane executable beside the test program the test is skipped.
 #include "data/schema.h"
+#include "app/program.h"
 #include "platform/private_db_server.h"
 #include "platform/process_list.h"
 #include "shell/cp1251.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -93,6 +97,7 @@ public:
         wmProtocols_ = atom("WM_PROTOCOLS");
         wmDelete_ = atom("WM_DELETE_WINDOW");
         netWmName_ = atom("_NET_WM_NAME");
+        netWmPid_ = atom("_NET_WM_PID");
         netWmState_ = atom("_NET_WM_STATE");
         modal_ = atom("_NET_WM_STATE_MODAL");
         utf8_ = atom("UTF8_STRING");
@@ -113,6 +118,7 @@ public:
         QString title;
         int area = 0;
         bool modal = false;  // an application-modal dialog
+        qint64 pid = 0;      // the process that made it
     };
 
     // The mapped top-level windows with their titles and sizes.
@@ -133,7 +139,7 @@ public:
                 continue;
             auto* geo = geometryReply_(conn_, geometry_(conn_, kids[i]), nullptr);
             out.insert(kids[i], {title(kids[i]), geo ? int(geo->width) * int(geo->height) : 0,
-                                 isModal(kids[i])});
+                                 isModal(kids[i]), pid(kids[i])});
             std::free(geo);
         }
         std::free(tree);
@@ -204,6 +210,17 @@ private:
         return modal;
     }
 
+    qint64 pid(xcb_window_t w)
+    {
+        auto* r = getPropertyReply_(conn_, getProperty_(conn_, 0, w, netWmPid_, XCB_ATOM_CARDINAL, 0, 1),
+                                    nullptr);
+        qint64 pid = 0;
+        if (r && r->format == 32 && propertyLength_(r) == 4)
+            pid = *static_cast<const uint32_t*>(propertyValue_(r));
+        std::free(r);
+        return pid;
+    }
+
     QString title(xcb_window_t w)
     {
         for (const auto& [prop, type] : {std::pair{netWmName_, utf8_},
@@ -226,7 +243,7 @@ private:
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_atom_t wmProtocols_ = 0, wmDelete_ = 0, netWmName_ = 0, utf8_ = 0, netWmState_ = 0,
-               modal_ = 0;
+               modal_ = 0, netWmPid_ = 0;
 
     decltype(&xcb_connect) connect_ = nullptr;
     decltype(&xcb_connection_has_error) hasError_ = nullptr;
@@ -459,6 +476,161 @@ TEST(CloseUnderX, ClosingTheMainWindowEndsTheProcessAndStopsTheServerCleanly)
     const QByteArray serverLog = err.readAll();
     EXPECT_FALSE(serverLog.contains("crashed")) << serverLog.toStdString();
     EXPECT_FALSE(serverLog.contains("recover")) << serverLog.toStdString();
+}
+
+// A copy of the program runs on a data root with its server. Then a second
+// copy is started three times: on that root, on a root of its own that is
+// new, and under another program name on the first root (the name count
+// passes it, the root's lock does not). Each time it shows the box
+// "ВНИМАНИЕ!" and no other window (no splash, no main window), starts no
+// process (no database server, no data-folder set-up) and writes nothing
+// into a new root, and ends when the box is answered.
+TEST(CloseUnderX, ASecondCopyShowsItsBoxAloneAndStartsNothing)
+{
+    const QString exe = corvaneExecutable();
+    if (exe.isEmpty())
+        GTEST_SKIP() << "no corvane executable beside the test program";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    // The copies count by the program's name for the whole user.
+    if (countRunningCopies() > 0)
+        GTEST_SKIP() << "another copy of the program runs for this user";
+    test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb did not start";
+    XClient x(display.name());
+    if (!x.isOpen())
+        GTEST_SKIP() << "libxcb not available";
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString base = QFileInfo(home.path()).canonicalFilePath();
+    const QString first = base + QStringLiteral("/first");
+    const QString fresh = base + QStringLiteral("/fresh");
+    ASSERT_TRUE(QDir().mkpath(first));
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString named = bin.filePath(QStringLiteral("corvane"));
+    const QString renamed = bin.filePath(QStringLiteral("corvane-renamed"));
+    ASSERT_TRUE(QFile::link(exe, named));
+    ASSERT_TRUE(QFile::link(exe, renamed));
+    const QString dataDir = first + QStringLiteral("/mysql/data");
+    struct ServerGuard {
+        QString dir;
+        ~ServerGuard()
+        {
+            PrivateDbServer s(dir);
+            if (!s.serverPids().isEmpty())
+                s.stop();
+        }
+    } guard{dataDir}, freshGuard{fresh + QStringLiteral("/mysql/data")};
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("CORVANE_HOME"));
+    QProcess copy1;
+    copy1.setProcessEnvironment(env);
+    copy1.setProcessChannelMode(QProcess::MergedChannels);
+    copy1.start(named, {QStringLiteral("--home"), first, QStringLiteral("-uАдминистратор"), QStringLiteral("-p")});
+    ASSERT_TRUE(copy1.waitForStarted(10000));
+    struct Ender {
+        QProcess& p;
+        ~Ender()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.terminate();
+                if (!p.waitForFinished(60000))
+                    p.kill();
+                p.waitForFinished(5000);
+            }
+        }
+    } ender{copy1};
+
+    // The first copy up: its main window shown and its start-up questions
+    // (the service login on a new root) answered with Escape.
+    QElapsedTimer t;
+    t.start();
+    bool mainShown = false;
+    while (!mainShown && t.elapsed() < 180000 && copy1.state() == QProcess::Running) {
+        copy1.waitForFinished(300);
+        const QMap<xcb_window_t, XClient::Shown> windows = x.shownWindows();
+        for (auto it = windows.begin(); it != windows.end(); ++it) {
+            if (it.value().modal)
+                x.pressKey(it.key(), kKeyEscape);
+            mainShown = mainShown || (!it.value().modal && it.value().area >= 900 * 600);
+        }
+    }
+    ASSERT_TRUE(mainShown) << QString::fromLocal8Bit(copy1.readAll()).toStdString();
+    const QList<qint64> servers = PrivateDbServer(dataDir).serverPids();
+    ASSERT_EQ(servers.size(), 1);
+
+    const struct Case {
+        const char* name;
+        QString program;
+        QString root;
+    } cases[] = {
+        {"the same data root", named, first},
+        {"a new data root of its own", named, fresh},
+        {"the same data root under another name", renamed, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess copy2;
+        copy2.setProcessEnvironment(env);
+        copy2.setProcessChannelMode(QProcess::MergedChannels);
+        copy2.start(c.program, {QStringLiteral("--home"), c.root});
+        ASSERT_TRUE(copy2.waitForStarted(10000));
+        const qint64 pid = copy2.processId();
+        QStringList seen;  // titles of every window of the second copy
+        // The programs it started: "pid argv". A fork of the program that
+        // never executes another (the D-Bus library's helper when the X
+        // session has no bus; it reads empty on its way out) is none.
+        QSet<QString> children;
+        const auto noteChildren = [&children, pid] {
+            ProcessInfo self;
+            ProcessList::read(pid, &self);
+            for (const ProcessInfo& p : ProcessList().processes())
+                if (p.ppid == pid && !p.programName.isEmpty() && p.arguments != self.arguments)
+                    children.insert(QString::number(p.pid) + QLatin1Char(' ') + p.arguments.join(QLatin1Char(' ')));
+        };
+        xcb_window_t box = 0;
+        t.restart();
+        while (!box && t.elapsed() < 60000 && copy2.state() == QProcess::Running) {
+            copy2.waitForFinished(50);
+            const QMap<xcb_window_t, XClient::Shown> windows = x.shownWindows();
+            for (auto it = windows.begin(); it != windows.end(); ++it) {
+                if (it.value().pid != pid)
+                    continue;
+                if (!seen.contains(it.value().title))
+                    seen << it.value().title;
+                if (it.value().title == QStringLiteral("ВНИМАНИЕ!"))
+                    box = it.key();
+            }
+            noteChildren();
+        }
+        ASSERT_NE(box, xcb_window_t(0)) << seen.join(QStringLiteral(" | ")).toStdString() << "\n"
+                                        << QString::fromLocal8Bit(copy2.readAll()).toStdString();
+        // A while longer with the box up: still nothing else.
+        for (int i = 0; i < 10; ++i) {
+            QThread::msleep(100);
+            for (const XClient::Shown& shown : x.shownWindows())
+                if (shown.pid == pid && !seen.contains(shown.title))
+                    seen << shown.title;
+            noteChildren();
+        }
+        EXPECT_EQ(seen, QStringList{QStringLiteral("ВНИМАНИЕ!")}) << seen.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(children.isEmpty()) << QStringList(children.values()).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(PrivateDbServer(dataDir).serverPids(), servers);
+        EXPECT_FALSE(QFileInfo::exists(fresh + QStringLiteral("/mysql"))) << "a data folder was made";
+        EXPECT_TRUE(PrivateDbServer(fresh + QStringLiteral("/mysql/data")).serverPids().isEmpty());
+        x.pressKey(box, kKeyReturn);
+        ASSERT_TRUE(copy2.waitForFinished(20000)) << "the second copy did not end after OK";
+        EXPECT_EQ(copy2.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy2.exitCode(), 0);
+        EXPECT_EQ(copy1.state(), QProcess::Running);
+    }
+    EXPECT_EQ(PrivateDbServer(dataDir).serverPids(), servers);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +118,35 @@ TEST(ProcessList, ReadsANameWithSpacesAndParentheses)
     NamedSleeper child(dir, QStringLiteral("cv) S (x"));
     EXPECT_TRUE(ProcessList::isAlive(child.pid()));
     EXPECT_TRUE(ProcessList().pidsByName(QStringLiteral("cv) S (x")).contains(child.pid()));
+}
+
+// A process marks itself as ending: other processes read the mark in its
+// kernel name, its command line stays, and its parent is known.
+TEST(ProcessList, AProcessMarkedEndingShowsTheMarkAndKeepsItsCommandLine)
+{
+    ProcessInfo self;
+    ASSERT_TRUE(ProcessList::read(::getpid(), &self));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ProcessList::markThisProcessEnding();
+        ProcessList::markThisProcessEnding();  // a second mark changes nothing
+        for (;;)
+            ::pause();
+    }
+    ProcessInfo child;
+    for (int i = 0; i < 200 && !(ProcessList::read(pid, &child) && ProcessList::markedEnding(child)); ++i)
+        QThread::msleep(10);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(ProcessList::markedEnding(child)) << child.comm.toStdString();
+    const QString expected = self.comm.left(8) + QLatin1String(ProcessList::kEndingSuffix);
+    EXPECT_EQ(child.comm, expected);
+    EXPECT_LE(child.comm.size(), 15);
+    EXPECT_EQ(child.programName, self.programName);
+    EXPECT_EQ(child.arguments, self.arguments);
+    EXPECT_EQ(child.ppid, qint64(::getpid()));
+    EXPECT_FALSE(ProcessList::markedEnding(self));
 }
 
 TEST(ProcessList, AZombieIsNotRunning)
