@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ctx.dataSource = toDataSource(data[0] % kDataSourceCount);
     ctx.objects = &objects;
     ctx.messLogOn = (data[0] & 0x80) != 0;
-    ctx.addtotable = [](const mess_auto_array&) {};
+    mess_auto_array window;  // the incoming-messages window's entries
+    ctx.addtotable = &window;
     PendingRows rows;
     DownloadState state;
     state.objectId = 0x0101;

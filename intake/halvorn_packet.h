@@ -114,8 +114,9 @@ public:
 
     void append(const QByteArray& bytes, qint64 nowMs = 0);
     // The next packet; Bad, Skipped and GivenUp put the bytes dropped into
-    // *packet. After anything but NeedMore the buffer is empty or starts
-    // with a marker.
+    // *packet. After Bad and Skipped the buffer is empty or starts with a
+    // marker; after GivenUp it starts with the bytes that followed the
+    // marker given up.
     Status next(QByteArray* packet, qint64 nowMs = 0);
     // After next() gave NeedMore: the milliseconds from `nowMs` until the
     // waiting packet is given up (0: due now); -1 when nothing waits.
