@@ -2,8 +2,6 @@
 
 #include "platform/worker_call.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 namespace corvane {
 
@@ -17,13 +15,7 @@ constexpr std::size_t kKept = 8;
 
 FuelLevelSource::FuelLevelSource(QObject* parent) : QObject(parent) {}
 
-FuelLevelSource::~FuelLevelSource()
-{
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-    }
-}
+FuelLevelSource::~FuelLevelSource() = default;
 
 const FuelLevelSource::Entry* FuelLevelSource::find(const FuelPeriodKey& key) const
 {
@@ -37,7 +29,7 @@ std::optional<FuelSummary> FuelLevelSource::summary(const FuelPeriodKey& key)
 {
     if (const Entry* e = find(key))
         return e->summary;
-    if (!worker_)
+    if (!busy_)
         start(key);
     else if (!(running_ == key))
         next_ = key;
@@ -75,22 +67,19 @@ void FuelLevelSource::start(const FuelPeriodKey& key)
     entry->key = key;
     entry->epoch = epoch_;
     entry->summary = FuelSummary(key.begin, key.end);
-    worker_ = QThread::create([params, entry] {
-        ScopedConnection conn(params, QStringLiteral("fuel_level"));
-        if (!conn.isOpen()) {
-            entry->error = conn.error();
-            return;
+    busy_ = true;
+    worker_.post(params, [this, entry](DbWorkerLink& link) {
+        if (!link.isOpen()) {
+            entry->error = link.openError;
+        } else {
+            const FuelPeriodKey& k = entry->key;
+            entry->summary = fuelSummary(link.db, k.idObj, k.dataSource, k.begin, k.end);
         }
-        QSqlDatabase db = conn.db();
-        const FuelPeriodKey& k = entry->key;
-        entry->summary = fuelSummary(db, k.idObj, k.dataSource, k.begin, k.end);
+        DbWorker::handBack(this, [this, entry] {
+            busy_ = false;
+            finished(*entry);
+        });
     });
-    connect(worker_, &QThread::finished, this, [this, entry] {
-        worker_->deleteLater();
-        worker_ = nullptr;
-        finished(*entry);
-    });
-    worker_->start(QThread::LowPriority);
 }
 
 void FuelLevelSource::finished(const Entry& entry)
@@ -114,9 +103,7 @@ void FuelLevelSource::finished(const Entry& entry)
 bool FuelLevelSource::waitIdle(int timeoutMs)
 {
     // Every reading ends with ready(), also one that failed.
-    const bool idle = waitForSignal(this, &FuelLevelSource::ready, [this] { return !worker_; }, timeoutMs);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return idle;
+    return waitForSignal(this, &FuelLevelSource::ready, [this] { return !busy_; }, timeoutMs);
 }
 
 }  // namespace corvane

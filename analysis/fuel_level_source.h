@@ -1,22 +1,23 @@
 #pragma once
 // The fuel messages behind the main window's gauge, read off the main
 // thread. The gauge asks for the summary of an object's period; a summary
-// already read is answered at once, any other is read by a worker thread on
-// a connection of its own and announced with `ready` (queued to the thread
-// that owns this object). Each (object, period) is read once until
-// `invalidate` (a new selection) forgets what was read; the tank shown and
-// the track length are applied to the summary by the caller, so a tank
-// button or a redraw never reads anything.
+// already read is answered at once, any other is read by the source's worker
+// thread and announced with `ready` (queued to the thread that owns this
+// object). The worker keeps its one connection open from one reading to the
+// next: every tracking pass reads again, and a connection of its own for
+// each would have the server count one more connection per pass. Each
+// (object, period) is read once until `invalidate` (a new selection) forgets
+// what was read; the tank shown and the track length are applied to the
+// summary by the caller, so a tank button or a redraw never reads anything.
 #include "analysis/fuel_level.h"
 #include "data/connection.h"
+#include "data/db_worker.h"
 
 #include <QObject>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QThread;
 
 namespace corvane {
 
@@ -32,7 +33,7 @@ class FuelLevelSource : public QObject {
     Q_OBJECT
 public:
     explicit FuelLevelSource(QObject* parent = nullptr);
-    // Waits for a running worker.
+    // Waits for a running reading.
     ~FuelLevelSource() override;
 
     // Where the worker's connection parameters come from, asked when it
@@ -52,7 +53,7 @@ public:
     // Forgets every summary: the next request of each reads again.
     void invalidate();
 
-    bool isBusy() const { return worker_ != nullptr; }
+    bool isBusy() const { return busy_; }
     // How many readings have run (each is one query).
     int readings() const { return readings_; }
     // Lets events run until no reading runs or waits (tests, benchmarks).
@@ -79,10 +80,12 @@ private:
     ConnectionSource* connection_ = nullptr;
     std::vector<Entry> cache_;  // newest last, a few at most
     quint64 epoch_ = 0;
-    QThread* worker_ = nullptr;
+    bool busy_ = false;
     FuelPeriodKey running_;
     std::optional<FuelPeriodKey> next_;
     int readings_ = 0;
+    // Last: it is stopped (and waited for) before the rest goes.
+    DbWorker worker_{QStringLiteral("fuel_level")};
 };
 
 }  // namespace corvane

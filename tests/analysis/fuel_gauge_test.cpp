@@ -233,6 +233,50 @@ TEST_F(FuelGaugeDbTest, TheSourceReadsEachPeriodOnceOnAWorker)
     EXPECT_EQ(source.readings(), 3);
 }
 
+// Every tracking pass forgets the summaries and reads the period again: the
+// readings share one connection of the source's, so the server's count of
+// connections does not grow with the passes; each reading still sees what
+// was stored before it.
+TEST_F(FuelGaugeDbTest, ReadingsOfManyPassesShareOneConnection)
+{
+    Objects objects;
+    all_obj a;
+    a.obj = twoTankObject();
+    objects.allObjects.push_back(a);
+    FuelGaugeRequest request;
+    request.position = 0;
+    request.localBegin = EncodeDate(2024, 3, 1);
+    request.localEnd = EncodeDate(2024, 3, 2);
+    request.tank = TankChoice::Tank1;
+
+    const auto connections = [this] {
+        QSqlQuery q(db());
+        return q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Connections'")) && q.next() ? q.value(1).toLongLong()
+                                                                                              : -1;
+    };
+    FuelLevelSource source;
+    FixedConnection server(params());
+    source.setConnection(&server);
+    const qint64 before = connections();
+    ASSERT_GE(before, 0);
+    constexpr int kPasses = 6;
+    for (int pass = 1; pass <= kPasses; ++pass) {
+        // The pass's new level, ten raw units (one litre) more each time.
+        exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, speed, message, satellite) VALUES "
+                            "(12, '2024-03-01', '10:00:%1', %2, 4, 0)")
+                 .arg(pass, 2, 10, QLatin1Char('0'))
+                 .arg(100 + 10 * pass));
+        source.invalidate();
+        EXPECT_FALSE(source.reading(objects, request));
+        ASSERT_TRUE(source.waitIdle());
+        const std::optional<FuelGaugeReading> r = source.reading(objects, request);
+        ASSERT_TRUE(r) << "pass " << pass;
+        EXPECT_EQ(r->level, 10 + pass) << "pass " << pass;
+    }
+    EXPECT_EQ(source.readings(), kPasses);
+    EXPECT_LE(connections() - before, 1) << "connections opened for " << kPasses << " readings";
+}
+
 // A period that cannot be read (the server is gone) is said once, with the
 // reason, instead of leaving the gauge empty without a word.
 TEST_F(FuelGaugeDbTest, APeriodThatCannotBeReadIsSaid)
