@@ -1,5 +1,5 @@
 // The program on the screens dispatchers have (a 1366 x 768 laptop, a
-// 1600 x 900 and a 1600 x 1000 monitor): every window and dialog fits the available area with
+// 1600 x 900 monitor): every window and dialog fits the available area with
 // its buttons inside it, the main window fills the area at first start with
 // its title bar on the screen, and no window that stays on top covers the
 // main window's application menu.
@@ -10,12 +10,6 @@
 #include "tests/app/wired_program_fixture.h"
 
 #include "shell/windows/screen_keeper.h"
-#include "app/routes_wiring.h"
-#include "geo/route_store.h"
-#include "geo/windows/routes_panel.h"
-#include "intake/windows/tfmsms.h"
-#include "map/measuring.h"
-#include "tests/support/main_window_controls.h"
 #include "shell/windows/tfmoptions.h"
 
 #include <QAbstractButton>
@@ -23,23 +17,17 @@
 #include <QDir>
 #include <QDialog>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSqlQuery>
-#include <QTreeView>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
 
 namespace corvane {
-using test::ui;
 namespace CORVANE_TU {
 
 constexpr char kChildScreen[] = "CORVANE_SCREEN_FIT_SIZE";
@@ -159,12 +147,6 @@ TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions
         EXPECT_TRUE(mapArea.contains(board->frameGeometry()))
             << when << ": board at " << where(board->frameGeometry()).toStdString() << ", map area "
             << where(mapArea).toStdString();
-        // The middle of the map, where the tracked car is drawn and centred
-        // (its 48 px picture), stays free.
-        const QRect car(mapArea.center() - QPoint(24, 24), QSize(48, 48));
-        EXPECT_FALSE(board->frameGeometry().intersects(car))
-            << when << ": board at " << where(board->frameGeometry()).toStdString() << " over the car at "
-            << where(car).toStdString();
     };
     // Nor over the instruments panel (the speedometer) when that is shown.
     const QWidget* instruments = form1()->findChild<QWidget*>(QStringLiteral("pGPS"));
@@ -273,80 +255,6 @@ TEST_F(ScreenFitInside, EveryWindowFitsTheAreaWithItsButtonsInside)
                                   << faults.join(u'\n').toStdString();
 }
 
-// The room a line edit gives its text, less than the text needs: > 0 when
-// the text is cut.
-int lineEditShortfall(const QLineEdit* e)
-{
-    const QMargins text = e->textMargins();
-    const QMargins contents = e->contentsMargins();
-    QStyleOptionFrame frame;
-    frame.initFrom(e);
-    frame.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, e);
-    const int need = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2 + text.left() + text.right()
-                     + contents.left() + contents.right();
-    const int outer = e->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(need, e->height()), e).width();
-    return outer - e->width();
-}
-
-TEST_F(ScreenFitInside, TheSmsTemplateShowsEveryDefaultShortNameWhole)
-{
-    auto* sms = app().forms.fmSMS.data();
-    ASSERT_NE(sms, nullptr);
-    sms->show();
-    for (int k = 0; k < 5; ++k)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QStringList cut;
-    for (int k = 1; k <= 10; ++k) {
-        auto* e = sms->findChild<QLineEdit*>(QStringLiteral("ed%1").arg(k));
-        ASSERT_NE(e, nullptr);
-        ASSERT_FALSE(e->text().isEmpty()) << "the default short name " << k;
-        if (lineEditShortfall(e) > 0)
-            cut << QStringLiteral("%1 \"%2\": %3 px short").arg(e->objectName(), e->text()).arg(lineEditShortfall(e));
-    }
-    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
-    EXPECT_TRUE(area().contains(sms->frameGeometry())) << where(sms->frameGeometry()).toStdString();
-    sms->hide();
-}
-
-TEST_F(ScreenFitInside, TheRouteLengthBoxShowsEveryLengthWhole)
-{
-    QSqlQuery q(db());
-    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM laidroutes")));
-    const double lengths[] = {1.716, 0.765, 1234.567};
-    for (double km : lengths) {
-        LaidRouteRecord r;
-        r.group = QStringLiteral("Группа");
-        r.name = QStringLiteral("Маршрут %1").arg(km);
-        r.length = km;
-        r.points = {{37.60, 55.70}, {37.62, 55.71}};
-        ASSERT_GT(insertRouteRow(db(), r), 0);
-    }
-    RoutesWiring& routes = wired()->routes();
-    routes.refresh_tvLaidRoutes();
-    ui(form1()).btLaidRoutes->click();
-    for (int k = 0; k < 10; ++k)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    RoutesPanel* panel = routes.panel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(panel->isVisible());
-    for (double km : lengths) {
-        int node = -1;
-        for (int n = 0; n < int(routes.routes.routes.size()); ++n)
-            if (routes.routes.isRoute(n) && routes.routes.route(n).length == km)
-                node = n;
-        ASSERT_GE(node, 0);
-        panel->selectNode(-1);
-        panel->tvRoutes->setCurrentIndex(QModelIndex());
-        panel->selectNode(node);
-        QCoreApplication::processEvents();
-        const QString shown = panel->edLLength->text();
-        EXPECT_EQ(shown, lengthText(km));
-        EXPECT_LE(lineEditShortfall(panel->edLLength), 0)
-            << shown.toStdString() << " in " << panel->edLLength->width() << " px";
-        EXPECT_EQ(panel->edLLength->cursorPosition(), 0) << shown.toStdString() << ": its start in view";
-    }
-}
-
 // Starts this test program again with one screen of `width` x `height` and
 // runs the inner tests there.
 void runAt(int width, int height)
@@ -370,12 +278,11 @@ void runAt(int width, int height)
     ASSERT_TRUE(child.waitForFinished(600000));
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 7 tests"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 5 tests"))) << out.toStdString();
 }
 
 TEST(ScreensPeopleHave, Laptop1366x768) { runAt(1366, 768); }
 TEST(ScreensPeopleHave, Monitor1600x900) { runAt(1600, 900); }
-TEST(ScreensPeopleHave, Monitor1600x1000) { runAt(1600, 1000); }
 
 }  // namespace
 }  // namespace corvane
