@@ -47,9 +47,6 @@ namespace corvane {
 
 namespace {
 
-// How often a download pause looks at the break flags and the closing.
-constexpr int kPauseLookMs = 50;
-
 // The instruments panel floats over the map and the point list: a press
 // anywhere on it (outside its gauges' own controls) drags it within the main
 // window. A drag alone stores nothing; the closing position is saved with
@@ -635,26 +632,15 @@ void MonitorWiring::hookTracking()
     // move its period through the seams.
     app.seams.monitor.selection = &selectionPart_;
 
-    SourceModesHooks& m = sources.modes.hooks;
     // The pause between two tries of a manual download shows the status
-    // bar's break button, which ends the series. The one wait of the
-    // program's event-run kind: the button's click ends it at once; the
-    // closing program and the other break buttons (the flags have no
-    // signal) are looked at every kPauseLookMs.
-    if (!m.pause)
-        m.pause = [&app](int ms) {
-            if (Frame* f = app.frame())
-                f->showBreakButton(true);
-            EventWait wait;
-            QTimer look;
-            QObject::connect(&look, &QTimer::timeout, [&wait] { wait.wake(); });
-            look.start(kPauseLookMs);
-            if (TForm1* form = app.forms.Form1.data())
-                QObject::connect(form, &TForm1::breakClicked, &look, [&wait] { wait.wake(); });
-            wait.until([&app] { return app.session.manualDownloadBreak || app.session.closing; }, ms);
-            if (Frame* f = app.frame())
-                f->showBreakButton(false);
-        };
+    // bar's break button, whose click ends it at once.
+    SourceModes& modes = sources.modes;
+    QObject::connect(&modes, &SourceModes::breakButtonShown, &modes, [&app](bool shown) {
+        if (Frame* f = app.frame())
+            f->showBreakButton(shown);
+    });
+    if (TForm1* form = app.forms.Form1.data())
+        QObject::connect(form, &TForm1::breakClicked, &modes, &SourceModes::breakClicked);
 }
 
 void MonitorWiring::hookLamps()

@@ -130,11 +130,8 @@ int runEntry(App& app)
     // A termination request from the session or a terminal takes the same
     // orderly way out as the exit button, without the confirmation.
     TerminationSignals terminate;
-    QObject::connect(&terminate, &TerminationSignals::received, &terminate, [&program](int) {
-        if (!program.shutdown().isRunning() && !program.shutdown().hasRun())
-            program.shutdown().close_tarvisk(true, false);
-        QCoreApplication::quit();
-    });
+    QObject::connect(&terminate, &TerminationSignals::received, &terminate,
+                     [&program](int) { program.shutdown().terminationRequested(); });
     QObject::connect(form1, &TForm1::closeAccepted, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     app.session.formsCreated = true;
@@ -147,7 +144,11 @@ int runEntry(App& app)
     StartupSplash keep(splash, app.statusLog, form1);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &keep, &StartupSplash::finish);
     startup_clock::mark("main window shown");
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // A request kept for the waits to unwind when the loop was ended
+    // another way: nothing is open any more.
+    program.shutdown().runPending();
+    return code;
 }
 
 }  // namespace corvane

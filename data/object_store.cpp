@@ -1,4 +1,5 @@
 #include "data/object_store.h"
+#include "platform/worker_call.h"
 
 #include "data/blob_store.h"
 #include "data/bound_statement.h"
@@ -267,6 +268,8 @@ bool ObjectStore::save_f_levels(Objects& objects, QString* error)
     const int n = objects.size();
     QSqlDatabase d = db();
     for (int i = 0; i < n; ++i) {
+        if (NestedWaits::givingUp())
+            return false;  // the program is ending: the rest is not written
         emit progressLine(restr(1019) + QString::number(i + 1) + QLatin1Char('/') + QString::number(n),
                           i > 0 ? false : true);
         if (!objects.valid(i))

@@ -8,7 +8,41 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
+#include <memory>
+
 namespace corvane {
+namespace {
+
+// The outcome of a statement cut short or refused because the program is
+// ending: while the waits give up (platform/worker_call.h) a call waiting
+// for its worker returns at once and no new statement is run.
+SqlResult givenUp()
+{
+    SqlResult r;
+    r.error = QStringLiteral("Операция прервана: программа закрывается");
+    return r;
+}
+
+// A worker of runJobOnWorker as the main thread sees it.
+struct WorkerLink {
+    std::atomic<qint64> connectionId{0};  // its connection on the server, once known
+    std::atomic<bool> cutShort{false};    // the wait for it gave up
+};
+
+// The worker told first: one that has not sent its statement yet sends
+// none; one that has (its connection id is known by then) is ended on the
+// server, so that a statement waiting for another workstation's lock does
+// not run after the program has ended.
+void endCutShortWorker(WorkerLink& link, QSqlDatabase db)
+{
+    link.cutShort.store(true);
+    const qint64 id = link.connectionId.load();
+    if (id > 0 && db.isOpen())
+        SqlRunner::exec(db, QStringLiteral("KILL CONNECTION ") + QString::number(id));
+}
+
+}  // namespace
 
 WorkerJob boundJob(const QString& sql, const QVariantList& values)
 {
@@ -69,6 +103,8 @@ void SqlRunner::runsql(const QString& sql, int flag, const QString& caption)
 
 SqlResult SqlRunner::runDirect(const QString& sql)
 {
+    if (NestedWaits::givingUp())
+        return givenUp();
     QSqlDatabase db = mainDb();
     if (!db.isOpen()) {
         SqlResult r;
@@ -96,11 +132,14 @@ SqlResult SqlRunner::runOnWorker(const QString& sql, const QString& caption)
 
 SqlResult SqlRunner::runJobOnWorker(WorkerJob job, const QString& caption)
 {
+    if (NestedWaits::givingUp())
+        return givenUp();
     const ConnectionParams params = workerParams();  // copied on the main thread
     beginWait(caption);
     emit workerStarted();
+    auto link = std::make_shared<WorkerLink>();
     const SqlResult result = waitForWorker(
-        [params, job = std::move(job)] {
+        [params, job = std::move(job), link] {
             SqlResult r;
             ScopedConnection connection(params, QStringLiteral("exe_sql"));
             if (!connection.isOpen()) {
@@ -109,12 +148,19 @@ SqlResult SqlRunner::runJobOnWorker(WorkerJob job, const QString& caption)
             }
             {
                 QSqlDatabase db = connection.db();
+                QSqlQuery id(db);
+                if (id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next())
+                    link->connectionId.store(id.value(0).toLongLong());
+                if (link->cutShort.load())
+                    return givenUp();
                 r = job(db);
             }
             r.connected = true;
             return r;
         },
-        QThread::LowPriority);
+        QThread::LowPriority, givenUp());
+    if (NestedWaits::givingUp())
+        endCutShortWorker(*link, mainDb());
     endWait();
     emit workerEnded();
     return result;

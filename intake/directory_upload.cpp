@@ -1,4 +1,5 @@
 #include "intake/directory_upload.h"
+#include "platform/worker_call.h"
 
 #include "data/connection.h"
 #include "data/data_module.h"
@@ -352,6 +353,8 @@ UploadOutcome upload_mode6(QSqlDatabase& local, const QVector<UploadRow>& rows, 
 {
     UploadOutcome out;
     for (const UploadRow& r : rows) {
+        if (NestedWaits::givingUp())
+            return out;  // the program is ending: the rest is not sent
         if (!r.active)
             continue;
         const int at = objects.ind_from_id_obj(r.idObj);

@@ -125,10 +125,17 @@ DownloadOutcome DownloadDriver::runWorker(DownloadJob job)
     });
     session_.breakRequested = false;
     session_.downloadBreak = false;
+    if (NestedWaits::givingUp())
+        return outcome;
     if (!worker_.start(std::move(job)))
         return outcome;
     poll.start();
-    wait.until([&done] { return done; });
+    if (!wait.until([&done] { return done; })) {
+        // The program is ending: the download stops after its page and ends
+        // on its own; nothing here goes on with it.
+        worker_.requestBreak();
+        outcome = DownloadOutcome();
+    }
     return outcome;
 }
 
@@ -160,6 +167,8 @@ int DownloadDriver::load_from_server()
     running_ = true;
     const DownloadOutcome outcome = runWorker(makeJob(choice, objectPosition));
     running_ = false;
+    if (NestedWaits::givingUp())
+        return 0;  // the program is ending: nothing goes on with the download
 
     if (outcome.remoteUserId >= 0)
         session_.remoteUserId = outcome.remoteUserId;

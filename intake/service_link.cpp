@@ -43,11 +43,14 @@ void ServiceLink::close_sock()
     control_->close();
 }
 
-void ServiceLink::runExchange(const std::function<void()>& work)
+bool ServiceLink::runExchange(const std::function<void()>& work)
 {
     beginExchange();
-    waitForWorker(work);
+    // The work fills the caller's variables: when the program is ending the
+    // link is closed, which ends the exchange at once, and it is waited for.
+    const bool ended = waitForWorkerStopping(work, [this] { control_->close(); });
     endExchange();
+    return ended;
 }
 
 }  // namespace corvane

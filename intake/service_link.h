@@ -40,7 +40,9 @@ public:
     void endExchange();
     // Runs `work` in a worker thread of its own between beginExchange and
     // endExchange; the calling (main) thread waits with its events running.
-    void runExchange(const std::function<void()>& work);
+    // False when the program's end cut it short (the link was closed to end
+    // it): the caller then goes no further.
+    bool runExchange(const std::function<void()>& work);
     bool exchangeRunning() const { return running_ > 0; }
 
     // Shutdown: every running exchange gives up its wait, none starts.

@@ -179,13 +179,25 @@ void SourceModes::pauseFor(int ms)
         hooks.pause(ms);
         return;
     }
-    // The break flags have no signal: the wait looks at them every
-    // kBreakPollMs.
+    // The status bar's break button ends the series: its click ends the
+    // pause at once. The other break flags and the closing program have no
+    // signal: the wait looks at them every kBreakPollMs.
+    emit breakButtonShown(true);
     EventWait wait;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&wait] { wait.wake(); });
     look.start(kBreakPollMs);
+    EventWait* const outer = pause_;
+    pause_ = &wait;
     wait.until([this] { return session_.manualDownloadBreak || session_.closing; }, ms);
+    pause_ = outer;
+    emit breakButtonShown(false);
+}
+
+void SourceModes::breakClicked()
+{
+    if (pause_)
+        pause_->wake();
 }
 
 int SourceModes::btDownRemoteClick()
@@ -203,10 +215,15 @@ int SourceModes::btDownRemoteClick()
         if (failedTries > 0) {
             state_.downloadRetry = true;
             pauseFor(manualRetryDelayMs(failedTries));
-            if (session_.manualDownloadBreak || session_.closing)
+            if (session_.manualDownloadBreak || session_.closing || NestedWaits::givingUp())
                 break;
         }
         result = load_from_server();
+        if (NestedWaits::givingUp()) {
+            state_.manualDownload = false;
+            state_.downloadRetry = false;
+            return 0;  // the program is ending
+        }
         QCoreApplication::processEvents();
         if (result < 0)
             ++failedTries;

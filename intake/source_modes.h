@@ -30,6 +30,8 @@
 
 namespace corvane {
 
+class EventWait;
+
 class MessageBalloon;
 struct Session;
 struct Settings;
@@ -103,7 +105,7 @@ struct SourceModesHooks {
     // log says that the download of the mode is not available.
     std::function<int()> load_from_server;
     // Waits `ms` while window messages run; ends early on the break flag.
-    // Unset: an event loop that checks manualDownloadBreak.
+    // Unset: the pause of SourceModes (the break button shown meanwhile).
     std::function<void(int ms)> pause;
 
     template <class Visit>
@@ -153,6 +155,9 @@ public:
     LinkState& link() { return link_; }
     SourceState& state() { return state_; }
 
+    // The break button was clicked: a pause between two tries ends now.
+    void breakClicked();
+
 signals:
     void trackingButtonChanged(bool down);           // btAutoTracking
     void periodControlsEnabled(bool enabled);        // period controls, btObjects, btMenu ...
@@ -164,6 +169,9 @@ signals:
     void messageLogChanged(bool on);
     // The service host answered: the connection animation of the map stops.
     void linkRestored();
+    // The status bar's break button, shown for the pause between two tries
+    // of a manual download.
+    void breakButtonShown(bool shown);
 
 private:
     // True when tracking may run: the source connected, or in mode 2 the
@@ -178,6 +186,7 @@ private:
     LinkState& link_;
     SourceState& state_;
     LogSink log_;
+    EventWait* pause_ = nullptr;  // the pause under way
 };
 
 }  // namespace corvane

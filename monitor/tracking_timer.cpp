@@ -131,6 +131,8 @@ void TrackingTimer::selectionDone()
     if (!waitingForSelection_)
         return;
     waitingForSelection_ = false;
+    if (session_.closing)
+        return;  // the program is ending: nothing more is reloaded
     afterSelection();
 }
 

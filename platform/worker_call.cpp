@@ -1,14 +1,75 @@
 #include "platform/worker_call.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QVector>
 
 #include <algorithm>
 
 namespace corvane {
+namespace {
+
+// Main thread only (see NestedWaits).
+struct OpenWaits {
+    int count = 0;
+    bool givingUp = false;
+    QVector<EventWait*> waits;  // the running until() calls, to wake them
+};
+
+OpenWaits& openWaits()
+{
+    static OpenWaits w;
+    return w;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+int NestedWaits::open() { return openWaits().count; }
+
+bool NestedWaits::givingUp() { return onMainThread() && openWaits().givingUp; }
+
+void NestedWaits::giveUp()
+{
+    OpenWaits& w = openWaits();
+    w.givingUp = true;
+    for (EventWait* wait : std::as_const(w.waits))
+        wait->wake();
+}
+
+void NestedWaits::resume() { openWaits().givingUp = false; }
+
+NestedWaits::Scope::Scope()
+{
+    if (onMainThread())
+        ++openWaits().count;
+}
+
+NestedWaits::Scope::~Scope()
+{
+    if (onMainThread())
+        --openWaits().count;
+}
+
+void runEventsOnce()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 bool EventWait::until(const std::function<bool()>& done, int timeoutMs)
 {
+    gaveUp_ = false;
+    const bool main = onMainThread();
+    if (main && openWaits().givingUp) {
+        gaveUp_ = !done();
+        return !gaveUp_;
+    }
     const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
     QEventLoop loop;
     QTimer limit;
@@ -16,14 +77,27 @@ bool EventWait::until(const std::function<bool()>& done, int timeoutMs)
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     QEventLoop* const outer = loop_;
     loop_ = &loop;
+    NestedWaits::Scope open;
+    if (main)
+        openWaits().waits.append(this);
     // The condition is checked between rounds of the loop only: whatever
     // wakes it arrives as an event, and no event runs between the check
     // and exec().
     while (!done() && !deadline.hasExpired()) {
+        if (main && openWaits().givingUp) {
+            gaveUp_ = true;
+            break;
+        }
         if (timeoutMs >= 0)
             limit.start(std::max<qint64>(1, deadline.remainingTime()));
-        loop.exec();
+        // -1: the application is ending and no loop runs events any more.
+        if (loop.exec() == -1) {
+            gaveUp_ = true;
+            break;
+        }
     }
+    if (main)
+        openWaits().waits.removeOne(this);
     loop_ = outer;
     return done();
 }

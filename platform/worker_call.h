@@ -1,5 +1,6 @@
 #pragma once
-// Work on a thread of its own, its answer back on the main thread.
+// Work on a thread of its own, its answer back on the main thread, and the
+// one rule every nested wait of the main thread keeps.
 //
 // startOnWorker(context, work, done): runs `work()` on a new thread and,
 // once it has ended, calls `done(answer)` on `context`'s thread; the caller
@@ -8,15 +9,44 @@
 // into `work` and never touches a widget.
 //
 // waitForWorker(work): for a synchronous call that must have the answer
-// before it goes on (runsql with a worker, an exchange with the service,
-// the reachability probe). It starts the worker the same way and waits in
-// the program's one nested event loop, EventWait below, so the window stays
-// alive meanwhile. Nested calls each return when their own worker has
-// ended; an outer one still waits for its own.
+// before it goes on (runsql with a worker, the reachability probe). It
+// starts the worker the same way and waits in the program's one nested
+// event loop, EventWait below, so the window stays alive meanwhile. Nested
+// calls each return when their own worker has ended; an outer one still
+// waits for its own.
 //
 // EventWait / waitForSignal: "run events until this holds", woken by a
 // signal instead of polling with a sleep. Every wait of the program for a
 // worker goes through EventWait::until; nothing else spins a local loop.
+//
+// The rule of nested waits (and of the program's end)
+// ---------------------------------------------------
+// A nested event loop runs anything: a timer, a click, the close question,
+// a termination signal. Once the application has been told to exit, a
+// nested QEventLoop::exec() returns at once without running events, so a
+// wait whose answer is an event would spin for ever; and code that goes on
+// after a wait inside which the program was shut down works on closed
+// links. Therefore:
+// 1. The shutdown never runs inside a nested wait. A request to end made
+//    while a wait or a modal dialog is open calls NestedWaits::giveUp() and
+//    is queued; it runs from the main loop once every wait has unwound
+//    (shell/shutdown.h), and calls NestedWaits::resume() so that its own
+//    waits work.
+// 2. While NestedWaits::givingUp(), every open wait ends at once and every
+//    new one ends at once without starting its work: EventWait::until and
+//    waitForSignal answer false, waitForWorker gives the answer the caller
+//    named for that case and its worker is left to end on its own (so its
+//    work must not refer to the caller's frame; work that does is waited
+//    for through waitForWorkerStopping, which first tells it to stop).
+// 3. The code after a wait checks: when the wait gave up (its answer says
+//    so, or NestedWaits::givingUp() holds) it returns at once. It runs no
+//    further statement, asks no question and opens no dialog.
+// 4. A loop of main-thread work that lets events run between its steps
+//    (QCoreApplication::processEvents) stops at its next step once
+//    givingUp() holds. The shutdown never starts inside such a loop: a kept
+//    request is looked at only by an event loop about to wait for events,
+//    which processEvents() never does. A loop that must count as an open
+//    wait (so that the shutdown waits for it) holds a NestedWaits::Scope.
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
@@ -31,17 +61,44 @@ class QEventLoop;
 
 namespace corvane {
 
+// The nested waits open on the main thread and the request that they give
+// up (the rule above). Main thread only.
+class NestedWaits {
+public:
+    // Waits (EventWait::until, Scope) open right now.
+    static int open();
+    // Every open wait ends now, every new one at once, until resume().
+    static void giveUp();
+    static void resume();
+    static bool givingUp();
+
+    // A main-thread loop that lets events run between its steps counts as
+    // an open wait for its lifetime.
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+};
+
 class EventWait {
 public:
     // Runs events until `done()` holds or `timeoutMs` has passed (-1: no
     // limit). `done` is checked now and after every wake(). True when it
-    // holds at the end.
+    // holds at the end. It gives up (false) at once while
+    // NestedWaits::givingUp(), and when the application is ending.
     bool until(const std::function<bool()>& done, int timeoutMs = -1);
     // Makes a running until() check its condition again.
     void wake();
+    // The last until() ended because the waits were told to give up.
+    bool gaveUp() const { return gaveUp_; }
 
 private:
+    friend class NestedWaits;
     QEventLoop* loop_ = nullptr;
+    bool gaveUp_ = false;
 };
 
 // Waits until `done()` holds, checking it after each emission of `signal`
@@ -75,29 +132,54 @@ QThread* startOnWorker(QObject* context, Work work, Done done,
     return thread;
 }
 
-template <class Work>
-auto waitForWorker(Work work, QThread::Priority priority = QThread::InheritPriority)
+// `work` must hold copies only: a wait that gives up returns `whenGivenUp`
+// while the worker may still run (rule 2 above); it is not started at all
+// once the waits give up.
+template <class Work, class Answer = std::invoke_result_t<Work&>>
+    requires(!std::is_void_v<Answer>)
+Answer waitForWorker(Work work, QThread::Priority priority = QThread::InheritPriority, Answer whenGivenUp = {})
 {
-    using Answer = std::invoke_result_t<Work&>;
+    if (NestedWaits::givingUp())
+        return whenGivenUp;
     EventWait wait;
     QObject context;  // the answer arrives only while this call waits
+    std::optional<Answer> answer;
+    startOnWorker(
+        &context, std::move(work),
+        [&](Answer a) {
+            answer.emplace(std::move(a));
+            wait.wake();
+        },
+        priority);
+    wait.until([&] { return answer.has_value(); });
+    return answer ? std::move(*answer) : std::move(whenGivenUp);
+}
+
+// Runs the events there are, or waits for the next one (for
+// waitForWorkerStopping, whose work has been told to stop).
+void runEventsOnce();
+
+// For work that refers to the caller's frame: when the waits give up,
+// `stop()` (main thread) tells the work to end, and the call still lets
+// events run until the worker has ended, so `stop` must end it soon. Not
+// started once the waits give up. True when the work ran to its end
+// without being stopped.
+template <class Work, class Stop>
+bool waitForWorkerStopping(Work work, Stop stop, QThread::Priority priority = QThread::InheritPriority)
+{
+    if (NestedWaits::givingUp())
+        return false;
+    EventWait wait;
+    QObject context;
     bool ended = false;
-    if constexpr (std::is_void_v<Answer>) {
-        startOnWorker(&context, std::move(work), [&] { ended = true; wait.wake(); }, priority);
-        wait.until([&] { return ended; });
-    } else {
-        std::optional<Answer> answer;
-        startOnWorker(
-            &context, std::move(work),
-            [&](Answer a) {
-                answer.emplace(std::move(a));
-                ended = true;
-                wait.wake();
-            },
-            priority);
-        wait.until([&] { return ended; });
-        return std::move(*answer);
-    }
+    startOnWorker(&context, std::move(work), [&] { ended = true; wait.wake(); }, priority);
+    if (wait.until([&] { return ended; }))
+        return true;
+    stop();
+    NestedWaits::Scope scope;
+    while (!ended)
+        runEventsOnce();
+    return false;
 }
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "shell/message_balloon.h"
 
+#include "platform/worker_call.h"
 #include "shell/language.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,11 @@ int MessageBalloon::present(const QString& title, const QString& text, BalloonKi
     }
     title_ = title;
     last_ = BalloonMessage{title, text, kind, buttons, checkBox, !checkBox.isEmpty() && initiallyChecked};
+    // While the waits give up for the program's end nothing is asked any
+    // more: the answer is 0 (the shutdown asks its own once they have
+    // unwound).
+    if (NestedWaits::givingUp())
+        return None;
     const Presenter& presenter = testHook_ ? testHook_ : presenter_;
     if (!presenter)
         return None;

@@ -4,7 +4,14 @@
 #include "shell/app.h"
 #include "shell/language.h"
 
+#include "platform/worker_call.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QThread>
+#include <QWidget>
 
 #include <exception>
 
@@ -58,7 +65,7 @@ void Shutdown::step(const char* name, Step&& fn)
 
 bool Shutdown::FormCloseQuery()
 {
-    if (running_)
+    if (running_ || pending_)
         return false;  // the shutdown under way ends the program itself
     if (done_ || app_.session.closing)
         return true;
@@ -68,7 +75,8 @@ bool Shutdown::FormCloseQuery()
         return false;
     close_tarvisk(true, false);
     app_.session.closing = true;
-    return app_.session.closing;
+    // Kept until the waits have unwound: the window stays until then.
+    return done_;
 }
 
 void Shutdown::timers_off()
@@ -77,10 +85,98 @@ void Shutdown::timers_off()
     pump();
 }
 
+void Shutdown::terminationRequested()
+{
+    if (!running_ && !done_)
+        close_tarvisk(true, false);
+    if (!pending_)
+        QCoreApplication::quit();
+}
+
+bool Shutdown::dialogOpen()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
+bool Shutdown::insideWait()
+{
+    return NestedWaits::open() > 0 || dialogOpen();
+}
+
 void Shutdown::close_tarvisk(bool saveObjects, bool powerOff)
 {
     if (running_ || done_)
         return;
+    // Called from an event loop's handler (the program always is), the
+    // handler may sit in a wait or in a loop that pumps events: the request
+    // is kept for the main loop. Only a call with no event loop running
+    // (a test driving the shutdown itself) runs it at once.
+    if (pending_ || insideWait() || QThread::currentThread()->loopLevel() > 0) {
+        pendingSave_ = pendingSave_ || saveObjects;
+        pendingPowerOff_ = pendingPowerOff_ || powerOff;
+        if (!pending_) {
+            pending_ = true;
+            app_.session.closing = true;
+            NestedWaits::giveUp();
+            // An event loop about to wait for events: a dialog's, a wait's
+            // or the main loop. It is emitted before the loop runs any
+            // event, so no handler is under way below it then (a handler's
+            // processEvents never waits and never emits it).
+            if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+                QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, &pendingContext_,
+                                 [this] { lookAtPending(); });
+        }
+        return;
+    }
+    run(saveObjects, powerOff);
+}
+
+void Shutdown::lookAtPending()
+{
+    if (!pending_ || looking_)
+        return;
+    looking_ = true;
+    checkPending();
+    looking_ = false;
+}
+
+void Shutdown::checkPending()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            // The dialog returns from its own loop; one opened from within
+            // another is dismissed when that loop is about to wait.
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
+    }
+    if (NestedWaits::open() > 0)
+        return;  // told to give up: they are unwinding
+    runPending();
+}
+
+void Shutdown::runPending()
+{
+    if (!pending_)
+        return;
+    QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, &pendingContext_, nullptr);
+    pending_ = false;
+    run(pendingSave_, pendingPowerOff_);
+}
+
+void Shutdown::run(bool saveObjects, bool powerOff)
+{
+    // Nothing is open any more: the shutdown's own waits work.
+    NestedWaits::resume();
     running_ = true;
     if (parts_.program)
         parts_.program->endingBegins();

@@ -12,6 +12,15 @@
 // the next step still runs, so the process always ends. It runs once: a
 // second request while it runs or after it has run returns at once.
 //
+// It never runs inside a nested wait or a handler (the rule of
+// platform/worker_call.h): a request made while an event loop runs sets
+// closing, tells the waits to give up and is kept; the modal dialogs are
+// dismissed, and once everything has unwound the shutdown runs from the
+// main loop (an event loop about to wait for events with no wait or dialog
+// open: never from inside a handler's processEvents). Until then the close
+// request answers false (the window stays; the shutdown ends the process
+// itself). A call with no event loop running runs it at once.
+//
 // What belongs to other subsystems is reached through the App's seams and
 // the owners' interfaces below, handed over when the program is wired; the
 // steps of a part that is not there are left out (without the program part
@@ -19,6 +28,7 @@
 // ends with QCoreApplication::exit(0)).
 #include <QString>
 #include <QStringList>
+#include <QObject>
 
 #include <functional>
 
@@ -86,13 +96,32 @@ public:
 
     void close_tarvisk(bool saveObjects, bool powerOff);
 
+    // A termination signal (SIGTERM from the session or a terminal): the
+    // same orderly way out without the question. The main loop is ended
+    // unless the shutdown is kept for the waits to unwind (it then ends the
+    // process itself).
+    void terminationRequested();
+
     // Stops the polling timers and pumps messages once.
     void timers_off();
 
     bool isRunning() const { return running_; }
     bool hasRun() const { return done_; }
+    // A request is kept until the open waits have unwound.
+    bool isPending() const { return pending_; }
+    // Runs a kept request now: when the main loop has ended with one left.
+    void runPending();
 
 private:
+    void run(bool saveObjects, bool powerOff);
+    // A wait, a modal dialog or a popup is open: the shutdown must not run now.
+    static bool insideWait();
+    static bool dialogOpen();  // a modal dialog or a popup
+    // An event loop is about to wait: the kept request is looked at.
+    void lookAtPending();
+    // The kept request: dismisses the top popup or modal dialog, or runs
+    // it once nothing is open any more.
+    void checkPending();
     // Runs one step; a failure is logged with the step's name. Every step
     // is a lambda of shutdown.cpp, where this is defined.
     template <class Step>
@@ -104,6 +133,11 @@ private:
     ShutdownParts parts_;
     bool running_ = false;
     bool done_ = false;
+    bool pending_ = false;
+    bool pendingSave_ = false;
+    bool pendingPowerOff_ = false;
+    bool looking_ = false;
+    QObject pendingContext_;  // the connections of a kept request
 };
 
 }  // namespace corvane

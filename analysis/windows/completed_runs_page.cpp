@@ -1,4 +1,5 @@
 #include "analysis/windows/completed_runs_page.h"
+#include "platform/worker_call.h"
 
 #include "analysis/csv_export.h"
 #include "analysis/grid_print.h"
@@ -435,6 +436,8 @@ void CompletedRunsPage::buildCheckedRuns()
     for (qint64 id : ids) {
         pbRep->setValue(pbRep->value() + 1);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (NestedWaits::givingUp())
+            return;  // the program is ending
         const std::optional<CompletedRun> run = store_.run(id);
         if (!run) {
             host_.statusLine(QStringLiteral("Завершенное расписание %1 больше не существует").arg(id));

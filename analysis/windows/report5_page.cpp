@@ -1,4 +1,5 @@
 #include "analysis/windows/report5_page.h"
+#include "platform/worker_call.h"
 
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
@@ -167,6 +168,8 @@ void Report5Page::refresh_report5()
     for (int i = 0; i < list->count(); ++i) {
         if (pbRep52)
             pbRep52->setValue(1);
+        if (NestedWaits::givingUp())
+            return;  // the program is ending
         if (list->item(i)->checkState() != Qt::Checked || i >= int(objects.size()))
             continue;
         const obj& o = objects[size_t(i)];

@@ -1,4 +1,5 @@
 #include "analysis/windows/shifts_panel.h"
+#include "platform/worker_call.h"
 
 #include "analysis/csv_export.h"
 #include "analysis/windows/report_grid_view.h"
@@ -542,7 +543,7 @@ void ShiftsPanel::AdvGlowButton12Click()
         pbRaces->setValue(0);
         pRaces->show();
         QCoreApplication::processEvents();
-        while (!run.finished() && !host_->breakRequested()) {
+        while (!run.finished() && !host_->breakRequested() && !NestedWaits::givingUp()) {
             if (!run.step(db, &error)) {
                 host_->statusLine(QStringLiteral("Пересчет смен остановлен: ") + error);
                 break;
@@ -557,6 +558,8 @@ void ShiftsPanel::AdvGlowButton12Click()
     host_->longOperation(false);
     AdvGlowButton12->setEnabled(true);
     running_ = false;
+    if (NestedWaits::givingUp())
+        return;  // the program is ending
     show_races();
     host_->reloadMessages();
 }

@@ -1,4 +1,5 @@
 #include "analysis/windows/tfmprobeg2.h"
+#include "platform/worker_call.h"
 
 #include "shell/drawing.h"
 
@@ -151,6 +152,8 @@ bool TfmProbeg2::recalculate(QString* failure)
     for (int i = 0; i < n && objects.valid(i); ++i) {
         pbWait->setValue(i + 1);
         QCoreApplication::processEvents();
+        if (NestedWaits::givingUp())
+            return false;  // the program is ending
         QTreeWidgetItem* item = lvObjects->topLevelItem(i);
         if (!item || item->checkState(0) != Qt::Checked || !objects.valid(i))
             continue;

@@ -1,4 +1,5 @@
 #include "data/windows/objects_tree.h"
+#include "platform/worker_call.h"
 
 #include "data/db_error.h"
 #include "data/device_models.h"
@@ -166,6 +167,8 @@ void ObjectsTree::cbObjectsChange()
 
 void ObjectsTree::reselectAfterDirectory(int remembered)
 {
+    if (NestedWaits::givingUp())
+        return;  // the program is ending: the directory was dismissed
     if (!selection_object(remembered) && !selection_object(0))
         selection_object(-1);
     cbObjectsChange();

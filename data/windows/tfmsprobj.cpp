@@ -1,4 +1,5 @@
 #include "data/windows/tfmsprobj.h"
+#include "platform/worker_call.h"
 
 #include "shell/windows/named_widget.h"
 
@@ -565,6 +566,8 @@ void TfmSprObj::TeButton181Click()
     }
     ObjectStore store(host_->runner(), host_->dataSource());
     const ObjectStore::DeleteOutcome out = store.deleteObjects(victims);
+    if (NestedWaits::givingUp())
+        return;  // the program is ending: what was deleted stays so, nothing more runs
     if (!out.ok())
         report(out.error);
     objs.sel.selCalib1.clear();

@@ -1,4 +1,5 @@
 #include "monitor/windows/tfmplan.h"
+#include "platform/worker_call.h"
 
 #include "monitor/service_plan_store.h"
 #include "monitor/windows/tfmaddplan.h"
@@ -368,6 +369,8 @@ void TfmPlan::TeButton181Click()
         }
         pb->setValue(pb->value() + 1);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (NestedWaits::givingUp())
+            return;  // the program is ending
     }
     pa->hide();
     refresh_plan();

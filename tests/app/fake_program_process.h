@@ -15,6 +15,8 @@ struct FakeProgramProcess final : ProgramProcess {
     // Runs at every count of the copies (the start-up's first pass asks).
     std::function<void()> onCount;
     int ended = 0;
+    // Runs at the end (a test whose process must really end sets it).
+    std::function<void()> onEnd;
     // The arguments of every restart, and whether a copy "starts".
     QList<QStringList> restarts;
     bool restartStarts = false;
@@ -25,7 +27,12 @@ struct FakeProgramProcess final : ProgramProcess {
             onCount();
         return copies;
     }
-    void endProcess() override { ++ended; }
+    void endProcess() override
+    {
+        ++ended;
+        if (onEnd)
+            onEnd();
+    }
     bool startAgain(const QStringList& arguments) override
     {
         restarts << arguments;

@@ -103,6 +103,8 @@ struct WiredRun {
     }
     ~WiredRun()
     {
+        if (wired && wired->program().shutdown().isPending())
+            wired->program().shutdown().runPending();
         if (wired && !wired->program().shutdown().hasRun())
             wired->program().shutdown().close_tarvisk(true, false);
         login.reset();

@@ -354,6 +354,23 @@ TEST_F(SourceModesTest, TheDefaultPauseEndsAtTheBreak)
     EXPECT_EQ(retryFlags.size(), 1u);
 }
 
+TEST_F(SourceModesTest, ThePauseShowsTheBreakButtonWhoseClickEndsTheSeries)
+{
+    modes.hooks.pause = nullptr;
+    results = {-1, -1, -1};
+    QList<bool> shown;
+    QObject::connect(&modes, &SourceModes::breakButtonShown, [&](bool on) { shown << on; });
+    QTimer::singleShot(150, [this] {
+        session.manualDownloadBreak = true;  // what the button's click sets
+        modes.breakClicked();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(modes.btDownRemoteClick(), -1);
+    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_EQ(shown, (QList<bool>{true, false}));
+}
+
 TEST_F(SourceModesTest, TheMessagesButtonShowsTheWindowAndFillsIt)
 {
     modes.btMessGPSClick(true);

@@ -1,6 +1,7 @@
 #include "platform/worker_call.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -126,5 +129,94 @@ TEST(WorkerCall, WaitForSignalChecksAtEachSignalAndGivesUpAtItsTime)
     EXPECT_FALSE(ran);
 }
 
+
+// The waits give up for the program's end: giveUp() arriving in the middle
+// of each kind of wait ends it at once, the code after it learns so, a wait
+// begun meanwhile starts no work, and resume() lets waits work again.
+TEST(WorkerCall, EveryKindOfWaitGivesUpAtOnceWhenTheProgramEnds)
+{
+    struct Kind {
+        const char* name;
+        // Waits for something that takes 20 s; true when it ran to its end.
+        std::function<bool()> wait;
+    };
+    std::atomic<bool> stopped{false};
+    const std::vector<Kind> kinds = {
+        {"EventWait::until", [] { return EventWait().until([] { return false; }, 20000); }},
+        {"waitForSignal",
+         [] {
+             QTimer never;
+             return waitForSignal(&never, &QTimer::timeout, [] { return false; }, 20000);
+         }},
+        {"waitForWorker", [] { return waitForWorker(sleeper(20000 / 10, 1), QThread::InheritPriority, -1) == 1; }},
+        {"waitForWorkerStopping",
+         [&stopped] {
+             stopped = false;
+             return waitForWorkerStopping(
+                 [&stopped] {
+                     for (int i = 0; i < 2000 && !stopped; ++i)
+                         QThread::msleep(10);
+                 },
+                 [&stopped] { stopped = true; });
+         }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        QObject context;
+        int openInside = -1;
+        QTimer::singleShot(100, &context, [&] {
+            openInside = NestedWaits::open();
+            NestedWaits::giveUp();
+        });
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(k.wait());
+        EXPECT_LT(t.elapsed(), 1500) << "it ended when told, not at its own time";
+        EXPECT_EQ(openInside, 1);
+        EXPECT_EQ(NestedWaits::open(), 0);
+        EXPECT_TRUE(NestedWaits::givingUp());
+
+        // Begun while the waits give up: at once, and no work is started.
+        std::atomic<bool> started{false};
+        t.restart();
+        EXPECT_EQ(waitForWorker([&started] { started = true; return 1; }, QThread::InheritPriority, -1), -1);
+        EXPECT_FALSE(waitForWorkerStopping([&started] { started = true; }, [] {}));
+        EXPECT_FALSE(EventWait().until([] { return false; }, 5000));
+        EXPECT_LT(t.elapsed(), 200);
+        QThread::msleep(50);
+        EXPECT_FALSE(started);
+
+        NestedWaits::resume();
+        EXPECT_FALSE(NestedWaits::givingUp());
+        EXPECT_EQ(waitForWorker(sleeper(10, 3), QThread::InheritPriority, -1), 3);
+    }
+    EXPECT_TRUE(stopped) << "the stopping wait told its work to stop and waited for it";
+}
+
+// A wait that a quitting application would leave at once, again and again:
+// it gives up instead of spinning (run in a loop of its own that quits).
+TEST(WorkerCall, AWaitInsideAnEndingLoopGivesUpInsteadOfSpinning)
+{
+    QEventLoop outer;
+    bool returned = false;
+    qint64 took = -1;
+    QTimer::singleShot(0, &outer, [&] {
+        QElapsedTimer t;
+        t.start();
+        // The application's exit reaches every running loop; the wait's own
+        // loop then ends at once each time it is entered.
+        QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+        EventWait().until([] { return false; }, 5000);
+        took = t.elapsed();
+        returned = true;
+    });
+    outer.exec();
+    // The application's loop once more, which clears the exit for the
+    // tests after this one.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    ASSERT_TRUE(returned);
+    EXPECT_LT(took, 2000) << "the wait spun until its own time limit";
+}
 }  // namespace CORVANE_TU
 }  // namespace corvane

@@ -7,10 +7,17 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_shutdown.h"
 
+#include "platform/worker_call.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace corvane {
@@ -210,6 +217,122 @@ TEST_F(ShutdownTest, ASecondRequestDoesNotRunTheShutdownAgain)
     EXPECT_TRUE(shutdown.FormCloseQuery());  // after the shutdown the window may close
     EXPECT_EQ(calls, first);
     EXPECT_EQ(power.calls(), 0);
+}
+
+// Runs the main loop until the shutdown has ended the process (endProcess)
+// or `ms` have passed; true when it ended.
+bool mainLoopUntilEnd(QStringList& calls, int ms)
+{
+    QEventLoop loop;
+    QTimer limit;
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (calls.contains(QStringLiteral("endProcess")))
+            loop.quit();
+    });
+    limit.start(ms);
+    look.start(5);
+    loop.exec();
+    return calls.contains(QStringLiteral("endProcess"));
+}
+
+TEST_F(ShutdownTest, ARequestInsideAWaitRunsOnlyOnceTheWaitHasUnwound)
+{
+    // The close question answered Yes and a termination signal, each
+    // arriving in the middle of a wait that would last 20 s.
+    struct Case {
+        const char* name;
+        std::function<void(Shutdown&)> request;
+    };
+    const Case cases[] = {
+        {"close + Да", [](Shutdown& s) { EXPECT_FALSE(s.FormCloseQuery()) << "the window stays until the end"; }},
+        {"SIGTERM", [](Shutdown& s) { s.terminationRequested(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app2;
+        app2.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log-%1.txt").arg(c.name)));
+        QStringList order;
+        app2.balloon.setTestHook([&](const BalloonMessage& m) {
+            order << "balloon " + m.title;
+            return int(MessageBalloon::Yes);
+        });
+        test::FakeShutdown f;
+        f.calls.save_all_objects = [&] { order << "save_all_objects"; };
+        f.calls.disconnect_base = [&] { order << "disconnect_base"; };
+        f.calls.processEvents = [] {};
+        f.calls.endProcess = [&] { order << "endProcess"; };
+        Shutdown s(app2, &power, f.parts());
+
+        QObject context;
+        QTimer::singleShot(100, &context, [&] { c.request(s); });
+        QElapsedTimer t;
+        t.start();
+        const bool waited = EventWait().until([] { return false; }, 20000);
+        // The handler after its wait: it learns that the program ends, and
+        // a question it would ask is not shown.
+        order << "after the wait";
+        EXPECT_FALSE(waited);
+        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_TRUE(NestedWaits::givingUp());
+        EXPECT_EQ(app2.balloon.ask("ОШИБКА!", "x", BalloonKind::Error, BalloonButtons::Ok), MessageBalloon::None);
+        EXPECT_TRUE(s.isPending());
+        EXPECT_TRUE(app2.session.closing);
+        EXPECT_FALSE(s.FormCloseQuery()) << "a second close request while it is kept";
+
+        ASSERT_TRUE(mainLoopUntilEnd(order, 5000));
+        const QStringList expected =
+            QString::fromUtf8(c.name) == QLatin1String("SIGTERM")
+                ? QStringList{"after the wait", "save_all_objects", "disconnect_base", "endProcess"}
+                : QStringList{"balloon Вы уверены?", "after the wait", "save_all_objects", "disconnect_base",
+                              "endProcess"};
+        EXPECT_EQ(order, expected);
+        EXPECT_FALSE(NestedWaits::givingUp()) << "the shutdown's own waits work";
+        EXPECT_TRUE(s.hasRun());
+    }
+}
+
+TEST_F(ShutdownTest, ARequestWhileADialogIsOpenDismissesItAndThenRuns)
+{
+    QDialog dialog;
+    auto* edit = new QLineEdit(&dialog);
+    edit->setText(QStringLiteral("Газель 12"));
+    bool pendingInside = false;
+    QTimer::singleShot(100, &dialog, [&] {
+        shutdown.close_tarvisk(true, false);
+        pendingInside = shutdown.isPending();
+    });
+    const int result = dialog.exec();
+    calls << "dialog closed";
+    EXPECT_TRUE(pendingInside);
+    EXPECT_EQ(result, QDialog::Rejected);
+    ASSERT_TRUE(mainLoopUntilEnd(calls, 5000));
+    EXPECT_EQ(calls.first(), QStringLiteral("dialog closed")) << "nothing of the shutdown ran inside the dialog";
+    EXPECT_EQ(calls.last(), QStringLiteral("endProcess"));
+}
+
+TEST_F(ShutdownTest, AnsweringNoOverAnOpenDialogLeavesItAsItWas)
+{
+    answer = MessageBalloon::No;
+    QDialog dialog;
+    auto* edit = new QLineEdit(&dialog);
+    edit->setText(QStringLiteral("Газель 12"));
+    bool stillOpen = false;
+    QTimer::singleShot(100, &dialog, [&] {
+        EXPECT_FALSE(shutdown.FormCloseQuery());
+        // The main loop's turn comes and goes: nothing closes the dialog.
+        QTimer::singleShot(300, &dialog, [&] {
+            stillOpen = dialog.isVisible();
+            dialog.done(42);
+        });
+    });
+    EXPECT_EQ(dialog.exec(), 42);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(edit->text(), QStringLiteral("Газель 12"));
+    EXPECT_FALSE(shutdown.isPending());
+    EXPECT_FALSE(app.session.closing);
+    EXPECT_EQ(calls, QStringList{"balloon"});
 }
 
 TEST_F(ShutdownTest, TimersOffStopsThePollingTimersOnly)
