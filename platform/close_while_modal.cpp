@@ -1,7 +1,6 @@
 #include "platform/close_while_modal.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -71,19 +70,10 @@ bool CloseWhileModal::nativeEventFilter(const QByteArray& eventType, void* messa
 
 void CloseWhileModal::answer()
 {
-    // Each dismissed dialog returns from its own loop first; the next one
-    // (a question asked from within another) is dismissed after it.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window_) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-        QTimer::singleShot(0, qApp, [this] { answer(); });
-        return;
-    }
-    answering_ = false;
+    // A second request while the window asks its question is dropped.
     if (window_)
         window_->close();
+    answering_ = false;
 }
 
 }  // namespace corvane

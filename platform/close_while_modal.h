@@ -1,9 +1,11 @@
 #pragma once
 // A window manager's close request (the frame's close button, Alt+F4) to a
 // window that a modal dialog blocks is dropped by Qt without a word: the
-// program seems not to hear it. This filter answers it on X11: the modal
-// dialogs are dismissed (as by Escape) and the close then goes to the
-// window, which asks its own question. Elsewhere it does nothing.
+// program seems not to hear it. This filter answers it on X11: the close
+// goes to the window as it is, which asks its own question over the modal
+// dialog (a question is modal over a modal). The dialogs stay as they are:
+// on No nothing has changed; on Yes the program's shutdown dismisses them
+// before it ends the program. Elsewhere it does nothing.
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
 
@@ -20,7 +22,7 @@ public:
 
 private:
     explicit CloseWhileModal(QWidget* window);
-    // Dismisses the modal dialogs, then closes the window.
+    // Hands the close to the window.
     void answer();
 
     QPointer<QWidget> window_;

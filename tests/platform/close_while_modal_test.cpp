@@ -1,5 +1,5 @@
 // The window manager's close request while a modal dialog is open: Qt drops
-// it; the filter dismisses the dialog and hands the close to the window.
+// it; the filter hands the close to the window and leaves the dialog open.
 #include "platform/close_while_modal.h"
 #include "tests/support/virtual_display.h"
 
@@ -106,9 +106,10 @@ TEST(CloseWhileModalTest, TheCloseButtonIsAnsweredWhileADialogIsOpen)
     EXPECT_EQ(dropped.dialogResult, 42);
     EXPECT_EQ(dropped.closeRequests, 0);
 
-    // With it the dialog is dismissed and the window asked to close.
+    // With it the window is asked to close; the dialog stays until the
+    // window's question has been answered Yes (here: never).
     const Outcome answered = closeWhileADialogIsOpen(true);
-    EXPECT_EQ(answered.dialogResult, QDialog::Rejected);
+    EXPECT_EQ(answered.dialogResult, 42);
     EXPECT_EQ(answered.closeRequests, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/windows/frame_position.h"
 #include "shell/windows/screen_keeper.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/window_manager.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,43 +19,6 @@
 
 namespace corvane {
 namespace CORVANE_TU {
-
-// openbox on the test's X server, taking it over: done once it frames a
-// window shown after it started (a new probe each second until then).
-class WindowManager {
-public:
-    ~WindowManager()
-    {
-        process_.terminate();
-        process_.waitForFinished(3000);
-    }
-    bool start()
-    {
-        process_.start(QStringLiteral("openbox"), {});
-        if (!process_.waitForStarted(5000)) {
-            error_ = "openbox (tools/install-deps) did not start";
-            return false;
-        }
-        for (int attempt = 0; attempt < 15; ++attempt) {
-            QWidget probe;
-            probe.resize(100, 100);
-            probe.show();
-            QDeadlineTimer ready(1000);
-            while (!ready.hasExpired()) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                if (probe.frameGeometry() != probe.geometry())
-                    return true;
-            }
-        }
-        error_ = "openbox framed no window: " + process_.readAllStandardError().toStdString();
-        return false;
-    }
-    std::string error() const { return error_; }
-
-private:
-    QProcess process_;
-    std::string error_;
-};
 
 void settle(QWidget& w, QPoint expected)
 {
@@ -117,7 +81,7 @@ TEST(FramePositionTest, AWindowPlacedRightAfterItsShowingGetsItsFrameThere)
     if (!qEnvironmentVariableIsSet(test::kExpectPlatform))
         GTEST_SKIP() << "needs an X server and a window manager (run by FramePositionTest.UnderAWindowManager)";
     ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
-    WindowManager wm;
+    test::WindowManager wm;
     ASSERT_TRUE(wm.start()) << wm.error();
 
     // Shown where the place puts its inner area (as after the start data's
@@ -144,7 +108,7 @@ TEST(FramePositionTest, ADialogAsTallAsTheScreenHasItsTitleBarOnTheScreen)
     if (!qEnvironmentVariableIsSet(test::kExpectPlatform))
         GTEST_SKIP() << "needs an X server and a window manager (run by FramePositionTest.UnderAWindowManager)";
     ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
-    WindowManager wm;
+    test::WindowManager wm;
     ASSERT_TRUE(wm.start()) << wm.error();
     ScreenKeeper::install();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -168,7 +132,7 @@ TEST(FramePositionTest, ADialogShownAgainKeepsItsFramesPlace)
     if (!qEnvironmentVariableIsSet(test::kExpectPlatform))
         GTEST_SKIP() << "needs an X server and a window manager (run by FramePositionTest.UnderAWindowManager)";
     ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
-    WindowManager wm;
+    test::WindowManager wm;
     ASSERT_TRUE(wm.start()) << wm.error();
     ScreenKeeper::install();
     QWidget owner;
