@@ -255,6 +255,7 @@ ObjectsLoaderHooks Program::objectsLoaderHooks()
     ObjectsLoaderHooks h;
     h.log = [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); };
     h.error = [&app](const QString& text) { app.errors_Lines_Add(text); };
+    h.reopenIfLost = [this](const QSqlError& failure) { return data_->reopenIfLost(failure); };
     return h;
 }
 
@@ -418,6 +419,7 @@ public:
     explicit ProgramStoreHost(Program& program) : p_(program) {}
 
     QSqlDatabase database() const override { return p_.data_->db(); }
+    bool reopenIfLost(const QSqlError& failure) override { return p_.data_->reopenIfLost(failure); }
     bool openLocal(QString* error) override { return p_.openLocal(error); }
     bool programDatabase(QString* why) override
     {

@@ -1,5 +1,6 @@
 #include "data/data_module.h"
 
+#include "data/main_link.h"
 #include "data/sql_names.h"
 #include "platform/appdir.h"
 #include "platform/reachability.h"
@@ -9,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 
 namespace corvane {
@@ -62,7 +64,47 @@ QString DataModule::baseCachePath() const
 QSqlDatabase DataModule::db() const
 {
     const QString name = m_settings.useEmbeddedServer ? privateConnectionName() : serverConnectionName();
-    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase();
+    if (!QSqlDatabase::contains(name))
+        return QSqlDatabase();
+    QSqlDatabase connection = QSqlDatabase::database(name, false);
+    if (QThread::currentThread() != thread())
+        return connection;
+    // After a reopening that failed the connection is closed: it is tried
+    // again after the pause.
+    if (m_reopenFailed.isValid() ? !connection.isOpen() : mainLinkDropped(connection))
+        reopenDropped(connection);
+    return connection;
+}
+
+void DataModule::reopenDropped(QSqlDatabase& connection) const
+{
+    // A server that is gone is the link watch's: it reopens once the server
+    // answers again.
+    if (!m_linkWatch.linkUp())
+        return;
+    if (m_reopenFailed.isValid() && !m_reopenFailed.hasExpired(kReopenPauseMs))
+        return;
+    // A short connect time-out: the window waits for this.
+    ConnectionParams quick = localParams();
+    quick.connectTimeoutSeconds = qMin(quick.connectTimeoutSeconds, 3);
+    connection.setConnectOptions(connectOptionsFor(quick));
+    QString why;
+    const bool ok = reopenMainLink(connection, &why);
+    connection.setConnectOptions(connectOptionsFor(localParams()));
+    if (ok)
+        m_reopenFailed.invalidate();
+    else
+        m_reopenFailed.start();
+    logLine(m_log, ok ? QStringLiteral("Подключение к базе данных закрыто сервером; открыто заново")
+                      : QStringLiteral("Подключение к базе данных закрыто сервером и не открылось: %1").arg(why));
+}
+
+bool DataModule::reopenIfLost(const QSqlError& failure)
+{
+    if (!isLostLinkError(failure.nativeErrorCode()))
+        return false;
+    QString why;
+    return reopenAfterLostLink(&why);
 }
 
 ConnectionParams DataModule::localParams() const
@@ -88,9 +130,10 @@ bool DataModule::openLocal(QString* error, bool* databaseMissing)
         // ER_BAD_DB_ERROR: logged in, but no such database.
         if (databaseMissing)
             *databaseMissing = db.lastError().nativeErrorCode() == QLatin1String("1049");
-    } else if (!prepareSession(db, &why)) {
+    } else if (!prepareMainSession(db, &why)) {
         db.close();
     } else {
+        m_reopenFailed.invalidate();
         m_linkWatch.start(localParams(), m_linkWatchMs);
         return true;
     }
@@ -114,6 +157,7 @@ bool DataModule::connect_to_base()
 
 void DataModule::disconnect_base()
 {
+    m_reopenFailed.invalidate();  // closed on purpose: nothing to reopen
     m_linkWatch.stop();
     for (const QString& name : {serverConnectionName(), privateConnectionName()}) {
         if (QSqlDatabase::contains(name))
@@ -232,22 +276,11 @@ bool DataModule::reopenAfterLostLink(QString* error)
 
 bool DataModule::reopenMain(QString* error)
 {
-    QSqlDatabase connection = db();
-    if (!connection.isValid()) {
-        if (error)
-            *error = QStringLiteral("no connection");
+    QSqlDatabase connection = QSqlDatabase::database(
+        m_settings.useEmbeddedServer ? privateConnectionName() : serverConnectionName(), false);
+    if (!reopenMainLink(connection, error))
         return false;
-    }
-    connection.close();
-    if (!connection.open()) {
-        if (error)
-            *error = connection.lastError().text();
-        return false;
-    }
-    if (!prepareSession(connection, error)) {
-        connection.close();
-        return false;
-    }
+    m_reopenFailed.invalidate();
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "shell/database_connection.h"
 #include "shell/hook_list.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -70,9 +71,13 @@ public:
     static QString serverConnectionName() { return QStringLiteral("connection"); }
     static QString remoteConnectionName() { return QStringLiteral("sconnection"); }
 
-    // The local connection in use (by useEmbeddedServer) and its parameters.
+    // The local connection in use (by useEmbeddedServer), the main
+    // connection of the program, and its parameters. A link the server has
+    // dropped is opened anew before it is handed out (data/main_link.h).
     QSqlDatabase db() const;
     QSqlDatabase database() const override { return db(); }
+    // After a statement failed for a lost link: reopenAfterLostLink.
+    bool reopenIfLost(const QSqlError& failure) override;
     ConnectionParams localParams() const;
     // Workers of the runner and the cleaner connect with localParams().
     ConnectionParams connection() override { return localParams(); }
@@ -142,6 +147,8 @@ signals:
 
 private:
     void keepAliveNext(QStringList tables);
+    // db()'s reopening of a link the server dropped while it lay unused.
+    void reopenDropped(QSqlDatabase& connection) const;
     void onLinkLost(const QDateTime& at, const QString& why);
     void onLinkRestored(const QDateTime& at, const QDateTime& lostAt);
 
@@ -157,6 +164,9 @@ private:
     bool m_keepAliveRunning = false;
     LinkWatch m_linkWatch;
     int m_linkWatchMs = LinkWatch::kDefaultIntervalMs;
+    // When db()'s last reopening failed; valid while the connection waits
+    // to be reopened (not after a close on purpose).
+    mutable QElapsedTimer m_reopenFailed;
 };
 
 }  // namespace corvane

@@ -77,17 +77,22 @@ bool ObjectStore::tableExists(const QString& name, bool* exists, QString* error)
 
 bool ObjectStore::numberTaken(qint32 idObj, qint64 exceptRowId, QString* error)
 {
-    QSqlDatabase d = db();
-    QSqlQuery q(d);
-    q.prepare(QStringLiteral("select count(*) from gps_objects where id_obj=? and id<>?"));
-    q.addBindValue(idObj);
-    q.addBindValue(exceptRowId);
-    if (!q.exec() || !q.next()) {
+    for (int attempt = 0;; ++attempt) {
+        QSqlDatabase d = db();
+        QSqlQuery q(d);
+        q.prepare(QStringLiteral("select count(*) from gps_objects where id_obj=? and id<>?"));
+        q.addBindValue(idObj);
+        q.addBindValue(exceptRowId);
+        if (q.exec() && q.next())
+            return q.value(0).toLongLong() > 0;
+        const QSqlError failure = q.lastError();
+        // A read: after a lost link it is asked once more.
+        if (attempt == 0 && m_runner.reopenIfLost(failure))
+            continue;
         if (error)
-            *error = QStringLiteral("gps_objects: ") + q.lastError().text();
+            *error = QStringLiteral("gps_objects: ") + failure.text();
         return true;  // unknown counts as taken: nothing is written
     }
-    return q.value(0).toLongLong() > 0;
 }
 
 bool ObjectStore::writeRow(const ObjectColumns& c, qint64 rowId, QString* error)

@@ -489,13 +489,21 @@ void ObjectsLoader::lastStateFromMessages(all_obj& o)
 
 bool ObjectsLoader::saveStatus(const all_obj& o)
 {
-    try {
-        SaveToBlob(m_db, BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id"), o.obj.row_id},
-                   QStringLiteral("status"), writeStatusBlob(o));
-        return true;
-    } catch (const DbError& e) {
-        error(QStringLiteral("Object %1: %2").arg(o.obj.id_obj).arg(e.text()));
-        return false;
+    const QByteArray blob = writeStatusBlob(o);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            SaveToBlob(m_db, BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id"), o.obj.row_id},
+                       QStringLiteral("status"), blob);
+            return true;
+        } catch (const DbError& e) {
+            // The state is an absolute value: after a lost link it is written
+            // once more on the connection opened anew.
+            const QSqlError failure(e.text(), QString(), QSqlError::StatementError, e.nativeCode());
+            if (attempt == 0 && m_hooks.reopenIfLost && m_hooks.reopenIfLost(failure))
+                continue;
+            error(QStringLiteral("Object %1: %2").arg(o.obj.id_obj).arg(e.text()));
+            return false;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 
@@ -40,6 +41,9 @@ struct ObjectsLoaderHooks {
     std::function<void()> processEvents;
     // The workstation's local time as a day count; without it Now().
     std::function<double()> now;
+    // After a statement failed for a lost link: whether the connection is
+    // open again (data/main_link.h). Without it nothing is repeated.
+    std::function<bool(const QSqlError&)> reopenIfLost;
 
     template <class Visit>
     void forEachHook(Visit&& visit) const
@@ -49,6 +53,7 @@ struct ObjectsLoaderHooks {
         visit("error", bool(error), Needed);
         visit("processEvents", bool(processEvents), HasDefault);
         visit("now", bool(now), HasDefault);
+        visit("reopenIfLost", bool(reopenIfLost), HasDefault);
     }
 };
 

@@ -70,6 +70,11 @@ QSqlDatabase SqlRunner::mainDb() const
     return m_connections ? m_connections->database() : QSqlDatabase();
 }
 
+bool SqlRunner::reopenIfLost(const QSqlError& failure)
+{
+    return m_connections && m_connections->reopenIfLost(failure);
+}
+
 ConnectionParams SqlRunner::workerParams() const
 {
     return m_connections ? m_connections->connection() : ConnectionParams();

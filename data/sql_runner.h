@@ -61,6 +61,9 @@ public:
     SqlResult runJobOnWorker(WorkerJob job, const QString& caption = QString());
 
     QSqlDatabase mainDb() const;
+    // After a statement on mainDb() failed with `failure`: whether the link
+    // was lost and the main connection is open again (data/main_link.h).
+    bool reopenIfLost(const QSqlError& failure);
     ConnectionParams workerParams() const;
 
     // Calls waiting for their worker right now (nested calls count each).

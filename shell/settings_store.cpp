@@ -146,7 +146,8 @@ bool loadSettingsRows(QSqlDatabase db, Settings& settings, RowsLoadReport* repor
 }
 
 bool saveSettingsRows(QSqlDatabase db, const Settings& settings, QString* error,
-                      const SettingsLogSink& log, const std::function<bool()>& betweenStatements)
+                      const SettingsLogSink& log, const std::function<bool()>& betweenStatements,
+                      QSqlError* failure)
 {
     QList<int> rows;
     QStringList texts;
@@ -171,6 +172,8 @@ bool saveSettingsRows(QSqlDatabase db, const Settings& settings, QString* error,
     if (!q.prepare(sql)) {
         if (error)
             *error = dbError(q);
+        if (failure)
+            *failure = q.lastError();
         return false;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -180,6 +183,8 @@ bool saveSettingsRows(QSqlDatabase db, const Settings& settings, QString* error,
     if (!q.exec()) {
         if (error)
             *error = dbError(q);
+        if (failure)
+            *failure = q.lastError();
         return false;
     }
     if (betweenStatements && !betweenStatements()) {
@@ -192,6 +197,8 @@ bool saveSettingsRows(QSqlDatabase db, const Settings& settings, QString* error,
                       .arg(kSettingsRowCount))) {
         if (error)
             *error = dbError(del);
+        if (failure)
+            *failure = del.lastError();
         return false;
     }
     return true;
@@ -453,7 +460,15 @@ void SettingsStore::save_params()
                            "прочитаны, перезапись не подтверждена"));
         return;
     }
-    if (!saveSettingsRows(db, m_settings, &error, m_log)) {
+    QSqlError failure;
+    bool saved = saveSettingsRows(db, m_settings, &error, m_log, {}, &failure);
+    // The rows hold absolute values: after a lost link they are written once
+    // more on the connection opened anew.
+    if (!saved && m_host->reopenIfLost(failure)) {
+        db = m_host->database();
+        saved = saveSettingsRows(db, m_settings, &error, m_log, {}, &failure);
+    }
+    if (!saved) {
         m_lastSaveError = error;
         log(QStringLiteral("Настройки не сохранены в базе данных: %1").arg(error));
     }

@@ -52,10 +52,12 @@ bool loadSettingsRows(QSqlDatabase db, Settings& settings, RowsLoadReport* repor
 // deletes every row outside 1..364. `betweenStatements` runs between the two
 // (returning false stops the save there: a test's way to cut a save short).
 // A value whose scrambled form would not fit the column (2048 characters)
-// is left out and logged; its stored row stays as it was.
+// is left out and logged; its stored row stays as it was. Both statements
+// write absolute values: after a lost link the whole save may run again.
+// *failure gets the failed statement's error.
 bool saveSettingsRows(QSqlDatabase db, const Settings& settings, QString* error = nullptr,
                       const SettingsLogSink& log = {},
-                      const std::function<bool()>& betweenStatements = {});
+                      const std::function<bool()>& betweenStatements = {}, QSqlError* failure = nullptr);
 
 // The lines of a start data file that fill table params with `settings`
 // (one "insert into params ..." statement per row).

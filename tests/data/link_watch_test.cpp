@@ -4,6 +4,7 @@
 #include "data/data_module.h"
 #include "data/connection.h"
 #include "data/link_watch.h"
+#include "tests/data/held_statement.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 #include "tests/support/networked_server_suite.h"
@@ -187,10 +188,10 @@ TEST_F(LinkWatchTest, TheMainConnectionIsOpenedAgainWithTheProgramsSession)
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("NO_ENGINE_SUBSTITUTION"));
 }
 
-TEST_F(LinkWatchTest, AReadThatMetALostLinkRunsOnceMoreAndAWriteNever)
+TEST_F(LinkWatchTest, AReadThatLostItsLinkMidwayRunsOnceMoreAndAWriteNever)
 {
     ASSERT_TRUE(server->execAsRoot(QStringLiteral("CREATE DATABASE IF NOT EXISTS lw_retry")));
-    ASSERT_TRUE(server->execAsRoot(QStringLiteral("CREATE OR REPLACE TABLE lw_retry.t (i INT)")));
+    ASSERT_TRUE(server->execAsRoot(QStringLiteral("CREATE OR REPLACE TABLE lw_retry.t (i INT) ENGINE=MyISAM")));
     Settings settings;
     Session session;
     settings.useEmbeddedServer = false;
@@ -203,26 +204,45 @@ TEST_F(LinkWatchTest, AReadThatMetALostLinkRunsOnceMoreAndAWriteNever)
     QStringList log;
     module.setLogSink([&log](const QString& line, bool) { log << line; });
     ASSERT_TRUE(module.openLocal());
-    auto killMain = [&] {
+
+    // The link is cut while the statement waits for a table another session
+    // holds: the server may or may not have done it.
+    {
+        HeldStatementKiller holder(module.localParams(), QStringLiteral("LOCK TABLES t WRITE"),
+                                   {QStringLiteral("SELECT COUNT(*) FROM t%")});
+        ASSERT_TRUE(holder.locked());
+        const SqlResult r = module.runner().runDirect(QStringLiteral("SELECT COUNT(*) FROM t"));
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        holder.release();
+        EXPECT_EQ(holder.killed().size(), 1);
+    }
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], QStringLiteral("Подключение к базе данных потеряно и открыто заново"));
+    {
+        HeldStatementKiller holder(module.localParams(), QStringLiteral("LOCK TABLES t READ"),
+                                   {QStringLiteral("INSERT INTO t%")});
+        ASSERT_TRUE(holder.locked());
+        SqlResult r = module.runner().runDirect(QStringLiteral("INSERT INTO t VALUES (1)"));
+        EXPECT_FALSE(r.ok);  // reported, not repeated
+        r = module.runner().runDirect(QStringLiteral("INSERT INTO t VALUES (2)"));
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        holder.release();
+        EXPECT_EQ(holder.killed().size(), 1);
+    }
+
+    // Killed while it lay unused, over TCP: the link is opened anew before
+    // the next write is sent, which then runs once.
+    {
         QSqlQuery q(module.db());
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next());
         ASSERT_TRUE(server->execAsRoot(QStringLiteral("KILL %1").arg(q.value(0).toLongLong())));
-    };
-
-    killMain();
-    SqlResult r = module.runner().runDirect(QStringLiteral("SELECT COUNT(*) FROM t"));
-    EXPECT_TRUE(r.ok) << r.error.toStdString();
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0], QStringLiteral("Подключение к базе данных потеряно и открыто заново"));
-
-    killMain();
-    r = module.runner().runDirect(QStringLiteral("INSERT INTO t VALUES (1)"));
-    EXPECT_FALSE(r.ok);  // reported, not repeated
-    r = module.runner().runDirect(QStringLiteral("INSERT INTO t VALUES (2)"));
+    }
+    QThread::msleep(200);  // the server closes the killed connection's socket
+    const SqlResult r = module.runner().runDirect(QStringLiteral("INSERT INTO t VALUES (3)"));
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     QSqlQuery q(module.db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT GROUP_CONCAT(i) FROM t")) && q.next());
-    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2"));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT GROUP_CONCAT(i ORDER BY i) FROM t")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2,3"));
     server->execAsRoot(QStringLiteral("DROP DATABASE lw_retry"));
 }
 

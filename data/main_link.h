@@ -1,0 +1,46 @@
+#pragma once
+// The main connection: the one the main thread runs its statements on.
+// Every statement of the main thread takes it from the data module's db()
+// (DatabaseConnection::database()) at the moment of use, and that is the one
+// path that keeps it usable:
+//
+// - A dropped link is reopened before the statement is sent. The server
+//   drops a connection that lies unused (its wait_timeout, overnight at a
+//   dispatcher's desk), or kills it (KILL CONNECTION, a restarted server);
+//   db() sees from the connection's socket that the server has closed it
+//   and opens it anew with the program's session, once per call, before it
+//   hands it out. Nothing was sent on the dead link, so nothing is repeated.
+// - A link lost while a statement runs leaves that statement with an
+//   unknown outcome: the server may have done all of it, part of it or
+//   nothing. The caller asks reopenIfLost(failure) of its connection source
+//   once; the connection is opened anew, and the caller repeats the
+//   statement only when repeating it cannot do anything twice: a read, or a
+//   write of absolute values (the settings rows, an object's state blob).
+//   Any other statement is not repeated; its outcome is reported as
+//   unknown, as the maintenance statements report theirs.
+//
+// While the link watch reports the server gone, db() does not try to reopen
+// (the watch reopens once the server answers again), and after a failed try
+// it waits kReopenPauseMs before it tries again, so a server that is down
+// does not hold the window in connection attempts.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+namespace corvane {
+
+// The pause after a failed reopening before db() tries again.
+inline constexpr int kReopenPauseMs = 10000;
+
+// The session of the main connection (prepareSession). False with *error.
+bool prepareMainSession(QSqlDatabase& db, QString* error = nullptr);
+
+// True when `db` is open but the server has closed its end of the link
+// (seen on the socket, without a round trip). A connection closed on
+// purpose, or one that is not a MariaDB/MySQL connection, is not dropped.
+bool mainLinkDropped(const QSqlDatabase& db);
+
+// Closes `db` and opens it again with the main session. False with *error.
+bool reopenMainLink(QSqlDatabase& db, QString* error);
+
+}  // namespace corvane
