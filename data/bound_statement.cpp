@@ -1,5 +1,7 @@
 #include "data/bound_statement.h"
 
+#include "shell/database_connection.h"
+
 #include <QSqlError>
 #include <QVariant>
 
@@ -9,7 +11,7 @@ BoundResult execBound(QSqlQuery& q, const QString& sql, const QVariantList& valu
 {
     BoundResult r;
     if (!q.prepare(sql)) {
-        r.error = q.lastError().text();
+        r.error = userErrorText(q.lastError());
         r.nativeCode = q.lastError().nativeErrorCode();
         return r;
     }
@@ -17,7 +19,7 @@ BoundResult execBound(QSqlQuery& q, const QString& sql, const QVariantList& valu
         q.addBindValue(v);
     r.ok = q.exec();
     if (!r.ok) {
-        r.error = q.lastError().text();
+        r.error = userErrorText(q.lastError());
         r.nativeCode = q.lastError().nativeErrorCode();
         return r;
     }

@@ -13,7 +13,7 @@ namespace corvane {
 
 struct BoundResult {
     bool ok = false;
-    QString error;        // the driver's text when !ok
+    QString error;        // the driver's text when !ok (a lock wait: lockedTableText())
     QString nativeCode;   // the server's error number ("1062"), when !ok
     qint64 insertId = 0;  // the AUTO_INCREMENT value made (0: none)
     int affected = -1;    // rows changed by a write

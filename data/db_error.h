@@ -1,6 +1,8 @@
 #pragma once
 // The failure of a database statement or connection that reaches the caller
 // (the direct form of runsql, table creation, blob copies).
+#include "shell/database_connection.h"
+
 #include <stdexcept>
 
 #include <QSqlError>
@@ -14,9 +16,10 @@ public:
         : std::runtime_error(message.toStdString()), m_nativeCode(nativeCode)
     {
     }
-    // "<what>: <server text>" with the server's error number kept.
+    // "<what>: <server text>" with the server's error number kept; a
+    // statement that gave up waiting for a lock says so.
     DbError(const QString& what, const QSqlError& error)
-        : DbError(what + QStringLiteral(": ") + error.text(), error.nativeErrorCode())
+        : DbError(what + QStringLiteral(": ") + userErrorText(error), error.nativeErrorCode())
     {
     }
 

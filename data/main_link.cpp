@@ -3,6 +3,7 @@
 #include "data/connection.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <mysql.h>
@@ -14,7 +15,16 @@ namespace corvane {
 
 bool prepareMainSession(QSqlDatabase& db, QString* error)
 {
-    return prepareSession(db, error);
+    if (!prepareSession(db, error))
+        return false;
+    const QString sql = QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(kMainLockWaitSeconds);
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = sql + QStringLiteral(": ") + q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool mainLinkDropped(const QSqlDatabase& db)

@@ -18,6 +18,14 @@
 //   write of absolute values (the settings rows, an object's state blob).
 //   Any other statement is not repeated; its outcome is reported as
 //   unknown, as the maintenance statements report theirs.
+// - A statement waits at most kMainLockWaitSeconds for a table another
+//   connection holds (LOCK TABLES of another workstation or of a maintenance
+//   job, a long write on a MyISAM table): the session's lock_wait_timeout.
+//   It then fails before it has done anything (the server's error 1205) and
+//   the user is told lockedTableText() (shell/database_connection.h): the
+//   window waits at most that long behind a lock, never until it goes. Work
+//   that may wait longer runs on a worker's own connection, whose statements
+//   wait as long as they need.
 //
 // While the link watch reports the server gone, db() does not try to reopen
 // (the watch reopens once the server answers again), and after a failed try
@@ -29,10 +37,14 @@
 
 namespace corvane {
 
+// How long a statement on the main connection waits for a table lock held
+// elsewhere (the smallest wait the server's setting allows above none).
+inline constexpr int kMainLockWaitSeconds = 1;
 // The pause after a failed reopening before db() tries again.
 inline constexpr int kReopenPauseMs = 10000;
 
-// The session of the main connection (prepareSession). False with *error.
+// The program's session (prepareSession) plus the lock wait bound of the
+// main connection. False with *error.
 bool prepareMainSession(QSqlDatabase& db, QString* error = nullptr);
 
 // True when `db` is open but the server has closed its end of the link

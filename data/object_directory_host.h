@@ -76,6 +76,10 @@ class ObjectNumberCheck {
 public:
     virtual ~ObjectNumberCheck() = default;
     virtual bool numberTaken(qint32 number) const = 0;
+    // Why the last numberTaken could not find out (a table held by another
+    // workstation, a failed read); empty when it answered. The dialog then
+    // stays open with the text shown and nothing is stored.
+    virtual QString failure() const { return QString(); }
 };
 
 class ObjectPropertiesHost {

@@ -41,10 +41,14 @@ QSqlDatabase ObjectStore::db() const
 
 bool ObjectStore::exec(const QString& sql, const QVariantList& values, QString* error, qint64* insertId)
 {
-    if (execBound(db(), sql, values, error, insertId))
+    const BoundResult r = execBound(db(), sql, values);
+    if (r.ok) {
+        if (insertId)
+            *insertId = r.insertId;
         return true;
+    }
     if (error)
-        *error = sql + QStringLiteral(": ") + *error;
+        *error = isLockWaitError(r.nativeCode) ? r.error : sql + QStringLiteral(": ") + r.error;
     return false;
 }
 
@@ -90,7 +94,8 @@ bool ObjectStore::numberTaken(qint32 idObj, qint64 exceptRowId, QString* error)
         if (attempt == 0 && m_runner.reopenIfLost(failure))
             continue;
         if (error)
-            *error = QStringLiteral("gps_objects: ") + failure.text();
+            *error = isLockWaitError(failure.nativeErrorCode()) ? lockedTableText()
+                                                                : QStringLiteral("gps_objects: ") + failure.text();
         return true;  // unknown counts as taken: nothing is written
     }
 }

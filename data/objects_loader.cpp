@@ -501,6 +501,7 @@ bool ObjectsLoader::saveStatus(const all_obj& o)
             const QSqlError failure(e.text(), QString(), QSqlError::StatementError, e.nativeCode());
             if (attempt == 0 && m_hooks.reopenIfLost && m_hooks.reopenIfLost(failure))
                 continue;
+            m_tableBusy = isLockWaitError(e.nativeCode());
             error(QStringLiteral("Object %1: %2").arg(o.obj.id_obj).arg(e.text()));
             return false;
         }
@@ -521,8 +522,14 @@ bool ObjectsLoader::save_all_objects()
     for (int i = 0; i < n && i < m_objects.size(); ++i) {
         log(restr(722) + QString::number(i + 1) + QLatin1Char('/') + QString::number(n), false);
         pump();
-        if (!save_stat_obj(i))
+        m_tableBusy = false;
+        if (!save_stat_obj(i)) {
             ok = false;
+            // The table is held elsewhere: every other object would wait
+            // the same bound in vain.
+            if (m_tableBusy)
+                break;
+        }
     }
     log(restr(723));
     pump();

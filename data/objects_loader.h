@@ -131,6 +131,8 @@ private:
     DataSource m_dataSource;
     double m_tzOffset;
     ObjectsLoaderHooks m_hooks;
+    // The last state write gave up waiting for the table (held elsewhere).
+    bool m_tableBusy = false;
 };
 
 }  // namespace corvane

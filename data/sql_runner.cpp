@@ -89,7 +89,7 @@ SqlResult SqlRunner::exec(QSqlDatabase& db, const QString& sql)
     if (r.ok) {
         r.rowsAffected = q.numRowsAffected();
     } else {
-        r.error = q.lastError().text();
+        r.error = userErrorText(q.lastError());
         r.nativeCode = q.lastError().nativeErrorCode();
     }
     return r;

@@ -36,6 +36,31 @@ public:
     }
 };
 
+// The server's "lock wait timeout exceeded" (1205): the statement waited for
+// a table another connection holds and gave up before doing anything.
+inline bool isLockWaitError(const QString& nativeCode)
+{
+    return nativeCode.trimmed() == QLatin1String("1205");
+}
+
+// What the user is told when a statement gave up waiting for a table lock.
+inline QString lockedTableText()
+{
+    return QStringLiteral("Таблица занята другим рабочим местом или заданием обслуживания базы данных. "
+                          "Повторите через несколько секунд.");
+}
+
+// The text of a statement's failure for the user: lockedTableText() for a
+// lock wait, else the driver's text.
+inline QString userErrorText(const QString& text, const QString& nativeCode)
+{
+    return isLockWaitError(nativeCode) ? lockedTableText() : text;
+}
+inline QString userErrorText(const QSqlError& error)
+{
+    return userErrorText(error.text(), error.nativeErrorCode());
+}
+
 // A connection by its Qt connection name; not opened here.
 class NamedConnection final : public DatabaseConnection {
 public:

@@ -43,7 +43,7 @@ constexpr char kFirstRowUnreadableText[] =
 
 QString dbError(const QSqlQuery& q)
 {
-    return q.lastError().text();
+    return userErrorText(q.lastError());
 }
 
 void emitLine(const SettingsLogSink& log, const QString& line)

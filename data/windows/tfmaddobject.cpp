@@ -670,8 +670,19 @@ void TfmAddObject::TeButton1Click()
         return refuse(edGos_Number, QString::fromUtf8(kNoPlateText));
     if (edCharge_Fuel->text().isEmpty())
         return refuse(edCharge_Fuel, QString::fromUtf8(kNoFuelNormText));
-    if (numberCheck_ && numberCheck_->numberTaken(qint32(n)))
-        return refuse(edid_obj, QString::fromUtf8(ObjectStore::kNumberTakenText));
+    if (numberCheck_) {
+        const bool taken = numberCheck_->numberTaken(qint32(n));
+        const QString failure = numberCheck_->failure();
+        if (!failure.isEmpty()) {
+            // Not the number's fault: no field is marked.
+            unmarkAll();
+            if (balloon_)
+                balloon_->ask(QString::fromUtf8(kTitleNotice), failure, BalloonKind::Warning, BalloonButtons::Ok);
+            return;
+        }
+        if (taken)
+            return refuse(edid_obj, QString::fromUtf8(ObjectStore::kNumberTakenText));
+    }
     unmarkAll();
     accept();
 }

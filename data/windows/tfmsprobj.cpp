@@ -42,14 +42,6 @@
 namespace corvane {
 namespace {
 
-// Whether another row than `exceptRowId` carries the number. A failed
-// query is not a number in use: the store reports it when it writes.
-bool numberInUse(ObjectStore& store, qint32 number, qint64 exceptRowId)
-{
-    QString why;
-    return store.numberTaken(number, exceptRowId, &why) && why.isEmpty();
-}
-
 // The properties dialog's check while one object is added (no own number,
 // no own row) or edited: its own number and row are not "another object".
 class StoreNumberCheck final : public ObjectNumberCheck {
@@ -58,15 +50,22 @@ public:
         : store_(store), ownNumber_(ownNumber), ownRowId_(ownRowId)
     {
     }
+    // Whether another row than the own one carries the number. A query that
+    // failed answers nothing: failure() says why, and Apply stays refused.
     bool numberTaken(qint32 number) const override
     {
-        return number != ownNumber_ && numberInUse(store_, number, ownRowId_);
+        failure_.clear();
+        if (number == ownNumber_)
+            return false;
+        return store_.numberTaken(number, ownRowId_, &failure_) && failure_.isEmpty();
     }
+    QString failure() const override { return failure_; }
 
 private:
     ObjectStore& store_;
     qint32 ownNumber_;
     qint64 ownRowId_;
+    mutable QString failure_;
 };
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())

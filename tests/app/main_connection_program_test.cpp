@@ -1,14 +1,17 @@
 // The program's main connection in the whole program as its entry wires it:
 // after the server dropped it (killed from another client, or idle past its
 // wait_timeout) a changed setting and the objects' state at closing are
-// still stored.
+// still stored; a settings table held by another seat makes the save give
+// up within the bound and say so.
 #include "app/program.h"
 #include "app/wired_program.h"
 #include "data/connection.h"
 #include "data/data_module.h"
+#include "data/main_link.h"
 #include "shell/settings_store.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/table_lock.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -20,6 +23,8 @@
 
 namespace corvane {
 namespace CORVANE_TU {
+
+using test::TableLock;
 
 class MainConnectionProgram : public test::WiredProgramTest {
 protected:
@@ -116,6 +121,46 @@ INSTANTIATE_TEST_SUITE_P(KilledOrIdle, DroppedMainConnection, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Killed" : "IdlePastWaitTimeout");
                          });
+
+TEST_F(MainConnectionProgram, ASettingsTableHeldByAnotherSeatMakesTheSaveGiveUpAndSaySo)
+{
+    TableLock held(program().data().localParams(), QStringLiteral("LOCK TABLES params READ"));
+    ASSERT_TRUE(held.locked());
+    app().settings.remoteDbHost = QStringLiteral("while.locked.example");
+    QElapsedTimer t;
+    t.start();
+    program().store().save_params();
+    EXPECT_LT(t.elapsed(), kMainLockWaitSeconds * 1000 + 500);
+    EXPECT_TRUE(program().store().lastSaveError().contains(lockedTableText()))
+        << program().store().lastSaveError().toStdString();
+    EXPECT_TRUE(logLines().join(u'\n').contains(lockedTableText())) << logLines().join(u'\n').toStdString();
+    held.release();
+    program().store().save_params();
+    EXPECT_TRUE(program().store().lastSaveError().isEmpty()) << program().store().lastSaveError().toStdString();
+}
+
+TEST_F(MainConnectionProgram, AnObjectsTableHeldAtClosingEndsTheCloseWithinTheBoundAndSaysWhatIsNotSaved)
+{
+    {
+        QSqlQuery q(db());
+        for (int id : {4, 5, 6})
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name) VALUES (%1, 0, 'О%1')")
+                                   .arg(id)));
+    }
+    ASSERT_TRUE(program().refresh_all_objects());
+    ASSERT_EQ(program().objects().size(), 3);
+    TableLock held(program().data().localParams(), QStringLiteral("LOCK TABLES gps_objects READ"), 20000);
+    ASSERT_TRUE(held.locked());
+    QElapsedTimer t;
+    t.start();
+    program().shutdown().close_tarvisk(true, false);
+    // One object's wait, not one per object.
+    EXPECT_LT(t.elapsed(), 2 * kMainLockWaitSeconds * 1000);
+    bool told = false;
+    for (const BalloonMessage& m : shown)
+        told = told || m.text.contains(QStringLiteral("состояние объектов"));
+    EXPECT_TRUE(told);
+}
 
 }  // namespace
 }  // namespace corvane

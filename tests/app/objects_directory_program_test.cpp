@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/startup_wiring.h"
 #include "data/data_module.h"
+#include "data/main_link.h"
 #include "data/object_store.h"
 #include "data/objects.h"
 #include "data/sql_names.h"
@@ -28,6 +29,7 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/table_lock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -307,6 +309,50 @@ TEST_F(ObjectsDirectoryProgramTest, ANumberInUseKeepsTheAddDialogOpenAndEnterApp
     const int at = program->objects().ind_from_id_obj(13);
     ASSERT_TRUE(program->objects().valid(at));
     EXPECT_EQ(program->objects().allObjects[size_t(at)].obj.input_names[2], QStringLiteral("Дверь"));
+}
+
+TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDialogOpenWithTheMessageAndStoresNothing)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
+    program->refresh_all_objects();
+    objects->refresh_objects();
+
+    bool stayedOpen = false;
+    qint64 answeredMs = -1;
+    withDirectory([&](TfmSprObj& d) {
+        withProperties([&] { d.TeButton26->click(); },
+                       [&](TfmAddObject& p) {
+                           p.cbGroups->setCurrentIndex(0);
+                           p.edid_obj->setText(QStringLiteral("12"));
+                           p.edName->setText(QStringLiteral("Новый"));
+                           p.edGos_Number->setText(QStringLiteral("Н12"));
+                           {
+                               // Another seat (or a maintenance job) holds the table.
+                               test::TableLock held(program->data().localParams(),
+                                                    QStringLiteral("LOCK TABLES gps_objects WRITE"));
+                               ASSERT_TRUE(held.locked());
+                               QElapsedTimer t;
+                               t.start();
+                               p.TeButton1->click();
+                               answeredMs = t.elapsed();
+                               QCoreApplication::processEvents();
+                               stayedOpen = p.isVisible();
+                               EXPECT_EQ(p.edName->text(), QStringLiteral("Новый"));
+                           }
+                           // Once the table is free the same Apply stores the object.
+                           if (stayedOpen)
+                               p.TeButton1->click();
+                       });
+    });
+    EXPECT_TRUE(stayedOpen) << "the dialog closed while the table was held";
+    EXPECT_GE(answeredMs, 0);
+    EXPECT_LT(answeredMs, kMainLockWaitSeconds * 1000 + 500);
+    EXPECT_EQ(asked.count(lockedTableText()), 1) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=12")), QStringList{QStringLiteral("Новый")});
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), QStringList{QStringLiteral("2")});
 }
 
 TEST_F(ObjectsDirectoryProgramTest, TheProgrammerButtonOpensTheWindowOnTheSelectedObjectFoundById)

@@ -1,12 +1,16 @@
 // The main connection of the data module: a link the server dropped while it
 // lay unused is opened anew before the next statement, with the program's
-// session.
+// session; a table another connection holds makes a statement give up
+// within the session's bound, with the server's lock-wait error and the
+// user's text, having done nothing.
 #include "data/data_module.h"
 #include "data/main_link.h"
+#include "data/object_store.h"
 #include "shell/session.h"
 #include "shell/settings.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/table_lock.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -94,13 +98,67 @@ TEST_F(MainLinkTest, ALinkTheServerDroppedIsOpenedAgainBeforeTheNextStatement)
                   QStringList{QString::number(c.kill ? 20 : 30)});
         // A new session, set up as the program's.
         EXPECT_NE(mainConnectionId(), before);
-        EXPECT_EQ(column(module->db(), QStringLiteral("SELECT CONCAT(@@session.time_zone, ' ', @@session.sql_mode)")),
-                  QStringList{QStringLiteral("+00:00 NO_ENGINE_SUBSTITUTION")});
+        EXPECT_EQ(column(module->db(), QStringLiteral("SELECT CONCAT(@@session.time_zone, ' ', @@session.sql_mode, ' ', "
+                                                      "@@session.lock_wait_timeout)")),
+                  QStringList{QStringLiteral("+00:00 NO_ENGINE_SUBSTITUTION %1").arg(kMainLockWaitSeconds)});
     }
 
     // A connection closed on purpose (raster cutting) stays closed.
     module->disconnect_base();
     EXPECT_FALSE(module->db().isOpen());
+}
+
+TEST_F(MainLinkTest, AStatementGivesUpOnATableHeldElsewhereWithinTheBoundHavingDoneNothing)
+{
+    struct Case {
+        const char* lock;
+        const char* statement;
+    };
+    // Another seat writing keeps readers out; another seat reading keeps
+    // writers out.
+    for (const Case c : {Case{"LOCK TABLES marks WRITE", "SELECT v FROM marks"},
+                         Case{"LOCK TABLES marks READ", "UPDATE marks SET v=99 WHERE id=1"}}) {
+        SCOPED_TRACE(c.lock);
+        TableLock held(module->localParams(), QString::fromLatin1(c.lock));
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        QSqlDatabase main = module->db();
+        QSqlQuery q(main);
+        EXPECT_FALSE(q.exec(QString::fromLatin1(c.statement)));
+        const qint64 waited = t.elapsed();
+        EXPECT_LT(waited, kMainLockWaitSeconds * 1000 + 500);
+        EXPECT_TRUE(isLockWaitError(q.lastError().nativeErrorCode())) << q.lastError().text().toStdString();
+        EXPECT_EQ(userErrorText(q.lastError()), lockedTableText());
+        held.release();
+        EXPECT_EQ(column(db(), QStringLiteral("SELECT v FROM marks")), QStringList{QStringLiteral("10")});
+    }
+    // The workers' connections keep waiting as long as a job needs.
+    ScopedConnection worker(module->localParams(), QStringLiteral("worker"));
+    ASSERT_TRUE(worker.isOpen());
+    EXPECT_EQ(column(worker.db(), QStringLiteral("SELECT @@session.lock_wait_timeout")),
+              column(db(), QStringLiteral("SELECT @@global.lock_wait_timeout")));
+}
+
+TEST_F(MainLinkTest, TheNumberCheckOfTheDirectorySaysTheTableIsBusy)
+{
+    execOk(db(), QStringLiteral("CREATE TABLE gps_objects (id INT AUTO_INCREMENT PRIMARY KEY, id_obj INT) "
+                                "ENGINE=MyISAM"));
+    execOk(db(), QStringLiteral("INSERT INTO gps_objects (id_obj) VALUES (3)"));
+    ObjectStore store(module->runner(), toDataSource(0));
+    TableLock held(module->localParams(), QStringLiteral("LOCK TABLES gps_objects WRITE"));
+    ASSERT_TRUE(held.locked());
+    QString why;
+    EXPECT_TRUE(store.numberTaken(12, 0, &why));  // unknown counts as taken: nothing is written
+    EXPECT_EQ(why, lockedTableText());
+    held.release();
+    why.clear();
+    EXPECT_FALSE(store.numberTaken(12, 0, &why));
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    // Asked again after its connection was killed: a read is repeated.
+    ASSERT_TRUE(execOnServer(QStringLiteral("KILL CONNECTION %1").arg(mainConnectionId())));
+    EXPECT_TRUE(store.numberTaken(3, 0, &why));
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
 }
 
 }  // namespace
