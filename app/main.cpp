@@ -7,19 +7,24 @@
 #include "shell/application.h"
 #include "shell/startup_clock.h"
 
+#include <QDir>
+
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     corvane::startup_clock::begin();
     corvane::Application application(argc, argv);
+    // As started, for a restart: before anything changes the directory.
+    corvane::rememberStartCommand(corvane::startCommandOf(QCoreApplication::arguments(), QDir::currentPath(),
+                                                          QCoreApplication::applicationFilePath()));
     QStringList args = QCoreApplication::arguments();
     if (!corvane::takeHomeArgument(args)) {
         std::fprintf(stderr, "corvane: --home needs a folder\n");
         return 2;
     }
     // Started again by a copy that ended for a restart: that copy goes first.
-    if (const qint64 previous = corvane::takeAfterArgument(args))
+    if (const qint64 previous = corvane::takeAfterVariable())
         if (!corvane::waitForProcessEnd(previous, 60000))
             std::fprintf(stderr, "corvane: process %lld has not ended\n", static_cast<long long>(previous));
     corvane::startup_clock::mark("application");

@@ -4,6 +4,8 @@
 // root's lock, the start-up sequence and the shutdown) and the hooks and
 // seams that join them to the windows and to each other. Created after the
 // windows exist; wire() fills every hook.
+#include "platform/start_again.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -46,9 +48,10 @@ public:
     virtual int runningCopies() = 0;
     // Ends the process after the shutdown.
     virtual void endProcess() = 0;
-    // Starts the program again with these arguments after a shutdown for a
-    // restart; false when no copy started.
-    virtual bool startAgain(const QStringList& arguments) = 0;
+    // Starts the program again as `command` after a shutdown for a restart
+    // (the new copy waits for this process to end); false when no copy
+    // started.
+    virtual bool startAgain(const StartCommand& command) = 0;
 };
 
 struct ProgramOptions {
@@ -67,8 +70,8 @@ struct ProgramOptions {
     PowerOff* powerOff = nullptr;
     // The process (kept, not owned). Default: the copies counted in the
     // process list, the end through QCoreApplication::exit(0) and the
-    // restart as this executable, detached (the new copy waits for this
-    // process to end).
+    // restart as this process was started, detached (the new copy waits for
+    // this process to end).
     ProgramProcess* process = nullptr;
 };
 

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -100,13 +101,18 @@ void ProgramShutdown::endProcess()
     if (app_.session.startAgain) {
         // A restart: the new copy waits for this process to end.
         app_.session.startAgain = false;
-        const QStringList arguments =
-            startAgainArguments(app_.session.commandLine, appDir(), QCoreApplication::applicationPid());
+        // Started again as it was started; a run that was not started as
+        // the program (tests) gives its executable, its arguments and its
+        // data root.
+        StartCommand again = startedAs();
+        if (again.program.isEmpty())
+            again = {QCoreApplication::applicationFilePath(),
+                     QStringList{QStringLiteral("--home"), appDir()} + app_.session.commandLine, QDir::currentPath()};
         // A process put in place of this one (the process goes on) decides
         // whether a copy starts.
         ProgramProcess* process = program_.options_.process;
-        const bool started = process ? process->startAgain(arguments)
-                                     : startDetachedProgram(QCoreApplication::applicationFilePath(), arguments);
+        const bool started = process ? process->startAgain(again)
+                                     : startAgain(again, QCoreApplication::applicationPid());
         app_.statusLog.Memo_Lines_Add(started ? QStringLiteral("Перезапуск программы")
                                               : QStringLiteral("Программа не запущена снова: запустите её вручную"));
         app_.statusLog.flush();

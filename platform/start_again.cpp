@@ -2,36 +2,69 @@
 
 #include "platform/process_list.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace corvane {
 
-QStringList startAgainArguments(const QStringList& commandLine, const QString& dataRoot, qint64 oldPid)
+StartCommand startCommandOf(const QStringList& argv, const QString& workingDirectory, const QString& fallback)
 {
-    QStringList out{QStringLiteral("--home"), dataRoot, QStringLiteral("--after"), QString::number(oldPid)};
-    for (int i = 0; i < commandLine.size(); ++i) {
-        const QString& a = commandLine.at(i);
-        if (a == QLatin1String("--home") || a == QLatin1String("--after")) {
-            ++i;  // and its value
-            continue;
-        }
-        if (a.startsWith(QLatin1String("--home=")))
-            continue;
-        out << a;
-    }
-    return out;
+    StartCommand c;
+    c.arguments = argv.mid(1);
+    c.workingDirectory = workingDirectory;
+    const QString called = argv.value(0);
+    QString program;
+    if (called.contains(QLatin1Char('/')))
+        program = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(called));
+    else if (!called.isEmpty())
+        program = QStandardPaths::findExecutable(called);
+    const QFileInfo info(program);
+    c.program = !program.isEmpty() && info.isFile() && info.isExecutable() ? program : fallback;
+    return c;
 }
 
-qint64 takeAfterArgument(QStringList& args)
+namespace {
+QMutex g_startMutex;
+StartCommand g_startedAs;
+}  // namespace
+
+void rememberStartCommand(const StartCommand& command)
 {
-    const int i = args.indexOf(QStringLiteral("--after"));
-    if (i < 0)
+    QMutexLocker lock(&g_startMutex);
+    g_startedAs = command;
+}
+
+StartCommand startedAs()
+{
+    QMutexLocker lock(&g_startMutex);
+    return g_startedAs;
+}
+
+bool startAgain(const StartCommand& command, qint64 oldPid)
+{
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    process.setWorkingDirectory(command.workingDirectory);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kAfterVariable), QString::number(oldPid));
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+qint64 takeAfterVariable()
+{
+    if (!qEnvironmentVariableIsSet(kAfterVariable))
         return 0;
     bool ok = false;
-    const qint64 pid = i + 1 < args.size() ? args.at(i + 1).toLongLong(&ok) : 0;
-    args.remove(i, i + 1 < args.size() ? 2 : 1);
+    const qint64 pid = qEnvironmentVariable(kAfterVariable).toLongLong(&ok);
+    qunsetenv(kAfterVariable);
     return ok && pid > 0 ? pid : 0;
 }
 
@@ -48,15 +81,6 @@ bool waitForProcessEnd(qint64 pid, int timeoutMs)
             return false;
         QThread::msleep(50);
     }
-}
-
-bool startDetachedProgram(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    return process.startDetached();
 }
 
 }  // namespace corvane

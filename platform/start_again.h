@@ -1,26 +1,46 @@
 #pragma once
-// A program that ends for a restart starts itself again: the new process is
-// told the data root and the old process's id ("--after PID"), and waits
-// for that process to end before it starts up, so that the single-instance
+// A program that ends for a restart starts itself again exactly as it was
+// started: the program as it was called (a link by its own name, not the
+// file it leads to), the same arguments, from the same working directory.
+// The new process is told through the environment (kAfterVariable) which
+// process to wait for before it starts up, so that the single-instance
 // check and the data root's lock find the old copy gone.
 #include <QString>
 #include <QStringList>
 
 namespace corvane {
 
-// The arguments of the new process: the data root, the old process, then
-// the first start's own arguments (without "--home" and "--after").
-QStringList startAgainArguments(const QStringList& commandLine, const QString& dataRoot, qint64 oldPid);
+inline constexpr char kAfterVariable[] = "CORVANE_AFTER";
 
-// Removes "--after PID" from args. Returns the process id, or 0 when the
-// argument is absent or not a number.
-qint64 takeAfterArgument(QStringList& args);
+// How a process was started.
+struct StartCommand {
+    QString program;  // absolute, as called
+    QStringList arguments;
+    QString workingDirectory;
+};
+
+// The start command of this process from its argv (program first) and the
+// working directory it started in. A program called by a relative path is
+// made absolute against that directory, one called by a bare name is looked
+// up on PATH; `fallback` (the running executable's file) when neither
+// finds it.
+StartCommand startCommandOf(const QStringList& argv, const QString& workingDirectory, const QString& fallback);
+
+// How this process was started, as the program's entry remembered it
+// (the process's own fact, like its data root); empty (no program) until
+// then, as in tests that run the program's parts.
+void rememberStartCommand(const StartCommand& command);
+StartCommand startedAs();
+
+// Starts `command` detached, the new process told to wait for `oldPid`.
+bool startAgain(const StartCommand& command, qint64 oldPid);
+
+// The process a copy started again waits for, taken out of the environment
+// (so that programs it starts in turn do not see it); 0 when there is none.
+qint64 takeAfterVariable();
 
 // Waits until process `pid` has ended, at most `timeoutMs`. True when it
 // has ended (or never existed).
 bool waitForProcessEnd(qint64 pid, int timeoutMs);
-
-// Starts `program` detached with `arguments`.
-bool startDetachedProgram(const QString& program, const QStringList& arguments);
 
 }  // namespace corvane

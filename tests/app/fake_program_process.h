@@ -17,8 +17,8 @@ struct FakeProgramProcess final : ProgramProcess {
     int ended = 0;
     // Runs at the end (a test whose process must really end sets it).
     std::function<void()> onEnd;
-    // The arguments of every restart, and whether a copy "starts".
-    QList<QStringList> restarts;
+    // The command of every restart, and whether a copy "starts".
+    QList<StartCommand> restarts;
     bool restartStarts = false;
 
     int runningCopies() override
@@ -33,9 +33,9 @@ struct FakeProgramProcess final : ProgramProcess {
         if (onEnd)
             onEnd();
     }
-    bool startAgain(const QStringList& arguments) override
+    bool startAgain(const StartCommand& command) override
     {
-        restarts << arguments;
+        restarts << command;
         return restartStarts;
     }
 };

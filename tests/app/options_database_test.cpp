@@ -71,6 +71,11 @@ protected:
         frame = std::make_unique<test::FrameOverride>(program->startup());
         frame->onServiceLogin = [](bool, bool, QString*, QString*) { return false; };
         app.session.commandLine = {QString::fromUtf8("-uАдминистратор"), QStringLiteral("-p")};
+        // Started through a link of another name, as the program can be.
+        rememberStartCommand({QStringLiteral("/opt/fleet/dispatch"),
+                                 {QStringLiteral("--home"), appDir(), QString::fromUtf8("-uАдминистратор"),
+                                  QStringLiteral("-p")},
+                                 QStringLiteral("/srv/fleet")});
         app.session.formsCreated = true;
         app.mainWindow()->show();
         QElapsedTimer t;
@@ -84,6 +89,7 @@ protected:
     }
     void TearDown() override
     {
+        rememberStartCommand({});
         Language::instance().setlanguage(0);
         if (program && !program->shutdown().hasRun())
             program->shutdown().close_tarvisk(false, false);
@@ -162,17 +168,12 @@ TEST_F(OptionsDatabaseTest, AMissingDatabaseAnsweredYesIsCreatedAndTheProgramRes
     const ParamsRead read = parseParamsFile(cip.readAll(), defaultConnectionValues(false));
     EXPECT_EQ(read.values.name, newName);
     EXPECT_EQ(read.values.lastUser, QStringLiteral("0"));
-    // ... and started again on the same data root, after this process.
+    // ... and started again exactly as this run was started.
     ASSERT_EQ(process.restarts.size(), 1);
-    const QStringList& again = process.restarts.front();
-    const int home = again.indexOf(QStringLiteral("--home"));
-    ASSERT_GE(home, 0) << again.join(u' ').toStdString();
-    ASSERT_LT(home + 1, again.size());
-    EXPECT_EQ(QDir(again[home + 1]).canonicalPath(), QDir(appDir()).canonicalPath());
-    const int after = again.indexOf(QStringLiteral("--after"));
-    ASSERT_GE(after, 0) << again.join(u' ').toStdString();
-    ASSERT_LT(after + 1, again.size());
-    EXPECT_EQ(again[after + 1].toLongLong(), QCoreApplication::applicationPid());
+    const StartCommand& again = process.restarts.front();
+    EXPECT_EQ(again.program.toStdString(), "/opt/fleet/dispatch");
+    EXPECT_EQ(again.arguments, startedAs().arguments);
+    EXPECT_EQ(again.workingDirectory.toStdString(), "/srv/fleet");
 }
 
 // In the English interface every box of the creation and the restart is

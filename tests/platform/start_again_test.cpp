@@ -2,39 +2,45 @@
 // copy's arguments, their reading, and the wait for the old process.
 #include "platform/start_again.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace CORVANE_TU {
 
-TEST(StartAgain, TheNewCopyGetsTheDataRootTheOldProcessAndTheFirstStartsArguments)
+TEST(StartAgain, TheStartCommandIsTheProgramAsCalled)
 {
-    const QStringList args = startAgainArguments(
-        {QStringLiteral("-uАдминистратор"), QStringLiteral("--after"), QStringLiteral("17"), QStringLiteral("-at"),
-         QStringLiteral("--home=/elsewhere")},
-        QStringLiteral("/data/root/"), 4242);
-    EXPECT_EQ(args, (QStringList{"--home", "/data/root/", "--after", "4242", "-uАдминистратор", "-at"}));
-
-    QStringList read = QStringList{QStringLiteral("corvane")} + args;
-    EXPECT_EQ(takeAfterArgument(read), 4242);
-    EXPECT_EQ(read, (QStringList{"corvane", "--home", "/data/root/", "-uАдминистратор", "-at"}));
-    EXPECT_EQ(takeAfterArgument(read), 0);  // none left
-
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("dispatch"));
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationFilePath(), link));
+    const QString fallback = QStringLiteral("/the/running/file");
     const struct {
-        QStringList in;
-        QStringList left;
-    } odd[] = {
-        {{"corvane", "--after"}, {"corvane"}},
-        {{"corvane", "--after", "x", "-at"}, {"corvane", "-at"}},
-        {{"corvane", "--after", "-5"}, {"corvane"}},
+        QString called;
+        QString program;
+    } cases[] = {
+        {QStringLiteral("./dispatch"), link},
+        {link, link},
+        {QStringLiteral("sub/../dispatch"), link},
+        {QStringLiteral("./missing"), fallback},
+        {QStringLiteral("sh"), QStandardPaths::findExecutable(QStringLiteral("sh"))},
+        {QStringLiteral("no-such-program-here"), fallback},
+        {QString(), fallback},
     };
-    for (const auto& c : odd) {
-        QStringList in = c.in;
-        EXPECT_EQ(takeAfterArgument(in), 0) << c.in.join(u' ').toStdString();
-        EXPECT_EQ(in, c.left);
+    for (const auto& c : cases) {
+        const StartCommand command =
+            startCommandOf({c.called, QStringLiteral("-at"), QStringLiteral("--home"), QStringLiteral("x")}, dir.path(),
+                           fallback);
+        EXPECT_EQ(command.program.toStdString(), c.program.toStdString()) << c.called.toStdString();
+        EXPECT_EQ(command.arguments.join(u' ').toStdString(), "-at --home x");
+        EXPECT_EQ(command.workingDirectory, dir.path());
     }
 }
 
@@ -55,6 +61,50 @@ TEST(StartAgain, TheWaitEndsWhenTheOldProcessEndsAndNotBefore)
     EXPECT_LT(t.elapsed(), 5000);
     old.waitForFinished();
     EXPECT_TRUE(waitForProcessEnd(pid, 0));
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+// A program started through a link of another name, from a folder of its
+// own and with arguments of its own, starts again under that name, from that
+// folder, with exactly those arguments; the new copy knows which process to
+// wait for, and that knowledge goes no further.
+TEST(StartAgain, TheNewCopyIsStartedAsTheFirstWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("dispatch"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(CORVANE_RESTART_PROBE), link));
+    const QString record = dir.filePath(QStringLiteral("record.txt"));
+    const QStringList args = {QStringLiteral("-at"), QStringLiteral("--home"), QStringLiteral("rel root"),
+                              QString::fromUtf8("-uДиспетчер"), QStringLiteral("-p")};
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_TEST_RESTART_GENERATION"), QStringLiteral("1"));
+    env.insert(QStringLiteral("CORVANE_TEST_RESTART_RECORD"), record);
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(dir.path());
+    first.start(QStringLiteral("./dispatch"), args);
+    ASSERT_TRUE(first.waitForStarted(60000));
+    const qint64 firstPid = first.processId();
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(record) && t.elapsed() < 30000)
+        QThread::msleep(50);
+    const QStringList lines = readText(record).split(u'\n');
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0].toStdString(), (QStringList{link} + args).join(u'|').toStdString());
+    EXPECT_EQ(lines[1].toStdString(), "dispatch");
+    EXPECT_EQ(QDir(lines[2]).canonicalPath().toStdString(), QDir(dir.path()).canonicalPath().toStdString());
+    EXPECT_EQ(lines[3].toLongLong(), firstPid);
+    EXPECT_EQ(lines[4].toStdString(), "unset");
 }
 
 }  // namespace
