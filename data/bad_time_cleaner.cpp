@@ -4,7 +4,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTimeZone>
 
 namespace corvane {
@@ -16,12 +15,8 @@ BadTimeCleaner::BadTimeCleaner(DataConnections& connections, QObject* parent)
 
 BadTimeCleaner::~BadTimeCleaner()
 {
+    // The worker drops what has not started and waits for a running deletion.
     m_pending.reset();
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
 }
 
 void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource dataSource)
@@ -30,7 +25,7 @@ void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource d
     request.objectIds = objectIds;
     request.dataSource = dataSource;
     request.params = m_connections.connection();
-    if (m_thread) {
+    if (m_running) {
         m_pending = std::move(request);
         return;
     }
@@ -39,30 +34,21 @@ void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource d
 
 void BadTimeCleaner::start(BadTimeRequest request)
 {
-    m_outcome = std::make_shared<BadTimeOutcome>();
-    auto outcome = m_outcome;
-    m_thread = QThread::create([request = std::move(request), outcome] {
-        ScopedConnection connection(request.params, QStringLiteral("refr_bads"));
-        if (!connection.isOpen()) {
-            outcome->errors << connection.error();
-            return;
-        }
-        QSqlDatabase db = connection.db();
-        *outcome = deleteFutureMessages(db, request);
+    m_running = true;
+    const ConnectionParams params = request.params;
+    m_worker.post(params, [this, request = std::move(request)](DbWorkerLink& link) {
+        BadTimeOutcome outcome;
+        if (!link.isOpen())
+            outcome.errors << link.openError;
+        else
+            outcome = deleteFutureMessages(link.db, request);
+        DbWorker::handBack(this, [this, outcome] { onFinished(outcome); });
     });
-    connect(m_thread, &QThread::finished, this, &BadTimeCleaner::onThreadFinished, Qt::QueuedConnection);
-    m_thread->start(QThread::LowPriority);
 }
 
-void BadTimeCleaner::onThreadFinished()
+void BadTimeCleaner::onFinished(const BadTimeOutcome& outcome)
 {
-    if (!m_thread)
-        return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-    const BadTimeOutcome outcome = *m_outcome;
-    m_outcome.reset();
+    m_running = false;
     if (m_pending) {
         BadTimeRequest next = std::move(*m_pending);
         m_pending.reset();

@@ -1,10 +1,13 @@
 #pragma once
 // refresh_bads / refr_bads: deletes the messages stamped in the future, that
 // is more than ten minutes after the current time in stored time (UTC, as the
-// devices stamp them). The deletion runs on a worker with its own connection;
-// at most one runs, and one request waits behind it (a newer request replaces
+// devices stamp them). The deletion runs on the cleaner's worker, whose one
+// connection stays open from one deletion to the next (the tracker server
+// asks for one whenever devices disconnect, which a fleet does all day); at
+// most one runs, and one request waits behind it (a newer request replaces
 // the waiting one). The main thread never waits for it.
 #include "data/connection.h"
+#include "data/db_worker.h"
 #include "shell/data_source.h"
 
 #include <QDateTime>
@@ -14,10 +17,7 @@
 #include <QVector>
 
 #include <functional>
-#include <memory>
 #include <optional>
-
-class QThread;
 
 namespace corvane {
 
@@ -48,7 +48,7 @@ public:
     // Starts the deletion for these objects, or queues it behind the running one.
     void refresh_bads(const QVector<qint32>& objectIds, DataSource dataSource);
 
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const { return m_running; }
     bool hasPending() const { return m_pending.has_value(); }
 
     // The body of one deletion, on any thread with its own connection. The
@@ -65,12 +65,13 @@ signals:
 
 private:
     void start(BadTimeRequest request);
-    void onThreadFinished();
+    void onFinished(const BadTimeOutcome& outcome);
 
     DataConnections& m_connections;
-    QThread* m_thread = nullptr;
-    std::shared_ptr<BadTimeOutcome> m_outcome;
+    bool m_running = false;
     std::optional<BadTimeRequest> m_pending;
+    // Last: it is stopped (and waited for) before the rest goes.
+    DbWorker m_worker{QStringLiteral("refr_bads")};
 };
 
 }  // namespace corvane
