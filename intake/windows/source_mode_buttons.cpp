@@ -57,8 +57,11 @@ SourceModeButtons::SourceModeButtons(App& app, TForm1& form, QObject* parent)
             return;
         if (shown) {
             window_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-            window_->show();
-            window_->raise();
+            // The map area: below the ribbon and its menu, beside the panels.
+            QRect mapArea;
+            if (const QWidget* map = form_ ? form_->centralWidget() : nullptr)
+                mapArea = QRect(map->mapToGlobal(QPoint(0, 0)), map->size());
+            window_->showIn(mapArea);
         } else {
             window_->close();
         }

@@ -1,6 +1,7 @@
 #include "intake/windows/tfm_mess_gps.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,12 +9,20 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "intake/messages_model.h"
 #include "shell/language.h"
+#include "shell/windows/frame_position.h"
 
 namespace corvane {
+namespace {
+
+// The room left between the window and the edges of the area it opens in.
+constexpr int kMargin = 8;
+
+}  // namespace
 
 TfmMessGps::TfmMessGps(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
@@ -143,10 +152,41 @@ void TfmMessGps::auto_size()
         m_tbl->setColumnWidth(c, int(std::lround(m_widest[size_t(c)] * 1.5)) + m_tbl->lineWidth() + 3);
 }
 
+void TfmMessGps::showIn(const QRect& freeArea)
+{
+    if (m_place) {
+        placeFrame(*this, *m_place);
+    } else if (freeArea.isValid()) {
+        // The frame the window manager will add: the main window's, until
+        // this window has one of its own.
+        QSize decoration = frameGeometry().size() - geometry().size();
+        if (decoration.isEmpty())
+            if (const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+                decoration = main->frameGeometry().size() - main->geometry().size();
+        const QSize room = freeArea.size() - QSize(2 * kMargin, 2 * kMargin) - decoration;
+        resize(std::min(width(), std::max(room.width(), minimumSizeHint().width())),
+               std::min(height(), std::max(room.height(), minimumSizeHint().height())));
+        const QSize frame = size() + decoration;
+        const QPoint corner(std::max(freeArea.left(), freeArea.right() + 1 - kMargin - frame.width()),
+                            std::max(freeArea.top(), freeArea.bottom() + 1 - kMargin - frame.height()));
+        placeFrame(*this, corner);
+    }
+    show();
+    raise();
+}
+
 void TfmMessGps::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     emit closed();
+}
+
+void TfmMessGps::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The next showing puts it back where it was.
+    if (testAttribute(Qt::WA_WState_Created))
+        m_place = pos();
 }
 
 }  // namespace corvane

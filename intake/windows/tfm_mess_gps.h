@@ -2,8 +2,10 @@
 // The incoming-messages window "Загрузчик сообщений" (`TfmMessGps`): a
 // stay-on-top list of the messages the data sources have just stored and
 // the records they rejected, newest first, with an object filter.
+#include <QPoint>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "intake/mess_auto.h"
 
@@ -29,12 +31,19 @@ public:
 
     MessagesModel* model() const { return m_model; }
 
+    // Shows the window on top: where the user last left it, or the first
+    // time in the lower right corner of `freeArea` (global coordinates: the
+    // main window's map area, clear of the ribbon and its menu), made
+    // smaller where the area is smaller than the window.
+    void showIn(const QRect& freeArea);
+
 signals:
     // The window was closed: the main window releases `btMessGPS`.
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void TeButton1Click();  // "Очистить окно"
@@ -49,6 +58,8 @@ private:
     QPushButton* m_close;
     QLabel* m_label;
     std::array<int, 4> m_widest{};
+    // Where the frame's top left was when the window was last hidden.
+    std::optional<QPoint> m_place;
 };
 
 }  // namespace corvane

@@ -226,6 +226,55 @@ TEST_F(ScreenFitInside, InstrumentsStayInTheMapAreaBesideTheReportPage)
         << where(mapOnScreen).toStdString();
 }
 
+// The incoming-messages window stays on top: it opens in the map area, off
+// the ribbon's tabs and the application menu, and comes back where the user
+// put it.
+TEST_F(ScreenFitInside, MessagesWindowOpensInTheMapAreaAndComesBackWhereTheUserPutIt)
+{
+    auto* button = form1()->findChild<QToolButton*>(QStringLiteral("btMessGPS"));
+    QWidget* window = app().window<QWidget>(u"fmMessGps");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto settle = [] {
+        for (int k = 0; k < 20; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    button->click();
+    settle();
+    ASSERT_TRUE(window->isVisible());
+    auto* pager = form1()->findChild<QTabWidget*>(QStringLiteral("MainPager"));
+    ASSERT_NE(pager, nullptr);
+    QWidget* tabs = pager->tabBar();
+    const QRect tabsOnScreen(tabs->mapToGlobal(QPoint(0, 0)), tabs->size());
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(coveringMenu().isEmpty()) << coveringMenu().join(u' ').toStdString();
+    EXPECT_FALSE(frame.intersects(tabsOnScreen))
+        << "window at " << where(frame).toStdString() << ", tabs at " << where(tabsOnScreen).toStdString();
+    QWidget* map = form1()->centralWidget();
+    const QRect mapArea(map->mapToGlobal(QPoint(0, 0)), map->size());
+    EXPECT_TRUE(mapArea.contains(frame))
+        << "window at " << where(frame).toStdString() << ", map area " << where(mapArea).toStdString();
+
+    // Moved by the user, closed with its own button and opened again: where
+    // the user put it.
+    const QPoint chosen = mapArea.topLeft() + QPoint(40, 30);
+    window->move(chosen);
+    settle();
+    auto* close = window->findChild<QPushButton*>(QStringLiteral("TeButton2"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    settle();
+    ASSERT_FALSE(window->isVisible());
+    ASSERT_FALSE(button->isChecked());
+    button->click();
+    settle();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), chosen);
+    button->click();
+    settle();
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(ScreenFitInside, EveryWindowFitsTheAreaWithItsButtonsInside)
 {
     QStringList faults;
@@ -278,7 +327,7 @@ void runAt(int width, int height)
     ASSERT_TRUE(child.waitForFinished(600000));
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 5 tests"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 6 tests"))) << out.toStdString();
 }
 
 TEST(ScreensPeopleHave, Laptop1366x768) { runAt(1366, 768); }
