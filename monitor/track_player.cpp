@@ -222,6 +222,12 @@ void TrackPlayer::prepareSegment()
     seg_.speedMs = double(b.speed) * 0.5144444;
     const qint64 ox = host->originX();
     const qint64 oy = host->originY();
+    seg_.fromWorldX = fx;
+    seg_.fromWorldY = fy;
+    seg_.toWorldX = tx;
+    seg_.toWorldY = ty;
+    seg_.originX = ox;
+    seg_.originY = oy;
     seg_.fromScreen = QPoint(int(fx - ox), int(fy - oy));
     seg_.toScreen = QPoint(int(tx - ox), int(ty - oy));
     seg_.theta = std::atan2(double(seg_.fromScreen.y() - seg_.toScreen.y()),
@@ -238,6 +244,40 @@ void TrackPlayer::prepareSegment()
     playerSegmentReady_ = true;
 }
 
+bool TrackPlayer::followView()
+{
+    const TrackPoints& pts = selection_.trackPoints;
+    if (seg_.from < 0 || seg_.from >= pts.size() || seg_.to < 0 || seg_.to >= pts.size())
+        return false;
+    qint64 fx = 0, fy = 0, tx = 0, ty = 0;
+    if (!host->worldPixel(pts[seg_.from].lon, pts[seg_.from].lat, fx, fy)
+        || !host->worldPixel(pts[seg_.to].lon, pts[seg_.to].lat, tx, ty))
+        return false;
+    const qint64 ox = host->originX();
+    const qint64 oy = host->originY();
+    if (fx == seg_.fromWorldX && fy == seg_.fromWorldY && tx == seg_.toWorldX && ty == seg_.toWorldY
+        && ox == seg_.originX && oy == seg_.originY)
+        return false;
+    // A new zoom scales the segment: the share travelled stays.
+    const double length = std::sqrt(double(tx - fx) * double(tx - fx) + double(ty - fy) * double(ty - fy));
+    const double share = seg_.length > 0 ? seg_.travelled / seg_.length : 0.0;
+    seg_.pixelStep = seg_.length > 0 ? seg_.pixelStep * (length / seg_.length) : seg_.pixelStep;
+    seg_.length = length;
+    seg_.travelled = share * length;
+    seg_.fromWorldX = fx;
+    seg_.fromWorldY = fy;
+    seg_.toWorldX = tx;
+    seg_.toWorldY = ty;
+    seg_.originX = ox;
+    seg_.originY = oy;
+    seg_.fromScreen = QPoint(int(fx - ox), int(fy - oy));
+    seg_.toScreen = QPoint(int(tx - ox), int(ty - oy));
+    // The piece played so far was drawn on the old picture: the next tick
+    // draws it again from the segment's start.
+    seg_.last = seg_.fromScreen;
+    return true;
+}
+
 void TrackPlayer::tmPlayerTimer()
 {
     if (session_.closing || playerStepping_ || !host)
@@ -246,6 +286,10 @@ void TrackPlayer::tmPlayerTimer()
     if (!picture || picture->isNull())
         return;
     try {
+        // The square saved under the car belongs to the view it was taken
+        // in; a view that has changed since has been drawn anew.
+        if (playerSegmentReady_ && followView())
+            playerBackSaved_ = false;
         if (playerBackSaved_)
             putBackground(*picture);
         if (!playerSegmentReady_) {

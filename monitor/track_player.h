@@ -135,6 +135,10 @@ public:
         double theta = 0;
         QPoint fromScreen;
         QPoint toScreen;
+        // The ends' world pixels and the view they were placed in: a view
+        // that moved, changed its size or its zoom places them anew.
+        qint64 fromWorldX = 0, fromWorldY = 0, toWorldX = 0, toWorldY = 0;
+        qint64 originX = 0, originY = 0;
         double travelled = 0;
         QPoint car;
         QPoint last;  // the end of the played piece drawn so far
@@ -157,6 +161,9 @@ signals:
 
 private:
     void prepareSegment();
+    // Places the prepared segment's ends on the picture as the view is now;
+    // the travelled share of the segment is kept. True when they moved.
+    bool followView();
     void putBackground(QImage& picture);
     bool positionLike(int record) const;
     void stopTimer();

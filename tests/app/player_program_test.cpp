@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvane {
 using test::ui;
 namespace CORVANE_TU {
@@ -152,6 +154,91 @@ TEST_F(PlayerProgram, TheTrackBarMovedWhilePlayingLeavesNoPieceOfTheOldMap)
     QPoint at;
     EXPECT_TRUE(sameRect(map.map.image(), redrawn, oldSquare, &at))
         << "a pixel of the old picture at " << at.x() << "," << at.y();
+    player.stop_player();
+}
+
+// The distance of a point from the segment a-b (in pixels), and the share
+// of the way from a to b its foot lies at.
+double offTrack(QPointF p, QPointF a, QPointF b, double* share)
+{
+    const QPointF d = b - a;
+    const double len2 = d.x() * d.x() + d.y() * d.y();
+    const double t = len2 > 0 ? ((p - a).x() * d.x() + (p - a).y() * d.y()) / len2 : 0.0;
+    *share = t;
+    const QPointF foot = a + t * d;
+    return std::hypot(p.x() - foot.x(), p.y() - foot.y());
+}
+
+TEST_F(PlayerProgram, TheCarStaysOnTheTrackWhenADockPanelNarrowsTheMapOrTheViewMovesOrZooms)
+{
+    addTrack();
+    form1()->resize(1300, 760);
+    form1()->show();
+    ASSERT_NO_FATAL_FAILURE(selectTrack());
+    MapWiring& map = wired()->map();
+    TrackPlayer& player = wired()->monitor().player;
+    ASSERT_EQ(player.maximum(), 6);
+    MapView* view = map.view();
+    ASSERT_NE(view, nullptr);
+    map.map.setViewSize(view->size());
+    map.map.curZoom = 16;
+    player.setPosition(2);
+    map.map.refresh_screen();
+
+    auto* btPlay = form1()->findChild<QToolButton*>(QStringLiteral("btPlay"));
+    ASSERT_NE(btPlay, nullptr);
+    btPlay->click();
+    ASSERT_TRUE(player.playing());
+    player.tmPlayer()->stop();  // its ticks are run here by hand
+    for (int i = 0; i < 1500; ++i)
+        player.tmPlayerTimer();
+    ASSERT_EQ(player.position(), 2);
+    const double shareBefore = player.segment().travelled / player.segment().length;
+    ASSERT_GT(shareBefore, 0.1);
+
+    // The car's pixel lies on the segment as the view shows it now, at the
+    // share it had travelled.
+    const auto expectOnTrack = [&](const char* after) {
+        player.tmPlayerTimer();
+        const TrackPlayer::Segment& s = player.segment();
+        const TrackPoint& a = wired()->monitor().monitor.selection.trackPoints[s.from];
+        const TrackPoint& b = wired()->monitor().monitor.selection.trackPoints[s.to];
+        WorldPixel wa, wb;
+        ASSERT_TRUE(calc_xy(a.lon, a.lat, map.map.curZoom, app().settings.baseMapType, wa));
+        ASSERT_TRUE(calc_xy(b.lon, b.lat, map.map.curZoom, app().settings.baseMapType, wb));
+        const QPointF sa(double(wa.x - map.map.screenOriginX()), double(wa.y - map.map.screenOriginY()));
+        const QPointF sb(double(wb.x - map.map.screenOriginX()), double(wb.y - map.map.screenOriginY()));
+        double share = 0;
+        const double off = offTrack(QPointF(s.car), sa, sb, &share);
+        EXPECT_LE(off, 1.5) << after << ": the car at " << s.car.x() << "," << s.car.y() << ", the track from "
+                            << sa.x() << "," << sa.y() << " to " << sb.x() << "," << sb.y();
+        EXPECT_NEAR(share, shareBefore, 0.05) << after;
+        // The car is drawn there on the picture: its square is not the map
+        // as the view drew it (the sprite's pixels differ from the map's).
+        EXPECT_TRUE(map.map.image().rect().contains(s.car)) << after;
+    };
+
+    // A dock panel opened (or closed, when the start opened it): the map
+    // view takes another width and is drawn again.
+    const QSize wide = view->size();
+    form1()->setPanelOpen(ui(form1()).paBookMarks, !form1()->isPanelOpen(ui(form1()).paBookMarks));
+    for (int i = 0; i < 20 && view->size() == wide; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(view->size(), wide) << "the panel does not change the map's width";
+    map.map.setViewSize(view->size());
+    map.map.refresh_screen();
+    expectOnTrack("the panel opened");
+
+    // The view moved.
+    map.map.curLon += 0.001;
+    map.map.curLat -= 0.0005;
+    map.map.refresh_screen();
+    expectOnTrack("the view moved");
+
+    // Another zoom.
+    map.map.curZoom = 17;
+    map.map.refresh_screen();
+    expectOnTrack("the zoom changed");
     player.stop_player();
 }
 
