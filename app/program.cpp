@@ -224,7 +224,7 @@ bool Program::preparePrivateServer(QString* error)
     if (made.created)
         madeAtStart_ = dbName;
     QString why;
-    if (!writeStartDataFile(store_->startDataPath(), settingsStartDataLines(app_.settings), &why))
+    if (!writeStartDataFile(store_->startDataPath(), startDataFileLines(settingsStartDataLines(app_.settings)), &why))
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Файл начальных данных не записан: %1").arg(why));
     preparedDatabase_ = dbName;
     return true;
@@ -335,7 +335,7 @@ bool Program::offerNetworkedDatabase(QString* error)
     if (made.created)
         madeAtStart_ = s.dbName;
     QString why;
-    if (!writeStartDataFile(store_->startDataPath(), settingsStartDataLines(s), &why))
+    if (!writeStartDataFile(store_->startDataPath(), startDataFileLines(settingsStartDataLines(s)), &why))
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Файл начальных данных не записан: %1").arg(why));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "data/database_page.h"
 #include "data/db_create.h"
+#include "data/first_run.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
 #include "shell/cp1251.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace corvane {
 namespace {
@@ -102,8 +105,9 @@ QStringList BaseCreation::startDataLines() const
 {
     QFile startFile(store_.startDataPath());
     if (!startFile.open(QIODevice::ReadOnly)) {
-        // The file the first run writes is gone: the built-in settings rows.
-        return settingsStartDataLines(Settings{});
+        // The file the first run writes is gone: the built-in settings rows
+        // and the demonstration lines that ship.
+        return startDataFileLines(settingsStartDataLines(Settings{}));
     }
     QStringList lines;
     for (const QByteArray& raw : startFile.readAll().split('\n')) {
@@ -139,9 +143,14 @@ bool BaseCreation::offerStartContents(ConnectionParams params, const QString& na
     }
     QSqlDatabase server = connection.db();
 
-    const int demo = app_.balloon.ask(restr(kDemoTitle), restr(kDemoText), BalloonKind::Confirmation,
-                                      BalloonButtons::YesNo);
     QStringList lines = startDataLines();
+    // A start data file without demonstration lines (one written by an
+    // older version, or emptied by hand) has nothing to offer: no question.
+    const bool demoLines = std::any_of(lines.cbegin(), lines.cend(),
+                                       [](const QString& line) { return !startDataLineWanted(line, false); });
+    const int demo = demoLines ? app_.balloon.ask(restr(kDemoTitle), restr(kDemoText), BalloonKind::Confirmation,
+                                                  BalloonButtons::YesNo)
+                               : int(MessageBalloon::No);
     if (settingsRowsIn) {
         // The settings rows are in already: only the demonstration lines,
         // and a failing one leaves the database in use as it is.

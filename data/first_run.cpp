@@ -6,6 +6,7 @@
 #include "shell/settings_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlError>
@@ -73,6 +74,25 @@ FirstRunResult ensureProgramDatabase(ConnectionParams serverParams, const QStrin
     r.ok = true;
     r.created = true;
     return r;
+}
+
+QStringList demonstrationStartDataLines()
+{
+    QFile f(QStringLiteral(":/data/sql/demo.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+QStringList startDataFileLines(const QStringList& settingsLines)
+{
+    return settingsLines + demonstrationStartDataLines();
 }
 
 bool writeStartDataFile(const QString& path, const QStringList& lines, QString* error)

@@ -3,7 +3,15 @@
 // the settlements directory that ships with the program and the map files
 // of "cards/", each as that creation asks; what is refused stays out, and
 // the next start on the same database asks nothing again.
+#include "app/bookmarks_wiring.h"
+#include "app/routes_wiring.h"
+#include "data/db_create.h"
 #include "data/first_run.h"
+#include "geo/bookmark_store.h"
+#include "geo/bookmarks.h"
+#include "geo/laid_routes.h"
+#include "geo/primitive_groups.h"
+#include "geo/route_store.h"
 #include "geo/kvq_file.h"
 #include "geo/windows/tfmimportcards.h"
 #include "shell/language.h"
@@ -17,6 +25,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <set>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -125,6 +135,104 @@ TEST_F(FirstStartContents, WhatIsRefusedStaysOut)
     EXPECT_EQ(first.asked.size(), 2) << first.asked.join(u'\n').toStdString();
     EXPECT_EQ(first.settlements, 0);
     EXPECT_EQ(first.bookmarks, 0);
+}
+
+// The real first start: the start data file is the one the program writes,
+// with the demonstration lines that ship, and "Да" to the question puts
+// them into the new database, where the running program reads each kind
+// and can change it.
+class ShippedDemonstration : public test::ProgramDatabaseTest {
+protected:
+    ShippedDemonstration() : ProgramDatabaseTest(QStringLiteral("sdm")) {}
+};
+
+TEST_F(ShippedDemonstration, YesAtTheFirstStartShowsBookmarksOfEachKindARouteAndPrimitives)
+{
+    QStringList asked;
+    test::WiredRun run(server, [&](test::WiredRun& r) {
+        r.app.balloon.setTestHook([&asked](const BalloonMessage& m) {
+            if (m.buttons == BalloonButtons::YesNo)
+                asked << m.text;
+            return m.text == restr(kDemoText) ? int(MessageBalloon::Yes) : test::okOrYes(m);
+        });
+    });
+    ASSERT_TRUE(run.started());
+    EXPECT_TRUE(asked.contains(restr(kDemoText))) << asked.join(u'\n').toStdString();
+
+    // Bookmarks: the tree and the point cache of the running program hold a
+    // plain bookmark, a road sign and a photo bookmark, each with a place.
+    Bookmarks& bookmarks = run.wired->bookmarks().bookmarks;
+    int plain = 0, signs = 0, photos = 0;
+    qint32 photoId = -1;
+    for (const recc& e : bookmarks.cache.entries()) {
+        EXPECT_NEAR(e.lon, 37.6, 0.2) << e.name.toStdString();
+        EXPECT_NEAR(e.lat, 55.75, 0.2) << e.name.toStdString();
+        if (isRoadSign(e.name))
+            ++signs;
+        else if (e.hasPhoto) {
+            ++photos;
+            photoId = e.id;
+        } else
+            ++plain;
+    }
+    EXPECT_GE(plain, 1);
+    EXPECT_GE(signs, 1);
+    EXPECT_GE(photos, 1);
+    const std::optional<BookmarkDetails> details = readBookmarkDetails(run.db(), photoId);
+    ASSERT_TRUE(details.has_value());
+    EXPECT_FALSE(decodePhoto(details->photo).isNull()) << "the photo bookmark's picture reads";
+
+    // The laid route: in the routes tree with all its points, ticked, its
+    // length what its points give.
+    LaidRoutes& routes = run.wired->routes().routes;
+    int routeNode = -1;
+    for (int n = 0; n < int(routes.routes.size()); ++n)
+        if (!no_route(routes.route(n)))
+            routeNode = n;
+    ASSERT_GE(routeNode, 0) << "no laid route in the tree";
+    const ArtLaidRoute& route = routes.route(routeNode);
+    ASSERT_GE(route.points.size(), 2u);
+    EXPECT_TRUE(routes.isChecked(routeNode));
+    EXPECT_NEAR(route.length, polylineLengthKm(route.points, int(route.points.size()) - 1), 0.01);
+    std::vector<LaidRouteRow> rows;
+    ASSERT_TRUE(readRouteRows(run.db(), rows));
+    for (const LaidRouteRow& r : rows)
+        EXPECT_TRUE(r.pointsFault.isEmpty()) << r.route.name.toStdString() << ": " << r.pointsFault.toStdString();
+    // Editable: a new name and colour are stored.
+    QString error;
+    ASSERT_TRUE(updateRouteRow(run.db(), route.id, QStringLiteral("Новое имя"), 0x00FF00, &error))
+        << error.toStdString();
+    run.wired->routes().refresh_tvLaidRoutes();
+    EXPECT_EQ(routes.route(routes.nodeOf(route.id)).name, QStringLiteral("Новое имя"));
+
+    // The primitives: an active group whose primitives of each type load
+    // with their vertices.
+    std::vector<PrimitiveGroupRow> groups;
+    ASSERT_TRUE(readGroups(run.db(), groups));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_TRUE(groups[0].active);
+    std::vector<Primitive> figures;
+    ASSERT_TRUE(loadGroup(run.db(), groups[0].id, figures));
+    std::set<int> types;
+    for (const Primitive& p : figures) {
+        EXPECT_FALSE(p.vertices.empty()) << p.comment.toStdString();
+        EXPECT_FALSE(p.comment.isEmpty());
+        types.insert(p.object_type);
+    }
+    EXPECT_EQ(types, (std::set<int>{1, 2, 3}));
+    // Editable: saved back over the group, they are the same primitives.
+    const SaveReport saved = saveIntoGroup(run.db(), groups[0].id, figures, true);
+    EXPECT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_EQ(saved.saved, int(figures.size()));
+}
+
+TEST(ShippedDemonstrationLines, NoneIsTakenForASettingsRow)
+{
+    const QStringList demo = demonstrationStartDataLines();
+    ASSERT_FALSE(demo.isEmpty());
+    for (const QString& line : demo)
+        EXPECT_FALSE(startDataLineWanted(line, false)) << "a demonstration line the settings pass would run: "
+                                                       << line.left(80).toStdString();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "data/sql_names.h"
 #include "platform/appdir.h"
 #include "shell/app.h"
+#include "shell/language.h"
 #include "shell/params_file.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/fake_program_process.h"
@@ -28,10 +29,17 @@
 
 namespace corvane::test {
 
-// The balloon's answer when a test has no other: OK, or Yes to a question.
+// The first start's offer of the demonstration data: answered No unless a
+// test asks for that data, so that a test's own rows are the only ones.
+inline constexpr int kDemonstrationQuestion = 1126;
+
+// The balloon's answer when a test has no other: OK, or Yes to a question
+// (No to the demonstration data).
 inline int okOrYes(const BalloonMessage& m)
 {
-    return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+    if (m.buttons == BalloonButtons::Ok)
+        return int(MessageBalloon::Ok);
+    return int(m.text == restr(kDemonstrationQuestion) ? MessageBalloon::No : MessageBalloon::Yes);
 }
 
 class ProgramDatabaseTest : public ::testing::Test {
