@@ -56,6 +56,11 @@ TfmWebCam::TfmWebCam(QWidget* parent)
     Image->setMinimumSize(320, 240);
     Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(Image, 1);
+    lbSilent = new QLabel(this);
+    lbSilent->setObjectName(QStringLiteral("lbSilent"));
+    lbSilent->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    lbSilent->hide();
+    layout->addWidget(lbSilent);
     TeButton1 = new QPushButton(QStringLiteral("Закрыть"), this);
     TeButton1->setObjectName(QStringLiteral("TeButton1"));
     layout->addWidget(TeButton1, 0, Qt::AlignRight);
@@ -106,6 +111,9 @@ void TfmWebCam::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     pgr->setText(restr(1414) + camera + QLatin1Char('"'));
+    cameraPicture_ = false;
+    silentSince_ = QDateTime();
+    lbSilent->hide();
     showPicture(QImage());
     refresh_scr();
 }
@@ -141,14 +149,14 @@ void TfmWebCam::refresh_scr()
     if (!isVisible())
         return;  // closed while the probe ran
     if (!answers) {
-        showPicture(errorPicture(Image->size()));
+        silent(errorPicture(Image->size()));
         timer_->start();
         emit refreshed();
         return;
     }
     QNetworkRequest request;
     if (!fetcher_->prepareRequest(link.trimmed(), request, nullptr, false)) {
-        showPicture(errorPicture(Image->size()));
+        silent(errorPicture(Image->size()));
         timer_->start();
         emit refreshed();
         return;
@@ -168,10 +176,37 @@ void TfmWebCam::onFetched()
     QImage image;
     if (judgeAnswer(answer, BodyCheck::Image) == FetchResult::Stored)
         image.loadFromData(answer.body);
-    showPicture(image);
+    if (!image.isNull())
+        answered(image);
+    else
+        silent(QImage());
     if (isVisible())
         timer_->start();
     emit refreshed();
+}
+
+void TfmWebCam::answered(const QImage& image)
+{
+    cameraPicture_ = true;
+    silentSince_ = QDateTime();
+    lbSilent->hide();
+    showPicture(image);
+}
+
+void TfmWebCam::silent(const QImage& fallback)
+{
+    if (!cameraPicture_)
+        showPicture(fallback);
+    if (!silentSince_.isValid())
+        silentSince_ = QDateTime::currentDateTime();
+    const QString since = silentSince_.date() == QDate::currentDate()
+                              ? silentSince_.toString(QStringLiteral("HH:mm:ss"))
+                              : silentSince_.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"));
+    lbSilent->setText(Language::instance()
+                          .windowText(objectName(), QStringLiteral("silent.format"),
+                                      QStringLiteral("Камера не отвечает с %1"))
+                          .arg(since));
+    lbSilent->show();
 }
 
 void TfmWebCam::showPicture(const QImage& image)

@@ -5,6 +5,12 @@
 // picture. The snapshot is fetched without waiting (a transfer stalled for
 // about ten seconds is given up) into memory and shown stretched; an answer
 // that is not a whole picture empties the picture.
+//
+// Once the camera has given a picture, a refresh that gets none (the host
+// silent, the transfer failed or given up, an answer that is no picture)
+// keeps that last picture and says under it since when the camera does not
+// answer; the next picture that comes takes the line away.
+#include <QDateTime>
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -55,6 +61,10 @@ public:
 
     QLabel* pgr = nullptr;
     QLabel* Image = nullptr;
+    // "Камера не отвечает с ...": shown only while the camera is silent.
+    QLabel* lbSilent = nullptr;
+    // The moment the camera last stopped answering (invalid while it answers).
+    QDateTime silentSince() const { return silentSince_; }
     QPushButton* TeButton1 = nullptr;
 
 signals:
@@ -67,12 +77,18 @@ protected:
 private:
     void onFetched();
     void showPicture(const QImage& image);
+    // A refresh that brought a picture, or none; `fallback` is shown when
+    // the camera has given no picture yet.
+    void answered(const QImage& image);
+    void silent(const QImage& fallback);
     void stop();
 
     std::unique_ptr<InetFetcher> fetcher_;
     QTimer* timer_ = nullptr;
     QPointer<QNetworkReply> reply_;
     QImage picture_;
+    bool cameraPicture_ = false;  // picture_ came from the camera
+    QDateTime silentSince_;
 };
 
 }  // namespace corvane

@@ -7,10 +7,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -146,6 +149,57 @@ TEST_F(WebCamTest, AHostThatDoesNotAnswerGivesTheErrorPicture)
     viewer.show();
     EXPECT_TRUE(probed.isEmpty());
     EXPECT_FALSE(viewer.picture().isNull());
+    viewer.close();
+}
+
+TEST_F(WebCamTest, ACameraThatStopsAnsweringKeepsItsLastPictureSaysSinceWhenAndComesBack)
+{
+    server.serveBytes("/snap.jpg", jpeg(), "image/jpeg");
+    open("/snap.jpg");
+    ASSERT_FALSE(viewer.picture().isNull());
+    const QImage last = viewer.picture();
+    EXPECT_TRUE(viewer.lbSilent->isHidden());
+
+    // The camera goes away: two refreshes get nothing.
+    server.stopListening();
+    const QDateTime stopped = QDateTime::currentDateTime();
+    for (int i = 0; i < 2; ++i) {
+        const int before = refreshes;
+        viewer.refresh_scr();
+        ASSERT_TRUE(waitRefresh(before));
+        EXPECT_EQ(viewer.picture(), last) << "refresh " << i << ": the last picture stays";
+        EXPECT_FALSE(viewer.Image->pixmap().isNull());
+        EXPECT_FALSE(viewer.lbSilent->isHidden());
+    }
+    // Since when: the moment of the first refresh that got nothing.
+    ASSERT_TRUE(viewer.silentSince().isValid());
+    EXPECT_LE(std::abs(viewer.silentSince().secsTo(stopped)), 2);
+    EXPECT_EQ(viewer.lbSilent->text(),
+              QString::fromUtf8("Камера не отвечает с ") + viewer.silentSince().toString(QStringLiteral("HH:mm:ss")));
+
+    // A host that stops answering the probe keeps the picture too.
+    answers = false;
+    int before = refreshes;
+    viewer.refresh_scr();
+    ASSERT_TRUE(waitRefresh(before));
+    EXPECT_EQ(viewer.picture(), last);
+
+    // Back: a new picture, and the line is gone.
+    answers = true;
+    QImage fresh(40, 30, QImage::Format_RGB32);
+    fresh.fill(QColor(20, 180, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    fresh.save(&buffer, "PNG");
+    server.serveBytes("/snap.jpg", bytes, "image/png");
+    ASSERT_TRUE(server.resumeListening());
+    before = refreshes;
+    viewer.refresh_scr();
+    ASSERT_TRUE(waitRefresh(before));
+    EXPECT_EQ(viewer.picture().size(), QSize(40, 30));
+    EXPECT_TRUE(viewer.lbSilent->isHidden());
+    EXPECT_FALSE(viewer.silentSince().isValid());
     viewer.close();
 }
 

@@ -207,6 +207,18 @@ FakeHttpServer::FakeHttpServer(QObject* parent)
 
 FakeHttpServer::~FakeHttpServer() = default;
 
+void FakeHttpServer::stopListening()
+{
+    m_port = m_server->serverPort();
+    m_server->close();
+    dropConnections();
+}
+
+bool FakeHttpServer::resumeListening()
+{
+    return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, m_port);
+}
+
 bool FakeHttpServer::isListening() const
 {
     return m_server->isListening();

@@ -89,6 +89,10 @@ public:
 
     // Closes every open connection (a server that goes away mid-transfer).
     void dropConnections();
+    // A server that goes away (connections refused, open ones closed) and
+    // comes back on the same port; false when the port could not be had.
+    void stopListening();
+    bool resumeListening();
 
 signals:
     void requestReceived(const corvane::test::HttpRequest& request);
@@ -113,6 +117,7 @@ private:
     QList<HttpRequest> m_requests;
     QList<QPointer<Connection>> m_connections;
     int m_accepted = 0;
+    quint16 m_port = 0;
 };
 
 }  // namespace corvane::test
