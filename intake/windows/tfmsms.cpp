@@ -15,7 +15,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -138,6 +142,7 @@ void TfmSMS::FormShow()
         ed[size_t(k)]->setText(name.isEmpty() ? defaultSmsName(k) : name);
         ch[size_t(k)]->setChecked(s.enabled[size_t(k)]);
     }
+    fitShortNames();
     edLogin->setText(s.login);
     edPassword->setText(s.password);
     {
@@ -147,6 +152,28 @@ void TfmSMS::FormShow()
     chTr->setChecked(s.translit);
     edPhone->setText(s.phone);
     refresh_temp();
+}
+
+void TfmSMS::fitShortNames()
+{
+    // The widest of the default names (in the interface's language) and of
+    // the names shown, with the box's own margins and frame around it.
+    int widest = 0;
+    for (int k = 0; k < 10; ++k) {
+        const QFontMetrics fm = ed[size_t(k)]->fontMetrics();
+        widest = std::max({widest, fm.horizontalAdvance(defaultSmsName(k)), fm.horizontalAdvance(ed[size_t(k)]->text())});
+    }
+    QLineEdit* box = ed[0];
+    const QMargins text = box->textMargins();
+    const QMargins contents = box->contentsMargins();
+    // QLineEdit keeps 2 px of air on either side of its text.
+    const int inner = widest + 2 * 2 + text.left() + text.right() + contents.left() + contents.right() + 2;
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+    const int width = box->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(inner, box->height()), box).width();
+    for (QLineEdit* e : ed)
+        e->setMinimumWidth(width);
 }
 
 void TfmSMS::refresh_temp()

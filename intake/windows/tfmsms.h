@@ -52,6 +52,9 @@ public:
     QPushButton* TeButton1 = nullptr;       // "Закрыть"
 
     void FormShow();
+    // Every short name whole in its box: the boxes as wide as the widest
+    // default name and the widest name shown.
+    void fitShortNames();
     void refresh_temp();
     void AdvGlowButton1Click();
     void TeButton1Click();

@@ -1,5 +1,5 @@
 // The program on the screens dispatchers have (a 1366 x 768 laptop, a
-// 1600 x 900 monitor): every window and dialog fits the available area with
+// 1600 x 900 and a 1600 x 1000 monitor): every window and dialog fits the available area with
 // its buttons inside it, the main window fills the area at first start with
 // its title bar on the screen, and no window that stays on top covers the
 // main window's application menu.
@@ -10,6 +10,7 @@
 #include "tests/app/wired_program_fixture.h"
 
 #include "shell/windows/screen_keeper.h"
+#include "intake/windows/tfmsms.h"
 #include "shell/windows/tfmoptions.h"
 
 #include <QAbstractButton>
@@ -17,11 +18,14 @@
 #include <QDir>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -304,6 +308,41 @@ TEST_F(ScreenFitInside, EveryWindowFitsTheAreaWithItsButtonsInside)
                                   << faults.join(u'\n').toStdString();
 }
 
+// The room a line edit gives its text, less than the text needs: > 0 when
+// the text is cut.
+int lineEditShortfall(const QLineEdit* e)
+{
+    const QMargins text = e->textMargins();
+    const QMargins contents = e->contentsMargins();
+    QStyleOptionFrame frame;
+    frame.initFrom(e);
+    frame.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, e);
+    const int need = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2 + text.left() + text.right()
+                     + contents.left() + contents.right();
+    const int outer = e->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(need, e->height()), e).width();
+    return outer - e->width();
+}
+
+TEST_F(ScreenFitInside, TheSmsTemplateShowsEveryDefaultShortNameWhole)
+{
+    auto* sms = app().forms.fmSMS.data();
+    ASSERT_NE(sms, nullptr);
+    sms->show();
+    for (int k = 0; k < 5; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QStringList cut;
+    for (int k = 1; k <= 10; ++k) {
+        auto* e = sms->findChild<QLineEdit*>(QStringLiteral("ed%1").arg(k));
+        ASSERT_NE(e, nullptr);
+        ASSERT_FALSE(e->text().isEmpty()) << "the default short name " << k;
+        if (lineEditShortfall(e) > 0)
+            cut << QStringLiteral("%1 \"%2\": %3 px short").arg(e->objectName(), e->text()).arg(lineEditShortfall(e));
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    EXPECT_TRUE(area().contains(sms->frameGeometry())) << where(sms->frameGeometry()).toStdString();
+    sms->hide();
+}
+
 // Starts this test program again with one screen of `width` x `height` and
 // runs the inner tests there.
 void runAt(int width, int height)
@@ -332,6 +371,7 @@ void runAt(int width, int height)
 
 TEST(ScreensPeopleHave, Laptop1366x768) { runAt(1366, 768); }
 TEST(ScreensPeopleHave, Monitor1600x900) { runAt(1600, 900); }
+TEST(ScreensPeopleHave, Monitor1600x1000) { runAt(1600, 1000); }
 
 }  // namespace
 }  // namespace corvane
