@@ -19,6 +19,7 @@ public:
     void openLink(const QString& link) override;
     // Without the primitives wiring in front there is no object list.
     void figuresChanged() override {}
+    void figureSelected(int) override {}
 
 private:
     App& app_;

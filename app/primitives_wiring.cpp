@@ -269,6 +269,12 @@ void PrimitivesWiring::figuresChanged()
     refresh_lvGrObjects();
 }
 
+void PrimitivesWiring::figureSelected(int index)
+{
+    if (panel_)
+        panel_->selectRow(index);
+}
+
 void PrimitivesWiring::setPopupMenu(EditorMenu menu)
 {
     MapControls* c = map_.controls();

@@ -82,6 +82,7 @@ public:
     bool editComment(QString& text) override;
     bool chooseObject(const QStringList& items, int& index) override;
     void openLink(const QString& link) override;
+    void figureSelected(int index) override;
 
     // UserStyleHost (fmUserGraph)
     DrawStyle& drawStyle() override;

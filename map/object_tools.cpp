@@ -101,6 +101,8 @@ void ObjectTools::editorSelect(int x, int y)
     view.baseMapType = settings_.baseMapType;
     editor.selectedFigure = -1;
     editor.selectedFigure = editorHit(editor.figures, view, x, y);
+    if (dialogs)
+        dialogs->figureSelected(editor.selectedFigure);
     if (!mouse_.navigation[0])
         map_.refresh_screen();
 }

@@ -40,6 +40,9 @@ public:
     virtual void openLink(const QString& link) = 0;
     // A point primitive was added to the editor's list (refresh_lvGrObjects).
     virtual void figuresChanged() = 0;
+    // A click of the select tool chose `selectedFigure` (-1: none); the
+    // object list's item index follows it.
+    virtual void figureSelected(int index) = 0;
 };
 
 class ObjectTools : public MouseObjectTools, public MeasureEditor {

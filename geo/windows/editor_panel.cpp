@@ -206,6 +206,17 @@ void EditorPanel::invertTicks()
     }
 }
 
+void EditorPanel::selectRow(int row)
+{
+    QTreeWidgetItem* item = row >= 0 ? lvGrObjects->topLevelItem(row) : nullptr;
+    lvGrObjects->clearSelection();
+    lvGrObjects->setCurrentItem(item);
+    if (item) {
+        item->setSelected(true);
+        lvGrObjects->scrollToItem(item);
+    }
+}
+
 int EditorPanel::selectedRow() const
 {
     QTreeWidgetItem* item = lvGrObjects->currentItem();

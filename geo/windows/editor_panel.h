@@ -62,6 +62,9 @@ public:
     void invertTicks();
     // The list's selected row; -1 when none.
     int selectedRow() const;
+    // Makes a row the current and selected one and scrolls it into view;
+    // -1 leaves no row selected (the click handlers do not run).
+    void selectRow(int row);
 };
 
 }  // namespace corvane

@@ -224,6 +224,80 @@ TEST_F(PrimitivesWholeProgram, APolygonDrawnWithTheMouseShowsFilledAndPulsesWhen
     run.form1->hide();
 }
 
+// The object list and the map show the same choice: a click of the select
+// tool on a primitive makes its row the list's selected one, a click on
+// nothing leaves none, and a click on a row selects its primitive.
+TEST_F(PrimitivesWholeProgram, TheObjectListFollowsASelectionOnTheMapAndTheMapFollowsTheList)
+{
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    MapWiring& map = run.wired->map();
+    PrimitivesWiring& prims = run.wired->primitives();
+    MapView* view = map.view();
+    ASSERT_NE(view, nullptr);
+    run.form1->editorButton().click();
+    EditorPanel* panel = prims.panel();
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    map.map.curLon = 37.6;
+    map.map.curLat = 55.7;
+    map.map.curZoom = 14;
+    map.map.setViewSize(view->size());
+    map.map.refresh_screen();
+
+    // Three squares apart on the view, in the editor's list.
+    const auto lonLat = [&](int x, int y) {
+        LonLatPoint p;
+        EXPECT_TRUE(calc_LonLat(map.map.screenOriginX() + x, map.map.screenOriginY() + y, map.map.curZoom,
+                                run.app.settings.baseMapType, p.lon, p.lat));
+        return p;
+    };
+    std::vector<Primitive> figures;
+    for (int i = 0; i < 3; ++i) {
+        Primitive f;
+        f.object_type = 3;
+        f.comment = QStringLiteral("Участок %1").arg(i + 1);
+        const int left = 60 + 140 * i;
+        f.vertices = {lonLat(left, 100), lonLat(left + 100, 100), lonLat(left + 100, 200), lonLat(left, 200)};
+        figures.push_back(f);
+    }
+    map.objects.editor.figures = figures;
+    prims.refresh_lvGrObjects();
+    ASSERT_EQ(panel->lvGrObjects->topLevelItemCount(), 3);
+    panel->btSelectObj->click();
+    ASSERT_EQ(map.objects.editor.figureMode, 1);
+    if (map.mouse.navigation[0])
+        map.controls()->btNavigation[0]->click();
+
+    // On the map: the middle square.
+    hoverAndClick(view, QPoint(60 + 140 + 50, 150));
+    ASSERT_EQ(map.objects.editor.selectedFigure, 1);
+    EXPECT_EQ(panel->selectedRow(), 1);
+    ASSERT_EQ(panel->lvGrObjects->selectedItems().size(), 1);
+    EXPECT_EQ(panel->lvGrObjects->selectedItems()[0]->text(0), QStringLiteral("Участок 2"));
+    // The last one.
+    hoverAndClick(view, QPoint(60 + 280 + 50, 150));
+    ASSERT_EQ(map.objects.editor.selectedFigure, 2);
+    EXPECT_EQ(panel->selectedRow(), 2);
+    // Nothing there: no row.
+    hoverAndClick(view, QPoint(60 + 140 + 50, 320));
+    ASSERT_EQ(map.objects.editor.selectedFigure, -1);
+    EXPECT_EQ(panel->selectedRow(), -1);
+    EXPECT_TRUE(panel->lvGrObjects->selectedItems().isEmpty());
+
+    // In the list: a click on the first row selects the first square.
+    QTreeWidget* list = panel->lvGrObjects;
+    const QPoint row0 = list->visualItemRect(list->topLevelItem(0)).center();
+    send(list->viewport(), QEvent::MouseButtonPress, row0, Qt::LeftButton, Qt::LeftButton);
+    send(list->viewport(), QEvent::MouseButtonRelease, row0, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(map.objects.editor.selectedFigure, 0);
+    LampTick& lamps = run.wired->monitor().lamps.lamps;
+    lamps.tmLampsTimer();
+    EXPECT_TRUE(lamps.frame().figure) << "the selected primitive pulses on the map";
+    run.form1->hide();
+}
+
 // Whether a pixel within one pixel of the middle of segment a-b has the
 // colour.
 bool sideDrawn(const QImage& picture, QPoint a, QPoint b, QColor colour)

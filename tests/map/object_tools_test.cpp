@@ -227,6 +227,8 @@ struct Dialogs : ObjectToolDialogs {
     int chooseAsked = 0;
     int figuresChangedCount = 0;
     void figuresChanged() override { ++figuresChangedCount; }
+    std::vector<int> figuresSelected;
+    void figureSelected(int index) override { figuresSelected.push_back(index); }
     QString commentShown;
 
     bool choosePointSymbol(int& index, QString& text) override
@@ -399,6 +401,8 @@ TEST_F(ObjectToolsTest, ASelectingClickPicksTheLastPrimitiveHit)
     EXPECT_EQ(renderer->redrawCount(), redraws + 1);
     click(500, 500);
     EXPECT_EQ(tools.editor.selectedFigure, -1);
+    // The object list is told each choice.
+    EXPECT_EQ(dialogs.figuresSelected, (std::vector<int>{1, -1}));
 }
 
 TEST_F(ObjectToolsTest, AVertexIsAddedAndTheFigureBandRunsFromItToTheMouse)
