@@ -48,6 +48,9 @@ double pickerMoment(const QDateEdit* date, const QTimeEdit* time)
 
 // The gap between the main window's map area and the status board's home.
 constexpr int kBoardMargin = 8;
+// Room kept right of the map's middle: half the moving car's 48 px picture
+// and some air.
+constexpr int kCarClearance = 40;
 
 }  // namespace
 
@@ -320,30 +323,22 @@ QPoint ObjectsWiring::statusBoardHome() const
     if (!form_)
         return QPoint(kBoardMargin, kBoardMargin);
     const QRect area = mapArea();
-    QPoint home = area.topLeft() + QPoint(kBoardMargin, kBoardMargin);
     QSize board(0, 0);
     if (const QWidget* w = app_.forms.fmStatObjects.data())
         board = w->frameGeometry().size();
-    // Beside the instruments panel (the speedometer, at the map area's top
-    // left), not over it; also while it is hidden, since the start-up shows
-    // it after the board. Where the map area is too narrow for both side by
-    // side, below the panel; where it is too low for that too, at the map
-    // area's right edge, partly over the panel but wholly in the map area.
+    // At the map area's top right edge: the middle of the map, where the
+    // tracked car is drawn and centred, stays free (a board too wide for
+    // the right half is made narrower at home, fitStatusBoardAtHome).
+    const int rightAligned = area.right() + 1 - kBoardMargin - board.width();
+    QPoint home(std::max(rightAligned, area.center().x() + kCarClearance), area.top() + kBoardMargin);
+    // Not over the instruments panel (the speedometer, at the map area's top
+    // left) either; also while it is hidden, since the start-up shows it
+    // after the board. On a map area too narrow for both side by side the
+    // board goes below the panel.
     const QFrame& instruments = form_->instrumentsPanel();
     const QRect panel(form_->mapToGlobal(instruments.mapTo(form_, QPoint(0, 0))), instruments.size());
-    if (!panel.isEmpty() && panel.left() < area.center().x() && panel.top() < area.center().y()) {
-        const int beside = panel.right() + 1 + kBoardMargin;
-        const int below = panel.bottom() + 1 + kBoardMargin;
-        // The least the board can be, with room for its title bar.
-        const int leastHeight =
-            app_.forms.fmStatObjects ? app_.forms.fmStatObjects->minimumSizeHint().height() + 28 : 0;
-        if (beside + board.width() <= area.right() + 1 - kBoardMargin)
-            home.setX(beside);
-        else if (below + leastHeight <= area.bottom() + 1 - kBoardMargin)
-            home.setY(below);
-        else
-            home.setX(std::max(home.x(), area.right() + 1 - kBoardMargin - board.width()));
-    }
+    if (!panel.isEmpty() && QRect(home, board).intersects(panel))
+        home.setY(panel.bottom() + 1 + kBoardMargin);
     return home;
 }
 
@@ -353,7 +348,8 @@ void ObjectsWiring::fitStatusBoardAtHome(QWidget& board)
         return;
     boardHome_ = board.pos();
     // At home the whole board stays inside the map area: on a low screen it
-    // is made shorter (its grid scrolls), never longer.
+    // is made shorter (its grid scrolls), on a narrow one narrower, never
+    // larger.
     const QRect area = mapArea();
     const int room = area.bottom() + 1 - kBoardMargin - board.frameGeometry().top();
     // Until the window manager has framed it, room is kept for a title bar.
@@ -362,6 +358,10 @@ void ObjectsWiring::fitStatusBoardAtHome(QWidget& board)
     const int frame = known > 0 ? known : kUnknownFrame;
     if (board.height() + frame > room && room - frame >= board.minimumHeight())
         board.resize(board.width(), room - frame);
+    const int sides = board.frameGeometry().width() - board.width();
+    const int across = area.right() + 1 - kBoardMargin - board.frameGeometry().left() - sides;
+    if (board.width() > across && across >= board.minimumWidth())
+        board.resize(across, board.height());
 }
 
 void ObjectsWiring::placeStatusBoard()

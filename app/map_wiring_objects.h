@@ -88,9 +88,9 @@ public:
     void btObjectsClick();
     // btStatObjectsClick: the status board follows the button.
     void btStatObjectsClick(bool down, bool fromClick);
-    // The status board's home: the top left of the main window's map area,
-    // below the ribbon and right of the instruments panel, in screen
-    // coordinates.
+    // The status board's home: the top right of the main window's map area,
+    // below the ribbon, right of the map's middle and clear of the
+    // instruments panel, in screen coordinates.
     QPoint statusBoardHome() const;
     // Puts the shown status board at statusBoardPlace().
     void placeStatusBoard();

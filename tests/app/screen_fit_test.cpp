@@ -151,6 +151,12 @@ TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions
         EXPECT_TRUE(mapArea.contains(board->frameGeometry()))
             << when << ": board at " << where(board->frameGeometry()).toStdString() << ", map area "
             << where(mapArea).toStdString();
+        // The middle of the map, where the tracked car is drawn and centred
+        // (its 48 px picture), stays free.
+        const QRect car(mapArea.center() - QPoint(24, 24), QSize(48, 48));
+        EXPECT_FALSE(board->frameGeometry().intersects(car))
+            << when << ": board at " << where(board->frameGeometry()).toStdString() << " over the car at "
+            << where(car).toStdString();
     };
     // Nor over the instruments panel (the speedometer) when that is shown.
     const QWidget* instruments = form1()->findChild<QWidget*>(QStringLiteral("pGPS"));
