@@ -12,11 +12,31 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace corvane {
+
+namespace {
+
+// The width of a length box that shows "12345.678" whole: the text, the
+// box's 2 px of air either side, its margins and its frame.
+int lengthBoxWidth(const QLineEdit& box)
+{
+    const QMargins text = box.textMargins();
+    const QMargins contents = box.contentsMargins();
+    const int inner = box.fontMetrics().horizontalAdvance(QStringLiteral("12345.678")) + 2 * 2 + text.left()
+                      + text.right() + contents.left() + contents.right() + 2;
+    QStyleOptionFrame frame;
+    frame.initFrom(&box);
+    frame.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &box);
+    return box.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(inner, box.sizeHint().height()), &box)
+        .width();
+}
+
+}  // namespace
 
 RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : PinnablePanel(parent), routes_(routes)
 {
@@ -58,7 +78,10 @@ RoutesPanel::RoutesPanel(LaidRoutes& routes, QWidget* parent) : PinnablePanel(pa
     edLLength = new QLineEdit(this);
     edLLength->setObjectName(QStringLiteral("edLLength"));
     edLLength->setReadOnly(true);
-    edLLength->setMaximumWidth(70);
+    // Room for the longest length a route has ("12345.678"), whatever the
+    // panel's width: the box is never squeezed below it.
+    edLLength->setMinimumWidth(lengthBoxWidth(*edLLength));
+    edLLength->setMaximumWidth(edLLength->minimumWidth());
     btDelLine = iconToolButton(this, "btDelLine", QStringLiteral("Удалить последний отрезок"), QStyle::SP_ArrowBack);
     btDelRoute = iconToolButton(this, "btDelRoute", QStringLiteral("Стереть весь маршрут"), QStyle::SP_DialogResetButton);
     laying->addWidget(btNavigation2);
@@ -157,12 +180,19 @@ void RoutesPanel::nodeClicked(int node)
         return;
     const double length = routes_.route(node).length;
     if (length > 0)
-        edLLength->setText(lengthText(length));
+        showLength(lengthText(length));
 }
 
 void RoutesPanel::showDraftLength()
 {
-    edLLength->setText(routes_.draft.edLLength);
+    showLength(routes_.draft.edLLength);
+}
+
+void RoutesPanel::showLength(const QString& text)
+{
+    edLLength->setText(text);
+    // A text longer than the box shows its start, not its end.
+    edLLength->setCursorPosition(0);
 }
 
 void RoutesPanel::btSelectAll2Click(int tag)

@@ -71,6 +71,8 @@ public:
     void nodeClicked(int node);
     // The length text of the route being laid shown again.
     void showDraftLength();
+    // A length text into edLLength, its start in view.
+    void showLength(const QString& text);
 
     // -- the pin (PinnablePanel) --
     void paLaidRoutesCaptionBtnClick() { togglePinned(); }

@@ -10,7 +10,12 @@
 #include "tests/app/wired_program_fixture.h"
 
 #include "shell/windows/screen_keeper.h"
+#include "app/routes_wiring.h"
+#include "geo/route_store.h"
+#include "geo/windows/routes_panel.h"
 #include "intake/windows/tfmsms.h"
+#include "map/measuring.h"
+#include "tests/support/main_window_controls.h"
 #include "shell/windows/tfmoptions.h"
 
 #include <QAbstractButton>
@@ -24,6 +29,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSqlQuery>
+#include <QTreeView>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
@@ -32,6 +39,7 @@
 #include <QToolButton>
 
 namespace corvane {
+using test::ui;
 namespace CORVANE_TU {
 
 constexpr char kChildScreen[] = "CORVANE_SCREEN_FIT_SIZE";
@@ -349,6 +357,45 @@ TEST_F(ScreenFitInside, TheSmsTemplateShowsEveryDefaultShortNameWhole)
     sms->hide();
 }
 
+TEST_F(ScreenFitInside, TheRouteLengthBoxShowsEveryLengthWhole)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM laidroutes")));
+    const double lengths[] = {1.716, 0.765, 1234.567};
+    for (double km : lengths) {
+        LaidRouteRecord r;
+        r.group = QStringLiteral("Группа");
+        r.name = QStringLiteral("Маршрут %1").arg(km);
+        r.length = km;
+        r.points = {{37.60, 55.70}, {37.62, 55.71}};
+        ASSERT_GT(insertRouteRow(db(), r), 0);
+    }
+    RoutesWiring& routes = wired()->routes();
+    routes.refresh_tvLaidRoutes();
+    ui(form1()).btLaidRoutes->click();
+    for (int k = 0; k < 10; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    RoutesPanel* panel = routes.panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    for (double km : lengths) {
+        int node = -1;
+        for (int n = 0; n < int(routes.routes.routes.size()); ++n)
+            if (routes.routes.isRoute(n) && routes.routes.route(n).length == km)
+                node = n;
+        ASSERT_GE(node, 0);
+        panel->selectNode(-1);
+        panel->tvRoutes->setCurrentIndex(QModelIndex());
+        panel->selectNode(node);
+        QCoreApplication::processEvents();
+        const QString shown = panel->edLLength->text();
+        EXPECT_EQ(shown, lengthText(km));
+        EXPECT_LE(lineEditShortfall(panel->edLLength), 0)
+            << shown.toStdString() << " in " << panel->edLLength->width() << " px";
+        EXPECT_EQ(panel->edLLength->cursorPosition(), 0) << shown.toStdString() << ": its start in view";
+    }
+}
+
 // Starts this test program again with one screen of `width` x `height` and
 // runs the inner tests there.
 void runAt(int width, int height)
@@ -372,7 +419,7 @@ void runAt(int width, int height)
     ASSERT_TRUE(child.waitForFinished(600000));
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 6 tests"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 7 tests"))) << out.toStdString();
 }
 
 TEST(ScreensPeopleHave, Laptop1366x768) { runAt(1366, 768); }
