@@ -4,6 +4,8 @@
 #include "geo/bookmark_edit.h"
 #include "geo/bookmark_node.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace corvane {
@@ -70,6 +72,16 @@ bool LaidRoutes::refresh_tvLaidRoutes(QSqlDatabase db, QStringList* faults, QStr
 {
     std::vector<LaidRouteRow> rows;
     const bool ok = readRouteRows(db, rows, error);
+    // The ticks set since the tree was built reach the table only when they
+    // are saved: a route or group already in the tree keeps its tick.
+    QHash<qint32, bool> routeTicks;
+    QHash<QString, bool> groupTicks;
+    for (int n = 0; n < tree.size(); ++n) {
+        if (isRoute(n))
+            routeTicks.insert(routes[size_t(n)].id, tree.node(n).data.checked);
+        else
+            groupTicks.insert(tree.pathOf(n), tree.node(n).data.checked);
+    }
     model.beginRebuild();
     model.setSelectedNode(-1);
     tree.clear();
@@ -81,6 +93,16 @@ bool LaidRoutes::refresh_tvLaidRoutes(QSqlDatabase db, QStringList* faults, QStr
             routes[size_t(leaf)] = r.route;
         if (faults && !r.pointsFault.isEmpty())
             *faults << QStringLiteral("Маршрут \"%1\" (id %2): %3").arg(r.route.name).arg(r.id).arg(r.pointsFault);
+    }
+    for (int n = 0; n < tree.size(); ++n) {
+        if (isRoute(n)) {
+            if (const auto it = routeTicks.constFind(routes[size_t(n)].id); it != routeTicks.cend()) {
+                tree.node(n).data.checked = it.value();
+                routes[size_t(n)].checked = it.value();
+            }
+        } else if (const auto it = groupTicks.constFind(tree.pathOf(n)); it != groupTicks.cend()) {
+            tree.node(n).data.checked = it.value();
+        }
     }
     model.endRebuild();
     return ok;

@@ -8,11 +8,13 @@
 #include "app/primitives_wiring.h"
 #include "app/routes_wiring.h"
 #include "app/wired_program.h"
+#include "geo/route_store.h"
 #include "geo/windows/editor_panel.h"
 #include "geo/windows/routes_panel.h"
 #include "geo/windows/tfmaddr.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/map_view.h"
+#include "shell/windows/tfmoptions.h"
 #include "monitor/gps_point.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/main_window_controls.h"
@@ -21,12 +23,14 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
@@ -212,6 +216,68 @@ TEST_F(RoutesWholeProgram, TheLengthBoxShowsTheSameLengthBeforeAndAfterSaving)
     panel.tvRoutes->setCurrentIndex(QModelIndex());
     panel.selectNode(node);
     EXPECT_EQ(panel.edLLength->text(), laid) << "the saved route selected";
+}
+
+// A route ticked in the tree stays ticked, and drawn, when the options
+// dialog closes, even by Escape with nothing changed: the start-up pass that
+// follows the dialog reads the tree again from the table, where the tick is
+// stored only later.
+TEST_F(RoutesWholeProgram, ATickedRouteStaysTickedAndDrawnAfterTheOptionsDialogCloses)
+{
+    WiredRun run(server, [](test::WiredRun& r) {
+        r.app.settings.mapAnimation = false;
+        r.app.settings.routeWidth = 3;
+    });
+    ASSERT_TRUE(run.started());
+    LaidRouteRecord record;
+    record.group = QStringLiteral("Группа");
+    record.name = QStringLiteral("Объезд");
+    record.color = 0x0000FF;  // red
+    record.length = 1.716;
+    record.points = {{37.58, 55.70}, {37.62, 55.70}, {37.62, 55.72}};
+    QString error;
+    const qint64 id = insertRouteRow(run.db(), record, &error);
+    ASSERT_GT(id, 0) << error.toStdString();
+    run.routes().refresh_tvLaidRoutes();
+    MapWiring& map = run.wired->map();
+    run.form1->resize(1100, 760);
+    ASSERT_TRUE(waitExposed(run.form1));
+    ui(run.form1).btLaidRoutes->click();
+    RoutesPanel& panel = run.panel();
+    MapView* view = map.view();
+    ASSERT_NE(view, nullptr);
+    map.map.curLon = 37.6;
+    map.map.curLat = 55.71;
+    map.map.curZoom = 13;
+    map.map.setViewSize(view->size());
+    map.map.refresh_screen();
+    const QRgb red = qRgb(255, 0, 0);
+    const int unticked = pixelsOf(map.map.image(), red);
+
+    const int node = run.routes().routes.nodeOf(qint32(id));
+    ASSERT_GE(node, 0);
+    panel.tvRoutes->model()->setData(run.routes().routes.model.indexOf(node), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_TRUE(run.routes().routes.isChecked(node));
+    const int ticked = pixelsOf(map.map.image(), red);
+    ASSERT_GT(ticked - unticked, 300);
+
+    // The options dialog, left with Escape.
+    auto* options = run.app.forms.fmOptions.data();
+    ASSERT_NE(options, nullptr);
+    QTimer::singleShot(200, options, [options] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(options, &escape);
+    });
+    run.form1->PrMenuMenuItems0Click();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(options->isVisible());
+
+    const int after = run.routes().routes.nodeOf(qint32(id));
+    ASSERT_GE(after, 0);
+    EXPECT_TRUE(run.routes().routes.isChecked(after)) << "the tick is gone";
+    map.map.refresh_screen();
+    EXPECT_GT(pixelsOf(map.map.image(), red) - unticked, 300) << "the route is gone from the map";
 }
 
 TEST_F(RoutesWholeProgram, TheLoadedTracksPositionsBecomeARouteInTheSelectedRoutesGroup)
