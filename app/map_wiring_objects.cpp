@@ -324,21 +324,36 @@ QPoint ObjectsWiring::statusBoardHome() const
         return QPoint(kBoardMargin, kBoardMargin);
     const QRect area = mapArea();
     QSize board(0, 0);
-    if (const QWidget* w = app_.forms.fmStatObjects.data())
+    int leastWidth = 0;
+    if (const QWidget* w = app_.forms.fmStatObjects.data()) {
         board = w->frameGeometry().size();
+        leastWidth = std::max(w->minimumWidth(), w->minimumSizeHint().width()) + board.width() - w->width();
+    }
     // At the map area's top right edge: the middle of the map, where the
     // tracked car is drawn and centred, stays free (a board too wide for
-    // the right half is made narrower at home, fitStatusBoardAtHome).
+    // the right half is made narrower at home, fitStatusBoardAtHome). A map
+    // area whose right half cannot hold the narrowest board (the report
+    // page beside it on a laptop) gets the board at its right edge.
     const int rightAligned = area.right() + 1 - kBoardMargin - board.width();
-    QPoint home(std::max(rightAligned, area.center().x() + kCarClearance), area.top() + kBoardMargin);
+    const int clear = area.center().x() + kCarClearance;
+    const bool halfHolds = area.right() + 1 - kBoardMargin - clear >= leastWidth;
+    QPoint home(halfHolds ? std::max(rightAligned, clear) : std::max(rightAligned, area.left() + kBoardMargin),
+                area.top() + kBoardMargin);
     // Not over the instruments panel (the speedometer, at the map area's top
     // left) either; also while it is hidden, since the start-up shows it
     // after the board. On a map area too narrow for both side by side the
-    // board goes below the panel.
+    // board goes below the panel; where it is too low for that too, it
+    // stays at the top, partly over the panel but wholly in the map area.
     const QFrame& instruments = form_->instrumentsPanel();
     const QRect panel(form_->mapToGlobal(instruments.mapTo(form_, QPoint(0, 0))), instruments.size());
-    if (!panel.isEmpty() && QRect(home, board).intersects(panel))
-        home.setY(panel.bottom() + 1 + kBoardMargin);
+    if (!panel.isEmpty() && QRect(home, board).intersects(panel)) {
+        const int below = panel.bottom() + 1 + kBoardMargin;
+        // The least the board can be, with room for its title bar.
+        const int leastHeight =
+            app_.forms.fmStatObjects ? app_.forms.fmStatObjects->minimumSizeHint().height() + 28 : 0;
+        if (below + leastHeight <= area.bottom() + 1 - kBoardMargin)
+            home.setY(below);
+    }
     return home;
 }
 
