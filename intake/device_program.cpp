@@ -371,4 +371,11 @@ ProgramCheck savetobase(const ProgramForm& form, hrd& h, QSqlDatabase db, qint64
     return r;
 }
 
+bool updateSettingsPass(const hrd& current, const QByteArray& record)
+{
+    hrd h = current;
+    load_hard_blb(record, h);
+    return check_form(refresh_datas(h), h).ok;
+}
+
 }  // namespace corvane

@@ -68,6 +68,12 @@ struct ProgramCheck {
 // (values accepted before a failure stay written).
 ProgramCheck check_form(const ProgramForm& form, hrd& h);
 
+// Whether a settings record for update, read over the object's record
+// `current` (fields the record does not hold keep their values), passes
+// the field check: the programmer stores it only then, and only then asks
+// for the actual settings.
+bool updateSettingsPass(const hrd& current, const QByteArray& record);
+
 // The enabling rules: the state of every control the rules govern.
 QHash<QString, bool> enabling(const ProgramForm& form);
 

@@ -1,6 +1,7 @@
 #include "intake/device_settings_exchange.h"
 
 #include "data/objects.h"
+#include "intake/device_program.h"
 #include "intake/service_login.h"
 #include "intake/service_sock.h"
 
@@ -49,6 +50,10 @@ ProgrammerFetch fetch_device_settings(ServiceSock& sock, const obj& object, quin
         if (command == kCommandUpdateSettings) {
             out.updateCame = true;
             out.update = record;
+            // Settings for update that fail the field check are neither
+            // stored nor followed by the request for the actual settings.
+            if (!updateSettingsPass(object.hard, record))
+                return out;
         } else {
             out.actualCame = true;
             out.actual = record;

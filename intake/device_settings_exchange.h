@@ -28,7 +28,9 @@ struct ProgrammerFetch {
 // The step's word for the error balloon.
 QString programmerStepText(ProgrammerStep step);
 
-// The exchange; the connection stays open when both replies came.
+// The exchange; the connection stays open when both replies came. Settings
+// for update that fail the field check (updateSettingsPass over the
+// object's record) end it before command 1.
 ProgrammerFetch fetch_device_settings(ServiceSock& sock, const obj& object, quint32 devicePassword,
                                       ServiceReport& report, int seconds);
 

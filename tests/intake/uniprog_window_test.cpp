@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include "data/objects.h"
 #include "intake/device_settings_exchange.h"
@@ -166,6 +168,37 @@ TEST_F(UniprogWindowTest, BothRepliesLoadBothRecordsAndShowBothPageSets)
     EXPECT_EQ(stored(), service.update);  // the checked settings for update go to blob hard
     EXPECT_TRUE(logLines().contains("Авторизация17:Truck"));
     EXPECT_EQ(logLines().last(), "Настроки прибора получены.");
+}
+
+// The commands of generation 5 the service heard, in order.
+QList<int> heardCommands(const FakeService& peer)
+{
+    QList<int> out;
+    for (const QJsonValue& v : peer.log()) {
+        const QJsonValue cmd = v.toObject().value(QStringLiteral("cmd"));
+        if (cmd.isDouble())
+            out << cmd.toInt();
+    }
+    return out;
+}
+
+TEST_F(UniprogWindowTest, SettingsForUpdateThatFailTheFieldCheckAreNotFollowedByTheRequestForTheActualOnes)
+{
+    hrd bad = sample(kId, "update.example");
+    bad.block[8] = 20;  // PASSIVE pause 20, below its least value
+    bad.block[9] = 0;
+    service.update = create_hard_file(bad);
+    service.settings = create_hard_file(sample(kId, "actual.example"));
+    peer.setObjects5({service});
+    const hrd actualBefore = second();
+    w.AdvGlowButton4Click();
+
+    const QList<int> heard = heardCommands(peer);
+    EXPECT_TRUE(heard.contains(int(kCommandUpdateSettings))) << "command 17 was asked";
+    EXPECT_FALSE(heard.contains(int(kCommandActualSettings))) << "command 1 went on the wire";
+    EXPECT_EQ(second(), actualBefore);
+    EXPECT_TRUE(stored().isEmpty()) << "settings that fail the check are not stored";
+    EXPECT_FALSE(w.MainPager->isTabVisible(w.MainPager->indexOf(w.opActual)));
 }
 
 TEST_F(UniprogWindowTest, AnotherKindOfUpdateReplyLeavesTheFirstRecordAndGoesOnWithTheSecond)
