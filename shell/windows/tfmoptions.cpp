@@ -323,6 +323,9 @@ void TfmOptions::FormShow()
     for (int n = 1; n <= 3; ++n)
         chFalseCrdClick(n);
     refresh_src();
+    // The archives of old messages as the folder holds them now.
+    if (archiveTools_)
+        archiveTools_->refresh_olds();
 }
 
 ApplyOutcome TfmOptions::btAppGoogleClick()

@@ -118,7 +118,8 @@ public:
     // program hands it in); without it their clicks do nothing.
     void setServiceTools(OptionsService* tools);
     // FormShow: the window layout and settings saved, the counter shown,
-    // the filter and source controls brought in line.
+    // the filter and source controls brought in line, the archive list
+    // filled.
     void FormShow();
     // Apply, for all six "Применить" buttons.
     ApplyOutcome btAppGoogleClick();

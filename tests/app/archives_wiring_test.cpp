@@ -248,6 +248,22 @@ TEST_F(ArchivesWiringTest, TheQuestionComesOnlyWhenMessagesAreOlderThanTheCutoff
     EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), 3);
 }
 
+// The page lists the folder's archives as soon as the dialog opens, not
+// only after a header click.
+TEST_F(ArchivesWiringTest, TheListIsFilledWhenTheDialogOpens)
+{
+    QDir().mkpath(folder);
+    for (const char* name : {"1_01.01.2026_10-00-00.zip", "1_02.01.2026_10-00-00.zip"}) {
+        QFile file(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_TRUE(listNames().isEmpty());
+    options->show();
+    EXPECT_EQ(listNames(), (QStringList{"1_01.01.2026_10-00-00.zip", "1_02.01.2026_10-00-00.zip"}));
+    options->hide();
+}
+
 TEST_F(ArchivesWiringTest, TheListSortsByTheClickedColumnAndTintsEverySecondRow)
 {
     QDir().mkpath(folder);
