@@ -167,8 +167,20 @@ void ReportsWiring::openFile(const QString& path)
         app_.Memo_Lines_Add(restr(kNoOpenerText));
         text += restr(kNoOpenerText) + QLatin1Char('\n');
     }
-    text += restr(kOpenFolderText);
-    const int answer = app_.balloon.ask(restr(kSavedTitle), text, BalloonKind::Information, BalloonButtons::YesNo);
+    offerFolder(path, text);
+}
+
+void ReportsWiring::csvSaved(const QString& path)
+{
+    const QString line = restr(kSavedText).arg(QDir::toNativeSeparators(path));
+    app_.Memo_Lines_Add(line);
+    offerFolder(path, line + QLatin1Char('\n'));
+}
+
+void ReportsWiring::offerFolder(const QString& path, const QString& text)
+{
+    const int answer = app_.balloon.ask(restr(kSavedTitle), text + restr(kOpenFolderText), BalloonKind::Information,
+                                        BalloonButtons::YesNo);
     if (!MessageBalloon::confirmed(answer))
         return;
     const QString folder = QFileInfo(path).absolutePath();

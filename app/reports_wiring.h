@@ -49,6 +49,9 @@ public:
     // program opens it, says so (the missing program once a run) and offers
     // to open its folder.
     void openFile(const QString& path) override;
+    // Says where the CSV file went (a status-log line and a message that
+    // offers to open its folder).
+    void csvSaved(const QString& path) override;
     void exportFailed(const QString& message) override;
 
     // btPrintGPSClick and AdvGlowButton30Click of the SAT-data list.
@@ -56,6 +59,8 @@ public:
     void AdvGlowButton30Click();
 
 private:
+    // The question "Open the folder with the file?" after `text`; Yes opens it.
+    void offerFolder(const QString& path, const QString& text);
     void btReportsClick(bool down);
     void paReportsPinned(bool pinned);
     // The local moments of the selection pickers.

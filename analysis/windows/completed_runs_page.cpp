@@ -396,6 +396,8 @@ void CompletedRunsPage::sendReport(int tag, const QStringList& headerLines, cons
         QString error;
         if (!export_tocsv(path, headerLines, grid, withHeader, &error))
             output_->exportFailed(error);
+        else
+            output_->csvSaved(path);
         return;
     }
     case 1:

@@ -71,6 +71,8 @@ public:
     virtual QString exportsFolder() = 0;
     // Opens a written file in its default application.
     virtual void openFile(const QString& path) = 0;
+    // A CSV file was written: the user is told where it went.
+    virtual void csvSaved(const QString& path) = 0;
     // An export that failed: one clear message.
     virtual void exportFailed(const QString& message) = 0;
 };

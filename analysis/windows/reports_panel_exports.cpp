@@ -91,6 +91,8 @@ void ReportsPanel::itExcel2Click(int exportTag)
     QString error;
     if (!export_tocsv(path, reportHeaderLines, gridOf(*p->grid), true, &error))
         host_->exportFailed(error);
+    else
+        host_->csvSaved(path);
 }
 
 }  // namespace corvane

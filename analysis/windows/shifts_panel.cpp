@@ -595,6 +595,8 @@ void ShiftsPanel::export_races(bool compact, bool csv)
             return;
         if (!export_tocsv(path, header, grid, true, &error))
             output_->exportFailed(error);
+        else
+            output_->csvSaved(path);
         return;
     }
     const QString path = excelPath();

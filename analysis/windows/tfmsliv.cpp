@@ -200,6 +200,8 @@ void TfmSliv::itExcel2Click()
     QString error;
     if (!export_tocsv(path, headerLines_, gridOf(*sgSliv), true, &error))
         output_->exportFailed(error);
+    else
+        output_->csvSaved(path);
 }
 
 }  // namespace corvane

@@ -191,6 +191,7 @@ protected:
     QString chooseCsvFile() override { return csv; }
     QString exportsFolder() override { return dir.path() + QLatin1Char('/'); }
     void openFile(const QString& path) override { opened << path; }
+    void csvSaved(const QString& path) override { saved << path; }
     void exportFailed(const QString& m) override { ADD_FAILURE() << m.toStdString(); }
 
     ReportsPanel panel;
@@ -200,6 +201,7 @@ protected:
     QList<TextReport> shown;
     QString csv;
     QStringList opened;
+    QStringList saved;  // CSV files written
     QTemporaryDir dir;
 };
 

@@ -227,11 +227,13 @@ TEST_F(Report4Interop, CsvAndXlsxReadBackAndThePrintIsKept)
     struct Host : ReportsHost {
         QString folder;
         QStringList opened;
+        QStringList saved;  // CSV files written
         PeriodSources periodSources() override { return {}; }
         void showReport(const TextReport&) override {}
         QString chooseCsvFile() override { return {}; }
         QString exportsFolder() override { return folder; }
         void openFile(const QString& path) override { opened << path; }
+        void csvSaved(const QString& path) override { saved << path; }
         void exportFailed(const QString& m) override { ADD_FAILURE() << m.toStdString(); }
     } host;
     host.folder = dir.path() + QLatin1Char('/');

@@ -28,6 +28,7 @@ struct RecordingHost : ReportsHost {
     QString csvAnswer;
     QString folder;
     QStringList opened;
+    QStringList saved;  // CSV files written
     QStringList failures;
 
     PeriodSources periodSources() override { return sources; }
@@ -35,6 +36,7 @@ struct RecordingHost : ReportsHost {
     QString chooseCsvFile() override { return csvAnswer; }
     QString exportsFolder() override { return folder; }
     void openFile(const QString& path) override { opened.append(path); }
+    void csvSaved(const QString& path) override { saved << path; }
     void exportFailed(const QString& message) override { failures.append(message); }
 };
 

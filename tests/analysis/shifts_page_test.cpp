@@ -188,6 +188,7 @@ protected:
     QString chooseCsvFile() override { return dir.filePath(QStringLiteral("r.csv")); }
     QString exportsFolder() override { return dir.path() + QLatin1Char('/'); }
     void openFile(const QString& path) override { opened << path; }
+    void csvSaved(const QString& path) override { saved << path; }
     void exportFailed(const QString& message) override { failures << message; }
 
     // Report5Host
@@ -213,6 +214,7 @@ protected:
     double now = EncodeDate(2024, 3, 4) + 0.5;
     TextReport shown;
     QStringList opened;
+    QStringList saved;  // CSV files written
     QTemporaryDir dir;
     std::vector<obj> objects;
 };

@@ -375,6 +375,39 @@ TEST_F(ReportsWiringTest, ExportsSayWhereTheFileWentAndOfferTheFolderWhenNothing
     EXPECT_EQ(folders.opened.size(), 2);
 }
 
+// A grid saved to CSV says where the file went, as the Excel files do: the
+// status-log line with the path and a message naming it that offers its
+// folder (the reports' panels, the shifts grid, the runs reports and the
+// fills and drains window call this after writing the file).
+TEST_F(ReportsWiringTest, ACsvFileSaysWhereItWent)
+{
+    UrlRecorder folders;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &folders, "open");
+    struct Unset {
+        ~Unset() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    } unset;
+    QList<BalloonMessage> asked;
+    app->balloon.setTestHook([&asked](const BalloonMessage& m) {
+        asked << m;
+        return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::No);
+    });
+    const auto logText = [this] {
+        QStringList out;
+        for (int i = 0; i < app->statusLog.lineCount(); ++i)
+            out << app->statusLog.line(i);
+        return out.join(u'\n');
+    };
+    const QString path = home.filePath(QStringLiteral("movement.csv"));
+    wired->reports().csvSaved(path);
+    const QString native = QDir::toNativeSeparators(path);
+    EXPECT_TRUE(logText().contains(native)) << logText().toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].buttons, BalloonButtons::YesNo);
+    EXPECT_TRUE(asked[0].text.contains(native)) << asked[0].text.toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(folders.opened.isEmpty());  // answered No
+}
+
 }  // namespace
 }  // namespace corvane
 
