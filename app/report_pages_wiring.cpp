@@ -444,7 +444,17 @@ void ReportPagesWiring::AdvGlowButton40Click()
     if (TfmSliv* sliv = app_.forms.fmSliv.data()) {
         sliv->show();
         sliv->raise();
+        if (!chargeWaiting_)
+            sliv->AdvGlowButton1Click();
     }
+}
+
+bool ReportPagesWiring::buildReport()
+{
+    if (report4_->isBusy() || selectedObjectId() == 0)
+        return false;
+    btChargeClick();
+    return chargeWaiting_;
 }
 
 void ReportPagesWiring::btChargeClick()
@@ -482,7 +492,7 @@ void ReportPagesWiring::report4Built()
         return;
     chargeWaiting_ = false;
     if (sliv)
-        sliv->AdvGlowButton1Click();
+        sliv->detect();
     app_.seams.map.refresh_screen();
     monitor_.processing(false);
 }

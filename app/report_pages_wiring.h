@@ -72,6 +72,7 @@ public:
     qint32 fuelJump() override;
     bool fuelGapFilter() override;
     void eventsChanged() override;
+    bool buildReport() override;
 
     // ChartsHost
     qint32 chartObjectId() override { return selectedObjectId(); }
@@ -114,7 +115,8 @@ public:
     // btIn4Click: the input-4 chart, stay-on-top.
     void btIn4Click();
 
-    // AdvGlowButton40Click: the fills and drains window, stay-on-top.
+    // AdvGlowButton40Click: the fills and drains window, stay-on-top, with
+    // the fills and drains of the selected object computed.
     void AdvGlowButton40Click();
     // btChargeClick: report 4 for the track's period, then the detection
     // and the map.

@@ -124,6 +124,15 @@ void TfmSliv::reportChanged()
 
 void TfmSliv::AdvGlowButton1Click()
 {
+    if (report_ && host_ && report_->readings().empty() && host_->buildReport()) {
+        clearList();
+        return;
+    }
+    detect();
+}
+
+void TfmSliv::detect()
+{
     clearList();
     if (!report_ || !host_)
         return;

@@ -40,6 +40,10 @@ public:
     virtual void showPlace(double lon, double lat) = 0;
     // The events changed: the map draws them anew.
     virtual void eventsChanged() = 0;
+    // Report 4 built for the selected object over the track's period, the
+    // detection (detect) to follow once it is there. False when no build
+    // started (no object selected, or one running already).
+    virtual bool buildReport() = 0;
 };
 
 class TfmSliv : public QDialog {
@@ -53,8 +57,12 @@ public:
     // Report 4, whose readings and header lines the detection reads.
     void setReport(const FuelLevelReportPage* report) { report_ = report; }
 
-    // AdvGlowButton1Click ("Строить"): the detection.
+    // AdvGlowButton1Click ("Строить"): the detection on report 4's
+    // readings; while report 4 holds none, it is built first (the window
+    // computes what it shows, whether or not the report was built).
     void AdvGlowButton1Click();
+    // The detection on the readings report 4 holds now.
+    void detect();
     // Report 4 was rebuilt: the header lines taken, the list emptied.
     void reportChanged();
     // sgSlivSelectCell: `row` counts the grid's rows with the title row as 0.

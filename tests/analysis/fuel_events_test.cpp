@@ -185,6 +185,7 @@ protected:
     int coordFormat() override { return 1; }
     void showPlace(double lon, double lat) override { ReportPagesTest::showPlace(lon, lat); }
     void eventsChanged() override { ++redraws; }
+    bool buildReport() override { return false; }  // built in SetUp
     // ReportsHost
     PeriodSources periodSources() override { return {}; }
     void showReport(const TextReport& report) override { shown.append(report); }
