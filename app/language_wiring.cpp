@@ -13,7 +13,7 @@ LanguageWiring::LanguageWiring(App& app, MonitorWiring* monitor)
     // controls placed by the wiring: their Russian texts as they are now.
     language.recaptureWindows();
     // Lines composed from named texts are composed again: the point list's
-    // count and the fuel gauge's reading.
+    // count, the fuel gauge's reading and the speedometer's unit.
     changed_ = QObject::connect(&language, &Language::languageChanged, [&app, monitor](int) {
         if (app.session.closing)
             return;
@@ -23,6 +23,7 @@ LanguageWiring::LanguageWiring(App& app, MonitorWiring* monitor)
                 track.parts.host->setCountText(restr(453) + QString::number(track.points.rowCount()));
         }
         app.seams.analysis.refresh_fuel_level();
+        app.seams.monitor.refresh_speedometer();
     });
 }
 

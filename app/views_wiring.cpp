@@ -270,7 +270,7 @@ void ViewsWiring::refresh_speedometer()
     InstrumentValues v;
     v.speed = speedometerReading(selected, maxSpeed, s.gauges.speed);
     s.gauges.speed = v.speed.value;
-    v.speedUnit = s.gauges.speedUnit;
+    v.speedUnit = s.gauges.speedUnitText > 0 ? restr(s.gauges.speedUnitText) : QString();
     v.ignition = s.gauges.ignition;
     v.satellites = s.gauges.satellites;
     v.height = s.gauges.height;

@@ -20,7 +20,9 @@ struct SelectionGauges {
     int ignition = 1;   // gaugeIgnition
     int height = 0;     // gaugeHeight
     int satellites = 0; // gaugeSatellites
-    QString speedUnit;  // gaugeSpeedUnit
+    // gaugeSpeedUnit: the named text of the unit (0: none yet), looked up
+    // when the speedometer is drawn so that it follows the language.
+    int speedUnitText = 0;
     bool periodUsedGps = false;
     bool periodUsedGlonass = false;
 

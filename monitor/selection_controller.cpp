@@ -121,7 +121,7 @@ void SelectionController::apply(SelectionOutcome&& o)
     selection_.stopMarks = std::move(o.stopMarks);
     selection_.idleDays = o.idleDays;
     selection_.gauges = o.gauges;
-    selection_.gauges.speedUnit = o.request.speedInKmh ? restr(452) : restr(451);
+    selection_.gauges.speedUnitText = o.request.speedInKmh ? 452 : 451;
     selection_.objectIndex = o.request.objectIndex;
     selection_.idObj = o.request.idObj;
     selection_.t1 = o.request.t1;

@@ -154,10 +154,10 @@ void TrackPlayer::trTimePositionChanged()
         setTimeText(shownTime(p.t));
         if (settings_.speedInKmh) {
             selection_.gauges.speed = int(Round(double(p.speed) * 1.852));
-            selection_.gauges.speedUnit = restr(728);
+            selection_.gauges.speedUnitText = 728;
         } else {
             selection_.gauges.speed = int(Round(double(p.speed) * 1.0));
-            selection_.gauges.speedUnit = restr(727);
+            selection_.gauges.speedUnitText = 727;
         }
         host->refresh_speedometer();
         host->refresh_fuel_level();

@@ -15,6 +15,8 @@ public:
     void setReading(int maximum, int value, const QString& unit);
     int maximum() const { return maximum_; }
     int value() const { return value_; }
+    // The unit written on the dial.
+    const QString& unit() const { return unit_; }
     // The value as the dial writes it: four digits.
     QString valueText() const;
 
