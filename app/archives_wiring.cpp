@@ -95,8 +95,9 @@ void ProgramArchives::restoringBusy(bool on)
 std::unique_ptr<JobProgress> ProgramArchives::progress(bool inDialog)
 {
     TfmOptions* o = options();
-    // The main window's status bar, and the options dialog's label.
-    return std::make_unique<MainThreadProgress>(app_, 0, nullptr, inDialog && o ? o->lab2 : nullptr);
+    // The main window's status bar, and the options dialog's bar and label.
+    return std::make_unique<MainThreadProgress>(app_, 0, inDialog && o ? o->pbar1 : nullptr,
+                                                inDialog && o ? o->lab2 : nullptr);
 }
 
 bool ProgramArchives::hasList() const

@@ -116,7 +116,8 @@ private:
 
 }  // namespace
 
-bool forEachArchiveLine(const QString& path, const std::function<bool(const QString& line)>& fn, QString* error)
+bool forEachArchiveLine(const QString& path, const std::function<bool(const QString& line)>& fn, QString* error,
+                        const ArchiveBytesProgress& bytes)
 {
     std::unique_ptr<QIODevice> device;
     ZipEntryReader* zip = nullptr;
@@ -132,6 +133,8 @@ bool forEachArchiveLine(const QString& path, const std::function<bool(const QStr
             *error = QStringLiteral("файл %1 не открыт: %2").arg(path, device->errorString());
         return false;
     }
+    const qint64 size = zip ? zip->entrySize() : device->size();
+    qint64 read = 0;
     QByteArray pending;
     char buffer[65536];
     for (;;) {
@@ -143,6 +146,7 @@ bool forEachArchiveLine(const QString& path, const std::function<bool(const QStr
         }
         if (n == 0)
             break;
+        read += n;
         pending.append(buffer, n);
         qsizetype start = 0;
         for (;;) {
@@ -157,6 +161,8 @@ bool forEachArchiveLine(const QString& path, const std::function<bool(const QStr
             start = end + 1;
         }
         pending.remove(0, start);
+        if (bytes && !bytes(read, size))
+            return true;
         if (pending.size() > kMaxLine) {
             if (error)
                 *error = QStringLiteral("файл %1: строка длиннее %2 байт").arg(path).arg(kMaxLine);
@@ -180,8 +186,20 @@ namespace {
 
 // 1. The whole file, checked: every line is an archive line; the objects
 // with a table of their own into `perObject`.
-bool checkArchiveFile(const QString& path, ArchiveRestoreResult& r, QSet<qint32>& perObject)
+bool checkArchiveFile(const QString& path, ArchiveRestoreResult& r, QSet<qint32>& perObject,
+                      const ArchiveRestoreProgress& progress, bool* stopped)
 {
+    // A step about every megabyte.
+    qint64 told = -1;
+    const ArchiveBytesProgress bytes = [&](qint64 done, qint64 total) {
+        if (!progress || (told >= 0 && done - told < (1 << 20) && done < total))
+            return true;
+        told = done;
+        if (progress({true, done, total}))
+            return true;
+        *stopped = true;
+        return false;
+    };
     qint64 lineNo = 0;
     QString bad;
     QString why;
@@ -203,7 +221,12 @@ bool checkArchiveFile(const QString& path, ArchiveRestoreResult& r, QSet<qint32>
             ++r.lines;
             return true;
         },
-        &why);
+        &why, bytes);
+    if (*stopped) {
+        r.error = QStringLiteral("прервано");
+        r.sharedTable = false;
+        return false;
+    }
     if (!read || !bad.isEmpty()) {
         r.error = read ? QStringLiteral("%1: %2").arg(path, bad) : why;
         r.sharedTable = false;
@@ -231,7 +254,7 @@ bool createObjectTables(QSqlDatabase& db, const QSet<qint32>& perObject, Archive
 // stored again.
 class RowBatches {
 public:
-    RowBatches(QSqlDatabase& db, ArchiveRestoreResult& r, const RestoreLinesProgress& progress)
+    RowBatches(QSqlDatabase& db, ArchiveRestoreResult& r, const ArchiveRestoreProgress& progress)
         : db_(db), r_(r), progress_(progress)
     {
     }
@@ -309,13 +332,13 @@ private:
         batch_.clear();
         statement_.clear();
         head_.clear();
-        if (progress_ && !progress_(done_))
+        if (progress_ && !progress_({false, done_, r_.lines}))
             stopped_ = true;
     }
 
     QSqlDatabase& db_;
     ArchiveRestoreResult& r_;
-    const RestoreLinesProgress& progress_;
+    const ArchiveRestoreProgress& progress_;
     std::map<QString, std::unique_ptr<RestoreTarget>> targets_;
     QString head_;
     QString table_;
@@ -327,11 +350,12 @@ private:
 
 }  // namespace
 
-ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const RestoreLinesProgress& progress)
+ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const ArchiveRestoreProgress& progress)
 {
     ArchiveRestoreResult r;
     QSet<qint32> perObject;
-    if (!checkArchiveFile(path, r, perObject) || !createObjectTables(db, perObject, r))
+    bool stopped = false;
+    if (!checkArchiveFile(path, r, perObject, progress, &stopped) || !createObjectTables(db, perObject, r))
         return r;
     RowBatches batches(db, r, progress);
     QString why;

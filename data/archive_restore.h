@@ -35,17 +35,28 @@ struct ArchiveRestoreResult {
     QString error;            // why nothing was stored
 };
 
-// Lines done so far, after each batch; false stops (nothing more is stored).
-using RestoreLinesProgress = std::function<bool(qint64 lines)>;
+// How far a restore is: while the file is checked, the bytes of its
+// content read of all; while it is loaded, the lines done of all (after
+// each batch). False stops (nothing more is stored).
+struct ArchiveRestoreStep {
+    bool checking = false;
+    qint64 done = 0;
+    qint64 total = 0;
+};
+using ArchiveRestoreProgress = std::function<bool(const ArchiveRestoreStep& step)>;
 
-ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path,
-                                    const RestoreLinesProgress& progress = {});
+// On any thread: `db` must be that thread's connection.
+ArchiveRestoreResult restoreArchive(QSqlDatabase& db, const QString& path, const ArchiveRestoreProgress& progress = {});
+
+// The bytes of an archive's content read so far of all (after each block
+// read); false stops the reading.
+using ArchiveBytesProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Every line (cp1251, without its CR LF) of an archive: a .zip holding one
 // .sql, or the .sql itself. False with *error when the file cannot be read
 // or is cut or damaged (the zip's checksum is checked at its end); `line`
-// returning false stops the reading (true is returned).
+// or `bytes` returning false stops the reading (true is returned).
 bool forEachArchiveLine(const QString& path, const std::function<bool(const QString& line)>& line,
-                        QString* error);
+                        QString* error, const ArchiveBytesProgress& bytes = {});
 
 }  // namespace corvane

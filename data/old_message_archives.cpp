@@ -1,12 +1,15 @@
 #include "data/old_message_archives.h"
 
 #include "data/archive_restore.h"
+#include "data/connection.h"
 #include "data/job_progress.h"
 #include "data/objects.h"
 #include "data/old_data_archive.h"
 #include "data/old_message_archives_host.h"
 #include "data/restructure.h"
+#include "data/sql_runner.h"
 #include "platform/appdir.h"
+#include "platform/worker_call.h"
 #include "shell/database_connection.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
@@ -18,8 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 
 namespace corvane {
 namespace {
@@ -30,6 +35,9 @@ constexpr int kBytes = 493;
 constexpr int kNothingTitle = 1189, kNothingText = 1190;
 constexpr int kFileText = 1191, kRecordText = 1192, kRecordDone = 1193;
 constexpr int kRestoredText = 1194, kRestoredFiles = 1195;
+// A restore's bar, per mille: the check of the file (by the bytes of its
+// content read) up to kCheckShare, then the load (by the lines stored).
+constexpr qint64 kCheckShare = 150;
 
 struct ArchiveFile {
     QString name;
@@ -214,22 +222,51 @@ void OldMessageArchives::btDeleteOldClick()
     refresh_olds();
 }
 
+ArchiveRestoreResult OldMessageArchives::restoreOnWorker(const QString& path, JobProgress& progress)
+{
+    // The file is unpacked, checked and loaded on a worker with a
+    // connection of its own; its steps reach the bars here.
+    const ConnectionParams params = runner_.workerParams();
+    std::atomic<bool> stop = false;
+    progress.setTotal(1000);
+    QObject context;
+    const ArchiveRestoreProgress told = [&context, &stop, &progress, this](const ArchiveRestoreStep& step) {
+        QMetaObject::invokeMethod(&context, [&progress, &stop, step, this] {
+            const qint64 share = step.total > 0 ? step.done * 1000 / step.total : 0;
+            progress.step(step.checking ? share * kCheckShare / 1000 : kCheckShare + share * (1000 - kCheckShare) / 1000);
+            const bool going = step.checking
+                ? progress.text(restr(kFileText) + QStringLiteral(" %1%").arg(share / 10))
+                : progress.text(restr(kRecordText) + QString::number(step.done) + restr(kRecordDone));
+            if (!going || session_.closing)
+                stop = true;
+        }, Qt::QueuedConnection);
+        return !stop;
+    };
+    return waitForWorker([&params, &path, &told] {
+        ScopedConnection connection(params, QStringLiteral("archive_restore"));
+        if (!connection.isOpen()) {
+            ArchiveRestoreResult r;
+            r.error = connection.error();
+            return r;
+        }
+        QSqlDatabase db = connection.db();
+        return restoreArchive(db, path, told);
+    });
+}
+
 void OldMessageArchives::restoreTicked(const QStringList& names, qint64* stored, qint64* present, bool* shared,
                                        QStringList* problems)
 {
     const QString folder = archiveFolder();
     const int m = int(names.size());
     const std::unique_ptr<JobProgress> progress = host_.progress(true);
-    QSqlDatabase db = connection_.database();
     for (int k = 1; k <= m; ++k) {
         const QString& name = names[k - 1];
         host_.restoringFile(restr(kFileText) + QString::number(k) + QLatin1Char('/') + QString::number(m), name);
         const QString path = folder + name;
         if (!QFileInfo(path).isFile())
             continue;
-        const ArchiveRestoreResult r = restoreArchive(db, path, [&](qint64 lines) {
-            return progress->text(restr(kRecordText) + QString::number(lines) + restr(kRecordDone));
-        });
+        const ArchiveRestoreResult r = restoreOnWorker(path, *progress);
         *stored += r.stored;
         *present += r.present;
         if (!r.ok)

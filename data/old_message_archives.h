@@ -14,6 +14,8 @@
 namespace corvane {
 
 class DatabaseConnection;
+class JobProgress;
+struct ArchiveRestoreResult;
 class Objects;
 class OldMessageArchivesHost;
 struct Session;
@@ -50,6 +52,8 @@ public:
 
 private:
     void failed(const QString& text, const QStringList& details);
+    // One archive put back by a worker, its steps shown on `progress`.
+    ArchiveRestoreResult restoreOnWorker(const QString& path, JobProgress& progress);
     // The ticked archives put back; the files tried and the problems met.
     void restoreTicked(const QStringList& names, qint64* stored, qint64* present, bool* shared,
                        QStringList* problems);

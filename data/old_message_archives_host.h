@@ -35,7 +35,7 @@ public:
     virtual void restoringBusy(bool on) = 0;
     // The progress of one long step, shown while the object lives (the main
     // window's data controls stay locked meanwhile); `inDialog` also in the
-    // options dialog's progress label.
+    // options dialog's progress bar and label.
     virtual std::unique_ptr<JobProgress> progress(bool inDialog) = 0;
 
     // Whether the options dialog's archive list is there.

@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -200,6 +203,64 @@ TEST_F(ArchivesWiringTest, DecliningChangesNothingThenThePlannersCleanupAsksNoth
     options->btView->click();
     EXPECT_EQ(seen.count('\n'), 2) << seen.toStdString();
     EXPECT_TRUE(seen.startsWith("1: ")) << seen.toStdString();
+}
+
+// Restoring a large archive: the file is unpacked and checked while the
+// window goes on answering, and both bars (the status bar's and the
+// dialog's) move with it and with the records stored, up to the end.
+TEST_F(ArchivesWiringTest, RestoringMovesBothBarsWhileTheWindowAnswers)
+{
+    constexpr int kRows = 30000;
+    {
+        QString sql = QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message, speed, satellite) "
+                                     "VALUES ");
+        for (int i = 0; i < kRows; ++i)
+            sql += QStringLiteral("%1(1, '2020-01-0%2', SEC_TO_TIME(%3), %4, 37, 255, 10, 9)")
+                       .arg(i ? QStringLiteral(",") : QString())
+                       .arg(i % 9 + 1)
+                       .arg(i % 86400)
+                       .arg(55 + (i % 100) * 0.001);
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(sql));
+    }
+    app.settings.cleanupTaskOn = true;
+    QString why;
+    ASSERT_TRUE(wired->planner().cleanupTask(&why)) << why.toStdString();
+    ASSERT_EQ(count("SELECT count(*) FROM gps_coords"), 0);
+    ASSERT_EQ(options->lbOld->topLevelItemCount(), 1);
+    options->lbOld->topLevelItem(0)->setCheckState(0, Qt::Checked);
+
+    auto* status = form1->findChild<QProgressBar*>(QStringLiteral("statusProgress"));
+    ASSERT_NE(status, nullptr);
+    QList<int> dialogBar, statusBar;
+    QObject::connect(options->pbar1, &QProgressBar::valueChanged, options, [&](int v) { dialogBar << v; });
+    QObject::connect(status, &QProgressBar::valueChanged, status, [&](int v) { statusBar << v; });
+    // The window's own events while the file is checked, before any row
+    // is stored: a timer that fires whenever the event loop is free.
+    int answeredWhileChecking = 0;
+    QTimer idle;
+    idle.setInterval(0);
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+        if (!dialogBar.isEmpty() && dialogBar.last() > 0 && dialogBar.last() < 150)
+            ++answeredWhileChecking;
+    });
+    idle.start();
+    options->btRestoreOld->click();
+    idle.stop();
+
+    EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), kRows);
+    EXPECT_GT(answeredWhileChecking, 0);
+    const auto between = [](const QList<int>& values, int low, int high) {
+        return std::count_if(values.begin(), values.end(), [&](int v) { return v > low && v < high; });
+    };
+    // Steps of the check and of the load, forward only, to the end.
+    EXPECT_GT(between(dialogBar, 0, 150), 0) << dialogBar.size();
+    EXPECT_GT(between(dialogBar, 150, 1000), 1) << dialogBar.size();
+    ASSERT_FALSE(dialogBar.isEmpty());
+    EXPECT_EQ(dialogBar.last(), 1000);
+    EXPECT_TRUE(std::is_sorted(dialogBar.begin(), dialogBar.end()));
+    EXPECT_GT(between(statusBar, 15, 100), 1) << statusBar.size();
+    EXPECT_TRUE(statusBar.contains(100));
 }
 
 TEST_F(ArchivesWiringTest, TheQuestionComesOnlyWhenMessagesAreOlderThanTheCutoff)
