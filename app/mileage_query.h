@@ -19,8 +19,12 @@ public:
     ProgramScratchDistance(const App& app, const Objects& objects) : app_(app), objects_(objects) {}
     bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
                    QString* error) override;
+    // The objects' queries made now, for a worker.
+    std::unique_ptr<ScratchDistance> detached(const QVector<qint32>& ids) const override;
 
 private:
+    MileageQuery queryFor(qint32 idObj) const;
+
     const App& app_;
     const Objects& objects_;
 };

@@ -1,5 +1,6 @@
 #include "data/old_data_archive.h"
 
+#include "data/connection.h"
 #include "data/db_backup.h"
 #include "data/objects.h"
 #include "data/probeg_save.h"
@@ -83,6 +84,17 @@ void say(const OldDataProgress& progress, const QString& line)
         progress.log(line, true);
 }
 
+// Named texts of the steps: the snapshot ("Запуск чистки базы"), the
+// delete ("Чистка базы от устаревших записей"), the check of the zip
+// ("Обработка файла:"); the mileage step says "Обработка объекта:".
+constexpr int kSnapshotStep = 791, kDeleteStep = 492, kFileStep = 1191;
+
+void beginStep(const OldDataProgress& progress, const QString& text)
+{
+    if (progress.step)
+        progress.step(text);
+}
+
 }  // namespace
 
 QString oldDataCutoff(double now, double tzOffset, int days)
@@ -153,16 +165,16 @@ OldDataArchiver::OldDataArchiver(QSqlDatabase& db, ScratchDistance* distance, Ob
 {
 }
 
-SqlResult OldDataArchiver::deleteSnapshotRows(const QString& table)
+SqlResult OldDataArchiver::deleteSnapshotRows(const QString& table, QSqlDatabase* on)
 {
     const QString del = QStringLiteral("DELETE QUICK g FROM %1 AS g INNER JOIN tmpgps AS t ON g.id = t.id")
                             .arg(quoteIdentifier(table));
     if (runner_)
         return runner_->runOnWorker(del);
-    return SqlRunner::exec(db_, del);
+    return SqlRunner::exec(on ? *on : db_, del);
 }
 
-qint64 OldDataArchiver::snapshotRowsLeft(const QString& table, QString* error)
+qint64 OldDataArchiver::snapshotRowsLeft(const QString& table, QSqlDatabase* on, QString* error)
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 AS g INNER JOIN tmpgps AS t ON g.id = t.id")
                             .arg(quoteIdentifier(table));
@@ -182,7 +194,7 @@ qint64 OldDataArchiver::snapshotRowsLeft(const QString& table, QString* error)
     if (runner_) {
         r = runner_->runJobOnWorker(count);
     } else {
-        r = count(db_);
+        r = count(on ? *on : db_);
     }
     if (!r.ok || r.numbers.isEmpty()) {
         if (error)
@@ -276,6 +288,7 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
     };
 
     // 1. The snapshot.
+    beginStep(progress, restr(kSnapshotStep));
     dropScratch();
     QString failure;
     const qint64 n = takeSnapshot(plan, table, &failure);
@@ -301,6 +314,7 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
     }
 
     // 4. Exactly the rows of the snapshot go.
+    beginStep(progress, restr(kDeleteStep));
     switch (deleteSnapshot(table, n, result, &failure)) {
     case StepEnd::Done:
         break;
@@ -386,7 +400,13 @@ bool OldDataArchiver::writeArchive(const OldDataPlan& plan, int index, qint32 id
             progress.zip(percent);
         return true;
     };
-    if (!zipSingleFile(sqlPath, madeZip, zipProgress, &why) || !verifyZip(madeZip, size, &why)) {
+    beginStep(progress, QFileInfo(zipPath).fileName());
+    bool zipped = zipSingleFile(sqlPath, madeZip, zipProgress, &why);
+    if (zipped) {
+        beginStep(progress, restr(kFileStep) + QLatin1Char(' ') + QFileInfo(zipPath).fileName());
+        zipped = verifyZip(madeZip, size, &why);
+    }
+    if (!zipped) {
         QFile::remove(sqlPath);
         QFile::remove(madeZip);
         *failure = QStringLiteral("архив не сжат: ") + why;
@@ -427,6 +447,7 @@ OldDataArchiver::StepEnd OldDataArchiver::carryMileages(const OldDataPlan& plan,
     const QVector<qint32> carried = plan.perObject ? QVector<qint32>{idObj} : plan.objects;
     for (qint32 id : carried) {
         say(restr(kObjectText) + QString::number(id), false);
+        beginStep(progress, restr(kObjectText) + QString::number(id));
         bool unknown = false;
         if (!carryMileage(plan, id, mileages.value(id), &why, &unknown)) {
             if (unknown) {
@@ -443,6 +464,10 @@ OldDataArchiver::StepEnd OldDataArchiver::carryMileages(const OldDataPlan& plan,
             }
             *failure = QStringLiteral("пробег объекта %1 не сохранён: %2").arg(id).arg(why);
             return StepEnd::Failed;
+        }
+        if (const int at = objects_ ? objects_->ind_from_id_obj(id) : -1; at >= 0 && mileages.value(id).rows > 0) {
+            const obj& o = objects_->allObjects[size_t(at)].obj;
+            result.carried.push_back({id, o.prkm1, o.prtm1});
         }
         say(restr(kObjectDone) + QString::number(id), false);
     }
@@ -461,9 +486,18 @@ OldDataArchiver::StepEnd OldDataArchiver::deleteSnapshot(const QString& table, q
         // them goes now (their mileage is carried already). Deleting by the
         // snapshot twice deletes nothing more.
         const QString lost = deleted.error;
-        const qint64 left = snapshotRowsLeft(table, &why);
+        // Without a runner, on a new connection of this thread.
+        std::unique_ptr<ClonedConnection> fresh;
+        QSqlDatabase freshDb;
+        if (!runner_) {
+            fresh = std::make_unique<ClonedConnection>(db_);
+            if (fresh->isOpen())
+                freshDb = fresh->db();
+        }
+        QSqlDatabase* on = freshDb.isOpen() ? &freshDb : nullptr;
+        const qint64 left = snapshotRowsLeft(table, on, &why);
         if (left > 0)
-            deleted = deleteSnapshotRows(table);
+            deleted = deleteSnapshotRows(table, on);
         if (left < 0 || (!deleted.ok && isLostLinkError(deleted.nativeCode))) {
             // Nothing more is sent: tmpgps stays for the next run, which
             // takes again whatever old rows are left.

@@ -29,6 +29,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 class QSqlDatabase;
 
@@ -48,6 +49,15 @@ public:
     virtual ~ScratchDistance() = default;
     virtual bool scratchKm(QSqlDatabase& db, const QString& table, qint32 idObj, bool perObject, double* km,
                            QString* error) = 0;
+    // A copy that a worker thread may use while the main thread goes on:
+    // what the calculation reads of the program, taken now (on the main
+    // thread) for the objects `ids`. Null: this one reads nothing of the
+    // program and serves any thread as it is.
+    virtual std::unique_ptr<ScratchDistance> detached(const QVector<qint32>& ids) const
+    {
+        Q_UNUSED(ids);
+        return nullptr;
+    }
 };
 
 // The subfolder of the archive folder where archives are made.
@@ -81,13 +91,25 @@ struct OldDataProgress {
     // Rows written of the pass's total; pass and passes count from 1.
     std::function<void(qint64 done, qint64 total, int pass, int passes)> rows;
     std::function<void(int percent)> zip;
+    // The step that begins now, in the interface's language: the snapshot,
+    // the zip (its file name), its check, the mileage of an object, the
+    // delete.
+    std::function<void(const QString& text)> step;
     // A status-log line; `append` false replaces the last one.
     std::function<void(const QString& line, bool append)> log;
+};
+
+// The mileage snapshot 1 an object got (prkm1, prtm1).
+struct CarriedMileage {
+    qint32 idObj = 0;
+    double km = 0;
+    double time = 0;
 };
 
 struct OldDataResult {
     qint64 moved = 0;      // rows deleted
     QStringList archives;  // zip files made
+    QVector<CarriedMileage> carried;  // of the objects in `objects`
     QStringList errors;    // one line per failed pass
     // The link was lost during a delete and its outcome could not be found
     // out; the run stopped there.
@@ -121,8 +143,10 @@ private:
     // *unknown: the write lost its link with an unknown outcome.
     bool carryMileage(const OldDataPlan& plan, qint32 idObj, const ScratchRows& rows, QString* error,
                       bool* unknown);
-    SqlResult deleteSnapshotRows(const QString& table);
-    qint64 snapshotRowsLeft(const QString& table, QString* error);
+    // On `on` when given (a connection of this thread opened after the
+    // link was lost), else on the runner's worker or db_.
+    SqlResult deleteSnapshotRows(const QString& table, QSqlDatabase* on = nullptr);
+    qint64 snapshotRowsLeft(const QString& table, QSqlDatabase* on, QString* error);
     void dropScratch();
 
     QSqlDatabase& db_;

@@ -101,6 +101,54 @@ void OldMessageArchives::failed(const QString& text, const QStringList& details)
         host_.reportError(line);
 }
 
+OldDataResult OldMessageArchives::runOnWorker(const OldDataPlan& plan, const OldDataProgress& steps)
+{
+    // The run works on a worker with a connection of its own and copies
+    // of what it reads of the program: the objects (whose mileage it
+    // carries) and the odometer's settings. Its steps come back here in
+    // order; the mileage carried goes into the objects at the end.
+    const ConnectionParams params = runner_.workerParams();
+    Objects copy = objects_;
+    ScratchDistance& distance = host_.scratchDistance();
+    const std::unique_ptr<ScratchDistance> detached = distance.detached(plan.objects);
+    ScratchDistance* used = detached ? detached.get() : &distance;
+    QObject context;
+    const auto onMain = [&context](std::function<void()> fn) {
+        QMetaObject::invokeMethod(&context, std::move(fn), Qt::QueuedConnection);
+    };
+    OldDataProgress told;
+    if (steps.rows)
+        told.rows = [&](qint64 done, qint64 total, int pass, int passes) {
+            onMain([&steps, done, total, pass, passes] { steps.rows(done, total, pass, passes); });
+        };
+    if (steps.zip)
+        told.zip = [&](int percent) { onMain([&steps, percent] { steps.zip(percent); }); };
+    if (steps.log)
+        told.log = [&](const QString& line, bool append) { onMain([&steps, line, append] { steps.log(line, append); }); };
+    if (steps.step)
+        told.step = [&](const QString& text) { onMain([&steps, text] { steps.step(text); }); };
+    OldDataResult result = waitForWorker([&params, &plan, &copy, used, &told] {
+        ScopedConnection connection(params, QStringLiteral("archive_run"));
+        if (!connection.isOpen()) {
+            OldDataResult r;
+            r.errors << QStringLiteral("соединение с базой не открыто: ") + connection.error();
+            return r;
+        }
+        QSqlDatabase db = connection.db();
+        OldDataArchiver archiver(db, used, &copy, nullptr);
+        return archiver.run(plan, told);
+    });
+    for (const CarriedMileage& m : result.carried) {
+        const int at = objects_.ind_from_id_obj(m.idObj);
+        if (at < 0)
+            continue;
+        obj& o = objects_.allObjects[size_t(at)].obj;
+        o.prkm1 = m.km;
+        o.prtm1 = m.time;
+    }
+    return result;
+}
+
 qint32 OldMessageArchives::refresh_archives()
 {
     lastErrors_.clear();
@@ -164,8 +212,13 @@ qint32 OldMessageArchives::refresh_archives()
         };
         steps.zip = [&](int percent) { progress->percent(percent); };
         steps.log = [this](const QString& line, bool append) { host_.log(line, append); };
-        OldDataArchiver archiver(db, &host_.scratchDistance(), &objects_, &runner_);
-        result = archiver.run(plan, steps);
+        // A step without a measure of its own: the bar starts again and
+        // the text says what runs.
+        steps.step = [&](const QString& text) {
+            progress->percent(0);
+            progress->text(text);
+        };
+        result = runOnWorker(plan, steps);
     }
     host_.archivingBusy(false);
     running_ = false;

@@ -16,6 +16,9 @@ namespace corvane {
 class DatabaseConnection;
 class JobProgress;
 struct ArchiveRestoreResult;
+struct OldDataPlan;
+struct OldDataProgress;
+struct OldDataResult;
 class Objects;
 class OldMessageArchivesHost;
 struct Session;
@@ -52,6 +55,8 @@ public:
 
 private:
     void failed(const QString& text, const QStringList& details);
+    // The cleanup's passes run by a worker, its steps told on this thread.
+    OldDataResult runOnWorker(const OldDataPlan& plan, const OldDataProgress& steps);
     // One archive put back by a worker, its steps shown on `progress`.
     ArchiveRestoreResult restoreOnWorker(const QString& path, JobProgress& progress);
     // The ticked archives put back; the files tried and the problems met.

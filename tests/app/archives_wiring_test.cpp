@@ -9,11 +9,13 @@
 #include "app/wired_program.h"
 #include "data/connection.h"
 #include "data/data_module.h"
+#include "data/objects.h"
 #include "data/sql_names.h"
 #include "data/windows/tfmviewtext.h"
 #include "platform/appdir.h"
 #include "platform/private_db_server.h"
 #include "shell/app.h"
+#include "shell/frame.h"
 #include "shell/language.h"
 #include "shell/params_file.h"
 #include "shell/shutdown.h"
@@ -261,6 +263,55 @@ TEST_F(ArchivesWiringTest, RestoringMovesBothBarsWhileTheWindowAnswers)
     EXPECT_TRUE(std::is_sorted(dialogBar.begin(), dialogBar.end()));
     EXPECT_GT(between(statusBar, 15, 100), 1) << statusBar.size();
     EXPECT_TRUE(statusBar.contains(100));
+}
+
+// The cleanup of many old messages: while the snapshot is taken, the
+// mileage carried and the rows deleted, the window goes on answering and
+// its status line says which step runs.
+TEST_F(ArchivesWiringTest, TheCleanupSaysWhichStepRunsWhileTheWindowAnswers)
+{
+    constexpr int kRows = 30000;
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec("INSERT INTO gps_objects (id_obj, name, prkm1, prkm2) VALUES (1, 'Car1', 10, 10)"));
+        QString sql = QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message, speed, satellite) "
+                                     "VALUES ");
+        for (int i = 0; i < kRows; ++i)
+            sql += QStringLiteral("%1(1, '2020-01-0%2', SEC_TO_TIME(%3), %4, 37, 255, 10, 9)")
+                       .arg(i ? QStringLiteral(",") : QString())
+                       .arg(i / 4000 + 1)
+                       .arg(i % 4000 * 20)
+                       .arg(55 + (i % 4000) * 0.0001);
+        ASSERT_TRUE(q.exec(sql));
+        ASSERT_TRUE(wired->program().refresh_all_objects());
+    }
+    Frame* frame = app.frame();
+    ASSERT_NE(frame, nullptr);
+    QStringList said;  // the status line whenever the window was free
+    QTimer idle;
+    idle.setInterval(0);
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+        const QString text = frame->statusText(StatusPanel::Activity);
+        if (said.isEmpty() || said.last() != text)
+            said << text;
+    });
+    app.settings.cleanupTaskOn = true;
+    idle.start();
+    QString why;
+    ASSERT_TRUE(wired->planner().cleanupTask(&why)) << why.toStdString();
+    idle.stop();
+    EXPECT_EQ(count("SELECT count(*) FROM gps_coords"), 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    // The mileage reached the object in memory as well.
+    const Objects& objects = wired->program().objects();
+    const int at = objects.ind_from_id_obj(1);
+    ASSERT_GE(at, 0);
+    EXPECT_GT(objects.allObjects[size_t(at)].obj.prkm1, 10.0);
+    // "Запуск чистки базы", "Обработка объекта:1", "Чистка базы от
+    // устаревших записей".
+    for (const QString& step : {restr(791), restr(489) + "1", restr(492)})
+        EXPECT_TRUE(said.contains(step)) << step.toStdString() << " not among:\n"
+                                         << said.join('\n').toStdString();
 }
 
 TEST_F(ArchivesWiringTest, TheQuestionComesOnlyWhenMessagesAreOlderThanTheCutoff)
