@@ -6,6 +6,7 @@
 #include "shell/daycount.h"
 #include "shell/numtext.h"
 
+#include <QMultiHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -29,12 +30,70 @@ PltRowTexts rowTexts(double t)
     return {dec_date(day), timeText(t)};
 }
 
+// Two readings of one coordinate: the stored double and the file's.
+bool sameDegrees(double a, double b)
+{
+    return std::abs(a - b) < 1e-9;
+}
+
 class BatchWriter {
 public:
     BatchWriter(QSqlDatabase db, const PltImportTarget& target) : db_(std::move(db)), target_(target)
     {
         const double now = target.nowLocal;
         importMoment_ = dec_date(std::floor(now)) + QLatin1Char(' ') + timeText(now);
+        // The rows the table held before this import: a point among them
+        // is there already (an import run again) and is not stored twice.
+        floor_ = lastId().value_or(0);
+    }
+
+    // Drops from `rows` the points the table held before the import (the
+    // same object, moment and place of a position); their number.
+    int dropPresent(std::vector<PltPoint>& rows)
+    {
+        if (rows.empty() || floor_ <= 0)
+            return 0;
+        double first = rows.front().t, last = rows.front().t;
+        for (const PltPoint& p : rows) {
+            first = std::min(first, p.t);
+            last = std::max(last, p.t);
+        }
+        const PltRowTexts from = rowTexts(first), to = rowTexts(last);
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (target_.perObjectTable) {
+            q.prepare(QStringLiteral("SELECT DATE_FORMAT(mtime, '%Y-%m-%d %H:%i:%s'), lat, lon FROM ") + table()
+                      + QStringLiteral(" WHERE id <= ? AND message = 255 AND mtime BETWEEN ? AND ?"));
+            q.addBindValue(floor_);
+            q.addBindValue(from.date + QLatin1Char(' ') + from.time);
+            q.addBindValue(to.date + QLatin1Char(' ') + to.time);
+        } else {
+            q.prepare(QStringLiteral("SELECT CONCAT(DATE_FORMAT(date, '%Y-%m-%d'), ' ', TIME_FORMAT(time, '%H:%i:%s')), "
+                                     "lat, lon FROM gps_coords WHERE id <= ? AND id_obj = ? AND message = 255 "
+                                     "AND date BETWEEN ? AND ?"));
+            q.addBindValue(floor_);
+            q.addBindValue(target_.idObj);
+            q.addBindValue(from.date);
+            q.addBindValue(to.date);
+        }
+        if (!q.exec())
+            return 0;  // not known: stored as they come
+        QMultiHash<QString, std::pair<double, double>> held;
+        while (q.next())
+            held.insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble()});
+        if (held.isEmpty())
+            return 0;
+        const auto before = rows.size();
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const PltPoint& p) {
+                                      const PltRowTexts r = rowTexts(p.t);
+                                      const auto [at, end] = held.equal_range(r.date + QLatin1Char(' ') + r.time);
+                                      return std::any_of(at, end, [&](const std::pair<double, double>& ll) {
+                                          return sameDegrees(ll.first, p.lat) && sameDegrees(ll.second, p.lon);
+                                      });
+                                  }),
+                   rows.end());
+        return int(before - rows.size());
     }
 
     // Inserts the rows; returns the positions stored (the rest counted failed).
@@ -134,6 +193,7 @@ private:
     QSqlDatabase db_;
     PltImportTarget target_;
     QString importMoment_;
+    qint64 floor_ = 0;
 };
 
 }  // namespace
@@ -162,6 +222,8 @@ QString PltImportResult::summary() const
     }
     QString s = title
         + QStringLiteral("записано %1 из %2, пропущено %3, не записано %4").arg(stored).arg(announced).arg(skipped).arg(failed);
+    if (present > 0)
+        s += QStringLiteral(", уже были в базе %1").arg(present);
     if (end == End::Cut)
         s += QStringLiteral("; файл обрывается на строке %1").arg(line);
     else if (end == End::BadLine)
@@ -202,6 +264,7 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
     int handled = 0;
     const auto flush = [&] {
         QString why;
+        result.present += writer.dropPresent(batch);
         const std::vector<bool> stored = writer.insert(batch, &why);
         mess_auto_array entries;
         for (size_t i = 0; i < batch.size(); ++i) {

@@ -3,8 +3,10 @@
 // of PltReader inserted in multi-row batches of bound values into
 // gps_coords, or into the object's own table in data-source mode 6. A
 // refused batch is retried row by row so that only the refused rows are
-// lost, and counted. The import stops in order at a cut file or a bad line,
-// keeping what it stored.
+// lost, and counted. A point the table held before the import (the same
+// object, moment and place) is not stored again, so a file imported again
+// after a stop at a bad line adds only what was missing. The import stops
+// in order at a cut file or a bad line, keeping what it stored.
 #include "intake/mess_auto.h"
 #include "monitor/plt_reader.h"
 
@@ -39,6 +41,7 @@ struct PltImportResult {
     int stored = 0;
     int skipped = 0;    // break mark neither 0 nor 1
     int failed = 0;     // refused by the database
+    int present = 0;    // held by the table before the import: not stored again
     int line = 0;       // the line the import stopped at (Cut, BadLine)
     QString why;        // the database's or the line's reason
 

@@ -58,7 +58,7 @@ PltReader::Line PltReader::next(PltPoint& out, QString* why)
     const QStringList f = ParseNMEA(line);
     if (f.size() < 5) {
         if (why)
-            *why = QStringLiteral("fewer than five fields");
+            *why = QStringLiteral("меньше пяти полей");
         return Line::Bad;
     }
     const QString mark = f[2].trimmed();
@@ -71,7 +71,7 @@ PltReader::Line PltReader::next(PltPoint& out, QString* why)
         && std::abs(feet) < 1e9 && t > 0 && t < 2958466;  // up to the year 9999
     if (!inRange) {
         if (why)
-            *why = QStringLiteral("a field that is not a number in range");
+            *why = QStringLiteral("поле не является числом в допустимых пределах");
         return Line::Bad;
     }
     if (mark != QLatin1String("0") && mark != QLatin1String("1"))

@@ -32,7 +32,8 @@ public:
 
     // The next point line. Skipped: its break mark is neither 0 nor 1;
     // End: all announced lines were read; Cut: the file ended before them;
-    // Bad: fewer than five fields or a field that is not a number (*why says which).
+    // Bad: fewer than five fields or a field that is not a number (*why says
+    // which, in Russian as the import's message).
     Line next(PltPoint& out, QString* why = nullptr);
     // The number of the last line read (1 = the first line of the file).
     int lineNumber() const { return line_; }

@@ -222,6 +222,45 @@ TEST_F(PltImport, ACutFileAndABadLineKeepTheRowsBefore)
     }
 }
 
+// The import stopped at a bad line; the corrected file imported again
+// stores only the points that were missing, in either table form. The
+// same points of another object are not taken for them. The stop's reason
+// is in the language of the message around it, not in English.
+TEST_F(PltImport, AFileImportedAgainAfterABadLineStoresEachPointOnce)
+{
+    const QByteArray head = "55.1,37.1,0,0,45356.1\r\n55.2,37.2,0,0,45356.2\r\n";
+    const QByteArray rest = "55.3,37.3,0,0,45356.3\r\n55.4,37.4,0,0,45356.4\r\n";
+    for (const bool perObject : {false, true}) {
+        SCOPED_TRACE(perObject ? "own table" : "gps_coords");
+        target.perObjectTable = perObject;
+        const QString table = perObject ? QStringLiteral("sgps_coords7") : QStringLiteral("gps_coords");
+        // The whole file as another object's track.
+        target.idObj = 8;
+        ASSERT_EQ(run(pltHeader(4) + head + rest).stored, 4);
+        target.idObj = 7;
+        const PltImportResult stopped = run(pltHeader(4) + head + "55.3,37.3,0\r\n" + rest.mid(23));
+        ASSERT_EQ(stopped.end, PltImportResult::End::BadLine);
+        EXPECT_EQ(stopped.stored, 2);
+        EXPECT_TRUE(stopped.summary().contains(QStringLiteral("меньше пяти полей"))) << stopped.summary().toStdString();
+        EXPECT_FALSE(stopped.summary().contains("fields")) << stopped.summary().toStdString();
+
+        const PltImportResult again = run(pltHeader(4) + head + rest);
+        EXPECT_EQ(again.end, PltImportResult::End::Done);
+        EXPECT_EQ(again.stored, 2);
+        EXPECT_EQ(again.present, 2);
+        EXPECT_TRUE(again.summary().contains(QStringLiteral("уже были в базе 2"))) << again.summary().toStdString();
+        const auto got = rows(table);
+        ASSERT_EQ(got.size(), 4u);
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_DOUBLE_EQ(got[i].lat, 55.1 + 0.1 * double(i)) << i;
+
+        // A third run stores nothing new.
+        EXPECT_EQ(run(pltHeader(4) + head + rest).stored, 0);
+        EXPECT_EQ(rows(table).size(), 4u);
+        ASSERT_TRUE(QSqlQuery(db()).exec("DELETE FROM gps_coords"));
+    }
+}
+
 TEST_F(PltImport, ModeSixWritesTheObjectsOwnTable)
 {
     target.perObjectTable = true;
