@@ -186,7 +186,7 @@ int main(int argc, char** argv)
         struct OneCopy final : ProgramProcess {
             int runningCopies() override { return 1; }
             void endProcess() override { QCoreApplication::exit(0); }
-            bool startAgain(const QStringList&) override { return false; }
+            bool startAgain(const StartCommand&) override { return false; }
         } process;
         options.process = &process;
         WiredProgram wired(app, *form1, options);
