@@ -106,6 +106,10 @@ void ProgramBases::showPanel(bool shown)
     if (TfmOptions* o = options()) {
         if (o->panel)
             o->panel->setVisible(shown);
+        // A step count left from the last job would stay in the language it
+        // was written in; the panel starts each job blank.
+        if (!shown && o->lb)
+            o->lb->clear();
         // The page's buttons cannot start another job while one runs.
         for (QPushButton* b : {o->btCreateBase, o->btCopyBase, o->btRestoreBase, o->TeButton4})
             if (b)
