@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include "data/data_module.h"
+#include "data/device_settings.h"
 #include "data/objects.h"
 #include "intake/service_account.h"
 #include "intake/service_link.h"
@@ -279,9 +280,15 @@ namespace CORVANE_TU {
 
 TEST_F(ServiceAccountTest, TheProgrammersFetchRunsInAWorkerAndAFailedLoginLightsTheLamp)
 {
+    // The settings for update must pass the field check, or the programmer
+    // asks no further; the actual settings come back as they are.
+    hrd forUpdate = defaultHard(5);
+    forUpdate.block[8] = 200;  // PASSIVE pause 200
+    forUpdate.block[9] = 0;
+    const QByteArray update = create_hard_file(forUpdate);
     test::FakeServiceObject5 o;
     o.password = "p5";
-    o.update = QByteArray(30, 'u');
+    o.update = update;
     o.settings = QByteArray(20, 's');
     peer.setObjects5({o});
     obj object;
@@ -290,7 +297,7 @@ TEST_F(ServiceAccountTest, TheProgrammersFetchRunsInAWorkerAndAFailedLoginLights
     ProgrammerFetch got = account.load_options(object);
     EXPECT_EQ(got.failed, ProgrammerStep::None);
     EXPECT_TRUE(got.updateCame && got.actualCame);
-    EXPECT_EQ(got.update, QByteArray(30, 'u'));
+    EXPECT_EQ(got.update, update);
     EXPECT_EQ(got.actual, QByteArray(20, 's'));
     EXPECT_FALSE(lamp.linkFailed);
     EXPECT_FALSE(account.running());
