@@ -29,9 +29,9 @@ constexpr int kRestoredRestart = 1146;  // title 1145 "ВНИМАНИЕ!" as eve
 constexpr char kRestoreFilter[] = "SQL - файлы (*.sql);;ZIP - файлы (*.zip)";
 
 // The share of the bar the rows fill when the copy is zipped: zipping the
-// file takes several times as long as writing it (1,000,000 messages: about
-// 5 s to write the rows, 30 s to zip them).
-constexpr int kRowsShare = 20;
+// file takes about twice as long as writing it (1,000,000 messages on an idle
+// machine: about 2.6 s to write the rows, 4.8 s to zip them).
+constexpr int kRowsShare = 35;
 
 // The copy's one bar: the rows fill it (or their share of it when the copy
 // is zipped, the zipping the rest), the count of rows in the text; the bar
