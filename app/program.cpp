@@ -1,3 +1,4 @@
+#include "app/language_memory.h"
 #include "app/program.h"
 
 #include "analysis/windows/reports_panel.h"
@@ -64,6 +65,8 @@
 
 namespace corvane {
 namespace {
+
+constexpr int kServerStartText = 1549;  // "Запуск сервера базы данных"
 
 // What the logged-in user may see, from the users list.
 class UsersObjectRights : public ObjectRights {
@@ -137,6 +140,9 @@ Program::Program(App& app, ProgramOptions options)
     optionsParts_ = std::make_unique<ProgramOptionsDb>(app_, *this);
     basesParts_ = std::make_unique<ProgramBases>(app_, *this);
     shutdown_ = std::make_unique<Shutdown>(app_, options_.powerOff);
+    // The language of the last run before anything is logged (it goes with
+    // the App).
+    new LanguageMemory(appDir(), &app_.statusLog);
 }
 
 Program::~Program()
@@ -195,7 +201,7 @@ bool Program::preparePrivateServer(QString* error)
         }
     }
     if (early || !serverStarted_ || !server_->isAnswering()) {
-        app_.statusLog.Memo_Lines_Add(QStringLiteral("Запуск сервера базы данных"));
+        app_.statusLog.Memo_Lines_Add(restr(kServerStartText));
         startup_clock::mark("server start asked");
         if (early ? !earlyOk : !server_->start(error)) {
             if (early && error)

@@ -1,6 +1,6 @@
 #pragma once
 // The interface language: the built-in Russian texts, the translation files
-// (*.lng) in the data root, the named texts restr0..restr1548 that every
+// (*.lng) in the data root, the named texts restr0..restr1550 that every
 // module looks up at the moment of use, and the re-translation of open
 // windows when the language is switched.
 //
@@ -30,8 +30,8 @@ namespace corvane {
 class WindowTexts;
 struct LoadedLanguage;
 
-// Number of named texts: restr0 .. restr1548.
-inline constexpr int kNamedTextCount = 1549;
+// Number of named texts: restr0 .. restr1550.
+inline constexpr int kNamedTextCount = 1551;
 // The built-in administrator's login. The texts restr972 and restr975 are
 // the same name; they are answered from this one constant, so the three
 // checks of the administrator's login always agree in every language.
@@ -39,7 +39,7 @@ inline constexpr int kAdminNameText = 215;
 
 // The text of the named constant restr<n> in the current language; the
 // built-in Russian text when the current language lacks it; empty for a
-// number outside 0..1548.
+// number outside 0..1550.
 QString restr(int n);
 // The same by name ("restr372"). Names are case-sensitive; any other name
 // gives an empty text.

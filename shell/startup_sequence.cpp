@@ -24,6 +24,7 @@ constexpr int kServiceTitle = 10;
 constexpr int kServiceText = 11;
 constexpr int kDatabaseTitle = 124;
 constexpr int kDatabaseText = 125;
+constexpr int kLoginText = 1550;  // "Вход в программу:"
 
 constexpr char kStartupFailedText[] =
     "Запуск программы прерван из-за ошибки: %1. Программа будет закрыта.";
@@ -308,7 +309,7 @@ bool StartupSequence::login()
         if (!users.isValidIndex(chosen))
             throw std::runtime_error("пользователь не выбран");
         users.logIn(chosen);
-        log(QStringLiteral("Вход в программу: %1").arg(users.user(chosen).login));
+        log(restr(kLoginText) + QLatin1Char(' ') + users.user(chosen).login);
         if (!s.closing)
             if (parts_.frame)
                 parts_.frame->showMainWindow(true);

@@ -41,6 +41,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -299,6 +300,49 @@ TEST_F(ProgramTest, AUserSeesAndSavesOnlyHisObjects)
     while (q.next())
         saved << q.value(0).toInt();
     EXPECT_EQ(saved, (QList<int>{5, 7}));
+}
+
+// A run in English ends; the next run on the data root speaks English from
+// its first log line on (the server's start, before the settings that hold
+// the language are read).
+TEST(ProgramOwnServer, AnEnglishRunIsFollowedByARunInEnglishFromItsFirstLine)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    setAppDir(home.path());
+    ConnectionValues v = defaultConnectionValues(false);
+    ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v));
+    Language& language = Language::instance();
+    language.start(home.path());
+    struct Russian {
+        ~Russian() { Language::instance().setlanguage(0); }
+    } russian;
+    const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    {
+        ProgramRun run(nullptr);
+        run.app.session.commandLine = {adminSwitch(), QStringLiteral("-p")};
+        start(run);
+        ASSERT_FALSE(run.app.session.closing);
+        ASSERT_FALSE(run.logLines().isEmpty());
+        EXPECT_TRUE(run.logLines().first().contains(cyrillic)) << run.logLines().first().toStdString();
+        // The user switches to English in the options.
+        run.app.settings.language = 1;
+        language.setlanguage(1);
+        run.program->shutdown().close_tarvisk(true, false);
+    }
+    language.setlanguage(0);
+    {
+        ProgramRun run(nullptr);
+        run.app.session.commandLine = {adminSwitch(), QStringLiteral("-p")};
+        start(run);
+        ASSERT_FALSE(run.app.session.closing);
+        const QStringList lines = run.logLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first(), "Starting the database server");
+        EXPECT_TRUE(lines.join('\n').contains("Logged in: ")) << lines.join('\n').toStdString();
+        EXPECT_EQ(language.currentIndex(), 1);
+        run.program->shutdown().close_tarvisk(true, false);
+    }
 }
 
 // A run with the private server under the data root, as ./run does it: the

@@ -61,13 +61,13 @@ TEST_F(LanguageTexts, TableCoversTheKnownTextsAndLeavesTheRestEmpty)
     for (int n = 0; n < kNamedTextCount; ++n)
         if (!russianText(n).isEmpty())
             ++filled;
-    EXPECT_EQ(filled, 1334);
+    EXPECT_EQ(filled, 1336);
     // Numbers no text was ever given for stay empty.
     for (int n : {8, 9, 122, 218, 259, 1045, 1046, 1522})
         EXPECT_TRUE(russianText(n).isEmpty()) << "restr" << n;
     // The first and the last of the table.
     EXPECT_EQ(restr(0), QString::fromUtf8("ВЫПОЛНЕНО!"));
-    EXPECT_EQ(restr(1548), QString::fromUtf8("Открыть папку с файлом?"));
+    EXPECT_EQ(restr(1550), QString::fromUtf8("Вход в программу:"));
 }
 
 TEST_F(LanguageTexts, LookupByName)
@@ -78,7 +78,8 @@ TEST_F(LanguageTexts, LookupByName)
         {"restr1542", QString::fromUtf8("Объект отключен!")},
         {"restr1545", QString::fromUtf8("Произошла смена сервера MySQL. Необходима перезагрузка программы!")},
         {"restr1548", QString::fromUtf8("Открыть папку с файлом?")},
-        {"restr1549", ""},   // beyond the table
+        {"restr1550", QString::fromUtf8("Вход в программу:")},
+        {"restr1551", ""},   // beyond the table
         {"restr0372", ""},   // not the canonical name
         {"Restr372", ""},    // names are case-sensitive
         {"restr", ""},
