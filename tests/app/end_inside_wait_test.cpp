@@ -166,6 +166,8 @@ TEST(EndInsideWait, Child)
     if (kind.isEmpty() || kind == QLatin1String("delete"))
         GTEST_SKIP() << "run by EndInsideWait.EveryKindOfWaitEndsTheProcess";
     const bool byClose = qEnvironmentVariable(kByVar) == QLatin1String("close");
+    // As in the program: a dialog closed by the end is not the end itself.
+    QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
     App app;
     app.statusLog.setLogFilePath(dir.filePath(QStringLiteral("log.txt")));

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -419,7 +420,10 @@ void runAt(int width, int height)
     ASSERT_TRUE(child.waitForFinished(600000));
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 7 tests"))) << out.toStdString();
+    // Every test of the child ran and passed (none skipped, none failed).
+    const QRegularExpressionMatch running = QRegularExpression(QStringLiteral("Running (\\d+) tests")).match(out);
+    ASSERT_TRUE(running.hasMatch()) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] %1 tests").arg(running.captured(1)))) << out.toStdString();
 }
 
 TEST(ScreensPeopleHave, Laptop1366x768) { runAt(1366, 768); }
