@@ -57,9 +57,12 @@ namespace corvane {
 using test::ui;
 namespace CORVANE_TU {
 
+// The built-in administrator's login switch; the login is the
+// administrator's name in the language of the moment ("Администратор" in
+// Russian).
 QString adminSwitch()
 {
-    return QStringLiteral("-uАдминистратор");
+    return QStringLiteral("-u") + restr(kAdminNameText).trimmed();
 }
 
 class ProgramTest : public ::testing::Test {
