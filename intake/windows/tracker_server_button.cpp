@@ -62,9 +62,9 @@ TrackerServerButton::TrackerServerButton(App& app, TForm1& form, QObject* parent
     connect(&server_, &TrackerServer::statusLine, this,
             [this](const QString& line) { app_.Memo_Lines_Add(line, true); });
     connect(&server_, &TrackerServer::objectCreated, this, &TrackerServerButton::objectCreated);
-    connect(&server_, &TrackerServer::storeFailed, this, [this](const QString& text) { storeReport(text); });
+    connect(&server_, &TrackerServer::storeFailed, this, [this](const QString& text) { storeReport(text, true); });
     connect(&server_, &TrackerServer::storeRecovered, this,
-            [this](const QString& text) { storeReport(text); });
+            [this](const QString& text) { storeReport(text, false); });
     // Connections that end together clean the future points once.
     connect(&server_, &TrackerServer::connectionEnded, this, [this] {
         if (badsQueued_)
@@ -110,6 +110,9 @@ void TrackerServerButton::btServerClick(bool down)
             form_->setTrackingButton(false);
         app_.seams.intake.btAutoTrackingClick(false);
         server_.stop();
+        // A stopped server stores nothing: its store fault no longer holds.
+        if (form_)
+            form_->setStoreFault(QString());
     } else if (!server_.isActive()) {
         const Settings& s = app_.settings;
         TrackerServerConfig config;
@@ -163,15 +166,24 @@ void TrackerServerButton::rowsStored(const PendingRows& rows)
     window_->addtotable(rows_window_entries(rows, EntryForm::Tracker, ctx));
 }
 
-void TrackerServerButton::storeReport(const QString& text)
+void TrackerServerButton::storeReport(const QString& text, bool failed)
 {
     // In mode 3 the status log is hidden: the error panel and the status
-    // bar say it too.
+    // bar say it too. The failure stays in the status bar until storing
+    // works again, whatever else writes there meanwhile (the control-point
+    // run clears its progress every pass); the news that it works again is
+    // an ordinary line.
     const QString line = kServerName + text;
     app_.Memo_Lines_Add(line, true);
     app_.errors_Lines_Add(line);
-    if (form_)
+    if (!form_)
+        return;
+    if (failed) {
+        form_->setStoreFault(line);
+    } else {
+        form_->setStoreFault(QString());
         form_->setStatusText(StatusPanel::Activity, line);
+    }
 }
 
 void TrackerServerButton::showSessions(const TrackerSessionChanges& changes)

@@ -76,7 +76,7 @@ private:
     void showSessions(const TrackerSessionChanges& changes);
     // A store failure (or its end) in the status log, the error panel and
     // the status bar.
-    void storeReport(const QString& text);
+    void storeReport(const QString& text, bool failed);
     void rowsStored(const PendingRows& rows);
     void setButton(bool down);
 

@@ -111,6 +111,11 @@ public:
     void setStatusText(StatusPanel panel, const QString& text) override;
     QString statusText(StatusPanel panel) const override;
     void setLinkNotice(const QString& notice) override;
+    // The tracker server cannot store what devices send: `fault` stands in
+    // the activity panel over whatever is written there (the control-point
+    // run's progress and its clearing, a long operation's counts) until an
+    // empty fault lifts it. The lost link's notice stands over it in turn.
+    void setStoreFault(const QString& fault);
     void showBusyImage(bool busy) override;
     void expandRibbon() override;
     void setTrackingButton(bool down) override;
@@ -370,10 +375,13 @@ private:
 
     // -- status bar --
     StatusPanels* status = nullptr;
-    // The activity panel: what was written to it, and the lost link's
-    // notice that stands over it.
+    // The activity panel: what was written to it, the tracker server's
+    // store fault that stands over that, and the lost link's notice that
+    // stands over both.
     QString activityWritten_;
+    QString storeFault_;
     QString linkNotice_;
+    void showActivity();
 
     QPointer<QWidget> globe_;
 

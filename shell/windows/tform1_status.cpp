@@ -62,8 +62,8 @@ void TForm1::setStatusText(StatusPanel panel, const QString& text)
 {
     if (panel == StatusPanel::Activity) {
         activityWritten_ = text;
-        if (!linkNotice_.isEmpty())
-            return;
+        showActivity();
+        return;
     }
     status->setPanelText(panel, text);
 }
@@ -76,7 +76,21 @@ QString TForm1::statusText(StatusPanel panel) const
 void TForm1::setLinkNotice(const QString& notice)
 {
     linkNotice_ = notice;
-    status->setPanelText(StatusPanel::Activity, notice.isEmpty() ? activityWritten_ : notice);
+    showActivity();
+}
+
+void TForm1::setStoreFault(const QString& fault)
+{
+    storeFault_ = fault;
+    showActivity();
+}
+
+void TForm1::showActivity()
+{
+    const QString& shown = !linkNotice_.isEmpty()  ? linkNotice_
+                           : !storeFault_.isEmpty() ? storeFault_
+                                                    : activityWritten_;
+    status->setPanelText(StatusPanel::Activity, shown);
 }
 
 void TForm1::showBusyImage(bool busy)

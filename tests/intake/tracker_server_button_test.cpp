@@ -314,6 +314,11 @@ TEST_F(TrackerServerButtonTest, ARefusedStoreShowsOnceInTheErrorPanelAndStatusBa
     EXPECT_EQ(app.errorLog.entryCount(), 1);
     EXPECT_TRUE(app.errorLog.entry(0).contains(QStringLiteral("не записываются"))) << app.errorLog.entry(0).toStdString();
     EXPECT_TRUE(ui(form).status->panelText(StatusPanel::Activity).contains(QStringLiteral("не записываются")));
+    // Other writers of the panel (a calculation's progress and its end) do
+    // not put the failure away while it holds.
+    form->setStatusText(StatusPanel::Activity, QStringLiteral("Контроль: 1 из 3"));
+    form->setStatusText(StatusPanel::Activity, QString());
+    EXPECT_TRUE(ui(form).status->panelText(StatusPanel::Activity).contains(QStringLiteral("не записываются")));
 
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
     ASSERT_TRUE(peer.send(p));
@@ -321,6 +326,29 @@ TEST_F(TrackerServerButtonTest, ARefusedStoreShowsOnceInTheErrorPanelAndStatusBa
     ASSERT_TRUE(waitUntil([&] { return app.errorLog.entryCount() == 2; }));
     EXPECT_TRUE(app.errorLog.entry(1).contains(QStringLiteral("возобновлена")));
     EXPECT_TRUE(ui(form).status->panelText(StatusPanel::Activity).contains(QStringLiteral("возобновлена")));
+    // Once storing works, the panel is everyone's again.
+    form->setStatusText(StatusPanel::Activity, QString());
+    EXPECT_EQ(ui(form).status->panelText(StatusPanel::Activity), QString());
+}
+
+// A server stopped while its stores fail stores nothing more: its failure
+// leaves the status bar with it.
+TEST_F(TrackerServerButtonTest, StoppingTheServerTakesItsStoreFailureFromTheStatusBar)
+{
+    ui(form).btServer->click();
+    ASSERT_TRUE(button->server().isActive());
+    TrackerPeer peer;
+    ASSERT_TRUE(peer.connectTo(button->server().port()));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords TO gps_coords_away")));
+    ASSERT_TRUE(peer.send(packet(33, 1)));
+    ASSERT_TRUE(waitUntil([&] { return app.errorLog.entryCount() > 0; }));
+    form->setStatusText(StatusPanel::Activity, QStringLiteral("Контроль: 2 из 3"));
+    ASSERT_TRUE(ui(form).status->panelText(StatusPanel::Activity).contains(QStringLiteral("не записываются")));
+
+    ui(form).btServer->click();
+    ASSERT_FALSE(button->server().isActive());
+    EXPECT_EQ(ui(form).status->panelText(StatusPanel::Activity), QStringLiteral("Контроль: 2 из 3"));
 }
 
 TEST_F(TrackerServerButtonTest, APortInUsePopsTheButtonUpAndSaysWhy)
