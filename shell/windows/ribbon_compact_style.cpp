@@ -32,17 +32,38 @@ QSize RibbonCompactStyle::sizeFromContents(ContentsType type, const QStyleOption
     if (type != CT_ToolButton || !tool || tool->toolButtonStyle != Qt::ToolButtonTextBesideIcon ||
         !tool->text.contains(QLatin1Char('\n')))
         return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
-    // The button measured its caption on two lines; measure it on one, as
-    // the button itself would (two blanks of room, 4 px after the icon).
-    const QFontMetrics fm = widget ? widget->fontMetrics() : option->fontMetrics;
-    QSize text = fm.size(Qt::TextShowMnemonic, oneLineCaption(tool->text));
+    // The button measured its caption on two lines; measure it on one.
+    return oneLineSize(*tool, widget);
+}
+
+QSize RibbonCompactStyle::oneLineSize(const QStyleOptionToolButton& option, const QWidget* widget) const
+{
+    // As the button itself measures: two blanks of room, 4 px after the icon.
+    const QFontMetrics fm = widget ? widget->fontMetrics() : option.fontMetrics;
+    QSize text = fm.size(Qt::TextShowMnemonic, oneLineCaption(option.text));
     text.setWidth(text.width() + fm.horizontalAdvance(QLatin1Char(' ')) * 2);
-    QSize size(tool->iconSize.width() + 4 + text.width(), std::max(tool->iconSize.height(), text.height()));
+    QSize size(option.iconSize.width() + 4 + text.width(), std::max(option.iconSize.height(), text.height()));
     // A menu button's arrow was in the width the button gave.
     if (const auto* button = qobject_cast<const QToolButton*>(widget);
         button && button->popupMode() == QToolButton::MenuButtonPopup)
-        size.rwidth() += pixelMetric(PM_MenuButtonIndicator, option, widget);
-    return QProxyStyle::sizeFromContents(type, option, size, widget);
+        size.rwidth() += pixelMetric(PM_MenuButtonIndicator, &option, widget);
+    return QProxyStyle::sizeFromContents(CT_ToolButton, &option, size, widget);
+}
+
+QSize RibbonCompactStyle::smallSize(const QToolButton* button) const
+{
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    option.toolButtonStyle = Qt::ToolButtonTextBesideIcon;
+    option.subControls = SC_ToolButton;
+    if (button->popupMode() == QToolButton::MenuButtonPopup) {
+        option.subControls |= SC_ToolButtonMenu;
+        option.features |= QStyleOptionToolButton::MenuButtonPopup;
+    }
+    return oneLineSize(option, button);
 }
 
 void RibbonCompactStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

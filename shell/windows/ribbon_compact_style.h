@@ -6,6 +6,9 @@
 // the lines.
 #include <QProxyStyle>
 
+class QStyleOptionToolButton;
+class QToolButton;
+
 namespace corvane {
 
 class RibbonCompactStyle : public QProxyStyle {
@@ -15,11 +18,17 @@ public:
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
                            const QWidget* widget) const override;
+    // The size `button` needs shown small, its caption on one line. A style
+    // sheet on the button (the lamps paint the alarm button with one) sizes
+    // it itself, from the caption on two lines, and never asks this style:
+    // a small button is kept at least this wide and at most this high.
+    QSize smallSize(const QToolButton* button) const;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
 
 private:
     explicit RibbonCompactStyle(const QString& baseKey);
+    QSize oneLineSize(const QStyleOptionToolButton& option, const QWidget* widget) const;
 };
 
 // The caption as a small button shows it: its lines joined by blanks.

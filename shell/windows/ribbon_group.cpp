@@ -24,6 +24,7 @@ namespace {
 
 constexpr char kIconSizeProperty[] = "corvaneIconSize";
 constexpr char kMinimumWidthProperty[] = "corvaneMinimumWidth";
+constexpr char kMaximumHeightProperty[] = "corvaneMaximumHeight";
 constexpr char kStyleProperty[] = "corvaneButtonStyle";
 constexpr int kSmallRows = 3;
 constexpr int kSmallIcon = 16;
@@ -79,6 +80,7 @@ void remember(QToolButton* b)
         return;
     b->setProperty(kIconSizeProperty, b->iconSize());
     b->setProperty(kMinimumWidthProperty, b->minimumWidth());
+    b->setProperty(kMaximumHeightProperty, b->maximumHeight());
     b->setProperty(kStyleProperty, int(b->toolButtonStyle()));
 }
 
@@ -88,7 +90,10 @@ void makeSmall(QToolButton* b)
     b->setStyle(RibbonCompactStyle::instance());
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setIconSize(QSize(kSmallIcon, kSmallIcon));
-    b->setMinimumWidth(0);
+    // Sized for the caption on one line, whatever styles it later.
+    const QSize small = RibbonCompactStyle::instance()->smallSize(b);
+    b->setMinimumWidth(small.width());
+    b->setMaximumHeight(small.height());
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -100,6 +105,7 @@ void makeLarge(QToolButton* b)
     b->setToolButtonStyle(Qt::ToolButtonStyle(b->property(kStyleProperty).toInt()));
     b->setIconSize(b->property(kIconSizeProperty).toSize());
     b->setMinimumWidth(b->property(kMinimumWidthProperty).toInt());
+    b->setMaximumHeight(b->property(kMaximumHeightProperty).toInt());
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     b->setProperty(kStyleProperty, QVariant());
 }

@@ -16,15 +16,19 @@
 #include "intake/windows/tfmsms.h"
 #include "map/measuring.h"
 #include "tests/support/main_window_controls.h"
+#include "shell/windows/ribbon_group.h"
 #include "shell/windows/tfmoptions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -38,6 +42,8 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
+
+#include <limits>
 
 namespace corvane {
 using test::ui;
@@ -200,24 +206,134 @@ TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions
     EXPECT_TRUE(area().contains(board->frameGeometry())) << where(board->frameGeometry()).toStdString();
 }
 
+// The texts a widget paints, as its style draws them: a caption that does
+// not fit its button comes out elided ("Трев…ения").
+class PaintedTexts : public QPaintDevice {
+public:
+    explicit PaintedTexts(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    QString text() const { return engine_.texts.join(QString()); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / 960;
+        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 96;  // the resolutions
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    mutable Engine engine_;
+    QSize size_;
+};
+
+// A caption without what does not show: blanks, line breaks, mnemonics.
+QString bare(QString text)
+{
+    text.remove(u'&');
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    return text;
+}
+
+// `b` not wholly in its window or its caption not painted whole.
+void checkRibbonButton(QToolButton* b, const QString& page, QStringList& out)
+{
+    const QString at = QStringLiteral("%1: %2 (%3)").arg(page, b->objectName(), b->text());
+    const QRect whole(b->mapToGlobal(QPoint(0, 0)), b->size());
+    if (visibleGlobal(b) != whole)
+        out << QStringLiteral("%1 at %2 is cut: %3").arg(at, where(whole), where(visibleGlobal(b)));
+    if (b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return;
+    PaintedTexts painted(b->size());
+    b->render(&painted);
+    if (bare(painted.text()) != bare(b->text()))
+        out << QStringLiteral("%1 shows \"%2\" in %3 px").arg(at, painted.text()).arg(b->width());
+}
+
+// Every shown button of every ribbon page, and of the drop-downs of its
+// folded groups, that is not wholly on its page or whose caption is not
+// painted whole.
+QStringList ribbonButtonsCut(QTabWidget* pager)
+{
+    const auto settle = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    QStringList out;
+    for (int i = 0; i < pager->count(); ++i) {
+        pager->setCurrentIndex(i);
+        // A few ticks of the lamps, which paint the page's alarm button
+        // (with a style sheet) while the alarms are on.
+        settle(500);
+        QWidget* page = pager->widget(i);
+        for (QToolButton* b : page->findChildren<QToolButton*>())
+            if (b->isVisibleTo(page))
+                checkRibbonButton(b, pager->tabText(i), out);
+        for (QGroupBox* g : page->findChildren<QGroupBox*>()) {
+            QToolButton* drop = ribbonGroupDropButton(g);
+            if (!drop || !drop->isVisibleTo(page))
+                continue;
+            drop->click();
+            settle(100);
+            const QList<QToolButton*> buttons = ribbonGroupButtons(g);
+            for (QToolButton* b : buttons)
+                if (b->isVisible())
+                    checkRibbonButton(b, pager->tabText(i) + QStringLiteral(" / ") + g->title(), out);
+            if (!buttons.isEmpty() && buttons.first()->window() != pager->window())
+                buttons.first()->window()->hide();
+        }
+    }
+    return out;
+}
+
+// Every button whole with its caption, with the alarms as at first start
+// (off, their buttons disabled) and switched on in the options.
 TEST_F(ScreenFitInside, EveryRibbonPageShowsAllItsButtons)
 {
     auto* pager = form1()->findChild<QTabWidget*>(QStringLiteral("MainPager"));
     ASSERT_NE(pager, nullptr);
-    for (int i = 0; i < pager->count(); ++i) {
-        pager->setCurrentIndex(i);
-        for (int k = 0; k < 5; ++k)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QWidget* page = pager->widget(i);
-        for (QToolButton* b : page->findChildren<QToolButton*>()) {
-            if (!b->isVisibleTo(page))
-                continue;
-            const QRect whole(b->mapToGlobal(QPoint(0, 0)), b->size());
-            EXPECT_EQ(visibleGlobal(b), whole) << pager->tabText(i).toStdString() << ": "
-                                               << b->objectName().toStdString() << " ("
-                                               << b->text().toStdString() << ") at " << where(whole).toStdString();
-        }
-    }
+    ASSERT_FALSE(app().settings.useAlarms);
+    QStringList cut = ribbonButtonsCut(pager);
+    EXPECT_TRUE(cut.isEmpty()) << "alarms off:\n" << cut.join(u'\n').toStdString();
+
+    auto* options = app().forms.fmOptions.data();
+    ASSERT_NE(options, nullptr);
+    QTimer::singleShot(200, options, [options] {
+        if (auto* useAlarms = options->findChild<QCheckBox*>(QStringLiteral("chUseAlert")))
+            useAlarms->setChecked(true);
+        options->btAppGoogleClick();
+        if (options->isVisible())
+            options->reject();
+    });
+    form1()->PrMenuMenuItems0Click();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(app().settings.useAlarms);
+    ASSERT_TRUE(ui(form1()).btAlarm->isEnabled());
+    cut = ribbonButtonsCut(pager);
+    EXPECT_TRUE(cut.isEmpty()) << "alarms on:\n" << cut.join(u'\n').toStdString();
 }
 
 TEST_F(ScreenFitInside, InstrumentsStayInTheMapAreaBesideTheReportPage)

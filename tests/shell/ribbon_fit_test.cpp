@@ -159,5 +159,30 @@ TEST(RibbonFitTest, SmallButtonsKeepTheirTextsForTheLanguageSwitch)
     EXPECT_GE(b->width(), 64);
 }
 
+TEST(RibbonFitTest, AButtonWithAStyleSheetShownSmallHasRoomForItsCaptionOnOneLine)
+{
+    // The lamps paint the alarm button with a style sheet, and a style sheet
+    // sizes the button itself, from its caption as the button holds it (on
+    // two lines): shown small, on one line, the caption was cut.
+    Page p;
+    const QString caption = QStringLiteral("Тревожные сообщения");
+    QToolButton* b = button(p.tail, QStringLiteral("Тревожные\nсообщения"));
+    b->setStyleSheet(QStringLiteral("QToolButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                    "stop:0 #ffffff, stop:1 #c0c0c0); }"));
+    p.ribbon.resize(1100, Ribbon::kExpandedHeight);
+    p.ribbon.show();
+    settle();
+    ASSERT_EQ(ribbonGroupMode(p.tail), RibbonGroupMode::Small);
+    EXPECT_GE(b->width(), b->iconSize().width() + 4 + b->fontMetrics().horizontalAdvance(caption));
+    EXPECT_LT(b->height(), 2 * b->fontMetrics().height()) << "no taller than one line";
+    expectAllWhole(p.ribbon);
+    // Shown large again, it takes back what it had.
+    p.ribbon.resize(2400, Ribbon::kExpandedHeight);
+    settle();
+    ASSERT_EQ(ribbonGroupMode(p.tail), RibbonGroupMode::Large);
+    EXPECT_EQ(b->minimumWidth(), 64);
+    EXPECT_EQ(b->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
 }  // namespace
 }  // namespace corvane
