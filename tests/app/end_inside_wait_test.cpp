@@ -23,7 +23,7 @@
 #include "shell/shutdown.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/wired_run.h"
-#include "tests/support/networked_server_suite.h"
+#include "tests/support/networked_program_suite.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -281,37 +281,9 @@ TEST(EndInsideWait, EveryKindOfWaitEndsTheProcess)
 // The whole program on a networked server: an object deleted in the
 // objects directory while another client holds LOCK TABLES gps_coords
 // WRITE; then SIGTERM, or the close button and "Да".
-class EndInsideWaitProgram : public test::NetworkedServerSuite {
+class EndInsideWaitProgram : public test::NetworkedProgramSuite {
 protected:
-    void SetUp() override
-    {
-        NetworkedServerSuite::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        dbName = QStringLiteral("endwait%1").arg(QCoreApplication::applicationPid());
-        ConnectionValues v = defaultConnectionValues(false);
-        v.embedded = false;
-        v.host = server->host();
-        v.port = QString::number(server->port());
-        v.user = server->user();
-        v.password = server->password();
-        v.name = dbName;
-        QString error;
-        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
-    }
-    void TearDown() override
-    {
-        if (server)
-            server->execAsRoot(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
-        setAppDir(before);
-    }
-
-    QTemporaryDir home;
-    QString before;
-    QString dbName;
+    EndInsideWaitProgram() : NetworkedProgramSuite("endwait") {}
 };
 
 // Counts rows on a connection of the parent's own.

@@ -14,7 +14,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/main_window_controls.h"
-#include "tests/support/networked_server_suite.h"
+#include "tests/support/networked_program_suite.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -46,34 +46,14 @@ constexpr int kHangMs = 40000;
 constexpr int kLongestPauseMs = 2000;
 static_assert(kLongestPauseMs < kDefaultHangSeconds * 1000);
 
-class HungServerProgram : public test::NetworkedServerSuite {
+class HungServerProgram : public test::NetworkedProgramSuite {
 protected:
-    void SetUp() override
-    {
-        NetworkedServerSuite::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        dbName = QStringLiteral("hung%1").arg(QCoreApplication::applicationPid());
-        ConnectionValues v = defaultConnectionValues(false);
-        v.embedded = false;
-        v.host = server->host();
-        v.port = QString::number(server->port());
-        v.user = server->user();
-        v.password = server->password();
-        v.name = dbName;
-        QString error;
-        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
-    }
+    HungServerProgram() : NetworkedProgramSuite("hung") {}
     void TearDown() override
     {
-        if (server) {
+        if (server)
             server->thaw();
-            server->execAsRoot(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
-        }
-        setAppDir(before);
+        NetworkedProgramSuite::TearDown();
     }
 
     // Runs the event loop for `ms` (or until `done`), and measures the
@@ -105,10 +85,6 @@ protected:
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
-
-    QTemporaryDir home;
-    QString before;
-    QString dbName;
 };
 
 TEST_F(HungServerProgram, TrackingGoesOnAndTheWindowAnswersWhileTheServerHangsAndAfter)

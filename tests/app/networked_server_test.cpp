@@ -8,7 +8,7 @@
 #include "shell/settings_store.h"
 #include "shell/shutdown.h"
 #include "tests/app/program_run.h"
-#include "tests/support/networked_server_suite.h"
+#include "tests/support/networked_program_suite.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -17,32 +17,9 @@
 namespace corvane {
 namespace CORVANE_TU {
 
-class NetworkedServerTest : public test::NetworkedServerSuite {
+class NetworkedServerTest : public test::NetworkedProgramSuite {
 protected:
-    void SetUp() override
-    {
-        NetworkedServerSuite::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(home.isValid());
-        setAppDir(home.path());
-        static int n = 0;
-        dbName = QStringLiteral("seat%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
-        ConnectionValues v = defaultConnectionValues(false);
-        v.embedded = false;
-        v.host = server->host();
-        v.port = QString::number(server->port());
-        v.user = server->user();
-        v.password = server->password();
-        v.name = dbName;
-        QString error;
-        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
-    }
-    void TearDown() override
-    {
-        if (server)
-            server->execAsRoot(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
-    }
+    NetworkedServerTest() : NetworkedProgramSuite("seat") {}
 
     bool databaseExists() const
     {
@@ -60,9 +37,6 @@ protected:
         QSqlQuery q(run.program->data().db());
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
-
-    QTemporaryDir home;
-    QString dbName;
 };
 
 TEST_F(NetworkedServerTest, FirstStartOnAnEmptyServerCreatesTheDatabaseWhenTheUserSaysYes)

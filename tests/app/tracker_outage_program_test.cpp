@@ -11,7 +11,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/main_window_controls.h"
-#include "tests/support/networked_server_suite.h"
+#include "tests/support/networked_program_suite.h"
 #include "tests/support/tracker_peer.h"
 
 #include <QElapsedTimer>
@@ -30,34 +30,14 @@ namespace CORVANE_TU {
 // the status bar (the session table's second, the link watch's probe).
 constexpr int kOutageMs = 12000;
 
-class TrackerOutageProgram : public test::NetworkedServerSuite {
+class TrackerOutageProgram : public test::NetworkedProgramSuite {
 protected:
-    void SetUp() override
-    {
-        NetworkedServerSuite::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(home.isValid());
-        before = appDir();
-        setAppDir(home.path());
-        dbName = QStringLiteral("trkout%1").arg(QCoreApplication::applicationPid());
-        ConnectionValues v = defaultConnectionValues(false);
-        v.embedded = false;
-        v.host = server->host();
-        v.port = QString::number(server->port());
-        v.user = server->user();
-        v.password = server->password();
-        v.name = dbName;
-        QString error;
-        ASSERT_TRUE(writeParamsFile(appDir() + QStringLiteral("params.cip"), v, &error)) << error.toStdString();
-    }
+    TrackerOutageProgram() : NetworkedProgramSuite("trkout") {}
     void TearDown() override
     {
-        if (server) {
+        if (server)
             server->start();
-            server->execAsRoot(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbName));
-        }
-        setAppDir(before);
+        NetworkedProgramSuite::TearDown();
     }
 
     static bool runFor(int ms, const std::function<bool()>& done = {})
@@ -80,10 +60,6 @@ protected:
         fields.packetNo = no;
         return test::build_tracker_packet(fields, {test::position_record(Now() - 0.003 - no / 86400.0, no)});
     }
-
-    QTemporaryDir home;
-    QString before;
-    QString dbName;
 };
 
 TEST_F(TrackerOutageProgram, TheStoreFaultStaysInTheStatusBarWhileTheServerIsAway)
