@@ -222,14 +222,7 @@ void TrackPlayer::prepareSegment()
     seg_.speedMs = double(b.speed) * 0.5144444;
     const qint64 ox = host->originX();
     const qint64 oy = host->originY();
-    seg_.fromWorldX = fx;
-    seg_.fromWorldY = fy;
-    seg_.toWorldX = tx;
-    seg_.toWorldY = ty;
-    seg_.originX = ox;
-    seg_.originY = oy;
-    seg_.fromScreen = QPoint(int(fx - ox), int(fy - oy));
-    seg_.toScreen = QPoint(int(tx - ox), int(ty - oy));
+    seg_.place(fx, fy, tx, ty, ox, oy);
     seg_.theta = std::atan2(double(seg_.fromScreen.y() - seg_.toScreen.y()),
                             double(seg_.fromScreen.x() - seg_.toScreen.x()));
     seg_.last = seg_.fromScreen;
@@ -264,14 +257,7 @@ bool TrackPlayer::followView()
     seg_.pixelStep = seg_.length > 0 ? seg_.pixelStep * (length / seg_.length) : seg_.pixelStep;
     seg_.length = length;
     seg_.travelled = share * length;
-    seg_.fromWorldX = fx;
-    seg_.fromWorldY = fy;
-    seg_.toWorldX = tx;
-    seg_.toWorldY = ty;
-    seg_.originX = ox;
-    seg_.originY = oy;
-    seg_.fromScreen = QPoint(int(fx - ox), int(fy - oy));
-    seg_.toScreen = QPoint(int(tx - ox), int(ty - oy));
+    seg_.place(fx, fy, tx, ty, ox, oy);
     // The piece played so far was drawn on the old picture: the next tick
     // draws it again from the segment's start.
     seg_.last = seg_.fromScreen;

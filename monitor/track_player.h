@@ -147,6 +147,20 @@ public:
         double speedMs = 0;
         double distanceKm = 0;
         double baseKm = 0;  // the drawn track's length at the segment's start
+
+        // Places the ends at their world pixels in the view whose top left
+        // corner is the world pixel (ox, oy).
+        void place(qint64 fx, qint64 fy, qint64 tx, qint64 ty, qint64 ox, qint64 oy)
+        {
+            fromWorldX = fx;
+            fromWorldY = fy;
+            toWorldX = tx;
+            toWorldY = ty;
+            originX = ox;
+            originY = oy;
+            fromScreen = QPoint(int(fx - ox), int(fy - oy));
+            toScreen = QPoint(int(tx - ox), int(ty - oy));
+        }
     };
     const Segment& segment() const { return seg_; }
     const QImage& sprite() const { return playerSprite_; }
