@@ -1,9 +1,12 @@
 #include "analysis/control_names_writer.h"
 
 #include "data/sql_names.h"
+#include "shell/strings.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace corvane {
 namespace {
@@ -60,26 +63,34 @@ bool ControlNamesWriter::ensureScratch()
 
 bool ControlNamesWriter::writeThroughScratch()
 {
+    // A distance is written as its exact double, which only a finite value
+    // has; any other keeps to the bound statements.
+    for (const Row& r : pending_)
+        if (!std::isfinite(r.distance))
+            return writeRowByRow();
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(kScratch))) {
         lastError_ = q.lastError().text();
         return false;
     }
+    // The rows as one text: binding a thousand rows one value at a time
+    // costs more than the server's whole insert. The id is an integer, the
+    // distance a double literal with 17 significant digits (it reads back as
+    // the same double), the name goes through the quoting helper; a null
+    // name is NULL, as a bound null string is.
     QString sql = QStringLiteral("INSERT INTO ") + QLatin1String(kScratch) + QStringLiteral(" (id, contr, lcontr) VALUES ");
-    sql.reserve(sql.size() + int(pending_.size()) * 10);
-    for (std::size_t i = 0; i < pending_.size(); ++i)
-        sql += i ? QStringLiteral(",(?,?,?)") : QStringLiteral("(?,?,?)");
-    if (!q.prepare(sql)) {
-        lastError_ = q.lastError().text();
-        return false;
+    sql.reserve(sql.size() + int(pending_.size()) * 64);
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Row& r = pending_[i];
+        sql += i ? QStringLiteral(",(") : QStringLiteral("(");
+        sql += QString::number(r.id);
+        sql += QLatin1Char(',');
+        sql += r.name.isNull() ? QStringLiteral("NULL") : sqlQuote(r.name);
+        sql += QLatin1Char(',');
+        sql += QString::number(r.distance, 'e', 16);
+        sql += QLatin1Char(')');
     }
-    int k = 0;
-    for (const Row& r : pending_) {
-        q.bindValue(k++, r.id);
-        q.bindValue(k++, r.name);
-        q.bindValue(k++, r.distance);
-    }
-    if (!q.exec()) {
+    if (!q.exec(sql)) {
         lastError_ = q.lastError().text();
         return false;
     }

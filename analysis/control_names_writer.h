@@ -1,10 +1,11 @@
 #pragma once
 // Control-point names written back to a message table (gps_coords or a
 // per-object table) in batches: rows are collected and written when more
-// than `flushAbove` are pending, and at flush(). Every value is bound: the
-// batch goes into a temporary table of the connection with one multi-row
-// INSERT and reaches the message table with one UPDATE joined on id. Where
-// the temporary table cannot be made, each row is one bound UPDATE.
+// than `flushAbove` are pending, and at flush(). The batch goes into a
+// temporary table of the connection with one multi-row INSERT (the name
+// quoted by sqlQuote, the id and the exact distance as numbers) and reaches
+// the message table with one UPDATE joined on id. Where the temporary table
+// cannot be made, each row is one bound UPDATE.
 #include <QSqlDatabase>
 #include <QString>
 
