@@ -73,6 +73,14 @@ bool resetTable(QSqlDatabase& db, const ControlPointsJob& job, const QString& ta
     return true;
 }
 
+// The name a place gives the positions it captures, as it is stored:
+// apostrophes turned into double quotes, at most kNameLength characters.
+// Made once per place, not once per position.
+QString storedName(const QString& name)
+{
+    return replace_quot(name.left(kNameLength)).left(kNameLength);
+}
+
 void loadCircles(QSqlDatabase& db, const ControlPointsJob& job, std::vector<CtrlCircle>& circles,
                  ControlPointsSteps& steps)
 {
@@ -92,7 +100,7 @@ void loadCircles(QSqlDatabase& db, const ControlPointsJob& job, std::vector<Ctrl
                    + (job.allBookmarks ? QString() : QStringLiteral(" AND checked=TRUE"))
                    + QStringLiteral(" ORDER BY id"))) {
             while (q.next())
-                circles.push_back({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toString().left(kNameLength),
+                circles.push_back({q.value(0).toDouble(), q.value(1).toDouble(), storedName(q.value(2).toString()),
                                    bookmarkPriority, q.value(3).toInt()});
         } else {
             steps.report(QStringLiteral("Контрольные точки: закладки не прочитаны: ") + q.lastError().text());
@@ -104,7 +112,7 @@ void loadCircles(QSqlDatabase& db, const ControlPointsJob& job, std::vector<Ctrl
         if (q.exec(QStringLiteral("SELECT c.lon, c.lat, p.comment FROM sobj_coords c JOIN primitives p ON c.id_obj=p.id "
                                   "JOIN sobj_groups g ON p.id_group=g.id WHERE g.active=1 ORDER BY c.id"))) {
             while (q.next())
-                circles.push_back({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toString().left(kNameLength),
+                circles.push_back({q.value(0).toDouble(), q.value(1).toDouble(), storedName(q.value(2).toString()),
                                    userMapPriority, job.radius});
         } else {
             steps.report(QStringLiteral("Контрольные точки: примитивы не прочитаны: ") + q.lastError().text());
@@ -131,7 +139,7 @@ void loadPolygons(QSqlDatabase& db, std::vector<CtrlPolygon>& polygons, ControlP
         std::vector<std::pair<double, double>> lonLat;
         while (v.next())
             lonLat.emplace_back(v.value(0).toDouble(), v.value(1).toDouble());
-        polygons.push_back(ctrlPolygon(lonLat, q.value(1).toString().left(kNameLength)));
+        polygons.push_back(ctrlPolygon(lonLat, storedName(q.value(1).toString())));
     }
 }
 
@@ -262,7 +270,7 @@ std::optional<ControlName> controlName(const ControlMatcher& matcher, PeopleMapL
                                        const ControlPointsJob& job, const Candidate& c, ControlPointsSteps& steps)
 {
     if (const CtrlMatch m = matcher.match(c.lon, c.lat))
-        return ControlName{replace_quot(*m.name).left(kNameLength), m.distance};
+        return ControlName{*m.name, m.distance};  // stored names already
     if (!job.byPeopleMap)
         return std::nullopt;
     QString bad;

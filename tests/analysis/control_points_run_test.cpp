@@ -185,6 +185,27 @@ TEST_F(ControlPointsRun, NamesWithQuotesAndBackslashesAreStoredIntact)
     EXPECT_EQ(contr(ids[3]), names[3]);
 }
 
+TEST_F(ControlPointsRun, UserMapNamesGetTheSameQuotesAndANamelessPlaceStaysNull)
+{
+    primitive(QStringLiteral("Vertex 'A'"), 2, 1, true, {{kLon, kLat}, {kLon + 0.01, kLat}});
+    primitive(QStringLiteral("Field 'B'"), 3, 1, true,
+              {{kLon + 1, kLat}, {kLon + 1.02, kLat}, {kLon + 1.02, kLat + 0.02}, {kLon + 1, kLat + 0.02}});
+    primitive(QString(), 2, 1, true, {{kLon + 2, kLat}});
+    exec(QStringLiteral("UPDATE primitives SET comment=NULL WHERE comment=''"));
+    const qint64 atVertex = position(1, kLon, kLat);
+    const qint64 inField = position(1, kLon + 1.01, kLat + 0.01);
+    const qint64 nameless = position(1, kLon + 2, kLat);
+    ControlPointsJob j = job();
+    EXPECT_TRUE(run(j).completed);
+    EXPECT_EQ(contr(atVertex), QStringLiteral("Vertex \"A\""));
+    EXPECT_EQ(contr(inField), QStringLiteral("Field \"B\""));
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT contr IS NULL FROM gps_coords WHERE id=?"));
+    q.addBindValue(nameless);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
 TEST_F(ControlPointsRun, AHugeRadiusEndsAndCapturesEverything)
 {
     bookmark(QStringLiteral("Везде"), kLon, kLat, 1000000000);
