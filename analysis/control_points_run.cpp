@@ -337,7 +337,8 @@ ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, Co
     ObjectPlaces places(job.objects);
 
     PeopleMapLookup people(job.root);
-    ControlNamesWriter writer(db, tableOf(job, 0), job.flushAbove);
+    // The server's work on a batch of names overlaps the matching of the next.
+    ControlNamesWriter writer(db, tableOf(job, 0), job.flushAbove, ControlNamesWriter::Where::Background);
     std::vector<qint64> lastIds(std::size_t(passes), 0);
     for (int k = 0; k < passes; ++k) {
         const QString table = tableOf(job, k);

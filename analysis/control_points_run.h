@@ -6,8 +6,9 @@
 // recent window (or all) back to "NOP". In data-source mode 6 every tracked
 // object's own table is one pass.
 //
-// The run works on its own connection and on copies of everything it
-// needs (ControlPointsJob); what the main thread must do (the progress
+// The run works on its own connection (and writes the names of large runs
+// on a second one, see control_names_writer.h) and on copies of everything
+// it needs (ControlPointsJob); what the main thread must do (the progress
 // text, alarm 241, status-log lines) it asks of ControlPointsSteps. It ends
 // after the current point when `stop` is set, dropping what it collected.
 //
