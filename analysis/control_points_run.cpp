@@ -219,24 +219,69 @@ private:
     QHash<qint32, std::vector<std::size_t>> entries_;
 };
 
-// The positions of `table` not named yet; *lastId: the largest id among them.
-bool readCandidates(QSqlDatabase& db, const QString& table, std::vector<Candidate>& rows, qint64& lastId,
-                    QString* error)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, id_obj, lon, lat FROM ") + quoteIdentifier(table)
-                + QStringLiteral(" WHERE contr='NOP' AND message=255"))) {
-        *error = q.lastError().text();
-        return false;
+// The positions of `table` not named yet, one at a time. The driver has the
+// whole result with the client when the statement returns (the rows that
+// arrive later are not among them, and the table is free for the names
+// written meanwhile); a row's values are converted only when the pass comes
+// to it, while the server works on the names before it. Where the driver
+// cannot tell the number of rows, they are all converted first.
+class Candidates {
+public:
+    explicit Candidates(QSqlDatabase& db) : q_(db) {}
+
+    bool open(const QString& table, QString* error)
+    {
+        q_.setForwardOnly(true);
+        if (!q_.exec(QStringLiteral("SELECT id, id_obj, lon, lat FROM ") + quoteIdentifier(table)
+                     + QStringLiteral(" WHERE contr='NOP' AND message=255"))) {
+            *error = q_.lastError().text();
+            return false;
+        }
+        total_ = q_.size();
+        if (total_ < 0) {
+            buffered_ = true;
+            Candidate c;
+            while (fetch(c))
+                read_.push_back(c);
+            total_ = int(read_.size());
+        }
+        return true;
     }
-    while (q.next()) {
-        rows.push_back({q.value(0).toLongLong(), qint32(q.value(1).toLongLong()), q.value(2).toDouble(),
-                        q.value(3).toDouble()});
-        lastId = std::max(lastId, rows.back().id);
+    int total() const { return total_; }
+    // The next candidate, false after the last.
+    bool next(Candidate& c)
+    {
+        if (buffered_) {
+            if (next_ == read_.size())
+                return false;
+            c = read_[next_++];
+        } else if (!fetch(c)) {
+            return false;
+        }
+        lastId_ = std::max(lastId_, c.id);
+        return true;
     }
-    return true;
-}
+    // The largest id among the candidates given so far.
+    qint64 lastId() const { return lastId_; }
+    // Lets the result go (before the next statements of the pass).
+    void close() { q_.finish(); }
+
+private:
+    bool fetch(Candidate& c)
+    {
+        if (!q_.next())
+            return false;
+        c = {q_.value(0).toLongLong(), qint32(q_.value(1).toLongLong()), q_.value(2).toDouble(), q_.value(3).toDouble()};
+        return true;
+    }
+
+    QSqlQuery q_;
+    int total_ = 0;
+    bool buffered_ = false;
+    std::vector<Candidate> read_;
+    std::size_t next_ = 0;
+    qint64 lastId_ = 0;
+};
 
 // The objects with positions up to lastId that no control point named.
 bool uncontrolledObjects(QSqlDatabase& db, const ControlPointsJob& job, const QString& table, qint64 lastId,
@@ -344,24 +389,25 @@ ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, Co
         const QString table = tableOf(job, k);
         const QString label = job.perObjectTables ? QString::number(job.objectIds[k]) : QString();
         steps.showProgress(0, 0, label);
-        std::vector<Candidate> rows;
         QString error;
-        if (!readCandidates(db, table, rows, lastIds[std::size_t(k)], &error))
+        Candidates rows(db);
+        if (!rows.open(table, &error))
             return fail(table, error);
-        const int total = int(rows.size());
+        const int total = rows.total();
         out.candidates += total;
-        if (total == 0)
+        Candidate c;
+        if (total == 0 || !rows.next(c))
             continue;
         steps.showProgress(0, total, label);
-        const CaptureBox box = captureBox(rows.front().lon, rows.front().lat, job.radius);
+        const CaptureBox box = captureBox(c.lon, c.lat, job.radius);
         const ControlMatcher matcher(circles, polygons, job.radius, box, usePolygons);
         const int width = progressWidth(total);
         writer.setTable(table);
         const qint32 passObject = job.perObjectTables ? job.objectIds[k] : 0;
-        for (int j = 0; j < total; ++j) {
+        int j = 0;
+        do {
             if (j % width == 0)
                 steps.showProgress(j + 1, total, label);
-            const Candidate& c = rows[std::size_t(j)];
             const qint32 idObj = job.perObjectTables ? passObject : c.idObj;
             if (const std::optional<ControlName> m = controlName(matcher, people, job, c, steps)) {
                 writer.add(c.id, m->name, m->distance);
@@ -374,7 +420,10 @@ ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, Co
                 out.batches = writer.batches();
                 return out;
             }
-        }
+            ++j;
+        } while (rows.next(c));
+        lastIds[std::size_t(k)] = rows.lastId();
+        rows.close();
         people.release();
         writer.flush();
         steps.showProgress(total, total, label);
