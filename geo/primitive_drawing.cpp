@@ -169,21 +169,43 @@ public:
     {
         const PathKey key{text, font};
         auto it = paths_.find(key);
-        if (it != paths_.end())
-            return it.value();
-        if (paths_.size() >= kPathsKept)
-            paths_.clear();
-        QPainterPath path;
-        path.addText(0, 0, labelFont(font), text);
-        return paths_.insert(key, path).value();
+        if (it == paths_.end()) {
+            if (paths_.size() >= kPathsKept)
+                dropOlderHalfOf(paths_, [](const KeptPath&) { return 0; });
+            KeptPath kept;
+            kept.path.addText(0, 0, labelFont(font), text);
+            it = paths_.insert(key, kept);
+        }
+        it->used = ++clock_;
+        return it->path;
+    }
+
+    // The outline's bounds (QPainterPath::boundingRect), kept apart from
+    // the outline itself: far more of them fit, and most labels need no
+    // more than their bounds (a line label too long for its segment).
+    QRectF bounds(const QString& text, int font)
+    {
+        const PathKey key{text, font};
+        auto it = bounds_.find(key);
+        if (it == bounds_.end()) {
+            if (bounds_.size() >= kBoundsKept)
+                dropOlderHalfOf(bounds_, [](const KeptBounds&) { return 0; });
+            it = bounds_.insert(key, KeptBounds{path(text, font).boundingRect(), 0});
+        }
+        it->used = ++clock_;
+        return it->rect;
     }
 
     QSize box(const QString& text, int font, double degrees)
     {
+        if (degrees == 0) {
+            const QRectF r = bounds(text, font);
+            return QSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
+        }
         Art& art = entry(text, font, degrees);
         if (!art.hasBox) {
             const QPainterPath& p = path(text, font);
-            const QRectF r = degrees == 0 ? p.boundingRect() : QTransform().rotate(degrees).map(p).boundingRect();
+            const QRectF r = QTransform().rotate(degrees).map(p).boundingRect();
             art.box = QSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
             art.hasBox = true;
         }
@@ -410,10 +432,20 @@ private:
 
     static constexpr int kTurnedPlaces = 1 << 20;  // turned labels' places, apart from moved ones
     static constexpr qsizetype kPathsKept = 4096;
+    static constexpr qsizetype kBoundsKept = 65536;
     static constexpr qsizetype kArtsKept = 16384;
     static constexpr qint64 kPictureBudget = 48LL * 1024 * 1024;
 
-    QHash<PathKey, QPainterPath> paths_;
+    struct KeptPath {
+        QPainterPath path;
+        quint64 used = 0;
+    };
+    struct KeptBounds {
+        QRectF rect;
+        quint64 used = 0;
+    };
+    QHash<PathKey, KeptPath> paths_;
+    QHash<PathKey, KeptBounds> bounds_;
     QHash<int, double> ascents_;
     QImage scratch_;  // where moved labels are drawn as on the map picture
     QHash<ArtKey, Art> arts_;
@@ -454,10 +486,18 @@ std::optional<SegmentLabel> segmentLabel(QPointF p1, QPointF p2, const QString& 
     }
     const double degrees = a * 180 / kPi;
     const int font = int(Round(f));
+    const qint64 l = Round(std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2)));
+    {
+        // The turned box's diagonal d is at least the outline's widest
+        // extent, and so at least its unturned width and height: a segment
+        // no longer than those is told apart without turning the outline.
+        const QRectF r = labelStore().bounds(comment, font);
+        if (std::max(r.width(), r.height()) >= double(l) - 0.5 + 1e-6)
+            return std::nullopt;
+    }
     QString t = comment;
     QSize box = labelBox(t, font, degrees);
     qint64 d = Round(std::sqrt(double(box.width()) * box.width() + double(box.height()) * box.height()));
-    const qint64 l = Round(std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2)));
     if (d >= l)
         return std::nullopt;
     const qint64 k = Round(double(l) / double(d));

@@ -279,4 +279,9 @@ void old_refresh_primitive_list(QPainter& canvas, std::span<const Primitive> lis
         old_refresh_grObject(canvas, p, c);
 }
 
+std::optional<SegmentLabel> old_segment_label(QPointF p1, QPointF p2, const QString& comment, double f)
+{
+    return old_segmentLabel(p1, p2, comment, f);
+}
+
 }  // namespace corvane::reference

@@ -270,6 +270,42 @@ TEST(VectorDrawingUnchanged, StoredPrimitivesOnAMovedOrScaledPainter)
     }
 }
 
+TEST(VectorDrawingUnchanged, LineLabelsOfSegmentsAroundTheLabelsWidthAndDiagonal)
+{
+    // Segments from a little shorter than the label's width to a little
+    // longer than its diagonal, at many angles: whether a segment gets a
+    // label, its text, place and angle are as before.
+    const QString texts[] = {QStringLiteral("Улица 12"), QStringLiteral("A"), QStringLiteral("Проспект Мира"),
+                             QStringLiteral("il")};
+    int labelled = 0, bare = 0;
+    for (const QString& text : texts)
+        for (double f : {8.0, 12.0, 12.4, 30.0}) {
+            const QSize box = labelBox(text, int(std::nearbyint(f)));
+            const double from = std::min(box.width(), box.height()) - 3;
+            const double to = std::hypot(box.width(), box.height()) + 4;
+            for (int k = 0; k < 48; ++k) {
+                const double a = k * 7.5 * 3.14159265358979323846 / 180 + 0.01;
+                for (double len = std::max(1.0, from); len <= to; len += 0.5) {
+                    const QPointF p1(500, 400), p2(500 + len * std::cos(a), 400 + len * std::sin(a));
+                    const std::optional<SegmentLabel> got = segmentLabel(p1, p2, text, f);
+                    const std::optional<SegmentLabel> want = reference::old_segment_label(p1, p2, text, f);
+                    ASSERT_EQ(got.has_value(), want.has_value()) << text.toStdString() << " " << f << " " << k << " " << len;
+                    if (!got) {
+                        ++bare;
+                        continue;
+                    }
+                    ++labelled;
+                    EXPECT_EQ(got->text, want->text);
+                    EXPECT_EQ(got->anchor, want->anchor);
+                    EXPECT_EQ(got->degrees, want->degrees);
+                }
+            }
+        }
+    // Both answers came up many times.
+    EXPECT_GT(labelled, 500);
+    EXPECT_GT(bare, 500);
+}
+
 // -------------------------------------------------------------------- routes
 
 class RoutesUnchanged : public ::testing::Test {
