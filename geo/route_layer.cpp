@@ -1,5 +1,6 @@
 #include "geo/route_layer.h"
 
+#include "geo/each_on_threads.h"
 #include "map/map_drawing.h"
 #include "shell/drawing.h"
 #include "shell/settings.h"
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
-#include <thread>
 
 namespace corvane {
 
@@ -63,32 +63,6 @@ QPen routePen(qint32 colourBgr, int transparency, int width, int style)
 size_t pointsHash(const std::vector<LonLatPoint>& points)
 {
     return qHashBits(points.data(), points.size() * sizeof(LonLatPoint), 0x9E3779B9u);
-}
-
-// Runs fn(k, worker) for k = 0..count-1 on up to `threads` threads
-// (worker 0 the caller's, 1.. the others), each taking the next k as it
-// gets free, and waits.
-template <typename Fn>
-void eachOnThreads(int count, int threads, const Fn& fn)
-{
-    threads = std::min(threads, count);
-    if (threads <= 1) {
-        for (int k = 0; k < count; ++k)
-            fn(k, 0);
-        return;
-    }
-    std::atomic<int> next{0};
-    auto work = [&](int worker) {
-        for (int k = next++; k < count; k = next++)
-            fn(k, worker);
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& t : pool)
-        t.join();
 }
 
 // One route as the pen gets it: its pen, the runs of screen points (legs
