@@ -2,6 +2,7 @@
 
 #include <QPaintEngine>
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvane {
@@ -24,18 +25,30 @@ bool coverageFits(const QPainter& canvas)
            canvas.compositionMode() == QPainter::CompositionMode_SourceOver && !canvas.hasClipping();
 }
 
-void Coverage::layColour(QImage& dst, quint32 colour) const
+std::pair<const Coverage::Row*, const Coverage::Row*> Coverage::rowsBetween(int fromY, int toY) const
+{
+    const Row* first = rows.data();
+    const Row* last = first + rows.size();
+    if (rows.empty() || (first->y >= fromY && last[-1].y < toY))
+        return {first, last};
+    auto byY = [](const Row& r, int y) { return r.y < y; };
+    return {std::lower_bound(first, last, fromY, byY), std::lower_bound(first, last, toY, byY)};
+}
+
+void Coverage::layColour(QImage& dst, quint32 colour, QPoint by, int fromY, int toY) const
 {
     uchar* bits = const_cast<uchar*>(dst.constBits());
     const qsizetype line = dst.bytesPerLine();
+    const auto [first, last] = rowsBetween(fromY - by.y(), toY - by.y());
     // An opaque colour at full coverage replaces the pixel: the inside of a
     // filled shape or a wide line is a plain store.
     const bool opaque = (colour >> 24) == 255;
-    for (const Row& row : rows) {
-        quint32* d = reinterpret_cast<quint32*>(bits + row.y * line) + row.from;
-        const quint8* c = cover.data() + row.at;
+    for (const Row* row = first; row != last; ++row) {
+        quint32* d = reinterpret_cast<quint32*>(bits + (row->y + by.y()) * line) + row->from + by.x();
+        const quint8* c = cover.data() + row->at;
+        const int count = row->count;
         if (opaque) {
-            for (int x = 0; x < row.count; ++x) {
+            for (int x = 0; x < count; ++x) {
                 const quint32 cx = c[x];
                 if (cx == 255)
                     d[x] = colour;
@@ -44,24 +57,26 @@ void Coverage::layColour(QImage& dst, quint32 colour) const
             }
             continue;
         }
-        for (int x = 0; x < row.count; ++x)
+        for (int x = 0; x < count; ++x)
             if (c[x])
                 d[x] = coverOver(d[x], colour, c[x]);
     }
 }
 
-void Coverage::layTexture(QImage& dst, const QImage& texture, QPoint shift) const
+void Coverage::layTexture(QImage& dst, const QImage& texture, QPoint shift, QPoint by, int fromY, int toY) const
 {
     uchar* bits = const_cast<uchar*>(dst.constBits());
     const qsizetype line = dst.bytesPerLine();
     const int tw = texture.width(), th = texture.height();
-    for (const Row& row : rows) {
-        quint32* d = reinterpret_cast<quint32*>(bits + row.y * line) + row.from;
-        const quint8* c = cover.data() + row.at;
-        const quint32* t =
-            reinterpret_cast<const quint32*>(texture.constScanLine((((row.y - shift.y()) % th) + th) % th));
-        int tx = (((row.from - shift.x()) % tw) + tw) % tw;
-        for (int x = 0; x < row.count; ++x) {
+    const auto [first, last] = rowsBetween(fromY - by.y(), toY - by.y());
+    for (const Row* row = first; row != last; ++row) {
+        const int y = row->y + by.y();
+        const int from = row->from + by.x();
+        quint32* d = reinterpret_cast<quint32*>(bits + y * line) + from;
+        const quint8* c = cover.data() + row->at;
+        const quint32* t = reinterpret_cast<const quint32*>(texture.constScanLine((((y - shift.y()) % th) + th) % th));
+        int tx = (((from - shift.x()) % tw) + tw) % tw;
+        for (int x = 0; x < row->count; ++x) {
             if (c[x])
                 d[x] = coverOver(d[x], t[tx], c[x]);
             if (++tx == tw)
@@ -130,6 +145,21 @@ Coverage CoverageScratch::take(QRect box)
     }
     out.rows.shrink_to_fit();
     out.cover.shrink_to_fit();
+    return out;
+}
+
+std::vector<quint8> CoverageScratch::takeAll(QRect frame)
+{
+    std::vector<quint8> out(size_t(frame.width()) * size_t(std::max(0, frame.height())));
+    uchar* bits = const_cast<uchar*>(scratch_.constBits());
+    const qsizetype line = scratch_.bytesPerLine();
+    quint8* o = out.data();
+    for (int y = frame.top(); y <= frame.bottom(); ++y) {
+        quint32* s = reinterpret_cast<quint32*>(bits + y * line) + frame.left();
+        for (int x = 0; x < frame.width(); ++x)
+            *o++ = quint8(s[x] >> 24);
+        std::memset(s, 0, size_t(frame.width()) * 4);
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -69,10 +70,21 @@ struct Coverage {
     qint64 bytes() const { return qint64(rows.size() * sizeof(Row) + cover.size()); }
 
     // Blends premultiplied `colour` into `dst` at each pixel's coverage.
-    void layColour(QImage& dst, quint32 colour) const;
+    void layColour(QImage& dst, quint32 colour) const { layColour(dst, colour, QPoint(), 0, dst.height()); }
     // Blends a texture tiled so that pixel (x, y) of `dst` takes texture
     // pixel (x - shift.x, y - shift.y).
-    void layTexture(QImage& dst, const QImage& texture, QPoint shift) const;
+    void layTexture(QImage& dst, const QImage& texture, QPoint shift) const
+    {
+        layTexture(dst, texture, shift, QPoint(), 0, dst.height());
+    }
+    // The same moved by `by` (whole pixels; what was recorded at (x, y)
+    // goes to (x + by.x, y + by.y), which stays on `dst`), and only on the
+    // rows from `fromY` to `toY` - 1 of `dst`: rows apart can be laid on
+    // several threads at once.
+    void layColour(QImage& dst, quint32 colour, QPoint by, int fromY, int toY) const;
+    void layTexture(QImage& dst, const QImage& texture, QPoint shift, QPoint by, int fromY, int toY) const;
+    // The rows of y (before the move) from `fromY` on, up to `toY`.
+    std::pair<const Row*, const Row*> rowsBetween(int fromY, int toY) const;
 };
 
 // The scratch picture coverage is recorded on: a picture of the map
@@ -87,6 +99,9 @@ public:
     QPainter& painter(QSize size);
     // The coverage of what was drawn within `box`, which is cleared again.
     Coverage take(QRect box);
+    // The coverage of each pixel of `frame` (wholly on the picture), row by
+    // row, which is cleared again.
+    std::vector<quint8> takeAll(QRect frame);
 
 private:
     QImage buffer_;

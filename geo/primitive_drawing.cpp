@@ -1,20 +1,20 @@
 #include "geo/primitive_drawing.h"
 
+#include "geo/each_on_threads.h"
 #include "geo/primitive_art.h"
+#include "geo/primitive_labels.h"
 #include "geo/primitive_pieces.h"
 #include "map/projection.h"
 #include "shell/numtext.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainterPath>
-#include <QPolygonF>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
+#include <memory>
 
 namespace corvane {
 
@@ -64,405 +64,10 @@ QPen primitivePen(const QColor& colour, double width, quint8 dash)
     return pen;
 }
 
-namespace {
 
-QFont labelFont(int pixels)
-{
-    QFont font(primitiveFontFamily());
-    font.setPixelSize(std::clamp(pixels, 1, 4000));
-    return font;
-}
+namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-}  // namespace
-
-namespace {
-
-// A label's two pictures in little room: per row, the span from its first
-// to its last covered pixel with each pixel's coverage by the shadow and by
-// the face (a picture of an opaque colour holds the colour times the
-// coverage, so its alpha is the coverage).
-class LabelMask {
-public:
-    LabelMask() = default;
-    LabelMask(const QImage& shadow, const QImage& face)
-        : size_(shadow.size())
-    {
-        rows_.resize(size_t(size_.height()));
-        for (int y = 0; y < size_.height(); ++y) {
-            const QRgb* s = reinterpret_cast<const QRgb*>(shadow.constScanLine(y));
-            const QRgb* f = reinterpret_cast<const QRgb*>(face.constScanLine(y));
-            int first = size_.width(), last = -1;
-            for (int x = 0; x < size_.width(); ++x)
-                if (s[x] || f[x]) {
-                    first = std::min(first, x);
-                    last = x;
-                }
-            Row& row = rows_[size_t(y)];
-            row.from = first;
-            row.count = last - first + 1;
-            row.at = int(cover_.size());
-            for (int x = first; x <= last; ++x) {
-                cover_.push_back(quint8(qAlpha(s[x])));
-                cover_.push_back(quint8(qAlpha(f[x])));
-            }
-        }
-        cover_.shrink_to_fit();
-    }
-    QSize size() const { return size_; }
-    qint64 bytes() const { return qint64(cover_.size() + rows_.size() * sizeof(Row)) + 64; }
-
-    // Blends the shadow and then the face into `dst` (32-bit premultiplied
-    // or opaque pixels) with the picture's corner at `corner`, as painting
-    // the pictures over it at full opacity does: a pixel of colour c times
-    // coverage a goes over the destination d as c * a + d * (255 - a), in
-    // the painter's integer arithmetic; wholly covered pixels take c.
-    void lay(QImage& dst, QPoint corner) const
-    {
-        uchar* bits = const_cast<uchar*>(dst.constBits());
-        const qsizetype line = dst.bytesPerLine();
-        for (int y = 0; y < size_.height(); ++y) {
-            const Row& row = rows_[size_t(y)];
-            if (row.count <= 0)
-                continue;
-            quint32* d = reinterpret_cast<quint32*>(bits + (corner.y() + y) * line) + corner.x() + row.from;
-            const quint8* c = cover_.data() + row.at;
-            for (int x = 0; x < row.count; ++x, c += 2) {
-                d[x] = over(d[x], quint32(c[0]) << 24, c[0]);
-                d[x] = over(d[x], quint32(c[1]) * 0x01010101u, c[1]);
-            }
-        }
-    }
-
-private:
-    static quint32 over(quint32 d, quint32 s, quint32 alpha)
-    {
-        if (alpha == 255)
-            return s;
-        if (alpha == 0)
-            return d;
-        return s + coverByteMul(d, 255 - alpha);
-    }
-    struct Row {
-        int from = 0;
-        int count = 0;
-        int at = 0;
-    };
-    QSize size_;
-    std::vector<Row> rows_;
-    std::vector<quint8> cover_;
-};
-
-// What the labels of one thread keep between redraws, since the same
-// labels come back on every one: the outline of a text at a pixel size,
-// the measured box of a text at a size and angle, and the two pictures of
-// a label at a size and angle (the black shadow one pixel up and left, the
-// white face over it). A picture holds exactly what drawing the outline
-// with the painter would blend into the map picture, so laying it over a
-// map picture gives the pixels of drawing the outline there (see
-// labelPicturesFit for where that holds). The pictures are kept up to a
-// budget; past it the labels used longest ago go.
-class LabelStore {
-public:
-    const QPainterPath& path(const QString& text, int font)
-    {
-        const PathKey key{text, font};
-        auto it = paths_.find(key);
-        if (it == paths_.end()) {
-            if (paths_.size() >= kPathsKept)
-                dropOlderHalfOf(paths_, [](const KeptPath&) { return 0; });
-            KeptPath kept;
-            kept.path.addText(0, 0, labelFont(font), text);
-            it = paths_.insert(key, kept);
-        }
-        it->used = ++clock_;
-        return it->path;
-    }
-
-    // The outline's bounds (QPainterPath::boundingRect), kept apart from
-    // the outline itself: far more of them fit, and most labels need no
-    // more than their bounds (a line label too long for its segment).
-    QRectF bounds(const QString& text, int font)
-    {
-        const PathKey key{text, font};
-        auto it = bounds_.find(key);
-        if (it == bounds_.end()) {
-            if (bounds_.size() >= kBoundsKept)
-                dropOlderHalfOf(bounds_, [](const KeptBounds&) { return 0; });
-            it = bounds_.insert(key, KeptBounds{path(text, font).boundingRect(), 0});
-        }
-        it->used = ++clock_;
-        return it->rect;
-    }
-
-    QSize box(const QString& text, int font, double degrees)
-    {
-        if (degrees == 0) {
-            const QRectF r = bounds(text, font);
-            return QSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
-        }
-        Art& art = entry(text, font, degrees);
-        if (!art.hasBox) {
-            const QPainterPath& p = path(text, font);
-            const QRectF r = QTransform().rotate(degrees).map(p).boundingRect();
-            art.box = QSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
-            art.hasBox = true;
-        }
-        return art.box;
-    }
-
-    struct Pictures {
-        const LabelMask* mask = nullptr;  // null: none kept (draw the outline)
-        bool empty = false;               // the label has no pixels
-        QPoint anchor;                   // the label anchor's pixel in them
-    };
-    // The pictures of a label that draw_shadowed_text draws at (0, 0)
-    // after the painter (not moved before) was moved to `anchor` and turned
-    // by `degrees` (line labels). The painter maps the outline's points and
-    // rounds each sum with the anchor, alike for two anchors only while the
-    // sums stay in one binade (see placedPictures); so the pictures are kept
-    // per text, size, angle and the binades of the label's place.
-    Pictures pictures(const QString& text, int font, double degrees, QPoint anchor)
-    {
-        QRectF b;
-        {
-            Art& shape = entry(text, font, degrees);
-            if (!shape.hasTurned) {
-                const QPainterPath face = path(text, font).translated(0, ascent(font));
-                shape.turned = QTransform().rotate(degrees).map(face.united(face.translated(-1, -1))).controlPointRect();
-                shape.hasTurned = true;
-            }
-            b = shape.turned;
-        }
-        Pictures p;
-        if (b.isEmpty()) {
-            p.empty = true;
-            return p;
-        }
-        const std::optional<int> bx = binade(anchor.x() + b.left() - 1, anchor.x() + b.right() + 1);
-        const std::optional<int> by = binade(anchor.y() + b.top() - 1, anchor.y() + b.bottom() + 1);
-        if (!bx || !by)
-            return p;
-        Art& art = entry(text, font, degrees, kTurnedPlaces + *bx * 64 + *by);
-        if (!art.drawn) {
-            if (!drawTurned(art, text, font, degrees, anchor, b))
-                return p;
-            art.drawn = true;
-            bytes_ += art.mask.bytes();
-        }
-        p.mask = &art.mask;
-        p.anchor = art.anchor;
-        return p;
-    }
-
-    // The pictures of a label that draw_shadowed_text draws at `at` with
-    // the outline moved there before it is filled (polygon labels), on a
-    // painter that is not moved. Moving the outline rounds its points, and
-    // alike only while every coordinate stays in one binade (the numbers of
-    // one power of two up to the next): there adding a whole number shifts
-    // each rounded point, and every point the filling makes of them, by that
-    // number exactly. So the pictures are kept per text, size and the
-    // binades of the outline's place, drawn once exactly as the painter
-    // would draw the outline at the first such place; none where the outline
-    // spans two binades, lies below 1 or beyond the scratch picture.
-    Pictures placedPictures(const QString& text, int font, QPoint at)
-    {
-        const QPainterPath& outline = path(text, font);
-        const QRectF bounds = outline.controlPointRect().translated(0, ascent(font));
-        const std::optional<int> bx = binade(at.x() - 1 + bounds.left() - 1, at.x() + bounds.right() + 1);
-        const std::optional<int> by = binade(at.y() - 1 + bounds.top() - 1, at.y() + bounds.bottom() + 1);
-        if (!bx || !by || bounds.isEmpty())
-            return Pictures{};
-        Art& art = entry(text, font, 0, *bx * 64 + *by);
-        if (!art.drawn) {
-            if (!drawPlaced(art, text, font, at, bounds))
-                return Pictures{};
-            art.drawn = true;
-            bytes_ += art.mask.bytes();
-        }
-        Pictures p;
-        if (!art.mask.size().isEmpty()) {
-            p.mask = &art.mask;
-            p.anchor = art.anchor;
-        }
-        return p;
-    }
-
-private:
-    struct PathKey {
-        QString text;
-        int font;
-        bool operator==(const PathKey&) const = default;
-    };
-    friend size_t qHash(const PathKey& k, size_t seed) { return qHashMulti(seed, k.text, k.font); }
-    struct ArtKey {
-        QString text;
-        int font;
-        quint64 degrees;  // the angle's bits: labels of one angle share their art
-        int place = -1;   // a moved label's binades (see placedPictures); -1 turned
-        bool operator==(const ArtKey&) const = default;
-    };
-    friend size_t qHash(const ArtKey& k, size_t seed)
-    {
-        return qHashMulti(seed, k.text, k.font, k.degrees, k.place);
-    }
-    struct Art {
-        bool hasBox = false;
-        bool drawn = false;
-        QSize box;
-        LabelMask mask;
-        bool hasTurned = false;
-        QRectF turned;  // the turned outline's box about the anchor
-        QPoint anchor;
-        quint64 used = 0;
-    };
-
-    Art& entry(const QString& text, int font, double degrees, int place = -1)
-    {
-        const ArtKey key{text, font, std::bit_cast<quint64>(degrees), place};
-        auto it = arts_.find(key);
-        if (it == arts_.end()) {
-            if (arts_.size() >= kArtsKept || bytes_ > kPictureBudget)
-                bytes_ -= dropOlderHalfOf(arts_, [](const Art& a) { return a.mask.bytes(); });
-            it = arts_.insert(key, Art{});
-        }
-        it->used = ++clock_;
-        return it.value();
-    }
-
-    // The pictures of a label: the outline drawn as draw_shadowed_text draws
-    // it at (0, 0) under a rotation by `degrees` about the anchor, with the
-    // anchor at a whole pixel of the pictures.
-    // Draws a turned label's pictures on the scratch picture exactly as the
-    // painter draws it on the map picture at `anchor`.
-    bool drawTurned(Art& art, const QString& text, int font, double degrees, QPoint anchor, const QRectF& bounds)
-    {
-        const QRect frame(QPoint(int(std::floor(anchor.x() + bounds.left())) - 2,
-                                 int(std::floor(anchor.y() + bounds.top())) - 2),
-                          QPoint(int(std::ceil(anchor.x() + bounds.right())) + 2,
-                                 int(std::ceil(anchor.y() + bounds.bottom())) + 2));
-        if (!scratchHolds(frame))
-            return false;
-        // As draw_shadowed_text draws it.
-        const QPainterPath face = path(text, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
-        auto picture = [&](const QPainterPath& outline, const QColor& colour) {
-            QPainter p(&scratch_);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.translate(anchor);
-            p.rotate(degrees);
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour);
-            p.drawPath(outline);
-            p.end();
-            return takeScratch(frame);
-        };
-        const QImage shadow = picture(face.translated(-1, -1), QColor(0, 0, 0));
-        art.mask = LabelMask(shadow, picture(face.translated(0, 0), QColor(255, 255, 255)));
-        art.anchor = anchor - frame.topLeft();
-        return true;
-    }
-
-    // Whether the scratch picture holds `frame` (grown as needed, up to its
-    // largest side).
-    bool scratchHolds(const QRect& frame)
-    {
-        constexpr int kScratchSide = 4096;
-        if (frame.left() < 0 || frame.top() < 0 || frame.right() >= kScratchSide || frame.bottom() >= kScratchSide)
-            return false;
-        if (scratch_.width() <= frame.right() || scratch_.height() <= frame.bottom()) {
-            const int w = std::min(kScratchSide, std::max(scratch_.width(), (frame.right() / 256 + 1) * 256));
-            const int h = std::min(kScratchSide, std::max(scratch_.height(), (frame.bottom() / 256 + 1) * 256));
-            scratch_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-            scratch_.fill(Qt::transparent);
-        }
-        return true;
-    }
-
-    // The frame of the scratch picture, which is cleared again.
-    QImage takeScratch(const QRect& frame)
-    {
-        QImage img = scratch_.copy(frame);
-        for (int y = frame.top(); y <= frame.bottom(); ++y)
-            std::memset(scratch_.scanLine(y) + frame.left() * 4, 0, size_t(frame.width()) * 4);
-        return img;
-    }
-
-    static std::optional<int> binade(double lo, double hi)
-    {
-        if (!(lo >= 1) || !(hi >= lo) || std::ilogb(lo) != std::ilogb(hi))
-            return std::nullopt;
-        return std::ilogb(lo);
-    }
-
-    double ascent(int font)
-    {
-        auto it = ascents_.find(font);
-        if (it == ascents_.end())
-            it = ascents_.insert(font, QFontMetricsF(labelFont(font)).ascent());
-        return it.value();
-    }
-
-    // Draws a moved label's pictures on the scratch picture exactly as the
-    // painter draws it on the map picture at `at`.
-    bool drawPlaced(Art& art, const QString& text, int font, QPoint at, const QRectF& bounds)
-    {
-        const QRect frame(QPoint(int(std::floor(at.x() - 1 + bounds.left())) - 2,
-                                 int(std::floor(at.y() - 1 + bounds.top())) - 2),
-                          QPoint(int(std::ceil(at.x() + bounds.right())) + 2,
-                                 int(std::ceil(at.y() + bounds.bottom())) + 2));
-        if (!scratchHolds(frame))
-            return false;
-        // As draw_shadowed_text draws it.
-        const QPainterPath moved = path(text, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
-        auto picture = [&](const QPainterPath& outline, const QColor& colour) {
-            QPainter p(&scratch_);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour);
-            p.drawPath(outline);
-            p.end();
-            return takeScratch(frame);
-        };
-        const QImage shadow = picture(moved.translated(at.x() - 1, at.y() - 1), QColor(0, 0, 0));
-        art.mask = LabelMask(shadow, picture(moved.translated(at.x(), at.y()), QColor(255, 255, 255)));
-        art.anchor = at - frame.topLeft();
-        return true;
-    }
-
-    static constexpr int kTurnedPlaces = 1 << 20;  // turned labels' places, apart from moved ones
-    static constexpr qsizetype kPathsKept = 4096;
-    static constexpr qsizetype kBoundsKept = 65536;
-    static constexpr qsizetype kArtsKept = 16384;
-    static constexpr qint64 kPictureBudget = 48LL * 1024 * 1024;
-
-    struct KeptPath {
-        QPainterPath path;
-        quint64 used = 0;
-    };
-    struct KeptBounds {
-        QRectF rect;
-        quint64 used = 0;
-    };
-    QHash<PathKey, KeptPath> paths_;
-    QHash<PathKey, KeptBounds> bounds_;
-    QHash<int, double> ascents_;
-    QImage scratch_;  // where moved labels are drawn as on the map picture
-    QHash<ArtKey, Art> arts_;
-    qint64 bytes_ = 0;
-    quint64 clock_ = 0;
-};
-
-LabelStore& labelStore()
-{
-    thread_local LabelStore store;
-    return store;
-}
-
-const QPainterPath& labelPath(const QString& text, int font)
-{
-    return labelStore().path(text, font);
-}
 
 }  // namespace
 
@@ -532,7 +137,7 @@ void draw_shadowed_text(QPainter& canvas, const QString& text, const QFont& font
     // (x, y) is the top left of the text's line, as a string drawn at a point.
     QPainterPath path;
     if (font.pixelSize() > 0 && font.family() == primitiveFontFamily() && !font.bold() && !font.italic()) {
-        path = labelPath(text, font.pixelSize()).translated(0, QFontMetricsF(font).ascent());
+        path = labelStore().path(text, font.pixelSize()).translated(0, QFontMetricsF(font).ascent());
     } else {
         path.addText(0, QFontMetricsF(font).ascent(), font, text);
     }
@@ -561,89 +166,10 @@ std::vector<QPointF> picturePoints(const Primitive& p, const PrimitiveCanvas& c)
 
 namespace {
 
-void drawPoint(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
+// A line's pens: the contour, and the paint inside it (the casing) when
+// the line is wider than a pixel and the colours differ.
+void drawLineGeometry(PiecePen& out, const std::vector<QPointF>& pts, const Primitive& p, const PrimitiveSizes& s)
 {
-    const QImage symbol = pointSymbol(p.paint_hatch);
-    if (symbol.isNull() || p.vertices.empty())
-        return;
-    const std::vector<QPointF> pts = picturePoints(p, c);
-    canvas.drawImage(QPointF(std::round(pts[0].x()) - 8, std::round(pts[0].y()) - 8), symbol);
-}
-
-// Whether a label's pictures give the pixels of drawing its outline on
-// this painter: a raster picture of 32-bit premultiplied or opaque pixels,
-// not moved or turned, drawn over at full opacity with nothing
-// clipped. There both ways blend each pixel alike (the outline's coverage
-// times the colour, over what is there).
-bool labelPicturesFit(const QPainter& canvas)
-{
-    return coverageFits(canvas) && canvas.testRenderHint(QPainter::Antialiasing);
-}
-
-// Whether a picture placed at `r` lies wholly on the painter's device: the
-// rasteriser treats an outline that crosses the device's edge otherwise.
-bool inside(const QPainter& canvas, const QRect& r)
-{
-    const QPaintDevice* device = canvas.device();
-    const QTransform t = canvas.deviceTransform();
-    return device && QRect(0, 0, device->width(), device->height())
-                         .contains(r.translated(int(t.dx()), int(t.dy())).adjusted(-2, -2, 2, 2));
-}
-
-// Lays a label's pictures on the painter's picture (labelPicturesFit) with
-// their corner at `corner` of the painter's coordinates, wholly inside it.
-// The pixels are written into the buffer the painter paints, which it
-// keeps unshared while it paints.
-void layOnDevice(QPainter& canvas, const LabelMask& mask, QPoint corner)
-{
-    const QTransform t = canvas.deviceTransform();
-    mask.lay(*static_cast<QImage*>(canvas.device()), corner + QPoint(int(t.dx()), int(t.dy())));
-}
-
-// A label as draw_shadowed_text draws it at (0, 0) after the painter was
-// moved to `anchor` and turned by `degrees`: from its kept pictures where
-// they give the same pixels, else from its outline.
-void drawLabel(PiecePen& out, QPainter& canvas, bool pictures, const QString& text, int font, QPoint anchor,
-               double degrees)
-{
-    if (pictures && !out.recording()) {
-        const LabelStore::Pictures art = labelStore().pictures(text, font, degrees, anchor);
-        if (art.empty)
-            return;  // no pixels
-        const QPoint corner = anchor - art.anchor;
-        if (art.mask && inside(canvas, QRect(corner, art.mask->size()))) {
-            layOnDevice(canvas, *art.mask, corner);
-            return;
-        }
-    }
-    if (!out.recording()) {
-        canvas.save();
-        canvas.translate(anchor);
-        canvas.rotate(degrees);
-        draw_shadowed_text(canvas, text, labelFont(font), 0, 0);
-        canvas.restore();
-        return;
-    }
-    // As draw_shadowed_text draws it under that move and turn.
-    QTransform t;
-    t.translate(anchor.x(), anchor.y());
-    t.rotate(degrees);
-    const QPainterPath path = labelPath(text, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
-    out.path(path.translated(-1, -1), t, QColor(0, 0, 0));
-    out.path(path, t, QColor(255, 255, 255));
-}
-
-bool onscreen(const QPoint& p, const QRect& clip)
-{
-    return p.x() >= clip.left() && p.x() < clip.left() + clip.width() && p.y() >= clip.top() &&
-           p.y() < clip.top() + clip.height();
-}
-
-void drawLine(PiecePen& out, QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
-{
-    const std::vector<QPointF> pts = picturePoints(p, c);
-    if (pts.empty())
-        return;
     const QColor contour = primitiveColour(p.contour);
     const QColor paint = primitiveColour(p.fill);
     const bool casing = s.width > 1 && contour != paint;
@@ -651,22 +177,12 @@ void drawLine(PiecePen& out, QPainter& canvas, const Primitive& p, const Primiti
     out.polyline(pts, primitivePen(contour, w, casing ? 0 : p.contour_dash));
     if (casing)
         out.polyline(pts, primitivePen(paint, std::max(0.0, w - 2), p.contour_dash));
-    if (p.comment.isEmpty())
-        return;
-    const int font = int(Round(s.font));
-    const bool pictures = labelPicturesFit(canvas);
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        const std::optional<SegmentLabel> label = segmentLabel(pts[i], pts[i + 1], p.comment, s.font);
-        if (label && (c.labelsEverywhere || onscreen(label->anchor, c.clip)))
-            drawLabel(out, canvas, pictures, label->text, font, label->anchor, label->degrees);
-    }
 }
 
-void drawPolygon(PiecePen& out, QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c, const PrimitiveSizes& s)
+// A polygon's fill and outline.
+void drawPolygonGeometry(PiecePen& out, const std::vector<QPointF>& pts, const Primitive& p, const PrimitiveCanvas& c,
+                         const PrimitiveSizes& s)
 {
-    const std::vector<QPointF> pts = picturePoints(p, c);
-    if (pts.empty())
-        return;
     const QColor contour = primitiveColour(p.contour);
     const QColor paint = primitiveColour(p.fill);
     const QBrush brush = fillBrush(p.paint_hatch, contour, paint);
@@ -679,31 +195,59 @@ void drawPolygon(PiecePen& out, QPainter& canvas, const Primitive& p, const Prim
     }
     if (p.contour_width > 0)
         out.outline(pts, primitivePen(contour, s.width, p.contour_dash));
-    if (p.comment.isEmpty())
-        return;
-    const int font = int(Round(s.font));
-    const QSize box = labelBox(p.comment, font);
-    if (const std::optional<QPoint> at = polygonLabelAt(pts, box)) {
-        if (out.recording()) {
-            const QPainterPath path = labelPath(p.comment, font).translated(0, QFontMetricsF(labelFont(font)).ascent());
-            out.path(path.translated(at->x() - 1, at->y() - 1), QTransform(), QColor(0, 0, 0));
-            out.path(path.translated(at->x(), at->y()), QTransform(), QColor(255, 255, 255));
-            return;
-        }
-        if (labelPicturesFit(canvas)) {
-            const LabelStore::Pictures art = labelStore().placedPictures(p.comment, font, *at);
-            if (art.mask && inside(canvas, QRect(*at - art.anchor, art.mask->size()))) {
-                layOnDevice(canvas, *art.mask, *at - art.anchor);
-                return;
-            }
-        }
-        draw_shadowed_text(canvas, p.comment, labelFont(font), at->x(), at->y());
-    }
 }
 
-}  // namespace
+// Where a point's symbol goes: its middle on the vertex's pixel.
+QPointF symbolCorner(const QPointF& vertex)
+{
+    return QPointF(std::round(vertex.x()) - 8, std::round(vertex.y()) - 8);
+}
 
-namespace {
+bool onscreen(const QPoint& p, const QRect& clip)
+{
+    return p.x() >= clip.left() && p.x() < clip.left() + clip.width() && p.y() >= clip.top() &&
+           p.y() < clip.top() + clip.height();
+}
+
+// One label of a primitive: a line segment's, turned about its anchor, or
+// a polygon's, at the top left of its line.
+struct LabelPlace {
+    QString text;
+    int font = 0;
+    QPoint at;
+    double degrees = 0;
+    bool turned = false;
+};
+
+// The labels a line or polygon carries at picture points `pts`.
+void labelsOf(const Primitive& p, const std::vector<QPointF>& pts, const PrimitiveCanvas& c, const PrimitiveSizes& s,
+              std::vector<LabelPlace>& out)
+{
+    if (p.comment.isEmpty() || pts.empty())
+        return;
+    const int font = int(Round(s.font));
+    if (p.object_type == 2) {
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            std::optional<SegmentLabel> label = segmentLabel(pts[i], pts[i + 1], p.comment, s.font);
+            if (label && (c.labelsEverywhere || onscreen(label->anchor, c.clip)))
+                out.push_back(LabelPlace{std::move(label->text), font, label->anchor, label->degrees, true});
+        }
+        return;
+    }
+    const QSize box = labelBox(p.comment, font);
+    if (const std::optional<QPoint> at = polygonLabelAt(pts, box))
+        out.push_back(LabelPlace{p.comment, font, *at, 0, false});
+}
+
+// The room around a primitive's points that its drawing may take: the
+// pen, the labels beside the line, a point's symbol.
+double drawingMargin(const Primitive& p, int zoom)
+{
+    double margin = 16;
+    if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, zoom))
+        margin += s->width + 3 * s->font;
+    return margin;
+}
 
 // The device's area in the painter's coordinates; none without a device.
 std::optional<QRectF> deviceArea(QPainter& canvas)
@@ -717,27 +261,56 @@ std::optional<QRectF> deviceArea(QPainter& canvas)
     return area;
 }
 
-// The room around a primitive's points that its drawing may take: the
-// pen, the labels beside the line, a point's symbol.
-double drawingMargin(const Primitive& p, int zoom)
+// Whether anything of a primitive at picture points `pts` can show on the
+// area: their box, grown by the drawing margin, meets it.
+bool mayShow(const QRectF& area, const Primitive& p, const std::vector<QPointF>& pts, int zoom)
 {
-    double margin = 16;
-    if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, zoom))
-        margin += s->width + 3 * s->font;
-    return margin;
+    if (pts.empty())
+        return true;
+    const auto [minX, maxX, minY, maxY] = pointsBox(pts);
+    const double margin = drawingMargin(p, zoom);
+    return QRectF(minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin).intersects(area);
 }
 
-// Whether anything of a primitive can show on the painter's device: its
-// picture points' box, grown by the drawing margin, meets the device.
-bool mayShow(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
+// Draws one primitive with the painter, as it comes.
+void drawOnPainter(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
 {
     const std::optional<QRectF> area = deviceArea(canvas);
-    if (!area || p.vertices.empty())
-        return area.has_value();
+    if (!area)
+        return;
     const std::vector<QPointF> pts = picturePoints(p, c);
-    const auto [minX, maxX, minY, maxY] = pointsBox(pts);
-    const double margin = drawingMargin(p, c.zoom);
-    return QRectF(minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin).intersects(*area);
+    if (!mayShow(*area, p, pts, c.zoom))
+        return;
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    canvas.setRenderHint(QPainter::TextAntialiasing, true);
+    PiecePen out(canvas);
+    if (p.object_type == 1) {
+        const QImage symbol = pointSymbol(p.paint_hatch);
+        if (!symbol.isNull() && !pts.empty())
+            out.symbol(symbol, symbolCorner(pts[0]));
+    } else if ((p.object_type == 2 || p.object_type == 3) && !pts.empty()) {
+        if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, c.zoom)) {
+            if (p.object_type == 2)
+                drawLineGeometry(out, pts, p, *s);
+            else
+                drawPolygonGeometry(out, pts, p, c, *s);
+            std::vector<LabelPlace> labels;
+            labelsOf(p, pts, c, *s, labels);
+            for (const LabelPlace& l : labels) {
+                if (!l.turned) {
+                    draw_shadowed_text(canvas, l.text, labelFont(l.font), l.at.x(), l.at.y());
+                    continue;
+                }
+                canvas.save();
+                canvas.translate(l.at);
+                canvas.rotate(l.degrees);
+                draw_shadowed_text(canvas, l.text, labelFont(l.font), 0, 0);
+                canvas.restore();
+            }
+        }
+    }
+    canvas.restore();
 }
 
 // Whether a primitive surely stays off `area`, told from the box of its
@@ -775,55 +348,6 @@ bool surelyOff(const Primitive& p, const PrimitiveCanvas& c, const QRectF& area)
     return !QRectF(minX, minY, maxX - minX, maxY - minY).intersects(area);
 }
 
-}  // namespace
-
-void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
-{
-    if (!mayShow(canvas, p, c))
-        return;
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    canvas.setRenderHint(QPainter::TextAntialiasing, true);
-    if (p.object_type == 1) {
-        drawPoint(canvas, p, c);
-    } else if (p.object_type == 2 || p.object_type == 3) {
-        if (const std::optional<PrimitiveSizes> s = primitiveSizes(p, c.zoom)) {
-            // The pieces kept from the last redraws of this view, laid
-            // again; else drawn (recorded the second time).
-            PrimitivePieceStore::Entry* kept = nullptr;
-            if (piecesFit(canvas)) {
-                const QImage* image = static_cast<const QImage*>(canvas.device());
-                const PrimitivePieceStore::View view{c.left, c.top, c.zoom, c.baseMapType, image->size(), c.clip,
-                                            c.labelsEverywhere, int(image->format()),
-                                            primitivePieceStore().strokesLaid()};
-                kept = &primitivePieceStore().entry(p, view);
-                if (kept->recorded) {
-                    QImage& dst = *static_cast<QImage*>(canvas.device());
-                    for (const PrimitivePiece& piece : kept->pieces)
-                        piece.lay(canvas, dst);
-                    canvas.restore();
-                    return;
-                }
-            }
-            const bool record = kept && kept->seen;
-            if (kept)
-                kept->seen = true;
-            PiecePen out(canvas, record ? &kept->pieces : nullptr);
-            if (p.object_type == 2)
-                drawLine(out, canvas, p, c, *s);
-            else
-                drawPolygon(out, canvas, p, c, *s);
-            if (record) {
-                kept->recorded = true;
-                primitivePieceStore().grew(*kept);
-            }
-        }
-    }
-    canvas.restore();
-}
-
-namespace {
-
 // Whether a line or polygon is drawn with a dashed pen wider than a pixel
 // at the canvas's zoom.
 bool wideDashes(const Primitive& p, const PrimitiveCanvas& c)
@@ -840,24 +364,355 @@ bool wideDashes(const Primitive& p, const PrimitiveCanvas& c)
     return casing ? w - 2 > 1 : w > 1;
 }
 
+// ------------------------------------------------------------ laid drawing
+//
+// On a picture where laid coverage gives the painter's pixels, a list is
+// drawn in three steps. First each primitive's picture points, and the
+// pieces its drawing was recorded as in a view it served before (the same
+// view, or one moved by whole pixels within the binades of its box, see
+// PrimitivePieceStore), or else its pieces recorded now, on a few threads,
+// each on a scratch picture of its own; the labels' places and their kept
+// pictures, on the calling thread, with the pictures not kept made on the
+// threads too. Then the picture is laid in bands of rows, one thread each:
+// every band takes every piece that reaches it, in the list's order, so
+// each pixel sees the same blends in the same order as one painter would
+// give it, and the painter's own pens (those not laid) are drawn by a
+// painter of the band on the same pixels, clipped to its rows (the
+// painter clips shapes to the picture, not to its clip, before it
+// rasterises them; the clip only drops the pixels outside it). Lists with
+// wide dashed pens draw their pens on the caller's painter, in one band:
+// the painter's stroker keeps settings of the last wide solid pen that its
+// dashed pens use.
+
+// The drawing threads: at most 8.
+int drawingThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 8);
+}
+
+// Fewer primitives than this are drawn on the calling thread alone.
+constexpr size_t kThreadedFrom = 48;
+
+// One label on its way to the picture.
+struct LaidLabel {
+    LabelStore::Pictures pictures;
+    QPoint at;       // the anchor or place
+    int request = -1;  // pictures made in this redraw (index into the makes)
+    std::shared_ptr<const LabelMask> mask;
+    std::shared_ptr<const LabelOutline> outline;  // without pictures
+    bool filled = false;  // the outline filled in this redraw
+};
+
+// One primitive on its way to the picture.
+struct LaidPrimitive {
+    const Primitive* p = nullptr;
+    bool show = false;
+    std::optional<PrimitiveSizes> s;
+    std::vector<QPointF> pts;
+    QImage symbol;
+    PrimitivePieceStore::Key key;
+    PrimitivePieceStore::Place place;
+    PrimitivePieceStore::Kept kept;
+    QPoint by;         // the kept pieces' move to this view
+    bool fresh = false;  // recorded in this redraw
+    bool onPicture = false;  // its pens and fills reach the picture
+    bool geometry = false;   // they are drawn
+    int top = 0, bottom = -1;  // the rows its pens may touch
+    size_t labelsFrom = 0, labelsTo = 0;
+};
+
+// The place of a drawing whose points span `b` and whose pens reach `m`
+// past them, on a picture of `size`.
+PrimitivePieceStore::Place placeOf(const PointsBox& b, double m, const PrimitiveCanvas& c, QSize size)
+{
+    auto axis = [](qint64 origin, double lo, double hi, int side) {
+        PrimitivePieceStore::Axis a;
+        a.origin = origin;
+        a.inside = lo >= 3 && hi <= side - 4;
+        if (a.inside)
+            a.binade = binade(lo, hi);
+        return a;
+    };
+    return PrimitivePieceStore::Place{axis(c.left, b.minX - m, b.maxX + m, size.width()),
+                                      axis(c.top, b.minY - m, b.maxY + m, size.height())};
+}
+
+void prepare(LaidPrimitive& job, const PrimitiveCanvas& c, const QRectF& area, QSize size)
+{
+    const Primitive& p = *job.p;
+    job.pts = picturePoints(p, c);
+    if (job.pts.empty() || !mayShow(area, p, job.pts, c.zoom))
+        return;
+    if (p.object_type == 1) {
+        job.symbol = pointSymbol(p.paint_hatch);
+        if (job.symbol.isNull())
+            return;
+        const QPointF at = symbolCorner(job.pts[0]);
+        job.top = int(std::floor(std::clamp(at.y(), -1e9, 1e9)));
+        job.bottom = job.top + job.symbol.height();
+        job.show = true;
+        return;
+    }
+    if (p.object_type != 2 && p.object_type != 3)
+        return;
+    job.s = primitiveSizes(p, c.zoom);
+    if (!job.s)
+        return;
+    job.show = true;
+    const PointsBox b = pointsBox(job.pts);
+    const double m = job.s->width + 4;
+    job.top = int(std::clamp(std::floor(b.minY - m), -1e9, 1e9));
+    job.bottom = int(std::clamp(std::ceil(b.maxY + m), -1e9, 1e9));
+    // Pens wholly off the picture draw nothing there (but see drawLaid).
+    job.onPicture = QRectF(b.minX - m, b.minY - m, b.maxX - b.minX + 2 * m, b.maxY - b.minY + 2 * m)
+                        .intersects(QRectF(QPointF(0, 0), QSizeF(size)));
+    job.place = placeOf(b, m, c, size);
+    job.key = PrimitivePieceStore::keyOf(p);
+}
+
+// The kept pieces of a primitive, when any serve this view.
+void findKept(LaidPrimitive& job, const PrimitivePieceStore& store, const PrimitivePieceStore::Frame& frame)
+{
+    if (!job.geometry)
+        return;
+    if (std::optional<PrimitivePieceStore::Found> found = store.find(job.key, frame, job.place)) {
+        job.kept = std::move(found->kept);
+        job.by = found->by;
+    }
+}
+
+void drawLaid(QPainter& canvas, std::span<const Primitive> list, const PrimitiveCanvas& c, const QRectF& area)
+{
+    QImage& dst = *static_cast<QImage*>(canvas.device());
+    const QSize size = dst.size();
+    const QRect device(QPoint(0, 0), size);
+    PrimitivePieceStore& store = primitivePieceStore();
+    LabelStore& labels = labelStore();
+
+    // What may show, with its points (on the threads, in runs of the list).
+    int threads = list.size() >= kThreadedFrom ? drawingThreads() : 1;
+    constexpr size_t kRun = 128;
+    const int runs = int((list.size() + kRun - 1) / kRun);
+    std::vector<std::vector<LaidPrimitive>> shownRuns(static_cast<size_t>(runs));
+    std::vector<char> dashedRuns(static_cast<size_t>(runs), 0);
+    eachOnThreads(runs, threads, [&](int k, int) {
+        const size_t end = std::min(list.size(), size_t(k + 1) * kRun);
+        std::vector<LaidPrimitive>& out = shownRuns[size_t(k)];
+        for (size_t i = size_t(k) * kRun; i < end; ++i) {
+            const Primitive& p = list[i];
+            if (surelyOff(p, c, area))
+                continue;
+            if (wideDashes(p, c))
+                dashedRuns[size_t(k)] = 1;
+            LaidPrimitive job;
+            job.p = &p;
+            prepare(job, c, area, size);
+            if (job.show)
+                out.push_back(std::move(job));
+        }
+    });
+    const bool dashes = std::find(dashedRuns.begin(), dashedRuns.end(), 1) != dashedRuns.end();
+    std::vector<LaidPrimitive> jobs;
+    {
+        size_t n = 0;
+        for (const auto& r : shownRuns)
+            n += r.size();
+        jobs.reserve(n);
+        for (auto& r : shownRuns)
+            for (LaidPrimitive& job : r)
+                jobs.push_back(std::move(job));
+    }
+    if (jobs.empty())
+        return;
+    threads = jobs.size() >= kThreadedFrom ? drawingThreads() : 1;
+    for (int w = 0; w < threads; ++w)
+        store.scratch(size_t(w));
+
+    // The kept pieces (the store only read). Pens off the picture are
+    // drawn too where the painter draws the pens: its stroker keeps
+    // settings of the last wide solid pen for the dashed ones.
+    for (LaidPrimitive& job : jobs)
+        job.geometry = job.s && (job.onPicture || dashes);
+    const PrimitivePieceStore::Frame frame{c.zoom, c.baseMapType, size, int(dst.format()), !dashes};
+    const int chunks = int((jobs.size() + kRun - 1) / kRun);
+    eachOnThreads(chunks, threads, [&](int k, int) {
+        const size_t end = std::min(jobs.size(), size_t(k + 1) * kRun);
+        for (size_t i = size_t(k) * kRun; i < end; ++i)
+            findKept(jobs[i], store, frame);
+    });
+
+    // The labels' places and pictures, on this thread (the outlines are
+    // laid out here only).
+    std::vector<LaidLabel> laid;
+    std::vector<size_t> makes;  // labels whose pictures are made
+    labels.beginRedraw();
+    std::vector<LabelPlace> places;
+    for (LaidPrimitive& job : jobs) {
+        job.labelsFrom = laid.size();
+        if (job.show && job.s) {
+            places.clear();
+            labelsOf(*job.p, job.pts, c, *job.s, places);
+            for (LabelPlace& l : places) {
+                LaidLabel out;
+                out.at = l.at;
+                out.pictures = l.turned ? labels.turned(l.text, l.font, l.degrees, l.at, device)
+                                        : labels.placed(l.text, l.font, l.at, device);
+                if (out.pictures.empty)
+                    continue;
+                out.mask = out.pictures.mask;
+                out.outline = out.pictures.outlined;
+                out.request = out.pictures.pending;
+                if (out.pictures.make) {
+                    out.request = int(makes.size());
+                    makes.push_back(laid.size());
+                    labels.setPending(out.pictures.key, out.request);
+                }
+                laid.push_back(std::move(out));
+            }
+        }
+        job.labelsTo = laid.size();
+    }
+
+    // What is not kept: recorded, on the threads.
+    struct Task {
+        enum { Record, Make, Outline } kind;
+        size_t index;
+    };
+    std::vector<Task> tasks;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i].geometry && !jobs[i].kept)
+            tasks.push_back({Task::Record, i});
+    for (size_t i : makes)
+        tasks.push_back({Task::Make, i});
+    for (size_t i = 0; i < laid.size(); ++i)
+        if (!laid[i].mask && laid[i].request < 0 && !laid[i].outline)
+            tasks.push_back({Task::Outline, i});
+    eachOnThreads(int(tasks.size()), threads, [&](int k, int worker) {
+        const Task& t = tasks[size_t(k)];
+        CoverageScratch& scratch = store.scratch(size_t(worker));
+        if (t.kind == Task::Make) {
+            LaidLabel& l = laid[t.index];
+            l.mask = LabelStore::make(l.pictures, scratch, size);
+            return;
+        }
+        if (t.kind == Task::Outline) {
+            LaidLabel& l = laid[t.index];
+            l.outline = LabelStore::fill(l.pictures, scratch, size);
+            l.filled = true;
+            return;
+        }
+        LaidPrimitive& job = jobs[t.index];
+        auto r = std::make_shared<PrimitivePieceStore::Recording>();
+        r->frame = frame;
+        r->place = job.place;
+        PiecePen out(scratch, size, frame.strokes, r->pieces);
+        if (job.p->object_type == 2)
+            drawLineGeometry(out, job.pts, *job.p, *job.s);
+        else
+            drawPolygonGeometry(out, job.pts, *job.p, c, *job.s);
+        r->anywhere = out.wholeNumbers();
+        r->count();
+        job.kept = std::move(r);
+        job.fresh = true;
+    });
+
+    // Kept for the next redraws.
+    for (size_t i : makes) {
+        LaidLabel& l = laid[i];
+        labels.keep(l.pictures.key, l.mask, l.at, l.pictures.corner);
+    }
+    for (LaidLabel& l : laid) {
+        if (!l.mask && l.request >= 0)
+            l.mask = laid[makes[size_t(l.request)]].mask;
+        if (l.filled)
+            labels.keepOutline(l.pictures.outlineKey, l.outline, l.at);
+    }
+    for (LaidPrimitive& job : jobs) {
+        if (!job.kept)
+            continue;
+        if (job.fresh)
+            store.keep(job.key, job.kept);
+        else
+            store.use(*job.kept);
+    }
+
+    // Laid in bands.
+    // `every`: all pieces, also those off the rows (their pens still pass
+    // through the painter's stroker).
+    auto layBand = [&](QPainter& painter, int fromY, int toY, bool every) {
+        for (const LaidPrimitive& job : jobs) {
+            if (!job.show)
+                continue;
+            if (every || (job.bottom >= fromY && job.top < toY)) {
+                if (!job.symbol.isNull())
+                    painter.drawImage(symbolCorner(job.pts[0]), job.symbol);
+                else if (job.kept)
+                    for (const PrimitivePiece& piece : job.kept->pieces)
+                        piece.lay(painter, dst, job.by, fromY, toY);
+            }
+            for (size_t i = job.labelsFrom; i < job.labelsTo; ++i) {
+                const LaidLabel& l = laid[i];
+                if (l.mask) {
+                    l.mask->lay(dst, l.pictures.corner, fromY, toY);
+                } else if (l.outline) {
+                    const QPoint by = l.filled ? QPoint() : l.pictures.outlineMove;
+                    l.outline->shadow.layColour(dst, 0xff000000u, by, fromY, toY);
+                    l.outline->face.layColour(dst, 0xffffffffu, by, fromY, toY);
+                }
+            }
+        }
+    };
+    const bool banded = threads > 1 && !dashes && canvas.backgroundMode() == Qt::TransparentMode;
+    if (!banded) {
+        canvas.save();
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        canvas.setRenderHint(QPainter::TextAntialiasing, true);
+        layBand(canvas, 0, size.height(), true);
+        canvas.restore();
+        return;
+    }
+    const int bands = std::max(1, std::min(threads * 2, size.height() / 16));
+    uchar* bits = const_cast<uchar*>(dst.constBits());
+    eachOnThreads(bands, threads, [&](int b, int) {
+        const int fromY = int(qint64(size.height()) * b / bands);
+        const int toY = int(qint64(size.height()) * (b + 1) / bands);
+        if (toY <= fromY)
+            return;
+        // A picture of its own on the same pixels: a painter of its own.
+        QImage picture(bits, size.width(), size.height(), dst.bytesPerLine(), dst.format());
+        QPainter painter(&picture);
+        painter.setClipRect(QRect(0, fromY, size.width(), toY - fromY));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        layBand(painter, fromY, toY, false);
+    });
+}
+
+// Whether a list may be laid on this painter's picture.
+bool laidFits(const QPainter& canvas)
+{
+    return piecesFit(canvas);
+}
+
 }  // namespace
+
+void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c)
+{
+    refresh_primitive_list(canvas, std::span<const Primitive>(&p, 1), c);
+}
 
 void refresh_primitive_list(QPainter& canvas, std::span<const Primitive> list, const PrimitiveCanvas& c)
 {
     const std::optional<QRectF> area = deviceArea(canvas);
-    std::vector<const Primitive*> shown;
-    shown.reserve(list.size());
-    bool dashes = false;
+    if (!area)
+        return;
+    if (laidFits(canvas)) {
+        drawLaid(canvas, list, c, *area);
+        return;
+    }
     for (const Primitive& p : list)
-        if (!area || !surelyOff(p, c, *area)) {
-            shown.push_back(&p);
-            dashes = dashes || wideDashes(p, c);
-        }
-    PrimitivePieceStore& store = primitivePieceStore();
-    store.setStrokesLaid(!dashes);
-    for (const Primitive* p : shown)
-        refresh_grObject(canvas, *p, c);
-    store.setStrokesLaid(false);
+        if (!surelyOff(p, c, *area))
+            drawOnPainter(canvas, p, c);
 }
 
 }  // namespace corvane

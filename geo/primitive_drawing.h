@@ -74,7 +74,11 @@ std::vector<QPointF> picturePoints(const Primitive& p, const PrimitiveCanvas& c)
 // Draws one primitive. A primitive without vertices, or with values out of
 // range, draws what it can and never throws.
 void refresh_grObject(QPainter& canvas, const Primitive& p, const PrimitiveCanvas& c);
-// Every primitive of a list, in order.
+// Every primitive of a list, in order. On a raster picture of 32-bit
+// pixels that is neither moved, turned nor clipped, the work is shared by a
+// few threads of the call's own, and what was drawn is kept for the next
+// redraws on the calling thread (see the laid drawing in the source); the
+// pixels are those of drawing each primitive in turn with the painter.
 void refresh_primitive_list(QPainter& canvas, std::span<const Primitive> list, const PrimitiveCanvas& c);
 
 }  // namespace corvane

@@ -208,6 +208,79 @@ TEST(VectorDrawingUnchanged, StoredPrimitivesOverATableOfZoomsPansAndPictures)
         }
 }
 
+TEST(VectorDrawingUnchanged, StoredPrimitivesWhilePanningAlongOneAxisThenTheOther)
+{
+    // Redraws of views a few pixels apart, as panning gives them: along x
+    // only (what was kept moves along x and stays along y, also for
+    // drawings and labels across a binade or an edge along y), along y
+    // only, then along both. Each redraw is compared with the old drawing.
+    std::vector<Primitive> list = primitiveTable(211, 160);
+    list.resize(160);  // without the odd values at the end (slow to draw, and drawn above)
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].comment.isEmpty() && i % 3 == 1)
+            list[i].comment = QStringLiteral("Метка %1").arg(i);
+    std::vector<Primitive> solid = list;
+    for (Primitive& p : solid)
+        p.contour_dash = 0;
+    struct Step {
+        int dx, dy;
+    };
+    std::vector<Step> walk;
+    for (int k = 0; k < 8; ++k)
+        walk.push_back({k * 9, 0});
+    for (int k = 1; k < 8; ++k)
+        walk.push_back({63, k * 7});
+    for (int k = 1; k < 5; ++k)
+        walk.push_back({63 - k * 13, 49 - k * 11});
+    for (const std::vector<Primitive>* l : {&solid, &list})
+        for (int zoom : {15, 16})
+            for (const Step& s : walk) {
+                SCOPED_TRACE(testing::Message() << (l == &solid ? "solid" : "dashed") << " zoom " << zoom << " pan "
+                                                << s.dx << "," << s.dy);
+                const PrimitiveCase k{zoom, s.dx, s.dy, false, QImage::Format_RGB32};
+                EXPECT_EQ(difference(drawPrimitives(*l, k, false), drawPrimitives(*l, k, true)), "");
+            }
+}
+
+TEST(VectorDrawingUnchanged, StoredPrimitivesAWideDashedPenAfterPensWhollyOffThePicture)
+{
+    // The painter's stroker keeps settings of the pens before a wide
+    // dashed one, also of pens that draw nothing on the picture: a cased,
+    // dashed line wholly above it, then a polygon with a wide dashed
+    // outline on it.
+    Primitive above;
+    above.object_type = 2;
+    above.m1 = 12;
+    above.m2 = 15;
+    above.contour = {102, 115, 120, 49};
+    above.fill = {83, 96, 192, 0};
+    above.contour_width = 9;
+    above.contour_dash = 3;
+    above.font_size = 18;
+    above.comment = QStringLiteral("Кв 82");
+    for (const QPointF& v : {QPointF(406, -65), QPointF(349, -110), QPointF(307, -83), QPointF(263, -67),
+                             QPointF(318, -133), QPointF(412, -73)})
+        above.vertices.push_back(lonLatOf(v.x(), v.y()));
+    Primitive below;
+    below.object_type = 3;
+    below.m1 = 11;
+    below.m2 = 15;
+    below.contour = {110, 243, 248, 0};
+    below.fill = below.contour;
+    below.contour_width = 30;
+    below.contour_dash = 4;
+    below.paint_hatch = 7;
+    below.font_size = 29;
+    below.comment = QStringLiteral("Проспект Мира 89");
+    below.vertices = {lonLatOf(79, 238), lonLatOf(29, 269)};
+    const std::vector<Primitive> list{above, below};
+    for (int pan : {0, 9, 63}) {
+        SCOPED_TRACE(testing::Message() << "pan " << pan);
+        const PrimitiveCase k{15, pan, 0, false, QImage::Format_RGB32};
+        EXPECT_EQ(difference(drawPrimitives(list, k, false), drawPrimitives(list, k, true)), "");
+    }
+}
+
 TEST(VectorDrawingUnchanged, StoredPrimitivesOneByOneOfEveryFillAndDash)
 {
     // Each fill value and dash alone, so a fault shows on its own.
