@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace corvane {
 
 quint32 spanColour(const QColor& c)
@@ -101,38 +105,83 @@ QPainter& CoverageScratch::painter(QSize size)
     return *painter_;
 }
 
+namespace {
+
+// The first pixel from `from` up to `to` (excluded) that is not zero; `to`
+// when none is.
+int firstTouched(const quint32* s, int from, int to)
+{
+    int x = from;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= to; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xFFFF)
+            break;
+    }
+#endif
+    for (; x < to; ++x)
+        if (s[x])
+            return x;
+    return to;
+}
+
+// The last pixel from `from` up to `to` (excluded) that is not zero, one
+// of them being so.
+int lastTouched(const quint32* s, int from, int to)
+{
+    int x = to;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; x - 4 >= from; x -= 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x - 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0xFFFF)
+            break;
+    }
+#endif
+    while (x > from && !s[x - 1])
+        --x;
+    return x - 1;
+}
+
+}  // namespace
+
 Coverage CoverageScratch::take(QRect box)
 {
     Coverage out;
     box &= scratch_.rect();
+    if (box.isEmpty())
+        return out;
     uchar* bits = const_cast<uchar*>(scratch_.constBits());
     const qsizetype line = scratch_.bytesPerLine();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         quint32* s = reinterpret_cast<quint32*>(bits + y * line);
-        int first = box.right() + 1, last = box.left() - 1;
-        for (int x = box.left(); x <= box.right(); ++x)
-            if (s[x]) {
-                first = x;
-                break;
-            }
+        const int first = firstTouched(s, box.left(), box.right() + 1);
         if (first > box.right())
             continue;
-        for (int x = box.right(); x >= first; --x)
-            if (s[x]) {
-                last = x;
-                break;
-            }
-        // Spans of touched pixels; a gap of more than kGap untouched ones
+        const int last = lastTouched(s, first, box.right() + 1);
+        // The row's coverage from the first to the last touched pixel, then
+        // in spans of touched pixels: a gap of more than kGap untouched ones
         // is left out, so laying does not walk it.
+        const size_t at = out.cover.size();
+        const int count = last - first + 1;
+        out.cover.resize(at + size_t(count));
+        quint8* c = out.cover.data() + at;
+        for (int x = 0; x < count; ++x)
+            c[x] = quint8(s[first + x] >> 24);
+        std::memset(s + first, 0, size_t(count) * 4);
         constexpr int kGap = 16;
-        auto span = [&](int from, int to) {
-            out.rows.push_back({y, from, to - from + 1, int(out.cover.size())});
-            for (int x = from; x <= to; ++x)
-                out.cover.push_back(quint8(s[x] >> 24));
+        int from = 0, touched = 0;
+        size_t kept = at;  // where the next span's coverage goes
+        auto span = [&](int a, int b) {
+            const int n = b - a + 1;
+            if (kept != at + size_t(a))
+                std::memmove(out.cover.data() + kept, c + a, size_t(n));
+            out.rows.push_back({y, first + a, n, int(kept)});
+            kept += size_t(n);
         };
-        int from = first, touched = first;
-        for (int x = first + 1; x <= last; ++x) {
-            if (!s[x])
+        for (int x = 1; x < count; ++x) {
+            if (!c[x])
                 continue;
             if (x - touched > kGap) {
                 span(from, touched);
@@ -140,8 +189,8 @@ Coverage CoverageScratch::take(QRect box)
             }
             touched = x;
         }
-        span(from, last);
-        std::memset(s + first, 0, size_t(last - first + 1) * 4);
+        span(from, count - 1);
+        out.cover.resize(kept);
     }
     out.rows.shrink_to_fit();
     out.cover.shrink_to_fit();
