@@ -227,7 +227,14 @@ void labelsOf(const Primitive& p, const std::vector<QPointF>& pts, const Primiti
         return;
     const int font = int(Round(s.font));
     if (p.object_type == 2) {
+        // segmentLabel's first test, with the outline's bounds looked up
+        // once for all segments.
+        const QRectF bounds = labelStore().bounds(p.comment, font);
+        const double reach = std::max(bounds.width(), bounds.height());
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const double dx = pts[i].x() - pts[i + 1].x(), dy = pts[i].y() - pts[i + 1].y();
+            if (reach >= double(Round(std::sqrt(dx * dx + dy * dy))) - 0.5 + 1e-6)
+                continue;
             std::optional<SegmentLabel> label = segmentLabel(pts[i], pts[i + 1], p.comment, s.font);
             if (label && (c.labelsEverywhere || onscreen(label->anchor, c.clip)))
                 out.push_back(LabelPlace{std::move(label->text), font, label->anchor, label->degrees, true});
