@@ -580,20 +580,32 @@ void drawLaid(QPainter& canvas, std::span<const Primitive> list, const Primitive
         job.labelsTo = laid.size();
     }
 
-    // What is not kept: recorded, on the threads.
+    // What is not kept: recorded, on the threads, the largest first so that
+    // none is left to one thread at the end.
     struct Task {
         enum { Record, Make, Outline } kind;
         size_t index;
+        double size;  // pixels the drawing spans, as a measure of its work
     };
     std::vector<Task> tasks;
+    const QRectF picture(QPointF(0, 0), QSizeF(size));
     for (size_t i = 0; i < jobs.size(); ++i)
-        if (jobs[i].geometry && !jobs[i].kept)
-            tasks.push_back({Task::Record, i});
-    for (size_t i : makes)
-        tasks.push_back({Task::Make, i});
+        if (jobs[i].geometry && !jobs[i].kept) {
+            const PointsBox b = pointsBox(jobs[i].pts);
+            const double m = jobs[i].s->width + 4;
+            const QRectF span = QRectF(b.minX - m, b.minY - m, b.maxX - b.minX + 2 * m, b.maxY - b.minY + 2 * m) & picture;
+            tasks.push_back({Task::Record, i, 64 + span.width() * span.height()});
+        }
+    for (size_t i : makes) {
+        const QRect frame = laid[i].pictures.frame;
+        tasks.push_back({Task::Make, i, 64 + 4.0 * frame.width() * frame.height()});
+    }
     for (size_t i = 0; i < laid.size(); ++i)
-        if (!laid[i].mask && laid[i].request < 0 && !laid[i].outline)
-            tasks.push_back({Task::Outline, i});
+        if (!laid[i].mask && laid[i].request < 0 && !laid[i].outline) {
+            const QRectF r = laid[i].pictures.outline.controlPointRect();
+            tasks.push_back({Task::Outline, i, 64 + 4.0 * r.width() * r.height()});
+        }
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
     eachOnThreads(int(tasks.size()), threads, [&](int k, int worker) {
         const Task& t = tasks[size_t(k)];
         CoverageScratch& scratch = store.scratch(size_t(worker));
