@@ -11,6 +11,157 @@
 
 namespace corvane {
 
+// The spans take four pixels at a time: coverOver's source times the
+// coverage, and over the destination, in 16-bit lanes of the same integer
+// arithmetic (each channel's product and rounding stays within its lane, as
+// it stays within its half of the 32-bit word in coverByteMul). Its
+// special cases need no test there: a coverage or an alpha of 255 keeps
+// the value it multiplies and one of 0 gives 0.
+#ifdef __SSE2__
+namespace {
+
+// Each 16-bit lane of `x` (a channel) times the lane of `a` / 255.
+inline __m128i byteMul16(__m128i x, __m128i a)
+{
+    __m128i t = _mm_mullo_epi16(x, a);
+    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
+    t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(t, 8);
+}
+
+// Four coverages (the low bytes of `c4`) spread over the channels of two
+// pixels each: the first two pixels', the last two's.
+inline void spread(quint32 c4, __m128i& lo, __m128i& hi)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c4)), zero);  // c0 c1 c2 c3 (16-bit)
+    c = _mm_unpacklo_epi16(c, c);                                        // c0 c0 c1 c1 c2 c2 c3 c3
+    lo = _mm_unpacklo_epi32(c, c);
+    hi = _mm_unpackhi_epi32(c, c);
+}
+
+// coverOver of four pixels `d` by sources `s` at coverages `c4`.
+inline __m128i cover4(__m128i d, __m128i s, quint32 c4)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    __m128i clo, chi;
+    spread(c4, clo, chi);
+    const __m128i slo = byteMul16(_mm_unpacklo_epi8(s, zero), clo);
+    const __m128i shi = byteMul16(_mm_unpackhi_epi8(s, zero), chi);
+    // 255 - the source's alpha, over each pixel's channels.
+    const __m128i alo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF));
+    const __m128i ahi = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF));
+    const __m128i dlo = byteMul16(_mm_unpacklo_epi8(d, zero), alo);
+    const __m128i dhi = byteMul16(_mm_unpackhi_epi8(d, zero), ahi);
+    return _mm_add_epi32(_mm_packus_epi16(slo, shi), _mm_packus_epi16(dlo, dhi));
+}
+
+inline quint32 load4(const quint8* c)
+{
+    quint32 v;
+    std::memcpy(&v, c, 4);
+    return v;
+}
+
+}  // namespace
+#endif
+
+void coverColourSpan(quint32* d, quint32 colour, const quint8* c, int count)
+{
+    int x = 0;
+    const bool opaque = (colour >> 24) == 255;
+#ifdef __SSE2__
+    const __m128i s = _mm_set1_epi32(int(colour));
+    for (; x + 4 <= count; x += 4) {
+        const quint32 c4 = load4(c + x);
+        if (c4 == 0)
+            continue;
+        __m128i* p = reinterpret_cast<__m128i*>(d + x);
+        if (c4 == 0xFFFFFFFFu && opaque) {
+            _mm_storeu_si128(p, s);
+            continue;
+        }
+        _mm_storeu_si128(p, cover4(_mm_loadu_si128(p), s, c4));
+    }
+#endif
+    for (; x < count; ++x) {
+        const quint32 cx = c[x];
+        if (cx == 255 && opaque)
+            d[x] = colour;
+        else if (cx)
+            d[x] = coverOver(d[x], colour, cx);
+    }
+}
+
+void coverTextureSpan(quint32* d, const quint32* t, int tw, int tx, const quint8* c, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 4 <= count; x += 4) {
+        const quint32 c4 = load4(c + x);
+        __m128i s;
+        if (tx + 4 <= tw) {
+            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + tx));
+            tx += 4;
+        } else {
+            quint32 four[4];
+            for (quint32& v : four) {
+                v = t[tx];
+                if (++tx == tw)
+                    tx = 0;
+            }
+            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
+        }
+        if (tx == tw)
+            tx = 0;
+        if (c4 == 0)
+            continue;
+        __m128i* p = reinterpret_cast<__m128i*>(d + x);
+        _mm_storeu_si128(p, cover4(_mm_loadu_si128(p), s, c4));
+    }
+#endif
+    for (; x < count; ++x) {
+        if (c[x])
+            d[x] = coverOver(d[x], t[tx], c[x]);
+        if (++tx == tw)
+            tx = 0;
+    }
+}
+
+void coverShadowedSpan(quint32* d, const quint8* c, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i black = _mm_set1_epi32(int(0xff000000u));
+    const __m128i white = _mm_set1_epi32(int(0xffffffffu));
+    for (; x + 4 <= count; x += 4) {
+        quint8 shadow[4], face[4];
+        for (int k = 0; k < 4; ++k) {
+            shadow[k] = c[2 * (x + k)];
+            face[k] = c[2 * (x + k) + 1];
+        }
+        const quint32 s4 = load4(shadow), f4 = load4(face);
+        if ((s4 | f4) == 0)
+            continue;
+        __m128i* p = reinterpret_cast<__m128i*>(d + x);
+        __m128i v = _mm_loadu_si128(p);
+        if (s4)
+            v = cover4(v, black, s4);
+        if (f4)
+            v = cover4(v, white, f4);
+        _mm_storeu_si128(p, v);
+    }
+#endif
+    for (; x < count; ++x) {
+        const quint32 s = c[2 * x], f = c[2 * x + 1];
+        if (s)
+            d[x] = coverOver(d[x], 0xff000000u, s);
+        if (f)
+            d[x] = coverOver(d[x], 0xffffffffu, f);
+    }
+}
+
 quint32 spanColour(const QColor& c)
 {
     return qPremultiply(c.rgba64()).toArgb32();
@@ -44,26 +195,9 @@ void Coverage::layColour(QImage& dst, quint32 colour, QPoint by, int fromY, int 
     uchar* bits = const_cast<uchar*>(dst.constBits());
     const qsizetype line = dst.bytesPerLine();
     const auto [first, last] = rowsBetween(fromY - by.y(), toY - by.y());
-    // An opaque colour at full coverage replaces the pixel: the inside of a
-    // filled shape or a wide line is a plain store.
-    const bool opaque = (colour >> 24) == 255;
     for (const Row* row = first; row != last; ++row) {
         quint32* d = reinterpret_cast<quint32*>(bits + (row->y + by.y()) * line) + row->from + by.x();
-        const quint8* c = cover.data() + row->at;
-        const int count = row->count;
-        if (opaque) {
-            for (int x = 0; x < count; ++x) {
-                const quint32 cx = c[x];
-                if (cx == 255)
-                    d[x] = colour;
-                else if (cx)
-                    d[x] = coverOver(d[x], colour, cx);
-            }
-            continue;
-        }
-        for (int x = 0; x < count; ++x)
-            if (c[x])
-                d[x] = coverOver(d[x], colour, c[x]);
+        coverColourSpan(d, colour, cover.data() + row->at, row->count);
     }
 }
 
@@ -77,15 +211,8 @@ void Coverage::layTexture(QImage& dst, const QImage& texture, QPoint shift, QPoi
         const int y = row->y + by.y();
         const int from = row->from + by.x();
         quint32* d = reinterpret_cast<quint32*>(bits + y * line) + from;
-        const quint8* c = cover.data() + row->at;
         const quint32* t = reinterpret_cast<const quint32*>(texture.constScanLine((((y - shift.y()) % th) + th) % th));
-        int tx = (((from - shift.x()) % tw) + tw) % tw;
-        for (int x = 0; x < row->count; ++x) {
-            if (c[x])
-                d[x] = coverOver(d[x], t[tx], c[x]);
-            if (++tx == tw)
-                tx = 0;
-        }
+        coverTextureSpan(d, t, tw, (((from - shift.x()) % tw) + tw) % tw, cover.data() + row->at, row->count);
     }
 }
 

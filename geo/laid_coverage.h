@@ -50,6 +50,14 @@ inline quint32 coverOver(quint32 d, quint32 s, quint32 c)
     return s + coverByteMul(d, 255 - a);
 }
 
+// coverOver of `count` pixels from `d` on: of one colour, or of a texture
+// row `t` of `tw` pixels from pixel `tx` on (wrapping), at coverages `c`.
+void coverColourSpan(quint32* d, quint32 colour, const quint8* c, int count);
+void coverTextureSpan(quint32* d, const quint32* t, int tw, int tx, const quint8* c, int count);
+// `count` pixels from `d` on, each covered first in black and then in
+// white, at the coverage pairs `c` (shadow, face).
+void coverShadowedSpan(quint32* d, const quint8* c, int count);
+
 // The painter's premultiplied colour of a solid pen or brush.
 quint32 spanColour(const QColor& c);
 

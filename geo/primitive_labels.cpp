@@ -47,15 +47,6 @@ LabelMask::LabelMask(QSize size, const std::vector<quint8>& shadow, const std::v
 
 namespace {
 
-quint32 over(quint32 d, quint32 s, quint32 alpha)
-{
-    if (alpha == 255)
-        return s;
-    if (alpha == 0)
-        return d;
-    return s + coverByteMul(d, 255 - alpha);
-}
-
 // Whether a picture placed at `r` lies wholly on the device: the
 // rasteriser treats an outline that crosses the device's edge otherwise.
 bool inside(const QRect& device, const QRect& r)
@@ -76,11 +67,7 @@ void LabelMask::lay(QImage& dst, QPoint corner, int fromY, int toY) const
         if (row.count <= 0)
             continue;
         quint32* d = reinterpret_cast<quint32*>(bits + (corner.y() + y) * line) + corner.x() + row.from;
-        const quint8* c = cover_.data() + row.at;
-        for (int x = 0; x < row.count; ++x, c += 2) {
-            d[x] = over(d[x], quint32(c[0]) << 24, c[0]);
-            d[x] = over(d[x], quint32(c[1]) * 0x01010101u, c[1]);
-        }
+        coverShadowedSpan(d, cover_.data() + row.at, row.count);
     }
 }
 
