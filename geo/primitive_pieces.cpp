@@ -262,6 +262,9 @@ void PiecePen::painted(const std::vector<QPointF>& pts, const QPen& pen, const Q
     PrimitivePiece piece;
     piece.kind = PrimitivePiece::Kind::Painted;
     piece.pen = pen;
+    // A pen makes its dash pattern on first asking, and the pieces are
+    // drawn by several painters at once: made here, by one thread.
+    (void)piece.pen.dashPattern();
     piece.brush = brush;
     piece.points = pts;
     piece.polygon = closed;
