@@ -497,6 +497,10 @@ void drawLaid(QPainter& canvas, std::span<const Primitive> list, const Primitive
     LabelStore& labels = labelStore();
 
     // What may show, with its points (on the threads, in runs of the list).
+    // The symbols and textures are made on this thread first (the symbols
+    // with text).
+    (void)pointSymbol(0);
+    (void)fillTexture(0);
     int threads = list.size() >= kThreadedFrom ? drawingThreads() : 1;
     constexpr size_t kRun = 128;
     const int runs = int((list.size() + kRun - 1) / kRun);
