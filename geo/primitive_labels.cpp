@@ -256,13 +256,26 @@ std::shared_ptr<const LabelMask> LabelStore::make(const Pictures& p, CoverageScr
     s.setPen(Qt::NoPen);
     s.setTransform(p.turn);
     const QPainterPath outline = p.face();
-    s.setBrush(QColor(0, 0, 0));
-    s.drawPath(outline.translated(p.at.x() - 1, p.at.y() - 1));
-    const std::vector<quint8> shadow = scratch.takeAll(p.frame);
+    const int w = p.frame.width(), h = p.frame.height();
+    std::vector<quint8> shadow;
+    // A polygon's label whose pictures lie in one binade along each axis:
+    // the shadow is the face moved a pixel up and left exactly (see
+    // binade), so the outline is filled once.
+    const bool moved = p.key.kind == 0 && p.key.x < kExact && p.key.y < kExact;
+    if (!moved) {
+        s.setBrush(QColor(0, 0, 0));
+        s.drawPath(outline.translated(p.at.x() - 1, p.at.y() - 1));
+        shadow = scratch.takeAll(p.frame);
+    }
     s.setBrush(QColor(255, 255, 255));
     s.drawPath(outline.translated(p.at.x(), p.at.y()));
     const std::vector<quint8> face = scratch.takeAll(p.frame);
     s.resetTransform();
+    if (moved) {
+        shadow.assign(face.size(), 0);
+        for (int y = 0; y + 1 < h; ++y)
+            std::copy_n(face.data() + size_t(y + 1) * size_t(w) + 1, w - 1, shadow.data() + size_t(y) * size_t(w));
+    }
     return std::make_shared<const LabelMask>(p.frame.size(), shadow, face);
 }
 
