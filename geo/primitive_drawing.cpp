@@ -13,8 +13,10 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace corvane {
 
@@ -552,66 +554,31 @@ void drawLaid(QPainter& canvas, std::span<const Primitive> list, const Primitive
             findKept(jobs[i], store, frame);
     });
 
-    // The labels' places and pictures, on this thread (the outlines are
-    // laid out here only).
-    std::vector<LaidLabel> laid;
-    std::vector<size_t> makes;  // labels whose pictures are made
-    labels.beginRedraw();
-    std::vector<LabelPlace> places;
-    for (LaidPrimitive& job : jobs) {
-        job.labelsFrom = laid.size();
-        if (job.show && job.s) {
-            places.clear();
-            labelsOf(*job.p, job.pts, c, *job.s, places);
-            for (LabelPlace& l : places) {
-                LaidLabel out;
-                out.at = l.at;
-                out.pictures = l.turned ? labels.turned(l.text, l.font, l.degrees, l.at, device)
-                                        : labels.placed(l.text, l.font, l.at, device);
-                if (out.pictures.empty)
-                    continue;
-                out.mask = out.pictures.mask;
-                out.outline = out.pictures.outlined;
-                out.request = out.pictures.pending;
-                if (out.pictures.make) {
-                    out.request = int(makes.size());
-                    makes.push_back(laid.size());
-                    labels.setPending(out.pictures.key, out.request);
-                }
-                laid.push_back(std::move(out));
-            }
-        }
-        job.labelsTo = laid.size();
-    }
-
-    // What is not kept: recorded, on the threads, the largest first so that
-    // none is left to one thread at the end.
+    // What is not kept: recorded on the threads, the largest first so that
+    // none is left to one thread at the end. The primitives' pieces are
+    // recorded while this thread finds the labels' places and pictures,
+    // and the labels' pictures after them.
     struct Task {
         enum { Record, Make, Outline } kind;
         size_t index;
         double size;  // pixels the drawing spans, as a measure of its work
     };
-    std::vector<Task> tasks;
+    auto largestFirst = [](std::vector<Task>& tasks) {
+        std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
+    };
+    std::vector<Task> records, labelTasks;
     const QRectF picture(QPointF(0, 0), QSizeF(size));
     for (size_t i = 0; i < jobs.size(); ++i)
         if (jobs[i].geometry && !jobs[i].kept) {
             const PointsBox b = pointsBox(jobs[i].pts);
             const double m = jobs[i].s->width + 4;
             const QRectF span = QRectF(b.minX - m, b.minY - m, b.maxX - b.minX + 2 * m, b.maxY - b.minY + 2 * m) & picture;
-            tasks.push_back({Task::Record, i, 64 + span.width() * span.height()});
+            records.push_back({Task::Record, i, 64 + span.width() * span.height()});
         }
-    for (size_t i : makes) {
-        const QRect frame = laid[i].pictures.frame;
-        tasks.push_back({Task::Make, i, 64 + 4.0 * frame.width() * frame.height()});
-    }
-    for (size_t i = 0; i < laid.size(); ++i)
-        if (!laid[i].mask && laid[i].request < 0 && !laid[i].outline) {
-            const QRectF r = laid[i].pictures.outline.controlPointRect();
-            tasks.push_back({Task::Outline, i, 64 + 4.0 * r.width() * r.height()});
-        }
-    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
-    eachOnThreads(int(tasks.size()), threads, [&](int k, int worker) {
-        const Task& t = tasks[size_t(k)];
+    largestFirst(records);
+    std::vector<LaidLabel> laid;
+    std::vector<size_t> makes;  // labels whose pictures are made
+    auto run = [&](const Task& t, int worker) {
         CoverageScratch& scratch = store.scratch(size_t(worker));
         if (t.kind == Task::Make) {
             LaidLabel& l = laid[t.index];
@@ -637,7 +604,79 @@ void drawLaid(QPainter& canvas, std::span<const Primitive> list, const Primitive
         r->count();
         job.kept = std::move(r);
         job.fresh = true;
-    });
+    };
+    std::atomic<size_t> nextRecord{0}, nextLabel{0};
+    std::atomic<bool> labelled{false};
+    auto work = [&](int worker) {
+        for (size_t k = nextRecord++; k < records.size(); k = nextRecord++)
+            run(records[k], worker);
+        labelled.wait(false);
+        for (size_t k = nextLabel++; k < labelTasks.size(); k = nextLabel++)
+            run(labelTasks[k], worker);
+    };
+    {
+        // The helpers are let go and joined however this block ends.
+        struct Helpers {
+            std::atomic<bool>& labelled;
+            std::vector<std::thread> threads;
+            ~Helpers()
+            {
+                labelled = true;
+                labelled.notify_all();
+                for (std::thread& t : threads)
+                    t.join();
+            }
+        } helpers{labelled, {}};
+        if (!records.empty())
+            for (int w = 1; w < threads; ++w)
+                helpers.threads.emplace_back(work, w);
+
+        // The labels' places and pictures, on this thread (the outlines
+        // are laid out here only).
+        labels.beginRedraw();
+        std::vector<LabelPlace> places;
+        for (LaidPrimitive& job : jobs) {
+            job.labelsFrom = laid.size();
+            if (job.show && job.s) {
+                places.clear();
+                labelsOf(*job.p, job.pts, c, *job.s, places);
+                for (LabelPlace& l : places) {
+                    LaidLabel out;
+                    out.at = l.at;
+                    out.pictures = l.turned ? labels.turned(l.text, l.font, l.degrees, l.at, device)
+                                            : labels.placed(l.text, l.font, l.at, device);
+                    if (out.pictures.empty)
+                        continue;
+                    out.mask = out.pictures.mask;
+                    out.outline = out.pictures.outlined;
+                    out.request = out.pictures.pending;
+                    if (out.pictures.make) {
+                        out.request = int(makes.size());
+                        makes.push_back(laid.size());
+                        labels.setPending(out.pictures.key, out.request);
+                    }
+                    laid.push_back(std::move(out));
+                }
+            }
+            job.labelsTo = laid.size();
+        }
+        for (size_t i : makes) {
+            const QRect frame = laid[i].pictures.frame;
+            labelTasks.push_back({Task::Make, i, 64 + 4.0 * frame.width() * frame.height()});
+        }
+        for (size_t i = 0; i < laid.size(); ++i)
+            if (!laid[i].mask && laid[i].request < 0 && !laid[i].outline) {
+                const QRectF r = laid[i].pictures.outline.controlPointRect();
+                labelTasks.push_back({Task::Outline, i, 64 + 4.0 * r.width() * r.height()});
+            }
+        largestFirst(labelTasks);
+        if (helpers.threads.empty() && !labelTasks.empty())
+            for (int w = 1; w < threads; ++w)
+                helpers.threads.emplace_back(work, w);
+        labelled = true;
+        labelled.notify_all();
+        work(0);
+    }
 
     // Kept for the next redraws.
     for (size_t i : makes) {
