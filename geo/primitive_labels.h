@@ -3,10 +3,11 @@
 // redraws, since the same labels come back on every one: the outline of a
 // text at a pixel size, its bounds, its measured box at an angle, and the
 // two pictures of a label (the black shadow one pixel up and left, the
-// white face over it) kept per text, size, angle and the binades of its
-// place. A picture holds exactly what filling the outline with the painter
-// blends into the map picture there, so laying it gives those pixels. Used
-// by the primitives' drawing.
+// white face over it) kept per text, size, angle and place (see turned). A
+// picture holds exactly what filling the outline with the painter blends
+// into the map picture there, so laying it gives those pixels. Used by the
+// primitives' drawing: looked up on the drawing's calling thread, made on
+// its threads (make, fill).
 #include "geo/laid_coverage.h"
 
 #include <QFont>
@@ -59,8 +60,9 @@ private:
 
 // A label's outline filled at one place of the map picture, kept as the
 // coverage of the shadow (black) and of the face (white) there: for a
-// label whose pictures cannot be kept (see LabelStore::turned), laid again
-// while it stays at the same place of a picture of the same size.
+// label that reaches the picture's edge (its pictures are laid only wholly
+// inside it), laid again at the same place of a picture of the same size,
+// or moved along an axis on which it lies inside in one binade.
 struct LabelOutline {
     Coverage shadow;
     Coverage face;
