@@ -1,9 +1,12 @@
 #include "monitor/points_loader.h"
 
+#include "data/raw_result_page.h"
+#include "shell/cp1251.h"
 #include "shell/language.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <charconv>
@@ -26,25 +29,26 @@ bool isRealField(int k)
     return k == FieldLat || k == FieldLon || k == FieldLcontr;
 }
 
-bool parsePacked(QStringView text, PackedRow& out)
+// The numbers of a packed row from its text's bytes (ASCII; a byte past
+// 127 in a number makes the row unreadable, as does a number of more than
+// 64 characters). Text after the last number is not looked at.
+bool parsePacked(const char* text, qsizetype n, PackedRow& out)
 {
-    char buf[64];
+    constexpr qsizetype kLongest = 64;
     int field = 0;
     qsizetype i = 0;
-    const qsizetype n = text.size();
     while (field < PackedFieldCount) {
-        int len = 0;
-        while (i < n && text[i] != QLatin1Char(',')) {
-            const char16_t c = text[i].unicode();
-            if (c > 127 || len >= int(sizeof buf))
+        const qsizetype first = i;
+        while (i < n && text[i] != ',') {
+            if (static_cast<unsigned char>(text[i]) > 127 || i - first >= kLongest)
                 return false;
-            buf[len++] = char(c);
             ++i;
         }
-        const char* end = buf + len;
+        const char* begin = text + first;
+        const char* end = text + i;
         double real = 0;
         if (isRealField(field)) {
-            if (std::from_chars(buf, end, real).ptr != end)
+            if (std::from_chars(begin, end, real).ptr != end)
                 return false;
             if (field == FieldLat)
                 out.lat = real;
@@ -54,9 +58,9 @@ bool parsePacked(QStringView text, PackedRow& out)
                 out.lcontr = real;
         } else {
             qint64 v = 0;
-            const auto r = std::from_chars(buf, end, v);
+            const auto r = std::from_chars(begin, end, v);
             if (r.ptr != end) {
-                if (std::from_chars(buf, end, real).ptr != end)
+                if (std::from_chars(begin, end, real).ptr != end)
                     return false;
                 v = qint64(real);
             }
@@ -69,6 +73,18 @@ bool parsePacked(QStringView text, PackedRow& out)
             break;
     }
     return field == PackedFieldCount;
+}
+
+// The same from the text a query gives: a character past 127 stands as a
+// byte past 127.
+bool parsePacked(QStringView text, PackedRow& out)
+{
+    QVarLengthArray<char, 256> bytes(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        bytes[i] = c > 127 ? char(0x80) : char(c);
+    }
+    return parsePacked(bytes.constData(), bytes.size(), out);
 }
 
 qint64 momentSeconds(const PackedRow& r)
@@ -172,67 +188,66 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
     MessageQuery q = query;
     q.limit = maxSelectMessages > 0 ? maxSelectMessages + 1 : 0;
 
-    QSqlQuery sql(db);
-    sql.setForwardOnly(true);
-    if (!sql.exec(selectionSql(q))) {
-        result.error = sql.lastError().text();
-        return result;
-    }
-    const int n = sql.size();
-    if (maxSelectMessages > 0 && n > maxSelectMessages) {
-        sql.finish();
-        result.refused = true;
-        QSqlQuery count(db);
-        MessageQuery cq = q;
-        cq.limit = 0;
-        result.rowCount = n;
-        if (count.exec(selectionCountSql(cq)) && count.next())
-            result.rowCount = count.value(0).toLongLong();
-        return result;
-    }
-    result.rowCount = n > 0 ? n : 0;
-
     const qint64 lo = lowerEdgeSeconds(q.t1);
     const qint64 hi = upperEdgeSeconds(q.t2);
     TrackPoints& points = result.points;
-    if (n > 0)
-        points.reserve(n);
     std::unordered_set<qint64> seen;
-    seen.reserve(size_t(n > 0 ? n : 16));
     qint64 rows = 0;
     qint64 unreadable = 0;
-    PackedRow row;
-    while (sql.next()) {
-        ++rows;
-        if (!parsePacked(sql.value(ColPacked).toString(), row)) {
-            ++unreadable;
-            continue;
+    {
+        // The rows' bytes as the server sends them, turned into records
+        // while it sends the next ones: no QVariant or QString per value,
+        // and no copy of the whole answer in the client library first.
+        RawResultPage page(true);
+        if (!page.run(db, selectionSql(q), &result.error))
+            return result;
+        PackedRow row;
+        while (page.next()) {
+            // Past the limit the rows are only counted (the query stops at
+            // one more).
+            if (++rows > maxSelectMessages && maxSelectMessages > 0)
+                continue;
+            if (!parsePacked(page.data(ColPacked), page.size(ColPacked), row)) {
+                ++unreadable;
+                continue;
+            }
+            const qint64 sec = momentSeconds(row);
+            if (sec < lo || sec > hi)
+                continue;
+            const qint64 code = row.n[FieldMessage];
+            if (!seen.insert(sec * 512 + (code & 511)).second)
+                continue;
+            const char* contr = page.data(ColContr);
+            const qsizetype contrSize = contr ? page.size(ColContr) : 0;
+            const QString contrText = !contr ? QString()
+                : page.utf8()                ? QString::fromUtf8(contr, contrSize)
+                                             : fromCp1251(contr, contrSize);
+            const TrackPoint p = packedToPoint(row, contrText, q.idObj, points);
+            if (p.system == 0 || p.system == 2)
+                result.usedGps = true;
+            if (p.system == 1 || p.system == 2)
+                result.usedGlonass = true;
+            points.push_back(p);
         }
-        const qint64 sec = momentSeconds(row);
-        if (sec < lo || sec > hi)
-            continue;
-        const qint64 code = row.n[FieldMessage];
-        if (!seen.insert(sec * 512 + (code & 511)).second)
-            continue;
-        const TrackPoint p = packedToPoint(row, sql.value(ColContr).toString(), q.idObj, points);
-        if (p.system == 0 || p.system == 2)
-            result.usedGps = true;
-        if (p.system == 1 || p.system == 2)
-            result.usedGlonass = true;
-        points.push_back(p);
-    }
-    if (n < 0) {
-        result.rowCount = rows;
-        if (maxSelectMessages > 0 && rows > maxSelectMessages) {
-            QSqlQuery count(db);
-            MessageQuery cq = q;
-            cq.limit = 0;
-            if (count.exec(selectionCountSql(cq)) && count.next())
-                result.rowCount = count.value(0).toLongLong();
-            result.refused = true;
+        if (!page.error().isEmpty()) {
+            // The link was lost midway: nothing of the answer is kept.
+            result.error = page.error();
             points.clear();
+            result.usedGps = result.usedGlonass = false;
             return result;
         }
+    }
+    result.rowCount = rows;
+    if (maxSelectMessages > 0 && rows > maxSelectMessages) {
+        result.refused = true;
+        points.clear();
+        result.usedGps = result.usedGlonass = false;
+        QSqlQuery count(db);
+        MessageQuery cq = q;
+        cq.limit = 0;
+        if (count.exec(selectionCountSql(cq)) && count.next())
+            result.rowCount = count.value(0).toLongLong();
+        return result;
     }
     if (unreadable > 0)
         result.error = QStringLiteral("%1 rows could not be read").arg(unreadable);

@@ -1,6 +1,8 @@
 #pragma once
 // The loader of the selection (`load_selection_points`): runs one query of
-// message_selection.h and turns its rows into records, newest first.
+// message_selection.h and turns its rows into records, newest first. The
+// rows are read as the server sends them, straight from the client
+// library's bytes (the connection is not used for anything else meanwhile).
 //
 // - Only rows inside the period are taken (the query selects the exact
 //   period; the loader checks it again on whole seconds).

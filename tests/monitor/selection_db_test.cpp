@@ -17,6 +17,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace corvane {
 namespace CORVANE_TU {
 
@@ -279,6 +281,75 @@ TEST_F(SelectionDb, NumbersComeBackExactlyAndNullsReadZero)
         EXPECT_EQ(p.lon, lons[i]) << i;
         EXPECT_EQ(p.speed, qint64(1) << (40 + i));
     }
+}
+
+TEST_F(SelectionDb, LoadedRecordsAreTheQueryRowsReadOneByOne)
+{
+    // The loader reads the rows' bytes itself; each record must be what the
+    // same row gives when read back through the query (rowToPoint): exact
+    // and exponent-form numbers, a float, numbers past 32 bits, a stored
+    // code past a byte, NULLs, and place names that are empty, NULL,
+    // Cyrillic, repeated and longer than a record keeps (two that differ
+    // only past the cut).
+    const QString longName = QString(kContrLength, QChar(0x0416));
+    const QStringList rows = {
+        "'10:00:00', 55.123456789012345, 37.6, -5, 1099511627776, 255, 12, 'Склад', 0.1, 2, -1, 1, 0, 1",
+        "'10:00:01', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+        "'10:00:02', 1e-7, -1e-9, 0, 72057594037927940, 4, 14512, '', 123456.789, 0, 359, 0, 1, 0",
+        "'10:00:03', -89.99999999999999, 179.99999999999997, 8848, 3, 300, 0, '" + longName + "АБ', 3.4e38, 1, 0, 0, 1, 0",
+        "'10:00:04', 0.30000000000000004, 2.0, 1, 1, 106, 5, 'Склад', -0.5, 0, 90, 1, 1, 0",
+        "'10:00:05', 55.75, 37.62, 1, 1, 107, 5, '" + longName + "ВГ', 0, 0, 90, 1, 1, 0",
+        "'10:00:06', 55.75, 37.62, 1, 1, 255, 5, 'NOP', 0, 0, 90, 1, 1, 0",
+    };
+    QSqlQuery q(db());
+    for (const QString& r : rows)
+        ASSERT_TRUE(q.exec("INSERT INTO gps_coords (date, id_obj, time, lat, lon, height, speed, message, satellite, "
+                           "contr, lcontr, `system`, angle, starter, online, sim) VALUES ('2024-03-05', 7, "
+                           + r + ")"))
+            << q.lastError().text().toStdString();
+
+    MessageQuery mq;
+    mq.idObj = kObj;
+    mq.t1 = hms(9, 0, 0);
+    mq.t2 = hms(11, 0, 0);
+    QSqlDatabase connection = db();
+    const LoadResult loaded = load_selection_points(connection, mq, 1000);
+    ASSERT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+
+    TrackPoints byRow;
+    QSqlQuery read(db());
+    read.setForwardOnly(true);
+    ASSERT_TRUE(read.exec(selectionSql(mq))) << read.lastError().text().toStdString();
+    while (read.next()) {
+        const std::optional<TrackPoint> p = rowToPoint(read, kObj, byRow);
+        ASSERT_TRUE(p);
+        byRow.push_back(*p);
+    }
+    ASSERT_EQ(byRow.size(), rows.size());
+    ASSERT_GE(loaded.points.size(), byRow.size());  // and the sensor-off completion after them
+    for (int i = 0; i < byRow.size(); ++i) {
+        const TrackPoint& a = loaded.points[i];
+        const TrackPoint& b = byRow[i];
+        EXPECT_EQ(a.t, b.t) << i;
+        EXPECT_EQ(std::memcmp(&a.lat, &b.lat, sizeof(double)), 0) << i << ": " << a.lat << " " << b.lat;
+        EXPECT_EQ(std::memcmp(&a.lon, &b.lon, sizeof(double)), 0) << i << ": " << a.lon << " " << b.lon;
+        EXPECT_EQ(a.lcontr, b.lcontr) << i;
+        EXPECT_EQ(a.speed, b.speed) << i;
+        EXPECT_EQ(a.height, b.height) << i;
+        EXPECT_EQ(a.satellite, b.satellite) << i;
+        EXPECT_EQ(a.angle, b.angle) << i;
+        EXPECT_EQ(a.message, b.message) << i;
+        EXPECT_EQ(a.starter, b.starter) << i;
+        EXPECT_EQ(a.online, b.online) << i;
+        EXPECT_EQ(a.system, b.system) << i;
+        EXPECT_EQ(a.sim, b.sim) << i;
+        EXPECT_EQ(a.id_obj, b.id_obj) << i;
+        EXPECT_EQ(loaded.points.placeText(a), byRow.placeText(b)) << i;
+    }
+    // The cut names are one place; the repeated name is one place.
+    EXPECT_EQ(loaded.points[3].place, loaded.points[1].place);
+    EXPECT_EQ(loaded.points[6].place, loaded.points[2].place);
+    EXPECT_EQ(loaded.points.placeText(loaded.points[1]), longName);
 }
 
 TEST_F(SelectionDb, HostileObjectTextNeverReachesTheQuery)
