@@ -10,7 +10,9 @@
 #include <QVariant>
 
 #include <charconv>
-#include <unordered_set>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace corvane {
 
@@ -91,6 +93,60 @@ qint64 momentSeconds(const PackedRow& r)
 {
     return (r.n[FieldDays] - kToDaysOfDayCountZero) * 86400 + r.n[FieldSeconds];
 }
+
+// The moments-and-codes taken so far: one flat table with open addressing,
+// so that a row costs no allocation of its own (a node-based set allocates
+// and later frees one node per row).
+class TakenKeys {
+public:
+    // False when `key` was there already.
+    bool insert(qint64 key)
+    {
+        if (key == kFree) {
+            const bool fresh = !hasFreeKey_;
+            hasFreeKey_ = true;
+            return fresh;
+        }
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+            if (slots_[i] == key)
+                return false;
+            if (slots_[i] == kFree) {
+                slots_[i] = key;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+private:
+    static constexpr qint64 kFree = std::numeric_limits<qint64>::min();
+
+    static size_t slotOf(qint64 key, size_t mask)
+    {
+        return size_t((quint64(key) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    }
+    void grow()
+    {
+        std::vector<qint64> old(std::max<size_t>(slots_.size() * 2, 1024), kFree);
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const qint64 key : old) {
+            if (key == kFree)
+                continue;
+            size_t i = slotOf(key, mask);
+            while (slots_[i] != kFree)
+                i = (i + 1) & mask;
+            slots_[i] = key;
+        }
+    }
+
+    std::vector<qint64> slots_;
+    size_t count_ = 0;
+    bool hasFreeKey_ = false;
+};
 
 TrackPoint completingRecord(const TrackPoint& trigger)
 {
@@ -191,7 +247,7 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
     const qint64 lo = lowerEdgeSeconds(q.t1);
     const qint64 hi = upperEdgeSeconds(q.t2);
     TrackPoints& points = result.points;
-    std::unordered_set<qint64> seen;
+    TakenKeys seen;
     qint64 rows = 0;
     qint64 unreadable = 0;
     {
@@ -215,7 +271,7 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
             if (sec < lo || sec > hi)
                 continue;
             const qint64 code = row.n[FieldMessage];
-            if (!seen.insert(sec * 512 + (code & 511)).second)
+            if (!seen.insert(sec * 512 + (code & 511)))
                 continue;
             const char* contr = page.data(ColContr);
             const qsizetype contrSize = contr ? page.size(ColContr) : 0;

@@ -113,6 +113,31 @@ TEST_F(SelectionDb, DropsRowsWithTheSameMomentAndCode)
     EXPECT_EQ(positionsAtTen, 1);
 }
 
+TEST_F(SelectionDb, DuplicatesAreFoundWhereverTheyStandInTheOrder)
+{
+    // 34:00:00 of the day before is 10:00:00: the same moment, though the
+    // query's order puts the row far from its twin.
+    insert({{.date = QStringLiteral("2024-03-04"), .time = QStringLiteral("34:00:00"), .lat = 1},
+            {.time = QStringLiteral("10:00:00"), .lat = 2},
+            {.time = QStringLiteral("09:30:00"), .lat = 3}});
+    const LoadResult r = load(day() - 1, hms(11, 0, 0));
+    ASSERT_EQ(r.points.size(), 2);
+    EXPECT_EQ(r.points[0].lat, 2);
+    EXPECT_EQ(r.points[1].lat, 3);
+
+    // Thousands of moments, each stored twice: one record each.
+    QString sql = QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, message) VALUES ");
+    for (int i = 0; i < 3000; ++i)
+        sql += QStringLiteral("%1(7, '2024-03-06', SEC_TO_TIME(%2), 5, 255), (7, '2024-03-06', SEC_TO_TIME(%2), 6, 255)")
+                   .arg(i ? QStringLiteral(",") : QString())
+                   .arg(i * 7);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    const LoadResult many = load(day() + 1, day() + 2);
+    EXPECT_EQ(many.points.size(), 3000);
+    EXPECT_EQ(many.rowCount, 6000);
+}
+
 TEST_F(SelectionDb, TakesTheExactPeriodOnWholeSeconds)
 {
     insert({{.time = QStringLiteral("09:59:59")},
