@@ -9,9 +9,12 @@
 #include <QVarLengthArray>
 #include <QVariant>
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace corvane {
@@ -174,7 +177,7 @@ TrackPoint completingRecord(const TrackPoint& trigger)
 
 namespace {
 
-TrackPoint packedToPoint(const PackedRow& row, const QString& contr, qint32 idObj, TrackPoints& into)
+TrackPoint packedToPoint(const PackedRow& row, quint32 place, qint32 idObj)
 {
     TrackPoint p;
     p.id_obj = idObj;
@@ -185,7 +188,7 @@ TrackPoint packedToPoint(const PackedRow& row, const QString& contr, qint32 idOb
     p.speed = row.n[FieldSpeed];
     p.message = quint8(row.n[FieldMessage]);
     p.satellite = qint32(row.n[FieldSatellite]);
-    into.setContr(p, contr);
+    p.place = place;
     p.named = 0;
     p.lcontr = row.lcontr;
     p.system = quint8(row.n[FieldSystem]);
@@ -197,6 +200,37 @@ TrackPoint packedToPoint(const PackedRow& row, const QString& contr, qint32 idOb
     return p;
 }
 
+// The pool index of each place text met in an answer, found by the bytes
+// the server sent: a text is decoded and interned once, not once per row.
+class PlaceIndex {
+public:
+    PlaceIndex(PlacePool& pool, bool utf8) : pool_(pool), utf8_(utf8) {}
+
+    // NULL and the empty text are the empty place.
+    quint32 of(const char* data, qsizetype size)
+    {
+        if (!data || size == 0)
+            return 0;
+        const std::string_view bytes(data, size_t(size));
+        const auto it = index_.find(bytes);
+        if (it != index_.end())
+            return it->second;
+        const quint32 place = pool_.intern(utf8_ ? QString::fromUtf8(data, size) : fromCp1251(data, size));
+        index_.emplace(std::string(bytes), place);
+        return place;
+    }
+
+private:
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    PlacePool& pool_;
+    const bool utf8_;
+    std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>> index_;
+};
+
 }  // namespace
 
 std::optional<TrackPoint> rowToPoint(const QSqlQuery& query, qint32 idObj, TrackPoints& into, qint64* storedMessage)
@@ -206,7 +240,7 @@ std::optional<TrackPoint> rowToPoint(const QSqlQuery& query, qint32 idObj, Track
         return std::nullopt;
     if (storedMessage)
         *storedMessage = row.n[FieldMessage];
-    return packedToPoint(row, query.value(ColContr).toString(), idObj, into);
+    return packedToPoint(row, into.pool()->intern(query.value(ColContr).toString()), idObj);
 }
 
 QString selectLimitText(qint64 maxSelectMessages, qint64 rowCount)
@@ -257,6 +291,7 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
         RawResultPage page(true);
         if (!page.run(db, selectionSql(q), &result.error))
             return result;
+        PlaceIndex places(*points.pool(), page.utf8());
         PackedRow row;
         while (page.next()) {
             // Past the limit the rows are only counted (the query stops at
@@ -273,12 +308,8 @@ LoadResult load_selection_points(QSqlDatabase& db, const MessageQuery& query, qi
             const qint64 code = row.n[FieldMessage];
             if (!seen.insert(sec * 512 + (code & 511)))
                 continue;
-            const char* contr = page.data(ColContr);
-            const qsizetype contrSize = contr ? page.size(ColContr) : 0;
-            const QString contrText = !contr ? QString()
-                : page.utf8()                ? QString::fromUtf8(contr, contrSize)
-                                             : fromCp1251(contr, contrSize);
-            const TrackPoint p = packedToPoint(row, contrText, q.idObj, points);
+            const quint32 place = places.of(page.data(ColContr), page.size(ColContr));
+            const TrackPoint p = packedToPoint(row, place, q.idObj);
             if (p.system == 0 || p.system == 2)
                 result.usedGps = true;
             if (p.system == 1 || p.system == 2)
