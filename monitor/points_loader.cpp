@@ -34,6 +34,59 @@ bool isRealField(int k)
     return k == FieldLat || k == FieldLon || k == FieldLcontr;
 }
 
+// An integer of at most 18 digits, with or without a minus, as from_chars
+// reads it.
+bool plainInteger(const char* begin, const char* end, qint64& value)
+{
+    const bool minus = begin != end && *begin == '-';
+    const char* p = begin + (minus ? 1 : 0);
+    if (p == end || end - p > 18)
+        return false;
+    qint64 v = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + digit;
+    }
+    value = minus ? -v : v;
+    return true;
+}
+
+// A decimal of at most 15 digits with digits on both sides of its point (or
+// no point), with or without a minus, as from_chars reads it: its digits and
+// the power of ten are exact doubles, so the one division rounds the exact
+// value once, as from_chars does.
+bool plainDecimal(const char* begin, const char* end, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool minus = begin != end && *begin == '-';
+    const char* const first = begin + (minus ? 1 : 0);
+    quint64 digits = 0;
+    int count = 0;
+    int afterPoint = -1;  // no point yet
+    for (const char* p = first; p != end; ++p) {
+        if (*p == '.') {
+            if (afterPoint >= 0 || p == first)
+                return false;
+            afterPoint = 0;
+            continue;
+        }
+        const unsigned digit = unsigned(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9 || ++count > 15)
+            return false;
+        digits = digits * 10 + digit;
+        if (afterPoint >= 0)
+            ++afterPoint;
+    }
+    if (count == 0 || afterPoint == 0)
+        return false;
+    const double v = double(digits) / kPowers[afterPoint < 0 ? 0 : afterPoint];
+    value = minus ? -v : v;
+    return true;
+}
+
 // The numbers of a packed row from its text's bytes (ASCII; a byte past
 // 127 in a number makes the row unreadable, as does a number of more than
 // 64 characters). Text after the last number is not looked at.
@@ -53,7 +106,7 @@ bool parsePacked(const char* text, qsizetype n, PackedRow& out)
         const char* end = text + i;
         double real = 0;
         if (isRealField(field)) {
-            if (std::from_chars(begin, end, real).ptr != end)
+            if (!plainDecimal(begin, end, real) && std::from_chars(begin, end, real).ptr != end)
                 return false;
             if (field == FieldLat)
                 out.lat = real;
@@ -63,8 +116,7 @@ bool parsePacked(const char* text, qsizetype n, PackedRow& out)
                 out.lcontr = real;
         } else {
             qint64 v = 0;
-            const auto r = std::from_chars(begin, end, v);
-            if (r.ptr != end) {
+            if (!plainInteger(begin, end, v) && std::from_chars(begin, end, v).ptr != end) {
                 if (std::from_chars(begin, end, real).ptr != end)
                     return false;
                 v = qint64(real);

@@ -9,6 +9,7 @@
 #include "monitor/selection_run.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
+#include "shell/strings.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,13 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -375,6 +382,123 @@ TEST_F(SelectionDb, LoadedRecordsAreTheQueryRowsReadOneByOne)
     EXPECT_EQ(loaded.points[3].place, loaded.points[1].place);
     EXPECT_EQ(loaded.points[6].place, loaded.points[2].place);
     EXPECT_EQ(loaded.points.placeText(loaded.points[1]), longName);
+}
+
+TEST_F(SelectionDb, PackedNumbersReadAsFromCharsReadsThem)
+{
+    // Numbers in every shape the server may write, each field read as
+    // std::from_chars reads it (an integer field given a decimal is cut).
+    std::mt19937_64 rng(20240305);
+    const auto decimal = [&]() -> std::string {
+        char buf[64];
+        const double bits = std::bit_cast<double>(rng() & 0x7FEFFFFFFFFFFFFFULL);  // finite
+        switch (rng() % 5) {
+        case 0: {  // up to 17 digits with the point anywhere (or none)
+            std::string s = (rng() % 2) ? "-" : "";
+            const int digits = 1 + int(rng() % 17);
+            const int point = int(rng() % (digits + 1));
+            for (int i = 0; i < digits; ++i) {
+                if (i == point && i > 0)
+                    s += '.';
+                s += char('0' + rng() % 10);
+            }
+            return s;
+        }
+        case 1:
+            return std::string(buf, std::to_chars(buf, buf + sizeof buf, bits).ptr);
+        case 2: {
+            const double v = double(std::int64_t(rng() % 360000000000ULL) - 180000000000LL) / 1e9;
+            return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        }
+        case 3: {
+            const double v = double(rng() % 100000) / 7.0;
+            return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
+                                                  int(rng() % 12)).ptr);
+        }
+        default: {
+            static const char* const odd[] = {"0", "-0", "-0.0", "0.5", "5.", ".5", "1e5", "1E-6", "-",
+                                               "000123.4500", "999999999999999", "9999999999999999",
+                                               "0.000000000000001", "123456789012345.6"};
+            return odd[rng() % (sizeof odd / sizeof *odd)];
+        }
+        }
+    };
+    const auto integer = [&]() -> std::string {
+        switch (rng() % 4) {
+        case 0:
+            return std::to_string(std::int64_t(rng()));  // up to 19 digits and a minus
+        case 1:
+            return std::to_string(rng() % 100000);
+        case 2: {
+            static const char* const odd[] = {"0", "-0", "007", "12.7", "-12.7", "99999999999999999999",
+                                               "999999999999999999", "-999999999999999999", "1e3"};
+            return odd[rng() % (sizeof odd / sizeof *odd)];
+        }
+        default:
+            return std::to_string(std::int64_t(rng() % 2000000) - 1000000);
+        }
+    };
+    const auto asDouble = [](const std::string& s, bool* ok) {
+        double v = 0;
+        *ok = std::from_chars(s.data(), s.data() + s.size(), v).ptr == s.data() + s.size();
+        return v;
+    };
+    const auto asInteger = [&](const std::string& s, bool* ok) {
+        qint64 v = 0;
+        *ok = true;
+        if (std::from_chars(s.data(), s.data() + s.size(), v).ptr != s.data() + s.size())
+            v = qint64(asDouble(s, ok));
+        return v;
+    };
+
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    TrackPoints into;
+    int compared = 0;
+    for (int row = 0; row < 3000; ++row) {
+        // Days and seconds kept small, so that the moment is a plain sum.
+        std::vector<std::string> fields(PackedFieldCount);
+        for (int f = 0; f < PackedFieldCount; ++f)
+            fields[size_t(f)] = (f == FieldLat || f == FieldLon || f == FieldLcontr) ? decimal()
+                                : f == FieldDays                                    ? std::to_string(739000 + rng() % 1000)
+                                : f == FieldSeconds                                 ? std::to_string(rng() % 86400)
+                                                                                    : integer();
+        std::string text;
+        for (const std::string& f : fields)
+            text += (text.empty() ? "" : ",") + f;
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT ") + sqlQuote(QString::fromStdString(text)) + QStringLiteral(", 'NOP'"))
+                    && q.next())
+            << q.lastError().text().toStdString();
+        qint64 stored = 0;
+        const std::optional<TrackPoint> p = rowToPoint(q, kObj, into, &stored);
+
+        bool readable = true, ok = true;
+        const double lat = asDouble(fields[FieldLat], &ok);
+        readable &= ok;
+        const double lon = asDouble(fields[FieldLon], &ok);
+        readable &= ok;
+        const double lcontr = asDouble(fields[FieldLcontr], &ok);
+        readable &= ok;
+        qint64 n[PackedFieldCount] = {};
+        for (int f = 0; f < PackedFieldCount; ++f)
+            if (f != FieldLat && f != FieldLon && f != FieldLcontr) {
+                n[f] = asInteger(fields[size_t(f)], &ok);
+                readable &= ok;
+            }
+        ASSERT_EQ(p.has_value(), readable) << text;
+        if (!p)
+            continue;
+        ++compared;
+        EXPECT_EQ(std::bit_cast<quint64>(p->lat), std::bit_cast<quint64>(lat)) << text;
+        EXPECT_EQ(std::bit_cast<quint64>(p->lon), std::bit_cast<quint64>(lon)) << text;
+        EXPECT_EQ(std::bit_cast<quint64>(p->lcontr), std::bit_cast<quint64>(lcontr)) << text;
+        EXPECT_EQ(p->speed, n[FieldSpeed]) << text;
+        EXPECT_EQ(stored, n[FieldMessage]) << text;
+        EXPECT_EQ(p->height, qint32(n[FieldHeight])) << text;
+        EXPECT_EQ(p->angle, qint32(n[FieldAngle])) << text;
+        EXPECT_EQ(p->t, double((n[FieldDays] - kToDaysOfDayCountZero) * 86400 + n[FieldSeconds]) / 86400.0) << text;
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 TEST_F(SelectionDb, HostileObjectTextNeverReachesTheQuery)
