@@ -17,6 +17,9 @@ namespace corvane {
 
 namespace {
 
+// QDate(1899, 12, 30).toJulianDay(): the Julian day of day count 0.
+constexpr qint64 kJulianDayOfDayCountZero = 2415019;
+
 double storedTime(const QSqlQuery& q, bool perObject)
 {
     if (perObject) {
@@ -24,16 +27,23 @@ double storedTime(const QSqlQuery& q, bool perObject)
         return t.isValid() ? toDayCount(t) : 0.0;
     }
     const QDate d = q.value(0).toDate();
-    const QTime t = q.value(1).toTime();
-    double v = d.isValid() ? EncodeDate(d.year(), d.month(), d.day()) : 0.0;
-    if (t.isValid())
-        v += t.msecsSinceStartOfDay() / 86400000.0;
+    double v = d.isValid() ? double(d.toJulianDay() - kJulianDayOfDayCountZero) : 0.0;
+    // The time of day comes as its seconds (see columns()); a time that is
+    // no time of day (NULL, negative, 24 hours or more) adds nothing.
+    const QVariant seconds = q.value(1);
+    if (!seconds.isNull()) {
+        const qint64 s = seconds.toLongLong();
+        if (s >= 0 && s < 86400)
+            v += (s * 1000) / 86400000.0;
+    }
     return v;
 }
 
 QString columns(bool perObject, bool withPlace = true, bool withOnline = false)
 {
-    QString s = (perObject ? QStringLiteral("SELECT `mtime`") : QStringLiteral("SELECT `date`, `time`"))
+    // The time of day as its seconds: the client library would write a TIME
+    // as text for the driver, which would then read the text back.
+    QString s = (perObject ? QStringLiteral("SELECT `mtime`") : QStringLiteral("SELECT `date`, TIME_TO_SEC(`time`)"))
         + QStringLiteral(", `message`, `speed`, `satellite`");
     if (withPlace)
         s += QStringLiteral(", `lon`, `lat`, `contr`");

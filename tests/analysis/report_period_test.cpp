@@ -3,6 +3,7 @@
 // period buttons by Tag, the moment texts and the period query against the
 // private server (also past 2038).
 #include "analysis/report_header.h"
+#include "analysis/period_rows.h"
 #include "analysis/report_period.h"
 #include "data/schema.h"
 #include "shell/daycount.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -219,6 +221,51 @@ TEST_F(ReportPeriodDb, PerObjectTableCountsAndAFailingQueryIsSaid)
 
     EXPECT_FALSE(countSignalLosses(connection, DataSource::Service5, 10, day, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ReportPeriodDb, RowMomentsAreTheStoredDateAndTimeOfDay)
+{
+    // Times of day at their edges and times that are none (NULL, negative,
+    // a day or more): each row's moment as the date and time columns read
+    // through QDate and QTime give it.
+    const QString times[] = {"00:00:00", "00:00:01", "12:34:56", "23:59:59", "24:00:00",
+                             "-00:00:01", "-01:00:00", "100:00:00", "838:59:59", "-838:59:59"};
+    for (const QString& t : times)
+        insert(5, QStringLiteral("2024-03-05"), t, 4, 1);
+    insert(5, QStringLiteral("2024-03-04"), QStringLiteral("23:59:59"), 4, 1);
+    insert(5, QStringLiteral("2024-03-06"), QStringLiteral("00:00:00"), 4, 1);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, message) VALUES "
+                                      "(5, '2024-03-05', NULL, 4)")));
+
+    std::vector<double> want;
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT `date`, `time` FROM gps_coords WHERE id_obj=5 ORDER BY `date`, `time`")));
+    while (q.next()) {
+        const QDate d = q.value(0).toDate();
+        const QTime t = q.value(1).toTime();
+        double v = d.isValid() ? EncodeDate(d.year(), d.month(), d.day()) : 0.0;
+        if (t.isValid())
+            v += t.msecsSinceStartOfDay() / 86400000.0;
+        want.push_back(v);
+    }
+    ASSERT_EQ(want.size(), 13u);
+
+    PeriodRowQuery query;
+    query.idObj = 5;
+    query.bounds = {at(2024, 3, 4), at(2024, 3, 6) + kEndOfDay};
+    query.allRows = true;
+    std::vector<double> got;
+    QSqlDatabase connection = db();
+    QString error;
+    ASSERT_TRUE(readPeriodRows(
+        connection, query,
+        [&got](const PeriodRow& r) {
+            got.push_back(r.time);
+            return true;
+        },
+        &error))
+        << error.toStdString();
+    EXPECT_EQ(got, want);
 }
 
 TEST(ReportHeader, BlockOfReportThree)
