@@ -4,11 +4,14 @@
 #include "analysis/period_rows.h"
 #include "intake/message_texts.h"
 #include "monitor/point_texts.h"
+#include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/language_headers.h"
 
 #include <QHash>
 #include <QSqlQuery>
+
+#include <charconv>
 
 namespace corvane {
 
@@ -144,13 +147,71 @@ QStringList report4Cells(int k, const FuelReading& r)
             r.hasTank2 ? QString::number(r.tank2) : noneText(), r.info};
 }
 
+namespace {
+
+// An integer as QString::number writes it.
+QString integerText(qint64 v)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    QString text(end - digits, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char* d = digits; d != end; ++d)
+        *out++ = QLatin1Char(*d);
+    return text;
+}
+
+// report4Cells for the readings in order, with the texts that repeat made
+// once: the date of one day for all its readings, each litres figure for
+// all readings with it (the copies share the text).
+class Report4Cells {
+public:
+    QStringList operator()(int k, const FuelReading& r)
+    {
+        return {integerText(k), date(r.local), TimeToStr(r.local), litres(r.tank1),
+                r.hasTank2 ? litres(r.tank2) : noneText(), r.info};
+    }
+
+private:
+    // DateToStr's text depends on the whole day only.
+    QString date(double t)
+    {
+        qint64 day = 0;
+        int msecs = 0;
+        if (!splitDayCount(t, day, msecs))
+            return DateToStr(t);
+        if (!hasDay_ || day != day_) {
+            day_ = day;
+            hasDay_ = true;
+            dateText_ = DateToStr(t);
+        }
+        return dateText_;
+    }
+    QString litres(qint32 v)
+    {
+        auto it = litres_.constFind(v);
+        if (it == litres_.constEnd())
+            it = litres_.insert(v, integerText(v));
+        return *it;
+    }
+
+    qint64 day_ = 0;
+    bool hasDay_ = false;
+    QString dateText_;
+    QHash<qint32, QString> litres_;
+};
+
+}  // namespace
+
 ReportGrid report4Grid(const std::vector<FuelReading>& readings)
 {
     ReportGrid g;
     g.columns = 6;
+    g.rows.reserve(qsizetype(readings.size()) + 1);
     g.addRow(gridHeaderTexts(QStringLiteral("sgRep4")));
+    Report4Cells cells;
     for (size_t i = 0; i < readings.size(); ++i)
-        g.addRow(report4Cells(int(i) + 1, readings[i]));
+        g.addRow(cells(int(i) + 1, readings[i]));
     if (readings.empty())
         g.addRow({});
     return g;

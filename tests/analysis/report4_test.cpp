@@ -7,6 +7,7 @@
 #include "analysis/windows/report4_page.h"
 #include "analysis/windows/report_grid_view.h"
 #include "shell/cp1251.h"
+#include "shell/daycount.h"
 #include "tests/analysis/report_pages_fixture.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include <iostream>
+#include <iterator>
+#include <vector>
 
 namespace corvane::test {
 namespace CORVANE_TU {
@@ -266,6 +269,35 @@ TEST_F(Report4Interop, CsvAndXlsxReadBackAndThePrintIsKept)
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf, picture});
     EXPECT_TRUE(QFile::exists(picture + QStringLiteral("-1.png")));
     std::cout << "report 4 pages: " << picture.toStdString() << "-N.png" << std::endl;
+}
+
+TEST(Report4Grid, RowsAreTheCellsOfEachReading)
+{
+    // The grid makes a day's date and each litres figure once; every row
+    // must still be report4Cells of its reading: days that change at
+    // midnight and by rounding to the millisecond, a day before day count
+    // 0, a moment past any calendar, litres repeated, negative and large.
+    const double d = EncodeDate(2024, 3, 5);
+    const double moments[] = {d + 0.25, d + 0.5, d + 0.75, d + 1 - 1e-10, d + 1, d + 1 + 1e-9, d + 0.3,
+                              -1.5, -1.25, d + 5.5, 1e9, d + 5.6, d + 5.6};
+    const qint32 litres[] = {120, 120, 0, -7, 2147483647, 120, 35, 35, -7, 400, 5, 6, 6};
+    std::vector<FuelReading> readings;
+    for (size_t i = 0; i < std::size(moments); ++i) {
+        FuelReading r;
+        r.local = moments[i];
+        r.tank1 = litres[i];
+        r.hasTank2 = i % 3 != 0;
+        r.tank2 = litres[(i + 5) % std::size(litres)];
+        r.info = i % 2 ? QStringLiteral("---") : QStringLiteral("U бортовое=%1в").arg(i);
+        readings.push_back(r);
+    }
+    const ReportGrid g = report4Grid(readings);
+    ASSERT_EQ(g.rowCount(), int(readings.size()) + 1);
+    EXPECT_EQ(g.columns, 6);
+    for (size_t i = 0; i < readings.size(); ++i)
+        EXPECT_EQ(g.rows[qsizetype(i) + 1], report4Cells(int(i) + 1, readings[i])) << i;
+    EXPECT_EQ(g.rows[4][1], QStringLiteral("06-03-2024"));  // 23:59:59.99999 is the next day's 00:00:00
+    EXPECT_EQ(g.rows[4][2], QStringLiteral("00:00:00"));
 }
 
 }  // namespace
