@@ -171,6 +171,12 @@ void sizeColumn(QTableView* grid, int column, TextWidths& widths)
 
 void TextShapes::add(const QString& text)
 {
+    // The very characters added last (a copy of the same text, as the rows
+    // of a report share a date or a figure; `last_` keeps them unchanged):
+    // their shape is among the recent ones already.
+    if (recentCount_ > 0 && text.constData() == last_.constData() && text.size() == last_.size())
+        return;
+    last_ = text;
     writeShape(text, shape_);
     for (size_t i = 0; i < recentCount_; ++i)
         if (recent_[i] == shape_)

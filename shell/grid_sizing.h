@@ -35,6 +35,7 @@ private:
     size_t recentCount_ = 0;
     size_t next_ = 0;
     QString shape_;
+    QString last_;  // the text added last
 };
 
 // auto_size from the shapes of each column's texts: the widest shape, the

@@ -143,5 +143,32 @@ TEST(GridSizing, FittingFromTextShapesEqualsMeasuringEveryText)
         }
 }
 
+// Copies of one text (as report rows share a date or a figure) give the
+// shapes that separate texts of the same characters give, in the same
+// order: repeated at once, after others, after enough others to leave the
+// recent ones, empty and null, static and built.
+TEST(GridSizing, SharedTextsGiveTheShapesOfSeparateOnes)
+{
+    const QString date = QStringLiteral("05-03-2024").toUpper();  // built, not static
+    const QString none = QStringLiteral("---");
+    const QString figure = QString::number(120);
+    const QList<QList<QString>> sequences = {
+        {QString(), QString(), QStringLiteral("1"), QString()},
+        {QStringLiteral(""), QString(), QStringLiteral("")},
+        {date, date, figure, date, date},
+        {none, none, figure, none},
+        {date, QStringLiteral("a"), QStringLiteral("b1"), QStringLiteral("c22"), QStringLiteral("d333"), date, date,
+         figure, figure, QStringLiteral("999"), figure},
+    };
+    for (const QList<QString>& texts : sequences) {
+        TextShapes shared, separate;
+        for (const QString& t : texts) {
+            shared.add(t);
+            separate.add(t.isNull() ? QString() : QString(t.constData(), t.size()));
+        }
+        EXPECT_EQ(shared.shapes(), separate.shapes()) << texts.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace corvane
