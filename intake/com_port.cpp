@@ -146,11 +146,12 @@ void ComPort::btCOMClick()
         closePort();
         host_.status(restr(kPortClosed));
     }
-    if (settings_.source() == DataSource::DeviceCom) {
+    const SourceChannel channel = sourceKind(settings_.source()).channel();
+    if (channel == SourceChannel::DeviceOnComPort) {
         connect_to_tarvisk();
         return;
     }
-    if (settings_.source() != DataSource::NmeaCom)
+    if (channel != SourceChannel::NmeaReceiver)
         return;
     // The receiver is opened again without its test; its lines go on.
     tmCom_.stop();

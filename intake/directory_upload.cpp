@@ -301,12 +301,13 @@ UploadOutcome DirectoryUpload::run(DataSource mode)
         report(outcome);
         return outcome;
     }
-    if (mode == DataSource::Service5) {
+    const SourceKind& source = sourceKind(mode);
+    if (source.serviceGeneration() == 5) {
         outcome = mode6(rows);
         report(outcome);
         return outcome;
     }
-    if (mode == DataSource::Service) {
+    if (source.channel() == SourceChannel::Service) {
         const ServiceConfig config = link_.config();
         const std::shared_ptr<ServiceControl> control = link_.control();
         ServiceReport& serviceReport = link_.report();

@@ -151,15 +151,15 @@ int DownloadDriver::load_from_server()
     host_.processEvents();
     host_.clearStatusLog();
 
-    const DataSource mode = settings_.source();
-    const bool service = mode == DataSource::Service || mode == DataSource::Service5;
-    if (!service && mode != DataSource::RemoteMySql && mode != DataSource::OtherWorkstation) {
+    const SourceKind& source = sourceKind(settings_.source());
+    const bool service = source.channel() == SourceChannel::Service;
+    if (!service && source.channel() != SourceChannel::RemoteDatabase) {
         commonEnd();
         return 0;
     }
     if (service) {
         link_.linkFailed = false;
-        log(restr(mode == DataSource::Service ? 887 : 919));
+        log(restr(source.serviceGeneration() == 1 ? 887 : 919));
         if (!host_.connect_remote2())
             return 0;
     }

@@ -11,7 +11,7 @@ int downloadPageSize(DataSource mode, bool lowBandwidth, int packetsPerRequest)
 {
     if (lowBandwidth && packetsPerRequest > 0)
         return packetsPerRequest;
-    return mode == DataSource::RemoteMySql ? kServicePage : kWorkstationPage;
+    return sourceKind(mode).readsServiceDatabase() ? kServicePage : kWorkstationPage;
 }
 
 qint64 storedUnix(double local, double tzOffset, bool seasonalTime, double now)
@@ -21,7 +21,7 @@ qint64 storedUnix(double local, double tzOffset, bool seasonalTime, double now)
 
 QString downloadCondition(const ConditionInput& in)
 {
-    const bool workstation = in.mode == DataSource::OtherWorkstation;
+    const bool workstation = sourceKind(in.mode).readsWorkstationDatabase();
     const QString n = QString::number(in.lastMessageId);
     // The moment of a row in Unix seconds: mode 0 keeps it, mode 4 has a
     // date and a time (the session runs in UTC, like the stored times).

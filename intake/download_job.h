@@ -57,7 +57,7 @@ qint64 storedUnix(double local, double tzOffset, bool seasonalTime, double now);
 // start of the first date up to the start of the day after the second
 // (exclusive). Built from numbers only.
 struct ConditionInput {
-    DataSource mode = DataSource::RemoteMySql;
+    DataSource mode = kDefaultDataSource;
     DownloadChoice choice;
     qint64 lastMessageId = 0;
     double tzOffset = 0;
@@ -68,7 +68,7 @@ QString downloadCondition(const ConditionInput& in);
 
 // Everything one download needs, copied at its start.
 struct DownloadJob {
-    DataSource mode = DataSource::RemoteMySql;
+    DataSource mode = kDefaultDataSource;
     DownloadChoice choice;
     ConnectionParams local;
     ConnectionParams remote;

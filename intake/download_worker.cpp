@@ -57,7 +57,7 @@ bool DownloadWorker::start(DownloadJob job)
     m_thread = QThread::create([this, job = std::move(job)]() mutable {
         SignalSink sink(*this);
         DownloadOutcome outcome;
-        if (job.mode == DataSource::Service || job.mode == DataSource::Service5) {
+        if (sourceKind(job.mode).channel() == SourceChannel::Service) {
             ServiceDownload download(std::move(job), sink, m_break, m_control);
             outcome = download.run();
         } else {

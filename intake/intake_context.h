@@ -16,7 +16,7 @@ struct IntakeContext {
     // The local wall clock as a day count (tests fix it).
     std::function<double()> now = local_now_days;
     double tzOffset = 0;  // UTC minus local, days
-    DataSource dataSource = DataSource::RemoteMySql;  // per-object tables: no repeat rule
+    DataSource dataSource = kDefaultDataSource;  // per-object tables: no repeat rule
     IntakeObjects* objects = nullptr;
     // The message window takes entries (`btMessGPS` down or `forceMessageLog`).
     bool messLogOn = false;

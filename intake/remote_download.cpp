@@ -64,9 +64,10 @@ void RemoteDownload::remoteLost(const QString& why)
 
 DownloadOutcome RemoteDownload::run()
 {
-    const bool service = m_job.mode == DataSource::RemoteMySql;
-    if (!service && m_job.mode != DataSource::OtherWorkstation)
+    const SourceKind& source = sourceKind(m_job.mode);
+    if (source.channel() != SourceChannel::RemoteDatabase)
         return m_out;
+    const bool service = source.readsServiceDatabase();
     const Texts texts = service ? Texts{875, 878} : Texts{907, 910};
     log(service ? kConnectService : kConnectWorkstation);
 
@@ -154,7 +155,7 @@ bool RemoteDownload::login(QSqlDatabase& remote)
 
 bool RemoteDownload::synchronise(QSqlDatabase& remote, QSqlDatabase&, const Texts& t)
 {
-    const bool service = m_job.mode == DataSource::RemoteMySql;
+    const bool service = sourceKind(m_job.mode).readsServiceDatabase();
     QString sql;
     if (service) {
         sql = m_objectsQuery.isEmpty() ? QStringLiteral("SELECT * FROM objects WHERE owner=%1").arg(m_uid)
@@ -213,7 +214,7 @@ bool RemoteDownload::synchronise(QSqlDatabase& remote, QSqlDatabase&, const Text
 
 void RemoteDownload::download(QSqlDatabase& remote, QSqlDatabase&, const Texts& t)
 {
-    const bool service = m_job.mode == DataSource::RemoteMySql;
+    const bool service = sourceKind(m_job.mode).readsServiceDatabase();
     const QString table = service ? QStringLiteral("user%1").arg(m_uid) : QStringLiteral("gps_coords");
     ConditionInput ci;
     ci.mode = m_job.mode;

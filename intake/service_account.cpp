@@ -264,9 +264,11 @@ ProgrammerFetch ServiceAccount::load_options(const obj& object)
 
 AccountOutcome ServiceAccount::exchange(bool deletion, const CredentialChange& change)
 {
-    const DataSource mode = app_.settings.source();
+    // The account of the first generation: on the service's database or
+    // through the service.
+    const SourceKind& source = sourceKind(app_.settings.source());
     AccountOutcome outcome;
-    if (mode != DataSource::RemoteMySql && mode != DataSource::Service) {
+    if (source.serviceGeneration() != 1) {
         outcome.done = true;
         return outcome;
     }
@@ -276,8 +278,9 @@ AccountOutcome ServiceAccount::exchange(bool deletion, const CredentialChange& c
     ServiceReport& report = link_.report();
     const QString login = app_.settings.serviceLogin;
     const QString password = app_.settings.servicePassword;
+    const bool throughService = source.channel() == SourceChannel::Service;
     inWorker([&] {
-        if (mode == DataSource::Service) {
+        if (throughService) {
             ServiceSock sock(config, control);
             outcome = deletion ? service_delete(sock, report, kReplySeconds)
                                : service_change(sock, report, change.newLogin1, change.newPassword1,

@@ -1,6 +1,8 @@
 #pragma once
 // What the service client copies from the settings and the session before
 // it starts in a worker: the service address, the proxy, the logins.
+#include "shell/data_source.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -23,8 +25,10 @@ struct ServiceConfig {
     QString proxyPassword;
     QString login;     // serviceLogin
     QString password;  // servicePassword
-    quint8 dataSource = 0;
+    quint8 dataSource = 0;  // the setting's stored number
     bool autoTracking = false;
+
+    DataSource source() const { return toDataSource(dataSource); }
 
     static ServiceConfig from(const Settings& settings, const Session& session);
 };

@@ -110,9 +110,10 @@ void ServiceDownload::failed(const QString& why, bool exchange)
 
 DownloadOutcome ServiceDownload::run()
 {
-    const bool v1 = m_job.mode == DataSource::Service;
-    if (!v1 && m_job.mode != DataSource::Service5)
+    const SourceKind& source = sourceKind(m_job.mode);
+    if (source.channel() != SourceChannel::Service)
         return m_out;
+    const bool v1 = source.serviceGeneration() == 1;
     {
         LocalDownloadStore local(m_job.local, QStringLiteral("service_local"), m_sink, m_objects, m_batch, m_sync);
         if (local.isOpen()) {

@@ -114,7 +114,7 @@ bool aut_service2(ServiceSock& sock, const obj& object, bool interactive, Servic
 {
     if (!connect_with_attempts(sock, report, kServiceConnectAttempts, 0))
         return false;
-    const bool mode6 = sock.config().dataSource == 6;
+    const bool mode6 = sourceKind(sock.config().source()).serviceGeneration() == 5;
     sock.txPayload = service_encrypt(object_login_plaintext(object.imei, object.pass, mode6));
     sock.serviceReplyText.clear();
     QByteArray reply;

@@ -219,7 +219,7 @@ bool get_objects2(ServiceSock& sock, Objects& objects, QSqlDatabase& db, Service
     if (!sock.txPayload.isEmpty() && sock.send_buf2(48))
         reply = sock.read_bytes(false, kServiceReplySeconds);
     sock.serviceReply = reply;
-    const bool mode6 = sock.config().dataSource == 6;
+    const bool mode6 = sourceKind(sock.config().source()).serviceGeneration() == 5;
     const ServiceObjectList list = parse_object_list(reply, mode6, report);
     // A list cut short is a failed exchange: nothing of it is merged.
     const bool whole = list.isList && !list.cut;

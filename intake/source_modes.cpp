@@ -27,32 +27,6 @@ constexpr int kBreakPollMs = 50;
 
 }  // namespace
 
-QString sourceModeCaption(DataSource mode)
-{
-    switch (mode) {
-    case DataSource::RemoteMySql: return QStringLiteral("Удаленная база данных MySQL");
-    case DataSource::Service: return QStringLiteral("Удаленный сервис \"Tarvisk\"");
-    case DataSource::NmeaCom: return QStringLiteral("GPS-приемник, на COM-порту");
-    case DataSource::TrackerServer: return QStringLiteral("Удаленные приборы \"Tarvisk\"");
-    case DataSource::OtherWorkstation: return QStringLiteral("Локальная база другого компьютера");
-    case DataSource::DeviceCom: return QStringLiteral("Прибор \"Tarvisk\" на COM-порту");
-    case DataSource::Service5: return QStringLiteral("Удаленный сервис \"Tarvisk-5\"");
-    }
-    return QString();
-}
-
-bool sourceDownloads(DataSource mode)
-{
-    using enum DataSource;
-    return mode == RemoteMySql || mode == Service || mode == OtherWorkstation || mode == Service5;
-}
-
-bool sourceDelivers(DataSource mode)
-{
-    using enum DataSource;
-    return mode == NmeaCom || mode == TrackerServer || mode == DeviceCom;
-}
-
 bool autoTrackingRequested(const QStringList& arguments)
 {
     return std::any_of(arguments.begin(), arguments.end(),
@@ -92,7 +66,7 @@ void SourceModes::btAutoTrackingClick(bool down)
     log(restr(kTrackingOff), false);
     session_.autoTracking = false;
     emit periodControlsEnabled(true);
-    if ((settings_.source() == DataSource::NmeaCom || settings_.source() == DataSource::DeviceCom) && comPort)
+    if (sourceKind(settings_.source()).usesComPort() && comPort)
         comPort->closeComPort();
 }
 
@@ -108,29 +82,27 @@ void SourceModes::receiverTested(bool received)
 
 bool SourceModes::connectByMode()
 {
-    switch (settings_.source()) {
-    case DataSource::RemoteMySql:
-    case DataSource::OtherWorkstation:
+    switch (sourceKind(settings_.source()).channel()) {
+    case SourceChannel::RemoteDatabase:
         if (host) {
             host->connect_remote(link_, session_.autoTracking);
             QCoreApplication::processEvents();
             host->disconnect_remote();
         }
         break;
-    case DataSource::Service:
-    case DataSource::Service5:
+    case SourceChannel::Service:
         connect_remote2();
         break;
-    case DataSource::NmeaCom:
+    case SourceChannel::NmeaReceiver:
         // Connected once the receiver's test has heard a sentence.
         return comPort && comPort->connect_to_gps();
-    case DataSource::TrackerServer:
+    case SourceChannel::TrackerServer:
         link_.sourceConnected = host && host->trackerServerActive();
         break;
-    case DataSource::DeviceCom:
+    case SourceChannel::DeviceOnComPort:
         link_.sourceConnected = comPort && comPort->connect_to_tarvisk();
         break;
-    default:
+    case SourceChannel::None:
         break;  // no such source: tracking stays off
     }
     return link_.sourceConnected;
@@ -169,7 +141,7 @@ int SourceModes::load_from_server()
     if (hooks.load_from_server)
         return hooks.load_from_server();
     log(QStringLiteral("Загрузка данных из источника \"%1\" пока недоступна")
-            .arg(sourceModeCaption(settings_.source())));
+            .arg(sourceKind(settings_.source()).caption()));
     return 0;
 }
 

@@ -5,14 +5,12 @@
 // incoming-messages window `btMessGPS`, and the reachability test of the
 // remote service host (`connect_remote2`).
 //
-//   source             connect when tracking starts
-//   RemoteMySql        connect_remote, disconnect_remote
+//   source's channel   connect when tracking starts
+//   RemoteDatabase     connect_remote, disconnect_remote
 //   Service            connect_remote2 (ping)
-//   NmeaCom            connect_to_gps
+//   NmeaReceiver       connect_to_gps
 //   TrackerServer      the server is active
-//   OtherWorkstation   as RemoteMySql
-//   DeviceCom          connect_to_tarvisk
-//   Service5           connect_remote2
+//   DeviceOnComPort    connect_to_tarvisk
 //
 // The flags live where the rest of the program reads them: `autoTracking`
 // and `manualDownloadBreak` in the Session, `sourceConnected` and
@@ -42,15 +40,6 @@ struct SourceState {
     bool downloadRetry = false;  // the manual download is on its second or later try
     bool messagesWindowDown = false;  // btMessGPS is down
 };
-
-// The caption of a mode as the options dialog lists it; empty for others.
-QString sourceModeCaption(DataSource mode);
-// Modes whose messages arrive only by download (RemoteMySql, Service,
-// OtherWorkstation, Service5).
-bool sourceDownloads(DataSource mode);
-// Modes whose messages arrive by themselves (NmeaCom, TrackerServer,
-// DeviceCom).
-bool sourceDelivers(DataSource mode);
 
 // True when the command line asks for automatic tracking at start ("-at",
 // in any case).

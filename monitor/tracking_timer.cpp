@@ -106,10 +106,10 @@ void TrackingTimer::reload()
     }
 
     int r = 0;
-    const DataSource mode = settings_.source();
-    if (sourceDownloads(mode)) {
+    const SourceKind& source = sourceKind(settings_.source());
+    if (source.downloads()) {
         r = parts.reload ? parts.reload->load_from_server() : 0;
-    } else if (sourceDelivers(mode)) {
+    } else if (source.delivers()) {
         r = 1;
         if (parts.reload) {
             parts.reload->pickUpNewObjects();

@@ -338,7 +338,7 @@ TEST_F(SourceModesTest, AModeWithoutItsDownloadSaysSo)
     settings.dataSource = 1;
     EXPECT_EQ(modes.btDownRemoteClick(), 0);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].first.contains(sourceModeCaption(DataSource::Service)));
+    EXPECT_TRUE(lines[0].first.contains(sourceKind(DataSource::Service).caption()));
     EXPECT_TRUE(lines[0].second);
 }
 
