@@ -23,7 +23,7 @@ namespace corvane {
 
 struct BadTimeRequest {
     QVector<qint32> objectIds;  // id_obj of every tracked object, in order
-    DataSource dataSource = DataSource::RemoteMySql;
+    DataSource dataSource = kDefaultDataSource;
     ConnectionParams params;
 };
 

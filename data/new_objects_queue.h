@@ -32,7 +32,7 @@ struct NewObjectsSource {
     ConnectionParams params;
     bool seesAllObjects = true;
     QVector<qint32> allowedObjects;
-    DataSource dataSource = DataSource::RemoteMySql;
+    DataSource dataSource = kDefaultDataSource;
     double tzOffset = 0;
 
     // The user's rights as they are now.

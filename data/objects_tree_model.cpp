@@ -50,7 +50,8 @@ QString objectNodeText(const obj& o)
 
 QString imeiText(const obj& o, DataSource dataSource)
 {
-    if (dataSource != DataSource::Service5 || !isHexDigits(o.imei))
+    // The generation-5 service keeps the IMEI as hex digits.
+    if (sourceKind(dataSource).serviceGeneration() != 5 || !isHexDigits(o.imei))
         return o.imei;
     QString text = QString::number(o.imei.toULongLong(nullptr, 16));
     if (!o.imeis.isEmpty())

@@ -166,7 +166,7 @@ qint32 OldMessageArchives::refresh_archives()
     if (!db.isOpen())
         return 0;
     OldDataPlan plan;
-    plan.perObject = settings_.source() == DataSource::Service5;
+    plan.perObject = perObjectTables(settings_.source());
     for (const all_obj& o : objects_.allObjects)
         plan.objects << o.obj.id_obj;
     plan.cutoff = oldDataCutoff(Now(), session_.tzOffset, settings_.oldDataDays);
@@ -348,7 +348,7 @@ void OldMessageArchives::btRestoreOldClick()
     qint64 present = 0;
     QStringList problems;
     restoreTicked(ticked, &stored, &present, &shared, &problems);
-    if (settings_.source() == DataSource::Service5 && shared) {
+    if (perObjectTables(settings_.source()) && shared) {
         Restructurer(runner_, [this](const QString& line, bool append) { host_.log(line, append); })
             .restructure_base();
     }

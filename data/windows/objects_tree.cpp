@@ -67,7 +67,7 @@ void ObjectsTree::refresh_objects()
             emit errorRaised(e.text());
         }
     }
-    m_model.rebuild(m_objects.allObjects, groups, m_settings ? m_settings->source() : DataSource::RemoteMySql,
+    m_model.rebuild(m_objects.allObjects, groups, m_settings ? m_settings->source() : kDefaultDataSource,
                     m_deviceModels);
 
     m_tmSelect.stop();

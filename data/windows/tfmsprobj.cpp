@@ -579,20 +579,21 @@ void TfmSprObj::TeButton2Click()
     if (!host_ || host_->rightDenied(RightSyncObjects))
         return;
     const DataSource mode = host_->dataSource();
-    const bool remote = mode == DataSource::RemoteMySql || mode == DataSource::Service;
-    if (remote && host_->settings().serviceLogin == QLatin1String(kDemoLogin)) {
+    const SourceKind& source = sourceKind(mode);
+    // The demo group's account of the first-generation service.
+    if (source.serviceGeneration() == 1 && host_->settings().serviceLogin == QLatin1String(kDemoLogin)) {
         host_->balloon().ask(restr(996), restr(997), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
     if (!save_f_levels())
         return;
-    if (mode == DataSource::NmeaCom || mode == DataSource::TrackerServer || mode == DataSource::OtherWorkstation) {
+    if (source.directorySync() == DirectorySync::NotSupported) {
         host_->balloon().ask(restr(998), restr(999), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
     DirectoryUploadResult result;
     result.done = true;
-    if (mode != DataSource::DeviceCom) {
+    if (source.directorySync() == DirectorySync::Sends) {
         panel->show();
         result = host_->uploadDirectory(mode);
         panel->hide();
