@@ -177,7 +177,7 @@ ControlPointsJob controlPointsJob(const Settings& settings, double tzOffset, con
         job.resetLimit =
             fromDayCount(localToStored(local, tzOffset, settings.seasonalTime, now)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
-    job.perObjectTables = settings.source() == DataSource::Service5;
+    job.perObjectTables = perObjectTables(settings.source());
     job.objects.reserve(objects.allObjects.size());
     for (const all_obj& o : objects.allObjects) {
         if (job.perObjectTables)

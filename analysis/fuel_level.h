@@ -47,7 +47,7 @@ struct FuelGaugeRequest {
     TankChoice tank = TankChoice::Both;
     double trackLengthKm = 0;   // length of the drawn track
     double idleDays = 0;        // idle time of the selection
-    DataSource dataSource = DataSource::RemoteMySql;
+    DataSource dataSource = kDefaultDataSource;
     double tzOffset = 0;
     bool seasonalTime = false;
 };

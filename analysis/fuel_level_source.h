@@ -23,7 +23,7 @@ namespace corvane {
 
 struct FuelPeriodKey {
     qint32 idObj = 0;
-    DataSource dataSource = DataSource::RemoteMySql;
+    DataSource dataSource = kDefaultDataSource;
     double begin = 0;  // stored edges of the period
     double end = 0;
     bool operator==(const FuelPeriodKey&) const = default;

@@ -133,10 +133,8 @@ bool scratchDistance(QSqlDatabase& db, MileageQuery m, const QString& table, qin
 {
     m.idObj = idObj;
     m.table = table;
-    if (perObject)
-        m.source = DataSource::Service5;
-    else if (perObjectTables(m.source))
-        m.source = DataSource::RemoteMySql;
+    if (perObjectTables(m.source) != perObject)
+        m.source = sourceWithTables(perObject);
     m.t1 = m.t2 = 0;
     m.applyTz = false;
     probeg_result r;

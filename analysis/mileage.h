@@ -28,7 +28,7 @@ struct probeg_result {
 };
 
 struct MileageQuery {
-    DataSource source = DataSource::RemoteMySql;
+    DataSource source = kDefaultDataSource;
     qint32 idObj = 0;
     // The period (both 0: all positions). With applyTz the bounds are local
     // times, else stored times.

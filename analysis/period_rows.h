@@ -27,7 +27,7 @@ struct PeriodRow {
 };
 
 struct PeriodRowQuery {
-    DataSource source = DataSource::RemoteMySql;
+    DataSource source = kDefaultDataSource;
     qint32 idObj = 0;
     PeriodBounds bounds;
     // What else a row must meet, SQL with '?' placeholders, and its values.

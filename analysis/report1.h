@@ -25,7 +25,7 @@
 namespace corvane {
 
 struct Report1Request {
-    DataSource source = DataSource::RemoteMySql;
+    DataSource source = kDefaultDataSource;
     obj object;  // its fuel tables convert the level messages
     ReportPeriod period;
     TimeRule rule;

@@ -56,7 +56,7 @@ std::optional<qint64> sensorNumber(const QString& text);
 QStringList refresh_devices(QSqlDatabase& db, DataSource source, qint32 idObj);
 
 struct Report3Request {
-    DataSource source = DataSource::RemoteMySql;
+    DataSource source = kDefaultDataSource;
     HeaderObject object;
     QStringList tickedDrivers;
     ReportPeriod period;

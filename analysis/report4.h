@@ -34,7 +34,7 @@ struct FuelReading {
 };
 
 struct Report4Request {
-    DataSource source = DataSource::RemoteMySql;
+    DataSource source = kDefaultDataSource;
     HeaderObject object;
     QStringList tickedDrivers;
     ReportPeriod period;

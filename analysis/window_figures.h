@@ -22,7 +22,7 @@
 namespace corvane {
 
 struct WindowRequest {
-    DataSource source = DataSource::RemoteMySql;
+    DataSource source = kDefaultDataSource;
     qint32 idObj = 0;
     PeriodBounds bounds;       // the window, stored times
     FilterContext filter;      // the filter the positions go through

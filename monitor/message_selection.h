@@ -68,7 +68,7 @@ QString secondsTimeText(qint64 seconds);
 
 // One selection query.
 struct MessageQuery {
-    DataSource dataSource = DataSource::RemoteMySql;
+    DataSource dataSource = kDefaultDataSource;
     qint32 idObj = 0;
     double t1 = 0;  // the period in stored time, both ends included
     double t2 = 0;

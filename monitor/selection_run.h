@@ -37,7 +37,7 @@ public:
 struct SelectionRequest {
     int objectIndex = -1;
     qint32 idObj = 0;
-    DataSource dataSource = DataSource::RemoteMySql;
+    DataSource dataSource = kDefaultDataSource;
     double t1 = 0;  // stored time
     double t2 = 0;
     qint64 maxSelectMessages = 30000;

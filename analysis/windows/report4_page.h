@@ -64,7 +64,7 @@ private:
     ReportRun run_;
     Report4 report_;
     qint32 idObj_ = 0;
-    DataSource source_ = DataSource::RemoteMySql;
+    DataSource source_ = kDefaultDataSource;
 };
 
 }  // namespace corvane
