@@ -1,5 +1,6 @@
 #include "shell/options_mapping.h"
 
+#include "shell/data_source.h"
 #include "shell/language.h"
 #include "shell/numtext.h"
 
@@ -299,13 +300,10 @@ const OptionControl* optionControl(const QString& name)
 
 QStringList sourceDataItems()
 {
-    return {QStringLiteral("Удаленная база данных MySQL"),
-            QStringLiteral("Удаленный сервис \"Tarvisk\""),
-            QStringLiteral("GPS-приемник, на COM-порту"),
-            QStringLiteral("Удаленные приборы \"Tarvisk\""),
-            QStringLiteral("Локальная база другого компьютера"),
-            QStringLiteral("Прибор \"Tarvisk\" на COM-порту"),
-            QStringLiteral("Удаленный сервис \"Tarvisk-5\"")};
+    QStringList items;
+    for (int n = 0; n < kDataSourceCount; ++n)
+        items << sourceKind(toDataSource(n)).caption();
+    return items;
 }
 
 QStringList comSpeedItems()

@@ -5,53 +5,65 @@
 namespace corvane {
 namespace {
 
-using Row = SourceControlsRow;
-constexpr bool Y = true;
-constexpr bool N = false;
+// The controls of each group, in the order of the table.
+struct ControlGroup {
+    SourceControl group;
+    QStringList controls;  // objectNames; a control's label follows it
+};
 
-const std::vector<Row>& table()
+const std::vector<ControlGroup>& groups()
 {
-    //                                                                   0  1  2  3  4  5  6
-    static const std::vector<Row> rows = {
-        {{"lbServer", "edRHost", "edRPort", "edRUser", "edRPassword", "edRdatabase"},
-                                                                        {Y, N, N, N, Y, N, N}},
-        {{"lbRemote", "edRemoteHost", "edRemotePort"},                  {N, Y, N, N, N, N, Y}},
-        {{"edALogin", "edAPassword"},                                   {Y, Y, N, N, N, N, Y}},
-        {{"chCab"},                                                     {N, N, N, N, N, N, Y}},
-        {{"btChange", "btDemo", "blClean"},                             {Y, Y, N, N, N, N, N}},
-        {{"lbCount", "edCount", "btCount"},                             {Y, Y, N, N, Y, N, N}},
-        {{"edPassword_hard"},                                           {Y, Y, N, Y, N, N, N}},
-        {{"chIgnore"},                                                  {Y, Y, N, Y, N, N, Y}},
-        {{"spTimeOut"},                                                 {Y, Y, Y, Y, Y, Y, Y}},
-        {{"spCOM", "cbComSpeed", "spPeriod"},                           {N, N, Y, N, N, Y, N}},
-        {{"edPortTCP", "edTCPIDGR"},                                    {N, N, N, Y, N, N, N}},
-        {{"chPingHost", "grBad", "chBad"},                              {Y, Y, N, N, Y, N, Y}},
-        {{"grProxy", "grProxy2"},                                       {N, Y, N, N, N, N, Y}},
-        {{"chCompress"},                                                {N, N, N, N, N, N, Y}},
+    using enum SourceControl;
+    static const std::vector<ControlGroup> all = {
+        {RemoteDatabaseFields, {"lbServer", "edRHost", "edRPort", "edRUser", "edRPassword", "edRdatabase"}},
+        {ServiceHostFields, {"lbRemote", "edRemoteHost", "edRemotePort"}},
+        {ServiceLoginFields, {"edALogin", "edAPassword"}},
+        {PersonalAccountBox, {"chCab"}},
+        {AccountButtons, {"btChange", "btDemo", "blClean"}},
+        {MessageCounter, {"lbCount", "edCount", "btCount"}},
+        {DevicePasswordField, {"edPassword_hard"}},
+        {IgnorePasswordBox, {"chIgnore"}},
+        {TimeoutField, {"spTimeOut"}},
+        {ComPortFields, {"spCOM", "cbComSpeed", "spPeriod"}},
+        {TcpServerFields, {"edPortTCP", "edTCPIDGR"}},
+        {LinkCheckFields, {"chPingHost", "grBad", "chBad"}},
+        {ProxyFields, {"grProxy", "grProxy2"}},
+        {CompressionBox, {"chCompress"}},
     };
-    return rows;
+    return all;
 }
 
 }  // namespace
 
 std::span<const SourceControlsRow> sourceControlsTable()
 {
-    return table();
+    static const std::vector<SourceControlsRow> rows = [] {
+        std::vector<SourceControlsRow> out;
+        for (const ControlGroup& g : groups()) {
+            SourceControlsRow row;
+            row.controls = g.controls;
+            for (int n = 0; n < kDataSourceCount; ++n)
+                row.shown[size_t(n)] = sourceKind(toDataSource(n)).showsControls(g.group);
+            out.push_back(row);
+        }
+        return out;
+    }();
+    return rows;
 }
 
 QList<SourceControlState> sourceControlStates(DataSource source, bool personalAccount)
 {
-    const bool known = isKnown(source);
+    const SourceKind& kind = sourceKind(source);
     QList<SourceControlState> out;
-    for (const Row& row : table())
-        for (const QString& name : row.controls) {
+    for (const ControlGroup& g : groups())
+        for (const QString& name : g.controls) {
             SourceControlState st;
             st.control = name;
-            st.shown = known ? row.shown[size_t(toInt(source))] : name == QLatin1String("spTimeOut");
+            st.shown = kind.showsControls(g.group);
             if (name == QLatin1String("edALogin") || name == QLatin1String("edAPassword"))
-                st.enabled = source != DataSource::Service5 || personalAccount;
+                st.enabled = !kind.personalAccountLogin() || personalAccount;
             else if (name == QLatin1String("cbComSpeed"))
-                st.enabled = source != DataSource::DeviceCom;
+                st.enabled = kind.fixedComSpeedItem() < 0;
             out.append(st);
         }
     return out;
@@ -59,11 +71,11 @@ QList<SourceControlState> sourceControlStates(DataSource source, bool personalAc
 
 ObjectDialogsState objectDialogsState(DataSource source)
 {
-    const bool gen5 = source == DataSource::Service5;
-    const bool imeiSource = source == DataSource::RemoteMySql || source == DataSource::Service;
+    const int generation = sourceKind(source).serviceGeneration();
+    const bool imeiSource = generation == 1;
     ObjectDialogsState st;
-    st.service5 = gen5;
-    st.idField = imeiSource || gen5;
+    st.service5 = generation == 5;
+    st.idField = generation != 0;
     st.idCaption = imeiSource ? QStringLiteral("IMEI:") : QStringLiteral("ID:");
     st.imeiCaption = imeiSource ? QString() : QStringLiteral("IMEI:");
     return st;

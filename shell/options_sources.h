@@ -2,6 +2,8 @@
 // Which controls of the options dialog suit which data source (refresh_src)
 // and what the choice of source does to the object properties dialog and
 // the objects directory. Data only: the dialog applies it to its widgets.
+// Each source says which groups of controls it shows (SourceKind); this
+// file names the controls of each group.
 //
 // The item index of cbSourceData is the DataSource number.
 #include "shell/data_source.h"
@@ -19,7 +21,8 @@ struct SourceControlsRow {
     std::array<bool, kDataSourceCount> shown;
 };
 
-// The rows of refresh_src, in the order of the table.
+// The rows of refresh_src: one group of controls each, with whether each
+// mode shows it.
 std::span<const SourceControlsRow> sourceControlsTable();
 
 // One control's state for a source.
@@ -31,13 +34,10 @@ struct SourceControlState {
 
 // Every control the table names, with its state for `source` (an unknown
 // one hides every source-bound control but the period). The service login
-// fields are enabled only while `personalAccount` (chCab) is checked with
-// the generation-5 service; the COM speed combo is disabled with a device
-// on a COM port.
+// fields of a personal-account login are enabled only while
+// `personalAccount` (chCab) is checked; the COM speed combo is disabled
+// where the source fixes the speed.
 QList<SourceControlState> sourceControlStates(DataSource source, bool personalAccount);
-
-// With a device on a COM port the COM speed is fixed to this item ("38400").
-inline constexpr int kTarviskComSpeedItem = 9;
 
 // What the source does in the object properties dialog and the objects
 // directory (see ObjectDialogsSource).

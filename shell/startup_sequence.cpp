@@ -400,18 +400,18 @@ void StartupSequence::acknowledgeAlarms()
 void StartupSequence::serviceLoginPrompt()
 {
     Settings& st = app_.settings;
-    const DataSource source = st.source();
+    const SourceKind& source = sourceKind(st.source());
     const bool missing = st.serviceLogin.isEmpty() || st.servicePassword.isEmpty();
-    const bool gen5 = source == DataSource::Service5;
-    const bool needsService = source != DataSource::NmeaCom && source != DataSource::TrackerServer
-                              && source != DataSource::DeviceCom;
-    if (!missing || !needsService || (gen5 && !st.usePersonalAccount))
+    if (!missing || !source.needsServiceLogin(st.usePersonalAccount))
         return;
     app_.balloon.ask(restr(kServiceTitle), restr(kServiceText), BalloonKind::Error,
                      BalloonButtons::Ok);
     QString login = st.serviceLogin;
     QString password = st.servicePassword;
-    if (parts_.frame && parts_.frame->serviceLogin(!gen5, gen5, &login, &password)) {
+    // The demo button for a shared login, the personal-account box for the
+    // personal account's.
+    const bool personal = source.personalAccountLogin();
+    if (parts_.frame && parts_.frame->serviceLogin(!personal, personal, &login, &password)) {
         st.serviceLogin = login;
         st.servicePassword = password;
         app_.seams.shell.save_params();

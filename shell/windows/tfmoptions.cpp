@@ -358,8 +358,8 @@ void TfmOptions::refresh_src()
         setShown(w, st.shown);
         setOn(w, st.enabled);
     }
-    if (source == DataSource::DeviceCom)
-        cbComSpeed->setCurrentIndex(kTarviskComSpeedItem);
+    if (const int speedItem = sourceKind(source).fixedComSpeedItem(); speedItem >= 0)
+        cbComSpeed->setCurrentIndex(speedItem);
     if (objectDialogs_)
         objectDialogs_->adjustForSource(source);
 }
