@@ -49,7 +49,7 @@ CompletedRunsWiring::~CompletedRunsWiring() = default;
 RunReadSettings CompletedRunsWiring::readSettings()
 {
     RunReadSettings s;
-    s.perObjectTables = app_.settings.source() == DataSource::Service5;
+    s.perObjectTables = perObjectTables(app_.settings.source());
     s.tzOffset = app_.session.tzOffset;
     s.seasonalTime = app_.settings.seasonalTime;
     s.radiusMetres = app_.settings.controlRadius;

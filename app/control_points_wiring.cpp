@@ -116,7 +116,7 @@ void ControlPointsWiring::calc_control_points()
     calculating_ = true;
     SettlementPointsJob job;
     job.radiusKm = app_.settings.settlementRadiusKm;
-    job.perObjectTables = app_.settings.source() == DataSource::Service5;
+    job.perObjectTables = perObjectTables(app_.settings.source());
     if (job.perObjectTables)
         for (const all_obj& o : objects_.allObjects)
             job.objectIds << o.obj.id_obj;

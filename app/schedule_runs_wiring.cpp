@@ -150,7 +150,7 @@ std::optional<std::pair<double, double>> ScheduleRunsWiring::previousPosition(qi
         return std::nullopt;
     const QDateTime last = fromDayCount(o->last.moment());
     QSqlQuery q(data_.db());
-    if (app_.settings.source() == DataSource::Service5) {
+    if (perObjectTables(app_.settings.source())) {
         q.prepare(QStringLiteral("SELECT lon+0e0, lat+0e0 FROM %1 WHERE message=255 AND mtime<? "
                                  "ORDER BY mtime DESC LIMIT 1")
                       .arg(perObjectTable(idObj)));
@@ -187,7 +187,7 @@ int ScheduleRunsWiring::coordFormat()
 void ScheduleRunsWiring::fill(StatusCheckInput& in)
 {
     in.connection = data_.localParams();
-    in.perObjectTables = app_.settings.source() == DataSource::Service5;
+    in.perObjectTables = perObjectTables(app_.settings.source());
     in.tzOffset = app_.session.tzOffset;
     in.seasonalTime = app_.settings.seasonalTime;
     in.radiusMetres = app_.settings.controlRadius;
