@@ -12,7 +12,9 @@
 //     kDataSourceCount one more (the stored number and the options list's
 //     item index).
 //  2. shell/data_sources.cpp: one SourceKind subclass stating its facts, and
-//     one line in the registry's list.
+//     one line in the registry's list. The options dialog lists its caption
+//     by itself; shell/texts/english.txt gets the caption's English line
+//     (cbSourceData.item[N]).
 //  3. tests/shell/data_source_test.cpp: one row in the table of facts.
 //  4. Only when its facts need something new: a SourceChannel (then
 //     intake/source_modes.cpp connects it and intake/download_worker.cpp or

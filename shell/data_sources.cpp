@@ -108,20 +108,27 @@ public:
     DirectorySync directorySync() const override { return DirectorySync::Sends; }
 };
 
+// The one object of a source.
+template <class Kind>
+const SourceKind* sole()
+{
+    static const Kind kind;
+    return &kind;
+}
+
 // The registry, by mode number.
 using SourceRegistry = std::array<const SourceKind*, kDataSourceCount>;
 const SourceRegistry& registry()
 {
-    static const RemoteMySqlSource remoteMySql;
-    static const ServiceSource service;
-    static const NmeaComSource nmeaCom;
-    static const TrackerServerSource trackerServer;
-    static const OtherWorkstationSource otherWorkstation;
-    static const DeviceComSource deviceCom;
-    static const Service5Source service5;
     // Every source once, in any order.
     static const SourceKind* const sources[] = {
-        &remoteMySql, &service, &nmeaCom, &trackerServer, &otherWorkstation, &deviceCom, &service5,
+        sole<RemoteMySqlSource>(),
+        sole<ServiceSource>(),
+        sole<NmeaComSource>(),
+        sole<TrackerServerSource>(),
+        sole<OtherWorkstationSource>(),
+        sole<DeviceComSource>(),
+        sole<Service5Source>(),
     };
     static const SourceRegistry byMode = [] {
         SourceRegistry r{};
@@ -159,11 +166,9 @@ bool SourceKind::needsServiceLogin(bool personalAccount) const
 
 const SourceKind& sourceKind(DataSource mode)
 {
-    static const UnknownSource unknown;
-    if (!isKnown(mode))
-        return unknown;
-    const SourceKind* kind = registry()[size_t(toInt(mode))];
-    return kind ? *kind : unknown;
+    const SourceKind* const unknown = sole<UnknownSource>();
+    const SourceKind* const kind = isKnown(mode) ? registry()[size_t(toInt(mode))] : nullptr;
+    return kind ? *kind : *unknown;
 }
 
 bool perObjectTables(DataSource source)
