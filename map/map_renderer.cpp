@@ -77,8 +77,9 @@ QRect MapRenderer::zoomSourceRect(double s) const
     const int h = size_.height();
     const int sw = int(std::nearbyint(w * s));
     const int sh = int(std::nearbyint(h * s));
-    const int ox = bigBitmap_.width() / 3;
-    const int oy = bigBitmap_.height() / 3;
+    const QSize big = bigBitmapSize();
+    const int ox = big.width() / 3;
+    const int oy = big.height() / 3;
     return QRect(int(std::nearbyint(w / 2.0)) + ox + geometry_.tileOffsetX
                      - int(std::nearbyint(sw / 2.0)),
                  int(std::nearbyint(h / 2.0)) + oy + geometry_.tileOffsetY
@@ -307,22 +308,44 @@ void MapRenderer::paintTiles(QPainter& p, bool inRun)
 void MapRenderer::updateBigBitmap(const ViewKey& key)
 {
     const QSize big = geometry_.bigBitmapSize();
-    if (bigBitmap_.size() != big) {
-        bigBitmap_ = QImage();
-        bigKey_ = ViewKey();
-        if (!SetBigBitmapSize(bigBitmap_, big.width(), big.height()))
-            return;  // no pixels; dragging then shows the picture alone
+    if (bigKey_ == key && !plainBig_ && bigBitmap_.size() == big) {
+        // The same view: the surroundings drawn before are kept.
+        QPainter p(&bigBitmap_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(geometry_.visibleInBig(), image_);
+        return;
     }
-    if (!(bigKey_ == key)) {
-        // Surroundings of another view: the light-blue fill until a
-        // pre-render has drawn them. For the same view the surroundings
-        // drawn before are kept.
-        bigBitmap_.fill(colourFromBgr(kPlaceholderLightBgr));
-        bigKey_ = key;
+    // Surroundings of another view: the light-blue fill until a pre-render
+    // has drawn them, filled in only when asked for. The picture is shared
+    // until the layers drawn after the copy write on it.
+    bigBitmap_ = QImage();
+    plainBig_.reset();
+    bigKey_ = ViewKey();
+    if (big.isEmpty())
+        return;  // no pixels; dragging then shows the picture alone
+    plainBig_ = PlainSurroundings{big, geometry_.visibleInBig(), image_};
+    bigKey_ = key;
+}
+
+const QImage& MapRenderer::bigBitmap() const
+{
+    if (plainBig_) {
+        const PlainSurroundings plain = std::move(*plainBig_);
+        plainBig_.reset();
+        if (SetBigBitmapSize(bigBitmap_, plain.size.width(), plain.size.height())) {
+            bigBitmap_.fill(colourFromBgr(kPlaceholderLightBgr));
+            QPainter p(&bigBitmap_);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(plain.middleAt, plain.middle);
+        }
+        // Without pixels dragging shows the picture alone.
     }
-    QPainter p(&bigBitmap_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(geometry_.visibleInBig(), image_);
+    return bigBitmap_;
+}
+
+QSize MapRenderer::bigBitmapSize() const
+{
+    return plainBig_ ? plainBig_->size : bigBitmap_.size();
 }
 
 void MapRenderer::visible_screen(bool visible)
@@ -430,6 +453,7 @@ void MapRenderer::onPrerendered(quint64 generation)
         return;
     // The old picture goes before the layers are drawn over the new one.
     bigBitmap_ = QImage();
+    plainBig_.reset();
     {
         QPainter p(&big);
         report(layers.draw(LayerPass::Prerender, p, prerenderGeometry_.bigOriginX(),

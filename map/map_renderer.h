@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "map/auto_download.h"
@@ -86,8 +87,14 @@ public:
     QImage& image() { return image_; }
     const QImage& image() const { return image_; }
     // The off-screen picture, 3 x the visible grid in each direction; its
-    // middle third holds the visible grid.
-    const QImage& bigBitmap() const { return bigBitmap_; }
+    // middle third holds the visible grid. Until a pre-render has drawn the
+    // surroundings of a view they are the light-blue fill: that picture is
+    // kept as its middle alone and filled in when first asked for here, so
+    // that it and the pre-render's picture are not both held while nobody
+    // drags or zooms.
+    const QImage& bigBitmap() const;
+    // Its size, without filling it in.
+    QSize bigBitmapSize() const;
     const ViewGeometry& geometry() const { return geometry_; }
     qint64 screenOriginX() const { return geometry_.screenOriginX; }
     qint64 screenOriginY() const { return geometry_.screenOriginY; }
@@ -228,7 +235,15 @@ private:
 
     QSize size_;
     QImage image_;
-    QImage bigBitmap_;
+    // The light-blue surroundings of bigKey_'s view, not filled in yet: a
+    // picture of `size` with `middle` at `middleAt`.
+    struct PlainSurroundings {
+        QSize size;
+        QPoint middleAt;
+        QImage middle;
+    };
+    mutable QImage bigBitmap_;
+    mutable std::optional<PlainSurroundings> plainBig_;
     ViewKey bigKey_;  // the view bigBitmap's surroundings were drawn for
     ViewGeometry geometry_;
     TileQueue tileQueue_;

@@ -115,7 +115,10 @@ void MapView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.fillRect(event->rect(), Qt::black);
-    const QImage& big = renderer_.bigBitmap();
+    // The off-screen picture only for a frame of a zoom or a drag: asking
+    // for it fills in light-blue surroundings kept as their middle alone.
+    const QImage noBig;
+    const QImage& big = zoomFrame_ > 0 || !pan_.isNull() ? renderer_.bigBitmap() : noBig;
     const QRect target(QPoint(0, 0), renderer_.viewSize());
     if (zoomFrame_ > 0 && !big.isNull()) {
         p.drawImage(target, big, renderer_.zoomSourceRect(zoomFrame_));

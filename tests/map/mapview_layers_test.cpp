@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "map/map_drawing.h"
 #include "map/map_layers.h"
 #include "shell/seams.h"
 
@@ -145,6 +146,51 @@ TEST_F(MapViewLayers, CentreMarkerAndAllVehiclesAreNotInTheOffScreenPicture)
     const QPoint at = renderer->geometry().visibleInBig();
     EXPECT_NE(renderer->bigBitmap().pixel(at + QPoint(10, 10)), QColor(Qt::cyan).rgb());
     EXPECT_NE(renderer->bigBitmap().pixel(at + QPoint(30, 30)), QColor(Qt::yellow).rgb());
+}
+
+TEST_F(MapViewLayers, TheOffScreenPictureFollowsEachRedrawWhetherReadOrNot)
+{
+    // The light-blue surroundings are filled in only when read: reading
+    // them between two redraws, or not, gives the same picture, for a
+    // redraw of the same view and for one of a moved view.
+    QColor colour = Qt::magenta;
+    FnLayer mark(LayerSlot::Bookmarks, [&colour](const LayerCanvas& c) {
+        c.painter.fillRect(QRect(int(600 - c.originX), int(400 - c.originY), 3, 3), colour);
+    });
+    renderer->layers.add(mark);
+    struct Case {
+        const char* name;
+        bool readBetween;
+        double secondLon;
+    };
+    for (const Case& k : {Case{"same view, read", true, 0.0}, Case{"same view, not read", false, 0.0},
+                          Case{"moved view, read", true, 10.0}, Case{"moved view, not read", false, 10.0}}) {
+        SCOPED_TRACE(k.name);
+        renderer->curLon = 0;
+        colour = Qt::magenta;
+        renderer->refresh_screen();
+        const QRect zoomFirst = renderer->zoomSourceRect(1.4);
+        if (k.readBetween) {
+            ASSERT_EQ(renderer->bigBitmap().size(), QSize(3072, 3072));
+            EXPECT_EQ(renderer->zoomSourceRect(1.4), zoomFirst);
+        }
+        renderer->curLon = k.secondLon;
+        colour = Qt::cyan;
+        renderer->refresh_screen();
+        const QRect zoomSecond = renderer->zoomSourceRect(1.4);
+        const QImage& big = renderer->bigBitmap();
+        ASSERT_EQ(big.size(), QSize(3072, 3072));
+        EXPECT_EQ(renderer->zoomSourceRect(1.4), zoomSecond);
+        const ViewGeometry& g = renderer->geometry();
+        const QPoint at = g.visibleInBig();
+        const QPoint markOnScreen(int(600 - g.screenOriginX) + 1, int(400 - g.screenOriginY) + 1);
+        ASSERT_TRUE(QRect(QPoint(0, 0), renderer->viewSize()).contains(markOnScreen));
+        EXPECT_EQ(big.pixel(at + markOnScreen), QColor(Qt::cyan).rgb());
+        for (QPoint p : {QPoint(0, 0), QPoint(799, 599), QPoint(400, 300)})
+            EXPECT_EQ(big.pixel(at + p), renderer->image().pixel(p));
+        EXPECT_EQ(big.pixel(10, 10), colourFromBgr(kPlaceholderLightBgr).rgb());
+        EXPECT_EQ(big.pixel(3000, 3000), colourFromBgr(kPlaceholderLightBgr).rgb());
+    }
 }
 
 TEST_F(MapViewLayers, AFailingLayerIsReportedAndTheOthersStillDraw)

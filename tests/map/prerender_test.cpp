@@ -198,6 +198,37 @@ TEST_F(Prerender, ARedrawDuringTheRunStopsItAndThePreviousPictureStays)
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(Prerender, ARedrawOfAPrerenderedViewKeepsItsSurroundingsUntilTheNextRunHandsOver)
+{
+    QColor colour = Qt::magenta;
+    FnLayer mark(LayerSlot::Bookmarks, [&colour](const LayerCanvas& c) {
+        if (!c.prerender)
+            c.painter.fillRect(QRect(400, 300, 2, 2), colour);
+    });
+    renderer->layers.add(mark);
+    renderer->refresh_screen();
+    ASSERT_TRUE(waitFor([this] { return finished == 1; }));
+    const ViewGeometry& g = renderer->geometry();
+    const QPoint at = g.visibleInBig();
+    const int bx = 2 - g.bigFirstColumn();  // big cell of world tile (2, 2), outside the view
+    const int by = 2 - g.bigFirstRow();
+    ASSERT_FALSE(QRect(at, renderer->viewSize()).contains(256 * bx + 100, 256 * by + 100));
+
+    // The same view again, its next run held: the surroundings stay, the
+    // middle is the new picture.
+    Gate gate(3);
+    renderer->prerenderCellHook = gate.hook();
+    colour = Qt::cyan;
+    renderer->refresh_screen();
+    QThread* run = renderer->refreshTempThread();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(renderer->bigBitmap().pixel(256 * bx + 100, 256 * by + 100), tileColour(2, 2).rgb());
+    EXPECT_EQ(renderer->bigBitmap().pixel(at + QPoint(400, 300)), QColor(Qt::cyan).rgb());
+    gate.release(run);
+    ASSERT_TRUE(waitFor([this] { return finished == 2; }));
+    EXPECT_EQ(renderer->bigBitmap().pixel(256 * bx + 100, 256 * by + 100), tileColour(2, 2).rgb());
+}
+
 TEST_F(Prerender, ARedrawOfTheSameViewLetsTheRunningRenderGoOn)
 {
     Gate gate(3);
