@@ -1,5 +1,6 @@
 #include "map/projection.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -253,8 +254,7 @@ QuickFraction quick_world_fraction(double lon, double lat, int baseMapType)
     return f;
 }
 
-bool quick_fraction_to_pixel(const QuickFraction& f, double lon, double lat, int zoom, int baseMapType,
-                             WorldPixel& pt)
+bool quick_fraction_pixel(const QuickFraction& f, int zoom, WorldPixel& pt)
 {
     if (zoom >= kMinZoom && zoom < kMaxZoom && !std::isnan(f.u)) {
         // A power of two: the products are exact.
@@ -266,7 +266,51 @@ bool quick_fraction_to_pixel(const QuickFraction& f, double lon, double lat, int
             return true;
         }
     }
-    return calc_xy(lon, lat, zoom, baseMapType, pt);
+    return false;
+}
+
+namespace {
+
+// Whether quickRound(fraction x world side, error x world side) fails at
+// one of the zooms 1..23. The zoom-23 product x = fraction x 2^30 is
+// exact, and so is its split into the whole X and the part p; at 23 - j
+// the product is x / 2^j, whose part is ((X mod 2^j) + p) / 2^j, and its
+// distance from a half, times 2^j, is |(X mod 2^j) - 2^(j-1) + p| against
+// the zoom-23 band E = error x 2^30 (below 1). For j >= 1 that is within E
+// only when X's lowest j bits are 10...0 with p <= E, or 01...1 with
+// 1 - p <= E: the lowest set bit of X, or of X + 1, is bit j - 1.
+bool nearAHalfAtSomeZoom(double fraction, double error)
+{
+    constexpr int kTop = kMaxZoom - 1;
+    constexpr int kShifts = kTop - kMinZoom;  // j = 1..kShifts
+    const double w = double(worldSize[kTop]);
+    const double x = fraction * w;
+    const double band = error * w;
+    const double whole = std::floor(x);
+    const double part = x - whole;
+    if (std::fabs(part - 0.5) <= band)
+        return true;
+    const quint64 X = quint64(qint64(whole));
+    if (part <= band && X != 0 && std::countr_zero(X) < kShifts)
+        return true;
+    if (1.0 - part <= band && X + 1 != 0 && std::countr_zero(X + 1) < kShifts)
+        return true;
+    return false;
+}
+
+}  // namespace
+
+bool quick_fraction_needs_calc_xy(const QuickFraction& f)
+{
+    if (std::isnan(f.u) || std::isnan(f.v))
+        return true;
+    return nearAHalfAtSomeZoom(f.u, kQuickErrorU) || nearAHalfAtSomeZoom(f.v, kQuickErrorV);
+}
+
+bool quick_fraction_to_pixel(const QuickFraction& f, double lon, double lat, int zoom, int baseMapType,
+                             WorldPixel& pt)
+{
+    return quick_fraction_pixel(f, zoom, pt) || calc_xy(lon, lat, zoom, baseMapType, pt);
 }
 
 bool calc_LonLat(qint64 x, qint64 y, int zoom, int baseMapType, double& lon, double& lat)

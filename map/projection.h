@@ -145,6 +145,13 @@ QuickFraction quick_world_fraction(double lon, double lat, int baseMapType);
 // the quick fraction of (lon, lat).
 bool quick_fraction_to_pixel(const QuickFraction& f, double lon, double lat, int zoom, int baseMapType,
                              WorldPixel& pt);
+// The same pixel from the fraction alone where that is possible; false,
+// writing nothing, where quick_fraction_to_pixel asks calc_xy (near a
+// rounding boundary, u NaN, zoom 24).
+bool quick_fraction_pixel(const QuickFraction& f, int zoom, WorldPixel& pt);
+// True when quick_fraction_pixel leaves the pixel of `f` to calc_xy at one
+// of the zooms 1..23 (at zoom 24 it always does), found in one step.
+bool quick_fraction_needs_calc_xy(const QuickFraction& f);
 // Position of a world pixel at `zoom` in the projection of the selected
 // base map, rounded to double.
 bool calc_LonLat(qint64 x, qint64 y, int zoom, int baseMapType, double& lon, double& lat);

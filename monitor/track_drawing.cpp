@@ -287,12 +287,6 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
         }
     }
     const size_t n = order_.size();
-    const auto inParallel = [n](const auto& fn) {
-        inPieces(n, [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                fn(i);
-        });
-    };
     // The sines and logarithms once per selection and base map; a zoom then
     // scales the fractions, rounding as calc_xy would have.
     const bool newFractions = fractionBase_ != base || !fractions_ || fractions_->size() != n;
@@ -303,29 +297,85 @@ const std::vector<PixelPt>& TrackLayer::pixels(int zoom, int base)
         if (fractions_ && fractions_.use_count() == 1)
             fractions_->resize(n);
         else
-            fractions_ = std::make_shared<std::vector<PointFraction>>(n);
+            fractions_ = std::make_shared<std::vector<QuickFraction>>(n);
         fractionBase_ = base;
     }
-    std::vector<PointFraction>& fractions = *fractions_;
+    std::vector<QuickFraction>& fractions = *fractions_;
     ZoomCache cache;
     cache.zoom = zoom;
     cache.baseMapType = base;
     cache.px = std::exchange(sparePixels_, {});
     cache.px.resize(n);
-    inParallel([&](size_t i) {
-        const TrackPoint& c = copy(i);
-        if (newFractions)
-            fractions[i] = {quick_world_fraction(c.lon, c.lat, base), c.lon, c.lat};
+    const auto pixel = [&](size_t i, const TrackPoint& c) {
         WorldPixel wp;
-        quick_fraction_to_pixel(fractions[i].fraction, c.lon, c.lat, zoom, base, wp);
+        quick_fraction_to_pixel(fractions[i], c.lon, c.lat, zoom, base, wp);
         cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
-    });
+    };
+    if (newFractions) {
+        // With the fractions, the copies whose pixel calc_xy gives at some
+        // zoom, with their positions for the worker ahead: in pieces on
+        // several threads, put together in order.
+        const int threads = n < 50000 ? 1 : trackWorkerThreads();
+        const int pieces = threads == 1 ? 1 : 4 * threads;
+        std::vector<std::vector<qint32>> slow(static_cast<size_t>(pieces));
+        parallelFor(pieces, threads, [&](int k) {
+            const size_t to = n * size_t(k + 1) / size_t(pieces);
+            for (size_t i = n * size_t(k) / size_t(pieces); i < to; ++i) {
+                const TrackPoint& c = copy(i);
+                fractions[i] = quick_world_fraction(c.lon, c.lat, base);
+                if (quick_fraction_needs_calc_xy(fractions[i]))
+                    slow[size_t(k)].push_back(qint32(i));
+                pixel(i, c);
+            }
+        });
+        auto points = std::make_shared<SlowPoints>();
+        size_t total = 0;
+        for (const std::vector<qint32>& piece : slow)
+            total += piece.size();
+        points->copies.reserve(total);
+        points->lonLat.reserve(total);
+        for (const std::vector<qint32>& piece : slow) {
+            for (qint32 i : piece) {
+                const TrackPoint& c = copy(size_t(i));
+                points->copies.push_back(i);
+                points->lonLat.emplace_back(c.lon, c.lat);
+            }
+        }
+        slowPoints_ = std::move(points);
+    } else {
+        inPieces(n, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                pixel(i, copy(i));
+        });
+    }
     zooms_.push_front(std::move(cache));
     while (int(zooms_.size()) > kZoomCacheSize) {
         keepSpare(std::move(zooms_.back().px));
         zooms_.pop_back();
     }
     return zooms_.front().px;
+}
+
+std::shared_ptr<const TrackLayer::SlowPoints> TrackLayer::allPoints() const
+{
+    auto points = std::make_shared<SlowPoints>();
+    points->all = true;
+    points->lonLat.resize(order_.size());
+    inPieces(order_.size(), [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            points->lonLat[i] = {copy(i).lon, copy(i).lat};
+    });
+    return points;
+}
+
+std::pair<double, double> TrackLayer::SlowPoints::of(size_t i, size_t& at) const
+{
+    if (all)
+        return lonLat[i];
+    while (at + 1 < copies.size() && size_t(copies[at]) < i)
+        ++at;
+    Q_ASSERT(at < copies.size() && size_t(copies[at]) == i);
+    return lonLat[at];
 }
 
 void TrackLayer::ensureStyles(int gaugeMaxSpeed)

@@ -318,17 +318,28 @@ private:
     void dropZooms();
     // Keeps `px`'s memory when it is more than the spare's.
     void keepSpare(std::vector<PixelPt>&& px);
-    // The world fractions of the working copies with their positions (for
-    // the rare pixel calc_xy itself must give), computed once per selection
-    // and base map; every zoom's pixels are scaled from them. Shared with
-    // the worker ahead, so a new list replaces the old one, never changes it.
-    struct PointFraction {
-        QuickFraction fraction;
-        double lon = 0;
-        double lat = 0;
-    };
-    std::shared_ptr<std::vector<PointFraction>> fractions_;
+    // The world fractions of the working copies, computed once per
+    // selection and base map; every zoom's pixels are scaled from them (the
+    // rare pixel calc_xy itself must give takes the copy's position).
+    // Shared with the worker ahead, so a new list replaces the old one,
+    // never changes it.
+    std::shared_ptr<std::vector<QuickFraction>> fractions_;
     int fractionBase_ = -1;
+    // The positions the worker ahead, which has no records to read, needs
+    // besides the fractions: those of the copies whose pixel at some zoom
+    // below 24 calc_xy itself gives (a few in a hundred), by ascending
+    // number; or, for zoom 24, every copy's.
+    struct SlowPoints {
+        bool all = false;  // lonLat[i] is copy i's
+        std::vector<qint32> copies;
+        std::vector<std::pair<double, double>> lonLat;
+        // The position of copy i; `at` walks on with ascending i.
+        std::pair<double, double> of(size_t i, size_t& at) const;
+    };
+    // Made with the fractions and replaced with them, never changed.
+    std::shared_ptr<const SlowPoints> slowPoints_;
+    // Every copy's position (zoom 24 ahead).
+    std::shared_ptr<const SlowPoints> allPoints() const;
 
     int lastRasterised_ = 0;
     int lastVisibleLegs_ = 0;

@@ -19,7 +19,8 @@ struct TrackLayer::AheadJob {
     int base = 0;
     int n = 0;
     int margin = 0;
-    std::shared_ptr<const std::vector<PointFraction>> points;
+    std::shared_ptr<const std::vector<QuickFraction>> points;
+    std::shared_ptr<const SlowPoints> slow;
     std::vector<quint8> styles;
     std::vector<quint8> flags;
     std::vector<RasterPen> pens;
@@ -40,14 +41,19 @@ struct TrackLayer::AheadJob {
             cache.baseMapType = base;
             cache.px.resize(size_t(n));
             // In blocks, so that a cancel (a new selection) stops the
-            // work within a fraction of a millisecond.
+            // work within a fraction of a millisecond. The pixel the
+            // fraction cannot give is calc_xy's of the position kept for
+            // it.
             constexpr size_t kBlock = 32768;
+            size_t nextSlow = 0;
             for (size_t from = 0; from < size_t(n) && !cancelled.load(std::memory_order_relaxed); from += kBlock) {
                 const size_t to = std::min(size_t(n), from + kBlock);
                 for (size_t i = from; i < to; ++i) {
-                    const PointFraction& p = (*points)[i];
                     WorldPixel wp;
-                    quick_fraction_to_pixel(p.fraction, p.lon, p.lat, z.key.zoom, base, wp);
+                    if (!quick_fraction_pixel((*points)[i], z.key.zoom, wp)) {
+                        const auto [lon, lat] = slow->of(i, nextSlow);
+                        calc_xy(lon, lat, z.key.zoom, base, wp);
+                    }
                     cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
                 }
             }
@@ -143,6 +149,9 @@ void TrackLayer::startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<
     job->n = int(order_.size());
     job->margin = margin;
     job->points = fractions_;
+    const bool top =
+        std::any_of(zooms.begin(), zooms.end(), [](const AheadZoom& z) { return z.key.zoom >= kMaxZoom; });
+    job->slow = top ? allPoints() : slowPoints_;
     job->styles = legStyles_;
     job->flags = flags_;
     job->pens = pens;

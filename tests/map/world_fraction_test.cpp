@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -141,6 +142,69 @@ TEST(QuickFraction, EdgesAndFailuresMatchTheProjection)
         for (int base : {0, 1, 6, 8})
             for (int z = kMinZoom - 1; z <= kMaxZoom + 1; ++z)
                 expectQuickSame(c[0], c[1], base, z);
+}
+
+// quick_fraction_needs_calc_xy against asking every zoom: fractions a few
+// units in the last place either way from a half pixel of each zoom (in
+// and out of the bands where the pixel is left to calc_xy), positions on
+// half pixels, and random positions.
+TEST(QuickFraction, NeedsCalcXyExactlyWhenSomeZoomLeavesThePixelToIt)
+{
+    const auto someZoom = [](const QuickFraction& f) {
+        for (int z = kMinZoom; z < kMaxZoom; ++z) {
+            WorldPixel p;
+            if (!quick_fraction_pixel(f, z, p))
+                return true;
+        }
+        return false;
+    };
+    std::vector<QuickFraction> fractions;
+    std::mt19937_64 rng(17);
+    std::uniform_int_distribution<int> scale(0, 20);
+    std::bernoulli_distribution sign;
+    std::uniform_real_distribution<double> unit(-0.4, 1.4);
+    const auto nudged = [&](double x) {
+        const double ulp = std::nextafter(x, 1e9) - x;
+        return x + std::ldexp(1.0, scale(rng)) * (sign(rng) ? 1 : -1) * ulp;
+    };
+    // Down to a zoom below the first and up to 24, where no answer may
+    // change for them.
+    for (int z = kMinZoom - 1; z <= kMaxZoom; ++z) {
+        const qint64 side = qint64(128) << z;
+        const double w = double(side);
+        std::uniform_int_distribution<qint64> pixel(-side / 4, side + side / 4);
+        for (int i = 0; i < 300; ++i) {
+            const double half = (double(pixel(rng)) + 0.5) / w;
+            fractions.push_back({nudged(half), unit(rng)});
+            fractions.push_back({unit(rng), nudged(half)});
+            fractions.push_back({half, nudged(half)});
+        }
+    }
+    std::uniform_real_distribution<double> lat(-85.9, 85.9);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0);
+    for (int base : {1, 6}) {
+        for (int z = kMinZoom; z < kMaxZoom; ++z) {
+            std::uniform_int_distribution<qint64> pixel(0, worldSize[z] - 1);
+            for (int i = 0; i < 100; ++i) {
+                double x = 0, y = 0;
+                calc_LonLat(2 * pixel(rng) + 1, 2 * pixel(rng) + 1, z + 1, base, x, y);
+                fractions.push_back(quick_world_fraction(x, y, base));
+            }
+        }
+        for (int i = 0; i < 20000; ++i)
+            fractions.push_back(quick_world_fraction(lon(rng), lat(rng), base));
+        fractions.push_back(quick_world_fraction(10, 86.5, base));
+        fractions.push_back(quick_world_fraction(400, 10, base));
+    }
+    int needs = 0;
+    for (const QuickFraction& f : fractions) {
+        const bool expected = someZoom(f);
+        ASSERT_EQ(quick_fraction_needs_calc_xy(f), expected)
+            << std::setprecision(17) << f.u << ' ' << f.v;
+        needs += expected ? 1 : 0;
+    }
+    EXPECT_GT(needs, 1000);
+    EXPECT_GT(int(fractions.size()) - needs, 10000);
 }
 
 }  // namespace

@@ -354,6 +354,96 @@ TEST_F(TrackDrawing, PicturesMadeAheadAreThoseOfAFreshDrawingAndNeverStale)
     }
 }
 
+TEST_F(TrackDrawing, PixelsMadeAheadAreCalcXysWhereOnlyCalcXyGivesThem)
+{
+    // The worker ahead has the fractions of the points and, for the points
+    // whose pixel at its zooms only calc_xy gives (on a rounding boundary,
+    // beyond 86 degrees, every point at zoom 24), their positions. Its
+    // pixels and pictures must be calc_xy's and a fresh layer's.
+    const auto boundaryPoint = [](int zoom, qint64 x, qint64 y) {
+        // A corner of a pixel at zoom + 1 lies on a half pixel of `zoom`.
+        double lon = 0, lat = 0;
+        calc_LonLat(2 * x + 1, 2 * y + 1, zoom + 1, kBase, lon, lat);
+        return std::pair(lon, lat);
+    };
+    struct Case {
+        const char* what;
+        int first;    // the zoom drawn first
+        int settled;  // the zoom drawn after the work ahead
+        int other;    // the other zoom made ahead
+        std::function<std::pair<double, double>(int i)> place;
+    };
+    const Case cases[] = {
+        {"the whole world at zoom 3, points on half pixels of zooms 2 and 4 and beyond 86 degrees", 3, 2, 4,
+         [&](int i) -> std::pair<double, double> {
+             if (i % 97 == 37)
+                 return boundaryPoint(i % 2 ? 2 : 4, (i * 7) % 1000, 40 + (i * 13) % 900);
+             if (i % 997 == 500)
+                 return {-170.0 + (i % 340), i % 2 ? 87.0 : -87.0};
+             return {-179 + (i % 600) * 0.6, -85 + (i / 600) * 1.7};
+         }},
+        {"a few streets at zoom 23, points on half pixels of zoom 22; zoom 24 made ahead", 23, 24, 22,
+         [&](int i) -> std::pair<double, double> {
+             WorldPixel c;
+             calc_xy(kLon, kLat, 22, kBase, c);
+             return boundaryPoint(22, c.x - 500 + i % 1000, c.y - 30 + i / 1000);
+         }},
+    };
+    settings.trackWidth = 0;
+    constexpr int kPoints = 60001;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<PointSpec> specs;
+        int slow = 0;
+        for (int i = 0; i < kPoints; ++i) {
+            const auto [lon, lat] = k.place(i);
+            specs.push_back({.sec = 200000 - i, .lat = lat, .lon = lon, .speed = 30});
+            WorldPixel w;
+            const QuickFraction f = quick_world_fraction(lon, lat, kBase);
+            slow += quick_fraction_pixel(f, k.settled, w) && quick_fraction_pixel(f, k.other, w) ? 0 : 1;
+        }
+        ASSERT_GT(slow, 100) << "points only calc_xy places";
+        setPoints(specs);
+        setZoom(k.first);
+        draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0);
+        layer.waitForWorkAhead();
+        setZoom(k.settled);
+        const QImage img = draw();
+        EXPECT_TRUE(layer.lastDrawnFromWorkAhead());
+        for (int z : {k.settled, k.other}) {
+            const std::vector<PixelPt>& px = layer.pixelsAt(z, kBase);
+            ASSERT_EQ(px.size(), specs.size());
+            for (size_t i = 0; i < specs.size(); ++i) {
+                WorldPixel w;
+                calc_xy(specs[i].lon, specs[i].lat, z, kBase, w);
+                ASSERT_TRUE(px[i].x == clampToInt32(w.x) && px[i].y == clampToInt32(w.y))
+                    << "zoom " << z << ", point " << i;
+            }
+        }
+        Selection freshSel;
+        freshSel.trackPoints = sel.trackPoints;
+        freshSel.objectIndex = 0;
+        freshSel.changed();
+        TrackLayer fresh(freshSel, settings);
+        fresh.hooks = layer.hooks;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            fresh.refresh_groute(p, ox, oy);
+        }
+        QImage legsOnly(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        legsOnly.fill(Qt::white);
+        {
+            QPainter p(&legsOnly);
+            layer.refresh_groute(p, ox, oy);
+        }
+        EXPECT_TRUE(legsOnly == expected);
+        EXPECT_GT(countColour(img, kOnline), 100);
+    }
+}
+
 TEST_F(TrackDrawing, OneSpotTrackMergesIntoNoLine)
 {
     setPoints({{.sec = 100, .speed = 0}, {.sec = 90, .speed = 0}, {.sec = 80, .speed = 0}});
