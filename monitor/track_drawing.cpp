@@ -211,18 +211,15 @@ void TrackLayer::ensureCopies()
     }
     order_.resize(n);
     flags_.resize(n);
-    rowToCopy_.resize(m);
+    // A list in its own order keeps its rows' order in the copies, so a
+    // row's copy is found by a search of the numbers; only a list ordered
+    // afterwards needs a table from its rows to their copies.
+    copiesInListOrder_ = ordered;
     if (ordered) {
-        parallelFor(pieces, threads, [&](int k) {
-            const Piece& p = parts[size_t(k)];
-            const size_t to = m * size_t(k + 1) / size_t(pieces);
-            std::fill(rowToCopy_.begin() + qsizetype(p.from), rowToCopy_.begin() + qsizetype(to), -1);
-            for (size_t j = p.at; j < p.at + p.count; ++j)
-                rowToCopy_[size_t(order_[j])] = int(j);
-        });
+        rowToCopy_ = std::vector<int>();
     } else {
         order_points_by(order_, [&recs](qint32 i) -> const TrackPoint& { return recs[size_t(i)]; });
-        std::fill(rowToCopy_.begin(), rowToCopy_.end(), -1);
+        rowToCopy_.assign(m, -1);
         inPieces(order_.size(), [&](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
                 const TrackPoint& c = copy(i);
@@ -260,6 +257,16 @@ void TrackLayer::computeLengths()
     for (size_t i = 1; i < n; ++i)
         lengthPrefix_[i] += lengthPrefix_[i - 1];
     lengthsValid_ = true;
+}
+
+int TrackLayer::copyOfRow(int row) const
+{
+    if (row < 0 || size_t(row) >= recordCount_)
+        return -1;
+    if (!copiesInListOrder_)
+        return rowToCopy_[size_t(row)];
+    const auto it = std::lower_bound(order_.begin(), order_.end(), qint32(row));
+    return it != order_.end() && *it == row ? int(it - order_.begin()) : -1;
 }
 
 int TrackLayer::copyCount()
@@ -821,9 +828,7 @@ void TrackLayer::collectLabels(Redraw& r)
     // Labels of the checked copies of the drawn part.
     if (hooks.checkedRows) {
         for (int row : hooks.checkedRows()) {
-            if (row < 0 || row >= int(rowToCopy_.size()))
-                continue;
-            const int i = rowToCopy_[size_t(row)];
+            const int i = copyOfRow(row);
             if (i >= r.s || (i == 0 && r.s == 1))
                 r.labels.push_back(i);
         }

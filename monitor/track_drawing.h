@@ -299,7 +299,12 @@ private:
     std::vector<double> lengthPrefix_;  // lengthPrefix_[i]: legs 1..i
     bool lengthsValid_ = false;
     std::vector<quint8> flags_;  // of the copies, read by the redraw loop
-    std::vector<int> rowToCopy_;  // point-list row -> copy, -1: none
+    // The copies are in the list's own order (their numbers ascend).
+    bool copiesInListOrder_ = true;
+    // Point-list row -> copy, -1: none; only for copies ordered afterwards.
+    std::vector<int> rowToCopy_;
+    // The copy of a point-list row, -1: none.
+    int copyOfRow(int row) const;
     // The world rasters of the last few zooms and styles, newest first.
     std::list<WorldRaster> worlds_;
 

@@ -10,6 +10,7 @@
 #include "tests/monitor/track_fixture.h"
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <QPainter>
@@ -479,6 +480,47 @@ TEST_F(TrackDrawing, LabelsOnlyForCheckedPositionsWithFixedInfo)
     layer.hooks.isChecked = [](int) { return false; };
     img = draw();
     EXPECT_EQ(countColour(img, box), 0);
+}
+
+TEST_F(TrackDrawing, CheckedRowsLabelTheirOwnPositionsAsTheCheckTestDoes)
+{
+    // The checked rows given as a list find their copies (by a search in a
+    // list in its own order, by a table in one ordered afterwards); the
+    // labels must be those the per-row check test gives. Positions 25
+    // pixels apart, so a label on a neighbouring copy shows.
+    struct Case {
+        const char* what;
+        std::function<bool(int)> position;
+        int swapped;  // record whose moment is swapped with the next one's, -1: none
+    };
+    const Case cases[] = {
+        {"positions only", [](int) { return true; }, -1},
+        {"other records between them", [](int i) { return i % 3 != 1; }, -1},
+        {"two positions out of order beside the checked ones", [](int i) { return i % 3 != 1; }, 30002},
+    };
+    constexpr int kRecords = 60000;
+    const std::vector<int> rows = {0, 29991, 29997, 30000, 30001, 30003, 30004, 30006};
+    const QColor box = QColor::fromRgba(0xFFFFFFE1);
+    settings.fixedInfo = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PointSpec> specs;
+        for (int i = 0; i < kRecords; ++i)
+            specs.push_back({.sec = 200000 - i, .lat = kLat, .lon = kLon + (i - 30000) * 0.0005,
+                             .code = c.position(i) ? 255 : 10});
+        if (c.swapped >= 0)
+            std::swap(specs[size_t(c.swapped)].sec, specs[size_t(c.swapped) + 1].sec);
+        setPoints(specs);
+        layer.hooks.isChecked = nullptr;
+        layer.hooks.checkedRows = [&rows] { return rows; };
+        const QImage fromList = draw();
+        layer.hooks.checkedRows = nullptr;
+        layer.hooks.isChecked = [&rows](int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+        const QImage fromTest = draw();
+        EXPECT_GT(countColour(fromList, box), 200);
+        EXPECT_TRUE(fromList == fromTest);
+    }
+    layer.hooks.isChecked = nullptr;
 }
 
 TEST_F(TrackDrawing, ParkingMarksUpToThePlayersPoint)
