@@ -118,20 +118,25 @@ void parallelFor(int count, int threads, const std::function<void(int)>& fn)
         th.join();
 }
 
+void beginRaster(TrackRaster& into, QSize size, QPoint shift, const std::vector<RasterPen>& pens, bool indexed)
+{
+    into.begin(size, shift, indexed);
+    for (size_t k = 0; k < pens.size(); ++k)
+        into.setPen(int(k), pens[k]);
+}
+
+void drawChunk(const LegChunk& c, TrackRaster& into)
+{
+    for (const LegChunk::Run& run : c.runs)
+        into.drawPolyline(run.style, c.points.data() + run.start, run.count, c.legs.data() + run.start);
+}
+
 void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shift,
                      const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into,
                      const std::atomic<bool>* stop)
 {
     const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
-    const auto start = [&](TrackRaster& r) {
-        r.begin(size, shift, indexed);
-        for (size_t k = 0; k < pens.size(); ++k)
-            r.setPen(int(k), pens[k]);
-    };
-    const auto drawChunk = [](const LegChunk& c, TrackRaster& r) {
-        for (const LegChunk::Run& run : c.runs)
-            r.drawPolyline(run.style, c.points.data() + run.start, run.count, c.legs.data() + run.start);
-    };
+    const auto start = [&](TrackRaster& r) { beginRaster(r, size, shift, pens, indexed); };
     if (threads <= 1 || chunks.size() <= 1) {
         start(into);
         for (const LegChunk& c : chunks) {
@@ -182,15 +187,21 @@ int trackWorkerThreads()
 std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads,
                                           const std::atomic<bool>* stop)
 {
-    const int legs = n - from;
     std::vector<LegChunk> chunks(static_cast<size_t>(pieces));
     parallelFor(pieces, threads, [&](int k) {
-        const int a = from + int(qint64(legs) * k / qint64(pieces));
-        const int b = from + int(qint64(legs) * (k + 1) / qint64(pieces));
-        if (a < b && !(stop && stop->load(std::memory_order_relaxed)))
-            collectLegs(in, a, b, chunks[size_t(k)]);
+        if (!(stop && stop->load(std::memory_order_relaxed)))
+            collectLegPiece(in, from, n, pieces, k, chunks[size_t(k)]);
     });
     return chunks;
+}
+
+void collectLegPiece(const LegInput& in, int from, int n, int pieces, int k, LegChunk& out)
+{
+    const int legs = n - from;
+    const int a = from + int(qint64(legs) * k / qint64(pieces));
+    const int b = from + int(qint64(legs) * (k + 1) / qint64(pieces));
+    if (a < b)
+        collectLegs(in, a, b, out);
 }
 
 }  // namespace corvane

@@ -81,6 +81,11 @@ void rasteriseChunks(const std::vector<LegChunk>& chunks, QSize size, QPoint shi
                      const std::vector<RasterPen>& pens, int threads, bool indexed, TrackRaster& into,
                      const std::atomic<bool>* stop = nullptr);
 
+// Starts `into` as rasteriseChunks does: every pixel empty, the pens set.
+void beginRaster(TrackRaster& into, QSize size, QPoint shift, const std::vector<RasterPen>& pens, bool indexed);
+// Draws a chunk's runs into a started picture, over what it holds.
+void drawChunk(const LegChunk& c, TrackRaster& into);
+
 // Runs fn(k) for k = 0..count-1 on up to `threads` threads and waits; each
 // thread takes the next k when it is free, so a thread slowed by other
 // work on its core does not hold the rest up.
@@ -102,5 +107,7 @@ inline constexpr int kLegPieces = 8;
 // stay empty.
 std::vector<LegChunk> collectLegsInPieces(const LegInput& in, int from, int n, int pieces, int threads,
                                           const std::atomic<bool>* stop = nullptr);
+// Chunk k of those, alone.
+void collectLegPiece(const LegInput& in, int from, int n, int pieces, int k, LegChunk& out);
 
 }  // namespace corvane

@@ -226,26 +226,54 @@ void TrackLayer::buildWorld(const WorldKey& key, const LegInput& common, const s
     const int legs = n - s;
     // The pieces do not depend on threadsAtMost: the picture is the same.
     const int pieces = legs >= kParallelLegs ? kLegPieces : 1;
-    const std::vector<LegChunk> chunks = collectLegsInPieces(in, s, n, pieces, std::min(pieces, threadsAtMost), stop);
-    if (stop && stop->load(std::memory_order_relaxed))
-        return;
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     int segments = 0;
-    for (const LegChunk& c : chunks) {
+    const auto take = [&](const LegChunk& c) {
         segments += c.segments;
         world.cellsOverflow = world.cellsOverflow || c.cellsOverflow;
         world.cells.insert(world.cells.end(), c.cells.begin(), c.cells.end());
         world.arrowsOverflow = world.arrowsOverflow || c.arrowsOverflow;
         world.arrows.insert(world.arrows.end(), c.arrows.begin(), c.arrows.end());
+    };
+    const QSize size{int(w), int(h)};
+    if (threadsAtMost <= 1 && pieces > 1) {
+        // On one thread (the worker ahead) the pieces are read one at a
+        // time and each is drawn into the picture before the next is read,
+        // in their order, as below: the points of one piece are held, not
+        // the whole track's. More legs than kPenLegLimit are read, so the
+        // picture is most likely kept.
+        beginRaster(world.raster, size, QPoint(0, 0), pens, true);
+        for (int k = 0; k < pieces; ++k) {
+            if (stopped())
+                return;
+            LegChunk c;
+            collectLegPiece(in, s, n, pieces, k, c);
+            take(c);
+            drawChunk(c, world.raster);
+        }
+        if (stopped())
+            return;
+        if (segments <= kPenLegLimit) {
+            world.raster = TrackRaster();
+            return;  // few enough for pens: drawn culled to each canvas
+        }
+    } else {
+        const std::vector<LegChunk> chunks =
+            collectLegsInPieces(in, s, n, pieces, std::min(pieces, threadsAtMost), stop);
+        if (stopped())
+            return;
+        for (const LegChunk& c : chunks)
+            take(c);
+        if (segments <= kPenLegLimit)
+            return;  // few enough for pens: drawn culled to each canvas
+        rasteriseChunks(chunks, size, QPoint(0, 0), pens, 1, true, world.raster, stop);
     }
-    if (segments <= kPenLegLimit)
-        return;  // few enough for pens: drawn culled to each canvas
     if (world.cellsOverflow) {
         // Too many for the whole track; each redraw then finds the visible ones.
         world.cells.clear();
         world.cellsOverflow = false;
         world.cellsPerRedraw = true;
     }
-    rasteriseChunks(chunks, QSize(int(w), int(h)), QPoint(0, 0), pens, 1, true, world.raster, stop);
     world.left = in.ox;
     world.top = in.oy;
     world.segments = segments;

@@ -355,6 +355,63 @@ TEST_F(TrackDrawing, PicturesMadeAheadAreThoseOfAFreshDrawingAndNeverStale)
     }
 }
 
+TEST_F(TrackDrawing, PicturesOfALongTrackMadeAheadAreThoseOfAFreshDrawing)
+{
+    // A track long enough to be read in pieces: the worker ahead reads and
+    // draws them one at a time, a redraw all at once; the pictures must be
+    // the same, with dashed and wide pens, and with node marks and leg
+    // arrows in the view.
+    struct Case {
+        const char* what;
+        int width;
+        int style;  // pen style code of the online and offline legs
+        bool marks;
+    };
+    const Case cases[] = {
+        {"solid one-pixel pens", 0, 0, false},
+        {"dashed pens two pixels wide", 2, 2, false},
+        {"node marks and leg arrows asked for (too many to show)", 0, 0, true},
+    };
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 120001; ++i)
+        specs.push_back({.sec = 400000 - i, .lat = kLat + ((i / 2) % 2 ? 0.0004 : -0.0004) + (i % 7) * 0.00002,
+                         .lon = kLon - 0.006 + (i % 1500) * 0.000008, .speed = i % 3 ? 30 : 90,
+                         .online = i % 5 ? 1 : 0});
+    settings.speedLimit = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.trackWidth = c.width;
+        settings.trackStyleOnline = quint8(c.style);
+        settings.trackStyleOffline = quint8(c.style);
+        settings.hideTrackNodes = !c.marks;
+        settings.trackArrows = c.marks;
+        setPoints(specs);
+        setZoom(15);
+        draw();
+        ASSERT_GT(layer.lastRasterisedLegs(), 0);
+        layer.waitForWorkAhead();
+        setZoom(16);
+        const QImage img = draw();
+        EXPECT_TRUE(layer.lastDrawnFromWorkAhead());
+        Selection freshSel;
+        freshSel.trackPoints = sel.trackPoints;
+        freshSel.objectIndex = 0;
+        freshSel.changed();
+        TrackLayer fresh(freshSel, settings);
+        fresh.hooks = layer.hooks;
+        QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            fresh.refresh_groute(p, ox, oy);
+            fresh.refresh_p(p, ox, oy);
+            fresh.refresh_car(p, ox, oy, true);
+        }
+        EXPECT_FALSE(fresh.lastDrawnFromWorkAhead());
+        EXPECT_TRUE(img == expected);
+    }
+}
+
 TEST_F(TrackDrawing, PixelsMadeAheadAreCalcXysWhereOnlyCalcXyGivesThem)
 {
     // The worker ahead has the fractions of the points and, for the points
