@@ -83,6 +83,15 @@ QRect reachableRect(const QPainter& canvas, bool* translatedOnly)
     return r;
 }
 
+// A list shared with the worker ahead, to be written: the same one when
+// no worker holds it, else a new one (the worker's stays as it is).
+std::vector<quint8>& writable(std::shared_ptr<std::vector<quint8>>& list)
+{
+    if (list.use_count() != 1)
+        list = std::make_shared<std::vector<quint8>>();
+    return *list;
+}
+
 }  // namespace
 
 QColor trackColour(qint32 tcolor, int alphaStep)
@@ -171,8 +180,9 @@ void TrackLayer::ensureCopies()
         bool ordered = true;
     };
     std::vector<Piece> parts(static_cast<size_t>(pieces));
+    std::vector<quint8>& flags = writable(flags_);
     order_.resize(m);
-    flags_.resize(m);
+    flags.resize(m);
     parallelFor(pieces, threads, [&](int k) {
         Piece& p = parts[size_t(k)];
         p.from = m * size_t(k) / size_t(pieces);
@@ -188,7 +198,7 @@ void TrackLayer::ensureCopies()
                 p.ordered = false;
             last = t;
             order_[out] = qint32(i);
-            flags_[out] = quint8((c.named ? kLegFlagNamed : 0) | (c.isPosition() ? kLegFlagPosition : 0));
+            flags[out] = quint8((c.named ? kLegFlagNamed : 0) | (c.isPosition() ? kLegFlagPosition : 0));
             ++out;
         }
         p.count = out - p.from;
@@ -205,12 +215,12 @@ void TrackLayer::ensureCopies()
         p.at = n;
         if (p.at != p.from) {
             std::memmove(order_.data() + p.at, order_.data() + p.from, p.count * sizeof(qint32));
-            std::memmove(flags_.data() + p.at, flags_.data() + p.from, p.count);
+            std::memmove(flags.data() + p.at, flags.data() + p.from, p.count);
         }
         n += p.count;
     }
     order_.resize(n);
-    flags_.resize(n);
+    flags.resize(n);
     // A list in its own order keeps its rows' order in the copies, so a
     // row's copy is found by a search of the numbers; only a list ordered
     // afterwards needs a table from its rows to their copies.
@@ -223,7 +233,7 @@ void TrackLayer::ensureCopies()
         inPieces(order_.size(), [&](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
                 const TrackPoint& c = copy(i);
-                flags_[i] = quint8((c.named ? kLegFlagNamed : 0) | (c.isPosition() ? kLegFlagPosition : 0));
+                flags[i] = quint8((c.named ? kLegFlagNamed : 0) | (c.isPosition() ? kLegFlagPosition : 0));
                 rowToCopy_[size_t(order_[i])] = int(i);
             }
         });
@@ -392,7 +402,8 @@ void TrackLayer::ensureStyles(int gaugeMaxSpeed)
         return;
     stylesGeneration_ = copiesGeneration_;
     std::copy(key, key + 3, stylesKey_);
-    legStyles_.assign(order_.size(), 0);
+    std::vector<quint8>& styles = writable(legStyles_);
+    styles.assign(order_.size(), 0);
     inPieces(order_.size(), [&](size_t from, size_t to) {
         for (size_t i = std::max<size_t>(from, 1); i < to; ++i) {
             const TrackPoint& newer = copy(i - 1);
@@ -400,12 +411,12 @@ void TrackLayer::ensureStyles(int gaugeMaxSpeed)
             // The gap threshold is in seconds.
             const bool gap = longerThanSeconds(std::fabs(older.t - newer.t), settings_.noDataSeconds);
             if (gap) {
-                legStyles_[i] = quint8(LegStyle::Gap);
+                styles[i] = quint8(LegStyle::Gap);
                 continue;
             }
             const double v = double(older.speed) * 1.852;
             const bool speeding = settings_.speedLimit < v && v <= gaugeMaxSpeed;
-            legStyles_[i] = quint8((older.online == 0 ? 1 : 0) + (speeding ? 2 : 0));
+            styles[i] = quint8((older.online == 0 ? 1 : 0) + (speeding ? 2 : 0));
         }
     });
 }
@@ -634,7 +645,7 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
         r.cellsOverflow = true;
     if (r.cellsOverflow)
         r.cells.clear();
-    const int lastLegStyle = n > r.s ? legStyles_[size_t(n - 1)] : -1;
+    const int lastLegStyle = n > r.s ? (*legStyles_)[size_t(n - 1)] : -1;
     lastVisibleLegs_ = r.visibleLegs;
 
     if (fixedInfo)
@@ -668,7 +679,7 @@ void TrackLayer::drawFirstCopy(QPainter& canvas, Redraw& r, bool fixedInfo)
     const QPoint p0 = r.sp(0);
     if (!S.hideTrackNodes && r.reach.adjusted(-8, -8, 8, 8).contains(p0))
         canvas.drawImage(p0 - QPoint(4, 4), mapPicture(PictureList::Lamps, 3));
-    if ((flags_[0] & kLegFlagNamed) ? (S.showStopSigns || !S.hideTrackNodes) : (!S.hideTrackNodes && r.z > 13))
+    if (((*flags_)[0] & kLegFlagNamed) ? (S.showStopSigns || !S.hideTrackNodes) : (!S.hideTrackNodes && r.z > 13))
         r.addCell(0, p0);
     if (r.s == 1 && fixedInfo && !hooks.checkedRows && hooks.isChecked(order_[0]))
         r.labels.push_back(0);
@@ -696,8 +707,8 @@ void TrackLayer::setLegInput(Redraw& r) const
 {
     // The legs, newest to oldest.
     r.in.px = r.px->data();
-    r.in.styles = legStyles_.data();
-    r.in.flags = flags_.data();
+    r.in.styles = legStyles_->data();
+    r.in.flags = flags_->data();
     r.in.ox = r.ox;
     r.in.oy = r.oy;
     r.in.view = r.view;
@@ -755,7 +766,7 @@ bool TrackLayer::drawFromWorldRaster(QPainter& canvas, Redraw& r)
     r.takeLists(drawnCells, world.cellsOverflow, drawnArrows, world.arrowsOverflow, true);
     if (world.cellsPerRedraw) {
         for (int i = r.s; i < r.n && !r.cellsOverflow; ++i) {
-            const bool eligible = (flags_[size_t(i)] & kLegFlagNamed) ? r.in.namedMarks : r.in.plainMarks;
+            const bool eligible = ((*flags_)[size_t(i)] & kLegFlagNamed) ? r.in.namedMarks : r.in.plainMarks;
             if (eligible && r.view.contains(r.sp(i)))
                 r.cells.push_back(i);
             if (int(r.cells.size()) > kMarkLimit)
@@ -844,7 +855,7 @@ void TrackLayer::drawLegArrows(QPainter& canvas, const Redraw& r)
 {
     canvas.setRenderHint(QPainter::Antialiasing, true);
     for (int i : r.arrowLegs)
-        drawLegArrow(canvas, r.sp(i - 1), r.sp(i), r.pens[legStyles_[size_t(i)]].arrow, r.z);
+        drawLegArrow(canvas, r.sp(i - 1), r.sp(i), r.pens[(*legStyles_)[size_t(i)]].arrow, r.z);
 }
 
 void TrackLayer::drawNodeMarks(QPainter& canvas, const Redraw& r)

@@ -298,7 +298,9 @@ private:
     const TrackPoint& copy(size_t i) const { return records_[size_t(order_[i])]; }
     std::vector<double> lengthPrefix_;  // lengthPrefix_[i]: legs 1..i
     bool lengthsValid_ = false;
-    std::vector<quint8> flags_;  // of the copies, read by the redraw loop
+    // Of the copies, read by the redraw loop. Shared with the worker ahead,
+    // like legStyles_: a list it holds is replaced, never changed.
+    std::shared_ptr<std::vector<quint8>> flags_ = std::make_shared<std::vector<quint8>>();
     // The copies are in the list's own order (their numbers ascend).
     bool copiesInListOrder_ = true;
     // Point-list row -> copy, -1: none; only for copies ordered afterwards.
@@ -310,7 +312,8 @@ private:
 
     // Per selection and style settings.
     quint64 stylesGeneration_ = ~quint64(0);
-    std::vector<quint8> legStyles_;  // legStyles_[i]: the leg copies[i-1] -> copies[i]
+    // (*legStyles_)[i]: the leg copies[i-1] -> copies[i].
+    std::shared_ptr<std::vector<quint8>> legStyles_ = std::make_shared<std::vector<quint8>>();
     int stylesKey_[3] = {0, 0, 0};
 
     std::list<ZoomCache> zooms_;

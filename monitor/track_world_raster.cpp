@@ -21,8 +21,8 @@ struct TrackLayer::AheadJob {
     int margin = 0;
     std::shared_ptr<const std::vector<QuickFraction>> points;
     std::shared_ptr<const SlowPoints> slow;
-    std::vector<quint8> styles;
-    std::vector<quint8> flags;
+    std::shared_ptr<const std::vector<quint8>> styles;
+    std::shared_ptr<const std::vector<quint8>> flags;
     std::vector<RasterPen> pens;
     std::vector<AheadZoom> zooms;
     // Made, one of each per zoom done.
@@ -61,8 +61,8 @@ struct TrackLayer::AheadJob {
                 break;
             LegInput in = z.in;
             in.px = cache.px.data();
-            in.styles = styles.data();
-            in.flags = flags.data();
+            in.styles = styles->data();
+            in.flags = flags->data();
             WorldRaster world;
             buildWorld(z.key, in, cache.px, n, pens, margin, 1, world, &cancelled);
             if (cancelled.load(std::memory_order_relaxed))

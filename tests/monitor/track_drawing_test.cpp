@@ -412,6 +412,46 @@ TEST_F(TrackDrawing, PicturesOfALongTrackMadeAheadAreThoseOfAFreshDrawing)
     }
 }
 
+TEST_F(TrackDrawing, StylesChangedWhileTheWorkerRunsDoNotReachItsPictures)
+{
+    // The worker ahead reads the leg styles and flags the redraw that
+    // started it had; a redraw meanwhile with other styles makes its own
+    // lists. Back at the first styles, the picture made ahead (when the
+    // worker was still at work during that redraw; else it may have made
+    // way for the newer ones) must be a fresh layer's.
+    std::vector<PointSpec> specs;
+    for (int i = 0; i < 60001; ++i)
+        specs.push_back({.sec = 200000 - i, .lat = kLat + ((i / 2) % 2 ? 0.0004 : -0.0004) + (i % 7) * 0.00002,
+                         .lon = kLon - 0.004 + (i % 1000) * 0.000008, .speed = i % 3 ? 30 : 90,
+                         .online = i % 5 ? 1 : 0});
+    setPoints(specs);
+    settings.trackWidth = 0;
+    settings.speedLimit = 100;
+    setZoom(15);
+    draw();  // the work ahead of zooms 16 and 14 starts
+    settings.speedLimit = 20;  // every moving leg speeding
+    draw();
+    layer.waitForWorkAhead();
+    settings.speedLimit = 100;
+    setZoom(16);
+    const QImage img = draw();
+    Selection freshSel;
+    freshSel.trackPoints = sel.trackPoints;
+    freshSel.objectIndex = 0;
+    freshSel.changed();
+    TrackLayer fresh(freshSel, settings);
+    fresh.hooks = layer.hooks;
+    QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        fresh.refresh_groute(p, ox, oy);
+        fresh.refresh_p(p, ox, oy);
+        fresh.refresh_car(p, ox, oy, true);
+    }
+    EXPECT_TRUE(img == expected) << (layer.lastDrawnFromWorkAhead() ? "made ahead" : "drawn anew");
+}
+
 TEST_F(TrackDrawing, PixelsMadeAheadAreCalcXysWhereOnlyCalcXyGivesThem)
 {
     // The worker ahead has the fractions of the points and, for the points
