@@ -205,7 +205,9 @@ void MapRenderer::refresh_screen()
     // Background.
     const int w = size_.width();
     const int h = size_.height();
-    if (image_.size() != size_)
+    // A picture still shared (the middle of the light-blue surroundings)
+    // is left to its holder rather than copied only to be filled.
+    if (image_.size() != size_ || !image_.isDetached())
         image_ = (w > 0 && h > 0) ? QImage(size_, QImage::Format_RGB32) : QImage();
     if (!image_.isNull()) {
         image_.fill(Qt::black);
