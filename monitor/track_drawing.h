@@ -19,9 +19,12 @@
 //   are kept, so zooming back shows one at once; node marks and leg arrows are drawn only
 //   while at most kMarkLimit positions are visible;
 // - after a redraw from a world raster, the pixels and world rasters of the
-//   neighbouring zooms are made ahead on a worker thread from copies of
-//   what they need; a later redraw takes them when they are done and they
-//   are still of the same working copies (it never waits for the worker).
+//   neighbouring zooms are made ahead on a worker thread from what they
+//   need (the fractions, the positions only calc_xy places, the leg styles
+//   and flags), shared with it and replaced rather than changed while it
+//   holds them; it reads and draws the legs a piece at a time. A later
+//   redraw takes its work when it is done and still of the same working
+//   copies (it never waits for the worker).
 //   A new selection cancels that work before anything else, and the worker
 //   leaves off within a block of points, so it does not take the cores
 //   the new selection's first redraw needs.
