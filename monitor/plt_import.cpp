@@ -44,15 +44,25 @@ public:
         importMoment_ = dec_date(std::floor(now)) + QLatin1Char(' ') + timeText(now);
         // The rows the table held before this import: a point among them
         // is there already (an import run again) and is not stored twice.
-        floor_ = lastId().value_or(0);
+        // Unknown when the table cannot be read; then nothing is stored,
+        // since a point could not be told from one stored before.
+        floor_ = lastId(&floorWhy_);
     }
 
     // Drops from `rows` the points the table held before the import (the
-    // same object, moment and place of a position); their number.
-    int dropPresent(std::vector<PltPoint>& rows)
+    // same object, moment and place of a position) and adds their number
+    // to `present`. False with the reason when the check cannot be made:
+    // the rows are then not to be stored.
+    bool dropPresent(std::vector<PltPoint>& rows, int* present, QString* why)
     {
-        if (rows.empty() || floor_ <= 0)
-            return 0;
+        if (rows.empty())
+            return true;
+        if (!floor_) {
+            *why = floorWhy_;
+            return false;
+        }
+        if (*floor_ <= 0)
+            return true;
         double first = rows.front().t, last = rows.front().t;
         for (const PltPoint& p : rows) {
             first = std::min(first, p.t);
@@ -64,25 +74,31 @@ public:
         if (target_.perObjectTable) {
             q.prepare(QStringLiteral("SELECT DATE_FORMAT(mtime, '%Y-%m-%d %H:%i:%s'), lat, lon FROM ") + table()
                       + QStringLiteral(" WHERE id <= ? AND message = 255 AND mtime BETWEEN ? AND ?"));
-            q.addBindValue(floor_);
+            q.addBindValue(*floor_);
             q.addBindValue(from.date + QLatin1Char(' ') + from.time);
             q.addBindValue(to.date + QLatin1Char(' ') + to.time);
         } else {
             q.prepare(QStringLiteral("SELECT CONCAT(DATE_FORMAT(date, '%Y-%m-%d'), ' ', TIME_FORMAT(time, '%H:%i:%s')), "
                                      "lat, lon FROM gps_coords WHERE id <= ? AND id_obj = ? AND message = 255 "
                                      "AND date BETWEEN ? AND ?"));
-            q.addBindValue(floor_);
+            q.addBindValue(*floor_);
             q.addBindValue(target_.idObj);
             q.addBindValue(from.date);
             q.addBindValue(to.date);
         }
-        if (!q.exec())
-            return 0;  // not known: stored as they come
+        if (!q.exec()) {
+            *why = q.lastError().text();
+            return false;
+        }
         QMultiHash<QString, std::pair<double, double>> held;
         while (q.next())
             held.insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble()});
+        if (q.lastError().isValid()) {  // the link dropped while reading
+            *why = q.lastError().text();
+            return false;
+        }
         if (held.isEmpty())
-            return 0;
+            return true;
         const auto before = rows.size();
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const PltPoint& p) {
@@ -93,7 +109,8 @@ public:
                                       });
                                   }),
                    rows.end());
-        return int(before - rows.size());
+        *present += int(before - rows.size());
+        return true;
     }
 
     // Inserts the rows; returns the positions stored (the rest counted failed).
@@ -102,7 +119,7 @@ public:
         std::vector<bool> stored(rows.size(), false);
         if (rows.empty())
             return stored;
-        const std::optional<qint64> before = lastId();
+        const std::optional<qint64> before = lastId(nullptr);
         if (run(rows, 0, rows.size(), why)) {
             stored.assign(rows.size(), true);
             return stored;
@@ -126,11 +143,14 @@ private:
         return target_.perObjectTable ? quoteIdentifier(perObjectTable(target_.idObj)) : QStringLiteral("gps_coords");
     }
 
-    std::optional<qint64> lastId()
+    std::optional<qint64> lastId(QString* why)
     {
         QSqlQuery q(db_);
-        if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table()) || !q.next())
+        if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table()) || !q.next()) {
+            if (why)
+                *why = q.lastError().text();
             return std::nullopt;
+        }
         return q.value(0).toLongLong();
     }
 
@@ -193,7 +213,8 @@ private:
     QSqlDatabase db_;
     PltImportTarget target_;
     QString importMoment_;
-    qint64 floor_ = 0;
+    std::optional<qint64> floor_;
+    QString floorWhy_;
 };
 
 }  // namespace
@@ -264,8 +285,13 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
     int handled = 0;
     const auto flush = [&] {
         QString why;
-        result.present += writer.dropPresent(batch);
-        const std::vector<bool> stored = writer.insert(batch, &why);
+        std::vector<bool> stored;
+        if (writer.dropPresent(batch, &result.present, &why))
+            stored = writer.insert(batch, &why);
+        else {
+            stored.assign(batch.size(), false);
+            why = QStringLiteral("не удалось проверить, какие точки уже есть в базе: ") + why;
+        }
         mess_auto_array entries;
         for (size_t i = 0; i < batch.size(); ++i) {
             if (!stored[i]) {

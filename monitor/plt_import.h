@@ -5,8 +5,10 @@
 // refused batch is retried row by row so that only the refused rows are
 // lost, and counted. A point the table held before the import (the same
 // object, moment and place) is not stored again, so a file imported again
-// after a stop at a bad line adds only what was missing. The import stops
-// in order at a cut file or a bad line, keeping what it stored.
+// after a stop at a bad line adds only what was missing; when that check
+// cannot be made (the table cannot be read), the points are not stored and
+// are counted with the reason, rather than risk storing them twice. The
+// import stops in order at a cut file or a bad line, keeping what it stored.
 #include "intake/mess_auto.h"
 #include "monitor/plt_reader.h"
 

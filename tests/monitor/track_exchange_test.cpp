@@ -11,6 +11,7 @@
 #include "tests/support/private_server_fixture.h"
 
 #include <QBuffer>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,39 @@ TEST_F(PltImport, AFileImportedAgainAfterABadLineStoresEachPointOnce)
         EXPECT_EQ(rows(table).size(), 4u);
         ASSERT_TRUE(QSqlQuery(db()).exec("DELETE FROM gps_coords"));
     }
+}
+
+TEST_F(PltImport, PointsWhosePresenceCannotBeCheckedAreNotStoredAndTheReasonIsSaid)
+{
+    // A seat that may add positions but not read their places: the check
+    // for points stored before fails while the INSERT would succeed.
+    const QByteArray file = pltHeader(2) + "55.1,37.1,0,0,45356.1\r\n55.2,37.2,0,0,45356.2\r\n";
+    ASSERT_EQ(run(file).stored, 2);
+    QSqlQuery root(db());
+    ASSERT_TRUE(root.exec(QStringLiteral("DROP USER IF EXISTS cvplt_seat@localhost")));
+    ASSERT_TRUE(root.exec(QStringLiteral("CREATE USER cvplt_seat@localhost IDENTIFIED BY 'pw'")));
+    ASSERT_TRUE(root.exec(QStringLiteral("GRANT INSERT, SELECT (id, id_obj, message, satellite, contr, date, time) ON %1.gps_coords "
+                                         "TO cvplt_seat@localhost").arg(dbName())));
+    PltImportResult r;
+    {
+        QSqlDatabase seat = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("plt_seat"));
+        configure(seat);
+        seat.setUserName(QStringLiteral("cvplt_seat"));
+        seat.setPassword(QStringLiteral("pw"));
+        ASSERT_TRUE(seat.open()) << seat.lastError().text().toStdString();
+        QByteArray bytes = file;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        r = importPlt(buffer, seat, target, this);
+        seat.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plt_seat"));
+    ASSERT_TRUE(root.exec(QStringLiteral("DROP USER cvplt_seat@localhost")));
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.failed, 2);
+    EXPECT_TRUE(r.summary().contains(QStringLiteral("не удалось проверить, какие точки уже есть в базе")))
+        << r.summary().toStdString();
+    EXPECT_EQ(rows().size(), 2u);  // the first import's points, once
 }
 
 TEST_F(PltImport, ModeSixWritesTheObjectsOwnTable)
