@@ -490,131 +490,125 @@ void findKept(LaidPrimitive& job, const PrimitivePieceStore& store, const Primit
     }
 }
 
-void drawLaid(QPainter& canvas, std::span<const Primitive> list, const PrimitiveCanvas& c, const QRectF& area)
-{
-    QImage& dst = *static_cast<QImage*>(canvas.device());
-    const QSize size = dst.size();
-    const QRect device(QPoint(0, 0), size);
-    PrimitivePieceStore& store = primitivePieceStore();
-    LabelStore& labels = labelStore();
+// Work for the drawing threads, the largest first so that none is left to
+// one thread at the end.
+struct LayingTask {
+    enum { Record, Make, Outline } kind;
+    size_t index;
+    double size;  // pixels the drawing spans, as a measure of its work
+};
 
-    // What may show, with its points (on the threads, in runs of the list).
-    // The symbols and textures are made on this thread first (the symbols
-    // with text).
-    (void)pointSymbol(0);
-    (void)fillTexture(0);
-    int threads = list.size() >= kThreadedFrom ? drawingThreads() : 1;
-    constexpr size_t kRun = 128;
-    const int runs = int((list.size() + kRun - 1) / kRun);
-    std::vector<std::vector<LaidPrimitive>> shownRuns(static_cast<size_t>(runs));
-    std::vector<char> dashedRuns(static_cast<size_t>(runs), 0);
-    eachOnThreads(runs, threads, [&](int k, int) {
-        const size_t end = std::min(list.size(), size_t(k + 1) * kRun);
-        std::vector<LaidPrimitive>& out = shownRuns[size_t(k)];
-        for (size_t i = size_t(k) * kRun; i < end; ++i) {
-            const Primitive& p = list[i];
-            if (surelyOff(p, c, area))
-                continue;
-            if (wideDashes(p, c))
-                dashedRuns[size_t(k)] = 1;
-            LaidPrimitive job;
-            job.p = &p;
-            prepare(job, c, area, size);
-            if (job.show)
-                out.push_back(std::move(job));
-        }
-    });
-    const bool dashes = std::find(dashedRuns.begin(), dashedRuns.end(), 1) != dashedRuns.end();
-    std::vector<LaidPrimitive> jobs;
+void largestFirst(std::vector<LayingTask>& tasks)
+{
+    std::stable_sort(tasks.begin(), tasks.end(),
+                     [](const LayingTask& a, const LayingTask& b) { return a.size > b.size; });
+}
+
+// One laid redraw of a list, its steps in the order draw() takes them.
+class ListLaying {
+public:
+    ListLaying(QPainter& canvas, std::span<const Primitive> list, const PrimitiveCanvas& c, const QRectF& area)
+        : canvas_(canvas), list_(list), c_(c), area_(area), dst_(*static_cast<QImage*>(canvas.device())),
+          size_(dst_.size()), device_(QPoint(0, 0), size_), store_(primitivePieceStore()), labels_(labelStore())
     {
+    }
+
+    void draw()
+    {
+        if (!collect())
+            return;
+        findKeptPieces();
+        recordAndLabel();
+        keepForNext();
+        lay();
+    }
+
+private:
+    static constexpr size_t kRun = 128;
+
+    // What may show, with its points (on the threads, in runs of the
+    // list). The symbols and textures are made on this thread first (the
+    // symbols with text). False when nothing shows.
+    bool collect()
+    {
+        (void)pointSymbol(0);
+        (void)fillTexture(0);
+        const int threads = list_.size() >= kThreadedFrom ? drawingThreads() : 1;
+        const int runs = int((list_.size() + kRun - 1) / kRun);
+        std::vector<std::vector<LaidPrimitive>> shownRuns(static_cast<size_t>(runs));
+        std::vector<char> dashedRuns(static_cast<size_t>(runs), 0);
+        eachOnThreads(runs, threads, [&](int k, int) {
+            const size_t end = std::min(list_.size(), size_t(k + 1) * kRun);
+            std::vector<LaidPrimitive>& out = shownRuns[size_t(k)];
+            for (size_t i = size_t(k) * kRun; i < end; ++i) {
+                const Primitive& p = list_[i];
+                if (surelyOff(p, c_, area_))
+                    continue;
+                if (wideDashes(p, c_))
+                    dashedRuns[size_t(k)] = 1;
+                LaidPrimitive job;
+                job.p = &p;
+                prepare(job, c_, area_, size_);
+                if (job.show)
+                    out.push_back(std::move(job));
+            }
+        });
+        dashes_ = std::find(dashedRuns.begin(), dashedRuns.end(), 1) != dashedRuns.end();
         size_t n = 0;
         for (const auto& r : shownRuns)
             n += r.size();
-        jobs.reserve(n);
+        jobs_.reserve(n);
         for (auto& r : shownRuns)
             for (LaidPrimitive& job : r)
-                jobs.push_back(std::move(job));
+                jobs_.push_back(std::move(job));
+        if (jobs_.empty())
+            return false;
+        threads_ = jobs_.size() >= kThreadedFrom ? drawingThreads() : 1;
+        for (int w = 0; w < threads_; ++w)
+            store_.scratch(size_t(w));
+        return true;
     }
-    if (jobs.empty())
-        return;
-    threads = jobs.size() >= kThreadedFrom ? drawingThreads() : 1;
-    for (int w = 0; w < threads; ++w)
-        store.scratch(size_t(w));
 
     // The kept pieces (the store only read). Pens off the picture are
     // drawn too where the painter draws the pens: its stroker keeps
     // settings of the last wide solid pen for the dashed ones.
-    for (LaidPrimitive& job : jobs)
-        job.geometry = job.s && (job.onPicture || dashes);
-    const PrimitivePieceStore::Frame frame{c.zoom, c.baseMapType, size, int(dst.format()), !dashes};
-    const int chunks = int((jobs.size() + kRun - 1) / kRun);
-    eachOnThreads(chunks, threads, [&](int k, int) {
-        const size_t end = std::min(jobs.size(), size_t(k + 1) * kRun);
-        for (size_t i = size_t(k) * kRun; i < end; ++i)
-            findKept(jobs[i], store, frame);
-    });
-
-    // What is not kept: recorded on the threads, the largest first so that
-    // none is left to one thread at the end. The primitives' pieces are
-    // recorded while this thread finds the labels' places and pictures,
-    // and the labels' pictures after them.
-    struct Task {
-        enum { Record, Make, Outline } kind;
-        size_t index;
-        double size;  // pixels the drawing spans, as a measure of its work
-    };
-    auto largestFirst = [](std::vector<Task>& tasks) {
-        std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
-    };
-    std::vector<Task> records, labelTasks;
-    const QRectF picture(QPointF(0, 0), QSizeF(size));
-    for (size_t i = 0; i < jobs.size(); ++i)
-        if (jobs[i].geometry && !jobs[i].kept) {
-            const PointsBox b = pointsBox(jobs[i].pts);
-            const double m = jobs[i].s->width + 4;
-            const QRectF span = QRectF(b.minX - m, b.minY - m, b.maxX - b.minX + 2 * m, b.maxY - b.minY + 2 * m) & picture;
-            records.push_back({Task::Record, i, 64 + span.width() * span.height()});
-        }
-    largestFirst(records);
-    std::vector<LaidLabel> laid;
-    std::vector<size_t> makes;  // labels whose pictures are made
-    auto run = [&](const Task& t, int worker) {
-        CoverageScratch& scratch = store.scratch(size_t(worker));
-        if (t.kind == Task::Make) {
-            LaidLabel& l = laid[t.index];
-            l.mask = LabelStore::make(l.pictures, scratch, size);
-            return;
-        }
-        if (t.kind == Task::Outline) {
-            LaidLabel& l = laid[t.index];
-            l.outline = LabelStore::fill(l.pictures, scratch, size);
-            l.filled = true;
-            return;
-        }
-        LaidPrimitive& job = jobs[t.index];
-        auto r = std::make_shared<PrimitivePieceStore::Recording>();
-        r->frame = frame;
-        r->place = job.place;
-        PiecePen out(scratch, size, frame.strokes, r->pieces);
-        if (job.p->object_type == 2)
-            drawLineGeometry(out, job.pts, *job.p, *job.s);
-        else
-            drawPolygonGeometry(out, job.pts, *job.p, c, *job.s);
-        r->anywhere = out.wholeNumbers();
-        r->count();
-        job.kept = std::move(r);
-        job.fresh = true;
-    };
-    std::atomic<size_t> nextRecord{0}, nextLabel{0};
-    std::atomic<bool> labelled{false};
-    auto work = [&](int worker) {
-        for (size_t k = nextRecord++; k < records.size(); k = nextRecord++)
-            run(records[k], worker);
-        labelled.wait(false);
-        for (size_t k = nextLabel++; k < labelTasks.size(); k = nextLabel++)
-            run(labelTasks[k], worker);
-    };
+    void findKeptPieces()
     {
+        for (LaidPrimitive& job : jobs_)
+            job.geometry = job.s && (job.onPicture || dashes_);
+        frame_ = PrimitivePieceStore::Frame{c_.zoom, c_.baseMapType, size_, int(dst_.format()), !dashes_};
+        const int chunks = int((jobs_.size() + kRun - 1) / kRun);
+        eachOnThreads(chunks, threads_, [&](int k, int) {
+            const size_t end = std::min(jobs_.size(), size_t(k + 1) * kRun);
+            for (size_t i = size_t(k) * kRun; i < end; ++i)
+                findKept(jobs_[i], store_, frame_);
+        });
+    }
+
+    // What is not kept: recorded on the threads. The primitives' pieces
+    // are recorded while this thread finds the labels' places and
+    // pictures, and the labels' pictures after them.
+    void recordAndLabel()
+    {
+        const QRectF picture(QPointF(0, 0), QSizeF(size_));
+        for (size_t i = 0; i < jobs_.size(); ++i)
+            if (jobs_[i].geometry && !jobs_[i].kept) {
+                const PointsBox b = pointsBox(jobs_[i].pts);
+                const double m = jobs_[i].s->width + 4;
+                const QRectF span =
+                    QRectF(b.minX - m, b.minY - m, b.maxX - b.minX + 2 * m, b.maxY - b.minY + 2 * m) & picture;
+                records_.push_back({LayingTask::Record, i, 64 + span.width() * span.height()});
+            }
+        largestFirst(records_);
+        std::atomic<size_t> nextRecord{0}, nextLabel{0};
+        std::atomic<bool> labelled{false};
+        auto work = [&](int worker) {
+            for (size_t k = nextRecord++; k < records_.size(); k = nextRecord++)
+                run(records_[k], worker);
+            labelled.wait(false);
+            for (size_t k = nextLabel++; k < labelTasks_.size(); k = nextLabel++)
+                run(labelTasks_[k], worker);
+        };
         // The helpers are let go and joined however this block ends.
         struct Helpers {
             std::atomic<bool>& labelled;
@@ -627,82 +621,120 @@ void drawLaid(QPainter& canvas, std::span<const Primitive> list, const Primitive
                     t.join();
             }
         } helpers{labelled, {}};
-        if (!records.empty())
-            for (int w = 1; w < threads; ++w)
+        if (!records_.empty())
+            for (int w = 1; w < threads_; ++w)
                 helpers.threads.emplace_back(work, w);
-
-        // The labels' places and pictures, on this thread (the outlines
-        // are laid out here only).
-        labels.beginRedraw();
-        std::vector<LabelPlace> places;
-        for (LaidPrimitive& job : jobs) {
-            job.labelsFrom = laid.size();
-            if (job.show && job.s) {
-                places.clear();
-                labelsOf(*job.p, job.pts, c, *job.s, places);
-                for (LabelPlace& l : places) {
-                    LaidLabel out;
-                    out.at = l.at;
-                    out.pictures = l.turned ? labels.turned(l.text, l.font, l.degrees, l.at, device)
-                                            : labels.placed(l.text, l.font, l.at, device);
-                    if (out.pictures.empty)
-                        continue;
-                    out.mask = out.pictures.mask;
-                    out.outline = out.pictures.outlined;
-                    out.request = out.pictures.pending;
-                    if (out.pictures.make) {
-                        out.request = int(makes.size());
-                        makes.push_back(laid.size());
-                        labels.setPending(out.pictures.key, out.request);
-                    }
-                    laid.push_back(std::move(out));
-                }
-            }
-            job.labelsTo = laid.size();
-        }
-        for (size_t i : makes) {
-            const QRect frame = laid[i].pictures.frame;
-            labelTasks.push_back({Task::Make, i, 64 + 4.0 * frame.width() * frame.height()});
-        }
-        for (size_t i = 0; i < laid.size(); ++i)
-            if (!laid[i].mask && laid[i].request < 0 && !laid[i].outline) {
-                const QRectF r = laid[i].pictures.outline.controlPointRect();
-                labelTasks.push_back({Task::Outline, i, 64 + 4.0 * r.width() * r.height()});
-            }
-        largestFirst(labelTasks);
-        if (helpers.threads.empty() && !labelTasks.empty())
-            for (int w = 1; w < threads; ++w)
+        placeLabels();
+        if (helpers.threads.empty() && !labelTasks_.empty())
+            for (int w = 1; w < threads_; ++w)
                 helpers.threads.emplace_back(work, w);
         labelled = true;
         labelled.notify_all();
         work(0);
     }
 
-    // Kept for the next redraws.
-    for (size_t i : makes) {
-        LaidLabel& l = laid[i];
-        labels.keep(l.pictures.key, l.mask, l.at, l.pictures.corner);
-    }
-    for (LaidLabel& l : laid) {
-        if (!l.mask && l.request >= 0)
-            l.mask = laid[makes[size_t(l.request)]].mask;
-        if (l.filled)
-            labels.keepOutline(l.pictures.outlineKey, l.outline, l.at);
-    }
-    for (LaidPrimitive& job : jobs) {
-        if (!job.kept)
-            continue;
-        if (job.fresh)
-            store.keep(job.key, job.kept);
-        else
-            store.use(*job.kept);
+    // The labels' places and pictures, on this thread (the outlines are
+    // laid out here only), and the tasks that make what is not kept.
+    void placeLabels()
+    {
+        labels_.beginRedraw();
+        std::vector<LabelPlace> places;
+        for (LaidPrimitive& job : jobs_) {
+            job.labelsFrom = laid_.size();
+            if (job.show && job.s) {
+                places.clear();
+                labelsOf(*job.p, job.pts, c_, *job.s, places);
+                for (LabelPlace& l : places) {
+                    LaidLabel out;
+                    out.at = l.at;
+                    out.pictures = l.turned ? labels_.turned(l.text, l.font, l.degrees, l.at, device_)
+                                            : labels_.placed(l.text, l.font, l.at, device_);
+                    if (out.pictures.empty)
+                        continue;
+                    out.mask = out.pictures.mask;
+                    out.outline = out.pictures.outlined;
+                    out.request = out.pictures.pending;
+                    if (out.pictures.make) {
+                        out.request = int(makes_.size());
+                        makes_.push_back(laid_.size());
+                        labels_.setPending(out.pictures.key, out.request);
+                    }
+                    laid_.push_back(std::move(out));
+                }
+            }
+            job.labelsTo = laid_.size();
+        }
+        for (size_t i : makes_) {
+            const QRect box = laid_[i].pictures.frame;
+            labelTasks_.push_back({LayingTask::Make, i, 64 + 4.0 * box.width() * box.height()});
+        }
+        for (size_t i = 0; i < laid_.size(); ++i)
+            if (!laid_[i].mask && laid_[i].request < 0 && !laid_[i].outline) {
+                const QRectF r = laid_[i].pictures.outline.controlPointRect();
+                labelTasks_.push_back({LayingTask::Outline, i, 64 + 4.0 * r.width() * r.height()});
+            }
+        largestFirst(labelTasks_);
     }
 
-    // Laid in bands.
+    // One task on a drawing thread, with that thread's scratch picture.
+    void run(const LayingTask& t, int worker)
+    {
+        CoverageScratch& scratch = store_.scratch(size_t(worker));
+        if (t.kind == LayingTask::Make) {
+            LaidLabel& l = laid_[t.index];
+            l.mask = LabelStore::make(l.pictures, scratch, size_);
+            return;
+        }
+        if (t.kind == LayingTask::Outline) {
+            LaidLabel& l = laid_[t.index];
+            l.outline = LabelStore::fill(l.pictures, scratch, size_);
+            l.filled = true;
+            return;
+        }
+        LaidPrimitive& job = jobs_[t.index];
+        auto r = std::make_shared<PrimitivePieceStore::Recording>();
+        r->frame = frame_;
+        r->place = job.place;
+        PiecePen out(scratch, size_, frame_.strokes, r->pieces);
+        if (job.p->object_type == 2)
+            drawLineGeometry(out, job.pts, *job.p, *job.s);
+        else
+            drawPolygonGeometry(out, job.pts, *job.p, c_, *job.s);
+        r->anywhere = out.wholeNumbers();
+        r->count();
+        job.kept = std::move(r);
+        job.fresh = true;
+    }
+
+    // Kept for the next redraws.
+    void keepForNext()
+    {
+        for (size_t i : makes_) {
+            LaidLabel& l = laid_[i];
+            labels_.keep(l.pictures.key, l.mask, l.at, l.pictures.corner);
+        }
+        for (LaidLabel& l : laid_) {
+            if (!l.mask && l.request >= 0)
+                l.mask = laid_[makes_[size_t(l.request)]].mask;
+            if (l.filled)
+                labels_.keepOutline(l.pictures.outlineKey, l.outline, l.at);
+        }
+        for (LaidPrimitive& job : jobs_) {
+            if (!job.kept)
+                continue;
+            if (job.fresh)
+                store_.keep(job.key, job.kept);
+            else
+                store_.use(*job.kept);
+        }
+    }
+
+    // The rows fromY..toY of every piece and label in the list's order.
     // `every`: all pieces, also those off the rows (their pens still pass
     // through the painter's stroker).
-    auto layBand = [&](QPainter& painter, int fromY, int toY, bool every) {
-        for (const LaidPrimitive& job : jobs) {
+    void layBand(QPainter& painter, int fromY, int toY, bool every) const
+    {
+        for (const LaidPrimitive& job : jobs_) {
             if (!job.show)
                 continue;
             if (every || (job.bottom >= fromY && job.top < toY)) {
@@ -710,44 +742,72 @@ void drawLaid(QPainter& canvas, std::span<const Primitive> list, const Primitive
                     painter.drawImage(symbolCorner(job.pts[0]), job.symbol);
                 else if (job.kept)
                     for (const PrimitivePiece& piece : job.kept->pieces)
-                        piece.lay(painter, dst, job.by, fromY, toY);
+                        piece.lay(painter, dst_, job.by, fromY, toY);
             }
             for (size_t i = job.labelsFrom; i < job.labelsTo; ++i) {
-                const LaidLabel& l = laid[i];
+                const LaidLabel& l = laid_[i];
                 if (l.mask) {
-                    l.mask->lay(dst, l.pictures.corner, fromY, toY);
+                    l.mask->lay(dst_, l.pictures.corner, fromY, toY);
                 } else if (l.outline) {
                     const QPoint by = l.filled ? QPoint() : l.pictures.outlineMove;
-                    l.outline->shadow.layColour(dst, 0xff000000u, by, fromY, toY);
-                    l.outline->face.layColour(dst, 0xffffffffu, by, fromY, toY);
+                    l.outline->shadow.layColour(dst_, 0xff000000u, by, fromY, toY);
+                    l.outline->face.layColour(dst_, 0xffffffffu, by, fromY, toY);
                 }
             }
         }
-    };
-    const bool banded = threads > 1 && !dashes && canvas.backgroundMode() == Qt::TransparentMode;
-    if (!banded) {
-        canvas.save();
-        canvas.setRenderHint(QPainter::Antialiasing, true);
-        canvas.setRenderHint(QPainter::TextAntialiasing, true);
-        layBand(canvas, 0, size.height(), true);
-        canvas.restore();
-        return;
     }
-    const int bands = std::max(1, std::min(threads * 2, size.height() / 16));
-    uchar* bits = const_cast<uchar*>(dst.constBits());
-    eachOnThreads(bands, threads, [&](int b, int) {
-        const int fromY = int(qint64(size.height()) * b / bands);
-        const int toY = int(qint64(size.height()) * (b + 1) / bands);
-        if (toY <= fromY)
+
+    // Laid in bands, one thread each, or in one band on the caller's
+    // painter.
+    void lay()
+    {
+        const bool banded = threads_ > 1 && !dashes_ && canvas_.backgroundMode() == Qt::TransparentMode;
+        if (!banded) {
+            canvas_.save();
+            canvas_.setRenderHint(QPainter::Antialiasing, true);
+            canvas_.setRenderHint(QPainter::TextAntialiasing, true);
+            layBand(canvas_, 0, size_.height(), true);
+            canvas_.restore();
             return;
-        // A picture of its own on the same pixels: a painter of its own.
-        QImage picture(bits, size.width(), size.height(), dst.bytesPerLine(), dst.format());
-        QPainter painter(&picture);
-        painter.setClipRect(QRect(0, fromY, size.width(), toY - fromY));
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        layBand(painter, fromY, toY, false);
-    });
+        }
+        const int bands = std::max(1, std::min(threads_ * 2, size_.height() / 16));
+        uchar* bits = const_cast<uchar*>(dst_.constBits());
+        eachOnThreads(bands, threads_, [&](int b, int) {
+            const int fromY = int(qint64(size_.height()) * b / bands);
+            const int toY = int(qint64(size_.height()) * (b + 1) / bands);
+            if (toY <= fromY)
+                return;
+            // A picture of its own on the same pixels: a painter of its own.
+            QImage picture(bits, size_.width(), size_.height(), dst_.bytesPerLine(), dst_.format());
+            QPainter painter(&picture);
+            painter.setClipRect(QRect(0, fromY, size_.width(), toY - fromY));
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            layBand(painter, fromY, toY, false);
+        });
+    }
+
+    QPainter& canvas_;
+    std::span<const Primitive> list_;
+    const PrimitiveCanvas& c_;
+    const QRectF area_;
+    QImage& dst_;
+    const QSize size_;
+    const QRect device_;
+    PrimitivePieceStore& store_;
+    LabelStore& labels_;
+    int threads_ = 1;
+    bool dashes_ = false;
+    PrimitivePieceStore::Frame frame_{};
+    std::vector<LaidPrimitive> jobs_;
+    std::vector<LaidLabel> laid_;
+    std::vector<size_t> makes_;  // labels whose pictures are made
+    std::vector<LayingTask> records_, labelTasks_;
+};
+
+void drawLaid(QPainter& canvas, std::span<const Primitive> list, const PrimitiveCanvas& c, const QRectF& area)
+{
+    ListLaying(canvas, list, c, area).draw();
 }
 
 // Whether a list may be laid on this painter's picture.
