@@ -7,6 +7,7 @@
 #include "data/db_error.h"
 #include "data/object_blobs.h"
 #include "data/restructure.h"
+#include "data/schema.h"
 #include "data/selected_object.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
@@ -32,11 +33,22 @@ QVariant moment(double dayCount)
 
 }  // namespace
 
-ObjectStore::ObjectStore(SqlRunner& runner, DataSource source) : m_runner(runner), m_source(source) {}
+ObjectStore::ObjectStore(SqlRunner& runner, DataSource source) : m_runner(&runner), m_source(source) {}
+
+ObjectStore::ObjectStore(const QSqlDatabase& db, DataSource source) : m_db(db), m_source(source) {}
 
 QSqlDatabase ObjectStore::db() const
 {
-    return m_runner.mainDb();
+    return m_runner ? m_runner->mainDb() : m_db;
+}
+
+bool ObjectStore::execPlain(const QString& sql, QString* error)
+{
+    QSqlDatabase d = db();
+    const SqlResult r = m_runner ? m_runner->runDirect(sql) : SqlRunner::exec(d, sql);
+    if (!r.ok && error)
+        *error = userErrorText(r.error, r.nativeCode);
+    return r.ok;
 }
 
 bool ObjectStore::exec(const QString& sql, const QVariantList& values, QString* error, qint64* insertId)
@@ -54,7 +66,9 @@ bool ObjectStore::exec(const QString& sql, const QVariantList& values, QString* 
 
 bool ObjectStore::execOnWorker(const QString& sql, const QVariantList& values, QString* error)
 {
-    const SqlResult r = m_runner.runJobOnWorker(boundJob(sql, values));
+    if (!m_runner)
+        return exec(sql, values, error);  // already off the main thread
+    const SqlResult r = m_runner->runJobOnWorker(boundJob(sql, values));
     if (!r.connected || !r.ok) {
         if (error)
             *error = sql + QStringLiteral(": ") + r.error;
@@ -91,7 +105,7 @@ bool ObjectStore::numberTaken(qint32 idObj, qint64 exceptRowId, QString* error)
             return q.value(0).toLongLong() > 0;
         const QSqlError failure = q.lastError();
         // A read: after a lost link it is asked once more.
-        if (attempt == 0 && m_runner.reopenIfLost(failure))
+        if (attempt == 0 && m_runner && m_runner->reopenIfLost(failure))
             continue;
         if (error)
             *error = isLockWaitError(failure.nativeErrorCode()) ? lockedTableText()
@@ -138,11 +152,17 @@ ObjectStore::Outcome ObjectStore::addObject(const ObjectForm& form, SelectedObje
     }
     out.rowId = rowId;
     if (perObjectTables(m_source)) {
-        try {
-            create_table_gps_data(m_runner, c.idObj);
-        } catch (const DbError& e) {
-            out.error = e.text();
-            return out;  // the row is there; its table is made by the next restructuring
+        // Without the table the row stays; the next restructuring makes it.
+        if (m_runner) {
+            try {
+                create_table_gps_data(*m_runner, c.idObj);
+            } catch (const DbError& e) {
+                out.error = e.text();
+                return out;
+            }
+        } else if (QString why; !execPlain(perObjectTableStatement(c.idObj), &why)) {
+            out.error = perObjectTable(c.idObj) + QStringLiteral(": ") + why;
+            return out;
         }
     }
     applyFormSettings(form, true, m_source, sel);
@@ -189,13 +209,13 @@ ObjectStore::Outcome ObjectStore::editObject(const obj& o, const ObjectForm& for
                 return out;
             if (exists) {
                 const QString rename = QStringLiteral("RENAME TABLE ") + table(oldId) + QStringLiteral(" TO ") + table(newId);
-                const SqlResult r = m_runner.runDirect(rename);
-                if (!r.ok) {
-                    out.error = rename + QStringLiteral(": ") + r.error;
+                QString why;
+                if (!execPlain(rename, &why)) {
+                    out.error = rename + QStringLiteral(": ") + why;
                     return out;
                 }
                 undo.append([this, oldId, newId] {
-                    m_runner.runDirect(QStringLiteral("RENAME TABLE ") + table(newId) + QStringLiteral(" TO ") + table(oldId));
+                    execPlain(QStringLiteral("RENAME TABLE ") + table(newId) + QStringLiteral(" TO ") + table(oldId), nullptr);
                 });
                 if (!execOnWorker(QStringLiteral("UPDATE ") + table(newId) + QStringLiteral(" SET id_obj=?"), {newId},
                                   &out.error)) {
@@ -243,9 +263,9 @@ ObjectStore::DeleteOutcome ObjectStore::deleteObjects(const QVector<obj>& victim
         if (!execOnWorker(QStringLiteral("DELETE FROM gps_coords WHERE id_obj=?"), {id}, &out.error))
             return out;
         if (perObjectTables(m_source)) {
-            const SqlResult r = m_runner.runDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table(id));
-            if (!r.ok) {
-                out.error = perObjectTable(id) + QStringLiteral(": ") + r.error;
+            QString why;
+            if (!execPlain(QStringLiteral("DROP TABLE IF EXISTS ") + table(id), &why)) {
+                out.error = perObjectTable(id) + QStringLiteral(": ") + why;
                 return out;
             }
         }

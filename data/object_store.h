@@ -11,6 +11,9 @@
 //   the steps before it, so everything stays under the old number;
 // - deleting stops at the first object whose messages, table, trips or
 //   row cannot be removed; the objects before it stay deleted.
+// It runs its statements either on the main thread (the main connection,
+// longer statements on the runner's workers) or on one connection it is
+// given, on whatever thread owns that connection (a worker's own).
 #include "data/object_form.h"
 #include "data/objects.h"
 #include "shell/data_source.h"
@@ -41,6 +44,8 @@ public:
     };
 
     ObjectStore(SqlRunner& runner, DataSource source);
+    // Every statement on `db`, on the calling thread (the thread `db` belongs to).
+    ObjectStore(const QSqlDatabase& db, DataSource source);
 
     // Adds the object of the form: its row, in mode 6 its message table,
     // then its options from `sel` (the form's settings applied first and
@@ -80,10 +85,13 @@ private:
     QSqlDatabase db() const;
     bool exec(const QString& sql, const QVariantList& values, QString* error, qint64* insertId = nullptr);
     bool execOnWorker(const QString& sql, const QVariantList& values, QString* error);
+    // A statement without values (RENAME, DROP, CREATE of an object's table).
+    bool execPlain(const QString& sql, QString* error);
     bool tableExists(const QString& table, bool* exists, QString* error);
     bool writeRow(const ObjectColumns& c, qint64 rowId, QString* error);
 
-    SqlRunner& m_runner;
+    SqlRunner* m_runner = nullptr;  // null: every statement on m_db
+    QSqlDatabase m_db;
     DataSource m_source;
 };
 

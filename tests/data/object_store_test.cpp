@@ -9,6 +9,7 @@
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
 #include "tests/data/data_test_support.h"
+#include "tests/data/object_form_sample.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QSqlQuery>
@@ -32,19 +33,7 @@ protected:
 
     ObjectForm form(const QString& number) const
     {
-        ObjectForm f;
-        f.groupId = 2;
-        f.number = number;
-        f.name = QStringLiteral("Грузовик");
-        f.gosNumber = QStringLiteral("А123ВС");
-        f.chargeFuel = QStringLiteral("10");
-        f.minFuel1 = f.minFuel2 = QStringLiteral("0");
-        f.maxFuel1 = f.maxFuel2 = QStringLiteral("4095");
-        f.capacity1 = f.capacity2 = QStringLiteral("40");
-        f.tolerance1 = f.tolerance2 = QStringLiteral("5");
-        f.maxSpeed = QStringLiteral("200");
-        f.idleFuel = QStringLiteral("1");
-        return f;
+        return sampleForm(2, number, QStringLiteral("Грузовик"), QStringLiteral("А123ВС"));
     }
 
     // Adds through the store; the new row's id.
