@@ -32,12 +32,12 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -236,6 +236,7 @@ void TfmSprObj::connectControls()
     connect(lbDrivers, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { lbDriversClickCheck(lbDrivers->row(item)); });
     connect(TeButton1, &QPushButton::clicked, this, &TfmSprObj::TeButton1Click);
+    connectStore();
 }
 
 TfmSprObj::~TfmSprObj() = default;
@@ -353,44 +354,17 @@ void TfmSprObj::lbObjectsClick()
 {
     clearDetails();
     lbObjects->viewport()->update();
+    detailsRowId_ = 0;
+    driversRead_ = false;
+    updateControls();
     const int r = model_->selectedRow();
-    if (r < 0)
+    if (r < 0) {
+        panel->hide();
         return;
+    }
     const qint32 idObj = model_->row(r).idObj;
-    const qint64 rowId = model_->row(r).rowId;
-    // The wait panel is drawn at once; no events are processed here (this
-    // runs inside the dialog's show as well).
-    panel->show();
-    panel->repaint();
-
-    QSqlDatabase db = host_ ? host_->runner().mainDb() : QSqlDatabase();
-    QString description;
-    QByteArray drivers;
-    QString active;
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select description, drivers, active from gps_objects where id=?"));
-        q.addBindValue(rowId);
-        if (q.exec() && q.next()) {
-            description = q.value(0).toString();
-            drivers = q.value(1).toByteArray();
-            active = q.value(2).toString();
-        }
-    }
-    mmDescription->setHtml(toRichText(description));
-    {
-        const QSignalBlocker block(lbDrivers);
-        for (const driv& d : readDriversBlob(drivers)) {
-            auto* item = new QListWidgetItem(d.name, lbDrivers);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(d.selected ? Qt::Checked : Qt::Unchecked);
-        }
-    }
-    {
-        const QSignalBlocker block(chSync);
-        chSync->setChecked(active == QLatin1String("1"));
-    }
-
+    // What memory holds is shown now; the row's text, drivers and device
+    // follow from the store while the wait panel shows.
     Objects& objs = objects();
     objs.sel.selCalib1.clear();
     objs.sel.selCalib2.clear();
@@ -408,14 +382,41 @@ void TfmSprObj::lbObjectsClick()
     picture_ = img;
     Image->setPixmap(QPixmap::fromImage(img));
 
-    if (db.isOpen() && host_) {
-        const DeviceLabels labels = readDeviceLabels(db, host_->dataSource(), idObj);
-        lb1->setText(labels.device);
-        lb2->setText(labels.gps);
-        lb3->setText(labels.gprs);
-        lb4->setText(labels.power);
-    }
+    if (!host_)
+        return;
+    panel->show();
+    detailsRowId_ = model_->row(r).rowId;
+    detailsEpoch_ = epoch_;
+    updateControls();
+    store_->readDetails(target(), detailsRowId_, idObj);
+}
+
+void TfmSprObj::showDetails(const ObjectDetails& d)
+{
+    if (d.rowId != detailsRowId_ || detailsEpoch_ != epoch_ || NestedWaits::givingUp())
+        return;  // another row was chosen meanwhile, or the window closed
+    detailsRowId_ = 0;
+    driversRead_ = d.read;
+    updateControls();
     panel->hide();
+    mmDescription->setHtml(toRichText(d.description));
+    {
+        const QSignalBlocker block(lbDrivers);
+        lbDrivers->clear();
+        for (const driv& v : readDriversBlob(d.drivers)) {
+            auto* item = new QListWidgetItem(v.name, lbDrivers);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(v.selected ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    {
+        const QSignalBlocker block(chSync);
+        chSync->setChecked(d.active == QLatin1String("1"));
+    }
+    lb1->setText(d.labels.device);
+    lb2->setText(d.labels.gps);
+    lb3->setText(d.labels.gprs);
+    lb4->setText(d.labels.power);
 }
 
 void TfmSprObj::TeButton151Click()
@@ -495,7 +496,7 @@ bool TfmSprObj::storeOutcomeStands(const ObjectStore::Outcome& out)
 
 void TfmSprObj::TeButton26Click()
 {
-    if (!host_ || !properties_)
+    if (!host_ || !properties_ || store_->busy())
         return;
     const DataSource source = host_->dataSource();
     properties_->prepareAdd(source);
@@ -505,7 +506,15 @@ void TfmSprObj::TeButton26Click()
     properties_->paProbeg->setEnabled(true);
     if (!accepted)
         return;
-    const ObjectStore::Outcome out = store.addObject(properties_->form(), objects().sel);
+    changeEpoch_ = epoch_;
+    store_->addObject(target(), properties_->form(), objects().sel);
+}
+
+void TfmSprObj::objectAdded(const ObjectStore::Outcome& out, const SelectedObject& sel)
+{
+    if (!answerWanted())
+        return;
+    objects().sel = sel;
     if (!storeOutcomeStands(out))
         return;
     if (out.rowId)
@@ -516,7 +525,7 @@ void TfmSprObj::TeButton201Click()
 {
     if (!host_ || !properties_)
         return;
-    if (host_->rightDenied(RightEditObjects))
+    if (store_->busy() || host_->rightDenied(RightEditObjects))
         return;
     const int r = model_->selectedRow();
     if (r < 0)
@@ -533,16 +542,25 @@ void TfmSprObj::TeButton201Click()
     ObjectStore store(host_->runner(), source);
     if (!runProperties(store, o.id_obj, o.row_id))
         return;
-    const ObjectStore::Outcome out = store.editObject(o, properties_->form(), objs.sel);
+    changeEpoch_ = epoch_;
+    editedId_ = o.id_obj;
+    store_->editObject(target(), o, properties_->form(), objs.sel);
+}
+
+void TfmSprObj::objectEdited(const ObjectStore::Outcome& out, const SelectedObject& sel)
+{
+    if (!answerWanted())
+        return;
+    objects().sel = sel;
     if (!storeOutcomeStands(out))
         return;
-    reload(out.ok() ? out.idObj : o.id_obj, true);
+    reload(out.ok() ? out.idObj : editedId_, true);
     host_->vplan();
 }
 
 void TfmSprObj::TeButton181Click()
 {
-    if (!host_)
+    if (!host_ || store_->busy())
         return;
     if (host_->rightDenied(RightEditObjects))
         return;
@@ -563,12 +581,17 @@ void TfmSprObj::TeButton181Click()
         if (objs.valid(at))
             victims.append(objs.allObjects[std::size_t(at)].obj);
     }
-    ObjectStore store(host_->runner(), host_->dataSource());
-    const ObjectStore::DeleteOutcome out = store.deleteObjects(victims);
-    if (NestedWaits::givingUp())
-        return;  // the program is ending: what was deleted stays so, nothing more runs
+    changeEpoch_ = epoch_;
+    store_->deleteObjects(target(), victims);
+}
+
+void TfmSprObj::objectsDeleted(const ObjectStore::DeleteOutcome& out)
+{
+    if (!answerWanted())
+        return;  // what was deleted stays so, nothing more runs
     if (!out.ok())
         report(out.error);
+    Objects& objs = objects();
     objs.sel.selCalib1.clear();
     objs.sel.selCalib2.clear();
     reload(0, false);
@@ -576,7 +599,7 @@ void TfmSprObj::TeButton181Click()
 
 void TfmSprObj::TeButton2Click()
 {
-    if (!host_ || host_->rightDenied(RightSyncObjects))
+    if (!host_ || store_->busy() || host_->rightDenied(RightSyncObjects))
         return;
     const DataSource mode = host_->dataSource();
     const SourceKind& source = sourceKind(mode);
@@ -585,8 +608,14 @@ void TfmSprObj::TeButton2Click()
         host_->balloon().ask(restr(996), restr(997), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
-    if (!save_f_levels())
-        return;
+    syncAfterOptions_ = save_f_levels();
+}
+
+// The directory handed on once every object's options are stored.
+void TfmSprObj::syncDirectory()
+{
+    const DataSource mode = host_->dataSource();
+    const SourceKind& source = sourceKind(mode);
     if (source.directorySync() == DirectorySync::NotSupported) {
         host_->balloon().ask(restr(998), restr(999), BalloonKind::Warning, BalloonButtons::Ok);
         return;
@@ -613,7 +642,7 @@ void TfmSprObj::TeButton2Click()
 
 void TfmSprObj::chSyncClick()
 {
-    if (!host_)
+    if (!host_ || store_->busy())
         return;
     QVector<qint32> ids;
     const QVector<int> ticked = model_->tickedRows();
@@ -646,17 +675,16 @@ void TfmSprObj::chSyncClick()
             ids << model_->row(r).idObj;
         value = deactivate ? QStringLiteral("0") : QStringLiteral("1");
     }
-    QSqlDatabase db = host_->runner().mainDb();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE gps_objects SET active=? WHERE id_obj=?"));
-    for (qint32 id : ids) {
-        q.addBindValue(value);
-        q.addBindValue(id);
-        if (!q.exec()) {
-            report(QStringLiteral("Статус объекта %1 не записан: %2").arg(id).arg(q.lastError().text()));
-            break;
-        }
-    }
+    changeEpoch_ = epoch_;
+    store_->setActive(target(), ids, value == QLatin1String("1"));
+}
+
+void TfmSprObj::activeSet(const QString& error)
+{
+    if (!answerWanted())
+        return;
+    if (!error.isEmpty())
+        report(error);
     const int row = selectedRow();
     reload(row >= 0 ? model_->row(row).idObj : 0, true);
 }
@@ -714,13 +742,24 @@ bool TfmSprObj::save_drivers(bool allDrivers)
         if (allDrivers || !ticked)
             list.append(driv{item->text(), ticked});
     }
-    ObjectStore store(host_->runner(), host_->dataSource());
-    QString why;
-    if (!store.saveDrivers(model_->row(r).rowId, list, &why)) {
-        report(why);
-        return false;
+    changeEpoch_ = epoch_;
+    return store_->saveDrivers(target(), model_->row(r).rowId, list);
+}
+
+void TfmSprObj::driversSaved(qint64 rowId, const QVector<driv>& drivers, const QString& error)
+{
+    const bool reread = std::exchange(rereadDrivers_, false);
+    if (!answerWanted())
+        return;
+    if (!error.isEmpty()) {
+        report(error);
+        return;
     }
-    return true;
+    for (all_obj& o : objects().allObjects)
+        if (o.obj.row_id == rowId)
+            o.obj.drivers = readDriversBlob(writeDriversBlob(drivers));
+    if (reread)
+        lbObjectsClick();
 }
 
 void TfmSprObj::TeButton8Click()
@@ -742,8 +781,7 @@ void TfmSprObj::TeButton8Click()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    if (save_drivers(true))
-        o->obj.drivers.append(driv{name, true});
+    save_drivers(true);
 }
 
 void TfmSprObj::TeButton7Click()
@@ -765,8 +803,7 @@ void TfmSprObj::TeButton7Click()
         const QSignalBlocker block(lbDrivers);
         lbDrivers->item(i)->setText(name);
     }
-    if (save_drivers(true) && i < o->obj.drivers.size())
-        o->obj.drivers[i].name = name;
+    save_drivers(true);
 }
 
 void TfmSprObj::TeButton6Click()
@@ -774,14 +811,7 @@ void TfmSprObj::TeButton6Click()
     all_obj* o = selectedObject();
     if (!o)
         return;
-    if (!save_drivers(false))
-        return;
-    QVector<driv> kept;
-    for (int i = 0; i < lbDrivers->count(); ++i)
-        if (lbDrivers->item(i)->checkState() != Qt::Checked)
-            kept.append(driv{lbDrivers->item(i)->text(), false});
-    o->obj.drivers = readDriversBlob(writeDriversBlob(kept));
-    lbObjectsClick();
+    rereadDrivers_ = save_drivers(false);
 }
 
 void TfmSprObj::copyTicksToObject()
@@ -861,18 +891,79 @@ void TfmSprObj::filter_f_level2()
 
 bool TfmSprObj::save_f_levels()
 {
-    if (!host_)
+    if (!host_ || store_->busy())
         return false;
-    ObjectStore store(host_->runner(), host_->dataSource());
-    connect(&store, &ObjectStore::progressLine, this, [this](const QString& line, bool append) {
-        host_->log(line, append);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Each object's settings as they are now; the selected-object values
+    // end with the last one's, as every rewrite leaves them.
+    Objects& objs = objects();
+    QVector<ObjectOptionsRow> rows;
+    for (int i = 0; i < objs.size() && objs.valid(i); ++i) {
+        refresh_f_level(objs, i);
+        rows.append(ObjectOptionsRow{objs.allObjects[std::size_t(i)].obj.row_id, objs.sel});
+    }
+    changeEpoch_ = epoch_;
+    return store_->saveOptions(target(), rows);
+}
+
+void TfmSprObj::optionsSaved(bool ok, const QString& error)
+{
+    const bool sync = std::exchange(syncAfterOptions_, false);
+    if (!answerWanted())
+        return;
+    if (!ok) {
+        report(error);
+        return;
+    }
+    if (sync)
+        syncDirectory();
+}
+
+StoreTarget TfmSprObj::target() const
+{
+    return StoreTarget{host_->runner().workerParams(), host_->dataSource()};
+}
+
+bool TfmSprObj::answerWanted() const
+{
+    return changeEpoch_ == epoch_ && !NestedWaits::givingUp();
+}
+
+void TfmSprObj::hideEvent(QHideEvent* event)
+{
+    ++epoch_;  // what is still asked of the store is of no use to the window any more
+    QDialog::hideEvent(event);
+}
+
+void TfmSprObj::connectStore()
+{
+    store_ = new ObjectDirectoryStore(this);
+    connect(store_, &ObjectDirectoryStore::detailsRead, this, &TfmSprObj::showDetails);
+    connect(store_, &ObjectDirectoryStore::added, this, &TfmSprObj::objectAdded);
+    connect(store_, &ObjectDirectoryStore::edited, this, &TfmSprObj::objectEdited);
+    connect(store_, &ObjectDirectoryStore::deleted, this, &TfmSprObj::objectsDeleted);
+    connect(store_, &ObjectDirectoryStore::activeSet, this,
+            [this](const QVector<qint32>&, const QString& error) { activeSet(error); });
+    connect(store_, &ObjectDirectoryStore::driversSaved, this, &TfmSprObj::driversSaved);
+    connect(store_, &ObjectDirectoryStore::optionsSaved, this, &TfmSprObj::optionsSaved);
+    connect(store_, &ObjectDirectoryStore::progressLine, this, [this](const QString& line, bool append) {
+        if (host_ && !NestedWaits::givingUp())
+            host_->log(line, append);
     });
-    QString why;
-    const bool ok = store.save_f_levels(objects(), &why);
-    if (!ok)
-        report(why);
-    return ok;
+    connect(store_, &ObjectDirectoryStore::busyChanged, this, &TfmSprObj::updateControls);
+}
+
+void TfmSprObj::updateControls()
+{
+    // A change at a time: what could start another waits for its answer.
+    // The active flag also waits for the row's details, and the drivers,
+    // which are written whole from the list, for a list that was read.
+    const bool busy = store_->busy();
+    for (QWidget* w : {TeButton26, TeButton201, TeButton181, TeButton2})
+        w->setEnabled(!busy);
+    chSync->setEnabled(!busy && detailsRowId_ == 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbDrivers, TeButton3, TeButton4, TeButton5, TeButton6, TeButton7,
+                                                      TeButton8})
+        w->setEnabled(!busy && detailsRowId_ == 0 && driversRead_);
 }
 
 }  // namespace corvane

@@ -6,7 +6,12 @@
 // object, the default object, and adding, editing and deleting objects.
 // Rows carry their objects' ids; nothing is addressed by position in a
 // query. What it needs of the rest of the program comes through its host.
+// What it reads and writes goes through its store, off the main thread: a
+// change answers later, and while it runs the controls that could start
+// another are disabled; an answer that comes after the window was closed,
+// or while the program ends, is left alone.
 #include "data/object_directory_host.h"
+#include "data/object_directory_store.h"
 #include "data/object_store.h"
 #include "data/objects.h"
 #include "data/objects_tree_model.h"
@@ -51,6 +56,7 @@ public:
     void setLists(const ObjectLists& lists);
 
     ObjectDirectoryModel& model() const { return *model_; }
+    ObjectDirectoryStore& store() const { return *store_; }
     // Makes row `r` the selected row and shows its details (-1: none).
     void selectRow(int r);
     int selectedRow() const;
@@ -79,7 +85,8 @@ public:
     void lbDriversClickCheck(int row);
     void TeButton1Click();    // close
 
-    // Operations other parts call.
+    // Operations other parts call. Those that store answer later; true
+    // when they were started.
     bool save_drivers(bool allDrivers);
     void filter_f_level();
     void filter_f_level2();
@@ -121,12 +128,29 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The two sides of the dialog, built in this order by the constructor.
     void buildListSide(QHBoxLayout* outer);
     void buildDetailsSide(QHBoxLayout* outer);
     void connectControls();
+    void connectStore();
+    StoreTarget target() const;
+    // The answer to the last change is still of use: the window has not
+    // been closed since it was asked, and the program is not ending.
+    bool answerWanted() const;
+
+    // The store's answers.
+    void showDetails(const ObjectDetails& details);
+    void objectAdded(const ObjectStore::Outcome& out, const SelectedObject& sel);
+    void objectEdited(const ObjectStore::Outcome& out, const SelectedObject& sel);
+    void objectsDeleted(const ObjectStore::DeleteOutcome& out);
+    void activeSet(const QString& error);
+    void driversSaved(qint64 rowId, const QVector<driv>& drivers, const QString& error);
+    void optionsSaved(bool ok, const QString& error);
+    void syncDirectory();
+    void updateControls();
 
     Objects& objects() const;
     // The loaded object of the selected row, or null.
@@ -155,6 +179,15 @@ private:
     TfmDriver* ownDriverDialog_ = nullptr;
     std::function<int(QDialog&)> runModal_;
     ObjectDirectoryModel* model_ = nullptr;
+    ObjectDirectoryStore* store_ = nullptr;
+    quint64 epoch_ = 0;        // counts the closings of the window
+    quint64 changeEpoch_ = 0;  // epoch_ when the last change was asked
+    quint64 detailsEpoch_ = 0;
+    qint64 detailsRowId_ = 0;  // the row whose details are awaited; 0 none
+    qint32 editedId_ = 0;      // id_obj of the object being edited, before the change
+    bool driversRead_ = false;  // the selected row's drivers list was read
+    bool rereadDrivers_ = false;
+    bool syncAfterOptions_ = false;
     QImage picture_;
 };
 

@@ -4,6 +4,7 @@
 #include "data/windows/tfmsprobj.h"
 #include "shell/language.h"
 #include "tests/app/wired_program_fixture.h"
+#include "tests/support/directory_store_wait.h"
 #include "tests/support/fake_service.h"
 
 #include <QJsonArray>
@@ -37,6 +38,7 @@ TEST_F(DirectoryUploadProgram, TheActiveObjectsReachTheServiceAndTheCompletionIs
     ASSERT_NE(directory, nullptr);
     shown.clear();
     directory->TeButton2->click();
+    ASSERT_TRUE(test::settled(directory->store()));
 
     QStringList added;
     for (const QJsonValue& v : peer.log())

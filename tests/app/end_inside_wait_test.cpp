@@ -377,7 +377,9 @@ TEST(EndInsideWaitProgramChild, DeleteChild)
 
         TfmSprObj* directory = run.app.forms.fmSprObj.data();
         ASSERT_NE(directory, nullptr);
-        QObject::connect(&program.data().runner(), &SqlRunner::workerStarted, directory, [&] {
+        QObject::connect(&directory->store(), &ObjectDirectoryStore::busyChanged, directory, [&](bool busy) {
+            if (!busy)
+                return;
             say("waiting");
             if (byClose)
                 QTimer::singleShot(800, run.form1, [&run] {

@@ -27,6 +27,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
+#include "tests/support/directory_store_wait.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/table_lock.h"
@@ -158,6 +159,8 @@ protected:
             ran = true;
             EXPECT_TRUE(directory->isVisible());
             inside(*directory);
+            // What the directory asked of its store has been answered.
+            EXPECT_TRUE(test::settled(directory->store()));
             directory->TeButton1->click();
         });
         auto* button = form1->findChild<QToolButton*>(QStringLiteral("btObjects"));
@@ -232,6 +235,7 @@ TEST_F(ObjectsDirectoryProgramTest, AddRenumberAndDeleteThroughTheObjectsButton)
                            p.edGos_Number->setText(QStringLiteral("Н12"));
                            p.TeButton1->click();
                        });
+        EXPECT_TRUE(test::settled(d.store()));
         EXPECT_EQ(d.model().rowCount(), 2);
     });
     EXPECT_EQ(column(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=12")), QStringList{QStringLiteral("Новый")});

@@ -23,6 +23,7 @@
 #include "shell/message_balloon.h"
 #include "shell/settings.h"
 #include "tests/data/data_test_support.h"
+#include "tests/support/directory_store_wait.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCheckBox>
@@ -161,6 +162,19 @@ protected:
 
     int rowFor(qint32 idObj) { return directory.model().rowOf(idObj); }
 
+    // The directory's reads and writes answer later: every answer is in.
+    void settle() { ASSERT_TRUE(settled(directory.store())); }
+    void select(int row)
+    {
+        directory.selectRow(row);
+        settle();
+    }
+    void click(QAbstractButton* b)
+    {
+        b->click();
+        settle();
+    }
+
     // Blob `drivers` of an object as text (the blob holds cp1251).
     QString driversOf(qint32 idObj)
     {
@@ -198,17 +212,17 @@ TEST_F(DirectoryTest, ARestrictedUsersChangesReachOnlyTheRowsOfTheirOwnObjects)
     const QStringList ten = rowOf(10);
 
     // Adding a driver to 20.
-    directory.selectRow(rowFor(20));
+    select(rowFor(20));
     fillDialog = [this](QDialog& d) {
         EXPECT_EQ(&d, &driverDialog);
         driverDialog.edDriver()->setText(QStringLiteral("Иванов"));
         return int(QDialog::Accepted);
     };
-    directory.TeButton8->click();
+    click(directory.TeButton8);
     EXPECT_EQ(driversOf(20), QStringLiteral("Иванов{1}\r\n"));
 
     // Editing 30: pasting 20's settings into it, with a new name.
-    directory.selectRow(rowFor(20));
+    select(rowFor(20));
     int step = 0;
     fillDialog = [&](QDialog& d) {
         EXPECT_EQ(&d, &properties);
@@ -220,14 +234,15 @@ TEST_F(DirectoryTest, ARestrictedUsersChangesReachOnlyTheRowsOfTheirOwnObjects)
         properties.TeButton1Click();
         return properties.result();
     };
-    directory.TeButton201->click();
-    directory.selectRow(rowFor(30));
-    directory.TeButton201->click();
+    click(directory.TeButton201);
+    select(rowFor(30));
+    click(directory.TeButton201);
     EXPECT_EQ(column(db(), QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=30")),
               QStringList{QStringLiteral("Копияobj20")});
 
     // Every options blob rewritten.
     EXPECT_TRUE(directory.save_f_levels());
+    settle();
     EXPECT_EQ(host.lines.last(), restr(1020));
     EXPECT_TRUE(host.lines.contains(restr(1019) + QStringLiteral("2/2")));
 
@@ -255,24 +270,24 @@ TEST_F(DirectoryTest, DeletingTheTickedObjectsAsksAndNeedsTheRight)
 
     // No right: the refusal, nothing asked, nothing deleted.
     host.denied.insert(int(RightEditObjects));
-    directory.TeButton181->click();
+    click(directory.TeButton181);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QStringLiteral("refused"));
     host.denied.clear();
 
     // No.
     answer = int(MessageBalloon::No);
-    directory.TeButton181->click();
+    click(directory.TeButton181);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].buttons, BalloonButtons::YesNo);
     EXPECT_EQ(asked[1].text, QString::fromUtf8(TfmSprObj::kDeleteQuestion).arg(2));
     // A balloon that could not be shown counts as No.
     answer = int(MessageBalloon::None);
-    directory.TeButton181->click();
+    click(directory.TeButton181);
     EXPECT_EQ(rows(db(), QStringLiteral("SELECT id_obj FROM gps_objects ORDER BY id")), before);
 
     answer = int(MessageBalloon::Yes);
-    directory.TeButton181->click();
+    click(directory.TeButton181);
     EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_objects")), QStringList{QStringLiteral("10")});
     EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_coords")), QStringList{QStringLiteral("10")});
     EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM races")), QStringList{QStringLiteral("10")});
@@ -292,7 +307,7 @@ TEST_F(DirectoryTest, DriversOfTheSelectedObject)
     SaveToBlob(d, BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id_obj"), 5}, QStringLiteral("drivers"),
                toCp1251(QStringLiteral("Петров{1}\r\nСидоров{0}\r\n")));
     load();
-    directory.selectRow(0);
+    select(0);
     ASSERT_EQ(directory.lbDrivers->count(), 2);
     EXPECT_EQ(directory.lbDrivers->item(1)->checkState(), Qt::Unchecked);
 
@@ -301,28 +316,29 @@ TEST_F(DirectoryTest, DriversOfTheSelectedObject)
         driverDialog.edDriver()->setText(QStringLiteral("Петров"));
         return int(QDialog::Accepted);
     };
-    directory.TeButton8->click();
+    click(directory.TeButton8);
     EXPECT_EQ(directory.lbDrivers->count(), 2);
     EXPECT_EQ(objects.allObjects[0].obj.drivers.size(), 2);
 
     // Deleting with none ticked keeps every driver, each marked "{0}".
-    directory.TeButton4->click();
+    click(directory.TeButton4);
     EXPECT_EQ(driversOf(5), QStringLiteral("Петров{0}\r\nСидоров{0}\r\n"));
-    directory.TeButton6->click();
+    click(directory.TeButton6);
     EXPECT_EQ(driversOf(5), QStringLiteral("Петров{0}\r\nСидоров{0}\r\n"));
     EXPECT_EQ(directory.lbDrivers->count(), 2);
 
     // Ticked ones go.
     directory.lbDrivers->item(0)->setCheckState(Qt::Checked);
     EXPECT_TRUE(objects.allObjects[0].obj.drivers[0].selected);
-    directory.TeButton6->click();
+    settle();
+    click(directory.TeButton6);
     EXPECT_EQ(driversOf(5), QStringLiteral("Сидоров{0}\r\n"));
     EXPECT_EQ(objects.allObjects[0].obj.drivers, (QVector<driv>{{QStringLiteral("Сидоров"), false}}));
 
     // Renaming onto another driver's name changes nothing.
-    directory.TeButton8->click();  // adds "Петров" again
+    click(directory.TeButton8);  // adds "Петров" again
     directory.lbDrivers->setCurrentRow(0);
-    directory.TeButton7->click();  // "Сидоров" -> "Петров": taken
+    click(directory.TeButton7);  // "Сидоров" -> "Петров": taken
     EXPECT_EQ(directory.lbDrivers->item(0)->text(), QStringLiteral("Сидоров"));
 }
 
@@ -342,7 +358,7 @@ TEST_F(DirectoryTest, DetailsColoursAndTheProgrammerOfTheSelectedRow)
     EXPECT_EQ(inactive.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 79, 0));
     EXPECT_EQ(inactive.data(Qt::ForegroundRole).value<QColor>(), QColor(255, 255, 255));
 
-    directory.selectRow(rowFor(6));
+    select(rowFor(6));
     EXPECT_EQ(directory.lb1->text(), QStringLiteral("Прибор:3"));
     EXPECT_EQ(directory.lb2->text(), QStringLiteral("GPS: 2"));
     EXPECT_EQ(directory.lb3->text(), QStringLiteral("GPRS: 1"));
@@ -353,7 +369,7 @@ TEST_F(DirectoryTest, DetailsColoursAndTheProgrammerOfTheSelectedRow)
 
     directory.btProg->click();
     EXPECT_EQ(host.programmer, QList<int>{objects.ind_from_id_obj(6)});
-    directory.selectRow(rowFor(5));
+    select(rowFor(5));
     EXPECT_FALSE(directory.chSync->isChecked());
     EXPECT_EQ(directory.lb1->text(), QStringLiteral("---"));
     directory.btProg->click();
@@ -375,6 +391,7 @@ TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirOb
     host.settings_.defaultObject = objects.ind_from_id_obj(30);
     host.settings_.useDefaultObject = true;
     directory.FormShow();
+    settle();
     EXPECT_TRUE(directory.chDefaultObject->isChecked());
 
     fillDialog = [this](QDialog&) {
@@ -385,7 +402,7 @@ TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirOb
         properties.TeButton1Click();
         return properties.result();
     };
-    directory.TeButton26->click();
+    click(directory.TeButton26);
     ASSERT_EQ(objects.size(), 3);
     // Object 30 moved to position 2: the main window's choice and the
     // default object follow it.
@@ -397,7 +414,7 @@ TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirOb
 
     // The same number again: refused with the message, nothing stored.
     const QStringList before = rows(db(), QStringLiteral("SELECT * FROM gps_objects ORDER BY id"));
-    directory.TeButton26->click();
+    click(directory.TeButton26);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().text, QString::fromUtf8(ObjectStore::kNumberTakenText));
     EXPECT_EQ(rows(db(), QStringLiteral("SELECT * FROM gps_objects ORDER BY id")), before);
@@ -405,14 +422,14 @@ TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirOb
     // Editing chooses the object's group by its id, not by its name.
     execOk(db(), QStringLiteral("UPDATE sgroups_objects SET name='Основная' WHERE id=2"));
     load();
-    directory.selectRow(rowFor(20));
+    select(rowFor(20));
     fillDialog = [this](QDialog&) {
         EXPECT_EQ(properties.chosenGroup(), std::optional<qint32>(2));
         properties.edid_obj->setText(QStringLiteral("25"));
         properties.TeButton1Click();
         return properties.result();
     };
-    directory.TeButton201->click();
+    click(directory.TeButton201);
     EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_objects ORDER BY id_obj")),
               (QStringList{QStringLiteral("10"), QStringLiteral("25"), QStringLiteral("30")}));
     EXPECT_EQ(directory.selectedRow(), rowFor(25));
@@ -425,7 +442,7 @@ TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirOb
         opened = true;
         return int(QDialog::Rejected);
     };
-    directory.TeButton201->click();
+    click(directory.TeButton201);
     EXPECT_FALSE(opened);
 }
 
@@ -456,6 +473,7 @@ TEST_F(DirectoryTest, SaveFLevelsWithNoObjectsWritesOnlyTheFinalLine)
     load();
     ASSERT_EQ(objects.size(), 0);
     EXPECT_TRUE(directory.save_f_levels());
+    settle();
     EXPECT_EQ(host.lines, QStringList{restr(1020)});
 }
 
@@ -497,7 +515,7 @@ TEST_F(DirectoryTest, SynchronisationChecksTheRightTheDemoGroupAndTheSourceBefor
         host.uploads.clear();
         host.lines.clear();
         asked.clear();
-        directory.TeButton2->click();
+        click(directory.TeButton2);
         EXPECT_EQ(host.uploads, c.uploads) << int(c.source);
         ASSERT_FALSE(asked.empty()) << int(c.source);
         EXPECT_EQ(asked.back().title, c.title) << int(c.source);
@@ -510,12 +528,12 @@ TEST_F(DirectoryTest, SynchronisationChecksTheRightTheDemoGroupAndTheSourceBefor
     host.uploadResult = {false, 0};
     asked.clear();
     host.lines.clear();
-    directory.TeButton2->click();
+    click(directory.TeButton2);
     EXPECT_FALSE(host.lines.contains(restr(1005)));
     EXPECT_TRUE(asked.empty());
     host.source = DataSource::Service5;
     host.uploadResult = {true, 1};
-    directory.TeButton2->click();
+    click(directory.TeButton2);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().kind, BalloonKind::Warning);
     EXPECT_TRUE(asked.back().text.contains(QStringLiteral("Не отправлено объектов: 1")));
@@ -526,7 +544,7 @@ TEST_F(DirectoryTest, TheActiveFlagOfTickedObjectsFollowsTheDeactivateBox)
     for (qint32 id : {1, 2, 3, 4})
         addObjectRow(id, QStringLiteral("obj%1").arg(id), 0, id == 4 ? QStringLiteral("1") : QStringLiteral("0"));
     load();
-    directory.selectRow(rowFor(4));
+    select(rowFor(4));
     for (qint32 id : {1, 2, 3})
         directory.model().setData(directory.model().index(rowFor(id), 0), Qt::Checked, Qt::CheckStateRole);
     auto actives = [this] {
@@ -540,31 +558,62 @@ TEST_F(DirectoryTest, TheActiveFlagOfTickedObjectsFollowsTheDeactivateBox)
     });
     // No: nothing changes.
     answer = int(MessageBalloon::No);
-    directory.chSync->click();
+    click(directory.chSync);
     EXPECT_EQ(actives(), (QStringList{"1=0", "2=0", "3=0", "4=1"}));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QStringLiteral("Выделено 3 объектов. Изменить их статус?"));
     EXPECT_EQ(asked[0].checkBox, QStringLiteral("ДЕАКТИВИРОВАТЬ!"));
     // Yes, the box unticked: active.
     answer = int(MessageBalloon::Yes);
-    directory.chSync->click();
+    click(directory.chSync);
     EXPECT_EQ(actives(), (QStringList{"1=1", "2=1", "3=1", "4=1"}));
     // Yes, "ДЕАКТИВИРОВАТЬ!" ticked: inactive; the objects in memory follow.
     for (qint32 id : {1, 2, 3})
         directory.model().setData(directory.model().index(rowFor(id), 0), Qt::Checked, Qt::CheckStateRole);
     tick = true;
-    directory.chSync->click();
+    click(directory.chSync);
     EXPECT_EQ(actives(), (QStringList{"1=0", "2=0", "3=0", "4=1"}));
     EXPECT_FALSE(objects.allObjects[std::size_t(objects.ind_from_id_obj(2))].obj.active);
 
     // Nothing ticked: the selected object takes the box's state.
     for (qint32 id : {1, 2, 3})
         directory.model().setData(directory.model().index(rowFor(id), 0), Qt::Unchecked, Qt::CheckStateRole);
-    directory.selectRow(rowFor(4));
+    select(rowFor(4));
     asked.clear();
-    directory.chSync->click();  // was ticked: now unticked
+    click(directory.chSync);  // was ticked: now unticked
     EXPECT_EQ(actives(), (QStringList{"1=0", "2=0", "3=0", "4=0"}));
     EXPECT_TRUE(asked.empty());
+}
+
+}  // namespace
+}  // namespace corvane::test
+
+namespace corvane::test {
+namespace CORVANE_TU {
+
+TEST_F(DirectoryTest, AChangeDisablesWhatCouldStartAnotherAndItsAnswerAfterClosingIsLeftAlone)
+{
+    for (qint32 id : {1, 2})
+        addObjectRow(id, QStringLiteral("obj%1").arg(id));
+    load();
+    directory.show();
+    select(rowFor(1));
+    directory.model().setData(directory.model().index(rowFor(2), 0), Qt::Checked, Qt::CheckStateRole);
+    directory.TeButton181->click();
+    // The click has returned; the deletion runs on the store's worker.
+    ASSERT_TRUE(directory.store().busy());
+    for (QWidget* w : std::initializer_list<QWidget*>{directory.TeButton26, directory.TeButton201, directory.TeButton181,
+                                                      directory.TeButton2, directory.chSync, directory.TeButton8})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(directory.TeButton1->isEnabled());
+    // Closed before the answer: the row is gone, the window does nothing more.
+    directory.hide();
+    asked.clear();
+    settle();
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_objects")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(objects.size(), 2) << "the objects were reloaded for a closed window";
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(directory.TeButton26->isEnabled());
 }
 
 }  // namespace
