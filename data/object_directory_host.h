@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -74,12 +75,15 @@ struct OdometerValues {
 // Apply asks it once every field holds.
 class ObjectNumberCheck {
 public:
+    // taken, and why it could not be found out (a table held by another
+    // workstation, a failed read; empty when it was). The dialog then stays
+    // open with the text shown and nothing is stored.
+    using Answer = std::function<void(bool taken, const QString& failure)>;
+
     virtual ~ObjectNumberCheck() = default;
-    virtual bool numberTaken(qint32 number) const = 0;
-    // Why the last numberTaken could not find out (a table held by another
-    // workstation, a failed read); empty when it answered. The dialog then
-    // stays open with the text shown and nothing is stored.
-    virtual QString failure() const { return QString(); }
+    // `answer` is called on the main thread, at once or later (the asker
+    // may be gone by then: it guards itself).
+    virtual void askNumber(qint32 number, Answer answer) const = 0;
 };
 
 class ObjectPropertiesHost {

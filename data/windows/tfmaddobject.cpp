@@ -4,12 +4,12 @@
 #include "shell/windows/named_widget.h"
 
 #include "data/calibration_filter.h"
-#include "data/db_error.h"
 #include "data/desc_markup.h"
 #include "data/selected_object.h"
 #include "data/device_models.h"
-#include "data/object_groups.h"
+#include "data/object_directory_store.h"
 #include "data/object_store.h"
+#include "platform/worker_call.h"
 #include "data/windows/object_pictures.h"
 #include "data/windows/tfmeddesc.h"
 #include "data/windows/tfmsprgroups.h"
@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -102,6 +104,9 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     refresh_object_type();
     setProbegCaption(QStringLiteral("0"));
 
+    store_ = new ObjectDirectoryStore(this);
+    connect(store_, &ObjectDirectoryStore::groupsRead, this,
+            [this](bool ok, const QVector<GroupRow>& groups) { groupsRead(ok, groups); });
     connectControls();
 }
 
@@ -550,18 +555,25 @@ void TfmAddObject::AdvGlowButton2Click()
 bool TfmAddObject::refresh_groups()
 {
     cbGroups->clear();
+    wantedGroup_.reset();
     if (!db_)
         return false;
-    try {
-        QSqlDatabase db = db_->database();
-        for (const GroupRow& g : readGroups(db))
-            cbGroups->addItem(g.name, g.id);
-    } catch (const DbError&) {
-        cbGroups->setCurrentIndex(-1);
-        return false;
-    }
-    cbGroups->setCurrentIndex(-1);
+    ++groupReads_;
+    store_->readGroups(StoreTarget{db_->connection(), settings_ ? settings_->source() : kDefaultDataSource});
     return true;
+}
+
+void TfmAddObject::groupsRead(bool ok, const QVector<GroupRow>& groups)
+{
+    if (--groupReads_ > 0)
+        return;  // a later read answers with the list as it is now
+    cbGroups->clear();
+    if (ok)
+        for (const GroupRow& g : groups)
+            cbGroups->addItem(g.name, g.id);
+    cbGroups->setCurrentIndex(-1);
+    if (wantedGroup_)
+        chooseGroup(*std::exchange(wantedGroup_, std::nullopt));
 }
 
 std::optional<qint32> TfmAddObject::chosenGroup() const
@@ -658,6 +670,8 @@ void TfmAddObject::TeButton1Click()
 {
     // The checks in their fixed order; the dialog stays open with
     // everything typed, and the first field that does not hold is named.
+    if (checkingNumber_)
+        return;  // the number's answer decides
     if (!chosenGroup())
         return refuse(cbGroups, QString::fromUtf8(kNoGroupText));
     if (edName->text().isEmpty())
@@ -671,18 +685,34 @@ void TfmAddObject::TeButton1Click()
     if (edCharge_Fuel->text().isEmpty())
         return refuse(edCharge_Fuel, QString::fromUtf8(kNoFuelNormText));
     if (numberCheck_) {
-        const bool taken = numberCheck_->numberTaken(qint32(n));
-        const QString failure = numberCheck_->failure();
-        if (!failure.isEmpty()) {
-            // Not the number's fault: no field is marked.
-            unmarkAll();
-            if (balloon_)
-                balloon_->ask(QString::fromUtf8(kTitleNotice), failure, BalloonKind::Warning, BalloonButtons::Ok);
-            return;
-        }
-        if (taken)
-            return refuse(edid_obj, QString::fromUtf8(ObjectStore::kNumberTakenText));
+        checkingNumber_ = true;
+        TeButton1->setEnabled(false);
+        numberCheck_->askNumber(qint32(n), [self = QPointer<TfmAddObject>(this), epoch = epoch_](
+                                               bool taken, const QString& failure) {
+            if (self)
+                self->numberAnswered(epoch, taken, failure);
+        });
+        return;
     }
+    unmarkAll();
+    accept();
+}
+
+void TfmAddObject::numberAnswered(quint64 epoch, bool taken, const QString& failure)
+{
+    checkingNumber_ = false;
+    TeButton1->setEnabled(true);
+    if (epoch != epoch_ || NestedWaits::givingUp())
+        return;  // closed, or another object shown, meanwhile
+    if (!failure.isEmpty()) {
+        // Not the number's fault: no field is marked.
+        unmarkAll();
+        if (balloon_)
+            balloon_->ask(QString::fromUtf8(kTitleNotice), failure, BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    }
+    if (taken)
+        return refuse(edid_obj, QString::fromUtf8(ObjectStore::kNumberTakenText));
     unmarkAll();
     accept();
 }
@@ -711,6 +741,7 @@ void TfmAddObject::closeEvent(QCloseEvent* event)
 
 void TfmAddObject::done(int result)
 {
+    ++epoch_;
     // FormClose: the fuel-sensor message list goes with the dialog.
     if (host_)
         host_->closeFuelMessages();
@@ -741,6 +772,7 @@ void TfmAddObject::fillFromSelected(const SelectedObject& sel)
 
 void TfmAddObject::prepareAdd(DataSource source)
 {
+    ++epoch_;
     editedId = 0;
     unmarkAll();
     refresh_groups();
@@ -788,10 +820,11 @@ void TfmAddObject::prepareAdd(DataSource source)
 
 void TfmAddObject::prepareEdit(const obj& o, DataSource source)
 {
+    ++epoch_;
     editedId = o.id_obj;
     unmarkAll();
-    refresh_groups();
-    chooseGroup(o.id_group);
+    if (refresh_groups())
+        wantedGroup_ = o.id_group;
     btCopy->setEnabled(true);
     edid_obj->setText(QString::number(o.id_obj));
     edName->setText(o.name);

@@ -6,14 +6,17 @@
 // and odometer. The dialog stores nothing: the directory fills it
 // (prepareAdd, prepareEdit), shows it and stores form() after OK. While it
 // is open it edits the selected-object calibration tables of `objects`
-// directly; each grid keeps its own selected row.
+// directly; each grid keeps its own selected row. The groups are read, and
+// the number is checked, off the main thread: the list fills when the
+// groups come, and Apply waits for the check's answer with its button
+// disabled, the dialog alive and everything typed kept.
+#include "data/connection.h"
+#include "data/group_row.h"
 #include "data/object_directory_host.h"
 #include "data/object_form.h"
 #include "data/objects.h"
-#include "shell/database_connection.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 #include <functional>
 
@@ -33,6 +36,7 @@ namespace corvane {
 
 struct Settings;
 class MessageBalloon;
+class ObjectDirectoryStore;
 class TfmEdDesc;
 class TfmSprGroups;
 
@@ -43,9 +47,9 @@ public:
 
     // What the dialog works on and with.
     void setObjects(Objects* objects) { objects_ = objects; }
-    // The connection in use (groups) and the settings whose data source
-    // enables the device type; each outlives the dialog or is unset first.
-    void setDatabase(const DatabaseConnection* db) { db_ = db; }
+    // Where the groups are read and the settings whose data source enables
+    // the device type; each outlives the dialog or is unset first.
+    void setDatabase(DataConnections* db) { db_ = db; }
     void setSettings(const Settings* settings) { settings_ = settings; }
     void setHost(ObjectPropertiesHost* host) { host_ = host; }
     void setBalloon(MessageBalloon* balloon) { balloon_ = balloon; }
@@ -55,7 +59,8 @@ public:
     void setModalRunner(std::function<int(QDialog&)> run) { runModal_ = std::move(run); }
     // Whether another object already carries the typed number; asked by
     // Apply once every field holds, so a number in use is refused while the
-    // dialog is still open. Unset: not asked.
+    // dialog is still open. Unset: not asked. While it is asked Apply is
+    // disabled; an answer that comes after the dialog closed is left alone.
     void setNumberCheck(const ObjectNumberCheck* check) { numberCheck_ = check; }
 
     // Whether Apply refused `field` and it has not been changed since.
@@ -73,9 +78,11 @@ public:
     // Chooses the group with this id; false (none chosen) when it is not listed.
     bool chooseGroup(qint32 id);
 
-    // refresh_groups: cbGroups refilled from sgroups_objects in id order,
-    // each entry carrying its id; no group chosen afterwards.
+    // refresh_groups: cbGroups emptied and refilled from sgroups_objects in
+    // id order when the read answers, each entry carrying its id; no group
+    // chosen afterwards (prepareEdit's: the object's). False: nothing to read from.
     bool refresh_groups();
+    ObjectDirectoryStore& store() const { return *store_; }
     void refresh_table();
     void refresh_table2();
     void refresh_object_type();
@@ -207,10 +214,17 @@ private:
     void unmarkAll();
     // The tank fields and settings of the selected-object values.
     void fillFromSelected(const SelectedObject& sel);
+    void groupsRead(bool ok, const QVector<GroupRow>& groups);
+    void numberAnswered(quint64 epoch, bool taken, const QString& failure);
 
     Objects* objects_ = nullptr;
     Objects ownObjects_;  // until setObjects
-    const DatabaseConnection* db_ = nullptr;
+    DataConnections* db_ = nullptr;
+    ObjectDirectoryStore* store_ = nullptr;
+    int groupReads_ = 0;                // asked and not yet answered
+    std::optional<qint32> wantedGroup_;  // chosen once the groups come
+    quint64 epoch_ = 0;                 // counts the objects shown and the closings
+    bool checkingNumber_ = false;
     const Settings* settings_ = nullptr;
     ObjectPropertiesHost* host_ = nullptr;
     MessageBalloon* balloon_ = nullptr;

@@ -37,6 +37,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace corvane {
@@ -44,28 +45,37 @@ namespace {
 
 // The properties dialog's check while one object is added (no own number,
 // no own row) or edited: its own number and row are not "another object".
+// The store answers; a failed read answers nothing: the failure says why,
+// and Apply stays refused.
 class StoreNumberCheck final : public ObjectNumberCheck {
 public:
-    StoreNumberCheck(ObjectStore& store, qint32 ownNumber, qint64 ownRowId)
-        : store_(store), ownNumber_(ownNumber), ownRowId_(ownRowId)
+    StoreNumberCheck(ObjectDirectoryStore& store, StoreTarget target, qint32 ownNumber, qint64 ownRowId)
+        : store_(store), target_(std::move(target)), ownNumber_(ownNumber), ownRowId_(ownRowId)
     {
     }
-    // Whether another row than the own one carries the number. A query that
-    // failed answers nothing: failure() says why, and Apply stays refused.
-    bool numberTaken(qint32 number) const override
+    void askNumber(qint32 number, Answer answer) const override
     {
-        failure_.clear();
-        if (number == ownNumber_)
-            return false;
-        return store_.numberTaken(number, ownRowId_, &failure_) && failure_.isEmpty();
+        if (number == ownNumber_) {
+            answer(false, QString());
+            return;
+        }
+        // The answer to this question; the connection ends with it.
+        auto link = std::make_shared<QMetaObject::Connection>();
+        *link = QObject::connect(&store_, &ObjectDirectoryStore::numberChecked, &store_,
+                                 [link, number, answer](qint32 asked, bool taken, const QString& failure) {
+                                     if (asked != number)
+                                         return;
+                                     QObject::disconnect(*link);
+                                     answer(taken, failure);
+                                 });
+        store_.checkNumber(target_, number, ownRowId_);
     }
-    QString failure() const override { return failure_; }
 
 private:
-    ObjectStore& store_;
+    ObjectDirectoryStore& store_;
+    StoreTarget target_;
     qint32 ownNumber_;
     qint64 ownRowId_;
-    mutable QString failure_;
 };
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
@@ -471,9 +481,9 @@ void TfmSprObj::reload(qint32 selectId, bool keepDefault)
     selectRow(selectId ? model_->rowOf(selectId) : -1);
 }
 
-bool TfmSprObj::runProperties(ObjectStore& store, qint32 ownNumber, qint64 ownRowId)
+bool TfmSprObj::runProperties(qint32 ownNumber, qint64 ownRowId)
 {
-    const StoreNumberCheck check(store, ownNumber, ownRowId);
+    const StoreNumberCheck check(*store_, target(), ownNumber, ownRowId);
     properties_->setNumberCheck(&check);
     const int result = runModal(*properties_);
     properties_->setNumberCheck(nullptr);
@@ -501,8 +511,7 @@ void TfmSprObj::TeButton26Click()
     const DataSource source = host_->dataSource();
     properties_->prepareAdd(source);
     properties_->paProbeg->setEnabled(false);
-    ObjectStore store(host_->runner(), source);
-    const bool accepted = runProperties(store, 0, 0);  // numbers start at 1
+    const bool accepted = runProperties(0, 0);  // numbers start at 1
     properties_->paProbeg->setEnabled(true);
     if (!accepted)
         return;
@@ -539,8 +548,7 @@ void TfmSprObj::TeButton201Click()
     const obj o = objs.allObjects[std::size_t(at)].obj;
     const DataSource source = host_->dataSource();
     properties_->prepareEdit(o, source);
-    ObjectStore store(host_->runner(), source);
-    if (!runProperties(store, o.id_obj, o.row_id))
+    if (!runProperties(o.id_obj, o.row_id))
         return;
     changeEpoch_ = epoch_;
     editedId_ = o.id_obj;

@@ -159,7 +159,7 @@ private:
     // Shows the properties dialog with the store's check of the number
     // (the object's own number and row not counted); true on OK with a
     // group chosen.
-    bool runProperties(ObjectStore& store, qint32 ownNumber, qint64 ownRowId);
+    bool runProperties(qint32 ownNumber, qint64 ownRowId);
     // The store's outcome said: a number in use by the balloon, a failure
     // reported; false when nothing was stored (number in use or bad).
     bool storeOutcomeStands(const ObjectStore::Outcome& out);

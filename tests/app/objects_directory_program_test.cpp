@@ -176,7 +176,11 @@ protected:
     {
         TfmAddObject* p = app.forms.fmAddObject.data();
         ASSERT_NE(p, nullptr);
-        whenModal(p, [&] { fill(*p); });
+        whenModal(p, [&] {
+            // The groups are read when the dialog is prepared.
+            EXPECT_TRUE(test::settled(p->store()));
+            fill(*p);
+        });
         open();
     }
 
@@ -289,6 +293,7 @@ TEST_F(ObjectsDirectoryProgramTest, ANumberInUseKeepsTheAddDialogOpenAndEnterApp
                            p.edGos_Number->setText(QStringLiteral("Н12"));
                            p.edDigIn3->setText(QStringLiteral("Дверь"));
                            p.TeButton1->click();
+                           EXPECT_TRUE(test::settled(d.store()));  // the number check
                            QCoreApplication::processEvents();
                            stayedOpen = p.isVisible();
                            EXPECT_TRUE(TfmAddObject::isMarked(p.edid_obj));
@@ -341,6 +346,7 @@ TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDial
                                QElapsedTimer t;
                                t.start();
                                p.TeButton1->click();
+                               EXPECT_TRUE(test::settled(d.store()));  // the number check
                                answeredMs = t.elapsed();
                                QCoreApplication::processEvents();
                                stayedOpen = p.isVisible();

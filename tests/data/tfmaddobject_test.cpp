@@ -216,10 +216,10 @@ TEST_F(PropertiesDialogTest, ANumberInUseKeepsTheDialogOpenWithEverythingTyped)
     // Number 5 is another object's.
     struct FiveTaken final : ObjectNumberCheck {
         mutable QList<qint32> asked;
-        bool numberTaken(qint32 number) const override
+        void askNumber(qint32 number, Answer answer) const override
         {
             asked << number;
-            return number == 5;
+            answer(number == 5, QString());
         }
     } check;
     QList<qint32>& asked = check.asked;
@@ -420,6 +420,44 @@ TEST_F(PropertiesDialogTest, TheOdometerIsTakenOnlyAfterItsDialogWasOpened)
     dialog.show();
     EXPECT_FALSE(dialog.form().mileageChanged);
     dialog.hide();
+}
+
+
+TEST_F(PropertiesDialogTest, ApplyWaitsForTheNumbersAnswerAndAnAnswerAfterClosingIsLeftAlone)
+{
+    // Answers when the test says so, as the store does later.
+    struct Deferred final : ObjectNumberCheck {
+        mutable QList<Answer> pending;
+        void askNumber(qint32, Answer answer) const override { pending << answer; }
+    } check;
+    dialog.setNumberCheck(&check);
+    dialog.show();
+    dialog.cbGroups->setCurrentIndex(0);
+    dialog.edid_obj->setText(QStringLiteral("7"));
+    dialog.edName->setText(QStringLiteral("Грузовик"));
+    dialog.edGos_Number->setText(QStringLiteral("А1"));
+    dialog.TeButton1->click();
+    ASSERT_EQ(check.pending.size(), 1);
+    EXPECT_FALSE(dialog.TeButton1->isEnabled());
+    dialog.TeButton1Click();  // Apply again meanwhile: nothing more is asked
+    EXPECT_EQ(check.pending.size(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    check.pending.takeFirst()(false, QString());
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.TeButton1->isEnabled());
+
+    // Cancelled before the answer: a late "free" does not apply.
+    dialog.setResult(-1);
+    dialog.show();
+    dialog.TeButton1->click();
+    ASSERT_EQ(check.pending.size(), 1);
+    dialog.TeButton2->click();
+    check.pending.takeFirst()(false, QString());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(dialog.TeButton1->isEnabled());
+    dialog.setNumberCheck(nullptr);
 }
 
 }  // namespace

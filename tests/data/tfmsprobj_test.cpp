@@ -174,6 +174,15 @@ protected:
         b->click();
         settle();
     }
+    // The properties dialog's groups are in.
+    void groupsIn() { ASSERT_TRUE(settled(properties.store())); }
+    // Apply, and the answer of the number check.
+    int apply()
+    {
+        properties.TeButton1Click();
+        settle();
+        return properties.result();
+    }
 
     // Blob `drivers` of an object as text (the blob holds cp1251).
     QString driversOf(qint32 idObj)
@@ -231,8 +240,8 @@ TEST_F(DirectoryTest, ARestrictedUsersChangesReachOnlyTheRowsOfTheirOwnObjects)
             return int(QDialog::Rejected);
         }
         properties.btPaste->click();
-        properties.TeButton1Click();
-        return properties.result();
+        groupsIn();
+        return apply();
     };
     click(directory.TeButton201);
     select(rowFor(30));
@@ -395,12 +404,12 @@ TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirOb
     EXPECT_TRUE(directory.chDefaultObject->isChecked());
 
     fillDialog = [this](QDialog&) {
+        groupsIn();
         properties.chooseGroup(2);
         properties.edid_obj->setText(QStringLiteral("20"));
         properties.edName->setText(QStringLiteral("Новый"));
         properties.edGos_Number->setText(QStringLiteral("Н1"));
-        properties.TeButton1Click();
-        return properties.result();
+        return apply();
     };
     click(directory.TeButton26);
     ASSERT_EQ(objects.size(), 3);
@@ -424,10 +433,10 @@ TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirOb
     load();
     select(rowFor(20));
     fillDialog = [this](QDialog&) {
+        groupsIn();
         EXPECT_EQ(properties.chosenGroup(), std::optional<qint32>(2));
         properties.edid_obj->setText(QStringLiteral("25"));
-        properties.TeButton1Click();
-        return properties.result();
+        return apply();
     };
     click(directory.TeButton201);
     EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_objects ORDER BY id_obj")),
