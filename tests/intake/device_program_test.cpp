@@ -1,11 +1,21 @@
 // The device programmer's form: the field check against its ranges, the
 // flag bytes rebuilt from the boxes, the SIM numbers and what reaches
-// blob `hard` on the private server.
+// blob `hard` on the private server; its store: the blob written and read
+// on the store's worker, the answers queued back with their tickets, and
+// the failures (no row, no server, no database) answered as errors.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <QThread>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "data/connection.h"
 #include "intake/device_program.h"
+#include "intake/device_program_store.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 namespace corvane {
@@ -249,6 +259,109 @@ TEST(DeviceProgramRules, TheEnablingRulesFollowTheirBoxes)
     e = enabling(f);
     EXPECT_FALSE(e["AdvEdit5"]);
     EXPECT_FALSE(e["chSmena2"]);
+}
+
+struct Answer {
+    quint64 ticket = 0;
+    QByteArray blob;
+    QString error;
+    Qt::HANDLE thread = nullptr;
+};
+
+// The store on the same row, its answers kept in the order they came.
+class DeviceProgramStoreTest : public DeviceProgramTest {
+protected:
+    void SetUp() override
+    {
+        DeviceProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        connections = std::make_unique<FixedConnection>(params());
+        store.setConnections(connections.get());
+        QObject::connect(&store, &DeviceProgramStore::saved, [this](quint64 ticket, const QString& error) {
+            answers.push_back({ticket, {}, error, QThread::currentThreadId()});
+        });
+        QObject::connect(&store, &DeviceProgramStore::hardRead,
+                         [this](quint64 ticket, const QByteArray& blob, const QString& error) {
+                             answers.push_back({ticket, blob, error, QThread::currentThreadId()});
+                         });
+    }
+    void waitFor(size_t count)
+    {
+        test::runEventsUntil([&] { return answers.size() >= count; });
+        ASSERT_EQ(answers.size(), count);
+    }
+
+    std::unique_ptr<FixedConnection> connections;
+    std::vector<Answer> answers;
+    DeviceProgramStore store;
+};
+
+TEST_F(DeviceProgramStoreTest, ASavedRecordIsReadBackInOrderWithTheTicketsOnTheMainThread)
+{
+    hrd h = defaultHard(kId);
+    h.gpr.host = QStringLiteral("saved.example");
+    const quint64 read0 = store.readHard(rowId);  // nothing stored yet
+    const quint64 save = store.saveHard(rowId, h);
+    const quint64 read1 = store.readHard(rowId);
+    EXPECT_TRUE(answers.empty()) << "the answers are queued, never given at once";
+    waitFor(3);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(answers[0].ticket, read0);
+    EXPECT_TRUE(answers[0].blob.isEmpty());
+    EXPECT_TRUE(answers[0].error.isEmpty()) << answers[0].error.toStdString();
+    EXPECT_EQ(answers[1].ticket, save);
+    EXPECT_TRUE(answers[1].error.isEmpty()) << answers[1].error.toStdString();
+    EXPECT_EQ(answers[2].ticket, read1);
+    EXPECT_EQ(answers[2].blob, create_hard_file(h));
+    EXPECT_EQ(stored(), create_hard_file(h));
+    for (const Answer& a : answers)
+        EXPECT_EQ(a.thread, QThread::currentThreadId());
+    EXPECT_NE(read0, save);
+    EXPECT_NE(save, read1);
+}
+
+TEST_F(DeviceProgramStoreTest, FailuresAreAnsweredAsErrors)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        qint64 row;
+    };
+    ConnectionParams unreachable = params();
+    unreachable.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    FixedConnection nowhere(unreachable);
+    const Case cases[] = {
+        {"no such row", [] {}, 999999},
+        {"no server", [&] { store.setConnections(&nowhere); }, rowId},
+        {"no database", [&] { store.setConnections(nullptr); }, rowId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        c.arrange();
+        store.saveHard(c.row, defaultHard(kId));
+        store.readHard(c.row);
+        waitFor(2);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(answers[0].error.isEmpty());
+        EXPECT_FALSE(answers[1].error.isEmpty());
+        EXPECT_TRUE(answers[1].blob.isEmpty());
+    }
+    EXPECT_TRUE(stored().isEmpty()) << "nothing was written";
+}
+
+TEST_F(DeviceProgramStoreTest, AStoreThatIsGoneAnswersNothing)
+{
+    bool answered = false;
+    {
+        DeviceProgramStore gone;
+        gone.setConnections(connections.get());
+        QObject::connect(&gone, &DeviceProgramStore::saved, [&] { answered = true; });
+        gone.saveHard(rowId, defaultHard(kId));
+    }  // drops the request or waits for its statement; its answer goes either way
+    test::runEventsFor(50);
+    EXPECT_FALSE(answered);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The device programmer's records in the database: blob `hard` (the
+// settings for update) of one gps_objects row, stored and read back. The
+// statements run on the store's worker, on a connection of its own, and the
+// answers come back to the store's thread as queued signals; the window
+// shows them. A request carries a ticket that its answer repeats, so the
+// asker can tell a stale answer from the one it waits for. Requests run in
+// the order they were made; the destructor drops those not yet started and
+// waits for the one running, and an answer to a store that is gone is
+// dropped.
+#include "data/db_worker.h"
+#include "data/device_settings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace corvane {
+
+class ConnectionSource;
+
+class DeviceProgramStore : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceProgramStore(QObject* parent = nullptr);
+    ~DeviceProgramStore() override;
+
+    // Where the worker takes its connection's parameters at each request;
+    // null: no database (a request answers with kNoDatabaseText at once,
+    // still queued). It must outlive the requests made with it.
+    void setConnections(ConnectionSource* connections) { connections_ = connections; }
+    bool hasConnections() const { return connections_ != nullptr; }
+
+    // The record into blob `hard` of the row with this id. Answer: saved.
+    quint64 saveHard(qint64 rowId, const hrd& h);
+    // Blob `hard` of the row with this id. Answer: hardRead.
+    quint64 readHard(qint64 rowId);
+
+    static constexpr char kNoDatabaseText[] = "нет подключения к базе данных";
+
+signals:
+    // `error` is empty when the record was stored.
+    void saved(quint64 ticket, const QString& error);
+    // `blob` is empty when the blob is empty or NULL, or on an error.
+    void hardRead(quint64 ticket, const QByteArray& blob, const QString& error);
+
+private:
+    quint64 nextTicket() { return ++lastTicket_; }
+
+    ConnectionSource* connections_ = nullptr;
+    quint64 lastTicket_ = 0;
+    // Last: it is stopped (and waited for) before the rest goes.
+    DbWorker worker_{QStringLiteral("uniprog")};
+};
+
+}  // namespace corvane

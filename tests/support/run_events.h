@@ -1,0 +1,32 @@
+#pragma once
+// Runs the events of the test's thread until a condition holds: for the
+// answers a worker queues back (a store's signals, a window going on once
+// its store has answered).
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <functional>
+
+namespace corvane::test {
+
+// True when `done()` holds before `ms` have passed.
+inline bool runEventsUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs the events for `ms`: an answer that must not come has had its chance.
+inline void runEventsFor(int ms)
+{
+    runEventsUntil([] { return false; }, ms);
+}
+
+}  // namespace corvane::test
