@@ -156,7 +156,7 @@ void ObjectDirectoryWiring::showProgrammer(int position)
     DataModule* data = &program_.data();
     TfmUniprog::Context c;
     c.objects = &objects;
-    c.db = data;
+    c.connections = data;
     c.balloon = &app_.balloon;
     c.statusLog = &app_.statusLog;
     c.frame = app_.frame();

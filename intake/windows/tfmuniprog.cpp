@@ -2,6 +2,7 @@
 
 #include "data/objects.h"
 #include "intake/device_settings_exchange.h"
+#include "platform/worker_call.h"
 #include "shell/frame.h"
 #include "shell/message_balloon.h"
 #include "shell/status_log.h"
@@ -21,10 +22,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace corvane {
 
@@ -202,8 +204,62 @@ TfmUniprog::TfmUniprog(QWidget* parent) : QDialog(parent)
     connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { AdvGlowButton4Click(); });
     connect(TeButton2, &QPushButton::clicked, this, [this] { TeButton2Click(); });
 
+    connect(&store_, &DeviceProgramStore::saved, this, [this](quint64 ticket, const QString& error) {
+        if (!answerFollows(ticket))
+            return;
+        if (const auto then = std::exchange(afterSave_, nullptr))
+            then(error);
+    });
+    connect(&store_, &DeviceProgramStore::hardRead, this,
+            [this](quint64 ticket, const QByteArray& blob, const QString&) {
+                if (!answerFollows(ticket))
+                    return;
+                if (const auto then = std::exchange(afterRead_, nullptr))
+                    then(blob);
+            });
+
     // FormCreate
     memo->clear();
+}
+
+void TfmUniprog::setContext(Context context)
+{
+    ctx_ = std::move(context);
+    store_.setConnections(ctx_.connections);
+}
+
+void TfmUniprog::await(quint64 ticket)
+{
+    waitingFor_ = ticket;
+    setBusy(true);
+}
+
+bool TfmUniprog::answerFollows(quint64 ticket)
+{
+    if (ticket != waitingFor_ || !waitingFor_)
+        return false;
+    waitingFor_ = 0;
+    setBusy(false);
+    if (!NestedWaits::givingUp() && !QCoreApplication::closingDown())
+        return true;
+    dropWaiting();
+    return false;
+}
+
+void TfmUniprog::dropWaiting()
+{
+    if (waitingFor_)
+        setBusy(false);
+    waitingFor_ = 0;
+    afterSave_ = nullptr;
+    afterRead_ = nullptr;
+}
+
+void TfmUniprog::done(int result)
+{
+    // What the store answers from now on belongs to a window that is gone.
+    dropWaiting();
+    QDialog::done(result);
 }
 
 TfmUniprog::Pages TfmUniprog::buildPages(const QString& suffix, bool editable)
@@ -441,23 +497,29 @@ void TfmUniprog::AdvEdit1Click(QLineEdit* field)
         field->setStyleSheet(kWhite);
 }
 
-bool TfmUniprog::savetobase()
+void TfmUniprog::savetobase(std::function<void(bool saved)> then)
 {
     all_obj* o = current();
-    if (!o)
-        return false;
-    const ProgramForm form = readForm(fresh);
-    QString why;
-    const ProgramCheck r = ctx_.db ? corvane::savetobase(form, o->obj.hard, ctx_.db->database(), o->obj.row_id, &why)
-                                   : check_form(form, o->obj.hard);
+    if (!o) {
+        then(false);
+        return;
+    }
+    const ProgramCheck r = check_form(readForm(fresh), o->obj.hard);
     for (const QString& name : r.bad)
         if (QLineEdit* e = fresh.edits.value(name))
             e->setStyleSheet(kRed);
     if (r.page >= 0)
         fresh.pager->setCurrentIndex(r.page);
-    if (!why.isEmpty())
-        errorBalloon(QStringLiteral("Настройки прибора не сохранены: ") + why);
-    return r.ok;
+    if (!r.ok || !store_.hasConnections()) {
+        then(r.ok);
+        return;
+    }
+    await(store_.saveHard(o->obj.row_id, o->obj.hard));
+    afterSave_ = [this, then = std::move(then)](const QString& error) {
+        if (!error.isEmpty())
+            errorBalloon(QStringLiteral("Настройки прибора не сохранены: ") + error);
+        then(error.isEmpty());
+    };
 }
 
 void TfmUniprog::Memo_Lines_Add(const QString& text)
@@ -502,51 +564,61 @@ void TfmUniprog::setBusy(bool busy)
         b->setEnabled(!busy);
 }
 
-int TfmUniprog::load_options()
+bool TfmUniprog::fetchFailed(const ProgrammerFetch& got, quint8 command)
+{
+    if (got.failed == ProgrammerStep::None || (command && got.failedCommand != command))
+        return false;
+    errorBalloon(QStringLiteral("Настройки не загружены с сервера: ошибка на шаге \"") + programmerStepText(got.failed) +
+                 QStringLiteral("\"."));
+    return true;
+}
+
+void TfmUniprog::load_options(std::function<void(int flags)> done)
 {
     all_obj* o = current();
     if (!o || !service_)
-        return 0;
+        return done(0);
     log(QStringLiteral("Подключение к удаленному сервису"));
     setBusy(true);
     const ProgrammerFetch got = service_->load_options(o->obj);
     setBusy(false);
     o = current();
     if (!o)
-        return 0;
-    auto failed = [&](quint8 command) {
-        if (got.failed == ProgrammerStep::None || (command && got.failedCommand != command))
-            return false;
-        errorBalloon(QStringLiteral("Настройки не загружены с сервера: ошибка на шаге \"") +
-                     programmerStepText(got.failed) + QStringLiteral("\"."));
-        return true;
-    };
+        return done(0);
     if (got.failed == ProgrammerStep::Connection) {
-        failed(0);
-        return 0;
+        fetchFailed(got, 0);
+        return done(0);
     }
     log(QStringLiteral("Авторизация") + QString::number(o->obj.id_obj) + QLatin1Char(':') + o->obj.name);
     if (got.failed == ProgrammerStep::Login) {
-        failed(0);
-        return 0;
+        fetchFailed(got, 0);
+        return done(0);
     }
     int flags = 0;
     log(QStringLiteral("Запрос настроек на обновление прибора"));
-    if (failed(kCommandUpdateSettings))
-        return flags;
-    if (got.updateCame) {
-        if (!got.update.isEmpty())
-            flags |= 1;
-        load_hard_blb(got.update, o->obj.hard);
-        FormShow();
-        if (!savetobase())
-            return flags;
+    if (fetchFailed(got, kCommandUpdateSettings))
+        return done(flags);
+    if (!got.updateCame)
+        return loadActual(got, flags, done);
+    if (!got.update.isEmpty())
+        flags |= 1;
+    load_hard_blb(got.update, o->obj.hard);
+    FormShow();
+    savetobase([this, got, flags, done = std::move(done)](bool saved) {
+        if (!saved)
+            return done(flags);
         log(QStringLiteral("Настройки получены"));
-    }
+        loadActual(got, flags, done);
+    });
+}
+
+void TfmUniprog::loadActual(const ProgrammerFetch& got, int flags, const std::function<void(int)>& done)
+{
     log(QStringLiteral("Запрос настроек прибора"));
-    if (failed(kCommandActualSettings))
-        return flags;
-    if (got.actualCame) {
+    if (fetchFailed(got, kCommandActualSettings))
+        return done(flags);
+    all_obj* o = current();
+    if (got.actualCame && o) {
         if (!got.actual.isEmpty())
             flags |= 2;
         load_hard_blb(got.actual, o->obj.hard2);
@@ -557,26 +629,36 @@ int TfmUniprog::load_options()
         doneBalloon(QStringLiteral("Настройки загружены с сервера..."));
     else
         errorBalloon(QStringLiteral("Настройки не загружены с сервера: в ответах сервиса нет настроек прибора."));
-    return flags;
+    done(flags);
 }
 
 void TfmUniprog::AdvGlowButton4Click()
 {
     memo->clear();
-    const int flags = load_options();
+    load_options([this](int flags) { showLoaded(flags); });
+}
+
+// Without settings for update from the service the stored ones are shown.
+void TfmUniprog::showLoaded(int flags)
+{
     all_obj* o = current();
     if (!(flags & 2))
         Memo_Lines_Add(QStringLiteral("На сервере нет настроек (прибор ни разу не выходил на связь с сервером)"));
-    if (!(flags & 1) && o && ctx_.db) {
-        QSqlDatabase db = ctx_.db->database();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT hard FROM gps_objects WHERE id = ?"));
-        q.addBindValue(o->obj.row_id);
-        if (q.exec() && q.next() && !q.value(0).toByteArray().isEmpty()) {
-            load_hard_blb(q.value(0).toByteArray(), o->obj.hard);
+    if ((flags & 1) || !o || !store_.hasConnections())
+        return showPages(flags);
+    await(store_.readHard(o->obj.row_id));
+    afterRead_ = [this, flags](const QByteArray& blob) {
+        all_obj* o = current();
+        if (o && !blob.isEmpty()) {
+            load_hard_blb(blob, o->obj.hard);
             FormShow();
         }
-    }
+        showPages(flags);
+    };
+}
+
+void TfmUniprog::showPages(int flags)
+{
     AdvGlowButton1->setVisible(true);
     AdvGlowButton2->setVisible(true);
     MainPager->setVisible(true);
@@ -600,11 +682,18 @@ void TfmUniprog::AdvGlowButton3Click()
     if (load_hard_file(file, o->obj.hard) == 0 && !QFileInfo::exists(file))
         Memo_Lines_Add(QStringLiteral("Файл не прочитан: ") + file);
     FormShow();
-    if (!savetobase()) {
-        MainPager->setVisible(true);  // the marks must be seen
-        MainPager->setTabVisible(MainPager->indexOf(opActual), false);
-        return;
-    }
+    savetobase([this, file](bool saved) {
+        if (saved)
+            showFileLoaded(file);
+        else {
+            MainPager->setVisible(true);  // the marks must be seen
+            MainPager->setTabVisible(MainPager->indexOf(opActual), false);
+        }
+    });
+}
+
+void TfmUniprog::showFileLoaded(const QString& file)
+{
     const QString text = QStringLiteral("Настройки загружены из файла \"") + file + QStringLiteral("\"...");
     doneBalloon(text);
     Memo_Lines_Add(text);
@@ -630,15 +719,17 @@ void TfmUniprog::AdvGlowButton2Click()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".blb");
-    if (!savetobase())
-        return;
-    all_obj* o = current();
-    QString why;
-    if (!o || !save_hard_file(file, o->obj.hard, &why)) {
-        errorBalloon(QStringLiteral("Настройки не сохранены в файл \"") + file + QStringLiteral("\": ") + why);
-        return;
-    }
-    doneBalloon(QStringLiteral("Настройки сохранены в файл \"") + file + QStringLiteral("\"..."));
+    savetobase([this, file](bool saved) {
+        if (!saved)
+            return;
+        all_obj* o = current();
+        QString why;
+        if (!o || !save_hard_file(file, o->obj.hard, &why)) {
+            errorBalloon(QStringLiteral("Настройки не сохранены в файл \"") + file + QStringLiteral("\": ") + why);
+            return;
+        }
+        doneBalloon(QStringLiteral("Настройки сохранены в файл \"") + file + QStringLiteral("\"..."));
+    });
 }
 
 void TfmUniprog::AdvGlowButton1Click()
@@ -647,8 +738,16 @@ void TfmUniprog::AdvGlowButton1Click()
         TfmPassword dialog(this);
         return dialog.exec() == QDialog::Accepted;
     }();
-    if (!code || !savetobase())
+    if (!code)
         return;
+    savetobase([this](bool saved) {
+        if (saved)
+            upload();
+    });
+}
+
+void TfmUniprog::upload()
+{
     if (ctx_.save_f_levels)
         ctx_.save_f_levels();
     all_obj* o = current();

@@ -4,14 +4,15 @@
 // edited on the pages of `opNew`; the settings the device last reported
 // (the second record) are shown read-only on `opActual`. Both come from
 // the remote service; the first also from a file, and goes back to a file
-// or, behind the access code, to the service.
+// or, behind the access code, to the service. The window shows and asks:
+// blob `hard` is stored and read by its DeviceProgramStore, off the main
+// thread, and the click goes on when the store answers.
 #include "data/device_settings.h"
 #include "intake/device_program.h"
-#include "shell/database_connection.h"
+#include "intake/device_program_store.h"
 
 #include <QDialog>
 #include <QHash>
-#include <QSqlDatabase>
 
 #include <functional>
 
@@ -25,10 +26,12 @@ class QTabWidget;
 
 namespace corvane {
 
+class ConnectionSource;
 class Frame;
 class MessageBalloon;
 class Objects;
 class ProgrammerService;
+struct ProgrammerFetch;
 class StatusLog;
 struct all_obj;
 
@@ -40,13 +43,13 @@ public:
     // What the window works with; the object is found by its id_obj.
     struct Context {
         Objects* objects = nullptr;
-        const DatabaseConnection* db = nullptr;  // outlives the window's use
+        ConnectionSource* connections = nullptr;  // the store's; outlives the window's use
         MessageBalloon* balloon = nullptr;
         StatusLog* statusLog = nullptr;
         Frame* frame = nullptr;
         std::function<bool()> save_f_levels;  // the options of every listed object rewritten
     };
-    void setContext(Context context) { ctx_ = std::move(context); }
+    void setContext(Context context);
     void setObject(qint32 idObj) { idObj_ = idObj; }
     // The remote service (the program's service account).
     void setService(ProgrammerService* service) { service_ = service; }
@@ -79,8 +82,14 @@ public:
     void refresh_datas2();
     void refresh_controls2();
     void noedits();
-    bool savetobase();
-    int load_options();  // bit 0: settings for update came, bit 1: actual settings
+    // Checks the form and marks its bad fields; when every field passed,
+    // the store keeps the record. `then(saved)` follows the answer (at
+    // once without a database or on a failed check); a failed store is
+    // shown first.
+    void savetobase(std::function<void(bool saved)> then);
+    // The fetch from the service and the storing of what came; `done`
+    // gets bit 0 (settings for update came) and bit 1 (actual settings).
+    void load_options(std::function<void(int flags)> done);
     void Memo_Lines_Add(const QString& text);
     void AdvEdit1Click(QLineEdit* field);
 
@@ -97,6 +106,13 @@ public:
 
     static constexpr int kMaxLogLines = 100;
 
+    // An answer of the store is awaited: the buttons are disabled meanwhile.
+    // Closing the window drops it, and an answer that comes while the
+    // program is closing is not followed.
+    bool waiting() const { return waitingFor_ != 0; }
+
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,10 +128,23 @@ private:
     void errorBalloon(const QString& text);
     void hideProgress();
     void setBusy(bool busy);
+    bool fetchFailed(const ProgrammerFetch& got, quint8 command);
+    void loadActual(const ProgrammerFetch& got, int flags, const std::function<void(int)>& done);
+    void showLoaded(int flags);
+    void showPages(int flags);
+    void showFileLoaded(const QString& file);
+    void upload();
+    void await(quint64 ticket);
+    bool answerFollows(quint64 ticket);
+    void dropWaiting();
 
     Context ctx_;
     ProgrammerService* service_ = nullptr;
     qint32 idObj_ = 0;
+    DeviceProgramStore store_;
+    quint64 waitingFor_ = 0;  // the ticket of the awaited answer, 0: none
+    std::function<void(const QString& error)> afterSave_;
+    std::function<void(const QByteArray& blob)> afterRead_;
 };
 
 }  // namespace corvane

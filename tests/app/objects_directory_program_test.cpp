@@ -30,6 +30,7 @@
 #include "tests/support/directory_store_wait.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
 
 #include <QApplication>
@@ -387,6 +388,8 @@ TEST_F(ObjectsDirectoryProgramTest, TheProgrammerButtonOpensTheWindowOnTheSelect
             programmer->fresh.edits.value(QStringLiteral("AdvEdit11"))->setText(QStringLiteral("1234"));
             programmer->askFileName = [&](bool) { return file; };
             programmer->AdvGlowButton2Click();
+            // The file follows once the store has answered.
+            EXPECT_TRUE(test::runEventsUntil([&] { return !programmer->waiting(); }));
             programmer->askFileName = nullptr;
             programmer->TeButton2->click();
         });

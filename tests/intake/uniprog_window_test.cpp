@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "data/connection.h"
 #include "data/objects.h"
 #include "intake/device_settings_exchange.h"
 #include "intake/service_config.h"
@@ -28,6 +29,7 @@
 #include "shell/message_balloon.h"
 #include "shell/settings.h"
 #include "tests/support/fake_service.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 namespace corvane {
@@ -103,8 +105,8 @@ protected:
         });
         TfmUniprog::Context c;
         c.objects = &objects;
-        connection = std::make_unique<NamedConnection>(db());
-        c.db = connection.get();
+        connections = std::make_unique<FixedConnection>(params());
+        c.connections = connections.get();
         c.balloon = &balloon;
         w.setContext(c);
         w.setService(direct.get());
@@ -122,6 +124,15 @@ protected:
         return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
     }
     QLineEdit* edit(const char* name) { return w.fresh.edits.value(QString::fromLatin1(name)); }
+    // Runs events until the window has the answer of its store.
+    void settle() { ASSERT_TRUE(test::runEventsUntil([this] { return !w.waiting(); })) << "the store did not answer"; }
+    int loadOptions()
+    {
+        int flags = -1;
+        w.load_options([&flags](int f) { flags = f; });
+        settle();
+        return flags;
+    }
     QStringList logLines() const
     {
         QStringList out;
@@ -135,7 +146,7 @@ protected:
     ServiceConfig config;
     std::unique_ptr<DirectService> direct;
     Objects objects;
-    std::unique_ptr<NamedConnection> connection;
+    std::unique_ptr<FixedConnection> connections;
     MessageBalloon balloon;
     QStringList shown;
     bool code = true;
@@ -157,6 +168,7 @@ TEST_F(UniprogWindowTest, BothRepliesLoadBothRecordsAndShowBothPageSets)
     service.settings = create_hard_file(sample(kId, "actual.example"));
     peer.setObjects5({service});
     w.AdvGlowButton4Click();
+    settle();
     EXPECT_EQ(first().gpr.host, "update.example");
     EXPECT_EQ(second().gpr.host, "actual.example");
     EXPECT_EQ(edit("AdvEdit18")->text(), "update.example");
@@ -192,6 +204,7 @@ TEST_F(UniprogWindowTest, SettingsForUpdateThatFailTheFieldCheckAreNotFollowedBy
     peer.setObjects5({service});
     const hrd actualBefore = second();
     w.AdvGlowButton4Click();
+    settle();
 
     const QList<int> heard = heardCommands(peer);
     EXPECT_TRUE(heard.contains(int(kCommandUpdateSettings))) << "command 17 was asked";
@@ -208,7 +221,7 @@ TEST_F(UniprogWindowTest, AnotherKindOfUpdateReplyLeavesTheFirstRecordAndGoesOnW
     service.settings = create_hard_file(sample(kId, "actual.example"));
     peer.setObjects5({service});
     const hrd before = first();
-    EXPECT_EQ(w.load_options(), 2);
+    EXPECT_EQ(loadOptions(), 2);
     EXPECT_EQ(first(), before);
     EXPECT_EQ(second().gpr.host, "actual.example");
 }
@@ -221,6 +234,7 @@ TEST_F(UniprogWindowTest, NeitherReplyCarryingSettingsShowsTheStoredBlobAndAnErr
     service.updateCommand = 3;
     peer.setObjects5({service});
     w.AdvGlowButton4Click();
+    settle();
     EXPECT_EQ(first().gpr.host, "stored.example");
     EXPECT_EQ(edit("AdvEdit18")->text(), "stored.example");
     ASSERT_EQ(shown.size(), 1);
@@ -234,7 +248,7 @@ TEST_F(UniprogWindowTest, AnEmptyRecordChangesNothingAndSetsNoFlag)
     service.update = QByteArray();
     peer.setObjects5({service});
     const hrd before = first();
-    EXPECT_EQ(w.load_options(), 0);
+    EXPECT_EQ(loadOptions(), 0);
     EXPECT_EQ(first(), before);
 }
 
@@ -242,7 +256,7 @@ TEST_F(UniprogWindowTest, AFailedLoginOrSilentServiceNamesItsStep)
 {
     service.password = "wrong";
     peer.setObjects5({service});
-    EXPECT_EQ(w.load_options(), 0);
+    EXPECT_EQ(loadOptions(), 0);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("авторизация")) << shown[0].toStdString();
 
@@ -253,7 +267,7 @@ TEST_F(UniprogWindowTest, AFailedLoginOrSilentServiceNamesItsStep)
     f.silent = true;
     peer.setFaults(f);
     direct->config.port = peer.port();
-    EXPECT_EQ(w.load_options(), 0);
+    EXPECT_EQ(loadOptions(), 0);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("ОШИБКА!|")) << shown[0].toStdString();
 }
@@ -263,6 +277,7 @@ TEST_F(UniprogWindowTest, TheUploadSendsBlobHardAndSaysDoneOnlyAfterTheAck)
     peer.setObjects5({service});
     edit("AdvEdit11")->setText("300");
     w.AdvGlowButton1Click();
+    settle();
     ASSERT_EQ(peer.objects5().size(), 1u);
     hrd got;
     load_hard_blb(peer.objects5()[0].received, got);
@@ -274,6 +289,7 @@ TEST_F(UniprogWindowTest, TheUploadSendsBlobHardAndSaysDoneOnlyAfterTheAck)
     f.rejectSettings = true;
     peer.setFaults(f);
     w.AdvGlowButton1Click();
+    settle();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("ОШИБКА!|")) << shown[0].toStdString();
 }
@@ -284,6 +300,7 @@ TEST_F(UniprogWindowTest, AWrongOrCancelledAccessCodeStoresAndSendsNothing)
     code = false;
     edit("AdvEdit11")->setText("300");
     w.AdvGlowButton1Click();
+    settle();
     EXPECT_EQ(direct->uploads, 0);
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(shown.isEmpty());
@@ -297,6 +314,7 @@ TEST_F(UniprogWindowTest, ABadFieldIsMarkedOnItsPageAndNothingIsSent)
     edit("AdvEdit13")->setText("599");
     w.fresh.pager->setCurrentIndex(0);
     w.AdvGlowButton1Click();
+    settle();
     EXPECT_EQ(direct->uploads, 0);
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(edit("AdvEdit38")->styleSheet().contains("red"));
@@ -307,6 +325,42 @@ TEST_F(UniprogWindowTest, ABadFieldIsMarkedOnItsPageAndNothingIsSent)
     // Clicking a marked field takes its mark away.
     w.AdvEdit1Click(edit("AdvEdit13"));
     EXPECT_FALSE(edit("AdvEdit13")->styleSheet().contains("red"));
+}
+
+TEST_F(UniprogWindowTest, WhileTheStoreWorksTheButtonsWaitAndAFailureIsShownInsteadOfTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("device.blb");
+    w.askFileName = [&](bool) { return file; };
+    objects.allObjects[0].obj.row_id = 999999;  // no such row
+    w.AdvGlowButton2Click();
+    EXPECT_TRUE(w.waiting());
+    EXPECT_FALSE(w.TeButton2->isEnabled());
+    EXPECT_FALSE(w.AdvGlowButton2->isEnabled());
+    settle();
+    EXPECT_TRUE(w.TeButton2->isEnabled());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("ОШИБКА!|Настройки прибора не сохранены: ")) << shown[0].toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(UniprogWindowTest, AnAnswerAfterTheWindowClosedDoesNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("device.blb");
+    w.askFileName = [&](bool) { return file; };
+    edit("AdvEdit11")->setText("300");
+    w.AdvGlowButton2Click();
+    ASSERT_TRUE(w.waiting());
+    w.TeButton2Click();
+    EXPECT_FALSE(w.waiting());
+    EXPECT_TRUE(w.AdvGlowButton2->isEnabled());
+    // The statement still ends on the worker: the record is stored, but
+    // the window follows the answer no further.
+    ASSERT_TRUE(test::runEventsUntil([this] { return !stored().isEmpty(); }));
+    test::runEventsFor(50);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(UniprogWindowTest, SaveThenLoadRestoresEveryFieldAndAShortFileKeepsTheRest)
@@ -321,6 +375,7 @@ TEST_F(UniprogWindowTest, SaveThenLoadRestoresEveryFieldAndAShortFileKeepsTheRes
     w.fresh.checks.value("AdvOfficeCheckBox11")->setChecked(true);
     w.askFileName = [&](bool) { return file; };
     w.AdvGlowButton2Click();
+    settle();
     ASSERT_EQ(shown, QStringList{"ВЫПОЛНЕНО!|Настройки сохранены в файл \"" + file + "\"..."});
     const hrd saved = first();
 
@@ -328,6 +383,7 @@ TEST_F(UniprogWindowTest, SaveThenLoadRestoresEveryFieldAndAShortFileKeepsTheRes
     w.FormShow();
     shown.clear();
     w.AdvGlowButton3Click();
+    settle();
     EXPECT_EQ(first(), saved);
     EXPECT_EQ(edit("AdvEdit1")->text(), "4321");
     EXPECT_EQ(w.fresh.cbSched->currentIndex(), 5);
@@ -355,6 +411,7 @@ TEST_F(UniprogWindowTest, SaveThenLoadRestoresEveryFieldAndAShortFileKeepsTheRes
     first().gpr.host = QStringLiteral("kept.example");
     w.askFileName = [&](bool) { return dir.filePath("short.blb"); };
     w.AdvGlowButton3Click();
+    settle();
     EXPECT_EQ(first().gpr.host, "kept.example");
     EXPECT_EQ(first().block[8], 150);
 }
