@@ -204,13 +204,13 @@ TfmUniprog::TfmUniprog(QWidget* parent) : QDialog(parent)
     connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { AdvGlowButton4Click(); });
     connect(TeButton2, &QPushButton::clicked, this, [this] { TeButton2Click(); });
 
-    connect(&store_, &DeviceProgramStore::saved, this, [this](quint64 ticket, const QString& error) {
+    connect(&store_, &ObjectRowStore::saved, this, [this](quint64 ticket, const QString& error) {
         if (!answerFollows(ticket))
             return;
         if (const auto then = std::exchange(afterSave_, nullptr))
             then(error);
     });
-    connect(&store_, &DeviceProgramStore::hardRead, this,
+    connect(&store_, &ObjectRowStore::hardRead, this,
             [this](quint64 ticket, const QByteArray& blob, const QString&) {
                 if (!answerFollows(ticket))
                     return;

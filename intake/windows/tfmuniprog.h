@@ -5,11 +5,11 @@
 // (the second record) are shown read-only on `opActual`. Both come from
 // the remote service; the first also from a file, and goes back to a file
 // or, behind the access code, to the service. The window shows and asks:
-// blob `hard` is stored and read by its DeviceProgramStore, off the main
+// blob `hard` is stored and read by its ObjectRowStore, off the main
 // thread, and the click goes on when the store answers.
 #include "data/device_settings.h"
 #include "intake/device_program.h"
-#include "intake/device_program_store.h"
+#include "intake/object_row_store.h"
 
 #include <QDialog>
 #include <QHash>
@@ -141,7 +141,7 @@ private:
     Context ctx_;
     ProgrammerService* service_ = nullptr;
     qint32 idObj_ = 0;
-    DeviceProgramStore store_;
+    ObjectRowStore store_;
     quint64 waitingFor_ = 0;  // the ticket of the awaited answer, 0: none
     std::function<void(const QString& error)> afterSave_;
     std::function<void(const QByteArray& blob)> afterRead_;

@@ -14,7 +14,7 @@
 
 #include "data/connection.h"
 #include "intake/device_program.h"
-#include "intake/device_program_store.h"
+#include "intake/object_row_store.h"
 #include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
@@ -269,7 +269,7 @@ struct Answer {
 };
 
 // The store on the same row, its answers kept in the order they came.
-class DeviceProgramStoreTest : public DeviceProgramTest {
+class ObjectRowStoreTest : public DeviceProgramTest {
 protected:
     void SetUp() override
     {
@@ -278,10 +278,10 @@ protected:
             return;
         connections = std::make_unique<FixedConnection>(params());
         store.setConnections(connections.get());
-        QObject::connect(&store, &DeviceProgramStore::saved, [this](quint64 ticket, const QString& error) {
+        QObject::connect(&store, &ObjectRowStore::saved, [this](quint64 ticket, const QString& error) {
             answers.push_back({ticket, {}, error, QThread::currentThreadId()});
         });
-        QObject::connect(&store, &DeviceProgramStore::hardRead,
+        QObject::connect(&store, &ObjectRowStore::hardRead,
                          [this](quint64 ticket, const QByteArray& blob, const QString& error) {
                              answers.push_back({ticket, blob, error, QThread::currentThreadId()});
                          });
@@ -294,10 +294,10 @@ protected:
 
     std::unique_ptr<FixedConnection> connections;
     std::vector<Answer> answers;
-    DeviceProgramStore store;
+    ObjectRowStore store;
 };
 
-TEST_F(DeviceProgramStoreTest, ASavedRecordIsReadBackInOrderWithTheTicketsOnTheMainThread)
+TEST_F(ObjectRowStoreTest, ASavedRecordIsReadBackInOrderWithTheTicketsOnTheMainThread)
 {
     hrd h = defaultHard(kId);
     h.gpr.host = QStringLiteral("saved.example");
@@ -321,7 +321,7 @@ TEST_F(DeviceProgramStoreTest, ASavedRecordIsReadBackInOrderWithTheTicketsOnTheM
     EXPECT_NE(save, read1);
 }
 
-TEST_F(DeviceProgramStoreTest, FailuresAreAnsweredAsErrors)
+TEST_F(ObjectRowStoreTest, FailuresAreAnsweredAsErrors)
 {
     struct Case {
         const char* what;
@@ -351,13 +351,13 @@ TEST_F(DeviceProgramStoreTest, FailuresAreAnsweredAsErrors)
     EXPECT_TRUE(stored().isEmpty()) << "nothing was written";
 }
 
-TEST_F(DeviceProgramStoreTest, AStoreThatIsGoneAnswersNothing)
+TEST_F(ObjectRowStoreTest, AStoreThatIsGoneAnswersNothing)
 {
     bool answered = false;
     {
-        DeviceProgramStore gone;
+        ObjectRowStore gone;
         gone.setConnections(connections.get());
-        QObject::connect(&gone, &DeviceProgramStore::saved, [&] { answered = true; });
+        QObject::connect(&gone, &ObjectRowStore::saved, [&] { answered = true; });
         gone.saveHard(rowId, defaultHard(kId));
     }  // drops the request or waits for its statement; its answer goes either way
     test::runEventsFor(50);

@@ -1,13 +1,13 @@
 #pragma once
-// The device programmer's records in the database: blob `hard` (the
-// settings for update) of one gps_objects row, stored and read back. The
-// statements run on the store's worker, on a connection of its own, and the
-// answers come back to the store's thread as queued signals; the window
-// shows them. A request carries a ticket that its answer repeats, so the
-// asker can tell a stale answer from the one it waits for. Requests run in
-// the order they were made; the destructor drops those not yet started and
-// waits for the one running, and an answer to a store that is gone is
-// dropped.
+// The blobs of one gps_objects row that the intake windows store: blob
+// `hard` (the device programmer's settings for update), stored and read
+// back. The statements run on the store's worker, on a connection of its
+// own, and the answers come back to the store's thread as queued signals;
+// the window shows them. A request carries a ticket that its answer
+// repeats, so the asker can tell a stale answer from the one it waits for.
+// Requests run in the order they were made; the destructor drops those not
+// yet started and waits for the one running, and an answer to a store that
+// is gone is dropped.
 #include "data/db_worker.h"
 #include "data/device_settings.h"
 
@@ -19,11 +19,11 @@ namespace corvane {
 
 class ConnectionSource;
 
-class DeviceProgramStore : public QObject {
+class ObjectRowStore : public QObject {
     Q_OBJECT
 public:
-    explicit DeviceProgramStore(QObject* parent = nullptr);
-    ~DeviceProgramStore() override;
+    explicit ObjectRowStore(QObject* parent = nullptr);
+    ~ObjectRowStore() override;
 
     // Where the worker takes its connection's parameters at each request;
     // null: no database (a request answers with kNoDatabaseText at once,
@@ -50,7 +50,7 @@ private:
     ConnectionSource* connections_ = nullptr;
     quint64 lastTicket_ = 0;
     // Last: it is stopped (and waited for) before the rest goes.
-    DbWorker worker_{QStringLiteral("uniprog")};
+    DbWorker worker_{QStringLiteral("object_row")};
 };
 
 }  // namespace corvane

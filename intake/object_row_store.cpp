@@ -1,4 +1,4 @@
-#include "intake/device_program_store.h"
+#include "intake/object_row_store.h"
 
 #include "data/blob_store.h"
 #include "data/connection.h"
@@ -24,11 +24,11 @@ QString failure(DbWorkerLink& link, const DbError& e)
 
 }  // namespace
 
-DeviceProgramStore::DeviceProgramStore(QObject* parent) : QObject(parent) {}
+ObjectRowStore::ObjectRowStore(QObject* parent) : QObject(parent) {}
 
-DeviceProgramStore::~DeviceProgramStore() = default;
+ObjectRowStore::~ObjectRowStore() = default;
 
-quint64 DeviceProgramStore::saveHard(qint64 rowId, const hrd& h)
+quint64 ObjectRowStore::saveHard(qint64 rowId, const hrd& h)
 {
     const quint64 ticket = nextTicket();
     if (!connections_) {
@@ -50,7 +50,7 @@ quint64 DeviceProgramStore::saveHard(qint64 rowId, const hrd& h)
     return ticket;
 }
 
-quint64 DeviceProgramStore::readHard(qint64 rowId)
+quint64 ObjectRowStore::readHard(qint64 rowId)
 {
     const quint64 ticket = nextTicket();
     if (!connections_) {
