@@ -4,6 +4,8 @@
 #include "data/connection.h"
 #include "data/db_error.h"
 
+#include <QSqlQuery>
+
 namespace corvane {
 
 namespace {
@@ -13,13 +15,15 @@ BlobRow objectRow(qint64 rowId)
     return BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id"), rowId};
 }
 
-// A failed statement: its text, and the link reopened before the next job
-// when it was lost.
-QString failure(DbWorkerLink& link, const DbError& e)
+// The first row of object `idObj`, 0 when there is none.
+qint64 firstRowOf(QSqlDatabase& db, qint32 idObj)
 {
-    if (isLostLinkError(e.nativeCode()))
-        link.reopen = true;
-    return e.text();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT id FROM gps_objects WHERE id_obj=? ORDER BY id LIMIT 1"));
+    q.addBindValue(idObj);
+    if (!q.exec())
+        throw DbError(QStringLiteral("gps_objects"), q.lastError());
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 }  // namespace
@@ -28,50 +32,54 @@ ObjectRowStore::ObjectRowStore(QObject* parent) : QObject(parent) {}
 
 ObjectRowStore::~ObjectRowStore() = default;
 
-quint64 ObjectRowStore::saveHard(qint64 rowId, const hrd& h)
+quint64 ObjectRowStore::ask(bool read, std::function<void(QSqlDatabase& db, RowAnswer& answer)> work)
 {
-    const quint64 ticket = nextTicket();
+    const quint64 ticket = ++lastTicket_;
+    auto answer = [this, ticket, read](const RowAnswer& a) {
+        if (read)
+            emit hardRead(ticket, a.blob, a.error);
+        else
+            emit saved(ticket, a.error);
+    };
     if (!connections_) {
-        QMetaObject::invokeMethod(
-            this, [this, ticket] { emit saved(ticket, QString::fromUtf8(kNoDatabaseText)); }, Qt::QueuedConnection);
+        const RowAnswer none{QByteArray(), QString::fromUtf8(kNoDatabaseText)};
+        QMetaObject::invokeMethod(this, [answer, none] { answer(none); }, Qt::QueuedConnection);
         return ticket;
     }
-    worker_.post(connections_->connection(), [this, ticket, rowId, h](DbWorkerLink& link) {
-        QString error = link.openError;
+    worker_.post(connections_->connection(), [this, work = std::move(work), answer](DbWorkerLink& link) {
+        RowAnswer a{QByteArray(), link.openError};
         if (link.isOpen()) {
             try {
-                save_hard_obj(link.db, rowId, h);
+                work(link.db, a);
             } catch (const DbError& e) {
-                error = failure(link, e);
+                // A lost link is opened anew before the next request.
+                if (isLostLinkError(e.nativeCode()))
+                    link.reopen = true;
+                a.error = e.text();
             }
         }
-        DbWorker::handBack(this, [this, ticket, error] { emit saved(ticket, error); });
+        DbWorker::handBack(this, [answer, a] { answer(a); });
     });
     return ticket;
 }
 
+quint64 ObjectRowStore::saveHard(qint64 rowId, const hrd& h)
+{
+    return ask(false, [rowId, h](QSqlDatabase& db, RowAnswer&) { save_hard_obj(db, rowId, h); });
+}
+
 quint64 ObjectRowStore::readHard(qint64 rowId)
 {
-    const quint64 ticket = nextTicket();
-    if (!connections_) {
-        QMetaObject::invokeMethod(
-            this, [this, ticket] { emit hardRead(ticket, QByteArray(), QString::fromUtf8(kNoDatabaseText)); },
-            Qt::QueuedConnection);
-        return ticket;
-    }
-    worker_.post(connections_->connection(), [this, ticket, rowId](DbWorkerLink& link) {
-        QString error = link.openError;
-        QByteArray blob;
-        if (link.isOpen()) {
-            try {
-                LoadFromBlob(link.db, objectRow(rowId), QStringLiteral("hard"), &blob);
-            } catch (const DbError& e) {
-                error = failure(link, e);
-            }
-        }
-        DbWorker::handBack(this, [this, ticket, blob, error] { emit hardRead(ticket, blob, error); });
+    return ask(true, [rowId](QSqlDatabase& db, RowAnswer& a) {
+        LoadFromBlob(db, objectRow(rowId), QStringLiteral("hard"), &a.blob);
     });
-    return ticket;
+}
+
+quint64 ObjectRowStore::saveOptions(qint32 idObj, qint64 rowId, const SelectedObject& sel)
+{
+    return ask(false, [idObj, rowId, sel](QSqlDatabase& db, RowAnswer& a) {
+        save_f_level(db, rowId > 0 ? rowId : firstRowOf(db, idObj), sel, &a.error);
+    });
 }
 
 }  // namespace corvane

@@ -1,7 +1,7 @@
 #pragma once
 // The blobs of one gps_objects row that the intake windows store: blob
 // `hard` (the device programmer's settings for update), stored and read
-// back. The statements run on the store's worker, on a connection of its
+// back, and the options text (the SMS template's window). The statements run on the store's worker, on a connection of its
 // own, and the answers come back to the store's thread as queued signals;
 // the window shows them. A request carries a ticket that its answer
 // repeats, so the asker can tell a stale answer from the one it waits for.
@@ -10,10 +10,13 @@
 // is gone is dropped.
 #include "data/db_worker.h"
 #include "data/device_settings.h"
+#include "data/selected_object.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace corvane {
 
@@ -35,6 +38,10 @@ public:
     quint64 saveHard(qint64 rowId, const hrd& h);
     // Blob `hard` of the row with this id. Answer: hardRead.
     quint64 readHard(qint64 rowId);
+    // `sel` as the options text (save_f_level) of the row with this id, or
+    // when it is not known (0) of the first row of object `idObj`.
+    // Answer: saved.
+    quint64 saveOptions(qint32 idObj, qint64 rowId, const SelectedObject& sel);
 
     static constexpr char kNoDatabaseText[] = "нет подключения к базе данных";
 
@@ -45,7 +52,13 @@ signals:
     void hardRead(quint64 ticket, const QByteArray& blob, const QString& error);
 
 private:
-    quint64 nextTicket() { return ++lastTicket_; }
+    struct RowAnswer {
+        QByteArray blob;
+        QString error;
+    };
+    // Runs `work` on the worker's connection (a DbError it throws is the
+    // answer's error) and answers with hardRead when `read`, else saved.
+    quint64 ask(bool read, std::function<void(QSqlDatabase& db, RowAnswer& answer)> work);
 
     ConnectionSource* connections_ = nullptr;
     quint64 lastTicket_ = 0;

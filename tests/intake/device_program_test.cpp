@@ -342,13 +342,44 @@ TEST_F(ObjectRowStoreTest, FailuresAreAnsweredAsErrors)
         c.arrange();
         store.saveHard(c.row, defaultHard(kId));
         store.readHard(c.row);
-        waitFor(2);
+        store.saveOptions(kId, c.row, SelectedObject());
+        waitFor(3);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_FALSE(answers[0].error.isEmpty());
-        EXPECT_FALSE(answers[1].error.isEmpty());
+        for (const Answer& a : answers)
+            EXPECT_FALSE(a.error.isEmpty());
         EXPECT_TRUE(answers[1].blob.isEmpty());
     }
     EXPECT_TRUE(stored().isEmpty()) << "nothing was written";
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM gps_objects WHERE options IS NOT NULL AND options <> ''") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST_F(ObjectRowStoreTest, TheOptionsTextGoesToTheGivenRowOrElseToTheObjectsFirstRow)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec("INSERT INTO gps_objects (id_obj, name, type) VALUES (17, 'Copy', 1)"));
+    const qint64 copyRow = q.lastInsertId().toLongLong();
+    auto optionsOf = [this](qint64 row) {
+        QSqlQuery r(db());
+        r.prepare("SELECT options FROM gps_objects WHERE id = ?");
+        r.addBindValue(row);
+        ObjectOptions back;
+        if (r.exec() && r.next())
+            readObjectOptions(r.value(0).toByteArray(), back);
+        return back.sms.text;
+    };
+    SelectedObject sel;
+    sel.selSms.text = QStringLiteral("to the copy");
+    store.saveOptions(kId, copyRow, sel);
+    sel.selSms.text = QStringLiteral("to the first");
+    store.saveOptions(kId, 0, sel);
+    waitFor(2);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(answers[0].error.isEmpty()) << answers[0].error.toStdString();
+    EXPECT_TRUE(answers[1].error.isEmpty()) << answers[1].error.toStdString();
+    EXPECT_EQ(optionsOf(copyRow), QStringLiteral("to the copy"));
+    EXPECT_EQ(optionsOf(rowId), QStringLiteral("to the first"));
 }
 
 TEST_F(ObjectRowStoreTest, AStoreThatIsGoneAnswersNothing)
