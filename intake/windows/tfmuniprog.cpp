@@ -2,7 +2,6 @@
 
 #include "data/objects.h"
 #include "intake/device_settings_exchange.h"
-#include "platform/worker_call.h"
 #include "shell/frame.h"
 #include "shell/message_balloon.h"
 #include "shell/status_log.h"
@@ -26,7 +25,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <utility>
 
 namespace corvane {
 
@@ -204,19 +202,7 @@ TfmUniprog::TfmUniprog(QWidget* parent) : QDialog(parent)
     connect(AdvGlowButton4, &QPushButton::clicked, this, [this] { AdvGlowButton4Click(); });
     connect(TeButton2, &QPushButton::clicked, this, [this] { TeButton2Click(); });
 
-    connect(&store_, &ObjectRowStore::saved, this, [this](quint64 ticket, const QString& error) {
-        if (!answerFollows(ticket))
-            return;
-        if (const auto then = std::exchange(afterSave_, nullptr))
-            then(error);
-    });
-    connect(&store_, &ObjectRowStore::hardRead, this,
-            [this](quint64 ticket, const QByteArray& blob, const QString&) {
-                if (!answerFollows(ticket))
-                    return;
-                if (const auto then = std::exchange(afterRead_, nullptr))
-                    then(blob);
-            });
+    connect(&answer_, &AwaitedAnswer::waitingChanged, this, [this](bool waiting) { setBusy(waiting); });
 
     // FormCreate
     memo->clear();
@@ -228,37 +214,10 @@ void TfmUniprog::setContext(Context context)
     store_.setConnections(ctx_.connections);
 }
 
-void TfmUniprog::await(quint64 ticket)
-{
-    waitingFor_ = ticket;
-    setBusy(true);
-}
-
-bool TfmUniprog::answerFollows(quint64 ticket)
-{
-    if (ticket != waitingFor_ || !waitingFor_)
-        return false;
-    waitingFor_ = 0;
-    setBusy(false);
-    if (!NestedWaits::givingUp() && !QCoreApplication::closingDown())
-        return true;
-    dropWaiting();
-    return false;
-}
-
-void TfmUniprog::dropWaiting()
-{
-    if (waitingFor_)
-        setBusy(false);
-    waitingFor_ = 0;
-    afterSave_ = nullptr;
-    afterRead_ = nullptr;
-}
-
 void TfmUniprog::done(int result)
 {
     // What the store answers from now on belongs to a window that is gone.
-    dropWaiting();
+    answer_.drop();
     QDialog::done(result);
 }
 
@@ -514,12 +473,12 @@ void TfmUniprog::savetobase(std::function<void(bool saved)> then)
         then(r.ok);
         return;
     }
-    await(store_.saveHard(o->obj.row_id, o->obj.hard));
-    afterSave_ = [this, then = std::move(then)](const QString& error) {
+    const quint64 ticket = store_.saveHard(o->obj.row_id, o->obj.hard);
+    answer_.await(ticket, [this, then = std::move(then)](const QByteArray&, const QString& error) {
         if (!error.isEmpty())
             errorBalloon(QStringLiteral("Настройки прибора не сохранены: ") + error);
         then(error.isEmpty());
-    };
+    });
 }
 
 void TfmUniprog::Memo_Lines_Add(const QString& text)
@@ -646,15 +605,14 @@ void TfmUniprog::showLoaded(int flags)
         Memo_Lines_Add(QStringLiteral("На сервере нет настроек (прибор ни разу не выходил на связь с сервером)"));
     if ((flags & 1) || !o || !store_.hasConnections())
         return showPages(flags);
-    await(store_.readHard(o->obj.row_id));
-    afterRead_ = [this, flags](const QByteArray& blob) {
+    answer_.await(store_.readHard(o->obj.row_id), [this, flags](const QByteArray& blob, const QString&) {
         all_obj* o = current();
         if (o && !blob.isEmpty()) {
             load_hard_blb(blob, o->obj.hard);
             FormShow();
         }
         showPages(flags);
-    };
+    });
 }
 
 void TfmUniprog::showPages(int flags)

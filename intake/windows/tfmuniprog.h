@@ -8,6 +8,7 @@
 // blob `hard` is stored and read by its ObjectRowStore, off the main
 // thread, and the click goes on when the store answers.
 #include "data/device_settings.h"
+#include "intake/awaited_answer.h"
 #include "intake/device_program.h"
 #include "intake/object_row_store.h"
 
@@ -109,7 +110,7 @@ public:
     // An answer of the store is awaited: the buttons are disabled meanwhile.
     // Closing the window drops it, and an answer that comes while the
     // program is closing is not followed.
-    bool waiting() const { return waitingFor_ != 0; }
+    bool waiting() const { return answer_.waiting(); }
 
     void done(int result) override;
 
@@ -134,17 +135,12 @@ private:
     void showPages(int flags);
     void showFileLoaded(const QString& file);
     void upload();
-    void await(quint64 ticket);
-    bool answerFollows(quint64 ticket);
-    void dropWaiting();
 
     Context ctx_;
     ProgrammerService* service_ = nullptr;
     qint32 idObj_ = 0;
     ObjectRowStore store_;
-    quint64 waitingFor_ = 0;  // the ticket of the awaited answer, 0: none
-    std::function<void(const QString& error)> afterSave_;
-    std::function<void(const QByteArray& blob)> afterRead_;
+    AwaitedAnswer answer_{store_};
 };
 
 }  // namespace corvane
