@@ -4,8 +4,6 @@
 #include "data/selected_object.h"
 #include "shell/language.h"
 
-#include <QSqlQuery>
-#include <QVariant>
 
 namespace corvane {
 
@@ -53,30 +51,29 @@ QString sms_preview(const QString& templ, bool translit, const QDateTime& now)
     return translit ? Translit(s) : s;
 }
 
-bool store_sms(Objects& objects, QSqlDatabase db, qint32 idObj, const smservice& sms, QString* error)
+SmsApplied apply_sms(Objects& objects, qint32 idObj, const smservice& sms)
 {
+    SmsApplied applied;
     const int at = objects.ind_from_id_obj(idObj);
     if (at < 0) {
-        if (error)
-            *error = QStringLiteral("объект %1 не найден").arg(idObj);
-        return false;
+        applied.error = QStringLiteral("объект %1 не найден").arg(idObj);
+        return applied;
     }
     obj& o = objects.allObjects[size_t(at)].obj;
-    qint64 row = o.row_id;
-    if (row <= 0) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT id FROM gps_objects WHERE id_obj=? ORDER BY id LIMIT 1"));
-        q.addBindValue(idObj);
-        if (q.exec() && q.next())
-            row = q.value(0).toLongLong();
-    }
-    const smservice before = o.sms;
+    applied.rowId = o.row_id > 0 ? o.row_id : 0;
+    applied.before = o.sms;
     o.sms = sms;
-    if (!refresh_f_level(objects, at) || !save_f_level(db, row, objects.sel, error)) {
-        o.sms = before;
-        return false;
-    }
-    return true;
+    applied.ok = refresh_f_level(objects, at);
+    if (!applied.ok)
+        o.sms = applied.before;
+    return applied;
+}
+
+void restore_sms(Objects& objects, qint32 idObj, const smservice& before)
+{
+    const int at = objects.ind_from_id_obj(idObj);
+    if (at >= 0)
+        objects.allObjects[size_t(at)].obj.sms = before;
 }
 
 }  // namespace corvane

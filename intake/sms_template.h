@@ -1,12 +1,11 @@
 #pragma once
 // The SMS notification template of one object: the default short names
 // and template, the preview with its sample values, the transliteration
-// into Latin letters, and the storing of the record into the object and
-// its options text.
+// into Latin letters, and the record put into the object (its options
+// text is then stored by ObjectRowStore::saveOptions).
 #include "data/object_options_blob.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 
 namespace corvane {
@@ -27,9 +26,19 @@ QString Translit(const QString& text);
 // when asked.
 QString sms_preview(const QString& templ, bool translit, const QDateTime& now);
 
-// Stores `sms` into object `idObj` and its options text (the row found by
-// id). False with *error when the object or its row is missing or the
-// write failed; the object in memory then keeps its old record.
-bool store_sms(Objects& objects, QSqlDatabase db, qint32 idObj, const smservice& sms, QString* error = nullptr);
+// What apply_sms did.
+struct SmsApplied {
+    bool ok = false;
+    QString error;     // !ok: why
+    qint64 rowId = 0;  // the object's row, 0: not known (its first row)
+    smservice before;  // the record it replaced
+};
+
+// Puts `sms` into object `idObj` and that object's settings into
+// objects.sel, ready to be stored as its options text. Not ok when the
+// object is missing; nothing is changed then.
+SmsApplied apply_sms(Objects& objects, qint32 idObj, const smservice& sms);
+// Puts the replaced record back (the options text was not stored).
+void restore_sms(Objects& objects, qint32 idObj, const smservice& before);
 
 }  // namespace corvane

@@ -112,15 +112,25 @@ TfmSMS::TfmSMS(QWidget* parent) : QDialog(parent)
     connect(chTr, &QCheckBox::clicked, this, [this] { refresh_temp(); });
     connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
     connect(TeButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
+    connect(&answer_, &AwaitedAnswer::waitingChanged, this, [this](bool waiting) {
+        AdvGlowButton1->setEnabled(!waiting);
+        TeButton1->setEnabled(!waiting);
+    });
 }
 
-void TfmSMS::setObject(Objects* objects, const DatabaseConnection* db, qint32 idObj,
+void TfmSMS::setObject(Objects* objects, ConnectionSource* connections, qint32 idObj,
                        MessageBalloon* balloon)
 {
     balloon_ = balloon;
     objects_ = objects;
-    db_ = db;
+    store_.setConnections(connections);
     idObj_ = idObj;
+}
+
+void TfmSMS::done(int result)
+{
+    answer_.drop();
+    QDialog::done(result);
 }
 
 void TfmSMS::showEvent(QShowEvent* event)
@@ -201,14 +211,28 @@ void TfmSMS::AdvGlowButton1Click()
     s.text = replace_cr(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     s.translit = chTr->isChecked();
     s.phone = edPhone->text();
-    QString why;
-    if (!objects_ || !db_ || !store_sms(*objects_, db_->database(), idObj_, s, &why)) {
-        if (balloon_)
-            balloon_->ask(QStringLiteral("ОШИБКА!"), QStringLiteral("Шаблон SMS-уведомлений не сохранен: ") + why,
-                          BalloonKind::Error, BalloonButtons::Ok);
+    const SmsApplied applied = objects_ && store_.hasConnections() ? apply_sms(*objects_, idObj_, s) : SmsApplied();
+    if (!applied.ok) {
+        notStored(applied.error);
         return;
     }
-    accept();
+    const quint64 ticket = store_.saveOptions(idObj_, applied.rowId, objects_->sel);
+    answer_.await(ticket, [this, before = applied.before](const QByteArray&, const QString& error) {
+        if (error.isEmpty()) {
+            accept();
+            return;
+        }
+        if (objects_)
+            restore_sms(*objects_, idObj_, before);
+        notStored(error);
+    });
+}
+
+void TfmSMS::notStored(const QString& why)
+{
+    if (balloon_)
+        balloon_->ask(QStringLiteral("ОШИБКА!"), QStringLiteral("Шаблон SMS-уведомлений не сохранен: ") + why,
+                      BalloonKind::Error, BalloonButtons::Ok);
 }
 
 void TfmSMS::TeButton1Click() { reject(); }

@@ -5,10 +5,10 @@
 // transliteration switch, the gateway account and the phone. "Применить"
 // stores it behind the service access code; "Закрыть" stores nothing.
 #include "data/object_options_blob.h"
-#include "shell/database_connection.h"
+#include "intake/awaited_answer.h"
+#include "intake/object_row_store.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 #include <array>
 #include <functional>
@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace corvane {
 
+class ConnectionSource;
 class MessageBalloon;
 class Objects;
 
@@ -32,10 +33,11 @@ class TfmSMS : public QDialog {
 public:
     explicit TfmSMS(QWidget* parent = nullptr);
 
-    // The object whose template is shown (found by id), the connection its
-    // options text is stored on and the balloon that says when it was not.
-    // The connection source outlives the window's use of it.
-    void setObject(Objects* objects, const DatabaseConnection* db, qint32 idObj,
+    // The object whose template is shown (found by id), where the store
+    // takes its connection for the options text, and the balloon that says
+    // when it was not stored. The connection source outlives the window's
+    // use of it.
+    void setObject(Objects* objects, ConnectionSource* connections, qint32 idObj,
                    MessageBalloon* balloon = nullptr);
     qint32 objectId() const { return idObj_; }
 
@@ -64,14 +66,22 @@ public:
     // The clock of the preview (tests fix it).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
+    // "Применить" waits for the store: the buttons are disabled meanwhile,
+    // and closing the window drops the answer.
+    bool waiting() const { return answer_.waiting(); }
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void notStored(const QString& why);
+
     Objects* objects_ = nullptr;
-    const DatabaseConnection* db_ = nullptr;
     qint32 idObj_ = 0;
     MessageBalloon* balloon_ = nullptr;
+    ObjectRowStore store_;
+    AwaitedAnswer answer_{store_};
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 // The SMS notification template: the preview with its placeholders and the
 // transliteration, the window's defaults, and the storing into the
-// object's options text on the private test server.
+// object's options text on the private test server through the window's
+// store, and a store that fails.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,10 +11,13 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+#include "data/connection.h"
 #include "data/object_options_blob.h"
 #include "data/objects.h"
 #include "intake/sms_template.h"
 #include "intake/windows/tfmsms.h"
+#include "shell/message_balloon.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 namespace corvane {
@@ -58,8 +62,12 @@ protected:
         a.obj.name = QStringLiteral("Twelve");
         objects.allObjects.push_back(a);
         objects.reindex();
-        connection = std::make_unique<NamedConnection>(db());
-        window.setObject(&objects, connection.get(), 12);
+        connections = std::make_unique<FixedConnection>(params());
+        balloon.setTestHook([this](const BalloonMessage& m) {
+            shown << m.title + u'|' + m.text;
+            return MessageBalloon::Ok;
+        });
+        window.setObject(&objects, connections.get(), 12, &balloon);
         window.now = [] { return kNow; };
         window.askAccessCode = [this] { return codeTyped; };
     }
@@ -71,8 +79,17 @@ protected:
                                                                                       : QByteArray();
     }
 
+    // Applies and runs the events until the store has answered.
+    void apply()
+    {
+        window.AdvGlowButton1->click();
+        ASSERT_TRUE(test::runEventsUntil([this] { return !window.waiting(); })) << "the store did not answer";
+    }
+
     Objects objects;
-    std::unique_ptr<NamedConnection> connection;
+    std::unique_ptr<FixedConnection> connections;
+    MessageBalloon balloon;
+    QStringList shown;
     TfmSMS window;
     bool codeTyped = true;
 };
@@ -101,8 +118,9 @@ TEST_F(SmsWindowTest, ApplyStoresTheSectionAsTheGoldenFileHasIt)
     window.edLogin->setText(QStringLiteral("user"));
     window.edPassword->setText(QStringLiteral("pw"));
     window.edPhone->setText(QStringLiteral("+79001112233"));
-    window.AdvGlowButton1->click();
+    apply();
     EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_TRUE(shown.isEmpty());
     const QByteArray blob = storedOptions();
     EXPECT_TRUE(blob.contains(golden.readAll())) << blob.toStdString();
     EXPECT_EQ(objects.allObjects[0].obj.sms.text, QStringLiteral("%MESSAGE%  %OBJECT%  Время: %TIME%"));
@@ -126,6 +144,36 @@ TEST_F(SmsWindowTest, CloseOrAWrongCodeStoresNothing)
     // Shown again, the unstored change is gone.
     window.FormShow();
     EXPECT_FALSE(window.ch[4]->isChecked());
+}
+
+TEST_F(SmsWindowTest, AFailedStoreIsShownAndTheObjectKeepsItsRecord)
+{
+    objects.allObjects[0].obj.row_id = 999999;  // no such row
+    window.FormShow();
+    window.ch[4]->setChecked(true);
+    window.AdvGlowButton1->click();
+    EXPECT_TRUE(window.waiting());
+    EXPECT_FALSE(window.TeButton1->isEnabled());
+    ASSERT_TRUE(test::runEventsUntil([this] { return !window.waiting(); }));
+    EXPECT_TRUE(window.TeButton1->isEnabled());
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ОШИБКА!|Шаблон SMS-уведомлений не сохранен: "))) << shown[0].toStdString();
+    EXPECT_FALSE(objects.allObjects[0].obj.sms.enabled[4]);
+    EXPECT_TRUE(storedOptions().isEmpty());
+}
+
+TEST_F(SmsWindowTest, AnAnswerAfterTheWindowClosedDoesNotCloseItAgain)
+{
+    window.FormShow();
+    window.AdvGlowButton1->click();
+    ASSERT_TRUE(window.waiting());
+    window.reject();
+    EXPECT_FALSE(window.waiting());
+    ASSERT_TRUE(test::runEventsUntil([this] { return !storedOptions().isEmpty(); }));
+    test::runEventsFor(50);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_TRUE(window.TeButton1->isEnabled());
 }
 
 }  // namespace
