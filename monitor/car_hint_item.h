@@ -6,7 +6,7 @@
 
 #include "map/map_hints.h"
 #include "monitor/selection.h"
-#include "monitor/track_drawing.h"
+#include "monitor/track_layer_hooks.h"
 
 namespace corvane {
 

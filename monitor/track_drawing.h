@@ -30,15 +30,16 @@
 //   the new selection's first redraw needs.
 //
 // Main thread only (but for the worker above, which touches nothing of the
-// layer's); the layers read the Selection, the settings and the hooks below
-// and change nothing but the track length and the hint list.
+// layer's); the layers read the Selection, the settings and the hooks
+// (track_layer_hooks.h) and change nothing but the track length and the
+// hint list.
 #include "map/projection.h"
 #include "monitor/gps_point.h"
 #include "monitor/point_texts.h"
+#include "monitor/track_layer_hooks.h"
 #include "monitor/track_map_layers.h"
 #include "monitor/track_legs.h"
 #include "monitor/selection.h"
-#include "shell/hook_list.h"
 
 #include <QPainter>
 #include <QPoint>
@@ -46,7 +47,6 @@
 
 #include <array>
 
-#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -57,26 +57,6 @@ namespace corvane {
 
 struct Settings;
 class MapLayers;
-
-// One hint target on the map (`hintItems` entry) made by refresh_car.
-struct CarHint {
-    double lon = 0;
-    double lat = 0;
-    int x = 0;
-    int y = 0;
-    QString text;  // at most 255 characters
-    bool named = false;
-    double date = 0;
-    double time = 0;
-};
-
-// What refresh_car needs of the selected object.
-struct TrackObjectInfo {
-    int carPictureSet = 0;
-    // The object's last known position (`allObjects`), when it has one.
-    std::optional<TrackPoint> last;
-    QString lastContr;
-};
 
 // Style of one leg.
 enum class LegStyle : quint8 { Online = 0, Offline, OnlineSpeeding, OfflineSpeeding, Gap, Count };
@@ -105,38 +85,8 @@ public:
     TrackLayer(const TrackLayer&) = delete;
     TrackLayer& operator=(const TrackLayer&) = delete;
 
-    struct Hooks {
-        std::function<int()> zoom;         // curZoom, 1..24
-        std::function<int()> baseMapType;  // the projection of the base map
-        // trTime: maximum (the positions) and position; none: no player.
-        std::function<std::pair<int, int>()> slider;
-        std::function<bool(int row)> isChecked;  // the point list's check marks
-        // The checked rows of the point list, ascending (when given, read
-        // in place of isChecked).
-        std::function<std::vector<int>()> checkedRows;
-        std::function<int()> gaugeMaxSpeed;      // km/h
-        std::function<PointTextContext()> textContext;
-        std::function<std::optional<TrackObjectInfo>(int objectIndex)> objectInfo;
-        std::function<void(const CarHint& hint)> addHint;
-        // After the track length changed: refresh_speedometer, refresh_fuel_level.
-        std::function<void()> lengthChanged;
-
-        template <class Visit>
-        void forEachHook(Visit&& visit) const
-        {
-            using enum HookUse;
-            visit("zoom", bool(zoom), Needed);
-            visit("baseMapType", bool(baseMapType), Needed);
-            visit("slider", bool(slider), Needed);
-            visit("isChecked", bool(isChecked), Needed);
-            visit("checkedRows", bool(checkedRows), HasDefault);
-            visit("gaugeMaxSpeed", bool(gaugeMaxSpeed), Needed);
-            visit("textContext", bool(textContext), Needed);
-            visit("objectInfo", bool(objectInfo), Needed);
-            visit("addHint", bool(addHint), Needed);
-            visit("lengthChanged", bool(lengthChanged), Needed);
-        }
-    };
+    // What the layers ask of the program (track_layer_hooks.h).
+    using Hooks = TrackLayerHooks;
     Hooks hooks;
 
     void refresh_groute(QPainter& canvas, qint64 originX, qint64 originY);
