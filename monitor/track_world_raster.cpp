@@ -1,6 +1,10 @@
-// The world rasters of TrackLayer (a dense track drawn once per zoom in
-// world pixels, the last few kept) and the work ahead that makes those of
-// the neighbouring zooms on a worker thread. See track_drawing.h.
+// The world rasters of TrackLayer: a dense track drawn once per zoom in
+// world pixels, the last few kept within a budget. The work ahead
+// (track_work_ahead.cpp) makes those of the neighbouring zooms.
+//
+// worldRaster, buildWorldRaster and trimWorlds run on the main thread and
+// keep worlds_; buildWorld is static and touches only what it is given, so
+// the worker ahead calls it too (with a stop flag it leaves off at).
 #include "monitor/track_drawing.h"
 
 #include "map/projection.h"
@@ -9,156 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 namespace corvane {
-
-// What the worker of the work ahead reads (its own copies) and makes.
-struct TrackLayer::AheadJob {
-    quint64 epoch = 0;
-    int base = 0;
-    int n = 0;
-    int margin = 0;
-    std::shared_ptr<const std::vector<QuickFraction>> points;
-    std::shared_ptr<const SlowPoints> slow;
-    std::shared_ptr<const std::vector<quint8>> styles;
-    std::shared_ptr<const std::vector<quint8>> flags;
-    std::vector<RasterPen> pens;
-    std::vector<AheadZoom> zooms;
-    // Made, one of each per zoom done.
-    std::vector<ZoomCache> pixels;
-    std::vector<WorldRaster> worlds;
-    std::atomic<bool> cancelled = false;
-    std::atomic<bool> done = false;
-
-    void run()
-    {
-        for (const AheadZoom& z : zooms) {
-            if (cancelled.load(std::memory_order_relaxed))
-                break;
-            ZoomCache cache;
-            cache.zoom = z.key.zoom;
-            cache.baseMapType = base;
-            cache.px.resize(size_t(n));
-            // In blocks, so that a cancel (a new selection) stops the
-            // work within a fraction of a millisecond. The pixel the
-            // fraction cannot give is calc_xy's of the position kept for
-            // it.
-            constexpr size_t kBlock = 32768;
-            size_t nextSlow = 0;
-            for (size_t from = 0; from < size_t(n) && !cancelled.load(std::memory_order_relaxed); from += kBlock) {
-                const size_t to = std::min(size_t(n), from + kBlock);
-                for (size_t i = from; i < to; ++i) {
-                    WorldPixel wp;
-                    if (!quick_fraction_pixel((*points)[i], z.key.zoom, wp)) {
-                        const auto [lon, lat] = slow->of(i, nextSlow);
-                        calc_xy(lon, lat, z.key.zoom, base, wp);
-                    }
-                    cache.px[i] = {clampToInt32(wp.x), clampToInt32(wp.y)};
-                }
-            }
-            if (cancelled.load(std::memory_order_relaxed))
-                break;
-            LegInput in = z.in;
-            in.px = cache.px.data();
-            in.styles = styles->data();
-            in.flags = flags->data();
-            WorldRaster world;
-            buildWorld(z.key, in, cache.px, n, pens, margin, 1, world, &cancelled);
-            if (cancelled.load(std::memory_order_relaxed))
-                break;  // the world may be unfinished
-            world.madeAhead = true;
-            pixels.push_back(std::move(cache));
-            worlds.push_back(std::move(world));
-        }
-        done.store(true, std::memory_order_release);
-    }
-};
-
-TrackLayer::~TrackLayer()
-{
-    if (aheadThread_.joinable()) {
-        ahead_->cancelled = true;
-        aheadThread_.join();
-    }
-}
-
-void TrackLayer::waitForWorkAhead()
-{
-    if (aheadThread_.joinable())
-        aheadThread_.join();
-}
-
-void TrackLayer::cancelWorkAhead()
-{
-    if (ahead_)
-        ahead_->cancelled = true;
-}
-
-void TrackLayer::dropCancelledWork()
-{
-    // It leaves off within a block of points or a piece of legs, so this
-    // wait is short.
-    if (ahead_ && ahead_->cancelled.load(std::memory_order_relaxed)) {
-        if (aheadThread_.joinable())
-            aheadThread_.join();
-        ahead_.reset();
-    }
-}
-
-void TrackLayer::takeWorkAhead()
-{
-    if (!ahead_ || !ahead_->done.load(std::memory_order_acquire))
-        return;
-    if (aheadThread_.joinable())
-        aheadThread_.join();  // the worker has only to return
-    const std::shared_ptr<AheadJob> job = std::move(ahead_);
-    ahead_.reset();
-    if (job->cancelled.load(std::memory_order_relaxed) || job->epoch != epoch_ || job->n != int(order_.size()))
-        return;  // of other working copies, perhaps unfinished
-    for (size_t k = 0; k < job->worlds.size(); ++k) {
-        ZoomCache& cache = job->pixels[k];
-        const bool havePixels = std::any_of(zooms_.begin(), zooms_.end(), [&](const ZoomCache& c) {
-            return c.zoom == cache.zoom && c.baseMapType == cache.baseMapType;
-        });
-        if (!havePixels) {
-            // After the current zoom's, before the older ones.
-            zooms_.insert(zooms_.empty() ? zooms_.end() : std::next(zooms_.begin()), std::move(cache));
-            while (int(zooms_.size()) > kZoomCacheSize)
-                zooms_.pop_back();
-        }
-        WorldRaster& world = job->worlds[k];
-        const bool haveWorld =
-            std::any_of(worlds_.begin(), worlds_.end(), [&](const WorldRaster& w) { return w.key == world.key; });
-        if (!haveWorld)
-            worlds_.insert(worlds_.empty() ? worlds_.end() : std::next(worlds_.begin()), std::move(world));
-    }
-    trimWorlds();
-}
-
-void TrackLayer::startWorkAhead(std::vector<AheadZoom> zooms, const std::vector<RasterPen>& pens, int margin)
-{
-    // Cancelled work makes way for the new.
-    dropCancelledWork();
-    if (ahead_ || zooms.empty() || fractionBase_ < 0 || !fractions_ || fractions_->size() != order_.size())
-        return;
-    const int base = fractionBase_;
-    auto job = std::make_shared<AheadJob>();
-    job->epoch = epoch_;
-    job->base = base;
-    job->n = int(order_.size());
-    job->margin = margin;
-    job->points = fractions_;
-    const bool top =
-        std::any_of(zooms.begin(), zooms.end(), [](const AheadZoom& z) { return z.key.zoom >= kMaxZoom; });
-    job->slow = top ? allPoints() : slowPoints_;
-    job->styles = legStyles_;
-    job->flags = flags_;
-    job->pens = pens;
-    job->zooms = std::move(zooms);
-    ahead_ = job;
-    aheadThread_ = std::thread([job] { job->run(); });
-}
 
 const TrackLayer::WorldRaster& TrackLayer::worldRaster(const WorldKey& key, const LegInput& common, int n,
                                                       const std::vector<RasterPen>& pens, int margin)
