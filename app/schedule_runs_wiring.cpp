@@ -23,7 +23,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -148,24 +147,7 @@ std::optional<std::pair<double, double>> ScheduleRunsWiring::previousPosition(qi
     const all_obj* o = lastEntry(idObj);
     if (!o || !data_.isConnected())
         return std::nullopt;
-    const QDateTime last = fromDayCount(o->last.moment());
-    QSqlQuery q(data_.db());
-    if (perObjectTables(app_.settings.source())) {
-        q.prepare(QStringLiteral("SELECT lon+0e0, lat+0e0 FROM %1 WHERE message=255 AND mtime<? "
-                                 "ORDER BY mtime DESC LIMIT 1")
-                      .arg(perObjectTable(idObj)));
-        q.addBindValue(last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    } else {
-        q.prepare(QStringLiteral("SELECT lon+0e0, lat+0e0 FROM gps_coords WHERE id_obj=? AND message=255 "
-                                 "AND (date<? OR (date=? AND time<?)) ORDER BY date DESC, time DESC LIMIT 1"));
-        q.addBindValue(idObj);
-        q.addBindValue(last.date().toString(Qt::ISODate));
-        q.addBindValue(last.date().toString(Qt::ISODate));
-        q.addBindValue(last.time().toString(QStringLiteral("HH:mm:ss")));
-    }
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return std::pair{q.value(0).toDouble(), q.value(1).toDouble()};
+    return control_->store().previousPosition(perObjectTables(app_.settings.source()), idObj, o->last.moment());
 }
 
 QColor ScheduleRunsWiring::routeColour()

@@ -1,6 +1,7 @@
 #include "monitor/schedule_run_store.h"
 
 #include "data/bound_statement.h"
+#include "monitor/alarm_list.h"
 #include "monitor/schedule_run_plan.h"
 #include "shell/daycount.h"
 
@@ -33,6 +34,15 @@ std::pair<double, double> datedRun(const QDate& date, double startValue, double 
 QString ScheduleRunStore::dateTimeText(double t)
 {
     return fromDayCount(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<std::pair<double, double>> ScheduleRunStore::previousPosition(bool perObjectTables, qint32 idObj,
+                                                                          double stored)
+{
+    const AlarmPlace place = lastPositionBefore(db_.database(), perObjectTables, idObj, stored);
+    if (!place.found())
+        return std::nullopt;
+    return std::pair{place.lon, place.lat};
 }
 
 bool ScheduleRunStore::exec(const QString& sql, const QVariantList& values, qint64* insertId, int* affected)

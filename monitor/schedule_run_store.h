@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -57,6 +59,12 @@ public:
     // when that run is no longer open or the row could not be written.
     bool acknowledgePoint(qint64 idRun, int number, double when, const QString& login, int status,
                           const QString& comment);
+
+    // The graph's previous place of an object: lon and lat of its last
+    // position (code 255) strictly before the stored moment `stored`, in
+    // gps_coords or, with per-object tables, in its own table; none when
+    // there is no such row or the reading fails.
+    std::optional<std::pair<double, double>> previousPosition(bool perObjectTables, qint32 idObj, double stored);
 
     // A datetime value as bound into SQL ("yyyy-MM-dd HH:mm:ss").
     static QString dateTimeText(double t);

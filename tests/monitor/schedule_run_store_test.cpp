@@ -2,12 +2,14 @@
 // closed runs, taking off (and a run taken off elsewhere), the rebuild of
 // the open runs with their planned times, stops, group and the newest
 // acknowledgement counted from the first kept point, and a run whose
-// schedule is gone.
+// schedule is gone; the graph's previous place of an object.
+#include "data/schema.h"
 #include "monitor/schedule_run_store.h"
 #include "shell/daycount.h"
 #include "shell/database_connection.h"
 #include "tests/support/schema_fixture.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace corvane {
@@ -233,6 +235,61 @@ TEST_F(ScheduleRunStoreTest, APointOfARunTakenOffIsNotAcknowledged)
     ASSERT_TRUE(store->takeOff(id, at(5, 20, 0), QStringLiteral("x")));
     EXPECT_FALSE(store->acknowledgePoint(id, 0, at(5, 8, 0), QStringLiteral("x"), 1, QString()));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM schedule_kvit")), 0);
+}
+
+// The graph's previous place: the newest position (code 255) strictly before
+// the moment, of that object only, in either table layout.
+TEST_F(ScheduleRunStoreTest, ThePreviousPlaceIsTheNewestPositionStrictlyBeforeTheMoment)
+{
+    struct Row {
+        qint32 idObj;
+        double when;
+        int message;
+        double lon;
+    };
+    const QVector<Row> rows{
+        {7, at(5, 9, 0), 255, 37.25},   {7, at(5, 10, 30), 255, 37.5},  // the one
+        {7, at(5, 11, 0), 3, 38.0},     // an alarm row, not a position
+        {7, at(5, 12, 0), 255, 39.0},   // at the moment itself
+        {7, at(5, 13, 0), 255, 40.0},   // after it
+        {8, at(5, 11, 30), 255, 41.0},  // another object
+    };
+    for (const bool perObject : {false, true}) {
+        SCOPED_TRACE(perObject ? "per-object tables" : "gps_coords");
+        if (perObject) {
+            exec(perObjectTableStatement(7));
+            exec(perObjectTableStatement(8));
+        }
+        for (const Row& r : rows) {
+            QSqlQuery q(db());
+            if (perObject) {
+                q.prepare(QStringLiteral("INSERT INTO sgps_coords%1 (id_obj, mtime, lat, lon, message) "
+                                         "VALUES (?, ?, 55.75, ?, ?)")
+                              .arg(r.idObj));
+                q.addBindValue(r.idObj);
+                q.addBindValue(ScheduleRunStore::dateTimeText(r.when));
+            } else {
+                q.prepare(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) "
+                                         "VALUES (?, ?, ?, 55.75, ?, ?)"));
+                q.addBindValue(r.idObj);
+                q.addBindValue(fromDayCount(r.when).date().toString(Qt::ISODate));
+                q.addBindValue(fromDayCount(r.when).time().toString(QStringLiteral("HH:mm:ss")));
+            }
+            q.addBindValue(r.lon);
+            q.addBindValue(r.message);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        const auto before = store->previousPosition(perObject, 7, at(5, 12, 0));
+        ASSERT_TRUE(before.has_value());
+        EXPECT_EQ(before->first, 37.5);
+        EXPECT_EQ(before->second, 55.75);
+        // A moment on another day (the date compares before the time).
+        const auto nextDay = store->previousPosition(perObject, 7, at(6, 8, 0));
+        ASSERT_TRUE(nextDay.has_value());
+        EXPECT_EQ(nextDay->first, 40.0);
+        EXPECT_FALSE(store->previousPosition(perObject, 7, at(5, 9, 0)).has_value());
+        EXPECT_FALSE(store->previousPosition(perObject, 9, at(6, 0, 0)).has_value());
+    }
 }
 
 }  // namespace
