@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "data/db_error.h"
 #include "intake/halvorn_events.h"
+#include "intake/windows/halvorn_controls.h"
 #include "intake/windows/tfmconnect_halvorn.h"
 #include "intake/windows/tfmsethalvorn.h"
 #include "map/hint_texts.h"
@@ -20,11 +21,6 @@
 #include "shell/windows/tform1.h"
 
 #include <QAction>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -101,21 +97,6 @@ private:
     const HalvornMapData& data_;
 };
 
-QImage HalvornWiring::netPicture(int image)
-{
-    // 0 off, 1 connected, 2 writing, 3 reading, 4 writing and reading.
-    static const QColor fill[] = {QColor(0x90, 0x90, 0x90), QColor(0x20, 0xB0, 0x20), QColor(0xE0, 0x40, 0x30),
-                                  QColor(0x30, 0x70, 0xE0), QColor(0xE0, 0xA0, 0x20)};
-    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
-    p.setBrush(fill[std::clamp(image, 0, 4)]);
-    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    return img;
-}
-
 HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data)
     : app_(app), form_(&form), map_(map), monitor_(monitor), dataModule_(data)
 {
@@ -180,83 +161,32 @@ HalvornWiring::~HalvornWiring()
     map_.objects.halvornEvents.clear();
     link_.reset();
     layer_.reset();
-    delete pmHalvorn_;
-    delete btHalvorn_.data();
-    delete btHalvornOptions_.data();
-    delete paNET_.data();
+    controls_.reset();
 }
 
 QToolButton* HalvornWiring::btHalvorn() const
 {
-    return btHalvorn_;
+    return controls_ ? controls_->btHalvorn() : nullptr;
 }
 
 QLabel* HalvornWiring::imgNet() const
 {
-    return imgNet_;
+    return controls_ ? controls_->imgNet() : nullptr;
 }
 
 void HalvornWiring::buildControls()
 {
     if (!form_)
         return;
-    auto* bt = new QToolButton;
-    bt->setObjectName(QStringLiteral("btHalvorn"));
-    bt->setText(QStringLiteral("Работа с Halvorn"));
-    bt->setCheckable(true);
-    bt->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btHalvorn_ = bt;
-    connect(bt, &QToolButton::clicked, this, [this](bool down) { link_->btHalvornClick(down); });
-
-    auto* options = new QToolButton;
-    options->setObjectName(QStringLiteral("btHalvornOptions"));
-    options->setText(QStringLiteral("..."));
-    options->setToolTip(QStringLiteral("Halvorn"));
-    btHalvornOptions_ = options;
-
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("paNET"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    imgNet_ = new QLabel(panel);
-    imgNet_->setObjectName(QStringLiteral("imgNet"));
-    imgNet_->setFixedSize(16, 16);
-    layout->addWidget(imgNet_);
-    paNET_ = panel;
-
-    pmHalvorn_ = new QMenu(options);
-    pmHalvorn_->setObjectName(QStringLiteral("pmHalvorn"));
-    const auto item = [this](const char* name, const QString& text) {
-        QAction* a = pmHalvorn_->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    itViewAllHalvorn_ = item("itViewAllHalvorn", QStringLiteral("Показать все объекты"));
-    itMemAllHalvorn_ = item("itMemAllHalvorn", QStringLiteral("Подписать объекты"));
-    itKvitAllHalvorn_ = item("itKvitAllHalvorn", QStringLiteral("Квитировать все"));
-    pmHalvorn_->addSeparator();
-    itSetHalvorn_ = item("itSetHalvorn", QStringLiteral("Настройки Halvorn"));
-    itViewAllHalvorn_->setCheckable(true);
-    itMemAllHalvorn_->setCheckable(true);
-    itViewAllHalvorn_->setChecked(app_.settings.halvornShowAll);
-    itMemAllHalvorn_->setChecked(app_.settings.halvornLabels);
-    connect(itViewAllHalvorn_, &QAction::triggered, this, [this] { itViewAllHalvornClick(); });
-    connect(itMemAllHalvorn_, &QAction::triggered, this, [this] { itMemAllHalvornClick(); });
-    connect(itKvitAllHalvorn_, &QAction::triggered, this, [this] { itKvitAllHalvornClick(); });
-    connect(itSetHalvorn_, &QAction::triggered, this, [this] { itSetHalvornClick(); });
-    connect(options, &QToolButton::clicked, this, [this] {
-        if (btHalvornOptions_)
-            pmHalvorn_->popup(btHalvornOptions_->mapToGlobal(QPoint(0, btHalvornOptions_->height())));
-    });
-
-    form_->addSourceWidget(bt);
-    form_->addSourceWidget(options);
-    form_->addSourceWidget(panel);
-    const bool shown = app_.settings.useHalvorn;
-    bt->setVisible(shown);
-    options->setVisible(shown);
-    panel->setVisible(shown);
+    controls_ = std::make_unique<HalvornControls>(app_.settings.halvornShowAll, app_.settings.halvornLabels);
+    connect(controls_.get(), &HalvornControls::linkClicked, this, [this](bool down) { link_->btHalvornClick(down); });
+    connect(controls_->itViewAllHalvorn, &QAction::triggered, this, [this] { itViewAllHalvornClick(); });
+    connect(controls_->itMemAllHalvorn, &QAction::triggered, this, [this] { itMemAllHalvornClick(); });
+    connect(controls_->itKvitAllHalvorn, &QAction::triggered, this, [this] { itKvitAllHalvornClick(); });
+    connect(controls_->itSetHalvorn, &QAction::triggered, this, [this] { itSetHalvornClick(); });
+    for (QWidget* w : controls_->rowWidgets())
+        form_->addSourceWidget(w);
+    controls_->setShown(app_.settings.useHalvorn);
     put_net(0);
 }
 
@@ -268,19 +198,20 @@ double HalvornWiring::nowStored() const
 void HalvornWiring::toggle(bool Settings::*flag, QAction* item)
 {
     app_.settings.*flag = !(app_.settings.*flag);
-    item->setChecked(app_.settings.*flag);
+    if (item)
+        item->setChecked(app_.settings.*flag);
     app_.seams.shell.save_params();
     refresh_mess_halvorn();
 }
 
 void HalvornWiring::itViewAllHalvornClick()
 {
-    toggle(&Settings::halvornShowAll, itViewAllHalvorn_);
+    toggle(&Settings::halvornShowAll, controls_ ? controls_->itViewAllHalvorn : nullptr);
 }
 
 void HalvornWiring::itMemAllHalvornClick()
 {
-    toggle(&Settings::halvornLabels, itMemAllHalvorn_);
+    toggle(&Settings::halvornLabels, controls_ ? controls_->itMemAllHalvorn : nullptr);
 }
 
 void HalvornWiring::itKvitAllHalvornClick()
@@ -364,8 +295,8 @@ void HalvornWiring::reset_status_halvorn()
 void HalvornWiring::put_net(int image)
 {
     lampImage_ = image;
-    if (imgNet_)
-        imgNet_->setPixmap(QPixmap::fromImage(netPicture(image)));
+    if (controls_)
+        controls_->put_net(image);
 }
 
 QList<HalvornMark> HalvornWiring::halvornEvents()
@@ -395,8 +326,8 @@ void HalvornWiring::addLogLine(const QString& line)
 
 void HalvornWiring::releaseButton()
 {
-    if (btHalvorn_)
-        btHalvorn_->setChecked(false);
+    if (QToolButton* bt = btHalvorn())
+        bt->setChecked(false);
 }
 
 void HalvornWiring::confirmStarted()

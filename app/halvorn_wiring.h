@@ -1,7 +1,8 @@
 #pragma once
 // The security-program link joined to the program: the link and its
 // connection sequence behind the main window's btHalvorn, the options
-// button with its menu pmHalvorn, the lamp panel paNET with imgNet, the
+// button with its menu pmHalvorn, the lamp panel paNET with imgNet (all
+// built by HalvornControls and put into the main window's source row), the
 // connect window with its globe timer `Timer7` (250 ms, owned here), the
 // settings window with the link log, the events in s_halvorn on the data
 // module's connection, their map layer, hints and markers, and the
@@ -20,9 +21,7 @@
 #include <memory>
 
 class QAction;
-class QFrame;
 class QLabel;
-class QMenu;
 class QTimer;
 class QToolButton;
 
@@ -30,6 +29,7 @@ namespace corvane {
 
 class App;
 class DataModule;
+class HalvornControls;
 class MapWiring;
 class MonitorWiring;
 class TForm1;
@@ -81,9 +81,6 @@ public:
     void coordRequest(const HalvornRequest& r) override;
     void badPacket(const QString& line) override;
 
-    // The picture of lamp image 0..4.
-    static QImage netPicture(int image);
-
 private:
     double nowStored() const;
     void buildControls();
@@ -102,15 +99,7 @@ private:
     std::unique_ptr<HalvornLayer> layer_;
     std::unique_ptr<EventHints> eventHints_;
     std::unique_ptr<ObjectHints> objectHints_;
-    QPointer<QToolButton> btHalvorn_;
-    QPointer<QToolButton> btHalvornOptions_;
-    QPointer<QFrame> paNET_;
-    QPointer<QLabel> imgNet_;
-    QMenu* pmHalvorn_ = nullptr;
-    QAction* itViewAllHalvorn_ = nullptr;
-    QAction* itMemAllHalvorn_ = nullptr;
-    QAction* itKvitAllHalvorn_ = nullptr;
-    QAction* itSetHalvorn_ = nullptr;
+    std::unique_ptr<HalvornControls> controls_;
     QTimer* Timer7_ = nullptr;
     int openCount_ = 0;
     int unacked_ = 0;
