@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/objects.h"
+#include "monitor/windows/plan_reminder.h"
 #include "monitor/windows/tfmaddplan.h"
 #include "monitor/windows/tfmplancomplete.h"
 #include "shell/app.h"
@@ -13,12 +14,9 @@
 #include "shell/language.h"
 #include "shell/windows/tform1.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -39,23 +37,13 @@ ServicePlansWiring::ServicePlansWiring(App& app, TForm1& form, Program& program,
     if (window_)
         window_->setup(&store, this, app.forms.fmAddPlan.data(),
                        app.forms.fmPlanComplete.data());
-    // The reminder panel's memo and buttons.
+    // The reminder panel's text and buttons.
     panel_ = form.planPanel();
     if (panel_) {
-        auto* layout = panel_->layout() ? static_cast<QBoxLayout*>(panel_->layout()) : new QVBoxLayout(panel_);
-        mePlan = new QPlainTextEdit(panel_);
-        mePlan->setObjectName(QStringLiteral("mePlan"));
-        mePlan->setReadOnly(true);
-        layout->addWidget(mePlan, 1);
-        auto* buttons = new QHBoxLayout;
-        btCheckPlan = new QPushButton(QStringLiteral("Проверить"), panel_);
-        btCheckPlan->setObjectName(QStringLiteral("btCheckPlan"));
-        btCloPlan = new QPushButton(QStringLiteral("Закрыть"), panel_);
-        btCloPlan->setObjectName(QStringLiteral("btCloPlan"));
-        buttons->addWidget(btCheckPlan);
-        buttons->addWidget(btCloPlan);
-        layout->addLayout(buttons);
-        panel_->hide();
+        const PlanReminder reminder(*panel_);
+        mePlan = reminder.mePlan;
+        btCheckPlan = reminder.btCheckPlan;
+        btCloPlan = reminder.btCloPlan;
         QObject::connect(btCheckPlan, &QPushButton::clicked, context_.get(), [this] { btCheckPlanClick(); });
         QObject::connect(btCloPlan, &QPushButton::clicked, context_.get(), [this] { btCloPlanClick(); });
     }
