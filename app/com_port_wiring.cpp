@@ -1,14 +1,11 @@
 #include "app/com_port_wiring.h"
 
 #include "intake/day_time.h"
+#include "intake/windows/receiver_lines.h"
 #include "intake/windows/source_mode_buttons.h"
 #include "intake/windows/tfm_mess_gps.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
-
-#include <QFrame>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -16,17 +13,7 @@ ComPortWiring::ComPortWiring(App& app, TForm1& form, SourceModeButtons& sources,
     : app_(app), sources_(sources), parts_(std::move(parts))
 {
     port_ = std::make_unique<ComPort>(app.settings, app.session, *this);
-    QFrame& panel = form.gpsReceiverPanel();
-    auto* layout = new QVBoxLayout(&panel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(0);
-    for (int i = 0; i < 5; ++i) {
-        auto* label = new QLabel(&panel);
-        label->setObjectName(QStringLiteral("lb%1").arg(i + 1));
-        layout->addWidget(label);
-        labels_[size_t(i)] = label;
-    }
-    layout->addStretch(1);
+    lines_ = std::make_unique<ReceiverLines>(form.gpsReceiverPanel());
 
     sources.modes.comPort = port_.get();
     QObject::connect(port_.get(), &ComPort::receiverTested, &sources,
@@ -45,8 +32,7 @@ ComPortWiring::~ComPortWiring()
     if (sources_.modes.comPort == port_.get())
         sources_.modes.comPort = nullptr;
     port_.reset();
-    for (const QPointer<QLabel>& l : labels_)
-        delete l.data();
+    lines_.reset();
 }
 
 int ComPortWiring::selectedObject() { return parts_.selectedObject ? parts_.selectedObject() : -1; }
@@ -76,9 +62,7 @@ void ComPortWiring::status(const QString& line) { app_.Memo_Lines_Add(line, true
 
 void ComPortWiring::showFix(const NmeaPanel& panel)
 {
-    for (size_t i = 0; i < labels_.size(); ++i)
-        if (labels_[i])
-            labels_[i]->setText(panel.lines[i]);
+    lines_->showFix(panel);
 }
 
 void ComPortWiring::showError(const QString& title, const QString& text)

@@ -3,24 +3,22 @@
 // data-source switch opens it (SourceComPort), `btCOM` reopens it, the
 // shutdown closes it, its timers stop with the other polling timers, and
 // the receiver's fix goes into the labels lb1 .. lb5 of the panel
-// paGPS_ext. Rows are stored for the object selected in the objects tree,
-// on the data module's connection; their lines go to the incoming-messages
-// window while it takes entries.
+// paGPS_ext (ReceiverLines). Rows are stored for the object selected in
+// the objects tree, on the data module's connection; their lines go to the
+// incoming-messages window while it takes entries.
 #include "intake/com_port.h"
 #include "shell/database_connection.h"
 #include "shell/shutdown.h"
 
-#include <QPointer>
 #include <QSqlDatabase>
 
-#include <array>
 #include <functional>
-
-class QLabel;
+#include <memory>
 
 namespace corvane {
 
 class App;
+class ReceiverLines;
 class SourceModeButtons;
 class TForm1;
 
@@ -60,7 +58,7 @@ private:
     App& app_;
     SourceModeButtons& sources_;
     Parts parts_;
-    std::array<QPointer<QLabel>, 5> labels_;
+    std::unique_ptr<ReceiverLines> lines_;
     std::unique_ptr<ComPort> port_;
 };
 
