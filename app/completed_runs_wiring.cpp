@@ -12,8 +12,6 @@
 #include "shell/language.h"
 #include "shell/rights_blob.h"
 
-#include <QVBoxLayout>
-
 namespace corvane {
 
 CompletedRunsWiring::CompletedRunsWiring(App& app, Program& program, SchedulesWiring& schedules,
@@ -24,16 +22,8 @@ CompletedRunsWiring::CompletedRunsWiring(App& app, Program& program, SchedulesWi
     SchedulePanel* panel = schedules.panel();
     if (!panel || !panel->pageCompleted)
         return;
-    QLayout* layout = panel->pageCompleted->layout();
-    if (!layout)
-        layout = new QVBoxLayout(panel->pageCompleted);
-    // The panel's placeholder stretch goes: the page fills the tab.
-    for (int i = layout->count() - 1; i >= 0; --i)
-        if (QLayoutItem* item = layout->itemAt(i); item && item->spacerItem())
-            delete layout->takeAt(i);
-    layout->setContentsMargins(0, 0, 0, 0);
     page_ = new CompletedRunsPage(store_, *this, panel->cbSched, panel->pageCompleted);
-    layout->addWidget(page_);
+    panel->placeCompletedPage(page_);
     page_->setOutput(&output);
     if (ObjectsTree* tree = objects.tree()) {
         page_->setObjectItems(tree->model().lists().runFilterItems);

@@ -21,9 +21,7 @@
 #include "shell/rights_blob.h"
 #include "shell/windows/tform1.h"
 
-#include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -36,10 +34,8 @@ ScheduleRunsWiring::ScheduleRunsWiring(App& app, DataModule& data, Program& prog
                      [&app](const QString& line) { app.Memo_Lines_Add(line); });
     control_->setCheckSettings(this);
     if (SchedulePanel* panel = schedules.panel(); panel && panel->pageRuns) {
-        auto* layout = panel->pageRuns->layout() ? panel->pageRuns->layout() : new QVBoxLayout(panel->pageRuns);
-        layout->setContentsMargins(0, 0, 0, 0);
         page_ = new ScheduleRunsPage(*control_, *this, panel->pageRuns);
-        layout->addWidget(page_);
+        panel->placeRunsPage(page_);
         RunsDialogs& d = page_->dialogs();
         d.add = app.forms.fmAddToSchedule.data();
         d.period = app.forms.fmSPeriod.data();

@@ -129,6 +129,25 @@ SchedulePanel::SchedulePanel(ScheduleStore& store, ScheduleHost& host, QWidget* 
     lastPoint_.time = QTime(0, 0);
 }
 
+void SchedulePanel::placeRunsPage(QWidget* page)
+{
+    QLayout* layout = pageRuns->layout() ? pageRuns->layout() : new QVBoxLayout(pageRuns);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page->setParent(pageRuns);
+    layout->addWidget(page);
+}
+
+void SchedulePanel::placeCompletedPage(QWidget* page)
+{
+    QLayout* layout = pageCompleted->layout() ? pageCompleted->layout() : new QVBoxLayout(pageCompleted);
+    for (int i = layout->count() - 1; i >= 0; --i)
+        if (QLayoutItem* item = layout->itemAt(i); item && item->spacerItem())
+            delete layout->takeAt(i);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page->setParent(pageCompleted);
+    layout->addWidget(page);
+}
+
 QToolButton* SchedulePanel::tool(QWidget* bar, const char* name, const QString& hint, const QString& text)
 {
     auto* b = new QToolButton(bar);

@@ -79,6 +79,11 @@ public:
     QMenu* pmInsertPoint2 = nullptr;
     QWidget* pageRuns = nullptr;       // "Движение объектов"
     QWidget* pageCompleted = nullptr;  // "Завершенные расписания"
+    // The runs page fills the tab "Движение объектов".
+    void placeRunsPage(QWidget* page);
+    // The completed runs' page fills the tab "Завершенные расписания" under
+    // cbSched, in place of its placeholder stretch.
+    void placeCompletedPage(QWidget* page);
 
     // The selected schedule's id; 0 without one.
     qint64 selectedSchedule() const;
