@@ -10,8 +10,6 @@
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
 
-#include <QVBoxLayout>
-
 namespace corvane {
 
 AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, ObjectsWiring& objects,
@@ -20,11 +18,8 @@ AlarmsWiring::AlarmsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring
       list_(app, program.objects(), program.data().runner()), board_(app, program.objects(), runs_, &list_)
 {
     list_.host = this;
-    QWidget& pa = form.alarmsPanel();
-    auto* layout = pa.layout() ? qobject_cast<QVBoxLayout*>(pa.layout()) : new QVBoxLayout(&pa);
-    panel_ = new AlarmPanel(list_, &pa);
-    if (layout)
-        layout->addWidget(panel_);
+    panel_ = new AlarmPanel(list_, &form.alarmsPanel());
+    form.placeAlarms(panel_);
     panel_->setSoundOn(app.settings.soundOn);
     QObject::connect(panel_, &AlarmPanel::soundSwitched, panel_, [&app](bool on) {
         app.settings.soundOn = on;

@@ -85,6 +85,8 @@ public:
     QWidget& rastersPanel() const { return *paGlue; }
     // The dock panel "Тревожные" (paAlarm): the alarm list goes in it.
     QWidget& alarmsPanel() const { return *paAlarm; }
+    // Puts the alarm list into paAlarm (with the usual layout margins).
+    void placeAlarms(QWidget* contents);
     // The dock panel "Редактор" (paGrObjects) and its button btEditor: the
     // primitives editor goes in it.
     QWidget& editorPanel() const { return *paGrObjects; }

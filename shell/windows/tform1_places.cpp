@@ -167,6 +167,14 @@ void TForm1::placeSchedule(QWidget* contents)
     placeInPanel(paSchedule, contents);
 }
 
+void TForm1::placeAlarms(QWidget* contents)
+{
+    contents->setParent(paAlarm);
+    auto* layout = paAlarm->layout() ? qobject_cast<QVBoxLayout*>(paAlarm->layout()) : new QVBoxLayout(paAlarm);
+    if (layout)
+        layout->addWidget(contents);
+}
+
 void TForm1::pinSchedule(bool pinned)
 {
     if (pinned && !isPanelOpen(paSchedule))
