@@ -4,20 +4,16 @@
 #include "app/map_wiring_monitor.h"
 #include "data/objects.h"
 #include "map/projection.h"
+#include "monitor/windows/instruments_frame.h"
 #include "monitor/windows/tfmallobj.h"
+#include "monitor/windows/views_buttons.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "shell/windows/tform1.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QDialog>
 #include <QFrame>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 
 namespace corvane {
@@ -43,26 +39,6 @@ public:
 
 private:
     const AllVehicles& view_;
-};
-
-// A press in the panel's top-right corner closes it; anywhere else the
-// panel's own drag goes on.
-class ViewsWiring::CornerFilter : public QObject {
-public:
-    CornerFilter(ViewsWiring& owner, QObject* parent) : QObject(parent), owner_(owner) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::MouseButtonPress)
-            return false;
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton)
-            return false;
-        const QPoint at = e->position().toPoint();
-        return owner_.pGPSMouseDown(at.x(), at.y());
-    }
-
-private:
-    ViewsWiring& owner_;
 };
 
 namespace {
@@ -106,8 +82,8 @@ ViewsWiring::ViewsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& 
         QObject::connect(controls->itPoint1, &QAction::triggered, context_.get(), [this] { itPoint1Click(); });
         QObject::connect(controls->itPoint2, &QAction::triggered, context_.get(), [this] { itPoint2Click(); });
     }
-    for (size_t i = 0; i < allButtons_.size(); ++i)
-        monitor_.lamps.allButtons[i] = allButtons_[i];
+    for (size_t i = 0; i < monitor_.lamps.allButtons.size(); ++i)
+        monitor_.lamps.allButtons[i] = allButton(int(i));
     app_.seams.monitor.views = this;
 }
 
@@ -121,11 +97,8 @@ ViewsWiring::~ViewsWiring()
     context_.reset();
     for (auto& b : monitor_.lamps.allButtons)
         b = nullptr;
-    delete corner_.data();
-    delete instruments_.data();
-    delete btGPS_.data();
-    for (auto& b : allButtons_)
-        delete b.data();
+    delete frame_.data();
+    delete buttons_.data();
 }
 
 void ViewsWiring::placeButtons()
@@ -133,48 +106,15 @@ void ViewsWiring::placeButtons()
     TForm1* form = form_;
     if (!form)
         return;
-    const TForm1::RibbonGroup groups[3] = {TForm1::RibbonGroup::ToolsMain, TForm1::RibbonGroup::SatMain,
-                                           TForm1::RibbonGroup::MapsMain};
-    const char* names[3] = {"btAll", "btAll_2", "btAll_3"};
-    for (int tag = 0; tag < 3; ++tag) {
-        QGroupBox* group = form->ribbonGroup(groups[tag]);
-        if (!group)
-            continue;
-        auto* b = new QToolButton(group);
-        b->setObjectName(QString::fromLatin1(names[tag]));
-        b->setText(QStringLiteral("Все ТС"));
-        b->setToolTip(QStringLiteral("Показать все транспортные средства"));
-        b->setIcon(group->style()->standardIcon(QStyle::SP_ComputerIcon));
-        b->setCheckable(true);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setMinimumWidth(64);
-        b->setProperty("Tag", tag);
-        if (group->layout())
-            group->layout()->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, context_.get(), [this, tag](bool down) { btAllClick(tag, down); });
-        allButtons_[size_t(tag)] = b;
-    }
-    if (QGroupBox* group = form->ribbonGroup(TForm1::RibbonGroup::SatMain)) {
-        auto* b = new QToolButton(group);
-        b->setObjectName(QStringLiteral("btGPS"));
-        b->setText(QStringLiteral("Приборы"));
-        b->setToolTip(QStringLiteral("Приборы"));
-        b->setIcon(group->style()->standardIcon(QStyle::SP_DesktopIcon));
-        b->setCheckable(true);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setMinimumWidth(64);
-        if (group->layout())
-            group->layout()->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, context_.get(), [this](bool down) { btGPSClick(down); });
-        // The window state's restore sets the button; the panel follows.
-        QObject::connect(b, &QToolButton::toggled, context_.get(), [this](bool down) {
-            if (TForm1* f = form_)
-                f->instrumentsPanel().setVisible(down);
-        });
-        btGPS_ = b;
-    }
+    buttons_ = new ViewsButtons(*form);
+    QObject::connect(buttons_, &ViewsButtons::allClicked, context_.get(),
+                     [this](int tag, bool down) { btAllClick(tag, down); });
+    QObject::connect(buttons_, &ViewsButtons::gpsClicked, context_.get(), [this](bool down) { btGPSClick(down); });
+    // The window state's restore sets the button; the panel follows.
+    QObject::connect(buttons_, &ViewsButtons::gpsToggled, context_.get(), [this](bool down) {
+        if (TForm1* f = form_)
+            f->instrumentsPanel().setVisible(down);
+    });
 }
 
 void ViewsWiring::placeInstruments()
@@ -182,28 +122,24 @@ void ViewsWiring::placeInstruments()
     TForm1* form = form_;
     if (!form)
         return;
-    QFrame* panel = &form->instrumentsPanel();
-    instruments_ = new InstrumentsPanel(panel);
-    if (auto* row = qobject_cast<QBoxLayout*>(panel->layout())) {
-        // The speedometer's side is the stretch the fuel column left first.
-        if (row->count() > 0 && row->itemAt(0)->spacerItem())
-            delete row->takeAt(0);
-        row->insertWidget(0, instruments_);
-    } else {
-        auto* box = new QHBoxLayout(panel);
-        box->setContentsMargins(2, 2, 2, 2);
-        box->addWidget(instruments_);
-    }
-    // The closing corner: a cross the presses go through to the panel.
-    auto* cross = new QLabel(QStringLiteral("×"), panel);
-    cross->setObjectName(QStringLiteral("lbClose"));
-    cross->setAlignment(Qt::AlignCenter);
-    cross->setGeometry(kCornerLeft, 0, panel->width() - kCornerLeft, kCornerBottom + 1);
-    cross->setAttribute(Qt::WA_TransparentForMouseEvents);
-    cross->raise();
-    corner_ = cross;
-    // Installed after the panel's drag, so it sees the press first.
-    panel->installEventFilter(new CornerFilter(*this, panel));
+    frame_ = new InstrumentsFrame(form->instrumentsPanel());
+    QObject::connect(frame_, &InstrumentsFrame::closePressed, context_.get(),
+                     [this] { closeInstruments(); });
+}
+
+QToolButton* ViewsWiring::allButton(int tag) const
+{
+    return buttons_ ? buttons_->allButton(tag) : nullptr;
+}
+
+QToolButton* ViewsWiring::btGPS() const
+{
+    return buttons_ ? buttons_->btGPS() : nullptr;
+}
+
+InstrumentsPanel* ViewsWiring::instruments() const
+{
+    return frame_ ? frame_->panel() : nullptr;
 }
 
 void ViewsWiring::shareEntries()
@@ -221,20 +157,12 @@ void ViewsWiring::refresh_all_gps()
     shareEntries();
 }
 
-void ViewsWiring::setAllButtons(bool down)
-{
-    for (auto& b : allButtons_)
-        if (b) {
-            const QSignalBlocker block(b.data());
-            b->setChecked(down);
-        }
-}
-
 void ViewsWiring::btAllClick(int tag, bool down)
 {
-    setAllButtons(down);
+    if (buttons_)
+        buttons_->setAllDown(down);
     (void)tag;
-    app_.settings.allObjectsMode = allButtons_[0] ? allButtons_[0]->isChecked() : down;
+    app_.settings.allObjectsMode = allButton(0) ? allButton(0)->isChecked() : down;
     if (!app_.settings.allObjectsMode) {
         app_.seams.map.refresh_screen();
         return;
@@ -250,7 +178,8 @@ void ViewsWiring::btAllClick(int tag, bool down)
     }
     if (!ok) {
         app_.settings.allObjectsMode = false;
-        setAllButtons(false);
+        if (buttons_)
+            buttons_->setAllDown(false);
         return;
     }
     allVehicles.takePickerTicks();
@@ -261,7 +190,8 @@ void ViewsWiring::btAllClick(int tag, bool down)
 
 void ViewsWiring::refresh_speedometer()
 {
-    if (!instruments_)
+    InstrumentsPanel* instruments = this->instruments();
+    if (!instruments)
         return;
     const int index = monitor_.selectedObject();
     const bool selected = index >= 0 && objects_.valid(index);
@@ -277,7 +207,7 @@ void ViewsWiring::refresh_speedometer()
     v.glonass = s.gauges.periodUsedGlonass;
     v.gps = s.gauges.periodUsedGps;
     v.trackLengthKm = s.trackLengthKm;
-    instruments_->showValues(v);
+    instruments->showValues(v);
 }
 
 void ViewsWiring::stop_player()
@@ -303,17 +233,18 @@ void ViewsWiring::btGPSClick(bool down)
 
 bool ViewsWiring::pGPSMouseDown(int x, int y)
 {
-    if (x < kCornerLeft || y > kCornerBottom)
-        return false;
+    return InstrumentsFrame::inCorner(x, y) && closeInstruments();
+}
+
+bool ViewsWiring::closeInstruments()
+{
     TForm1* f = form_;
     if (!f)
         return false;
     QFrame& panel = f->instrumentsPanel();
     panel.hide();
-    if (btGPS_) {
-        const QSignalBlocker block(btGPS_.data());
-        btGPS_->setChecked(false);
-    }
+    if (buttons_)
+        buttons_->releaseGps();
     Settings& s = app_.settings;
     s.instrumentsShown = false;
     s.instrumentsPanelTop = panel.y();

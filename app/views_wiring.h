@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <array>
 #include <memory>
 
 class QToolButton;
@@ -19,17 +18,15 @@ class QToolButton;
 namespace corvane {
 
 class App;
+class InstrumentsFrame;
 class MapWiring;
 class MonitorWiring;
 class Objects;
 class TForm1;
+class ViewsButtons;
 
 class ViewsWiring : public MonitorViews {
 public:
-    // The top-right corner of the panel that closes it.
-    static constexpr int kCornerLeft = 348;
-    static constexpr int kCornerBottom = 15;
-
     ViewsWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, Objects& objects);
     ~ViewsWiring() override;
     ViewsWiring(const ViewsWiring&) = delete;
@@ -53,19 +50,19 @@ public:
     void itPoint1Click();
     void itPoint2Click();
 
-    QToolButton* allButton(int tag) const { return allButtons_[size_t(tag)]; }
-    QToolButton* btGPS() const { return btGPS_; }
-    InstrumentsPanel* instruments() const { return instruments_; }
+    QToolButton* allButton(int tag) const;
+    QToolButton* btGPS() const;
+    InstrumentsPanel* instruments() const;
 
 private:
     class VehicleHints;
-    class CornerFilter;
 
     void placeButtons();
     void placeInstruments();
     // The map's positions of the view, for the pick step.
     void shareEntries();
-    void setAllButtons(bool down);
+    // The panel closed by its corner; false when there is no main window.
+    bool closeInstruments();
     void pointItem(bool start);
 
     App& app_;
@@ -76,10 +73,8 @@ private:
     std::unique_ptr<AllVehiclesLayer> layer_;
     std::unique_ptr<VehicleHints> hints_;
     std::unique_ptr<QObject> context_;
-    std::array<QPointer<QToolButton>, 3> allButtons_;
-    QPointer<QToolButton> btGPS_;
-    QPointer<InstrumentsPanel> instruments_;
-    QPointer<QWidget> corner_;
+    QPointer<ViewsButtons> buttons_;
+    QPointer<InstrumentsFrame> frame_;
 };
 
 }  // namespace corvane

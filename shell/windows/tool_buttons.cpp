@@ -1,5 +1,6 @@
 #include "shell/windows/tool_buttons.h"
 
+#include <QLayout>
 #include <QToolButton>
 
 namespace corvane {
@@ -20,6 +21,21 @@ QToolButton* textToolButton(QWidget* parent, const char* name, const QString& ca
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QToolButton* ribbonToolButton(QWidget* group, const char* name, const QString& caption, const QString& hint,
+                              QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(group);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setIcon(group->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    if (QLayout* row = group->layout())
+        row->addWidget(b);
     return b;
 }
 
