@@ -2,6 +2,7 @@
 
 #include "analysis/fuel_level.h"
 #include "analysis/fuel_level_source.h"
+#include "analysis/windows/fuel_column.h"
 #include "analysis/windows/fuel_gauge.h"
 #include "analysis/windows/tank_buttons.h"
 #include "app/map_wiring_monitor.h"
@@ -29,11 +30,9 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHash>
-#include <QHBoxLayout>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -105,8 +104,7 @@ ObjectsWiring::~ObjectsWiring()
         tree_->setDatabase(nullptr);
         tree_->setSettings(nullptr);
     }
-    delete tanks_.data();
-    delete gauge_.data();
+    delete fuel_.data();
 }
 
 void ObjectsWiring::placeTree()
@@ -158,27 +156,9 @@ void ObjectsWiring::placeButtons()
 void ObjectsWiring::placeFuelGauge()
 {
     TForm1* form = form_;
-    QFrame* panel = &form->instrumentsPanel();
-    auto* row = qobject_cast<QHBoxLayout*>(panel->layout());
-    if (!row && !panel->layout()) {
-        row = new QHBoxLayout(panel);
-        row->setContentsMargins(2, 2, 2, 2);
-        row->addStretch(1);  // the speedometer's side
-    }
-    auto* column = new QWidget(panel);
-    column->setObjectName(QStringLiteral("paFuel"));
-    auto* box = new QVBoxLayout(column);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    gauge_ = new FuelGauge(column);
-    gauge_->setFixedSize(180, 175);
-    tanks_ = new TankButtons(column);
-    box->addWidget(gauge_, 0, Qt::AlignHCenter);
-    box->addWidget(tanks_, 0, Qt::AlignHCenter);
-    if (row)
-        row->addWidget(column);
-    else
-        panel->layout()->addWidget(column);
+    fuel_ = new FuelColumn(form->instrumentsPanel());
+    gauge_ = fuel_->gauge;
+    tanks_ = fuel_->tanks;
     tanks_->setObjectChoice(this);
     QObject::connect(tanks_, &TankButtons::tankChosen, tanks_, [this] { refresh_fuel_level(); });
     QSqlDatabase none;

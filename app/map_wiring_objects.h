@@ -29,6 +29,7 @@
 namespace corvane {
 
 class App;
+class FuelColumn;
 class DatabaseConnection;
 class MonitorWiring;
 class NewObjectsQueue;
@@ -116,6 +117,7 @@ private:
     MonitorWiring& monitor_;
     Sources sources_;
     QPointer<ObjectsTree> tree_;
+    QPointer<FuelColumn> fuel_;
     QPointer<FuelGauge> gauge_;
     QPointer<TankButtons> tanks_;
     std::unique_ptr<FuelLevelSource> fuelLevels_;
