@@ -1,13 +1,9 @@
 #include "app/map_wiring_areaload.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -16,6 +12,7 @@
 #include "app/map_wiring.h"
 #include "app/map_wiring_rasters.h"
 #include "map/windows/area_kind_pages.h"
+#include "map/windows/area_load_preview.h"
 #include "map/windows/map_controls.h"
 #include "map/windows/map_view.h"
 #include "map/windows/rasters_panel.h"
@@ -35,24 +32,12 @@ AreaLoadWiring::AreaLoadWiring(App& app, MapWiring& map, const QString& root)
       loadLayer_(LayerSlot::Select3, kLoadPick, map.mouse, map.map, app.settings),
       download_(app.settings, map.inet, map.urls, root)
 {
-    if (RastersWiring* rasters = map_.rasters(); rasters && rasters->panel()) {
-        page_ = new TileLoadPage(rasters->panel()->pages);
-        rasters->panel()->pages->addTab(page_, QStringLiteral("Закачка"));
-    } else {
+    if (RastersWiring* rasters = map_.rasters(); rasters && rasters->panel())
+        page_ = addTileLoadTab(*rasters->panel()->pages);
+    else
         page_ = new TileLoadPage;  // no panel: the page stands alone
-    }
     // The preview takes the map's place in the map area while a run goes.
-    QWidget* area = map_.controls() ? map_.controls()->area() : nullptr;
-    sbLoad_ = new QScrollArea(area);
-    sbLoad_->setObjectName(QStringLiteral("sbLoad"));
-    imLoad_ = new QLabel;
-    imLoad_->setObjectName(QStringLiteral("imLoad"));
-    imLoad_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    sbLoad_->setWidget(imLoad_);
-    sbLoad_->hide();
-    if (area)
-        if (auto* grid = qobject_cast<QGridLayout*>(area->layout()))
-            grid->addWidget(sbLoad_, 0, 0, 2, 2);
+    preview_ = new AreaLoadPreview(map_.controls() ? map_.controls()->area() : nullptr);
 
     map_.map.layers.add(loadLayer_);
     map_.mouse.parts.pickEdits[kLoadPick] = this;
@@ -72,13 +57,13 @@ AreaLoadWiring::~AreaLoadWiring()
     map_.map.layers.remove(loadLayer_);
     if (page_ && !page_->parent())
         delete page_.data();
-    if (sbLoad_ && !sbLoad_->parent())
-        delete sbLoad_.data();
+    if (preview_ && !preview_->parent())
+        delete preview_.data();
 }
 
 TileLoadPage* AreaLoadWiring::page() const { return page_; }
-QScrollArea* AreaLoadWiring::sbLoad() const { return sbLoad_; }
-QLabel* AreaLoadWiring::imLoad() const { return imLoad_; }
+QScrollArea* AreaLoadWiring::sbLoad() const { return preview_; }
+QLabel* AreaLoadWiring::imLoad() const { return preview_ ? preview_->imLoad() : nullptr; }
 
 void AreaLoadWiring::setPickEdits(const QString& lat1, const QString& lon1, const QString& lat2,
                                   const QString& lon2)
@@ -165,15 +150,9 @@ void AreaLoadWiring::wireRun()
                      [this, p](int level, int last, int, int, int maximum) {
                          if (!p)
                              return;
-                         p->lbLev->setText(areaLevelText(level, last));
-                         p->btStartLoad->setEnabled(false);
-                         p->btStopLoad->setEnabled(true);
-                         p->pbLoad->setRange(0, maximum);
-                         p->pbLoad->setValue(0);
-                         p->pbLoad->show();
-                         imLoad_->setPixmap(QPixmap::fromImage(download_.preview()));
-                         imLoad_->adjustSize();
-                         sbLoad_->show();
+                         p->showLevelStarted(areaLevelText(level, last), maximum);
+                         preview_->showPicture(download_.preview());
+                         preview_->show();
                      });
     QObject::connect(run, &AreaDownload::passStarted, run, [p](int) {
         if (p)
@@ -183,28 +162,20 @@ void AreaLoadWiring::wireRun()
         if (p)
             p->pbLoad->setValue(position);
     });
-    QObject::connect(run, &AreaDownload::cellDrawn, run, [this](int, int) {
-        if (!download_.preview().isNull())
-            imLoad_->setPixmap(QPixmap::fromImage(download_.preview()));
-    });
+    QObject::connect(run, &AreaDownload::cellDrawn, run,
+                     [this](int, int) { preview_->updatePicture(download_.preview()); });
     QObject::connect(run, &AreaDownload::resumed, run, [p] {
-        if (!p)
-            return;
-        p->btStartLoad->setEnabled(false);
-        p->btStopLoad->setEnabled(true);
+        if (p)
+            p->showRunning(true);
     });
-    QObject::connect(run, &AreaDownload::levelFinished, run, [this](int) { sbLoad_->hide(); });
+    QObject::connect(run, &AreaDownload::levelFinished, run, [this](int) { preview_->hide(); });
     QObject::connect(run, &AreaDownload::statusLine, run,
                      [this](const QString& line) { app_.statusLog.Memo_Lines_Add(line); });
     QObject::connect(run, &AreaDownload::finished, run, [this, p](bool) {
-        sbLoad_->hide();
-        imLoad_->clear();
-        if (p) {
-            p->paLev->hide();
-            p->pbLoad->hide();
-            p->btStartLoad->setEnabled(true);
-            p->btStopLoad->setEnabled(false);
-        }
+        preview_->hide();
+        preview_->clearPicture();
+        if (p)
+            p->showRunEnded();
         showMap(true);
         map_.map.refresh_screen();
     });
@@ -256,10 +227,8 @@ void AreaLoadWiring::btStartLoadClick()
 
 void AreaLoadWiring::btStopLoadClick()
 {
-    if (TileLoadPage* p = page_) {
-        p->btStartLoad->setEnabled(true);
-        p->btStopLoad->setEnabled(false);
-    }
+    if (TileLoadPage* p = page_)
+        p->showRunning(false);
     app_.session.breakRequested = true;
     app_.session.manualDownloadBreak = true;
 }

@@ -21,6 +21,7 @@ class QScrollArea;
 namespace corvane {
 
 class App;
+class AreaLoadPreview;
 class MapWiring;
 class TileLoadPage;
 
@@ -65,8 +66,7 @@ private:
     App& app_;
     MapWiring& map_;
     QPointer<TileLoadPage> page_;
-    QPointer<QScrollArea> sbLoad_;
-    QPointer<QLabel> imLoad_;
+    QPointer<AreaLoadPreview> preview_;
     PickRectLayer loadLayer_;
     AreaDownload download_;
     bool scrollBarsShown_ = true;

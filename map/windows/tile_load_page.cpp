@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "map/windows/area_corner_rows.h"
@@ -86,6 +87,35 @@ void TileLoadPage::keepLevelsOrdered(bool firstChanged)
         const QSignalBlocker block(spLevel);
         spLevel->setValue(spLev2->value());
     }
+}
+
+void TileLoadPage::showLevelStarted(const QString& levelText, int maximum)
+{
+    lbLev->setText(levelText);
+    showRunning(true);
+    pbLoad->setRange(0, maximum);
+    pbLoad->setValue(0);
+    pbLoad->show();
+}
+
+void TileLoadPage::showRunning(bool running)
+{
+    btStartLoad->setEnabled(!running);
+    btStopLoad->setEnabled(running);
+}
+
+void TileLoadPage::showRunEnded()
+{
+    paLev->hide();
+    pbLoad->hide();
+    showRunning(false);
+}
+
+TileLoadPage* addTileLoadTab(QTabWidget& pages)
+{
+    auto* page = new TileLoadPage(&pages);
+    pages.addTab(page, QStringLiteral("Закачка"));
+    return page;
 }
 
 }  // namespace corvane

@@ -11,6 +11,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 namespace corvane {
 
@@ -42,6 +43,15 @@ public:
     // spLevelChange / spLev2Change: the first level never exceeds the last;
     // the other spin edit takes the changed one's value.
     void keepLevelsOrdered(bool firstChanged);
+    // A run's level begins: its text, the bar emptied for `maximum` steps.
+    void showLevelStarted(const QString& levelText, int maximum);
+    // Start off and stop on while a run goes; the other way round after.
+    void showRunning(bool running);
+    // The run has ended: the level line and the bar go.
+    void showRunEnded();
 };
+
+// The page as the tab "Закачка" at the end of the rasters panel's pages.
+TileLoadPage* addTileLoadTab(QTabWidget& pages);
 
 }  // namespace corvane
