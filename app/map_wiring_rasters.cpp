@@ -13,8 +13,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -129,20 +127,16 @@ void RastersWiring::wireCutPage()
 {
     RastersPanel* p = panel_;
     QObject::connect(p->btBrowseMaps, &QPushButton::clicked, p, [this] { chooseFolder(); });
-    auto setAll = [this](int how) {
-        const QSignalBlocker block(panel_->lvRastrs);
-        for (int i = 0; i < panel_->lvRastrs->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = panel_->lvRastrs->topLevelItem(i);
-            const bool on = how == 1   ? true
-                            : how == 0 ? false
-                                       : item->checkState(0) != Qt::Checked;
-            item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        }
+    auto setAll = [this](RastersPanel::Tick how) {
+        panel_->tickLines(how);
         refreshOutlines();
     };
-    QObject::connect(p->btSelectAllRastrs, &QPushButton::clicked, p, [setAll] { setAll(1); });
-    QObject::connect(p->btUnSelectAllRastrs, &QPushButton::clicked, p, [setAll] { setAll(0); });
-    QObject::connect(p->btInverseAllRastrs, &QPushButton::clicked, p, [setAll] { setAll(2); });
+    QObject::connect(p->btSelectAllRastrs, &QPushButton::clicked, p,
+                     [setAll] { setAll(RastersPanel::Tick::All); });
+    QObject::connect(p->btUnSelectAllRastrs, &QPushButton::clicked, p,
+                     [setAll] { setAll(RastersPanel::Tick::None); });
+    QObject::connect(p->btInverseAllRastrs, &QPushButton::clicked, p,
+                     [setAll] { setAll(RastersPanel::Tick::Invert); });
     QObject::connect(p->btLookRastr, &QPushButton::clicked, p, [this] { look_rastr(); });
     QObject::connect(p->lvRastrs, &QTreeWidget::itemDoubleClicked, p, [this] { look_rastr(); });
     QObject::connect(p->lvRastrs, &QTreeWidget::itemSelectionChanged, p,
@@ -359,15 +353,10 @@ void RastersWiring::loadFolder(const QString& folder)
     if (!panel_ || !rasters_.loadFolder(folder, app_.settings.baseMapType, &problems))
         return;
     panel_->edMapFolder->setText(QDir::toNativeSeparators(folder));
-    {
-        const QSignalBlocker block(panel_->lvRastrs);
-        panel_->lvRastrs->clear();
-        for (const RasterEntry& e : rasters_.entries()) {
-            auto* item = new QTreeWidgetItem(panel_->lvRastrs, {e.fileName});
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, Qt::Unchecked);
-        }
-    }
+    QStringList names;
+    for (const RasterEntry& e : rasters_.entries())
+        names.append(e.fileName);
+    panel_->setRasterLines(names);
     panel_->memoRastrs->clear();
     for (const QString& line : problems)
         problem(line);
@@ -457,11 +446,7 @@ void RastersWiring::setLastLine(const QString& line)
 {
     if (!panel_)
         return;
-    QPlainTextEdit* memo = panel_->memoRastrs;
-    QTextCursor c(memo->document()->lastBlock());
-    c.movePosition(QTextCursor::StartOfBlock);
-    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    c.insertText(line);
+    panel_->setLastMessage(line);
 }
 
 void RastersWiring::tileProgress(int done, int max)

@@ -13,8 +13,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -186,6 +189,35 @@ void RastersPanel::refresh_user_color_alpha(QRgb key)
     QPixmap sample(imColorAlpha->size());
     sample.fill(QColor(qRed(key), qGreen(key), qBlue(key)));
     imColorAlpha->setPixmap(sample);
+}
+
+void RastersPanel::setRasterLines(const QStringList& fileNames)
+{
+    const QSignalBlocker block(lvRastrs);
+    lvRastrs->clear();
+    for (const QString& name : fileNames) {
+        auto* item = new QTreeWidgetItem(lvRastrs, {name});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void RastersPanel::tickLines(Tick how)
+{
+    const QSignalBlocker block(lvRastrs);
+    for (int i = 0; i < lvRastrs->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lvRastrs->topLevelItem(i);
+        const bool on = how == Tick::All ? true : how == Tick::None ? false : item->checkState(0) != Qt::Checked;
+        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void RastersPanel::setLastMessage(const QString& line)
+{
+    QTextCursor c(memoRastrs->document()->lastBlock());
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(line);
 }
 
 std::vector<int> RastersPanel::checkedLines() const

@@ -74,6 +74,13 @@ public:
 
     // The key colour sample (refresh_user_color_alpha).
     void refresh_user_color_alpha(QRgb key);
+    // The list refilled, quietly: a line a raster, none ticked.
+    void setRasterLines(const QStringList& fileNames);
+    // Every line ticked, none, or each the other way round, quietly.
+    enum class Tick { All, None, Invert };
+    void tickLines(Tick how);
+    // The message list's last line replaced (a running count).
+    void setLastMessage(const QString& line);
     // The checked lines, and the selected line (-1 when none).
     std::vector<int> checkedLines() const;
     int selectedLine() const;
