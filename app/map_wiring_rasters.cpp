@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "app/map_wiring.h"
+#include "map/windows/raster_cut_events.h"
 #include "map/windows/rasters_panel.h"
-#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/language.h"
@@ -52,7 +52,8 @@ RastersWiring::RastersWiring(App& app, MapWiring& map, TForm1& form1, QString ro
       root_(std::move(root)),
       rasters_(map.map),
       gluer_(map.map, app.settings, root_),
-      outlinesLayer_(rasters_.outlines(), map.map, app.settings)
+      outlinesLayer_(rasters_.outlines(), map.map, app.settings),
+      cutEvents_(rasters_, app.session.closing, panel_)
 {
     panel_ = new RastersPanel(&form1.rastersPanel());
     map_.map.layers.add(outlinesLayer_);
@@ -460,25 +461,12 @@ void RastersWiring::tileProgress(int done, int max)
 
 void RastersWiring::processEvents()
 {
-    QCoreApplication::processEvents();
-    RasterCutter* run = rasters_.running();
-    if (run && (app_.session.closing || !panel_))
-        run->setState(RasterRunState::Break);
+    cutEvents_.processEvents();
 }
 
 void RastersWiring::waitPaused()
 {
-    // Events run until the pause is taken back, or for 50 ms; the cutter
-    // asks again while it stays paused.
-    EventWait().until(
-        [this] {
-            const RasterCutter* run = rasters_.running();
-            return !run || run->state() != RasterRunState::Paused || app_.session.closing || !panel_;
-        },
-        50);
-    RasterCutter* run = rasters_.running();
-    if (run && (app_.session.closing || !panel_))
-        run->setState(RasterRunState::Break);
+    cutEvents_.waitPaused();
 }
 
 }  // namespace corvane

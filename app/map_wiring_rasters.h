@@ -20,6 +20,7 @@
 #include "map/raster_cut_window.h"
 #include "map/raster_outlines.h"
 #include "map/user_rasters.h"
+#include "map/windows/raster_cut_events.h"
 #include "shell/startup_parts.h"
 
 namespace corvane {
@@ -105,6 +106,7 @@ private:
     AreaGluer gluer_;
     RasterOutlinesLayer outlinesLayer_;
     QRgb rasterKeyColour_ = qRgba(255, 255, 255, 255);
+    RasterCutEvents cutEvents_;
 };
 
 }  // namespace corvane
