@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFrame>
-#include <QVBoxLayout>
 
 #include "app/map_wiring.h"
 #include "app/map_wiring_areaload.h"
@@ -46,12 +45,7 @@ OverlayWiring::OverlayWiring(App& app, TForm1& form, MapWiring& map, QString roo
         }
     // The name search in the floating panel paWiki.
     if (QFrame* host = form.layerOptionPanel(TForm1::LayerOptionPanel::Wiki)) {
-        search_ = new WikiSearchPanel(root_ + QStringLiteral("cache/"), host);
-        if (!host->layout())
-            new QVBoxLayout(host);
-        host->layout()->addWidget(search_);
-        if (host->width() < 200 || host->height() < 240)
-            host->resize(qMax(host->width(), 220), qMax(host->height(), 320));
+        search_ = WikiSearchPanel::placeIn(*host, root_ + QStringLiteral("cache/"));
         QObject::connect(search_, &WikiSearchPanel::placeChosen, context_.get(),
                          [this](double lon, double lat, int zoom) {
                              map_.map.curLon = lon;

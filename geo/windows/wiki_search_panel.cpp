@@ -1,5 +1,6 @@
 #include "geo/windows/wiki_search_panel.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,5 +76,16 @@ void WikiSearchPanel::btSearchWikiClick()
 }
 
 void WikiSearchPanel::cancelSearch() { search_.cancel(); }
+
+WikiSearchPanel* WikiSearchPanel::placeIn(QFrame& host, QString cacheRoot)
+{
+    auto* panel = new WikiSearchPanel(std::move(cacheRoot), &host);
+    if (!host.layout())
+        new QVBoxLayout(&host);
+    host.layout()->addWidget(panel);
+    if (host.width() < 200 || host.height() < 240)
+        host.resize(qMax(host.width(), 220), qMax(host.height(), 320));
+    return panel;
+}
 
 }  // namespace corvane

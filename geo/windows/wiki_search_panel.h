@@ -9,6 +9,7 @@
 
 #include "geo/wiki_search.h"
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -22,6 +23,9 @@ class WikiSearchPanel : public QWidget {
 public:
     // cacheRoot: the data root's "cache/" with trailing '/'.
     explicit WikiSearchPanel(QString cacheRoot, QWidget* parent = nullptr);
+    // The panel filling the main window's floating frame paWiki, which grows
+    // to hold it where it is smaller.
+    static WikiSearchPanel* placeIn(QFrame& host, QString cacheRoot);
 
     // btSearchWikiClick / Enter in edSearchWiki.
     void btSearchWikiClick();
