@@ -11,8 +11,6 @@
 #include "shell/windows/tform1.h"
 
 #include <QGroupBox>
-#include <QLayout>
-#include <QStyle>
 #include <QToolButton>
 
 namespace corvane {
@@ -37,16 +35,7 @@ PlannerWiring::PlannerWiring(App& app, TForm1& form, Program& program)
     panels_ = std::make_unique<PlannerPanels>(form.plannerNoticePanel(), form.powerOffPanel(), *planner_);
     planner_->setView(panels_.get());
     if (QGroupBox* group = form.ribbonGroup(TForm1::RibbonGroup::ToolsMain)) {
-        btCalendar = new QToolButton(group);
-        btCalendar->setObjectName(QStringLiteral("btCalendar"));
-        btCalendar->setText(QStringLiteral("Планировщик"));
-        btCalendar->setToolTip(QStringLiteral("Планировщик сервисных событий программы"));
-        btCalendar->setIcon(group->style()->standardIcon(QStyle::SP_FileDialogInfoView));
-        btCalendar->setAutoRaise(true);
-        btCalendar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        btCalendar->setMinimumWidth(64);
-        if (group->layout())
-            group->layout()->addWidget(btCalendar);
+        btCalendar = addCalendarButton(group);
         QObject::connect(btCalendar, &QToolButton::clicked, planner_.get(), [this] { btCalendarClick(); });
     }
     program.startup().parts().planner = this;

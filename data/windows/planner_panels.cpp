@@ -1,10 +1,13 @@
 #include "data/windows/planner_panels.h"
 
+#include "shell/windows/tool_buttons.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -99,6 +102,15 @@ void PlannerPanels::setShutdownText(const QString& text)
 {
     if (lbShut)
         lbShut->setText(text);
+}
+
+QToolButton* addCalendarButton(QWidget* group)
+{
+    QToolButton* b = ribbonToolButton(group, "btCalendar", QStringLiteral("Планировщик"),
+                                      QStringLiteral("Планировщик сервисных событий программы"),
+                                      QStyle::SP_FileDialogInfoView);
+    b->setMinimumWidth(64);
+    return b;
 }
 
 }  // namespace corvane

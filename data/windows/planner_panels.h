@@ -3,13 +3,15 @@
 // (lbShed, the explanation, the due tasks mem, btShed "Отменить задания",
 // btShedStart "Выполнить немедленно") and the power-off countdown paShut
 // (lbShut, btShut "Отменить"). Built into the frames the main window keeps;
-// the buttons call the planner.
+// the buttons call the planner. And the planner's ribbon button.
 #include "data/maintenance_planner.h"
 
 class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QToolButton;
+class QWidget;
 
 namespace corvane {
 
@@ -36,5 +38,9 @@ private:
     QFrame* paShed_;
     QFrame* paShut_;
 };
+
+// "Планировщик" (`btCalendar`, the calendar of the program's service
+// events) at the end of a ribbon group.
+QToolButton* addCalendarButton(QWidget* group);
 
 }  // namespace corvane
