@@ -1,6 +1,7 @@
 #include "app/report_pages_wiring.h"
 
 #include "analysis/fuel_charges_layer.h"
+#include "analysis/windows/report_ribbon_buttons.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/tfmfueldiagram.h"
 #include "analysis/windows/tfmin4.h"
@@ -32,31 +33,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QGroupBox>
-#include <QLayout>
 #include <QObject>
-#include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
 
 namespace corvane {
-
-namespace {
-
-QToolButton* ribbonButton(QWidget* group, const char* name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(group);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(caption);
-    b->setIcon(group->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    if (QLayout* l = group->layout())
-        l->addWidget(b);
-    return b;
-}
-
-}  // namespace
 
 ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel, ReportsHost& output,
                                      MapWiring& map, MonitorWiring& monitor, Program& program)
@@ -80,16 +61,14 @@ ReportPagesWiring::ReportPagesWiring(App& app, TForm1& form, ReportsPanel& panel
         sliv->setReport(report4_.get());
     }
     if (QGroupBox* group = form.ribbonGroup(TForm1::RibbonGroup::SatMain)) {
-        AdvGlowButton40 = ribbonButton(group, "AdvGlowButton40", QStringLiteral("Заправки/сливы"),
-                                       QStyle::SP_FileDialogDetailedView);
-        btCharge = ribbonButton(group, "btCharge", QStringLiteral("Показать заправки/сливы топлива на треке"),
-                                QStyle::SP_DialogApplyButton);
+        const ReportRibbonButtons buttons = addReportRibbonButtons(group);
+        AdvGlowButton40 = buttons.AdvGlowButton40;
+        btCharge = buttons.btCharge;
+        btIn4 = buttons.btIn4;
+        btProbeg = buttons.btProbeg;
         QObject::connect(AdvGlowButton40, &QToolButton::clicked, ctx, [this] { AdvGlowButton40Click(); });
         QObject::connect(btCharge, &QToolButton::clicked, ctx, [this] { btChargeClick(); });
-        btIn4 = ribbonButton(group, "btIn4", QStringLiteral("Диаграмма входа №4"), QStyle::SP_FileDialogInfoView);
         QObject::connect(btIn4, &QToolButton::clicked, ctx, [this] { btIn4Click(); });
-        btProbeg = ribbonButton(group, "btProbeg", QStringLiteral("Перерасчет пробега по объектам"),
-                                QStyle::SP_BrowserReload);
         QObject::connect(btProbeg, &QToolButton::clicked, ctx, [this] { btProbegClick(); });
     }
     if (auto* chart = app.forms.fmFuelDiagram.data()) {
