@@ -1,6 +1,7 @@
 #include "app/report_pages_wiring.h"
 
 #include "analysis/fuel_charges_layer.h"
+#include "analysis/windows/chart_picture_dialogs.h"
 #include "analysis/windows/report_ribbon_buttons.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/windows/tfmfueldiagram.h"
@@ -28,10 +29,6 @@
 
 #include <cmath>
 #include <exception>
-#include <QFileDialog>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QGroupBox>
 #include <QObject>
 #include <QTimeEdit>
@@ -370,27 +367,12 @@ const TrackPoints& ReportPagesWiring::chartTrackPoints()
 
 QString ReportPagesWiring::choosePictureFile()
 {
-    QFileDialog dialog(nullptr, QStringLiteral("Сохранение диаграммы в файл"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("PNG (*.png)")});
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                   : QString();
+    return askChartPictureFile();
 }
 
 void ReportPagesWiring::printPicture(const QImage& picture)
 {
-    QPrinter printer;
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QPainter p(&printer);
-    const QRect page = p.viewport();
-    const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
-    p.setViewport(page.x(), page.y(), size.width(), size.height());
-    p.setWindow(picture.rect());
-    p.drawImage(0, 0, picture);
+    printChartPicture(picture);
 }
 
 qint32 ReportPagesWiring::selectedObjectId()
