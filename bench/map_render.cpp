@@ -6,8 +6,11 @@
 // and drawing them once into a 1920 x 1080 picture without the view, on one
 // thread. The cold redraw is measured twice: with the view decoding its
 // tiles itself (serial) and with the tiles decoded on the thread pool, until
-// the redraw after the last decode has drawn them all.
+// the redraw after the last decode has drawn them all; for that one the
+// main thread's own CPU time is printed as well (what the pool leaves it).
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -189,18 +192,40 @@ void drainDecodes(MapRenderer& r)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// CPU time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The main thread's CPU time per cold parallel redraw, one entry a repetition.
+std::vector<double>& mainThreadCpuMs()
+{
+    static std::vector<double> samples;
+    return samples;
+}
+
 // The cold redraw with the tiles decoded on the pool: from the redraw
 // until the one after the last decode has returned.
 void BM_RedrawColdParallel(benchmark::State& state)
 {
     World& w = world();
+    double busy = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.parallel->tileCache().clear();
         state.ResumeTiming();
+        const double before = threadCpuMs();
         w.parallel->refresh_screen();
         drainDecodes(*w.parallel);
+        busy += threadCpuMs() - before;
         benchmark::DoNotOptimize(w.parallel->image().constBits());
+    }
+    if (state.iterations() > 0) {
+        mainThreadCpuMs().push_back(busy / double(state.iterations()));
+        state.counters["main_cpu_ms"] = mainThreadCpuMs().back();
     }
     // The picture is the one the view draws on its own.
     w.renderer->refresh_screen();
@@ -264,6 +289,14 @@ int main(int argc, char** argv)
     std::printf("\n");
     for (const char* name : {"BM_DecodeAndDrawOnce", "BM_RedrawCold", "BM_RedrawColdParallel"})
         printSamples(name);
+    if (std::vector<double> busy = mainThreadCpuMs(); !busy.empty()) {
+        std::printf("BM_RedrawColdParallel main thread CPU per run (ms, the sizing runs too):");
+        for (const double t : busy)
+            std::printf(" %.1f", t);
+        std::sort(busy.begin(), busy.end());
+        std::printf(" (median %.2f of %.2f ms)\n", busy[busy.size() / 2],
+                    reporter.time("BM_RedrawColdParallel"));
+    }
 
     const double base = reporter.time("BM_DecodeAndDrawOnce");
     if (base <= 0)
