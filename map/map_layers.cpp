@@ -74,6 +74,13 @@ MapLayers::Failures MapLayers::draw(LayerPass pass, QPainter& painter, qint64 or
     return failures;
 }
 
+bool MapLayers::drawsAny(LayerPass pass, const LayerSwitches& on) const
+{
+    return std::any_of(layers_.begin(), layers_.end(), [&](const MapLayer* l) {
+        return l->drawsIn(pass) && l->isOn(on);
+    });
+}
+
 MapLayers::Failures MapLayers::drawSlot(LayerSlot slot, LayerPass pass, QPainter& painter,
                                         qint64 originX, qint64 originY, QSize size,
                                         const LayerSwitches& on) const

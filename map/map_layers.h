@@ -41,6 +41,8 @@ public:
     // `size`; `visiblePart` is where the visible picture lies on it.
     Failures draw(LayerPass pass, QPainter& painter, qint64 originX, qint64 originY, QSize size,
                   QPoint visiblePart, const LayerSwitches& on) const;
+    // Whether any registered layer draws in the pass and is on.
+    bool drawsAny(LayerPass pass, const LayerSwitches& on) const;
     // Draws only the layers of one slot (when they draw in the pass and are on).
     Failures drawSlot(LayerSlot slot, LayerPass pass, QPainter& painter, qint64 originX,
                       qint64 originY, QSize size, const LayerSwitches& on) const;

@@ -227,9 +227,13 @@ void MapRenderer::refresh_screen()
         const ViewKey key = currentKey();
         updateBigBitmap(key);
 
-        QPainter after(&image_);
-        report(layers.draw(LayerPass::AfterCopy, after, geometry_.screenOriginX,
-                           geometry_.screenOriginY, size_, QPoint(0, 0), on));
+        // The picture is shared with the surroundings' middle: a painter on
+        // it copies it first, so none is opened when no layer would draw.
+        if (layers.drawsAny(LayerPass::AfterCopy, on)) {
+            QPainter after(&image_);
+            report(layers.draw(LayerPass::AfterCopy, after, geometry_.screenOriginX,
+                               geometry_.screenOriginY, size_, QPoint(0, 0), on));
+        }
     }
     if (decodes_)
         decodes_->endRedraw();

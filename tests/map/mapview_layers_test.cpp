@@ -308,6 +308,60 @@ TEST(MapLayersRegistry, ALayerMaySayOtherwiseThanItsSlot)
     EXPECT_EQ(calls, QStringList({"prerender"}));
 }
 
+TEST(MapLayersRegistry, DrawsAnyAnswersWhetherADrawWouldRunALayer)
+{
+    // The redraw skips the after-copy pass (and the copy of the picture its
+    // painter makes) on this answer, so it must agree with draw itself, a
+    // layer's own passes and switches included.
+    struct PrerenderOnly : FnLayer {
+        using FnLayer::FnLayer;
+        bool drawsIn(LayerPass pass) const override { return pass == LayerPass::Prerender; }
+        bool isOn(const LayerSwitches& on) const override { return on.yandex6; }
+    };
+    bool ran = false;
+    auto mark = [&ran](const LayerCanvas&) { ran = true; };
+    FnLayer centre(LayerSlot::Center, mark);
+    FnLayer all(LayerSlot::AllObjects, mark);
+    FnLayer car(LayerSlot::Car, mark);
+    PrerenderOnly special(LayerSlot::Lines, mark);
+    struct Case {
+        const char* name;
+        std::vector<MapLayer*> layers;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}},
+        {"centre marker", {&centre}},
+        {"all vehicles", {&all}},
+        {"car", {&car}},
+        {"own rules", {&special}},
+        {"car and all vehicles", {&car, &all}},
+    };
+    QImage picture(8, 8, QImage::Format_RGB32);
+    QPainter p(&picture);
+    for (const Case& k : cases) {
+        MapLayers registry;
+        for (MapLayer* layer : k.layers)
+            registry.add(*layer);
+        for (int bits = 0; bits < 4; ++bits) {
+            LayerSwitches on;
+            on.allObjectsMode = bits & 1;
+            on.yandex6 = bits & 2;
+            for (LayerPass pass : {LayerPass::Screen, LayerPass::AfterCopy, LayerPass::Prerender}) {
+                SCOPED_TRACE(testing::Message() << k.name << ", switches " << bits << ", pass "
+                                                << int(pass));
+                ran = false;
+                registry.draw(pass, p, 0, 0, picture.size(), QPoint(), on);
+                EXPECT_EQ(registry.drawsAny(pass, on), ran);
+            }
+        }
+    }
+    MapLayers registry;
+    registry.add(centre);
+    EXPECT_TRUE(registry.drawsAny(LayerPass::AfterCopy, LayerSwitches()));
+    registry.remove(centre);
+    EXPECT_FALSE(registry.drawsAny(LayerPass::AfterCopy, LayerSwitches()));
+}
+
 TEST(MapLayersOrder, PrerenderLeavesOutHintsPeoplesMapPlayerAndCentre)
 {
     LayerSwitches on;
