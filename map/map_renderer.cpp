@@ -210,7 +210,10 @@ void MapRenderer::refresh_screen()
     if (image_.size() != size_ || !image_.isDetached())
         image_ = (w > 0 && h > 0) ? QImage(size_, QImage::Format_RGB32) : QImage();
     if (!image_.isNull()) {
-        image_.fill(Qt::black);
+        // The world's cells are painted whole below (a cell is cleared
+        // before anything is drawn in it), so only the rest is filled here;
+        // the stars that fall on the cells are painted over as before.
+        fill_black_outside(image_, geometry_.isEmpty() ? QRect() : worldCellsOnScreen(geometry_));
         fill_stars(image_, w, h, stars_);
     }
 

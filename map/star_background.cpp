@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -24,6 +25,26 @@ void fill_stars(QImage& canvas, int width, int height, QRandomGenerator& random)
         const int y = int(random.bounded(height));
         if (x < canvas.width() && y < canvas.height())
             canvas.setPixel(x, y, white);
+    }
+}
+
+void fill_black_outside(QImage& canvas, const QRect& kept)
+{
+    const QRect inner = kept & canvas.rect();
+    if (inner.isEmpty() || canvas.depth() != 32) {
+        canvas.fill(Qt::black);
+        return;
+    }
+    const QRgb black = qRgb(0, 0, 0);
+    const int width = canvas.width();
+    for (int y = 0; y < canvas.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        if (y < inner.top() || y > inner.bottom()) {
+            std::fill_n(line, width, black);
+            continue;
+        }
+        std::fill(line, line + inner.left(), black);
+        std::fill(line + inner.right() + 1, line + width, black);
     }
 }
 

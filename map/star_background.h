@@ -3,6 +3,7 @@
 // black with a sprinkle of white "stars".
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRect>
 
 namespace corvane {
 
@@ -12,6 +13,10 @@ namespace corvane {
 // clock.
 void fill_stars(QImage& canvas, int width, int height, QRandomGenerator& random);
 void fill_stars(QImage& canvas, int width, int height);
+
+// Fills a 32-bit picture black except inside `kept` (what the caller paints
+// whole afterwards), which is left as it is.
+void fill_black_outside(QImage& canvas, const QRect& kept);
 
 // The number of stars fill_stars sets for a picture of that size.
 int starCount(int width, int height);

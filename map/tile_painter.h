@@ -93,7 +93,8 @@ public:
     // Paints world tile (x, y) with its top-left corner at `at`; (column,
     // row) is its cell in the caller's grid. The cell is cleared first, so
     // a tile that fails to decode or has transparent parts never shows what
-    // was there before.
+    // was there before (the map view relies on it: it does not fill the
+    // cells of the world before they are painted).
     void paintCell(QPainter& canvas, QPoint at, int x, int y, int column, int row,
                    TileRequests* requests = nullptr) const;
 

@@ -68,4 +68,17 @@ bool tileInWorld(int x, int y, int zoom)
     return x >= 0 && x < n && y >= 0 && y < n;
 }
 
+QRect worldCellsOnScreen(const ViewGeometry& g)
+{
+    const qint64 n = tilesPerSide[qBound(kMinZoom, g.zoom, kMaxZoom)];
+    const qint64 i0 = qMax<qint64>(0, -qint64(g.firstColumn));
+    const qint64 i1 = qMin<qint64>(g.columns, n - g.firstColumn);
+    const qint64 j0 = qMax<qint64>(0, -qint64(g.firstRow));
+    const qint64 j1 = qMin<qint64>(g.rows, n - g.firstRow);
+    if (i0 >= i1 || j0 >= j1)
+        return QRect();
+    const QPoint topLeft = g.cellPosition(int(i0), int(j0));
+    return QRect(topLeft, QSize(int(256 * (i1 - i0)), int(256 * (j1 - j0))));
+}
+
 }  // namespace corvane

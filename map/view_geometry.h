@@ -4,6 +4,7 @@
 // picture three grids wide around it. Computed at the start of every redraw
 // and by the background pre-render from the same inputs.
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QtGlobal>
 
@@ -71,5 +72,10 @@ ViewGeometry computeViewGeometry(QSize size, double lon, double lat, int zoom, i
 
 // Whether a tile lies in the world at `zoom` (no wrap-around).
 bool tileInWorld(int x, int y, int zoom);
+
+// The grid cells of a view that lie in the world (the ones a redraw paints),
+// as one rectangle in the picture's coordinates; it may reach past the
+// picture's edges. Empty when no cell does.
+QRect worldCellsOnScreen(const ViewGeometry& g);
 
 }  // namespace corvane

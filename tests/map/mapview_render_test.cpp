@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "map/map_drawing.h"
+#include "map/star_background.h"
 #include "map/tile_names.h"
 #include "map/tile_painter.h"
+#include "map/view_geometry.h"
+#include "tests/map/test_layer.h"
 
 using namespace corvane;
+using corvane::test::FnLayer;
 using corvane::test::MapViewFixture;
 using corvane::test::solidTile;
 using corvane::test::writeBytes;
@@ -347,6 +351,96 @@ TEST_F(MapViewRender, OffScreenPictureHoldsTheViewInItsMiddleThird)
     const ViewGeometry& g = renderer->geometry();
     EXPECT_EQ(renderer->bigBitmap().size(), QSize(3 * 256 * g.columns, 3 * 256 * g.rows));
     EXPECT_NE(g.columns, 4);
+}
+
+TEST_F(MapViewRender, ThePictureIsBlackWithTheWorldsCellsPaintedOverIt)
+{
+    // The redraw fills black only what the world's cells leave free; the
+    // picture must still be the one made by filling all of it black and
+    // painting every cell of the world over that (stars aside, which only
+    // show outside the world). The picture of each view is drawn over one
+    // left magenta all over by the redraw before, so a pixel that is
+    // neither filled nor painted shows.
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            if (x + y < 2)  // zoom-1 tile (1, 1) missing: the placeholder below it
+                writeTile("o3", x, y, 1, solidTile(QColor(40 + 100 * x, 40 + 100 * y, 200)));
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            if ((x + y) % 3 != 0)
+                writeTile("o3", x, y, 2, solidTile(QColor(30 * x, 30 * y, 90)));
+    for (int x = 0; x < 8; x += 2)
+        for (int y = 1; y < 8; y += 3)
+            writeTile("o3", x, y, 3, positionTile());
+
+    bool prime = false;
+    FnLayer magenta(LayerSlot::Center, [&prime](const LayerCanvas& c) {
+        if (prime)
+            c.painter.fillRect(c.area, Qt::magenta);
+    });
+    renderer->layers.add(magenta);
+
+    struct Case {
+        const char* name;
+        QSize size;
+        int zoom;
+        double lon;
+        double lat;
+    };
+    const Case cases[] = {
+        {"zoom 1: the world inside the picture", QSize(800, 600), 1, 0, 0},
+        {"zoom 2 at the west edge", QSize(800, 600), 2, -180, 10},
+        {"zoom 2 at the south-east corner", QSize(800, 600), 2, 180, -85.05},
+        {"zoom 3 inside the world", QSize(800, 600), 3, 20, 30},
+        {"zoom 3 at the north edge, a wide and low view", QSize(1000, 300), 3, -33.3, 85},
+        {"zoom 1 in a picture smaller than a tile", QSize(100, 70), 1, 179.9, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        renderer->setViewSize(k.size);
+        prime = true;
+        renderer->refresh_screen();
+        ASSERT_EQ(renderer->image().pixel(0, 0), QColor(Qt::magenta).rgb());
+        prime = false;
+        renderer->curZoom = k.zoom;
+        renderer->curLon = k.lon;
+        renderer->curLat = k.lat;
+        renderer->refresh_screen();
+
+        const ViewGeometry& g = renderer->geometry();
+        QImage reference(k.size, QImage::Format_RGB32);
+        reference.fill(Qt::black);
+        {
+            QPainter p(&reference);
+            DecodedTileCache cache;
+            const TilePainter painter(
+                cache, root, TileLayers::fromSettings(settings, k.zoom, OverlayOrder::View, false));
+            for (int j = 0; j < g.rows; ++j)
+                for (int i = 0; i < g.columns; ++i)
+                    if (tileInWorld(g.firstColumn + i, g.firstRow + j, k.zoom))
+                        painter.paintCell(p, g.cellPosition(i, j), g.firstColumn + i,
+                                          g.firstRow + j, i, j);
+        }
+        const QImage& image = renderer->image();
+        ASSERT_EQ(image.size(), k.size);
+        const QRect world = worldCellsOnScreen(g);
+        int wrong = 0;
+        int stars = 0;
+        for (int y = 0; y < k.size.height(); ++y)
+            for (int x = 0; x < k.size.width(); ++x) {
+                const QRgb got = image.pixel(x, y);
+                const QRgb want = reference.pixel(x, y);
+                if (got == want)
+                    continue;
+                if (want == qRgb(0, 0, 0) && got == qRgb(255, 255, 255) && !world.contains(x, y))
+                    ++stars;
+                else if (++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got
+                                  << " instead of " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LE(stars, starCount(k.size.width(), k.size.height()));
+    }
 }
 
 TEST_F(MapViewRender, SecondRedrawDecodesNothingAndSeesRewrittenFiles)
