@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -938,7 +939,10 @@ bool TfmSprObj::answerWanted() const
 
 void TfmSprObj::hideEvent(QHideEvent* event)
 {
-    ++epoch_;  // what is still asked of the store is of no use to the window any more
+    // Closed (not minimised with its parent): what is still asked of the
+    // store is of no use to the window any more.
+    if (!event->spontaneous())
+        ++epoch_;
     QDialog::hideEvent(event);
 }
 
