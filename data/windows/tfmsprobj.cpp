@@ -600,6 +600,8 @@ void TfmSprObj::objectsDeleted(const ObjectStore::DeleteOutcome& out)
         return;  // what was deleted stays so, nothing more runs
     if (!out.ok())
         report(out.error);
+    if (out.deleted.isEmpty())
+        return;  // nothing changed (a table held elsewhere): the ticks stay for another try
     Objects& objs = objects();
     objs.sel.selCalib1.clear();
     objs.sel.selCalib2.clear();
