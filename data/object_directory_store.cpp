@@ -86,7 +86,8 @@ void ObjectDirectoryStore::finish(bool change)
 void ObjectDirectoryStore::readDetails(const StoreTarget& target, qint64 rowId, qint32 idObj)
 {
     const DataSource source = target.source;
-    post(target, false, [this, rowId, idObj, source](QSqlDatabase& db, const QString& linkError) {
+    post(target, false, [this, rowId, idObj, source, stopping = m_stopping](QSqlDatabase& db,
+                                                                           const QString& linkError) {
         ObjectDetails d;
         d.rowId = rowId;
         d.idObj = idObj;
@@ -104,7 +105,10 @@ void ObjectDirectoryStore::readDetails(const StoreTarget& target, qint64 rowId, 
                 d.drivers = q.value(1).toByteArray();
                 d.active = q.value(2).toString();
             }
-            d.labels = readDeviceLabels(db, source, idObj);
+            // The device's messages are two more reads, each of which may
+            // wait for a held table: not begun once the directory is going.
+            if (!*stopping)
+                d.labels = readDeviceLabels(db, source, idObj);
         }
         return std::function<void()>([this, d] { emit detailsRead(d); });
     });
