@@ -1,5 +1,6 @@
 #include "analysis/text_report.h"
 
+#include "analysis/page_units.h"
 #include "shell/application.h"
 #include "shell/language_headers.h"
 
@@ -17,7 +18,6 @@ namespace corvane {
 namespace {
 
 // Layout in points (1/72 inch).
-constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kBodyPixels = 8.0;       // 8 pt body text
 constexpr double kPitch = 0.6 * kBodyPixels;  // advance of a fixed-pitch glyph
 constexpr double kLineHeight = 9.5;

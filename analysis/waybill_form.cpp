@@ -1,5 +1,6 @@
 #include "analysis/waybill_form.h"
 
+#include "analysis/page_units.h"
 #include "shell/numtext.h"
 
 #include <QFile>
@@ -22,7 +23,6 @@ namespace corvane {
 
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
 // The room inside the margins of an A4 landscape page.
 constexpr double kAreaWidthMm = 297 - 2 * WaybillForm::kMarginMm;
 constexpr double kAreaHeightMm = 210 - 2 * WaybillForm::kMarginMm;
