@@ -6,8 +6,10 @@
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
 #include "data/fuel_conversion.h"
+#include "platform/worker_call.h"
 #include "shell/grid_sizing.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -45,6 +47,10 @@ FuelLevelReportPage::FuelLevelReportPage(ReportsPanel& panel, ReportPagesHost& h
         return CellColours{report4CellColour(row), QColor(Qt::black)};
     });
     connect(p.grid, &ReportGridView::cellClicked, this, [this](int r, int) { sgRep4ClickCell(r + 1); });
+    connect(&lookup_, &PositionLookup::found, this, [this](double lon, double lat) {
+        if (!NestedWaits::givingUp() && !QCoreApplication::closingDown())
+            host_.showPlace(lon, lat);
+    });
 }
 
 void FuelLevelReportPage::clear()
@@ -142,9 +148,7 @@ void FuelLevelReportPage::sgRep4ClickCell(int row)
     const FuelReading& r = report_.readings[size_t(row - 1)];
     edFuel->setText(fuelClickText(r));
     // The position at the reading's moment, else the last one before it.
-    QSqlDatabase db = host_.database();
-    if (const std::optional<PeriodRow> pos = lastPositionBefore(db, source_, idObj_, r.stored, true))
-        host_.showPlace(pos->lon, pos->lat);
+    lookup_.find(host_.connection(), source_, idObj_, r.stored);
 }
 
 }  // namespace corvane

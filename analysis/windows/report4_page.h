@@ -6,6 +6,7 @@
 // on every path), the grid filled from the readings with alternating row
 // colours, and a click on a reading showing its litres and moving the map
 // to where the vehicle was then.
+#include "analysis/position_lookup.h"
 #include "analysis/report4.h"
 #include "analysis/report_run.h"
 #include "analysis/windows/report_pages_host.h"
@@ -29,6 +30,7 @@ public:
     // AdvGlowButton35Click: builds the report (nothing while one is built).
     void refresh_report4();
     // sgRep4ClickCell: `row` counts the grid's rows with the title row as 0.
+    // The map moves once the lookup of the reading's place has answered.
     void sgRep4ClickCell(int row);
     // The selection of another object: the readings forgotten (the panel
     // empties the grid and the header box).
@@ -62,6 +64,7 @@ private:
     ReportsPanel& panel_;
     ReportPagesHost& host_;
     ReportRun run_;
+    PositionLookup lookup_;  // the clicked reading's place
     Report4 report_;
     qint32 idObj_ = 0;
     DataSource source_ = kDefaultDataSource;

@@ -8,7 +8,9 @@
 #include "analysis/windows/report_grid_view.h"
 #include "shell/cp1251.h"
 #include "shell/daycount.h"
+#include "analysis/position_lookup.h"
 #include "tests/analysis/report_pages_fixture.h"
+#include "tests/support/run_events.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -150,10 +152,30 @@ TEST_F(Report4Test, ClickShowsTheLitresAndMovesTheMap)
         page->sgRep4ClickCell(1);
         // The title row does nothing.
         page->sgRep4ClickCell(0);
+        // The places come from the lookup's worker, in the order clicked.
+        EXPECT_TRUE(test::runEventsUntil([&] { return places.size() >= 2; }));
+        test::runEventsFor(50);
         ASSERT_EQ(places.size(), 2u);
         EXPECT_EQ(places[0], std::make_pair(37.2, 55.2));
         EXPECT_EQ(places[1], std::make_pair(37.1, 55.1));
     }
+}
+
+TEST_F(Report4Test, APlaceLookupWhoseConnectionFailsAnswersNothingAndTheNextOneStillAnswers)
+{
+    PositionLookup lookup;
+    std::vector<std::pair<double, double>> found;
+    QObject::connect(&lookup, &PositionLookup::found, [&](double lon, double lat) { found.push_back({lon, lat}); });
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    const double at = day() + EncodeTime(8, 30, 0, 0);  // stored time: after the 08:00 position
+    lookup.find(nowhere, DataSource::RemoteMySql, 12, at);
+    lookup.find(params(), DataSource::RemoteMySql, 13, at);  // object 13 has no position
+    lookup.find(params(), DataSource::RemoteMySql, 12, at);
+    EXPECT_TRUE(test::runEventsUntil([&] { return !found.empty(); }));
+    test::runEventsFor(50);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], std::make_pair(37.2, 55.2));
 }
 
 TEST_F(Report4Test, PerObjectTableOfSourceSix)
@@ -165,6 +187,7 @@ TEST_F(Report4Test, PerObjectTableOfSourceSix)
     build();
     EXPECT_EQ(column(grid(), 3), (QStringList{"25"}));
     page->sgRep4ClickCell(1);
+    EXPECT_TRUE(test::runEventsUntil([&] { return !places.empty(); }));
     ASSERT_EQ(places.size(), 1u);
     EXPECT_EQ(places[0], std::make_pair(30.0, 60.0));
 }
