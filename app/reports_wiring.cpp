@@ -14,12 +14,12 @@
 #include "shell/daycount.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
+#include "shell/windows/save_file_dialog.h"
 #include "shell/windows/tform1.h"
 
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QTimeEdit>
 #include <QUrl>
@@ -140,12 +140,8 @@ void ReportsWiring::showReport(const TextReport& report)
 
 QString ReportsWiring::chooseCsvFile()
 {
-    QFileDialog dialog(form_, QStringLiteral("Сохранение CSV-файла"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("CSV-файлы (*.csv)"));
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                   : QString();
+    return askSaveFileName(form_, QStringLiteral("Сохранение CSV-файла"), {QStringLiteral("CSV-файлы (*.csv)")},
+                           QStringLiteral("csv"));
 }
 
 QString ReportsWiring::exportsFolder()

@@ -1,6 +1,7 @@
 #include "analysis/windows/chart_picture_dialogs.h"
 
-#include <QFileDialog>
+#include "shell/windows/save_file_dialog.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
@@ -10,12 +11,8 @@ namespace corvane {
 
 QString askChartPictureFile()
 {
-    QFileDialog dialog(nullptr, QStringLiteral("Сохранение диаграммы в файл"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("PNG (*.png)")});
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                   : QString();
+    return askSaveFileName(nullptr, QStringLiteral("Сохранение диаграммы в файл"),
+                           {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("PNG (*.png)")}, QStringLiteral("bmp"));
 }
 
 void printChartPicture(const QImage& picture)
