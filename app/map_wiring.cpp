@@ -17,21 +17,15 @@
 #include "shell/language.h"
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
-#include "shell/windows/control_values.h"
-#include "shell/windows/frame_position.h"
 #include "shell/windows/ribbon.h"
 #include "shell/windows/status_panels.h"
 #include "map/windows/tfminet.h"
 #include "shell/windows/tfmoptions.h"
-#include "shell/windows/screen_keeper.h"
 #include "shell/windows/tform1.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
@@ -44,157 +38,7 @@
 
 namespace corvane {
 
-QObject* findBoundControl(const App& app, const QString& window, const QString& control)
-{
-    QObject* w = app.window(window);
-    if (!w)
-        return nullptr;
-    if (QObject* c = w->findChild<QWidget*>(control))
-        return c;
-    return w->findChild<QAction*>(control);
-}
-
 namespace {
-
-// The window state's controls over the real windows of the App: a control
-// is found by its window's variable name and its object name.
-class FormControls : public WindowControls {
-public:
-    FormControls(App& app, TForm1& form1) : app_(app), form1_(&form1) {}
-
-    void write(const QString& window, const QString& control, ControlKind kind,
-               const QVariant& value) override
-    {
-        if (QObject* o = find(window, control))
-            writeControlValue(*o, kind, value);
-    }
-
-    QVariant read(const QString& window, const QString& control, ControlKind kind) const override
-    {
-        const QObject* o = find(window, control);
-        return o ? readControlValue(*o, kind) : QVariant();
-    }
-
-    void setEnabled(const QString& window, const QString& control, bool enabled) override
-    {
-        if (auto* w = qobject_cast<QWidget*>(find(window, control)))
-            w->setEnabled(enabled);
-        else if (auto* a = qobject_cast<QAction*>(find(window, control)))
-            a->setEnabled(enabled);
-    }
-
-    void setVisible(const QString& window, const QString& control, bool visible) override
-    {
-        if (auto* w = qobject_cast<QWidget*>(find(window, control)))
-            w->setVisible(visible);
-    }
-
-    void runHandler(const QString& window, const QString& control) override
-    {
-        if (window == QLatin1String("Form1") && control == QLatin1String("paAlarm")) {
-            // The alarm panel's handler with no sender: the panel closes.
-            if (QWidget* alarms = dockPanel(control))
-                form1_->setPanelOpen(alarms, false);
-            return;
-        }
-        if (auto* b = qobject_cast<QAbstractButton*>(find(window, control)))
-            emit b->clicked(b->isChecked());
-        else if (auto* c = qobject_cast<QComboBox*>(find(window, control)))
-            emit c->currentIndexChanged(c->currentIndex());
-        else if (auto* g = qobject_cast<QGroupBox*>(find(window, control)))
-            emit g->clicked(g->isChecked());
-    }
-
-    void setDockPanel(const QString& panel, bool open, int width) override
-    {
-        QWidget* p = dockPanel(panel);
-        if (!p)
-            return;
-        widths_[panel] = width;
-        form1_->setPanelOpen(p, open);
-    }
-
-    QVariant dockPanelOpen(const QString& panel) const override
-    {
-        QWidget* p = dockPanel(panel);
-        return p ? QVariant(form1_->isPanelOpen(p)) : QVariant();
-    }
-
-    QVariant dockPanelWidth(const QString& panel) const override
-    {
-        QWidget* p = dockPanel(panel);
-        if (!p)
-            return QVariant();
-        // The panels share one dock: its width belongs to the panel shown.
-        if (const int shown = form1_->shownDockWidth(p); shown >= 0)
-            return shown;
-        const auto it = widths_.find(panel);
-        return it != widths_.end() ? QVariant(it->second) : QVariant();
-    }
-
-    QRect windowGeometry(const QString& window) const override
-    {
-        QWidget* w = widget(window);
-        if (!w)
-            return QRect();
-        if (w->isWindow())
-            return QRect(w->pos(), w->size());
-        return w->geometry();
-    }
-
-    void setWindowGeometry(const QString& window, const QRect& geometry) override
-    {
-        QWidget* w = widget(window);
-        if (!w)
-            return;
-        if (geometry.width() > 0 && geometry.height() > 0)
-            w->resize(geometry.size());
-        // A window's position is its frame's, as windowGeometry reads it.
-        if (w->isWindow())
-            placeFrame(*w, geometry.topLeft());
-        else
-            w->move(geometry.topLeft());
-    }
-
-    void setWindowVisible(const QString& window, bool visible) override
-    {
-        if (QWidget* w = widget(window))
-            w->setVisible(visible);
-    }
-
-    std::vector<QRect> screens() const override { return availableScreenAreas(); }
-
-    void setRibbonExpanded(bool expanded) override
-    {
-        if (!form1_)
-            return;
-        form1_->setRibbonExpanded(expanded);
-    }
-
-private:
-    QWidget* widget(const QString& window) const
-    {
-        if (window == QLatin1String("pGPS"))
-            return form1_ ? &form1_->instrumentsPanel() : nullptr;
-        return qobject_cast<QWidget*>(app_.window(window));
-    }
-
-    QObject* find(const QString& window, const QString& control) const
-    {
-        return findBoundControl(app_, window, control);
-    }
-
-    QWidget* dockPanel(const QString& panel) const
-    {
-        if (!form1_)
-            return nullptr;
-        return form1_->findChild<QWidget*>(panel);
-    }
-
-    App& app_;
-    QPointer<TForm1> form1_;
-    std::map<QString, int> widths_;
-};
 
 // A tile run's progress (0..maximum) on the frame's progress panel.
 template <class Run>

@@ -30,6 +30,7 @@
 #include "shell/shutdown.h"
 #include "shell/startup_sequence.h"
 #include "shell/window_state.h"
+#include "shell/windows/form_controls.h"
 
 namespace corvane {
 
@@ -184,10 +185,6 @@ private:
     StartupSequence* startup_ = nullptr;
     Shutdown* shutdown_ = nullptr;
 };
-
-// The control a window-state binding names: a widget or an action of the
-// window with that variable name; null when either does not exist.
-QObject* findBoundControl(const App& app, const QString& window, const QString& control);
 
 // Creates the map engine of the run over the data root and hooks its
 // start-up and shutdown steps (see MapWiring).
