@@ -150,9 +150,7 @@ void RastersWiring::wireCutPage()
         if (!run)
             return;
         run->togglePause();
-        panel_->btPauseRastrs->setText(run->state() == RasterRunState::Paused
-                                           ? QStringLiteral("Продолжить привязку")
-                                           : QStringLiteral("Приостановить привязку"));
+        panel_->showCutPaused(run->state() == RasterRunState::Paused);
     });
     QObject::connect(p->btBreakRastrs, &QPushButton::clicked, p, [this] {
         if (RasterCutter* run = rasters_.running())
@@ -261,11 +259,7 @@ public:
     void begin(int parts) override
     {
         w_.glueBreak = false;
-        panel_->TeButton22->setEnabled(false);
-        panel_->pbGlue->setRange(0, parts);
-        panel_->pbGlue->setValue(0);
-        panel_->pbGlue->show();
-        panel_->btStop->show();
+        panel_->showGlueStarted(parts);
         if (Frame* f = app_.frame())
             f->invisible(true);
     }
@@ -281,7 +275,7 @@ public:
     bool partSaved(int k) override
     {
         if (panel_)
-            panel_->pbGlue->setValue(k);
+            panel_->showGluePart(k);
         QCoreApplication::processEvents();
         return panel_ && !w_.glueBreak && !app_.session.closing;
     }
@@ -300,9 +294,7 @@ public:
     {
         if (!panel_)
             return;
-        panel_->pbGlue->hide();
-        panel_->btStop->hide();
-        panel_->TeButton22->setEnabled(true);
+        panel_->showGlueEnded();
     }
 
 private:
@@ -454,9 +446,7 @@ void RastersWiring::tileProgress(int done, int max)
 {
     if (!panel_)
         return;
-    panel_->pbCnt->setVisible(max > 0);
-    panel_->pbCnt->setRange(0, qMax(1, max));
-    panel_->pbCnt->setValue(done);
+    panel_->showTileProgress(done, max);
 }
 
 void RastersWiring::processEvents()

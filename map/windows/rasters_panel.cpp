@@ -266,12 +266,45 @@ void RastersPanel::showProblems(bool on)
 
 void RastersPanel::showCutRunning(bool on)
 {
-    btPauseRastrs->setText(QStringLiteral("Приостановить привязку"));
+    showCutPaused(false);
     btPauseRastrs->setVisible(on);
     btBreakRastrs->setVisible(on);
     chRastrs->setVisible(!on);
     btCalcAll->setEnabled(!on);
     btBrowseMaps->setEnabled(!on);
+}
+
+void RastersPanel::showCutPaused(bool paused)
+{
+    btPauseRastrs->setText(paused ? QStringLiteral("Продолжить привязку") : QStringLiteral("Приостановить привязку"));
+}
+
+void RastersPanel::showTileProgress(int done, int max)
+{
+    pbCnt->setVisible(max > 0);
+    pbCnt->setRange(0, qMax(1, max));
+    pbCnt->setValue(done);
+}
+
+void RastersPanel::showGlueStarted(int parts)
+{
+    TeButton22->setEnabled(false);
+    pbGlue->setRange(0, parts);
+    pbGlue->setValue(0);
+    pbGlue->show();
+    btStop->show();
+}
+
+void RastersPanel::showGluePart(int k)
+{
+    pbGlue->setValue(k);
+}
+
+void RastersPanel::showGlueEnded()
+{
+    pbGlue->hide();
+    btStop->hide();
+    TeButton22->setEnabled(true);
 }
 
 void RastersPanel::showEvent(QShowEvent* event)

@@ -94,6 +94,15 @@ public:
     void showProblems(bool on);
     // Shows the controls of a running cut (pause, break) or hides them.
     void showCutRunning(bool on);
+    // The pause button's caption for a cut paused or going on.
+    void showCutPaused(bool paused);
+    // Tiles of the current piece: done of max (max 0 hides the bar).
+    void showTileProgress(int done, int max);
+    // A gluing of `parts` parts starts (its button off, the bar and "Стоп"
+    // shown), has saved part `k`, has ended.
+    void showGlueStarted(int parts);
+    void showGluePart(int k);
+    void showGlueEnded();
 
 signals:
     void imColorAlphaClicked();
