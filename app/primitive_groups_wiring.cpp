@@ -13,46 +13,12 @@
 #include "shell/message_balloon.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace corvane {
-namespace {
-
-// The labels and bars of the groups dialog follow an import.
-class DialogProgress : public ImportProgress {
-public:
-    explicit DialogProgress(TfmGroupPrimitives* d) : d_(d) {}
-    void groupStarted(const QString& name, int index, int count) override
-    {
-        if (!d_)
-            return;
-        d_->label1->setText(QStringLiteral("Группа:") + name);
-        d_->pbar1->setMaximum(count);
-        d_->pbar1->setValue(index + 1);
-        QCoreApplication::processEvents();
-    }
-    void primitiveStarted(const QString& comment, int index, int count) override
-    {
-        if (!d_)
-            return;
-        d_->label2->setText(QStringLiteral("Примитив:") + comment);
-        d_->pbar2->setMaximum(count);
-        d_->pbar2->setValue(index + 1);
-        if (index % 50 == 0)
-            QCoreApplication::processEvents();
-    }
-
-private:
-    TfmGroupPrimitives* d_;
-};
-
-}  // namespace
 
 PrimitiveGroupsWiring::PrimitiveGroupsWiring(App& app, PrimitivesWiring& primitives)
     : app_(app), primitives_(primitives)
@@ -259,7 +225,7 @@ ImportReport PrimitiveGroupsWiring::ImportCards(const QString& path, bool withDi
     // progress on the groups dialog, its warnings in balloons.
     class Side final : public CardsImportWindow {
     public:
-        Side(PrimitiveGroupsWiring& w, bool withDialogs) : w_(w), withDialogs_(withDialogs), bars_(w.dialog_) {}
+        Side(PrimitiveGroupsWiring& w, bool withDialogs) : w_(w), withDialogs_(withDialogs), dialog_(w.dialog_) {}
         bool askModes(ImportModes& modes) override
         {
             auto* dialog = w_.app_.forms.fmImport.data();
@@ -280,11 +246,13 @@ ImportReport PrimitiveGroupsWiring::ImportCards(const QString& path, bool withDi
         }
         void groupStarted(const QString& name, int index, int count) override
         {
-            bars_.groupStarted(name, index, count);
+            if (dialog_)
+                dialog_->showImportGroup(name, index, count);
         }
         void primitiveStarted(const QString& comment, int index, int count) override
         {
-            bars_.primitiveStarted(comment, index, count);
+            if (dialog_)
+                dialog_->showImportPrimitive(comment, index, count);
         }
         void warn(const QString& text) override { w_.warn(text); }
         void refreshList() override { w_.refresh_list(); }
@@ -297,7 +265,8 @@ ImportReport PrimitiveGroupsWiring::ImportCards(const QString& path, bool withDi
     private:
         PrimitiveGroupsWiring& w_;
         const bool withDialogs_;
-        DialogProgress bars_;
+        // The progress goes to the dialog there was at the start, while it lives.
+        QPointer<TfmGroupPrimitives> dialog_;
     } side(*this, withDialogs);
     return importCards(path, target.isValid() ? target : db(), side);
 }

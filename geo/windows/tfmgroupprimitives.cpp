@@ -3,6 +3,7 @@
 #include "geo/primitive_groups.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,6 +133,23 @@ void TfmGroupPrimitives::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     emit shown();
+}
+
+void TfmGroupPrimitives::showImportGroup(const QString& name, int index, int count)
+{
+    label1->setText(QStringLiteral("Группа:") + name);
+    pbar1->setMaximum(count);
+    pbar1->setValue(index + 1);
+    QCoreApplication::processEvents();
+}
+
+void TfmGroupPrimitives::showImportPrimitive(const QString& comment, int index, int count)
+{
+    label2->setText(QStringLiteral("Примитив:") + comment);
+    pbar2->setMaximum(count);
+    pbar2->setValue(index + 1);
+    if (index % 50 == 0)
+        QCoreApplication::processEvents();
 }
 
 }  // namespace corvane
