@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -37,12 +36,10 @@ TileToolsWiring::TileToolsWiring(App& app, MapWiring& map, TForm1& form1, QStrin
       deleteLayer_(LayerSlot::Select4, kDeletePick, map.mouse, map.map, app.settings),
       deletion_(map.map, root_)
 {
-    if (RastersWiring* rasters = map_.rasters(); rasters && rasters->panel()) {
-        deletePage_ = new TileDeletePage(rasters->panel()->pages);
-        rasters->panel()->pages->addTab(deletePage_, QStringLiteral("Удаление"));
-    } else {
+    if (RastersWiring* rasters = map_.rasters(); rasters && rasters->panel())
+        deletePage_ = addTileDeleteTab(*rasters->panel()->pages);
+    else
         deletePage_ = new TileDeletePage;  // no panel: the page stands alone
-    }
     map_.map.layers.add(deleteLayer_);
     map_.mouse.parts.pickEdits[kDeletePick] = &deleteEdits_;
     wireDeletePage();
@@ -164,24 +161,20 @@ public:
     }
     void begin(int total) override
     {
-        page_->AdvGlowButton41->setEnabled(false);
-        page_->pbDel->setRange(0, total);
-        page_->pbDel->setValue(0);
-        page_->pbDel->show();
+        page_->showDeletionStarted(total);
     }
     // The page's bar follows the files visited; the page may go meanwhile.
     void progress(int done, int) override
     {
         if (page_)
-            page_->pbDel->setValue(done);
+            page_->showDeletionProgress(done);
         QCoreApplication::processEvents();
     }
     void end() override
     {
         if (!page_)
             return;
-        page_->pbDel->hide();
-        page_->AdvGlowButton41->setEnabled(true);
+        page_->showDeletionEnded();
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "map/windows/area_corner_rows.h"
@@ -51,6 +52,32 @@ TileDeletePage::TileDeletePage(QWidget* parent) : QWidget(parent)
     pbDel->hide();
     v->addWidget(pbDel);
     v->addStretch(1);
+}
+
+void TileDeletePage::showDeletionStarted(int total)
+{
+    AdvGlowButton41->setEnabled(false);
+    pbDel->setRange(0, total);
+    pbDel->setValue(0);
+    pbDel->show();
+}
+
+void TileDeletePage::showDeletionProgress(int done)
+{
+    pbDel->setValue(done);
+}
+
+void TileDeletePage::showDeletionEnded()
+{
+    pbDel->hide();
+    AdvGlowButton41->setEnabled(true);
+}
+
+TileDeletePage* addTileDeleteTab(QTabWidget& pages)
+{
+    auto* page = new TileDeletePage(&pages);
+    pages.addTab(page, QStringLiteral("Удаление"));
+    return page;
 }
 
 }  // namespace corvane

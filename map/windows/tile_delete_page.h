@@ -9,6 +9,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 namespace corvane {
 
@@ -31,6 +32,15 @@ public:
     AreaKindPages* paMaps2 = nullptr;
     QPushButton* AdvGlowButton41 = nullptr;  // "Удалить выбранные типы выделенных растров"
     QProgressBar* pbDel = nullptr;
+
+    // A deletion of `total` files starts (its button off, the bar shown),
+    // has visited `done`, has ended.
+    void showDeletionStarted(int total);
+    void showDeletionProgress(int done);
+    void showDeletionEnded();
 };
+
+// The page as the tab "Удаление" at the end of the rasters panel's pages.
+TileDeletePage* addTileDeleteTab(QTabWidget& pages);
 
 }  // namespace corvane
