@@ -13,21 +13,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QTreeWidget>
 
 namespace corvane {
-namespace {
-
-QTreeWidgetItem* rowNamed(QTreeWidget* list, const QString& name)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == name)
-            return list->topLevelItem(i);
-    return nullptr;
-}
-
-}  // namespace
 
 ProgramArchives::ProgramArchives(App& app, Program& program, PlannerWiring* planner,
                                  const IntakeObjects* intakeObjects)
@@ -108,16 +95,7 @@ bool ProgramArchives::hasList() const
 
 void ProgramArchives::showList(const QVector<QStringList>& rows)
 {
-    QTreeWidget* list = options()->lbOld;
-    list->clear();
-    for (int i = 0; i < rows.size(); ++i) {
-        auto* item = new QTreeWidgetItem(list, rows[i]);
-        item->setCheckState(0, Qt::Unchecked);
-        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        const QColor colour = i % 2 == 1 ? QColor(196, 227, 253) : QColor(Qt::white);
-        for (int c = 0; c < 3; ++c)
-            item->setBackground(c, colour);
-    }
+    options()->showOldList(rows);
 }
 
 int ProgramArchives::sortColumn() const
@@ -127,29 +105,17 @@ int ProgramArchives::sortColumn() const
 
 QStringList ProgramArchives::tickedArchives() const
 {
-    QStringList names;
-    QTreeWidget* list = options()->lbOld;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
-            names << list->topLevelItem(i)->text(0);
-    return names;
+    return options()->tickedOlds();
 }
 
 QString ProgramArchives::currentArchive() const
 {
-    const QTreeWidgetItem* item = options()->lbOld->currentItem();
-    return item ? item->text(0) : QString();
+    return options()->currentOld();
 }
 
 void ProgramArchives::restoringFile(const QString& caption, const QString& name)
 {
-    TfmOptions* o = options();
-    if (o->lb)
-        o->lb->setText(caption);
-    if (QTreeWidgetItem* item = rowNamed(o->lbOld, name)) {
-        o->lbOld->setCurrentItem(item);
-        o->lbOld->scrollToItem(item);
-    }
+    options()->showRestoring(caption, name);
     QCoreApplication::processEvents();
 }
 

@@ -495,6 +495,46 @@ void TfmOptions::TeButton2Click(int tag)
     }
 }
 
+void TfmOptions::showOldList(const QVector<QStringList>& rows)
+{
+    lbOld->clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        auto* item = new QTreeWidgetItem(lbOld, rows[i]);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        const QColor colour = i % 2 == 1 ? QColor(196, 227, 253) : QColor(Qt::white);
+        for (int c = 0; c < 3; ++c)
+            item->setBackground(c, colour);
+    }
+}
+
+QStringList TfmOptions::tickedOlds() const
+{
+    QStringList names;
+    for (int i = 0; i < lbOld->topLevelItemCount(); ++i)
+        if (lbOld->topLevelItem(i)->checkState(0) == Qt::Checked)
+            names << lbOld->topLevelItem(i)->text(0);
+    return names;
+}
+
+QString TfmOptions::currentOld() const
+{
+    const QTreeWidgetItem* item = lbOld->currentItem();
+    return item ? item->text(0) : QString();
+}
+
+void TfmOptions::showRestoring(const QString& caption, const QString& name)
+{
+    if (lb)
+        lb->setText(caption);
+    for (int i = 0; i < lbOld->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* item = lbOld->topLevelItem(i); item->text(0) == name) {
+            lbOld->setCurrentItem(item);
+            lbOld->scrollToItem(item);
+            break;
+        }
+}
+
 void TfmOptions::lbOldColumnClick(int column)
 {
     oldSortColumn = column;

@@ -145,6 +145,13 @@ public:
     void chProxyAutClick();
     void chUseAlertClick();
     void TeButton2Click(int tag);  // 0 check all, 1 uncheck all, 2 invert the archive list
+    // The archive list: its rows (name, creation time, size) unticked in
+    // alternating colours, the ticked names, the current name, and the row
+    // being restored shown with its caption in lb.
+    void showOldList(const QVector<QStringList>& rows);
+    QStringList tickedOlds() const;
+    QString currentOld() const;
+    void showRestoring(const QString& caption, const QString& name);
     void lbOldColumnClick(int column);
     void chEmbedMysqlClick();
     void refreshTcpNote();
