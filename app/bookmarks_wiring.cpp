@@ -22,10 +22,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QToolButton>
-#include <QMenu>
 
 namespace corvane {
-
 
 BookmarksWiring::BookmarksWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring* monitor, DataModule& data)
     : layer(bookmarks.tree, app.settings, map.map.curZoom),
@@ -134,14 +132,7 @@ void BookmarksWiring::placeEditor()
     QObject::connect(panel_->btAddBookMark, &QAbstractButton::clicked, editor_,
                      [this] { editor_->btAddBookMarkClick(map_.map.curLon, map_.map.curLat, map_.map.curZoom); });
     if (MapControls* controls = map_.controls(); controls && controls->pmMain) {
-        QMenu* menu = controls->pmMain;
-        // After the points of a route, before the tile items.
-        QAction* before = controls->CustomItem4 ? controls->CustomItem4 : nullptr;
-        N2_ = new QAction(QStringLiteral("Создать закладку"), menu);
-        N2_->setObjectName(QStringLiteral("N2"));
-        menu->insertAction(before, N2_);
-        if (before)
-            menu->insertSeparator(before);
+        N2_ = controls->addMainItem("N2", QStringLiteral("Создать закладку"));
         QObject::connect(N2_, &QAction::triggered, editor_, [this] { N2Click(); });
     }
 }

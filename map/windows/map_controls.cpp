@@ -368,6 +368,16 @@ void MapControls::buildMenu()
     connect(itDopInfo, &QAction::triggered, this, [this] { zoom_.itDopInfoClick(); });
 }
 
+QAction* MapControls::addMainItem(const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, pmMain);
+    a->setObjectName(QString::fromLatin1(name));
+    pmMain->insertAction(CustomItem4, a);
+    if (CustomItem4)
+        pmMain->insertSeparator(CustomItem4);
+    return a;
+}
+
 bool MapControls::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == imLayers && event->type() == QEvent::MouseButtonPress && ribbon_)

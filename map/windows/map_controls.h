@@ -106,6 +106,10 @@ public:
     // pmMain.
     void popupMenu(const QPoint& globalPos);
     QMenu* pictureMenu() const;
+    // An item of another part of the program in pmMain, after the route
+    // points and before the tile items, with a separator under it; it goes
+    // with the menu or when its owner deletes it.
+    QAction* addMainItem(const char* name, const QString& caption);
 
 protected:
     // A click on the icon strip opens the third ribbon page.
