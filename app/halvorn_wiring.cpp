@@ -4,13 +4,13 @@
 #include "app/map_wiring_monitor.h"
 #include "data/data_module.h"
 #include "data/db_error.h"
-#include "intake/halvorn_events.h"
 #include "intake/windows/halvorn_controls.h"
 #include "intake/windows/tfmconnect_halvorn.h"
 #include "intake/windows/tfmsethalvorn.h"
 #include "map/hint_texts.h"
 #include "map/map_hints.h"
 #include "map/projection.h"
+#include "monitor/halvorn_event_book.h"
 #include "monitor/windows/lamp_pictures.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
@@ -98,9 +98,10 @@ private:
 };
 
 HalvornWiring::HalvornWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data)
-    : app_(app), form_(&form), map_(map), monitor_(monitor), dataModule_(data)
+    : app_(app), form_(&form), map_(map), monitor_(monitor)
 {
     data_.names = currentNames();
+    book_ = std::make_unique<HalvornEventBook>(data_, data);
     link_ = std::make_unique<HalvornLink>(app.settings, *this, this);
     link_->eventNames = data_.names;
     const LampPictures& pictures = LampPictures::instance();
@@ -222,12 +223,11 @@ void HalvornWiring::itKvitAllHalvornClick()
             app_.balloon.ask(restr(kSureTitle), restr(kAckAllText), BalloonKind::Confirmation, BalloonButtons::YesNo)))
         return;
     try {
-        HalvornEvents(dataModule_.db()).acknowledgeAll(nowStored());
+        book_->acknowledgeAll(nowStored());
     } catch (const DbError& e) {
         app_.MyExcept(this, QString::fromUtf8(e.what()));
         return;
     }
-    unacked_ = 0;
     refresh_mess_halvorn();
 }
 
@@ -239,9 +239,7 @@ void HalvornWiring::itKvitMessHalvornClick()
     const int at = halvornEventAt(data_.events, click, map_.map.curZoom, app_.settings.baseMapType);
     if (at < 0)
         return;
-    HalvornEvents(dataModule_.db()).acknowledgeOne(data_.events[at].id, nowStored());
-    if (unacked_ > 0)
-        --unacked_;
+    book_->acknowledgeAt(at, nowStored());
     refresh_mess_halvorn();
 }
 
@@ -264,23 +262,22 @@ void HalvornWiring::Timer7Timer()
 
 void HalvornWiring::refresh_mess_halvorn()
 {
-    HalvornEvents store(dataModule_.db());
-    openCount_ = store.openCount();
-    if (unacked_ < openCount_) {
-        if (app_.settings.soundOn)
-            monitor_.lamps.playSound(kNewEventSound);
-        unacked_ = openCount_;
-    }
     data_.names = currentNames();
     link_->eventNames = data_.names;
-    data_.events = store.activeEvents(nowStored());
-    refresh_obj_halvorn();
+    if (book_->reload(nowStored()) && app_.settings.soundOn)
+        monitor_.lamps.playSound(kNewEventSound);
+    placeEvents();
     map_.map.refresh_screen();
 }
 
 void HalvornWiring::refresh_obj_halvorn()
 {
-    data_.objects = HalvornEvents(dataModule_.db()).objects();
+    book_->reloadObjects();
+    placeEvents();
+}
+
+void HalvornWiring::placeEvents()
+{
     std::vector<HalvornEventPlace>& places = map_.objects.halvornEvents;
     places.clear();
     for (const HalvornEventRow& e : data_.events)
@@ -299,6 +296,16 @@ void HalvornWiring::put_net(int image)
         controls_->put_net(image);
 }
 
+int HalvornWiring::unacked() const
+{
+    return book_->unacked();
+}
+
+int HalvornWiring::halvornOpenCount()
+{
+    return book_->openCount();
+}
+
 QList<HalvornMark> HalvornWiring::halvornEvents()
 {
     QList<HalvornMark> out;
@@ -315,7 +322,7 @@ bool HalvornWiring::put_status_halvorn()
 
 bool HalvornWiring::expireHalvornEvent(qint32 id)
 {
-    return HalvornEvents(dataModule_.db()).expire(id);
+    return book_->expire(id);
 }
 
 void HalvornWiring::addLogLine(const QString& line)
@@ -352,17 +359,14 @@ void HalvornWiring::closeConnecting()
 
 void HalvornWiring::halvornEvent(const HalvornEvent& e)
 {
-    HalvornEvents store(dataModule_.db());
     HalvornEvents::Stored stored;
     try {
-        stored = store.store(e, nowStored());
+        stored = book_->store(e, nowStored());
     } catch (const DbError& error) {
         // The lists are not reloaded; the link logs the packet.
         app_.MyExcept(this, QString::fromUtf8(error.what()));
         return;
     }
-    if (stored == HalvornEvents::Stored::Acknowledged && unacked_ > 0)
-        --unacked_;
     if (stored == HalvornEvents::Stored::Inserted) {
         map_.map.curLon = double(e.lon);
         map_.map.curLat = double(e.lat);

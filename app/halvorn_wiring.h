@@ -30,6 +30,7 @@ namespace corvane {
 class App;
 class DataModule;
 class HalvornControls;
+class HalvornEventBook;
 class MapWiring;
 class MonitorWiring;
 class TForm1;
@@ -49,7 +50,7 @@ public:
     QToolButton* btHalvorn() const;
     QLabel* imgNet() const;
     int lampImage() const { return lampImage_; }
-    int unacked() const { return unacked_; }
+    int unacked() const;
 
     // The menu's operations.
     void itViewAllHalvornClick();
@@ -66,7 +67,7 @@ public:
     void put_net(int image) override;
 
     // LampHalvorn.
-    int halvornOpenCount() override { return openCount_; }
+    int halvornOpenCount() override;
     QList<HalvornMark> halvornEvents() override;
     bool put_status_halvorn() override;
     bool expireHalvornEvent(qint32 id) override;
@@ -85,6 +86,8 @@ private:
     double nowStored() const;
     void buildControls();
     void toggle(bool Settings::*flag, QAction* item);
+    // The active events' places for the map's object tools.
+    void placeEvents();
 
     class EventHints;
     class ObjectHints;
@@ -93,16 +96,14 @@ private:
     QPointer<TForm1> form_;
     MapWiring& map_;
     MonitorWiring& monitor_;
-    DataModule& dataModule_;
     HalvornMapData data_;
+    std::unique_ptr<HalvornEventBook> book_;
     std::unique_ptr<HalvornLink> link_;
     std::unique_ptr<HalvornLayer> layer_;
     std::unique_ptr<EventHints> eventHints_;
     std::unique_ptr<ObjectHints> objectHints_;
     std::unique_ptr<HalvornControls> controls_;
     QTimer* Timer7_ = nullptr;
-    int openCount_ = 0;
-    int unacked_ = 0;
     int lampImage_ = 0;
 };
 

@@ -1,0 +1,46 @@
+#pragma once
+// The security program's events as the program keeps them: the open count,
+// how many of them a sound has already announced, and the active events and
+// known objects that the map layer and the hints read (HalvornMapData). All
+// of it is read from s_halvorn on the main connection; storing,
+// acknowledging and expiring go through here so that the counts follow.
+#include "intake/halvorn_events.h"
+#include "monitor/halvorn_layer.h"
+
+namespace corvane {
+
+class DatabaseConnection;
+
+class HalvornEventBook {
+public:
+    HalvornEventBook(HalvornMapData& data, const DatabaseConnection& db) : data_(data), db_(db) {}
+
+    int openCount() const { return openCount_; }
+    int unacked() const { return unacked_; }
+
+    // The open count, the events active at the stored moment `now` and the
+    // objects read again; true when more events are open than were
+    // announced (they count as announced from now on).
+    bool reload(double now);
+    void reloadObjects();
+
+    // Every open event acknowledged: none is left to announce. Throws DbError.
+    void acknowledgeAll(double now);
+    // The active event at `index` of the data's events acknowledged.
+    void acknowledgeAt(int index, double now);
+    // The hold time of an acknowledged event has passed.
+    bool expire(qint32 id);
+    // An event the link received; throws DbError when it is not stored. An
+    // acknowledgement takes one off the announced count.
+    HalvornEvents::Stored store(const HalvornEvent& e, double now);
+
+private:
+    HalvornEvents events() const;
+
+    HalvornMapData& data_;
+    const DatabaseConnection& db_;
+    int openCount_ = 0;
+    int unacked_ = 0;
+};
+
+}  // namespace corvane
