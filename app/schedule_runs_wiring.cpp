@@ -210,13 +210,9 @@ void ScheduleRunsWiring::failed(const QString& what)
     app_.balloon.ask(restr(2), what, BalloonKind::Error, BalloonButtons::Ok);
 }
 
-bool ScheduleRunsWiring::startCheck(QPushButton* button)
+bool ScheduleRunsWiring::startCheck()
 {
-    if (!data_.isConnected() || !control_->startCheck(true))
-        return false;
-    if (button)
-        button->setEnabled(false);
-    return true;
+    return data_.isConnected() && control_->startCheck(true);
 }
 
 bool ScheduleRunsWiring::scheduleAlarm()

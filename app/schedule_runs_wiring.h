@@ -63,7 +63,7 @@ public:
     double now() override;
     void completed(const QString& what) override;
     void failed(const QString& what) override;
-    bool startCheck(QPushButton* button) override;
+    bool startCheck() override;
 
     // LampSchedules: the periodic check while the status board is shown,
     // and the missed point that sounds.

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
             double now() override { return 0; }
             void completed(const QString&) override {}
             void failed(const QString&) override {}
-            bool startCheck(QPushButton*) override { return false; }
+            bool startCheck() override { return false; }
         };
         static NoHost runsHost;
         static corvane::ScheduleRuns runs;

@@ -220,7 +220,9 @@ void ScheduleRunsPage::AdvGlowButton4Click()
 void ScheduleRunsPage::AdvGlowButton42Click()
 {
     control_.refresh_mas_schedule();
-    if (!host_.startCheck(AdvGlowButton42))
+    if (host_.startCheck())
+        AdvGlowButton42->setEnabled(false);
+    else
         lvScheduleClick();
 }
 
@@ -243,7 +245,9 @@ void ScheduleRunsPage::kvit_point(int mode)
         return;
     }
     control_.refresh_mas_schedule();
-    if (!host_.startCheck(btKvitPoint))
+    if (host_.startCheck())
+        btKvitPoint->setEnabled(false);
+    else
         lvScheduleClick();
 }
 

@@ -34,9 +34,9 @@ public:
     virtual double now() = 0;                  // local date and time
     virtual void completed(const QString& what) = 0;  // the "done" balloon
     virtual void failed(const QString& what) = 0;     // an error balloon
-    // The check of the points (on demand), with the button to disable
-    // meanwhile; false when none was started (nothing to check).
-    virtual bool startCheck(QPushButton* button) = 0;
+    // The check of the points (on demand); false when none was started
+    // (nothing to check). The button that started it waits for its end.
+    virtual bool startCheck() = 0;
 };
 
 // The put-on choice.
