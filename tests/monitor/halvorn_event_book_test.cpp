@@ -5,7 +5,6 @@
 #include "intake/halvorn_packet.h"
 #include "monitor/halvorn_event_book.h"
 #include "shell/daycount.h"
-#include "shell/database_connection.h"
 #include "tests/support/schema_fixture.h"
 
 #include <memory>
@@ -37,12 +36,10 @@ protected:
         SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        conn = std::make_unique<NamedConnection>(db());
-        book = std::make_unique<HalvornEventBook>(data, *conn);
+        book = std::make_unique<HalvornEventBook>(data, connection());
     }
 
     HalvornMapData data;
-    std::unique_ptr<NamedConnection> conn;  // outlives the book that keeps it
     std::unique_ptr<HalvornEventBook> book;
 };
 

@@ -5,9 +5,12 @@
 // when HasFatalFailure().
 #include "data/connection.h"
 #include "data/schema.h"
+#include "shell/database_connection.h"
 #include "tests/support/private_server_fixture.h"
 
 #include <QSqlDatabase>
+
+#include <memory>
 
 namespace corvane::test {
 
@@ -34,6 +37,18 @@ protected:
         p.database = dbName();
         return p;
     }
+
+    // This test's database as the stores take it, made on first use; it
+    // outlives whatever the derived fixture keeps.
+    NamedConnection& connection()
+    {
+        if (!connection_)
+            connection_ = std::make_unique<NamedConnection>(db());
+        return *connection_;
+    }
+
+private:
+    std::unique_ptr<NamedConnection> connection_;
 };
 
 }  // namespace corvane::test
