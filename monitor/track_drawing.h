@@ -169,6 +169,7 @@ private:
         std::vector<int> arrows;
         bool arrowsOverflow = false;
     };
+    // The world rasters (track_world_raster.cpp).
     // The world raster for `key`, kept or built (then at the front of worlds_).
     const WorldRaster& worldRaster(const WorldKey& key, const LegInput& common, int n,
                                    const std::vector<RasterPen>& pens, int margin);
@@ -184,7 +185,7 @@ private:
     void trimWorlds();
 
     // The work ahead: the pixels and world rasters of a few zooms made on
-    // a worker thread.
+    // a worker thread (track_work_ahead.cpp).
     struct AheadJob;
     struct AheadZoom {
         WorldKey key;
@@ -226,10 +227,12 @@ private:
     void drawNodeMarks(QPainter& canvas, const Redraw& r);
     void drawLabels(QPainter& canvas, const Redraw& r);
 
+    // The working copies and what is made of them (track_copies.cpp).
     void ensureCopies();
     void computeLengths();
     const std::vector<PixelPt>& pixels(int zoom, int baseMapType);
     void ensureStyles(int gaugeMaxSpeed);
+
     int zoom() const;
     int baseMapType() const;
     QPoint screen(const TrackPoint& p, qint64 ox, qint64 oy, int zoom, int baseMapType) const;
