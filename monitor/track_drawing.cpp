@@ -1,7 +1,8 @@
 // The drawing of the track layers: refresh_groute in its steps (the first
 // copy, the pens, the legs from a world raster or culled to the canvas, the
 // leg arrows, the node marks, the end arrow, the labels of checked copies,
-// the track length), refresh_p and refresh_car. What they draw from is made
+// the track length). The parking marks and the car marker are drawn in
+// track_parking_car.cpp. What the legs are drawn from is made
 // elsewhere: the working copies, styles and pixels in track_copies.cpp, the
 // world rasters in track_world_raster.cpp, the work ahead of the
 // neighbouring zooms in track_work_ahead.cpp.
@@ -17,13 +18,13 @@
 #include "map/projection.h"
 #include "map/map_pictures.h"
 #include "monitor/track_legs.h"
+#include "monitor/track_canvas.h"
 #include "monitor/track_raster.h"
 #include "shell/daycount.h"
 #include "shell/numtext.h"
 #include "shell/settings.h"
 
 #include <QPainterPath>
-#include <QPaintDevice>
 #include <QPolygon>
 
 #include <algorithm>
@@ -37,32 +38,9 @@ namespace corvane {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Screen coordinates are kept within this range before they reach a
-// painter (legs longer than 100000 pixels are not drawn anyway).
-constexpr qint64 kCoordLimit = 1 << 28;
-
-int toScreen(qint64 world, qint64 origin)
-{
-    return int(std::clamp(world - origin, -kCoordLimit, kCoordLimit));
-}
-
 int roundInt(double v)
 {
     return int(Round(v));
-}
-
-// The part of the canvas the painter can reach, in its own coordinates;
-// empty when the painter is transformed beyond a translation.
-QRect reachableRect(const QPainter& canvas, bool* translatedOnly)
-{
-    const QPaintDevice* dev = canvas.device();
-    QRect r = dev ? QRect(0, 0, dev->width(), dev->height()) : QRect(0, 0, 1 << 16, 1 << 16);
-    const QTransform t = canvas.worldTransform();
-    *translatedOnly = t.type() <= QTransform::TxTranslate;
-    r = t.inverted().mapRect(r);
-    if (canvas.hasClipping())
-        r = r.intersected(canvas.clipBoundingRect().toAlignedRect());
-    return r;
 }
 
 }  // namespace
@@ -581,88 +559,6 @@ void TrackLayer::drawLabels(QPainter& canvas, const Redraw& r)
         if (r.view.contains(q))
             drawLabel(canvas, q.x(), q.y(), copy(size_t(i)), ctx);
     }
-}
-
-std::optional<double> TrackLayer::standstillReference()
-{
-    const int s = drawnStart();
-    if (s <= 1 || s > int(order_.size()))
-        return std::nullopt;
-    const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
-    return ctx.local(copy(size_t(s - 1)).t);
-}
-
-void TrackLayer::refresh_p(QPainter& canvas, qint64 ox, qint64 oy)
-{
-    if (selection_.pointMarks.empty())
-        return;
-    const std::optional<double> ref = standstillReference();
-    const int z = zoom();
-    const int base = baseMapType();
-    bool translatedOnly = true;
-    const QRect view = reachableRect(canvas, &translatedOnly).adjusted(-24, -24, 24, 24);
-    for (const crd_st& m : selection_.pointMarks) {
-        if (ref && m.start() > *ref)
-            continue;
-        WorldPixel wp;
-        calc_xy(m.lon, m.lat, z, base, wp);
-        const QPoint q(toScreen(wp.x, ox), toScreen(wp.y, oy));
-        if (!view.contains(q))
-            continue;
-        if (z > 14)
-            canvas.drawImage(q - QPoint(12, 12), mapPicture(PictureList::ImSigns, 0));
-        else
-            canvas.drawImage(q - QPoint(4, 4), mapPicture(PictureList::ImSSign, 0));
-    }
-}
-
-void TrackLayer::refresh_car(QPainter& canvas, qint64 ox, qint64 oy, bool withHint)
-{
-    if (selection_.objectIndex < 0)
-        return;
-    for (const TrackPoint& p : selection_.trackPoints.records())
-        if (p.isPosition())
-            return;
-    const std::optional<TrackObjectInfo> info =
-        hooks.objectInfo ? hooks.objectInfo(selection_.objectIndex) : std::nullopt;
-    const int set = info ? info->carPictureSet : 0;
-    const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
-    const int objectSatellites = info && info->last ? info->last->satellite : 0;
-
-    const TrackPoint* p = nullptr;
-    QString contr;
-    CarHintSource source = CarHintSource::Row;
-    if (!selection_.lastBefore.empty()) {
-        p = &selection_.lastBefore[0];
-        contr = selection_.lastBefore.placeText(*p);
-    } else if (info && info->last && info->last->message > 252 && info->last->satellite > 2) {
-        p = &*info->last;
-        contr = info->lastContr;
-        source = CarHintSource::LastKnown;
-    }
-    if (!p)
-        return;
-    const QPoint q = screen(*p, ox, oy, zoom(), baseMapType());
-    canvas.drawImage(q - QPoint(24, 24), mapPicture(PictureList::PngCar, 6 * set + 3));
-    if (!withHint || !hooks.addHint)
-        return;
-    CarHint h;
-    h.lon = p->lon;
-    h.lat = p->lat;
-    h.x = q.x();
-    h.y = q.y();
-    h.text = carHintText(contr, *p, objectSatellites, source, ctx).left(255);
-    if (source == CarHintSource::Row) {
-        const double local = ctx.local(p->t);
-        h.date = std::trunc(local);
-        h.time = local - std::trunc(local);
-        h.named = contr != QLatin1String("-") && contr != QLatin1String("NOP");
-    } else {
-        h.date = p->date();
-        h.time = p->time();
-        h.named = p->named;
-    }
-    hooks.addHint(h);
 }
 
 void TrackLayer::registerLayers(MapLayers& layers)
