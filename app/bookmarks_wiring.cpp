@@ -127,6 +127,7 @@ void BookmarksWiring::placeEditor()
     editor_->setDialogs(app_.forms.fmAddGroupP.data(), app_.forms.fmAddP.data());
     editor_->setSignPictures(signs_);
     exchange_ = new BookmarkExchange(app_, *panel_, *this, panel_);
+    exchange_->setConnections(&data_);
     exchange_->setKmlDialog(app_.forms.fmImportKml.data());
     QObject::connect(panel_->btDirSett, &QAbstractButton::clicked, panel_, [this] { btDirSettClick(); });
     QObject::connect(panel_->btAddBookMark, &QAbstractButton::clicked, editor_,

@@ -2,7 +2,6 @@
 
 #include "data/windows/sql_table_dialogs.h"
 #include "geo/windows/bookmark_editor.h"
-#include "geo/kmz_export.h"
 #include "geo/windows/bookmarks_panel.h"
 #include "geo/windows/tfmimportkml.h"
 #include "shell/app.h"
@@ -25,6 +24,15 @@ BookmarkExchange::BookmarkExchange(App& app, BookmarksPanel& panel, BookmarkData
     connect(panel_.itBookImport, &QAction::triggered, this, [this] { itBookImportClick(); });
     connect(panel_.KMLGoogleEarth1, &QAction::triggered, this, [this] { KMLGoogleEarth1Click(); });
     connect(panel_.KMZ1, &QAction::triggered, this, [this] { KMZ1Click(); });
+    connect(&kmz_, &KmzExportStore::busyChanged, panel_.KMZ1, [this](bool busy) { panel_.KMZ1->setEnabled(!busy); });
+    connect(&kmz_, &KmzExportStore::exported, this, [this](bool ok, const QString& path, const QString& error) {
+        if (app_.session.closing)
+            return;
+        if (!ok)
+            app_.Memo_Lines_Add(QStringLiteral("Ошибка сохранения файла: ") + error);
+        else
+            app_.Memo_Lines_Add(QStringLiteral("Закладки выгружены в файл ") + path);
+    });
 }
 
 bool BookmarkExchange::itBookExportClick(const QString& file)
@@ -67,7 +75,7 @@ void BookmarkExchange::KMLGoogleEarth1Click()
 
 bool BookmarkExchange::KMZ1Click(const QString& file)
 {
-    if (!database_.connected())
+    if (!database_.connected() || kmz_.busy())
         return false;
     QString path = file;
     if (path.isEmpty()) {
@@ -79,13 +87,7 @@ bool BookmarkExchange::KMZ1Click(const QString& file)
             return false;
         path = dialog.selectedFiles().constFirst();
     }
-    QString error;
-    if (!exportKmz(database_.db(), path, &error)) {
-        app_.Memo_Lines_Add(QStringLiteral("Ошибка сохранения файла: ") + error);
-        return false;
-    }
-    app_.Memo_Lines_Add(QStringLiteral("Закладки выгружены в файл ") + path);
-    return true;
+    return kmz_.exportTo(path);
 }
 
 }  // namespace corvane

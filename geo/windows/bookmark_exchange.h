@@ -1,7 +1,10 @@
 #pragma once
 // The exchange menu of the bookmarks panel (pmExpImpBook): the whole table
 // written as an SQL table file and such a file read back (the tree and the
-// cache then rebuilt). Neither checks a right.
+// cache then rebuilt). Neither checks a right. The KMZ export runs on its
+// store's worker; the menu item waits meanwhile.
+#include "geo/kmz_export_store.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,6 +12,7 @@ namespace corvane {
 
 class App;
 class BookmarkDatabase;
+class ConnectionSource;
 class BookmarksPanel;
 class TfmImportKml;
 
@@ -27,16 +31,21 @@ public:
     // KMLGoogleEarth1Click: the KML import dialog, modally.
     void KMLGoogleEarth1Click();
     void setKmlDialog(TfmImportKml* dialog);
+    // Where the KMZ export takes its connection (it must outlive this).
+    void setConnections(ConnectionSource* connections) { kmz_.setConnections(connections); }
     // KMZ1Click: every bookmark with a position into a KMZ file (chosen
-    // with the save dialog when `file` is empty). False when cancelled or
-    // failed (the failure told in the status log).
+    // with the save dialog when `file` is empty), written on the store's
+    // worker; the outcome is told in the status log when it answers
+    // (kmzStore().exported). False when cancelled or not started.
     bool KMZ1Click(const QString& file = QString());
+    const KmzExportStore& kmzStore() const { return kmz_; }
 
 private:
     App& app_;
     BookmarksPanel& panel_;
     BookmarkDatabase& database_;
     TfmImportKml* kml_ = nullptr;
+    KmzExportStore kmz_;
 };
 
 }  // namespace corvane

@@ -24,6 +24,7 @@
 #include "tests/support/fake_startup.h"
 #include "tests/support/main_window_controls.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
 #include "tests/app/wired_run.h"
 
 #include <QBuffer>
@@ -337,6 +338,7 @@ TEST_F(BookmarksInterop, OgrinfoAndGpsbabelReadTheKmzThePanelWrites)
     ASSERT_NE(run.bookmarks().exchange(), nullptr);
     const QString kmz = home.filePath(QStringLiteral("marks.kmz"));
     ASSERT_TRUE(run.bookmarks().exchange()->KMZ1Click(kmz));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !run.bookmarks().exchange()->kmzStore().busy(); }));
 
     const QString info = readBy(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), kmz});
     EXPECT_TRUE(info.contains(QStringLiteral("POINT Z (37.617698 55.755864 0)"))) << info.toStdString();
