@@ -52,12 +52,21 @@ bool BookmarkExchange::itBookImportClick(const QString& file)
     return r.ok();
 }
 
+void BookmarkExchange::setConnections(ConnectionSource* connections)
+{
+    connections_ = connections;
+    kmz_.setConnections(connections);
+    if (kml_)
+        kml_->setConnections(connections);
+}
+
 void BookmarkExchange::setKmlDialog(TfmImportKml* dialog)
 {
     kml_ = dialog;
     if (!kml_)
         return;
     kml_->setDatabase(&database_);
+    kml_->setConnections(connections_);
     kml_->setBalloon(&app_.balloon);
     connect(kml_, &TfmImportKml::imported, this, [this] {
         app_.seams.geo.refresh_tvBookMarks();

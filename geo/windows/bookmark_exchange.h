@@ -31,8 +31,9 @@ public:
     // KMLGoogleEarth1Click: the KML import dialog, modally.
     void KMLGoogleEarth1Click();
     void setKmlDialog(TfmImportKml* dialog);
-    // Where the KMZ export takes its connection (it must outlive this).
-    void setConnections(ConnectionSource* connections) { kmz_.setConnections(connections); }
+    // Where the KMZ export and the KML import take their connection (it
+    // must outlive this).
+    void setConnections(ConnectionSource* connections);
     // KMZ1Click: every bookmark with a position into a KMZ file (chosen
     // with the save dialog when `file` is empty), written on the store's
     // worker; the outcome is told in the status log when it answers
@@ -45,6 +46,7 @@ private:
     BookmarksPanel& panel_;
     BookmarkDatabase& database_;
     TfmImportKml* kml_ = nullptr;
+    ConnectionSource* connections_ = nullptr;
     KmzExportStore kmz_;
 };
 

@@ -85,6 +85,11 @@ TfmImportKml::TfmImportKml(QWidget* parent) : QDialog(parent)
     connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { AdvGlowButton2Click(); });
     connect(TeButton1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&store_, &KmlImportStore::progress, this, [this](int done, int) {
+        if (waiting_)
+            pb->setValue(done);
+    });
+    connect(&store_, &KmlImportStore::importDone, this, &TfmImportKml::showImport);
     FormShow();
 }
 
@@ -169,22 +174,23 @@ void TfmImportKml::AdvGlowButton2Click()
     if (kml_.isEmpty() || !database_ || !database_->connected())
         return;
     const std::vector<KmlPlacemark> placemarks = kmlPlacemarks(kml_);
+    if (!store_.importPlacemarks(placemarks))
+        return;
+    waiting_ = true;
+    AdvGlowButton1->setEnabled(false);
     busy->show();
     pb->show();
     pb->setRange(0, std::max(1, int(placemarks.size())));
     pb->setValue(0);
-    // The bar follows the placemarks; every tenth lets the window repaint.
-    struct Bar final : ProgressSink {
-        explicit Bar(QProgressBar* bar) : bar(bar) {}
-        void progress(int done, int) override
-        {
-            bar->setValue(done);
-            if (done % 10 == 0)
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        QProgressBar* bar;
-    } bar(pb);
-    last_ = importKmlPlacemarks(database_->db(), placemarks, &bar);
+}
+
+void TfmImportKml::showImport(const KmlImportResult& result)
+{
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    AdvGlowButton1->setEnabled(true);
+    last_ = result;
     inserted_ += last_.inserted;
     for (const QString& line : last_.lines)
         memo->append(line);
@@ -203,6 +209,8 @@ void TfmImportKml::AdvGlowButton2Click()
 
 void TfmImportKml::FormCloseQuery()
 {
+    waiting_ = false;
+    busy->hide();
     AdvGlowButton1->setEnabled(false);
     AdvGlowButton2->setEnabled(false);
     TeButton1->setEnabled(false);

@@ -4,8 +4,11 @@
 // inserted one listed in the memo. A file that is not well-formed, or not
 // KML, is refused with one message and nothing can be imported from it.
 // Closing after an import that inserted anything announces it, so the
-// bookmark tree and cache are rebuilt.
+// bookmark tree and cache are rebuilt. The placemarks are stored by the
+// import store's worker; "Импорт" and "Файл" wait meanwhile, and an answer
+// after the window closed does nothing.
 #include "geo/kml_import.h"
+#include "geo/kml_import_store.h"
 #include "geo/kml_reader.h"
 
 #include <QDialog>
@@ -20,6 +23,7 @@ class QWidget;
 namespace corvane {
 
 class BookmarkDatabase;
+class ConnectionSource;
 class MessageBalloon;
 
 class TfmImportKml : public QDialog {
@@ -37,6 +41,8 @@ public:
     QProgressBar* pb = nullptr;
 
     void setDatabase(BookmarkDatabase* database) { database_ = database; }
+    // Where the import takes its connection (it must outlive this).
+    void setConnections(ConnectionSource* connections) { store_.setConnections(connections); }
     void setBalloon(MessageBalloon* balloon) { balloon_ = balloon; }
 
     void FormShow();
@@ -44,8 +50,10 @@ public:
     // message shown) for a file that cannot be read or is not KML.
     bool loadFile(const QString& path);
     void AdvGlowButton1Click();
-    // "Импорт".
+    // "Импорт": started on the store's worker; the outcome is shown when
+    // it answers (importing() ends).
     void AdvGlowButton2Click();
+    bool importing() const { return waiting_; }
     // FormCloseQuery: announces an import that inserted anything, then
     // empties the tree and the memo.
     void FormCloseQuery();
@@ -65,12 +73,15 @@ protected:
 
 private:
     void fillTree();
+    void showImport(const KmlImportResult& result);
 
     BookmarkDatabase* database_ = nullptr;
     MessageBalloon* balloon_ = nullptr;
     KmlTree kml_;
     KmlImportResult last_;
     int inserted_ = 0;
+    bool waiting_ = false;  // the answer of the import started here is awaited
+    KmlImportStore store_;
 };
 
 }  // namespace corvane

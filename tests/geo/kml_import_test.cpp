@@ -3,7 +3,9 @@
 // quotes and "|", refused files that change nothing, and placemarks
 // without a readable point skipped and named.
 #include "geo/windows/tfmimportkml.h"
+#include "data/connection.h"
 #include "tests/geo/bookmark_edit_fixture.h"
+#include "tests/support/run_events.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -90,6 +92,14 @@ TEST(KmlReader, FilesThatAreNotKmlAreRefused)
 
 class KmlImport : public test::BookmarkEditFixture {
 protected:
+    // The dialog shown over this test's table, importing through `connections`.
+    void open(TfmImportKml& d, ConnectionSource& connections)
+    {
+        d.setDatabase(this);
+        d.setConnections(&connections);
+        d.setBalloon(&app.balloon);
+        d.FormShow();
+    }
     QString write(const QByteArray& bytes)
     {
         const QString path = dir.filePath(QStringLiteral("f%1.kml").arg(++files));
@@ -154,16 +164,20 @@ TEST_F(KmlImport, APlacemarkWithoutADescriptionIsStoredWithAnEmptyTextNotNull)
 TEST_F(KmlImport, TheFixtureGivesTwoBookmarksOnceAndABrokenCopyChangesNothing)
 {
     TfmImportKml d;
-    d.setDatabase(this);
-    d.setBalloon(&app.balloon);
+    FixedConnection connections(params());
+    open(d, connections);
     int announced = 0;
     QObject::connect(&d, &TfmImportKml::imported, [&] { ++announced; });
-    d.FormShow();
     EXPECT_FALSE(d.AdvGlowButton2->isEnabled());
     ASSERT_TRUE(d.loadFile(write(kFixture)));
     EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2"));
     ASSERT_TRUE(d.AdvGlowButton2->isEnabled());
     d.AdvGlowButton2Click();
+    EXPECT_TRUE(d.importing());
+    EXPECT_FALSE(d.AdvGlowButton2->isEnabled()) << "the button waits while the import runs";
+    EXPECT_FALSE(d.AdvGlowButton1->isEnabled());
+    ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
+    EXPECT_TRUE(d.AdvGlowButton1->isEnabled());
     EXPECT_EQ(d.lastImport().inserted, 2);
     EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2/2"));
     EXPECT_TRUE(d.memo->toPlainText().contains(QStringLiteral("\"P1\" : x (N55.75/E37.61)")))
@@ -190,6 +204,7 @@ TEST_F(KmlImport, TheFixtureGivesTwoBookmarksOnceAndABrokenCopyChangesNothing)
     // The same file again: nothing new.
     ASSERT_TRUE(d.loadFile(write(kFixture)));
     d.AdvGlowButton2Click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
     EXPECT_EQ(d.lastImport().inserted, 0);
     EXPECT_EQ(d.lastImport().duplicates, 2);
     EXPECT_EQ(table().size(), 2u);
@@ -228,6 +243,46 @@ TEST_F(KmlImport, QuotesBecomeTildesAPipeASlashAndUnreadablePointsAreListed)
     EXPECT_DOUBLE_EQ(rows[0].lon, 10.123456) << "cut toward zero to six decimals";
     EXPECT_DOUBLE_EQ(rows[0].lat, 20.765432);
     EXPECT_EQ(rows[1].name, QStringLiteral("good"));
+}
+
+TEST_F(KmlImport, AConnectionThatDoesNotOpenIsToldAsEveryPlacemarkNotWritten)
+{
+    TfmImportKml d;
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = dir.filePath(QStringLiteral("no-server.sock"));
+    FixedConnection connections(nowhere);
+    open(d, connections);
+    ASSERT_TRUE(d.loadFile(write(kFixture)));
+    d.AdvGlowButton2Click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
+    EXPECT_EQ(d.lastImport().inserted, 0);
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2/0"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, BalloonKind::Error);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Не записано закладок: 2. "))) << messages[0].text.toStdString();
+    EXPECT_GT(messages[0].text.size(), QStringLiteral("Не записано закладок: 2. ").size()) << "the reason follows";
+    EXPECT_EQ(d.lastImport().skipped, QStringList{QStringLiteral("A|B|route")}) << "a line has no point";
+    EXPECT_TRUE(table().empty());
+}
+
+TEST_F(KmlImport, AnAnswerAfterTheWindowClosedDoesNothing)
+{
+    TfmImportKml d;
+    FixedConnection connections(params());
+    open(d, connections);
+    int announced = 0;
+    QObject::connect(&d, &TfmImportKml::imported, [&] { ++announced; });
+    ASSERT_TRUE(d.loadFile(write(kFixture)));
+    d.AdvGlowButton2Click();
+    d.FormCloseQuery();
+    EXPECT_FALSE(d.importing());
+    ASSERT_TRUE(test::runEventsUntil([&] { return table().size() == 2u; })) << "the import itself runs to its end";
+    test::runEventsFor(300);
+    EXPECT_EQ(d.memo->toPlainText(), QString());
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2"));
+    EXPECT_EQ(d.lastImport().inserted, 0);
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
