@@ -82,7 +82,7 @@ public:
     qint32 chartFuelJump() override { return fuelJump(); }
     const TrackPoints& chartTrackPoints() override;
     TimeRule chartTimeRule() override { return timeRule(); }
-    QSqlDatabase chartDatabase() override { return database(); }
+    ConnectionParams chartConnection() override { return connection(); }
     DataSource chartDataSource() override { return dataSource(); }
     void chartShowPlace(double lon, double lat) override { showPlace(lon, lat); }
     QString choosePictureFile() override;

@@ -1,10 +1,10 @@
 #pragma once
 // What the fuel-level and input-4 chart windows need of the program.
 #include "analysis/report_period.h"
+#include "data/connection.h"
 #include "monitor/gps_point.h"
 
 #include <QImage>
-#include <QSqlDatabase>
 #include <QString>
 
 namespace corvane {
@@ -23,9 +23,9 @@ public:
     // The selected object's loaded points (trackPoints) and the time rule.
     virtual const TrackPoints& chartTrackPoints() = 0;
     virtual TimeRule chartTimeRule() = 0;
-    // The main thread's connection and the data source (the click's
-    // position lookup), and the map's move to a place.
-    virtual QSqlDatabase chartDatabase() = 0;
+    // The parameters the click's position lookup opens its connection
+    // with, the data source, and the map's move to a place.
+    virtual ConnectionParams chartConnection() = 0;
     virtual DataSource chartDataSource() = 0;
     virtual void chartShowPlace(double lon, double lat) = 0;
     // The picture save dialog "Сохранение диаграммы в файл"; empty when

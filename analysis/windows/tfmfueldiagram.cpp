@@ -2,12 +2,13 @@
 
 #include "shell/windows/named_widget.h"
 
-#include "analysis/period_rows.h"
 #include "analysis/windows/chart_view.h"
 #include "analysis/windows/report4_page.h"
+#include "platform/worker_call.h"
 #include "shell/language.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,11 @@ TfmFuelDiagram::TfmFuelDiagram(QWidget* parent)
     connect(colpag, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
     connect(spApp, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
     connect(spPoints, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
+    connect(&lookup_, &PositionLookup::found, this, [this](double lon, double lat) {
+        // A place found after the window closed, or while the program ends, is not shown.
+        if (host_ && isVisible() && !NestedWaits::givingUp() && !QCoreApplication::closingDown())
+            host_->chartShowPlace(lon, lat);
+    });
     connectCommon();
 }
 
@@ -128,10 +134,8 @@ void TfmFuelDiagram::Chart1ClickSeries(int, const ChartPoint& point)
     edFuel->setText(fuelPointText(point));
     if (!host_ || host_->chartObjectId() == 0)
         return;
-    QSqlDatabase db = host_->chartDatabase();
-    if (const std::optional<PeriodRow> pos =
-            lastPositionBefore(db, host_->chartDataSource(), host_->chartObjectId(), point.stored, true))
-        host_->chartShowPlace(pos->lon, pos->lat);
+    // The position at the point's moment, else the last one before it.
+    lookup_.find(host_->chartConnection(), host_->chartDataSource(), host_->chartObjectId(), point.stored);
 }
 
 }  // namespace corvane

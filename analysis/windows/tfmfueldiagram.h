@@ -6,6 +6,7 @@
 // to where the vehicle was then. Stay-on-top and not modal. A small tool
 // bar (save the picture, print it) stands in for the chart pack's command
 // bar and editor.
+#include "analysis/position_lookup.h"
 #include "analysis/windows/sensor_chart_dialog.h"
 
 class QLineEdit;
@@ -40,6 +41,7 @@ public:
 private:
     const FuelLevelReportPage* report_ = nullptr;
     FuelChart data_;
+    PositionLookup lookup_;  // the clicked point's place
 };
 
 }  // namespace corvane

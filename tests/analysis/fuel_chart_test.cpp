@@ -174,7 +174,7 @@ struct Host : ChartsHost {
     qint32 chartFuelJump() override { return 5; }
     const TrackPoints& chartTrackPoints() override { return points; }
     TimeRule chartTimeRule() override { return {}; }
-    QSqlDatabase chartDatabase() override { return {}; }
+    ConnectionParams chartConnection() override { return {}; }
     DataSource chartDataSource() override { return DataSource::RemoteMySql; }
     void chartShowPlace(double lon, double lat) override { places.push_back({lon, lat}); }
     QString choosePictureFile() override { return picturePath; }
