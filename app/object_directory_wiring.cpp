@@ -229,7 +229,12 @@ void ObjectDirectoryWiring::closeFuelMessages()
         list->close();
 }
 
-QSqlDatabase ObjectDirectoryWiring::database()
+ConnectionParams ObjectDirectoryWiring::fuelMessagesConnection()
+{
+    return program_.data().connection();
+}
+
+QSqlDatabase ObjectDirectoryWiring::odometerDatabase()
 {
     return program_.data().db();
 }

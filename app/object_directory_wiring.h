@@ -59,14 +59,14 @@ public:
     bool editOdometer(OdometerValues& values) override;
 
     // PointsFuelHost (the fuel-sensor message list; dataSource above)
-    QSqlDatabase database() override;
+    ConnectionParams fuelMessagesConnection() override;
     double tzOffset() override;
     qint32 currentObjectId() override;
     ReportPeriod mainPeriod() override;
 
     // OdometerHost (the odometer dialog of the object the properties
     // dialog edits)
-    QSqlDatabase odometerDatabase() override { return database(); }
+    QSqlDatabase odometerDatabase() override;
     std::optional<MileageQuery> odometerQuery() override;
     void odometerMessage(const QString& text) override;
 

@@ -2,14 +2,17 @@
 
 #include "shell/windows/named_widget.h"
 
+#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "shell/grid_sizing.h"
 #include "shell/language_headers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -91,6 +94,8 @@ TfmPointsFuel::TfmPointsFuel(QWidget* parent) : QDialog(parent)
     connect(chDown, &QCheckBox::clicked, this, [this] { chDownClick(chDown); });
     connect(rb1, &QRadioButton::clicked, this, [this] { refresh_table(); });
     connect(rb2, &QRadioButton::clicked, this, [this] { refresh_table(); });
+    connect(&store_, &FuelMessageStore::messagesRead, this,
+            [this](quint64 ticket, const std::vector<rcc>& rows, const QString&) { answered(ticket, rows); });
 }
 
 ReportPeriod TfmPointsFuel::period() const
@@ -121,6 +126,20 @@ void TfmPointsFuel::showEvent(QShowEvent* event)
         FormShow();
 }
 
+void TfmPointsFuel::hideEvent(QHideEvent* event)
+{
+    // Closed: the read awaited is not shown when it answers.
+    if (!event->spontaneous())
+        awaitRead(0);
+    QDialog::hideEvent(event);
+}
+
+void TfmPointsFuel::awaitRead(quint64 ticket)
+{
+    ticket_ = ticket;
+    btRefresh->setEnabled(ticket_ == 0);
+}
+
 void TfmPointsFuel::FormShow()
 {
     if (host_)
@@ -130,15 +149,26 @@ void TfmPointsFuel::FormShow()
 
 void TfmPointsFuel::refresh_table()
 {
-    rows_.clear();
     const qint32 id = host_ ? host_->currentObjectId() : 0;
     if (host_ && id != 0) {
-        // The bounds: the pickers' moments plus tzOffset (stored time).
+        // The bounds: the pickers' moments plus tzOffset (stored time). A
+        // failed read lists nothing.
         const ReportPeriod p = period();
         const double tz = host_->tzOffset();
-        QSqlDatabase db = host_->database();
-        rows_ = readFuelSensorMessages(db, host_->dataSource(), id, startMoment(p) + tz, endMoment(p) + tz, tz);
+        awaitRead(store_.read(host_->fuelMessagesConnection(), host_->dataSource(), id, startMoment(p) + tz,
+                              endMoment(p) + tz, tz));
+        return;
     }
+    awaitRead(0);
+    answered(0, {});
+}
+
+void TfmPointsFuel::answered(quint64 ticket, const std::vector<rcc>& rows)
+{
+    if (ticket != ticket_ || NestedWaits::givingUp() || QCoreApplication::closingDown())
+        return;
+    awaitRead(0);
+    rows_ = rows;
     FuelSortOrder order = FuelSortOrder::None;
     if (chUp->isChecked())
         order = FuelSortOrder::Ascending;

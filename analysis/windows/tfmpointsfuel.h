@@ -3,11 +3,11 @@
 // object in the objects table's current row for a period, with the supply
 // voltage decoded, newest first or sorted by the raw value of either tank.
 // Opened beside the object properties dialog, not modally.
+#include "analysis/fuel_message_store.h"
 #include "analysis/fuel_messages.h"
 #include "analysis/report_period.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 #include <vector>
 
@@ -25,8 +25,8 @@ namespace corvane {
 class PointsFuelHost {
 public:
     virtual ~PointsFuelHost() = default;
-    // The connection of the main thread.
-    virtual QSqlDatabase database() = 0;
+    // The parameters the list's reads open their connection with.
+    virtual ConnectionParams fuelMessagesConnection() = 0;
     virtual DataSource dataSource() const = 0;
     virtual double tzOffset() = 0;
     // id_obj of the objects table's current row; 0 none.
@@ -45,8 +45,11 @@ public:
 
     // FormShow: the main window's period into the pickers, then the list.
     void FormShow();
-    // Fills the list for the pickers' period.
+    // Asks for the list of the pickers' period; the list is filled when the
+    // read answers (btRefresh waits meanwhile).
     void refresh_table();
+    // A read is awaited.
+    bool reading() const { return ticket_ != 0; }
     // Either check box: the other one unchecked when this one is checked,
     // the radio buttons enabled while one is checked, the list refilled.
     void chDownClick(QCheckBox* clicked);
@@ -75,13 +78,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void answered(quint64 ticket, const std::vector<rcc>& rows);
     void fill();
+    void awaitRead(quint64 ticket);
 
     PointsFuelHost* host_ = nullptr;
     std::vector<rcc> rows_;
     bool inClick_ = false;
+    quint64 ticket_ = 0;  // the read awaited; 0 none
+    FuelMessageStore store_;
 };
 
 }  // namespace corvane

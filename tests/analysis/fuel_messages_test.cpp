@@ -6,6 +6,7 @@
 #include "data/fuel_conversion.h"
 #include "data/schema.h"
 #include "shell/daycount.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCheckBox>
@@ -118,7 +119,7 @@ protected:
         ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
     }
 
-    QSqlDatabase database() override { return db(); }
+    ConnectionParams fuelMessagesConnection() override { return params(); }
     DataSource dataSource() const override { return source; }
     double tzOffset() override { return tz; }
     qint32 currentObjectId() override { return id; }
@@ -154,7 +155,12 @@ TEST_F(FuelMessageListTest, NewestFirstNumberedDownAndSortedOnDemand)
     period = {day, 10.0 / 24, day, 13.0 / 24};
     TfmPointsFuel w;
     w.setHost(this);
+    // The list is filled when its read answers; Refresh waits meanwhile.
+    const auto answered = [&w] { return test::runEventsUntil([&w] { return !w.reading(); }); };
     w.show();  // FormShow: the main window's period, then the list
+    EXPECT_FALSE(w.btRefresh->isEnabled());
+    ASSERT_TRUE(answered());
+    EXPECT_TRUE(w.btRefresh->isEnabled());
     EXPECT_EQ(w.period().time1, 10.0 / 24);
     const QTableWidget& g = *w.findChild<QTableWidget*>(QStringLiteral("sgTable"));
     EXPECT_EQ(g.columnCount(), 5);
@@ -174,15 +180,19 @@ TEST_F(FuelMessageListTest, NewestFirstNumberedDownAndSortedOnDemand)
     auto* rb2 = w.findChild<QRadioButton*>(QStringLiteral("rb2"));
     EXPECT_FALSE(rb1->isEnabled());
     up->click();
+    ASSERT_TRUE(answered());
     EXPECT_TRUE(rb1->isEnabled());
     EXPECT_TRUE(rb2->isEnabled());
     EXPECT_EQ(column(g, 2), (QStringList{"5", "100", "200", "300"}));
     rb2->click();
+    ASSERT_TRUE(answered());
     EXPECT_EQ(column(g, 0), (QStringList{"4", "3", "1", "2"}));  // -1 first, then 7
     down->click();
+    ASSERT_TRUE(answered());
     EXPECT_FALSE(up->isChecked());
     EXPECT_EQ(column(g, 0).front(), QStringLiteral("2"));
     down->click();  // unchecking the checked box: both unchecked, radios off
+    ASSERT_TRUE(answered());
     EXPECT_FALSE(up->isChecked());
     EXPECT_FALSE(down->isChecked());
     EXPECT_FALSE(rb1->isEnabled());
@@ -194,6 +204,38 @@ TEST_F(FuelMessageListTest, NewestFirstNumberedDownAndSortedOnDemand)
     w.findChild<QPushButton*>(QStringLiteral("btRefresh"))->click();
     EXPECT_EQ(g.rowCount(), 1);
     EXPECT_EQ(g.item(0, 0), nullptr);
+}
+
+TEST_F(FuelMessageListTest, AReadThatCannotConnectAnswersItsErrorAndAClosedListIgnoresItsAnswer)
+{
+    FuelMessageStore store;
+    std::vector<std::pair<quint64, QString>> answers;
+    QObject::connect(&store, &FuelMessageStore::messagesRead,
+                     [&](quint64 ticket, const std::vector<rcc>& rows, const QString& error) {
+                         EXPECT_TRUE(rows.empty());
+                         answers.push_back({ticket, error});
+                     });
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    const double day = EncodeDate(2024, 3, 1);
+    const quint64 ticket = store.read(nowhere, source, id, day, day + 1, 0);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers[0].first, ticket);
+    EXPECT_FALSE(answers[0].second.isEmpty());
+
+    // Closed before its read answered: the answer is not shown.
+    exec(QStringLiteral("INSERT INTO gps_coords (id_obj, date, time, speed, message, satellite) VALUES "
+                        "(12, '2024-03-01', '08:00:00', 300, 4, 0)"));
+    period = {day, 0, day, 86399.0 / 86400};
+    TfmPointsFuel w;
+    w.setHost(this);
+    w.show();
+    EXPECT_TRUE(w.reading());
+    w.close();
+    EXPECT_FALSE(w.reading());
+    EXPECT_TRUE(w.btRefresh->isEnabled());
+    test::runEventsFor(300);
+    EXPECT_TRUE(w.rows().empty());
 }
 
 TEST_F(FuelMessageListTest, PerObjectTableOfSourceSix)
