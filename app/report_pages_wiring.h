@@ -106,7 +106,7 @@ public:
 
     // TravelHost
     std::optional<WaybillRequest> waybillRequest() override;
-    QSqlDatabase travelDatabase() override { return database(); }
+    ConnectionParams travelConnection() override { return connection(); }
     QString travelFile() override;
     void travelFailed(const QString& text) override { reportFailed(text); }
     QString travelFormFile() override;

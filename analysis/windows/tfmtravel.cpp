@@ -1,5 +1,6 @@
 #include "analysis/windows/tfmtravel.h"
 
+#include "platform/worker_call.h"
 #include "shell/numtext.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,8 @@ TfmTravel::TfmTravel(QWidget* parent) : QDialog(parent)
     connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { AdvGlowButton3Click(); });
     connect(TeButton1, &QPushButton::clicked, this, &QDialog::reject);
     connect(ed39, &QLineEdit::textEdited, this, [this] { ed39Change(); });
+    connect(&store_, &WaybillStore::valuesRead, this,
+            [this](quint64 ticket, const WaybillValues& v, const QString&) { answered(ticket, v); });
     resize(620, 720);
 }
 
@@ -108,6 +111,7 @@ void TfmTravel::refresh_travel()
     lvPoints->clear();
     trips_.clear();
     mileage_ = 0;
+    awaitRead(0);
     if (!host_)
         return;
     const TravelLines lines = readTravelFile(host_->travelFile());
@@ -117,8 +121,21 @@ void TfmTravel::refresh_travel()
     std::optional<WaybillRequest> request = host_->waybillRequest();
     if (!request)
         return;
-    QSqlDatabase db = host_->travelDatabase();
-    const WaybillValues v = waybillValues(db, *request);
+    awaitedMileage_ = request->rows.empty() ? 0 : request->rows.back().mileage;
+    awaitRead(store_.read(host_->travelConnection(), *request));
+}
+
+void TfmTravel::awaitRead(quint64 ticket)
+{
+    ticket_ = ticket;
+    AdvGlowButton2->setEnabled(ticket_ == 0);
+}
+
+void TfmTravel::answered(quint64 ticket, const WaybillValues& v)
+{
+    if (ticket != ticket_ || NestedWaits::givingUp() || QCoreApplication::closingDown())
+        return;
+    awaitRead(0);
     const QSignalBlocker block(ed39);
     ed9->setText(v.ed9);
     ed8->setText(v.ed8);
@@ -130,7 +147,7 @@ void TfmTravel::refresh_travel()
     ed92->setText(v.ed92);
     ed381->setText(v.ed381);
     ed67->setText(v.ed67);
-    mileage_ = request->rows.empty() ? 0 : request->rows.back().mileage;
+    mileage_ = awaitedMileage_;
     trips_ = v.trips;
     for (const WaybillTrip& t : v.trips)
         new QTreeWidgetItem(lvPoints, {QString::number(t.number), t.places, NumText(t.km)});
@@ -190,6 +207,8 @@ void TfmTravel::done(int result)
         if (!writeTravelFile(host_->travelFile(), travelLines(), &error))
             host_->travelFailed(error);
     }
+    // Closed: the values awaited are not shown when they come.
+    awaitRead(0);
     QDialog::done(result);
 }
 

@@ -7,6 +7,7 @@
 // desktop's text editor.
 #include "analysis/waybill.h"
 #include "analysis/waybill_form.h"
+#include "analysis/waybill_store.h"
 
 #include <QDialog>
 
@@ -24,7 +25,8 @@ public:
     virtual ~TravelHost() = default;
     // The last report 1 run with the selected object; none without one.
     virtual std::optional<WaybillRequest> waybillRequest() = 0;
-    virtual QSqlDatabase travelDatabase() = 0;
+    // The parameters the waybill's read opens its connection with.
+    virtual ConnectionParams travelConnection() = 0;
     // The path of travel.txt in the data root.
     virtual QString travelFile() = 0;
     // One message: travel.txt could not be written, the form's layout
@@ -43,7 +45,11 @@ public:
 
     void setHost(TravelHost* host) { host_ = host; }
 
+    // Fills the remembered edits and asks for the computed values, shown
+    // when the read answers ("Обновить" waits meanwhile).
     void refresh_travel();
+    // A read is awaited.
+    bool reading() const { return ticket_ != 0; }
     // ed39Change: the return reading follows the departure reading.
     void ed39Change();
     // The seven remembered edits, in the file's order.
@@ -72,9 +78,15 @@ protected:
     void done(int result) override;
 
 private:
+    void answered(quint64 ticket, const WaybillValues& v);
+    void awaitRead(quint64 ticket);
+
     TravelHost* host_ = nullptr;
     double mileage_ = 0;  // the last row's
     std::vector<WaybillTrip> trips_;  // the list's
+    double awaitedMileage_ = 0;       // the awaited request's last row
+    quint64 ticket_ = 0;              // the read awaited; 0 none
+    WaybillStore store_;
 };
 
 }  // namespace corvane

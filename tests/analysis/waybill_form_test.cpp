@@ -255,7 +255,7 @@ public slots:
 class DesignHost : public TravelHost {
 public:
     std::optional<WaybillRequest> waybillRequest() override { return std::nullopt; }
-    QSqlDatabase travelDatabase() override { return {}; }
+    ConnectionParams travelConnection() override { return {}; }
     QString travelFile() override { return dir.filePath(QStringLiteral("travel.txt")); }
     void travelFailed(const QString& text) override { failures << text; }
     QString travelFormFile() override { return formPath; }

@@ -6,6 +6,7 @@
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/numtext.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ TEST(Waybill, TripsFuelAndReturnReading)
 class WaybillWindowTest : public SchemaDatabaseTest, public TravelHost {
 protected:
     std::optional<WaybillRequest> waybillRequest() override { return request; }
-    QSqlDatabase travelDatabase() override { return db(); }
+    ConnectionParams travelConnection() override { return params(); }
     QString travelFile() override { return path; }
     void travelFailed(const QString& text) override { failures << text; }
     QString travelFormFile() override { return formPath; }
@@ -125,6 +126,7 @@ TEST_F(WaybillWindowTest, EditsFromTheReportAndTheRememberedValues)
     TfmTravel w;
     w.setHost(this);
     w.refresh_travel();
+    ASSERT_TRUE(test::runEventsUntil([&w] { return !w.reading(); }));
     EXPECT_EQ(w.ed9->text(), QStringLiteral("01-03-2024"));
     EXPECT_EQ(w.ed8->text(), QStringLiteral("Камаз"));
     EXPECT_EQ(w.ed392->text(), QStringLiteral("Иванов, Сидоров"));
@@ -196,6 +198,7 @@ TEST_F(WaybillPrintInterop, ThePrintShowsTheFirst26TripsOfTwoPages)
     TfmTravel w;
     w.setHost(this);
     w.refresh_travel();
+    ASSERT_TRUE(test::runEventsUntil([&w] { return !w.reading(); }));
     ASSERT_EQ(w.lvPoints->topLevelItemCount(), 29);
     w.spSize->setValue(12);
     EXPECT_FALSE(QFile::exists(formPath));
@@ -224,11 +227,42 @@ TEST_F(WaybillPrintInterop, ThePrintShowsTheFirst26TripsOfTwoPages)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("П0 - П1")));
 }
 
+TEST_F(WaybillPrintInterop, AReadThatCannotConnectAnswersItsReasonAndAClosedWindowIgnoresItsAnswer)
+{
+    WaybillStore store;
+    std::vector<std::pair<quint64, QString>> answers;
+    QObject::connect(&store, &WaybillStore::valuesRead,
+                     [&](quint64 ticket, const WaybillValues& v, const QString& error) {
+                         EXPECT_TRUE(v.trips.empty());
+                         answers.push_back({ticket, error});
+                     });
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    const quint64 ticket = store.read(nowhere, *request);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers[0].first, ticket);
+    EXPECT_FALSE(answers[0].second.isEmpty());
+
+    // "Обновить" waits for the read; closed before it answered, the answer
+    // is not shown.
+    TfmTravel w;
+    w.setHost(this);
+    w.refresh_travel();
+    EXPECT_TRUE(w.reading());
+    EXPECT_FALSE(w.AdvGlowButton2->isEnabled());
+    w.reject();
+    EXPECT_FALSE(w.reading());
+    EXPECT_TRUE(w.AdvGlowButton2->isEnabled());
+    test::runEventsFor(300);
+    EXPECT_EQ(w.lvPoints->topLevelItemCount(), 0);
+}
+
 TEST_F(WaybillPrintInterop, AnEditedCopyIsUsedAndABadOnePrintsTheShippedForm)
 {
     TfmTravel w;
     w.setHost(this);
     w.refresh_travel();
+    ASSERT_TRUE(test::runEventsUntil([&w] { return !w.reading(); }));
     // The user's edit: another title.
     QByteArray edited = WaybillForm::shippedText();
     edited.replace(QStringLiteral("ПУТЕВОЙ ЛИСТ ЛЕГКОВОГО АВТОМОБИЛЯ №").toUtf8(),
