@@ -67,12 +67,13 @@ public:
     void refuse(const QString& text) override;
     void reportFailed(const QString& text) override;
 
-    // SlivHost (database, dataSource, coordFormat and showPlace above)
+    // SlivHost (dataSource, coordFormat and showPlace above)
     qint32 selectedObjectId() override;
     qint32 fuelJump() override;
     bool fuelGapFilter() override;
     void eventsChanged() override;
     bool buildReport() override;
+    ConnectionParams slivConnection() override { return connection(); }
 
     // ChartsHost
     qint32 chartObjectId() override { return selectedObjectId(); }

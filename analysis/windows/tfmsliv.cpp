@@ -6,15 +6,18 @@
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/xlsx_export.h"
+#include "platform/worker_call.h"
 #include "shell/grid_sizing.h"
 #include "shell/language_headers.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -104,12 +107,30 @@ TfmSliv::TfmSliv(QWidget* parent) : QDialog(parent)
             sgSlivSelectCell(r + 1);
     });
     connect(sgSliv, &QTableWidget::cellClicked, this, [this](int r, int) { sgSlivSelectCell(r + 1); });
+    connect(&places_, &FuelEventPlaces::placed, this, &TfmSliv::placed);
+}
+
+void TfmSliv::hideEvent(QHideEvent* event)
+{
+    // Closed: the places awaited are not listed when they come.
+    if (!event->spontaneous())
+        awaitPlaces(0);
+    QDialog::hideEvent(event);
+}
+
+void TfmSliv::awaitPlaces(quint64 ticket)
+{
+    ticket_ = ticket;
+    AdvGlowButton1->setEnabled(ticket_ == 0);
+    if (ticket_ == 0)
+        PanelRep4->hide();
 }
 
 void TfmSliv::clearList()
 {
     const bool had = !events_.empty();
     events_.clear();
+    awaitPlaces(0);
     setHeaderLines(*rich1, headerLines_);
     emptyReportGrid(*sgSliv);
     if (had && host_)
@@ -141,13 +162,21 @@ void TfmSliv::detect()
     if (!found.empty()) {
         pbrep4->setRange(0, 0);
         PanelRep4->show();
-        QSqlDatabase db = host_->database();
-        placeFuelEvents(db, host_->dataSource(), host_->selectedObjectId(), host_->coordFormat(), found);
-        PanelRep4->hide();
+        awaitPlaces(places_.place(host_->slivConnection(), host_->dataSource(), host_->selectedObjectId(),
+                                  host_->coordFormat(), std::move(found)));
+        return;
     }
-    events_ = std::move(found);
     fill();
-    if (!events_.empty())
+}
+
+void TfmSliv::placed(quint64 ticket, const std::vector<FuelEvent>& events)
+{
+    if (ticket != ticket_ || NestedWaits::givingUp() || QCoreApplication::closingDown())
+        return;
+    awaitPlaces(0);
+    events_ = events;
+    fill();
+    if (!events_.empty() && host_)
         host_->eventsChanged();
 }
 

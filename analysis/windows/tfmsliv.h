@@ -3,10 +3,10 @@
 // readings of report 4, with their places, the totals, print, the Excel and
 // CSV files, and a click centring the map on an event. Stay-on-top and not
 // modal.
+#include "analysis/fuel_event_places.h"
 #include "analysis/fuel_events.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 #include <optional>
 
@@ -33,7 +33,8 @@ public:
     virtual qint32 fuelJump() = 0;
     // fuelGapFilter of the filter in force: the 30-minute switch.
     virtual bool fuelGapFilter() = 0;
-    virtual QSqlDatabase database() = 0;
+    // The parameters the events' place lookup opens its connection with.
+    virtual ConnectionParams slivConnection() = 0;
     virtual DataSource dataSource() = 0;
     virtual int coordFormat() = 0;
     // Makes (lon, lat) the map's current point and redraws the map.
@@ -61,8 +62,11 @@ public:
     // readings; while report 4 holds none, it is built first (the window
     // computes what it shows, whether or not the report was built).
     void AdvGlowButton1Click();
-    // The detection on the readings report 4 holds now.
+    // The detection on the readings report 4 holds now; the events are
+    // listed once their places are found ("Строить" waits meanwhile).
     void detect();
+    // The places of the events found are awaited.
+    bool placing() const { return ticket_ != 0; }
     // Report 4 was rebuilt: the header lines taken, the list emptied.
     void reportChanged();
     // sgSlivSelectCell: `row` counts the grid's rows with the title row as 0.
@@ -88,15 +92,22 @@ public:
     QFrame* PanelRep4 = nullptr;
     QProgressBar* pbrep4 = nullptr;
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void clearList();
     void fill();
+    void awaitPlaces(quint64 ticket);
+    void placed(quint64 ticket, const std::vector<FuelEvent>& events);
 
     SlivHost* host_ = nullptr;
     ReportsHost* output_ = nullptr;
     const FuelLevelReportPage* report_ = nullptr;
     QStringList headerLines_;
     std::vector<FuelEvent> events_;
+    quint64 ticket_ = 0;  // the places awaited; 0 none
+    FuelEventPlaces places_;
 };
 
 }  // namespace corvane

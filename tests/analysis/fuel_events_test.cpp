@@ -11,9 +11,11 @@
 #include "shell/cp1251.h"
 #include "shell/drawing.h"
 #include "tests/analysis/report_pages_fixture.h"
+#include "tests/support/run_events.h"
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -180,7 +182,7 @@ protected:
     qint32 selectedObjectId() override { return 12; }
     qint32 fuelJump() override { return 5; }
     bool fuelGapFilter() override { return false; }
-    QSqlDatabase database() override { return db(); }
+    ConnectionParams slivConnection() override { return params(); }
     DataSource dataSource() override { return DataSource::RemoteMySql; }
     int coordFormat() override { return 1; }
     void showPlace(double lon, double lat) override { ReportPagesTest::showPlace(lon, lat); }
@@ -210,6 +212,7 @@ protected:
 TEST_F(SlivTest, ListTotalsPlacesAndClick)
 {
     sliv.AdvGlowButton1Click();
+    ASSERT_TRUE(test::runEventsUntil([this] { return !sliv.placing(); }));
     ASSERT_EQ(sliv.fuelEvents().size(), 2u);
     EXPECT_EQ(redraws, 1);
     const QTableWidget& g = *sliv.sgSliv;
@@ -235,6 +238,39 @@ TEST_F(SlivTest, ListTotalsPlacesAndClick)
     EXPECT_EQ(redraws, 2);
 }
 
+TEST_F(SlivTest, WithoutAConnectionTheEventsHaveNoPlaceAndAClosedWindowListsNothing)
+{
+    FuelEventPlaces lookup;
+    std::vector<std::pair<quint64, std::vector<FuelEvent>>> answers;
+    QObject::connect(&lookup, &FuelEventPlaces::placed,
+                     [&](quint64 ticket, const std::vector<FuelEvent>& events) { answers.push_back({ticket, events}); });
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    FuelEvent fill;
+    fill.stored = day() + EncodeTime(10, 1, 0, 0);
+    fill.amount = 60;
+    const quint64 ticket = lookup.place(nowhere, DataSource::RemoteMySql, 12, 1, {fill, fill});
+    ASSERT_TRUE(runEventsUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers[0].first, ticket);
+    ASSERT_EQ(answers[0].second.size(), 2u);
+    EXPECT_FALSE(answers[0].second[1].placed);
+    EXPECT_EQ(answers[0].second[1].place, QStringLiteral("---"));
+    EXPECT_EQ(answers[0].second[1].amount, 60);
+
+    // "Строить" waits for the places; closed before they came, nothing is
+    // listed and the map is not told.
+    sliv.show();
+    sliv.AdvGlowButton1Click();
+    EXPECT_TRUE(sliv.placing());
+    EXPECT_FALSE(sliv.AdvGlowButton1->isEnabled());
+    sliv.close();
+    EXPECT_FALSE(sliv.placing());
+    EXPECT_TRUE(sliv.AdvGlowButton1->isEnabled());
+    runEventsFor(300);
+    EXPECT_TRUE(sliv.fuelEvents().empty());
+    EXPECT_EQ(redraws, 0);
+}
+
 TEST_F(SlivTest, FewerThanFiveReadingsGiveNoEventsAndZeroTotals)
 {
     setPeriod(panel, 2, day(), day() + EncodeTime(10, 3, 0, 0));  // four readings
@@ -242,6 +278,7 @@ TEST_F(SlivTest, FewerThanFiveReadingsGiveNoEventsAndZeroTotals)
     ASSERT_TRUE(page->waitIdle());
     ASSERT_EQ(page->readings().size(), 4u);
     sliv.AdvGlowButton1Click();
+    ASSERT_TRUE(test::runEventsUntil([this] { return !sliv.placing(); }));
     EXPECT_TRUE(sliv.fuelEvents().empty());
     const QStringList lines = headerLinesOf(*sliv.rich1);
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"Итого заправок:0литров", "Итого сливов:0литров"}));
@@ -252,6 +289,7 @@ class SlivInterop : public SlivTest {};
 TEST_F(SlivInterop, CsvXlsxAndPrint)
 {
     sliv.AdvGlowButton1Click();
+    ASSERT_TRUE(test::runEventsUntil([this] { return !sliv.placing(); }));
     csv = dir.filePath(QStringLiteral("sliv.csv"));
     sliv.itExcel2Click();
     QFile f(csv);
@@ -287,6 +325,7 @@ TEST_F(SlivInterop, CsvXlsxAndPrint)
 TEST_F(SlivInterop, AmountsAreNumbersWhoseFormatShowsThePlus)
 {
     sliv.AdvGlowButton1Click();
+    ASSERT_TRUE(test::runEventsUntil([this] { return !sliv.placing(); }));
     sliv.itExcel1Click();
     ASSERT_EQ(opened.size(), 1);
     const char* script = R"(

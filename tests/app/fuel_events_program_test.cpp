@@ -10,6 +10,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/choose_object.h"
 #include "tests/app/wired_program_fixture.h"
+#include "tests/support/run_events.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -43,6 +44,9 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             ASSERT_TRUE(report4().waitIdle());
         }
+        // The events are listed once their places are found.
+        if (TfmSliv* sliv = app().forms.fmSliv.data())
+            ASSERT_TRUE(test::runEventsUntil([sliv] { return !sliv->placing(); }));
     }
 };
 
