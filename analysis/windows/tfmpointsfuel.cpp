@@ -2,13 +2,11 @@
 
 #include "shell/windows/named_widget.h"
 
-#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "shell/grid_sizing.h"
 #include "shell/language_headers.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -90,6 +88,7 @@ TfmPointsFuel::TfmPointsFuel(QWidget* parent) : QDialog(parent)
 
     connect(btRefresh, &QPushButton::clicked, this, [this] { refresh_table(); });
     connect(btClose, &QPushButton::clicked, this, [this] { btCloseClick(); });
+    read_.setControl(btRefresh);
     connect(chUp, &QCheckBox::clicked, this, [this] { chDownClick(chUp); });
     connect(chDown, &QCheckBox::clicked, this, [this] { chDownClick(chDown); });
     connect(rb1, &QRadioButton::clicked, this, [this] { refresh_table(); });
@@ -130,14 +129,8 @@ void TfmPointsFuel::hideEvent(QHideEvent* event)
 {
     // Closed: the read awaited is not shown when it answers.
     if (!event->spontaneous())
-        awaitRead(0);
+        read_.drop();
     QDialog::hideEvent(event);
-}
-
-void TfmPointsFuel::awaitRead(quint64 ticket)
-{
-    ticket_ = ticket;
-    btRefresh->setEnabled(ticket_ == 0);
 }
 
 void TfmPointsFuel::FormShow()
@@ -155,19 +148,18 @@ void TfmPointsFuel::refresh_table()
         // failed read lists nothing.
         const ReportPeriod p = period();
         const double tz = host_->tzOffset();
-        awaitRead(store_.read(host_->fuelMessagesConnection(), host_->dataSource(), id, startMoment(p) + tz,
-                              endMoment(p) + tz, tz));
+        read_.await(store_.read(host_->fuelMessagesConnection(), host_->dataSource(), id, startMoment(p) + tz,
+                                endMoment(p) + tz, tz));
         return;
     }
-    awaitRead(0);
+    read_.drop();
     answered(0, {});
 }
 
 void TfmPointsFuel::answered(quint64 ticket, const std::vector<rcc>& rows)
 {
-    if (ticket != ticket_ || NestedWaits::givingUp() || QCoreApplication::closingDown())
+    if (!read_.take(ticket))
         return;
-    awaitRead(0);
     rows_ = rows;
     FuelSortOrder order = FuelSortOrder::None;
     if (chUp->isChecked())

@@ -6,6 +6,7 @@
 #include "analysis/fuel_message_store.h"
 #include "analysis/fuel_messages.h"
 #include "analysis/report_period.h"
+#include "analysis/windows/awaited_read.h"
 
 #include <QDialog>
 
@@ -49,7 +50,7 @@ public:
     // read answers (btRefresh waits meanwhile).
     void refresh_table();
     // A read is awaited.
-    bool reading() const { return ticket_ != 0; }
+    bool reading() const { return read_.waiting(); }
     // Either check box: the other one unchecked when this one is checked,
     // the radio buttons enabled while one is checked, the list refilled.
     void chDownClick(QCheckBox* clicked);
@@ -83,12 +84,11 @@ protected:
 private:
     void answered(quint64 ticket, const std::vector<rcc>& rows);
     void fill();
-    void awaitRead(quint64 ticket);
 
     PointsFuelHost* host_ = nullptr;
     std::vector<rcc> rows_;
     bool inClick_ = false;
-    quint64 ticket_ = 0;  // the read awaited; 0 none
+    AwaitedRead read_;  // the list's read; Refresh waits for it
     FuelMessageStore store_;
 };
 

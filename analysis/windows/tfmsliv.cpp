@@ -6,12 +6,10 @@
 #include "analysis/windows/report_grid_view.h"
 #include "analysis/windows/reports_panel.h"
 #include "analysis/xlsx_export.h"
-#include "platform/worker_call.h"
 #include "shell/grid_sizing.h"
 #include "shell/language_headers.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFrame>
@@ -108,29 +106,28 @@ TfmSliv::TfmSliv(QWidget* parent) : QDialog(parent)
     });
     connect(sgSliv, &QTableWidget::cellClicked, this, [this](int r, int) { sgSlivSelectCell(r + 1); });
     connect(&places_, &FuelEventPlaces::placed, this, &TfmSliv::placed);
+    placesWait_.setControl(AdvGlowButton1);
 }
 
 void TfmSliv::hideEvent(QHideEvent* event)
 {
     // Closed: the places awaited are not listed when they come.
     if (!event->spontaneous())
-        awaitPlaces(0);
+        dropPlaces();
     QDialog::hideEvent(event);
 }
 
-void TfmSliv::awaitPlaces(quint64 ticket)
+void TfmSliv::dropPlaces()
 {
-    ticket_ = ticket;
-    AdvGlowButton1->setEnabled(ticket_ == 0);
-    if (ticket_ == 0)
-        PanelRep4->hide();
+    placesWait_.drop();
+    PanelRep4->hide();
 }
 
 void TfmSliv::clearList()
 {
     const bool had = !events_.empty();
     events_.clear();
-    awaitPlaces(0);
+    dropPlaces();
     setHeaderLines(*rich1, headerLines_);
     emptyReportGrid(*sgSliv);
     if (had && host_)
@@ -162,8 +159,8 @@ void TfmSliv::detect()
     if (!found.empty()) {
         pbrep4->setRange(0, 0);
         PanelRep4->show();
-        awaitPlaces(places_.place(host_->slivConnection(), host_->dataSource(), host_->selectedObjectId(),
-                                  host_->coordFormat(), std::move(found)));
+        placesWait_.await(places_.place(host_->slivConnection(), host_->dataSource(), host_->selectedObjectId(),
+                                        host_->coordFormat(), std::move(found)));
         return;
     }
     fill();
@@ -171,9 +168,9 @@ void TfmSliv::detect()
 
 void TfmSliv::placed(quint64 ticket, const std::vector<FuelEvent>& events)
 {
-    if (ticket != ticket_ || NestedWaits::givingUp() || QCoreApplication::closingDown())
+    if (!placesWait_.take(ticket))
         return;
-    awaitPlaces(0);
+    PanelRep4->hide();
     events_ = events;
     fill();
     if (!events_.empty() && host_)

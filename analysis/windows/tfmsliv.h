@@ -5,6 +5,7 @@
 // modal.
 #include "analysis/fuel_event_places.h"
 #include "analysis/fuel_events.h"
+#include "analysis/windows/awaited_read.h"
 
 #include <QDialog>
 
@@ -66,7 +67,7 @@ public:
     // listed once their places are found ("Строить" waits meanwhile).
     void detect();
     // The places of the events found are awaited.
-    bool placing() const { return ticket_ != 0; }
+    bool placing() const { return placesWait_.waiting(); }
     // Report 4 was rebuilt: the header lines taken, the list emptied.
     void reportChanged();
     // sgSlivSelectCell: `row` counts the grid's rows with the title row as 0.
@@ -98,7 +99,8 @@ protected:
 private:
     void clearList();
     void fill();
-    void awaitPlaces(quint64 ticket);
+    // The places awaited are not listed when they come; the wait bar hidden.
+    void dropPlaces();
     void placed(quint64 ticket, const std::vector<FuelEvent>& events);
 
     SlivHost* host_ = nullptr;
@@ -106,7 +108,7 @@ private:
     const FuelLevelReportPage* report_ = nullptr;
     QStringList headerLines_;
     std::vector<FuelEvent> events_;
-    quint64 ticket_ = 0;  // the places awaited; 0 none
+    AwaitedRead placesWait_;  // the events' places; "Строить" waits for them
     FuelEventPlaces places_;
 };
 

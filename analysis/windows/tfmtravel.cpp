@@ -1,6 +1,5 @@
 #include "analysis/windows/tfmtravel.h"
 
-#include "platform/worker_call.h"
 #include "shell/numtext.h"
 
 #include <QCoreApplication>
@@ -85,6 +84,7 @@ TfmTravel::TfmTravel(QWidget* parent) : QDialog(parent)
     connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
     connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { AdvGlowButton3Click(); });
     connect(TeButton1, &QPushButton::clicked, this, &QDialog::reject);
+    read_.setControl(AdvGlowButton2);
     connect(ed39, &QLineEdit::textEdited, this, [this] { ed39Change(); });
     connect(&store_, &WaybillStore::valuesRead, this,
             [this](quint64 ticket, const WaybillValues& v, const QString&) { answered(ticket, v); });
@@ -111,7 +111,7 @@ void TfmTravel::refresh_travel()
     lvPoints->clear();
     trips_.clear();
     mileage_ = 0;
-    awaitRead(0);
+    read_.drop();
     if (!host_)
         return;
     const TravelLines lines = readTravelFile(host_->travelFile());
@@ -122,20 +122,13 @@ void TfmTravel::refresh_travel()
     if (!request)
         return;
     awaitedMileage_ = request->rows.empty() ? 0 : request->rows.back().mileage;
-    awaitRead(store_.read(host_->travelConnection(), *request));
-}
-
-void TfmTravel::awaitRead(quint64 ticket)
-{
-    ticket_ = ticket;
-    AdvGlowButton2->setEnabled(ticket_ == 0);
+    read_.await(store_.read(host_->travelConnection(), *request));
 }
 
 void TfmTravel::answered(quint64 ticket, const WaybillValues& v)
 {
-    if (ticket != ticket_ || NestedWaits::givingUp() || QCoreApplication::closingDown())
+    if (!read_.take(ticket))
         return;
-    awaitRead(0);
     const QSignalBlocker block(ed39);
     ed9->setText(v.ed9);
     ed8->setText(v.ed8);
@@ -208,7 +201,7 @@ void TfmTravel::done(int result)
             host_->travelFailed(error);
     }
     // Closed: the values awaited are not shown when they come.
-    awaitRead(0);
+    read_.drop();
     QDialog::done(result);
 }
 

@@ -8,6 +8,7 @@
 #include "analysis/waybill.h"
 #include "analysis/waybill_form.h"
 #include "analysis/waybill_store.h"
+#include "analysis/windows/awaited_read.h"
 
 #include <QDialog>
 
@@ -49,7 +50,7 @@ public:
     // when the read answers ("Обновить" waits meanwhile).
     void refresh_travel();
     // A read is awaited.
-    bool reading() const { return ticket_ != 0; }
+    bool reading() const { return read_.waiting(); }
     // ed39Change: the return reading follows the departure reading.
     void ed39Change();
     // The seven remembered edits, in the file's order.
@@ -79,13 +80,12 @@ protected:
 
 private:
     void answered(quint64 ticket, const WaybillValues& v);
-    void awaitRead(quint64 ticket);
 
     TravelHost* host_ = nullptr;
     double mileage_ = 0;  // the last row's
     std::vector<WaybillTrip> trips_;  // the list's
     double awaitedMileage_ = 0;       // the awaited request's last row
-    quint64 ticket_ = 0;              // the read awaited; 0 none
+    AwaitedRead read_;  // the values' read; Refresh waits for it
     WaybillStore store_;
 };
 
