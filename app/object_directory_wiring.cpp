@@ -234,9 +234,9 @@ ConnectionParams ObjectDirectoryWiring::fuelMessagesConnection()
     return program_.data().connection();
 }
 
-QSqlDatabase ObjectDirectoryWiring::odometerDatabase()
+ConnectionParams ObjectDirectoryWiring::odometerConnection()
 {
-    return program_.data().db();
+    return program_.data().connection();
 }
 
 double ObjectDirectoryWiring::tzOffset()

@@ -66,7 +66,7 @@ public:
 
     // OdometerHost (the odometer dialog of the object the properties
     // dialog edits)
-    QSqlDatabase odometerDatabase() override;
+    ConnectionParams odometerConnection() override;
     std::optional<MileageQuery> odometerQuery() override;
     void odometerMessage(const QString& text) override;
 

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +112,9 @@ TfmProbeg::TfmProbeg(QWidget* parent) : QDialog(parent)
 
     connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { AdvGlowButton3Click(); });
     connect(btRecalculate, &QPushButton::clicked, this, [this] { btRecalculateClick(); });
+    recalcWait_.setControl(btRecalculate);
+    connect(&store_, &OdometerStore::endsRead, this, &TfmProbeg::endsRead);
+    connect(&store_, &OdometerStore::recalculated, this, &TfmProbeg::recalculated);
     connect(btApply, &QPushButton::clicked, this, [this] { btApplyClick(); });
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
     // Only what the user types: the texts the dialog puts there itself do
@@ -167,6 +171,16 @@ void TfmProbeg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void TfmProbeg::hideEvent(QHideEvent* event)
+{
+    // Closed: the reads awaited are not shown when they answer.
+    if (!event->spontaneous()) {
+        endsWait_.drop();
+        recalcWait_.drop();
+    }
+    QDialog::hideEvent(event);
+}
+
 void TfmProbeg::FormShow()
 {
     syncTimes();
@@ -177,16 +191,28 @@ void TfmProbeg::FormShow()
     const std::optional<MileageQuery> query = host_->odometerQuery();
     if (!query)
         return;
-    QSqlDatabase db = host_->odometerDatabase();
-    PositionEnds ends;
-    QString error;
-    if (!positionEnds(db, query->source, query->idObj, ends, &error)) {
+    awaitedTz_ = query->tzOffset;
+    endsWait_.await(store_.readEnds(host_->odometerConnection(), query->source, query->idObj));
+}
+
+bool TfmProbeg::taken(AwaitedRead& wait, quint64 ticket, const QString& error)
+{
+    if (!wait.take(ticket))
+        return false;
+    if (error.isEmpty())
+        return true;
+    if (host_)
         host_->odometerMessage(error);
+    return false;
+}
+
+void TfmProbeg::endsRead(quint64 ticket, const PositionEnds& ends, const QString& error)
+{
+    if (!taken(endsWait_, ticket, error))
         return;
-    }
     if (!ends.any)
         return;  // the fields and the status keep what they showed
-    edit_.positions(ends.oldest, ends.newest, query->tzOffset);
+    edit_.positions(ends.oldest, ends.newest, awaitedTz_);
     showTime(dt1, tm1, edit_.prtm1());
     showTime(dt3, tm3, edit_.newest());
     showStatus();
@@ -200,13 +226,13 @@ void TfmProbeg::btRecalculateClick()
     if (!query)
         return;
     syncTimes();
-    QSqlDatabase db = host_->odometerDatabase();
-    probeg_result r;
-    QString error;
-    if (!calc_probeg(db, edit_.recalculation(*query), r, &error)) {
-        host_->odometerMessage(error);
+    recalcWait_.await(store_.recalculate(host_->odometerConnection(), edit_.recalculation(*query)));
+}
+
+void TfmProbeg::recalculated(quint64 ticket, const probeg_result& r, const QString& error)
+{
+    if (!taken(recalcWait_, ticket, error))
         return;
-    }
     edit_.recalculated(r);
     edPr2->setText(NumText(edit_.prkm2()));
     showTime(dt2, tm2, edit_.prtm2());

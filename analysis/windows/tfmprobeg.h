@@ -8,6 +8,8 @@
 // distance stays. "Применить" takes the readings only when both are
 // numbers.
 #include "analysis/odometer_edit.h"
+#include "analysis/odometer_store.h"
+#include "analysis/windows/awaited_read.h"
 #include "data/object_directory_host.h"
 
 #include <QDialog>
@@ -25,7 +27,8 @@ namespace corvane {
 class OdometerHost {
 public:
     virtual ~OdometerHost() = default;
-    virtual QSqlDatabase odometerDatabase() = 0;
+    // The parameters the dialog's reads open their connection with.
+    virtual ConnectionParams odometerConnection() = 0;
     // The calculation of the object the dialog shows (data source,
     // tzOffset, filter); none when there is no such object.
     virtual std::optional<MileageQuery> odometerQuery() = 0;
@@ -44,9 +47,12 @@ public:
     void setValues(const OdometerValues& values);
     OdometerValues values() const;
 
-    // Handlers.
+    // Handlers. FormShow and btRecalculateClick ask; the fields follow when
+    // the read answers (btRecalculate waits for the recalculation).
     void FormShow();
     void btRecalculateClick();
+    // A read is awaited.
+    bool reading() const { return endsWait_.waiting() || recalcWait_.waiting(); }
     void AdvGlowButton3Click();  // reset
     void edPr2Change(const QString& text);
     void btApplyClick();
@@ -69,8 +75,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // True when the answer with `ticket` is awaited and succeeded; its
+    // error is shown.
+    bool taken(AwaitedRead& wait, quint64 ticket, const QString& error);
+    void endsRead(quint64 ticket, const PositionEnds& ends, const QString& error);
+    void recalculated(quint64 ticket, const probeg_result& r, const QString& error);
     void showTime(QDateEdit* date, QTimeEdit* time, double t);
     static double shownTime(const QDateEdit* date, const QTimeEdit* time);
     void syncTimes();
@@ -78,6 +90,10 @@ private:
 
     OdometerHost* host_ = nullptr;
     OdometerEdit edit_;
+    double awaitedTz_ = 0;  // tzOffset of the ends awaited
+    AwaitedRead endsWait_;
+    AwaitedRead recalcWait_;  // btRecalculate waits for it
+    OdometerStore store_;
 };
 
 }  // namespace corvane

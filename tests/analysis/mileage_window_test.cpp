@@ -6,6 +6,7 @@
 #include "shell/numtext.h"
 #include "tests/data/data_test_support.h"
 #include "tests/data/held_statement.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -161,7 +162,7 @@ protected:
             << q.lastError().text().toStdString();
     }
 
-    QSqlDatabase odometerDatabase() override { return db(); }
+    ConnectionParams odometerConnection() override { return params(); }
     std::optional<MileageQuery> odometerQuery() override
     {
         if (idObj == 0)
@@ -197,6 +198,7 @@ TEST_F(OdometerWindowTest, ShowRecalculateTypeResetAndApply)
     w.setHost(this);
     w.setValues(OdometerValues{0, EncodeDate(2024, 1, 4), QStringLiteral("100"), QStringLiteral("150")});
     w.show();
+    ASSERT_TRUE(runEventsUntil([&w] { return !w.reading(); }));
     // The oldest and the newest position, in local time; the last
     // calculation is behind.
     EXPECT_EQ(shown(w.dt1, w.tm1), QDateTime(QDate(2024, 1, 5), QTime(13, 0, 0)));
@@ -205,6 +207,8 @@ TEST_F(OdometerWindowTest, ShowRecalculateTypeResetAndApply)
     EXPECT_FALSE(w.edPr2->isEnabled());
 
     w.btRecalculate->click();
+    EXPECT_FALSE(w.btRecalculate->isEnabled());  // while the recalculation runs
+    ASSERT_TRUE(runEventsUntil([&w] { return !w.reading(); }));
     ASSERT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     const double km = length_coords(37.0, 55.0, 37.2, 55.0);  // the sensor row adds nothing
     const double prkm2 = okr2(1, 100 + km);
@@ -238,6 +242,7 @@ TEST_F(OdometerWindowTest, ShowRecalculateTypeResetAndApply)
     // Shown again with those values: up to date, the reading can be typed.
     w.setValues(v);
     w.show();
+    ASSERT_TRUE(runEventsUntil([&w] { return !w.reading(); }));
     EXPECT_EQ(w.edpr3->text(), QStringLiteral("Пересчет пробега не требуется"));
     EXPECT_TRUE(w.edPr2->isEnabled());
     w.AdvGlowButton3->click();
@@ -249,6 +254,25 @@ TEST_F(OdometerWindowTest, ShowRecalculateTypeResetAndApply)
     EXPECT_NE(w.result(), QDialog::Accepted);
 }
 
+TEST_F(OdometerWindowTest, TheStoreReadsThePositionEndsAndAnswersAFailedConnectionWithItsError)
+{
+    OdometerStore store;
+    std::vector<std::pair<PositionEnds, QString>> answers;
+    QObject::connect(&store, &OdometerStore::endsRead, [&](quint64, const PositionEnds& ends, const QString& error) {
+        answers.push_back({ends, error});
+    });
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    store.readEnds(params(), DataSource::RemoteMySql, 12);
+    store.readEnds(nowhere, DataSource::RemoteMySql, 12);
+    ASSERT_TRUE(runEventsUntil([&] { return answers.size() == 2; }));
+    EXPECT_TRUE(answers[0].first.any);
+    EXPECT_LT(answers[0].first.oldest, answers[0].first.newest);
+    EXPECT_TRUE(answers[0].second.isEmpty());
+    EXPECT_FALSE(answers[1].first.any);
+    EXPECT_FALSE(answers[1].second.isEmpty());
+}
+
 TEST_F(OdometerWindowTest, AnObjectWithoutPositionsKeepsTheFieldsAndTheStatus)
 {
     TfmProbeg w;
@@ -256,6 +280,7 @@ TEST_F(OdometerWindowTest, AnObjectWithoutPositionsKeepsTheFieldsAndTheStatus)
     idObj = 99;
     w.setValues(OdometerValues{EncodeDate(2023, 5, 1), EncodeDate(2023, 6, 1), QStringLiteral("5"), QStringLiteral("6")});
     w.show();
+    ASSERT_TRUE(runEventsUntil([&w] { return !w.reading(); }));
     EXPECT_EQ(w.dt1->date(), QDate(2023, 5, 1));
     EXPECT_TRUE(w.edpr3->text().isEmpty());
     EXPECT_FALSE(w.edPr2->isEnabled());
@@ -268,6 +293,7 @@ TEST_F(OdometerWindowTest, AnObjectWithoutPositionsKeepsTheFieldsAndTheStatus)
     ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE gps_coords")));
     idObj = 12;
     w.show();
+    ASSERT_TRUE(runEventsUntil([&w] { return !w.reading(); }));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(w.dt1->date(), QDate(2023, 5, 1));
     EXPECT_FALSE(w.edPr2->isEnabled());

@@ -83,15 +83,21 @@ TEST_F(MileageProgram, ThePropertiesDialogsOdometerRecalculatesTheEditedObject)
     properties->prepareEdit(objects.allObjects[size_t(objects.ind_from_id_obj(41))].obj, app().settings.source());
 
     QString status, recalculated;
+    bool asked = false;
     auto* poll = new QTimer(odometer);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, odometer, [&, poll] {
-        if (QApplication::activeModalWidget() != odometer)
+        // Each step once the dialog's read has answered.
+        if (QApplication::activeModalWidget() != odometer || odometer->reading())
             return;
+        if (!asked) {
+            asked = true;
+            status = odometer->edpr3->text();
+            odometer->btRecalculate->click();
+            return;
+        }
         poll->stop();
         poll->deleteLater();
-        status = odometer->edpr3->text();
-        odometer->btRecalculate->click();
         recalculated = odometer->edPr2->text();
         odometer->btApply->click();
     });
