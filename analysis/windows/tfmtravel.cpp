@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corvane {
 
 TfmTravel::TfmTravel(QWidget* parent) : QDialog(parent)
@@ -144,6 +146,8 @@ void TfmTravel::answered(quint64 ticket, const WaybillValues& v)
     trips_ = v.trips;
     for (const WaybillTrip& t : v.trips)
         new QTreeWidgetItem(lvPoints, {QString::number(t.number), t.places, NumText(t.km)});
+    if (std::exchange(printWhenRead_, false))
+        AdvGlowButton1Click();
 }
 
 WaybillSheet TfmTravel::waybillSheet() const
@@ -165,6 +169,12 @@ void TfmTravel::AdvGlowButton1Click()
 {
     if (!host_)
         return;
+    // Asked while the values are read: printed when they come, not with
+    // the edits still empty.
+    if (read_.waiting()) {
+        printWhenRead_ = true;
+        return;
+    }
     LoadedWaybillForm loaded = loadWaybillForm(host_->travelFormFile());
     if (!loaded.problem.isEmpty())
         host_->travelFailed(loaded.problem);
@@ -200,8 +210,9 @@ void TfmTravel::done(int result)
         if (!writeTravelFile(host_->travelFile(), travelLines(), &error))
             host_->travelFailed(error);
     }
-    // Closed: the values awaited are not shown when they come.
+    // Closed: the values awaited are not shown (nor printed) when they come.
     read_.drop();
+    printWhenRead_ = false;
     QDialog::done(result);
 }
 

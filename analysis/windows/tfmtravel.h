@@ -86,6 +86,7 @@ private:
     std::vector<WaybillTrip> trips_;  // the list's
     double awaitedMileage_ = 0;       // the awaited request's last row
     AwaitedRead read_;  // the values' read; Refresh waits for it
+    bool printWhenRead_ = false;  // "Печать" pressed while the values were read
     WaybillStore store_;
 };
 

@@ -257,6 +257,30 @@ TEST_F(WaybillPrintInterop, AReadThatCannotConnectAnswersItsReasonAndAClosedWind
     EXPECT_EQ(w.lvPoints->topLevelItemCount(), 0);
 }
 
+TEST_F(WaybillPrintInterop, APrintAskedWhileTheValuesAreReadShowsThemOnceTheyCome)
+{
+    TfmTravel w;
+    w.setHost(this);
+    w.refresh_travel();
+    ASSERT_TRUE(w.reading());
+    w.AdvGlowButton1->click();
+    EXPECT_TRUE(shown.empty());  // not with the edits still empty
+    ASSERT_TRUE(test::runEventsUntil([&] { return !shown.empty(); }));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(w.ed9->text().isEmpty());
+    const QString text = pdfText(shown[0], QStringLiteral("waybill_pending"));
+    EXPECT_TRUE(text.contains(QStringLiteral("В456ОР"))) << text.toStdString();
+
+    // Closed before the values came: nothing is printed afterwards.
+    shown.clear();
+    w.refresh_travel();
+    ASSERT_TRUE(w.reading());
+    w.AdvGlowButton1->click();
+    w.TeButton1->click();
+    test::runEventsUntil([] { return false; }, 1500);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(WaybillPrintInterop, AnEditedCopyIsUsedAndABadOnePrintsTheShippedForm)
 {
     TfmTravel w;
