@@ -93,9 +93,16 @@ void ProgramShutdown::processEvents()
 void ProgramShutdown::endProcess()
 {
     if (!unsaved_.isEmpty()) {
-        app_.balloon.ask(QStringLiteral("ВНИМАНИЕ!"),
-                         QStringLiteral("При закрытии программы не сохранено:\n%1").arg(unsaved_.join(QLatin1Char('\n'))),
-                         BalloonKind::Error, BalloonButtons::Ok);
+        const QString text =
+            QStringLiteral("При закрытии программы не сохранено:\n%1").arg(unsaved_.join(QLatin1Char('\n')));
+        // Ended by a signal: a question would keep the process waiting for
+        // an answer nobody gives, so it is written to the log only.
+        if (app_.session.terminated) {
+            app_.statusLog.Memo_Lines_Add(text);
+            app_.statusLog.flush();
+        } else {
+            app_.balloon.ask(QStringLiteral("ВНИМАНИЕ!"), text, BalloonKind::Error, BalloonButtons::Ok);
+        }
         unsaved_.clear();
     }
     if (app_.session.startAgain) {

@@ -14,6 +14,7 @@ struct Session {
     bool startupPending = true; // the start-up sequence has not finished its pass
     bool busy = true;           // drawing and timer work return at once while set
     bool closing = false;       // shutdown has begun
+    bool terminated = false;    // ended by a termination signal: nobody is there to answer a question
     bool noDatabase = false;    // the database is unusable; settings are not saved
     bool startAgain = false;    // the program ends for a restart and starts itself again
     QStringList commandLine;    // arguments 1..n of the first start

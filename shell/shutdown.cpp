@@ -87,6 +87,7 @@ void Shutdown::timers_off()
 
 void Shutdown::terminationRequested()
 {
+    app_.session.terminated = true;
     if (!running_ && !done_)
         close_tarvisk(true, false);
     if (!pending_)

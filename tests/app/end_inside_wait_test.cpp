@@ -322,9 +322,14 @@ TEST_F(EndInsideWaitProgram, DeletingAnObjectOnALockedTableThenEndingEndsTheProc
             ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
             ASSERT_EQ(countRows(other, QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=5")), 2);
             // The other workstation takes the lock once the program has started.
-            const ChildRun r = runChild(QStringLiteral("delete"), by, home.path(), [&other](QProcess& child) {
+            // For a signal it holds the objects' table too: the states are
+            // then not saved at the end, and nobody is there to be told so.
+            const QString lock = by == QLatin1String("sigterm")
+                ? QStringLiteral("LOCK TABLES gps_coords WRITE, gps_objects WRITE")
+                : QStringLiteral("LOCK TABLES gps_coords WRITE");
+            const ChildRun r = runChild(QStringLiteral("delete"), by, home.path(), [&other, &lock](QProcess& child) {
                 QSqlQuery q(other);
-                EXPECT_TRUE(q.exec(QStringLiteral("LOCK TABLES gps_coords WRITE")));
+                EXPECT_TRUE(q.exec(lock));
                 child.write("go\n");
             });
             const std::string out = r.output.toStdString();
@@ -333,6 +338,12 @@ TEST_F(EndInsideWaitProgram, DeletingAnObjectOnALockedTableThenEndingEndsTheProc
             EXPECT_EQ(r.exitCode, 0) << out;
             QStringList lines = said(r.output);
             lines.removeAll(QStringLiteral("close"));
+            // Ended by a signal, the states not saved are not asked about (nobody
+            // would answer): they go to the log.
+            if (by == QLatin1String("sigterm"))
+                EXPECT_TRUE(lines.filter(QStringLiteral("не сохранено")).isEmpty()) << out;
+            for (const QString& a : lines.filter(QStringLiteral("asked:")))
+                lines.removeAll(a);
             EXPECT_EQ(lines, (QStringList{"started", "waiting", "handler returned", "shutdown", "main loop ended"}))
                 << out;
 
@@ -364,6 +375,11 @@ TEST(EndInsideWaitProgramChild, DeleteChild)
             };
         });
         ASSERT_TRUE(run.started());
+        // What the program asks is said (the answer is OK / Да).
+        run.app.balloon.setTestHook([](BalloonMessage& m) {
+            say((QStringLiteral("asked: ") + m.text.section(QLatin1Char('\n'), 0, 0)).toUtf8().constData());
+            return m.buttons == BalloonButtons::Ok ? int(MessageBalloon::Ok) : int(MessageBalloon::Yes);
+        });
         Program& program = run.wired->program();
         TerminationSignals terminate;
         ASSERT_TRUE(terminate.isInstalled());
