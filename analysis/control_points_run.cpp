@@ -425,7 +425,11 @@ ControlPointsOutcome runControlPoints(QSqlDatabase db, ControlPointsJob& job, Co
         lastIds[std::size_t(k)] = rows.lastId();
         rows.close();
         people.release();
-        writer.flush();
+        // Names not written: the run stops before the closing "-" that
+        // would mark their rows as near no place; they keep "NOP" for the
+        // next run.
+        if (!writer.flush())
+            return fail(QStringLiteral("названия не записаны"), writer.lastError());
         steps.showProgress(total, total, label);
         if (job.exitAlarm) {
             QVector<qint32> ids;

@@ -216,6 +216,31 @@ TEST_F(ControlPointsRun, AHugeRadiusEndsAndCapturesEverything)
     EXPECT_EQ(contr(far), QStringLiteral("Везде"));
 }
 
+TEST_F(ControlPointsRun, NamesThatCannotBeWrittenEndTheRunAndTheirRowsKeepNop)
+{
+    bookmark(QStringLiteral("Склад"), kLon, kLat);
+    const qint64 atMark = position(1, kLon, north(30));
+    const qint64 away = position(1, kLon + 1, kLat);
+    // The server refuses any name but the closing "-".
+    exec(QStringLiteral("CREATE TRIGGER names_refused BEFORE UPDATE ON gps_coords FOR EACH ROW "
+                        "IF NEW.contr NOT IN ('-', 'NOP') THEN "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'names refused'; END IF"));
+    ControlPointsJob j = job();
+    const ControlPointsOutcome o = run(j);
+    exec(QStringLiteral("DROP TRIGGER names_refused"));
+    EXPECT_FALSE(o.completed);
+    ASSERT_EQ(steps.reports.size(), 1);
+    EXPECT_TRUE(steps.reports[0].contains(QStringLiteral("названия не записаны"))) << steps.reports[0].toStdString();
+    EXPECT_TRUE(steps.reports[0].contains(QStringLiteral("names refused"))) << steps.reports[0].toStdString();
+    // Neither named nor marked as near no place: the next run takes them.
+    EXPECT_EQ(contr(atMark), QStringLiteral("NOP"));
+    EXPECT_EQ(contr(away), QStringLiteral("NOP"));
+    j = job();
+    EXPECT_TRUE(run(j).completed);
+    EXPECT_EQ(contr(atMark), QStringLiteral("Склад"));
+    EXPECT_EQ(contr(away), QStringLiteral("-"));
+}
+
 TEST_F(ControlPointsRun, AMissingTableEndsTheRunWithOneLine)
 {
     bookmark(QStringLiteral("База"), kLon, kLat);
