@@ -89,7 +89,7 @@ TfmTravel::TfmTravel(QWidget* parent) : QDialog(parent)
     read_.setControl(AdvGlowButton2);
     connect(ed39, &QLineEdit::textEdited, this, [this] { ed39Change(); });
     connect(&store_, &WaybillStore::valuesRead, this,
-            [this](quint64 ticket, const WaybillValues& v, const QString&) { answered(ticket, v); });
+            [this](quint64 ticket, const WaybillValues& v, const QString& error) { answered(ticket, v, error); });
     resize(620, 720);
 }
 
@@ -127,10 +127,18 @@ void TfmTravel::refresh_travel()
     read_.await(store_.read(host_->travelConnection(), *request));
 }
 
-void TfmTravel::answered(quint64 ticket, const WaybillValues& v)
+void TfmTravel::answered(quint64 ticket, const WaybillValues& v, const QString& error)
 {
     if (!read_.take(ticket))
         return;
+    // Not read: said, and a print asked meanwhile is not made with the
+    // edits empty.
+    if (!error.isEmpty()) {
+        printWhenRead_ = false;
+        if (host_)
+            host_->travelFailed(QStringLiteral("Путевой лист: данные не прочитаны: ") + error);
+        return;
+    }
     const QSignalBlocker block(ed39);
     ed9->setText(v.ed9);
     ed8->setText(v.ed8);

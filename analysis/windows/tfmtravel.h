@@ -79,7 +79,7 @@ protected:
     void done(int result) override;
 
 private:
-    void answered(quint64 ticket, const WaybillValues& v);
+    void answered(quint64 ticket, const WaybillValues& v, const QString& error);
 
     TravelHost* host_ = nullptr;
     double mileage_ = 0;  // the last row's

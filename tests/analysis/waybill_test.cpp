@@ -79,13 +79,14 @@ TEST(Waybill, TripsFuelAndReturnReading)
 class WaybillWindowTest : public SchemaDatabaseTest, public TravelHost {
 protected:
     std::optional<WaybillRequest> waybillRequest() override { return request; }
-    ConnectionParams travelConnection() override { return params(); }
+    ConnectionParams travelConnection() override { return connection ? *connection : params(); }
     QString travelFile() override { return path; }
     void travelFailed(const QString& text) override { failures << text; }
     QString travelFormFile() override { return formPath; }
     void showWaybill(const ReportDocument& document) override { shown.append(document); }
 
     std::optional<WaybillRequest> request;
+    std::optional<ConnectionParams> connection;  // else this test's database
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("travel.txt"));
     QString formPath = dir.filePath(QStringLiteral("travel_form.txt"));
@@ -270,6 +271,19 @@ TEST_F(WaybillPrintInterop, APrintAskedWhileTheValuesAreReadShowsThemOnceTheyCom
     EXPECT_FALSE(w.ed9->text().isEmpty());
     const QString text = pdfText(shown[0], QStringLiteral("waybill_pending"));
     EXPECT_TRUE(text.contains(QStringLiteral("В456ОР"))) << text.toStdString();
+
+    // A read that fails is said, and the print asked meanwhile is not made.
+    shown.clear();
+    connection = params();
+    connection->socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    w.refresh_travel();
+    w.AdvGlowButton1->click();
+    ASSERT_TRUE(test::runEventsUntil([&w] { return !w.reading(); }));
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("данные не прочитаны"))) << failures[0].toStdString();
+    failures.clear();
+    connection.reset();
 
     // Closed before the values came: nothing is printed afterwards.
     shown.clear();
