@@ -165,7 +165,6 @@ MonitorWiring::~MonitorWiring()
 {
     playerWiring_.reset();
     monitor.parts.player = nullptr;
-    monitor.track.hooks.slider = nullptr;
     comPort_.reset();
     if (sources.modes.host == &modesPart_)
         sources.modes.host = nullptr;
@@ -181,7 +180,6 @@ MonitorWiring::~MonitorWiring()
     hints.parkings = {};
     hints.stops = {};
     hints.items = {};
-    monitor.track.hooks.addHint = nullptr;
     if (map_.hints.parts.track == this)
         map_.hints.parts.track = nullptr;
     if (map_.hints.parts.object == &objectPart_)
@@ -554,16 +552,11 @@ void MonitorWiring::selectAndWait()
 
 void MonitorWiring::hookMonitor()
 {
-    App& app = app_;
-    MapWiring& map = map_;
+    // The map, the objects and the main window as the track asks for them.
     monitor.parts.host = this;
     // The player's range after a selection, and the track drawn up to its
     // position.
     monitor.parts.player = &player;
-    monitor.track.hooks.slider = [this] { return std::make_pair(player.maximum(), player.position()); };
-
-    monitor.track.hooks.zoom = [&map] { return map.map.curZoom; };
-    monitor.track.hooks.baseMapType = [&app] { return int(app.settings.baseMapType); };
 }
 
 void MonitorWiring::placeControls()
@@ -688,22 +681,30 @@ void MonitorWiring::toggleTrackPoint(int index)
     monitor.points.get_chPointsChecked();
 }
 
+int MonitorWiring::baseMapType()
+{
+    return int(app_.settings.baseMapType);
+}
+
+void MonitorWiring::addHint(const CarHint& h)
+{
+    // Kept only while the hints ask this wiring for the track (from
+    // hookHints until the wiring closes).
+    if (map_.hints.parts.track != this)
+        return;
+    const bool changed = !carHint_ || carHint_->lon != h.lon || carHint_->lat != h.lat || carHint_->text != h.text;
+    carHint_ = h;
+    if (changed)
+        QTimer::singleShot(0, &monitor, [this] {
+            const QImage& picture = map_.map.image();
+            if (!picture.isNull())
+                map_.hints.refresh_hints(picture.size(), map_.map.screenOriginX(), map_.map.screenOriginY());
+        });
+}
+
 void MonitorWiring::hookHints()
 {
-    // The car picture's hint item (refresh_car with the hint flag). A new
-    // item is drawn after the hints were built for that picture, so they
-    // are built again for it.
-    monitor.track.hooks.addHint = [this](const CarHint& h) {
-        const bool changed = !carHint_ || carHint_->lon != h.lon || carHint_->lat != h.lat
-            || carHint_->text != h.text;
-        carHint_ = h;
-        if (changed)
-            QTimer::singleShot(0, &monitor, [this] {
-                const QImage& picture = map_.map.image();
-                if (!picture.isNull())
-                    map_.hints.refresh_hints(picture.size(), map_.map.screenOriginX(), map_.map.screenOriginY());
-            });
-    };
+    // The car picture's hint item (addHint), gone with the selection.
     QObject::connect(&monitor, &TrackMonitor::selectionCleared, &monitor, [this] { carHint_.reset(); });
     parkingHints_ = std::make_unique<StandstillHints>(monitor.selection.pointMarks);
     stopHints_ = std::make_unique<StandstillHints>(monitor.selection.stopMarks);

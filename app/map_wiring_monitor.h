@@ -121,6 +121,12 @@ public:
     std::shared_ptr<const StopsDetection> stops() override;
     void centreOn(double lon, double lat) override;
     std::pair<double, double> currentPoint() override;
+    // zoom (curZoom) is LampTrack's too, below.
+    int baseMapType() override;
+    // The car picture's hint item (refresh_car with the hint flag). A new
+    // item is drawn after the hints were built for that picture, so they
+    // are built again for it.
+    void addHint(const CarHint& hint) override;
     void setTimeText(const QString& text) override;
     void setCountText(const QString& text) override;
     void setPickerText(const QString& text) override;

@@ -216,7 +216,8 @@ QStringList WiredProgram::unsetHooks() const
     if (!monitor_->sources.modes.host)
         out << QStringLiteral("SourceModes.host");
     out << corvane::unsetHooks(monitor_->trackerServer.hooks, QStringLiteral("TrackerServerButton"));
-    out << corvane::unsetHooks(monitor_->monitor.track.hooks, QStringLiteral("TrackLayer"));
+    if (!monitor_->monitor.track.host)
+        out << QStringLiteral("TrackLayer.host");
     out << corvane::unsetHooks(program_->data().hooks(), QStringLiteral("DataModule"));
     out << corvane::unsetHooks(program_->store().hooks(), QStringLiteral("SettingsStore"));
     out << corvane::unsetHooks(program_->objectsLoaderHooks(), QStringLiteral("ObjectsLoader"));

@@ -147,10 +147,10 @@ int main(int argc, char** argv)
     monitor.selection.objectIndex = 0;
     monitor.selection.idObj = kObj;
     monitor.selection.changed();
-    monitor.track.hooks.zoom = [] { return kZoom; };
-    monitor.track.hooks.baseMapType = [] { return kBase; };
     test::FakeTrackMonitor host;
     host.attach(monitor);
+    host.hooks.zoom = [] { return kZoom; };
+    host.hooks.baseMapType = [] { return kBase; };
     host.hooks.connection = [params] { return params; };
 
     // The gauge as the objects wiring hooks it: the object chosen, the

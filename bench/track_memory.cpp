@@ -21,6 +21,7 @@
 #include "monitor/track_drawing.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/fake_track_layer_host.h"
 
 namespace {
 
@@ -95,8 +96,10 @@ int main(int argc, char** argv)
 
     Selection sel;
     TrackLayer track(sel, settings);
-    track.hooks.zoom = [&renderer] { return renderer.curZoom; };
-    track.hooks.baseMapType = [&settings] { return settings.baseMapType; };
+    test::FakeTrackLayerHost host;
+    host.attach(track);
+    host.hooks.zoom = [&renderer] { return renderer.curZoom; };
+    host.hooks.baseMapType = [&settings] { return settings.baseMapType; };
     track.registerLayers(renderer.layers);
     makeCityTrack(sel.trackPoints, kPoints);
     sel.objectIndex = 0;

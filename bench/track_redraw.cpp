@@ -31,6 +31,7 @@
 #include "monitor/track_drawing.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
+#include "tests/support/fake_track_layer_host.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ constexpr int kH = 1080;
 struct Bench {
     Settings settings;
     Selection sel;
+    test::FakeTrackLayerHost host;
     TrackLayer layer{sel, settings};
     std::vector<QPoint> polyline;
     qint64 ox = 0, oy = 0;
@@ -56,8 +58,9 @@ struct Bench {
         sel.objectIndex = 0;
         sel.changed();
 
-        layer.hooks.zoom = [] { return kZoom; };
-        layer.hooks.baseMapType = [] { return kBase; };
+        host.attach(layer);
+        host.hooks.zoom = [] { return kZoom; };
+        host.hooks.baseMapType = [] { return kBase; };
         WorldPixel c;
         calc_xy(CityTrack::centreLon(), CityTrack::centreLat(), kZoom, kBase, c);
         ox = c.x - kW / 2;
@@ -110,14 +113,14 @@ void BM_RefreshGroutePlayerMoving(benchmark::State& state)
 {
     Bench& b = bench();
     int position = 0;
-    b.layer.hooks.slider = [&position] { return std::pair<int, int>(kPoints, position); };
+    b.host.hooks.slider = [&position] { return std::pair<int, int>(kPoints, position); };
     for (auto _ : state) {
         position = kPoints - 1 - (position + 1) % 1000;
         b.canvas.fill(Qt::white);
         QPainter p(&b.canvas);
         b.layer.refresh_groute(p, b.ox, b.oy);
     }
-    b.layer.hooks.slider = nullptr;
+    b.host.hooks.slider = nullptr;
 }
 
 // The baseline of the first redraw: every point projected with the plain
@@ -167,7 +170,7 @@ void BM_RefreshGrouteZoomChange(benchmark::State& state)
 {
     Bench& b = bench();
     int zoom = kZoom;
-    b.layer.hooks.zoom = [&zoom] { return zoom; };
+    b.host.hooks.zoom = [&zoom] { return zoom; };
     for (auto _ : state) {
         zoom = zoom == kZoom ? kZoom + 1 : kZoom;
         const qint64 f = zoom == kZoom ? 1 : 2;
@@ -175,7 +178,7 @@ void BM_RefreshGrouteZoomChange(benchmark::State& state)
         QPainter p(&b.canvas);
         b.layer.refresh_groute(p, (b.ox + kW / 2) * f - kW / 2, (b.oy + kH / 2) * f - kH / 2);
     }
-    b.layer.hooks.zoom = [] { return kZoom; };
+    b.host.hooks.zoom = [] { return kZoom; };
 }
 BENCHMARK(BM_RefreshGrouteZoomChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -187,7 +190,7 @@ void BM_RefreshGrouteNewZoom(benchmark::State& state)
 {
     Bench& b = bench();
     int zoom = kZoom;
-    b.layer.hooks.zoom = [&zoom] { return zoom; };
+    b.host.hooks.zoom = [&zoom] { return zoom; };
     for (auto _ : state) {
         zoom = zoom == 14 ? 9 : zoom + 1;
         const double f = std::ldexp(1.0, zoom - kZoom);
@@ -195,7 +198,7 @@ void BM_RefreshGrouteNewZoom(benchmark::State& state)
         QPainter p(&b.canvas);
         b.layer.refresh_groute(p, qint64(double(b.ox + kW / 2) * f) - kW / 2, qint64(double(b.oy + kH / 2) * f) - kH / 2);
     }
-    b.layer.hooks.zoom = [] { return kZoom; };
+    b.host.hooks.zoom = [] { return kZoom; };
 }
 BENCHMARK(BM_RefreshGrouteNewZoom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -208,7 +211,7 @@ void BM_RefreshGrouteNeighbourZoom(benchmark::State& state)
 {
     Bench& b = bench();
     int zoom = 9;
-    b.layer.hooks.zoom = [&zoom] { return zoom; };
+    b.host.hooks.zoom = [&zoom] { return zoom; };
     const auto redraw = [&b, &zoom] {
         const double f = std::ldexp(1.0, zoom - kZoom);
         b.canvas.fill(Qt::white);
@@ -229,7 +232,7 @@ void BM_RefreshGrouteNeighbourZoom(benchmark::State& state)
         redraw();
     }
     b.layer.waitForWorkAhead();
-    b.layer.hooks.zoom = [] { return kZoom; };
+    b.host.hooks.zoom = [] { return kZoom; };
 }
 BENCHMARK(BM_RefreshGrouteNeighbourZoom)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -6,7 +6,7 @@
 
 #include "map/map_hints.h"
 #include "monitor/selection.h"
-#include "monitor/track_layer_hooks.h"
+#include "monitor/track_layer_host.h"
 
 namespace corvane {
 

@@ -65,20 +65,21 @@ TrackLayer::TrackLayer(Selection& selection, const Settings& settings) : selecti
 
 int TrackLayer::zoom() const
 {
-    return std::clamp(hooks.zoom ? hooks.zoom() : 1, kMinZoom, kMaxZoom);
+    return std::clamp(host ? host->zoom() : 1, kMinZoom, kMaxZoom);
 }
 
 int TrackLayer::baseMapType() const
 {
-    return hooks.baseMapType ? hooks.baseMapType() : 0;
+    return host ? host->baseMapType() : 0;
 }
 
 int TrackLayer::drawnStart()
 {
     ensureCopies();
-    if (settings_.wholeRoute || !hooks.slider)
+    const std::optional<std::pair<int, int>> slider = host ? host->slider() : std::nullopt;
+    if (settings_.wholeRoute || !slider)
         return 1;
-    const auto [maximum, position] = hooks.slider();
+    const auto [maximum, position] = *slider;
     const int s = int(std::max<qint64>(1, Round(double(maximum) - double(position) + 1)));
     return std::clamp(s, 1, std::max(1, int(order_.size())));
 }
@@ -265,8 +266,8 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     if (n == 0) {
         selection_.trackLengthExact = 0;
         selection_.trackLengthKm = 0;
-        if (hooks.lengthChanged)
-            hooks.lengthChanged();
+        if (host)
+            host->lengthChanged();
         return;
     }
     // The leg lengths of a new selection on their own thread while the
@@ -281,17 +282,17 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     r.base = baseMapType();
     r.ox = ox;
     r.oy = oy;
-    const int gaugeMax = hooks.gaugeMaxSpeed ? hooks.gaugeMaxSpeed() : 200;
+    const int gaugeMax = host ? host->gaugeMaxSpeed() : 200;
     ensureStyles(gaugeMax);
     takeWorkAhead();
     r.px = &pixels(r.z, r.base);
     r.reach = reachableRect(canvas, &r.translatedOnly);
     r.margin = 64 + std::max<int>(settings_.trackWidth, settings_.noSatWidth);
     r.view = r.reach.adjusted(-r.margin, -r.margin, r.margin, r.margin);
-    const bool fixedInfo = settings_.fixedInfo && (hooks.isChecked || hooks.checkedRows);
+    const bool fixedInfo = settings_.fixedInfo && host;
 
     canvas.save();
-    drawFirstCopy(canvas, r, fixedInfo);
+    drawFirstCopy(canvas, r);
     setPens(r);
     setLegInput(r);
 
@@ -331,11 +332,11 @@ void TrackLayer::refresh_groute(QPainter& canvas, qint64 ox, qint64 oy)
     }
     drawLabels(canvas, r);
     canvas.restore();
-    if (hooks.lengthChanged)
-        hooks.lengthChanged();
+    if (host)
+        host->lengthChanged();
 }
 
-void TrackLayer::drawFirstCopy(QPainter& canvas, Redraw& r, bool fixedInfo)
+void TrackLayer::drawFirstCopy(QPainter& canvas, Redraw& r)
 {
     const Settings& S = settings_;
     const QPoint p0 = r.sp(0);
@@ -343,8 +344,6 @@ void TrackLayer::drawFirstCopy(QPainter& canvas, Redraw& r, bool fixedInfo)
         canvas.drawImage(p0 - QPoint(4, 4), mapPicture(PictureList::Lamps, 3));
     if (((*flags_)[0] & kLegFlagNamed) ? (S.showStopSigns || !S.hideTrackNodes) : (!S.hideTrackNodes && r.z > 13))
         r.addCell(0, p0);
-    if (r.s == 1 && fixedInfo && !hooks.checkedRows && hooks.isChecked(order_[0]))
-        r.labels.push_back(0);
 }
 
 void TrackLayer::setPens(Redraw& r) const
@@ -499,16 +498,18 @@ void TrackLayer::drawCulledLegs(QPainter& canvas, Redraw& r)
 void TrackLayer::collectLabels(Redraw& r)
 {
     // Labels of the checked copies of the drawn part.
-    if (hooks.checkedRows) {
-        for (int row : hooks.checkedRows()) {
+    if (const std::optional<std::vector<int>> rows = host->checkedRows()) {
+        for (int row : *rows) {
             const int i = copyOfRow(row);
             if (i >= r.s || (i == 0 && r.s == 1))
                 r.labels.push_back(i);
         }
         std::sort(r.labels.begin(), r.labels.end());
     } else {
+        if (r.s == 1 && host->isChecked(order_[0]))
+            r.labels.push_back(0);
         for (int i = r.s; i < r.n; ++i)
-            if (hooks.isChecked(order_[size_t(i)]))
+            if (host->isChecked(order_[size_t(i)]))
                 r.labels.push_back(i);
     }
 }
@@ -553,7 +554,7 @@ void TrackLayer::drawLabels(QPainter& canvas, const Redraw& r)
 {
     if (r.labels.empty())
         return;
-    const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
+    const PointTextContext ctx = host ? host->textContext() : PointTextContext{};
     for (int i : r.labels) {
         const QPoint q = r.sp(i);
         if (r.view.contains(q))

@@ -30,13 +30,13 @@
 //   the new selection's first redraw needs.
 //
 // Main thread only (but for the worker above, which touches nothing of the
-// layer's); the layers read the Selection, the settings and the hooks
-// (track_layer_hooks.h) and change nothing but the track length and the
+// layer's); the layers read the Selection, the settings and their host
+// (track_layer_host.h) and change nothing but the track length and the
 // hint list.
 #include "map/projection.h"
 #include "monitor/gps_point.h"
 #include "monitor/point_texts.h"
-#include "monitor/track_layer_hooks.h"
+#include "monitor/track_layer_host.h"
 #include "monitor/track_map_layers.h"
 #include "monitor/track_legs.h"
 #include "monitor/selection.h"
@@ -85,9 +85,10 @@ public:
     TrackLayer(const TrackLayer&) = delete;
     TrackLayer& operator=(const TrackLayer&) = delete;
 
-    // What the layers ask of the program (track_layer_hooks.h).
-    using Hooks = TrackLayerHooks;
-    Hooks hooks;
+    // What the layers ask of the program (track_layer_host.h). None: zoom
+    // 1, base map 0, no player, no labels, a gauge of 200 km/h, the plain
+    // texts, no object info and no car hint.
+    TrackLayerHost* host = nullptr;
 
     void refresh_groute(QPainter& canvas, qint64 originX, qint64 originY);
     void refresh_p(QPainter& canvas, qint64 originX, qint64 originY);
@@ -204,8 +205,8 @@ private:
     // The steps of refresh_groute, in their order; Redraw holds what one
     // redraw works with and collects.
     struct Redraw;
-    // The first copy's node picture, cell and label.
-    void drawFirstCopy(QPainter& canvas, Redraw& r, bool fixedInfo);
+    // The first copy's node picture and cell.
+    void drawFirstCopy(QPainter& canvas, Redraw& r);
     // The pens of the leg styles.
     void setPens(Redraw& r) const;
     // The legs' input at the redraw's zoom.
@@ -221,7 +222,7 @@ private:
     void startAheadOfZoom(const Redraw& r);
     // The legs culled to the canvas, with pens or rasterised.
     void drawCulledLegs(QPainter& canvas, Redraw& r);
-    // The checked copies of the drawn part.
+    // The checked copies of the drawn part (the first copy's too).
     void collectLabels(Redraw& r);
     void drawLegArrows(QPainter& canvas, const Redraw& r);
     void drawNodeMarks(QPainter& canvas, const Redraw& r);

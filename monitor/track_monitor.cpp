@@ -42,22 +42,44 @@ TrackMonitor::TrackMonitor(Settings& settings, Session& session, QObject* parent
     });
     connect(&controller, &SelectionController::selectionApplied, this, [this] { afterSelection(); });
 
-    track.hooks.isChecked = [this](int row) { return points.isChecked(row); };
-    track.hooks.checkedRows = [this] { return points.checkedRows(); };
-    track.hooks.gaugeMaxSpeed = [this] { return gaugeMaxSpeed; };
-    track.hooks.textContext = [this] { return textContext(); };
-    track.hooks.objectInfo = [this](int index) {
-        return parts.host ? parts.host->objectInfo(index) : std::optional<TrackObjectInfo>();
-    };
-    track.hooks.lengthChanged = [this] {
-        if (parts.host)
-            parts.host->refresh_speedometer();
-        // The gauge's estimate follows the drawn length: a redraw that
-        // leaves the length as it was (a pan, a zoom) leaves the gauge alone.
-        if (selection.trackLengthKm != fuelLengthKm_)
-            refreshFuelLevel();
-    };
+    track.host = &layerPart_;
     points.setTextContext(textContext());
+}
+
+int TrackMonitor::LayerPart::zoom()
+{
+    return owner_.parts.host ? owner_.parts.host->zoom() : 1;
+}
+
+int TrackMonitor::LayerPart::baseMapType()
+{
+    return owner_.parts.host ? owner_.parts.host->baseMapType() : 0;
+}
+
+std::optional<std::pair<int, int>> TrackMonitor::LayerPart::slider()
+{
+    return owner_.parts.player ? owner_.parts.player->slider() : std::nullopt;
+}
+
+std::optional<TrackObjectInfo> TrackMonitor::LayerPart::objectInfo(int objectIndex)
+{
+    return owner_.parts.host ? owner_.parts.host->objectInfo(objectIndex) : std::nullopt;
+}
+
+void TrackMonitor::LayerPart::addHint(const CarHint& hint)
+{
+    if (owner_.parts.host)
+        owner_.parts.host->addHint(hint);
+}
+
+void TrackMonitor::LayerPart::lengthChanged()
+{
+    if (owner_.parts.host)
+        owner_.parts.host->refresh_speedometer();
+    // The gauge's estimate follows the drawn length: a redraw that leaves
+    // the length as it was (a pan, a zoom) leaves the gauge alone.
+    if (owner_.selection.trackLengthKm != owner_.fuelLengthKm_)
+        owner_.refreshFuelLevel();
 }
 
 void TrackMonitor::refreshFuelLevel()

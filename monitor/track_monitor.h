@@ -56,6 +56,11 @@ public:
     virtual std::shared_ptr<const StopsDetection> stops() = 0;
     // The map: move to a place and make it the current point, redraw.
     virtual void centreOn(double lon, double lat) = 0;
+    // The map the track is drawn on: curZoom, the base map's projection,
+    // and the car picture's hint target (refresh_car).
+    virtual int zoom() = 0;
+    virtual int baseMapType() = 0;
+    virtual void addHint(const CarHint& hint) = 0;
     // The map's current point: curLon, curLat.
     virtual std::pair<double, double> currentPoint() = 0;
     virtual void refresh_screen() = 0;
@@ -82,6 +87,9 @@ public:
     virtual ~TrackMonitorPlayer() = default;
     // The player's slider range: positions (0: switch it off).
     virtual void playerRange(int positions) = 0;
+    // trTime: maximum and position, which the track is drawn up to; none:
+    // the whole track.
+    virtual std::optional<std::pair<int, int>> slider() = 0;
 };
 
 struct TrackMonitorParts {
@@ -160,6 +168,25 @@ private:
         TrackMonitor& owner_;
     };
     FiltersPart filtersPart_{*this};
+
+    // What the track layers ask: the point list, the gauge and the texts
+    // from here, the map and the object from the host, the slider from the
+    // player.
+    struct LayerPart : TrackLayerHost {
+        explicit LayerPart(TrackMonitor& owner) : owner_(owner) {}
+        int zoom() override;
+        int baseMapType() override;
+        std::optional<std::pair<int, int>> slider() override;
+        bool isChecked(int row) override { return owner_.points.isChecked(row); }
+        std::optional<std::vector<int>> checkedRows() override { return owner_.points.checkedRows(); }
+        int gaugeMaxSpeed() override { return owner_.gaugeMaxSpeed; }
+        PointTextContext textContext() override { return owner_.textContext(); }
+        std::optional<TrackObjectInfo> objectInfo(int objectIndex) override;
+        void addHint(const CarHint& hint) override;
+        void lengthChanged() override;
+        TrackMonitor& owner_;
+    };
+    LayerPart layerPart_{*this};
 
     void afterSelection();
     // refresh_filters: the preset as the filter in force.

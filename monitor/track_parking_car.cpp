@@ -4,7 +4,7 @@
 // with its hint; with standstillReference, the moment the marks end at.
 //
 // Main thread only: they paint on the map view's canvas and read the
-// selection, the working copies and the hooks.
+// selection, the working copies and the layer's host.
 #include "monitor/track_drawing.h"
 
 #include "map/map_pictures.h"
@@ -20,7 +20,7 @@ std::optional<double> TrackLayer::standstillReference()
     const int s = drawnStart();
     if (s <= 1 || s > int(order_.size()))
         return std::nullopt;
-    const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
+    const PointTextContext ctx = host ? host->textContext() : PointTextContext{};
     return ctx.local(copy(size_t(s - 1)).t);
 }
 
@@ -56,9 +56,9 @@ void TrackLayer::refresh_car(QPainter& canvas, qint64 ox, qint64 oy, bool withHi
         if (p.isPosition())
             return;
     const std::optional<TrackObjectInfo> info =
-        hooks.objectInfo ? hooks.objectInfo(selection_.objectIndex) : std::nullopt;
+        host ? host->objectInfo(selection_.objectIndex) : std::nullopt;
     const int set = info ? info->carPictureSet : 0;
-    const PointTextContext ctx = hooks.textContext ? hooks.textContext() : PointTextContext{};
+    const PointTextContext ctx = host ? host->textContext() : PointTextContext{};
     const int objectSatellites = info && info->last ? info->last->satellite : 0;
 
     const TrackPoint* p = nullptr;
@@ -76,7 +76,7 @@ void TrackLayer::refresh_car(QPainter& canvas, qint64 ox, qint64 oy, bool withHi
         return;
     const QPoint q = screen(*p, ox, oy, zoom(), baseMapType());
     canvas.drawImage(q - QPoint(24, 24), mapPicture(PictureList::PngCar, 6 * set + 3));
-    if (!withHint || !hooks.addHint)
+    if (!withHint || !host)
         return;
     CarHint h;
     h.lon = p->lon;
@@ -94,7 +94,7 @@ void TrackLayer::refresh_car(QPainter& canvas, qint64 ox, qint64 oy, bool withHi
         h.time = p->time();
         h.named = p->named;
     }
-    hooks.addHint(h);
+    host->addHint(h);
 }
 
 }  // namespace corvane

@@ -85,6 +85,8 @@ public:
     // TrackMonitorPlayer: the range after a selection; with fewer than two
     // positions the strip is disabled and the range is 1..1.
     void playerRange(int positions) override;
+    // TrackMonitorPlayer: the track is drawn up to the bar's position.
+    std::optional<std::pair<int, int>> slider() override { return std::make_pair(maximum_, position_); }
     bool enabled() const { return enabled_; }
 
     // -- the strip --

@@ -6,6 +6,7 @@
 #include "monitor/track_drawing.h"
 #include "shell/daycount.h"
 #include "shell/settings.h"
+#include "tests/support/fake_track_layer_host.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QImage>
@@ -70,8 +71,10 @@ TEST(StopMarks, DrawnUpToThePlayersPoint)
     Settings settings;
     Selection sel;
     TrackLayer track(sel, settings);
-    track.hooks.zoom = [] { return 15; };
-    track.hooks.baseMapType = [] { return 1; };
+    test::FakeTrackLayerHost host;
+    host.attach(track);
+    host.hooks.zoom = [] { return 15; };
+    host.hooks.baseMapType = [] { return 1; };
     TrackPoints pts;
     for (int i = 0; i < 3; ++i) {
         TrackPoint p;
@@ -122,7 +125,7 @@ TEST(StopMarks, DrawnUpToThePlayersPoint)
     EXPECT_TRUE(drawn(late, img));
 
     // The player at the oldest point (10:08): the stop from 10:09 is not shown yet.
-    track.hooks.slider = [] { return std::pair<int, int>(3, 1); };
+    host.hooks.slider = [] { return std::pair<int, int>(3, 1); };
     img = render();
     EXPECT_TRUE(drawn(early, img));
     EXPECT_FALSE(drawn(late, img));

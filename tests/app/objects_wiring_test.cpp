@@ -22,6 +22,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/fake_track_layer_host.h"
 #include "tests/support/main_window_controls.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <QListWidget>
 #include <QStringListModel>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -397,11 +399,14 @@ TEST_F(ObjectsWiringTest, TheFuelGaugeReadsItsPeriodOncePerSelectionAndNeverOnAR
     map->map.curLat = 55.77;
     map->map.curZoom = 12;
     int lengthSignals = 0;
-    auto lengthChanged = monitor->monitor.track.hooks.lengthChanged;
-    monitor->monitor.track.hooks.lengthChanged = [&] {
+    TrackLayer& track = monitor->monitor.track;
+    test::FakeTrackLayerHost counting(track.host);
+    counting.hooks.lengthChanged = [&] {
         ++lengthSignals;
-        lengthChanged();
+        counting.inner->lengthChanged();
     };
+    counting.attach(track);
+    const auto restore = qScopeGuard([&] { track.host = counting.inner; });
     for (int i = 0; i < 4; ++i) {
         map->map.curLon += 0.002;
         map->map.refresh_screen();
@@ -425,7 +430,6 @@ TEST_F(ObjectsWiringTest, TheFuelGaugeReadsItsPeriodOncePerSelectionAndNeverOnAR
     ASSERT_TRUE(wiring->fuelLevels()->waitIdle());
     EXPECT_EQ(gauge->reading().level, 30);
     EXPECT_EQ(wiring->fuelLevels()->readings(), readings + 1);
-    monitor->monitor.track.hooks.lengthChanged = lengthChanged;
 }
 
 TEST_F(ObjectsWiringTest, TheGroupsDirectoryWorksOnTheRunsConnectionWithTheProgramsNameDialog)

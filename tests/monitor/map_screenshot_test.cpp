@@ -100,12 +100,12 @@ TEST_F(MapScreenshot, SelectedObjectsTrackIsDrawnAlongItsLegs)
     renderer.connectSeams(seams);
 
     TrackMonitor monitor(settings, session);
-    monitor.track.hooks.zoom = [&renderer] { return renderer.curZoom; };
-    monitor.track.hooks.baseMapType = [this] { return settings.baseMapType; };
     monitor.connectSeams(seams);
     monitor.track.registerLayers(renderer.layers);
     test::FakeTrackMonitor parts;
     parts.attach(monitor);
+    parts.hooks.zoom = [&renderer] { return renderer.curZoom; };
+    parts.hooks.baseMapType = [this] { return settings.baseMapType; };
     parts.hooks.selectedObject = [] { return 0; };
     parts.hooks.idObj = [](int) { return 7; };
     parts.hooks.connection = [this] { return params(); };

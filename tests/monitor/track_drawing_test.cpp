@@ -8,6 +8,7 @@
 #include "shell/numtext.h"
 #include "shell/settings.h"
 #include "tests/monitor/track_fixture.h"
+#include "tests/support/fake_track_layer_host.h"
 
 #include <QImage>
 #include <algorithm>
@@ -51,9 +52,10 @@ protected:
         settings.trackStyleOffline = 0;
         settings.trackArrows = false;
         settings.hideTrackNodes = true;
-        layer.hooks.zoom = [this] { return zoom; };
-        layer.hooks.baseMapType = [] { return kBase; };
-        layer.hooks.gaugeMaxSpeed = [] { return 200; };
+        host.attach(layer);
+        host.hooks.zoom = [this] { return zoom; };
+        host.hooks.baseMapType = [] { return kBase; };
+        host.hooks.gaugeMaxSpeed = [] { return 200; };
         setZoom(kZoom);
     }
 
@@ -107,6 +109,7 @@ protected:
 
     Settings settings;
     Selection sel;
+    test::FakeTrackLayerHost host;
     TrackLayer layer{sel, settings};
     int zoom = kZoom;
     qint64 ox = 0;
@@ -184,7 +187,7 @@ TEST_F(TrackDrawing, PlayerPositionLimitsTheDrawnPartAndTheLength)
                {.sec = 90, .lon = kLon, .speed = 30},
                {.sec = 80, .lon = kLon + 0.002, .speed = 30}});
     std::pair<int, int> slider{3, 2};  // the player at the second point
-    layer.hooks.slider = [&slider] { return slider; };
+    host.hooks.slider = [&slider] { return slider; };
     QImage img = draw();
     EXPECT_EQ(at(img, mid(screen(kLon - 0.002, kLat), screen(kLon, kLat))), QColor(Qt::white));
     EXPECT_EQ(at(img, mid(screen(kLon, kLat), screen(kLon + 0.002, kLat))), kOnline);
@@ -258,7 +261,7 @@ TEST_F(TrackDrawing, ZoomingBackShowsTheSamePixelsAsAFreshDrawing)
         freshSel.objectIndex = 0;
         freshSel.changed();
         TrackLayer fresh(freshSel, settings);
-        fresh.hooks = layer.hooks;
+        fresh.host = layer.host;
         QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::white);
         {
@@ -342,7 +345,7 @@ TEST_F(TrackDrawing, PicturesMadeAheadAreThoseOfAFreshDrawingAndNeverStale)
         freshSel.objectIndex = 0;
         freshSel.changed();
         TrackLayer fresh(freshSel, settings);
-        fresh.hooks = layer.hooks;
+        fresh.host = layer.host;
         QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::white);
         {
@@ -398,7 +401,7 @@ TEST_F(TrackDrawing, PicturesOfALongTrackMadeAheadAreThoseOfAFreshDrawing)
         freshSel.objectIndex = 0;
         freshSel.changed();
         TrackLayer fresh(freshSel, settings);
-        fresh.hooks = layer.hooks;
+        fresh.host = layer.host;
         QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::white);
         {
@@ -440,7 +443,7 @@ TEST_F(TrackDrawing, StylesChangedWhileTheWorkerRunsDoNotReachItsPictures)
     freshSel.objectIndex = 0;
     freshSel.changed();
     TrackLayer fresh(freshSel, settings);
-    fresh.hooks = layer.hooks;
+    fresh.host = layer.host;
     QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
     expected.fill(Qt::white);
     {
@@ -524,7 +527,7 @@ TEST_F(TrackDrawing, PixelsMadeAheadAreCalcXysWhereOnlyCalcXyGivesThem)
         freshSel.objectIndex = 0;
         freshSel.changed();
         TrackLayer fresh(freshSel, settings);
-        fresh.hooks = layer.hooks;
+        fresh.host = layer.host;
         QImage expected(kW, kH, QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::white);
         {
@@ -568,13 +571,13 @@ TEST_F(TrackDrawing, LabelsOnlyForCheckedPositionsWithFixedInfo)
 {
     setPoints({{.sec = 100, .speed = 30}, {.sec = 90, .lon = kLon + 0.002, .speed = 30}});
     const QColor box = QColor::fromRgba(0xFFFFFFE1);
-    layer.hooks.isChecked = [](int row) { return row == 1; };
+    host.hooks.isChecked = [](int row) { return row == 1; };
     QImage img = draw();
     EXPECT_EQ(countColour(img, box), 0);
     settings.fixedInfo = true;
     img = draw();
     EXPECT_GT(countColour(img, box), 100);
-    layer.hooks.isChecked = [](int) { return false; };
+    host.hooks.isChecked = [](int) { return false; };
     img = draw();
     EXPECT_EQ(countColour(img, box), 0);
 }
@@ -608,16 +611,16 @@ TEST_F(TrackDrawing, CheckedRowsLabelTheirOwnPositionsAsTheCheckTestDoes)
         if (c.swapped >= 0)
             std::swap(specs[size_t(c.swapped)].sec, specs[size_t(c.swapped) + 1].sec);
         setPoints(specs);
-        layer.hooks.isChecked = nullptr;
-        layer.hooks.checkedRows = [&rows] { return rows; };
+        host.hooks.isChecked = nullptr;
+        host.hooks.checkedRows = [&rows] { return rows; };
         const QImage fromList = draw();
-        layer.hooks.checkedRows = nullptr;
-        layer.hooks.isChecked = [&rows](int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+        host.hooks.checkedRows = nullptr;
+        host.hooks.isChecked = [&rows](int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
         const QImage fromTest = draw();
         EXPECT_GT(countColour(fromList, box), 200);
         EXPECT_TRUE(fromList == fromTest);
     }
-    layer.hooks.isChecked = nullptr;
+    host.hooks.isChecked = nullptr;
 }
 
 TEST_F(TrackDrawing, ParkingMarksUpToThePlayersPoint)
@@ -644,7 +647,7 @@ TEST_F(TrackDrawing, ParkingMarksUpToThePlayersPoint)
     EXPECT_TRUE(markDrawn(img, late));
 
     std::pair<int, int> slider{2, 1};  // the player at the older point (90 s)
-    layer.hooks.slider = [&slider] { return slider; };
+    host.hooks.slider = [&slider] { return slider; };
     img = draw();
     EXPECT_TRUE(markDrawn(img, early));
     EXPECT_FALSE(markDrawn(img, late));
@@ -655,8 +658,8 @@ TEST_F(TrackDrawing, CarAtTheLastPositionBeforeThePeriodWithItsHint)
     setPoints({{.sec = 100, .lat = 255, .lon = 255, .code = 122}});
     sel.lastBefore = test::makePoints({{.sec = 50, .speed = 10, .height = 120, .contr = QStringLiteral("Склад")}});
     std::vector<CarHint> hints;
-    layer.hooks.addHint = [&hints](const CarHint& h) { hints.push_back(h); };
-    layer.hooks.textContext = [] {
+    host.hooks.addHint = [&hints](const CarHint& h) { hints.push_back(h); };
+    host.hooks.textContext = [] {
         PointTextContext c;
         c.infoTime = false;
         return c;
@@ -681,7 +684,7 @@ TEST_F(TrackDrawing, CarFallsBackToTheObjectsLastKnownPosition)
 {
     setPoints({});
     std::vector<CarHint> hints;
-    layer.hooks.addHint = [&hints](const CarHint& h) { hints.push_back(h); };
+    host.hooks.addHint = [&hints](const CarHint& h) { hints.push_back(h); };
     TrackObjectInfo info;
     info.carPictureSet = 2;
     TrackPoint last;
@@ -690,7 +693,7 @@ TEST_F(TrackDrawing, CarFallsBackToTheObjectsLastKnownPosition)
     last.message = 255;
     last.satellite = 2;  // too few: nothing drawn
     info.last = last;
-    layer.hooks.objectInfo = [&info](int) { return std::optional<TrackObjectInfo>(info); };
+    host.hooks.objectInfo = [&info](int) { return std::optional<TrackObjectInfo>(info); };
     draw();
     EXPECT_TRUE(hints.empty());
     info.last->satellite = 5;
@@ -760,7 +763,7 @@ TEST_F(TrackDrawing, CopiesOfALongListAreItsPositionsNewestFirst)
             ASSERT_TRUE(px[k].x == w.x && px[k].y == w.y) << c.what << ", copy " << k;
         }
         for (int row : {5000, 15000, 50000}) {
-            layer.hooks.checkedRows = [row] { return std::vector<int>{row}; };
+            host.hooks.checkedRows = [row] { return std::vector<int>{row}; };
             const QImage img = draw();
             const QPoint at = screen(specs[size_t(row)].lon, kLat);
             int boxPixels = 0;
@@ -772,7 +775,7 @@ TEST_F(TrackDrawing, CopiesOfALongListAreItsPositionsNewestFirst)
             else
                 EXPECT_EQ(boxPixels, 0) << c.what << ", row " << row;
         }
-        layer.hooks.checkedRows = nullptr;
+        host.hooks.checkedRows = nullptr;
     }
 }
 

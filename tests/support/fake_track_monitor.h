@@ -4,7 +4,8 @@
 // nothing; an empty question answers as a program without that part would
 // have: no object (-1), id 0, no object info or SIM profile, the plain
 // message texts, the picker enabled, preset 0, no connection, no stop
-// detection, a current point nowhere.
+// detection, a current point nowhere, zoom 1 on base map 0, no player's
+// slider (the whole track drawn).
 #include "monitor/point_texts.h"
 #include "monitor/track_monitor.h"
 
@@ -25,6 +26,10 @@ struct TrackMonitorCalls {
     std::function<std::shared_ptr<const StopsDetection>()> stops;
     std::function<void(double lon, double lat)> centreOn;
     std::function<std::pair<double, double>()> currentPoint;
+    std::function<int()> zoom;
+    std::function<int()> baseMapType;
+    std::function<void(const CarHint& hint)> addHint;
+    std::function<std::optional<std::pair<int, int>>()> slider;
     std::function<void()> refresh_screen;
     std::function<void(int positions)> playerRange;
     std::function<void(const QString& text)> setTimeText;
@@ -67,6 +72,13 @@ public:
     {
         const double nowhere = std::numeric_limits<double>::quiet_NaN();
         return hooks.currentPoint ? hooks.currentPoint() : std::make_pair(nowhere, nowhere);
+    }
+    int zoom() override { return hooks.zoom ? hooks.zoom() : 1; }
+    int baseMapType() override { return hooks.baseMapType ? hooks.baseMapType() : 0; }
+    void addHint(const CarHint& hint) override { run(hooks.addHint, hint); }
+    std::optional<std::pair<int, int>> slider() override
+    {
+        return hooks.slider ? hooks.slider() : std::nullopt;
     }
     void refresh_screen() override { run(hooks.refresh_screen); }
     void playerRange(int positions) override { run(hooks.playerRange, positions); }
