@@ -116,6 +116,7 @@ TfmSMS::TfmSMS(QWidget* parent) : QDialog(parent)
         AdvGlowButton1->setEnabled(!waiting);
         TeButton1->setEnabled(!waiting);
     });
+    connect(&store_, &ObjectRowStore::saved, this, &TfmSMS::storeSaved);
 }
 
 void TfmSMS::setObject(Objects* objects, ConnectionSource* connections, qint32 idObj,
@@ -216,16 +217,21 @@ void TfmSMS::AdvGlowButton1Click()
         notStored(applied.error);
         return;
     }
-    const quint64 ticket = store_.saveOptions(idObj_, applied.rowId, objects_->sel);
-    answer_.await(ticket, [this, before = applied.before](const QByteArray&, const QString& error) {
-        if (error.isEmpty()) {
-            accept();
-            return;
-        }
-        if (objects_)
-            restore_sms(*objects_, idObj_, before);
-        notStored(error);
-    });
+    before_ = applied.before;
+    answer_.await(store_.saveOptions(idObj_, applied.rowId, objects_->sel));
+}
+
+void TfmSMS::storeSaved(quint64 ticket, const QString& error)
+{
+    if (!answer_.take(ticket))
+        return;
+    if (error.isEmpty()) {
+        accept();
+        return;
+    }
+    if (objects_)
+        restore_sms(*objects_, idObj_, before_);
+    notStored(error);
 }
 
 void TfmSMS::notStored(const QString& why)

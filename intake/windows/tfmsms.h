@@ -76,12 +76,15 @@ protected:
 
 private:
     void notStored(const QString& why);
+    // The store's answer to "Применить", taken for the awaited ticket.
+    void storeSaved(quint64 ticket, const QString& error);
 
     Objects* objects_ = nullptr;
     qint32 idObj_ = 0;
     MessageBalloon* balloon_ = nullptr;
     ObjectRowStore store_;
-    AwaitedAnswer answer_{store_};
+    AwaitedAnswer answer_;
+    smservice before_;  // the record the awaited save replaced
 };
 
 }  // namespace corvane

@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 
 namespace corvane {
 
@@ -203,6 +205,8 @@ TfmUniprog::TfmUniprog(QWidget* parent) : QDialog(parent)
     connect(TeButton2, &QPushButton::clicked, this, [this] { TeButton2Click(); });
 
     connect(&answer_, &AwaitedAnswer::waitingChanged, this, [this](bool waiting) { setBusy(waiting); });
+    connect(&store_, &ObjectRowStore::saved, this, &TfmUniprog::storeSaved);
+    connect(&store_, &ObjectRowStore::hardRead, this, &TfmUniprog::storeHardRead);
 
     // FormCreate
     memo->clear();
@@ -218,6 +222,7 @@ void TfmUniprog::done(int result)
 {
     // What the store answers from now on belongs to a window that is gone.
     answer_.drop();
+    showLoadedOptions_ = false;
     QDialog::done(result);
 }
 
@@ -456,29 +461,63 @@ void TfmUniprog::AdvEdit1Click(QLineEdit* field)
         field->setStyleSheet(kWhite);
 }
 
-void TfmUniprog::savetobase(std::function<void(bool saved)> then)
+void TfmUniprog::savetobase(SaveStep step)
 {
     all_obj* o = current();
-    if (!o) {
-        then(false);
-        return;
-    }
+    if (!o)
+        return afterSave(false, step);
     const ProgramCheck r = check_form(readForm(fresh), o->obj.hard);
     for (const QString& name : r.bad)
         if (QLineEdit* e = fresh.edits.value(name))
             e->setStyleSheet(kRed);
     if (r.page >= 0)
         fresh.pager->setCurrentIndex(r.page);
-    if (!r.ok || !store_.hasConnections()) {
-        then(r.ok);
+    if (!r.ok || !store_.hasConnections())
+        return afterSave(r.ok, step);
+    afterSave_ = std::move(step);
+    answer_.await(store_.saveHard(o->obj.row_id, o->obj.hard));
+}
+
+void TfmUniprog::storeSaved(quint64 ticket, const QString& error)
+{
+    if (!answer_.take(ticket))
+        return;
+    if (!error.isEmpty())
+        errorBalloon(QStringLiteral("Настройки прибора не сохранены: ") + error);
+    afterSave(error.isEmpty(), std::exchange(afterSave_, SaveStep()));
+}
+
+void TfmUniprog::afterSave(bool saved, const SaveStep& step)
+{
+    switch (step.next) {
+    case AfterSave::LoadActual:
+        if (!saved)
+            return optionsDone(step.flags);
+        log(QStringLiteral("Настройки получены"));
+        return loadActual(step.got, step.flags);
+    case AfterSave::ShowFileLoaded:
+        if (saved)
+            return showFileLoaded(step.file);
+        MainPager->setVisible(true);  // the marks must be seen
+        MainPager->setTabVisible(MainPager->indexOf(opActual), false);
+        return;
+    case AfterSave::SaveToFile: {
+        if (!saved)
+            return;
+        all_obj* o = current();
+        QString why;
+        if (!o || !save_hard_file(step.file, o->obj.hard, &why)) {
+            errorBalloon(QStringLiteral("Настройки не сохранены в файл \"") + step.file + QStringLiteral("\": ") + why);
+            return;
+        }
+        doneBalloon(QStringLiteral("Настройки сохранены в файл \"") + step.file + QStringLiteral("\"..."));
         return;
     }
-    const quint64 ticket = store_.saveHard(o->obj.row_id, o->obj.hard);
-    answer_.await(ticket, [this, then = std::move(then)](const QByteArray&, const QString& error) {
-        if (!error.isEmpty())
-            errorBalloon(QStringLiteral("Настройки прибора не сохранены: ") + error);
-        then(error.isEmpty());
-    });
+    case AfterSave::Upload:
+        if (saved)
+            upload();
+        return;
+    }
 }
 
 void TfmUniprog::Memo_Lines_Add(const QString& text)
@@ -532,50 +571,45 @@ bool TfmUniprog::fetchFailed(const ProgrammerFetch& got, quint8 command)
     return true;
 }
 
-void TfmUniprog::load_options(std::function<void(int flags)> done)
+void TfmUniprog::load_options()
 {
     all_obj* o = current();
     if (!o || !service_)
-        return done(0);
+        return optionsDone(0);
     log(QStringLiteral("Подключение к удаленному сервису"));
     setBusy(true);
     const ProgrammerFetch got = service_->load_options(o->obj);
     setBusy(false);
     o = current();
     if (!o)
-        return done(0);
+        return optionsDone(0);
     if (got.failed == ProgrammerStep::Connection) {
         fetchFailed(got, 0);
-        return done(0);
+        return optionsDone(0);
     }
     log(QStringLiteral("Авторизация") + QString::number(o->obj.id_obj) + QLatin1Char(':') + o->obj.name);
     if (got.failed == ProgrammerStep::Login) {
         fetchFailed(got, 0);
-        return done(0);
+        return optionsDone(0);
     }
     int flags = 0;
     log(QStringLiteral("Запрос настроек на обновление прибора"));
     if (fetchFailed(got, kCommandUpdateSettings))
-        return done(flags);
+        return optionsDone(flags);
     if (!got.updateCame)
-        return loadActual(got, flags, done);
+        return loadActual(got, flags);
     if (!got.update.isEmpty())
         flags |= 1;
     load_hard_blb(got.update, o->obj.hard);
     FormShow();
-    savetobase([this, got, flags, done = std::move(done)](bool saved) {
-        if (!saved)
-            return done(flags);
-        log(QStringLiteral("Настройки получены"));
-        loadActual(got, flags, done);
-    });
+    savetobase({.next = AfterSave::LoadActual, .got = got, .flags = flags});
 }
 
-void TfmUniprog::loadActual(const ProgrammerFetch& got, int flags, const std::function<void(int)>& done)
+void TfmUniprog::loadActual(const ProgrammerFetch& got, int flags)
 {
     log(QStringLiteral("Запрос настроек прибора"));
     if (fetchFailed(got, kCommandActualSettings))
-        return done(flags);
+        return optionsDone(flags);
     all_obj* o = current();
     if (got.actualCame && o) {
         if (!got.actual.isEmpty())
@@ -588,13 +622,21 @@ void TfmUniprog::loadActual(const ProgrammerFetch& got, int flags, const std::fu
         doneBalloon(QStringLiteral("Настройки загружены с сервера..."));
     else
         errorBalloon(QStringLiteral("Настройки не загружены с сервера: в ответах сервиса нет настроек прибора."));
-    done(flags);
+    optionsDone(flags);
+}
+
+void TfmUniprog::optionsDone(int flags)
+{
+    if (std::exchange(showLoadedOptions_, false))
+        showLoaded(flags);
+    emit optionsLoaded(flags);
 }
 
 void TfmUniprog::AdvGlowButton4Click()
 {
     memo->clear();
-    load_options([this](int flags) { showLoaded(flags); });
+    showLoadedOptions_ = true;
+    load_options();
 }
 
 // Without settings for update from the service the stored ones are shown.
@@ -605,14 +647,20 @@ void TfmUniprog::showLoaded(int flags)
         Memo_Lines_Add(QStringLiteral("На сервере нет настроек (прибор ни разу не выходил на связь с сервером)"));
     if ((flags & 1) || !o || !store_.hasConnections())
         return showPages(flags);
-    answer_.await(store_.readHard(o->obj.row_id), [this, flags](const QByteArray& blob, const QString&) {
-        all_obj* o = current();
-        if (o && !blob.isEmpty()) {
-            load_hard_blb(blob, o->obj.hard);
-            FormShow();
-        }
-        showPages(flags);
-    });
+    readFlags_ = flags;
+    answer_.await(store_.readHard(o->obj.row_id));
+}
+
+void TfmUniprog::storeHardRead(quint64 ticket, const QByteArray& blob, const QString&)
+{
+    if (!answer_.take(ticket))
+        return;
+    all_obj* o = current();
+    if (o && !blob.isEmpty()) {
+        load_hard_blb(blob, o->obj.hard);
+        FormShow();
+    }
+    showPages(readFlags_);
 }
 
 void TfmUniprog::showPages(int flags)
@@ -640,14 +688,7 @@ void TfmUniprog::AdvGlowButton3Click()
     if (load_hard_file(file, o->obj.hard) == 0 && !QFileInfo::exists(file))
         Memo_Lines_Add(QStringLiteral("Файл не прочитан: ") + file);
     FormShow();
-    savetobase([this, file](bool saved) {
-        if (saved)
-            showFileLoaded(file);
-        else {
-            MainPager->setVisible(true);  // the marks must be seen
-            MainPager->setTabVisible(MainPager->indexOf(opActual), false);
-        }
-    });
+    savetobase({.next = AfterSave::ShowFileLoaded, .file = file});
 }
 
 void TfmUniprog::showFileLoaded(const QString& file)
@@ -677,17 +718,7 @@ void TfmUniprog::AdvGlowButton2Click()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".blb");
-    savetobase([this, file](bool saved) {
-        if (!saved)
-            return;
-        all_obj* o = current();
-        QString why;
-        if (!o || !save_hard_file(file, o->obj.hard, &why)) {
-            errorBalloon(QStringLiteral("Настройки не сохранены в файл \"") + file + QStringLiteral("\": ") + why);
-            return;
-        }
-        doneBalloon(QStringLiteral("Настройки сохранены в файл \"") + file + QStringLiteral("\"..."));
-    });
+    savetobase({.next = AfterSave::SaveToFile, .file = file});
 }
 
 void TfmUniprog::AdvGlowButton1Click()
@@ -698,10 +729,7 @@ void TfmUniprog::AdvGlowButton1Click()
     }();
     if (!code)
         return;
-    savetobase([this](bool saved) {
-        if (saved)
-            upload();
-    });
+    savetobase({.next = AfterSave::Upload});
 }
 
 void TfmUniprog::upload()

@@ -6,10 +6,12 @@
 // the remote service; the first also from a file, and goes back to a file
 // or, behind the access code, to the service. The window shows and asks:
 // blob `hard` is stored and read by its ObjectRowStore, off the main
-// thread, and the click goes on when the store answers.
+// thread, and the click goes on when the store answers (its queued signals,
+// taken here for the awaited ticket).
 #include "data/device_settings.h"
 #include "intake/awaited_answer.h"
 #include "intake/device_program.h"
+#include "intake/device_settings_exchange.h"
 #include "intake/object_row_store.h"
 
 #include <QDialog>
@@ -32,7 +34,6 @@ class Frame;
 class MessageBalloon;
 class Objects;
 class ProgrammerService;
-struct ProgrammerFetch;
 class StatusLog;
 struct all_obj;
 
@@ -83,14 +84,9 @@ public:
     void refresh_datas2();
     void refresh_controls2();
     void noedits();
-    // Checks the form and marks its bad fields; when every field passed,
-    // the store keeps the record. `then(saved)` follows the answer (at
-    // once without a database or on a failed check); a failed store is
-    // shown first.
-    void savetobase(std::function<void(bool saved)> then);
-    // The fetch from the service and the storing of what came; `done`
-    // gets bit 0 (settings for update came) and bit 1 (actual settings).
-    void load_options(std::function<void(int flags)> done);
+    // The fetch from the service and the storing of what came; it ends
+    // with optionsLoaded.
+    void load_options();
     void Memo_Lines_Add(const QString& text);
     void AdvEdit1Click(QLineEdit* field);
 
@@ -114,11 +110,37 @@ public:
 
     void done(int result) override;
 
+signals:
+    // The end of load_options: bit 0, the settings for update came; bit 1,
+    // the actual settings came.
+    void optionsLoaded(int flags);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What follows a save of the record, once it is known whether it was
+    // stored, with what that step needs.
+    enum class AfterSave { LoadActual, ShowFileLoaded, SaveToFile, Upload };
+    struct SaveStep {
+        AfterSave next = AfterSave::Upload;
+        ProgrammerFetch got;  // LoadActual
+        int flags = 0;        // LoadActual
+        QString file;         // ShowFileLoaded, SaveToFile
+    };
+    // Checks the form and marks its bad fields; when every field passed,
+    // the store keeps the record. `step` follows the answer (at once
+    // without a database or on a failed check); a failed store is shown
+    // first.
+    void savetobase(SaveStep step);
+    void afterSave(bool saved, const SaveStep& step);
+    // The store's answers: followed for the awaited ticket only.
+    void storeSaved(quint64 ticket, const QString& error);
+    void storeHardRead(quint64 ticket, const QByteArray& blob, const QString& error);
+    // load_options ended with `flags`.
+    void optionsDone(int flags);
+
     Pages buildPages(const QString& suffix, bool editable);
     void showForm(Pages& pages, const ProgramForm& form);
     ProgramForm readForm(const Pages& pages) const;
@@ -130,7 +152,7 @@ private:
     void hideProgress();
     void setBusy(bool busy);
     bool fetchFailed(const ProgrammerFetch& got, quint8 command);
-    void loadActual(const ProgrammerFetch& got, int flags, const std::function<void(int)>& done);
+    void loadActual(const ProgrammerFetch& got, int flags);
     void showLoaded(int flags);
     void showPages(int flags);
     void showFileLoaded(const QString& file);
@@ -140,7 +162,10 @@ private:
     ProgrammerService* service_ = nullptr;
     qint32 idObj_ = 0;
     ObjectRowStore store_;
-    AwaitedAnswer answer_{store_};
+    AwaitedAnswer answer_;
+    SaveStep afterSave_;           // of the awaited save
+    int readFlags_ = 0;            // of the awaited read of the stored blob
+    bool showLoadedOptions_ = false;  // load_options was AdvGlowButton4's
 };
 
 }  // namespace corvane

@@ -29,19 +29,26 @@ TEST(AwaitedAnswer, OnlyTheAwaitedTicketIsFollowedAndOnlyWhileTheWindowAndThePro
     for (const auto& [turn, c] : cases) {
         SCOPED_TRACE(c.what);
         ObjectRowStore store;  // no database: every request fails, queued
-        AwaitedAnswer answer(store);
+        AwaitedAnswer answer;
         QList<bool> changes;
         QObject::connect(&answer, &AwaitedAnswer::waitingChanged, [&](bool w) { changes << w; });
         int followed = 0;
         QString error;
-        bool waitingAfterOlder = false;  // when the older answer has been seen
-        QObject::connect(&store, &ObjectRowStore::hardRead, [&] { waitingAfterOlder = answer.waiting(); });
-        if (turn == Turn::OlderTicket)
-            store.readHard(1);  // asked before, not awaited
-        answer.await(store.saveHard(1, hrd()), [&](const QByteArray&, const QString& e) {
+        // The window's slots: every answer is offered, the awaited one taken.
+        QObject::connect(&store, &ObjectRowStore::saved, &answer, [&](quint64 ticket, const QString& e) {
+            if (!answer.take(ticket))
+                return;
             ++followed;
             error = e;
         });
+        bool waitingAfterOlder = false;  // when the older answer has been seen
+        QObject::connect(&store, &ObjectRowStore::hardRead, &answer, [&](quint64 ticket) {
+            EXPECT_FALSE(answer.take(ticket)) << "an answer not awaited was taken";
+            waitingAfterOlder = answer.waiting();
+        });
+        if (turn == Turn::OlderTicket)
+            store.readHard(1);  // asked before, not awaited
+        answer.await(store.saveHard(1, hrd()));
         EXPECT_TRUE(answer.waiting());
         if (turn == Turn::Dropped)
             answer.drop();

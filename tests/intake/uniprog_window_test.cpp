@@ -129,7 +129,9 @@ protected:
     int loadOptions()
     {
         int flags = -1;
-        w.load_options([&flags](int f) { flags = f; });
+        QObject context;  // ends the connection with this call
+        QObject::connect(&w, &TfmUniprog::optionsLoaded, &context, [&flags](int f) { flags = f; });
+        w.load_options();
         settle();
         return flags;
     }
