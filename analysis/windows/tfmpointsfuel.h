@@ -6,7 +6,7 @@
 #include "analysis/fuel_message_store.h"
 #include "analysis/fuel_messages.h"
 #include "analysis/report_period.h"
-#include "analysis/windows/awaited_read.h"
+#include "shell/windows/awaited_answer.h"
 
 #include <QDialog>
 
@@ -88,7 +88,7 @@ private:
     PointsFuelHost* host_ = nullptr;
     std::vector<rcc> rows_;
     bool inClick_ = false;
-    AwaitedRead read_;  // the list's read; Refresh waits for it
+    AwaitedAnswer read_;  // the list's read; Refresh waits for it
     FuelMessageStore store_;
 };
 

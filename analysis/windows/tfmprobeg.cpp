@@ -195,7 +195,7 @@ void TfmProbeg::FormShow()
     endsWait_.await(store_.readEnds(host_->odometerConnection(), query->source, query->idObj));
 }
 
-bool TfmProbeg::taken(AwaitedRead& wait, quint64 ticket, const QString& error)
+bool TfmProbeg::taken(AwaitedAnswer& wait, quint64 ticket, const QString& error)
 {
     if (!wait.take(ticket))
         return false;

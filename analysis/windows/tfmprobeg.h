@@ -9,7 +9,7 @@
 // numbers.
 #include "analysis/odometer_edit.h"
 #include "analysis/odometer_store.h"
-#include "analysis/windows/awaited_read.h"
+#include "shell/windows/awaited_answer.h"
 #include "data/object_directory_host.h"
 
 #include <QDialog>
@@ -80,7 +80,7 @@ protected:
 private:
     // True when the answer with `ticket` is awaited and succeeded; its
     // error is shown.
-    bool taken(AwaitedRead& wait, quint64 ticket, const QString& error);
+    bool taken(AwaitedAnswer& wait, quint64 ticket, const QString& error);
     void endsRead(quint64 ticket, const PositionEnds& ends, const QString& error);
     void recalculated(quint64 ticket, const probeg_result& r, const QString& error);
     void showTime(QDateEdit* date, QTimeEdit* time, double t);
@@ -91,8 +91,8 @@ private:
     OdometerHost* host_ = nullptr;
     OdometerEdit edit_;
     double awaitedTz_ = 0;  // tzOffset of the ends awaited
-    AwaitedRead endsWait_;
-    AwaitedRead recalcWait_;  // btRecalculate waits for it
+    AwaitedAnswer endsWait_;
+    AwaitedAnswer recalcWait_;  // btRecalculate waits for it
     OdometerStore store_;
 };
 

@@ -5,7 +5,7 @@
 // modal.
 #include "analysis/fuel_event_places.h"
 #include "analysis/fuel_events.h"
-#include "analysis/windows/awaited_read.h"
+#include "shell/windows/awaited_answer.h"
 
 #include <QDialog>
 
@@ -108,7 +108,7 @@ private:
     const FuelLevelReportPage* report_ = nullptr;
     QStringList headerLines_;
     std::vector<FuelEvent> events_;
-    AwaitedRead placesWait_;  // the events' places; "Строить" waits for them
+    AwaitedAnswer placesWait_;  // the events' places; "Строить" waits for them
     FuelEventPlaces places_;
 };
 

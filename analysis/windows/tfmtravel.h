@@ -8,7 +8,7 @@
 #include "analysis/waybill.h"
 #include "analysis/waybill_form.h"
 #include "analysis/waybill_store.h"
-#include "analysis/windows/awaited_read.h"
+#include "shell/windows/awaited_answer.h"
 
 #include <QDialog>
 
@@ -85,7 +85,7 @@ private:
     double mileage_ = 0;  // the last row's
     std::vector<WaybillTrip> trips_;  // the list's
     double awaitedMileage_ = 0;       // the awaited request's last row
-    AwaitedRead read_;  // the values' read; Refresh waits for it
+    AwaitedAnswer read_;  // the values' read; Refresh waits for it
     bool printWhenRead_ = false;  // "Печать" pressed while the values were read
     WaybillStore store_;
 };

@@ -5,7 +5,7 @@
 // transliteration switch, the gateway account and the phone. "Применить"
 // stores it behind the service access code; "Закрыть" stores nothing.
 #include "data/object_options_blob.h"
-#include "intake/awaited_answer.h"
+#include "shell/windows/awaited_answer.h"
 #include "intake/object_row_store.h"
 
 #include <QDialog>

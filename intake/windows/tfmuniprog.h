@@ -9,7 +9,7 @@
 // thread, and the click goes on when the store answers (its queued signals,
 // taken here for the awaited ticket).
 #include "data/device_settings.h"
-#include "intake/awaited_answer.h"
+#include "shell/windows/awaited_answer.h"
 #include "intake/device_program.h"
 #include "intake/device_settings_exchange.h"
 #include "intake/object_row_store.h"

@@ -1,4 +1,4 @@
-#include "intake/awaited_answer.h"
+#include "shell/windows/awaited_answer.h"
 
 #include "platform/worker_call.h"
 
@@ -8,21 +8,27 @@ namespace corvane {
 
 void AwaitedAnswer::await(quint64 ticket)
 {
+    if (!ticket)
+        return drop();
     ticket_ = ticket;
+    if (control_)
+        control_->setEnabled(false);
     emit waitingChanged(true);
 }
 
 void AwaitedAnswer::drop()
 {
-    if (!ticket_)
-        return;
+    const bool was = ticket_ != 0;
     ticket_ = 0;
-    emit waitingChanged(false);
+    if (control_)
+        control_->setEnabled(true);
+    if (was)
+        emit waitingChanged(false);
 }
 
 bool AwaitedAnswer::take(quint64 ticket)
 {
-    if (!ticket_ || ticket != ticket_)
+    if (ticket != ticket_)
         return false;
     drop();
     return !NestedWaits::givingUp() && !QCoreApplication::closingDown();
