@@ -8,16 +8,19 @@ PositionLookup::PositionLookup(QObject* parent) : QObject(parent) {}
 
 PositionLookup::~PositionLookup() = default;
 
-void PositionLookup::find(const ConnectionParams& params, DataSource source, qint32 idObj, double stored)
+quint64 PositionLookup::find(const ConnectionParams& params, DataSource source, qint32 idObj, double stored)
 {
-    worker_.post(params, [this, source, idObj, stored](DbWorkerLink& link) {
-        if (!link.isOpen())
-            return;
-        const std::optional<PeriodRow> pos = lastPositionBefore(link.db, source, idObj, stored, true);
-        link.noteError(link.db.lastError());
-        if (pos)
-            DbWorker::handBack(this, [this, lon = pos->lon, lat = pos->lat] { emit found(lon, lat); });
+    const quint64 ticket = ++lastTicket_;
+    worker_.post(params, [this, ticket, source, idObj, stored](DbWorkerLink& link) {
+        std::optional<PeriodRow> pos;
+        if (link.isOpen()) {
+            pos = lastPositionBefore(link.db, source, idObj, stored, true);
+            link.noteError(link.db.lastError());
+        }
+        DbWorker::handBack(this, [this, ticket, found = pos.has_value(), lon = pos ? pos->lon : 0.0,
+                                  lat = pos ? pos->lat : 0.0] { emit answered(ticket, found, lon, lat); });
     });
+    return ticket;
 }
 
 }  // namespace corvane

@@ -47,8 +47,10 @@ FuelLevelReportPage::FuelLevelReportPage(ReportsPanel& panel, ReportPagesHost& h
         return CellColours{report4CellColour(row), QColor(Qt::black)};
     });
     connect(p.grid, &ReportGridView::cellClicked, this, [this](int r, int) { sgRep4ClickCell(r + 1); });
-    connect(&lookup_, &PositionLookup::found, this, [this](double lon, double lat) {
-        if (!NestedWaits::givingUp() && !QCoreApplication::closingDown())
+    // Only the place of the last click is shown; a click whose moment has
+    // no position leaves the map where it is.
+    connect(&lookup_, &PositionLookup::answered, this, [this](quint64 ticket, bool found, double lon, double lat) {
+        if (placeWait_.take(ticket) && found)
             host_.showPlace(lon, lat);
     });
 }
@@ -148,7 +150,7 @@ void FuelLevelReportPage::sgRep4ClickCell(int row)
     const FuelReading& r = report_.readings[size_t(row - 1)];
     edFuel->setText(fuelClickText(r));
     // The position at the reading's moment, else the last one before it.
-    lookup_.find(host_.connection(), source_, idObj_, r.stored);
+    placeWait_.await(lookup_.find(host_.connection(), source_, idObj_, r.stored));
 }
 
 }  // namespace corvane

@@ -81,9 +81,10 @@ TfmFuelDiagram::TfmFuelDiagram(QWidget* parent)
     connect(colpag, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
     connect(spApp, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
     connect(spPoints, &QSpinBox::valueChanged, this, [this] { colpagChange(); });
-    connect(&lookup_, &PositionLookup::found, this, [this](double lon, double lat) {
-        // A place found after the window closed, or while the program ends, is not shown.
-        if (host_ && isVisible() && !NestedWaits::givingUp() && !QCoreApplication::closingDown())
+    connect(&lookup_, &PositionLookup::answered, this, [this](quint64 ticket, bool found, double lon, double lat) {
+        // Only the place of the last click; not after the window closed,
+        // nor while the program ends.
+        if (placeWait_.take(ticket) && found && host_ && isVisible())
             host_->chartShowPlace(lon, lat);
     });
     connectCommon();
@@ -135,7 +136,8 @@ void TfmFuelDiagram::Chart1ClickSeries(int, const ChartPoint& point)
     if (!host_ || host_->chartObjectId() == 0)
         return;
     // The position at the point's moment, else the last one before it.
-    lookup_.find(host_->chartConnection(), host_->chartDataSource(), host_->chartObjectId(), point.stored);
+    placeWait_.await(
+        lookup_.find(host_->chartConnection(), host_->chartDataSource(), host_->chartObjectId(), point.stored));
 }
 
 }  // namespace corvane

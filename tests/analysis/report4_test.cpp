@@ -148,11 +148,12 @@ TEST_F(Report4Test, ClickShowsTheLitresAndMovesTheMap)
         page->sgRep4ClickCell(2);
         const QString shown = grid().cellText(1, 1) + ' ' + grid().cellText(1, 2);
         EXPECT_EQ(page->edFuel->text(), shown + QStringLiteral("- В баке30литров"));
+        // The place comes from the lookup's worker.
+        EXPECT_TRUE(test::runEventsUntil([&] { return places.size() >= 1; }));
         // No position at 10:00 local (07:00 stored): the last one before it.
         page->sgRep4ClickCell(1);
         // The title row does nothing.
         page->sgRep4ClickCell(0);
-        // The places come from the lookup's worker, in the order clicked.
         EXPECT_TRUE(test::runEventsUntil([&] { return places.size() >= 2; }));
         test::runEventsFor(50);
         ASSERT_EQ(places.size(), 2u);
@@ -161,21 +162,58 @@ TEST_F(Report4Test, ClickShowsTheLitresAndMovesTheMap)
     }
 }
 
-TEST_F(Report4Test, APlaceLookupWhoseConnectionFailsAnswersNothingAndTheNextOneStillAnswers)
+TEST_F(Report4Test, APlaceLookupWhoseConnectionFailsAnswersNoPlaceAndTheNextOneStillAnswers)
 {
     PositionLookup lookup;
-    std::vector<std::pair<double, double>> found;
-    QObject::connect(&lookup, &PositionLookup::found, [&](double lon, double lat) { found.push_back({lon, lat}); });
+    struct Answer {
+        quint64 ticket;
+        bool found;
+        std::pair<double, double> place;
+    };
+    std::vector<Answer> answers;
+    QObject::connect(&lookup, &PositionLookup::answered, [&](quint64 ticket, bool found, double lon, double lat) {
+        answers.push_back({ticket, found, {lon, lat}});
+    });
     ConnectionParams nowhere = params();
     nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
     const double at = day() + EncodeTime(8, 30, 0, 0);  // stored time: after the 08:00 position
-    lookup.find(nowhere, DataSource::RemoteMySql, 12, at);
-    lookup.find(params(), DataSource::RemoteMySql, 13, at);  // object 13 has no position
-    lookup.find(params(), DataSource::RemoteMySql, 12, at);
-    EXPECT_TRUE(test::runEventsUntil([&] { return !found.empty(); }));
+    const quint64 failing = lookup.find(nowhere, DataSource::RemoteMySql, 12, at);
+    const quint64 none = lookup.find(params(), DataSource::RemoteMySql, 13, at);  // object 13 has no position
+    const quint64 some = lookup.find(params(), DataSource::RemoteMySql, 12, at);
+    EXPECT_NE(failing, none);
+    EXPECT_NE(none, some);
+    EXPECT_TRUE(test::runEventsUntil([&] { return answers.size() >= 3; }));
     test::runEventsFor(50);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0], std::make_pair(37.2, 55.2));
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].ticket, failing);
+    EXPECT_FALSE(answers[0].found);
+    EXPECT_EQ(answers[1].ticket, none);
+    EXPECT_FALSE(answers[1].found);
+    EXPECT_EQ(answers[2].ticket, some);
+    EXPECT_TRUE(answers[2].found);
+    EXPECT_EQ(answers[2].place, std::make_pair(37.2, 55.2));
+}
+
+TEST_F(Report4Test, OnlyTheLastClickMovesTheMapWhenAnEarlierPlaceAnswersAfterIt)
+{
+    build();
+    ASSERT_EQ(grid().rowCount(), 3);
+    // Both clicks are made before either place answers.
+    page->sgRep4ClickCell(2);
+    page->sgRep4ClickCell(1);
+    EXPECT_TRUE(test::runEventsUntil([&] { return !places.empty(); }));
+    test::runEventsFor(100);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0], std::make_pair(37.1, 55.1));
+
+    // The last click's moment has no position at all: the map stays where
+    // the earlier click's place would have moved it from.
+    places.clear();
+    page->sgRep4ClickCell(2);
+    exec(QStringLiteral("DELETE FROM gps_coords WHERE message = 255 AND time = '06:30:00'"));
+    page->sgRep4ClickCell(1);
+    test::runEventsFor(300);
+    EXPECT_TRUE(places.empty()) << places.size();
 }
 
 TEST_F(Report4Test, PerObjectTableOfSourceSix)
