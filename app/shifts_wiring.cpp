@@ -110,7 +110,12 @@ void ShiftsWiring::paRacesCaptionBtnClick()
     map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
 }
 
-QSqlDatabase ShiftsWiring::shiftsDatabase()
+ConnectionParams ShiftsWiring::shiftsConnection()
+{
+    return program_.data().connection();
+}
+
+QSqlDatabase ShiftsWiring::summaryDatabase()
 {
     return program_.data().db();
 }

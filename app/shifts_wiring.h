@@ -43,7 +43,7 @@ public:
     void paRacesCaptionBtnClick();
     Report5Page* report5() const { return report5_.get(); }
 
-    QSqlDatabase shiftsDatabase() override;
+    ConnectionParams shiftsConnection() override;
     DataSource shiftsDataSource() override;
     TimeRule shiftsTimeRule() override;
     std::optional<obj> shiftsObject() override;
@@ -59,7 +59,7 @@ public:
     double nowLocal() override;
     double selectionStartDate() override;
 
-    QSqlDatabase summaryDatabase() override { return shiftsDatabase(); }
+    QSqlDatabase summaryDatabase() override;
     DataSource summaryDataSource() override { return shiftsDataSource(); }
     TimeRule summaryTimeRule() override { return shiftsTimeRule(); }
     std::vector<obj> summaryObjects() override;

@@ -138,6 +138,12 @@ ShiftsPanel::ShiftsPanel(Settings& settings, QWidget* parent) : QWidget(parent),
     connect(paRacesCaptionBtn, &QToolButton::clicked, this, &ShiftsPanel::pinClicked);
     buildShiftsPage();
     buildSettingsPage();
+    connect(&store_, &ShiftsStore::racesRead, this, &ShiftsPanel::racesRead);
+    connect(&store_, &ShiftsStore::lossesRead, this,
+            [this](quint64 ticket, const std::optional<SignalLosses>& losses) { lossesRead(ticket, losses); });
+    connect(&store_, &ShiftsStore::raceRead, this, &ShiftsPanel::raceRead);
+    connect(&store_, &ShiftsStore::recomputeStarted, this, &ShiftsPanel::recomputeStarted);
+    connect(&store_, &ShiftsStore::dayComputed, this, &ShiftsPanel::dayComputed);
 }
 
 void ShiftsPanel::buildShiftsPage()
@@ -407,6 +413,10 @@ void ShiftsPanel::fillGrid(const ReportGrid& grid)
 
 void ShiftsPanel::objectChanging()
 {
+    // What the previous object's reads answer is not shown.
+    racesWait_.drop();
+    headerWait_.drop();
+    clickWait_.drop();
     object_.reset();
     rows_.clear();
     flags_.clear();
@@ -429,20 +439,33 @@ void ShiftsPanel::objectChanged(const std::optional<obj>& object)
     show_races();
 }
 
+bool ShiftsPanel::reading() const
+{
+    return running_ || racesWait_.waiting() || headerWait_.waiting() || clickWait_.waiting();
+}
+
 void ShiftsPanel::show_races()
 {
     if (!host_)
         return;
     object_ = host_->shiftsObject();
-    if (!object_)
+    if (!object_) {
+        racesWait_.drop();
         return;
-    const RacesView v = view();
-    const double from = storedBound(std::trunc(startDate()), v.rule);
-    QSqlDatabase db = host_->shiftsDatabase();
-    std::vector<RaceRow> rows;
-    if (!readRaces(db, object_->id_obj, from, settings_.showZeroMileageShifts, rows))
-        rows.clear();
-    rows_ = std::move(rows);
+    }
+    const double from = storedBound(std::trunc(startDate()), view().rule);
+    racesWait_.await(
+        store_.readRaces(host_->shiftsConnection(), object_->id_obj, from, settings_.showZeroMileageShifts));
+}
+
+void ShiftsPanel::racesRead(quint64 ticket, bool ok, const std::vector<RaceRow>& rows, const QString& error)
+{
+    if (!racesWait_.take(ticket))
+        return;
+    // A failed read empties the grid as before, and says why.
+    if (!ok && host_)
+        host_->statusLine(QStringLiteral("Смены не прочитаны: ") + error);
+    rows_ = rows;
     flags_.clear();
     selected_ = 0;
     emptyGrid();
@@ -454,7 +477,7 @@ void ShiftsPanel::show_races()
         flags_.push_back({r.battery, r.signal, r.smena});
     }
     selected_ = 1;
-    fillGrid(racesGrid(rows_, v));
+    fillGrid(racesGrid(rows_, view()));
     refresh_report2();
 }
 
@@ -462,6 +485,7 @@ void ShiftsPanel::refresh_report2()
 {
     header_.clear();
     richrep2->clear();
+    headerWait_.drop();
     if (!host_)
         return;
     const std::optional<obj> o = host_->shiftsObject();
@@ -473,12 +497,18 @@ void ShiftsPanel::refresh_report2()
             drivers << lbDrivers2->item(i)->text();
     const TimeRule rule = host_->shiftsTimeRule();
     const double now = host_->nowLocal();
+    headerAsked_ = {startDate(), now, {o->id_obj, o->name, o->gos_number}, drivers};
     // From the stored start date to now + tzOffset.
     const PeriodBounds bounds{storedBound(std::trunc(startDate()), rule), now + rule.tzOffset};
-    QSqlDatabase db = host_->shiftsDatabase();
-    const SignalLosses losses =
-        countSignalLosses(db, host_->shiftsDataSource(), o->id_obj, bounds).value_or(SignalLosses{});
-    header_ = racesHeader(startDate(), now, {o->id_obj, o->name, o->gos_number}, drivers, losses);
+    headerWait_.await(store_.readLosses(host_->shiftsConnection(), host_->shiftsDataSource(), o->id_obj, bounds));
+}
+
+void ShiftsPanel::lossesRead(quint64 ticket, const std::optional<SignalLosses>& losses)
+{
+    if (!headerWait_.take(ticket))
+        return;
+    const HeaderAsked& a = headerAsked_;
+    header_ = racesHeader(a.startDate, a.now, a.object, a.drivers, losses.value_or(SignalLosses{}));
     setHeaderLines(*richrep2, header_);
 }
 
@@ -492,9 +522,13 @@ void ShiftsPanel::sgRacesClickCell(int gridRow)
         return;
     selected_ = k;
     sgRaces->viewport()->update();
-    QSqlDatabase db = host_->shiftsDatabase();
-    const std::optional<RaceRow> row = readRace(db, rows_[size_t(n - k)].id);
-    if (!row)
+    clickWait_.await(store_.readRace(host_->shiftsConnection(), rows_[size_t(n - k)].id));
+}
+
+void ShiftsPanel::raceRead(quint64 ticket, const std::optional<RaceRow>& row)
+{
+    // A row deleted meanwhile stops the click quietly.
+    if (!clickWait_.take(ticket) || !row || !host_)
         return;
     const TimeRule rule = host_->shiftsTimeRule();
     host_->loadWindow(displayTime(row->begin, rule), displayTime(row->end, rule));
@@ -533,32 +567,64 @@ void ShiftsPanel::AdvGlowButton12Click()
     req.now = host_->nowLocal();
 
     running_ = true;
+    runFinished_ = false;
     AdvGlowButton12->setEnabled(false);
     host_->longOperation(true);
-    QSqlDatabase db = host_->shiftsDatabase();
-    RacesComputation run(req);
-    QString error;
-    if (run.start(db, &error)) {
-        pbRaces->setRange(0, std::max(1, run.dayCount() - 1));
-        pbRaces->setValue(0);
-        pRaces->show();
-        QCoreApplication::processEvents();
-        while (!run.finished() && !host_->breakRequested() && !NestedWaits::givingUp()) {
-            if (!run.step(db, &error)) {
-                host_->statusLine(QStringLiteral("Пересчет смен остановлен: ") + error);
-                break;
-            }
-            pbRaces->setValue(std::min(run.daysDone(), pbRaces->maximum()));
-            QCoreApplication::processEvents();
-        }
-        pRaces->hide();
-    } else if (!error.isEmpty()) {
-        host_->statusLine(QStringLiteral("Пересчет смен не выполнен: ") + error);
+    recomputeTicket_ = store_.startRecompute(host_->shiftsConnection(), req);
+}
+
+void ShiftsPanel::recomputeStarted(quint64 ticket, bool started, int dayCount, const QString& error)
+{
+    if (ticket != recomputeTicket_)
+        return;
+    if (!started) {
+        if (!error.isEmpty() && host_)
+            host_->statusLine(QStringLiteral("Пересчет смен не выполнен: ") + error);
+        endRecompute();
+        return;
     }
-    host_->longOperation(false);
+    pbRaces->setRange(0, std::max(1, dayCount - 1));
+    pbRaces->setValue(0);
+    pRaces->show();
+    runFinished_ = dayCount <= 0;
+    nextDay();
+}
+
+void ShiftsPanel::nextDay()
+{
+    if (runFinished_ || !host_ || host_->breakRequested() || NestedWaits::givingUp()
+        || QCoreApplication::closingDown()) {
+        pRaces->hide();
+        endRecompute();
+        return;
+    }
+    recomputeTicket_ = store_.computeDay(host_->shiftsConnection());
+}
+
+void ShiftsPanel::dayComputed(quint64 ticket, bool ok, int daysDone, bool finished, const QString& error)
+{
+    if (ticket != recomputeTicket_)
+        return;
+    if (!ok) {
+        if (host_)
+            host_->statusLine(QStringLiteral("Пересчет смен остановлен: ") + error);
+        pRaces->hide();
+        endRecompute();
+        return;
+    }
+    pbRaces->setValue(std::min(daysDone, pbRaces->maximum()));
+    runFinished_ = finished;
+    nextDay();
+}
+
+void ShiftsPanel::endRecompute()
+{
+    recomputeTicket_ = 0;
+    if (host_)
+        host_->longOperation(false);
     AdvGlowButton12->setEnabled(true);
     running_ = false;
-    if (NestedWaits::givingUp())
+    if (!host_ || NestedWaits::givingUp() || QCoreApplication::closingDown())
         return;  // the program is ending
     show_races();
     host_->reloadMessages();

@@ -6,14 +6,18 @@
 // top) and the progress panel `pRaces` with "Прервать"; and the page
 // "Настройки смен" with the three shifts, their times and "Применить".
 //
-// The recompute runs on the main thread one day at a time: the progress
-// bar moves, window messages run between days and "Прервать" ends the run
-// after the day in progress (the days written stay).
+// The panel reads and writes through its store, off the main thread: the
+// grid, the header and a clicked shift follow when their reads answer. The
+// recompute goes one day at a time: the progress bar moves after each day
+// and "Прервать" ends the run after the day in progress (the days written
+// stay); the recompute button waits meanwhile.
 #include "analysis/races_grid.h"
+#include "analysis/shifts_store.h"
+#include "analysis/windows/awaited_read.h"
+#include "data/connection.h"
 #include "data/objects.h"
 #include "monitor/point_filter.h"
 
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QWidget>
 
@@ -47,7 +51,8 @@ struct Settings;
 class ShiftsHost {
 public:
     virtual ~ShiftsHost() = default;
-    virtual QSqlDatabase shiftsDatabase() = 0;
+    // The parameters the panel's reads open their connection with.
+    virtual ConnectionParams shiftsConnection() = 0;
     virtual DataSource shiftsDataSource() = 0;
     virtual TimeRule shiftsTimeRule() = 0;
     // The object selected in the main tree; none when none is.
@@ -82,10 +87,17 @@ public:
     void setOutput(ReportsHost* output) { output_ = output; }
 
     // -- the shifts page --
-    void AdvGlowButton12Click();  // recompute from the day before dt1_1
+    // The recompute from the day before dt1_1; the grid is read again and
+    // the messages reloaded once it has ended.
+    void AdvGlowButton12Click();
+    // Ask; the grid (and then the header) follow when the read answers.
     void show_races();
     void refresh_report2();
-    void sgRacesClickCell(int gridRow);  // grid rows count the title row as 0
+    // The shift selected; its window loaded once its row is read. Grid rows
+    // count the title row as 0.
+    void sgRacesClickCell(int gridRow);
+    // A read or the recompute is awaited.
+    bool reading() const;
     void TeButton9Click();               // print
     void export_races(bool compact, bool csv);
     void btDateRacesItem(bool today);    // "Текущая дата" / "С календаря выборки"
@@ -173,6 +185,14 @@ private:
     void fillGrid(const ReportGrid& grid);
     void emptyGrid();
     QString excelPath() const;
+    void racesRead(quint64 ticket, bool ok, const std::vector<RaceRow>& rows, const QString& error);
+    void lossesRead(quint64 ticket, const std::optional<SignalLosses>& losses);
+    void raceRead(quint64 ticket, const std::optional<RaceRow>& row);
+    void recomputeStarted(quint64 ticket, bool started, int dayCount, const QString& error);
+    void dayComputed(quint64 ticket, bool ok, int daysDone, bool finished, const QString& error);
+    // The next day, or the end of the run.
+    void nextDay();
+    void endRecompute();
 
     Settings& settings_;
     ShiftsHost* host_ = nullptr;
@@ -183,6 +203,19 @@ private:
     QStringList header_;
     int selected_ = 0;
     bool running_ = false;
+    bool runFinished_ = false;  // the recompute's last day is written
+    // What the header of the awaited losses shows.
+    struct HeaderAsked {
+        double startDate = 0;
+        double now = 0;
+        HeaderObject object;
+        QStringList drivers;
+    } headerAsked_;
+    AwaitedRead racesWait_;
+    AwaitedRead headerWait_;
+    AwaitedRead clickWait_;
+    quint64 recomputeTicket_ = 0;  // the recompute's step awaited; 0: none
+    ShiftsStore store_;
 };
 
 }  // namespace corvane

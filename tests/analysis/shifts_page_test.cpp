@@ -13,6 +13,7 @@
 #include "shell/durations.h"
 #include "shell/settings.h"
 #include "tests/analysis/report_pages_fixture.h"
+#include "tests/support/run_events.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,6 +143,16 @@ protected:
         d.hours = 0;
         ASSERT_TRUE(insertRace(db(), d));
     }
+    // The panel's reads answered (and what follows them done).
+    void settle()
+    {
+        EXPECT_TRUE(runEventsUntil([this] { return !panel->reading(); }));
+    }
+    void showRaces()
+    {
+        panel->show_races();
+        settle();
+    }
     QString cell(int row, int column) const
     {
         const QTableWidgetItem* i = panel->sgRaces->item(row, column);
@@ -149,7 +160,13 @@ protected:
     }
 
     // ShiftsHost
-    QSqlDatabase shiftsDatabase() override { return db(); }
+    ConnectionParams shiftsConnection() override
+    {
+        ConnectionParams p = params();
+        if (brokenConnection)
+            p.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+        return p;
+    }
     DataSource shiftsDataSource() override { return source; }
     TimeRule shiftsTimeRule() override { return rule; }
     std::optional<obj> shiftsObject() override { return selected; }
@@ -201,6 +218,7 @@ protected:
     void summaryFailed(const QString& text) override { status << text; }
 
     Settings settings;
+    bool brokenConnection = false;
     QStringList notices;
     std::unique_ptr<ShiftsPanel> panel;
     std::vector<std::pair<double, double>> windows;
@@ -222,7 +240,7 @@ protected:
 TEST_F(ShiftsPageTest, GridTextsNewestOnTopAndTheHeader)
 {
     fixtureRaces();
-    panel->show_races();
+    showRaces();
     // Two shown shifts (the one without distance and the one before the
     // start date stay out): four rows, the newest on top with counter 2.
     ASSERT_EQ(panel->sgRaces->rowCount(), 4);
@@ -260,26 +278,28 @@ TEST_F(ShiftsPageTest, GridTextsNewestOnTopAndTheHeader)
 
     // With the unit "миль/ч" the maximum is in knots.
     settings.speedInKmh = false;
-    panel->show_races();
+    showRaces();
     EXPECT_EQ(cell(2, 3), QStringLiteral("Макс:30 миль/ч"));
 
     // The zero-mileage shift is shown when asked for.
     settings.showZeroMileageShifts = true;
-    panel->show_races();
+    showRaces();
     EXPECT_EQ(panel->sgRaces->rowCount(), 6);
 }
 
 TEST_F(ShiftsPageTest, AClickLoadsThePlannedWindowOfThatShiftById)
 {
     fixtureRaces();
-    panel->show_races();
+    showRaces();
     panel->sgRacesClickCell(4);  // the second row of shift 2 (the older)
     EXPECT_EQ(panel->racesSelectedRecord(), 2);
+    settle();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_NEAR(windows[0].first, day() + EncodeTime(18, 0, 0, 0), 1e-6);
     // A row deleted meanwhile stops the click quietly.
     exec(QStringLiteral("DELETE FROM races"));
     panel->sgRacesClickCell(1);
+    settle();
     EXPECT_EQ(windows.size(), 1u);
 }
 
@@ -296,6 +316,10 @@ TEST_F(ShiftsPageTest, RecomputeWritesTheDaysAndTheBreakKeepsThoseDone)
     panel->setStartDate(day() + 1);
     breakAfterDays = 2;
     panel->AdvGlowButton12->click();
+    // The button waits while the days are computed.
+    EXPECT_TRUE(longOn);
+    EXPECT_FALSE(panel->AdvGlowButton12->isEnabled());
+    settle();
     EXPECT_FALSE(longOn);
     EXPECT_TRUE(panel->AdvGlowButton12->isEnabled());
     EXPECT_EQ(reloads, 1);
@@ -308,9 +332,104 @@ TEST_F(ShiftsPageTest, RecomputeWritesTheDaysAndTheBreakKeepsThoseDone)
     breakAfterDays = 0;
     panel->setStartDate(day() + 1);
     panel->AdvGlowButton12->click();
+    settle();
     ASSERT_TRUE(readRaces(db(), 12, 0, true, rows));
     EXPECT_EQ(rows.size(), 4u);
     EXPECT_TRUE(status.isEmpty()) << status.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ShiftsPageTest, TheStoreReadsRowsAndSaysWhyWhenItsConnectionFails)
+{
+    fixtureRaces();
+    ShiftsStore store;
+    struct Rows {
+        quint64 ticket = 0;
+        bool ok = false;
+        std::vector<RaceRow> rows;
+        QString error;
+    };
+    std::vector<Rows> read;
+    std::vector<std::pair<quint64, std::optional<SignalLosses>>> losses;
+    QObject::connect(&store, &ShiftsStore::racesRead,
+                     [&](quint64 t, bool ok, const std::vector<RaceRow>& rows, const QString& error) {
+                         read.push_back({t, ok, rows, error});
+                     });
+    QObject::connect(&store, &ShiftsStore::lossesRead,
+                     [&](quint64 t, const std::optional<SignalLosses>& l, const QString&) { losses.push_back({t, l}); });
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    const quint64 failing = store.readRaces(nowhere, 12, 0, true);
+    const quint64 good = store.readRaces(params(), 12, 0, true);
+    const quint64 noLosses = store.readLosses(nowhere, source, 12, {0, EncodeDate(2030, 1, 1)});
+    const quint64 someLosses = store.readLosses(params(), source, 12, {0, EncodeDate(2030, 1, 1)});
+    ASSERT_TRUE(runEventsUntil([&] { return read.size() == 2 && losses.size() == 2; }));
+    EXPECT_EQ(read[0].ticket, failing);
+    EXPECT_FALSE(read[0].ok);
+    EXPECT_FALSE(read[0].error.isEmpty());
+    EXPECT_TRUE(read[0].rows.empty());
+    EXPECT_EQ(read[1].ticket, good);
+    EXPECT_TRUE(read[1].ok) << read[1].error.toStdString();
+    EXPECT_EQ(read[1].rows.size(), 4u);
+    EXPECT_EQ(losses[0].first, noLosses);
+    EXPECT_FALSE(losses[0].second.has_value());
+    EXPECT_EQ(losses[1].first, someLosses);
+    EXPECT_TRUE(losses[1].second.has_value());
+}
+
+TEST_F(ShiftsPageTest, AHeldTableKeepsThePanelAliveAndTheGridFollowsItsRelease)
+{
+    fixtureRaces();
+    exec(QStringLiteral("LOCK TABLES races WRITE"));
+    panel->show_races();
+    runEventsFor(200);
+    EXPECT_TRUE(panel->reading());
+    EXPECT_EQ(cell(0, 0), QString());
+    exec(QStringLiteral("UNLOCK TABLES"));
+    settle();
+    EXPECT_EQ(panel->sgRaces->rowCount(), 4);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("2"));
+}
+
+TEST_F(ShiftsPageTest, AFailingConnectionIsSaidAndNeverShownAsNoShifts)
+{
+    fixtureRaces();
+    showRaces();
+    ASSERT_EQ(panel->sgRaces->rowCount(), 4);
+    brokenConnection = true;
+    status.clear();
+    showRaces();
+    EXPECT_EQ(cell(0, 0), QString());
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status[0].startsWith(QStringLiteral("Смены не прочитаны: "))) << status[0].toStdString();
+
+    // The recompute: said in the log, the button and the lock given back.
+    settings.shift2On = true;
+    status.clear();
+    panel->AdvGlowButton12->click();
+    settle();
+    EXPECT_FALSE(longOn);
+    EXPECT_TRUE(panel->AdvGlowButton12->isEnabled());
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(status[0].startsWith(QStringLiteral("Пересчет смен не выполнен: "))) << status[0].toStdString();
+}
+
+TEST_F(ShiftsPageTest, AnAnswerAfterTheObjectChangedOrThePanelWentIsNotShown)
+{
+    fixtureRaces();
+    panel->show_races();
+    panel->objectChanging();
+    runEventsFor(200);
+    EXPECT_FALSE(panel->reading());
+    EXPECT_EQ(cell(0, 0), QString());
+    EXPECT_TRUE(panel->rows().empty());
+
+    // The panel goes while its read and a click's read are on the way.
+    showRaces();
+    panel->sgRacesClickCell(1);
+    panel->show_races();
+    panel.reset();
+    runEventsFor(200);
+    EXPECT_TRUE(windows.empty());
 }
 
 TEST_F(ShiftsPageTest, SettingsApplyAndEnableRules)
@@ -325,6 +444,7 @@ TEST_F(ShiftsPageTest, SettingsApplyAndEnableRules)
     EXPECT_FALSE(panel->cbContr2->isEnabled());
     panel->chPathZero->setChecked(true);
     panel->TeButton18->click();
+    settle();
     EXPECT_TRUE(settings.shift3On);
     EXPECT_TRUE(settings.showZeroMileageShifts);
     EXPECT_EQ(settings.shiftsConfigured, 1);
@@ -334,7 +454,7 @@ TEST_F(ShiftsPageTest, SettingsApplyAndEnableRules)
 TEST_F(ShiftsPageTest, CompactAndExpandedExportsPrintAndCsv)
 {
     fixtureRaces();
-    panel->show_races();
+    showRaces();
     // Compact: header lines, then the grid; every shift's pair framed.
     panel->export_races(true, false);
     ASSERT_EQ(opened.size(), 1) << failures.join(QLatin1Char('\n')).toStdString();
@@ -357,7 +477,7 @@ TEST_F(ShiftsPageTest, CompactAndExpandedExportsPrintAndCsv)
     // Expanded: 13 columns, one line per shift, lines inside; the speeds
     // from the values also with the unit "миль/ч".
     settings.speedInKmh = false;
-    panel->show_races();
+    showRaces();
     panel->export_races(false, false);
     ASSERT_EQ(opened.size(), 2);
     book = sheetCells(opened.back());
@@ -381,7 +501,7 @@ TEST_F(ShiftsPageTest, CompactAndExpandedExportsPrintAndCsv)
 
     // The print: the shift numbers and the pair colours.
     settings.speedInKmh = true;
-    panel->show_races();
+    showRaces();
     panel->AdvGlowButton28->click();
     EXPECT_EQ(shown.templ, QStringLiteral("fr2"));
     const int first = int(panel->headerLines().size()) + 1;
