@@ -115,11 +115,6 @@ ConnectionParams ShiftsWiring::shiftsConnection()
     return program_.data().connection();
 }
 
-QSqlDatabase ShiftsWiring::summaryDatabase()
-{
-    return program_.data().db();
-}
-
 DataSource ShiftsWiring::shiftsDataSource()
 {
     return app_.settings.source();

@@ -59,7 +59,7 @@ public:
     double nowLocal() override;
     double selectionStartDate() override;
 
-    QSqlDatabase summaryDatabase() override;
+    ConnectionParams summaryConnection() override { return shiftsConnection(); }
     DataSource summaryDataSource() override { return shiftsDataSource(); }
     TimeRule summaryTimeRule() override { return shiftsTimeRule(); }
     std::vector<obj> summaryObjects() override;

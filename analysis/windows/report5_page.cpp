@@ -108,6 +108,7 @@ Report5Page::Report5Page(ReportsPanel& panel, Settings& settings, Report5Host& h
     connect(panel.AdvOfficePager3, &QTabWidget::currentChanged, this,
             [this](int page) { AdvOfficePager3Change(page); });
     lastPage_ = panel.AdvOfficePager3->currentIndex();
+    connect(&store_, &SummaryStore::computed, this, &Report5Page::computed);
     rbRep5_1Click();
 }
 
@@ -134,14 +135,13 @@ void Report5Page::rbRep5_1Click()
 
 void Report5Page::btRep5Click()
 {
-    btRep5->setEnabled(false);
-    QCoreApplication::processEvents();
     refresh_report5();
-    btRep5->setEnabled(true);
 }
 
 void Report5Page::refresh_report5()
 {
+    if (running())
+        return;
     const bool isBrief = brief();
     panel_.summaryBrief = isBrief;
     const ReportsPanel::Page& p = panel_.page(kPage);
@@ -151,42 +151,66 @@ void Report5Page::refresh_report5()
     const PeriodBounds bounds = periodBounds(panel_.period(kTag), rule);
     const DataSource source = host_.summaryDataSource();
     const FilterContext filter = host_.summaryFilter();
-    Report5View view;
-    view.brief = isBrief;
-    view.speedInKmh = settings_.speedInKmh;
-    view.avgSpeedWithStops = settings_.avgSpeedWithStops;
-    view.engineHoursByIgnition = settings_.engineHoursByIgnition;
+    run_ = Run();
+    run_.view.brief = isBrief;
+    run_.view.speedInKmh = settings_.speedInKmh;
+    run_.view.avgSpeedWithStops = settings_.avgSpeedWithStops;
+    run_.view.engineHoursByIgnition = settings_.engineHoursByIgnition;
+    run_.params = host_.summaryConnection();
+    for (int i = 0; i < list->count() && i < int(objects.size()); ++i)
+        if (list->item(i)->checkState() == Qt::Checked) {
+            const obj& o = objects[size_t(i)];
+            run_.items.push_back({i, o, report5Request(o, settings_, source, bounds, rule, filter)});
+        }
+    run_.grid.columns = isBrief ? 5 : 9;
+    run_.grid.addRow(report5Titles(isBrief));
 
-    ReportGrid grid;
-    grid.columns = isBrief ? 5 : 9;
-    grid.addRow(report5Titles(isBrief));
+    btRep5->setEnabled(false);
     pbRep51->setRange(0, std::max(1, list->count()));
     pbRep51->setValue(1);
     p.processing->show();
     showGrid(report5EmptyGrid(isBrief));
-    QSqlDatabase db = host_.summaryDatabase();
-    for (int i = 0; i < list->count(); ++i) {
-        if (pbRep52)
-            pbRep52->setValue(1);
-        if (NestedWaits::givingUp())
-            return;  // the program is ending
-        if (list->item(i)->checkState() != Qt::Checked || i >= int(objects.size()))
-            continue;
-        const obj& o = objects[size_t(i)];
-        WindowFigures f;
-        QString error;
-        if (!computeWindow(db, report5Request(o, settings_, source, bounds, rule, filter), f, &error)) {
-            host_.summaryFailed(QStringLiteral("Сводный отчет остановлен на объекте ") + QString::number(o.id_obj)
-                                + QStringLiteral(": ") + error);
-            break;
-        }
-        addReport5Rows(grid, o, f, view);
-        pbRep51->setValue(std::min(i + 2, pbRep51->maximum()));
-        QCoreApplication::processEvents();
+    askNext();
+}
+
+void Report5Page::askNext()
+{
+    if (pbRep52)
+        pbRep52->setValue(1);
+    if (run_.next >= run_.items.size() || NestedWaits::givingUp() || QCoreApplication::closingDown()) {
+        finishRun();
+        return;
     }
+    ticket_ = store_.compute(run_.params, run_.items[run_.next].request);
+}
+
+void Report5Page::computed(quint64 ticket, bool ok, const WindowFigures& figures, const QString& error)
+{
+    if (ticket != ticket_ || ticket == 0)
+        return;
+    const RunItem& item = run_.items[run_.next];
+    if (!ok) {
+        host_.summaryFailed(QStringLiteral("Сводный отчет остановлен на объекте ") + QString::number(item.object.id_obj)
+                            + QStringLiteral(": ") + error);
+        finishRun();
+        return;
+    }
+    addReport5Rows(run_.grid, item.object, figures, run_.view);
+    pbRep51->setValue(std::min(item.row + 2, pbRep51->maximum()));
+    ++run_.next;
+    askNext();
+}
+
+void Report5Page::finishRun()
+{
+    ticket_ = 0;
+    btRep5->setEnabled(true);
+    if (NestedWaits::givingUp() || QCoreApplication::closingDown())
+        return;  // the program is ending
+    const ReportsPanel::Page& p = panel_.page(kPage);
     p.processing->hide();
-    if (grid.rowCount() > 1)
-        showGrid(grid);
+    if (run_.grid.rowCount() > 1)
+        showGrid(run_.grid);
     p.grid->resizeColumnsToContents();
 }
 

@@ -6,16 +6,18 @@
 // (this page), each mode keeping its check states while the other is
 // shown.
 //
-// The run goes over the checked objects on the main thread, one object at
-// a time with the progress bars moving and window messages running between
-// objects; each object's figures come from its own values (never from the
-// selected object's).
+// The run goes over the checked objects one at a time, each object's
+// figures read by the page's store off the main thread, with the progress
+// bars moving between objects and the build button waiting meanwhile; each
+// object's figures come from its own values (never from the selected
+// object's).
 #include "analysis/report5.h"
+#include "analysis/summary_store.h"
+#include "data/connection.h"
 #include "data/objects.h"
 
 #include <QList>
 #include <QObject>
-#include <QSqlDatabase>
 
 #include <optional>
 #include <vector>
@@ -32,7 +34,8 @@ struct Settings;
 class Report5Host {
 public:
     virtual ~Report5Host() = default;
-    virtual QSqlDatabase summaryDatabase() = 0;
+    // The parameters the page's reads open their connection with.
+    virtual ConnectionParams summaryConnection() = 0;
     virtual DataSource summaryDataSource() = 0;
     virtual TimeRule summaryTimeRule() = 0;
     // allObjects in array order (copies).
@@ -53,7 +56,11 @@ public:
     Report5Page(ReportsPanel& panel, Settings& settings, Report5Host& host, QObject* parent = nullptr);
 
     void btRep5Click();
+    // Starts the run; the grid follows once every checked object answered
+    // (or the first one failed).
     void refresh_report5();
+    // A run is in progress.
+    bool running() const { return ticket_ != 0; }
     void rbRep5_1Click();  // both layout buttons
     void btS3Click(int tag);  // 0 check all, 1 uncheck all, 2 invert
     void AdvOfficePager3Change(int page);
@@ -78,6 +85,25 @@ private:
     QList<bool> checks() const;
     void fillList(bool objectMode);
     void showGrid(const ReportGrid& grid);
+    // The next checked object asked for, or the run ended.
+    void askNext();
+    void computed(quint64 ticket, bool ok, const WindowFigures& figures, const QString& error);
+    void finishRun();
+
+    // The run in progress: the checked objects with their list rows, what
+    // is asked of each, and the grid so far.
+    struct RunItem {
+        int row = 0;
+        obj object;
+        WindowRequest request;
+    };
+    struct Run {
+        std::vector<RunItem> items;
+        size_t next = 0;
+        ConnectionParams params;
+        Report5View view;
+        ReportGrid grid;
+    };
 
     ReportsPanel& panel_;
     Settings& settings_;
@@ -85,6 +111,9 @@ private:
     int lastPage_ = 0;
     QList<bool> otherChecks_;
     bool skipSwitch_ = false;
+    Run run_;
+    quint64 ticket_ = 0;  // the object's figures awaited; 0: no run
+    SummaryStore store_;
 };
 
 }  // namespace corvane

@@ -209,7 +209,7 @@ protected:
     void exportFailed(const QString& message) override { failures << message; }
 
     // Report5Host
-    QSqlDatabase summaryDatabase() override { return db(); }
+    ConnectionParams summaryConnection() override { return shiftsConnection(); }
     DataSource summaryDataSource() override { return source; }
     TimeRule summaryTimeRule() override { return rule; }
     std::vector<obj> summaryObjects() override { return objects; }
@@ -551,6 +551,14 @@ protected:
     {
         reports.lbDrivers->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
+    // btRep5, and the run to its end (the button waits meanwhile).
+    void build5()
+    {
+        page->btRep5->click();
+        EXPECT_FALSE(page->btRep5->isEnabled());
+        EXPECT_TRUE(runEventsUntil([this] { return !page->running(); }));
+        EXPECT_TRUE(page->btRep5->isEnabled());
+    }
     ReportGridView& grid() { return *reports.page(Report5Page::kPage).grid; }
     QString cell5(int r, int c) { return grid().cellText(r, c); }
 
@@ -564,7 +572,7 @@ TEST_F(Report5Test, CheckedObjectsGiveContiguousRowsInBothLayouts)
     EXPECT_EQ(reports.lbDrivers->item(1)->text(), QStringLiteral("13: \"ГАЗ\" гос.номер:В777ОР"));
     check(0, true);
     check(2, true);
-    page->btRep5->click();
+    build5();
     ASSERT_EQ(grid().rowCount(), 2);
     EXPECT_EQ(grid().columnCount(), 9);
     EXPECT_EQ(cell5(0, 0), QStringLiteral("12: \"Камаз\", гос:А123ВС"));
@@ -578,7 +586,7 @@ TEST_F(Report5Test, CheckedObjectsGiveContiguousRowsInBothLayouts)
     EXPECT_EQ(cell5(1, 8), QStringLiteral("0литров"));
 
     page->rbRep5_2->click();
-    page->btRep5->click();
+    build5();
     ASSERT_EQ(grid().rowCount(), 4);
     EXPECT_EQ(grid().columnCount(), 5);
     EXPECT_EQ(cell5(0, 0), QStringLiteral("12"));
@@ -634,7 +642,7 @@ TEST_F(Report5Test, AFailureMidwayStopsWithOneLineAndKeepsTheRowsDone)
                         "('2024-03-01 07:00:00', 30, 255, 0, 1, 37.1, 55.1, 9)"));
     check(0, true);
     check(2, true);
-    page->btRep5->click();
+    build5();
     ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status.front().contains(QStringLiteral("14")));
     EXPECT_TRUE(page->btRep5->isEnabled());
@@ -642,10 +650,61 @@ TEST_F(Report5Test, AFailureMidwayStopsWithOneLineAndKeepsTheRowsDone)
     EXPECT_EQ(cell5(0, 3), QStringLiteral("55.56 км/ч"));
 }
 
+TEST_F(Report5Test, TheStoreComputesAnObjectAndSaysWhyWhenItsConnectionFails)
+{
+    SummaryStore store;
+    struct Answer {
+        quint64 ticket;
+        bool ok;
+        WindowFigures figures;
+        QString error;
+    };
+    std::vector<Answer> answers;
+    QObject::connect(&store, &SummaryStore::computed,
+                     [&](quint64 t, bool ok, const WindowFigures& f, const QString& e) { answers.push_back({t, ok, f, e}); });
+    const WindowRequest request = report5Request(objects[0], settings, source,
+                                                 {day(), day() + EncodeTime(23, 59, 59, 0)}, rule, shiftsFilter());
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    const quint64 failing = store.compute(nowhere, request);
+    const quint64 good = store.compute(params(), request);
+    ASSERT_TRUE(runEventsUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers[0].ticket, failing);
+    EXPECT_FALSE(answers[0].ok);
+    EXPECT_FALSE(answers[0].error.isEmpty());
+    EXPECT_EQ(answers[1].ticket, good);
+    EXPECT_TRUE(answers[1].ok) << answers[1].error.toStdString();
+    EXPECT_GT(answers[1].figures.path, 0);
+    EXPECT_EQ(answers[1].figures.positions, 3);
+}
+
+TEST_F(Report5Test, AFailingConnectionIsSaidAndLeavesTheEmptyGrid)
+{
+    brokenConnection = true;
+    check(0, true);
+    check(2, true);
+    build5();
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status[0].startsWith(QStringLiteral("Сводный отчет остановлен на объекте 12: "))) << status[0].toStdString();
+    ASSERT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(cell5(0, 0), QString());
+}
+
+TEST_F(Report5Test, ThePageGoingMidRunLeavesTheGridAlone)
+{
+    check(0, true);
+    check(2, true);
+    page->btRep5->click();
+    page.reset();
+    runEventsFor(300);
+    EXPECT_TRUE(status.isEmpty());
+    EXPECT_EQ(cell5(0, 0), QString());
+}
+
 TEST_F(Report5Test, AnObjectWithoutMessagesGivesZeros)
 {
     check(1, true);
-    page->btRep5->click();
+    build5();
     EXPECT_TRUE(status.isEmpty());
     ASSERT_EQ(grid().rowCount(), 1);
     EXPECT_EQ(cell5(0, 5), QStringLiteral("0км"));
