@@ -92,7 +92,7 @@ public:
 
     // MileageHost
     Objects& mileageObjects() override;
-    QSqlDatabase mileageDatabase() override { return database(); }
+    ConnectionParams mileageConnection() override { return connection(); }
     MileageQuery mileageQuery(const obj& o) override;
     QHash<qint32, QString> groupNames() override;
     void mileageChanged(int index) override;

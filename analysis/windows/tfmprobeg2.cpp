@@ -71,7 +71,8 @@ TfmProbeg2::TfmProbeg2(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     buttons->addWidget(AdvGlowButton2);
     layout->addWidget(pa);
-    connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { recalculate(); });
+    connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { startRecalculation(); });
+    connect(&store_, &MileageStore::recalculated, this, &TfmProbeg2::recalculated);
     connect(lvObjects, &QTreeWidget::itemSelectionChanged, this, [this] {
         for (int i = 0; i < lvObjects->topLevelItemCount(); ++i)
             paintRow(i);
@@ -134,61 +135,121 @@ void TfmProbeg2::checkButtonClick(int tag)
     }
 }
 
-bool TfmProbeg2::recalculate(QString* failure)
+void TfmProbeg2::startRecalculation()
 {
+    if (running())
+        return;
+    ok_ = true;
+    failure_.clear();
     if (!host_) {
-        if (failure)
-            *failure = QStringLiteral("перерасчет пробега не подключен");
-        return false;
+        ok_ = false;
+        failure_ = QStringLiteral("перерасчет пробега не подключен");
+        emit recalculationFinished(ok_, failure_);
+        return;
     }
-    bool ok = true;
-    Objects& objects = host_->mileageObjects();
-    const int n = lvObjects->topLevelItemCount();
     AdvGlowButton2->setEnabled(false);
-    pbWait->setRange(0, n);
+    pbWait->setRange(0, lvObjects->topLevelItemCount());
     pbWait->setValue(0);
     paWait->show();
-    QSqlDatabase db = host_->mileageDatabase();
-    for (int i = 0; i < n && objects.valid(i); ++i) {
-        pbWait->setValue(i + 1);
-        QCoreApplication::processEvents();
-        if (NestedWaits::givingUp())
-            return false;  // the program is ending
-        QTreeWidgetItem* item = lvObjects->topLevelItem(i);
-        if (!item || item->checkState(0) != Qt::Checked || !objects.valid(i))
-            continue;
-        obj& o = objects.allObjects[size_t(i)].obj;
-        probeg_result r;
-        QString error;
-        if (!calc_probeg(db, host_->mileageQuery(o), r, &error)) {
-            host_->mileageFailed(error);
-            ok = false;
-            if (failure)
-                *failure = error;
-            break;
+    row_ = -1;
+    askNext();
+}
+
+void TfmProbeg2::askNext()
+{
+    ticket_ = 0;
+    Objects& objects = host_->mileageObjects();
+    const int n = lvObjects->topLevelItemCount();
+    for (++row_; row_ < n && objects.valid(row_); ++row_) {
+        pbWait->setValue(row_ + 1);
+        if (NestedWaits::givingUp() || QCoreApplication::closingDown()) {
+            // The program is ending: nothing more is asked or shown.
+            emit recalculationFinished(false, QString());
+            return;
         }
-        applyRecalculation(o, r);
+        QTreeWidgetItem* item = lvObjects->topLevelItem(row_);
+        if (!item || item->checkState(0) != Qt::Checked)
+            continue;
+        const obj& o = objects.allObjects[size_t(row_)].obj;
+        askedId_ = o.id_obj;
+        ticket_ = store_.recalculate(host_->mileageConnection(), host_->mileageQuery(o), o);
+        return;
+    }
+    finish();
+}
+
+void TfmProbeg2::recalculated(quint64 ticket, const MileageOutcome& out)
+{
+    if (ticket == 0 || ticket != ticket_)
+        return;
+    if (!host_) {
+        ticket_ = 0;
+        emit recalculationFinished(false, QString());
+        return;
+    }
+    if (!out.computed) {
+        fail(out.error);
+        return;
+    }
+    Objects& objects = host_->mileageObjects();
+    // The list of objects changed meanwhile: the row's object is not the
+    // one asked for and is left as it is.
+    if (!objects.valid(row_) || objects.allObjects[size_t(row_)].obj.id_obj != askedId_) {
+        askNext();
+        return;
+    }
+    obj& o = objects.allObjects[size_t(row_)].obj;
+    applyRecalculation(o, out.result);
+    if (QTreeWidgetItem* item = lvObjects->topLevelItem(row_)) {
         item->setText(3, mileageText(o));
         item->setText(4, mileageTimeText(o));
-        host_->mileageChanged(i);
-        const ProbegSaveResult saved = save_probeg(db, o);
-        if (!saved.ok) {
-            // Nothing more is sent after a write of unknown outcome.
-            error = saved.outcomeUnknown
-                        ? QStringLiteral("Пробег объекта %1: связь с сервером потеряна во время записи в gps_objects, "
-                                         "записан ли он, неизвестно (%2)")
-                              .arg(o.name, saved.error)
-                        : saved.error;
-            host_->mileageFailed(error);
-            ok = false;
-            if (failure)
-                *failure = error;
-            break;
-        }
     }
+    host_->mileageChanged(row_);
+    if (!out.saved.ok) {
+        // Nothing more is sent after a write of unknown outcome.
+        fail(out.saved.outcomeUnknown
+                 ? QStringLiteral("Пробег объекта %1: связь с сервером потеряна во время записи в gps_objects, "
+                                  "записан ли он, неизвестно (%2)")
+                       .arg(o.name, out.saved.error)
+                 : out.saved.error);
+        return;
+    }
+    askNext();
+}
+
+void TfmProbeg2::fail(const QString& error)
+{
+    host_->mileageFailed(error);
+    ok_ = false;
+    failure_ = error;
+    finish();
+}
+
+void TfmProbeg2::finish()
+{
+    ticket_ = 0;
     paWait->hide();
     AdvGlowButton2->setEnabled(true);
     host_->vplan();
+    emit recalculationFinished(ok_, failure_);
+}
+
+bool TfmProbeg2::recalculate(QString* failure)
+{
+    bool ended = false;
+    bool ok = false;
+    QString error;
+    QObject context;
+    connect(this, &TfmProbeg2::recalculationFinished, &context, [&](bool done, const QString& why) {
+        ended = true;
+        ok = done;
+        error = why;
+    });
+    startRecalculation();
+    if (!ended && !waitForSignal(this, &TfmProbeg2::recalculationFinished, [&] { return ended; }))
+        return false;  // the program is ending
+    if (!ok && failure)
+        *failure = error;
     return ok;
 }
 

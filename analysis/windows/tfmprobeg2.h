@@ -6,7 +6,13 @@
 // every ticked row (a recalculation never lowers the odometer), stores the
 // snapshots and ends with the service-plan reminder. The planner runs the
 // same without the button panel (runForPlanner).
+//
+// Each ticked object is recalculated and written by the window's store off
+// the main thread, one object per request; the row and the object follow
+// its answer, and the next object is asked for then.
 #include "analysis/mileage.h"
+#include "analysis/mileage_store.h"
+#include "data/connection.h"
 
 #include <QDialog>
 #include <QHash>
@@ -24,7 +30,8 @@ class MileageHost {
 public:
     virtual ~MileageHost() = default;
     virtual Objects& mileageObjects() = 0;
-    virtual QSqlDatabase mileageDatabase() = 0;
+    // The parameters the window's store opens its connection with.
+    virtual ConnectionParams mileageConnection() = 0;
     // The query of one object (data source, tzOffset, the filter in force).
     virtual MileageQuery mileageQuery(const obj& o) = 0;
     // The group names by id.
@@ -47,10 +54,17 @@ public:
     void fillRows();
     // The three small buttons by their tag: 0 all, 1 none, 2 invert.
     void checkButtonClick(int tag);
-    // AdvGlowButton2Click: the ticked rows recomputed and stored. A
-    // failure stops the run (the host shows it); false with *error then.
+    // AdvGlowButton2Click: the run over the ticked rows started; it ends
+    // with recalculationFinished (the button waits meanwhile).
+    void startRecalculation();
+    bool running() const { return ticket_ != 0; }
+    // The run, waited for: the ticked rows recomputed and stored. A failure
+    // stops the run (the host shows it); false with *error then. False too
+    // when the wait gave up because the program is ending.
     bool recalculate(QString* error = nullptr);
-    // The planner's silent run: the active objects, no button panel.
+    // The planner's silent run: the active objects, no button panel. The
+    // planner runs its tasks one after the other and takes this one's
+    // outcome before it goes on, so this waits (see recalculate).
     bool runForPlanner(QString* error);
 
     QFrame* pa = nullptr;  // the button panel
@@ -62,13 +76,29 @@ public:
     QFrame* paWait = nullptr;
     QProgressBar* pbWait = nullptr;
 
+signals:
+    // The run ended: every ticked row done, or stopped by a failure
+    // (`error`), or given up because the program is ending.
+    void recalculationFinished(bool ok, const QString& error);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void paintRow(int row);
+    // The next ticked row asked for, or the run ended.
+    void askNext();
+    void recalculated(quint64 ticket, const MileageOutcome& outcome);
+    void fail(const QString& error);
+    void finish();
 
     MileageHost* host_ = nullptr;
+    MileageStore store_;
+    quint64 ticket_ = 0;  // the row's answer awaited; 0: no run
+    int row_ = -1;        // the row asked for
+    qint32 askedId_ = 0;  // its object
+    bool ok_ = true;
+    QString failure_;
 };
 
 }  // namespace corvane

@@ -55,9 +55,12 @@ protected:
     }
 
     Objects& mileageObjects() override { return objects; }
-    QSqlDatabase mileageDatabase() override
+    ConnectionParams mileageConnection() override
     {
-        return workConnection.isEmpty() ? db() : QSqlDatabase::database(workConnection, false);
+        ConnectionParams p = params();
+        if (brokenConnection)
+            p.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+        return p;
     }
     MileageQuery mileageQuery(const obj& o) override
     {
@@ -76,7 +79,7 @@ protected:
     std::vector<int> changed;
     int plans = 0;
     QStringList failures;
-    QString workConnection;  // the window's connection when not db()
+    bool brokenConnection = false;
 };
 
 TEST_F(MileageWindowTest, RowsButtonsAndTheRecalculationOfTheTickedObjects)
@@ -102,6 +105,10 @@ TEST_F(MileageWindowTest, RowsButtonsAndTheRecalculationOfTheTickedObjects)
     list.topLevelItem(0)->setCheckState(0, Qt::Checked);
 
     w.AdvGlowButton2->click();
+    // The button waits while the rows are recalculated.
+    EXPECT_FALSE(w.AdvGlowButton2->isEnabled());
+    ASSERT_TRUE(runEventsUntil([&] { return !w.running(); }));
+    EXPECT_TRUE(w.AdvGlowButton2->isEnabled());
     const double km = length_coords(37.0, 55.0, 37.1, 55.0);
     const obj& o = objects.allObjects[0].obj;
     EXPECT_DOUBLE_EQ(o.prkm2, okr2(1, 100 + km));
@@ -119,8 +126,6 @@ TEST_F(MileageWindowTest, AWriteOfUnknownOutcomeIsSaidSoAndStopsTheRun)
 {
     // The write of the first ticked object and its second try both lose
     // their link.
-    workConnection = QStringLiteral("probeg_window");
-    ASSERT_TRUE(openConnection(workConnection).isOpen());
     {
         TfmProbeg2 w;
         w.setHost(this);
@@ -139,9 +144,67 @@ TEST_F(MileageWindowTest, AWriteOfUnknownOutcomeIsSaidSoAndStopsTheRun)
         EXPECT_TRUE(failure.contains(QStringLiteral("неизвестно"))) << failure.toStdString();
         EXPECT_EQ(changed, std::vector<int>{0});  // the second object is not taken
     }
-    QSqlDatabase::removeDatabase(workConnection);
     EXPECT_EQ(rows(db(), QStringLiteral("SELECT prkm2 FROM gps_objects ORDER BY id_obj")),
               (QStringList{"0", "0"}));
+}
+
+TEST_F(MileageWindowTest, TheStoreCountsAndWritesAndSaysWhyWhenItsConnectionFails)
+{
+    MileageStore store;
+    std::vector<std::pair<quint64, MileageOutcome>> answers;
+    QObject::connect(&store, &MileageStore::recalculated,
+                     [&](quint64 t, const MileageOutcome& out) { answers.push_back({t, out}); });
+    const obj& o = objects.allObjects[0].obj;
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    const quint64 failing = store.recalculate(nowhere, mileageQuery(o), o);
+    const quint64 good = store.recalculate(params(), mileageQuery(o), o);
+    ASSERT_TRUE(runEventsUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers[0].first, failing);
+    EXPECT_FALSE(answers[0].second.computed);
+    EXPECT_FALSE(answers[0].second.error.isEmpty());
+    EXPECT_EQ(answers[1].first, good);
+    ASSERT_TRUE(answers[1].second.computed) << answers[1].second.error.toStdString();
+    EXPECT_TRUE(answers[1].second.saved.ok) << answers[1].second.saved.error.toStdString();
+    const double km = length_coords(37.0, 55.0, 37.1, 55.0);
+    EXPECT_NEAR(answers[1].second.result.km, km, 1e-9);
+    // The store writes; the object in memory is the window's to change.
+    EXPECT_DOUBLE_EQ(o.prkm2, 100);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT prkm2 FROM gps_objects WHERE id_obj=12")) && q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), okr2(1, 100 + km));
+}
+
+TEST_F(MileageWindowTest, AConnectionThatFailsStopsTheRunWithItsReasonAndChangesNothing)
+{
+    TfmProbeg2 w;
+    w.setHost(this);
+    w.fillRows();
+    w.btAll->click();
+    brokenConnection = true;
+    QString failure;
+    EXPECT_FALSE(w.recalculate(&failure));
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(failures, QStringList{failure});
+    EXPECT_TRUE(changed.empty());
+    EXPECT_DOUBLE_EQ(objects.allObjects[0].obj.prkm2, 100);
+    EXPECT_TRUE(w.AdvGlowButton2->isEnabled());
+    EXPECT_FALSE(w.paWait->isVisible());
+    EXPECT_EQ(plans, 1);
+}
+
+TEST_F(MileageWindowTest, TheWindowGoingMidRunTakesNoAnswer)
+{
+    auto w = std::make_unique<TfmProbeg2>();
+    w->setHost(this);
+    w->fillRows();
+    w->btAll->click();
+    w->AdvGlowButton2->click();
+    w.reset();
+    runEventsFor(300);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(plans, 0);
+    EXPECT_DOUBLE_EQ(objects.allObjects[0].obj.prkm2, 100);
 }
 
 // The odometer dialog of one object over its positions (tzOffset -3 h).
