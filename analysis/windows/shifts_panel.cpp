@@ -139,8 +139,7 @@ ShiftsPanel::ShiftsPanel(Settings& settings, QWidget* parent) : QWidget(parent),
     buildShiftsPage();
     buildSettingsPage();
     connect(&store_, &ShiftsStore::racesRead, this, &ShiftsPanel::racesRead);
-    connect(&store_, &ShiftsStore::lossesRead, this,
-            [this](quint64 ticket, const std::optional<SignalLosses>& losses) { lossesRead(ticket, losses); });
+    connect(&store_, &ShiftsStore::lossesRead, this, &ShiftsPanel::lossesRead);
     connect(&store_, &ShiftsStore::raceRead, this, &ShiftsPanel::raceRead);
     connect(&store_, &ShiftsStore::recomputeStarted, this, &ShiftsPanel::recomputeStarted);
     connect(&store_, &ShiftsStore::dayComputed, this, &ShiftsPanel::dayComputed);
@@ -503,12 +502,19 @@ void ShiftsPanel::refresh_report2()
     headerWait_.await(store_.readLosses(host_->shiftsConnection(), host_->shiftsDataSource(), o->id_obj, bounds));
 }
 
-void ShiftsPanel::lossesRead(quint64 ticket, const std::optional<SignalLosses>& losses)
+void ShiftsPanel::lossesRead(quint64 ticket, const std::optional<SignalLosses>& losses, const QString& error)
 {
     if (!headerWait_.take(ticket))
         return;
+    // Counts that could not be read are not shown as none: the header stays
+    // empty and the log says why.
+    if (!losses) {
+        if (host_)
+            host_->statusLine(QStringLiteral("Заголовок смен не построен: ") + error);
+        return;
+    }
     const HeaderAsked& a = headerAsked_;
-    header_ = racesHeader(a.startDate, a.now, a.object, a.drivers, losses.value_or(SignalLosses{}));
+    header_ = racesHeader(a.startDate, a.now, a.object, a.drivers, *losses);
     setHeaderLines(*richrep2, header_);
 }
 

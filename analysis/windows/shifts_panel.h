@@ -186,7 +186,7 @@ private:
     void emptyGrid();
     QString excelPath() const;
     void racesRead(quint64 ticket, bool ok, const std::vector<RaceRow>& rows, const QString& error);
-    void lossesRead(quint64 ticket, const std::optional<SignalLosses>& losses);
+    void lossesRead(quint64 ticket, const std::optional<SignalLosses>& losses, const QString& error);
     void raceRead(quint64 ticket, const std::optional<RaceRow>& row);
     void recomputeStarted(quint64 ticket, bool started, int dayCount, const QString& error);
     void dayComputed(quint64 ticket, bool ok, int daysDone, bool finished, const QString& error);

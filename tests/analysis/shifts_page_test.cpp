@@ -413,6 +413,27 @@ TEST_F(ShiftsPageTest, AFailingConnectionIsSaidAndNeverShownAsNoShifts)
     EXPECT_TRUE(status[0].startsWith(QStringLiteral("Пересчет смен не выполнен: "))) << status[0].toStdString();
 }
 
+TEST_F(ShiftsPageTest, SignalLossesThatCannotBeCountedLeaveTheHeaderEmptyAndAreSaid)
+{
+    // One message table per object, and object 12 has none: the shifts
+    // are read, their header's counts are not.
+    fixtureRaces();
+    source = DataSource::Service5;
+    showRaces();
+    ASSERT_EQ(panel->sgRaces->rowCount(), 4);
+    EXPECT_TRUE(panel->headerLines().isEmpty());
+    EXPECT_TRUE(panel->richrep2->toPlainText().isEmpty());
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status[0].startsWith(QStringLiteral("Заголовок смен не построен: "))) << status[0].toStdString();
+
+    // With the table the header comes back.
+    exec(perObjectTableStatement(12));
+    status.clear();
+    showRaces();
+    EXPECT_FALSE(panel->headerLines().isEmpty());
+    EXPECT_TRUE(status.isEmpty());
+}
+
 TEST_F(ShiftsPageTest, AnAnswerAfterTheObjectChangedOrThePanelWentIsNotShown)
 {
     fixtureRaces();
