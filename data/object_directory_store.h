@@ -11,8 +11,9 @@
 // options of every object) runs at a time: while it runs busy() holds and a
 // further change is refused (false). Reads (the details of one object, the
 // groups, whether a number is taken) are never refused. The answers come in
-// the order the requests were made; the caller decides whether it still
-// wants one (a window closed meanwhile does nothing with it).
+// the order the requests were made; the caller decides what it still does
+// with one (a window closed meanwhile leaves itself alone and only has the
+// program's objects follow a change).
 //
 // Every request copies what it needs on the main thread: the connection's
 // parameters, the data source, the rows and forms it writes. The destructor

@@ -8,6 +8,7 @@
 #include "data/device_labels.h"
 #include "data/object_blobs.h"
 #include "data/object_store.h"
+#include "data/objects_reload.h"
 #include "data/selected_object.h"
 #include "data/sql_runner.h"
 #include "data/windows/object_directory_model.h"
@@ -450,36 +451,33 @@ void TfmSprObj::reload(qint32 selectId, bool keepDefault)
     if (!host_)
         return;
     Objects& objs = objects();
-    const int chosen = host_->get_select_object();
-    const qint32 chosenId = objs.valid(chosen) ? objs.allObjects[std::size_t(chosen)].obj.id_obj : 0;
-    const int def = cbObjects->currentIndex();
-    const qint32 defaultId = objs.valid(def) ? objs.allObjects[std::size_t(def)].obj.id_obj : 0;
+    const qint32 defaultId = keepDefault ? objectIdAt(objs, cbObjects->currentIndex()) : 0;
     const bool tick = chDefaultObject->isChecked();
-
-    host_->refresh_all_objects();
-    host_->refresh_objects();
-
-    Settings& st = host_->settings();
+    const int now = reloadKeepingChoices(*host_, objs, defaultId);
     {
         const QSignalBlocker block(cbObjects);
-        const int now = keepDefault && defaultId ? objs.ind_from_id_obj(defaultId) : -1;
         cbObjects->setCurrentIndex(now < cbObjects->count() ? now : -1);
     }
-    const int now = cbObjects->currentIndex();
     {
         const QSignalBlocker block(chDefaultObject);
-        chDefaultObject->setChecked(now >= 0 && tick);
-        chDefaultObject->setEnabled(now >= 0);
+        chDefaultObject->setChecked(cbObjects->currentIndex() >= 0 && tick);
+        chDefaultObject->setEnabled(cbObjects->currentIndex() >= 0);
     }
-    // The stored default is a position: it follows its object.
-    if (st.defaultObject != now || (now < 0 && st.useDefaultObject)) {
-        st.defaultObject = now;
-        if (now < 0)
-            st.useDefaultObject = false;
-        host_->save_params();
-    }
-    host_->selection_object(chosenId ? objs.ind_from_id_obj(chosenId) : -1);
     selectRow(selectId ? model_->rowOf(selectId) : -1);
+}
+
+// A change answered after the window closed: what it stored still reaches
+// the program's objects and lists (the default object as the settings hold
+// it), a failure goes to the status log, and the window is left as it is.
+// While the program ends nothing more runs.
+void TfmSprObj::followClosed(bool stored, const QString& error)
+{
+    if (NestedWaits::givingUp())
+        return;
+    if (!error.isEmpty())
+        host_->log(error, true);
+    if (stored)
+        reloadKeepingChoices(*host_, objects(), objectIdAt(objects(), host_->settings().defaultObject));
 }
 
 bool TfmSprObj::runProperties(qint32 ownNumber, qint64 ownRowId)
@@ -522,9 +520,11 @@ void TfmSprObj::TeButton26Click()
 
 void TfmSprObj::objectAdded(const ObjectStore::Outcome& out, const SelectedObject& sel)
 {
-    if (!answerWanted())
+    if (NestedWaits::givingUp())
         return;
     objects().sel = sel;
+    if (!answerWanted())
+        return followClosed(out.rowId != 0, out.error);
     if (!storeOutcomeStands(out))
         return;
     if (out.rowId)
@@ -558,9 +558,11 @@ void TfmSprObj::TeButton201Click()
 
 void TfmSprObj::objectEdited(const ObjectStore::Outcome& out, const SelectedObject& sel)
 {
-    if (!answerWanted())
+    if (NestedWaits::givingUp())
         return;
     objects().sel = sel;
+    if (!answerWanted())
+        return followClosed(out.ok() || out.result == ObjectStore::Result::Failed, out.error);
     if (!storeOutcomeStands(out))
         return;
     reload(out.ok() ? out.idObj : editedId_, true);
@@ -597,7 +599,7 @@ void TfmSprObj::TeButton181Click()
 void TfmSprObj::objectsDeleted(const ObjectStore::DeleteOutcome& out)
 {
     if (!answerWanted())
-        return;  // what was deleted stays so, nothing more runs
+        return followClosed(!out.deleted.isEmpty(), out.error);
     if (!out.ok())
         report(out.error);
     if (out.deleted.isEmpty())
@@ -693,7 +695,7 @@ void TfmSprObj::chSyncClick()
 void TfmSprObj::activeSet(const QString& error)
 {
     if (!answerWanted())
-        return;
+        return followClosed(true, error);
     if (!error.isEmpty())
         report(error);
     const int row = selectedRow();
@@ -760,16 +762,20 @@ bool TfmSprObj::save_drivers(bool allDrivers)
 void TfmSprObj::driversSaved(qint64 rowId, const QVector<driv>& drivers, const QString& error)
 {
     const bool reread = std::exchange(rereadDrivers_, false);
-    if (!answerWanted())
+    if (NestedWaits::givingUp())
         return;
     if (!error.isEmpty()) {
-        report(error);
+        if (answerWanted())
+            report(error);
+        else
+            followClosed(false, error);
         return;
     }
+    // The objects in memory follow what was stored, the window open or not.
     for (all_obj& o : objects().allObjects)
         if (o.obj.row_id == rowId)
             o.obj.drivers = readDriversBlob(writeDriversBlob(drivers));
-    if (reread)
+    if (reread && answerWanted())
         lbObjectsClick();
 }
 

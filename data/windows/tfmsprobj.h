@@ -8,8 +8,9 @@
 // query. What it needs of the rest of the program comes through its host.
 // What it reads and writes goes through its store, off the main thread: a
 // change answers later, and while it runs the controls that could start
-// another are disabled; an answer that comes after the window was closed,
-// or while the program ends, is left alone.
+// another are disabled. An answer that comes after the window was closed
+// still reloads the program's objects when the change stored something,
+// and does nothing to the window; while the program ends it is left alone.
 #include "data/object_directory_host.h"
 #include "data/object_directory_store.h"
 #include "data/object_store.h"
@@ -169,6 +170,9 @@ private:
     // Reloads the objects and every list, keeping the main window's
     // choice, the default object and the selected row with their objects.
     void reload(qint32 selectId, bool keepDefault);
+    // The answer to a change that came after the window closed; `stored`:
+    // something may have been written.
+    void followClosed(bool stored, const QString& error);
     void report(const QString& text);
 
     Objects* objects_ = nullptr;

@@ -9,6 +9,7 @@
 #include "data/object_rights.h"
 #include "data/object_store.h"
 #include "data/objects_loader.h"
+#include "data/objects_reload.h"
 #include "data/objects_tree_model.h"
 #include "data/schema.h"
 #include "data/sql_runner.h"
@@ -600,7 +601,7 @@ TEST_F(DirectoryTest, TheActiveFlagOfTickedObjectsFollowsTheDeactivateBox)
 namespace corvane::test {
 namespace CORVANE_TU {
 
-TEST_F(DirectoryTest, AChangeDisablesWhatCouldStartAnotherAndItsAnswerAfterClosingIsLeftAlone)
+TEST_F(DirectoryTest, AChangeDisablesWhatCouldStartAnotherAndItsAnswerAfterClosingAsksNothing)
 {
     for (qint32 id : {1, 2})
         addObjectRow(id, QStringLiteral("obj%1").arg(id));
@@ -620,9 +621,65 @@ TEST_F(DirectoryTest, AChangeDisablesWhatCouldStartAnotherAndItsAnswerAfterClosi
     asked.clear();
     settle();
     EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_objects")), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(objects.size(), 2) << "the objects were reloaded for a closed window";
+    EXPECT_EQ(objects.size(), 1) << "the program's objects still hold the deleted one";
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(directory.TeButton26->isEnabled());
+}
+
+// Every change answered after the window closed still reloads the
+// program's objects, with the main window's choice and the default object
+// kept with their objects; the window asks nothing and shows no details.
+TEST_F(DirectoryTest, AChangeAnsweredAfterClosingStillReachesTheProgramsObjects)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> start;  // with object 1 selected, the window shown
+        QStringList expected;         // id_obj=active of the objects in memory, sorted
+    };
+    const std::vector<Case> cases{
+        {"active flag", [this] { directory.chSync->click(); }, {"1=0", "2=1", "3=1"}},
+        {"edit", [this] {
+             fillDialog = [this](QDialog&) {
+                 groupsIn();
+                 properties.edid_obj->setText(QStringLiteral("4"));
+                 return apply();
+             };
+             directory.TeButton201->click();
+         },
+         {"2=1", "3=1", "4=1"}},
+        // Last: the tick of object 1 would make the others act on it.
+        {"delete", [this] {
+             directory.model().setData(directory.model().index(rowFor(1), 0), Qt::Checked, Qt::CheckStateRole);
+             directory.TeButton181->click();
+         },
+         {"2=1", "3=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        execOk(db(), QStringLiteral("DELETE FROM gps_objects"));
+        for (qint32 id : {1, 2, 3})
+            addObjectRow(id, QStringLiteral("obj%1").arg(id));
+        load();
+        host.chosen = objects.ind_from_id_obj(3);
+        host.settings_.defaultObject = objects.ind_from_id_obj(3);
+        directory.show();
+        select(rowFor(1));
+        c.start();
+        ASSERT_TRUE(directory.store().busy());
+        asked.clear();  // the question before deleting
+        directory.hide();
+        settle();
+        QStringList now;
+        for (const all_obj& o : objects.allObjects)
+            now << QStringLiteral("%1=%2").arg(o.obj.id_obj).arg(o.obj.active ? 1 : 0);
+        now.sort();
+        EXPECT_EQ(now, c.expected);
+        EXPECT_EQ(objectIdAt(objects, host.chosen), 3);
+        EXPECT_EQ(objectIdAt(objects, host.settings_.defaultObject), 3);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(host.errors.isEmpty());
+        EXPECT_FALSE(directory.isVisible());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "data/objects_reload.h"
+
+#include "data/object_directory_host.h"
+#include "data/objects.h"
+#include "shell/settings.h"
+
+namespace corvane {
+
+qint32 objectIdAt(const Objects& objects, int position)
+{
+    return objects.valid(position) ? objects.allObjects[std::size_t(position)].obj.id_obj : 0;
+}
+
+int reloadKeepingChoices(ObjectDirectoryHost& host, Objects& objects, qint32 defaultId)
+{
+    const qint32 chosenId = objectIdAt(objects, host.get_select_object());
+    host.refresh_all_objects();
+    host.refresh_objects();
+
+    // The stored default is a position: it follows its object.
+    const int now = defaultId ? objects.ind_from_id_obj(defaultId) : -1;
+    Settings& st = host.settings();
+    if (st.defaultObject != now || (now < 0 && st.useDefaultObject)) {
+        st.defaultObject = now;
+        if (now < 0)
+            st.useDefaultObject = false;
+        host.save_params();
+    }
+    host.selection_object(chosenId ? objects.ind_from_id_obj(chosenId) : -1);
+    return now;
+}
+
+}  // namespace corvane
