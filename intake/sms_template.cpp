@@ -51,7 +51,7 @@ QString sms_preview(const QString& templ, bool translit, const QDateTime& now)
     return translit ? Translit(s) : s;
 }
 
-SmsApplied apply_sms(Objects& objects, qint32 idObj, const smservice& sms)
+SmsApplied prepare_sms(const Objects& objects, qint32 idObj, const smservice& sms)
 {
     SmsApplied applied;
     const int at = objects.ind_from_id_obj(idObj);
@@ -59,21 +59,21 @@ SmsApplied apply_sms(Objects& objects, qint32 idObj, const smservice& sms)
         applied.error = QStringLiteral("объект %1 не найден").arg(idObj);
         return applied;
     }
-    obj& o = objects.allObjects[size_t(at)].obj;
+    obj o = objects.allObjects[size_t(at)].obj;
     applied.rowId = o.row_id > 0 ? o.row_id : 0;
-    applied.before = o.sms;
     o.sms = sms;
-    applied.ok = refresh_f_level(objects, at);
-    if (!applied.ok)
-        o.sms = applied.before;
+    applied.sel = selectedFrom(o);
+    applied.ok = true;
     return applied;
 }
 
-void restore_sms(Objects& objects, qint32 idObj, const smservice& before)
+void apply_sms(Objects& objects, qint32 idObj, const smservice& sms)
 {
     const int at = objects.ind_from_id_obj(idObj);
-    if (at >= 0)
-        objects.allObjects[size_t(at)].obj.sms = before;
+    if (at < 0)
+        return;
+    objects.allObjects[size_t(at)].obj.sms = sms;
+    refresh_f_level(objects, at);
 }
 
 }  // namespace corvane

@@ -1,9 +1,11 @@
 #pragma once
 // The SMS notification template of one object: the default short names
 // and template, the preview with its sample values, the transliteration
-// into Latin letters, and the record put into the object (its options
-// text is then stored by ObjectRowStore::saveOptions).
+// into Latin letters, and the options text that carries the record (stored
+// by ObjectRowStore::saveOptions; the object in memory takes the record
+// only once it is stored).
 #include "data/object_options_blob.h"
+#include "data/selected_object.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,19 +28,20 @@ QString Translit(const QString& text);
 // when asked.
 QString sms_preview(const QString& templ, bool translit, const QDateTime& now);
 
-// What apply_sms did.
+// What storing a record as an object's options text takes.
 struct SmsApplied {
     bool ok = false;
-    QString error;     // !ok: why
-    qint64 rowId = 0;  // the object's row, 0: not known (its first row)
-    smservice before;  // the record it replaced
+    QString error;       // !ok: why
+    qint64 rowId = 0;    // the object's row, 0: not known (its first row)
+    SelectedObject sel;  // the object's settings with the record in them
 };
 
-// Puts `sms` into object `idObj` and that object's settings into
-// objects.sel, ready to be stored as its options text. Not ok when the
-// object is missing; nothing is changed then.
-SmsApplied apply_sms(Objects& objects, qint32 idObj, const smservice& sms);
-// Puts the replaced record back (the options text was not stored).
-void restore_sms(Objects& objects, qint32 idObj, const smservice& before);
+// The settings of object `idObj` with `sms` in them, ready to be stored as
+// its options text; nothing in memory changes. Not ok when the object is
+// missing.
+SmsApplied prepare_sms(const Objects& objects, qint32 idObj, const smservice& sms);
+// The record was stored: it goes into object `idObj` (when it is still
+// there) and that object's settings into objects.sel.
+void apply_sms(Objects& objects, qint32 idObj, const smservice& sms);
 
 }  // namespace corvane

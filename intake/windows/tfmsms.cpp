@@ -2,11 +2,13 @@
 
 #include "data/objects.h"
 #include "intake/sms_template.h"
+#include "platform/worker_call.h"
 #include "shell/message_balloon.h"
 #include "shell/strings.h"
 #include "shell/windows/tfmpassword.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -130,6 +132,10 @@ void TfmSMS::setObject(Objects* objects, ConnectionSource* connections, qint32 i
 
 void TfmSMS::done(int result)
 {
+    // Closed while a save runs: its answer still decides what the object
+    // in memory holds, and a failure is still said.
+    for (Saving& s : saving_)
+        s.dropped = true;
     answer_.drop();
     QDialog::done(result);
 }
@@ -212,26 +218,36 @@ void TfmSMS::AdvGlowButton1Click()
     s.text = replace_cr(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     s.translit = chTr->isChecked();
     s.phone = edPhone->text();
-    const SmsApplied applied = objects_ && store_.hasConnections() ? apply_sms(*objects_, idObj_, s) : SmsApplied();
+    const SmsApplied applied = objects_ && store_.hasConnections() ? prepare_sms(*objects_, idObj_, s) : SmsApplied();
     if (!applied.ok) {
         notStored(applied.error);
         return;
     }
-    before_ = applied.before;
-    answer_.await(store_.saveOptions(idObj_, applied.rowId, objects_->sel));
+    const quint64 ticket = store_.saveOptions(idObj_, applied.rowId, applied.sel);
+    saving_.insert(ticket, Saving{idObj_, s, false});
+    answer_.await(ticket);
 }
 
+// The store's answer to "Применить". The object in memory takes the record
+// once it is stored, whether the window still waits or was closed meanwhile.
 void TfmSMS::storeSaved(quint64 ticket, const QString& error)
 {
-    if (!answer_.take(ticket))
+    const auto it = saving_.constFind(ticket);
+    if (it == saving_.constEnd())
         return;
-    if (error.isEmpty()) {
-        accept();
+    const Saving s = *it;
+    saving_.erase(it);
+    if (error.isEmpty() && objects_)
+        apply_sms(*objects_, s.idObj, s.sms);
+    if (answer_.take(ticket)) {
+        if (error.isEmpty())
+            accept();
+        else
+            notStored(error);
         return;
     }
-    if (objects_)
-        restore_sms(*objects_, idObj_, before_);
-    notStored(error);
+    if (!error.isEmpty() && s.dropped && !NestedWaits::givingUp() && !QCoreApplication::closingDown())
+        notStored(error);  // the window is closed: the failure is still said
 }
 
 void TfmSMS::notStored(const QString& why)

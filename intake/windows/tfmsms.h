@@ -9,6 +9,7 @@
 #include "intake/object_row_store.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <array>
 #include <functional>
@@ -66,9 +67,12 @@ public:
     // The clock of the preview (tests fix it).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
-    // "Применить" waits for the store: the buttons are disabled meanwhile,
-    // and closing the window drops the answer.
+    // "Применить" waits for the store: the buttons are disabled meanwhile.
+    // The object in memory takes the record once it is stored, whether the
+    // window is still open or not; a failure after closing is still said.
     bool waiting() const { return answer_.waiting(); }
+    // Where the window stores (tests follow its answers).
+    ObjectRowStore& store() { return store_; }
     void done(int result) override;
 
 protected:
@@ -76,15 +80,22 @@ protected:
 
 private:
     void notStored(const QString& why);
-    // The store's answer to "Применить", taken for the awaited ticket.
+    // The store's answer to "Применить", whether the window still waits or not.
     void storeSaved(quint64 ticket, const QString& error);
+
+    // A save asked and not yet answered, by its ticket.
+    struct Saving {
+        qint32 idObj = 0;
+        smservice sms;
+        bool dropped = false;  // the window closed meanwhile
+    };
 
     Objects* objects_ = nullptr;
     qint32 idObj_ = 0;
     MessageBalloon* balloon_ = nullptr;
     ObjectRowStore store_;
     AwaitedAnswer answer_;
-    smservice before_;  // the record the awaited save replaced
+    QHash<quint64, Saving> saving_;
 };
 
 }  // namespace corvane

@@ -176,5 +176,42 @@ TEST_F(SmsWindowTest, AnAnswerAfterTheWindowClosedDoesNotCloseItAgain)
     EXPECT_TRUE(window.TeButton1->isEnabled());
 }
 
+// Closed while the save runs: the object in memory ends as the table does
+// (a failed save leaves it as it was, and says so; a good one is taken in),
+// so the window shown again never passes off an unsaved record as stored.
+TEST_F(SmsWindowTest, ASaveAnsweredAfterTheWindowClosedLeavesMemoryAsStored)
+{
+    struct Case {
+        const char* what;
+        qint64 rowId;  // 0: the object's own row
+        bool stored;
+    };
+    const qint64 ownRow = objects.allObjects[0].obj.row_id;
+    for (const Case& c : {Case{"failing", 999999, false}, Case{"good", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        objects.allObjects[0].obj.row_id = c.rowId ? c.rowId : ownRow;
+        objects.allObjects[0].obj.sms = smservice();
+        shown.clear();
+        int answers = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&window.store(), &ObjectRowStore::saved, [&answers] { ++answers; });
+        window.FormShow();
+        window.ch[4]->setChecked(true);
+        window.AdvGlowButton1->click();
+        ASSERT_TRUE(window.waiting());
+        window.reject();
+        const bool answered = test::runEventsUntil([&] { return answers == 1; });
+        QObject::disconnect(counting);
+        ASSERT_TRUE(answered) << "the store did not answer";
+        EXPECT_EQ(objects.allObjects[0].obj.sms.enabled[4], c.stored);
+        EXPECT_EQ(!storedOptions().isEmpty(), c.stored);
+        window.FormShow();
+        EXPECT_EQ(window.ch[4]->isChecked(), c.stored);
+        EXPECT_EQ(shown.size(), c.stored ? 0 : 1) << shown.join(u'\n').toStdString();
+        if (!c.stored && !shown.isEmpty())
+            EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ОШИБКА!|Шаблон SMS-уведомлений не сохранен: ")));
+    }
+}
+
 }  // namespace
 }  // namespace corvane
