@@ -239,7 +239,12 @@ void HalvornWiring::itKvitMessHalvornClick()
     const int at = halvornEventAt(data_.events, click, map_.map.curZoom, app_.settings.baseMapType);
     if (at < 0)
         return;
-    book_->acknowledgeAt(at, nowStored());
+    try {
+        book_->acknowledgeAt(at, nowStored());
+    } catch (const DbError& e) {
+        app_.MyExcept(this, QString::fromUtf8(e.what()));
+        return;
+    }
     refresh_mess_halvorn();
 }
 

@@ -126,7 +126,7 @@ void HalvornEvents::acknowledgeAll(double now)
         throw DbError(QStringLiteral("s_halvorn"), r.lastError());
 }
 
-bool HalvornEvents::acknowledgeOne(qint32 id, double now)
+bool HalvornEvents::acknowledgeOne(qint32 id, double now, QSqlError* failure)
 {
     QSqlQuery q(db_);
     q.prepare(QStringLiteral("UPDATE s_halvorn SET m_active=FALSE, m_kvit=TRUE, m_time_kvit=:t "
@@ -137,7 +137,10 @@ bool HalvornEvents::acknowledgeOne(qint32 id, double now)
     QSqlQuery r(db_);
     r.prepare(QStringLiteral("UPDATE s_halvorn SET m_active=FALSE WHERE m_active=TRUE AND id=:id"));
     r.bindValue(QStringLiteral(":id"), id);
-    return r.exec() && first;
+    const bool second = r.exec();
+    if (failure && !(first && second))
+        *failure = first ? r.lastError() : q.lastError();
+    return first && second;
 }
 
 bool HalvornEvents::expire(qint32 id)

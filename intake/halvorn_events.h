@@ -6,6 +6,7 @@
 // by the caller; values are bound. Main thread, on the program's connection.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QtGlobal>
 
@@ -60,8 +61,9 @@ public:
 
     // Every open row acknowledged and every row made inactive; throws DbError.
     void acknowledgeAll(double now);
-    // One row acknowledged and made inactive; false when a statement failed.
-    bool acknowledgeOne(qint32 id, double now);
+    // One row acknowledged and made inactive; false when a statement failed
+    // (`failure`, when given, takes the first failure).
+    bool acknowledgeOne(qint32 id, double now, QSqlError* failure = nullptr);
     // The hold time after an acknowledgement has passed: the row leaves the
     // map; false when it could not be stored.
     bool expire(qint32 id);

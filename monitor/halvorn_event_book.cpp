@@ -1,6 +1,9 @@
 #include "monitor/halvorn_event_book.h"
 
+#include "data/db_error.h"
 #include "shell/database_connection.h"
+
+#include <QSqlError>
 
 namespace corvane {
 
@@ -36,7 +39,9 @@ void HalvornEventBook::acknowledgeAt(int index, double now)
 {
     if (index < 0 || index >= data_.events.size())
         return;
-    events().acknowledgeOne(data_.events[index].id, now);
+    QSqlError failure;
+    if (!events().acknowledgeOne(data_.events[index].id, now, &failure))
+        throw DbError(QStringLiteral("s_halvorn"), failure);
     if (unacked_ > 0)
         --unacked_;
 }

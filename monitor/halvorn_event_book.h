@@ -26,7 +26,8 @@ public:
 
     // Every open event acknowledged: none is left to announce. Throws DbError.
     void acknowledgeAll(double now);
-    // The active event at `index` of the data's events acknowledged.
+    // The active event at `index` of the data's events acknowledged; throws
+    // DbError when it was not stored, and then it is not counted.
     void acknowledgeAt(int index, double now);
     // The hold time of an acknowledged event has passed.
     bool expire(qint32 id);

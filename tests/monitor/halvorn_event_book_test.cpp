@@ -2,10 +2,12 @@
 // server: a reload announces only events that are new since the last one,
 // acknowledgements (one, all, or from the link) take off what was
 // announced, and the active events and objects follow the table.
+#include "data/db_error.h"
 #include "intake/halvorn_packet.h"
 #include "monitor/halvorn_event_book.h"
 #include "shell/daycount.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/sql_exec.h"
 
 #include <memory>
 
@@ -82,6 +84,26 @@ TEST_F(HalvornEventBookTest, AcknowledgingOneOrAllTakesOffWhatWasAnnounced)
     EXPECT_EQ(book->unacked(), 0);
     EXPECT_FALSE(book->reload(at(24)));
     EXPECT_EQ(book->openCount(), 0);
+}
+
+TEST_F(HalvornEventBookTest, AFailedAcknowledgementOfOneEventThrowsAndIsNotCounted)
+{
+    for (int object : {7, 8})
+        book->store(event(84, object), at(object));
+    ASSERT_TRUE(book->reload(at(20)));
+    ASSERT_EQ(book->unacked(), 2);
+    // The table gone from under the book: the statements fail.
+    test::execOk(db(), QStringLiteral("RENAME TABLE s_halvorn TO s_halvorn_away"));
+    try {
+        book->acknowledgeAt(0, at(21));
+        ADD_FAILURE() << "a failed acknowledgement passed for done";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("s_halvorn: "))) << e.what();
+    }
+    EXPECT_EQ(book->unacked(), 2);
+    test::execOk(db(), QStringLiteral("RENAME TABLE s_halvorn_away TO s_halvorn"));
+    EXPECT_FALSE(book->reload(at(22)));
+    EXPECT_EQ(book->openCount(), 2);
 }
 
 }  // namespace
