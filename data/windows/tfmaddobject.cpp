@@ -105,8 +105,7 @@ TfmAddObject::TfmAddObject(QWidget* parent) : QDialog(parent)
     setProbegCaption(QStringLiteral("0"));
 
     store_ = new ObjectDirectoryStore(this);
-    connect(store_, &ObjectDirectoryStore::groupsRead, this,
-            [this](bool ok, const QVector<GroupRow>& groups) { groupsRead(ok, groups); });
+    connect(store_, &ObjectDirectoryStore::groupsRead, this, &TfmAddObject::groupsRead);
     connectControls();
 }
 
@@ -563,7 +562,7 @@ bool TfmAddObject::refresh_groups()
     return true;
 }
 
-void TfmAddObject::groupsRead(bool ok, const QVector<GroupRow>& groups)
+void TfmAddObject::groupsRead(bool ok, const QVector<GroupRow>& groups, const QString& error)
 {
     if (--groupReads_ > 0)
         return;  // a later read answers with the list as it is now
@@ -574,6 +573,10 @@ void TfmAddObject::groupsRead(bool ok, const QVector<GroupRow>& groups)
     cbGroups->setCurrentIndex(-1);
     if (wantedGroup_)
         chooseGroup(*std::exchange(wantedGroup_, std::nullopt));
+    // The list stays empty, so Apply refuses for want of a group and the
+    // object's own group is never stored over with none.
+    if (!ok && balloon_ && !NestedWaits::givingUp())
+        balloon_->ask(QString::fromUtf8(kTitleNotice), error, BalloonKind::Warning, BalloonButtons::Ok);
 }
 
 std::optional<qint32> TfmAddObject::chosenGroup() const

@@ -214,7 +214,8 @@ private:
     void unmarkAll();
     // The tank fields and settings of the selected-object values.
     void fillFromSelected(const SelectedObject& sel);
-    void groupsRead(bool ok, const QVector<GroupRow>& groups);
+    // A failed read is said as a failed check of the number is.
+    void groupsRead(bool ok, const QVector<GroupRow>& groups, const QString& error);
     void numberAnswered(quint64 epoch, bool taken, const QString& failure);
 
     Objects* objects_ = nullptr;

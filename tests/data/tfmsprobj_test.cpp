@@ -456,6 +456,35 @@ TEST_F(DirectoryTest, AddingAndEditingThroughTheDialogsKeepTheChoicesWithTheirOb
     EXPECT_FALSE(opened);
 }
 
+// The groups cannot be read: the dialog says why as it says a failed check
+// of the number, and Apply with the empty list stores no object without
+// its group.
+TEST_F(DirectoryTest, AFailedReadOfTheGroupsIsShownAndApplyStoresNoEmptyGroup)
+{
+    addObjectRow(5, QStringLiteral("obj5"));
+    load();
+    select(rowFor(5));
+    const QStringList before = rowOf(5);
+    execOk(db(), QStringLiteral("RENAME TABLE sgroups_objects TO sgroups_objects_away"));
+    int result = -1;
+    fillDialog = [&](QDialog&) {
+        groupsIn();
+        EXPECT_EQ(properties.cbGroups->count(), 0);
+        EXPECT_EQ(asked.size(), 1u);
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0].kind, BalloonKind::Warning);
+            EXPECT_TRUE(asked[0].text.contains(QStringLiteral("sgroups_objects"))) << asked[0].text.toStdString();
+        }
+        properties.edName->setText(QStringLiteral("Другое"));
+        result = apply();
+        return result;
+    };
+    click(directory.TeButton201);
+    execOk(db(), QStringLiteral("RENAME TABLE sgroups_objects_away TO sgroups_objects"));
+    EXPECT_NE(result, int(QDialog::Accepted));
+    EXPECT_EQ(rowOf(5), before);
+}
+
 TEST(DirectoryColours, RowTable)
 {
     const struct {
