@@ -23,6 +23,9 @@ namespace {
 constexpr int kPointsText = 1084;    // "Записи:"
 constexpr int kImportedText = 1090;  // "Записи:"
 constexpr int kNoPointsText = 1091;  // "Записи: 0"
+// Said when the window opens again, or "Импорт" is clicked, while the
+// import asked before it was closed still runs.
+constexpr char kStillRunningText[] = "Импорт ещё выполняется";
 
 QIcon kindIcon(QStyle* style, KmlTree::Kind kind)
 {
@@ -107,6 +110,8 @@ void TfmImportKml::FormShow()
     AdvGlowButton2->setEnabled(false);
     AdvGlowButton1->setEnabled(true);
     TeButton1->setEnabled(true);
+    if (store_.busy())
+        memo->setPlainText(QString::fromUtf8(kStillRunningText));
 }
 
 void TfmImportKml::AdvGlowButton1Click()
@@ -169,8 +174,13 @@ void TfmImportKml::fillTree()
 
 void TfmImportKml::AdvGlowButton2Click()
 {
-    AdvGlowButton2->setEnabled(false);
     memo->clear();
+    if (store_.busy()) {
+        // The button stays: this file can follow once the other one ends.
+        memo->setPlainText(QString::fromUtf8(kStillRunningText));
+        return;
+    }
+    AdvGlowButton2->setEnabled(false);
     if (kml_.isEmpty() || !database_ || !database_->connected())
         return;
     const std::vector<KmlPlacemark> placemarks = kmlPlacemarks(kml_);
@@ -186,8 +196,13 @@ void TfmImportKml::AdvGlowButton2Click()
 
 void TfmImportKml::showImport(const KmlImportResult& result)
 {
-    if (!waiting_)
+    if (!waiting_) {
+        // Closed while it ran: the window shows nothing of it, but the
+        // bookmark tree and cache still follow what it inserted.
+        if (result.inserted > 0)
+            emit imported();
         return;
+    }
     waiting_ = false;
     AdvGlowButton1->setEnabled(true);
     last_ = result;

@@ -5,8 +5,10 @@
 // KML, is refused with one message and nothing can be imported from it.
 // Closing after an import that inserted anything announces it, so the
 // bookmark tree and cache are rebuilt. The placemarks are stored by the
-// import store's worker; "Импорт" and "Файл" wait meanwhile, and an answer
-// after the window closed does nothing.
+// import store's worker; "Импорт" and "Файл" wait meanwhile. An import that
+// ends after the window closed shows nothing in it but still announces
+// what it inserted; opened again while it runs, the window says so, and
+// "Импорт" says so until it has ended.
 #include "geo/kml_import.h"
 #include "geo/kml_import_store.h"
 #include "geo/kml_reader.h"

@@ -126,6 +126,16 @@ protected:
         return out;
     }
 
+    // The fixture file's import started in `d`, and the dialog closed at
+    // once; `announced` counts what the dialog announces.
+    void importThenClose(TfmImportKml& d, int& announced)
+    {
+        QObject::connect(&d, &TfmImportKml::imported, [&announced] { ++announced; });
+        ASSERT_TRUE(d.loadFile(write(kFixture)));
+        d.AdvGlowButton2Click();
+        d.FormCloseQuery();
+    }
+
     QTemporaryDir dir;
     int files = 0;
 };
@@ -265,24 +275,50 @@ TEST_F(KmlImport, AConnectionThatDoesNotOpenIsToldAsEveryPlacemarkNotWritten)
     EXPECT_TRUE(table().empty());
 }
 
-TEST_F(KmlImport, AnAnswerAfterTheWindowClosedDoesNothing)
+TEST_F(KmlImport, AnAnswerAfterTheWindowClosedShowsNothingButStillAnnouncesTheBookmarks)
 {
     TfmImportKml d;
     FixedConnection connections(params());
     open(d, connections);
     int announced = 0;
-    QObject::connect(&d, &TfmImportKml::imported, [&] { ++announced; });
-    ASSERT_TRUE(d.loadFile(write(kFixture)));
-    d.AdvGlowButton2Click();
-    d.FormCloseQuery();
+    ASSERT_NO_FATAL_FAILURE(importThenClose(d, announced));
     EXPECT_FALSE(d.importing());
-    ASSERT_TRUE(test::runEventsUntil([&] { return table().size() == 2u; })) << "the import itself runs to its end";
+    EXPECT_EQ(announced, 0) << "nothing inserted yet";
+    ASSERT_TRUE(test::runEventsUntil([&] { return announced > 0; })) << "the bookmark tree was never told";
     test::runEventsFor(300);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(table().size(), 2u);
     EXPECT_EQ(d.memo->toPlainText(), QString());
     EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:2"));
     EXPECT_EQ(d.lastImport().inserted, 0);
-    EXPECT_EQ(announced, 0);
     EXPECT_TRUE(messages.empty());
+}
+
+// Opened again while the import asked before closing still runs: the window
+// says so, "Импорт" says so instead of doing nothing, and once the first
+// import has ended the second file imports.
+TEST_F(KmlImport, OpenedAgainWhileTheImportRunsTheWindowSaysSo)
+{
+    const QString stillRunning = QStringLiteral("Импорт ещё выполняется");
+    TfmImportKml d;
+    FixedConnection connections(params());
+    open(d, connections);
+    int announced = 0;
+    ASSERT_NO_FATAL_FAILURE(importThenClose(d, announced));
+    // No events between (loading a file would run them): the answer
+    // cannot have come yet.
+    d.FormShow();
+    EXPECT_EQ(d.memo->toPlainText(), stillRunning);
+    d.AdvGlowButton2Click();
+    EXPECT_FALSE(d.importing());
+    EXPECT_EQ(d.memo->toPlainText(), stillRunning);
+    ASSERT_TRUE(test::runEventsUntil([&] { return announced > 0; }));
+    EXPECT_EQ(table().size(), 2u);
+    ASSERT_TRUE(d.loadFile(write(QByteArray(kFixture).replace("P1", "Q1"))));
+    d.AdvGlowButton2Click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
+    EXPECT_EQ(d.lastImport().inserted, 1) << "Q1 new, P2 already there";
+    EXPECT_EQ(table().size(), 3u);
 }
 
 }  // namespace
