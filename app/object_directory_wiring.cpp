@@ -219,8 +219,16 @@ std::optional<CalibrationPoint> ObjectDirectoryWiring::calibrationPoint(std::opt
 
 void ObjectDirectoryWiring::showFuelMessages()
 {
-    if (TfmPointsFuel* list = app_.forms.fmPointsFuel.data())
-        list->show();
+    TfmPointsFuel* list = app_.forms.fmPointsFuel.data();
+    if (!list)
+        return;
+    // The properties dialog that asks runs modally, and a modal dialog
+    // blocks every window but its own: the list becomes a window of the
+    // dialog's, so it stays usable beside it.
+    TfmAddObject* properties = app_.forms.fmAddObject.data();
+    if (properties && list->parentWidget() != properties)
+        list->setParent(properties, list->windowFlags());
+    list->show();
 }
 
 void ObjectDirectoryWiring::closeFuelMessages()

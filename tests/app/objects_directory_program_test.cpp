@@ -2,6 +2,7 @@
 // objects button opens it; an object added there reaches the database, the
 // loaded objects and the objects tree; renumbering and deleting it there
 // change all three, on a real first pass against a private database.
+#include "analysis/windows/tfmpointsfuel.h"
 #include "app/data_wiring.h"
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
@@ -41,11 +42,13 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +276,53 @@ TEST_F(ObjectsDirectoryProgramTest, AddRenumberAndDeleteThroughTheObjectsButton)
     EXPECT_EQ(program->objects().size(), 1);
     EXPECT_EQ(treeTexts(), QStringList{QStringLiteral("3: Старый")});
     EXPECT_TRUE(asked.contains(QString::fromUtf8(TfmSprObj::kDeleteQuestion).arg(1))) << asked.join(u'\n').toStdString();
+}
+
+// Which windows Qt holds blocked by a modal one (it tells each window as
+// the state changes, also as it is shown).
+class BlockedWindows : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowBlocked)
+            blocked.insert(o);
+        else if (e->type() == QEvent::WindowUnblocked)
+            blocked.remove(o);
+        return false;
+    }
+    QSet<QObject*> blocked;
+};
+
+// The fuel-sensor messages opened from the properties dialog, which runs
+// modally over the directory, stay beside it and take input; they go when
+// the dialog closes.
+TEST_F(ObjectsDirectoryProgramTest, TheFuelMessagesOpenedFromThePropertiesDialogAreUsableBesideIt)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmPointsFuel* list = app.forms.fmPointsFuel.data();
+    ASSERT_NE(list, nullptr);
+    BlockedWindows watch;
+    qApp->installEventFilter(&watch);
+    bool checked = false;
+    withDirectory([&](TfmSprObj& d) {
+        withProperties([&] { d.TeButton26->click(); },
+                       [&](TfmAddObject& p) {
+                           ASSERT_EQ(QApplication::activeModalWidget(), &p);
+                           p.btPoints->click();
+                           EXPECT_TRUE(list->isVisible());
+                           EXPECT_TRUE(list->isEnabled());
+                           ASSERT_NE(list->windowHandle(), nullptr);
+                           EXPECT_FALSE(watch.blocked.contains(list->windowHandle()))
+                               << "the list opened behind the modal dialog, blocked";
+                           EXPECT_FALSE(watch.blocked.contains(p.windowHandle()));
+                           checked = true;
+                           p.TeButton2->click();
+                       });
+    });
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(ObjectsDirectoryProgramTest, ANumberInUseKeepsTheAddDialogOpenAndEnterAppliesTheCorrection)
