@@ -278,6 +278,30 @@ TEST_F(ObjectsDirectoryProgramTest, AddRenumberAndDeleteThroughTheObjectsButton)
     EXPECT_TRUE(asked.contains(QString::fromUtf8(TfmSprObj::kDeleteQuestion).arg(1))) << asked.join(u'\n').toStdString();
 }
 
+// Closed while a deletion runs: its answer still reaches the loaded
+// objects and the objects tree of the main window.
+TEST_F(ObjectsDirectoryProgramTest, ADeletionAnsweredAfterTheDirectoryClosedStillReachesTheTree)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) "
+                        "VALUES (3, 1, 'Старый', 'С1'), (4, 1, 'Лишний', 'Л1')"));
+    program->refresh_all_objects();
+    objects->refresh_objects();
+    ASSERT_EQ(program->objects().size(), 2);
+    withDirectory([&](TfmSprObj& d) {
+        d.model().setData(d.model().index(d.model().rowOf(4), 0), Qt::Checked, Qt::CheckStateRole);
+        d.TeButton181->click();
+        ASSERT_TRUE(d.store().busy());
+        d.TeButton1->click();  // closed before the answer
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(column(QStringLiteral("SELECT id_obj FROM gps_objects")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(program->objects().size(), 1);
+    EXPECT_EQ(treeTexts(), QStringList{QStringLiteral("3: Старый")});
+}
+
 // Which windows Qt holds blocked by a modal one (it tells each window as
 // the state changes, also as it is shown).
 class BlockedWindows : public QObject {
