@@ -9,8 +9,8 @@
 #include "analysis/position_lookup.h"
 #include "analysis/report4.h"
 #include "analysis/report_run.h"
-#include "analysis/windows/awaited_read.h"
 #include "analysis/windows/report_pages_host.h"
+#include "shell/windows/awaited_answer.h"
 
 #include <QObject>
 
@@ -65,7 +65,7 @@ private:
     ReportsPanel& panel_;
     ReportPagesHost& host_;
     ReportRun run_;
-    AwaitedRead placeWait_;  // the last click's place
+    AwaitedAnswer placeWait_;  // the last click's place
     PositionLookup lookup_;  // the clicked reading's place
     Report4 report_;
     qint32 idObj_ = 0;

@@ -13,10 +13,10 @@
 // stay); the recompute button waits meanwhile.
 #include "analysis/races_grid.h"
 #include "analysis/shifts_store.h"
-#include "analysis/windows/awaited_read.h"
 #include "data/connection.h"
 #include "data/objects.h"
 #include "monitor/point_filter.h"
+#include "shell/windows/awaited_answer.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -211,9 +211,9 @@ private:
         HeaderObject object;
         QStringList drivers;
     } headerAsked_;
-    AwaitedRead racesWait_;
-    AwaitedRead headerWait_;
-    AwaitedRead clickWait_;
+    AwaitedAnswer racesWait_;
+    AwaitedAnswer headerWait_;
+    AwaitedAnswer clickWait_;
     quint64 recomputeTicket_ = 0;  // the recompute's step awaited; 0: none
     ShiftsStore store_;
 };

@@ -7,8 +7,8 @@
 // bar (save the picture, print it) stands in for the chart pack's command
 // bar and editor.
 #include "analysis/position_lookup.h"
-#include "analysis/windows/awaited_read.h"
 #include "analysis/windows/sensor_chart_dialog.h"
+#include "shell/windows/awaited_answer.h"
 
 class QLineEdit;
 
@@ -42,7 +42,7 @@ public:
 private:
     const FuelLevelReportPage* report_ = nullptr;
     FuelChart data_;
-    AwaitedRead placeWait_;  // the last click's place
+    AwaitedAnswer placeWait_;  // the last click's place
     PositionLookup lookup_;  // the clicked point's place
 };
 
