@@ -60,7 +60,7 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     placeTree();
     placeButtons();
     placeFuelGauge();
-    dialogs_ = std::make_unique<ObjectDialogsWiring>(app, sources_.database);
+    dialogs_ = std::make_unique<ObjectDialogsWiring>(app, sources_.connections);
     if (sources_.program)
         directory_ = std::make_unique<ObjectDirectoryWiring>(app, *sources_.program, tree_.data());
 
@@ -408,6 +408,7 @@ std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWirin
     s.objects = &program.objects();
     DataModule* data = &program.data();
     s.database = data;
+    s.connections = data;
     s.newObjects = &program.newObjects();
     s.program = &program;
     auto wiring = std::make_unique<ObjectsWiring>(app, form1, monitor, std::move(s));

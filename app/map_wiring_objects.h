@@ -30,6 +30,7 @@ namespace corvane {
 
 class App;
 class FuelColumn;
+class ConnectionSource;
 class DatabaseConnection;
 class MonitorWiring;
 class NewObjectsQueue;
@@ -44,8 +45,11 @@ public:
     struct Sources {
         // The tracked objects of the run (required).
         Objects* objects = nullptr;
-        // The main thread's connection (groups); it outlives the wiring.
+        // The main thread's connection (the tree); it outlives the wiring.
         const DatabaseConnection* database = nullptr;
+        // Where workers take their connection's parameters (the groups
+        // directory); it outlives the wiring.
+        ConnectionSource* connections = nullptr;
         // The objects the directory gains while the program runs (none: a
         // device the tracker server adds reaches the tree at the next load).
         NewObjectsQueue* newObjects = nullptr;

@@ -3,16 +3,16 @@
 #include "data/windows/tfmaddgrpobj.h"
 #include "data/windows/tfmsprgroups.h"
 #include "shell/app.h"
-#include "shell/database_connection.h"
+#include "data/connection.h"
 
 namespace corvane {
 
-ObjectDialogsWiring::ObjectDialogsWiring(App& app, const DatabaseConnection* database) : app_(app)
+ObjectDialogsWiring::ObjectDialogsWiring(App& app, ConnectionSource* connections) : app_(app)
 {
     auto* groups = app.forms.fmSprGroups.data();
     if (!groups)
         return;
-    groups->setDatabase(database);
+    groups->setConnections(connections);
     groups->setNameDialog(app.forms.fmAddGrpObj.data());
     // The application-wide handler: the status log and the error panel.
     errors_ = QObject::connect(groups, &TfmSprGroups::errorRaised, groups,
@@ -22,7 +22,7 @@ ObjectDialogsWiring::ObjectDialogsWiring(App& app, const DatabaseConnection* dat
 ObjectDialogsWiring::~ObjectDialogsWiring()
 {
     if (auto* groups = app_.forms.fmSprGroups.data()) {
-        groups->setDatabase(nullptr);
+        groups->setConnections(nullptr);
         QObject::disconnect(errors_);
     }
 }

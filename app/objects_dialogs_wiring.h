@@ -1,7 +1,7 @@
 #pragma once
 // The small dialogs of the objects directory in the running program: the
-// groups directory `fmSprGroups` reads and changes sgroups_objects on the
-// connection in use, names its groups through the program's own name
+// groups directory `fmSprGroups` reads and changes sgroups_objects on a
+// worker connection with the run's parameters, names its groups through the program's own name
 // dialog `fmAddGrpObj` (which keeps its text between uses), and reports a
 // failing statement through the application-wide handler (status log and
 // error panel). The directory and the properties
@@ -11,12 +11,12 @@
 namespace corvane {
 
 class App;
-class DatabaseConnection;
+class ConnectionSource;
 
 class ObjectDialogsWiring {
 public:
-    // `database` outlives the wiring.
-    ObjectDialogsWiring(App& app, const DatabaseConnection* database);
+    // `connections` outlives the wiring.
+    ObjectDialogsWiring(App& app, ConnectionSource* connections);
     // Leaves the dialogs without the run's connection.
     ~ObjectDialogsWiring();
     ObjectDialogsWiring(const ObjectDialogsWiring&) = delete;

@@ -252,4 +252,38 @@ bool ObjectDirectoryStore::saveOptions(const StoreTarget& target, const QVector<
     return true;
 }
 
+template <class Change>
+bool ObjectDirectoryStore::changeGroup(const StoreTarget& target, Change change)
+{
+    if (!startChange())
+        return false;
+    post(target, true, [this, change = std::move(change)](QSqlDatabase& db, const QString& linkError) {
+        QString error = linkError;
+        if (error.isEmpty()) {
+            try {
+                change(db);
+            } catch (const DbError& e) {
+                error = e.text();
+            }
+        }
+        return std::function<void()>([this, error] { emit groupChanged(error); });
+    });
+    return true;
+}
+
+bool ObjectDirectoryStore::addGroup(const StoreTarget& target, const QString& name)
+{
+    return changeGroup(target, [name](QSqlDatabase& db) { corvane::addGroup(db, name); });
+}
+
+bool ObjectDirectoryStore::renameGroup(const StoreTarget& target, qint32 id, const QString& name)
+{
+    return changeGroup(target, [id, name](QSqlDatabase& db) { corvane::renameGroup(db, id, name); });
+}
+
+bool ObjectDirectoryStore::deleteGroup(const StoreTarget& target, qint32 id)
+{
+    return changeGroup(target, [id](QSqlDatabase& db) { corvane::deleteGroup(db, id); });
+}
+
 }  // namespace corvane

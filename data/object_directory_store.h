@@ -8,7 +8,7 @@
 // connection would (lockedTableText()) after the same bound.
 //
 // One change (adding, editing, deleting, the active flag, the drivers, the
-// options of every object) runs at a time: while it runs busy() holds and a
+// options of every object, a group added, renamed or deleted) runs at a time: while it runs busy() holds and a
 // further change is refused (false). Reads (the details of one object, the
 // groups, whether a number is taken) are never refused. The answers come in
 // the order the requests were made; the caller decides what it still does
@@ -88,6 +88,10 @@ public:
     bool setActive(const StoreTarget& target, const QVector<qint32>& ids, bool active);
     bool saveDrivers(const StoreTarget& target, qint64 rowId, const QVector<driv>& drivers);
     bool saveOptions(const StoreTarget& target, const QVector<ObjectOptionsRow>& rows);
+    // The groups directory's changes; the names are stored as typed.
+    bool addGroup(const StoreTarget& target, const QString& name);
+    bool renameGroup(const StoreTarget& target, qint32 id, const QString& name);
+    bool deleteGroup(const StoreTarget& target, qint32 id);
 
 signals:
     void busyChanged(bool busy);
@@ -108,6 +112,8 @@ signals:
     void progressLine(const QString& line, bool append);
     // `ok` false: `error` is the last failure; the others were written.
     void optionsSaved(bool ok, const QString& error);
+    // A group change: `error` empty when it was written.
+    void groupChanged(const QString& error);
     // After every answer's own signal.
     void answered();
 
@@ -116,6 +122,9 @@ private:
     // and then `answer` on the main thread.
     template <class Work>
     void post(const StoreTarget& target, bool change, Work work);
+    // A group change: `change(db)` throws DbError when it fails.
+    template <class Change>
+    bool changeGroup(const StoreTarget& target, Change change);
     bool startChange();
     void finish(bool change);
 

@@ -1,7 +1,7 @@
 #include "data/windows/tfmsprgroups.h"
 
-#include "data/db_error.h"
-#include "data/object_groups.h"
+#include "data/connection.h"
+#include "data/object_directory_store.h"
 #include "data/windows/tfmaddgrpobj.h"
 
 #include <QHBoxLayout>
@@ -10,6 +10,8 @@
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace corvane {
 
@@ -25,7 +27,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 
 }  // namespace
 
-TfmSprGroups::TfmSprGroups(QWidget* parent) : QDialog(parent)
+TfmSprGroups::TfmSprGroups(QWidget* parent) : QDialog(parent), m_store(new ObjectDirectoryStore(this))
 {
     setObjectName(QStringLiteral("fmSprGroups"));
     setWindowTitle(QStringLiteral("Справочник групп объектов"));
@@ -36,6 +38,7 @@ TfmSprGroups::TfmSprGroups(QWidget* parent) : QDialog(parent)
     auto* btEdit = makeButton(this, "btEdit", QStringLiteral("Редактировать группу"));
     auto* btDelete = makeButton(this, "btDelete", QStringLiteral("Удалить группу"));
     auto* btClose = makeButton(this, "btClose", QStringLiteral("Закрыть"));
+    m_changeButtons = {btAdd, btEdit, btDelete};
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btAdd);
@@ -51,12 +54,31 @@ TfmSprGroups::TfmSprGroups(QWidget* parent) : QDialog(parent)
     connect(btEdit, &QPushButton::clicked, this, [this] { btEditClick(); });
     connect(btDelete, &QPushButton::clicked, this, [this] { btDeleteClick(); });
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(m_store, &ObjectDirectoryStore::groupsRead, this, &TfmSprGroups::groupsRead);
+    connect(m_store, &ObjectDirectoryStore::groupChanged, this, &TfmSprGroups::groupChanged);
+    connect(m_store, &ObjectDirectoryStore::answered, this, &TfmSprGroups::answered);
 }
 
 void TfmSprGroups::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     refresh_groups();
+}
+
+void TfmSprGroups::hideEvent(QHideEvent* event)
+{
+    m_dropped = m_asked;
+    QDialog::hideEvent(event);
+}
+
+void TfmSprGroups::done(int result)
+{
+    if (m_store->busy()) {
+        m_closeResult = result;  // closed once the change is written
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TfmSprGroups::report(const QString& text)
@@ -67,21 +89,62 @@ void TfmSprGroups::report(const QString& text)
         qWarning("%s", qPrintable(text));
 }
 
+void TfmSprGroups::asked()
+{
+    ++m_asked;
+    showWaiting();
+}
+
+void TfmSprGroups::showWaiting()
+{
+    const bool idle = m_answered == m_asked;
+    for (QPushButton* b : m_changeButtons)
+        b->setEnabled(idle);
+}
+
 bool TfmSprGroups::refresh_groups()
 {
-    if (!m_db)
+    if (!m_connections)
         return false;
-    try {
-        QSqlDatabase db = m_db->database();
-        m_groups = readGroups(db);
-    } catch (const DbError& e) {
-        report(e.text());
-        return false;
+    m_store->readGroups(StoreTarget{m_connections->connection()});
+    asked();
+    return true;
+}
+
+// The handlers below run before answered() counts their answer: the one
+// they handle is number m_answered + 1.
+void TfmSprGroups::groupsRead(bool ok, const QVector<GroupRow>& groups, const QString& error)
+{
+    if (m_answered + 1 <= m_dropped)
+        return;
+    if (!ok) {
+        report(error);
+        emit listShown(false);
+        return;
     }
+    m_groups = groups;
     m_lb->clear();
     for (const GroupRow& g : m_groups)
         m_lb->addItem(g.name);
-    return true;
+    emit listShown(true);
+}
+
+void TfmSprGroups::groupChanged(const QString& error)
+{
+    if (!error.isEmpty())
+        report(error);  // written or not, the user hears of a failed change
+    if (m_closeResult >= 0) {
+        QDialog::done(std::exchange(m_closeResult, -1));
+        return;
+    }
+    if (error.isEmpty() && m_answered + 1 > m_dropped)
+        refresh_groups();
+}
+
+void TfmSprGroups::answered()
+{
+    ++m_answered;
+    showWaiting();
 }
 
 TfmAddGrpObj& TfmSprGroups::nameDialog()
@@ -109,50 +172,32 @@ const GroupRow* TfmSprGroups::selectedGroup() const
 
 void TfmSprGroups::btAddClick()
 {
-    if (!m_db || runNameDialog() != QDialog::Accepted)
+    if (!m_connections || runNameDialog() != QDialog::Accepted)
         return;
-    try {
-        QSqlDatabase db = m_db->database();
-        addGroup(db, nameDialog().edName()->text());
-    } catch (const DbError& e) {
-        report(e.text());
-        return;
-    }
-    refresh_groups();
+    if (m_store->addGroup(StoreTarget{m_connections->connection()}, nameDialog().edName()->text()))
+        asked();
 }
 
 void TfmSprGroups::btEditClick()
 {
     const GroupRow* g = selectedGroup();
-    if (!m_db || !g)
+    if (!m_connections || !g)
         return;
     const GroupRow group = *g;
     nameDialog().edName()->setText(group.name);
     if (runNameDialog() != QDialog::Accepted)
         return;
-    try {
-        QSqlDatabase db = m_db->database();
-        renameGroup(db, group.id, nameDialog().edName()->text());
-    } catch (const DbError& e) {
-        report(e.text());
-        return;
-    }
-    refresh_groups();
+    if (m_store->renameGroup(StoreTarget{m_connections->connection()}, group.id, nameDialog().edName()->text()))
+        asked();
 }
 
 void TfmSprGroups::btDeleteClick()
 {
     const GroupRow* g = selectedGroup();
-    if (!m_db || !g)
+    if (!m_connections || !g)
         return;
-    try {
-        QSqlDatabase db = m_db->database();
-        deleteGroup(db, g->id);
-    } catch (const DbError& e) {
-        report(e.text());
-        return;
-    }
-    refresh_groups();
+    if (m_store->deleteGroup(StoreTarget{m_connections->connection()}, g->id))
+        asked();
 }
 
 }  // namespace corvane

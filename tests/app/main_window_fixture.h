@@ -9,6 +9,7 @@
 #include "app/map_wiring_monitor.h"
 #include "app/map_wiring_objects.h"
 #include "app/startup.h"
+#include "data/connection.h"
 #include "data/objects.h"
 #include "shell/app.h"
 #include "shell/database_connection.h"
@@ -107,6 +108,9 @@ protected:
         if (!conn)
             conn = std::make_unique<NamedConnection>(db());
         sources.database = conn.get();
+        if (!workerConnections)
+            workerConnections = std::make_unique<FixedConnection>(params());
+        sources.connections = workerConnections.get();
         return sources;
     }
 
@@ -118,6 +122,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<NamedConnection> conn;
+    std::unique_ptr<FixedConnection> workerConnections;
     std::shared_ptr<RunDataOnServer> monitorData;
     App app;
     Objects objects;

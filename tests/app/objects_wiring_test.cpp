@@ -22,6 +22,7 @@
 #include "shell/startup_sequence.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/directory_store_wait.h"
 #include "tests/support/fake_track_layer_host.h"
 #include "tests/support/main_window_controls.h"
 
@@ -447,6 +448,7 @@ TEST_F(ObjectsWiringTest, TheGroupsDirectoryWorksOnTheRunsConnectionWithTheProgr
 
     // Showing the directory lists the groups in id order.
     groups->show();
+    ASSERT_TRUE(test::settled(groups->store()));
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Первая"), QStringLiteral("Группа \"2\""), QStringLiteral("Пустая")}));
     groups->hide();
 
@@ -458,6 +460,7 @@ TEST_F(ObjectsWiringTest, TheGroupsDirectoryWorksOnTheRunsConnectionWithTheProgr
         return int(QDialog::Accepted);
     });
     groups->btAddClick();
+    ASSERT_TRUE(test::settled(groups->store()));
     EXPECT_EQ(used, names);
     ASSERT_EQ(groups->lb()->count(), 4);
     EXPECT_EQ(groups->lb()->item(3)->text(), QStringLiteral("Новая \"группа\""));
@@ -468,7 +471,8 @@ TEST_F(ObjectsWiringTest, TheGroupsDirectoryWorksOnTheRunsConnectionWithTheProgr
     // A failing statement reaches the error panel; the list stays.
     execOk(db(), QStringLiteral("DROP TABLE sgroups_objects"));
     const int errorsBefore = app.errorLog.model()->rowCount();
-    EXPECT_FALSE(groups->refresh_groups());
+    ASSERT_TRUE(groups->refresh_groups());
+    ASSERT_TRUE(test::settled(groups->store()));
     ASSERT_GT(app.errorLog.model()->rowCount(), errorsBefore);
     const QString reported = app.errorLog.model()->stringList().last();
     EXPECT_TRUE(reported.contains(QStringLiteral("sgroups_objects"))) << reported.toStdString();

@@ -190,5 +190,44 @@ TEST_F(ObjectDirectoryStoreTest, DriversAndActiveFlagsReachTheirOwnRows)
               (QStringList{"1\t1", "2\t0"}));
 }
 
+TEST_F(ObjectDirectoryStoreTest, GroupChangesReachTheTableAndFailuresAnswerWithTheirReason)
+{
+    std::optional<QString> changeError;
+    QObject::connect(&store, &ObjectDirectoryStore::groupChanged, &store, [&](const QString& e) { changeError = e; });
+    const auto change = [&](const std::function<bool()>& ask) {
+        changeError.reset();
+        EXPECT_TRUE(ask());
+        EXPECT_TRUE(store.busy());
+        EXPECT_TRUE(settle());
+        EXPECT_FALSE(store.busy());
+        return changeError.value_or(QStringLiteral("no answer"));
+    };
+    const QString tricky = QStringLiteral("Вторая \"x\" ' \\ ;");
+    EXPECT_EQ(change([&] { return store.addGroup(target, tricky); }), QString());
+    const qint32 second = scalar(db(), QStringLiteral("SELECT MAX(id) FROM sgroups_objects"));
+    EXPECT_EQ(change([&] { return store.renameGroup(target, 1, QStringLiteral("Главная")); }), QString());
+    EXPECT_EQ(rows(db(), QStringLiteral("SELECT id, name FROM sgroups_objects ORDER BY id")),
+              (QStringList{QStringLiteral("1\tГлавная"), QString::number(second) + QLatin1Char('\t') + tricky}));
+    EXPECT_EQ(change([&] { return store.deleteGroup(target, second); }), QString());
+    const QStringList before = rows(db(), QStringLiteral("SELECT id, name FROM sgroups_objects"));
+    EXPECT_EQ(before, QStringList{QStringLiteral("1\tГлавная")});
+
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES sgroups_objects WRITE"));
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        const QString error = change([&] { return store.addGroup(target, QStringLiteral("Третья")); });
+        EXPECT_LT(t.elapsed(), kMainLockWaitSeconds * 1000 + 1500);
+        EXPECT_TRUE(error.contains(lockedTableText())) << error.toStdString();
+    }
+
+    // A connection that does not open: its reason, nothing written.
+    StoreTarget nowhere = target;
+    nowhere.params.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    EXPECT_FALSE(change([&] { return store.addGroup(nowhere, QStringLiteral("Четвертая")); }).isEmpty());
+    EXPECT_EQ(rows(db(), QStringLiteral("SELECT id, name FROM sgroups_objects")), before);
+}
+
 }  // namespace
 }  // namespace corvane::test
