@@ -172,7 +172,17 @@ QSqlDatabase ScopedConnection::db() const
 ClonedConnection::ClonedConnection(const QSqlDatabase& db)
     : m_name(ConnectionFactory::uniqueName(db.connectionName() + QStringLiteral("_again")))
 {
-    QSqlDatabase again = QSqlDatabase::cloneDatabase(db, m_name);
+    open(QSqlDatabase::cloneDatabase(db, m_name));
+}
+
+ClonedConnection::ClonedConnection(const QString& connectionName)
+    : m_name(ConnectionFactory::uniqueName(connectionName + QStringLiteral("_again")))
+{
+    open(QSqlDatabase::cloneDatabase(connectionName, m_name));
+}
+
+void ClonedConnection::open(QSqlDatabase again)
+{
     if (!again.open())
         m_error = again.lastError().text();
     else

@@ -155,9 +155,12 @@ private:
 // A new connection of the calling thread with the parameters of `db`
 // (QSqlDatabase::cloneDatabase), session prepared, for the lifetime of this
 // object. After a statement lost its link, what it did is looked at on one.
+// By name it may be made on any thread (a worker's copy of a connection of
+// the main thread).
 class ClonedConnection {
 public:
     explicit ClonedConnection(const QSqlDatabase& db);
+    explicit ClonedConnection(const QString& connectionName);
     ~ClonedConnection();
     ClonedConnection(const ClonedConnection&) = delete;
     ClonedConnection& operator=(const ClonedConnection&) = delete;
@@ -167,6 +170,8 @@ public:
     const QString& error() const { return m_error; }
 
 private:
+    void open(QSqlDatabase again);
+
     QString m_name;
     QString m_error;
     bool m_open = false;

@@ -2,17 +2,17 @@
 
 #include "data/base_work.h"
 #include "data/sql_table_file.h"
+#include "data/sql_table_transfer.h"
 #include "data/windows/main_thread_progress.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 
 namespace corvane {
 namespace {
@@ -26,6 +26,33 @@ constexpr int kDoneText = 535;
 // "Импорт таблицы" caption "" из файла "" file """
 constexpr int kImportDoneText = 536;
 constexpr int kImportDoneFile = 537;
+
+QString noConnectionText()
+{
+    return QStringLiteral("нет подключения к базе данных");
+}
+
+// Starts the run and lets events run until `transfer` has answered with
+// `signal` (the callers go on with its outcome); false when the wait gave
+// up (the program is closing): the run is stopped, or not begun once the
+// closing has begun, and its outcome not told.
+template <class Signal, class Start>
+bool runTransfer(SqlTableTransfer& transfer, Signal signal, Start start)
+{
+    if (NestedWaits::givingUp())
+        return false;
+    EventWait wait;
+    bool answered = false;
+    QObject guard;  // ends the connection with this call
+    QObject::connect(&transfer, signal, &guard, [&wait, &answered] {
+        answered = true;
+        wait.wake();
+    });
+    if (start() && wait.until([&answered] { return answered; }))
+        return true;
+    transfer.stop();
+    return false;
+}
 
 }  // namespace
 
@@ -41,29 +68,29 @@ bool ExportTable(App& app, QSqlDatabase db, const QString& table, const QString&
     path = withSqlExtension(path);
 
     const QString head = QStringLiteral("Таблица %1 не выгружена в файл %2").arg(table, path);
-    QString error;
-    const qint64 total = db.isOpen() ? countTableRows(db, table, &error) : -1;
-    if (total < 0) {
-        showBaseError(app, head, {db.isOpen() ? error : QStringLiteral("нет подключения к базе данных")});
+    if (!db.isOpen()) {
+        showBaseError(app, head, {noConnectionText()});
         return false;
     }
     TableExportResult r;
-    QSaveFile out(path);
     {
-        MainThreadProgress progress(app, total, bar, label);
-        if (!out.open(QIODevice::WriteOnly)) {
-            r.error = out.errorString();
-        } else {
-            r = writeTableLines(db, table, false, out,
-                                [&progress](qint64 done) { return progress.step(done); });
-            if (r.ok && !out.commit()) {
-                r.ok = false;
-                r.error = out.errorString();
-            }
-        }
+        // The rows are read and written on a worker; the progress is shown
+        // here as it comes.
+        MainThreadProgress progress(app, 0, bar, label);
+        SqlTableTransfer transfer;
+        QObject::connect(&transfer, &SqlTableTransfer::rowsDone, &transfer,
+                         [&progress, &transfer](qint64 done, qint64 total) {
+                             progress.setTotal(total);
+                             if (!progress.step(done))
+                                 transfer.stop();
+                         });
+        QObject::connect(&transfer, &SqlTableTransfer::exported, &transfer,
+                         [&r](const TableExportResult& answer) { r = answer; });
+        if (!runTransfer(transfer, &SqlTableTransfer::exported,
+                         [&] { return transfer.exportTable(db.connectionName(), table, path); }))
+            return false;
     }
     if (!r.ok) {
-        out.cancelWriting();
         showBaseError(app, head, {r.error});
         return false;
     }
@@ -84,22 +111,27 @@ SqlRunResult ImportTable(App& app, QSqlDatabase db, const QString& caption, QLab
     if (path.isEmpty())
         return r;
     const QString head = QStringLiteral("Файл %1 не загружен").arg(path);
-    QFile in(path);
-    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
-        r.readError = QFileInfo::exists(path) ? in.errorString() : QStringLiteral("файл не найден");
-        showBaseError(app, head, r.describe());
-        return r;
-    }
-    if (!db.isOpen()) {
-        r.readError = QStringLiteral("нет подключения к базе данных");
+    if (QFileInfo(path).isFile() && !db.isOpen()) {
+        r.readError = noConnectionText();
         showBaseError(app, head, r.describe());
         return r;
     }
     {
+        // The statements run on a worker; the lines done are shown here.
         MainThreadProgress progress(app, 0, nullptr, label);
-        r = runSqlLines(db, in, database, [&progress](qint64 lines) {
-            return progress.text(restr(kRecordText) + QString::number(lines) + restr(kDoneText));
+        SqlTableTransfer transfer;
+        QObject::connect(&transfer, &SqlTableTransfer::linesDone, &transfer, [&progress, &transfer](qint64 lines) {
+            if (!progress.text(restr(kRecordText) + QString::number(lines) + restr(kDoneText)))
+                transfer.stop();
         });
+        QObject::connect(&transfer, &SqlTableTransfer::imported, &transfer,
+                         [&r](const SqlRunResult& answer) { r = answer; });
+        if (!runTransfer(transfer, &SqlTableTransfer::imported,
+                         [&] { return transfer.importFile(db.connectionName(), path, database); })) {
+            r = SqlRunResult();
+            r.stopped = true;
+            return r;
+        }
     }
     if (!r.ok()) {
         showBaseError(app, head, r.describe());

@@ -1,6 +1,7 @@
 // ExportTable and ImportTable as the menus call them: the file written and
 // loaded, the completion message only after a clean run, failures told.
 #include "data/windows/sql_table_dialogs.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "tests/data/data_test_support.h"
@@ -73,6 +74,26 @@ TEST_F(SqlTableDialogsTest, AFailedImportIsAnErrorNotACompletion)
     EXPECT_FALSE(QFile::exists(dir.filePath("n.sql")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].kind, BalloonKind::Error);
+}
+
+TEST_F(SqlTableDialogsTest, WhileTheProgramIsClosingNothingIsWrittenOrTold)
+{
+    execOk(db(), "INSERT INTO bookmarks (b_name) VALUES ('a')");
+    const QString script = dir.filePath("one.sql");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("INSERT INTO bookmarks (b_name) VALUES ('b');\r\n");
+    }
+    NestedWaits::giveUp();
+    const bool exported = ExportTable(app, db(), "bookmarks", "x", nullptr, nullptr, dir.filePath("late"));
+    const SqlRunResult imported = ImportTable(app, db(), "x", nullptr, QString(), script);
+    NestedWaits::resume();
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(QFile::exists(dir.filePath("late.sql")));
+    EXPECT_FALSE(imported.ok());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(column(db(), "SELECT b_name FROM bookmarks"), QStringList{"a"});
 }
 
 }  // namespace
