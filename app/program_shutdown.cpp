@@ -10,7 +10,6 @@
 #include "data/data_module.h"
 #include "platform/appdir.h"
 #include "platform/start_again.h"
-#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
 
@@ -76,8 +75,7 @@ void ProgramShutdown::stopWorkers()
 {
     DataModule& data = program_.data();
     data.keepAliveTimer().stop();
-    BadTimeCleaner& cleaner = data.badTimeCleaner();
-    waitForSignal(&cleaner, &BadTimeCleaner::finished, [&cleaner] { return !cleaner.isRunning(); }, kWorkerWaitMs);
+    data.badTimeCleaner().finishBeforeExit(kWorkerWaitMs);
 }
 
 void ProgramShutdown::stopPrivateServer()

@@ -1,6 +1,7 @@
 #include "data/bad_time_cleaner.h"
 
 #include "data/sql_names.h"
+#include "platform/worker_call.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,6 +31,11 @@ void BadTimeCleaner::refresh_bads(const QVector<qint32>& objectIds, DataSource d
         return;
     }
     start(std::move(request));
+}
+
+bool BadTimeCleaner::finishBeforeExit(int timeoutMs)
+{
+    return waitForSignal(this, &BadTimeCleaner::finished, [this] { return !m_running; }, timeoutMs);
 }
 
 void BadTimeCleaner::start(BadTimeRequest request)

@@ -51,6 +51,12 @@ public:
     bool isRunning() const { return m_running; }
     bool hasPending() const { return m_pending.has_value(); }
 
+    // At the program's end: lets events run until no deletion runs (a
+    // waiting request runs too) or `timeoutMs` has passed. It gives up at
+    // once, like every nested wait, once the waits are told to give up.
+    // True when nothing runs any more.
+    bool finishBeforeExit(int timeoutMs);
+
     // The body of one deletion, on any thread with its own connection. The
     // current time is the server's UTC_TIMESTAMP(); every message whose
     // stored time lies more than kToleranceSeconds after it is deleted.

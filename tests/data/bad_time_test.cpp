@@ -5,6 +5,7 @@
 #include "data/bad_time_cleaner.h"
 #include "data/schema.h"
 #include "data/sql_names.h"
+#include "platform/worker_call.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/schema_fixture.h"
 
@@ -211,6 +212,43 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
     while ((cleaner.isRunning() || cleaner.hasPending()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(finished, 2);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM gps_coords")), 0);
+}
+
+// The end of the program waits, within its bound, for the running deletion
+// and the one behind it; a wait told to give up ends at once.
+TEST_F(BadTimeTest, FinishBeforeExitWaitsForTheRunningAndTheWaitingDeletionWithinItsBound)
+{
+    const QDateTime now = serverNow();
+    addShared(now.addSecs(3600), QStringLiteral("future"));
+
+    TestConnections connections(QString(), params());
+    BadTimeCleaner cleaner(connections);
+    int finished = 0;
+    QObject::connect(&cleaner, &BadTimeCleaner::finished, [&](const BadTimeOutcome&) { ++finished; });
+
+    execOk(db(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);
+    cleaner.refresh_bads({1}, DataSource::RemoteMySql);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(cleaner.finishBeforeExit(300)) << "the held deletion outlasts the bound";
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_TRUE(cleaner.isRunning());
+
+    NestedWaits::giveUp();
+    clock.restart();
+    const bool ended = cleaner.finishBeforeExit(10000);
+    const qint64 gaveUpAfter = clock.elapsed();
+    NestedWaits::resume();
+    EXPECT_FALSE(ended);
+    EXPECT_LT(gaveUpAfter, 1000) << "a wait told to give up does not wait";
+
+    execOk(db(), QStringLiteral("UNLOCK TABLES"));
+    EXPECT_TRUE(cleaner.finishBeforeExit(10000));
+    EXPECT_FALSE(cleaner.isRunning());
+    EXPECT_FALSE(cleaner.hasPending());
+    EXPECT_EQ(finished, 2) << "the waiting request ran before the wait ended";
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM gps_coords")), 0);
 }
 
