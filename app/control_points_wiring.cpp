@@ -10,8 +10,6 @@
 #include "shell/app.h"
 #include "shell/daycount.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 
 namespace corvane {
@@ -91,15 +89,11 @@ void ControlPointsWiring::writeBack(Objects& objects, const std::vector<CtrlObje
 namespace {
 
 // The settlements computation's steps on the main thread: the processing
-// box's caption, the window's messages, the break flag.
+// box's caption, the break flag.
 class SettlementSteps : public SettlementPointsSteps {
 public:
     explicit SettlementSteps(App& app) : app_(app) {}
-    void caption(const QString& text) override
-    {
-        app_.session.processingCaption = text;
-        QCoreApplication::processEvents();
-    }
+    void caption(const QString& text) override { app_.session.processingCaption = text; }
     bool breakRequested() override { return app_.session.ctrlCalcBreak || app_.session.closing; }
     void report(const QString& line) override { app_.Memo_Lines_Add(line); }
 
@@ -130,7 +124,6 @@ void ControlPointsWiring::calc_control_points()
             zoom_->get_buf_panel();
         app_.session.processingCaption.clear();
         app_.session.processingShown = true;
-        QCoreApplication::processEvents();
         SettlementSteps steps(app_);
         if (!stopAsked)
             calcSettlementPoints(data_.db(), job, steps);

@@ -2,6 +2,7 @@
 #include "analysis/settlement_points.h"
 #include "data/schema.h"
 #include "tests/analysis/control_points_fixture.h"
+#include "tests/support/run_events.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,14 @@ struct Steps : SettlementPointsSteps {
     QStringList reports;
     int asked = 0;
     int breakAfter = -1;  // positions before the break is asked for
-    void caption(const QString& text) override { captions << text; }
+    PostedEvents* events = nullptr;
+    QVector<int> ranAtCaption;  // events run before each caption
+    void caption(const QString& text) override
+    {
+        captions << text;
+        if (events)
+            ranAtCaption << events->ranThenPost();
+    }
     bool breakRequested() override { return breakAfter >= 0 && ++asked > breakAfter; }
     void report(const QString& line) override { reports << line; }
 };
@@ -89,6 +97,22 @@ TEST_F(SettlementPoints, BatchesOfFiveHundredAndOne)
     EXPECT_EQ(o.batches, 3);
     EXPECT_EQ(steps.captions.first(), QStringLiteral("1/1200"));
     EXPECT_EQ(steps.captions.value(1), QStringLiteral("101/1200"));
+}
+
+// The window stays alive meanwhile: an event posted before the run has run
+// by the first caption, and one posted at a caption by the next.
+TEST_F(SettlementPoints, EventsRunBeforeTheDirectoryIsReadAndAfterEveryCaption)
+{
+    settlement(QStringLiteral("Р"), QStringLiteral("Город"), kLon, kLat);
+    for (int i = 0; i < 250; ++i)
+        position(1, kLon, kLat + i * 1e-5);
+    PostedEvents events;
+    steps.events = &events;
+    events.post();
+    const SettlementPointsOutcome o = calc();
+    EXPECT_TRUE(o.completed);
+    EXPECT_EQ(steps.ranAtCaption, (QVector<int>{1, 2, 3}));
+    EXPECT_EQ(events.ran, 4);
 }
 
 TEST_F(SettlementPoints, Mode6CaptionsCountPassesAndRows)

@@ -4,6 +4,7 @@
 // its store has answered).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QObject>
 #include <QThread>
 
 #include <functional>
@@ -28,5 +29,23 @@ inline void runEventsFor(int ms)
 {
     runEventsUntil([] { return false; }, ms);
 }
+
+// Shows whether code that works on the caller's thread lets the events
+// run: post() queues one event, `ran` counts those that have run.
+struct PostedEvents {
+    QObject context;
+    int ran = 0;
+    void post()
+    {
+        QMetaObject::invokeMethod(&context, [this] { ++ran; }, Qt::QueuedConnection);
+    }
+    // How many have run so far; one more is queued.
+    int ranThenPost()
+    {
+        const int n = ran;
+        post();
+        return n;
+    }
+};
 
 }  // namespace corvane::test
