@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -168,7 +167,6 @@ public:
     {
         if (page_)
             page_->showDeletionProgress(done);
-        QCoreApplication::processEvents();
     }
     void end() override
     {

@@ -7,7 +7,27 @@
 #include "map/map_renderer.h"
 #include "map/tile_cache_deletion.h"
 
+#include <QCoreApplication>
+
 namespace corvane {
+
+namespace {
+
+// The window hears of every visited file, and its events run after it.
+class LiveProgress final : public ProgressSink {
+public:
+    explicit LiveProgress(ProgressSink& window) : window_(window) {}
+    void progress(int done, int total) override
+    {
+        window_.progress(done, total);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    ProgressSink& window_;
+};
+
+}  // namespace
 
 AreaDeletion::AreaDeletion(MapRenderer& map, QString root) : map_(map), root_(std::move(root)) {}
 
@@ -29,7 +49,8 @@ void AreaDeletion::run(const AreaDeletionRequest& request, AreaDeletionWindow& w
     running_ = true;
     window.begin(int(std::min<qint64>(rect.count() * layers, INT_MAX)));
     TileCacheDeletion deletion(root_, &map_.tileCache());
-    deletion.deleteArea(*kind, request.checkedCodes, rect, request.zoom, &window);
+    LiveProgress progress(window);
+    deletion.deleteArea(*kind, request.checkedCodes, rect, request.zoom, &progress);
     running_ = false;
     window.end();
     map_.refresh_screen();

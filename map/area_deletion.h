@@ -2,7 +2,7 @@
 // Deleting the cached tiles of an area (the page "Удаление"): the two
 // corners, the level and the shown provider give the rectangle; after the
 // question the checked layers' files over it are deleted, the window
-// showing the files visited. The view's zoom is never switched; the map is
+// showing the files visited and its events running after each. The view's zoom is never switched; the map is
 // redrawn after the run or the "no".
 #include <QString>
 #include <QStringList>

@@ -8,6 +8,7 @@
 #include "map/area_deletion.h"
 #include "map/area_deletion_window.h"
 #include "map/projection.h"
+#include "tests/support/run_events.h"
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -24,7 +25,14 @@ struct ScriptedDeletionWindow : AreaDeletionWindow {
         return yes;
     }
     void begin(int total) override { calls << "begin " + QString::number(total); }
-    void progress(int done, int total) override { last = {done, total}; }
+    test::PostedEvents* events = nullptr;
+    QVector<int> ranAtProgress;  // events run before each visited file's report
+    void progress(int done, int total) override
+    {
+        last = {done, total};
+        if (events)
+            ranAtProgress << events->ranThenPost();
+    }
     void end() override { calls << "end"; }
 };
 
@@ -114,6 +122,17 @@ TEST_F(AreaDeletionTest, AYesDeletesTheCheckedLayersOverTheRectangle)
     }
     EXPECT_EQ(renderer->curZoom, 3) << "the view's zoom is never switched";
     EXPECT_FALSE(deletion.running());
+}
+
+// The window stays alive through the run: an event posted at one visited
+// file has run by the next.
+TEST_F(AreaDeletionTest, EventsRunAfterEveryVisitedFile)
+{
+    test::PostedEvents events;
+    window.events = &events;
+    deletion.run(square(), window);
+    EXPECT_EQ(window.ranAtProgress, (QVector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(events.ran, 8);
 }
 
 }  // namespace CORVANE_TU
