@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -270,15 +269,13 @@ public:
     {
         if (Frame* f = app_.frame())
             f->setProgress(percent);
-        QCoreApplication::processEvents();
     }
-    bool partSaved(int k) override
+    void partSaved(int k) override
     {
         if (panel_)
             panel_->showGluePart(k);
-        QCoreApplication::processEvents();
-        return panel_ && !w_.glueBreak && !app_.session.closing;
     }
+    bool goOn() override { return panel_ && !w_.glueBreak && !app_.session.closing; }
     void finished() override
     {
         if (Frame* f = app_.frame())

@@ -1,5 +1,6 @@
 #include "map/area_gluer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -13,7 +14,8 @@ namespace corvane {
 namespace {
 
 // The window's progress counts the tiles of the current part; the parts
-// are counted by the window itself.
+// are counted by the window itself. The events run after every tile and
+// part, so a stop asked meanwhile is heard after the part.
 class PartTiles final : public GlueProgress {
 public:
     PartTiles(GlueWindow& window, int tiles) : window_(window), tiles_(tiles) {}
@@ -21,11 +23,14 @@ public:
     {
         ++done_;
         window_.tilePercent(tiles_ > 0 ? std::min(100, done_ * 100 / tiles_) : 0);
+        QCoreApplication::processEvents();
     }
     bool partDone(int k) override
     {
         done_ = 0;
-        return window_.partSaved(k);
+        window_.partSaved(k);
+        QCoreApplication::processEvents();
+        return window_.goOn();
     }
 
 private:

@@ -23,10 +23,12 @@ public:
     // The run starts with `parts` pictures to make.
     virtual void begin(int parts) = 0;
     // After every tile: the share of the current part's tiles done, 0..100;
-    // window messages may run.
+    // the events run right after it.
     virtual void tilePercent(int percent) = 0;
-    // After part k (from 1) is saved; false stops the run after it.
-    virtual bool partSaved(int k) = 0;
+    // Part k (from 1) is saved; the events run right after it.
+    virtual void partSaved(int k) = 0;
+    // Asked after a part's events have run; false stops the run there.
+    virtual bool goOn() = 0;
     // The pictures are made (or the run stopped); the reports follow.
     virtual void finished() = 0;
     // A line for the status log.

@@ -9,6 +9,7 @@
 
 #include "map/area_gluer.h"
 #include "map/projection.h"
+#include "tests/support/run_events.h"
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -18,8 +19,11 @@ struct ScriptedWindow : GlueWindow {
     QStringList calls;
     bool yes = true;
     QString file;
-    bool goOn = true;
+    bool goOnAnswer = true;
     std::vector<int> percents;
+    test::PostedEvents* events = nullptr;
+    std::vector<int> ranAtTile;  // events run before each tile's percent
+    std::vector<int> ranAtGoOn;  // events run before each "go on?"
 
     void showTool() override { calls << "tool"; }
     void tooLarge() override { calls << "too large"; }
@@ -34,11 +38,23 @@ struct ScriptedWindow : GlueWindow {
         return file;
     }
     void begin(int parts) override { calls << "begin " + QString::number(parts); }
-    void tilePercent(int percent) override { percents.push_back(percent); }
-    bool partSaved(int k) override
+    void tilePercent(int percent) override
+    {
+        percents.push_back(percent);
+        if (events)
+            ranAtTile.push_back(events->ranThenPost());
+    }
+    void partSaved(int k) override
     {
         calls << "part " + QString::number(k);
-        return goOn;
+        if (events)
+            events->post();
+    }
+    bool goOn() override
+    {
+        if (events)
+            ranAtGoOn.push_back(events->ran);
+        return goOnAnswer;
     }
     void finished() override { calls << "finished"; }
     void statusLine(const QString& line) override { calls << "line " + line; }
@@ -145,6 +161,20 @@ TEST_F(AreaGluerTest, AFileThatCannotBeWrittenIsReportedAfterTheRun)
     EXPECT_GT(tail[1].size(), QString("failed ").size()) << "the error says what went wrong";
     EXPECT_EQ(tail[2], "end");
     EXPECT_FALSE(gluer.running());
+}
+
+// The window stays alive through the run: an event posted at one tile has
+// run by the next, and one posted when a part is saved has run before the
+// run asks whether to go on (so a "Стоп" clicked meanwhile is heard).
+TEST_F(AreaGluerTest, EventsRunAfterEveryTileAndBeforeTheRunAsksToGoOn)
+{
+    test::PostedEvents events;
+    window.events = &events;
+    window.file = root + "out/map.jpg";
+    QDir().mkpath(root + "out");
+    gluer.glue(twoTiles(), window);
+    EXPECT_EQ(window.ranAtTile, (std::vector<int>{0, 1}));
+    EXPECT_EQ(window.ranAtGoOn, (std::vector<int>{3}));
 }
 
 }  // namespace CORVANE_TU
