@@ -12,7 +12,6 @@
 #include "shell/windows/tfmoptions.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 
 namespace corvane {
 
@@ -116,7 +115,6 @@ QString ProgramArchives::currentArchive() const
 void ProgramArchives::restoringFile(const QString& caption, const QString& name)
 {
     options()->showRestoring(caption, name);
-    QCoreApplication::processEvents();
 }
 
 bool ProgramArchives::viewAsSql() const

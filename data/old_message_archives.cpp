@@ -316,6 +316,7 @@ void OldMessageArchives::restoreTicked(const QStringList& names, qint64* stored,
     for (int k = 1; k <= m; ++k) {
         const QString& name = names[k - 1];
         host_.restoringFile(restr(kFileText) + QString::number(k) + QLatin1Char('/') + QString::number(m), name);
+        QCoreApplication::processEvents();
         const QString path = folder + name;
         if (!QFileInfo(path).isFile())
             continue;

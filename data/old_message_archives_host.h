@@ -49,7 +49,7 @@ public:
     virtual QStringList tickedArchives() const = 0;
     virtual QString currentArchive() const = 0;
     // Restoring file `name`: the dialog's line says `caption`, the row is
-    // selected and scrolled into view, window messages are processed.
+    // selected and scrolled into view; the events run right after it.
     virtual void restoringFile(const QString& caption, const QString& name) = 0;
     // The dialog's "as SQL" box.
     virtual bool viewAsSql() const = 0;

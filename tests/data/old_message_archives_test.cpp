@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "tests/data/data_test_support.h"
 #include "tests/data/default_scratch_distance.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QDir>
@@ -65,7 +66,14 @@ struct FakeHost final : OldMessageArchivesHost {
     int sortColumn() const override { return 0; }
     QStringList tickedArchives() const override { return ticked; }
     QString currentArchive() const override { return current; }
-    void restoringFile(const QString& caption, const QString& name) override { restoring << caption + " " + name; }
+    test::PostedEvents* events = nullptr;
+    QVector<int> ranAtFile;  // events run before each file's line
+    void restoringFile(const QString& caption, const QString& name) override
+    {
+        restoring << caption + " " + name;
+        if (events)
+            ranAtFile << events->ranThenPost();
+    }
     bool viewAsSql() const override { return asSql; }
     bool hasViewer() const override { return true; }
     QString readableLine(const QString& line) override
@@ -212,6 +220,18 @@ TEST_F(OldMessageArchivesTest, ABadArchiveIsReportedWhileTheOthersAreRestored)
     host.ticked.clear();
     archives->btRestoreOldClick();
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// The dialog stays alive between the files, even when one is gone and no
+// worker is waited for: an event posted at one file's line has run by the next.
+TEST_F(OldMessageArchivesTest, EventsRunAfterEveryFilesLine)
+{
+    test::PostedEvents events;
+    host.events = &events;
+    host.ticked = {"gone1.sql", "gone2.sql"};
+    archives->btRestoreOldClick();
+    EXPECT_EQ(host.restoring.size(), 2);
+    EXPECT_EQ(host.ranAtFile, (QVector<int>{0, 1}));
 }
 
 TEST_F(OldMessageArchivesTest, TheViewerGetsStoredOrReadableLinesAndACutArchiveIsReported)
