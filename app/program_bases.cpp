@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
@@ -115,14 +114,12 @@ void ProgramBases::showPanel(bool shown)
             if (b)
                 b->setEnabled(!shown);
     }
-    QCoreApplication::processEvents();
 }
 
 void ProgramBases::setPanelText(const QString& text)
 {
     if (TfmOptions* o = options(); o && o->lb)
         o->lb->setText(text);
-    QCoreApplication::processEvents();
 }
 
 std::unique_ptr<JobProgress> ProgramBases::progress(JobView view)

@@ -90,11 +90,11 @@ void BaseBackup::copyOnPage()
     }
     BackupResult r;
     {
-        page_.showPanel(true);
+        showPanelNow(page_, true);
         const std::unique_ptr<JobProgress> progress = page_.progress(JobView::PageBarLabel);
         r = copyWith(*progress, db, path, zip);
     }
-    page_.showPanel(false);
+    showPanelNow(page_, false);
     const QString& name = app_.settings.dbName;
     if (!r.ok) {
         QStringList details;
@@ -176,12 +176,12 @@ void BaseBackup::restoreOnPage()
     QSqlDatabase db = own.db();
     RestoreResult r;
     {
-        page_.showPanel(true);
+        showPanelNow(page_, true);
         const std::unique_ptr<JobProgress> progress = page_.progress(JobView::PageLabel);
         RestoreSteps steps(*progress);
         r = restoreDatabase(db, name, path, &steps);
     }
-    page_.showPanel(false);
+    showPanelNow(page_, false);
     if (!r.ok) {
         showBaseError(app_,
                       r.outcomeUnknown

@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "shell/settings_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,11 +38,13 @@ constexpr int kRecreatedText = 1136;  // title 1135 "ВНИМАНИЕ!" as every
 constexpr char kSettlementsFile[] = "sql/dirsettlements.sql";
 constexpr char kCardsFolder[] = "cards";
 
-// A step count on the page's panel after `textId`; false once the program closes.
+// A step count on the page's panel after `textId`, then the events run;
+// false once the program closes.
 CreateProgress shownStep(App& app, DatabasePage& page, int textId)
 {
     return [&app, &page, textId](int done) {
         page.setPanelText(restr(textId) + QString::number(done));
+        QCoreApplication::processEvents();
         return !app.session.closing;
     };
 }
@@ -127,9 +130,9 @@ void BaseCreation::offerSettlements(QSqlDatabase& server, const QString& name)
     if (QFileInfo(settlements).isFile()
         && MessageBalloon::notRefused(app_.balloon.ask(restr(kSettlementsTitle), restr(kSettlementsText),
                                                         BalloonKind::Confirmation, BalloonButtons::YesNo))) {
-        page_.showPanel(true);
+        showPanelNow(page_, true);
         imports_.importSettlements(server, restr(kSettlementsCaption), name, settlements);
-        page_.showPanel(false);
+        showPanelNow(page_, false);
     }
 }
 
@@ -159,11 +162,11 @@ bool BaseCreation::offerStartContents(ConnectionParams params, const QString& na
             lines.clear();
     }
     if (!lines.isEmpty()) {
-        page_.showPanel(true);
+        showPanelNow(page_, true);
         const CreateStep start = loadStartData(server, name, lines, MessageBalloon::notRefused(demo),
                                                shownStep(app_, page_, kRecordText),
                                                settingsRowsIn ? StartDataFailure::Keep : StartDataFailure::Drop);
-        page_.showPanel(false);
+        showPanelNow(page_, false);
         if (!start.ok) {
             showBaseError(app_, settingsRowsIn ? QStringLiteral("Демонстрационные данные в базу %1 не загружены: %2")
                                                      .arg(name, start.error)
@@ -221,9 +224,9 @@ bool BaseCreation::createBase(ConnectionParams params, const QString& name, bool
     }
 
     app_.Memo_Lines_Add(QStringLiteral("Создание базы данных %1").arg(name));
-    page_.showPanel(true);
+    showPanelNow(page_, true);
     const CreateStep schema = createDatabaseWithSchema(server, name, listed, shownStep(app_, page_, kTableText));
-    page_.showPanel(false);
+    showPanelNow(page_, false);
     if (!schema.ok) {
         showBaseError(app_, QStringLiteral("База данных %1 не создана: %2").arg(name, schema.error));
         return false;

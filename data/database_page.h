@@ -41,9 +41,9 @@ public:
     virtual bool zipWanted() const = 0;
 
     // The progress panel shown or hidden; while it shows, the page's buttons
-    // cannot start another job. Window messages run.
+    // cannot start another job. The work calls it through showPanelNow.
     virtual void showPanel(bool shown) = 0;
-    // The panel's text; window messages run.
+    // The panel's text; the work lets the events run after it.
     virtual void setPanelText(const QString& text) = 0;
     // The progress of a copy or a restore, for as long as it lives.
     virtual std::unique_ptr<JobProgress> progress(JobView view) = 0;
@@ -59,5 +59,9 @@ public:
     // Nothing polls the working database any more.
     virtual void timersOff() = 0;
 };
+
+// The page's panel shown or hidden, then the events run, so that it is
+// drawn and its buttons are locked before the work goes on.
+void showPanelNow(DatabasePage& page, bool shown);
 
 }  // namespace corvane

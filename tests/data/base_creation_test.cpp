@@ -157,6 +157,20 @@ TEST_F(BaseCreationTest, AListedDatabaseIsReplacedOnlyAfterYes)
     EXPECT_EQ(page.timersOffCalls, 1) << "the working database goes: its polling stops";
 }
 
+// The page stays alive through the making: an event posted when the panel
+// shows or counts a step has run by its next change.
+TEST_F(BaseCreationTest, EventsRunAfterEveryChangeOfThePanel)
+{
+    test::PostedEvents events;
+    page.events = &events;
+    ASSERT_TRUE(creation.createBase(params, name, false));
+    const int changes = int(page.ranAtPanel.size());
+    ASSERT_GE(changes, 4) << "shown, a step, hidden, and the start data's panel";
+    for (int k = 0; k < changes; ++k)
+        EXPECT_EQ(page.ranAtPanel[k], k) << "change " << k;
+    EXPECT_EQ(events.ran, changes);
+}
+
 TEST_F(BaseCreationTest, TheSettlementsScriptOfTheDataRootWinsOverTheShippedOne)
 {
     ASSERT_TRUE(test::execOnServer("CREATE DATABASE " + quoteIdentifier(name)));

@@ -4,6 +4,7 @@
 // of it.
 #include "data/base_imports.h"
 #include "data/database_page.h"
+#include "tests/support/run_events.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -37,14 +38,27 @@ public:
     void setListedBases(const QStringList& bases) override { listed = bases; }
     void clearBaseName() override { name.clear(); }
     bool zipWanted() const override { return zip; }
-    void showPanel(bool show) override { panelShows += show ? 1 : 0; }
-    void setPanelText(const QString&) override {}
+    PostedEvents* events = nullptr;
+    QVector<int> ranAtPanel;  // events run before each change of the panel
+    void showPanel(bool show) override
+    {
+        panelShows += show ? 1 : 0;
+        panelChanged();
+    }
+    void setPanelText(const QString&) override { panelChanged(); }
     std::unique_ptr<JobProgress> progress(JobView) override { return std::make_unique<FakeJobProgress>(); }
     QString saveFileName(const QString&, const QString&) override { return saveAnswer; }
     QString openFileName(const QString&, const QString&) override { return openAnswer; }
     void apply() override { ++applied; }
     void restart(const QString& text) override { restarts << text; }
     void timersOff() override { ++timersOffCalls; }
+
+private:
+    void panelChanged()
+    {
+        if (events)
+            ranAtPanel << events->ranThenPost();
+    }
 };
 
 class FakeBaseImports final : public BaseImports {
