@@ -12,7 +12,6 @@
 #include "shell/language.h"
 #include "shell/windows/tform1.h"
 
-#include <QCoreApplication>
 #include <QToolButton>
 
 namespace corvane {
@@ -105,7 +104,6 @@ void TrackExchangeWiring::importing(bool on)
         if (frame)
             frame->disable_controls(false);
     }
-    QCoreApplication::processEvents();
 }
 
 void TrackExchangeWiring::complete(const QString& text)
@@ -142,7 +140,6 @@ void TrackExchangeWiring::addtotable(const mess_auto_array& entries)
 void TrackExchangeWiring::progress(int n, int c)
 {
     app_.session.processingCaption = restr(994) + QString::number(n) + QLatin1Char('/') + QString::number(c);
-    QCoreApplication::processEvents();
 }
 
 std::optional<SpeedChartLookup> TrackExchangeWiring::chartLookup()

@@ -6,6 +6,7 @@
 #include "shell/daycount.h"
 #include "shell/numtext.h"
 
+#include <QCoreApplication>
 #include <QMultiHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -258,6 +259,8 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
                           PltImportProgress* progress)
 {
     PltImportResult result;
+    if (progress)
+        QCoreApplication::processEvents();
     PltReader reader(file);
     switch (reader.readHeader()) {
     case PltReader::Header::Rejected:
@@ -309,6 +312,7 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
                 progress->addtotable({e});
             }
             progress->progress(handled, result.announced);
+            QCoreApplication::processEvents();
         }
     };
     for (;;) {

@@ -25,7 +25,8 @@ struct PltImportTarget {
 };
 
 // What the import tells while it runs (the main window's message window
-// and processing box).
+// and processing box). With one, the import lets the events run before it
+// reads the file (a box shown for it is drawn) and after every progress.
 class PltImportProgress {
 public:
     virtual ~PltImportProgress() = default;

@@ -9,6 +9,7 @@
 #include "shell/daycount.h"
 #include "tests/monitor/track_fixture.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
 
 #include <QBuffer>
 #include <QSqlError>
@@ -123,7 +124,12 @@ protected:
 
     bool messageLogOn() override { return log; }
     void addtotable(const mess_auto_array& entries) override { lines += entries; }
-    void progress(int n, int c) override { steps.push_back({n, c}); }
+    void progress(int n, int c) override
+    {
+        steps.push_back({n, c});
+        if (events)
+            ranAtStep.push_back(events->ranThenPost());
+    }
 
     PltImportResult run(QByteArray bytes)
     {
@@ -156,6 +162,8 @@ protected:
     bool log = false;
     mess_auto_array lines;
     std::vector<std::pair<int, int>> steps;
+    test::PostedEvents* events = nullptr;
+    std::vector<int> ranAtStep;  // events run before each progress
 };
 
 TEST_F(PltImport, OurOwnExportComesBackWithItsStoredTimesPlacesAndHeights)
@@ -333,6 +341,25 @@ TEST_F(PltImport, ManyPointsGoInBatchesAndARefusedRowIsCounted)
     EXPECT_EQ(r.failed, 1);
     EXPECT_EQ(rows().size(), 1200u);
     EXPECT_TRUE(r.summary().contains(QStringLiteral("не записано 1")));
+}
+
+// The window stays alive through the import: an event posted before it has
+// run by the first batch's progress, and one posted at a progress by the next.
+TEST_F(PltImport, EventsRunBeforeTheFileIsReadAndAfterEveryBatchsProgress)
+{
+    QByteArray file = pltHeader(1201);
+    for (int i = 0; i < 1201; ++i)
+        file += QByteArray::number(50 + i * 0.001, 'f', 3) + ",30.0,0,0," + QByteArray::number(45356.0 + i / 86400.0, 'f', 9)
+            + "\r\n";
+    log = true;
+    test::PostedEvents posted;
+    events = &posted;
+    posted.post();
+    const PltImportResult r = run(file);
+    EXPECT_EQ(r.stored, 1201);
+    EXPECT_EQ(steps.size(), 3u) << "batches of 500, 500 and 201";
+    EXPECT_EQ(ranAtStep, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(posted.ran, 4);
 }
 
 }  // namespace
