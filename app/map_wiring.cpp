@@ -313,7 +313,6 @@ void MapWiring::repaintWindow()
 {
     if (form1_)
         form1_->repaint();
-    QCoreApplication::processEvents();
 }
 
 void MapWiring::setScrollMaximum(int maximum)

@@ -1,5 +1,6 @@
 #include "map/zoom_control.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -121,8 +122,11 @@ void ZoomControl::AdvGlowButton25Click()
 void ZoomControl::N011Click(int tag)
 {
     setLevelShown(tag);
-    if (parts.view)
+    if (parts.view) {
+        // The menu is gone from the picture before the zoom animates.
         parts.view->repaintWindow();
+        QCoreApplication::processEvents();
+    }
     change_level();
     chlevel();
 }

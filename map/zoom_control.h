@@ -51,7 +51,7 @@ public:
     virtual void setLevelCaption(int level) = 0;  // btLevel's caption
     virtual void setCheckedLevel(int level) = 0;  // pmLevel: image 85 on item `level` only
     virtual void repaint() = 0;                   // repaint the picture now
-    virtual void repaintWindow() = 0;             // repaint the main window, pump messages
+    virtual void repaintWindow() = 0;             // repaint the main window (the events run after it)
     // The scroll bars: maximum (tiles per side) and visibility.
     virtual void setScrollMaximum(int maximum) = 0;
     virtual void showScrollBars(bool visible) = 0;

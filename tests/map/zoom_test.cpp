@@ -6,6 +6,7 @@
 #include "map/projection.h"
 #include "map/zoom_control.h"
 #include "shell/numtext.h"
+#include "tests/support/run_events.h"
 
 #include <functional>
 
@@ -97,6 +98,21 @@ TEST_F(ZoomTest, LevelMenuJumpsWithoutAnimationAndMovesTheCheckMark)
     // The same level again does nothing.
     zoom.N011Click(10);
     EXPECT_EQ(renderer->redrawCount(), redraws + 1);
+}
+
+// The menu's jump lets the events run after the window's repaint and before
+// the new level is applied, so the menu is gone from the picture first.
+TEST_F(ZoomTest, TheLevelMenuLetsTheEventsRunBeforeTheLevelChanges)
+{
+    renderer->curZoom = 12;
+    renderer->refresh_screen();
+    test::PostedEvents events;
+    fake.hooks.repaintWindow = [&] { events.post(); };
+    int ranAtScrollMaximum = -1;
+    fake.hooks.setScrollMaximum = [&](int) { ranAtScrollMaximum = events.ran; };
+    zoom.N011Click(10);
+    EXPECT_EQ(renderer->curZoom, 10);
+    EXPECT_EQ(ranAtScrollMaximum, 1);
 }
 
 TEST_F(ZoomTest, ButtonsStopAtTheLimits)
