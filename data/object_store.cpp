@@ -1,5 +1,4 @@
 #include "data/object_store.h"
-#include "platform/worker_call.h"
 
 #include "data/blob_store.h"
 #include "data/bound_statement.h"
@@ -12,7 +11,6 @@
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
 #include "shell/daycount.h"
-#include "shell/language.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -290,30 +288,6 @@ bool ObjectStore::saveDrivers(qint64 rowId, const QVector<driv>& drivers, QStrin
             *error = e.text();
         return false;
     }
-}
-
-bool ObjectStore::save_f_levels(Objects& objects, QString* error)
-{
-    bool ok = true;
-    const int n = objects.size();
-    QSqlDatabase d = db();
-    for (int i = 0; i < n; ++i) {
-        if (NestedWaits::givingUp())
-            return false;  // the program is ending: the rest is not written
-        emit progressLine(restr(1019) + QString::number(i + 1) + QLatin1Char('/') + QString::number(n),
-                          i > 0 ? false : true);
-        if (!objects.valid(i))
-            break;
-        refresh_f_level(objects, i);
-        QString why;
-        if (!save_f_level(d, objects.allObjects[std::size_t(i)].obj.row_id, objects.sel, &why)) {
-            ok = false;
-            if (error)
-                *error = why;
-        }
-    }
-    emit progressLine(restr(1020), true);
-    return ok;
 }
 
 }  // namespace corvane

@@ -67,19 +67,8 @@ public:
     // save_drivers: blob `drivers` of the row with this id.
     bool saveDrivers(qint64 rowId, const QVector<driv>& drivers, QString* error = nullptr);
 
-    // save_f_levels: every loaded object's settings rewritten into its own
-    // row's options blob, with the progress lines; `sel` ends holding the
-    // last object's settings. False (after the others) when any failed.
-    bool save_f_levels(Objects& objects, QString* error = nullptr);
-
     // Whether another row than `exceptRowId` carries this id_obj.
     bool numberTaken(qint32 idObj, qint64 exceptRowId, QString* error = nullptr);
-
-signals:
-    // A status line of save_f_levels ("Обработка объекта 3/10" in place of
-    // the last one), before each object and at the end: the window shows it
-    // and may process its messages meanwhile.
-    void progressLine(const QString& line, bool append);
 
 private:
     QSqlDatabase db() const;
