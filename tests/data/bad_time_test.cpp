@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace corvane::test {
 namespace CORVANE_TU {
 
@@ -53,6 +55,27 @@ protected:
         q.addBindValue(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         q.addBindValue(note);
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+
+    // A cleaner over the test's database whose ended deletions are counted.
+    struct CountedCleaner {
+        explicit CountedCleaner(const ConnectionParams& p) : connections(QString(), p)
+        {
+            QObject::connect(&cleaner, &BadTimeCleaner::finished, &cleaner,
+                             [this](const BadTimeOutcome&) { ++finished; });
+        }
+        TestConnections connections;
+        BadTimeCleaner cleaner{connections};
+        int finished = 0;
+    };
+    // A message an hour ahead, and the table held so that the cleaner's
+    // first deletion waits inside the server until UNLOCK TABLES.
+    std::unique_ptr<CountedCleaner> holdAFutureMessage()
+    {
+        addShared(serverNow().addSecs(3600), QStringLiteral("future"));
+        auto counted = std::make_unique<CountedCleaner>(params());
+        execOk(db(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
+        return counted;
     }
 
     BadTimeRequest request(quint8 mode, QVector<qint32> ids = {1})
@@ -184,16 +207,9 @@ TEST_F(BadTimeTest, ConditionIsServedByTheDateTimeIndex)
 
 TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
 {
-    const QDateTime now = serverNow();
-    addShared(now.addSecs(3600), QStringLiteral("future"));
-
-    TestConnections connections(QString(), params());
-    BadTimeCleaner cleaner(connections);
-    int finished = 0;
-    QObject::connect(&cleaner, &BadTimeCleaner::finished, [&](const BadTimeOutcome&) { ++finished; });
-
-    // Hold the table so that the first deletion waits inside the server.
-    execOk(db(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
+    const auto held = holdAFutureMessage();
+    BadTimeCleaner& cleaner = held->cleaner;
+    const int& finished = held->finished;
     cleaner.refresh_bads({1}, DataSource::RemoteMySql);
     EXPECT_TRUE(cleaner.isRunning());
     QElapsedTimer clock;
@@ -219,15 +235,8 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
 // and the one behind it; a wait told to give up ends at once.
 TEST_F(BadTimeTest, FinishBeforeExitWaitsForTheRunningAndTheWaitingDeletionWithinItsBound)
 {
-    const QDateTime now = serverNow();
-    addShared(now.addSecs(3600), QStringLiteral("future"));
-
-    TestConnections connections(QString(), params());
-    BadTimeCleaner cleaner(connections);
-    int finished = 0;
-    QObject::connect(&cleaner, &BadTimeCleaner::finished, [&](const BadTimeOutcome&) { ++finished; });
-
-    execOk(db(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
+    const auto held = holdAFutureMessage();
+    BadTimeCleaner& cleaner = held->cleaner;
     cleaner.refresh_bads({1}, DataSource::RemoteMySql);
     cleaner.refresh_bads({1}, DataSource::RemoteMySql);
     QElapsedTimer clock;
@@ -248,7 +257,7 @@ TEST_F(BadTimeTest, FinishBeforeExitWaitsForTheRunningAndTheWaitingDeletionWithi
     EXPECT_TRUE(cleaner.finishBeforeExit(10000));
     EXPECT_FALSE(cleaner.isRunning());
     EXPECT_FALSE(cleaner.hasPending());
-    EXPECT_EQ(finished, 2) << "the waiting request ran before the wait ended";
+    EXPECT_EQ(held->finished, 2) << "the waiting request ran before the wait ended";
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM gps_coords")), 0);
 }
 
