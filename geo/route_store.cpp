@@ -16,17 +16,17 @@ namespace corvane {
 
 namespace {
 
-void setError(QString* error, const QSqlQuery& q)
+void keepRouteError(QString* error, const QSqlQuery& q)
 {
     if (error)
         *error = q.lastError().text();
 }
 
-bool run(QSqlQuery& q, QString* error)
+bool execRouteStatement(QSqlQuery& q, QString* error)
 {
     if (q.exec())
         return true;
-    setError(error, q);
+    keepRouteError(error, q);
     return false;
 }
 
@@ -66,7 +66,7 @@ bool readRouteRows(QSqlDatabase db, std::vector<LaidRouteRow>& rows, QString* er
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, l_group, l_name, l_date, l_time, l_len, l_color, l_route, checked "
                                "FROM laidroutes ORDER BY id"))) {
-        setError(error, q);
+        keepRouteError(error, q);
         return false;
     }
     const QString undefined = undefinedGroupName();
@@ -117,7 +117,7 @@ qint64 insertRouteRow(QSqlDatabase db, const LaidRouteRecord& row, QString* erro
     q.addBindValue(row.color);
     q.addBindValue(row.name.isEmpty() ? QByteArray("") : routePointsText(row.points));
     q.addBindValue(row.checked ? 1 : 0);
-    if (!run(q, error))
+    if (!execRouteStatement(q, error))
         return -1;
     return q.lastInsertId().toLongLong();
 }
@@ -128,7 +128,7 @@ bool readRouteMoment(QSqlDatabase db, qint64 id, double* date, double* time, QSt
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT l_date, l_time FROM laidroutes WHERE id=?"));
     q.addBindValue(id);
-    if (!run(q, error))
+    if (!execRouteStatement(q, error))
         return false;
     if (!q.next())
         return false;
@@ -143,7 +143,7 @@ bool routeGroupExists(QSqlDatabase db, const QString& path, QString* error)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT id FROM laidroutes WHERE %1 LIMIT 1").arg(exactCondition(QStringLiteral("l_group"))));
     q.addBindValue(path);
-    if (!run(q, error))
+    if (!execRouteStatement(q, error))
         return false;
     return q.next();
 }
@@ -155,7 +155,7 @@ bool updateRouteRow(QSqlDatabase db, qint64 id, const QString& name, qint32 colo
     q.addBindValue(name);
     q.addBindValue(color);
     q.addBindValue(id);
-    return run(q, error);
+    return execRouteStatement(q, error);
 }
 
 int renameRouteGroups(QSqlDatabase db, const QString& oldPath, const QString& newPath, QString* error)
@@ -167,7 +167,7 @@ int renameRouteGroups(QSqlDatabase db, const QString& oldPath, const QString& ne
     q.addBindValue(newPath);
     q.addBindValue(int(oldPath.size()) + 1);
     bindBranch(q, oldPath);
-    if (!run(q, error))
+    if (!execRouteStatement(q, error))
         return -1;
     return q.numRowsAffected();
 }
@@ -177,7 +177,7 @@ bool deleteRouteRow(QSqlDatabase db, qint64 id, QString* error)
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM laidroutes WHERE id=?"));
     q.addBindValue(id);
-    return run(q, error);
+    return execRouteStatement(q, error);
 }
 
 int deleteRouteGroup(QSqlDatabase db, const QString& path, QString* error)
@@ -185,7 +185,7 @@ int deleteRouteGroup(QSqlDatabase db, const QString& path, QString* error)
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM laidroutes WHERE %1").arg(branchCondition(QStringLiteral("l_group"))));
     bindBranch(q, path);
-    if (!run(q, error))
+    if (!execRouteStatement(q, error))
         return -1;
     return q.numRowsAffected();
 }
@@ -196,7 +196,7 @@ bool setRouteGroup(QSqlDatabase db, qint64 id, const QString& group, QString* er
     q.prepare(QStringLiteral("UPDATE laidroutes SET l_group=? WHERE id=?"));
     q.addBindValue(group);
     q.addBindValue(id);
-    return run(q, error);
+    return execRouteStatement(q, error);
 }
 
 bool saveRouteChecks(QSqlDatabase db, const std::vector<std::pair<qint32, bool>>& states, QString* error)
@@ -216,7 +216,7 @@ bool saveRouteChecks(QSqlDatabase db, const std::vector<std::pair<qint32, bool>>
             QSqlQuery q(db);
             q.prepare(QStringLiteral("UPDATE laidroutes SET checked=? WHERE id IN (%1)").arg(ids));
             q.addBindValue(value ? 1 : 0);
-            if (!run(q, error))
+            if (!execRouteStatement(q, error))
                 return false;
         }
     }
