@@ -126,6 +126,7 @@ void BookmarksWiring::placeEditor()
     editor_ = new BookmarkEditor(app_, bookmarks, *panel_, *this, clipboard, panel_);
     editor_->setDialogs(app_.forms.fmAddGroupP.data(), app_.forms.fmAddP.data());
     editor_->setSignPictures(signs_);
+    editor_->setConnections(&data_);
     exchange_ = new BookmarkExchange(app_, *panel_, *this, panel_);
     exchange_->setConnections(&data_);
     exchange_->setKmlDialog(app_.forms.fmImportKml.data());

@@ -18,6 +18,12 @@ bool Bookmarks::refresh_tvBookMarks(QSqlDatabase db, QString* error)
 {
     std::vector<BookmarkRow> rows;
     const bool ok = readTreeRows(db, rows, error);
+    rebuildTree(rows);
+    return ok;
+}
+
+void Bookmarks::rebuildTree(const std::vector<BookmarkRow>& rows)
+{
     model.beginRebuild();
     tree.clear();
     for (const BookmarkRow& r : rows)
@@ -25,7 +31,6 @@ bool Bookmarks::refresh_tvBookMarks(QSqlDatabase db, QString* error)
     model.endRebuild();
     if (currentId >= 0 && tree.leafOf(currentId) < 0)
         currentId = -1;
-    return ok;
 }
 
 bool Bookmarks::refresh_points(QSqlDatabase db, QString* error)

@@ -36,6 +36,8 @@ public:
     // without a group are given the undefined group, in the table too).
     // False with *error when the table cannot be read; the tree is then empty.
     bool refresh_tvBookMarks(QSqlDatabase db, QString* error = nullptr);
+    // The tree built again from rows read elsewhere (the editor's store).
+    void rebuildTree(const std::vector<BookmarkRow>& rows);
     // refresh_points: the cache built again from the table.
     bool refresh_points(QSqlDatabase db, QString* error = nullptr);
 

@@ -4,14 +4,18 @@
 #include "geo/windows/bookmarks_panel.h"
 #include "geo/windows/tfmaddgroupp.h"
 #include "geo/windows/tfmaddp.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/geo_math.h"
 #include "shell/language.h"
 #include "shell/rights_blob.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <utility>
 
 namespace corvane {
 
@@ -38,6 +42,7 @@ BookmarkEditor::BookmarkEditor(App& app, Bookmarks& bookmarks, BookmarksPanel& p
     connect(panel_.btPaste, &QAbstractButton::clicked, this, [this] { btPasteClick(); });
     connect(&bookmarks_.model, &BookmarkTreeModel::moveRequested, this,
             [this](int dragged, int target) { moveNode(dragged, target); });
+    connect(&store_, &BookmarkEditStore::answered, this, &BookmarkEditor::answered);
 }
 
 void BookmarkEditor::setDialogs(TfmAddGroupP* group, TfmAddP* editor)
@@ -61,13 +66,10 @@ int BookmarkEditor::run(QDialog* dialog)
     return runDialog(runner_, dialog);
 }
 
-QSqlDatabase BookmarkEditor::db() const
-{
-    return database_.db();
-}
-
 bool BookmarkEditor::allowed(bool pinFirst)
 {
+    if (waiting())
+        return false;
     if (app_.seams.shell.rightDenied(RightBookmarks))
         return false;
     if (!database_.connected())
@@ -83,12 +85,27 @@ void BookmarkEditor::failed(const QString& what, const QString& error)
     app_.balloon.ask(QString::fromUtf8(kTitleErrorLower), what, BalloonKind::Error, BalloonButtons::Ok);
 }
 
-void BookmarkEditor::rebuild(qint32 selectId, const QString& selectPath)
+void BookmarkEditor::await(quint64 ticket, Step step, QWidget* control, qint32 selectId, const QString& selectPath)
 {
-    const BookmarksPanel::ViewState view = panel_.saveView();
-    QString error;
-    if (!bookmarks_.refresh_tvBookMarks(db(), &error))
-        app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + error);
+    if (ticket == 0)
+        return;
+    pending_ = Pending{ticket, step, control, selectId, selectPath, {}, {}};
+    if (control)
+        control->setEnabled(false);
+}
+
+void BookmarkEditor::rebuild(const BookmarkEditAnswer& answer, qint32 selectId, const QString& selectPath,
+                             const QString& renamedFrom)
+{
+    BookmarksPanel::ViewState view = panel_.saveView();
+    // The groups that were open under the old name stay open.
+    if (!renamedFrom.isEmpty())
+        for (QString& p : view.expanded)
+            if (p == renamedFrom || p.startsWith(renamedFrom + QLatin1Char('|')))
+                p = selectPath + p.mid(renamedFrom.size());
+    if (!answer.rowsRead)
+        app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + answer.rowsError);
+    bookmarks_.rebuildTree(answer.rows);
     panel_.restoreView(view, selectId, selectPath);
     app_.seams.geo.refresh_points();
     app_.seams.map.refresh_screen();
@@ -115,16 +132,11 @@ void BookmarkEditor::btAddGroupClick(int tag)
     else if (sel >= 0 && tree.node(sel).parent >= 0)
         parentPath = tree.pathOf(tree.node(sel).parent);
     const QString path = childPath(parentPath, name);
-    QString error;
-    if (tree.groupAt(path) >= 0 || groupExists(db(), path, &error)) {
+    if (tree.groupAt(path) >= 0) {
         app_.balloon.ask(restr(354), restr(355), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
-    if (!error.isEmpty())
-        return failed(QStringLiteral("Группа не добавлена"), error);
-    if (insertBookmarkRow(db(), groupRecord(path), &error) < 0)
-        return failed(QStringLiteral("Группа не добавлена"), error);
-    rebuild(-1, path);
+    await(store_.addGroup(path), Step::AddGroup, tag == 2 ? panel_.btAddSubGroup : panel_.btAddGroup, -1, path);
 }
 
 void BookmarkEditor::btAddBookMarkClick(double lon, double lat, int zoom)
@@ -152,16 +164,21 @@ void BookmarkEditor::btAddBookMarkClick(double lon, double lat, int zoom)
     if (d->hasNewPhoto())
         r.photo = d->newPhoto();
     r.checked = true;
-    QString error;
-    const qint64 id = insertBookmarkRow(db(), r, &error);
-    if (id < 0)
-        return failed(QStringLiteral("Закладка не добавлена"), error);
-    rebuild(qint32(id));
+    await(store_.addBookmark(r), Step::AddBookmark, panel_.btAddBookMark);
 }
 
 int BookmarkEditor::editableSelection()
 {
     return allowed(true) ? panel_.selectedNode() : -1;
+}
+
+TfmAddP* BookmarkEditor::preparedEditor()
+{
+    if (!editorDialog_)
+        editorDialog_ = new TfmAddP(app_.mainWindow());
+    editorDialog_->setSignPictures(signs_);
+    editorDialog_->setBalloon(&app_.balloon);
+    return editorDialog_;
 }
 
 void BookmarkEditor::btEditClick()
@@ -170,43 +187,32 @@ void BookmarkEditor::btEditClick()
     if (sel < 0)
         return;
     const BookmarkTree& tree = bookmarks_.tree;
-    if (!editorDialog_)
-        editorDialog_ = new TfmAddP(app_.mainWindow());
-    TfmAddP* d = editorDialog_;
-    d->setSignPictures(signs_);
-    d->setBalloon(&app_.balloon);
-    QString error;
-    if (!tree.isBookmark(sel)) {
-        const QString oldPath = tree.pathOf(sel);
-        d->prepareGroup(tree.node(sel).text);
-        if (run(d) != QDialog::Accepted)
-            return;
-        const QString parent = tree.node(sel).parent >= 0 ? tree.pathOf(tree.node(sel).parent) : QString();
-        const QString newPath = childPath(parent, d->resultName());
-        if (newPath == oldPath)
-            return;
-        if (tree.groupAt(newPath) >= 0) {
-            app_.balloon.ask(restr(354), restr(355), BalloonKind::Warning, BalloonButtons::Ok);
-            return;
-        }
-        if (renameGroupRows(db(), oldPath, newPath, &error) < 0)
-            return failed(QStringLiteral("Группа не переименована"), error);
-        // The groups that were open under the old name stay open.
-        BookmarksPanel::ViewState view = panel_.saveView();
-        for (QString& p : view.expanded)
-            if (p == oldPath || p.startsWith(oldPath + QLatin1Char('|')))
-                p = newPath + p.mid(oldPath.size());
-        if (!bookmarks_.refresh_tvBookMarks(db(), &error))
-            app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + error);
-        panel_.restoreView(view, -1, newPath);
-        app_.seams.geo.refresh_points();
-        app_.seams.map.refresh_screen();
+    if (tree.isBookmark(sel)) {
+        const ArtIdPoint data = tree.node(sel).data;
+        await(store_.readBookmark(data.id), Step::ReadForEdit, panel_.btEdit);
+        pending_.data = data;
         return;
     }
-    const ArtIdPoint data = tree.node(sel).data;
-    BookmarkEditValues values;
-    if (!readEditValues(db(), data.id, &values, &error))
-        return failed(QStringLiteral("Закладка не прочитана"), error);
+    TfmAddP* d = preparedEditor();
+    const QString oldPath = tree.pathOf(sel);
+    d->prepareGroup(tree.node(sel).text);
+    if (run(d) != QDialog::Accepted)
+        return;
+    const QString parent = tree.node(sel).parent >= 0 ? tree.pathOf(tree.node(sel).parent) : QString();
+    const QString newPath = childPath(parent, d->resultName());
+    if (newPath == oldPath)
+        return;
+    if (tree.groupAt(newPath) >= 0) {
+        app_.balloon.ask(restr(354), restr(355), BalloonKind::Warning, BalloonButtons::Ok);
+        return;
+    }
+    await(store_.renameGroup(oldPath, newPath), Step::RenameGroup, panel_.btEdit, -1, newPath);
+    pending_.oldPath = oldPath;
+}
+
+void BookmarkEditor::editBookmark(const ArtIdPoint& data, const BookmarkEditValues& values)
+{
+    TfmAddP* d = preparedEditor();
     d->prepareEdit(crdText(data.lon, data.lat, app_.settings.coordFormat), values.name, values.comment,
                    values.radius, decodePhoto(values.photo));
     if (run(d) != QDialog::Accepted)
@@ -219,11 +225,11 @@ void BookmarkEditor::btEditClick()
     } else if (d->kind() == TfmAddP::Camera) {
         comment = d->resultComment();
     }
-    const QByteArray photo = d->newPhoto();
-    if (!updateBookmarkRow(db(), data.id, d->resultName(), comment, radius, d->hasNewPhoto() ? &photo : nullptr,
-                           &error))
-        return failed(QStringLiteral("Закладка не изменена"), error);
-    rebuild(data.id);
+    std::optional<QByteArray> photo;
+    if (d->hasNewPhoto())
+        photo = d->newPhoto();
+    await(store_.updateBookmark(data.id, d->resultName(), comment, radius, photo), Step::Update, panel_.btEdit,
+          data.id);
 }
 
 void BookmarkEditor::btDeleteClick()
@@ -236,32 +242,21 @@ void BookmarkEditor::btDeleteClick()
                                         BalloonKind::Confirmation, BalloonButtons::YesNo);
     if (!MessageBalloon::confirmed(answer))
         return;
-    QString error;
-    if (!deleteBookmarkBranch(db(), tree, sel, &error))
-        return failed(QStringLiteral("Закладка не удалена"), error);
-    rebuild();
+    await(store_.deleteBranch(tree, sel), Step::Delete, panel_.btDelete);
 }
 
 void BookmarkEditor::btCopyClick()
 {
     if (!allowed(false))
         return;
-    copyBookmarkBranch(db(), bookmarks_.tree, panel_.selectedNode(), clipboard_);
+    await(store_.copyBranch(bookmarks_.tree, panel_.selectedNode()), Step::Copy, panel_.btCopy);
 }
 
 void BookmarkEditor::btCutClick()
 {
     if (!allowed(true))
         return;
-    const int sel = panel_.selectedNode();
-    copyBookmarkBranch(db(), bookmarks_.tree, sel, clipboard_);
-    if (clipboard_.isEmpty())
-        return;
-    clipboard_.fromCut = true;
-    QString error;
-    if (!deleteBookmarkBranch(db(), bookmarks_.tree, sel, &error))
-        failed(QStringLiteral("Ветка не вырезана"), error);
-    rebuild();
+    await(store_.cutBranch(bookmarks_.tree, panel_.selectedNode()), Step::Cut, panel_.btCut);
 }
 
 void BookmarkEditor::btPasteClick()
@@ -271,15 +266,12 @@ void BookmarkEditor::btPasteClick()
     const int sel = panel_.selectedNode();
     if (sel < 0 || clipboard_.isEmpty())
         return;
-    const PasteResult r = pasteBookmarkBranch(db(), bookmarks_.tree, sel, clipboard_);
-    if (r.failed > 0)
-        failed(QStringLiteral("Не вставлено записей: %1 из %2").arg(r.failed).arg(r.failed + r.inserted), r.error);
-    rebuild();
+    await(store_.pasteBranch(bookmarks_.tree, sel, clipboard_), Step::Paste, panel_.btPaste);
 }
 
 bool BookmarkEditor::moveNode(int dragged, int target)
 {
-    if (!database_.connected())
+    if (waiting() || !database_.connected())
         return false;
     const BookmarkTree& tree = bookmarks_.tree;
     if (checkBookmarkMove(tree, dragged, target) != MoveCheck::Ok)
@@ -290,13 +282,69 @@ bool BookmarkEditor::moveNode(int dragged, int target)
     const QString newPath = bookmark ? QString()
                                      : childPath(parent >= 0 ? tree.pathOf(parent) : QString(),
                                                  tree.node(dragged).text);
-    QString error;
-    if (!moveBookmarkBranch(db(), tree, dragged, target, &error)) {
-        failed(QStringLiteral("Ветка не перемещена"), error);
-        return false;
+    const quint64 ticket = store_.moveBranch(tree, dragged, target);
+    await(ticket, Step::Move, nullptr, id, newPath);
+    return ticket != 0;
+}
+
+void BookmarkEditor::answered(quint64 ticket, const BookmarkEditAnswer& answer)
+{
+    if (ticket != pending_.ticket || NestedWaits::givingUp() || QCoreApplication::closingDown())
+        return;
+    const Pending p = std::exchange(pending_, Pending{});
+    if (p.control)
+        p.control->setEnabled(true);
+    switch (p.step) {
+    case Step::AddGroup:
+        if (answer.groupTaken) {
+            app_.balloon.ask(restr(354), restr(355), BalloonKind::Warning, BalloonButtons::Ok);
+            return;
+        }
+        if (!answer.ok)
+            return failed(QStringLiteral("Группа не добавлена"), answer.error);
+        return rebuild(answer, -1, p.selectPath);
+    case Step::AddBookmark:
+        if (!answer.ok)
+            return failed(QStringLiteral("Закладка не добавлена"), answer.error);
+        return rebuild(answer, qint32(answer.id));
+    case Step::ReadForEdit:
+        if (!answer.ok)
+            return failed(QStringLiteral("Закладка не прочитана"), answer.error);
+        return editBookmark(p.data, answer.values);
+    case Step::Update:
+        if (!answer.ok)
+            return failed(QStringLiteral("Закладка не изменена"), answer.error);
+        return rebuild(answer, p.selectId);
+    case Step::RenameGroup:
+        if (!answer.ok)
+            return failed(QStringLiteral("Группа не переименована"), answer.error);
+        return rebuild(answer, -1, p.selectPath, p.oldPath);
+    case Step::Delete:
+        if (!answer.ok)
+            return failed(QStringLiteral("Закладка не удалена"), answer.error);
+        return rebuild(answer);
+    case Step::Copy:
+        clipboard_ = answer.clipboard;
+        return;
+    case Step::Cut:
+        clipboard_ = answer.clipboard;
+        if (!answer.reread)
+            return;
+        if (!answer.ok)
+            failed(QStringLiteral("Ветка не вырезана"), answer.error);
+        return rebuild(answer);
+    case Step::Paste:
+        if (answer.paste.failed > 0)
+            failed(QStringLiteral("Не вставлено записей: %1 из %2")
+                       .arg(answer.paste.failed)
+                       .arg(answer.paste.failed + answer.paste.inserted),
+                   answer.paste.error);
+        return rebuild(answer);
+    case Step::Move:
+        if (!answer.ok)
+            return failed(QStringLiteral("Ветка не перемещена"), answer.error);
+        return rebuild(answer, p.selectId, p.selectPath);
     }
-    rebuild(id, newPath);
-    return true;
 }
 
 }  // namespace corvane

@@ -4,10 +4,14 @@
 // point from the map's menu), edit, delete, copy, cut, paste and the move
 // by drag and drop. Each checks the bookmark right first; all but adding
 // a bookmark and copying only pin an unpinned panel. The table is written
-// through bookmark_edit and bookmark_clipboard; the tree is rebuilt with
-// its open groups kept, the cache rebuilt and the map redrawn through the
-// program's seams.
+// and read by the editor's store off the main thread; when it answers, the
+// tree is rebuilt from the rows it read with its open groups kept, the
+// cache rebuilt and the map redrawn through the program's seams. One
+// operation runs at a time: meanwhile the button that started it is
+// disabled and a further operation is refused.
 #include "geo/bookmark_clipboard.h"
+#include "geo/bookmark_edit_store.h"
+#include "geo/bookmark_node.h"
 #include "geo/windows/modal_steps.h"
 
 #include <QObject>
@@ -22,6 +26,7 @@ namespace corvane {
 
 class App;
 class Bookmarks;
+class ConnectionSource;
 class BookmarksPanel;
 class TfmAddGroupP;
 class TfmAddP;
@@ -41,6 +46,12 @@ public:
     BookmarkEditor(App& app, Bookmarks& bookmarks, BookmarksPanel& panel, BookmarkDatabase& database,
                    BookmarkClipboard& clipboard, QObject* parent = nullptr);
 
+    // Where the store takes its connections; it must outlive the editor.
+    void setConnections(ConnectionSource* connections) { store_.setConnections(connections); }
+    const BookmarkEditStore& store() const { return store_; }
+    // An operation waits for the store's answer.
+    bool waiting() const { return pending_.ticket != 0; }
+
     // The dialogs the creation table made (made here when not given).
     void setDialogs(TfmAddGroupP* group, TfmAddP* editor);
     void setSignPictures(const SignPictures* signs) { signs_ = signs; }
@@ -54,7 +65,8 @@ public:
     void btCopyClick();
     void btCutClick();
     void btPasteClick();
-    // tvBookMarksDragDrop: `dragged` dropped on `target`; false when refused.
+    // tvBookMarksDragDrop: `dragged` dropped on `target`; false when
+    // refused, true when the move is asked of the store.
     bool moveNode(int dragged, int target);
 
     TfmAddGroupP* groupDialog() const;
@@ -68,9 +80,28 @@ private:
     // The selected node when editing is allowed (the panel pinned first);
     // -1 when it is not or nothing is selected.
     int editableSelection();
-    QSqlDatabase db() const;
-    // The tree and the cache rebuilt, the view kept, the map redrawn.
-    void rebuild(qint32 selectId = -1, const QString& selectPath = QString());
+    // What the awaited answer goes on with.
+    enum class Step { AddGroup, AddBookmark, ReadForEdit, Update, RenameGroup, Delete, Copy, Cut, Paste, Move };
+    struct Pending {
+        quint64 ticket = 0;  // 0: none awaited
+        Step step = Step::AddGroup;
+        QPointer<QWidget> control;  // disabled while the answer is awaited
+        qint32 selectId = -1;
+        QString selectPath;
+        QString oldPath;  // a group's rename: its path before
+        ArtIdPoint data;  // the bookmark edited
+    };
+    // Awaits `ticket` (0: the store refused, nothing awaited).
+    void await(quint64 ticket, Step step, QWidget* control, qint32 selectId = -1,
+               const QString& selectPath = QString());
+    void answered(quint64 ticket, const BookmarkEditAnswer& answer);
+    // The bookmark dialog made on first use, its pictures and balloon set.
+    TfmAddP* preparedEditor();
+    void editBookmark(const ArtIdPoint& data, const BookmarkEditValues& values);
+    // The tree rebuilt from the rows the store read, the view kept, the
+    // cache rebuilt and the map redrawn.
+    void rebuild(const BookmarkEditAnswer& answer, qint32 selectId = -1, const QString& selectPath = QString(),
+                 const QString& renamedFrom = QString());
     void failed(const QString& what, const QString& error);
     int run(QDialog* dialog);
 
@@ -83,6 +114,9 @@ private:
     QPointer<TfmAddP> editorDialog_;
     const SignPictures* signs_ = nullptr;
     DialogRunner runner_;
+    Pending pending_;
+    // Last: it waits for the request running before the rest goes.
+    BookmarkEditStore store_;
 };
 
 }  // namespace corvane

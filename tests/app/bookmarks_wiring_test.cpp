@@ -238,11 +238,19 @@ struct ShownDialog {
     bool radiusEnabled = true;
 };
 
-// Shows the bookmark dialog through `open`, notes it and cancels it.
+// Shows the bookmark dialog through `open`, notes it and cancels it. The
+// dialog opens within the click, or once the editor's store has answered
+// (an edit reads the bookmark first).
 ShownDialog shownBy(TfmAddP* d, const std::function<void()>& open)
 {
     ShownDialog out;
-    QTimer::singleShot(0, d, [&out, d] {
+    bool noted = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, d, [&out, &noted, d] {
+        if (noted || !d->isVisible())
+            return;
+        noted = true;
         QCoreApplication::processEvents();
         out.shown = d->isVisible();
         out.frame = d->frameGeometry();
@@ -250,7 +258,9 @@ ShownDialog shownBy(TfmAddP* d, const std::function<void()>& open)
         out.radiusEnabled = d->edRadius->isEnabled();
         d->btCancel->click();
     });
+    poll.start();
     open();
+    test::runEventsUntil([&noted] { return noted; });
     return out;
 }
 

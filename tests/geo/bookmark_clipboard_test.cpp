@@ -72,10 +72,13 @@ TEST_F(BookmarkClipboardTest, ACopiedBranchPastedBesideAnotherGroupKeepsItsShape
 
     select(node(QStringLiteral("src")));
     editor->btCopyClick();
+    settle();
     ASSERT_EQ(clipboard.entries.size(), 8u);
     select(node(QStringLiteral("dst")));
     editor->btPasteClick();
+    settle();
     editor->btPasteClick();
+    settle();
 
     // The pasted groups stand beside dst (top level), on the same paths as
     // the original, so the tree shows them merged: the rows tell the copies.
@@ -109,8 +112,10 @@ TEST_F(BookmarkClipboardTest, APasteIntoAnotherGroupRebuildsTheShapeThere)
     reload();
     select(node(QStringLiteral("src|a")));
     editor->btCopyClick();
+    settle();
     select(bookmarks.tree.leafOf(target));
     editor->btPasteClick();
+    settle();
     const int pasted = node(QStringLiteral("dst|in|a"));
     ASSERT_GE(pasted, 0);
     EXPECT_EQ(shape(pasted), (QStringList{"a@0", "p1@1", "b@1", "p2@2"}));
@@ -130,10 +135,12 @@ TEST_F(BookmarkClipboardTest, ACutKeepsEveryColumnForThePasteAndTakesOnlyItsRow)
     reload();
     select(bookmarks.tree.leafOf(cut));
     editor->btCutClick();
+    settle();
     EXPECT_EQ(rows(), (QStringList{"g/x", "h/y"})) << "its same-named twin stays";
     EXPECT_EQ(scalar(d, QStringLiteral("SELECT id FROM bookmarks WHERE b_group='g'")), twin);
     select(bookmarks.tree.leafOf(target));
     editor->btPasteClick();
+    settle();
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT b_group, b_lon, b_level, photo, comment, radius, checked "
                                       "FROM bookmarks ORDER BY id DESC LIMIT 1")));
     ASSERT_TRUE(q.next());
@@ -158,6 +165,7 @@ TEST_F(BookmarkClipboardTest, ADragMovesRowsKeepingTheirIdsAndIsRefusedIntoItsOw
     reload();
     const BookmarkTree& t = bookmarks.tree;
     EXPECT_TRUE(editor->moveNode(t.leafOf(moved), t.leafOf(inB)));
+    settle();
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT b_group, radius, checked FROM bookmarks WHERE id=%1").arg(moved)));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("b"));
@@ -168,12 +176,16 @@ TEST_F(BookmarkClipboardTest, ADragMovesRowsKeepingTheirIdsAndIsRefusedIntoItsOw
     // A group dropped onto a node of its own branch, or onto itself: refused.
     const QStringList before = rows();
     EXPECT_FALSE(editor->moveNode(node(QStringLiteral("c")), t.leafOf(deep)));
+    settle();
     EXPECT_FALSE(editor->moveNode(node(QStringLiteral("c|d")), node(QStringLiteral("c|d|e"))));
+    settle();
     EXPECT_FALSE(editor->moveNode(node(QStringLiteral("c")), node(QStringLiteral("c"))));
+    settle();
     EXPECT_EQ(rows(), before);
 
     // A group dragged beside b's bookmark: its branch follows in one move.
     EXPECT_TRUE(editor->moveNode(node(QStringLiteral("c|d")), t.leafOf(inB)));
+    settle();
     EXPECT_EQ(rows(), (QStringList{"b/x", "b/y", "b|d/z", "b|d|e/w"}));
     EXPECT_EQ(scalar(d, QStringLiteral("SELECT id FROM bookmarks WHERE b_name='z'")), deep);
 }
@@ -191,6 +203,7 @@ TEST_F(BookmarkClipboardTest, ADropOnTheTreeViewMovesThroughTheModel)
     EXPECT_FALSE(m.dropMimeData(mime.get(), Qt::MoveAction, -1, 0, onto)) << "the view removes nothing itself";
     EXPECT_EQ(rows(), (QStringList{"a/x", "b/y"})) << "moved once the drop has returned";
     QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(rows(), (QStringList{"b/x", "b/y"}));
     EXPECT_EQ(scalar(d, QStringLiteral("SELECT id FROM bookmarks WHERE b_name='x'")), moved);
 }

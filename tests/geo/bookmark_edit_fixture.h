@@ -1,12 +1,15 @@
 #pragma once
 // The bookmark editor over a real table: a fresh schema, the Bookmarks,
 // the panel (pinned) and the editor, dialogs answered by a hook, messages
-// by the balloon's hook. Rows are read back by id and path.
+// by the balloon's hook. Rows are read back by id and path; the editor's
+// store runs on this test's database, and settle() waits for its answer.
+#include "data/connection.h"
 #include "geo/bookmarks.h"
 #include "geo/windows/bookmark_editor.h"
 #include "geo/windows/bookmarks_panel.h"
 #include "shell/app.h"
 #include "tests/geo/bookmark_rows.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QDialog>
@@ -32,6 +35,8 @@ protected:
         panel = std::make_unique<BookmarksPanel>(bookmarks, app.settings);
         panel->setPinned(true);
         editor = std::make_unique<BookmarkEditor>(app, bookmarks, *panel, *this, clipboard);
+        connections = std::make_unique<FixedConnection>(params());
+        editor->setConnections(connections.get());
         editor->setDialogRunner([this](QDialog* d) { return dialogAnswer ? dialogAnswer(d) : int(QDialog::Rejected); });
     }
     void TearDown() override
@@ -43,6 +48,9 @@ protected:
 
     QSqlDatabase db() const override { return SchemaDatabaseTest::db(); }
     bool connected() const override { return true; }
+
+    // The editor's awaited answer has come and been shown.
+    void settle() { ASSERT_TRUE(test::runEventsUntil([this] { return !editor->waiting(); })); }
 
     void reload() { ASSERT_TRUE(bookmarks.refresh_tvBookMarks(db())); }
     int node(const QString& path) const { return bookmarks.tree.groupAt(path); }
@@ -63,6 +71,7 @@ protected:
     Bookmarks bookmarks;
     BookmarkClipboard clipboard;
     std::unique_ptr<BookmarksPanel> panel;
+    std::unique_ptr<FixedConnection> connections;
     std::unique_ptr<BookmarkEditor> editor;
     std::vector<BalloonMessage> messages;
     int answer = MessageBalloon::Yes;

@@ -154,6 +154,7 @@ TEST_F(BookmarkEdit, DeletingOneOfTwoSameNamedBookmarksLeavesTheOther)
     reload();
     select(bookmarks.tree.leafOf(second));
     editor->btDeleteClick();
+    settle();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, QStringLiteral("Вы уверены?"));
     EXPECT_EQ(messages[0].text, QStringLiteral("Удалить ветку \"x\" дерева?"));
@@ -166,6 +167,7 @@ TEST_F(BookmarkEdit, DeletingOneOfTwoSameNamedBookmarksLeavesTheOther)
     answer = MessageBalloon::No;
     select(bookmarks.tree.leafOf(first));
     editor->btDeleteClick();
+    settle();
     EXPECT_EQ(test::scalar(d, QStringLiteral("SELECT COUNT(*) FROM bookmarks")), 1);
 }
 
@@ -185,6 +187,7 @@ TEST_F(BookmarkEdit, AddGroupRefusesADuplicateAndAPipe)
     select(node(QStringLiteral("Склады")));
     typed = QStringLiteral("Север_1");
     editor->btAddGroupClick(2);
+    settle();
     EXPECT_TRUE(groupExists(db(), QStringLiteral("Склады|Север_1")));
     EXPECT_GE(node(QStringLiteral("Склады|Север_1")), 0);
     EXPECT_EQ(panel->selectedNode(), node(QStringLiteral("Склады|Север_1")));
@@ -192,6 +195,7 @@ TEST_F(BookmarkEdit, AddGroupRefusesADuplicateAndAPipe)
     // The same again, beside it: refused, nothing written.
     const QStringList before = rows();
     editor->btAddGroupClick(1);
+    settle();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Группа уже существует!"));
     EXPECT_EQ(rows(), before);
@@ -199,6 +203,7 @@ TEST_F(BookmarkEdit, AddGroupRefusesADuplicateAndAPipe)
     // A "|" keeps the dialog open: nothing written.
     typed = QStringLiteral("x|y");
     editor->btAddGroupClick(1);
+    settle();
     EXPECT_EQ(rows(), before);
 
     // A subgroup needs a selected group.
@@ -206,6 +211,7 @@ TEST_F(BookmarkEdit, AddGroupRefusesADuplicateAndAPipe)
     ASSERT_EQ(panel->selectedNode(), bookmarks.tree.leafOf(s1));
     typed = QStringLiteral("z");
     editor->btAddGroupClick(2);
+    settle();
     EXPECT_EQ(rows(), before);
 }
 
@@ -227,6 +233,7 @@ TEST_F(BookmarkEdit, ANewBookmarkGoesIntoTheSelectedBookmarksGroupCheckedAtTheZo
         return p->result();
     };
     editor->btAddBookMarkClick(30.5, -20.25, 14);
+    settle();
     EXPECT_EQ(crd, QStringLiteral("S20.25° E30.5°"));
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT id, b_group, b_name, b_lon, b_lat, b_level, checked, radius, comment "
@@ -263,6 +270,7 @@ TEST_F(BookmarkEdit, EditingWritesTheRowByIdAndARenameKeepsItsBranch)
         return p->result();
     };
     editor->btEditClick();
+    settle();
     EXPECT_EQ(rows(), (QStringList{"a/x", "a/x2", "a|b/y", "ab/z"}));
     EXPECT_EQ(test::scalar(d, QStringLiteral("SELECT radius FROM bookmarks WHERE id=%1").arg(edited)), 500);
     EXPECT_EQ(test::scalar(d, QStringLiteral("SELECT radius FROM bookmarks WHERE id=%1").arg(keep)), 100);
@@ -278,6 +286,7 @@ TEST_F(BookmarkEdit, EditingWritesTheRowByIdAndARenameKeepsItsBranch)
         return p->result();
     };
     editor->btEditClick();
+    settle();
     EXPECT_EQ(rows(), (QStringList{"c/x", "c/x2", "c|b/y", "ab/z"}));
     EXPECT_GE(node(QStringLiteral("c|b")), 0);
 }
@@ -289,17 +298,21 @@ TEST_F(BookmarkEdit, WithoutTheRightNothingChangesAndAnUnpinnedPanelIsOnlyPinned
     select(bookmarks.tree.leafOf(id));
     denied = true;
     editor->btDeleteClick();
+    settle();
     editor->btCutClick();
+    settle();
     EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM bookmarks")), 1);
     EXPECT_TRUE(messages.empty()) << "the refusal is the right check's own";
 
     denied = false;
     panel->setPinned(false);
     editor->btDeleteClick();
+    settle();
     EXPECT_TRUE(panel->isPinned());
     EXPECT_TRUE(messages.empty()) << "the first click only pinned";
     EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM bookmarks")), 1);
     editor->btDeleteClick();
+    settle();
     EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM bookmarks")), 0);
 }
 

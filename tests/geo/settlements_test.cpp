@@ -170,6 +170,7 @@ TEST_F(Settlements, BranchesCrossBetweenTheBookmarksAndTheDirectory)
     // Bookmarks -> directory.
     select(node(QStringLiteral("Склады")));
     editor->btCopyClick();
+    settle();
     dir->browser->selectNode(tree().leafOf(target));
     dir->btPasteClick();
     QSqlQuery q(db());
@@ -184,6 +185,7 @@ TEST_F(Settlements, BranchesCrossBetweenTheBookmarksAndTheDirectory)
     dir->btCopyClick();
     select(node(QStringLiteral("Склады")));
     editor->btPasteClick();
+    settle();
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT b_group, b_lon, b_lat, b_level FROM bookmarks WHERE b_name='Село'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("Регион|Район"));
