@@ -324,9 +324,14 @@ void BookmarkEditor::answered(quint64 ticket, const BookmarkEditAnswer& answer)
             return failed(QStringLiteral("Закладка не удалена"), answer.error);
         return rebuild(answer);
     case Step::Copy:
+        if (!answer.ok)
+            return failed(QStringLiteral("Ветка не скопирована"), answer.error);
         clipboard_ = answer.clipboard;
         return;
     case Step::Cut:
+        // Nothing was read: the clipboard stays as it was.
+        if (!answer.ok && answer.clipboard.isEmpty())
+            return failed(QStringLiteral("Ветка не вырезана"), answer.error);
         clipboard_ = answer.clipboard;
         if (!answer.reread)
             return;
@@ -334,6 +339,11 @@ void BookmarkEditor::answered(quint64 ticket, const BookmarkEditAnswer& answer)
             failed(QStringLiteral("Ветка не вырезана"), answer.error);
         return rebuild(answer);
     case Step::Paste:
+        if (!answer.reread) {
+            // The connection did not open: nothing was pasted.
+            const int all = int(clipboard_.entries.size());
+            return failed(QStringLiteral("Не вставлено записей: %1 из %2").arg(all).arg(all), answer.error);
+        }
         if (answer.paste.failed > 0)
             failed(QStringLiteral("Не вставлено записей: %1 из %2")
                        .arg(answer.paste.failed)

@@ -82,6 +82,21 @@ TEST_F(BookmarkEditStoreTest, AConnectionThatDoesNotOpenIsToldAndTheTreeIsKept)
     EXPECT_GE(bookmarks.tree.leafOf(id), 0) << "a failed request is not shown as an empty tree";
     EXPECT_EQ(test::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM bookmarks")), 1);
     EXPECT_TRUE(panel->btDelete->isEnabled());
+
+    // A paste asked meanwhile: told as nothing pasted, the tree kept.
+    clipboard.entries.push_back({QStringLiteral("p"), 0, {}, 100});
+    clipboard.entries.push_back({QStringLiteral("q"), 0, {}, 100});
+    editor->btPasteClick();
+    settle();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].text, QStringLiteral("Не вставлено записей: 2 из 2"));
+    EXPECT_GE(bookmarks.tree.leafOf(id), 0);
+    // A copy that could not read keeps the clipboard as it was.
+    editor->btCopyClick();
+    settle();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[3].text, QStringLiteral("Ветка не скопирована"));
+    EXPECT_EQ(clipboard.entries.size(), 2u);
 }
 
 TEST_F(BookmarkEditStoreTest, AHeldTableLeavesThePanelAnsweringAndTheChangeLandsWhenFreed)
