@@ -168,6 +168,7 @@ void BookmarksWiring::btDirSettClick()
         return;
     if (!dirSettAttached_) {
         dir->attach(app_, *this, clipboard, *this);
+        dir->setConnections(&data_);
         dir->setDialogs(app_.forms.fmAddGroupP.data(), app_.forms.fmAddDirSett.data(), app_.forms.fmSearchDS.data());
         dirSettAttached_ = true;
     }

@@ -11,6 +11,7 @@
 #include "geo/windows/tfmadddirsett.h"
 #include "geo/windows/tfmaddgroupp.h"
 #include "geo/windows/tfmsearchds.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/geo_math.h"
 #include "shell/language.h"
@@ -30,6 +31,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace corvane {
 
@@ -160,6 +163,7 @@ void TfmDirSett::connectControls()
     connect(lbSearch, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { lbSearchClick(lbSearch->row(i)); });
     connect(&browser->model, &BookmarkTreeModel::moveRequested, this,
             [this](int dragged, int target) { moveNode(dragged, target); });
+    connect(&store_, &SettlementEditStore::answered, this, &TfmDirSett::answered);
     connect(browser, &SettlementBrowser::viewRequested, this, [this](double lon, double lat) {
         if (map_)
             map_->centreOn(lon, lat);
@@ -212,41 +216,130 @@ void TfmDirSett::progress(int done, int total)
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool TfmDirSett::await(quint64 ticket, Step step, QWidget* control, const QString& what, qint32 selectId,
+                       const QString& selectPath)
+{
+    if (ticket == 0)
+        return false;
+    pending_ = Pending{ticket, step, control, selectId, selectPath, {}, what};
+    if (control)
+        control->setEnabled(false);
+    return true;
+}
+
+void TfmDirSett::dropWait()
+{
+    const Pending p = std::exchange(pending_, Pending{});
+    if (p.control)
+        p.control->setEnabled(true);
+    if (p.ticket != 0 && p.step == Step::Load) {
+        panel->hide();
+        btLoad->show();
+    }
+}
+
+void TfmDirSett::hideEvent(QHideEvent* event)
+{
+    // A window closed meanwhile shows nothing of the answer.
+    dropWait();
+    QDialog::hideEvent(event);
+}
+
 bool TfmDirSett::btLoadClick()
 {
-    if (!database_ || !database_->connected())
+    if (!database_ || !database_->connected() || waiting())
+        return false;
+    if (!await(store_.load(), Step::Load, btLoad, QStringLiteral("Справочник не прочитан")))
         return false;
     btLoad->hide();
     panel->show();
     pb->show();
-    std::vector<SettlementRow> rows;
-    QString error;
-    if (!readSettlementRows(database_->db(), rows, &error)) {
+    return true;
+}
+
+void TfmDirSett::loaded(const SettlementEditAnswer& answer)
+{
+    if (!answer.ok) {
         panel->hide();
         btLoad->show();
-        failed(QStringLiteral("Справочник не прочитан"), error);
-        return false;
+        return failed(QStringLiteral("Справочник не прочитан"), answer.error);
     }
-    fileUndefinedRegions(database_->db(), rows);
-    browser->load(rows, this);
+    browser->load(answer.rows, this);
     panel->hide();
     browser->show();
     pa->show();
     lbSearch->show();
     loaded_ = true;
-    return true;
 }
 
-void TfmDirSett::reload(qint32 selectId, const QString& selectPath)
+void TfmDirSett::reload(const SettlementEditAnswer& answer, qint32 selectId, const QString& selectPath,
+                        const QString& renamedFrom)
 {
-    const SettlementBrowser::ViewState view = browser->saveView();
-    std::vector<SettlementRow> rows;
-    QString error;
-    if (!readSettlementRows(database_->db(), rows, &error))
-        return failed(QStringLiteral("Справочник не прочитан"), error);
-    fileUndefinedRegions(database_->db(), rows);
-    browser->load(rows);
+    // Nothing was read when the connection did not open (that was told).
+    if (!answer.reread)
+        return;
+    if (!answer.rowsRead)
+        return failed(QStringLiteral("Справочник не прочитан"), answer.rowsError);
+    SettlementBrowser::ViewState view = browser->saveView();
+    // The groups that were open under the old name stay open.
+    if (!renamedFrom.isEmpty())
+        for (QString& p : view.expanded)
+            if (p == renamedFrom || p.startsWith(renamedFrom + QLatin1Char('|')))
+                p = selectPath + p.mid(renamedFrom.size());
+    browser->load(answer.rows);
     browser->restoreView(view, selectId, selectPath);
+}
+
+void TfmDirSett::answered(quint64 ticket, const SettlementEditAnswer& answer)
+{
+    if (ticket != pending_.ticket || NestedWaits::givingUp() || QCoreApplication::closingDown())
+        return;
+    const Pending p = std::exchange(pending_, Pending{});
+    if (p.control)
+        p.control->setEnabled(true);
+    switch (p.step) {
+    case Step::Load:
+        return loaded(answer);
+    case Step::Search:
+        return showSearch(answer);
+    case Step::AddGroup:
+        if (answer.groupTaken) {
+            app_->balloon.ask(restr(kExistsTitle), restr(kExistsText), BalloonKind::Warning, BalloonButtons::Ok);
+            return;
+        }
+        if (!answer.ok)
+            return failed(p.what, answer.error);
+        return reload(answer, -1, p.selectPath);
+    case Step::Added:
+        if (!answer.ok)
+            return failed(p.what, answer.error);
+        return reload(answer, qint32(answer.id));
+    case Step::RenameGroup:
+        if (!answer.ok)
+            return failed(p.what, answer.error);
+        return reload(answer, -1, p.selectPath, p.oldPath);
+    case Step::Changed:
+    case Step::Move:
+        if (!answer.ok)
+            return failed(p.what, answer.error);
+        return reload(answer, p.selectId, p.selectPath);
+    case Step::Cut:
+        if (!answer.ok)
+            failed(p.what, answer.error);
+        return reload(answer);
+    case Step::Paste:
+        if (!answer.reread) {
+            // The connection did not open: nothing was pasted.
+            const int all = clipboard_ ? int(clipboard_->entries.size()) : 0;
+            return failed(QStringLiteral("Не вставлено записей: %1 из %2").arg(all).arg(all), answer.error);
+        }
+        if (answer.paste.failed > 0)
+            failed(QStringLiteral("Не вставлено записей: %1 из %2")
+                       .arg(answer.paste.failed)
+                       .arg(answer.paste.failed + answer.paste.inserted),
+                   answer.paste.error);
+        return reload(answer);
+    }
 }
 
 void TfmDirSett::failed(const QString& what, const QString& error)
@@ -259,7 +352,7 @@ void TfmDirSett::failed(const QString& what, const QString& error)
 
 bool TfmDirSett::allowed()
 {
-    if (!app_ || !database_ || !database_->connected() || !loaded_)
+    if (!app_ || !database_ || !database_->connected() || !loaded_ || waiting())
         return false;
     return !app_->seams.shell.rightDenied(RightBookmarks);
 }
@@ -302,14 +395,12 @@ void TfmDirSett::btAddGroupClick(int tag)
     else if (sel >= 0 && tree.node(sel).parent >= 0)
         parentPath = tree.pathOf(tree.node(sel).parent);
     const QString path = childPath(parentPath, groupDialog_->name());
-    QString error;
-    if (tree.groupAt(path) >= 0 || settlementGroupExists(database_->db(), path, &error)) {
+    if (tree.groupAt(path) >= 0) {
         app_->balloon.ask(restr(kExistsTitle), restr(kExistsText), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
-    if (insertSettlementRow(database_->db(), path, QString(), kGroupMark, kGroupMark, &error) < 0)
-        return failed(QStringLiteral("Группа не добавлена"), error);
-    reload(-1, path);
+    await(store_.addGroup(path), Step::AddGroup, tag == 2 ? btAddSubGroup : btAddGroup,
+          QStringLiteral("Группа не добавлена"), -1, path);
 }
 
 void TfmDirSett::btAddDirSettClick()
@@ -326,11 +417,8 @@ void TfmDirSett::btAddDirSettClick()
     if (run(settlementDialog_) != QDialog::Accepted || settlementDialog_->name().trimmed().isEmpty())
         return;
     const QString group = tree.groupForNewLeaf(sel);
-    QString error;
-    const qint64 id = insertSettlementRow(database_->db(), group, settlementDialog_->name(), lon, lat, &error);
-    if (id < 0)
-        return failed(QStringLiteral("Пункт не добавлен"), error);
-    reload(qint32(id));
+    await(store_.addSettlement(group, settlementDialog_->name(), lon, lat), Step::Added, btAddDirSett,
+          QStringLiteral("Пункт не добавлен"));
 }
 
 void TfmDirSett::btEditClick()
@@ -350,7 +438,6 @@ void TfmDirSett::btEditClick()
     if (run(settlementDialog_) != QDialog::Accepted)
         return;
     const QString name = settlementDialog_->name();
-    QString error;
     if (group) {
         if (!validGroupName(name))
             return;
@@ -363,21 +450,13 @@ void TfmDirSett::btEditClick()
             app_->balloon.ask(restr(kExistsTitle), restr(kExistsText), BalloonKind::Warning, BalloonButtons::Ok);
             return;
         }
-        if (renameRegionRows(database_->db(), oldPath, newPath, &error) < 0)
-            return failed(QStringLiteral("Группа не переименована"), error);
-        SettlementBrowser::ViewState view = browser->saveView();
-        for (QString& p : view.expanded)
-            if (p == oldPath || p.startsWith(oldPath + QLatin1Char('|')))
-                p = newPath + p.mid(oldPath.size());
-        std::vector<SettlementRow> rows;
-        readSettlementRows(database_->db(), rows);
-        browser->load(rows);
-        browser->restoreView(view, -1, newPath);
+        if (await(store_.renameRegion(oldPath, newPath), Step::RenameGroup, btEdit,
+                  QStringLiteral("Группа не переименована"), -1, newPath))
+            pending_.oldPath = oldPath;
         return;
     }
-    if (!renameSettlementRow(database_->db(), data.id, name, &error))
-        return failed(QStringLiteral("Пункт не переименован"), error);
-    reload(data.id);
+    await(store_.renameSettlement(data.id, name), Step::Changed, btEdit, QStringLiteral("Пункт не переименован"),
+          data.id);
 }
 
 void TfmDirSett::btDeleteClick()
@@ -392,10 +471,7 @@ void TfmDirSett::btDeleteClick()
                                          BalloonKind::Confirmation, BalloonButtons::YesNo);
     if (!MessageBalloon::confirmed(answer))
         return;
-    QString error;
-    if (!deleteSettlementBranch(database_->db(), browser->tree, sel, &error))
-        return failed(QStringLiteral("Пункт не удалён"), error);
-    reload();
+    await(store_.deleteBranch(browser->tree, sel), Step::Changed, btDelete, QStringLiteral("Пункт не удалён"));
 }
 
 void TfmDirSett::btCopyClick()
@@ -413,10 +489,7 @@ void TfmDirSett::btCutClick()
     copySettlementBranch(browser->tree, sel, *clipboard_);
     if (clipboard_->isEmpty())
         return;
-    QString error;
-    if (!deleteSettlementBranch(database_->db(), browser->tree, sel, &error))
-        failed(QStringLiteral("Ветка не вырезана"), error);
-    reload();
+    await(store_.deleteBranch(browser->tree, sel), Step::Cut, btCut, QStringLiteral("Ветка не вырезана"));
 }
 
 void TfmDirSett::btPasteClick()
@@ -426,15 +499,12 @@ void TfmDirSett::btPasteClick()
     const int sel = browser->selectedNode();
     if (sel < 0 || clipboard_->isEmpty())
         return;
-    const PasteResult r = pasteSettlementBranch(database_->db(), browser->tree, sel, *clipboard_);
-    if (r.failed > 0)
-        failed(QStringLiteral("Не вставлено записей: %1 из %2").arg(r.failed).arg(r.failed + r.inserted), r.error);
-    reload();
+    await(store_.pasteBranch(browser->tree, sel, *clipboard_), Step::Paste, btPaste, QString());
 }
 
 bool TfmDirSett::moveNode(int dragged, int target)
 {
-    if (!database_ || !database_->connected())
+    if (!database_ || !database_->connected() || waiting())
         return false;
     const BookmarkTree& tree = browser->tree;
     if (checkBookmarkMove(tree, dragged, target) != MoveCheck::Ok)
@@ -443,13 +513,8 @@ bool TfmDirSett::moveNode(int dragged, int target)
     const int parent = tree.node(target).parent;
     const QString newPath = id >= 0 ? QString()
                                     : childPath(parent >= 0 ? tree.pathOf(parent) : QString(), tree.node(dragged).text);
-    QString error;
-    if (!moveSettlementBranch(database_->db(), tree, dragged, target, &error)) {
-        failed(QStringLiteral("Ветка не перемещена"), error);
-        return false;
-    }
-    reload(id, newPath);
-    return true;
+    return await(store_.moveBranch(tree, dragged, target), Step::Move, nullptr, QStringLiteral("Ветка не перемещена"), id,
+                 newPath);
 }
 
 bool TfmDirSett::itBookExportClick(const QString& file)
@@ -488,17 +553,25 @@ void TfmDirSett::btGetCoordsClick()
 
 bool TfmDirSett::btSearchClick()
 {
-    if (!database_ || !database_->connected() || !map_)
+    if (!database_ || !database_->connected() || !map_ || waiting())
         return false;
     bool ok = false;
     const double radius = parseDouble(edRadius->text(), &ok);
     if (!ok)
         return false;
-    std::vector<SettlementRow> rows;
-    QString error;
-    if (radius > 0 && !readSettlementRows(database_->db(), rows, &error,
-                                          settlementBox(map_->curLon(), map_->curLat(), radius)))
-        failed(QStringLiteral("Поиск не выполнен"), error);
+    if (radius > 0)
+        return await(store_.search(settlementBox(map_->curLon(), map_->curLat(), radius)), Step::Search, btSearch,
+                     QStringLiteral("Поиск не выполнен"));
+    // No radius: nothing to read, the result window opens empty.
+    showSearch(SettlementEditAnswer{});
+    return true;
+}
+
+void TfmDirSett::showSearch(const SettlementEditAnswer& answer)
+{
+    if (!answer.ok)
+        failed(QStringLiteral("Поиск не выполнен"), answer.error);
+    const std::vector<SettlementRow> rows = answer.ok ? answer.rows : std::vector<SettlementRow>();
     if (!searchWindow_)
         searchWindow_ = new TfmSearchDS(this);
     panel->show();
@@ -506,7 +579,6 @@ bool TfmDirSett::btSearchClick()
     panel->hide();
     searchWindow_->setWindowFlag(Qt::WindowStaysOnTopHint);
     searchWindow_->show();
-    return true;
 }
 
 }  // namespace corvane

@@ -5,7 +5,11 @@
 // the map's current point, rename, delete), the bookmark clipboard shared
 // with the bookmarks tree, moves by drag within the tree, the SQL export
 // and import, and the search by radius around the current point.
-// Non-modal and on top of the main window.
+// Non-modal and on top of the main window. The table is read and written by
+// the directory's store off the main thread: the window asks, keeps the
+// button that asked disabled until the store answers and refuses a further
+// request meanwhile; hidden, it drops the answer it waited for.
+#include "geo/settlement_edit_store.h"
 #include "geo/settlement_search.h"
 #include "geo/windows/modal_steps.h"
 #include "shell/progress_sink.h"
@@ -28,6 +32,7 @@ namespace corvane {
 
 class App;
 class BookmarkClipboard;
+class ConnectionSource;
 class CoordConverter;
 class BookmarkDatabase;
 class SettlementBrowser;
@@ -78,9 +83,14 @@ public:
     void attach(App& app, BookmarkDatabase& database, BookmarkClipboard& clipboard, DirSettMap& map);
     void setDialogs(TfmAddGroupP* group, TfmAddDirSett* settlement, TfmSearchDS* search);
     void setDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
+    // Where the store takes its connections; it must outlive the window.
+    void setConnections(ConnectionSource* connections) { store_.setConnections(connections); }
+    // A request waits for the store's answer.
+    bool waiting() const { return pending_.ticket != 0; }
 
     bool isLoaded() const { return loaded_; }
-    // btLoadClick: the whole directory into the tree.
+    // btLoadClick: the whole directory into the tree once the store has
+    // read it; false when it cannot be asked.
     bool btLoadClick();
     // The quick search (edSearchChange) and a click on a hit (lbSearchClick).
     void edSearchChange();
@@ -99,16 +109,41 @@ public:
     bool itBookExportClick(const QString& file = QString());
     bool itBookImportClick(const QString& file = QString());
     // btSearchClick: the settlements in the box around the current point
-    // into the result window. False when the radius is not a number.
+    // into the result window (once the store has read them). False when
+    // the radius is not a number.
     bool btSearchClick();
     // btGetCoordsClick: the map's current point into the converter.
     void btGetCoordsClick();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // What the awaited answer goes on with.
+    enum class Step { Load, AddGroup, Added, RenameGroup, Changed, Cut, Paste, Move, Search };
+    struct Pending {
+        quint64 ticket = 0;  // 0: none awaited
+        Step step = Step::Load;
+        QPointer<QWidget> control;  // disabled while the answer is awaited
+        qint32 selectId = -1;
+        QString selectPath;
+        QString oldPath;  // a group's rename: its path before
+        QString what;  // the failure's text
+    };
+    // Awaits `ticket` (0: the store refused, nothing awaited); false then.
+    bool await(quint64 ticket, Step step, QWidget* control, const QString& what, qint32 selectId = -1,
+               const QString& selectPath = QString());
+    void dropWait();
+    void answered(quint64 ticket, const SettlementEditAnswer& answer);
+    void loaded(const SettlementEditAnswer& answer);
+    void showSearch(const SettlementEditAnswer& answer);
     void connectControls();
     bool allowed();
     int run(QDialog* dialog);
-    void reload(qint32 selectId = -1, const QString& selectPath = QString());
+    // The tree loaded from the rows the store read after a change, the view
+    // kept (a renamed group's open branches under its new path).
+    void reload(const SettlementEditAnswer& answer, qint32 selectId = -1, const QString& selectPath = QString(),
+                const QString& renamedFrom = QString());
     void unload();
     void failed(const QString& what, const QString& error);
     // The progress panel follows a load of the tree.
@@ -124,6 +159,9 @@ private:
     DialogRunner runner_;
     SettlementSearch search_;
     bool loaded_ = false;
+    Pending pending_;
+    // Last: it waits for the request running before the rest goes.
+    SettlementEditStore store_;
 };
 
 }  // namespace corvane

@@ -91,18 +91,22 @@ TEST_F(SettlementRadius, TheBoxIsStrictAndBadRadiiChangeNothing)
 
     dir->edRadius->setText(QStringLiteral("10"));
     ASSERT_TRUE(dir->btSearchClick());
+    settleDir();
     EXPECT_EQ(found(), (QStringList{"Рядом", "Центр"})) << "ordered by region and name";
 
     dir->edRadius->setText(QStringLiteral("abc"));
     EXPECT_FALSE(dir->btSearchClick());
+    settleDir();
     EXPECT_EQ(found(), (QStringList{"Рядом", "Центр"})) << "a text that is no number changes nothing";
 
     dir->edRadius->setText(QStringLiteral("0"));
     ASSERT_TRUE(dir->btSearchClick());
+    settleDir();
     EXPECT_TRUE(found().isEmpty());
 
     dir->edRadius->setText(QStringLiteral("30000"));
     ASSERT_TRUE(dir->btSearchClick());
+    settleDir();
     EXPECT_EQ(found().size(), 4) << "the clamped box holds the whole world";
 }
 

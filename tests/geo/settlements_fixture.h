@@ -1,7 +1,8 @@
 #pragma once
 // The settlements directory window over a real table, with a map that
 // records where it was asked to go, the dialogs answered by a hook and
-// the bookmark fixture's App, balloon and clipboard.
+// the bookmark fixture's App, balloon and clipboard; the directory's store
+// runs on this test's database, and settleDir() waits for its answer.
 #include "geo/settlement_store.h"
 #include "geo/windows/settlement_browser.h"
 #include "geo/windows/tfmdirsett.h"
@@ -18,6 +19,7 @@ protected:
             return;
         dir = std::make_unique<TfmDirSett>();
         dir->attach(app, *this, clipboard, *this);
+        dir->setConnections(connections.get());
         dir->setDialogRunner([this](QDialog* d) { return dialogAnswer ? dialogAnswer(d) : int(QDialog::Rejected); });
     }
     void TearDown() override
@@ -49,6 +51,8 @@ protected:
         return out;
     }
     BookmarkTree& tree() { return dir->browser->tree; }
+    // The directory's awaited answer has come and been shown.
+    void settleDir() { ASSERT_TRUE(test::runEventsUntil([this] { return !dir->waiting(); })); }
 
     std::unique_ptr<TfmDirSett> dir;
     double lon = 37.6;

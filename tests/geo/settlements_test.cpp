@@ -42,6 +42,7 @@ TEST_F(Settlements, ACp1251ScriptLoadsIntoTheTreeWithTheUndefinedRegionRewritten
     }
     ASSERT_TRUE(ImportTable(app, db(), QStringLiteral("справочника"), nullptr, QString(), script).ok());
     ASSERT_TRUE(dir->btLoadClick());
+    settleDir();
     const BookmarkTree& t = tree();
     const QString undefined = QStringLiteral("Неопределенная группа!");
     const int area = t.groupAt(QStringLiteral("Область"));
@@ -69,6 +70,7 @@ TEST_F(Settlements, TheHitListHoldsAtMostAHundredLinesInTreeOrder)
     values << QStringLiteral("('Р0', 'Заборье', 31, 51)");
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO sdir_settlements (region, city, lon, lat) VALUES ") + values.join(',')));
     ASSERT_TRUE(dir->btLoadClick());
+    settleDir();
 
     dir->browser->chDirSettContext->setChecked(false);
     dir->browser->edSearch->setText(QStringLiteral("бор"));
@@ -105,6 +107,7 @@ TEST_F(Settlements, EditsReachTheirRowByIdAndRegionsCompareExactly)
     settlement(QStringLiteral("ab"), QStringLiteral("z"), 30, 50);
     settlement(QStringLiteral("A"), QStringLiteral("w"), 30, 50);
     ASSERT_TRUE(dir->btLoadClick());
+    settleDir();
 
     // A new settlement at the map's point, in the selected region: its
     // node's id is its row's, and a rename reaches that row.
@@ -119,6 +122,7 @@ TEST_F(Settlements, EditsReachTheirRowByIdAndRegionsCompareExactly)
         return s->result();
     };
     dir->btAddDirSettClick();
+    settleDir();
     const int added = scalar(db(), QStringLiteral("SELECT MAX(id) FROM sdir_settlements"));
     const int leaf = tree().leafOf(added);
     ASSERT_GE(leaf, 0);
@@ -131,11 +135,13 @@ TEST_F(Settlements, EditsReachTheirRowByIdAndRegionsCompareExactly)
         return s->result();
     };
     dir->btEditClick();
+    settleDir();
     EXPECT_EQ(settlements().last(), QStringLiteral("a|b/Новое 2"));
 
     // Deleting one of two same-named settlements leaves the other.
     dir->browser->selectNode(tree().leafOf(twin));
     dir->btDeleteClick();
+    settleDir();
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM sdir_settlements WHERE city='x'")), 1);
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM sdir_settlements WHERE id=%1").arg(twin)), 0);
 
@@ -152,10 +158,13 @@ TEST_F(Settlements, ADragKeepsTheIdAndADropIntoItsBranchIsRefused)
     const int there = settlement(QStringLiteral("b"), QStringLiteral("y"), 30, 50);
     settlement(QStringLiteral("c|d"), QStringLiteral("z"), 30, 50);
     ASSERT_TRUE(dir->btLoadClick());
+    settleDir();
     EXPECT_TRUE(dir->moveNode(tree().leafOf(moved), tree().leafOf(there)));
+    settleDir();
     EXPECT_EQ(settlements(), (QStringList{"b/x", "b/y", "c|d/z"}));
     EXPECT_GE(tree().leafOf(moved), 0);
     EXPECT_FALSE(dir->moveNode(tree().groupAt(QStringLiteral("c")), tree().groupAt(QStringLiteral("c|d"))));
+    settleDir();
     EXPECT_EQ(settlements(), (QStringList{"b/x", "b/y", "c|d/z"}));
 }
 
@@ -166,6 +175,7 @@ TEST_F(Settlements, BranchesCrossBetweenTheBookmarksAndTheDirectory)
     settlement(QStringLiteral("Регион|Район"), QStringLiteral("Село"), 31.5, 51.25);
     reload();
     ASSERT_TRUE(dir->btLoadClick());
+    settleDir();
 
     // Bookmarks -> directory.
     select(node(QStringLiteral("Склады")));
@@ -173,6 +183,7 @@ TEST_F(Settlements, BranchesCrossBetweenTheBookmarksAndTheDirectory)
     settle();
     dir->browser->selectNode(tree().leafOf(target));
     dir->btPasteClick();
+    settleDir();
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT region, lon, lat FROM sdir_settlements WHERE city='Ворота'")));
     ASSERT_TRUE(q.next());
@@ -200,6 +211,7 @@ TEST_F(Settlements, AnExportedDirectoryReadsBackWithItsNamesAndAnImportUnloadsTh
     settlement(QStringLiteral("Край|") + odd, odd, 37.617698, 55.755864);
     settlement(QStringLiteral("Край"), QString(), 255, 255);
     ASSERT_TRUE(dir->btLoadClick());
+    settleDir();
     QTemporaryDir tmp;
     const QString file = tmp.filePath(QStringLiteral("dir.sql"));
     ASSERT_TRUE(dir->itBookExportClick(file));
@@ -238,6 +250,7 @@ TEST_F(Settlements, TheMariadbClientLoadsTheExportedDirectoryIntoAFreshDatabase)
     settlement(QStringLiteral("Край|Район"), QStringLiteral("Ёлкино"), -179.5, -89.25);
     settlement(QStringLiteral("Край|Район"), QStringLiteral("Ёлкино"), 0.000001, 1e-6);
     ASSERT_TRUE(dir->btLoadClick());
+    settleDir();
     QTemporaryDir tmp;
     const QString file = tmp.filePath(QStringLiteral("dir.sql"));
     ASSERT_TRUE(dir->itBookExportClick(file));
@@ -286,6 +299,7 @@ TEST_F(Settlements, TheShippedScriptImportsWithoutAFailedLine)
     EXPECT_GE(r.statements, 40);
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM sdir_settlements WHERE city<>''")), 34);
     ASSERT_TRUE(dir->btLoadClick());
+    settleDir();
     EXPECT_GE(tree().groupAt(QStringLiteral("Уральский федеральный округ|Челябинская область")), 0);
 }
 
