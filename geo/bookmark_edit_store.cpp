@@ -1,48 +1,24 @@
 #include "geo/bookmark_edit_store.h"
 
-#include "data/connection.h"
 #include "geo/bookmark_store.h"
 
 namespace corvane {
 
-BookmarkEditStore::BookmarkEditStore(QObject* parent) : QObject(parent) {}
+BookmarkEditStore::BookmarkEditStore(QObject* parent) : TreeEditStore(QStringLiteral("bookmark_edit"), parent) {}
 
 BookmarkEditStore::~BookmarkEditStore() = default;
-
-void BookmarkEditStore::setBusy(bool busy)
-{
-    if (busy_ == busy)
-        return;
-    busy_ = busy;
-    emit busyChanged(busy_);
-}
 
 template <class Work>
 quint64 BookmarkEditStore::post(bool reread, Work work)
 {
-    if (!connections_ || busy_)
-        return 0;
-    setBusy(true);
-    const quint64 ticket = ++lastTicket_;
-    worker_.post(connections_->connection(), [this, ticket, reread, work](DbWorkerLink& link) {
-        BookmarkEditAnswer answer;
-        if (!link.isOpen()) {
-            answer.ok = false;
-            answer.error = link.openError;
-            answer.rowsError = link.openError;
-        } else {
-            answer.reread = reread;
-            work(link.db, answer);
-            if (answer.reread) {
-                answer.rowsRead = readTreeRows(link.db, answer.rows, &answer.rowsError);
-            }
-        }
-        DbWorker::handBack(this, [this, ticket, answer] {
-            setBusy(false);
-            emit answered(ticket, answer);
-        });
-    });
-    return ticket;
+    return request<BookmarkEditAnswer>(
+        [reread, work](QSqlDatabase db, BookmarkEditAnswer& a) {
+            a.reread = reread;
+            work(db, a);
+            if (a.reread)
+                a.rowsRead = readTreeRows(db, a.rows, &a.rowsError);
+        },
+        [this](quint64 ticket, const BookmarkEditAnswer& a) { emit answered(ticket, a); });
 }
 
 quint64 BookmarkEditStore::addGroup(const QString& path)
@@ -70,7 +46,8 @@ quint64 BookmarkEditStore::addBookmark(const BookmarkRecord& row)
 
 quint64 BookmarkEditStore::readBookmark(qint64 id)
 {
-    return post(false, [id](QSqlDatabase db, BookmarkEditAnswer& a) { a.ok = readEditValues(db, id, &a.values, &a.error); });
+    return post(false,
+                [id](QSqlDatabase db, BookmarkEditAnswer& a) { a.ok = readEditValues(db, id, &a.values, &a.error); });
 }
 
 quint64 BookmarkEditStore::updateBookmark(qint64 id, const QString& name, const QString& comment, qint32 radius,
@@ -90,9 +67,7 @@ quint64 BookmarkEditStore::renameGroup(const QString& oldPath, const QString& ne
 
 quint64 BookmarkEditStore::deleteBranch(const BookmarkTree& tree, int node)
 {
-    return post(true, [tree, node](QSqlDatabase db, BookmarkEditAnswer& a) {
-        a.ok = deleteBookmarkBranch(db, tree, node, &a.error);
-    });
+    return post(true, deleteWork(tree, node, &deleteBookmarkBranch));
 }
 
 quint64 BookmarkEditStore::copyBranch(const BookmarkTree& tree, int node)
@@ -117,18 +92,12 @@ quint64 BookmarkEditStore::cutBranch(const BookmarkTree& tree, int node)
 
 quint64 BookmarkEditStore::pasteBranch(const BookmarkTree& tree, int target, const BookmarkClipboard& clipboard)
 {
-    return post(true, [tree, target, clipboard](QSqlDatabase db, BookmarkEditAnswer& a) {
-        a.paste = pasteBookmarkBranch(db, tree, target, clipboard);
-        a.ok = a.paste.failed == 0;
-        a.error = a.paste.error;
-    });
+    return post(true, pasteWork(tree, target, clipboard, &pasteBookmarkBranch));
 }
 
 quint64 BookmarkEditStore::moveBranch(const BookmarkTree& tree, int dragged, int target)
 {
-    return post(true, [tree, dragged, target](QSqlDatabase db, BookmarkEditAnswer& a) {
-        a.ok = moveBookmarkBranch(db, tree, dragged, target, &a.error);
-    });
+    return post(true, moveWork(tree, dragged, target, &moveBookmarkBranch));
 }
 
 }  // namespace corvane

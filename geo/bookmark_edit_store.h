@@ -5,18 +5,17 @@
 // ticket. A request that changes the table reads the tree's rows again on
 // the same worker, so the answer carries what the tree is rebuilt from.
 //
-// One request runs at a time: while it runs busy() holds and a further one
-// is refused (ticket 0). Every request copies what it needs (the tree, the
+// One request runs at a time (TreeEditStore): while it runs busy() holds
+// and a further one is refused (ticket 0). Every request copies what it needs (the tree, the
 // clipboard, the row) on the main thread. The destructor waits for the
 // request running; its answer, and any answer to a store that is gone, is
 // dropped.
-#include "data/db_worker.h"
 #include "geo/bookmark_clipboard.h"
 #include "geo/bookmark_edit.h"
 #include "geo/bookmark_tree.h"
+#include "geo/tree_edit_store.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -24,36 +23,18 @@
 
 namespace corvane {
 
-class ConnectionSource;
-
 // What one request comes back with.
-struct BookmarkEditAnswer {
-    bool ok = true;  // false: `error` says why (the first failure)
-    QString error;
-    bool groupTaken = false;  // addGroup: some row has the path; nothing written
-    qint64 id = -1;  // the new row of addGroup and addBookmark
+struct BookmarkEditAnswer : TreeEditOutcome {
     BookmarkEditValues values;  // readBookmark
     BookmarkClipboard clipboard;  // copyBranch and cutBranch: the copied branch
-    PasteResult paste;
-    // The tree's rows read after a change (reread), or why they were not.
-    bool reread = false;
-    bool rowsRead = false;
-    QString rowsError;
     std::vector<BookmarkRow> rows;
 };
 
-class BookmarkEditStore : public QObject {
+class BookmarkEditStore : public TreeEditStore {
     Q_OBJECT
 public:
     explicit BookmarkEditStore(QObject* parent = nullptr);
     ~BookmarkEditStore() override;
-
-    // Where the worker takes its connection's parameters at each request;
-    // it must outlive the requests made with it.
-    void setConnections(ConnectionSource* connections) { connections_ = connections; }
-    bool hasConnections() const { return connections_ != nullptr; }
-
-    bool busy() const { return busy_; }
 
     // Each returns the request's ticket, 0 (nothing asked) without
     // connections or while another request runs. Answer: answered.
@@ -78,7 +59,6 @@ public:
 
 signals:
     void answered(quint64 ticket, const corvane::BookmarkEditAnswer& answer);
-    void busyChanged(bool busy);
 
 private:
     // Runs `work` on the worker's connection, then (when `reread` and the
@@ -86,13 +66,6 @@ private:
     // ticket it returns.
     template <class Work>
     quint64 post(bool reread, Work work);
-    void setBusy(bool busy);
-
-    ConnectionSource* connections_ = nullptr;
-    bool busy_ = false;
-    quint64 lastTicket_ = 0;
-    // Last: it is stopped (and waited for) before the rest goes.
-    DbWorker worker_{QStringLiteral("bookmark_edit")};
 };
 
 }  // namespace corvane

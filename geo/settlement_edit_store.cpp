@@ -1,6 +1,5 @@
 #include "geo/settlement_edit_store.h"
 
-#include "data/connection.h"
 
 namespace corvane {
 
@@ -17,42 +16,21 @@ bool readDirectory(QSqlDatabase db, std::vector<SettlementRow>& rows, QString* e
 
 }  // namespace
 
-SettlementEditStore::SettlementEditStore(QObject* parent) : QObject(parent) {}
+SettlementEditStore::SettlementEditStore(QObject* parent) : TreeEditStore(QStringLiteral("settlement_edit"), parent) {}
 
 SettlementEditStore::~SettlementEditStore() = default;
-
-void SettlementEditStore::setBusy(bool busy)
-{
-    if (busy_ == busy)
-        return;
-    busy_ = busy;
-    emit busyChanged(busy_);
-}
 
 template <class Work>
 quint64 SettlementEditStore::post(bool reread, Work work)
 {
-    if (!connections_ || busy_)
-        return 0;
-    setBusy(true);
-    const quint64 ticket = ++lastTicket_;
-    worker_.post(connections_->connection(), [this, ticket, reread, work](DbWorkerLink& link) {
-        SettlementEditAnswer a;
-        if (link.isOpen()) {
-            work(link.db, a);
+    return request<SettlementEditAnswer>(
+        [reread, work](QSqlDatabase db, SettlementEditAnswer& a) {
+            work(db, a);
             a.reread = reread;
             if (reread)
-                a.rowsRead = readDirectory(link.db, a.rows, &a.rowsError);
-        } else {
-            a.ok = false;
-            a.error = a.rowsError = link.openError;
-        }
-        DbWorker::handBack(this, [this, ticket, a] {
-            setBusy(false);
-            emit answered(ticket, a);
-        });
-    });
-    return ticket;
+                a.rowsRead = readDirectory(db, a.rows, &a.rowsError);
+        },
+        [this](quint64 ticket, const SettlementEditAnswer& a) { emit answered(ticket, a); });
 }
 
 quint64 SettlementEditStore::load()
@@ -108,25 +86,17 @@ quint64 SettlementEditStore::renameSettlement(qint64 id, const QString& city)
 
 quint64 SettlementEditStore::deleteBranch(const BookmarkTree& tree, int node)
 {
-    return post(true, [tree, node](QSqlDatabase db, SettlementEditAnswer& a) {
-        a.ok = deleteSettlementBranch(db, tree, node, &a.error);
-    });
+    return post(true, deleteWork(tree, node, &deleteSettlementBranch));
 }
 
 quint64 SettlementEditStore::pasteBranch(const BookmarkTree& tree, int target, const BookmarkClipboard& clipboard)
 {
-    return post(true, [tree, target, clipboard](QSqlDatabase db, SettlementEditAnswer& a) {
-        a.paste = pasteSettlementBranch(db, tree, target, clipboard);
-        a.ok = a.paste.failed == 0;
-        a.error = a.paste.error;
-    });
+    return post(true, pasteWork(tree, target, clipboard, &pasteSettlementBranch));
 }
 
 quint64 SettlementEditStore::moveBranch(const BookmarkTree& tree, int dragged, int target)
 {
-    return post(true, [tree, dragged, target](QSqlDatabase db, SettlementEditAnswer& a) {
-        a.ok = moveSettlementBranch(db, tree, dragged, target, &a.error);
-    });
+    return post(true, moveWork(tree, dragged, target, &moveSettlementBranch));
 }
 
 }  // namespace corvane

@@ -6,16 +6,15 @@
 // same worker (rows without a region filed under the undefined group), so
 // the answer carries what the tree is loaded from.
 //
-// One request runs at a time: while it runs busy() holds and a further one
-// is refused (ticket 0). Every request copies what it needs on the main
+// One request runs at a time (TreeEditStore): while it runs busy() holds
+// and a further one is refused (ticket 0). Every request copies what it needs on the main
 // thread. The destructor waits for the request running; its answer, and any
 // answer to a store that is gone, is dropped.
-#include "data/db_worker.h"
 #include "geo/bookmark_clipboard.h"
 #include "geo/bookmark_tree.h"
 #include "geo/settlement_store.h"
+#include "geo/tree_edit_store.h"
 
-#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -23,34 +22,17 @@
 
 namespace corvane {
 
-class ConnectionSource;
-
 // What one request comes back with.
-struct SettlementEditAnswer {
-    bool ok = true;  // false: `error` says why (the first failure)
-    QString error;
-    bool groupTaken = false;  // addGroup: some row has the path; nothing written
-    qint64 id = -1;  // the new row of addGroup and addSettlement
-    PasteResult paste;
-    // The rows read (a load, a search, or after a change), or why not.
-    bool reread = false;
-    bool rowsRead = false;
-    QString rowsError;
+// The rows: a load's, a search's, or those read after a change.
+struct SettlementEditAnswer : TreeEditOutcome {
     std::vector<SettlementRow> rows;
 };
 
-class SettlementEditStore : public QObject {
+class SettlementEditStore : public TreeEditStore {
     Q_OBJECT
 public:
     explicit SettlementEditStore(QObject* parent = nullptr);
     ~SettlementEditStore() override;
-
-    // Where the worker takes its connection's parameters at each request;
-    // it must outlive the requests made with it.
-    void setConnections(ConnectionSource* connections) { connections_ = connections; }
-    bool hasConnections() const { return connections_ != nullptr; }
-
-    bool busy() const { return busy_; }
 
     // Each returns the request's ticket, 0 (nothing asked) without
     // connections or while another request runs. Answer: answered.
@@ -70,20 +52,12 @@ public:
 
 signals:
     void answered(quint64 ticket, const corvane::SettlementEditAnswer& answer);
-    void busyChanged(bool busy);
 
 private:
     // Runs `work` on the worker's connection, then (when `reread`) the
     // directory's rows, and answers with the ticket it returns.
     template <class Work>
     quint64 post(bool reread, Work work);
-    void setBusy(bool busy);
-
-    ConnectionSource* connections_ = nullptr;
-    bool busy_ = false;
-    quint64 lastTicket_ = 0;
-    // Last: it is stopped (and waited for) before the rest goes.
-    DbWorker worker_{QStringLiteral("settlement_edit")};
 };
 
 }  // namespace corvane

@@ -4,18 +4,14 @@
 #include "geo/windows/bookmarks_panel.h"
 #include "geo/windows/tfmaddgroupp.h"
 #include "geo/windows/tfmaddp.h"
-#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/geo_math.h"
 #include "shell/language.h"
 #include "shell/rights_blob.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeView>
-
-#include <utility>
 
 namespace corvane {
 
@@ -85,24 +81,13 @@ void BookmarkEditor::failed(const QString& what, const QString& error)
     app_.balloon.ask(QString::fromUtf8(kTitleErrorLower), what, BalloonKind::Error, BalloonButtons::Ok);
 }
 
-void BookmarkEditor::await(quint64 ticket, Step step, QWidget* control, qint32 selectId, const QString& selectPath)
-{
-    if (ticket == 0)
-        return;
-    pending_ = Pending{ticket, step, control, selectId, selectPath, {}, {}};
-    if (control)
-        control->setEnabled(false);
-}
-
 void BookmarkEditor::rebuild(const BookmarkEditAnswer& answer, qint32 selectId, const QString& selectPath,
                              const QString& renamedFrom)
 {
     BookmarksPanel::ViewState view = panel_.saveView();
     // The groups that were open under the old name stay open.
     if (!renamedFrom.isEmpty())
-        for (QString& p : view.expanded)
-            if (p == renamedFrom || p.startsWith(renamedFrom + QLatin1Char('|')))
-                p = selectPath + p.mid(renamedFrom.size());
+        followRename(view.expanded, renamedFrom, selectPath);
     if (!answer.rowsRead)
         app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + answer.rowsError);
     bookmarks_.rebuildTree(answer.rows);
@@ -136,7 +121,8 @@ void BookmarkEditor::btAddGroupClick(int tag)
         app_.balloon.ask(restr(354), restr(355), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
-    await(store_.addGroup(path), Step::AddGroup, tag == 2 ? panel_.btAddSubGroup : panel_.btAddGroup, -1, path);
+    QWidget* button = tag == 2 ? panel_.btAddSubGroup : panel_.btAddGroup;
+    pending_.await(store_.addGroup(path), Step::AddGroup, button, QString(), -1, path);
 }
 
 void BookmarkEditor::btAddBookMarkClick(double lon, double lat, int zoom)
@@ -164,7 +150,7 @@ void BookmarkEditor::btAddBookMarkClick(double lon, double lat, int zoom)
     if (d->hasNewPhoto())
         r.photo = d->newPhoto();
     r.checked = true;
-    await(store_.addBookmark(r), Step::AddBookmark, panel_.btAddBookMark);
+    pending_.await(store_.addBookmark(r), Step::AddBookmark, panel_.btAddBookMark);
 }
 
 int BookmarkEditor::editableSelection()
@@ -189,8 +175,8 @@ void BookmarkEditor::btEditClick()
     const BookmarkTree& tree = bookmarks_.tree;
     if (tree.isBookmark(sel)) {
         const ArtIdPoint data = tree.node(sel).data;
-        await(store_.readBookmark(data.id), Step::ReadForEdit, panel_.btEdit);
-        pending_.data = data;
+        if (pending_.await(store_.readBookmark(data.id), Step::ReadForEdit, panel_.btEdit))
+            editing_ = data;
         return;
     }
     TfmAddP* d = preparedEditor();
@@ -206,8 +192,8 @@ void BookmarkEditor::btEditClick()
         app_.balloon.ask(restr(354), restr(355), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
-    await(store_.renameGroup(oldPath, newPath), Step::RenameGroup, panel_.btEdit, -1, newPath);
-    pending_.oldPath = oldPath;
+    if (pending_.await(store_.renameGroup(oldPath, newPath), Step::RenameGroup, panel_.btEdit, QString(), -1, newPath))
+        pending_.oldPath = oldPath;
 }
 
 void BookmarkEditor::editBookmark(const ArtIdPoint& data, const BookmarkEditValues& values)
@@ -228,8 +214,8 @@ void BookmarkEditor::editBookmark(const ArtIdPoint& data, const BookmarkEditValu
     std::optional<QByteArray> photo;
     if (d->hasNewPhoto())
         photo = d->newPhoto();
-    await(store_.updateBookmark(data.id, d->resultName(), comment, radius, photo), Step::Update, panel_.btEdit,
-          data.id);
+    pending_.await(store_.updateBookmark(data.id, d->resultName(), comment, radius, photo), Step::Update, panel_.btEdit,
+                   QString(), data.id);
 }
 
 void BookmarkEditor::btDeleteClick()
@@ -242,21 +228,21 @@ void BookmarkEditor::btDeleteClick()
                                         BalloonKind::Confirmation, BalloonButtons::YesNo);
     if (!MessageBalloon::confirmed(answer))
         return;
-    await(store_.deleteBranch(tree, sel), Step::Delete, panel_.btDelete);
+    pending_.await(store_.deleteBranch(tree, sel), Step::Delete, panel_.btDelete);
 }
 
 void BookmarkEditor::btCopyClick()
 {
     if (!allowed(false))
         return;
-    await(store_.copyBranch(bookmarks_.tree, panel_.selectedNode()), Step::Copy, panel_.btCopy);
+    pending_.await(store_.copyBranch(bookmarks_.tree, panel_.selectedNode()), Step::Copy, panel_.btCopy);
 }
 
 void BookmarkEditor::btCutClick()
 {
     if (!allowed(true))
         return;
-    await(store_.cutBranch(bookmarks_.tree, panel_.selectedNode()), Step::Cut, panel_.btCut);
+    pending_.await(store_.cutBranch(bookmarks_.tree, panel_.selectedNode()), Step::Cut, panel_.btCut);
 }
 
 void BookmarkEditor::btPasteClick()
@@ -266,7 +252,7 @@ void BookmarkEditor::btPasteClick()
     const int sel = panel_.selectedNode();
     if (sel < 0 || clipboard_.isEmpty())
         return;
-    await(store_.pasteBranch(bookmarks_.tree, sel, clipboard_), Step::Paste, panel_.btPaste);
+    pending_.await(store_.pasteBranch(bookmarks_.tree, sel, clipboard_), Step::Paste, panel_.btPaste);
 }
 
 bool BookmarkEditor::moveNode(int dragged, int target)
@@ -283,17 +269,15 @@ bool BookmarkEditor::moveNode(int dragged, int target)
                                      : childPath(parent >= 0 ? tree.pathOf(parent) : QString(),
                                                  tree.node(dragged).text);
     const quint64 ticket = store_.moveBranch(tree, dragged, target);
-    await(ticket, Step::Move, nullptr, id, newPath);
+    pending_.await(ticket, Step::Move, nullptr, QString(), id, newPath);
     return ticket != 0;
 }
 
 void BookmarkEditor::answered(quint64 ticket, const BookmarkEditAnswer& answer)
 {
-    if (ticket != pending_.ticket || NestedWaits::givingUp() || QCoreApplication::closingDown())
+    AwaitedEdit<Step> p;
+    if (!pending_.take(ticket, &p))
         return;
-    const Pending p = std::exchange(pending_, Pending{});
-    if (p.control)
-        p.control->setEnabled(true);
     switch (p.step) {
     case Step::AddGroup:
         if (answer.groupTaken) {
@@ -310,7 +294,7 @@ void BookmarkEditor::answered(quint64 ticket, const BookmarkEditAnswer& answer)
     case Step::ReadForEdit:
         if (!answer.ok)
             return failed(QStringLiteral("Закладка не прочитана"), answer.error);
-        return editBookmark(p.data, answer.values);
+        return editBookmark(editing_, answer.values);
     case Step::Update:
         if (!answer.ok)
             return failed(QStringLiteral("Закладка не изменена"), answer.error);
@@ -342,13 +326,10 @@ void BookmarkEditor::answered(quint64 ticket, const BookmarkEditAnswer& answer)
         if (!answer.reread) {
             // The connection did not open: nothing was pasted.
             const int all = int(clipboard_.entries.size());
-            return failed(QStringLiteral("Не вставлено записей: %1 из %2").arg(all).arg(all), answer.error);
+            return failed(notPastedText(all, all), answer.error);
         }
         if (answer.paste.failed > 0)
-            failed(QStringLiteral("Не вставлено записей: %1 из %2")
-                       .arg(answer.paste.failed)
-                       .arg(answer.paste.failed + answer.paste.inserted),
-                   answer.paste.error);
+            failed(notPastedText(answer.paste.failed, answer.paste.failed + answer.paste.inserted), answer.paste.error);
         return rebuild(answer);
     case Step::Move:
         if (!answer.ok)

@@ -12,6 +12,7 @@
 #include "geo/bookmark_clipboard.h"
 #include "geo/bookmark_edit_store.h"
 #include "geo/bookmark_node.h"
+#include "geo/windows/awaited_edit.h"
 #include "geo/windows/modal_steps.h"
 
 #include <QObject>
@@ -50,7 +51,7 @@ public:
     void setConnections(ConnectionSource* connections) { store_.setConnections(connections); }
     const BookmarkEditStore& store() const { return store_; }
     // An operation waits for the store's answer.
-    bool waiting() const { return pending_.ticket != 0; }
+    bool waiting() const { return pending_.waiting(); }
 
     // The dialogs the creation table made (made here when not given).
     void setDialogs(TfmAddGroupP* group, TfmAddP* editor);
@@ -82,18 +83,6 @@ private:
     int editableSelection();
     // What the awaited answer goes on with.
     enum class Step { AddGroup, AddBookmark, ReadForEdit, Update, RenameGroup, Delete, Copy, Cut, Paste, Move };
-    struct Pending {
-        quint64 ticket = 0;  // 0: none awaited
-        Step step = Step::AddGroup;
-        QPointer<QWidget> control;  // disabled while the answer is awaited
-        qint32 selectId = -1;
-        QString selectPath;
-        QString oldPath;  // a group's rename: its path before
-        ArtIdPoint data;  // the bookmark edited
-    };
-    // Awaits `ticket` (0: the store refused, nothing awaited).
-    void await(quint64 ticket, Step step, QWidget* control, qint32 selectId = -1,
-               const QString& selectPath = QString());
     void answered(quint64 ticket, const BookmarkEditAnswer& answer);
     // The bookmark dialog made on first use, its pictures and balloon set.
     TfmAddP* preparedEditor();
@@ -114,7 +103,8 @@ private:
     QPointer<TfmAddP> editorDialog_;
     const SignPictures* signs_ = nullptr;
     DialogRunner runner_;
-    Pending pending_;
+    AwaitedEdit<Step> pending_;
+    ArtIdPoint editing_;  // the bookmark whose values are read for the dialog
     // Last: it waits for the request running before the rest goes.
     BookmarkEditStore store_;
 };

@@ -11,7 +11,6 @@
 #include "geo/windows/tfmadddirsett.h"
 #include "geo/windows/tfmaddgroupp.h"
 #include "geo/windows/tfmsearchds.h"
-#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/geo_math.h"
 #include "shell/language.h"
@@ -31,8 +30,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace corvane {
 
@@ -216,23 +213,10 @@ void TfmDirSett::progress(int done, int total)
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-bool TfmDirSett::await(quint64 ticket, Step step, QWidget* control, const QString& what, qint32 selectId,
-                       const QString& selectPath)
-{
-    if (ticket == 0)
-        return false;
-    pending_ = Pending{ticket, step, control, selectId, selectPath, {}, what};
-    if (control)
-        control->setEnabled(false);
-    return true;
-}
-
 void TfmDirSett::dropWait()
 {
-    const Pending p = std::exchange(pending_, Pending{});
-    if (p.control)
-        p.control->setEnabled(true);
-    if (p.ticket != 0 && p.step == Step::Load) {
+    const AwaitedEdit<Step> p = pending_.drop();
+    if (p.waiting() && p.step == Step::Load) {
         panel->hide();
         btLoad->show();
     }
@@ -249,7 +233,7 @@ bool TfmDirSett::btLoadClick()
 {
     if (!database_ || !database_->connected() || waiting())
         return false;
-    if (!await(store_.load(), Step::Load, btLoad, QStringLiteral("Справочник не прочитан")))
+    if (!pending_.await(store_.load(), Step::Load, btLoad, QStringLiteral("Справочник не прочитан")))
         return false;
     btLoad->hide();
     panel->show();
@@ -283,20 +267,16 @@ void TfmDirSett::reload(const SettlementEditAnswer& answer, qint32 selectId, con
     SettlementBrowser::ViewState view = browser->saveView();
     // The groups that were open under the old name stay open.
     if (!renamedFrom.isEmpty())
-        for (QString& p : view.expanded)
-            if (p == renamedFrom || p.startsWith(renamedFrom + QLatin1Char('|')))
-                p = selectPath + p.mid(renamedFrom.size());
+        followRename(view.expanded, renamedFrom, selectPath);
     browser->load(answer.rows);
     browser->restoreView(view, selectId, selectPath);
 }
 
 void TfmDirSett::answered(quint64 ticket, const SettlementEditAnswer& answer)
 {
-    if (ticket != pending_.ticket || NestedWaits::givingUp() || QCoreApplication::closingDown())
+    AwaitedEdit<Step> p;
+    if (!pending_.take(ticket, &p))
         return;
-    const Pending p = std::exchange(pending_, Pending{});
-    if (p.control)
-        p.control->setEnabled(true);
     switch (p.step) {
     case Step::Load:
         return loaded(answer);
@@ -331,13 +311,10 @@ void TfmDirSett::answered(quint64 ticket, const SettlementEditAnswer& answer)
         if (!answer.reread) {
             // The connection did not open: nothing was pasted.
             const int all = clipboard_ ? int(clipboard_->entries.size()) : 0;
-            return failed(QStringLiteral("Не вставлено записей: %1 из %2").arg(all).arg(all), answer.error);
+            return failed(notPastedText(all, all), answer.error);
         }
         if (answer.paste.failed > 0)
-            failed(QStringLiteral("Не вставлено записей: %1 из %2")
-                       .arg(answer.paste.failed)
-                       .arg(answer.paste.failed + answer.paste.inserted),
-                   answer.paste.error);
+            failed(notPastedText(answer.paste.failed, answer.paste.failed + answer.paste.inserted), answer.paste.error);
         return reload(answer);
     }
 }
@@ -399,7 +376,7 @@ void TfmDirSett::btAddGroupClick(int tag)
         app_->balloon.ask(restr(kExistsTitle), restr(kExistsText), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     }
-    await(store_.addGroup(path), Step::AddGroup, tag == 2 ? btAddSubGroup : btAddGroup,
+    pending_.await(store_.addGroup(path), Step::AddGroup, tag == 2 ? btAddSubGroup : btAddGroup,
           QStringLiteral("Группа не добавлена"), -1, path);
 }
 
@@ -417,7 +394,7 @@ void TfmDirSett::btAddDirSettClick()
     if (run(settlementDialog_) != QDialog::Accepted || settlementDialog_->name().trimmed().isEmpty())
         return;
     const QString group = tree.groupForNewLeaf(sel);
-    await(store_.addSettlement(group, settlementDialog_->name(), lon, lat), Step::Added, btAddDirSett,
+    pending_.await(store_.addSettlement(group, settlementDialog_->name(), lon, lat), Step::Added, btAddDirSett,
           QStringLiteral("Пункт не добавлен"));
 }
 
@@ -450,13 +427,13 @@ void TfmDirSett::btEditClick()
             app_->balloon.ask(restr(kExistsTitle), restr(kExistsText), BalloonKind::Warning, BalloonButtons::Ok);
             return;
         }
-        if (await(store_.renameRegion(oldPath, newPath), Step::RenameGroup, btEdit,
+        if (pending_.await(store_.renameRegion(oldPath, newPath), Step::RenameGroup, btEdit,
                   QStringLiteral("Группа не переименована"), -1, newPath))
             pending_.oldPath = oldPath;
         return;
     }
-    await(store_.renameSettlement(data.id, name), Step::Changed, btEdit, QStringLiteral("Пункт не переименован"),
-          data.id);
+    pending_.await(store_.renameSettlement(data.id, name), Step::Changed, btEdit,
+                   QStringLiteral("Пункт не переименован"), data.id);
 }
 
 void TfmDirSett::btDeleteClick()
@@ -471,7 +448,7 @@ void TfmDirSett::btDeleteClick()
                                          BalloonKind::Confirmation, BalloonButtons::YesNo);
     if (!MessageBalloon::confirmed(answer))
         return;
-    await(store_.deleteBranch(browser->tree, sel), Step::Changed, btDelete, QStringLiteral("Пункт не удалён"));
+    pending_.await(store_.deleteBranch(browser->tree, sel), Step::Changed, btDelete, QStringLiteral("Пункт не удалён"));
 }
 
 void TfmDirSett::btCopyClick()
@@ -489,7 +466,7 @@ void TfmDirSett::btCutClick()
     copySettlementBranch(browser->tree, sel, *clipboard_);
     if (clipboard_->isEmpty())
         return;
-    await(store_.deleteBranch(browser->tree, sel), Step::Cut, btCut, QStringLiteral("Ветка не вырезана"));
+    pending_.await(store_.deleteBranch(browser->tree, sel), Step::Cut, btCut, QStringLiteral("Ветка не вырезана"));
 }
 
 void TfmDirSett::btPasteClick()
@@ -499,7 +476,7 @@ void TfmDirSett::btPasteClick()
     const int sel = browser->selectedNode();
     if (sel < 0 || clipboard_->isEmpty())
         return;
-    await(store_.pasteBranch(browser->tree, sel, *clipboard_), Step::Paste, btPaste, QString());
+    pending_.await(store_.pasteBranch(browser->tree, sel, *clipboard_), Step::Paste, btPaste, QString());
 }
 
 bool TfmDirSett::moveNode(int dragged, int target)
@@ -513,8 +490,8 @@ bool TfmDirSett::moveNode(int dragged, int target)
     const int parent = tree.node(target).parent;
     const QString newPath = id >= 0 ? QString()
                                     : childPath(parent >= 0 ? tree.pathOf(parent) : QString(), tree.node(dragged).text);
-    return await(store_.moveBranch(tree, dragged, target), Step::Move, nullptr, QStringLiteral("Ветка не перемещена"), id,
-                 newPath);
+    return pending_.await(store_.moveBranch(tree, dragged, target), Step::Move, nullptr,
+                          QStringLiteral("Ветка не перемещена"), id, newPath);
 }
 
 bool TfmDirSett::itBookExportClick(const QString& file)
@@ -560,8 +537,8 @@ bool TfmDirSett::btSearchClick()
     if (!ok)
         return false;
     if (radius > 0)
-        return await(store_.search(settlementBox(map_->curLon(), map_->curLat(), radius)), Step::Search, btSearch,
-                     QStringLiteral("Поиск не выполнен"));
+        return pending_.await(store_.search(settlementBox(map_->curLon(), map_->curLat(), radius)), Step::Search,
+                              btSearch, QStringLiteral("Поиск не выполнен"));
     // No radius: nothing to read, the result window opens empty.
     showSearch(SettlementEditAnswer{});
     return true;

@@ -11,6 +11,7 @@
 // request meanwhile; hidden, it drops the answer it waited for.
 #include "geo/settlement_edit_store.h"
 #include "geo/settlement_search.h"
+#include "geo/windows/awaited_edit.h"
 #include "geo/windows/modal_steps.h"
 #include "shell/progress_sink.h"
 
@@ -86,7 +87,7 @@ public:
     // Where the store takes its connections; it must outlive the window.
     void setConnections(ConnectionSource* connections) { store_.setConnections(connections); }
     // A request waits for the store's answer.
-    bool waiting() const { return pending_.ticket != 0; }
+    bool waiting() const { return pending_.waiting(); }
 
     bool isLoaded() const { return loaded_; }
     // btLoadClick: the whole directory into the tree once the store has
@@ -121,18 +122,6 @@ protected:
 private:
     // What the awaited answer goes on with.
     enum class Step { Load, AddGroup, Added, RenameGroup, Changed, Cut, Paste, Move, Search };
-    struct Pending {
-        quint64 ticket = 0;  // 0: none awaited
-        Step step = Step::Load;
-        QPointer<QWidget> control;  // disabled while the answer is awaited
-        qint32 selectId = -1;
-        QString selectPath;
-        QString oldPath;  // a group's rename: its path before
-        QString what;  // the failure's text
-    };
-    // Awaits `ticket` (0: the store refused, nothing awaited); false then.
-    bool await(quint64 ticket, Step step, QWidget* control, const QString& what, qint32 selectId = -1,
-               const QString& selectPath = QString());
     void dropWait();
     void answered(quint64 ticket, const SettlementEditAnswer& answer);
     void loaded(const SettlementEditAnswer& answer);
@@ -159,7 +148,7 @@ private:
     DialogRunner runner_;
     SettlementSearch search_;
     bool loaded_ = false;
-    Pending pending_;
+    AwaitedEdit<Step> pending_;
     // Last: it waits for the request running before the rest goes.
     SettlementEditStore store_;
 };
