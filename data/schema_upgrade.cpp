@@ -11,6 +11,7 @@
 #include "data/url_templates_v49.h"
 #include "platform/appdir.h"
 #include "shell/settings.h"
+#include "shell/startup_clock.h"
 #include "shell/strings.h"
 
 #include <QDir>
@@ -307,6 +308,7 @@ void SchemaUpgrade::upgrade_base()
                     .arg(db.databaseName(), why)
                     .toStdString());
     }
+    startup_clock::mark("upgrade: owner checked");
 
     // Step A: the changes of the early versions, once per database. The
     // marker moves on only when the step has gone through: after a
@@ -339,13 +341,16 @@ void SchemaUpgrade::upgrade_base()
         QSqlDatabase db = m_runner.mainDb();
         readSchemaNames(db, &present);
     }
+    startup_clock::mark("upgrade: schema read");
     const bool sent = runStatements(71, 73, &present);
     makeCacheFolders();
+    startup_clock::mark("upgrade: cache folders made");
     if (!sent || !runStatements(74, 82, &present))
         return;
     seedGroup(QStringLiteral("sgroups_objects"), 353, QStringLiteral("Все объекты"));
     if (!runStatements(83, 90, &present) || !ensureIndexes(present))
         return;
+    startup_clock::mark("upgrade: step B done");
 
     // Step C: the tile URL templates of version 49, once.
     if (m_settings.schemaVersion < 49) {

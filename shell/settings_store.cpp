@@ -10,6 +10,7 @@
 #include "shell/settings_catalogue.h"
 #include "shell/settings_codec.h"
 #include "shell/settings_values.h"
+#include "shell/startup_clock.h"
 #include "shell/strings.h"
 
 #include <QFile>
@@ -398,7 +399,9 @@ void SettingsStore::load_params()
     // 2. Connect, asking for other values until it works or the user gives up.
     if (!connectLoop())
         return;
+    startup_clock::mark("settings: connected");
     m_host->fillBases();
+    startup_clock::mark("settings: databases listed");
 
     // 3. Open the connection again and the settings table.
     QString error;
@@ -414,6 +417,8 @@ void SettingsStore::load_params()
         giveUp();
         return;
     }
+
+    startup_clock::mark("settings: table opened");
 
     // 4. An empty table: offer the start data; the defaults stay for this run.
     if (empty) {
