@@ -6,6 +6,7 @@
 #include "data/schema_names.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
+#include "data/tile_cache_folders.h"
 #include "data/upgrade_run.h"
 #include "data/upgrade_statements.h"
 #include "data/url_templates_v49.h"
@@ -14,7 +15,6 @@
 #include "shell/startup_clock.h"
 #include "shell/strings.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 #include <memory>
@@ -281,14 +281,9 @@ void SchemaUpgrade::makeCacheFolders()
     QString root = m_hooks.cacheRoot.isEmpty() ? appDir() + QStringLiteral("cache/") : m_hooks.cacheRoot;
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
-    QDir dir;
-    for (const QString& name : m_hooks.cacheFolderNames) {
-        for (int zoom = 1; zoom <= 24; ++zoom) {
-            const QString path = root + name + QLatin1Char('/') + QStringLiteral("%1").arg(zoom, 2, 10, QLatin1Char('0'));
-            if (!dir.mkpath(path))
-                throw std::runtime_error(QStringLiteral("Cannot create the folder %1").arg(path).toStdString());
-        }
-    }
+    QString failed;
+    if (!makeTileCacheFolders(root, m_hooks.cacheFolderNames, &failed))
+        throw std::runtime_error(QStringLiteral("Cannot create the folder %1").arg(failed).toStdString());
 }
 
 void SchemaUpgrade::upgrade_base()

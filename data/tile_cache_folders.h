@@ -1,0 +1,16 @@
+#pragma once
+// The tile cache folders the schema upgrade makes at every start:
+// "<root><name>/<zz>/" for every cache name and zoom 01 to 24. On a data root
+// that has them already (every start but the first) one look at each name's
+// folder finds them, instead of one make-and-check per folder.
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+// Makes the folders that are not there yet. `root` ends in "/". False at the
+// first folder that cannot be made (a file of that name, no right to write),
+// with its path in *failed.
+bool makeTileCacheFolders(const QString& root, const QStringList& names, QString* failed = nullptr);
+
+}  // namespace corvane
