@@ -292,11 +292,15 @@ void SchemaUpgrade::upgrade_base()
 
     // Only the program's own database is brought up to date: a shared
     // server may hold other applications' databases, and the user may have
-    // named one of them.
+    // named one of them. The look at the schema serves step B as well when
+    // step A changes nothing.
+    SchemaNames present;
     {
         QSqlDatabase db = m_runner.mainDb();
         QString why;
-        if (databaseOwner(db, &why) != DatabaseOwner::Program)
+        const DatabaseOwner owner = db.isOpen() && readSchemaNames(db, &present) ? databaseOwner(present, &why)
+                                                                                 : databaseOwner(db, &why);
+        if (owner != DatabaseOwner::Program)
             throw std::runtime_error(
                 QStringLiteral("база данных \"%1\" не является базой данных программы или не читается (%2); "
                                "её структура не изменялась")
@@ -331,8 +335,7 @@ void SchemaUpgrade::upgrade_base()
     // one look at the schema first tells which statements would only fail
     // (a change made meanwhile can only make a statement run that then
     // fails as before).
-    SchemaNames present;
-    {
+    if (m_report.stepA) {
         QSqlDatabase db = m_runner.mainDb();
         readSchemaNames(db, &present);
     }
