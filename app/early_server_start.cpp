@@ -1,11 +1,13 @@
 #include "app/early_server_start.h"
 
+#include "data/private_server_grant.h"
 #include "platform/instance_lock.h"
 #include "platform/private_db_server.h"
 #include "shell/params_file.h"
 #include "shell/settings_store.h"
 #include "shell/startup_clock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <condition_variable>
@@ -20,6 +22,10 @@ struct EarlyServerStart::State {
     std::condition_variable changed;
     bool decided = false;   // the lock is taken or the start is not made
     bool finished = false;  // the start has ended (or was never made)
+    bool idle = false;      // the thread has done all its work
+    bool handedOver = false;
+    bool granted = false;   // the private server's grant is made, with grantPassword
+    QString grantPassword;
     bool ok = false;
     bool launched = false;
     QString error;
@@ -48,7 +54,7 @@ EarlyServerStart::~EarlyServerStart()
 {
     if (!state_)
         return;
-    state_->waitFor(state_->finished);
+    state_->waitFor(state_->idle);
     // Not taken over: the run ended before the settings asked for the
     // server. One this start launched goes with it.
     if (state_->server && state_->launched) {
@@ -70,10 +76,10 @@ void EarlyServerStart::begin()
         // MySQL server runs only matters when no stored value says which
         // server to use, so the process list is read only then.
         const QString params = root + QLatin1String(kParamsFileName);
-        bool embedded = readConnectionValuesFrom(params, QString(), [] { return false; }).values.embedded;
-        if (embedded != readConnectionValuesFrom(params, QString(), [] { return true; }).values.embedded)
-            embedded = readConnectionValuesFrom(params, QString()).values.embedded;
-        if (embedded) {
+        ConnectionValues values = readConnectionValuesFrom(params, QString(), [] { return false; }).values;
+        if (values.embedded != readConnectionValuesFrom(params, QString(), [] { return true; }).values.embedded)
+            values = readConnectionValuesFrom(params, QString()).values;
+        if (values.embedded) {
             std::lock_guard hold(state->mutex);
             if (!state->lock) {
                 auto lock = std::make_unique<InstanceLock>(root + QStringLiteral("corvane.lock"));
@@ -86,6 +92,7 @@ void EarlyServerStart::begin()
         state->set(state->decided);
         if (!state->server) {
             state->set(state->finished);
+            state->set(state->idle);
             return;
         }
         startup_clock::mark("server start begun");
@@ -99,7 +106,19 @@ void EarlyServerStart::begin()
             state->launched = launched;
             state->error = error;
         }
+        const QString socketPath = state->server->socketPath();
         state->set(state->finished);
+        // The schema upgrade's grant, made while the windows are still
+        // being made instead of on the start-up's way to the login.
+        if (ok && QCoreApplication::instance()) {
+            const bool granted = grantPrivateServerAccess(socketPath, values.password);
+            if (granted)
+                startup_clock::mark("server grant made");
+            std::lock_guard hold(state->mutex);
+            state->granted = granted;
+            state->grantPassword = values.password;
+        }
+        state->set(state->idle);
     }).detach();
 }
 
@@ -126,6 +145,7 @@ bool EarlyServerStart::takeServer(const QString& dataDir, std::unique_ptr<Privat
     state_->waitFor(state_->finished);
     std::lock_guard hold(state_->mutex);
     *server = std::move(state_->server);
+    state_->handedOver = true;
     *ok = state_->ok;
     if (error && !state_->ok)
         *error = state_->error;
@@ -139,6 +159,19 @@ bool EarlyServerStart::begun() const
     state_->waitFor(state_->decided);
     std::lock_guard hold(state_->mutex);
     return state_->server != nullptr;
+}
+
+bool EarlyServerStart::takeGrantMade(QString* password)
+{
+    if (!state_)
+        return false;
+    std::lock_guard hold(state_->mutex);
+    if (!state_->idle || !state_->handedOver || !state_->granted)
+        return false;
+    state_->granted = false;
+    if (password)
+        *password = state_->grantPassword;
+    return true;
 }
 
 }  // namespace corvane

@@ -11,6 +11,10 @@
 // run that ends before then stops a server this start launched when the
 // object goes. A start that failed is reported with the same error text as
 // a start made by the program itself.
+//
+// Once the server answers, the thread makes the schema upgrade's grant on
+// it with the password of the connection values (data/private_server_grant.h);
+// the object's end waits for that too.
 #include <QString>
 
 #include <memory>
@@ -49,6 +53,12 @@ public:
 
     // Whether a server start was made (waits until the worker has decided).
     bool begun() const;
+
+    // True once, when the server handed over by takeServer() has had its
+    // grant made, with the password in *password; false while the grant is
+    // still being made (the upgrade then makes it itself) or when it failed.
+    // Does not wait.
+    bool takeGrantMade(QString* password);
 
 private:
     struct State;

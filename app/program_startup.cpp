@@ -165,7 +165,10 @@ bool ProgramStartup::isConnected()
 void ProgramStartup::upgrade_base()
 {
     App& app = app_;
-    SchemaUpgrade upgrade(program_.data().runner(), app.settings, program_.upgradeHooks(),
+    UpgradeHooks hooks = program_.upgradeHooks();
+    if (EarlyServerStart* early = program_.options_.earlyServer)
+        hooks.grantMade = early->takeGrantMade(&hooks.grantMadeWith);
+    SchemaUpgrade upgrade(program_.data().runner(), app.settings, std::move(hooks),
                           [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); });
     upgrade.upgrade_base();
 }

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/db_error.h"
+#include "data/private_server_grant.h"
 #include "data/program_database.h"
 #include "data/schema_names.h"
 #include "data/sql_names.h"
@@ -78,10 +79,8 @@ bool carriesOldTableType(const QString& sql)
 
 QString SchemaUpgrade::statementText(int no) const
 {
-    if (no == 73) {
-        return QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO root@\"%\" IDENTIFIED BY ") + sqlQuote(m_settings.dbPassword)
-            + QLatin1Char(';');
-    }
+    if (no == 73)
+        return privateServerGrantStatement(m_settings.dbPassword);
     QString sql;
     for (const UpgradePart& part : upgradeStatement(no).parts)
         sql += text(part.restr, part.text);
@@ -176,6 +175,11 @@ bool SchemaUpgrade::runStatements(int from, int to, const SchemaNames* present)
         if (no == 73 && !m_settings.useEmbeddedServer) {
             // Opening root to every host is for the private server only.
             m_report.skipped << no;
+            continue;
+        }
+        if (no == 73 && m_hooks.grantMade && m_hooks.grantMadeWith == m_settings.dbPassword) {
+            // Made already on the server just started, with this password.
+            m_report.applied << no;
             continue;
         }
         const QString sql = statementText(no);

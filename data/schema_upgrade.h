@@ -35,6 +35,12 @@ struct UpgradeHooks {
     // for zoom 01 to 24.
     QStringList cacheFolderNames;
     QString cacheRoot;  // default: appDir() + "cache/"
+    // The private server's grant (statement 73) made before the upgrade
+    // came to it (data/private_server_grant.h), with this password: it is
+    // counted as applied and not sent again while the settings still hold
+    // that password.
+    bool grantMade = false;
+    QString grantMadeWith;
     // The language manager: the text of named constant restrN (the Russian
     // text is passed in and returned when this is not set).
     std::function<QString(int restr, const QString& russian)> text;

@@ -3,6 +3,7 @@
 // marker steps run once, step B at every start, and only real failures are
 // logged.
 #include "data/schema.h"
+#include "data/private_server_grant.h"
 #include "data/schema_upgrade.h"
 #include "shell/language.h"
 #include "data/sql_runner.h"
@@ -349,6 +350,41 @@ TEST_F(UpgradeTest, GrantOnThePrivateServerQuotesThePassword)
     upgrade.upgrade_base();
     EXPECT_TRUE(upgrade.report().applied.contains(73));
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = 'root' AND Host = '%'")), 1);
+    execOk(db(), QStringLiteral("DROP USER root@'%'"));
+}
+
+TEST_F(UpgradeTest, AGrantMadeBeforeWithTheSettingsPasswordIsNotSentAgain)
+{
+    // The stored password tells whether the upgrade sent the grant: it was
+    // made with "old" before, the settings hold "new".
+    struct Case {
+        const char* what;
+        bool made;
+        const char* madeWith;
+        const char* stored;  // whose password root@'%' has afterwards
+    };
+    const Case cases[] = {
+        {"made with the settings' password", true, "new", "old"},
+        {"made with another password", true, "other", "new"},
+        {"not made", false, "new", "new"},
+    };
+    createCurrent();
+    for (const Case& c : cases) {
+        settings.schemaVersion = 49;
+        settings.useEmbeddedServer = true;
+        settings.dbPassword = QStringLiteral("new");
+        ASSERT_TRUE(grantPrivateServerAccess(socketPath(), QStringLiteral("old"))) << c.what;
+        hooks.grantMade = c.made;
+        hooks.grantMadeWith = QLatin1String(c.madeWith);
+        const UpgradeReport report = upgrade();
+        EXPECT_TRUE(report.applied.contains(73)) << c.what;
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'root' AND Host = '%' "
+                                 "AND JSON_VALUE(Priv, '$.authentication_string') = PASSWORD(?)"));
+        q.addBindValue(QLatin1String(c.stored));
+        ASSERT_TRUE(q.exec() && q.next()) << c.what;
+        EXPECT_EQ(q.value(0).toInt(), 1) << c.what;
+    }
     execOk(db(), QStringLiteral("DROP USER root@'%'"));
 }
 
