@@ -207,12 +207,20 @@ void Language::start(const QString& dir)
 bool Language::writeEnglishFile(const QString& dir)
 {
     const QString path = QDir(dir).filePath(kEnglishFile);
+    const QByteArray bytes = LngFile::encode(builtInEnglishText());
+    // A file that holds these bytes already (every start but the first) is
+    // left as it is: replacing it costs a synced write before the splash.
+    {
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+            return true;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         log(QStringLiteral("Не удалось записать файл перевода %1: %2").arg(path, file.errorString()));
         return false;
     }
-    file.write(LngFile::encode(builtInEnglishText()));
+    file.write(bytes);
     if (!file.commit()) {
         log(QStringLiteral("Не удалось записать файл перевода %1: %2").arg(path, file.errorString()));
         return false;

@@ -74,7 +74,8 @@ public:
     // translation files found there. dir defaults to the data root.
     void start(const QString& dir = QString());
     // Writes the built-in English translation as dir + "english.lng"
-    // (replacing the file). A failure only logs a line and returns false.
+    // (replacing the file; a file with the same bytes is left untouched).
+    // A failure only logs a line and returns false.
     bool writeEnglishFile(const QString& dir);
     // Registers the languages: index 0 the built-in Russian, 1 English,
     // then every other "*.lng" file directly in dir, in file-name order

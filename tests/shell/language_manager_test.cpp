@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,31 @@ TEST_F(LanguageManager, StartReplacesAUserEditedEnglishLng)
     EXPECT_EQ(readFile(path("english.lng")), LngFile::encode(Language::builtInEnglishText()));
     ASSERT_EQ(lang.setlanguage(1), 1);
     EXPECT_EQ(restr(0), "DONE!");
+}
+
+TEST_F(LanguageManager, StartLeavesACurrentEnglishLngUntouchedAndReplacesOneEditedInPlace)
+{
+    const QByteArray current = LngFile::encode(Language::builtInEnglishText());
+    QByteArray sameSize = current;
+    sameSize[sameSize.size() / 2] = char(sameSize[sameSize.size() / 2] ^ 1);
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool untouched;
+    };
+    for (const Case& c : {Case{"current", current, true}, Case{"one byte changed", sameSize, false}}) {
+        ASSERT_TRUE(writeFile(path("english.lng"), c.bytes)) << c.what;
+        {
+            QFile f(path("english.lng"));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << c.what;
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime)) << c.what;
+        }
+        EXPECT_TRUE(lang.writeEnglishFile(dir.path())) << c.what;
+        EXPECT_EQ(readFile(path("english.lng")), current) << c.what;
+        EXPECT_EQ(QFileInfo(path("english.lng")).lastModified().toUTC() == old, c.untouched) << c.what;
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
 
 TEST_F(LanguageManager, UnwritableFolderOnlyLogsAndEnglishStaysAvailable)
