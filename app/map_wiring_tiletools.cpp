@@ -168,6 +168,7 @@ public:
         if (page_)
             page_->showDeletionProgress(done);
     }
+    void statusLine(const QString& line) override { app_.statusLog.Memo_Lines_Add(line); }
     void end() override
     {
         if (!page_)

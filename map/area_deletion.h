@@ -2,8 +2,11 @@
 // Deleting the cached tiles of an area (the page "Удаление"): the two
 // corners, the level and the shown provider give the rectangle; after the
 // question the checked layers' files over it are deleted, the window
-// showing the files visited and its events running after each. The view's zoom is never switched; the map is
-// redrawn after the run or the "no".
+// showing the files visited and its events running after each. Once the
+// program begins to close, the run stops before the next file (every file
+// is deleted whole or not at all) and says so in the status log; the map is
+// then not redrawn. The view's zoom is never switched; the map is redrawn
+// after a whole run or the "no".
 #include <QString>
 #include <QStringList>
 

@@ -15,6 +15,8 @@ public:
     virtual bool confirmed(const QString& title, const QString& text) = 0;
     // The run starts with `total` files to visit (tiles times layers).
     virtual void begin(int total) = 0;
+    // A line for the status log.
+    virtual void statusLine(const QString& line) = 0;
     // The run has ended: the window takes its controls back.
     virtual void end() = 0;
 };

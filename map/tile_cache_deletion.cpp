@@ -113,7 +113,7 @@ bool isGoogleOverlay(const QString& code)
 }  // namespace
 
 int TileCacheDeletion::deleteArea(const AreaKind& kind, const QStringList& checkedCodes,
-                                  const TileRect& rect, int zoom, ProgressSink* progress)
+                                  const TileRect& rect, int zoom, AreaDeletionProgress* progress)
 {
     const int total = int(std::min<qint64>(rect.count() * checkedCodes.size(), INT_MAX));
     int deleted = 0;
@@ -134,8 +134,11 @@ int TileCacheDeletion::deleteArea(const AreaKind& kind, const QStringList& check
                 if (removeFile(tileCachePath(root_, *source, x, y, zoom)))
                     ++deleted;
                 ++done;
-                if (progress)
+                if (progress) {
                     progress->progress(done, total);
+                    if (!progress->goOn())
+                        return deleted;
+                }
             }
         }
     }

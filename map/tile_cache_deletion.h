@@ -58,6 +58,15 @@ inline constexpr int kGoogleOverlayDeleteLimit = 19;
 // The layers of the clicked tile's deletion, in their order.
 const QStringList& clickedTileOrder();
 
+// What a deletion over a rectangle tells after every visited file, and
+// asks then.
+class AreaDeletionProgress : public ProgressSink {
+public:
+    // Asked right after every visited file's progress; false ends the run
+    // there, before the next file.
+    virtual bool goOn() = 0;
+};
+
 class TileCacheDeletion {
 public:
     // root: the data root with trailing '/'; decoded may be null.
@@ -67,10 +76,11 @@ public:
     // the rectangle at `zoom`, row by row from the top, column by column
     // from the left. `progress` (when given) hears after every visited file
     // (deleted or absent) the count so far, of the rectangle's tiles times
-    // the checked codes; window messages run there. Returns the number of
-    // files deleted.
+    // the checked codes; window messages run there, and a "no" from its
+    // goOn() ends the run before the next file. Returns the number of files
+    // deleted.
     int deleteArea(const AreaKind& kind, const QStringList& checkedCodes, const TileRect& rect,
-                   int zoom, ProgressSink* progress = nullptr);
+                   int zoom, AreaDeletionProgress* progress = nullptr);
 
     // Deletes the tile under (lon, lat) at `zoom` of every layer that is on
     // (each on its own grid). Returns the number of files deleted.

@@ -15,6 +15,12 @@
 #include "intake/service_link.h"
 #include "intake/service_sock.h"
 #include "intake/source_modes.h"
+#include "map/area_deletion.h"
+#include "map/area_deletion_window.h"
+#include "map/inet_fetcher.h"
+#include "map/map_renderer.h"
+#include "map/projection.h"
+#include "map/url_builders.h"
 #include "platform/reachability.h"
 #include "platform/termination_signals.h"
 #include "platform/worker_call.h"
@@ -150,6 +156,44 @@ std::map<QString, std::function<void(App&)>> waitKinds()
             QThread::msleep(10);
             QCoreApplication::processEvents();
         }
+    };
+    kinds["area deletion"] = [](App& app) {
+        // A deletion of the cached tiles of 3,000 tiles, 10 ms a file.
+        struct Side final : AreaDeletionWindow {
+            App& app;
+            bool told = false;
+            explicit Side(App& a) : app(a) {}
+            void showTool() override {}
+            bool confirmed(const QString&, const QString&) override { return true; }
+            void begin(int) override {}
+            void progress(int done, int) override
+            {
+                if (done == 1)
+                    say("waiting");
+                QThread::msleep(10);
+            }
+            void statusLine(const QString& line) override
+            {
+                told = true;
+                app.statusLog.Memo_Lines_Add(line);
+            }
+            void end() override {}
+        } side(app);
+        app.settings.autoLoadTiles = false;
+        QTemporaryDir root;
+        InetFetcher inet(app.settings);
+        TileUrlBuilder urls(app.settings);
+        MapRenderer map(app.settings, app.session, inet, urls, root.path() + QLatin1Char('/'));
+        AreaDeletion deletion(map, root.path() + QLatin1Char('/'));
+        AreaDeletionRequest request;
+        calc_LonLat(300 * 256 + 128, 100 * 256 + 128, 10, 1, request.corner1.lon, request.corner1.lat);
+        calc_LonLat(359 * 256 + 128, 149 * 256 + 128, 10, 1, request.corner2.lon, request.corner2.lat);
+        request.zoom = 10;
+        request.tag = 1;
+        request.checkedCodes = {QStringLiteral("kh")};
+        deletion.run(request, side);
+        if (!side.told)
+            say("the stop was not reported");
     };
     kinds["dialog"] = [](App&) {
         QDialog dialog;

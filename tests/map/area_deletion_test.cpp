@@ -1,6 +1,7 @@
 // Deleting the cached tiles of an area as the window sees it: what ends it
 // before the question, the question with the rectangle and the layers, and
-// a run over the checked layers with its count of files to visit.
+// a run over the checked layers with its count of files to visit, and a
+// run stopped by the program's close.
 #include "tests/map/mapview_fixture.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include "map/area_deletion.h"
 #include "map/area_deletion_window.h"
 #include "map/projection.h"
+#include "platform/worker_call.h"
 #include "tests/support/run_events.h"
 
 namespace corvane {
@@ -17,23 +19,32 @@ struct ScriptedDeletionWindow : AreaDeletionWindow {
     QStringList calls;
     bool yes = true;
     std::pair<int, int> last{-1, -1};
+    QStringList lines;
+    int closeAtFile = 0;         // the file whose report posts the start of the close
+    bool closeAtQuestion = false;
 
     void showTool() override { calls << "tool"; }
     bool confirmed(const QString& title, const QString& text) override
     {
         calls << title + '|' + text;
+        if (closeAtQuestion)
+            NestedWaits::giveUp();
         return yes;
     }
+    void statusLine(const QString& line) override { lines << line; }
     void begin(int total) override { calls << "begin " + QString::number(total); }
     test::PostedEvents* events = nullptr;
     QVector<int> ranAtProgress;  // events run before each visited file's report
     void progress(int done, int total) override
     {
         last = {done, total};
+        if (done == closeAtFile)
+            QMetaObject::invokeMethod(&context, [] { NestedWaits::giveUp(); }, Qt::QueuedConnection);
         if (events)
             ranAtProgress << events->ranThenPost();
     }
     void end() override { calls << "end"; }
+    QObject context;
 };
 
 class AreaDeletionTest : public test::MapViewFixture {
@@ -75,6 +86,8 @@ protected:
                 n += QFile::exists(tilePath(code, x, y, kZ));
         return n;
     }
+
+    void TearDown() override { NestedWaits::resume(); }
 
     AreaDeletion deletion{*renderer, root};
     ScriptedDeletionWindow window;
@@ -133,6 +146,54 @@ TEST_F(AreaDeletionTest, EventsRunAfterEveryVisitedFile)
     deletion.run(square(), window);
     EXPECT_EQ(window.ranAtProgress, (QVector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(events.ran, 8);
+}
+
+// A close begun by an event that runs after a visited file stops the run
+// before the next one: the files visited so far are gone, the rest are
+// kept whole, and the log says where it stopped.
+TEST_F(AreaDeletionTest, AClosePostedDuringTheRunStopsItBeforeTheNextFile)
+{
+    struct Case {
+        int closeAt;
+        int khLeft;
+        int ttLeft;
+    } cases[] = {{1, 15, 16}, {3, 14, 15}, {6, 13, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closeAt);
+        window.calls.clear();
+        window.lines.clear();
+        window.closeAtFile = c.closeAt;
+        deletion.run(square(), window);
+        EXPECT_EQ(window.last, std::make_pair(c.closeAt, 8)) << "no file visited after the close began";
+        EXPECT_EQ(filesLeft("kh"), c.khLeft);
+        EXPECT_EQ(filesLeft("tt"), c.ttLeft);
+        EXPECT_EQ(window.lines,
+                  QStringList{QStringLiteral("Удаление растров остановлено: программа закрывается; "
+                                             "просмотрено файлов %1 из 8, удалено %1")
+                                  .arg(c.closeAt)});
+        EXPECT_EQ(window.calls.mid(2), (QStringList{"begin 8", "end"})) << "the window gets its controls back";
+        EXPECT_FALSE(deletion.running());
+        EXPECT_EQ(NestedWaits::open(), 0);
+        NestedWaits::resume();
+        // Put the deleted tiles back for the next case.
+        for (const char* code : {"kh", "tt"})
+            for (int y = kY; y <= kY + 1; ++y)
+                for (int x = kX; x <= kX + 1; ++x)
+                    writeTile(code, x, y, kZ, test::solidTile(Qt::red));
+    }
+}
+
+// A close begun while the question was open: nothing is deleted, whatever
+// the answer.
+TEST_F(AreaDeletionTest, ACloseBegunDuringTheQuestionDeletesNothing)
+{
+    window.closeAtQuestion = true;
+    deletion.run(square(), window);
+    EXPECT_EQ(window.calls.size(), 2) << window.calls.join('\n').toStdString();
+    EXPECT_EQ(window.last, std::make_pair(-1, -1));
+    EXPECT_TRUE(window.lines.isEmpty());
+    EXPECT_EQ(filesLeft("kh"), 16);
+    EXPECT_EQ(filesLeft("tt"), 16);
 }
 
 }  // namespace CORVANE_TU

@@ -104,8 +104,9 @@ TEST_F(DeletionFixture, AreaDeletesExactlyTheCheckedLayersTiles)
     touch(tilePath(root(), "kh", 100, 200, z + 1));
     QStringList visited;
     TileCacheDeletion del(root(), nullptr);
-    struct LastStep final : ProgressSink {
+    struct LastStep final : AreaDeletionProgress {
         void progress(int done, int total) override { last = {done, total}; }
+        bool goOn() override { return true; }
         std::pair<int, int> last;
     } steps;
     EXPECT_EQ(del.deleteArea(*areaKindByTag(1), {"kh"}, rect, z, &steps), 4);
