@@ -3,6 +3,7 @@
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "monitor/track_export.h"
+#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "shell/numtext.h"
 
@@ -29,6 +30,11 @@ PltRowTexts rowTexts(double t)
     const qint64 secs = Round(t * 86400.0);
     const double day = std::floor(double(secs) / 86400.0);
     return {dec_date(day), timeText(t)};
+}
+
+bool programClosing()
+{
+    return NestedWaits::givingUp() || QCoreApplication::closingDown();
 }
 
 // Two readings of one coordinate: the stored double and the file's.
@@ -239,6 +245,10 @@ QString PltImportResult::summary() const
         return title + QStringLiteral("файл отклонён, в его шестой строке нет числа точек; ничего не записано");
     case End::NoDatabase:
         return title + QStringLiteral("нет соединения с базой данных; ничего не записано");
+    case End::Stopped:
+        if (line == 0)
+            return title + QStringLiteral("импорт остановлен до чтения файла: программа закрывается; ничего не записано");
+        break;
     default:
         break;
     }
@@ -246,7 +256,9 @@ QString PltImportResult::summary() const
         + QStringLiteral("записано %1 из %2, пропущено %3, не записано %4").arg(stored).arg(announced).arg(skipped).arg(failed);
     if (present > 0)
         s += QStringLiteral(", уже были в базе %1").arg(present);
-    if (end == End::Cut)
+    if (end == End::Stopped)
+        s += QStringLiteral("; импорт остановлен после строки %1: программа закрывается").arg(line);
+    else if (end == End::Cut)
         s += QStringLiteral("; файл обрывается на строке %1").arg(line);
     else if (end == End::BadLine)
         s += QStringLiteral("; строка %1 не прочитана (%2), импорт остановлен").arg(line).arg(why);
@@ -259,8 +271,16 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
                           PltImportProgress* progress)
 {
     PltImportResult result;
-    if (progress)
+    // While the events run, the shutdown waits until the import has unwound.
+    std::optional<NestedWaits::Scope> open;
+    if (progress) {
+        open.emplace();
         QCoreApplication::processEvents();
+        if (programClosing()) {
+            result.end = PltImportResult::End::Stopped;
+            return result;
+        }
+    }
     PltReader reader(file);
     switch (reader.readHeader()) {
     case PltReader::Header::Rejected:
@@ -333,8 +353,14 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
             continue;
         }
         batch.push_back(p);
-        if (int(batch.size()) >= kPltBatchRows)
+        if (int(batch.size()) >= kPltBatchRows) {
             flush();
+            if (programClosing()) {
+                result.end = PltImportResult::End::Stopped;
+                result.line = reader.lineNumber();
+                return result;
+            }
+        }
     }
     flush();
     return result;

@@ -9,6 +9,9 @@
 // cannot be made (the table cannot be read), the points are not stored and
 // are counted with the reason, rather than risk storing them twice. The
 // import stops in order at a cut file or a bad line, keeping what it stored.
+// Once the program begins to close it stops between batches: every batch
+// before is stored whole (its refused rows counted), nothing after it is
+// read, and importing the file again adds only what is missing.
 #include "intake/mess_auto.h"
 #include "monitor/plt_reader.h"
 
@@ -26,7 +29,8 @@ struct PltImportTarget {
 
 // What the import tells while it runs (the main window's message window
 // and processing box). With one, the import lets the events run before it
-// reads the file (a box shown for it is drawn) and after every progress.
+// reads the file (a box shown for it is drawn) and after every progress,
+// and counts as an open wait meanwhile.
 class PltImportProgress {
 public:
     virtual ~PltImportProgress() = default;
@@ -38,14 +42,16 @@ public:
 };
 
 struct PltImportResult {
-    enum class End { Done, Rejected, BadCount, Cut, BadLine, NoDatabase };
+    // Stopped: the program began to close (before the file was read, or
+    // after the batch ending at `line`).
+    enum class End { Done, Rejected, BadCount, Cut, BadLine, NoDatabase, Stopped };
     End end = End::Done;
     int announced = 0;  // the file's point count
     int stored = 0;
     int skipped = 0;    // break mark neither 0 nor 1
     int failed = 0;     // refused by the database
     int present = 0;    // held by the table before the import: not stored again
-    int line = 0;       // the line the import stopped at (Cut, BadLine)
+    int line = 0;       // the line the import stopped at (Cut, BadLine; Stopped: after it)
     QString why;        // the database's or the line's reason
 
     // The status-log line that says how it ended and what was kept.

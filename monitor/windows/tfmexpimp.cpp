@@ -142,9 +142,10 @@ void TfmExpImp::AdvGlowButton1Click()
         result = importPlt(file, host_->database(), target, host_);
     }
     host_->status(result.summary());
-    // A count line that is no number ends without any notice; an import that
-    // was refused, stopped early or lost rows is not reported as a success.
-    if (result.end == PltImportResult::End::BadCount)
+    // A count line that is no number ends without any notice, and so does an
+    // import stopped by the program's close; an import that was refused,
+    // stopped early or lost rows is not reported as a success.
+    if (result.end == PltImportResult::End::BadCount || result.end == PltImportResult::End::Stopped)
         return;
     if (result.end == PltImportResult::End::Done && result.failed == 0)
         host_->complete(restr(995));

@@ -1,11 +1,13 @@
 // The track's export for Google Earth and OziExplorer byte for byte, and
 // the OziExplorer import into the private server: our own file back, a
 // foreign file's break marks, a rejected header, a cut file and a bad line,
-// data-source mode 6, and the messages window's lines.
+// data-source mode 6, the messages window's lines, and an import stopped
+// by the program's close.
 #include "data/schema.h"
 #include "monitor/plt_import.h"
 #include "monitor/plt_reader.h"
 #include "monitor/track_export.h"
+#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "tests/monitor/track_fixture.h"
 #include "tests/support/private_server_fixture.h"
@@ -48,6 +50,16 @@ QByteArray pltHeader(int count)
     return QByteArray("OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
                       "0,3,8323298,Source: Tarvisk               ,0,0,2,8421376\r\n")
         + QByteArray::number(count) + "\r\n";
+}
+
+// A file of `n` points a second apart, each at its own latitude.
+QByteArray manyPoints(int n)
+{
+    QByteArray file = pltHeader(n);
+    for (int i = 0; i < n; ++i)
+        file += QByteArray::number(50 + i * 0.001, 'f', 3) + ",30.0,0,0," + QByteArray::number(45356.0 + i / 86400.0, 'f', 9)
+            + "\r\n";
+    return file;
 }
 
 // 5 March 2024 is day 45356.
@@ -121,12 +133,19 @@ protected:
         target.tzOffset = -3.0 / 24;  // UTC+3
         target.nowLocal = EncodeDate(2024, 3, 6) + 0.5;
     }
+    void TearDown() override
+    {
+        NestedWaits::resume();
+        DatabaseTest::TearDown();
+    }
 
     bool messageLogOn() override { return log; }
     void addtotable(const mess_auto_array& entries) override { lines += entries; }
     void progress(int n, int c) override
     {
         steps.push_back({n, c});
+        if (int(steps.size()) == closeAtStep)
+            beginClose();
         if (events)
             ranAtStep.push_back(events->ranThenPost());
     }
@@ -164,6 +183,15 @@ protected:
     std::vector<std::pair<int, int>> steps;
     test::PostedEvents* events = nullptr;
     std::vector<int> ranAtStep;  // events run before each progress
+
+    // The start of the program's close, as an event that runs when the
+    // import lets the events run next.
+    void beginClose()
+    {
+        QMetaObject::invokeMethod(&closer, [] { NestedWaits::giveUp(); }, Qt::QueuedConnection);
+    }
+    int closeAtStep = 0;  // the progress (from 1) that posts it
+    QObject closer;
 };
 
 TEST_F(PltImport, OurOwnExportComesBackWithItsStoredTimesPlacesAndHeights)
@@ -329,10 +357,7 @@ TEST_F(PltImport, TheMessagesWindowGetsOneLinePerStoredPointAtTheShownTime)
 
 TEST_F(PltImport, ManyPointsGoInBatchesAndARefusedRowIsCounted)
 {
-    QByteArray file = pltHeader(1201);
-    for (int i = 0; i < 1201; ++i)
-        file += QByteArray::number(50 + i * 0.001, 'f', 3) + ",30.0,0,0," + QByteArray::number(45356.0 + i / 86400.0, 'f', 9)
-            + "\r\n";
+    const QByteArray file = manyPoints(1201);
     QSqlQuery(db()).exec(QStringLiteral("ALTER TABLE gps_coords ADD UNIQUE KEY one_lat (lat)"));
     QSqlQuery(db()).exec(QStringLiteral("INSERT INTO gps_coords (id_obj, lat) VALUES (8, 50.6)"));
     const PltImportResult r = run(file);
@@ -347,10 +372,7 @@ TEST_F(PltImport, ManyPointsGoInBatchesAndARefusedRowIsCounted)
 // run by the first batch's progress, and one posted at a progress by the next.
 TEST_F(PltImport, EventsRunBeforeTheFileIsReadAndAfterEveryBatchsProgress)
 {
-    QByteArray file = pltHeader(1201);
-    for (int i = 0; i < 1201; ++i)
-        file += QByteArray::number(50 + i * 0.001, 'f', 3) + ",30.0,0,0," + QByteArray::number(45356.0 + i / 86400.0, 'f', 9)
-            + "\r\n";
+    const QByteArray file = manyPoints(1201);
     log = true;
     test::PostedEvents posted;
     events = &posted;
@@ -360,6 +382,53 @@ TEST_F(PltImport, EventsRunBeforeTheFileIsReadAndAfterEveryBatchsProgress)
     EXPECT_EQ(steps.size(), 3u) << "batches of 500, 500 and 201";
     EXPECT_EQ(ranAtStep, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(posted.ran, 4);
+}
+
+// A close begun by an event stops the import where the events run next:
+// before the file is read nothing is stored; after a batch's progress the
+// batches before are stored whole and nothing after them. The file imported
+// again afterwards adds only the points that were missing.
+TEST_F(PltImport, AClosePostedDuringTheImportStopsItBetweenBatches)
+{
+    const QByteArray file = manyPoints(1201);
+    struct Case {
+        const char* name;
+        int closeAtStep;  // 0: posted before the import
+        int stored;
+        int line;
+        const char* said;
+    } cases[] = {
+        {"before the file is read", 0, 0, 0, "импорт остановлен до чтения файла: программа закрывается; ничего не записано"},
+        {"after the first batch", 1, 500, 506, "записано 500 из 1201, пропущено 0, не записано 0; импорт остановлен после строки 506"},
+        {"after the second batch", 2, 1000, 1006, "записано 1000 из 1201, пропущено 0, не записано 0; импорт остановлен после строки 1006"},
+    };
+    log = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DELETE FROM gps_coords")));
+        steps.clear();
+        lines.clear();
+        closeAtStep = c.closeAtStep;
+        if (c.closeAtStep == 0)
+            beginClose();
+        const PltImportResult r = run(file);
+        EXPECT_EQ(r.end, PltImportResult::End::Stopped);
+        EXPECT_EQ(r.stored, c.stored);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(steps.size(), size_t(c.closeAtStep)) << "no batch after the close began";
+        EXPECT_EQ(rows().size(), size_t(c.stored));
+        EXPECT_EQ(int(lines.size()), c.stored) << "the messages window shows what was stored";
+        EXPECT_TRUE(r.summary().contains(QString::fromUtf8(c.said))) << r.summary().toStdString();
+        EXPECT_EQ(NestedWaits::open(), 0);
+
+        NestedWaits::resume();
+        closeAtStep = 0;
+        const PltImportResult again = run(file);
+        EXPECT_EQ(again.end, PltImportResult::End::Done);
+        EXPECT_EQ(again.stored, 1201 - c.stored);
+        EXPECT_EQ(again.present, c.stored);
+        EXPECT_EQ(rows().size(), 1201u);
+    }
 }
 
 }  // namespace
