@@ -350,27 +350,6 @@ QHash<QString, bool> enabling(const ProgramForm& f)
     return e;
 }
 
-}  // namespace corvane
-
-#include "data/db_error.h"
-
-namespace corvane {
-
-ProgramCheck savetobase(const ProgramForm& form, hrd& h, QSqlDatabase db, qint64 rowId, QString* error)
-{
-    ProgramCheck r = check_form(form, h);
-    if (!r.ok)
-        return r;
-    try {
-        save_hard_obj(db, rowId, h);
-    } catch (const DbError& e) {
-        r.ok = false;
-        if (error)
-            *error = e.what();
-    }
-    return r;
-}
-
 bool updateSettingsPass(const hrd& current, const QByteArray& record)
 {
     hrd h = current;

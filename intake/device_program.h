@@ -82,13 +82,3 @@ qint64 simNumberValue(const std::array<quint8, 5>& bytes);
 std::array<quint8, 5> simNumberBytes(qint64 value);
 
 }  // namespace corvane
-
-
-namespace corvane {
-
-// savetobase: check_form, then, when every field passed, the record into
-// blob `hard` of the gps_objects row `rowId`. A database failure is a
-// failed check with `*error` set.
-ProgramCheck savetobase(const ProgramForm& form, hrd& h, QSqlDatabase db, qint64 rowId, QString* error = nullptr);
-
-}  // namespace corvane

@@ -1,6 +1,7 @@
 // The device programmer's form: the field check against its ranges, the
 // flag bytes rebuilt from the boxes, the SIM numbers and what reaches
-// blob `hard` on the private server; its store: the blob written and read
+// blob `hard` on the private server through the window's path (the check,
+// then the store); its store: the blob written and read
 // on the store's worker, the answers queued back with their tickets, and
 // the failures (no row, no server, no database) answered as errors.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/connection.h"
@@ -35,6 +37,29 @@ protected:
         ASSERT_TRUE(q.exec("INSERT INTO gps_objects (id_obj, name, type) VALUES (17, 'Truck', 1)"));
         rowId = q.lastInsertId().toLongLong();
         form = refresh_datas(record);
+        connections = std::make_unique<FixedConnection>(params());
+        store.setConnections(connections.get());
+    }
+
+    // A save as the programmer window makes it: the check, and when every
+    // field passed, the record through the store; the store's answer must
+    // come without an error.
+    ProgramCheck save(const ProgramForm& f, hrd& h)
+    {
+        const ProgramCheck r = check_form(f, h);
+        if (!r.ok)
+            return r;
+        QObject context;
+        quint64 ticket = 0;
+        std::optional<QString> error;
+        QObject::connect(&store, &ObjectRowStore::saved, &context, [&](quint64 t, const QString& e) {
+            if (t == ticket)
+                error = e;
+        });
+        ticket = store.saveHard(rowId, h);
+        EXPECT_TRUE(test::runEventsUntil([&] { return error.has_value(); })) << "the store did not answer";
+        EXPECT_EQ(error.value_or(QString()), QString()) << "the store's error";
+        return r;
     }
 
     QByteArray stored()
@@ -56,11 +81,13 @@ protected:
     hrd record = defaultHard(kId);
     ProgramForm form;
     qint64 rowId = 0;
+    std::unique_ptr<FixedConnection> connections;
+    ObjectRowStore store;
 };
 
 TEST_F(DeviceProgramTest, TheShownDefaultsPassAndAreStoredAsTheyStand)
 {
-    const ProgramCheck r = savetobase(form, record, db(), rowId);
+    const ProgramCheck r = save(form, record);
     ASSERT_TRUE(r.ok) << r.bad.join(',').toStdString();
     EXPECT_EQ(stored(), create_hard_file(defaultHard(kId)));
 }
@@ -93,7 +120,7 @@ TEST_F(DeviceProgramTest, EveryRangeEdgeIsAcceptedOrRefusedAndOnlyAcceptedValues
         hrd h = defaultHard(kId);
         ProgramForm f = refresh_datas(h);
         f.text[QString::fromLatin1(c.control)] = QString::fromLatin1(c.text);
-        const ProgramCheck r = savetobase(f, h, db(), rowId);
+        const ProgramCheck r = save(f, h);
         EXPECT_EQ(r.ok, c.accepted);
         if (!c.accepted) {
             EXPECT_EQ(r.bad, QStringList{QString::fromLatin1(c.control)});
@@ -132,7 +159,7 @@ TEST_F(DeviceProgramTest, CallDurationCountsOnlyWhenTheOutputIsTicked)
         ProgramForm f = refresh_datas(h);
         f.ticked["AdvOfficeCheckBox32"] = c.ticked;
         f.text["AdvEdit79"] = QString::fromLatin1(c.text);
-        const ProgramCheck r = savetobase(f, h, db(), rowId);
+        const ProgramCheck r = save(f, h);
         ASSERT_EQ(r.ok, c.ok);
         if (!c.ok) {
             EXPECT_EQ(r.page, kSatPage);  // the output duration counts with the first page
@@ -156,7 +183,7 @@ TEST_F(DeviceProgramTest, FlagBytesAreRebuiltFromTheBoxesWithTheUnshownBitsClear
         hrd h = record;
         ProgramForm f = form;
         f.ticked[QString::fromLatin1(box)] = false;
-        ASSERT_TRUE(savetobase(f, h, db(), rowId).ok);
+        ASSERT_TRUE(save(f, h).ok);
         const hrd back = storedRecord();
         EXPECT_EQ(back.block[1], 0xFF & ~0x24);  // bits 5 and 2 always 0
         EXPECT_EQ(back.block[40], 0xF0);         // bits 3-0 always 0
@@ -187,7 +214,7 @@ TEST_F(DeviceProgramTest, SimFlagsKeepTheirOtherBitsAndSimNumbersRoundTrip)
     form.ticked["AdvOfficeCheckBox9"] = true;
     form.text["edPhone11"] = QStringLiteral("79161234567");
     form.text["edPhone12"] = QStringLiteral("1099511627775");  // 2^40 - 1
-    ASSERT_TRUE(savetobase(form, record, db(), rowId).ok);
+    ASSERT_TRUE(save(form, record).ok);
     const hrd back = storedRecord();
     EXPECT_EQ(back.gpr.sim1.sim_flags, 0xF4);
     EXPECT_EQ(back.gpr.sim2.sim_flags, 0x0B);
@@ -208,7 +235,7 @@ TEST_F(DeviceProgramTest, ATickedEmptyPhoneIsMarkedDisallowedAndNothingIsStored)
     form.text["AdvEdit38"] = QString();
     form.ticked["AdvOfficeCheckBox13"] = false;
     form.text["AdvEdit39"] = QStringLiteral("1234567890123456789");
-    const ProgramCheck r = savetobase(form, record, db(), rowId);
+    const ProgramCheck r = save(form, record);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.bad, QStringList{"AdvEdit38"});
     EXPECT_EQ(r.page, kModemPage);
@@ -276,8 +303,6 @@ protected:
         DeviceProgramTest::SetUp();
         if (HasFatalFailure())
             return;
-        connections = std::make_unique<FixedConnection>(params());
-        store.setConnections(connections.get());
         QObject::connect(&store, &ObjectRowStore::saved, [this](quint64 ticket, const QString& error) {
             answers.push_back({ticket, {}, error, QThread::currentThreadId()});
         });
@@ -292,9 +317,7 @@ protected:
         ASSERT_EQ(answers.size(), count);
     }
 
-    std::unique_ptr<FixedConnection> connections;
     std::vector<Answer> answers;
-    ObjectRowStore store;
 };
 
 TEST_F(ObjectRowStoreTest, ASavedRecordIsReadBackInOrderWithTheTicketsOnTheMainThread)
