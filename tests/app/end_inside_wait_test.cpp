@@ -21,6 +21,7 @@
 #include "map/map_renderer.h"
 #include "map/projection.h"
 #include "map/url_builders.h"
+#include "monitor/plt_import.h"
 #include "platform/reachability.h"
 #include "platform/termination_signals.h"
 #include "platform/worker_call.h"
@@ -32,6 +33,7 @@
 #include "tests/support/networked_program_suite.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -207,7 +209,7 @@ std::map<QString, std::function<void(App&)>> waitKinds()
 TEST(EndInsideWait, Child)
 {
     const QString kind = qEnvironmentVariable(kKindVar);
-    if (kind.isEmpty() || kind == QLatin1String("delete"))
+    if (kind.isEmpty() || kind == QLatin1String("delete") || kind == QLatin1String("import"))
         GTEST_SKIP() << "run by EndInsideWait.EveryKindOfWaitEndsTheProcess";
     const bool byClose = qEnvironmentVariable(kByVar) == QLatin1String("close");
     // As in the program: a dialog closed by the end is not the end itself.
@@ -265,8 +267,9 @@ ChildRun runChild(const QString& kind, const QString& by, const QString& home = 
         env.insert(QString::fromLatin1(kHomeVar), home);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString filter = kind == QLatin1String("delete") ? QStringLiteral("EndInsideWait*.DeleteChild")
-                                                          : QStringLiteral("EndInsideWait.Child");
+    const QString filter = kind == QLatin1String("delete")   ? QStringLiteral("EndInsideWait*.DeleteChild")
+                           : kind == QLatin1String("import") ? QStringLiteral("EndInsideWait*.ImportChild")
+                                                             : QStringLiteral("EndInsideWait.Child");
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     if (!child.waitForStarted(10000))
         return r;
@@ -337,6 +340,71 @@ int countRows(QSqlDatabase& db, const QString& sql)
     return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
 }
 
+// The parent's own connection (Qt name `name`) to the test's database, as
+// another workstation's.
+QSqlDatabase otherSeat(const ConnectionParams& params, const QString& dbName, const QString& name)
+{
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    other.setHostName(params.host);
+    other.setPort(params.port);
+    other.setUserName(params.user);
+    other.setPassword(params.password);
+    other.setDatabaseName(dbName);
+    other.open();
+    return other;
+}
+
+// What a whole-program child said, without its own close request and the
+// questions the program asked.
+QStringList programLines(const QString& output)
+{
+    QStringList lines = said(output);
+    lines.removeAll(QStringLiteral("close"));
+    for (const QString& a : lines.filter(QStringLiteral("asked:")))
+        lines.removeAll(a);
+    return lines;
+}
+
+// The whole program as a child runs it, in the data root the parent gave:
+// it says "shutdown" when it ends and every question it asks (the answer
+// is OK / Да), and SIGTERM ends it as it ends the program.
+struct ProgramChild {
+    struct Home {
+        QString before = appDir();
+        Home() { setAppDir(qEnvironmentVariable(kHomeVar)); }
+        ~Home() { setAppDir(before); }
+    } home;
+    test::WiredRun run{nullptr, [](test::WiredRun& r) {
+                           r.process.onEnd = [] {
+                               say("shutdown");
+                               QCoreApplication::exit(0);
+                           };
+                       }};
+    TerminationSignals terminate;
+
+    ProgramChild()
+    {
+        if (!started())
+            return;
+        run.app.balloon.setTestHook([](BalloonMessage& m) {
+            say((QStringLiteral("asked: ") + m.text.section(QLatin1Char('\n'), 0, 0)).toUtf8().constData());
+            return m.buttons == BalloonButtons::Ok ? int(MessageBalloon::Ok) : int(MessageBalloon::Yes);
+        });
+        Program& program = run.wired->program();
+        QObject::connect(&terminate, &TerminationSignals::received, &terminate,
+                         [&program](int) { program.shutdown().terminationRequested(); });
+    }
+    bool started() const { return run.started() && terminate.isInstalled(); }
+    // The close button, 0.8 s from now; the question is answered "Да".
+    void closeSoon()
+    {
+        QTimer::singleShot(800, run.form1, [this] {
+            say("close");
+            run.form1->close();
+        });
+    }
+};
+
 TEST_F(EndInsideWaitProgram, DeletingAnObjectOnALockedTableThenEndingEndsTheProcess)
 {
     if (qEnvironmentVariableIsSet(kKindVar))
@@ -357,13 +425,8 @@ TEST_F(EndInsideWaitProgram, DeletingAnObjectOnALockedTableThenEndingEndsTheProc
         SCOPED_TRACE(by.toStdString());
         const QString name = QStringLiteral("other_seat_") + by;
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-            other.setHostName(params.host);
-            other.setPort(params.port);
-            other.setUserName(params.user);
-            other.setPassword(params.password);
-            other.setDatabaseName(dbName);
-            ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+            QSqlDatabase other = otherSeat(params, dbName, name);
+            ASSERT_TRUE(other.isOpen()) << other.lastError().text().toStdString();
             ASSERT_EQ(countRows(other, QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=5")), 2);
             // The other workstation takes the lock once the program has started.
             // For a signal it holds the objects' table too: the states are
@@ -380,15 +443,12 @@ TEST_F(EndInsideWaitProgram, DeletingAnObjectOnALockedTableThenEndingEndsTheProc
             ASSERT_TRUE(r.waited) << out;
             EXPECT_TRUE(r.ended) << "still running " << r.endTook << " ms after the request\n" << out;
             EXPECT_EQ(r.exitCode, 0) << out;
-            QStringList lines = said(r.output);
-            lines.removeAll(QStringLiteral("close"));
             // Ended by a signal, the states not saved are not asked about (nobody
             // would answer): they go to the log.
             if (by == QLatin1String("sigterm"))
-                EXPECT_TRUE(lines.filter(QStringLiteral("не сохранено")).isEmpty()) << out;
-            for (const QString& a : lines.filter(QStringLiteral("asked:")))
-                lines.removeAll(a);
-            EXPECT_EQ(lines, (QStringList{"started", "waiting", "handler returned", "shutdown", "main loop ended"}))
+                EXPECT_TRUE(said(r.output).filter(QStringLiteral("не сохранено")).isEmpty()) << out;
+            EXPECT_EQ(programLines(r.output),
+                      (QStringList{"started", "waiting", "handler returned", "shutdown", "main loop ended"}))
                 << out;
 
             // The lock goes: the object is still there with its messages;
@@ -409,26 +469,10 @@ TEST(EndInsideWaitProgramChild, DeleteChild)
     if (qEnvironmentVariable(kKindVar) != QLatin1String("delete"))
         GTEST_SKIP() << "run by EndInsideWaitProgram";
     const bool byClose = qEnvironmentVariable(kByVar) == QLatin1String("close");
-    const QString before = appDir();
-    setAppDir(qEnvironmentVariable(kHomeVar));
     {
-        test::WiredRun run(nullptr, [](test::WiredRun& r) {
-            r.process.onEnd = [] {
-                say("shutdown");
-                QCoreApplication::exit(0);
-            };
-        });
-        ASSERT_TRUE(run.started());
-        // What the program asks is said (the answer is OK / Да).
-        run.app.balloon.setTestHook([](BalloonMessage& m) {
-            say((QStringLiteral("asked: ") + m.text.section(QLatin1Char('\n'), 0, 0)).toUtf8().constData());
-            return m.buttons == BalloonButtons::Ok ? int(MessageBalloon::Ok) : int(MessageBalloon::Yes);
-        });
-        Program& program = run.wired->program();
-        TerminationSignals terminate;
-        ASSERT_TRUE(terminate.isInstalled());
-        QObject::connect(&terminate, &TerminationSignals::received, &terminate,
-                         [&program](int) { program.shutdown().terminationRequested(); });
+        ProgramChild child;
+        ASSERT_TRUE(child.started());
+        test::WiredRun& run = child.run;
         say("started");
         // The parent takes its lock, then says go.
         QFile in;
@@ -442,10 +486,7 @@ TEST(EndInsideWaitProgramChild, DeleteChild)
                 return;
             say("waiting");
             if (byClose)
-                QTimer::singleShot(800, run.form1, [&run] {
-                    say("close");
-                    run.form1->close();  // the question is answered "Да"
-                });
+                child.closeSoon();
         });
         auto* poll = new QTimer(directory);
         QObject::connect(poll, &QTimer::timeout, directory, [directory, poll] {
@@ -466,7 +507,84 @@ TEST(EndInsideWaitProgramChild, DeleteChild)
         QCoreApplication::exec();
         say("main loop ended");
     }
-    setAppDir(before);
+}
+
+// The whole program imports a long track file (every batch's progress lets
+// the events run); then SIGTERM, or the close button and "Да". The import
+// stops after a batch: the rows stored are whole batches, and fewer than
+// the file's.
+TEST_F(EndInsideWaitProgram, ImportingATrackThenEndingEndsTheProcess)
+{
+    if (qEnvironmentVariableIsSet(kKindVar))
+        GTEST_SKIP() << "the child's run";
+    {
+        test::WiredRun first(nullptr);
+        ASSERT_TRUE(first.started());
+    }
+    QSqlDatabase other = otherSeat(server->params(dbName), dbName, QStringLiteral("import_seat"));
+    ASSERT_TRUE(other.isOpen()) << other.lastError().text().toStdString();
+    for (const QString by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
+        SCOPED_TRACE(by.toStdString());
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("DELETE FROM gps_coords")));
+        const ChildRun r = runChild(QStringLiteral("import"), by, home.path());
+        const std::string out = r.output.toStdString();
+        ASSERT_TRUE(r.waited) << out;
+        EXPECT_TRUE(r.ended) << "still running " << r.endTook << " ms after the request\n" << out;
+        EXPECT_EQ(r.exitCode, 0) << out;
+        EXPECT_EQ(programLines(r.output),
+                  (QStringList{"started", "waiting", "import stopped", "shutdown", "main loop ended"}))
+            << out;
+        const int stored = countRows(other, QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=5"));
+        EXPECT_GT(stored, 0);
+        EXPECT_LT(stored, 200000);
+        EXPECT_EQ(stored % kPltBatchRows, 0) << stored << " rows: only whole batches";
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("import_seat"));
+}
+
+TEST(EndInsideWaitProgramChild, ImportChild)
+{
+    if (qEnvironmentVariable(kKindVar) != QLatin1String("import"))
+        GTEST_SKIP() << "run by EndInsideWaitProgram";
+    {
+        ProgramChild child;
+        ASSERT_TRUE(child.started());
+        say("started");
+
+        // 200,000 points: 400 batches, each followed by 10 ms of the window.
+        QByteArray file("OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
+                        "Reserved 3\r\n0,3,8323298,Track,0,0,2,8421376\r\n200000\r\n");
+        for (int i = 0; i < 200000; ++i)
+            file += "55.0," + QByteArray::number(30 + i * 1e-5, 'f', 5) + ",0,0,"
+                + QByteArray::number(45356.0 + i / 86400.0, 'f', 9) + "\r\n";
+        struct Window final : PltImportProgress {
+            bool messageLogOn() override { return true; }
+            void addtotable(const mess_auto_array&) override {}
+            void progress(int, int) override
+            {
+                if (!told)
+                    say("waiting");
+                told = true;
+                QThread::msleep(10);
+            }
+            bool told = false;
+        } window;
+        if (qEnvironmentVariable(kByVar) == QLatin1String("close"))
+            child.closeSoon();
+        QTimer::singleShot(0, child.run.form1, [&] {
+            QBuffer buffer(&file);
+            buffer.open(QIODevice::ReadOnly);
+            PltImportTarget target;
+            target.idObj = 5;
+            target.nowLocal = 45357.5;
+            const PltImportResult r = importPlt(buffer, child.run.db(), target, &window);
+            say(r.end == PltImportResult::End::Stopped ? "import stopped" : "import not stopped");
+        });
+        QCoreApplication::exec();
+        say("main loop ended");
+    }
 }
 
 }  // namespace CORVANE_TU
