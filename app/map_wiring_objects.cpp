@@ -101,7 +101,6 @@ ObjectsWiring::~ObjectsWiring()
     dialogs_.reset();
     // The tree stays the frame's picker; what it reaches of this run goes.
     if (tree_) {
-        tree_->setDatabase(nullptr);
         tree_->setSettings(nullptr);
     }
     delete fuel_.data();
@@ -113,11 +112,7 @@ void ObjectsWiring::placeTree()
     auto* tree = new ObjectsTree(*sources_.objects);
     tree_ = tree;
     App& app = app_;
-    tree->setDatabase(sources_.database);
     tree->setSettings(&app.settings);
-    QObject::connect(tree, &ObjectsTree::errorRaised, context_.get(), [&app](const QString& text) {
-        app.errors_Lines_Add(text);
-    });
     // The tree's own one-shot `tmSelect`: a chosen node runs the deferred
     // selection of the track after 500 ms.
     form->setObjectPicker(tree);
@@ -407,7 +402,6 @@ std::unique_ptr<ObjectsWiring> wireObjects(App& app, TForm1& form1, MonitorWirin
     ObjectsWiring::Sources s;
     s.objects = &program.objects();
     DataModule* data = &program.data();
-    s.database = data;
     s.connections = data;
     s.newObjects = &program.newObjects();
     s.program = &program;

@@ -31,7 +31,6 @@ namespace corvane {
 class App;
 class FuelColumn;
 class ConnectionSource;
-class DatabaseConnection;
 class MonitorWiring;
 class NewObjectsQueue;
 class ObjectDialogsWiring;
@@ -45,8 +44,6 @@ public:
     struct Sources {
         // The tracked objects of the run (required).
         Objects* objects = nullptr;
-        // The main thread's connection (the tree); it outlives the wiring.
-        const DatabaseConnection* database = nullptr;
         // Where workers take their connection's parameters (the groups
         // directory); it outlives the wiring.
         ConnectionSource* connections = nullptr;

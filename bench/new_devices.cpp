@@ -89,8 +89,6 @@ int main(int argc, char** argv)
     if (!ObjectsLoader(objects, db, everyObject, DataSource::TrackerServer, 0).refresh_all_objects())
         return fail(QStringLiteral("first load"));
     ObjectsTree tree(objects);
-    const NamedConnection connection(db);
-    tree.setDatabase(&connection);
     tree.refresh_objects();
     // The queue reads the new objects on its worker, with a connection of
     // its own to the same database.

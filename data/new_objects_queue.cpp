@@ -1,7 +1,9 @@
 #include "data/new_objects_queue.h"
 
+#include "data/db_error.h"
 #include "data/db_worker.h"
 #include "data/directory_additions.h"
+#include "data/object_groups.h"
 #include "data/object_rights.h"
 #include "data/objects_loader.h"
 
@@ -105,6 +107,7 @@ void NewObjectsQueue::step()
     const QVector<qint32> ids = m_reading;
     m_worker->post(source.params, [this, source, ids](DbWorkerLink& link) {
         std::vector<all_obj> loaded;
+        std::optional<QVector<GroupRow>> groups;
         QStringList problems;
         if (!link.isOpen()) {
             problems << QStringLiteral("Новые объекты не прочитаны: ") + link.openError;
@@ -122,15 +125,23 @@ void NewObjectsQueue::step()
             for (const qint32 id : ids)
                 if (std::optional<all_obj> o = loader.load_object(id))
                     loaded.push_back(std::move(*o));
+            if (!loaded.empty()) {
+                try {
+                    groups = readGroups(link.db);
+                } catch (const DbError& e) {
+                    problems << e.text();
+                }
+            }
             link.noteError(link.db.lastError());
         }
-        DbWorker::handBack(this, [this, loaded = std::move(loaded), problems]() mutable {
-            batchRead(std::move(loaded), problems);
+        DbWorker::handBack(this, [this, loaded = std::move(loaded), groups = std::move(groups), problems]() mutable {
+            batchRead(std::move(loaded), std::move(groups), problems);
         });
     });
 }
 
-void NewObjectsQueue::batchRead(std::vector<all_obj> loaded, const QStringList& problems)
+void NewObjectsQueue::batchRead(std::vector<all_obj> loaded, std::optional<QVector<GroupRow>> groups,
+                                const QStringList& problems)
 {
     for (const qint32 id : std::as_const(m_reading))
         m_queued.remove(id);
@@ -156,6 +167,8 @@ void NewObjectsQueue::batchRead(std::vector<all_obj> loaded, const QStringList& 
     for (all_obj& o : loaded)
         if (m_objects.ind_from_id_obj(o.obj.id_obj) < 0)
             m_objects.insert(std::move(o));
+    if (groups)
+        m_objects.groups = std::move(*groups);
     emit added(ids);
 }
 

@@ -6,8 +6,9 @@
 // number and at any rate. They are read on a worker with a connection of its
 // own (kept open from one batch to the next), as the user may see them, and
 // handed to the main thread, which only puts them into the array: a hung
-// server never holds up the window. While a full load runs the queue waits
-// for it, and an id the array already holds is skipped.
+// server never holds up the window. The groups are read with them, so the
+// tree shows a group made since the last full load. While a full load runs
+// the queue waits for it, and an id the array already holds is skipped.
 #include "data/connection.h"
 #include "data/objects.h"
 #include "shell/data_source.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -74,7 +76,10 @@ signals:
 
 private:
     void step();
-    void batchRead(std::vector<all_obj> loaded, const QStringList& problems);
+    // groups: as read with the objects; none when they could not be read
+    // (the ones there are stay).
+    void batchRead(std::vector<all_obj> loaded, std::optional<QVector<GroupRow>> groups,
+                   const QStringList& problems);
 
     Objects& m_objects;
     Source m_source;

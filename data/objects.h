@@ -6,6 +6,7 @@
 // the intake update the last-state fields in place.
 #include "data/device_settings.h"
 #include "data/gps_point.h"
+#include "data/group_row.h"
 #include "data/selected_object.h"
 
 #include <QHash>
@@ -84,6 +85,10 @@ struct all_obj {
 class Objects {
 public:
     std::vector<all_obj> allObjects;
+    // The groups of sgroups_objects as the last full load read them (in
+    // the same pass as the objects): the objects tree groups its nodes by
+    // these, so refilling it runs no statement.
+    QVector<GroupRow> groups;
     SelectedObject sel;
     // Set by a load that met an options blob of the old layout; lives for
     // one refresh_all_objects run.

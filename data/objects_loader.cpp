@@ -226,13 +226,19 @@ bool ObjectsLoader::loadAll()
     }
     sql += QStringLiteral(" order by id_obj, id");
 
-    QHash<qint32, QString> groups;
+    // The groups come with the objects: what is shown of them is never
+    // read apart. Without them nothing is replaced, so a failed read never
+    // shows as objects without their groups.
+    QVector<GroupRow> groupRows;
     try {
-        for (const GroupRow& g : readGroups(m_db))
-            groups.insert(g.id, g.name);
+        groupRows = readGroups(m_db);
     } catch (const DbError& e) {
         error(e.text());
+        return false;
     }
+    QHash<qint32, QString> groups;
+    for (const GroupRow& g : std::as_const(groupRows))
+        groups.insert(g.id, g.name);
 
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
@@ -275,6 +281,7 @@ bool ObjectsLoader::loadAll()
     }
 
     m_objects.allObjects = std::move(loaded);
+    m_objects.groups = std::move(groupRows);
     m_objects.optionsOldLayout = oldLayout;
     m_objects.reindex();
     log(restr(726));

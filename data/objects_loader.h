@@ -66,14 +66,16 @@ public:
 
     void setHooks(ObjectsLoaderHooks hooks) { m_hooks = std::move(hooks); }
 
-    // Rebuilds allObjects from the rows the user may see, in id_obj order.
-    // Duplicate rows are removed first (test_objects). An object whose blob
+    // Rebuilds allObjects from the rows the user may see, in id_obj order,
+    // and reads the groups into `groups` in the same pass. Duplicate rows
+    // are removed first (test_objects). An object whose blob
     // does not parse keeps its defaults and the failure is reported; the
     // others load. A user with no allowed objects gets an empty array and
     // no query runs. Options texts of the old layout are rewritten in the
     // current one afterwards (not those that failed to parse). The new
-    // array replaces the old one only when the load has finished; false
-    // (array unchanged) when the rows cannot be read. Asked while a load of
+    // array and groups replace the old ones only when the load has
+    // finished; false (array and groups unchanged, the failure reported)
+    // when the groups or the rows cannot be read. Asked while a load of
     // the same objects runs (from a message processed in between), it
     // returns false at once and the running load runs again when it ends,
     // once for any number of such calls.

@@ -1,9 +1,7 @@
 #include "data/windows/objects_tree.h"
 #include "platform/worker_call.h"
 
-#include "data/db_error.h"
 #include "data/device_models.h"
-#include "data/object_groups.h"
 #include "data/windows/object_pictures.h"
 #include "shell/language.h"
 #include "shell/settings.h"
@@ -58,16 +56,7 @@ QStandardItem* ObjectsTree::makeItem(const ObjectTreeNode& node) const
 
 void ObjectsTree::refresh_objects()
 {
-    QVector<GroupRow> groups;
-    if (m_db) {
-        try {
-            QSqlDatabase db = m_db->database();
-            groups = readGroups(db);
-        } catch (const DbError& e) {
-            emit errorRaised(e.text());
-        }
-    }
-    m_model.rebuild(m_objects.allObjects, groups, m_settings ? m_settings->source() : kDefaultDataSource,
+    m_model.rebuild(m_objects.allObjects, m_objects.groups, m_settings ? m_settings->source() : kDefaultDataSource,
                     m_deviceModels);
 
     m_tmSelect.stop();

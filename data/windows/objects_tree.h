@@ -3,15 +3,14 @@
 // tree of groups with their objects. Choosing a node starts the one-shot
 // timer `tmSelect` (500 ms); when it fires, objectChosen() is emitted and
 // the chosen object's messages are loaded. refresh_objects() refills the
-// tree and hands the other object lists to their windows (listsRefreshed).
+// tree and hands the other object lists to their windows (listsRefreshed)
+// from what the last load left in Objects; it runs no statement.
 #include "data/objects.h"
 #include "data/objects_tree_model.h"
-#include "shell/database_connection.h"
 
 #include <QComboBox>
 #include <QIcon>
 #include <QPersistentModelIndex>
-#include <QSqlDatabase>
 #include <QTimer>
 
 #include <utility>
@@ -33,17 +32,15 @@ public:
 
     ObjectsTree(const Objects& objects, QWidget* parent = nullptr);
 
-    // The connection in use (for the groups; none: no groups) and the
-    // settings whose data source decides the IMEI texts (none: the remote
-    // database's). Both outlive the tree or are unset first.
-    void setDatabase(const DatabaseConnection* db) { m_db = db; }
+    // The settings whose data source decides the IMEI texts (none: the
+    // remote database's). They outlive the tree or are unset first.
     void setSettings(const Settings* settings) { m_settings = settings; }
     // The device model names the "Тип" column shows (by default the
     // properties dialog's list).
     void setDeviceModels(const QStringList& names) { m_deviceModels = names; }
 
-    // Refills the tree from allObjects and the groups and emits
-    // listsRefreshed; nothing is selected afterwards and the box shows
+    // Refills the tree from allObjects and the groups the load read with
+    // them (Objects::groups) and emits listsRefreshed once; nothing is selected afterwards and the box shows
     // "Выберите нужный объект".
     void refresh_objects();
     const ObjectsTreeModel& model() const { return m_model; }
@@ -90,8 +87,6 @@ signals:
     // The chosen object is another one now (-1: none), by any path: a
     // click, the keys, selection_object, the refill losing it.
     void selectedObjectChanged(int position);
-    // The groups could not be read (the database's error text).
-    void errorRaised(const QString& text);
 
 private:
     void reselectAfterDirectory(int remembered);
@@ -111,7 +106,6 @@ private:
     QPersistentModelIndex m_current;
     qint32 m_currentId = -1;  // the id of the chosen object, -1 for none
     QTimer m_tmSelect;
-    const DatabaseConnection* m_db = nullptr;
     const Settings* m_settings = nullptr;
     QStringList m_deviceModels;
 };

@@ -100,14 +100,11 @@ protected:
         return sources;
     }
 
-    // The objects wiring reads the same objects and the private server.
+    // The objects wiring reads the same objects; its workers, the private server.
     ObjectsWiring::Sources objectSources()
     {
         ObjectsWiring::Sources sources;
         sources.objects = &objects;
-        if (!conn)
-            conn = std::make_unique<NamedConnection>(db());
-        sources.database = conn.get();
         if (!workerConnections)
             workerConnections = std::make_unique<FixedConnection>(params());
         sources.connections = workerConnections.get();
@@ -121,7 +118,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<NamedConnection> conn;
     std::unique_ptr<FixedConnection> workerConnections;
     std::shared_ptr<RunDataOnServer> monitorData;
     App app;

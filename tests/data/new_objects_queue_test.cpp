@@ -90,6 +90,41 @@ TEST_F(NewObjectsQueueTest, EveryNewObjectJoinsOnceInIdOrderAndKnownOnesAreSkipp
     EXPECT_EQ(queue.connectionsOpened(), 1);
 }
 
+TEST_F(NewObjectsQueueTest, TheGroupsComeWithTheNewObjectsAndAFailedReadKeepsTheOldOnes)
+{
+    QStringList problems;
+    QObject::connect(&queue, &NewObjectsQueue::problem, &queue, [&problems](const QString& t) { problems << t; });
+    // What the tree would group the new objects by when it is refilled.
+    QVector<QVector<GroupRow>> groupsWhenAdded;
+    QObject::connect(&queue, &NewObjectsQueue::added, &queue, [&] { groupsWhenAdded << objects.groups; });
+    execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Первая')"));
+    ASSERT_TRUE(ObjectsLoader(objects, db(), everyObject, DataSource::RemoteMySql, 0.0).refresh_all_objects());
+    const QVector<GroupRow> first{{1, QStringLiteral("Первая")}};
+    ASSERT_EQ(objects.groups, first);
+
+    // A group made since the full load, with an object in it.
+    execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (2, 'Новая')"));
+    execOk(db(), QStringLiteral("INSERT INTO gps_objects (id_obj, name, id_group) VALUES (5, 'Камаз', 2)"));
+    queue.add(5);
+    ASSERT_TRUE(drain());
+    const QVector<GroupRow> both{{1, QStringLiteral("Первая")}, {2, QStringLiteral("Новая")}};
+    ASSERT_EQ(groupsWhenAdded.size(), 1);
+    EXPECT_EQ(groupsWhenAdded[0], both);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+
+    // The groups cannot be read: the object joins all the same, the failure
+    // is said, and the groups known stay (never an empty list).
+    execOk(db(), QStringLiteral("DROP TABLE sgroups_objects"));
+    addRows(6, 6);
+    queue.add(6);
+    ASSERT_TRUE(drain());
+    EXPECT_GE(objects.ind_from_id_obj(6), 0);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("sgroups_objects"))) << problems[0].toStdString();
+    ASSERT_EQ(groupsWhenAdded.size(), 2);
+    EXPECT_EQ(groupsWhenAdded[1], both);
+}
+
 TEST_F(NewObjectsQueueTest, NothingJoinsWhileAFullLoadBuildsTheArray)
 {
     addRows(5, 6);

@@ -1,4 +1,7 @@
 // The objects tree, the other object lists and the deferred selection.
+#include "data/object_groups.h"
+#include "data/object_rights.h"
+#include "data/objects_loader.h"
 #include "data/objects_tree_model.h"
 #include "data/windows/object_pictures.h"
 #include "data/windows/objects_tree.h"
@@ -10,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QSqlQuery>
 #include <QSet>
 #include <QStandardItemModel>
 
@@ -140,8 +144,9 @@ protected:
         if (HasFatalFailure())
             return;
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Первая'), (2, 'Группа \"2\"')"));
-        connection = NamedConnection(connectionName());
-        tree.setDatabase(&connection);
+        // The groups as a load would have read them with the objects.
+        QSqlDatabase d = db();
+        objects.groups = readGroups(d);
         QObject::connect(&tree, &ObjectsTree::objectChosen, [this] { ++chosen; });
         QObject::connect(&tree, &ObjectsTree::listsRefreshed, [this](const ObjectLists& l) { lists = l; });
     }
@@ -159,7 +164,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
-    NamedConnection connection{QString()};
     Objects objects;
     ObjectsTree tree{objects};
     ObjectLists lists;
@@ -325,6 +329,71 @@ TEST_F(ObjectsTreeTest, SelectionFromCodeDoesNotLoad)
     EXPECT_EQ(tree.get_select_object(), -1);
     EXPECT_EQ(tree.currentIndex(), -1);
     EXPECT_EQ(chosen, 0);
+}
+
+// The group node captions with their objects, in tree order.
+QStringList shownTree(const QStandardItemModel& m)
+{
+    QStringList out;
+    for (int g = 0; g < m.rowCount(); ++g) {
+        const QModelIndex root = m.index(g, 0);
+        QString line = root.data().toString();
+        for (int c = 0; c < m.rowCount(root); ++c)
+            line += QStringLiteral(" / ") + m.index(c, 0, root).data().toString();
+        out << line;
+    }
+    return out;
+}
+
+TEST_F(ObjectsTreeTest, TheTreeShowsTheGroupsTheLoadReadAndAFailedGroupsReadKeepsIt)
+{
+    objects.groups.clear();
+    const auto addRow = [this](qint32 idObj, const char* name, qint32 group) {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO gps_objects (id_obj, name, id_group) VALUES (?, ?, ?)"));
+        q.addBindValue(idObj);
+        q.addBindValue(QString::fromUtf8(name));
+        q.addBindValue(group);
+        ASSERT_TRUE(q.exec());
+    };
+    addRow(5, "Камаз", 2);
+    addRow(3, "Газель", 1);
+    execOk(db(), QStringLiteral("UPDATE sgroups_objects SET name='Южная' WHERE id=1"));
+
+    FixedObjectRights everyObject;
+    ObjectsLoader loader(objects, db(), everyObject, DataSource::RemoteMySql, 0.0);
+    QStringList errors;
+    ObjectsLoaderHooks hooks;
+    hooks.log = [](const QString&, bool) {};
+    hooks.error = [&errors](const QString& e) { errors << e; };
+    hooks.processEvents = [] {};
+    loader.setHooks(hooks);
+    int refreshed = 0;
+    QObject::connect(&tree, &ObjectsTree::listsRefreshed, [&refreshed] { ++refreshed; });
+
+    // The groups come with the objects: the renamed one is shown.
+    ASSERT_TRUE(loader.refresh_all_objects());
+    tree.refresh_objects();
+    const QStringList loaded{QStringLiteral("Южная / 3: Газель"), QStringLiteral("Группа \"2\" / 5: Камаз")};
+    EXPECT_EQ(shownTree(*tree.treeModel()), loaded);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    tree.selection_object(1);
+
+    // The groups cannot be read: the failure is said, nothing of the load
+    // is taken (not even the objects read fine), and the tree refilled
+    // after it is the one it was, with the chosen object still chosen.
+    addRow(9, "ЗИЛ", 2);
+    execOk(db(), QStringLiteral("DROP TABLE sgroups_objects"));
+    EXPECT_FALSE(loader.refresh_all_objects());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("sgroups_objects"))) << errors[0].toStdString();
+    EXPECT_EQ(objects.size(), 2);
+    tree.refresh_objects();
+    EXPECT_EQ(shownTree(*tree.treeModel()), loaded);
+    EXPECT_EQ(tree.get_select_object(), 1);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(lists.directoryRows.size(), 2);
 }
 
 TEST_F(ObjectsTreeTest, ObjectsDirectoryButtonReselects)
