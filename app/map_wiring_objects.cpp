@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "data/data_module.h"
 #include "data/new_objects_queue.h"
+#include "data/object_directory_store.h"
 #include "data/objects.h"
 #include "data/objects_tree_model.h"
 #include "data/selected_object.h"
@@ -20,6 +21,7 @@
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/startup_sequence.h"
+#include "data/windows/tfmsprgroups.h"
 #include "data/windows/tfmsprobj.h"
 #include "monitor/windows/tfmstatobjects.h"
 #include "shell/windows/screen_keeper.h"
@@ -61,6 +63,16 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     placeButtons();
     placeFuelGauge();
     dialogs_ = std::make_unique<ObjectDialogsWiring>(app, sources_.connections);
+    // What the groups directory reads are the groups as they are now: the
+    // tree's next refill shows them (a rename without a full load too).
+    if (TfmSprGroups* groups = app.forms.fmSprGroups.data()) {
+        Objects* objects = sources_.objects;
+        QObject::connect(&groups->store(), &ObjectDirectoryStore::groupsRead, context_.get(),
+                         [objects](bool ok, const QVector<GroupRow>& read, const QString&) {
+                             if (ok)
+                                 objects->groups = read;
+                         });
+    }
     if (sources_.program)
         directory_ = std::make_unique<ObjectDirectoryWiring>(app, *sources_.program, tree_.data());
 

@@ -433,6 +433,37 @@ TEST_F(ObjectsWiringTest, TheFuelGaugeReadsItsPeriodOncePerSelectionAndNeverOnAR
     EXPECT_EQ(wiring->fuelLevels()->readings(), readings + 1);
 }
 
+TEST_F(ObjectsWiringTest, TheTreeRefilledAfterTheGroupsDirectoryReadShowsItsNames)
+{
+    startUp();
+    auto* groups = app.window<TfmSprGroups>(u"fmSprGroups");
+    ASSERT_NE(groups, nullptr);
+    const auto roots = [this] {
+        QStringList texts;
+        QStandardItemModel* m = tree()->treeModel();
+        for (int g = 0; g < m->rowCount(); ++g)
+            texts << m->index(g, 0).data().toString();
+        return texts;
+    };
+    ASSERT_EQ(roots(), (QStringList{QStringLiteral("Группа \"2\""), QStringLiteral("Первая")}));
+
+    // Renamed elsewhere; the directory reads it, and the refill that
+    // follows (no full load) groups by what it read.
+    execOk(db(), QStringLiteral("UPDATE sgroups_objects SET name='Южная' WHERE id=1"));
+    groups->show();
+    ASSERT_TRUE(test::settled(groups->store()));
+    groups->hide();
+    startup.parts().objects->refresh_objects();
+    EXPECT_EQ(roots(), (QStringList{QStringLiteral("Группа \"2\""), QStringLiteral("Южная")}));
+
+    // A read that fails leaves the groups the tree knows.
+    execOk(db(), QStringLiteral("DROP TABLE sgroups_objects"));
+    ASSERT_TRUE(groups->refresh_groups());
+    ASSERT_TRUE(test::settled(groups->store()));
+    startup.parts().objects->refresh_objects();
+    EXPECT_EQ(roots(), (QStringList{QStringLiteral("Группа \"2\""), QStringLiteral("Южная")}));
+}
+
 TEST_F(ObjectsWiringTest, TheGroupsDirectoryWorksOnTheRunsConnectionWithTheProgramsNameDialog)
 {
     auto* groups = app.window<TfmSprGroups>(u"fmSprGroups");
