@@ -227,14 +227,15 @@ bool ObjectsLoader::loadAll()
     sql += QStringLiteral(" order by id_obj, id");
 
     // The groups come with the objects: what is shown of them is never
-    // read apart. Without them nothing is replaced, so a failed read never
-    // shows as objects without their groups.
+    // read apart. A groups read that fails is said and the groups known
+    // from the last load are kept, so the objects are still loaded and
+    // shown under the names they had (flat when none were known yet).
     QVector<GroupRow> groupRows;
     try {
         groupRows = readGroups(m_db);
     } catch (const DbError& e) {
         error(e.text());
-        return false;
+        groupRows = m_objects.groups;
     }
     QHash<qint32, QString> groups;
     for (const GroupRow& g : std::as_const(groupRows))

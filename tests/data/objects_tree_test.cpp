@@ -345,7 +345,7 @@ QStringList shownTree(const QStandardItemModel& m)
     return out;
 }
 
-TEST_F(ObjectsTreeTest, TheTreeShowsTheGroupsTheLoadReadAndAFailedGroupsReadKeepsIt)
+TEST_F(ObjectsTreeTest, TheTreeShowsTheGroupsTheLoadReadAndAFailedGroupsReadKeepsTheKnownNames)
 {
     objects.groups.clear();
     const auto addRow = [this](qint32 idObj, const char* name, qint32 group) {
@@ -380,20 +380,22 @@ TEST_F(ObjectsTreeTest, TheTreeShowsTheGroupsTheLoadReadAndAFailedGroupsReadKeep
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     tree.selection_object(1);
 
-    // The groups cannot be read: the failure is said, nothing of the load
-    // is taken (not even the objects read fine), and the tree refilled
-    // after it is the one it was, with the chosen object still chosen.
-    addRow(9, "ЗИЛ", 2);
+    // The groups cannot be read: the failure is said, the objects are
+    // still loaded (a dispatcher keeps seeing the vehicles) and shown under
+    // the group names the last load read, with the chosen object still
+    // chosen.
+    addRow(9, "ЗИЛ", 1);
     execOk(db(), QStringLiteral("DROP TABLE sgroups_objects"));
-    EXPECT_FALSE(loader.refresh_all_objects());
+    EXPECT_TRUE(loader.refresh_all_objects());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("sgroups_objects"))) << errors[0].toStdString();
-    EXPECT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects.size(), 3);
     tree.refresh_objects();
-    EXPECT_EQ(shownTree(*tree.treeModel()), loaded);
+    EXPECT_EQ(shownTree(*tree.treeModel()),
+              (QStringList{QStringLiteral("Южная / 3: Газель / 9: ЗИЛ"), QStringLiteral("Группа \"2\" / 5: Камаз")}));
     EXPECT_EQ(tree.get_select_object(), 1);
     EXPECT_EQ(refreshed, 2);
-    EXPECT_EQ(lists.directoryRows.size(), 2);
+    EXPECT_EQ(lists.directoryRows.size(), 3);
 }
 
 TEST_F(ObjectsTreeTest, ObjectsDirectoryButtonReselects)
