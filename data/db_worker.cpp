@@ -2,6 +2,9 @@
 
 #include <QMutexLocker>
 #include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <memory>
 
 #include <mysql.h>
 
@@ -28,6 +31,46 @@ bool answers(QSqlDatabase& db)
     return mysql && mysql_ping(mysql) == 0;
 }
 
+// The server's id of the connection's session; 0 when it is not known.
+unsigned long serverThreadId(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.metaType() != QMetaType::fromType<MYSQL*>())
+        return 0;
+    MYSQL* mysql = handle.value<MYSQL*>();
+    return mysql ? mysql_thread_id(mysql) : 0;
+}
+
+// How often the destructor looks at the running job's statement.
+constexpr unsigned long kLockLookMs = 100;
+
+// The destructor's own session, opened when the running job does not end at
+// once: it cuts the job's statement while that waits for a lock.
+class LockWaitCutter {
+public:
+    void cutIfWaiting(const ConnectionParams& params, unsigned long threadId)
+    {
+        if (threadId == 0)
+            return;
+        if (!session_)
+            session_ = std::make_unique<ScopedConnection>(params, QStringLiteral("db_worker_end"));
+        if (!session_->isOpen())
+            return;
+        QSqlQuery look(session_->db());
+        look.prepare(QStringLiteral("SELECT STATE FROM information_schema.PROCESSLIST WHERE ID=?"));
+        look.addBindValue(qulonglong(threadId));
+        if (!look.exec() || !look.next())
+            return;
+        // "Waiting for table level lock", "... metadata lock", "... global
+        // read lock": held by someone else, for as long as they like.
+        if (look.value(0).toString().startsWith(QLatin1String("Waiting for")))
+            QSqlQuery(session_->db()).exec(QStringLiteral("KILL QUERY %1").arg(qulonglong(threadId)));
+    }
+
+private:
+    std::unique_ptr<ScopedConnection> session_;
+};
+
 }  // namespace
 
 void DbWorkerLink::noteError(const QSqlError& error)
@@ -46,7 +89,17 @@ DbWorker::~DbWorker()
         m_tasks.clear();
         m_wake.wakeAll();
     }
-    wait();
+    LockWaitCutter cutter;
+    while (!wait(kLockLookMs)) {
+        ConnectionParams params;
+        unsigned long threadId = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            params = m_linkParams;
+            threadId = m_linkThreadId;
+        }
+        cutter.cutIfWaiting(params, threadId);
+    }
 }
 
 void DbWorker::post(const ConnectionParams& params, Job job)
@@ -89,6 +142,9 @@ void DbWorker::run()
             link.db = ConnectionFactory(task.params).openThreadConnection(name, &link.openError);
             openedWith = task.params;
             ++m_opened;
+            QMutexLocker lock(&m_mutex);
+            m_linkParams = task.params;
+            m_linkThreadId = link.isOpen() ? serverThreadId(link.db) : 0;
         }
         task.job(link);
         --m_pending;

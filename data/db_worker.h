@@ -10,7 +10,9 @@
 // on a context object; a call whose context is gone is dropped. The
 // connection is opened anew when the parameters change or when a job met a
 // lost link (DbWorkerLink::noteError). The destructor drops the jobs not yet
-// started and waits for the one running.
+// started and waits for the one running; a statement of it that waits for a
+// table another workstation holds (LOCK TABLES) is cut meanwhile, so that
+// the lock cannot keep the program from ending.
 #include "data/connection.h"
 
 #include <QMutex>
@@ -79,6 +81,10 @@ private:
     QWaitCondition m_wake;
     std::deque<Task> m_tasks;
     bool m_stopping = false;
+    // The worker's open connection (server thread id 0: none), for the
+    // destructor's look at what its statement waits for.
+    ConnectionParams m_linkParams;
+    unsigned long m_linkThreadId = 0;
     std::atomic<int> m_pending{0};
     std::atomic<int> m_opened{0};
 };

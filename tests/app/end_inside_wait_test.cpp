@@ -5,7 +5,8 @@
 // process of this test program (the same binary with a filter), which the
 // parent watches and signals; the whole-program case deletes an object in
 // the objects directory while the parent holds a write lock on the
-// messages table of a networked server.
+// messages table of a networked server, which the alarm list's worker is
+// reading meanwhile.
 #include "data/data_module.h"
 #include "data/sql_names.h"
 #include "data/sql_runner.h"
@@ -478,6 +479,10 @@ TEST(EndInsideWaitProgramChild, DeleteChild)
         QFile in;
         ASSERT_TRUE(in.open(stdin, QIODevice::ReadOnly));
         ASSERT_FALSE(in.readLine().isEmpty());
+        // A reload of the alarm list (the plan timer or the status board may
+        // ask for one at any moment): its worker's read waits for the held
+        // table, and the end must not wait for it.
+        run.app.seams.monitor.refresh_alarm();
 
         TfmSprObj* directory = run.app.forms.fmSprObj.data();
         ASSERT_NE(directory, nullptr);

@@ -1,0 +1,124 @@
+// The end of a database worker while its job runs: a statement that waits
+// for a table another workstation holds with LOCK TABLES is cut, so the lock
+// cannot keep the program from ending; a statement that works is waited for.
+#include "data/db_worker.h"
+#include "tests/support/schema_fixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace corvane::test {
+namespace CORVANE_TU {
+
+// Another workstation: a session of its own thread that holds `lockSql`
+// until release(), or for 30 s at the latest.
+class OtherSeat {
+public:
+    OtherSeat(const ConnectionParams& params, const QString& lockSql)
+        : thread_([this, params, lockSql] { hold(params, lockSql); })
+    {
+        while (locked_ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~OtherSeat() { release(); }
+    OtherSeat(const OtherSeat&) = delete;
+    OtherSeat& operator=(const OtherSeat&) = delete;
+
+    bool locked() const { return locked_ == 1; }
+    bool released() const { return released_; }
+    void release()
+    {
+        finish_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    void hold(const ConnectionParams& params, const QString& lockSql)
+    {
+        {
+            ScopedConnection c(params, QStringLiteral("other_seat"));
+            if (!c.isOpen() || !QSqlQuery(c.db()).exec(lockSql)) {
+                locked_ = -1;
+                return;
+            }
+            locked_ = 1;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!finish_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            released_ = true;
+            QSqlQuery(c.db()).exec(QStringLiteral("UNLOCK TABLES"));
+        }
+    }
+
+    std::atomic<int> locked_{0};
+    std::atomic<bool> finish_{false};
+    std::atomic<bool> released_{false};
+    std::thread thread_;  // last: it starts once the rest is there
+};
+
+class DbWorkerEndTest : public SchemaDatabaseTest {};
+
+struct EndCase {
+    const char* what;
+    const char* lock;       // the other workstation's lock, empty: none
+    const char* statement;  // the job's statement, running when the worker ends
+    bool completes;         // it ends with its result rather than cut
+};
+
+TEST_F(DbWorkerEndTest, AStatementWaitingForALockHeldElsewhereIsCutOneThatWorksIsWaitedFor)
+{
+    const EndCase cases[] = {
+        {"a read of a table written-locked elsewhere", "LOCK TABLES gps_coords WRITE",
+         "SELECT COUNT(*) FROM gps_coords", false},
+        {"a write of a table read-locked elsewhere", "LOCK TABLES gps_objects READ",
+         "UPDATE gps_objects SET name='x' WHERE id_obj=1", false},
+        {"a statement that works", "", "SELECT SLEEP(1.5)", true},
+    };
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name) VALUES (1, 'a')")));
+    }
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<OtherSeat> other;
+        if (*c.lock) {
+            other = std::make_unique<OtherSeat>(params(), QString::fromLatin1(c.lock));
+            ASSERT_TRUE(other->locked());
+        }
+        std::atomic<bool> sent{false};
+        std::atomic<bool> ok{false};
+        QString error;
+        {
+            DbWorker worker(QStringLiteral("end_test"));
+            worker.post(params(), [&](DbWorkerLink& link) {
+                QSqlQuery q(link.db);
+                sent = true;
+                ok = q.exec(QString::fromLatin1(c.statement));
+                error = q.lastError().text();
+            });
+            while (!sent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The worker ends while the statement is on the server.
+        }
+        if (other) {
+            // Cut while the lock was still held: the end did not wait for it.
+            EXPECT_FALSE(other->released());
+            other->release();
+        }
+        EXPECT_EQ(ok.load(), c.completes) << error.toStdString();
+    }
+    // The write that was cut left the row as it was.
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=1")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("a"));
+}
+
+}  // namespace CORVANE_TU
+}  // namespace corvane::test
