@@ -15,8 +15,11 @@ namespace corvane {
 
 bool prepareMainSession(QSqlDatabase& db, QString* error)
 {
-    if (!prepareSession(db, error))
-        return false;
+    return prepareSession(db, error) && limitLockWait(db, error);
+}
+
+bool limitLockWait(QSqlDatabase& db, QString* error)
+{
     const QString sql = QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(kMainLockWaitSeconds);
     QSqlQuery q(db);
     if (!q.exec(sql)) {

@@ -25,7 +25,9 @@
 //   the user is told lockedTableText() (shell/database_connection.h): the
 //   window waits at most that long behind a lock, never until it goes. Work
 //   that may wait longer runs on a worker's own connection, whose statements
-//   wait as long as they need.
+//   wait as long as they need, unless the work is one the window may leave
+//   behind when the program closes (a table export or import), whose
+//   session takes the same bound (limitLockWait).
 //
 // While the link watch reports the server gone, db() does not try to reopen
 // (the watch reopens once the server answers again), and after a failed try
@@ -46,6 +48,10 @@ inline constexpr int kReopenPauseMs = 10000;
 // The program's session (prepareSession) plus the lock wait bound of the
 // main connection. False with *error.
 bool prepareMainSession(QSqlDatabase& db, QString* error = nullptr);
+
+// The lock wait bound of the main connection alone, for a worker's session
+// whose work must not wait behind a held table either. False with *error.
+bool limitLockWait(QSqlDatabase& db, QString* error = nullptr);
 
 // True when `db` is open but the server has closed its end of the link
 // (seen on the socket, without a round trip). A connection closed on

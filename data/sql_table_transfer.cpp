@@ -1,6 +1,7 @@
 #include "data/sql_table_transfer.h"
 
 #include "data/connection.h"
+#include "data/main_link.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,17 +19,28 @@ QString noConnectionText()
     return QStringLiteral("нет подключения к базе данных");
 }
 
+// Bounds the wait of the opened copy's statements for a held table as the
+// main connection's are bounded. The reason when it cannot be used.
+QString boundedCopyError(ClonedConnection& copy)
+{
+    if (!copy.isOpen())
+        return noConnectionText() + QStringLiteral(": ") + copy.error();
+    QSqlDatabase db = copy.db();
+    QString error;
+    if (!limitLockWait(db, &error))
+        return noConnectionText() + QStringLiteral(": ") + error;
+    return QString();
+}
+
 }  // namespace
 
 SqlTableTransfer::SqlTableTransfer(QObject* parent) : QObject(parent) {}
 
 SqlTableTransfer::~SqlTableTransfer()
 {
-    if (m_thread) {
-        stop();
-        m_thread->wait();
-        delete m_thread;
-    }
+    // Not joined: the worker may wait on the server, and this may run on the
+    // way out of a wait that gave up (rule 2 in platform/worker_call.h).
+    stop();
 }
 
 template <class Work>
@@ -37,34 +49,37 @@ bool SqlTableTransfer::start(Work work)
     if (m_thread)
         return false;
     *m_stop = false;
-    m_thread = QThread::create(std::move(work));
-    connect(m_thread, &QThread::finished, this, [this] {
-        m_thread->wait();
-        delete std::exchange(m_thread, nullptr);
-    });
+    auto* relay = new SqlTableTransferRelay;
+    connect(relay, &SqlTableTransferRelay::rowsDone, this, &SqlTableTransfer::rowsDone);
+    connect(relay, &SqlTableTransferRelay::linesDone, this, &SqlTableTransfer::linesDone);
+    connect(relay, &SqlTableTransferRelay::exported, this, &SqlTableTransfer::exported);
+    connect(relay, &SqlTableTransferRelay::imported, this, &SqlTableTransfer::imported);
+    m_thread = QThread::create([work = std::move(work), relay]() mutable { work(*relay); });
+    connect(m_thread, &QThread::finished, relay, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, this, [this] { m_thread = nullptr; });
     m_thread->start(QThread::LowPriority);
     return true;
 }
 
 bool SqlTableTransfer::exportTable(const QString& connectionName, const QString& table, const QString& path)
 {
-    return start([this, connectionName, table, path, stopping = m_stop] {
+    return start([connectionName, table, path, stopping = m_stop](SqlTableTransferRelay& relay) {
         TableExportResult r;
         ClonedConnection copy(connectionName);
         QSqlDatabase db = copy.db();
         qint64 total = -1;
-        if (!copy.isOpen())
-            r.error = noConnectionText() + QStringLiteral(": ") + copy.error();
-        else
+        r.error = boundedCopyError(copy);
+        if (r.error.isEmpty())
             total = countTableRows(db, table, &r.error);
         if (total >= 0) {
-            emit rowsDone(0, total);
+            emit relay.rowsDone(0, total);
             QSaveFile out(path);
             if (!out.open(QIODevice::WriteOnly)) {
                 r.error = out.errorString();
             } else {
-                r = writeTableLines(db, table, false, out, [this, total, stopping](qint64 done) {
-                    emit rowsDone(done, total);
+                r = writeTableLines(db, table, false, out, [&relay, total, stopping](qint64 done) {
+                    emit relay.rowsDone(done, total);
                     return !*stopping;
                 });
                 if (r.ok && !out.commit()) {
@@ -73,13 +88,13 @@ bool SqlTableTransfer::exportTable(const QString& connectionName, const QString&
                 }
             }
         }
-        emit exported(r);
+        emit relay.exported(r);
     });
 }
 
 bool SqlTableTransfer::importFile(const QString& connectionName, const QString& path, const QString& database)
 {
-    return start([this, connectionName, path, database, stopping = m_stop] {
+    return start([connectionName, path, database, stopping = m_stop](SqlTableTransferRelay& relay) {
         SqlRunResult r;
         QFile in(path);
         if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) {
@@ -87,16 +102,15 @@ bool SqlTableTransfer::importFile(const QString& connectionName, const QString& 
         } else {
             ClonedConnection copy(connectionName);
             QSqlDatabase db = copy.db();
-            if (!copy.isOpen()) {
-                r.readError = noConnectionText() + QStringLiteral(": ") + copy.error();
-            } else {
-                r = runSqlLines(db, in, database, [this, stopping](qint64 lines) {
-                    emit linesDone(lines);
+            r.readError = boundedCopyError(copy);
+            if (r.readError.isEmpty()) {
+                r = runSqlLines(db, in, database, [&relay, stopping](qint64 lines) {
+                    emit relay.linesDone(lines);
                     return !*stopping;
                 });
             }
         }
-        emit imported(r);
+        emit relay.imported(r);
     });
 }
 

@@ -2,12 +2,16 @@
 // A table written into an SQL table file, or a file of statements run, on a
 // worker thread with a connection of its own: a copy of one of the
 // program's connections (the same server, database, user and time-outs),
-// opened on the worker with the program's session. The progress and the
-// outcome come back as signals, queued to the thread of this object.
+// opened on the worker with the program's session and the main connection's
+// lock wait bound (data/main_link.h), so a table another workstation holds
+// fails the run instead of holding it until the lock goes. The progress and
+// the outcome come back as signals, queued to the thread of this object.
 //
 // One run at a time: a second one asked while one runs is refused (false).
 // stop() ends the run at its next row or line (its outcome says it was
-// stopped); the destructor stops a run still going and waits for it.
+// stopped). The destructor stops a run still going and does not wait for
+// it: the worker ends on its own and its answer is not told (a statement
+// it waits on comes back within the lock wait bound).
 #include "data/sql_file_run.h"
 #include "data/sql_table_file.h"
 
@@ -20,6 +24,17 @@
 class QThread;
 
 namespace corvane {
+
+// The signals of one run, emitted on its worker; it lives on this object's
+// thread until the worker has ended, so a run may outlive its transfer.
+class SqlTableTransferRelay : public QObject {
+    Q_OBJECT
+signals:
+    void rowsDone(qint64 done, qint64 total);
+    void linesDone(qint64 done);
+    void exported(const corvane::TableExportResult& result);
+    void imported(const corvane::SqlRunResult& result);
+};
 
 class SqlTableTransfer : public QObject {
     Q_OBJECT

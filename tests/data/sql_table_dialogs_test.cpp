@@ -6,9 +6,18 @@
 #include "shell/language.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +101,80 @@ TEST_F(SqlTableDialogsTest, WhileTheProgramIsClosingNothingIsWrittenOrTold)
     EXPECT_FALSE(exported);
     EXPECT_FALSE(QFile::exists(dir.filePath("late.sql")));
     EXPECT_FALSE(imported.ok());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(column(db(), "SELECT b_name FROM bookmarks"), QStringList{"a"});
+}
+
+// A close that comes while the run waits behind a table another
+// workstation holds: the call returns at once instead of joining its worker
+// on the main thread, and the worker ends on its own, while the lock is
+// still held, once its statement's lock wait has run out.
+TEST_F(SqlTableDialogsTest, AGiveUpBehindAHeldTableReturnsAtOnceAndTheWorkerEndsOnItsOwn)
+{
+    execOk(db(), "INSERT INTO bookmarks (b_name) VALUES ('a')");
+    const QString script = dir.filePath("one.sql");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("INSERT INTO bookmarks (b_name) VALUES ('b');\r\n");
+    }
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"export", [&] { return ExportTable(app, db(), "bookmarks", "x", nullptr, nullptr, dir.filePath("held")); }},
+        {"import", [&] { return ImportTable(app, db(), "x", nullptr, QString(), script).ok(); }},
+    };
+    const ConnectionParams params = paramsFor(socketPath(), dbName());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The other workstation: it holds the table for kHeldMs on a thread
+        // of its own, so that a main thread stuck behind it still comes back.
+        constexpr int kHeldMs = 6000;
+        std::atomic<int> held{0};  // 1 locked, -1 failed, 2 released
+        std::atomic<bool> release{false};
+        std::thread holder([&] {
+            ScopedConnection own(params, QStringLiteral("transfer_holder"));
+            QSqlQuery q(own.db());
+            if (!own.isOpen() || !q.exec(QStringLiteral("LOCK TABLES bookmarks WRITE"))) {
+                held = -1;
+                return;
+            }
+            held = 1;
+            for (int i = 0; i < kHeldMs / 10 && !release; ++i)
+                QThread::msleep(10);
+            q.exec(QStringLiteral("UNLOCK TABLES"));
+            held = 2;
+        });
+        struct Join {
+            std::thread& t;
+            std::atomic<bool>& release;
+            ~Join()
+            {
+                release = true;
+                t.join();
+                NestedWaits::resume();
+            }
+        } join{holder, release};
+        ASSERT_TRUE(runEventsUntil([&] { return held != 0; }));
+        ASSERT_EQ(held, 1);
+        const qint64 connections = scalar(db(), "SELECT COUNT(*) FROM information_schema.PROCESSLIST");
+
+        QObject context;
+        QTimer::singleShot(300, &context, [] { NestedWaits::giveUp(); });
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(c.run());
+        EXPECT_LT(t.elapsed(), 2000) << "the call waited for its worker";
+        NestedWaits::resume();
+        EXPECT_TRUE(runEventsUntil(
+            [&] { return scalar(db(), "SELECT COUNT(*) FROM information_schema.PROCESSLIST") < connections + 1; },
+            kHeldMs - 2000))
+            << "the worker still waits behind the lock";
+        EXPECT_EQ(held, 1);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("held.sql")));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(column(db(), "SELECT b_name FROM bookmarks"), QStringList{"a"});
 }

@@ -134,5 +134,41 @@ TEST_F(SqlTableTransferTest, WhatIsNotThereAnswersWithTheReasonAndRunsNothing)
     EXPECT_FALSE(QFile::exists(dir.filePath("n.sql")));
 }
 
+// A table another workstation holds: the worker's statements wait no longer
+// than the main connection's do, and the run answers with the failure
+// instead of waiting until the lock goes.
+TEST_F(SqlTableTransferTest, AHeldTableFailsAfterTheLockWaitBound)
+{
+    insertRows(3);
+    const QString script = dir.filePath("one.sql");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("INSERT INTO bookmarks (b_name) VALUES ('a');\r\n");
+    }
+    QString error;
+    QSqlDatabase holder = openConnection(QStringLiteral("transfer_holder"), &error);
+    ASSERT_TRUE(holder.isOpen()) << error.toStdString();
+    QSqlQuery lock(holder);
+    ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLES bookmarks WRITE")));
+    struct Unlock {
+        QSqlQuery& q;
+        ~Unlock() { q.exec(QStringLiteral("UNLOCK TABLES")); }
+    } unlock{lock};
+
+    ASSERT_TRUE(transfer.exportTable(db().connectionName(), "bookmarks", dir.filePath("held.sql")));
+    ASSERT_TRUE(answered()) << "the export waited behind the lock";
+    EXPECT_FALSE(exported->ok);
+    EXPECT_TRUE(exported->error.contains("Lock wait timeout")) << exported->error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("held.sql")));
+
+    exported.reset();
+    ASSERT_TRUE(transfer.importFile(db().connectionName(), script, QString()));
+    ASSERT_TRUE(answered()) << "the import waited behind the lock";
+    EXPECT_EQ(imported->failed, 1);
+    ASSERT_TRUE(lock.exec(QStringLiteral("UNLOCK TABLES")));
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM bookmarks"), 3);
+}
+
 }  // namespace
 }  // namespace corvane::test
