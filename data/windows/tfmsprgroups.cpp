@@ -3,7 +3,9 @@
 #include "data/connection.h"
 #include "data/object_directory_store.h"
 #include "data/windows/tfmaddgrpobj.h"
+#include "platform/worker_call.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,7 +76,9 @@ void TfmSprGroups::hideEvent(QHideEvent* event)
 
 void TfmSprGroups::done(int result)
 {
-    if (m_store->busy()) {
+    // The program's end does not wait for the change: it closes the dialog
+    // at once (the store's worker writes on regardless).
+    if (m_store->busy() && !NestedWaits::givingUp() && !QCoreApplication::closingDown()) {
         m_closeResult = result;  // closed once the change is written
         return;
     }

@@ -5,6 +5,7 @@
 #include "data/windows/tfmaddgrpobj.h"
 #include "data/windows/tfmdriver.h"
 #include "data/windows/tfmsprgroups.h"
+#include "platform/worker_call.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/directory_store_wait.h"
 #include "tests/support/run_events.h"
@@ -195,6 +196,26 @@ TEST_F(GroupsTest, ACloseAskedWhileAChangeIsWrittenWaitsForIt)
     ASSERT_TRUE(settle());
     EXPECT_EQ(names().size(), 2) << "no list read after the close";
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(GroupsTest, TheProgramsCloseIsNotHeldByAChangeBeingWritten)
+{
+    // The program's end closes the open modal dialog and waits for it: a
+    // change still being written does not keep the directory open then.
+    dir.show();
+    ASSERT_TRUE(settle());
+    typed = QStringLiteral("Поздняя");
+    dir.btAddClick();
+    ASSERT_TRUE(dir.store().busy());
+    NestedWaits::giveUp();
+    dir.reject();
+    const bool stayed = dir.isVisible();
+    NestedWaits::resume();
+    EXPECT_FALSE(stayed) << "the close waited for the change";
+    EXPECT_EQ(dir.result(), QDialog::Rejected);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(dir.isVisible());
+    EXPECT_EQ(names().size(), 2) << "no list read after the close";
 }
 
 TEST(NameDialogs, GroupNameClosesWithOkOnlyWhenNotEmpty)
