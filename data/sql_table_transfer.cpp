@@ -11,13 +11,12 @@
 #include <utility>
 
 namespace corvane {
-namespace {
-
-// What the user is told when there is no connection to copy.
 QString noConnectionText()
 {
     return QStringLiteral("нет подключения к базе данных");
 }
+
+namespace {
 
 // Bounds the wait of the opened copy's statements for a held table as the
 // main connection's are bounded. The reason when it cannot be used.

@@ -25,6 +25,9 @@ class QThread;
 
 namespace corvane {
 
+// What the user is told when there is no connection to copy.
+QString noConnectionText();
+
 // The signals of one run, emitted on its worker; it lives on this object's
 // thread until the worker has ended, so a run may outlive its transfer.
 class SqlTableTransferRelay : public QObject {

@@ -27,28 +27,16 @@ constexpr int kDoneText = 535;
 constexpr int kImportDoneText = 536;
 constexpr int kImportDoneFile = 537;
 
-QString noConnectionText()
-{
-    return QStringLiteral("нет подключения к базе данных");
-}
-
-// Starts the run and lets events run until `transfer` has answered with
-// `signal` (the callers go on with its outcome); false when the wait gave
-// up (the program is closing): the run is stopped, or not begun once the
-// closing has begun, and its outcome not told.
+// Starts the run and lets events run until it has `answered` (the callers
+// go on with its outcome); false when the wait gave up (the program is
+// closing): the run is stopped, or not begun once the closing has begun,
+// and its outcome not told.
 template <class Signal, class Start>
-bool runTransfer(SqlTableTransfer& transfer, Signal signal, Start start)
+bool runTransfer(SqlTableTransfer& transfer, Signal signal, const bool& answered, Start start)
 {
-    if (NestedWaits::givingUp())
+    if (NestedWaits::givingUp() || !start())
         return false;
-    EventWait wait;
-    bool answered = false;
-    QObject guard;  // ends the connection with this call
-    QObject::connect(&transfer, signal, &guard, [&wait, &answered] {
-        answered = true;
-        wait.wake();
-    });
-    if (start() && wait.until([&answered] { return answered; }))
+    if (waitForSignal(&transfer, signal, [&answered] { return answered; }))
         return true;
     transfer.stop();
     return false;
@@ -73,6 +61,7 @@ bool ExportTable(App& app, QSqlDatabase db, const QString& table, const QString&
         return false;
     }
     TableExportResult r;
+    bool answered = false;
     {
         // The rows are read and written on a worker; the progress is shown
         // here as it comes.
@@ -85,8 +74,11 @@ bool ExportTable(App& app, QSqlDatabase db, const QString& table, const QString&
                                  transfer.stop();
                          });
         QObject::connect(&transfer, &SqlTableTransfer::exported, &transfer,
-                         [&r](const TableExportResult& answer) { r = answer; });
-        if (!runTransfer(transfer, &SqlTableTransfer::exported,
+                         [&r, &answered](const TableExportResult& answer) {
+                             r = answer;
+                             answered = true;
+                         });
+        if (!runTransfer(transfer, &SqlTableTransfer::exported, answered,
                          [&] { return transfer.exportTable(db.connectionName(), table, path); }))
             return false;
     }
@@ -116,6 +108,7 @@ SqlRunResult ImportTable(App& app, QSqlDatabase db, const QString& caption, QLab
         showBaseError(app, head, r.describe());
         return r;
     }
+    bool answered = false;
     {
         // The statements run on a worker; the lines done are shown here.
         MainThreadProgress progress(app, 0, nullptr, label);
@@ -125,8 +118,11 @@ SqlRunResult ImportTable(App& app, QSqlDatabase db, const QString& caption, QLab
                 transfer.stop();
         });
         QObject::connect(&transfer, &SqlTableTransfer::imported, &transfer,
-                         [&r](const SqlRunResult& answer) { r = answer; });
-        if (!runTransfer(transfer, &SqlTableTransfer::imported,
+                         [&r, &answered](const SqlRunResult& answer) {
+                             r = answer;
+                             answered = true;
+                         });
+        if (!runTransfer(transfer, &SqlTableTransfer::imported, answered,
                          [&] { return transfer.importFile(db.connectionName(), path, database); })) {
             r = SqlRunResult();
             r.stopped = true;
