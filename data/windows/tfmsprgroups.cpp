@@ -70,7 +70,7 @@ void TfmSprGroups::showEvent(QShowEvent* event)
 
 void TfmSprGroups::hideEvent(QHideEvent* event)
 {
-    m_dropped = m_asked;
+    m_dropped = m_store->pending();
     QDialog::hideEvent(event);
 }
 
@@ -93,15 +93,9 @@ void TfmSprGroups::report(const QString& text)
         qWarning("%s", qPrintable(text));
 }
 
-void TfmSprGroups::asked()
-{
-    ++m_asked;
-    showWaiting();
-}
-
 void TfmSprGroups::showWaiting()
 {
-    const bool idle = m_answered == m_asked;
+    const bool idle = m_store->pending() == 0;
     for (QPushButton* b : m_changeButtons)
         b->setEnabled(idle);
 }
@@ -111,15 +105,15 @@ bool TfmSprGroups::refresh_groups()
     if (!m_connections)
         return false;
     m_store->readGroups(StoreTarget{m_connections->connection()});
-    asked();
+    showWaiting();
     return true;
 }
 
-// The handlers below run before answered() counts their answer: the one
-// they handle is number m_answered + 1.
+// The handlers below run before answered() counts their answer off
+// m_dropped.
 void TfmSprGroups::groupsRead(bool ok, const QVector<GroupRow>& groups, const QString& error)
 {
-    if (m_answered + 1 <= m_dropped)
+    if (m_dropped > 0)
         return;
     if (!ok) {
         report(error);
@@ -141,13 +135,14 @@ void TfmSprGroups::groupChanged(const QString& error)
         QDialog::done(std::exchange(m_closeResult, -1));
         return;
     }
-    if (error.isEmpty() && m_answered + 1 > m_dropped)
+    if (error.isEmpty() && m_dropped == 0)
         refresh_groups();
 }
 
 void TfmSprGroups::answered()
 {
-    ++m_answered;
+    if (m_dropped > 0)
+        --m_dropped;
     showWaiting();
 }
 
@@ -179,7 +174,7 @@ void TfmSprGroups::btAddClick()
     if (!m_connections || runNameDialog() != QDialog::Accepted)
         return;
     if (m_store->addGroup(StoreTarget{m_connections->connection()}, nameDialog().edName()->text()))
-        asked();
+        showWaiting();
 }
 
 void TfmSprGroups::btEditClick()
@@ -192,7 +187,7 @@ void TfmSprGroups::btEditClick()
     if (runNameDialog() != QDialog::Accepted)
         return;
     if (m_store->renameGroup(StoreTarget{m_connections->connection()}, group.id, nameDialog().edName()->text()))
-        asked();
+        showWaiting();
 }
 
 void TfmSprGroups::btDeleteClick()
@@ -201,7 +196,7 @@ void TfmSprGroups::btDeleteClick()
     if (!m_connections || !g)
         return;
     if (m_store->deleteGroup(StoreTarget{m_connections->connection()}, g->id))
-        asked();
+        showWaiting();
 }
 
 }  // namespace corvane

@@ -71,7 +71,6 @@ private:
     // The group of the selected line, or null.
     const GroupRow* selectedGroup() const;
     void report(const QString& text);
-    void asked();
     void groupsRead(bool ok, const QVector<GroupRow>& groups, const QString& error);
     void groupChanged(const QString& error);
     void answered();
@@ -85,10 +84,9 @@ private:
     TfmAddGrpObj* m_ownNameDialog = nullptr;
     std::function<int(TfmAddGrpObj&)> m_runName;
     ObjectDirectoryStore* m_store;
-    // The store answers in the order it was asked: requests numbered from 1.
-    quint64 m_asked = 0;
-    quint64 m_answered = 0;
-    quint64 m_dropped = 0;  // answers up to this one are not shown (closed meanwhile)
+    // The store answers in the order it was asked: this many of the answers
+    // to come were asked before a close and are not shown.
+    int m_dropped = 0;
     int m_closeResult = -1;  // a close waiting for the change being written
 };
 
