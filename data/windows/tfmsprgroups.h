@@ -8,8 +8,8 @@
 // on a worker of its own and answers with signals. While a request runs the
 // add, edit and delete buttons wait; a close asked while a change is being
 // written waits for it (whoever opened the directory reads the groups right
-// after), and a list read that answers after the directory was closed is
-// not shown.
+// after), except the program's end, which closes it at once; and a list
+// read that answers after the directory was closed is not shown.
 #include "data/group_row.h"
 
 #include <QDialog>
