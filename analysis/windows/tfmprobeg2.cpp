@@ -172,6 +172,7 @@ void TfmProbeg2::askNext()
             continue;
         const obj& o = objects.allObjects[size_t(row_)].obj;
         askedId_ = o.id_obj;
+        askedName_ = o.name;
         ticket_ = store_.recalculate(host_->mileageConnection(), host_->mileageQuery(o), o);
         return;
     }
@@ -191,26 +192,29 @@ void TfmProbeg2::recalculated(quint64 ticket, const MileageOutcome& out)
         fail(out.error);
         return;
     }
+    // The list of objects may have changed meanwhile: the result goes to
+    // the asked object wherever it is now, and its row only while the row
+    // still shows it.
     Objects& objects = host_->mileageObjects();
-    // The list of objects changed meanwhile: the row's object is not the
-    // one asked for and is left as it is.
-    if (!objects.valid(row_) || objects.allObjects[size_t(row_)].obj.id_obj != askedId_) {
-        askNext();
-        return;
+    const int at = objects.valid(row_) && objects.allObjects[size_t(row_)].obj.id_obj == askedId_
+                       ? row_
+                       : objects.ind_from_id_obj(askedId_);
+    if (at >= 0) {
+        obj& o = objects.allObjects[size_t(at)].obj;
+        applyRecalculation(o, out.result);
+        if (at == row_)
+            if (QTreeWidgetItem* item = lvObjects->topLevelItem(row_)) {
+                item->setText(3, mileageText(o));
+                item->setText(4, mileageTimeText(o));
+            }
+        host_->mileageChanged(at);
     }
-    obj& o = objects.allObjects[size_t(row_)].obj;
-    applyRecalculation(o, out.result);
-    if (QTreeWidgetItem* item = lvObjects->topLevelItem(row_)) {
-        item->setText(3, mileageText(o));
-        item->setText(4, mileageTimeText(o));
-    }
-    host_->mileageChanged(row_);
     if (!out.saved.ok) {
         // Nothing more is sent after a write of unknown outcome.
         fail(out.saved.outcomeUnknown
                  ? QStringLiteral("Пробег объекта %1: связь с сервером потеряна во время записи в gps_objects, "
                                   "записан ли он, неизвестно (%2)")
-                       .arg(o.name, out.saved.error)
+                       .arg(askedName_, out.saved.error)
                  : out.saved.error);
         return;
     }

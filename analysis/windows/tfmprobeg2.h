@@ -97,6 +97,7 @@ private:
     quint64 ticket_ = 0;  // the row's answer awaited; 0: no run
     int row_ = -1;        // the row asked for
     qint32 askedId_ = 0;  // its object
+    QString askedName_;
     bool ok_ = true;
     QString failure_;
 };

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace corvane::test {
 namespace CORVANE_TU {
 
@@ -146,6 +148,61 @@ TEST_F(MileageWindowTest, AWriteOfUnknownOutcomeIsSaidSoAndStopsTheRun)
     }
     EXPECT_EQ(rows(db(), QStringLiteral("SELECT prkm2 FROM gps_objects ORDER BY id_obj")),
               (QStringList{"0", "0"}));
+}
+
+// The object list changes while a row is being recalculated: an object
+// with a lower id comes in, so the asked object moves one place down.
+TEST_F(MileageWindowTest, AWriteOfUnknownOutcomeStopsTheRunEvenWhenTheListChangedMeanwhile)
+{
+    TfmProbeg2 w;
+    w.setHost(this);
+    w.fillRows();
+    w.btAll->click();
+    std::optional<bool> finished;
+    QObject::connect(&w, &TfmProbeg2::recalculationFinished, [&](bool ok, const QString&) { finished = ok; });
+    HeldStatementKiller holder(params(), QStringLiteral("LOCK TABLES gps_objects READ"),
+                               {QStringLiteral("UPDATE gps_objects%")}, 2);
+    ASSERT_TRUE(holder.locked());
+    w.AdvGlowButton2->click();
+    all_obj newcomer;
+    newcomer.obj.id_obj = 5;
+    newcomer.obj.name = QStringLiteral("Новый");
+    ASSERT_EQ(objects.insert(newcomer), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return finished.has_value(); }, 30000));
+    holder.release();
+    EXPECT_FALSE(*finished);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("Камаз"))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("неизвестно"))) << failures[0].toStdString();
+    // Nothing more was sent after that write.
+    EXPECT_EQ(holder.killed().size(), 2);
+    EXPECT_DOUBLE_EQ(objects.allObjects[2].obj.prkm2, 100);  // Газель
+}
+
+TEST_F(MileageWindowTest, AnObjectThatMovedInTheListMeanwhileStillTakesItsResult)
+{
+    TfmProbeg2 w;
+    w.setHost(this);
+    w.fillRows();  // Камаз ticked, Газель not
+    w.AdvGlowButton2->click();
+    all_obj newcomer;
+    newcomer.obj.id_obj = 5;
+    newcomer.obj.name = QStringLiteral("Новый");
+    newcomer.obj.prkm2 = 7;
+    ASSERT_EQ(objects.insert(newcomer), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return !w.running(); }));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    const double km = length_coords(37.0, 55.0, 37.1, 55.0);
+    ASSERT_EQ(objects.allObjects[1].obj.id_obj, 12);
+    EXPECT_DOUBLE_EQ(objects.allObjects[1].obj.prkm2, okr2(1, 100 + km));
+    EXPECT_EQ(changed, std::vector<int>{1});
+    // The row that was asked for no longer shows that object: it keeps its
+    // text; the newcomer is untouched.
+    EXPECT_EQ(w.lvObjects->topLevelItem(0)->text(3), QStringLiteral("---"));
+    EXPECT_DOUBLE_EQ(objects.allObjects[0].obj.prkm2, 7);
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT prkm2 FROM gps_objects WHERE id_obj=12")) && q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), objects.allObjects[1].obj.prkm2);
 }
 
 TEST_F(MileageWindowTest, TheStoreCountsAndWritesAndSaysWhyWhenItsConnectionFails)
