@@ -1,5 +1,6 @@
 #include "data/maintenance_planner.h"
 
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
@@ -161,11 +162,14 @@ void MaintenancePlanner::runDueTasks()
         view_->hideNotice();
     tmCalendar_.stop();
     running_ = true;
-    for (int t = 0; t < kPlannerTaskCount && !app_.session.closing; ++t)
+    // A task that waits may have given up because the program is ending:
+    // the run stops there like it does on closing.
+    const auto ending = [this] { return app_.session.closing || NestedWaits::givingUp(); };
+    for (int t = 0; t < kPlannerTaskCount && !ending(); ++t)
         if (plannerTaskDue(app_.settings, PlannerTask(t), now()))
             runTask(PlannerTask(t));
     running_ = false;
-    if (app_.session.closing)
+    if (ending())
         return;
     bool allDone = true;
     for (int t = 0; t < kPlannerTaskCount; ++t)
@@ -252,6 +256,10 @@ void MaintenancePlanner::runTask(PlannerTask task)
         ok = false;
         why = QStringLiteral("ошибка задания %1").arg(QLatin1String(kTaskNames[int(task)]));
     }
+    // The task's wait gave up: the program is ending, and the task neither
+    // failed nor ran to its end.
+    if (NestedWaits::givingUp())
+        return;
     // The last run moves on whatever happened, so a failing task comes
     // again one period later instead of at every tick.
     finish(task);

@@ -264,6 +264,8 @@ bool TfmProbeg2::runForPlanner(QString* error)
     show();
     QCoreApplication::processEvents();
     const bool ok = recalculate(error);
+    if (NestedWaits::givingUp())
+        return false;  // the program is ending: nothing more is done here
     close();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     pa->show();

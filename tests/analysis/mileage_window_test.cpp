@@ -1,6 +1,7 @@
 // The mileage recalculation window over a fixture of objects and positions.
 #include "analysis/windows/tfmprobeg.h"
 #include "analysis/windows/tfmprobeg2.h"
+#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
 #include "shell/numtext.h"
@@ -203,6 +204,27 @@ TEST_F(MileageWindowTest, AnObjectThatMovedInTheListMeanwhileStillTakesItsResult
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT prkm2 FROM gps_objects WHERE id_obj=12")) && q.next());
     EXPECT_DOUBLE_EQ(q.value(0).toDouble(), objects.allObjects[1].obj.prkm2);
+}
+
+TEST_F(MileageWindowTest, ThePlannersRunDoesNothingMoreOnceTheWaitsGiveUp)
+{
+    TfmProbeg2 w;
+    w.setHost(this);
+    NestedWaits::giveUp();
+    QString why;
+    const bool ok = w.runForPlanner(&why);
+    // The window is left as it is for the shutdown: not closed, its
+    // buttons not brought back.
+    const bool visible = w.isVisible();
+    const bool buttonsHidden = w.pa->isHidden();
+    NestedWaits::resume();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(buttonsHidden);
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(plans, 0);
+    EXPECT_TRUE(changed.empty());
 }
 
 TEST_F(MileageWindowTest, TheStoreCountsAndWritesAndSaysWhyWhenItsConnectionFails)

@@ -3,6 +3,7 @@
 // cancelling, the power-off countdown and failing tasks.
 #include "data/maintenance_planner.h"
 
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
@@ -82,6 +83,7 @@ struct FakeTasks : PlannerTasks {
     QStringList ran;
     bool stopPoints = false;
     bool throwOptimize = false;
+    bool optimizeGivesUp = false;  // its wait gives up: the program is ending
     bool backupTask(QString*) override
     {
         ran << "backup";
@@ -97,6 +99,10 @@ struct FakeTasks : PlannerTasks {
         ran << "optimize";
         if (throwOptimize)
             throw std::runtime_error("table locked");
+        if (optimizeGivesUp) {
+            NestedWaits::giveUp();
+            return false;
+        }
         return true;
     }
     bool controlPointsTask(bool* stopped, QString*) override
@@ -300,6 +306,30 @@ TEST_F(PlannerTest, AThrowingTaskIsLoggedComesAgainLaterAndTheRestStillRun)
     now = runAt + 1 + kSecond;
     tick();
     EXPECT_TRUE(view.notice);
+}
+
+TEST_F(PlannerTest, ATaskWhoseWaitGaveUpEndsTheRunWithoutAFailure)
+{
+    enable(PlannerTask::Optimize);
+    enable(PlannerTask::Mileage);
+    tasks.optimizeGivesUp = true;
+    const double lastRun = app.settings.optimizeTaskLastRun;
+    tick();
+    planner.btShedStartClick();
+    const int savesBefore = saves;
+    const QStringList logBefore = log();
+    tick();
+    const bool gaveUp = NestedWaits::givingUp();
+    NestedWaits::resume();
+    ASSERT_TRUE(gaveUp);
+    // The next task is not started, nothing is logged as failed and
+    // nothing more is written while the program is ending.
+    EXPECT_EQ(tasks.ran, QStringList{"optimize"});
+    EXPECT_EQ(app.errorLog.entryCount(), 0);
+    EXPECT_EQ(log(), logBefore);
+    EXPECT_EQ(saves, savesBefore);
+    EXPECT_DOUBLE_EQ(app.settings.optimizeTaskLastRun, lastRun);
+    EXPECT_FALSE(planner.calendarTimer().isActive());
 }
 
 TEST_F(PlannerTest, NoTaskEnabledLeavesTheTimerOff)
