@@ -165,7 +165,11 @@ void Report5Page::refresh_report5()
     run_.grid.columns = isBrief ? 5 : 9;
     run_.grid.addRow(report5Titles(isBrief));
 
+    // The layout stays the run's until it ends: the grid is built in it and
+    // the print and the sheet read it.
     btRep5->setEnabled(false);
+    rbRep5_1->setEnabled(false);
+    rbRep5_2->setEnabled(false);
     pbRep51->setRange(0, std::max(1, list->count()));
     pbRep51->setValue(1);
     p.processing->show();
@@ -205,6 +209,8 @@ void Report5Page::finishRun()
 {
     ticket_ = 0;
     btRep5->setEnabled(true);
+    rbRep5_1->setEnabled(true);
+    rbRep5_2->setEnabled(true);
     if (NestedWaits::givingUp() || QCoreApplication::closingDown())
         return;  // the program is ending
     const ReportsPanel::Page& p = panel_.page(kPage);

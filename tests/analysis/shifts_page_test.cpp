@@ -637,6 +637,26 @@ TEST_F(Report5Test, CheckedObjectsGiveContiguousRowsInBothLayouts)
     EXPECT_TRUE(printed.contains(QStringLiteral("гос:А123ВС"))) << printed.toStdString();
 }
 
+TEST_F(Report5Test, TheLayoutCannotChangeUnderARunningReport)
+{
+    check(0, true);
+    check(2, true);
+    page->btRep5->click();
+    ASSERT_TRUE(page->running());
+    page->rbRep5_2->click();
+    ASSERT_TRUE(runEventsUntil([this] { return !page->running(); }));
+    // The grid, the radios and what the print and the sheet take are all
+    // the full layout the run was started in.
+    EXPECT_TRUE(page->rbRep5_1->isChecked());
+    EXPECT_FALSE(reports.summaryBrief);
+    ASSERT_EQ(grid().rowCount(), 2);
+    EXPECT_EQ(grid().columnCount(), 9);
+    // Afterwards the layout can be changed again.
+    page->rbRep5_2->click();
+    EXPECT_TRUE(reports.summaryBrief);
+    EXPECT_EQ(grid().columnCount(), 5);
+}
+
 TEST_F(Report5Test, TheListModesKeepTheirTicks)
 {
     check(1, true);
