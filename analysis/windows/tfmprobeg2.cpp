@@ -72,7 +72,7 @@ TfmProbeg2::TfmProbeg2(QWidget* parent) : QDialog(parent)
     buttons->addWidget(AdvGlowButton2);
     layout->addWidget(pa);
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { startRecalculation(); });
-    connect(&store_, &MileageStore::recalculated, this, &TfmProbeg2::recalculated);
+    connect(&store_, &OdometerStore::recalculatedAndSaved, this, &TfmProbeg2::recalculated);
     connect(lvObjects, &QTreeWidget::itemSelectionChanged, this, [this] {
         for (int i = 0; i < lvObjects->topLevelItemCount(); ++i)
             paintRow(i);
@@ -173,7 +173,7 @@ void TfmProbeg2::askNext()
         const obj& o = objects.allObjects[size_t(row_)].obj;
         askedId_ = o.id_obj;
         askedName_ = o.name;
-        ticket_ = store_.recalculate(host_->mileageConnection(), host_->mileageQuery(o), o);
+        ticket_ = store_.recalculateAndSave(host_->mileageConnection(), host_->mileageQuery(o), o);
         return;
     }
     finish();

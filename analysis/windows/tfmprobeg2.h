@@ -11,7 +11,7 @@
 // the main thread, one object per request; the row and the object follow
 // its answer, and the next object is asked for then.
 #include "analysis/mileage.h"
-#include "analysis/mileage_store.h"
+#include "analysis/odometer_store.h"
 #include "data/connection.h"
 
 #include <QDialog>
@@ -93,7 +93,7 @@ private:
     void finish();
 
     MileageHost* host_ = nullptr;
-    MileageStore store_;
+    OdometerStore store_;
     quint64 ticket_ = 0;  // the row's answer awaited; 0: no run
     int row_ = -1;        // the row asked for
     qint32 askedId_ = 0;  // its object

@@ -229,15 +229,15 @@ TEST_F(MileageWindowTest, ThePlannersRunDoesNothingMoreOnceTheWaitsGiveUp)
 
 TEST_F(MileageWindowTest, TheStoreCountsAndWritesAndSaysWhyWhenItsConnectionFails)
 {
-    MileageStore store;
+    OdometerStore store;
     std::vector<std::pair<quint64, MileageOutcome>> answers;
-    QObject::connect(&store, &MileageStore::recalculated,
+    QObject::connect(&store, &OdometerStore::recalculatedAndSaved,
                      [&](quint64 t, const MileageOutcome& out) { answers.push_back({t, out}); });
     const obj& o = objects.allObjects[0].obj;
     ConnectionParams nowhere = params();
     nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
-    const quint64 failing = store.recalculate(nowhere, mileageQuery(o), o);
-    const quint64 good = store.recalculate(params(), mileageQuery(o), o);
+    const quint64 failing = store.recalculateAndSave(nowhere, mileageQuery(o), o);
+    const quint64 good = store.recalculateAndSave(params(), mileageQuery(o), o);
     ASSERT_TRUE(runEventsUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers[0].first, failing);
     EXPECT_FALSE(answers[0].second.computed);
