@@ -72,6 +72,12 @@ bool LaidRoutes::refresh_tvLaidRoutes(QSqlDatabase db, QStringList* faults, QStr
 {
     std::vector<LaidRouteRow> rows;
     const bool ok = readRouteRows(db, rows, error);
+    rebuildFrom(rows, faults);
+    return ok;
+}
+
+void LaidRoutes::rebuildFrom(const std::vector<LaidRouteRow>& rows, QStringList* faults)
+{
     // The ticks set since the tree was built reach the table only when they
     // are saved: a route or group already in the tree keeps its tick.
     QHash<qint32, bool> routeTicks;
@@ -105,7 +111,6 @@ bool LaidRoutes::refresh_tvLaidRoutes(QSqlDatabase db, QStringList* faults, QStr
         }
     }
     model.endRebuild();
-    return ok;
 }
 
 bool LaidRoutes::isRoute(int node) const
@@ -167,9 +172,94 @@ int LaidRoutes::addInPlace(const QString& group, const ArtLaidRoute& data)
     return node;
 }
 
+template <class Apply>
+LaidRoutes::Result LaidRoutes::runPlanned(QSqlDatabase db, Result planned, const RouteChange& change, QString* error,
+                                          Apply apply)
+{
+    if (planned != Result::Done)
+        return planned;
+    const RouteChangeOutcome o = runRouteChange(db, change);
+    if (o.groupTaken)
+        return Result::Duplicate;
+    if (!o.ok) {
+        if (error)
+            *error = o.error;
+        return Result::Failed;
+    }
+    apply(o);
+    return Result::Done;
+}
+
 LaidRoutes::Result LaidRoutes::saveRoute(QSqlDatabase db, int selected, const QString& name, qint32 color,
                                          double length, const std::vector<LonLatPoint>& points, double now,
                                          qint64* id, QString* error)
+{
+    RouteChange c;
+    const Result planned = planSaveRoute(selected, name, color, length, points, now, &c);
+    return runPlanned(db, planned, c, error, [&](const RouteChangeOutcome& o) {
+        if (id)
+            *id = o.id;
+        applySaveRoute(c, o);
+    });
+}
+
+LaidRoutes::Result LaidRoutes::addGroup(QSqlDatabase db, int selected, int tag, const QString& name, double now,
+                                        QString* path, QString* error)
+{
+    RouteChange c;
+    const Result planned = planAddGroup(selected, tag, name, now, path, &c);
+    return runPlanned(db, planned, c, error, [&](const RouteChangeOutcome&) { applyAddGroup(c); });
+}
+
+LaidRoutes::Result LaidRoutes::renameGroup(QSqlDatabase db, int node, const QString& name, QString* error)
+{
+    RouteChange c;
+    const Result planned = planRenameGroup(node, name, &c);
+    return runPlanned(db, planned, c, error, [](const RouteChangeOutcome&) {});
+}
+
+LaidRoutes::Result LaidRoutes::editRoute(QSqlDatabase db, int node, const QString& name, qint32 color,
+                                         QString* error)
+{
+    RouteChange c;
+    const Result planned = planEditRoute(node, name, color, &c);
+    return runPlanned(db, planned, c, error, [&](const RouteChangeOutcome&) { applyEditRoute(c); });
+}
+
+LaidRoutes::Result LaidRoutes::deleteNode(QSqlDatabase db, int node, QString* error)
+{
+    RouteChange c;
+    const Result planned = planDeleteNode(node, &c);
+    return runPlanned(db, planned, c, error, [](const RouteChangeOutcome&) {});
+}
+
+LaidRoutes::Result LaidRoutes::copyNode(QSqlDatabase db, int node, bool cut, QString* error)
+{
+    const Result copied = copyToClipboard(node, cut);
+    if (copied != Result::Done || !cut)
+        return copied;
+    return deleteNode(db, node, error);
+}
+
+LaidRoutes::Result LaidRoutes::paste(QSqlDatabase db, int target, QString* error)
+{
+    RouteChange c;
+    const Result planned = planPaste(target, &c);
+    return runPlanned(db, planned, c, error, [](const RouteChangeOutcome&) {});
+}
+
+LaidRoutes::Result LaidRoutes::move(QSqlDatabase db, int dragged, int target, QString* error)
+{
+    RouteChange c;
+    const Result planned = planMove(dragged, target, &c);
+    return runPlanned(db, planned, c, error, [](const RouteChangeOutcome&) {});
+}
+
+// -- the parts --
+
+LaidRoutes::Result LaidRoutes::planSaveRoute(int selected, const QString& name, qint32 color, double length,
+                                             const std::vector<LonLatPoint>& points, double now,
+                                             RouteChange* change) const
 {
     if (points.size() < 2 || name.isEmpty())
         return Result::Nothing;
@@ -181,27 +271,28 @@ LaidRoutes::Result LaidRoutes::saveRoute(QSqlDatabase db, int selected, const QS
     r.length = std::isfinite(length) ? length : 0;
     r.color = color;
     r.points = points;
-    const qint64 newId = insertRouteRow(db, r, error);
-    if (newId < 0)
-        return Result::Failed;
-    if (id)
-        *id = newId;
-    ArtLaidRoute a;
-    a.id = qint32(newId);
-    a.name = name;
-    a.length = r.length;
-    a.color = color;
-    a.points = points;
-    if (!readRouteMoment(db, newId, &a.date, &a.time)) {
-        a.date = r.date;
-        a.time = r.time;
-    }
-    addInPlace(r.group, a);
+    *change = RouteChange{};
+    change->kind = RouteChange::Kind::Insert;
+    change->records.push_back(std::move(r));
     return Result::Done;
 }
 
-LaidRoutes::Result LaidRoutes::addGroup(QSqlDatabase db, int selected, int tag, const QString& name, double now,
-                                        QString* path, QString* error)
+void LaidRoutes::applySaveRoute(const RouteChange& change, const RouteChangeOutcome& outcome)
+{
+    const LaidRouteRecord& r = change.records.front();
+    ArtLaidRoute a;
+    a.id = qint32(outcome.id);
+    a.name = r.name;
+    a.length = r.length;
+    a.color = r.color;
+    a.points = r.points;
+    a.date = outcome.momentRead ? outcome.date : r.date;
+    a.time = outcome.momentRead ? outcome.time : r.time;
+    addInPlace(r.group, a);
+}
+
+LaidRoutes::Result LaidRoutes::planAddGroup(int selected, int tag, const QString& name, double now, QString* path,
+                                            RouteChange* change) const
 {
     if (!validGroupName(name))
         return Result::Nothing;
@@ -211,25 +302,24 @@ LaidRoutes::Result LaidRoutes::addGroup(QSqlDatabase db, int selected, int tag, 
     const QString p = childPath(parent, name);
     if (path)
         *path = p;
-    QString failure;
-    if (tree.groupAt(p) >= 0 || routeGroupExists(db, p, &failure))
+    if (tree.groupAt(p) >= 0)
         return Result::Duplicate;
-    if (!failure.isEmpty()) {
-        if (error)
-            *error = failure;
-        return Result::Failed;
-    }
     LaidRouteRecord r;
     r.group = p;
     r.date = std::floor(now);
     r.time = now - std::floor(now);
-    if (insertRouteRow(db, r, error) < 0)
-        return Result::Failed;
-    addInPlace(p, ArtLaidRoute{});
+    *change = RouteChange{};
+    change->kind = RouteChange::Kind::InsertGroup;
+    change->records.push_back(std::move(r));
     return Result::Done;
 }
 
-LaidRoutes::Result LaidRoutes::renameGroup(QSqlDatabase db, int node, const QString& name, QString* error)
+void LaidRoutes::applyAddGroup(const RouteChange& change)
+{
+    addInPlace(change.records.front().group, ArtLaidRoute{});
+}
+
+LaidRoutes::Result LaidRoutes::planRenameGroup(int node, const QString& name, RouteChange* change) const
 {
     if (node < 0 || node >= tree.size() || isRoute(node) || !validGroupName(name))
         return Result::Nothing;
@@ -239,38 +329,56 @@ LaidRoutes::Result LaidRoutes::renameGroup(QSqlDatabase db, int node, const QStr
         return Result::Nothing;
     if (tree.groupAt(newPath) >= 0)
         return Result::Duplicate;
-    if (renameRouteGroups(db, oldPath, newPath, error) < 0)
-        return Result::Failed;
+    *change = RouteChange{};
+    change->kind = RouteChange::Kind::RenameGroups;
+    change->path = oldPath;
+    change->newPath = newPath;
     return Result::Done;
 }
 
-LaidRoutes::Result LaidRoutes::editRoute(QSqlDatabase db, int node, const QString& name, qint32 color,
-                                         QString* error)
+LaidRoutes::Result LaidRoutes::planEditRoute(int node, const QString& name, qint32 color,
+                                             RouteChange* change) const
 {
     if (!isRoute(node) || name.isEmpty())
         return Result::Nothing;
-    ArtLaidRoute& r = routes[size_t(node)];
-    if (!updateRouteRow(db, r.id, name, color, error))
-        return Result::Failed;
-    r.name = name;
-    r.color = color;
-    tree.node(node).text = name;
-    tree.node(node).data.name = name;
-    const QModelIndex i = model.indexOf(node);
-    emit model.dataChanged(i, i);
+    *change = RouteChange{};
+    change->kind = RouteChange::Kind::Update;
+    change->id = routes[size_t(node)].id;
+    change->name = name;
+    change->color = color;
     return Result::Done;
 }
 
-LaidRoutes::Result LaidRoutes::deleteNode(QSqlDatabase db, int node, QString* error)
+void LaidRoutes::applyEditRoute(const RouteChange& change)
+{
+    const int node = nodeOf(qint32(change.id));
+    if (!isRoute(node))
+        return;
+    ArtLaidRoute& r = routes[size_t(node)];
+    r.name = change.name;
+    r.color = change.color;
+    tree.node(node).text = change.name;
+    tree.node(node).data.name = change.name;
+    const QModelIndex i = model.indexOf(node);
+    emit model.dataChanged(i, i);
+}
+
+LaidRoutes::Result LaidRoutes::planDeleteNode(int node, RouteChange* change) const
 {
     if (node < 0 || node >= tree.size())
         return Result::Nothing;
-    if (isRoute(node))
-        return deleteRouteRow(db, routes[size_t(node)].id, error) ? Result::Done : Result::Failed;
-    return deleteRouteGroup(db, tree.pathOf(node), error) >= 0 ? Result::Done : Result::Failed;
+    *change = RouteChange{};
+    if (isRoute(node)) {
+        change->kind = RouteChange::Kind::DeleteRow;
+        change->id = routes[size_t(node)].id;
+    } else {
+        change->kind = RouteChange::Kind::DeleteGroup;
+        change->path = tree.pathOf(node);
+    }
+    return Result::Done;
 }
 
-LaidRoutes::Result LaidRoutes::copyNode(QSqlDatabase db, int node, bool cut, QString* error)
+LaidRoutes::Result LaidRoutes::copyToClipboard(int node, bool cut)
 {
     clipboard = RouteClipboard{};
     if (node < 0 || node >= tree.size())
@@ -298,35 +406,39 @@ LaidRoutes::Result LaidRoutes::copyNode(QSqlDatabase db, int node, bool cut, QSt
         e.data.checked = isChecked(n);
         clipboard.entries.push_back(std::move(e));
     }
-    if (!cut)
-        return Result::Done;
-    clipboard.fromCut = true;
-    return deleteNode(db, node, error);
+    clipboard.fromCut = cut;
+    return Result::Done;
 }
 
-LaidRoutes::Result LaidRoutes::paste(QSqlDatabase db, int target, QString* error)
+LaidRoutes::Result LaidRoutes::planPaste(int target, RouteChange* change) const
 {
     if (target < 0 || target >= tree.size() || clipboard.isEmpty())
         return Result::Nothing;
-    Result result = Result::Done;
-    for (const LaidRouteRecord& r : pasteRouteRecords(clipboard, parentPath(target)))
-        if (insertRouteRow(db, r, result == Result::Done ? error : nullptr) < 0)
-            result = Result::Failed;
-    return result;
+    *change = RouteChange{};
+    change->kind = RouteChange::Kind::InsertMany;
+    change->records = pasteRouteRecords(clipboard, parentPath(target));
+    return Result::Done;
 }
 
-LaidRoutes::Result LaidRoutes::move(QSqlDatabase db, int dragged, int target, QString* error)
+LaidRoutes::Result LaidRoutes::planMove(int dragged, int target, RouteChange* change) const
 {
     if (checkBookmarkMove(tree, dragged, target) != MoveCheck::Ok)
         return Result::Nothing;
     const QString parent = parentPath(target);
-    if (isRoute(dragged))
-        return setRouteGroup(db, routes[size_t(dragged)].id, routeGroup(parent), error) ? Result::Done
-                                                                                          : Result::Failed;
+    *change = RouteChange{};
+    if (isRoute(dragged)) {
+        change->kind = RouteChange::Kind::SetGroup;
+        change->id = routes[size_t(dragged)].id;
+        change->newPath = routeGroup(parent);
+        return Result::Done;
+    }
     const QString newPath = childPath(parent, tree.node(dragged).text);
     if (tree.groupAt(newPath) >= 0)
         return Result::Duplicate;
-    return renameRouteGroups(db, tree.pathOf(dragged), newPath, error) >= 0 ? Result::Done : Result::Failed;
+    change->kind = RouteChange::Kind::RenameGroups;
+    change->path = tree.pathOf(dragged);
+    change->newPath = newPath;
+    return Result::Done;
 }
 
 }  // namespace corvane

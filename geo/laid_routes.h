@@ -54,6 +54,9 @@ public:
     // refresh_tvLaidRoutes: the tree built again from the table. Each route
     // whose points text did not read to its end adds one line to *faults.
     bool refresh_tvLaidRoutes(QSqlDatabase db, QStringList* faults = nullptr, QString* error = nullptr);
+    // The same build from rows already read (readRouteRows); the ticks set
+    // since the last build are kept.
+    void rebuildFrom(const std::vector<LaidRouteRow>& rows, QStringList* faults = nullptr);
 
     bool isRoute(int node) const;
     const ArtLaidRoute& route(int node) const { return routes[size_t(node)]; }
@@ -103,7 +106,31 @@ public:
     // a drop on the branch itself is refused (Nothing).
     Result move(QSqlDatabase db, int dragged, int target, QString* error = nullptr);
 
+    // The same operations in three parts: plan... checks the tree and
+    // gives what to write (Done with *change) or why nothing is written;
+    // runRouteChange writes it on any connection; apply... changes the tree
+    // from the change and its successful outcome (those that only rebuild
+    // have none).
+    Result planSaveRoute(int selected, const QString& name, qint32 color, double length,
+                         const std::vector<LonLatPoint>& points, double now, RouteChange* change) const;
+    void applySaveRoute(const RouteChange& change, const RouteChangeOutcome& outcome);
+    Result planAddGroup(int selected, int tag, const QString& name, double now, QString* path,
+                        RouteChange* change) const;
+    void applyAddGroup(const RouteChange& change);
+    Result planRenameGroup(int node, const QString& name, RouteChange* change) const;
+    Result planEditRoute(int node, const QString& name, qint32 color, RouteChange* change) const;
+    // The route of change.id, wherever it is in the tree now.
+    void applyEditRoute(const RouteChange& change);
+    Result planDeleteNode(int node, RouteChange* change) const;
+    // The branch into the clipboard (a cut: marked so); Nothing for no node.
+    Result copyToClipboard(int node, bool cut);
+    Result planPaste(int target, RouteChange* change) const;
+    Result planMove(int dragged, int target, RouteChange* change) const;
+
 private:
+    // Runs a planned change and applies it with `apply` when it succeeded.
+    template <class Apply>
+    Result runPlanned(QSqlDatabase db, Result planned, const RouteChange& change, QString* error, Apply apply);
     int addInPlace(const QString& group, const ArtLaidRoute& data);
     QString parentPath(int node) const;
 };

@@ -223,4 +223,51 @@ bool saveRouteChecks(QSqlDatabase db, const std::vector<std::pair<qint32, bool>>
     return true;
 }
 
+RouteChangeOutcome runRouteChange(QSqlDatabase db, const RouteChange& c)
+{
+    RouteChangeOutcome o;
+    QString* error = &o.error;
+    switch (c.kind) {
+    case RouteChange::Kind::Insert:
+        o.id = c.records.empty() ? -1 : insertRouteRow(db, c.records.front(), error);
+        o.ok = o.id >= 0;
+        if (o.ok)
+            o.momentRead = readRouteMoment(db, o.id, &o.date, &o.time);
+        break;
+    case RouteChange::Kind::InsertGroup: {
+        if (c.records.empty())
+            break;
+        o.groupTaken = routeGroupExists(db, c.records.front().group, error);
+        if (o.groupTaken || !o.error.isEmpty()) {
+            o.ok = o.groupTaken;
+            break;
+        }
+        o.id = insertRouteRow(db, c.records.front(), error);
+        o.ok = o.id >= 0;
+        break;
+    }
+    case RouteChange::Kind::InsertMany:
+        for (const LaidRouteRecord& r : c.records)
+            if (insertRouteRow(db, r, o.ok ? error : nullptr) < 0)
+                o.ok = false;
+        break;
+    case RouteChange::Kind::Update:
+        o.ok = updateRouteRow(db, c.id, c.name, c.color, error);
+        break;
+    case RouteChange::Kind::RenameGroups:
+        o.ok = renameRouteGroups(db, c.path, c.newPath, error) >= 0;
+        break;
+    case RouteChange::Kind::DeleteRow:
+        o.ok = deleteRouteRow(db, c.id, error);
+        break;
+    case RouteChange::Kind::DeleteGroup:
+        o.ok = deleteRouteGroup(db, c.path, error) >= 0;
+        break;
+    case RouteChange::Kind::SetGroup:
+        o.ok = setRouteGroup(db, c.id, c.newPath, error);
+        break;
+    }
+    return o;
+}
+
 }  // namespace corvane

@@ -64,4 +64,39 @@ inline constexpr int kRouteCheckBatch = 500;
 // failing statement.
 bool saveRouteChecks(QSqlDatabase db, const std::vector<std::pair<qint32, bool>>& states, QString* error = nullptr);
 
+// What one editing operation of the routes tree writes, planned from the
+// tree (LaidRoutes::plan...) and run by runRouteChange on any connection:
+// the tree is changed afterwards from the change and its outcome.
+struct RouteChange {
+    enum class Kind {
+        Insert,        // records[0], a route; its stored moment read back
+        InsertGroup,   // records[0], a group row, unless some row has its path
+        InsertMany,    // records, in order (a paste); every one tried
+        Update,        // name and colour of route id
+        RenameGroups,  // path and every path below it renamed to newPath
+        DeleteRow,     // route id
+        DeleteGroup,   // the rows of path and below
+        SetGroup,      // route id filed in newPath
+    };
+    Kind kind = Kind::Insert;
+    qint64 id = -1;
+    QString path;
+    QString newPath;
+    QString name;
+    qint32 color = 0;
+    std::vector<LaidRouteRecord> records;
+};
+
+struct RouteChangeOutcome {
+    bool ok = true;  // false: `error` says why (the first failure)
+    QString error;
+    bool groupTaken = false;  // InsertGroup: some row has the path; nothing written
+    qint64 id = -1;           // Insert: the new row
+    bool momentRead = false;  // Insert: date and time as stored
+    double date = 0;
+    double time = 0;
+};
+
+RouteChangeOutcome runRouteChange(QSqlDatabase db, const RouteChange& change);
+
 }  // namespace corvane
