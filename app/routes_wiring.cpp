@@ -81,6 +81,7 @@ void RoutesWiring::placePanel()
     if (form_)
         form_->placeLaidRoutes(panel);
     editor_ = new RoutesEditor(app_, routes, *panel, *this, panel);
+    editor_->setConnections(&data_);
     editor_->setDialogs(app_.forms.fmAddGroupR.data(), app_.forms.fmAddR.data(),
                         app_.forms.fmLROptions.data());
     QObject::connect(panel, &RoutesPanel::checksChanged, panel, [this] { app_.seams.map.refresh_screen(); });

@@ -279,6 +279,9 @@ LaidRoutes::Result LaidRoutes::planSaveRoute(int selected, const QString& name, 
 
 void LaidRoutes::applySaveRoute(const RouteChange& change, const RouteChangeOutcome& outcome)
 {
+    // A build from the table since the write may have brought the row already.
+    if (nodeOf(qint32(outcome.id)) >= 0)
+        return;
     const LaidRouteRecord& r = change.records.front();
     ArtLaidRoute a;
     a.id = qint32(outcome.id);

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <utility>
+
 namespace corvane {
 
 RoutesEditor::RoutesEditor(App& app, LaidRoutes& routes, RoutesPanel& panel, RoutesHost& host, QObject* parent)
@@ -43,6 +45,7 @@ RoutesEditor::RoutesEditor(App& app, LaidRoutes& routes, RoutesPanel& panel, Rou
     connect(p->TeItem13, &QAction::triggered, this, [this] { TeItem13Click(); });
     connect(&routes_.model, &BookmarkTreeModel::moveRequested, this,
             [this](int dragged, int target) { moveNode(dragged, target); });
+    connect(&store_, &RouteEditStore::answered, this, &RoutesEditor::answered);
 }
 
 void RoutesEditor::setDialogs(TfmAddGroupR* group, TfmAddR* route, TfmLROptions* options)
@@ -94,6 +97,8 @@ void RoutesEditor::attachOptionsDialog(TfmLROptions* dialog)
 
 bool RoutesEditor::allowed(bool pinFirst)
 {
+    if (waiting())
+        return false;
     if (app_.seams.shell.rightDenied(RightLaidRoutes))
         return false;
     if (!host_.connected())
@@ -118,15 +123,105 @@ void RoutesEditor::rebuild(qint32 selectId, const QString& selectPath)
 {
     if (!host_.connected())
         return;
-    const RoutesPanel::ViewState view = panel_.saveView();
-    QStringList faults;
+    std::vector<LaidRouteRow> rows;
     QString error;
-    if (!routes_.refresh_tvLaidRoutes(host_.db(), &faults, &error))
+    const bool read = readRouteRows(host_.db(), rows, &error);
+    showRows(rows, read, error, selectId, selectPath, QString());
+}
+
+void RoutesEditor::showRows(const std::vector<LaidRouteRow>& rows, bool read, const QString& error,
+                            qint32 selectId, const QString& selectPath, const QString& renamedFrom)
+{
+    // Rows that did not read leave the tree as it was: an empty tree would
+    // pass for an empty table.
+    if (!read) {
         app_.Memo_Lines_Add(QStringLiteral("Маршруты не прочитаны: ") + error);
+        return;
+    }
+    RoutesPanel::ViewState view = panel_.saveView();
+    // The groups that were open under the old name stay open.
+    if (!renamedFrom.isEmpty())
+        followRename(view.expanded, renamedFrom, selectPath);
+    QStringList faults;
+    routes_.rebuildFrom(rows, &faults);
     for (const QString& f : faults)
         app_.Memo_Lines_Add(f);
     panel_.restoreView(view, selectId, selectPath);
     redraw();
+}
+
+void RoutesEditor::rebuildFrom(const RouteEditAnswer& answer, qint32 selectId, const QString& selectPath,
+                               const QString& renamedFrom)
+{
+    // Nothing ran (the connection did not open): the failure is told already.
+    if (!answer.reread)
+        return;
+    showRows(answer.rows, answer.rowsRead, answer.rowsError, selectId, selectPath, renamedFrom);
+}
+
+void RoutesEditor::ask(const RouteChange& change, bool reread, Step step, QWidget* control, const QString& failure,
+                       qint32 selectId, const QString& selectPath)
+{
+    if (pending_.await(store_.change(change, reread), step, control, failure, selectId, selectPath))
+        asked_ = change;
+}
+
+void RoutesEditor::answered(quint64 ticket, const RouteEditAnswer& answer)
+{
+    AwaitedEdit<Step> p;
+    if (!pending_.take(ticket, &p))
+        return;
+    show(p, answer);
+}
+
+void RoutesEditor::show(const AwaitedEdit<Step>& p, const RouteEditAnswer& answer)
+{
+    const RouteChange change = std::exchange(asked_, RouteChange{});
+    switch (p.step) {
+    case Step::SaveRoute: {
+        if (!answer.ok)
+            return failed(p.what, answer.error);
+        const RoutesPanel::ViewState view = panel_.saveView();
+        routes_.applySaveRoute(change, answer);
+        panel_.restoreView(view, qint32(answer.id));
+        panel_.tvRoutes->setFocus();
+        return;
+    }
+    case Step::AddGroup:
+        if (answer.groupTaken) {
+            app_.balloon.ask(restr(360), restr(361) + p.selectPath + restr(362), BalloonKind::Warning,
+                             BalloonButtons::Ok);
+            return;
+        }
+        if (!answer.ok)
+            return failed(p.what, answer.error);
+        routes_.applyAddGroup(change);
+        panel_.restoreView({}, -1, p.selectPath);
+        panel_.tvRoutes->setFocus();
+        return;
+    case Step::RenameGroup:
+        if (!answer.ok)
+            return failed(p.what, answer.error);
+        return rebuildFrom(answer, -1, change.newPath, change.path);
+    case Step::EditRoute:
+        if (!answer.ok)
+            return failed(p.what, answer.error);
+        routes_.applyEditRoute(change);
+        return redraw();
+    case Step::Delete:
+    case Step::Cut:
+    case Step::Paste:
+        if (!answer.ok)
+            failed(p.what, answer.error);
+        return rebuildFrom(answer, -1, QString());
+    case Step::Move:
+        if (!answer.ok) {
+            // A failed move leaves the tree as it was.
+            failed(p.what, answer.error);
+            return;
+        }
+        return rebuildFrom(answer, p.selectId, QString());
+    }
 }
 
 // -- the route being laid --
@@ -192,39 +287,31 @@ void RoutesEditor::btAddGroup2Click(int tag)
     if (run(d) != QDialog::Accepted)
         return;
     QString path;
-    QString error;
-    switch (routes_.addGroup(host_.db(), sel, tag, d->name(), clock(), &path, &error)) {
+    RouteChange change;
+    switch (routes_.planAddGroup(sel, tag, d->name(), clock(), &path, &change)) {
     case LaidRoutes::Result::Done:
-        panel_.restoreView({}, -1, path);
-        panel_.tvRoutes->setFocus();
-        return;
+        return ask(change, false, Step::AddGroup, tag == 2 ? panel_.btAddSubGroup2 : panel_.btAddGroup2,
+                   QStringLiteral("Группа не добавлена"), -1, path);
     case LaidRoutes::Result::Duplicate:
         app_.balloon.ask(restr(360), restr(361) + path + restr(362), BalloonKind::Warning, BalloonButtons::Ok);
         return;
     case LaidRoutes::Result::Failed:
-        return failed(QStringLiteral("Группа не добавлена"), error);
     case LaidRoutes::Result::Nothing:
         return;
     }
 }
 
-void RoutesEditor::saveNewRoute(const std::vector<LonLatPoint>& points, double length)
+void RoutesEditor::saveNewRoute(const std::vector<LonLatPoint>& points, double length, QWidget* control)
 {
     TfmAddR* d = routeDialog();
     d->prepare(routes_.pickedColor);
     if (run(d) != QDialog::Accepted)
         return;
-    const RoutesPanel::ViewState view = panel_.saveView();
-    qint64 id = -1;
-    QString error;
-    const LaidRoutes::Result r = routes_.saveRoute(host_.db(), panel_.selectedNode(), d->name(), routes_.pickedColor,
-                                                   length, points, clock(), &id, &error);
-    if (r == LaidRoutes::Result::Failed)
-        return failed(QStringLiteral("Маршрут не сохранен"), error);
-    if (r != LaidRoutes::Result::Done)
+    RouteChange change;
+    if (routes_.planSaveRoute(panel_.selectedNode(), d->name(), routes_.pickedColor, length, points, clock(),
+                              &change) != LaidRoutes::Result::Done)
         return;
-    panel_.restoreView(view, qint32(id));
-    panel_.tvRoutes->setFocus();
+    ask(change, false, Step::SaveRoute, control, QStringLiteral("Маршрут не сохранен"));
 }
 
 void RoutesEditor::btAddRouteClick()
@@ -238,7 +325,7 @@ void RoutesEditor::btAddRouteClick()
     double length = parseDouble(panel_.edLLength->text(), &ok);
     if (!ok)
         length = 0;
-    saveNewRoute(d.newRoutePoints, length);
+    saveNewRoute(d.newRoutePoints, length, panel_.btAddRoute);
 }
 
 void RoutesEditor::AdvGlowButton21Click()
@@ -250,7 +337,7 @@ void RoutesEditor::AdvGlowButton21Click()
     const std::vector<LonLatPoint> positions = host_.trackPositions();
     if (positions.size() < 2)
         return;
-    saveNewRoute(positions, host_.trackLengthKm());
+    saveNewRoute(positions, host_.trackLengthKm(), panel_.AdvGlowButton21);
 }
 
 void RoutesEditor::btEdit2Click()
@@ -261,37 +348,21 @@ void RoutesEditor::btEdit2Click()
     if (sel < 0)
         return;
     TfmAddR* d = routeDialog();
-    QString error;
+    RouteChange change;
     if (!routes_.isRoute(sel)) {
         const QString caption = routes_.tree.node(sel).text;
-        const QString oldPath = routes_.tree.pathOf(sel);
         d->prepare(routes_.pickedColor, &caption);
         if (run(d) != QDialog::Accepted)
             return;
         const QString newName = d->name();
-        const LaidRoutes::Result r = routes_.renameGroup(host_.db(), sel, newName, &error);
+        const LaidRoutes::Result r = routes_.planRenameGroup(sel, newName, &change);
         if (r == LaidRoutes::Result::Duplicate) {
             app_.balloon.ask(restr(360), restr(361) + newName + restr(362), BalloonKind::Warning,
                              BalloonButtons::Ok);
             return;
         }
-        if (r == LaidRoutes::Result::Failed)
-            return failed(QStringLiteral("Группа не переименована"), error);
-        if (r != LaidRoutes::Result::Done)
-            return;
-        const int parent = routes_.tree.node(sel).parent;
-        const QString newPath =
-            (parent >= 0 ? routes_.tree.pathOf(parent) + QLatin1Char('|') : QString()) + newName;
-        RoutesPanel::ViewState view = panel_.saveView();
-        for (QString& p : view.expanded)
-            if (p == oldPath || p.startsWith(oldPath + QLatin1Char('|')))
-                p = newPath + p.mid(oldPath.size());
-        QStringList faults;
-        routes_.refresh_tvLaidRoutes(host_.db(), &faults, &error);
-        for (const QString& f : faults)
-            app_.Memo_Lines_Add(f);
-        panel_.restoreView(view, -1, newPath);
-        redraw();
+        if (r == LaidRoutes::Result::Done)
+            ask(change, true, Step::RenameGroup, panel_.btEdit2, QStringLiteral("Группа не переименована"));
         return;
     }
     const ArtLaidRoute route = routes_.route(sel);
@@ -299,9 +370,9 @@ void RoutesEditor::btEdit2Click()
     const int answer = run(d);
     if (answer != QDialog::Accepted)
         return;
-    if (routes_.editRoute(host_.db(), sel, d->name(), d->colour(), &error) == LaidRoutes::Result::Failed)
-        return failed(QStringLiteral("Маршрут не изменен"), error);
-    redraw();
+    if (routes_.planEditRoute(sel, d->name(), d->colour(), &change) != LaidRoutes::Result::Done)
+        return redraw();
+    ask(change, false, Step::EditRoute, panel_.btEdit2, QStringLiteral("Маршрут не изменен"));
 }
 
 void RoutesEditor::btDelete2Click()
@@ -315,52 +386,50 @@ void RoutesEditor::btDelete2Click()
                                         BalloonKind::Confirmation, BalloonButtons::YesNo);
     if (!MessageBalloon::confirmed(answer))
         return;
-    QString error;
-    if (routes_.deleteNode(host_.db(), sel, &error) == LaidRoutes::Result::Failed)
-        failed(QStringLiteral("Маршрут не удален"), error);
-    rebuild();
+    RouteChange change;
+    if (routes_.planDeleteNode(sel, &change) == LaidRoutes::Result::Done)
+        ask(change, true, Step::Delete, panel_.btDelete2, QStringLiteral("Маршрут не удален"));
 }
 
 void RoutesEditor::btCopy2Click()
 {
     if (!allowed(false))
         return;
-    routes_.copyNode(host_.db(), panel_.selectedNode(), false);
+    routes_.copyToClipboard(panel_.selectedNode(), false);
 }
 
 void RoutesEditor::btCut2Click()
 {
     if (!allowed(true))
         return;
-    QString error;
-    if (routes_.copyNode(host_.db(), panel_.selectedNode(), true, &error) == LaidRoutes::Result::Failed)
-        failed(QStringLiteral("Ветка не вырезана"), error);
-    rebuild();
+    const int sel = panel_.selectedNode();
+    RouteChange change;
+    if (routes_.copyToClipboard(sel, true) != LaidRoutes::Result::Done ||
+        routes_.planDeleteNode(sel, &change) != LaidRoutes::Result::Done)
+        return rebuild();
+    ask(change, true, Step::Cut, panel_.btCut2, QStringLiteral("Ветка не вырезана"));
 }
 
 void RoutesEditor::btPaste2Click()
 {
     if (!allowed(true))
         return;
-    QString error;
-    if (routes_.paste(host_.db(), panel_.selectedNode(), &error) == LaidRoutes::Result::Failed)
-        failed(QStringLiteral("Ветка вставлена не полностью"), error);
-    rebuild();
+    RouteChange change;
+    if (routes_.planPaste(panel_.selectedNode(), &change) != LaidRoutes::Result::Done)
+        return rebuild();
+    ask(change, true, Step::Paste, panel_.btPaste2, QStringLiteral("Ветка вставлена не полностью"));
 }
 
 bool RoutesEditor::moveNode(int dragged, int target)
 {
-    if (!host_.connected())
+    if (waiting() || !host_.connected())
         return false;
     const bool route = routes_.isRoute(dragged);
     const qint32 id = route ? routes_.route(dragged).id : -1;
-    QString error;
-    const LaidRoutes::Result r = routes_.move(host_.db(), dragged, target, &error);
-    if (r == LaidRoutes::Result::Failed)
-        failed(QStringLiteral("Ветка не перемещена"), error);
-    if (r != LaidRoutes::Result::Done)
+    RouteChange change;
+    if (routes_.planMove(dragged, target, &change) != LaidRoutes::Result::Done)
         return false;
-    rebuild(id);
+    ask(change, true, Step::Move, nullptr, QStringLiteral("Ветка не перемещена"), id);
     return true;
 }
 

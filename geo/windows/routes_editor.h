@@ -6,8 +6,12 @@
 // cut, paste, moves by drag and drop, and the export/import menu. Each
 // editing operation checks the right to edit laid routes first; those the
 // table of the routes panel marks so only pin an unpinned panel. The table
-// is written through LaidRoutes; structural changes rebuild the tree with
-// its open groups kept; the map is redrawn through the program's seams.
+// is written by the editor's store off the main thread: the editor plans
+// a change on LaidRoutes, asks the store, keeps the asking control disabled
+// until the answer and applies the answer to the tree (an answer after the
+// editor is gone or while the program closes does nothing). Structural
+// changes rebuild the tree from the rows the answer carries, with its open
+// groups kept; the map is redrawn through the program's seams.
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -15,14 +19,18 @@
 #include <functional>
 #include <vector>
 
+#include "geo/route_edit_store.h"
+#include "geo/windows/awaited_edit.h"
 #include "geo/windows/modal_steps.h"
 #include "map/measuring.h"
 
 class QDialog;
+class QWidget;
 
 namespace corvane {
 
 class App;
+class ConnectionSource;
 class LaidRoutes;
 class RoutesPanel;
 class TfmAddGroupR;
@@ -50,6 +58,11 @@ public:
     RoutesEditor(App& app, LaidRoutes& routes, RoutesPanel& panel, RoutesHost& host, QObject* parent = nullptr);
 
     void setDialogs(TfmAddGroupR* group, TfmAddR* route, TfmLROptions* options);
+    // Where the store's worker takes its connection's parameters.
+    void setConnections(ConnectionSource* connections) { store_.setConnections(connections); }
+    const RouteEditStore& store() const { return store_; }
+    // A change asked of the store and not answered yet.
+    bool waiting() const { return pending_.waiting(); }
 
     // -- the route being laid --
     void btDelLineClick();
@@ -65,6 +78,8 @@ public:
     void btCut2Click();
     void btPaste2Click();
     void AdvGlowButton21Click();
+    // True when the move was asked of the store (the tree is rebuilt on
+    // its answer); false when refused.
     bool moveNode(int dragged, int target);
     // -- export and import --
     // The table into an SQL table file chosen with the save dialog, or into
@@ -75,7 +90,10 @@ public:
     bool TeItem13Click(const QString& file = QString());
 
     // The tree built again from the table with the view kept (each route
-    // whose points do not read gives one status-log line).
+    // whose points do not read gives one status-log line; rows that do not
+    // read leave the tree as it was). It reads on the main connection at
+    // once: the start-up and the other windows that ask for it go on with
+    // the tree built.
     void rebuild(qint32 selectId = -1, const QString& selectPath = QString());
 
     TfmAddR* routeDialog();
@@ -87,6 +105,19 @@ public:
     std::function<double()> clock;
 
 private:
+    // What the awaited answer goes on with.
+    enum class Step { SaveRoute, AddGroup, RenameGroup, EditRoute, Delete, Cut, Paste, Move };
+    // Asks the store for `change`; the control that started it stays
+    // disabled until the answer.
+    void ask(const RouteChange& change, bool reread, Step step, QWidget* control, const QString& failure,
+             qint32 selectId = -1, const QString& selectPath = QString());
+    void answered(quint64 ticket, const RouteEditAnswer& answer);
+    void show(const AwaitedEdit<Step>& p, const RouteEditAnswer& answer);
+    // The tree built from the rows of an answer, the view kept.
+    void rebuildFrom(const RouteEditAnswer& answer, qint32 selectId, const QString& selectPath,
+                     const QString& renamedFrom = QString());
+    void showRows(const std::vector<LaidRouteRow>& rows, bool read, const QString& error, qint32 selectId,
+                  const QString& selectPath, const QString& renamedFrom);
     bool allowed(bool pinFirst);
     int run(QDialog* dialog);
     void failed(const QString& what, const QString& error);
@@ -94,7 +125,7 @@ private:
     void attachRouteDialog(TfmAddR* dialog);
     // The options dialog writes the run's settings and has them saved.
     void attachOptionsDialog(TfmLROptions* dialog);
-    void saveNewRoute(const std::vector<LonLatPoint>& points, double length);
+    void saveNewRoute(const std::vector<LonLatPoint>& points, double length, QWidget* control);
 
     App& app_;
     LaidRoutes& routes_;
@@ -104,6 +135,10 @@ private:
     QPointer<TfmAddR> routeDialog_;
     QPointer<TfmLROptions> optionsDialog_;
     DialogRunner runner_;
+    RouteChange asked_;  // the change awaited, applied on its answer
+    AwaitedEdit<Step> pending_;
+    // Last: stopped (and waited for) before the rest goes.
+    RouteEditStore store_;
 };
 
 }  // namespace corvane

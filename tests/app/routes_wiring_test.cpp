@@ -10,6 +10,7 @@
 #include "app/wired_program.h"
 #include "geo/route_store.h"
 #include "geo/windows/editor_panel.h"
+#include "geo/windows/routes_editor.h"
 #include "geo/windows/routes_panel.h"
 #include "geo/windows/tfmaddr.h"
 #include "map/windows/map_controls.h"
@@ -18,6 +19,7 @@
 #include "monitor/gps_point.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/run_events.h"
 #include "tests/support/virtual_display.h"
 
 #include <QCheckBox>
@@ -154,6 +156,7 @@ TEST_F(RoutesWholeProgram, LayingThreePointsAndSavingDrawsTheRouteOnceItsBoxIsTi
     run.routes().routes.pickedColor = 0x0000FF;
     answerRouteDialog(run.routes(), QStringLiteral("Маршрут 1"));
     panel.btAddRoute->click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !run.routes().editor()->waiting(); }));
     QSqlQuery q(run.db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT id, l_name, l_color, checked, l_len FROM laidroutes")));
     ASSERT_TRUE(q.next());
@@ -204,6 +207,7 @@ TEST_F(RoutesWholeProgram, TheLengthBoxShowsTheSameLengthBeforeAndAfterSaving)
 
     answerRouteDialog(run.routes(), QStringLiteral("Короткий"));
     panel.btAddRoute->click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !run.routes().editor()->waiting(); }));
     EXPECT_EQ(panel.edLLength->text(), laid) << "right after saving";
     QSqlQuery q(run.db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT id, l_len FROM laidroutes WHERE l_name <> ''")));
@@ -317,6 +321,7 @@ TEST_F(RoutesWholeProgram, TheLoadedTracksPositionsBecomeARouteInTheSelectedRout
     ASSERT_GE(old, 0);
     panel.selectNode(old);
     panel.AdvGlowButton21->click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !run.routes().editor()->waiting(); }));
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT l_group, l_len, l_route FROM laidroutes WHERE l_name='С трека'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("Рейсы|Север"));
