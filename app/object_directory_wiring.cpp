@@ -191,6 +191,11 @@ DirectoryUploadResult ObjectDirectoryWiring::uploadDirectory(DataSource mode)
     return {};
 }
 
+bool ObjectDirectoryWiring::closing() const
+{
+    return app_.session.closing;
+}
+
 void ObjectDirectoryWiring::directoryClosed()
 {
     if (Frame* f = app_.frame())

@@ -46,6 +46,7 @@ public:
     void showProgrammer(int position) override;
     void showSmsTemplate(int position) override;
     void directoryClosed() override;
+    bool closing() const override;
     DirectoryUploadResult uploadDirectory(DataSource mode) override;
 
     // The exchange with the remote side; set by the composition root once

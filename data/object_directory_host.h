@@ -63,6 +63,9 @@ public:
     // The directory closes: the main window's progress panel hidden and
     // its object choice run again.
     virtual void directoryClosed() = 0;
+    // The program has begun to end: an answer that arrives now changes
+    // nothing more.
+    virtual bool closing() const = 0;
 };
 
 // The odometer's two snapshots as its dialog shows them.

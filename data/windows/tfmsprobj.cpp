@@ -469,10 +469,11 @@ void TfmSprObj::reload(qint32 selectId, bool keepDefault)
 // A change answered after the window closed: what it stored still reaches
 // the program's objects and lists (the default object as the settings hold
 // it), a failure goes to the status log, and the window is left as it is.
-// While the program ends nothing more runs.
+// Once the program has begun to end, or the window has lost its host,
+// nothing more runs.
 void TfmSprObj::followClosed(bool stored, const QString& error)
 {
-    if (NestedWaits::givingUp())
+    if (!host_ || host_->closing() || NestedWaits::givingUp())
         return;
     if (!error.isEmpty())
         host_->log(error, true);

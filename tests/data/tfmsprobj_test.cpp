@@ -88,6 +88,7 @@ public:
     void showProgrammer(int position) override { programmer << position; }
     void showSmsTemplate(int position) override { sms << position; }
     void directoryClosed() override {}
+    bool closing() const override { return programClosing; }
     DirectoryUploadResult uploadDirectory(DataSource mode) override
     {
         uploads.push_back(mode);
@@ -110,6 +111,7 @@ public:
     // A vector: two empty QLists of an enum compare by memcmp of null pointers.
     std::vector<DataSource> uploads;
     DirectoryUploadResult uploadResult{true, 0};
+    bool programClosing = false;
 };
 
 class DirectoryTest : public SchemaDatabaseTest {
@@ -709,6 +711,51 @@ TEST_F(DirectoryTest, AChangeAnsweredAfterClosingStillReachesTheProgramsObjects)
         EXPECT_TRUE(host.errors.isEmpty());
         EXPECT_FALSE(directory.isVisible());
     }
+}
+
+// A change answered once the program has begun to end, or once the
+// window has lost its host, reloads nothing: the objects in memory, the
+// main window's choice and the saved settings stay as they were.
+TEST_F(DirectoryTest, AChangeAnsweredWhileTheProgramEndsChangesNothingMore)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> cut;  // after the window closed, before the answer
+    };
+    const std::vector<Case> cases{
+        {"program closing", [this] { host.programClosing = true; }},
+        {"host gone", [this] { directory.setHost(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        directory.setHost(&host);
+        host.programClosing = false;
+        execOk(db(), QStringLiteral("DELETE FROM gps_objects"));
+        for (qint32 id : {1, 2, 3})
+            addObjectRow(id, QStringLiteral("obj%1").arg(id));
+        load();
+        host.chosen = objects.ind_from_id_obj(3);
+        host.settings_.defaultObject = objects.ind_from_id_obj(3);
+        host.saves = 0;
+        host.lines.clear();
+        directory.show();
+        select(rowFor(1));
+        directory.model().setData(directory.model().index(rowFor(1), 0), Qt::Checked, Qt::CheckStateRole);
+        directory.TeButton181->click();
+        ASSERT_TRUE(directory.store().busy());
+        directory.hide();
+        c.cut();
+        settle();
+        // The row is gone from the table, but nothing was reloaded.
+        EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_objects ORDER BY id_obj")),
+                  (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+        EXPECT_EQ(objects.size(), 3);
+        EXPECT_EQ(host.chosen, 2);
+        EXPECT_EQ(host.settings_.defaultObject, 2);
+        EXPECT_EQ(host.saves, 0);
+        EXPECT_TRUE(host.lines.isEmpty());
+    }
+    directory.setHost(&host);
 }
 
 }  // namespace
