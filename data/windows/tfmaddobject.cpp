@@ -558,6 +558,7 @@ bool TfmAddObject::refresh_groups()
     if (!db_)
         return false;
     ++groupReads_;
+    groupsEpoch_ = epoch_;
     store_->readGroups(StoreTarget{db_->connection(), settings_ ? settings_->source() : kDefaultDataSource});
     return true;
 }
@@ -575,7 +576,8 @@ void TfmAddObject::groupsRead(bool ok, const QVector<GroupRow>& groups, const QS
         chooseGroup(*std::exchange(wantedGroup_, std::nullopt));
     // The list stays empty, so Apply refuses for want of a group and the
     // object's own group is never stored over with none.
-    if (!ok && balloon_ && !NestedWaits::givingUp())
+    // Said only to the dialog that asked, while it still shows that object.
+    if (!ok && balloon_ && groupsEpoch_ == epoch_ && !NestedWaits::givingUp())
         balloon_->ask(QString::fromUtf8(kTitleNotice), error, BalloonKind::Warning, BalloonButtons::Ok);
 }
 

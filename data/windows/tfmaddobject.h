@@ -225,6 +225,7 @@ private:
     int groupReads_ = 0;                // asked and not yet answered
     std::optional<qint32> wantedGroup_;  // chosen once the groups come
     quint64 epoch_ = 0;                 // counts the objects shown and the closings
+    quint64 groupsEpoch_ = 0;           // epoch_ when the groups were last asked for
     bool checkingNumber_ = false;
     const Settings* settings_ = nullptr;
     ObjectPropertiesHost* host_ = nullptr;

@@ -487,6 +487,20 @@ TEST_F(DirectoryTest, AFailedReadOfTheGroupsIsShownAndApplyStoresNoEmptyGroup)
     EXPECT_EQ(rowOf(5), before);
 }
 
+// The dialog closed before its groups answered: a failed read warns no one.
+TEST_F(DirectoryTest, AFailedReadOfTheGroupsAnsweredAfterClosingAsksNothing)
+{
+    execOk(db(), QStringLiteral("RENAME TABLE sgroups_objects TO sgroups_objects_away"));
+    properties.prepareAdd(DataSource::RemoteMySql);
+    properties.show();
+    ASSERT_GT(properties.store().pending(), 0);
+    properties.reject();
+    groupsIn();
+    execOk(db(), QStringLiteral("RENAME TABLE sgroups_objects_away TO sgroups_objects"));
+    EXPECT_EQ(properties.cbGroups->count(), 0);
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? std::string() : asked[0].text.toStdString());
+}
+
 TEST(DirectoryColours, RowTable)
 {
     const struct {
