@@ -295,16 +295,20 @@ ArchiveRestoreResult OldMessageArchives::restoreOnWorker(const QString& path, Jo
         }, Qt::QueuedConnection);
         return !stop;
     };
-    return waitForWorker([&params, &path, &told] {
-        ScopedConnection connection(params, QStringLiteral("archive_restore"));
-        if (!connection.isOpen()) {
-            ArchiveRestoreResult r;
-            r.error = connection.error();
-            return r;
-        }
-        QSqlDatabase db = connection.db();
-        return restoreArchive(db, path, told);
-    });
+    // The work refers to this frame: giving up stops it and waits for its end.
+    ArchiveRestoreResult result;
+    waitForWorkerStopping(
+        [&params, &path, &told, &result] {
+            ScopedConnection connection(params, QStringLiteral("archive_restore"));
+            if (!connection.isOpen()) {
+                result.error = connection.error();
+                return;
+            }
+            QSqlDatabase db = connection.db();
+            result = restoreArchive(db, path, told);
+        },
+        [&stop] { stop = true; });
+    return result;
 }
 
 void OldMessageArchives::restoreTicked(const QStringList& names, qint64* stored, qint64* present, bool* shared,
@@ -329,7 +333,7 @@ void OldMessageArchives::restoreTicked(const QStringList& names, qint64* stored,
             *problems << QStringLiteral("%1: не записано строк: %2 из %3").arg(name).arg(r.failed).arg(r.lines);
         if (r.ok && r.sharedTable)
             *shared = true;
-        if (session_.closing)
+        if (session_.closing || NestedWaits::givingUp())
             break;
     }
 }
@@ -349,6 +353,11 @@ void OldMessageArchives::btRestoreOldClick()
     qint64 present = 0;
     QStringList problems;
     restoreTicked(ticked, &stored, &present, &shared, &problems);
+    if (NestedWaits::givingUp()) {
+        host_.restoringBusy(false);
+        running_ = false;
+        return;
+    }
     if (perObjectTables(settings_.source()) && shared) {
         Restructurer(runner_, [this](const QString& line, bool append) { host_.log(line, append); })
             .restructure_base();

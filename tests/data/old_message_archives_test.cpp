@@ -9,6 +9,7 @@
 #include "data/old_message_archives_host.h"
 #include "data/zip_single.h"
 #include "platform/appdir.h"
+#include "platform/worker_call.h"
 #include "shell/language.h"
 #include "shell/message_balloon.h"
 #include "shell/session.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -232,6 +234,40 @@ TEST_F(OldMessageArchivesTest, EventsRunAfterEveryFilesLine)
     archives->btRestoreOldClick();
     EXPECT_EQ(host.restoring.size(), 2);
     EXPECT_EQ(host.ranAtFile, (QVector<int>{0, 1}));
+}
+
+// The program begins to end while a restore's worker waits on a table
+// another session holds: the click returns only once that worker has
+// stopped (its progress lives in the click's frame).
+TEST_F(OldMessageArchivesTest, GivingUpDuringARestoreStopsItsWorkerBeforeTheClickReturns)
+{
+    write("held.sql", kTwoLines);
+    host.ticked = {"held.sql"};
+    execOk(db(), "LOCK TABLES gps_coords WRITE");
+    const auto waiting = [this] {
+        return column(db(), "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                            "AND STATE LIKE '%lock%' AND INFO LIKE '%gps_coords%'")
+            .value(0)
+            .toInt();
+    };
+    bool gaveUp = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (gaveUp || waiting() == 0)
+            return;
+        gaveUp = true;
+        NestedWaits::giveUp();
+        QTimer::singleShot(300, &watch, [this] { execOk(db(), "UNLOCK TABLES"); });
+    });
+    watch.start(20);
+    archives->btRestoreOldClick();
+    const int stillWaiting = waiting();
+    watch.stop();
+    NestedWaits::resume();
+    execOk(db(), "UNLOCK TABLES");
+    ASSERT_TRUE(gaveUp) << "the restore never waited on the held table";
+    EXPECT_EQ(stillWaiting, 0) << "the worker outlived the click";
+    EXPECT_EQ(host.busy, (QList<bool>{true, false}));
 }
 
 TEST_F(OldMessageArchivesTest, TheViewerGetsStoredOrReadableLinesAndACutArchiveIsReported)
