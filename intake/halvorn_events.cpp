@@ -126,21 +126,21 @@ void HalvornEvents::acknowledgeAll(double now)
         throw DbError(QStringLiteral("s_halvorn"), r.lastError());
 }
 
-bool HalvornEvents::acknowledgeOne(qint32 id, double now, QSqlError* failure)
+void HalvornEvents::acknowledgeOne(qint32 id, double now)
 {
     QSqlQuery q(db_);
     q.prepare(QStringLiteral("UPDATE s_halvorn SET m_active=FALSE, m_kvit=TRUE, m_time_kvit=:t "
                              "WHERE m_kvit=FALSE AND id=:id"));
     q.bindValue(QStringLiteral(":t"), timeText(now));
     q.bindValue(QStringLiteral(":id"), id);
-    const bool first = q.exec();
+    // Not acknowledged: the row stays on the map for the next attempt.
+    if (!q.exec())
+        throw DbError(QStringLiteral("s_halvorn"), q.lastError());
     QSqlQuery r(db_);
     r.prepare(QStringLiteral("UPDATE s_halvorn SET m_active=FALSE WHERE m_active=TRUE AND id=:id"));
     r.bindValue(QStringLiteral(":id"), id);
-    const bool second = r.exec();
-    if (failure && !(first && second))
-        *failure = first ? r.lastError() : q.lastError();
-    return first && second;
+    if (!r.exec())
+        throw DbError(QStringLiteral("s_halvorn"), r.lastError());
 }
 
 bool HalvornEvents::expire(qint32 id)

@@ -61,9 +61,9 @@ public:
 
     // Every open row acknowledged and every row made inactive; throws DbError.
     void acknowledgeAll(double now);
-    // One row acknowledged and made inactive; false when a statement failed
-    // (`failure`, when given, takes the first failure).
-    bool acknowledgeOne(qint32 id, double now, QSqlError* failure = nullptr);
+    // One row acknowledged and made inactive; throws DbError (a row whose
+    // acknowledgement failed stays as it was).
+    void acknowledgeOne(qint32 id, double now);
     // The hold time after an acknowledgement has passed: the row leaves the
     // map; false when it could not be stored.
     bool expire(qint32 id);

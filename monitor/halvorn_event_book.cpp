@@ -39,9 +39,7 @@ void HalvornEventBook::acknowledgeAt(int index, double now)
 {
     if (index < 0 || index >= data_.events.size())
         return;
-    QSqlError failure;
-    if (!events().acknowledgeOne(data_.events[index].id, now, &failure))
-        throw DbError(QStringLiteral("s_halvorn"), failure);
+    events().acknowledgeOne(data_.events[index].id, now);
     if (unacked_ > 0)
         --unacked_;
 }

@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "data/db_error.h"
 #include "intake/halvorn_events.h"
 #include "intake/halvorn_packet.h"
 #include "shell/daycount.h"
@@ -114,7 +115,7 @@ TEST_F(HalvornEventsTest, OperatorAcknowledgementsTakeRowsOffTheMapAtOnce)
     store.store(event(85), at(2));
     store.store(event(86, 9, 1), at(3));
     store.store(event(HalvornEvents::kAckCode, 9, 1), at(4));
-    EXPECT_TRUE(store.acknowledgeOne(2, at(5)));
+    store.acknowledgeOne(2, at(5));
     EXPECT_EQ(rows(), QStringList({"1 1 0 -", "2 0 1 10:00:05", "3 1 1 10:00:04"}));
     store.acknowledgeAll(at(6));
     EXPECT_EQ(rows(), QStringList({"1 0 1 10:00:06", "2 0 1 10:00:05", "3 0 1 10:00:04"}));
@@ -123,6 +124,27 @@ TEST_F(HalvornEventsTest, OperatorAcknowledgementsTakeRowsOffTheMapAtOnce)
     // The objects stay known.
     const QList<HalvornObjectRow> objects = store.objects();
     EXPECT_EQ(objects.size(), 2);
+}
+
+TEST_F(HalvornEventsTest, AFailedAcknowledgementOfOneRowThrowsAndLeavesTheRowOpenOnTheMap)
+{
+    HalvornEvents store(db());
+    store.store(event(84), at(1));
+    // The acknowledgement's time column gone: the statement that marks the
+    // row acknowledged fails, the one that only takes it off the map would not.
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE s_halvorn DROP COLUMN m_time_kvit")));
+    try {
+        store.acknowledgeOne(1, at(2));
+        ADD_FAILURE() << "a failed acknowledgement passed for done";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("s_halvorn: "))) << e.what();
+    }
+    // Still active and open: the operator can acknowledge it again.
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT m_active, m_kvit FROM s_halvorn WHERE id=1")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 0);
 }
 
 TEST_F(HalvornEventsTest, AFailingInsertThrowsAndReadsGiveEmptyResults)
