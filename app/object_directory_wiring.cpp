@@ -25,6 +25,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimeEdit>
 
 #include <cmath>
@@ -178,6 +179,9 @@ void ObjectDirectoryWiring::showSmsTemplate(int position)
     DataModule* data = &program_.data();
     sms->setObject(&objects, data, objects.allObjects[size_t(position)].obj.id_obj,
                    &app_.balloon);
+    // A save may be answered after the window closed and another object
+    // was selected: the tree says which one sel belongs to then.
+    sms->selectedObject = [tree = QPointer<ObjectsTree>(tree_)] { return tree ? tree->get_select_object() : -1; };
     sms->exec();
 }
 

@@ -67,13 +67,15 @@ SmsApplied prepare_sms(const Objects& objects, qint32 idObj, const smservice& sm
     return applied;
 }
 
-void apply_sms(Objects& objects, qint32 idObj, const smservice& sms)
+void apply_sms(Objects& objects, qint32 idObj, const smservice& sms, int selected)
 {
     const int at = objects.ind_from_id_obj(idObj);
     if (at < 0)
         return;
     objects.allObjects[size_t(at)].obj.sms = sms;
-    refresh_f_level(objects, at);
+    // sel belongs to the object selected in the tree, maybe another one.
+    if (at == selected)
+        objects.sel.selSms = sms;
 }
 
 }  // namespace corvane

@@ -41,7 +41,8 @@ struct SmsApplied {
 // missing.
 SmsApplied prepare_sms(const Objects& objects, qint32 idObj, const smservice& sms);
 // The record was stored: it goes into object `idObj` (when it is still
-// there) and that object's settings into objects.sel.
-void apply_sms(Objects& objects, qint32 idObj, const smservice& sms);
+// there), and into objects.sel only when that object is the one at
+// `selected` (the tree's selection, whose settings sel holds).
+void apply_sms(Objects& objects, qint32 idObj, const smservice& sms, int selected);
 
 }  // namespace corvane

@@ -238,7 +238,7 @@ void TfmSMS::storeSaved(quint64 ticket, const QString& error)
     const Saving s = *it;
     saving_.erase(it);
     if (error.isEmpty() && objects_)
-        apply_sms(*objects_, s.idObj, s.sms);
+        apply_sms(*objects_, s.idObj, s.sms, selectedObject ? selectedObject() : -1);
     if (answer_.take(ticket)) {
         if (error.isEmpty())
             accept();

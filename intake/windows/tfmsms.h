@@ -64,6 +64,9 @@ public:
 
     // The access-code dialog TfmPassword: true when the code was typed.
     std::function<bool()> askAccessCode;
+    // The position of the object selected in the tree, whose settings
+    // Objects::sel holds (asked when a save is answered); -1 or unset: none.
+    std::function<int()> selectedObject;
     // The clock of the preview (tests fix it).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 

@@ -19,6 +19,7 @@
 #include "shell/message_balloon.h"
 #include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -210,6 +211,58 @@ TEST_F(SmsWindowTest, ASaveAnsweredAfterTheWindowClosedLeavesMemoryAsStored)
         EXPECT_EQ(shown.size(), c.stored ? 0 : 1) << shown.join(u'\n').toStdString();
         if (!c.stored && !shown.isEmpty())
             EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ОШИБКА!|Шаблон SMS-уведомлений не сохранен: ")));
+    }
+}
+
+// The settings in Objects::sel belong to the object selected in the tree.
+// A save answered late (the table held by another seat, the window closed
+// and another object selected meanwhile) updates its own object's record
+// and touches sel only when that object is the selected one.
+TEST_F(SmsWindowTest, ALateAnswerChangesTheSelectedSettingsOnlyForTheSelectedObject)
+{
+    all_obj other;
+    other.obj.id_obj = 3;
+    other.obj.name = QStringLiteral("Other");
+    other.obj.sms.phone = QStringLiteral("+70000000003");
+    objects.insert(other);
+    objects.reindex();
+    struct Case {
+        const char* what;
+        qint32 selectedId;
+        const char* selPhoneAfter;
+    };
+    for (const Case& c : {Case{"another object selected", 3, "+70000000003"},
+                          Case{"the same object selected", 12, "+79001112233"}}) {
+        SCOPED_TRACE(c.what);
+        const int twelve = objects.ind_from_id_obj(12);
+        objects.allObjects[size_t(twelve)].obj.sms = smservice();
+        int selected = twelve;
+        window.selectedObject = [&selected] { return selected; };
+        int answers = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&window.store(), &ObjectRowStore::saved, [&answers] { ++answers; });
+        {
+            test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"));
+            ASSERT_TRUE(lock.locked());
+            window.FormShow();
+            window.edPhone->setText(QStringLiteral("+79001112233"));
+            window.AdvGlowButton1->click();
+            ASSERT_TRUE(window.waiting());
+            window.reject();
+            // The tree selects the case's object: sel takes its settings.
+            selected = objects.ind_from_id_obj(c.selectedId);
+            ASSERT_TRUE(refresh_f_level(objects, selected));
+            test::runEventsFor(100);
+            EXPECT_EQ(answers, 0) << "the save did not wait for the held table";
+        }
+        const bool answered = test::runEventsUntil([&] { return answers == 1; });
+        QObject::disconnect(counting);
+        ASSERT_TRUE(answered) << "the store did not answer";
+        EXPECT_EQ(objects.allObjects[size_t(objects.ind_from_id_obj(12))].obj.sms.phone,
+                  QStringLiteral("+79001112233"));
+        EXPECT_EQ(objects.allObjects[size_t(objects.ind_from_id_obj(3))].obj.sms.phone,
+                  QStringLiteral("+70000000003"));
+        EXPECT_EQ(objects.sel.selSms.phone, QString::fromUtf8(c.selPhoneAfter));
     }
 }
 
