@@ -75,7 +75,9 @@ void ProgramShutdown::stopWorkers()
 {
     DataModule& data = program_.data();
     data.keepAliveTimer().stop();
-    data.badTimeCleaner().finishBeforeExit(kWorkerWaitMs);
+    // Still running after the bound: the server may go down under it.
+    if (!data.badTimeCleaner().finishBeforeExit(kWorkerWaitMs))
+        unsaved_ << QStringLiteral("удаление сообщений из будущего не завершено");
 }
 
 void ProgramShutdown::stopPrivateServer()

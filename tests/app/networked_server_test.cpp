@@ -1,6 +1,7 @@
 // The program on a networked MySQL/MariaDB server shared by several
 // workstations: the first start on a server without the program database,
 // reached over TCP as an ordinary user.
+#include "data/bad_time_cleaner.h"
 #include "data/data_module.h"
 #include "data/objects.h"
 #include "data/sql_names.h"
@@ -9,6 +10,7 @@
 #include "shell/shutdown.h"
 #include "tests/app/program_run.h"
 #include "tests/support/networked_program_suite.h"
+#include "tests/support/table_lock.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -115,6 +117,33 @@ TEST_F(NetworkedServerTest, WhatCouldNotBeSavedAtExitIsSaidBeforeTheEnd)
     EXPECT_TRUE(last.text.startsWith(QStringLiteral("При закрытии программы не сохранено"))) << last.text.toStdString();
     EXPECT_TRUE(last.text.contains(QStringLiteral("настройки"))) << last.text.toStdString();
     EXPECT_TRUE(last.text.contains(QStringLiteral("состояние объектов"))) << last.text.toStdString();
+}
+
+// The deletion of messages from the future is still held by another seat
+// when the shutdown's wait for it ends: the end says it did not finish.
+TEST_F(NetworkedServerTest, ACleanerStillRunningAtExitIsSaidAmongWhatWasNotSaved)
+{
+    ProgramRun run(nullptr);
+    run.app.session.commandLine = {QStringLiteral("-uАдминистратор"), QStringLiteral("-p")};
+    start(run);
+    ASSERT_TRUE(run.program->data().isConnected());
+    // Held past the shutdown's bound for the database workers.
+    test::TableLock lock(run.program->data().localParams(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 90000);
+    ASSERT_TRUE(lock.locked());
+    BadTimeCleaner& cleaner = run.program->data().badTimeCleaner();
+    cleaner.refresh_bads({7}, DataSource::RemoteMySql);
+    ASSERT_TRUE(cleaner.isRunning());
+    const int before = run.shown.size();
+    const bool closed = run.program->shutdown().FormCloseQuery();
+    lock.release();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(run.process.ended, 1);
+    EXPECT_TRUE(cleaner.finishBeforeExit(10000));
+    ASSERT_GT(run.shown.size(), before + 1);  // the question, then what was lost
+    const BalloonMessage& last = run.shown.last();
+    EXPECT_TRUE(last.text.startsWith(QStringLiteral("При закрытии программы не сохранено"))) << last.text.toStdString();
+    EXPECT_TRUE(last.text.contains(QStringLiteral("удаление сообщений из будущего не завершено")))
+        << last.text.toStdString();
 }
 
 }  // namespace
