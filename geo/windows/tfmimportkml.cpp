@@ -197,28 +197,45 @@ void TfmImportKml::AdvGlowButton2Click()
 void TfmImportKml::showImport(const KmlImportResult& result)
 {
     if (!waiting_) {
-        // Closed while it ran: the window shows nothing of it, but the
-        // bookmark tree and cache still follow what it inserted.
+        // Closed while it ran: the bookmark tree and cache still follow
+        // what it inserted, and what was not written is still said.
         if (result.inserted > 0)
             emit imported();
+        // Opened again meanwhile: the memo said it was still running.
+        if (memo->toPlainText() == QString::fromUtf8(kStillRunningText)) {
+            memo->clear();
+            showLines(result);
+        }
+        if (!QCoreApplication::closingDown())
+            sayFailures(result);
         return;
     }
     waiting_ = false;
     AdvGlowButton1->setEnabled(true);
     last_ = result;
     inserted_ += last_.inserted;
-    for (const QString& line : last_.lines)
-        memo->append(line);
-    for (const QString& skipped : last_.skipped)
-        memo->append(QStringLiteral("<font color=\"#b00000\">Пропущено, нет координат: ") + skipped.toHtmlEscaped()
-                     + QStringLiteral("</font>"));
+    showLines(last_);
     Label1->setText(restr(kImportedText) + QString::number(kml_.points()) + QLatin1Char('/')
                     + QString::number(last_.inserted));
     busy->hide();
     pb->hide();
-    if (last_.failed > 0 && balloon_)
+    sayFailures(last_);
+}
+
+void TfmImportKml::showLines(const KmlImportResult& result)
+{
+    for (const QString& line : result.lines)
+        memo->append(line);
+    for (const QString& skipped : result.skipped)
+        memo->append(QStringLiteral("<font color=\"#b00000\">Пропущено, нет координат: ") + skipped.toHtmlEscaped()
+                     + QStringLiteral("</font>"));
+}
+
+void TfmImportKml::sayFailures(const KmlImportResult& result)
+{
+    if (result.failed > 0 && balloon_)
         balloon_->ask(QString::fromUtf8(kTitleErrorLower),
-                      QStringLiteral("Не записано закладок: %1. %2").arg(last_.failed).arg(last_.firstError),
+                      QStringLiteral("Не записано закладок: %1. %2").arg(result.failed).arg(result.firstError),
                       BalloonKind::Error, BalloonButtons::Ok);
 }
 

@@ -76,6 +76,10 @@ protected:
 private:
     void fillTree();
     void showImport(const KmlImportResult& result);
+    // The import's lines and skipped placemarks appended to the memo.
+    void showLines(const KmlImportResult& result);
+    // The balloon for placemarks that were not written, if any.
+    void sayFailures(const KmlImportResult& result);
 
     BookmarkDatabase* database_ = nullptr;
     MessageBalloon* balloon_ = nullptr;

@@ -314,11 +314,34 @@ TEST_F(KmlImport, OpenedAgainWhileTheImportRunsTheWindowSaysSo)
     EXPECT_EQ(d.memo->toPlainText(), stillRunning);
     ASSERT_TRUE(test::runEventsUntil([&] { return announced > 0; }));
     EXPECT_EQ(table().size(), 2u);
+    // Ended: the memo no longer says it runs, it shows how it ended.
+    EXPECT_NE(d.memo->toPlainText(), stillRunning);
+    EXPECT_FALSE(d.memo->toPlainText().isEmpty());
     ASSERT_TRUE(d.loadFile(write(QByteArray(kFixture).replace("P1", "Q1"))));
     d.AdvGlowButton2Click();
     ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
     EXPECT_EQ(d.lastImport().inserted, 1) << "Q1 new, P2 already there";
     EXPECT_EQ(table().size(), 3u);
+}
+
+// A partly failed import that ends after the window closed still says what
+// was not written.
+TEST_F(KmlImport, FailuresOfAnImportThatEndsAfterTheWindowClosedAreStillSaid)
+{
+    TfmImportKml d;
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = dir.filePath(QStringLiteral("no-server.sock"));
+    FixedConnection connections(nowhere);
+    open(d, connections);
+    int announced = 0;
+    ASSERT_NO_FATAL_FAILURE(importThenClose(d, announced));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !messages.empty(); })) << "the failure was never said";
+    test::runEventsFor(200);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, BalloonKind::Error);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Не записано закладок: 2. "))) << messages[0].text.toStdString();
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(table().empty());
 }
 
 }  // namespace
