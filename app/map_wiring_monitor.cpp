@@ -163,6 +163,10 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
 
 MonitorWiring::~MonitorWiring()
 {
+    // The track's layers leave the map first: the waits below let the map
+    // repaint, and nothing is drawn from a track that is going.
+    monitor.track.unregisterLayers(map_.map.layers);
+    map_.map.layers.remove(stopMarks);
     playerWiring_.reset();
     monitor.parts.player = nullptr;
     comPort_.reset();

@@ -569,4 +569,11 @@ void TrackLayer::registerLayers(MapLayers& layers)
     layers.add(carLayer);
 }
 
+void TrackLayer::unregisterLayers(MapLayers& layers)
+{
+    layers.remove(legsLayer);
+    layers.remove(parkingLayer);
+    layers.remove(carLayer);
+}
+
 }  // namespace corvane

@@ -100,6 +100,8 @@ public:
     CarMarkerLayer carLayer{*this};
     // Registers the three with the map view.
     void registerLayers(MapLayers& layers);
+    // Takes the three out of it again.
+    void unregisterLayers(MapLayers& layers);
 
     // The local time up to which stops and parkings are shown (the player's
     // point); none: all of them.

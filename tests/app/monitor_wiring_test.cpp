@@ -23,6 +23,7 @@
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/tracker_peer.h"
 #include "tests/support/main_window_controls.h"
 
@@ -177,6 +178,37 @@ TEST_F(MonitorWiringTest, TheMapViewHoldsTheLayersOfTheBuiltSubsystemsInOrder)
     EXPECT_FALSE(map->map.layers.has(LayerSlot::Groute));
     EXPECT_FALSE(map->map.layers.has(LayerSlot::Stop));
     EXPECT_TRUE(map->map.layers.has(LayerSlot::Center));
+}
+
+// The wiring waits for a running selection as it ends, and the map may
+// repaint meanwhile: the track's layers have left the map by then.
+TEST_F(MonitorWiringTest, TheTracksLayersLeaveTheMapBeforeTheEndingWiringWaits)
+{
+    insertTrack();
+    startup.parts().objects->refresh_objects();
+    ObjectsTree* tree = qobject_cast<ObjectsTree*>(ui(form1).cbObjects);
+    ASSERT_NE(tree, nullptr);
+    choosePeriod();
+    tree->treeView()->setCurrentIndex(tree->treeModel()->index(0, 0));
+    emit tree->activated(0);
+    tree->tmSelect().stop();
+    // Another seat holds the messages a while: the selection runs on.
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 1500);
+    ASSERT_TRUE(lock.locked());
+    wiring->monitor.tmSelectTimer();
+    ASSERT_TRUE(wiring->monitor.controller.isRunning());
+    std::vector<bool> heldDuringTheWait;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        for (LayerSlot slot : {LayerSlot::Groute, LayerSlot::Stop, LayerSlot::P, LayerSlot::Car})
+            heldDuringTheWait.push_back(map->map.layers.has(slot));
+    });
+    during.start(100);
+    objectsWiring.reset();
+    wiring.reset();
+    during.stop();
+    ASSERT_FALSE(heldDuringTheWait.empty()) << "the ending wiring did not wait for the selection";
+    EXPECT_EQ(std::count(heldDuringTheWait.begin(), heldDuringTheWait.end(), true), 0);
 }
 
 TEST_F(MonitorWiringTest, ChoosingTheObjectFillsTheListAndDrawsTheTrackOnTheMap)
