@@ -3,7 +3,7 @@
 
 #include "analysis/windows/reports_panel.h"
 
-#include "app/early_server_start.h"
+#include "data/early_server_start.h"
 #include "data/first_run.h"
 #include "app/program_bases.h"
 #include "app/program_options.h"

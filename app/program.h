@@ -59,7 +59,7 @@ struct ProgramOptions {
     // the data root and left running at the end.
     PrivateDbServer* externalServer = nullptr;
     // The server start the entry began before the windows were made: its
-    // data-root lock and its server are taken over (see early_server_start.h).
+    // data-root lock and its server are taken over (see data/early_server_start.h).
     EarlyServerStart* earlyServer = nullptr;
     // The entry counted the copies before it started or showed anything
     // (single_instance.h): the start-up sequence's test then finds this copy

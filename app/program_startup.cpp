@@ -3,7 +3,7 @@
 #include "analysis/windows/reports_panel.h"
 #include "shell/daycount.h"
 
-#include "app/early_server_start.h"
+#include "data/early_server_start.h"
 #include "app/program.h"
 #include "app/updater_hand_over.h"
 #include "data/data_module.h"

@@ -2,7 +2,7 @@
 
 #include "app/creation_table.h"
 #include "app/data_wiring.h"
-#include "app/early_server_start.h"
+#include "data/early_server_start.h"
 #include "app/program.h"
 #include "app/single_instance.h"
 #include "app/startup_splash.h"

@@ -1,9 +1,9 @@
-// The private server started before the windows are made: the program takes
-// it over with the data root's lock, a failed start reaches the program
-// with its own error text, a run that ends before the settings stops the
-// server it launched, and nothing starts on a data root another program
-// holds or whose settings name a networked server.
-#include "app/early_server_start.h"
+// The private server started before the windows are made, with the whole
+// program: the program takes it over with the data root's lock, a failed
+// start reaches the program with its own error text, and a run that ends
+// before the settings stops the server it launched. The start on its own is
+// tested in tests/data/early_server_start_test.cpp.
+#include "data/early_server_start.h"
 #include "app/program.h"
 #include "platform/appdir.h"
 #include "platform/instance_lock.h"
@@ -40,25 +40,6 @@ protected:
     QTemporaryDir home;
     QString dataDir;
 };
-
-TEST_F(EarlyServerTest, NothingStartsOnADataRootHeldByAnotherProgramOrNamingANetworkedServer)
-{
-    writeParams(true);
-    {
-        InstanceLock other(appDir() + QStringLiteral("corvane.lock"));
-        ASSERT_TRUE(other.tryLock());
-        EarlyServerStart early(appDir());
-        early.begin();
-        EXPECT_FALSE(early.begun());
-        EXPECT_EQ(early.takeLock(), nullptr);
-    }
-    writeParams(false);
-    EarlyServerStart early(appDir());
-    early.begin();
-    EXPECT_FALSE(early.begun());
-    EXPECT_EQ(early.takeLock(), nullptr);
-    EXPECT_FALSE(QDir(dataDir).exists());
-}
 
 TEST_F(EarlyServerTest, AFailedStartReachesTheProgramWithItsOwnErrorText)
 {

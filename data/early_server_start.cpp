@@ -1,4 +1,4 @@
-#include "app/early_server_start.h"
+#include "data/early_server_start.h"
 
 #include "data/private_server_grant.h"
 #include "platform/instance_lock.h"
