@@ -24,9 +24,8 @@ int main(int argc, char** argv)
         return 2;
     }
     // Started again by a copy that ended for a restart: that copy goes first.
-    if (const qint64 previous = corvane::takeAfterVariable())
-        if (!corvane::waitForProcessEnd(previous, 60000))
-            std::fprintf(stderr, "corvane: process %lld has not ended\n", static_cast<long long>(previous));
+    if (const qint64 previous = corvane::takeOverFromPreviousCopy())
+        std::fprintf(stderr, "corvane: process %lld has not ended\n", static_cast<long long>(previous));
     corvane::startup_clock::mark("application");
     corvane::App app;
     app.session.commandLine = args.mid(1);

@@ -83,4 +83,10 @@ bool waitForProcessEnd(qint64 pid, int timeoutMs)
     }
 }
 
+qint64 takeOverFromPreviousCopy(int timeoutMs)
+{
+    const qint64 previous = takeAfterVariable();
+    return waitForProcessEnd(previous, timeoutMs) ? 0 : previous;
+}
+
 }  // namespace corvane

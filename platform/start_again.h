@@ -43,4 +43,13 @@ qint64 takeAfterVariable();
 // has ended (or never existed).
 bool waitForProcessEnd(qint64 pid, int timeoutMs);
 
+// How long a copy started again waits for the copy that started it.
+inline constexpr int kPreviousCopyWaitMs = 60000;
+
+// The new copy's side of the hand-over, before it starts up: takes the
+// process to wait for out of the environment and waits until it has ended,
+// at most `timeoutMs`. Returns that process's id when it is still running
+// then, 0 when it has ended or when this copy was not started again.
+qint64 takeOverFromPreviousCopy(int timeoutMs = kPreviousCopyWaitMs);
+
 }  // namespace corvane

@@ -63,6 +63,33 @@ TEST(StartAgain, TheWaitEndsWhenTheOldProcessEndsAndNotBefore)
     EXPECT_TRUE(waitForProcessEnd(pid, 0));
 }
 
+// The new copy takes the old one's id out of its environment and waits for
+// it; an old copy that outlasts the wait is named so the entry can say so.
+TEST(StartAgain, TheNewCopyWaitsForTheCopyNamedInItsEnvironment)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sleep")).isEmpty())
+        GTEST_SKIP() << "no sleep";
+    qunsetenv(kAfterVariable);
+    EXPECT_EQ(takeOverFromPreviousCopy(10000), 0);  // not started again: no wait
+
+    QProcess old;
+    old.start(QStringLiteral("sleep"), {QStringLiteral("0.6")});
+    ASSERT_TRUE(old.waitForStarted());
+    const qint64 pid = old.processId();
+    qputenv(kAfterVariable, QByteArray::number(pid));
+    EXPECT_EQ(takeOverFromPreviousCopy(100), pid);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(kAfterVariable));
+
+    qputenv(kAfterVariable, QByteArray::number(pid));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(takeOverFromPreviousCopy(10000), 0);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(waitForProcessEnd(pid, 0));  // it had ended when the wait gave way
+    EXPECT_FALSE(qEnvironmentVariableIsSet(kAfterVariable));
+    old.waitForFinished();
+}
+
 QString readText(const QString& path)
 {
     QFile f(path);
