@@ -191,9 +191,9 @@ void ProgramStartup::repair_tables()
     program_.repairTables();
 }
 
-void ProgramStartup::runsqlWaiting(const QString& sql)
+void ProgramStartup::acknowledgeAlarms(const QString& table, double stamp, const QString& login)
 {
-    program_.data().runner().runsql(sql, 1);
+    program_.data().acknowledgeAlarms(table, stamp, login);
 }
 
 void ProgramStartup::refresh_all_objects()

@@ -27,7 +27,7 @@ public:
     void restructure_base() override;
     bool openTables() override;
     void repair_tables() override;
-    void runsqlWaiting(const QString& sql) override;
+    void acknowledgeAlarms(const QString& table, double stamp, const QString& login) override;
     void refresh_all_objects() override;
     QVector<qint32> objectIds() override;
     void refresh_bads() override;

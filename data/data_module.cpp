@@ -4,8 +4,10 @@
 #include "data/sql_names.h"
 #include "platform/appdir.h"
 #include "platform/reachability.h"
+#include "shell/daycount.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "shell/strings.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -301,9 +303,30 @@ void DataModule::onLinkRestored(const QDateTime& at, const QDateTime& lostAt)
     emit linkRestored(at, lostAt, reopened, why);
 }
 
+QString acknowledgeAlarmsStatement(const QString& table, double stamp, const QString& login)
+{
+    int h = 0;
+    int m = 0;
+    int s = 0;
+    int ms = 0;
+    DecodeTime(stamp, h, m, s, ms);
+    const QString when = dec_date(stamp) + QLatin1Char(' ')
+                         + QStringLiteral("%1:%2:%3")
+                               .arg(h, 2, 10, QLatin1Char('0'))
+                               .arg(m, 2, 10, QLatin1Char('0'))
+                               .arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET kvit=1, timek=") + sqlQuote(when)
+           + QStringLiteral(", namek=") + sqlQuote(login) + QStringLiteral(" WHERE kvit=0");
+}
+
 void DataModule::refresh_bads(const QVector<qint32>& objectIds)
 {
     m_badTime.refresh_bads(objectIds, m_settings.source());
+}
+
+void DataModule::acknowledgeAlarms(const QString& table, double stamp, const QString& login)
+{
+    m_runner.runsql(acknowledgeAlarmsStatement(table, stamp, login), 1);
 }
 
 }  // namespace corvane

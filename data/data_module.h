@@ -28,6 +28,9 @@
 namespace corvane {
 
 struct Settings;
+
+// The statement of DataModule::acknowledgeAlarms.
+QString acknowledgeAlarmsStatement(const QString& table, double stamp, const QString& login);
 struct Session;
 
 // The state of the link to the data source that the intake and the lamps read.
@@ -126,6 +129,11 @@ public:
     BadTimeCleaner& badTimeCleaner() { return m_badTime; }
     // refresh_bads with the data source of the settings.
     void refresh_bads(const QVector<qint32>& objectIds);
+    // Acknowledges every unacknowledged alarm of `table` (gps_coords or an
+    // object's sgps_coords<id>) as `login`, stamped with the stored time
+    // `stamp` (a day count). Runs on a worker while the main thread keeps
+    // processing events; a failure is dropped.
+    void acknowledgeAlarms(const QString& table, double stamp, const QString& login);
 
 signals:
     void basesListed(const QStringList& bases);

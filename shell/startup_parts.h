@@ -42,7 +42,9 @@ public:
     virtual void restructure_base() = 0; // data-source mode 6
     virtual bool openTables() = 0;       // bookmarks ... races
     virtual void repair_tables() = 0;
-    virtual void runsqlWaiting(const QString& sql) = 0;  // runsql(sql, 1)
+    // Every unacknowledged alarm of `table` acknowledged as `login` at the
+    // stored time `stamp`; the window stays alive while it runs.
+    virtual void acknowledgeAlarms(const QString& table, double stamp, const QString& login) = 0;
 
     virtual void refresh_all_objects() = 0;
     virtual QVector<qint32> objectIds() = 0;  // id_obj of allObjects, in order

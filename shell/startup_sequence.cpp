@@ -67,22 +67,6 @@ QString timeZonePanelText(const QTimeZone& zone, const QDateTime& at, bool seaso
     return name + QStringLiteral(" (GMT") + biasOffsetText(biasMinutes) + QStringLiteral(") ");
 }
 
-QString acknowledgeAlarmsStatement(const QString& table, double stamp, const QString& login)
-{
-    int h = 0;
-    int m = 0;
-    int s = 0;
-    int ms = 0;
-    DecodeTime(stamp, h, m, s, ms);
-    const QString when = dec_date(stamp) + QLatin1Char(' ')
-                         + QStringLiteral("%1:%2:%3")
-                               .arg(h, 2, 10, QLatin1Char('0'))
-                               .arg(m, 2, 10, QLatin1Char('0'))
-                               .arg(s, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET kvit=1, timek=") + sqlQuote(when)
-           + QStringLiteral(", namek=") + sqlQuote(login) + QStringLiteral(" WHERE kvit=0");
-}
-
 QStringList StartupParts::missing() const
 {
     QStringList out;
@@ -394,7 +378,7 @@ void StartupSequence::acknowledgeAlarms()
     }
     for (const QString& table : tables)
         if (parts_.program)
-            parts_.program->runsqlWaiting(acknowledgeAlarmsStatement(table, stamp, login));
+            parts_.program->acknowledgeAlarms(table, stamp, login);
 }
 
 void StartupSequence::serviceLoginPrompt()

@@ -44,10 +44,6 @@ QString timeZonePanelText(const QTimeZone& zone, const QDateTime& at, bool seaso
 // (UTC minus local).
 QString biasOffsetText(int biasMinutes);
 
-// The statement that acknowledges every unacknowledged alarm of `table` as
-// `login`, stamped with the stored time `stamp` (a day count).
-QString acknowledgeAlarmsStatement(const QString& table, double stamp, const QString& login);
-
 class StartupSequence {
 public:
     explicit StartupSequence(App& app, StartupParts parts = {});

@@ -135,6 +135,34 @@ TEST_F(DataModuleTest, KeepAliveTouchesNothingWhileClosed)
     EXPECT_FALSE(module->isConnected());
 }
 
+// The start-up's acknowledgement, run on a worker against the real table:
+// only the unacknowledged alarms change, to the user and the stored time,
+// and a login with quotes and backslashes arrives as it is.
+TEST_F(DataModuleTest, AcknowledgingAlarmsMarksOnlyTheOpenOnesWithTheUserAndTime)
+{
+    QSqlDatabase connection = db();
+    ASSERT_TRUE(createSchema(connection).ok());
+    ASSERT_TRUE(module->connect_to_base());
+    execOk(db(), QStringLiteral("INSERT INTO gps_coords (id, id_obj, kvit, timek, namek) VALUES "
+                                "(1, 3, 0, NULL, NULL), (2, 3, 1, '2012-05-06 07:08:09', 'Пётр'), "
+                                "(3, 4, 0, NULL, NULL)"));
+    const QString login = QStringLiteral("Ив\"ан\\");
+    module->acknowledgeAlarms(QStringLiteral("gps_coords"), 41275.5, login);
+    const QStringList got = rows(db(), QStringLiteral("SELECT id, kvit, timek, namek FROM gps_coords ORDER BY id"));
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1\t1\t2013-01-01T12:00:00.000\t") + login,
+                                QStringLiteral("2\t1\t2012-05-06T07:08:09.000\tПётр"),
+                                QStringLiteral("3\t1\t2013-01-01T12:00:00.000\t") + login}))
+        << got.join(u'\n').toStdString();
+}
+
+TEST(AcknowledgeAlarmsStatement, TheLoginIsQuoted)
+{
+    const QString sql = acknowledgeAlarmsStatement(QStringLiteral("gps_coords"), 41275.5,
+                                                   QStringLiteral("Ив\"ан\\"));
+    EXPECT_EQ(sql, QStringLiteral("UPDATE gps_coords SET kvit=1, timek=\"2013-01-01 12:00:00\", "
+                                  "namek=\"Ив\\\"ан\\\\\" WHERE kvit=0"));
+}
+
 TEST(ConnectionParams, LocalhostWithAnotherPortMeansTcp)
 {
     struct Case {

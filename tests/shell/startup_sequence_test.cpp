@@ -1,6 +1,8 @@
 // The start-up sequence with every hook and seam recorded: the order of the
 // first pass and the refresh pass, and the ways start-up ends early.
 #include "shell/app.h"
+#include "shell/daycount.h"
+#include "shell/local_time.h"
 #include "shell/startup_sequence.h"
 #include "tests/shell/qt_print.h"
 #include "tests/support/fake_startup.h"
@@ -62,7 +64,11 @@ protected:
         record(h.restructure_base, "restructure_base");
         h.openTables = [this] { calls << "openTables"; return true; };
         record(h.repair_tables, "repair_tables");
-        h.runsqlWaiting = [this](const QString& sql) { calls << "runsql"; statements << sql; };
+        h.acknowledgeAlarms = [this](const QString& table, double stamp, const QString& login) {
+            calls << "acknowledgeAlarms";
+            acknowledged << table + QLatin1Char('|') + login;
+            acknowledgedAt << stamp;
+        };
         h.showLogin = [this](int pre) {
             calls << "showLogin";
             preselected = pre;
@@ -202,7 +208,8 @@ protected:
         QStringList& calls_;
     } geo{calls};
     QList<BalloonMessage> shown;
-    QStringList statements;
+    QStringList acknowledged;  // table|login
+    QVector<double> acknowledgedAt;
     QString zoneText;
     int copies = 1;
     bool lockFree = true;
@@ -407,16 +414,19 @@ TEST_F(StartupTest, AFailureInTheFinalLoadsReachesTheExceptionHandler)
 TEST_F(StartupTest, AlarmsAreAcknowledgedOnceAsTheLoggedInUser)
 {
     app.settings.useAlarms = true;
+    const double before = Now();
     seq.FormShow(true);
-    ASSERT_EQ(statements.size(), 1);
-    EXPECT_TRUE(statements[0].startsWith(QStringLiteral("UPDATE gps_coords SET kvit=1, timek=\"")));
-    EXPECT_TRUE(statements[0].endsWith(QStringLiteral("\", namek=\"Администратор\" WHERE kvit=0")))
-        << statements[0].toStdString();
-    EXPECT_TRUE(inOrder({"runsql", "refresh_alarm"}));
-    statements.clear();
+    const double after = Now();
+    ASSERT_EQ(acknowledged, QStringList{QStringLiteral("gps_coords|Администратор")});
+    // Stamped with the stored (not the local) time of now, in the zone the
+    // start-up has just read.
+    EXPECT_GE(acknowledgedAt[0], localToStored(before, app.session.tzOffset, app.settings.seasonalTime));
+    EXPECT_LE(acknowledgedAt[0], localToStored(after, app.session.tzOffset, app.settings.seasonalTime));
+    EXPECT_TRUE(inOrder({"acknowledgeAlarms", "refresh_alarm"}));
+    acknowledged.clear();
     calls.clear();
     seq.FormShow(false);
-    EXPECT_TRUE(statements.isEmpty());
+    EXPECT_TRUE(acknowledged.isEmpty());
     EXPECT_TRUE(calls.contains("refresh_alarm"));
 
     app.settings.dataSource = 6;
@@ -426,18 +436,10 @@ TEST_F(StartupTest, AlarmsAreAcknowledgedOnceAsTheLoggedInUser)
     other.session.curUserIndex = -1;
     StartupSequence mode6(other, seq.parts());
     mode6.FormShow(true);
-    ASSERT_EQ(statements.size(), 2);
-    EXPECT_TRUE(statements[0].startsWith(QStringLiteral("UPDATE sgps_coords3 SET kvit=1")));
-    EXPECT_TRUE(statements[1].startsWith(QStringLiteral("UPDATE sgps_coords4 SET kvit=1")));
+    ASSERT_EQ(acknowledged.size(), 2);
+    EXPECT_TRUE(acknowledged[0].startsWith(QStringLiteral("sgps_coords3|")));
+    EXPECT_TRUE(acknowledged[1].startsWith(QStringLiteral("sgps_coords4|")));
     EXPECT_TRUE(calls.contains("restructure_base"));
-}
-
-TEST_F(StartupTest, ALoginWithQuotesIsQuotedInTheAcknowledgement)
-{
-    const QString sql = acknowledgeAlarmsStatement(QStringLiteral("gps_coords"), 41275.5,
-                                                   QStringLiteral("Ив\"ан\\"));
-    EXPECT_EQ(sql, QStringLiteral("UPDATE gps_coords SET kvit=1, timek=\"2013-01-01 12:00:00\", "
-                                  "namek=\"Ив\\\"ан\\\\\" WHERE kvit=0"));
 }
 
 TEST_F(StartupTest, AMissingServiceLoginIsAskedForAndSaved)

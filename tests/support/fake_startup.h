@@ -23,7 +23,7 @@ struct StartupCalls {
     std::function<void()> restructure_base;
     std::function<bool()> openTables;
     std::function<void()> repair_tables;
-    std::function<void(const QString&)> runsqlWaiting;
+    std::function<void(const QString&, double, const QString&)> acknowledgeAlarms;
     std::function<void()> refresh_all_objects;
     std::function<QVector<qint32>()> objectIds;
     std::function<void()> refresh_bads;
@@ -135,10 +135,10 @@ public:
         if (calls.repair_tables)
             calls.repair_tables();
     }
-    void runsqlWaiting(const QString& sql) override
+    void acknowledgeAlarms(const QString& table, double stamp, const QString& login) override
     {
-        if (calls.runsqlWaiting)
-            calls.runsqlWaiting(sql);
+        if (calls.acknowledgeAlarms)
+            calls.acknowledgeAlarms(table, stamp, login);
     }
     void refresh_all_objects() override
     {
