@@ -11,9 +11,11 @@
 #include "shell/language.h"
 #include "shell/numtext.h"
 #include "shell/rights_blob.h"
+#include "platform/worker_call.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QToolButton>
@@ -123,10 +125,20 @@ void RoutesEditor::rebuild(qint32 selectId, const QString& selectPath)
 {
     if (!host_.connected())
         return;
-    std::vector<LaidRouteRow> rows;
-    QString error;
-    const bool read = readRouteRows(host_.db(), rows, &error);
-    showRows(rows, read, error, selectId, selectPath, QString());
+    readDue_ = true;
+    readSelectId_ = selectId;
+    readSelectPath_ = selectPath;
+    askDueRead();
+}
+
+void RoutesEditor::askDueRead()
+{
+    if (!readDue_ || store_.busy())
+        return;
+    readDue_ = false;
+    readTicket_ = store_.read();
+    if (readTicket_ == 0)
+        app_.Memo_Lines_Add(QStringLiteral("Маршруты не прочитаны: нет соединения с базой"));
 }
 
 void RoutesEditor::showRows(const std::vector<LaidRouteRow>& rows, bool read, const QString& error,
@@ -168,10 +180,21 @@ void RoutesEditor::ask(const RouteChange& change, bool reread, Step step, QWidge
 
 void RoutesEditor::answered(quint64 ticket, const RouteEditAnswer& answer)
 {
-    AwaitedEdit<Step> p;
-    if (!pending_.take(ticket, &p))
-        return;
-    show(p, answer);
+    if (ticket != 0 && ticket == readTicket_) {
+        readTicket_ = 0;
+        if (!NestedWaits::givingUp() && !QCoreApplication::closingDown()) {
+            // A connection that did not open read nothing: its reason is the answer's.
+            if (answer.reread)
+                showRows(answer.rows, answer.rowsRead, answer.rowsError, readSelectId_, readSelectPath_, QString());
+            else
+                showRows({}, false, answer.error, -1, QString(), QString());
+        }
+    } else {
+        AwaitedEdit<Step> p;
+        if (pending_.take(ticket, &p))
+            show(p, answer);
+    }
+    askDueRead();
 }
 
 void RoutesEditor::show(const AwaitedEdit<Step>& p, const RouteEditAnswer& answer)

@@ -61,8 +61,9 @@ public:
     // Where the store's worker takes its connection's parameters.
     void setConnections(ConnectionSource* connections) { store_.setConnections(connections); }
     const RouteEditStore& store() const { return store_; }
-    // A change asked of the store and not answered yet.
-    bool waiting() const { return pending_.waiting(); }
+    // A change or a read of the rows asked of the store and not answered
+    // yet (the store takes one request at a time: edits wait for it).
+    bool waiting() const { return pending_.waiting() || readTicket_ != 0 || readDue_; }
 
     // -- the route being laid --
     void btDelLineClick();
@@ -86,14 +87,16 @@ public:
     // `file`; false when cancelled or failed.
     bool TeItem12Click(const QString& file = QString());
     // The statements of a chosen file (or of `file`) run, then the tree
-    // rebuilt; false when nothing ran or a statement failed.
+    // rebuilt (rebuild()); false when nothing ran or a statement failed.
     bool TeItem13Click(const QString& file = QString());
 
     // The tree built again from the table with the view kept (each route
     // whose points do not read gives one status-log line; rows that do not
-    // read leave the tree as it was). It reads on the main connection at
-    // once: the start-up and the other windows that ask for it go on with
-    // the tree built.
+    // read leave the tree as it was). The store reads the rows off the main
+    // thread and the tree is built on its answer, so a held table does not
+    // hold the program. Asked while another request runs, the read is asked
+    // when that one has answered; asks meanwhile make one read, which
+    // selects what the last of them asked for.
     void rebuild(qint32 selectId = -1, const QString& selectPath = QString());
 
     TfmAddR* routeDialog();
@@ -112,6 +115,8 @@ private:
     void ask(const RouteChange& change, bool reread, Step step, QWidget* control, const QString& failure,
              qint32 selectId = -1, const QString& selectPath = QString());
     void answered(quint64 ticket, const RouteEditAnswer& answer);
+    // The read that rebuild() left due, asked when the store is free.
+    void askDueRead();
     void show(const AwaitedEdit<Step>& p, const RouteEditAnswer& answer);
     // The tree built from the rows of an answer, the view kept.
     void rebuildFrom(const RouteEditAnswer& answer, qint32 selectId, const QString& selectPath,
@@ -137,6 +142,12 @@ private:
     DialogRunner runner_;
     RouteChange asked_;  // the change awaited, applied on its answer
     AwaitedEdit<Step> pending_;
+    // The rows' read asked by rebuild(): its ticket while it runs, and a
+    // read still to ask with what it selects.
+    quint64 readTicket_ = 0;
+    bool readDue_ = false;
+    qint32 readSelectId_ = -1;
+    QString readSelectPath_;
     // Last: stopped (and waited for) before the rest goes.
     RouteEditStore store_;
 };

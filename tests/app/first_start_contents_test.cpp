@@ -13,11 +13,13 @@
 #include "geo/primitive_groups.h"
 #include "geo/route_store.h"
 #include "geo/kvq_file.h"
+#include "geo/windows/routes_editor.h"
 #include "geo/windows/tfmimportcards.h"
 #include "shell/language.h"
 #include "shell/settings.h"
 #include "shell/settings_store.h"
 #include "tests/app/wired_run.h"
+#include "tests/support/run_events.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -203,6 +205,7 @@ TEST_F(ShippedDemonstration, YesAtTheFirstStartShowsBookmarksOfEachKindARouteAnd
     ASSERT_TRUE(updateRouteRow(run.db(), route.id, QStringLiteral("Новое имя"), 0x00FF00, &error))
         << error.toStdString();
     run.wired->routes().refresh_tvLaidRoutes();
+    ASSERT_TRUE(test::runEventsUntil([&run] { return !run.wired->routes().editor()->waiting(); }));
     EXPECT_EQ(routes.route(routes.nodeOf(route.id)).name, QStringLiteral("Новое имя"));
 
     // The primitives: an active group whose primitives of each type load

@@ -243,6 +243,7 @@ TEST_F(RoutesWholeProgram, ATickedRouteStaysTickedAndDrawnAfterTheOptionsDialogC
     const qint64 id = insertRouteRow(run.db(), record, &error);
     ASSERT_GT(id, 0) << error.toStdString();
     run.routes().refresh_tvLaidRoutes();
+    ASSERT_TRUE(test::runEventsUntil([&run] { return !run.routes().editor()->waiting(); }));
     MapWiring& map = run.wired->map();
     run.form1->resize(1100, 760);
     ASSERT_TRUE(waitExposed(run.form1));
@@ -292,6 +293,7 @@ TEST_F(RoutesWholeProgram, TheLoadedTracksPositionsBecomeARouteInTheSelectedRout
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO laidroutes (l_group, l_name, l_len, l_color, l_route, checked) "
                                       "VALUES ('Рейсы|Север', 'старый', 1, 0, '2\\r\\n1\\r\\n2\\r\\n3\\r\\n4\\r\\n', 0)")));
     run.app.seams.geo.refresh_tvLaidRoutes();
+    ASSERT_TRUE(test::runEventsUntil([&run] { return !run.routes().editor()->waiting(); }));
     ui(run.form1).btLaidRoutes->click();
     RoutesPanel& panel = run.panel();
     panel.setPinned(true);

@@ -12,9 +12,11 @@
 #include "shell/windows/screen_keeper.h"
 #include "app/routes_wiring.h"
 #include "geo/route_store.h"
+#include "geo/windows/routes_editor.h"
 #include "geo/windows/routes_panel.h"
 #include "intake/windows/tfmsms.h"
 #include "map/measuring.h"
+#include "tests/support/run_events.h"
 #include "tests/support/main_window_controls.h"
 #include "shell/windows/ribbon_group.h"
 #include "shell/windows/tfmoptions.h"
@@ -489,6 +491,7 @@ TEST_F(ScreenFitInside, TheRouteLengthBoxShowsEveryLengthWhole)
     }
     RoutesWiring& routes = wired()->routes();
     routes.refresh_tvLaidRoutes();
+    ASSERT_TRUE(test::runEventsUntil([&routes] { return !routes.editor()->waiting(); }));
     ui(form1()).btLaidRoutes->click();
     for (int k = 0; k < 10; ++k)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -18,6 +18,7 @@
 #include "tests/support/table_lock.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -116,6 +117,7 @@ protected:
 TEST_F(RoutesEditorTest, AnEditingClickOnAnUnpinnedPanelOnlyPinsItAndAMissingRightChangesNothing)
 {
     editor->rebuild();
+    settle();
     int pins = 0;
     QObject::connect(panel.get(), &RoutesPanel::pinnedChanged, [&pins] { ++pins; });
     panel->btAddGroup2->click();
@@ -177,6 +179,7 @@ TEST_F(RoutesEditorTest, EditingARouteKeepsOrTakesTheColour)
     const qint64 r = insertRow(QStringLiteral("a"), QStringLiteral("x"), 0x112233);
     insertRow(QStringLiteral("ab"), QStringLiteral("y"));
     editor->rebuild();
+    settle();
     panel->setPinned(true);
     panel->selectNode(routes.nodeOf(qint32(r)));
     name = QStringLiteral("x2");
@@ -207,6 +210,7 @@ TEST_F(RoutesEditorTest, CheckBoxesOfAGroupReachItsBranchAndTheQuickSearchFindsB
     const qint64 r1 = insertRow(QStringLiteral("Север|Abc"), QStringLiteral("r1"));
     const qint64 r2 = insertRow(QStringLiteral("Юг"), QStringLiteral("Xabc"), 0, 0.4469);
     editor->rebuild();
+    settle();
     int checks = 0;
     QObject::connect(panel.get(), &RoutesPanel::checksChanged, [&checks] { ++checks; });
     const QModelIndex north = routes.model.indexOf(routes.tree.groupAt(QStringLiteral("Север")));
@@ -245,10 +249,12 @@ TEST_F(RoutesEditorTest, AnExportedTableReadBackRestoresEveryRoutesPointsAndColo
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM laidroutes")));
     editor->rebuild();
+    settle();
     EXPECT_EQ(routes.tree.size(), 0);
     ASSERT_TRUE(editor->TeItem13Click(file));
     EXPECT_EQ(rows(cols), before);
-    // The tree was rebuilt from the imported rows.
+    // The tree is rebuilt from the imported rows.
+    settle();
     EXPECT_GE(routes.tree.groupAt(QStringLiteral("g|h")), 0);
 }
 
@@ -314,6 +320,7 @@ TEST_F(RoutesEditorTest, AConnectionThatDoesNotOpenIsToldAndTheTreeIsKept)
 {
     const qint64 r = insertRow(QStringLiteral("g"), QStringLiteral("x"));
     editor->rebuild();
+    settle();
     panel->setPinned(true);
     ConnectionParams bad = params();
     bad.socketPath = QStringLiteral("/nonexistent/corvane.sock");
@@ -345,6 +352,7 @@ TEST_F(RoutesEditorTest, AHeldTableLeavesThePanelAnsweringAndTheDeleteLandsWhenF
     const qint64 x = insertRow(QStringLiteral("g"), QStringLiteral("x"));
     insertRow(QStringLiteral("g"), QStringLiteral("y"));
     editor->rebuild();
+    settle();
     panel->setPinned(true);
     test::TableLock lock(params(), QStringLiteral("LOCK TABLES laidroutes WRITE"));
     ASSERT_TRUE(lock.locked());
@@ -368,10 +376,58 @@ TEST_F(RoutesEditorTest, AHeldTableLeavesThePanelAnsweringAndTheDeleteLandsWhenF
     EXPECT_EQ(messages.size(), 1u) << "only the question";
 }
 
+TEST_F(RoutesEditorTest, ARebuildOnAHeldTableReturnsAtOnceAndTheTreeFillsWhenFreed)
+{
+    const qint64 x = insertRow(QStringLiteral("g"), QStringLiteral("x"));
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES laidroutes WRITE"));
+    ASSERT_TRUE(lock.locked());
+    QElapsedTimer t;
+    t.start();
+    editor->rebuild(qint32(x));
+    EXPECT_LT(t.elapsed(), 1000) << "the rows were read on the main thread";
+    EXPECT_TRUE(editor->waiting());
+    test::runEventsFor(150);
+    EXPECT_LT(routes.nodeOf(qint32(x)), 0);
+
+    lock.release();
+    settle();
+    const int node = routes.nodeOf(qint32(x));
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(panel->selectedNode(), node) << "the route asked for is selected";
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RoutesEditorTest, RebuildsAskedWhileAChangeRunsMakeOneReadAfterIt)
+{
+    const qint64 x = insertRow(QStringLiteral("g"), QStringLiteral("x"));
+    editor->rebuild();
+    settle();
+    panel->setPinned(true);
+    // Another workstation adds a route; the program asks twice for the
+    // tree while a delete waits on the held table.
+    const qint64 y = insertRow(QStringLiteral("h"), QStringLiteral("y"));
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES laidroutes WRITE"));
+    ASSERT_TRUE(lock.locked());
+    panel->selectNode(routes.nodeOf(qint32(x)));
+    panel->btDelete2->click();
+    ASSERT_TRUE(editor->waiting());
+    editor->rebuild();
+    editor->rebuild(qint32(y));
+
+    lock.release();
+    settle();
+    EXPECT_LT(routes.nodeOf(qint32(x)), 0);
+    const int node = routes.nodeOf(qint32(y));
+    ASSERT_GE(node, 0) << "the read asked during the delete was lost";
+    EXPECT_EQ(panel->selectedNode(), node);
+    EXPECT_EQ(messages.size(), 1u) << "only the question";
+}
+
 TEST_F(RoutesEditorTest, AnAnswerAfterTheEditorIsGoneDoesNothing)
 {
     const qint64 x = insertRow(QStringLiteral("g"), QStringLiteral("x"));
     editor->rebuild();
+    settle();
     panel->setPinned(true);
     const int nodes = routes.tree.size();
     {
