@@ -2,6 +2,7 @@
 
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
+#include "analysis/windows/shifts_panel.h"
 #include "data/data_module.h"
 #include "data/windows/tfmready.h"
 #include "geo/bookmark_state_saver.h"
@@ -192,6 +193,11 @@ void BookmarksWiring::panelPinned(bool pinned)
     map_.zoom.overlayBoxLeft = kOverlayBoxLeftStart;
 }
 
+void BookmarksWiring::setShiftsPanel(ShiftsPanel* panel)
+{
+    shiftsPanel_ = panel;
+}
+
 void BookmarksWiring::refresh_points()
 {
     if (!connected())
@@ -202,16 +208,12 @@ void BookmarksWiring::refresh_points()
     QString error;
     if (!bookmarks.refresh_points(db(), &error))
         app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + error);
-    // The control-point lists of the shifts panel, where it is built.
-    if (QWidget* main = app_.mainWindow())
-        for (const char* name : {"cbContr1", "cbContr2"})
-            if (auto* box = main->findChild<QComboBox*>(QString::fromLatin1(name))) {
-                box->clear();
-                for (const recc& e : bookmarks.cache.entries())
-                    box->addItem(e.name);
-                if (box->count() > 0)
-                    box->setCurrentIndex(0);
-            }
+    if (shiftsPanel_) {
+        QStringList names;
+        for (const recc& e : bookmarks.cache.entries())
+            names << e.name;
+        shiftsPanel_->setControlPointNames(names);
+    }
     if (wait)
         wait->hideWait();
 }

@@ -31,6 +31,7 @@ class BookmarksPanel;
 class DataModule;
 class MapWiring;
 class MonitorWiring;
+class ShiftsPanel;
 class TForm1;
 class Tisigns;
 
@@ -50,6 +51,8 @@ public:
     BookmarkLayer layer;
 
     BookmarksPanel* panel() const { return panel_; }
+    // The shifts panel whose control-point lists refresh_points fills.
+    void setShiftsPanel(ShiftsPanel* panel);
     // The copied branch, shared with the settlements directory.
     BookmarkClipboard clipboard;
     BookmarkEditor* editor() const { return editor_; }
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<Tisigns> ownSigns_;
     Tisigns* signs_ = nullptr;
     QPointer<BookmarksPanel> panel_;
+    QPointer<ShiftsPanel> shiftsPanel_;
     QPointer<BookmarkEditor> editor_;
     QPointer<BookmarkExchange> exchange_;
     QPointer<QAction> N2_;

@@ -99,6 +99,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
     // Before the language wiring, which takes the panel's Russian texts.
     reports_ = wireReports(app, form1, *map_, *monitor_, program);
     shifts_ = std::make_unique<ShiftsWiring>(app, form1, *map_, *monitor_, program, *reports_);
+    bookmarks_->setShiftsPanel(shifts_->panel());
     trackExchange_ = std::make_unique<TrackExchangeWiring>(app, form1, *map_, *monitor_, program.data(),
                                                            reports_->panel());
     completedRuns_ = std::make_unique<CompletedRunsWiring>(app, program, *schedules_, *objects_, *reports_);

@@ -733,4 +733,14 @@ void ShiftsPanel::chAContr2Click()
         chAContr2->setChecked(false);
 }
 
+void ShiftsPanel::setControlPointNames(const QStringList& names)
+{
+    for (QComboBox* box : {cbContr1, cbContr2}) {
+        box->clear();
+        box->addItems(names);
+        if (box->count() > 0)
+            box->setCurrentIndex(0);
+    }
+}
+
 }  // namespace corvane

@@ -105,6 +105,9 @@ public:
     // and its shifts.
     void objectChanging();
     void objectChanged(const std::optional<obj>& object);
+    // The two control-point lists of the settings page hold the bookmark
+    // cache's names, the first one chosen.
+    void setControlPointNames(const QStringList& names);
 
     // -- the settings page --
     void TeButton18Click();  // "Применить"

@@ -4,6 +4,8 @@
 // the checked bookmarks, a click on a photo bookmark's marker opens the
 // photo window, the coordinate pages move the map and the jump to a
 // bookmark sets the zoom.
+#include "analysis/windows/shifts_panel.h"
+#include "app/shifts_wiring.h"
 #include "app/bookmarks_wiring.h"
 #include "app/map_wiring.h"
 #include "app/startup.h"
@@ -28,6 +30,7 @@
 #include "tests/app/wired_run.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -122,6 +125,14 @@ TEST_F(BookmarksWholeProgram, ThePanelShowsTheTableAndCheckStatesSurviveARestart
         insert(db, QString(), QStringLiteral("Без группы"), lon, lat + 0.001);
         run.app.seams.geo.refresh_points();
         run.app.seams.geo.refresh_tvBookMarks();
+        // The shifts panel's control-point lists hold the bookmarks' names.
+        ShiftsPanel* shifts = run.wired->shifts().panel();
+        ASSERT_NE(shifts, nullptr);
+        for (QComboBox* box : {shifts->cbContr1, shifts->cbContr2}) {
+            EXPECT_EQ(box->count(), 4);
+            EXPECT_GE(box->findText(QStringLiteral("Ворота")), 0);
+            EXPECT_EQ(box->currentIndex(), 0);
+        }
 
         ui(run.form1).btBookMarks->click();
         EXPECT_TRUE(run.form1->isPanelOpen(ui(run.form1).paBookMarks));
