@@ -17,9 +17,12 @@ Bookmarks::Bookmarks() = default;
 bool Bookmarks::refresh_tvBookMarks(QSqlDatabase db, QString* error)
 {
     std::vector<BookmarkRow> rows;
-    const bool ok = readTreeRows(db, rows, error);
+    // Rows that did not read leave the tree as it was: an empty tree would
+    // pass for an empty table.
+    if (!readTreeRows(db, rows, error))
+        return false;
     rebuildTree(rows);
-    return ok;
+    return true;
 }
 
 void Bookmarks::rebuildTree(const std::vector<BookmarkRow>& rows)

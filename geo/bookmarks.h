@@ -34,7 +34,8 @@ public:
 
     // refresh_tvBookMarks: the tree built again from the table (rows
     // without a group are given the undefined group, in the table too).
-    // False with *error when the table cannot be read; the tree is then empty.
+    // False with *error when the table cannot be read; the tree is then
+    // left as it was.
     bool refresh_tvBookMarks(QSqlDatabase db, QString* error = nullptr);
     // The tree built again from rows read elsewhere (the editor's store).
     void rebuildTree(const std::vector<BookmarkRow>& rows);

@@ -88,10 +88,14 @@ void BookmarkEditor::rebuild(const BookmarkEditAnswer& answer, qint32 selectId, 
     // The groups that were open under the old name stay open.
     if (!renamedFrom.isEmpty())
         followRename(view.expanded, renamedFrom, selectPath);
-    if (!answer.rowsRead)
+    // Rows that did not read leave the tree as it was (the change itself is
+    // stored): an empty tree would pass for an empty table.
+    if (answer.rowsRead) {
+        bookmarks_.rebuildTree(answer.rows);
+        panel_.restoreView(view, selectId, selectPath);
+    } else {
         app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + answer.rowsError);
-    bookmarks_.rebuildTree(answer.rows);
-    panel_.restoreView(view, selectId, selectPath);
+    }
     app_.seams.geo.refresh_points();
     app_.seams.map.refresh_screen();
 }

@@ -223,5 +223,22 @@ TEST_F(BookmarkTreeDb, ABatchThatFailsLeavesTheControlsEnabledTheBoxHiddenAndOne
     app.setFrame(nullptr);
 }
 
+TEST_F(BookmarkTreeDb, ATreeWhoseRowsDoNotReadStaysAsItWas)
+{
+    QSqlDatabase d = db();
+    insertBookmark(d, {QStringLiteral("a"), QStringLiteral("p1"), 37.1, 55.1, 10});
+    ASSERT_TRUE(b.refresh_tvBookMarks(d));
+    const int nodes = b.tree.size();
+    ASSERT_GT(nodes, 0);
+
+    QSqlQuery q(d);
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE bookmarks TO bookmarks_away")));
+    QString error;
+    EXPECT_FALSE(b.refresh_tvBookMarks(d, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(b.tree.size(), nodes) << "an unread table passed for an empty one";
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE bookmarks_away TO bookmarks")));
+}
+
 }  // namespace
 }  // namespace corvane
