@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QSaveFile>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,11 +117,12 @@ void TfmExpImp::btOziClick()
 
 void TfmExpImp::AdvGlowButton1Click()
 {
-    if (!host_)
+    if (!host_ || importRunning_)
         return;
-    const PltImportTarget target = host_->importTarget();
+    TrackExchangeHost* const host = host_;
+    const PltImportTarget target = host->importTarget();
     if (target.idObj == 0) {
-        host_->status(QStringLiteral("Импорт трека из файла \"OziExplorer\": не выбран объект"));
+        host->status(QStringLiteral("Импорт трека из файла \"OziExplorer\": не выбран объект"));
         return;
     }
     const QString path = choose(TrackFile::PltToRead);
@@ -128,29 +130,45 @@ void TfmExpImp::AdvGlowButton1Click()
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        host_->fileFailed(path + QStringLiteral(": ") + file.errorString());
+        host->fileFailed(path + QStringLiteral(": ") + file.errorString());
         return;
     }
-    host_->importing(true);
+    // The import lets the events run: a click on the button meanwhile would
+    // start another import inside this one, so the button is off until the
+    // import ends. The dialog may be closed and deleted meanwhile; from here
+    // on only `host` and `self` are used, and only a dialog still alive gets
+    // its button back.
+    const QPointer<TfmExpImp> self(this);
+    importRunning_ = true;
+    AdvGlowButton1->setEnabled(false);
+    host->importing(true);
     PltImportResult result;
     struct Undo {
         TrackExchangeHost* host;
-        ~Undo() { host->importing(false); }
+        const QPointer<TfmExpImp>& dialog;
+        ~Undo()
+        {
+            host->importing(false);
+            if (dialog) {
+                dialog->importRunning_ = false;
+                dialog->AdvGlowButton1->setEnabled(true);
+            }
+        }
     };
     {
-        const Undo undo{host_};
-        result = importPlt(file, host_->database(), target, host_);
+        const Undo undo{host, self};
+        result = importPlt(file, host->database(), target, host);
     }
-    host_->status(result.summary());
+    host->status(result.summary());
     // A count line that is no number ends without any notice, and so does an
     // import stopped by the program's close; an import that was refused,
     // stopped early or lost rows is not reported as a success.
     if (result.end == PltImportResult::End::BadCount || result.end == PltImportResult::End::Stopped)
         return;
     if (result.end == PltImportResult::End::Done && result.failed == 0)
-        host_->complete(restr(995));
+        host->complete(restr(995));
     else
-        host_->warning(result.summary());
+        host->warning(result.summary());
 }
 
 }  // namespace corvane

@@ -78,6 +78,8 @@ private:
 
     TrackExchangeHost* host_ = nullptr;
     TrackFileChooser* chooser_ = nullptr;
+    // An import runs (its button is off): a call meanwhile does nothing.
+    bool importRunning_ = false;
 };
 
 }  // namespace corvane

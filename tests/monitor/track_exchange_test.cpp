@@ -1,12 +1,13 @@
 // The track's export for Google Earth and OziExplorer byte for byte, and
 // the OziExplorer import into the private server: our own file back, a
 // foreign file's break marks, a rejected header, a cut file and a bad line,
-// data-source mode 6, the messages window's lines, and an import stopped
-// by the program's close.
+// data-source mode 6, the messages window's lines, an import stopped by
+// the program's close, and the dialog's import button while an import runs.
 #include "data/schema.h"
 #include "monitor/plt_import.h"
 #include "monitor/plt_reader.h"
 #include "monitor/track_export.h"
+#include "monitor/windows/tfmexpimp.h"
 #include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "tests/monitor/track_fixture.h"
@@ -14,10 +15,16 @@
 #include "tests/support/run_events.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -429,6 +436,168 @@ TEST_F(PltImport, AClosePostedDuringTheImportStopsItBetweenBatches)
         EXPECT_EQ(again.present, c.stored);
         EXPECT_EQ(rows().size(), 1201u);
     }
+}
+
+// The main window of the dialog's import: the chosen file is `path`, every
+// call is counted, and `atProgress` runs at each batch's progress (while
+// the import runs).
+class ImportHost final : public TrackExchangeHost, public TrackFileChooser {
+public:
+    ImportHost(QSqlDatabase db, const PltImportTarget& target, QString path)
+        : db_(std::move(db)), target_(target), path_(std::move(path))
+    {
+    }
+
+    const TrackPoints& trackPoints() override { return track_; }
+    std::pair<double, double> selectionPeriod() override { return {}; }
+    PltImportTarget importTarget() override { return target_; }
+    QSqlDatabase database() override { return db_; }
+    void importing(bool on) override { importingCalls.push_back(on); }
+    void complete(const QString&) override { ++completed; }
+    void status(const QString& line) override { statusLines << line; }
+    void warning(const QString&) override { ++warnings; }
+    void fileFailed(const QString&) override { ++failures; }
+    bool messageLogOn() override { return true; }
+    void addtotable(const mess_auto_array&) override {}
+    void progress(int, int) override
+    {
+        if (atProgress)
+            atProgress();
+    }
+    QString choose(TrackFile which) override
+    {
+        EXPECT_EQ(which, TrackFile::PltToRead);
+        ++chosen;
+        return path_;
+    }
+
+    std::function<void()> atProgress;
+    int chosen = 0;  // imports begun: each asks for its file first
+    std::vector<bool> importingCalls;
+    int completed = 0;
+    int warnings = 0;
+    int failures = 0;
+    QStringList statusLines;
+
+private:
+    QSqlDatabase db_;
+    PltImportTarget target_;
+    QString path_;
+    TrackPoints track_;
+};
+
+class PltImportDialog : public PltImport {
+protected:
+    void SetUp() override
+    {
+        PltImport::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("track.plt"));
+    }
+    void write(const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+// While the import runs (the events run at each batch's progress) the
+// button is off, and neither a click on it nor a call of its handler
+// begins a second import; once it ends the button is on again.
+TEST_F(PltImportDialog, TheImportButtonIsOffWhileAnImportRunsAndAClickThenBeginsNoOther)
+{
+    write(manyPoints(1201));
+    ImportHost host(db(), target, path);
+    TfmExpImp dialog;
+    dialog.setHost(&host);
+    dialog.setFileChooser(&host);
+    std::vector<bool> enabledAt;
+    bool clicking = false;  // an import begun by these clicks clicks no more
+    host.atProgress = [&] {
+        enabledAt.push_back(dialog.AdvGlowButton1->isEnabled());
+        if (std::exchange(clicking, true))
+            return;
+        dialog.AdvGlowButton1->click();
+        dialog.AdvGlowButton1Click();
+        clicking = false;
+    };
+    dialog.AdvGlowButton1->click();
+    EXPECT_EQ(host.chosen, 1) << "no import began inside the first";
+    EXPECT_EQ(enabledAt, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(host.importingCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host.completed, 1);
+    EXPECT_EQ(rows().size(), 1201u);
+    EXPECT_TRUE(dialog.AdvGlowButton1->isEnabled());
+}
+
+// However the import ends, the button is on again and a click begins the
+// next import.
+TEST_F(PltImportDialog, TheButtonComesBackHoweverTheImportEnds)
+{
+    QByteArray wrongHeader = pltHeader(1) + "55.7,37.6,0,0,45356.5\r\n";
+    wrongHeader.replace("WGS 84", "Pulkovo 1942");
+    QByteArray badCount = pltHeader(1) + "55.7,37.6,0,0,45356.5\r\n";
+    badCount.replace("\r\n1\r\n", "\r\none\r\n");
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool closeAtFirstBatch;
+        const char* said;  // in the status line
+    } cases[] = {
+        {"done", manyPoints(600), false, "записано 600 из 600"},
+        {"a wrong header", wrongHeader, false, "заголовок не"},
+        {"a count that is no number", badCount, false, "нет числа точек"},
+        {"a cut file", pltHeader(5) + "55.1,37.1,0,0,45356.1\r\n", false, "обрывается на строке"},
+        {"the program's close", manyPoints(1201), true, "остановлен после строки 506"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DELETE FROM gps_coords")));
+        write(c.file);
+        ImportHost host(db(), target, path);
+        TfmExpImp dialog;
+        dialog.setHost(&host);
+        dialog.setFileChooser(&host);
+        if (c.closeAtFirstBatch)
+            host.atProgress = [this, &host] {
+                host.atProgress = nullptr;
+                beginClose();
+            };
+        dialog.AdvGlowButton1->click();
+        NestedWaits::resume();
+        ASSERT_EQ(host.statusLines.size(), 1);
+        EXPECT_TRUE(host.statusLines[0].contains(QString::fromUtf8(c.said))) << host.statusLines[0].toStdString();
+        EXPECT_EQ(host.importingCalls, (std::vector<bool>{true, false}));
+        EXPECT_TRUE(dialog.AdvGlowButton1->isEnabled());
+
+        write(manyPoints(1));
+        dialog.AdvGlowButton1->click();
+        EXPECT_EQ(host.chosen, 2) << "the next click begins an import";
+        EXPECT_EQ(host.importingCalls.size(), 4u);
+    }
+}
+
+// The dialog deleted while its import runs: the import goes on to its end
+// and is reported to the main window, and the gone dialog is not touched.
+TEST_F(PltImportDialog, ADialogDeletedDuringItsImportIsLeftAloneAndTheImportStillReports)
+{
+    write(manyPoints(1201));
+    ImportHost host(db(), target, path);
+    auto* dialog = new TfmExpImp;
+    dialog->setHost(&host);
+    dialog->setFileChooser(&host);
+    host.atProgress = [&] {
+        host.atProgress = nullptr;
+        delete dialog;
+    };
+    dialog->AdvGlowButton1Click();
+    EXPECT_EQ(host.importingCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host.completed, 1);
+    EXPECT_EQ(host.statusLines.size(), 1);
+    EXPECT_EQ(rows().size(), 1201u);
 }
 
 }  // namespace
