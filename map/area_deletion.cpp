@@ -14,11 +14,6 @@ namespace corvane {
 
 namespace {
 
-bool programClosing()
-{
-    return NestedWaits::givingUp() || QCoreApplication::closingDown();
-}
-
 // The window hears of every visited file, and its events run after it;
 // a close begun among them stops the run before the next file.
 class LiveProgress final : public AreaDeletionProgress {

@@ -32,11 +32,6 @@ PltRowTexts rowTexts(double t)
     return {dec_date(day), timeText(t)};
 }
 
-bool programClosing()
-{
-    return NestedWaits::givingUp() || QCoreApplication::closingDown();
-}
-
 // Two readings of one coordinate: the stored double and the file's.
 bool sameDegrees(double a, double b)
 {

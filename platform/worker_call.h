@@ -47,6 +47,7 @@
 //    request is looked at only by an event loop about to wait for events,
 //    which processEvents() never does. A loop that must count as an open
 //    wait (so that the shutdown waits for it) holds a NestedWaits::Scope.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
@@ -82,6 +83,17 @@ public:
         Scope& operator=(const Scope&) = delete;
     };
 };
+
+// The program is closing: its end was asked for while a nested wait was
+// open, so the waits are giving up (rule 2 above), or the application has
+// already begun tearing down (QCoreApplication::closingDown(), after the
+// main loop has returned). Either way no further step of main-thread work
+// may begin: a loop that lets the events run checks this after every step
+// and stops (rule 4). Main thread only.
+inline bool programClosing()
+{
+    return NestedWaits::givingUp() || QCoreApplication::closingDown();
+}
 
 class EventWait {
 public:
