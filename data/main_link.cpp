@@ -18,13 +18,15 @@ bool prepareMainSession(QSqlDatabase& db, QString* error)
     return prepareSession(db, error) && limitLockWait(db, error);
 }
 
-bool limitLockWait(QSqlDatabase& db, QString* error)
+bool limitLockWait(QSqlDatabase& db, QString* error, QSqlError* failure)
 {
     const QString sql = QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(kMainLockWaitSeconds);
     QSqlQuery q(db);
     if (!q.exec(sql)) {
         if (error)
             *error = sql + QStringLiteral(": ") + q.lastError().text();
+        if (failure)
+            *failure = q.lastError();
         return false;
     }
     return true;

@@ -50,8 +50,10 @@ inline constexpr int kReopenPauseMs = 10000;
 bool prepareMainSession(QSqlDatabase& db, QString* error = nullptr);
 
 // The lock wait bound of the main connection alone, for a worker's session
-// whose work must not wait behind a held table either. False with *error.
-bool limitLockWait(QSqlDatabase& db, QString* error = nullptr);
+// whose work must not wait behind a held table either. False with *error
+// (the statement and the server's reason) and *failure (the server's error,
+// to tell a lost link).
+bool limitLockWait(QSqlDatabase& db, QString* error = nullptr, QSqlError* failure = nullptr);
 
 // True when `db` is open but the server has closed its end of the link
 // (seen on the socket, without a round trip). A connection closed on

@@ -14,26 +14,6 @@
 #include <functional>
 
 namespace corvane {
-namespace {
-
-// The worker's statements give up on a table held elsewhere after the
-// main connection's bound, so the user hears why instead of waiting.
-bool boundLockWait(DbWorkerLink& link, QString* error)
-{
-    if (!link.isOpen()) {
-        *error = link.openError;
-        return false;
-    }
-    QSqlQuery q(link.db);
-    if (q.exec(QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(kMainLockWaitSeconds)))
-        return true;
-    link.noteError(q.lastError());
-    *error = q.lastError().text();
-    return false;
-}
-
-}  // namespace
-
 ObjectDirectoryStore::ObjectDirectoryStore(QObject* parent)
     : QObject(parent), m_worker(std::make_unique<DbWorker>(QStringLiteral("object_directory")))
 {
@@ -53,8 +33,18 @@ void ObjectDirectoryStore::post(const StoreTarget& target, bool change, Work wor
 {
     ++m_pending;
     m_worker->post(target.params, [this, change, work = std::move(work)](DbWorkerLink& link) mutable {
+        // The statements give up on a table held elsewhere after the main
+        // connection's bound, so the user hears why instead of waiting. A
+        // session that cannot take the bound runs nothing: its reason is
+        // the answer's, and a lost link is reopened for the next job.
         QString linkError;
-        boundLockWait(link, &linkError);
+        QSqlError boundFailure;
+        if (!link.isOpen()) {
+            linkError = link.openError;
+        } else if (!limitLockWait(link.db, nullptr, &boundFailure)) {
+            link.noteError(boundFailure);
+            linkError = boundFailure.text();
+        }
         std::function<void()> answer = work(link.db, linkError);
         link.noteError(link.db.isValid() ? link.db.lastError() : QSqlError());
         DbWorker::handBack(this, [this, change, answer = std::move(answer)] {
