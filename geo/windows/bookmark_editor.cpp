@@ -4,6 +4,7 @@
 #include "geo/windows/bookmarks_panel.h"
 #include "geo/windows/tfmaddgroupp.h"
 #include "geo/windows/tfmaddp.h"
+#include "geo/windows/tree_edit_support.h"
 #include "shell/app.h"
 #include "shell/geo_math.h"
 #include "shell/language.h"
@@ -197,7 +198,7 @@ void BookmarkEditor::btEditClick()
         return;
     }
     if (pending_.await(store_.renameGroup(oldPath, newPath), Step::RenameGroup, panel_.btEdit, QString(), -1, newPath))
-        pending_.oldPath = oldPath;
+        pending_.awaited().oldPath = oldPath;
 }
 
 void BookmarkEditor::editBookmark(const ArtIdPoint& data, const BookmarkEditValues& values)
@@ -279,7 +280,7 @@ bool BookmarkEditor::moveNode(int dragged, int target)
 
 void BookmarkEditor::answered(quint64 ticket, const BookmarkEditAnswer& answer)
 {
-    AwaitedEdit<Step> p;
+    EditStep<Step> p;
     if (!pending_.take(ticket, &p))
         return;
     switch (p.step) {

@@ -12,7 +12,7 @@
 #include "geo/bookmark_clipboard.h"
 #include "geo/bookmark_edit_store.h"
 #include "geo/bookmark_node.h"
-#include "geo/windows/awaited_edit.h"
+#include "geo/windows/edit_wait.h"
 #include "geo/windows/modal_steps.h"
 
 #include <QObject>
@@ -103,7 +103,7 @@ private:
     QPointer<TfmAddP> editorDialog_;
     const SignPictures* signs_ = nullptr;
     DialogRunner runner_;
-    AwaitedEdit<Step> pending_;
+    EditWait<Step> pending_;
     ArtIdPoint editing_;  // the bookmark whose values are read for the dialog
     // Last: it waits for the request running before the rest goes.
     BookmarkEditStore store_;

@@ -6,6 +6,7 @@
 #include "geo/windows/tfmaddgroupr.h"
 #include "geo/windows/tfmaddr.h"
 #include "geo/windows/tfmlroptions.h"
+#include "geo/windows/tree_edit_support.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 #include "shell/language.h"
@@ -190,14 +191,14 @@ void RoutesEditor::answered(quint64 ticket, const RouteEditAnswer& answer)
                 showRows({}, false, answer.error, -1, QString(), QString());
         }
     } else {
-        AwaitedEdit<Step> p;
+        EditStep<Step> p;
         if (pending_.take(ticket, &p))
             show(p, answer);
     }
     askDueRead();
 }
 
-void RoutesEditor::show(const AwaitedEdit<Step>& p, const RouteEditAnswer& answer)
+void RoutesEditor::show(const EditStep<Step>& p, const RouteEditAnswer& answer)
 {
     const RouteChange change = std::exchange(asked_, RouteChange{});
     switch (p.step) {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "geo/route_edit_store.h"
-#include "geo/windows/awaited_edit.h"
+#include "geo/windows/edit_wait.h"
 #include "geo/windows/modal_steps.h"
 #include "map/measuring.h"
 
@@ -117,7 +117,7 @@ private:
     void answered(quint64 ticket, const RouteEditAnswer& answer);
     // The read that rebuild() left due, asked when the store is free.
     void askDueRead();
-    void show(const AwaitedEdit<Step>& p, const RouteEditAnswer& answer);
+    void show(const EditStep<Step>& p, const RouteEditAnswer& answer);
     // The tree built from the rows of an answer, the view kept.
     void rebuildFrom(const RouteEditAnswer& answer, qint32 selectId, const QString& selectPath,
                      const QString& renamedFrom = QString());
@@ -141,7 +141,7 @@ private:
     QPointer<TfmLROptions> optionsDialog_;
     DialogRunner runner_;
     RouteChange asked_;  // the change awaited, applied on its answer
-    AwaitedEdit<Step> pending_;
+    EditWait<Step> pending_;
     // The rows' read asked by rebuild(): its ticket while it runs, and a
     // read still to ask with what it selects.
     quint64 readTicket_ = 0;

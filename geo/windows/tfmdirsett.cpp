@@ -11,6 +11,7 @@
 #include "geo/windows/tfmadddirsett.h"
 #include "geo/windows/tfmaddgroupp.h"
 #include "geo/windows/tfmsearchds.h"
+#include "geo/windows/tree_edit_support.h"
 #include "shell/app.h"
 #include "shell/geo_math.h"
 #include "shell/language.h"
@@ -215,8 +216,8 @@ void TfmDirSett::progress(int done, int total)
 
 void TfmDirSett::dropWait()
 {
-    const AwaitedEdit<Step> p = pending_.drop();
-    if (p.waiting() && p.step == Step::Load) {
+    const std::optional<EditStep<Step>> p = pending_.drop();
+    if (p && p->step == Step::Load) {
         panel->hide();
         btLoad->show();
     }
@@ -274,7 +275,7 @@ void TfmDirSett::reload(const SettlementEditAnswer& answer, qint32 selectId, con
 
 void TfmDirSett::answered(quint64 ticket, const SettlementEditAnswer& answer)
 {
-    AwaitedEdit<Step> p;
+    EditStep<Step> p;
     if (!pending_.take(ticket, &p))
         return;
     switch (p.step) {
@@ -429,7 +430,7 @@ void TfmDirSett::btEditClick()
         }
         if (pending_.await(store_.renameRegion(oldPath, newPath), Step::RenameGroup, btEdit,
                   QStringLiteral("Группа не переименована"), -1, newPath))
-            pending_.oldPath = oldPath;
+            pending_.awaited().oldPath = oldPath;
         return;
     }
     pending_.await(store_.renameSettlement(data.id, name), Step::Changed, btEdit,

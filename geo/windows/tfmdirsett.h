@@ -11,7 +11,7 @@
 // request meanwhile; hidden, it drops the answer it waited for.
 #include "geo/settlement_edit_store.h"
 #include "geo/settlement_search.h"
-#include "geo/windows/awaited_edit.h"
+#include "geo/windows/edit_wait.h"
 #include "geo/windows/modal_steps.h"
 #include "shell/progress_sink.h"
 
@@ -148,7 +148,7 @@ private:
     DialogRunner runner_;
     SettlementSearch search_;
     bool loaded_ = false;
-    AwaitedEdit<Step> pending_;
+    EditWait<Step> pending_;
     // Last: it waits for the request running before the rest goes.
     SettlementEditStore store_;
 };
