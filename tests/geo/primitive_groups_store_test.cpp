@@ -1,0 +1,205 @@
+// The groups dialog's store: each request runs on a worker with its own
+// connection and answers once with its ticket and the list read after a
+// change, one request runs at a time, a connection that does not open is an
+// error and never an empty list, a load that cannot read leaves the group
+// active, and a table held by another workstation leaves the caller free
+// until the table is freed.
+#include "geo/primitive_groups_store.h"
+#include "tests/support/run_events.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <memory>
+#include <optional>
+
+namespace corvane {
+namespace CORVANE_TU {
+
+Primitive line(const QString& comment)
+{
+    Primitive p;
+    p.object_type = 2;
+    p.comment = comment;
+    p.m1 = 1;
+    p.m2 = 24;
+    p.contour_width = 4;
+    p.vertices = {{37.5, 55.75}, {37.625, 55.75}};
+    return p;
+}
+
+class PrimitiveGroupsStoreTest : public test::SchemaDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        connections = std::make_unique<FixedConnection>(params());
+        store = std::make_unique<PrimitiveGroupsStore>();
+        store->setConnections(connections.get());
+    }
+    void TearDown() override
+    {
+        store.reset();
+        SchemaDatabaseTest::TearDown();
+    }
+
+    // The answer to `ticket`, or none within `ms`.
+    std::optional<PrimitiveGroupsAnswer> answerOf(quint64 ticket, int ms = 10000)
+    {
+        std::optional<PrimitiveGroupsAnswer> got;
+        QObject ctx;
+        QObject::connect(store.get(), &PrimitiveGroupsStore::answered, &ctx,
+                         [&got, ticket](quint64 t, const PrimitiveGroupsAnswer& a) {
+                             if (t == ticket)
+                                 got = a;
+                         });
+        test::runEventsUntil([&got] { return got.has_value(); }, ms);
+        return got;
+    }
+    // The answer to a request that must be taken.
+    PrimitiveGroupsAnswer ask(quint64 ticket)
+    {
+        EXPECT_NE(ticket, 0u);
+        const auto a = answerOf(ticket);
+        EXPECT_TRUE(a.has_value());
+        return a.value_or(PrimitiveGroupsAnswer{});
+    }
+    static QStringList names(const PrimitiveGroupsAnswer& a)
+    {
+        QStringList out;
+        for (const PrimitiveGroupRow& r : a.rows)
+            out << r.name + (r.active ? QStringLiteral("+") : QStringLiteral("-"));
+        return out;
+    }
+
+    std::unique_ptr<FixedConnection> connections;
+    std::unique_ptr<PrimitiveGroupsStore> store;
+};
+
+TEST_F(PrimitiveGroupsStoreTest, EachRequestAnswersOnceWithTheListReadAfterIt)
+{
+    const quint64 first = store->add(QStringLiteral("Город"));
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(store->busy());
+    EXPECT_EQ(store->add(QStringLiteral("Другая")), 0u) << "one request at a time";
+    auto a = answerOf(first);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(store->busy());
+    ASSERT_TRUE(a->ok) << a->error.toStdString();
+    EXPECT_GT(a->id, 0);
+    ASSERT_TRUE(a->reread && a->rowsRead);
+    EXPECT_EQ(names(*a), QStringList{QStringLiteral("Город+")});
+    const qint64 city = a->id;
+    const qint64 river = ask(store->add(QStringLiteral("Река"))).id;
+
+    // Renaming onto another group's exact name is refused, nothing written.
+    a = ask(store->rename(river, QStringLiteral("Город")));
+    EXPECT_FALSE(a->ok);
+    EXPECT_TRUE(a->refused);
+    EXPECT_EQ(names(*a), (QStringList{QStringLiteral("Город+"), QStringLiteral("Река+")}));
+    a = ask(store->rename(river, QStringLiteral("Озеро")));
+    EXPECT_TRUE(a->ok);
+    EXPECT_EQ(names(*a), (QStringList{QStringLiteral("Город+"), QStringLiteral("Озеро+")}));
+
+    a = ask(store->setActive(river, false));
+    EXPECT_TRUE(a->ok);
+    EXPECT_EQ(names(*a), (QStringList{QStringLiteral("Город+"), QStringLiteral("Озеро-")}));
+
+    // A save keeps the second of two equal comments for the editor.
+    a = ask(store->save(city, {line(QStringLiteral("Дорога")), line(QStringLiteral("Дорога")),
+                              line(QStringLiteral("Тропа"))},
+                        false));
+    EXPECT_TRUE(a->ok) << a->error.toStdString();
+    EXPECT_EQ(a->save.saved, 2);
+    ASSERT_EQ(a->save.kept.size(), 1u);
+    EXPECT_EQ(a->save.kept[0].comment, QStringLiteral("Дорога"));
+    EXPECT_TRUE(a->rowsRead);
+
+    // The active groups for a map file: only the city.
+    a = ask(store->readActive());
+    EXPECT_TRUE(a->ok);
+    ASSERT_EQ(a->map.groups.size(), 1u);
+    EXPECT_EQ(a->map.groups[0].name, QStringLiteral("Город"));
+    EXPECT_EQ(a->map.groups[0].primitives.size(), 2u);
+    EXPECT_FALSE(a->reread);
+
+    // A load gives the primitives and leaves the group inactive.
+    a = ask(store->load(city));
+    EXPECT_TRUE(a->ok);
+    ASSERT_EQ(a->loaded.size(), 2u);
+    EXPECT_EQ(a->loaded[1].comment, QStringLiteral("Тропа"));
+    EXPECT_EQ(names(*a), (QStringList{QStringLiteral("Город-"), QStringLiteral("Озеро-")}));
+
+    a = ask(store->remove(city));
+    EXPECT_TRUE(a->ok);
+    EXPECT_EQ(names(*a), QStringList{QStringLiteral("Озеро-")});
+    a = ask(store->read());
+    EXPECT_TRUE(a->ok && a->rowsRead);
+    EXPECT_EQ(names(*a), QStringList{QStringLiteral("Озеро-")});
+}
+
+TEST_F(PrimitiveGroupsStoreTest, AConnectionThatDoesNotOpenIsAnErrorAndNeverAnEmptyList)
+{
+    ConnectionParams bad = params();
+    bad.socketPath = QStringLiteral("/nonexistent/corvane.sock");
+    FixedConnection broken(bad);
+    store->setConnections(&broken);
+    for (const bool change : {false, true}) {
+        const auto a = ask(change ? store->add(QStringLiteral("x")) : store->read());
+        EXPECT_FALSE(a.ok);
+        EXPECT_FALSE(a.error.isEmpty());
+        EXPECT_FALSE(a.reread) << "nothing was read: the old list stays";
+    }
+    store->setConnections(connections.get());
+}
+
+TEST_F(PrimitiveGroupsStoreTest, ALoadWhosePrimitivesDoNotReadLeavesTheGroupActive)
+{
+    const qint64 id = ask(store->add(QStringLiteral("Город"))).id;
+    ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DROP TABLE sobj_coords")));
+    const auto a = ask(store->load(id));
+    EXPECT_FALSE(a.ok);
+    EXPECT_FALSE(a.error.isEmpty());
+    EXPECT_EQ(names(a), QStringList{QStringLiteral("Город+")});
+}
+
+TEST_F(PrimitiveGroupsStoreTest, AHeldTableLeavesTheCallerFreeAndTheChangeLandsWhenFreed)
+{
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES sobj_groups WRITE"), 8000);
+    ASSERT_TRUE(lock.locked());
+    QElapsedTimer t;
+    t.start();
+    const quint64 ticket = store->add(QStringLiteral("Город"));
+    ASSERT_NE(ticket, 0u);
+    EXPECT_LT(t.elapsed(), 1000) << "the request came back at once";
+    test::PostedEvents events;
+    events.post();
+    EXPECT_FALSE(answerOf(ticket, 300)) << "no answer while the table is held";
+    EXPECT_EQ(events.ran, 1) << "the caller's events ran meanwhile";
+    std::optional<PrimitiveGroupsAnswer> a;
+    QObject::connect(store.get(), &PrimitiveGroupsStore::answered, store.get(),
+                     [&a](quint64, const PrimitiveGroupsAnswer& got) { a = got; });
+    lock.release();
+    ASSERT_TRUE(test::runEventsUntil([&a] { return a.has_value(); }));
+    EXPECT_TRUE(a->ok) << a->error.toStdString();
+    EXPECT_EQ(names(*a), QStringList{QStringLiteral("Город+")});
+}
+
+TEST_F(PrimitiveGroupsStoreTest, AStoreGoneWhileTheTableIsHeldEndsWithoutWaitingForTheLock)
+{
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES sobj_groups WRITE"), 8000);
+    ASSERT_TRUE(lock.locked());
+    ASSERT_NE(store->read(), 0u);
+    test::runEventsFor(100);
+    QElapsedTimer t;
+    t.start();
+    store.reset();
+    EXPECT_LT(t.elapsed(), 5000) << "the waiting statement was cut";
+}
+
+}  // namespace
+}  // namespace corvane
