@@ -2,7 +2,6 @@
 
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
-#include "app/primitive_groups_wiring.h"
 #include "data/data_module.h"
 #include "geo/windows/editor_panel.h"
 #include "geo/windows/tfmcomment.h"
@@ -56,7 +55,8 @@ PrimitivesWiring::PrimitivesWiring(App& app, TForm1& form, MapWiring& map, Monit
     map_.objects.dialogs = this;
     map_.measure.editor = &editor;
     buildPanel();
-    groups_ = std::make_unique<PrimitiveGroupsWiring>(app_, *this);
+    groups_ = std::make_unique<PrimitiveGroupsEditor>(app_, app_.forms.fmGroupPrimitives.data(), *this);
+    groups_->setConnections(&data_);
 }
 
 PrimitivesWiring::~PrimitivesWiring()
@@ -400,6 +400,11 @@ EditorDraft& PrimitivesWiring::draft()
 QSqlDatabase PrimitivesWiring::database() const
 {
     return data_.db();
+}
+
+void PrimitivesWiring::groupsChanged()
+{
+    reloadStored();
 }
 
 void PrimitivesWiring::resetMap()

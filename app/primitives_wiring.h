@@ -12,6 +12,7 @@
 #include "geo/primitive_layers.h"
 #include "geo/primitive_store.h"
 #include "geo/windows/editor_panel.h"
+#include "geo/windows/primitive_groups_editor.h"
 #include "geo/windows/tfmusergraph.h"
 #include "map/map_hints.h"
 #include "map/object_tools.h"
@@ -27,7 +28,6 @@ namespace corvane {
 
 class App;
 class DataModule;
-class PrimitiveGroupsWiring;
 class EditorPanel;
 class MapWiring;
 class MonitorWiring;
@@ -39,7 +39,8 @@ class PrimitivesWiring : public QObject,
                          public LampFigures,
                          public PrimitiveEditorHost,
                          public ObjectToolDialogs,
-                         public UserStyleHost {
+                         public UserStyleHost,
+                         public PrimitiveGroupsHost {
 public:
     PrimitivesWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring* monitor, DataModule& data);
     ~PrimitivesWiring() override;
@@ -99,19 +100,21 @@ public:
     void btGrOptionsClick();
     // paGrObjectsCaptionBtnClick and lock_paGrObjects.
     void paGrObjectsCaptionBtnClick();
-    void lock_paGrObjects();
+    void lock_paGrObjects() override;
     // refresh_lvGrObjects.
-    void refresh_lvGrObjects();
+    void refresh_lvGrObjects() override;
 
     // The stored layer read again and the map redrawn.
     void reloadStored();
     // The preset tables of the variant read again (the user rows kept).
-    void reloadPresets(bool translucent);
+    void reloadPresets(bool translucent) override;
     // The editor's primitives and the program's database.
-    EditorDraft& draft();
-    QSqlDatabase database() const;
+    EditorDraft& draft() override;
+    QSqlDatabase database() const override;
+    // A change of the groups landed after their dialog closed.
+    void groupsChanged() override;
     // The groups dialog.
-    PrimitiveGroupsWiring& groups() { return *groups_; }
+    PrimitiveGroupsEditor& groups() { return *groups_; }
 
 private:
     // The editor's note that the finished figures are hidden, shown while
@@ -127,7 +130,7 @@ private:
     DataModule& data_;
     ObjectToolDialogs* mapDialogs_ = nullptr;
     QPointer<EditorPanel> panel_;
-    std::unique_ptr<PrimitiveGroupsWiring> groups_;
+    std::unique_ptr<PrimitiveGroupsEditor> groups_;
 };
 
 std::unique_ptr<PrimitivesWiring> wirePrimitives(App& app, TForm1& form, MapWiring& map,

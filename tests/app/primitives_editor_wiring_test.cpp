@@ -2,11 +2,12 @@
 // real database: the panel opens with the editor button, a polygon drawn
 // with the mouse on the real view and finished with an area preset shows
 // filled on the map and in the list, the selected primitive pulses, and
-// the stored layer of an active group is drawn and hovered. The drawing
-// runs again on a virtual X display with real window-system events.
+// the stored layer of an active group is drawn and hovered, and the groups
+// dialog's clicks come back at once while another workstation holds the
+// group tables. The drawing runs again on a virtual X display with real
+// window-system events.
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
-#include "app/primitive_groups_wiring.h"
 #include "app/primitives_wiring.h"
 #include "app/startup.h"
 #include "app/wired_program.h"
@@ -31,6 +32,8 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
+#include "tests/support/table_lock.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/virtual_display.h"
 
@@ -451,7 +454,9 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
     ASSERT_FALSE(run.app.session.startupPending);
     MapWiring& map = run.wired->map();
     PrimitivesWiring& prims = run.wired->primitives();
-    PrimitiveGroupsWiring& groups = prims.groups();
+    PrimitiveGroupsEditor& groups = prims.groups();
+    // The dialog's requests are answered by its store's worker.
+    const auto settle = [&groups] { ASSERT_TRUE(test::runEventsUntil([&groups] { return !groups.waiting(); })); };
     TfmGroupPrimitives* d = groups.dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->chTrans->isChecked(), run.app.settings.translucentPresets);
@@ -474,11 +479,13 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
     auto* add = run.app.window<TfmAddGroupPr>(u"fmAddGroupPr");
     ASSERT_NE(add, nullptr);
     d->show();
+    settle();
     QTimer::singleShot(0, [&] {
         add->edName->setText(QStringLiteral("Город"));
         add->buttons->button(QDialogButtonBox::Ok)->click();
     });
     d->btAddGroup->click();
+    settle();
     ASSERT_EQ(d->names(), QStringList{QStringLiteral("Город")});
     d->lbGroups->setCurrentRow(0);
 
@@ -492,6 +499,7 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
         return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
     });
     d->btSave->click();
+    settle();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown[0].checkBox, QStringLiteral("ПЕРЕЗАПИСАТЬ!"));
     ASSERT_EQ(map.objects.editor.figures.size(), 1u);
@@ -509,6 +517,7 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
 
     // Loading over an unsaved primitive asks first; No keeps the editor.
     d->show();
+    settle();
     d->lbGroups->setCurrentRow(0);
     run.app.balloon.setTestHook([&](const BalloonMessage& m) {
         shown << m;
@@ -524,6 +533,7 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
         return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
     });
     d->btLoad->click();
+    settle();
     ASSERT_EQ(map.objects.editor.figures.size(), 2u);
     EXPECT_EQ(d->lbGroups->item(0)->checkState(), Qt::Unchecked) << "a loaded group goes inactive";
     EXPECT_TRUE(run.form1->isPanelPinned(&run.form1->editorPanel()));
@@ -537,6 +547,7 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
     });
     map.objects.editor.figures.push_back(line(QStringLiteral("Мост")));
     d->btSave->click();
+    settle();
     EXPECT_TRUE(map.objects.editor.figures.empty());
     std::vector<PrimitiveGroupRow> rows;
     ASSERT_TRUE(readGroups(run.db(), rows));
@@ -549,12 +560,85 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
     // Export and import: the same primitives again, suffixed "1".
     const QString path = home.filePath(QStringLiteral("city.kvq"));
     ASSERT_TRUE(groups.exportTo(path));
+    settle();
     ASSERT_TRUE(QFile::exists(path));
     const ImportReport r = groups.ImportCards(path, false);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_TRUE(loadGroup(run.db(), rows[0].id, stored));
     ASSERT_EQ(stored.size(), 6u);
     EXPECT_EQ(stored[3].comment, QStringLiteral("Дорога1"));
+    d->hide();
+}
+
+TEST_F(PrimitivesWholeProgram, WithTheGroupTablesHeldAddAndSaveComeBackAtOnceAndLandWhenFreed)
+{
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    MapWiring& map = run.wired->map();
+    PrimitivesWiring& prims = run.wired->primitives();
+    PrimitiveGroupsEditor& groups = prims.groups();
+    TfmGroupPrimitives* d = groups.dialog();
+    auto* add = run.app.window<TfmAddGroupPr>(u"fmAddGroupPr");
+    ASSERT_TRUE(d && add);
+    const auto settle = [&groups] { ASSERT_TRUE(test::runEventsUntil([&groups] { return !groups.waiting(); })); };
+    const ConnectionParams params = run.wired->program().data().localParams();
+    d->show();
+    settle();
+
+    QElapsedTimer t;
+    {
+        // Another workstation holds the groups table.
+        test::TableLock held(params, QStringLiteral("LOCK TABLES sobj_groups WRITE"));
+        ASSERT_TRUE(held.locked());
+        QTimer::singleShot(0, [&] {
+            add->edName->setText(QStringLiteral("Город"));
+            add->buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        t.start();
+        d->btAddGroup->click();
+        EXPECT_LT(t.elapsed(), 2000) << "the click came back while the table is held";
+        EXPECT_TRUE(groups.waiting());
+        EXPECT_FALSE(d->btAddGroup->isEnabled());
+        EXPECT_FALSE(d->btSave->isEnabled()) << "no second request meanwhile";
+        test::runEventsFor(200);
+        EXPECT_TRUE(groups.waiting());
+        EXPECT_TRUE(d->names().isEmpty());
+    }
+    settle();
+    EXPECT_EQ(d->names(), QStringList{QStringLiteral("Город")}) << "the group landed once the table was freed";
+    EXPECT_TRUE(d->btAddGroup->isEnabled());
+
+    Primitive road;
+    road.object_type = 2;
+    road.comment = QStringLiteral("Дорога");
+    road.m1 = 1;
+    road.m2 = 24;
+    road.contour_width = 4;
+    road.vertices = {{37.5, 55.75}, {37.625, 55.75}};
+    map.objects.editor.figures = {road};
+    prims.refresh_lvGrObjects();
+    d->lbGroups->setCurrentRow(0);
+    {
+        test::TableLock held(params, QStringLiteral("LOCK TABLES primitives WRITE"));
+        ASSERT_TRUE(held.locked());
+        t.restart();
+        d->btSave->click();
+        EXPECT_LT(t.elapsed(), 2000) << "the click came back while the table is held";
+        EXPECT_TRUE(groups.waiting());
+        EXPECT_FALSE(d->btSave->isEnabled());
+        test::runEventsFor(200);
+        EXPECT_EQ(map.objects.editor.figures.size(), 1u) << "the editor keeps the primitive until it is saved";
+    }
+    settle();
+    EXPECT_TRUE(map.objects.editor.figures.empty());
+    EXPECT_EQ(prims.panel()->lvGrObjects->topLevelItemCount(), 0);
+    std::vector<PrimitiveGroupRow> rows;
+    ASSERT_TRUE(readGroups(run.db(), rows));
+    ASSERT_EQ(rows.size(), 1u);
+    std::vector<Primitive> stored;
+    ASSERT_TRUE(loadGroup(run.db(), rows[0].id, stored));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].comment, QStringLiteral("Дорога"));
     d->hide();
 }
 
@@ -700,14 +784,21 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
         TfmGroupPrimitives* d = prims.groups().dialog();
         auto* add = run.app.forms.fmAddGroupPr.data();
         ASSERT_TRUE(d && add);
+        // Each click is answered by the dialog's store before the next.
+        const auto settle = [&prims] {
+            EXPECT_TRUE(test::runEventsUntil([&prims] { return !prims.groups().waiting(); }));
+        };
         QTimer::singleShot(0, [&] {
+            settle();
             QTimer::singleShot(0, [&] {
                 add->edName->setText(QStringLiteral("Район"));
                 add->buttons->button(QDialogButtonBox::Ok)->click();
             });
             d->btAddGroup->click();
+            settle();
             d->lbGroups->setCurrentRow(0);
             d->btSave->click();
+            settle();
             d->TeButton3->click();
         });
         panel->btGrOptions->click();

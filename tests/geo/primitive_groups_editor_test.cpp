@@ -1,0 +1,201 @@
+// The groups dialog over its store: a list that does not read keeps the old
+// list and says why, a tick that is not written goes back, a load that
+// fails keeps the group's tick and the editor, and an answer that comes
+// after the editor is gone or while the program closes does nothing.
+#include "geo/primitive_groups.h"
+#include "geo/windows/primitive_groups_editor.h"
+#include "geo/windows/tfmgroupprimitives.h"
+#include "map/object_tool_data.h"
+#include "platform/worker_call.h"
+#include "shell/app.h"
+#include "tests/support/run_events.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace corvane {
+namespace CORVANE_TU {
+
+Primitive road(const QString& comment)
+{
+    Primitive p;
+    p.object_type = 2;
+    p.comment = comment;
+    p.m1 = 1;
+    p.m2 = 24;
+    p.contour_width = 4;
+    p.vertices = {{37.5, 55.75}, {37.625, 55.75}};
+    return p;
+}
+
+class PrimitiveGroupsEditorTest : public test::SchemaDatabaseTest, public PrimitiveGroupsHost {
+protected:
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        app.balloon.setTestHook([this](const BalloonMessage& m) {
+            messages.push_back(m.text);
+            return int(m.buttons == BalloonButtons::Ok ? MessageBalloon::Ok : MessageBalloon::Yes);
+        });
+        dialog = std::make_unique<TfmGroupPrimitives>();
+        editor = std::make_unique<PrimitiveGroupsEditor>(app, dialog.get(), *this);
+        connections = std::make_unique<FixedConnection>(params());
+        editor->setConnections(connections.get());
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        dialog.reset();
+        SchemaDatabaseTest::TearDown();
+    }
+
+    EditorDraft& draft() override { return editorDraft; }
+    void refresh_lvGrObjects() override { ++refreshed; }
+    void lock_paGrObjects() override { ++locked; }
+    void reloadPresets(bool) override {}
+    void groupsChanged() override { ++changed; }
+    QSqlDatabase database() const override { return db(); }
+
+    void settle() { ASSERT_TRUE(test::runEventsUntil([this] { return !editor->waiting(); })); }
+    // A group with one primitive, active, shown in the dialog's list.
+    qint64 shownGroup(const QString& name)
+    {
+        qint64 id = 0;
+        EXPECT_TRUE(addGroup(db(), name, &id));
+        EXPECT_TRUE(saveIntoGroup(db(), id, {road(QStringLiteral("Дорога"))}, false).ok);
+        editor->refresh_list();
+        settle();
+        return id;
+    }
+    Qt::CheckState tick(int row) const { return dialog->lbGroups->item(row)->checkState(); }
+
+    App app;
+    EditorDraft editorDraft;
+    std::unique_ptr<TfmGroupPrimitives> dialog;
+    std::unique_ptr<FixedConnection> connections;
+    std::unique_ptr<PrimitiveGroupsEditor> editor;
+    QStringList messages;
+    int refreshed = 0;
+    int locked = 0;
+    int changed = 0;
+};
+
+TEST_F(PrimitiveGroupsEditorTest, AListThatDoesNotReadKeepsTheOldListAndSaysWhy)
+{
+    shownGroup(QStringLiteral("Город"));
+    ASSERT_EQ(dialog->names(), QStringList{QStringLiteral("Город")});
+    ConnectionParams bad = params();
+    bad.socketPath = QStringLiteral("/nonexistent/corvane.sock");
+    FixedConnection broken(bad);
+    // The connection does not open; the table does not read.
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "table dropped" : "connection broken");
+        messages.clear();
+        if (dropped) {
+            editor->setConnections(connections.get());
+            ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DROP TABLE sobj_groups")));
+        } else {
+            editor->setConnections(&broken);
+        }
+        editor->refresh_list();
+        settle();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Список групп примитивов не прочитан: ")))
+            << messages[0].toStdString();
+        EXPECT_GT(messages[0].size(), 40) << "the reason is said";
+        EXPECT_EQ(dialog->names(), QStringList{QStringLiteral("Город")});
+        EXPECT_TRUE(dialog->btAddGroup->isEnabled());
+    }
+}
+
+TEST_F(PrimitiveGroupsEditorTest, ATickThatIsNotWrittenGoesBackAndIsTold)
+{
+    shownGroup(QStringLiteral("Город"));
+    ConnectionParams bad = params();
+    bad.socketPath = QStringLiteral("/nonexistent/corvane.sock");
+    FixedConnection broken(bad);
+    editor->setConnections(&broken);
+    dialog->lbGroups->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(editor->waiting());
+    EXPECT_FALSE(dialog->lbGroups->isEnabled()) << "no second tick meanwhile";
+    settle();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(tick(0), Qt::Checked);
+    EXPECT_TRUE(dialog->lbGroups->isEnabled());
+
+    // Written, it stays.
+    editor->setConnections(connections.get());
+    dialog->lbGroups->item(0)->setCheckState(Qt::Unchecked);
+    settle();
+    EXPECT_EQ(tick(0), Qt::Unchecked);
+    std::vector<PrimitiveGroupRow> rows;
+    ASSERT_TRUE(readGroups(db(), rows));
+    EXPECT_FALSE(rows[0].active);
+}
+
+TEST_F(PrimitiveGroupsEditorTest, ALoadThatFailsKeepsTheGroupsTickAndTheEditor)
+{
+    shownGroup(QStringLiteral("Город"));
+    editorDraft.figures = {road(QStringLiteral("Тропа"))};
+    dialog->lbGroups->setCurrentRow(0);
+    ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DROP TABLE sobj_coords")));
+    editor->btLoadClick();
+    settle();
+    ASSERT_EQ(messages.size(), 2) << "the question, then the failure";
+    EXPECT_FALSE(messages[1].isEmpty());
+    EXPECT_EQ(tick(0), Qt::Checked);
+    ASSERT_EQ(editorDraft.figures.size(), 1u);
+    EXPECT_EQ(editorDraft.figures[0].comment, QStringLiteral("Тропа"));
+    EXPECT_EQ(locked, 0);
+    std::vector<PrimitiveGroupRow> rows;
+    ASSERT_TRUE(readGroups(db(), rows));
+    EXPECT_TRUE(rows[0].active);
+}
+
+TEST_F(PrimitiveGroupsEditorTest, AnAnswerAfterTheEditorIsGoneOrWhileTheProgramClosesDoesNothing)
+{
+    shownGroup(QStringLiteral("Город"));
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "editor gone");
+        messages.clear();
+        refreshed = 0;
+        editorDraft.figures = {road(QStringLiteral("Мост"))};
+        dialog->lbGroups->setCurrentRow(0);
+        {
+            test::TableLock held(params(), QStringLiteral("LOCK TABLES primitives WRITE"));
+            ASSERT_TRUE(held.locked());
+            editor->btSaveClick();
+            ASSERT_TRUE(editor->waiting());
+            EXPECT_FALSE(dialog->btSave->isEnabled());
+            if (closing)
+                NestedWaits::giveUp();
+            else
+                editor.reset();
+        }
+        if (closing) {
+            // The save lands in the table; the editor does not follow it.
+            ASSERT_TRUE(test::runEventsUntil([this] { return !editor->waiting(); }));
+            test::runEventsFor(100);
+            NestedWaits::resume();
+        } else {
+            test::runEventsFor(300);
+        }
+        EXPECT_EQ(messages.size(), 1) << "only the question";
+        ASSERT_EQ(editorDraft.figures.size(), 1u);
+        EXPECT_EQ(refreshed, 0);
+        if (!closing) {
+            editor = std::make_unique<PrimitiveGroupsEditor>(app, dialog.get(), *this);
+            editor->setConnections(connections.get());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane
