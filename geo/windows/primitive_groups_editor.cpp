@@ -15,9 +15,34 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace corvane {
+
+namespace {
+
+bool samePrimitive(const Primitive& a, const Primitive& b)
+{
+    return a.vertices == b.vertices && a.contour == b.contour && a.fill == b.fill &&
+           a.contour_width == b.contour_width && a.contour_dash == b.contour_dash &&
+           a.paint_hatch == b.paint_hatch && a.m1 == b.m1 && a.m2 == b.m2 && a.object_type == b.object_type &&
+           a.comment == b.comment && a.font_size == b.font_size && a.code == b.code;
+}
+
+// `figures` less one of each of `gone` (the first equal one).
+std::vector<Primitive> withoutEach(std::vector<Primitive> figures, const std::vector<Primitive>& gone)
+{
+    for (const Primitive& g : gone) {
+        const auto it =
+            std::find_if(figures.begin(), figures.end(), [&g](const Primitive& f) { return samePrimitive(f, g); });
+        if (it != figures.end())
+            figures.erase(it);
+    }
+    return figures;
+}
+
+}  // namespace
 
 PrimitiveGroupsEditor::PrimitiveGroupsEditor(App& app, TfmGroupPrimitives* dialog, PrimitiveGroupsHost& host,
                                              QObject* parent)
@@ -223,7 +248,8 @@ void PrimitiveGroupsEditor::btSaveClick()
     a.step = Step::Save;
     a.id = id;
     a.name = name;
-    ask(store_.save(id, host_.draft().figures, overwrite), a, dialog_ ? dialog_->btSave : nullptr);
+    a.figures = host_.draft().figures;
+    ask(store_.save(id, a.figures, overwrite), a, dialog_ ? dialog_->btSave : nullptr);
 }
 
 void PrimitiveGroupsEditor::saved(const Asked& asked, const PrimitiveGroupsAnswer& answer)
@@ -235,8 +261,10 @@ void PrimitiveGroupsEditor::saved(const Asked& asked, const PrimitiveGroupsAnswe
         warn(QStringLiteral("Сохранено примитивов: %1. Сохранение прервано: %2").arg(0).arg(answer.error));
         return;
     }
+    // The stored primitives leave the editor; what was drawn or changed
+    // while the save ran (the dialog closed meanwhile) stays.
     EditorDraft& editor = host_.draft();
-    editor.figures = r.kept;
+    editor.figures = withoutEach(editor.figures, withoutEach(asked.figures, r.kept));
     editor.selectedFigure = -1;
     host_.refresh_lvGrObjects();
     showList(answer);
@@ -274,6 +302,7 @@ void PrimitiveGroupsEditor::btLoadClick()
     a.step = Step::Load;
     a.id = id;
     a.name = name;
+    a.figures = editor.figures;
     ask(store_.load(id), a, dialog_ ? dialog_->btLoad : nullptr);
 }
 
@@ -289,7 +318,13 @@ void PrimitiveGroupsEditor::loaded(const Asked& asked, const PrimitiveGroupsAnsw
         dialog_->tickGroup(asked.id, false);
     EditorDraft& editor = host_.draft();
     if (!answer.loaded.empty()) {
-        editor.figures = answer.loaded;
+        // The group's primitives replace those the user agreed to replace;
+        // any drawn while the load ran (the dialog closed meanwhile) stay
+        // after them.
+        std::vector<Primitive> figures = answer.loaded;
+        for (Primitive& p : withoutEach(editor.figures, asked.figures))
+            figures.push_back(std::move(p));
+        editor.figures = std::move(figures);
         editor.selectedFigure = -1;
     }
     host_.refresh_lvGrObjects();

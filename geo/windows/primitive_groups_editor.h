@@ -93,6 +93,9 @@ private:
         bool active = false;
         QString name;
         QString path;
+        // Save and load: the editor's primitives when asked, so that those
+        // drawn or changed while the answer is awaited stay in the editor.
+        std::vector<Primitive> figures;
     };
     // Awaits the request `ticket` (0: refused, nothing awaited); `control`
     // is the one that started it.

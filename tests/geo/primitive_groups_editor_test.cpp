@@ -197,5 +197,42 @@ TEST_F(PrimitiveGroupsEditorTest, AnAnswerAfterTheEditorIsGoneOrWhileTheProgramC
     }
 }
 
+TEST_F(PrimitiveGroupsEditorTest, PrimitivesDrawnWhileASaveOrLoadRunsStayInTheEditor)
+{
+    const qint64 id = shownGroup(QStringLiteral("Город"));
+    dialog->lbGroups->setCurrentRow(0);
+    // The dialog was closed while the table was held, and the user drew on.
+    {
+        editorDraft.figures = {road(QStringLiteral("Мост"))};
+        test::TableLock held(params(), QStringLiteral("LOCK TABLES primitives WRITE"));
+        ASSERT_TRUE(held.locked());
+        editor->btSaveClick();
+        ASSERT_TRUE(editor->waiting());
+        editorDraft.figures.push_back(road(QStringLiteral("Переезд")));
+    }
+    settle();
+    ASSERT_EQ(editorDraft.figures.size(), 1u) << "the stored one leaves, the new one stays";
+    EXPECT_EQ(editorDraft.figures[0].comment, QStringLiteral("Переезд"));
+
+    {
+        test::TableLock held(params(), QStringLiteral("LOCK TABLES primitives WRITE"));
+        ASSERT_TRUE(held.locked());
+        editor->btLoadClick();  // "replace the editor's one?" yes
+        ASSERT_TRUE(editor->waiting());
+        editorDraft.figures.push_back(road(QStringLiteral("Тоннель")));
+    }
+    settle();
+    QStringList comments;
+    for (const Primitive& p : editorDraft.figures)
+        comments << p.comment;
+    // The group's two, then the one drawn during the load; the replaced
+    // one is gone.
+    EXPECT_EQ(comments, (QStringList{QStringLiteral("Дорога"), QStringLiteral("Мост"), QStringLiteral("Тоннель")}));
+    std::vector<PrimitiveGroupRow> rows;
+    ASSERT_TRUE(readGroups(db(), rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, id);
+}
+
 }  // namespace
 }  // namespace corvane
