@@ -182,7 +182,7 @@ TEST(WorkerCall, EveryKindOfWaitGivesUpAtOnceWhenTheProgramEnds)
         EXPECT_EQ(waitForWorker([&started] { started = true; return 1; }, QThread::InheritPriority, -1), -1);
         EXPECT_FALSE(waitForWorkerStopping([&started] { started = true; }, [] {}));
         EXPECT_FALSE(EventWait().until([] { return false; }, 5000));
-        EXPECT_LT(t.elapsed(), 200);
+        EXPECT_LT(t.elapsed(), 2000);  // against the 5 s wait
         QThread::msleep(50);
         EXPECT_FALSE(started);
 

@@ -56,13 +56,20 @@ TEST_F(FilesTest, RunProcessWaitsOrNot)
                            false));
     EXPECT_EQ(readAll(done), QByteArray("hi\n"));  // there as soon as it returns
 
+    // Not waiting: the program goes on only once the test, after the call
+    // returned, opens its gate (it gives up by itself after 20 s), so no
+    // clock decides, however loaded the machine.
+    const QString gate = at(QStringLiteral("gate"));
     const QString later = at(QStringLiteral("later.txt"));
+    EXPECT_TRUE(RunProcess(QStringLiteral("sh -c \"i=0; while [ ! -f '%1' ] && [ $i -lt 400 ]; do sleep 0.05; "
+                                          "i=$((i+1)); done; touch '%2'\"")
+                               .arg(gate, later),
+                           false, false));
+    EXPECT_FALSE(QFile::exists(later)) << "the call waited for the program";
+    ASSERT_TRUE(writeFile(gate, "open"));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(RunProcess(QStringLiteral("sh -c \"sleep 0.5; touch '%1'\"").arg(later), false,
-                           false));
-    EXPECT_LT(timer.elapsed(), 400);
-    while (!QFile::exists(later) && timer.elapsed() < 10000)
+    while (!QFile::exists(later) && timer.elapsed() < 30000)
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(later));
 
