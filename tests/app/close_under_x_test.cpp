@@ -492,9 +492,6 @@ TEST(CloseUnderX, ASecondCopyShowsItsBoxAloneAndStartsNothing)
         GTEST_SKIP() << "no corvane executable beside the test program";
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "no Xvfb";
-    // The copies count by the program's name for the whole user.
-    if (countRunningCopies() > 0)
-        GTEST_SKIP() << "another copy of the program runs for this user";
     test::VirtualDisplay display;
     if (display.name().isEmpty())
         GTEST_SKIP() << "Xvfb did not start";
@@ -532,8 +529,6 @@ TEST(CloseUnderX, ASecondCopyShowsItsBoxAloneAndStartsNothing)
     QProcess copy1;
     copy1.setProcessEnvironment(env);
     copy1.setProcessChannelMode(QProcess::MergedChannels);
-    copy1.start(named, {QStringLiteral("--home"), first, QStringLiteral("-uАдминистратор"), QStringLiteral("-p")});
-    ASSERT_TRUE(copy1.waitForStarted(10000));
     struct Ender {
         QProcess& p;
         ~Ender()
@@ -547,21 +542,57 @@ TEST(CloseUnderX, ASecondCopyShowsItsBoxAloneAndStartsNothing)
         }
     } ender{copy1};
 
-    // The first copy up: its main window shown and its start-up questions
-    // (the service login on a new root) answered with Escape.
-    QElapsedTimer t;
-    t.start();
-    bool mainShown = false;
-    while (!mainShown && t.elapsed() < 180000 && copy1.state() == QProcess::Running) {
-        copy1.waitForFinished(300);
-        const QMap<xcb_window_t, XClient::Shown> windows = x.shownWindows();
-        for (auto it = windows.begin(); it != windows.end(); ++it) {
-            if (it.value().modal)
-                x.pressKey(it.key(), kKeyEscape);
-            mainShown = mainShown || (!it.value().modal && it.value().area >= 900 * 600);
+    // The first copy up: its main window shown, its start-up questions (the
+    // service login on a new root) answered with Escape, and the server of
+    // its root answering. The main window is shown while the server of the
+    // new root may still be being made (and the set-up's bootstrap run is a
+    // server process of that root too), so the window alone does not say
+    // which server, if any, the copies that follow must leave alone.
+    //
+    // The copies count by the program's name for the whole user: another
+    // program of that name (another run of this test, the updater's
+    // stand-in) that starts between the look for one and the first copy's
+    // own count makes the first copy refuse to start. It is started again
+    // once the other one has gone.
+    const PrivateDbServer rootServer(dataDir);
+    const auto noOtherCopy = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (countRunningCopies() > 0) {
+            if (waited.elapsed() > 180000)
+                return false;
+            QThread::msleep(200);
         }
+        return true;
+    };
+    QElapsedTimer t;
+    bool mainShown = false;
+    bool serverUp = false;
+    QString firstOutput;
+    for (int attempt = 0; attempt < 3 && !mainShown; ++attempt) {
+        if (!noOtherCopy())
+            GTEST_SKIP() << "another copy of the program runs for this user";
+        copy1.start(named, {QStringLiteral("--home"), first, QStringLiteral("-uАдминистратор"), QStringLiteral("-p")});
+        ASSERT_TRUE(copy1.waitForStarted(10000));
+        t.start();
+        while (!(mainShown && serverUp) && t.elapsed() < 180000 && copy1.state() == QProcess::Running) {
+            copy1.waitForFinished(300);
+            const QMap<xcb_window_t, XClient::Shown> windows = x.shownWindows();
+            for (auto it = windows.begin(); it != windows.end(); ++it) {
+                if (it.value().modal)
+                    x.pressKey(it.key(), kKeyEscape);
+                mainShown = mainShown || (!it.value().modal && it.value().area >= 900 * 600);
+            }
+            serverUp = rootServer.serverPids().size() == 1 && rootServer.isAnswering();
+        }
+        const QString output = QString::fromLocal8Bit(copy1.readAll());
+        firstOutput += output;
+        if (mainShown || !output.contains(QStringLiteral("Уже запущена копия программы")))
+            break;
+        copy1.waitForFinished(20000);
     }
-    ASSERT_TRUE(mainShown) << QString::fromLocal8Bit(copy1.readAll()).toStdString();
+    ASSERT_TRUE(mainShown) << firstOutput.toStdString();
+    ASSERT_TRUE(serverUp) << "the first copy's server does not answer\n" << firstOutput.toStdString();
     const QList<qint64> servers = PrivateDbServer(dataDir).serverPids();
     ASSERT_EQ(servers.size(), 1);
 
