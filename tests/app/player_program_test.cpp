@@ -12,6 +12,7 @@
 #include "monitor/player_sprite.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/run_events.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -222,9 +223,11 @@ TEST_F(PlayerProgram, TheCarStaysOnTheTrackWhenADockPanelNarrowsTheMapOrTheViewM
     // view takes another width and is drawn again.
     const QSize wide = view->size();
     form1()->setPanelOpen(ui(form1()).paBookMarks, !form1()->isPanelOpen(ui(form1()).paBookMarks));
-    for (int i = 0; i < 20 && view->size() == wide; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_NE(view->size(), wide) << "the panel does not change the map's width";
+    // The new width comes with the main window's next layout pass, through
+    // the event loop: waited for by the clock, not by a number of passes
+    // (a pass with nothing queued yet returns at once).
+    ASSERT_TRUE(test::runEventsUntil([&] { return view->size() != wide; }))
+        << "the panel does not change the map's width";
     map.map.setViewSize(view->size());
     map.map.refresh_screen();
     expectOnTrack("the panel opened");
