@@ -1,11 +1,12 @@
 // The control points in the whole program as its entry wires it: the two
 // buttons of the track settings dialog's page "Контрольные точки" name the
 // positions on the program's own database, the assignment in its worker.
+#include "app/control_points_wiring.h"
 #include "app/wired_program.h"
 #include "monitor/windows/tfmsetgps.h"
 #include "tests/app/wired_program_fixture.h"
+#include "tests/support/run_events.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,12 +56,21 @@ TEST_F(ControlPointsWholeProgram, TheDialogsButtonsNameThePositions)
     ASSERT_NE(dialog, nullptr);
 
     // A full recalculation of the recent window, in the background.
+    auto* wiring = dynamic_cast<ControlPointsWiring*>(app().seams.analysis.controlPoints);
+    ASSERT_NE(wiring, nullptr);
+    const int before = wiring->worker.started();
     dialog->btCalcContr->click();
-    QElapsedTimer t;
-    t.start();
-    while ((contrOf(atMark) != QStringLiteral("Склад") || contrOf(nearTown) != QStringLiteral("-"))
-           && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Until the run has ended: its names are in the table before its end
+    // is handed back to the main thread. The look at the table between
+    // two passes of the events leaves the worker and the server the
+    // processor (a loaded machine may have one to share).
+    const bool ended = test::runEventsUntil(
+        [&] {
+            return wiring->worker.started() > before && !wiring->worker.running()
+                   && contrOf(atMark) == QStringLiteral("Склад") && contrOf(nearTown) == QStringLiteral("-");
+        },
+        120000);
+    EXPECT_TRUE(ended) << "the recalculation did not end";
     EXPECT_EQ(contrOf(atMark), QStringLiteral("Склад"));
     EXPECT_EQ(contrOf(nearTown), QStringLiteral("-"));
 
