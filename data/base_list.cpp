@@ -99,9 +99,11 @@ bool parseBaseCache(const QByteArray& bytes, QVector<BaseCacheEntry>* entries)
     return true;
 }
 
-bool readBaseCache(const QString& path, QVector<BaseCacheEntry>* entries, QString* error)
+bool readBaseCache(const QString& path, QVector<BaseCacheEntry>* entries, QString* error, QByteArray* bytes)
 {
     entries->clear();
+    if (bytes)
+        bytes->clear();
     QFile f(path);
     if (!f.exists())
         return true;
@@ -110,7 +112,10 @@ bool readBaseCache(const QString& path, QVector<BaseCacheEntry>* entries, QStrin
             *error = f.errorString();
         return false;
     }
-    if (!parseBaseCache(f.readAll(), entries)) {
+    const QByteArray read = f.readAll();
+    if (bytes)
+        *bytes = read;
+    if (!parseBaseCache(read, entries)) {
         if (error)
             *error = QStringLiteral("not in the cache form");
         return false;
@@ -134,7 +139,8 @@ FillBasesResult fillBases(const ConnectionParams& server, const QString& cachePa
     FillBasesResult result;
     QVector<BaseCacheEntry> cache;
     QString why;
-    if (!readBaseCache(cachePath, &cache, &why))
+    QByteArray onDisk;
+    if (!readBaseCache(cachePath, &cache, &why, &onDisk))
         result.notes << QStringLiteral("cachebases.txt не прочитан (%1), список баз составлен заново").arg(why);
 
     ConnectionParams params = server;
@@ -189,7 +195,11 @@ FillBasesResult fillBases(const ConnectionParams& server, const QString& cachePa
             result.bases << name;
     }
 
-    if (!writeBaseCache(cachePath, cache, &why))
+    // Every start after the first finds only databases it knows: the file
+    // then already holds these bytes and is left alone, which spares a
+    // synced write on the way to the login dialog. A missing, unreadable
+    // or corrupt file never matches and is written.
+    if (baseCacheBytes(cache) != onDisk && !writeBaseCache(cachePath, cache, &why))
         result.notes << QStringLiteral("cachebases.txt не записан: %1").arg(why);
     return result;
 }

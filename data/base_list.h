@@ -37,8 +37,10 @@ QByteArray baseCacheBytes(const QVector<BaseCacheEntry>& entries);
 bool parseBaseCache(const QByteArray& bytes, QVector<BaseCacheEntry>* entries);
 
 // Reads `path`: a missing file is an empty cache. False (and an empty cache)
-// when the file cannot be read or is not in the cache form.
-bool readBaseCache(const QString& path, QVector<BaseCacheEntry>* entries, QString* error = nullptr);
+// when the file cannot be read or is not in the cache form. `bytes`, when
+// given, receives the file's bytes as read (empty for a missing file).
+bool readBaseCache(const QString& path, QVector<BaseCacheEntry>* entries, QString* error = nullptr,
+                   QByteArray* bytes = nullptr);
 // Rewrites `path` whole (written beside it, then renamed).
 bool writeBaseCache(const QString& path, const QVector<BaseCacheEntry>& entries, QString* error = nullptr);
 
@@ -51,7 +53,7 @@ struct FillBasesResult {
 
 // Lists the databases of the server of `server` (its database name is not
 // used: the listing connects without a default database), decides each new
-// one, and rewrites the cache file at `cachePath`.
+// one, and rewrites the cache file at `cachePath` when its bytes change.
 FillBasesResult fillBases(const ConnectionParams& server, const QString& cachePath);
 
 }  // namespace corvane

@@ -9,7 +9,9 @@
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,43 @@ TEST_F(FillBasesTest, CachedVerdictHoldsUntilTheFileIsDeleted)
     QFile::remove(cachePath);
     const FillBasesResult r = fillBases(server(), cachePath);
     EXPECT_FALSE(r.bases.contains(QStringLiteral("cvfb_prog")));
+}
+
+// A start that finds only databases the file knows leaves the file alone
+// (no synced rewrite); a file in another byte form is rewritten in the
+// cache form even when it holds the same verdicts.
+TEST_F(FillBasesTest, FileIsRewrittenOnlyWhenItsBytesChange)
+{
+    seedOthers();
+    ASSERT_EQ(fillBases(server(), cachePath).bases, QStringList{QStringLiteral("cvfb_prog")});
+    const QByteArray cacheForm = cacheBytes();
+    QByteArray lfOnly = cacheForm;
+    lfOnly.replace("\r\n", "\n");
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    struct Case {
+        const char* what;
+        QByteArray file;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"the bytes it would write", cacheForm, false},
+        {"the same verdicts with LF line ends", lfOnly, true},
+    };
+    for (const Case& c : cases) {
+        {
+            QFile f(cachePath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(c.file), c.file.size());
+            ASSERT_TRUE(f.flush());
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const FillBasesResult r = fillBases(server(), cachePath);
+        EXPECT_EQ(r.bases, QStringList{QStringLiteral("cvfb_prog")}) << c.what;
+        EXPECT_TRUE(r.notes.isEmpty()) << c.what;
+        EXPECT_EQ(cacheBytes(), cacheForm) << c.what;
+        const qint64 age = QFileInfo(cachePath).lastModified().secsTo(QDateTime::currentDateTimeUtc());
+        EXPECT_EQ(age > 3600, !c.rewritten) << c.what << " (modified " << age << " s ago)";
+    }
 }
 
 TEST_F(FillBasesTest, UserWithoutRightsOnOtherDatabasesStillGetsTheList)
