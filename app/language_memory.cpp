@@ -31,9 +31,17 @@ void LanguageMemory::remember(int index) const
 {
     const QList<Language::Info> known = Language::instance().languages();
     const QString chosen = index > 0 && index < known.size() ? known[index].fileName : QString();
+    const QByteArray bytes = chosen.toUtf8();
+    // The start-up sets the language it read, so mostly the file names it
+    // already: left as it is, that costs no synced write.
+    {
+        QFile current(path_);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+            return;
+    }
     QSaveFile file(path_);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(chosen.toUtf8());
+        file.write(bytes);
         file.commit();
     }
 }
