@@ -318,13 +318,18 @@ std::shared_ptr<const LoadedLanguage> Language::current() const
 void Language::useQtCatalogue()
 {
     // Russian is the built-in language; the others get Qt's own English.
+    const QString before = QtCatalogue::current();
     QString why;
     if (!QtCatalogue::use(currentIndex_ <= 0 ? QStringLiteral("ru") : QString(), &why) && !why.isEmpty()
         && !qtCatalogueMissingSaid_) {
         qtCatalogueMissingSaid_ = true;
         log(QStringLiteral("Стандартные окна Qt останутся на английском: ") + why);
     }
-    QtCatalogue::retitleTabCloseButtons();
+    // Qt's texts only change with its catalogue: a switch between two of
+    // our languages that share it (and the start-up's switch to the
+    // language already in use) need not visit every widget of the program.
+    if (QtCatalogue::current() != before)
+        QtCatalogue::retitleTabCloseButtons();
 }
 
 int Language::setlanguage(int index)

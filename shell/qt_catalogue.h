@@ -17,9 +17,10 @@ public:
     static QString current();
     // Where the catalogues are looked for.
     static QString folder();
-    // After a switch: delivers Qt's language change to the windows now, and
-    // sets the tooltip of the tab bars' close buttons again (Qt sets it once,
-    // when it makes them, and ignores a language change).
+    // After a switch of the catalogue: delivers Qt's language change to
+    // the windows now, and sets the tooltip of the tab bars' close buttons
+    // again (Qt sets it once, when it makes them, and ignores a language
+    // change). It visits every widget of the program.
     static void retitleTabCloseButtons();
     static QString tabCloseTip();
 };
