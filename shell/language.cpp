@@ -340,6 +340,12 @@ int Language::setlanguage(int index)
     }
     if (index < 0)
         index = 0;
+    // The built-in Russian kept: every window shows its own texts already
+    // (a Russian pass writes only the captured Russian texts back), so the
+    // windows are not walked; controls added since are captured by the
+    // next switch to a translation. The start-up sequence sets the stored
+    // language, mostly this one, on every start.
+    const bool stayRussian = index == 0 && currentIndex_ == 0;
     currentIndex_ = index;
     {
         QMutexLocker lock(&g_currentMutex);
@@ -348,9 +354,11 @@ int Language::setlanguage(int index)
     useQtCatalogue();
     // Windows destroyed since they registered are dropped here.
     std::erase_if(windows_, [](const std::unique_ptr<WindowTexts>& w) { return !w->window(); });
-    for (auto& w : windows_) {
-        w->captureNew();
-        applyWindow(*w);
+    if (!stayRussian) {
+        for (auto& w : windows_) {
+            w->captureNew();
+            applyWindow(*w);
+        }
     }
     emit languageChanged(index);
     return index;

@@ -91,9 +91,10 @@ public:
 
     // Switches the interface language. An index of 0 or below means the
     // built-in Russian; an index beyond the list is logged and also gives
-    // Russian. Every registered window is re-translated, then
-    // languageChanged is emitted (the options dialog follows it to offer
-    // every language found). Returns the index now in use.
+    // Russian. Every registered window is re-translated (not walked when
+    // the built-in Russian stays in use: it shows its own texts already),
+    // then languageChanged is emitted (the options dialog follows it to
+    // offer every language found). Returns the index now in use.
     int setlanguage(int index);
 
     // Captures the Russian texts of a window (and its child widgets, menus

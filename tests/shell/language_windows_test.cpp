@@ -300,6 +300,42 @@ TEST(LanguageWindows, RegisteredWindowFollowsTheLanguageSwitch)
     lang.setlanguage(0);
 }
 
+// A switch to the language already in use: a control placed in a window
+// since its registration is still translated by the switch to English
+// that follows (Russian kept), or at once (English kept).
+TEST(LanguageWindows, ControlAddedSinceFollowsWhenTheLanguageIsSetAgain)
+{
+    Language& lang = Language::instance();
+    lang.scan(QDir::tempPath() + "/corvane-no-such-folder");  // Russian and English
+    struct Case {
+        const char* what;
+        int kept;  // the language set before and again after the control is placed
+        const char* afterAgain;
+    };
+    const Case cases[] = {
+        {"Russian kept", 0, "Закрыть"},
+        {"English kept", 1, "Close"},
+    };
+    for (const Case& c : cases) {
+        lang.setlanguage(c.kept);
+        QDialog about;
+        about.setObjectName("fmAbout");
+        about.setWindowTitle(u8("О программе..."));
+        lang.registerWindow(&about);
+        auto* close = new QPushButton(u8("Закрыть"), &about);
+        close->setObjectName("btClose");
+
+        ASSERT_EQ(lang.setlanguage(c.kept), c.kept) << c.what;
+        EXPECT_EQ(close->text(), u8(c.afterAgain)) << c.what;
+        lang.setlanguage(1);
+        EXPECT_EQ(close->text(), "Close") << c.what;
+        EXPECT_EQ(about.windowTitle(), "About...") << c.what;
+        lang.setlanguage(0);
+        EXPECT_EQ(close->text(), u8("Закрыть")) << c.what;
+        EXPECT_EQ(about.windowTitle(), u8("О программе...")) << c.what;
+    }
+}
+
 // The message balloon is made for each message: when it opens it shows its
 // buttons in the language of the moment; the message's own texts, already
 // looked up in that language, stay as given.
