@@ -33,6 +33,7 @@
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/primitive_line.h"
 #include "tests/support/table_lock.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/virtual_display.h"
@@ -461,16 +462,7 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->chTrans->isChecked(), run.app.settings.translucentPresets);
 
-    const auto line = [](const QString& comment) {
-        Primitive p;
-        p.object_type = 2;
-        p.comment = comment;
-        p.m1 = 1;
-        p.m2 = 24;
-        p.contour_width = 4;
-        p.vertices = {{37.5, 55.75}, {37.625, 55.75}};
-        return p;
-    };
+    const auto line = [](const QString& comment) { return test::primitiveLine(comment); };
     map.objects.editor.figures = {line(QStringLiteral("Дорога")), line(QStringLiteral("Дорога")),
                                   line(QStringLiteral("Тропа"))};
     prims.refresh_lvGrObjects();

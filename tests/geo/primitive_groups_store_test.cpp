@@ -6,6 +6,7 @@
 // until the table is freed.
 #include "geo/primitive_groups_store.h"
 #include "tests/support/run_events.h"
+#include "tests/support/primitive_line.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/table_lock.h"
 
@@ -20,14 +21,7 @@ namespace CORVANE_TU {
 
 Primitive line(const QString& comment)
 {
-    Primitive p;
-    p.object_type = 2;
-    p.comment = comment;
-    p.m1 = 1;
-    p.m2 = 24;
-    p.contour_width = 4;
-    p.vertices = {{37.5, 55.75}, {37.625, 55.75}};
-    return p;
+    return test::primitiveLine(comment);
 }
 
 class PrimitiveGroupsStoreTest : public test::SchemaDatabaseTest {
