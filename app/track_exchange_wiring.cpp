@@ -152,7 +152,7 @@ std::optional<SpeedChartLookup> TrackExchangeWiring::chartLookup()
     l.perObjectTable = perObjectTables(app_.settings.source());
     l.tzOffset = app_.session.tzOffset;
     l.seasonalTime = app_.settings.seasonalTime;
-    l.db = data_.db();
+    l.connection = data_.localParams();
     return l;
 }
 

@@ -57,12 +57,12 @@ std::pair<int, int> speedChartPage(int points, int perPage, int page)
     return {first, std::max(0, std::min(perPage, points - first))};
 }
 
-std::optional<std::pair<double, double>> findChartPosition(const SpeedChartLookup& lookup, double local,
-                                                           QString* error)
+std::optional<std::pair<double, double>> findChartPosition(QSqlDatabase db, const SpeedChartLookup& lookup,
+                                                           double local, QString* error)
 {
     const double stored = localToStored(local, lookup.tzOffset, lookup.seasonalTime);
     const qint64 secs = Round(stored * 86400.0);
-    QSqlQuery q(lookup.db);
+    QSqlQuery q(db);
     if (lookup.perObjectTable) {
         q.prepare(QStringLiteral("SELECT lon, lat FROM ") + quoteIdentifier(perObjectTable(lookup.idObj))
                   + QStringLiteral(" WHERE message=255 AND mtime BETWEEN ? AND ?"

@@ -4,6 +4,7 @@
 // the shown unit), the axis title and the title lines; the pages of
 // `colpag` points; and the click lookup that finds the position a chart
 // point stands for.
+#include "data/connection.h"
 #include "monitor/gps_point.h"
 
 #include <QPointF>
@@ -40,14 +41,14 @@ struct SpeedChartLookup {
     bool perObjectTable = false;  // data-source mode 6
     double tzOffset = 0;
     bool seasonalTime = false;
-    QSqlDatabase db;
+    ConnectionParams connection;  // the lookup opens a connection of its own
 };
 
 // The stored position nearest to the local moment, within one second of
-// it: its (lon, lat); none when no position is that close. *error is set
-// when the query fails.
-std::optional<std::pair<double, double>> findChartPosition(const SpeedChartLookup& lookup, double local,
-                                                           QString* error = nullptr);
+// it, read on `db`: its (lon, lat); none when no position is that close.
+// *error is set when the query fails.
+std::optional<std::pair<double, double>> findChartPosition(QSqlDatabase db, const SpeedChartLookup& lookup,
+                                                           double local, QString* error = nullptr);
 
 // edSpeed's text for a chart point: date and time, three blanks, the speed
 // cut to two decimals and the unit ("км/час" or "миль/час").

@@ -48,6 +48,7 @@ TfmSpeedDiag::TfmSpeedDiag(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmSpeedDiag"));
     setWindowTitle(QStringLiteral("Диаграмма скорости движения"));
     resize(828, 585);
+    connect(&lookup_, &SpeedChartPlaceLookup::answered, this, &TfmSpeedDiag::placeAnswered);
     chooseFile = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Сохранение диаграммы в файл"), QString(),
                                             QStringLiteral("Bitmaps (*.bmp)"));
@@ -209,14 +210,20 @@ void TfmSpeedDiag::Chart1ClickSeries(int index)
         return;
     const QPointF p = data_.points[index];
     edSpeed->setText(speedPointText(p.x(), p.y(), host_->speedInKmh()));
-    QString error;
-    const auto found = findChartPosition(*lookup, p.x(), &error);
-    if (!error.isEmpty()) {
-        host_->lookupFailed(error);
+    awaitedLookup_ = lookup_.find(*lookup, p.x());
+}
+
+void TfmSpeedDiag::placeAnswered(quint64 ticket, bool found, double lon, double lat, const QString& error)
+{
+    if (ticket != awaitedLookup_)
+        return;  // an earlier click's place
+    awaitedLookup_ = 0;
+    if (!host_)
         return;
-    }
-    if (found)
-        host_->centreOn(found->first, found->second);
+    if (!error.isEmpty())
+        host_->lookupFailed(error);
+    else if (found)
+        host_->centreOn(lon, lat);
 }
 
 bool TfmSpeedDiag::savePicture(const QString& path)

@@ -6,6 +6,7 @@
 // What it shows is put in by fill() (the movement report, or the loaded
 // track until the report is there).
 #include "monitor/speed_chart.h"
+#include "monitor/speed_chart_lookup.h"
 
 #include <QDialog>
 
@@ -51,8 +52,12 @@ public:
     void fill(const SpeedChartData& data);
     const SpeedChartData& data() const { return data_; }
 
-    // Chart1ClickSeries for the point at `index` of the whole series.
+    // Chart1ClickSeries for the point at `index` of the whole series: the
+    // speed shown at once, the map moved when the position is read (only
+    // the last click's position moves it).
     void Chart1ClickSeries(int index);
+    // A click's position is being read.
+    bool lookingUp() const { return awaitedLookup_ != 0; }
     void chDataClick();
     void colpagChange();
     // The page shown (0-based) and the number of pages.
@@ -86,8 +91,11 @@ protected:
 
 private:
     void seriesClicked(const QPointF& point);
+    void placeAnswered(quint64 ticket, bool found, double lon, double lat, const QString& error);
 
     SpeedChartHost* host_ = nullptr;
+    SpeedChartPlaceLookup lookup_;
+    quint64 awaitedLookup_ = 0;
     SpeedChartData data_;
     QDateTimeAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;

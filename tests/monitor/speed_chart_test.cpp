@@ -1,6 +1,8 @@
 // The speed chart window offscreen: paging by colpag, the fill from the
 // loaded track, the click on a summer point finding its position through
-// the daylight correction within one second, and the saved bitmap.
+// the daylight correction within one second (read on a worker: a held
+// table leaves the window answering, and only the last click moves the
+// map), and the saved bitmap.
 #include "data/schema.h"
 #include "monitor/speed_chart.h"
 #include "monitor/windows/tfmspeeddiag.h"
@@ -8,6 +10,9 @@
 #include "shell/local_time.h"
 #include "tests/monitor/track_fixture.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
 
 #include <QImage>
 #include <QLabel>
@@ -79,13 +84,13 @@ TEST(SpeedChartPaging, TheSavedBitmapOpensAsAnImage)
     EXPECT_GT(image.height(), 100);
 }
 
-class SpeedChartClick : public test::DatabaseTest, public SpeedChartHost {
+class SpeedChartClick : public test::SchemaDatabaseTest, public SpeedChartHost {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         chart.setHost(this);
     }
     std::optional<SpeedChartLookup> chartLookup() override
@@ -97,7 +102,7 @@ protected:
         l.perObjectTable = perObject;
         l.tzOffset = kTz;
         l.seasonalTime = true;
-        l.db = db();
+        l.connection = params();
         return l;
     }
     bool speedInKmh() override { return true; }
@@ -130,6 +135,13 @@ protected:
         chart.fill(d);
     }
 
+    // Clicks point `index` and waits for its position's answer.
+    void click(int index)
+    {
+        chart.Chart1ClickSeries(index);
+        ASSERT_TRUE(test::runEventsUntil([this] { return !chart.lookingUp(); }));
+    }
+
     static constexpr double kTz = -3.0 / 24;
     TfmSpeedDiag chart;
     bool selected = true;
@@ -144,7 +156,7 @@ TEST_F(SpeedChartClick, AJulyPointFindsItsPositionAndMovesTheMap)
     store(july - 2.0 / 86400, 55.1, 37.1);
     store(july, 55.75, 37.62);
     chartAt(july, 72.456);
-    chart.Chart1ClickSeries(0);
+    click(0);
     ASSERT_EQ(centred.size(), 1u) << failures.join(u' ').toStdString();
     EXPECT_EQ(centred[0], std::make_pair(37.62, 55.75));
     EXPECT_TRUE(chart.edSpeed->text().endsWith(QStringLiteral("   72.45 км/час"))) << chart.edSpeed->text().toStdString();
@@ -155,12 +167,12 @@ TEST_F(SpeedChartClick, TheNearestPositionWithinOneSecondCounts)
     const double t = EncodeDate(2024, 7, 10) + EncodeTime(23, 59, 59, 0);
     store(t + 1.0 / 86400, 56.0, 38.0);  // the next second, past midnight
     chartAt(t, 10);
-    chart.Chart1ClickSeries(0);
+    click(0);
     ASSERT_EQ(centred.size(), 1u);
     EXPECT_EQ(centred[0], std::make_pair(38.0, 56.0));
     // Three seconds off: nothing moves.
     chartAt(t - 3.0 / 86400, 10);
-    chart.Chart1ClickSeries(0);
+    click(0);
     EXPECT_EQ(centred.size(), 1u);
     EXPECT_TRUE(failures.isEmpty());
 }
@@ -171,9 +183,61 @@ TEST_F(SpeedChartClick, ModeSixLooksInTheObjectsTable)
     const double t = EncodeDate(2024, 1, 15) + EncodeTime(8, 0, 0, 0);
     store(t, 50.5, 30.5);
     chartAt(t, 1);
-    chart.Chart1ClickSeries(0);
+    click(0);
     ASSERT_EQ(centred.size(), 1u) << failures.join(u' ').toStdString();
     EXPECT_EQ(centred[0], std::make_pair(30.5, 50.5));
+}
+
+TEST_F(SpeedChartClick, AHeldTableLeavesTheWindowAnsweringAndThePositionComesWhenFreed)
+{
+    const double t = EncodeDate(2024, 7, 10) + EncodeTime(9, 0, 0, 0);
+    store(t, 55.0, 37.0);
+    chartAt(t, 72.456);
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
+    ASSERT_TRUE(lock.locked());
+    chart.Chart1ClickSeries(0);
+    // The speed is shown at once; the map waits for the position.
+    EXPECT_TRUE(chart.edSpeed->text().endsWith(QStringLiteral("   72.45 км/час"))) << chart.edSpeed->text().toStdString();
+    test::runEventsFor(300);
+    EXPECT_TRUE(chart.lookingUp());
+    EXPECT_TRUE(centred.empty());
+    lock.release();
+    ASSERT_TRUE(test::runEventsUntil([this] { return !chart.lookingUp(); }));
+    ASSERT_EQ(centred.size(), 1u) << failures.join(u' ').toStdString();
+    EXPECT_EQ(centred[0], std::make_pair(37.0, 55.0));
+}
+
+TEST_F(SpeedChartClick, OnlyTheLastClickMovesTheMap)
+{
+    const double t = EncodeDate(2024, 7, 10) + EncodeTime(9, 0, 0, 0);
+    store(t, 55.0, 37.0);
+    store(t + 60.0 / 86400, 56.0, 38.0);
+    SpeedChartData d;
+    d.points.push_back(QPointF(storedToLocal(t, kTz, true), 5));
+    d.points.push_back(QPointF(storedToLocal(t + 60.0 / 86400, kTz, true), 6));
+    chart.fill(d);
+    {
+        // Both clicks are asked while the table is held, the later one last.
+        test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
+        ASSERT_TRUE(lock.locked());
+        chart.Chart1ClickSeries(1);
+        chart.Chart1ClickSeries(0);
+    }
+    ASSERT_TRUE(test::runEventsUntil([this] { return !chart.lookingUp(); }));
+    test::runEventsFor(200);
+    ASSERT_EQ(centred.size(), 1u) << failures.join(u' ').toStdString();
+    EXPECT_EQ(centred[0], std::make_pair(37.0, 55.0));
+}
+
+TEST_F(SpeedChartClick, AFailingLookupIsReported)
+{
+    const double t = EncodeDate(2024, 7, 10) + 0.5;
+    chartAt(t, 1);
+    ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DROP TABLE gps_coords")));
+    click(0);
+    EXPECT_TRUE(centred.empty());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("gps_coords"))) << failures[0].toStdString();
 }
 
 TEST_F(SpeedChartClick, WithoutASelectedObjectNothingHappens)
@@ -182,7 +246,7 @@ TEST_F(SpeedChartClick, WithoutASelectedObjectNothingHappens)
     const double t = EncodeDate(2024, 7, 10) + 0.5;
     store(t, 50.5, 30.5);
     chartAt(t, 1);
-    chart.Chart1ClickSeries(0);
+    click(0);
     EXPECT_TRUE(centred.empty());
     EXPECT_TRUE(chart.edSpeed->text().isEmpty());
 }
