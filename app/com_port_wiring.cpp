@@ -39,7 +39,10 @@ int ComPortWiring::selectedObject() { return parts_.selectedObject ? parts_.sele
 
 IntakeObjects* ComPortWiring::objects() { return parts_.objects ? parts_.objects() : nullptr; }
 
-QSqlDatabase ComPortWiring::database() { return parts_.database ? parts_.database->database() : QSqlDatabase(); }
+ConnectionParams ComPortWiring::connection()
+{
+    return parts_.data ? parts_.data->localParams() : ConnectionParams();
+}
 
 bool ComPortWiring::messageLogOn()
 {

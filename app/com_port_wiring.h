@@ -4,13 +4,12 @@
 // shutdown closes it, its timers stop with the other polling timers, and
 // the receiver's fix goes into the labels lb1 .. lb5 of the panel
 // paGPS_ext (ReceiverLines). Rows are stored for the object selected in
-// the objects tree, on the data module's connection; their lines go to the
+// the objects tree, on a connection of the port's writer made with the data
+// module's parameters; their lines go to the
 // incoming-messages window while it takes entries.
 #include "intake/com_port.h"
-#include "shell/database_connection.h"
+#include "app/run_data.h"
 #include "shell/shutdown.h"
-
-#include <QSqlDatabase>
 
 #include <functional>
 #include <memory>
@@ -27,7 +26,7 @@ public:
     struct Parts {
         std::function<int()> selectedObject;    // get_select_object
         std::function<IntakeObjects*()> objects;
-        DatabaseConnection* database = nullptr;  // the main thread's connection
+        RunData* data = nullptr;  // where rows are stored (localParams)
         std::function<void()> refresh_bads;
         Shutdown* shutdown = nullptr;            // closes the port at the end
     };
@@ -42,7 +41,7 @@ public:
     // ComPortHost.
     int selectedObject() override;
     IntakeObjects* objects() override;
-    QSqlDatabase database() override;
+    ConnectionParams connection() override;
     bool messageLogOn() override;
     void addtotable(const mess_auto_array& entries) override;
     void refresh_bads() override;

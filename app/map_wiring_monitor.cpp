@@ -143,7 +143,7 @@ MonitorWiring::MonitorWiring(App& app, TForm1& form, MapWiring& map, Sources giv
         com.selectedObject = [this] { return selectedObject(); };
         com.objects = [this]() -> IntakeObjects* { return intakeObjects_.get(); };
         if (data) {
-            com.database = data;
+            com.data = data;
             com.refresh_bads = [data] { data->refresh_bads(); };
         }
         com.shutdown = sources_.shutdown;

@@ -3,8 +3,7 @@
 // the connections and the data steps of the start-up, the objects
 // directory and the objects. In the program the data module and the
 // program's parts answer it (programRunData); tests answer it on their
-// private server. database() is the main thread's connection (the COM
-// port stores on it).
+// private server. database() is the main thread's connection.
 #include "data/connection.h"
 #include "shell/database_connection.h"
 

@@ -2,7 +2,6 @@
 
 #include "intake/day_time.h"
 #include "intake/intake_objects.h"
-#include "intake/row_statement.h"
 #include "platform/com_port_name.h"
 #include "shell/language.h"
 #include "shell/session.h"
@@ -43,9 +42,17 @@ ComPort::ComPort(Settings& settings, Session& session, ComPortHost& host, QObjec
     connect(&partial_, &QTimer::timeout, this, &ComPort::partialTimeout);
     connect(&port_, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::onError);
+    connect(&writer_, &ComRowWriter::stored, this, &ComPort::rowStored);
 }
 
-ComPort::~ComPort() { closeComPort(); }
+ComPort::~ComPort()
+{
+    closeComPort();
+    // Rows still waiting (a table held to the end) are dropped with the
+    // writer: say how many.
+    if (const int n = writer_.waiting())
+        host_.status(kPrefix + QStringLiteral("не сохранено сообщений: %1").arg(n));
+}
 
 double ComPort::tzOffset() const { return session_.tzOffset; }
 
@@ -185,10 +192,16 @@ void ComPort::tmComTimer()
             return;
         }
     }
-    if (mode_ != Mode::Device)
+    if (mode_ != Mode::Device || deviceRow_)
         return;
     if (port_.write(&kComPoll, 1) != 1)
         complain(restr(kPortError));
+}
+
+void ComPort::resumePolling()
+{
+    if (!deviceRow_ && mode_ == Mode::Device)
+        tmCom_.start();
 }
 
 void ComPort::tmTestComTimer()
@@ -271,7 +284,7 @@ void ComPort::deviceBytes(const QByteArray& bytes)
         devicePacket(index);
         break;
     }
-    tmCom_.start();
+    resumePolling();
 }
 
 void ComPort::partialTimeout()
@@ -281,7 +294,7 @@ void ComPort::partialTimeout()
     if (mode_ != Mode::Device)
         return;
     complain(QStringLiteral("неполный пакет (%1 байт) отброшен").arg(had));
-    tmCom_.start();
+    resumePolling();
 }
 
 void ComPort::devicePacket(int index)
@@ -293,6 +306,8 @@ void ComPort::devicePacket(int index)
         host_.status(restr(kNoObject));
         return;
     }
+    if (deviceRow_)
+        return;  // unasked: the row before it is still being stored, no "Y"
     const int idObj = objects->idObjAt(index);
     host_.status(restr(kTakenFor) + QString::number(idObj));
     const DecodedRecord d = decode_com_record(framer_.record());
@@ -301,17 +316,51 @@ void ComPort::devicePacket(int index)
         ack();  // a record the time rules drop is not sent again
         return;
     }
-    QSqlDatabase db = host_.database();
-    QString error;
-    if (!store_row(db, *row, true, &error)) {
-        complain(QStringLiteral("сообщение не сохранено, прибор повторит его: ") + error);
+    const quint64 ticket = writer_.store(host_.connection(), *row, true);
+    deviceRow_ = DeviceRow{ticket, idObj, d, *row};
+}
+
+void ComPort::rowStored(quint64 ticket, bool ok, const QString& error)
+{
+    if (deviceRow_ && deviceRow_->ticket == ticket) {
+        deviceRowStored(ok, error);
         return;
     }
-    ack();
+    const auto it = nmeaRows_.find(ticket);
+    if (it == nmeaRows_.end())
+        return;
+    const mess_auto entry = it->second;
+    nmeaRows_.erase(it);
+    if (!ok) {
+        complain(QStringLiteral("сообщение не сохранено: ") + error);
+        return;
+    }
     settled();
-    com_live_state(*objects, index, d, idObj);
     if (host_.messageLogOn())
-        host_.addtotable({com_window_entry(*row, tzOffset(), objects)});
+        host_.addtotable({entry});
+    host_.refresh_bads();
+}
+
+void ComPort::deviceRowStored(bool ok, const QString& error)
+{
+    const DeviceRow done = *deviceRow_;
+    deviceRow_.reset();
+    if (!ok) {
+        complain(QStringLiteral("сообщение не сохранено, прибор повторит его: ") + error);
+    } else {
+        // The "Y" goes only to the port the packet came from.
+        if (mode_ == Mode::Device && port_.isOpen())
+            ack();
+        settled();
+        IntakeObjects* objects = host_.objects();
+        const int index = objects ? objects->ind_from_id_obj(done.idObj) : -1;
+        if (index >= 0)
+            com_live_state(*objects, index, done.record, done.idObj);
+        if (host_.messageLogOn())
+            host_.addtotable({com_window_entry(done.row, tzOffset(), objects)});
+    }
+    if (port_.isOpen())
+        resumePolling();
 }
 
 void ComPort::nmeaBytes(const QByteArray& bytes)
@@ -339,16 +388,8 @@ void ComPort::nmeaLine(const QString& line)
         host_.showFix(*out.panel);
     if (!out.store)
         return;
-    QSqlDatabase db = host_.database();
-    QString error;
-    if (store_row(db, out.store->row, false, &error)) {
-        settled();
-        if (host_.messageLogOn())
-            host_.addtotable({nmea_window_entry(*out.store, tzOffset())});
-        host_.refresh_bads();
-    } else {
-        complain(QStringLiteral("сообщение не сохранено: ") + error);
-    }
+    const quint64 ticket = writer_.store(host_.connection(), out.store->row, false);
+    nmeaRows_.emplace(ticket, nmea_window_entry(*out.store, tzOffset()));
     nmea_.stored();
 }
 

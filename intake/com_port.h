@@ -7,9 +7,13 @@
 // that stopped arriving half-way. Reading is event-driven on the main
 // thread; nothing waits for the port.
 //
-// A device packet is acknowledged with "Y" only after its row is stored (or
-// after the record was dropped by the time rules); a failed store sends no
-// "Y", so the device sends the packet again. Bad input (a cut or overlong
+// Rows are stored by a ComRowWriter on a worker, so a table another
+// workstation holds never stops the port's events. A device packet is
+// acknowledged with "Y" only after its row is stored (or after the record
+// was dropped by the time rules), and the device is not polled while its
+// row waits; a failed store sends no "Y", so the device sends the packet
+// again. The receiver's rows queue behind each other and none is dropped
+// while the table is held. Bad input (a cut or overlong
 // packet, a wrong CRC, an overlong line, a failed store, a vanished port)
 // gets one status line per burst and never stops the polling.
 #include <QObject>
@@ -17,7 +21,12 @@
 #include <QSqlDatabase>
 #include <QTimer>
 
+#include <map>
+#include <optional>
+
+#include "data/connection.h"
 #include "intake/com_packet.h"
+#include "intake/com_row_writer.h"
 #include "intake/nmea.h"
 #include "intake/source_modes.h"
 
@@ -34,8 +43,9 @@ public:
     // get_select_object: the selected object's position in allObjects, -1 none.
     virtual int selectedObject() = 0;
     virtual IntakeObjects* objects() = 0;
-    // The main thread's connection that rows are stored on.
-    virtual QSqlDatabase database() = 0;
+    // The connection parameters of the database rows are stored in (the
+    // writer's worker opens a connection of its own).
+    virtual ConnectionParams connection() = 0;
     // The incoming-messages window takes entries (btMessGPS down or forceMessageLog).
     virtual bool messageLogOn() = 0;
     virtual void addtotable(const mess_auto_array& entries) = 0;
@@ -78,6 +88,8 @@ public:
     Mode mode() const { return mode_; }
     bool testing() const { return testing_; }
     const NmeaReceiver& receiver() const { return nmea_; }
+    // Rows handed to the writer and not answered yet.
+    int rowsWaiting() const { return writer_.waiting(); }
 
 signals:
     // The receiver's test ended: a sentence arrived within 3 s, or not
@@ -94,6 +106,10 @@ private:
     void partialTimeout();
     void nmeaBytes(const QByteArray& bytes);
     void nmeaLine(const QString& line);
+    void rowStored(quint64 ticket, bool ok, const QString& error);
+    void deviceRowStored(bool ok, const QString& error);
+    // Polling goes on unless the device's row is waiting for its store.
+    void resumePolling();
     void endTest(bool received);
     void ack();
     // A line about bad input, at most one until good input arrives again.
@@ -115,6 +131,19 @@ private:
     bool testing_ = false;
     bool complained_ = false;
     bool lost_ = false;  // the port went away; tmCom tries to open it again
+
+    // The device's packet whose row is being stored: acknowledged, shown
+    // and put into the object's state once the row is in.
+    struct DeviceRow {
+        quint64 ticket = 0;
+        int idObj = 0;
+        DecodedRecord record;
+        pending_row row;
+    };
+    std::optional<DeviceRow> deviceRow_;
+    // The receiver's rows being stored, with their lines for the window.
+    std::map<quint64, mess_auto> nmeaRows_;
+    ComRowWriter writer_;
 };
 
 }  // namespace corvane

@@ -1,10 +1,13 @@
 // The device on a COM port against a pseudo-terminal peer and the private
 // server: polling, packet assembly, the acknowledgement after the stored
-// row, and the bad input that must neither store nor stop the polling.
+// row (also when the table is held for a while: no poll and no "Y" until
+// the row is in), and the bad input that must neither store nor stop the
+// polling.
 #include "intake/com_packet.h"
 #include "shell/language.h"
 #include "tests/intake/com_port_fixture.h"
 #include "tests/intake/record_builder.h"
+#include "tests/support/table_lock.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -191,6 +194,31 @@ TEST_F(ComDeviceTest, AFailedStoreSendsNoAcknowledgementAndTheRepeatIsStored)
     peer.queue(p);
     ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
     EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(ComDeviceTest, WhileTheTableIsHeldTheDeviceIsNeitherAcknowledgedNorPolledAndThenItsRowLands)
+{
+    startPeer();
+    peer.queue(com_packet(positionRecord(15)));
+    {
+        test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 20000);
+        ASSERT_TRUE(lock.locked());
+        ASSERT_NO_FATAL_FAILURE(connectFast());
+        ASSERT_TRUE(waitFor([&] { return port->rowsWaiting() == 1; }, 5000));
+        const int polls = peer.count(kComPoll);
+        // The events run (the port's timers and this wait) while the row waits.
+        pump(1000);
+        EXPECT_EQ(peer.count(kComPoll), polls);
+        EXPECT_EQ(peer.count(kComAck), 0);
+        EXPECT_TRUE(window.isEmpty());
+    }
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(window.size(), 1);
+    EXPECT_GT(fake.list[0].live.pos.moment(), 0.0);
+    // Polling goes on after the "Y".
+    const int polls = peer.count(kComPoll);
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComPoll) > polls; }, 3000));
 }
 
 TEST_F(ComDeviceTest, ARecordTwoHoursAheadIsAcknowledgedButNotStored)

@@ -80,7 +80,7 @@ protected:
     // ComPortHost.
     int selectedObject() override { return selected; }
     IntakeObjects* objects() override { return &fake; }
-    QSqlDatabase database() override { return db(); }
+    ConnectionParams connection() override { return params(); }
     bool messageLogOn() override { return logOn; }
     void addtotable(const mess_auto_array& entries) override { window += entries; }
     void refresh_bads() override { ++bads; }

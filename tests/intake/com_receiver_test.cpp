@@ -1,7 +1,10 @@
 // The NMEA receiver on a COM port against a pseudo-terminal feeder: the
-// connection test and the rows stored from the lines.
+// connection test, the rows stored from the lines, and a held table that
+// neither stops the lines nor loses their rows.
 #include "shell/language.h"
 #include "tests/intake/com_port_fixture.h"
+#include "tests/support/run_events.h"
+#include "tests/support/table_lock.h"
 
 #include <QSqlQuery>
 
@@ -70,6 +73,36 @@ TEST_F(ComReceiverTest, LinesPassTheTestAndAreStoredByTheirFixTime)
     EXPECT_EQ(window.size(), 3);
     ASSERT_FALSE(panels.empty());
     EXPECT_EQ(panels.back().lines[4], restr(830) + QStringLiteral("7"));
+}
+
+TEST_F(ComReceiverTest, LinesGoOnWhileTheTableIsHeldAndEveryRowLandsWhenItIsFreed)
+{
+    settings.comPeriod = 1;
+    startReceiver();
+    ASSERT_TRUE(port->connect_to_gps());
+    const auto second = [](int s) {
+        const QString t = QStringLiteral("1200%1").arg(s, 2, 10, QLatin1Char('0'));
+        return QStringList{
+            nmeaSentence(QStringLiteral("GNRMC,%1,A,5530.0000,N,03730.0000,E,10.0,90.0,121226,,,A").arg(t)),
+            nmeaSentence(QStringLiteral("GNGGA,%1,5530.0000,N,03730.0000,E,1,07,0.9,150.4,M,,M,,").arg(t))};
+    };
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 20000);
+    ASSERT_TRUE(lock.locked());
+    // Each second's lines are taken and shown at once though its row waits.
+    for (int s = 0; s < 4; ++s) {
+        peer.write(nmeaBytes(second(s), false));
+        const size_t shown = panels.size();
+        ASSERT_TRUE(waitFor([&] { return panels.size() > shown; }, 3000)) << "second " << s;
+    }
+    EXPECT_EQ(port->rowsWaiting(), 4);
+    EXPECT_TRUE(window.isEmpty());
+    EXPECT_TRUE(lines.filter(QStringLiteral("не сохранено")).isEmpty());
+    lock.release();
+    ASSERT_TRUE(waitFor([&] { return port->rowsWaiting() == 0; }, 10000));
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(window.size(), 4);
+    EXPECT_EQ(bads, 4);
+    EXPECT_TRUE(lines.filter(QStringLiteral("не сохранено")).isEmpty()) << lines.join('\n').toStdString();
 }
 
 }  // namespace
