@@ -124,7 +124,7 @@ void AlarmsWiring::selection_object(int index)
 
 void AlarmsWiring::save_all_objects()
 {
-    program_.save_all_objects();
+    program_.saveObjectStates();
 }
 
 void AlarmsWiring::boardClosed()

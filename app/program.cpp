@@ -15,6 +15,7 @@
 #include "data/object_rights.h"
 #include "data/objects.h"
 #include "data/objects_loader.h"
+#include "data/object_state_writer.h"
 #include "data/restructure.h"
 #include "data/schema_upgrade.h"
 #include "data/table_repair.h"
@@ -110,6 +111,7 @@ Program::Program(App& app, ProgramOptions options)
       options_(std::move(options)),
       data_(std::make_unique<DataModule>(app.settings, app.session)),
       objects_(std::make_unique<Objects>()),
+      stateWriter_(std::make_unique<ObjectStateWriter>()),
       rights_(std::make_unique<UsersObjectRights>(app)),
       store_(std::make_unique<SettingsStore>(
           app.settings, app.session, app.balloon,
@@ -134,6 +136,13 @@ Program::Program(App& app, ProgramOptions options)
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Справочник объектов не прочитан: %1").arg(error));
     });
     QObject::connect(newObjects_.get(), &NewObjectsQueue::added, newObjects_.get(), [this] { listObjectsInAdmin(); });
+    QObject::connect(stateWriter_.get(), &ObjectStateWriter::saved, stateWriter_.get(),
+                     [this](int, int failed, const QString& error) {
+                         if (failed > 0)
+                             app_.errors_Lines_Add(
+                                 error + QStringLiteral(" (не сохранено состояний объектов: %1)").arg(failed));
+                         app_.statusLog.Memo_Lines_Add(restr(723));
+                     });
     startup_ = std::make_unique<StartupSequence>(app_);
     startupParts_ = std::make_unique<ProgramStartup>(app_, *this);
     shutdownParts_ = std::make_unique<ProgramShutdown>(app_, *this);
@@ -297,7 +306,16 @@ void Program::listObjectsInAdmin()
 
 bool Program::save_all_objects()
 {
+    // A running save of older states must not land after this one.
+    stateWriter_->stop();
     return objectsLoader()->save_all_objects();
+}
+
+void Program::saveObjectStates()
+{
+    if (!data_->isConnected())
+        return;
+    stateWriter_->save(data_->localParams(), *objects_);
 }
 
 bool Program::openLocal(QString* error)

@@ -21,6 +21,7 @@ class EarlyServerStart;
 class NewObjectsQueue;
 class Objects;
 class ObjectsLoader;
+class ObjectStateWriter;
 struct ObjectsLoaderHooks;
 class ObjectRights;
 class InstanceLock;
@@ -108,9 +109,14 @@ public:
     // The tracked objects the logged-in user may see, and what he may see.
     Objects& objects() { return *objects_; }
     const ObjectRights& objectRights() const { return *rights_; }
-    // refresh_all_objects and save_all_objects on the connection in use.
+    // refresh_all_objects and save_all_objects on the connection in use
+    // (the shutdown's and the directory's saves, which must be done when
+    // they return).
     bool refresh_all_objects();
     bool save_all_objects();
+    // The objects' states saved as the program runs (after a download, a
+    // change on the status board): on the state writer's worker.
+    void saveObjectStates();
     // Objects the directory gained while the program runs (a new device of
     // the tracker server) join allObjects through this queue.
     NewObjectsQueue& newObjects() { return *newObjects_; }
@@ -174,6 +180,7 @@ private:
     QString madeAtStart_;
     std::unique_ptr<DataModule> data_;
     std::unique_ptr<Objects> objects_;
+    std::unique_ptr<ObjectStateWriter> stateWriter_;
     std::unique_ptr<ObjectRights> rights_;
     std::unique_ptr<NewObjectsQueue> newObjects_;
     std::unique_ptr<ProgramStoreHost> storeHost_;

@@ -25,7 +25,7 @@ public:
     // of new objects, like one of this seat's own server. The directory is
     // read on the queue's worker, never on the main thread.
     void pickUpNewObjects() override { program_.newObjects().pickUpNotLoaded(); }
-    void save_all_objects() override { program_.save_all_objects(); }
+    void save_all_objects() override { program_.saveObjectStates(); }
 
 private:
     Program& program_;

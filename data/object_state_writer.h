@@ -1,0 +1,71 @@
+#pragma once
+// The objects' last states (blob `status` of their gps_objects rows) written
+// on a worker with a connection of its own, for the saves the program makes
+// as it runs: after a download that brought rows and after a change on the
+// status board. On the main thread a gps_objects table another workstation
+// held froze the program for the lock bound after every download.
+//
+// save() takes the states as they are at the call (the blobs are made on
+// the caller's thread) and writes them by row `id`. A save asked while one
+// is being written becomes one save after it, of the states at the time of
+// the last ask, so the worker never falls behind and the newest states are
+// the last written. Each save is answered, queued to the thread of this
+// object: the number written and, when some failed, the first failure.
+// A held table makes the save wait on the worker; the states then land
+// when the table is freed.
+//
+// The shutdown's save stays on the main connection (it must be done before
+// the program ends): call stop() first, so that no older state this writer
+// still holds can land after the shutdown's newer one.
+#include "data/connection.h"
+#include "data/db_worker.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace corvane {
+
+class Objects;
+
+class ObjectStateWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit ObjectStateWriter(QObject* parent = nullptr);
+    ~ObjectStateWriter() override;
+
+    // Writes the states of every object in `objects` as they are now.
+    void save(const ConnectionParams& params, const Objects& objects);
+
+    // Drops a save not yet started and waits for the one being written (a
+    // statement waiting for a held table is cut). Later saves start anew.
+    void stop();
+
+    // A save is being written or waits for one.
+    bool busy() const { return running_ || queued_; }
+
+signals:
+    // `failed` objects were not written; `error` is the first failure.
+    void saved(int written, int failed, const QString& error);
+
+private:
+    struct State {
+        qint64 rowId = 0;
+        qint32 idObj = 0;
+        QByteArray blob;
+    };
+    void start(const ConnectionParams& params, QVector<State> states);
+    void finished();
+
+    std::unique_ptr<DbWorker> worker_;
+    quint64 generation_ = 0;  // a save's answer from before stop() is dropped
+    bool running_ = false;
+    bool queued_ = false;
+    ConnectionParams queuedParams_;
+    QVector<State> queuedStates_;
+};
+
+}  // namespace corvane
