@@ -288,6 +288,11 @@ UpgradeHooks Program::upgradeHooks()
 
 bool Program::refresh_all_objects()
 {
+    // The load takes each object's state from its row: states the writer
+    // has not written yet are written first, as they were before a load
+    // when every save was made at once.
+    if (stateWriter_->busy())
+        save_all_objects();
     const bool ok = objectsLoader()->refresh_all_objects();
     listObjectsInAdmin();
     return ok;
