@@ -7,7 +7,6 @@
 #include "shell/settings.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -181,7 +180,7 @@ void Report5Page::askNext()
 {
     if (pbRep52)
         pbRep52->setValue(1);
-    if (run_.next >= run_.items.size() || NestedWaits::givingUp() || QCoreApplication::closingDown()) {
+    if (run_.next >= run_.items.size() || programClosing()) {
         finishRun();
         return;
     }
@@ -211,7 +210,7 @@ void Report5Page::finishRun()
     btRep5->setEnabled(true);
     rbRep5_1->setEnabled(true);
     rbRep5_2->setEnabled(true);
-    if (NestedWaits::givingUp() || QCoreApplication::closingDown())
+    if (programClosing())
         return;  // the program is ending
     const ReportsPanel::Page& p = panel_.page(kPage);
     p.processing->hide();

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QFrame>
@@ -598,8 +597,7 @@ void ShiftsPanel::recomputeStarted(quint64 ticket, bool started, int dayCount, c
 
 void ShiftsPanel::nextDay()
 {
-    if (runFinished_ || !host_ || host_->breakRequested() || NestedWaits::givingUp()
-        || QCoreApplication::closingDown()) {
+    if (runFinished_ || !host_ || host_->breakRequested() || programClosing()) {
         pRaces->hide();
         endRecompute();
         return;
@@ -630,7 +628,7 @@ void ShiftsPanel::endRecompute()
         host_->longOperation(false);
     AdvGlowButton12->setEnabled(true);
     running_ = false;
-    if (!host_ || NestedWaits::givingUp() || QCoreApplication::closingDown())
+    if (!host_ || programClosing())
         return;  // the program is ending
     show_races();
     host_->reloadMessages();

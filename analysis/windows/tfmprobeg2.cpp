@@ -162,7 +162,7 @@ void TfmProbeg2::askNext()
     const int n = lvObjects->topLevelItemCount();
     for (++row_; row_ < n && objects.valid(row_); ++row_) {
         pbWait->setValue(row_ + 1);
-        if (NestedWaits::givingUp() || QCoreApplication::closingDown()) {
+        if (programClosing()) {
             // The program is ending: nothing more is asked or shown.
             emit recalculationFinished(false, QString());
             return;

@@ -5,7 +5,6 @@
 #include "data/windows/tfmaddgrpobj.h"
 #include "platform/worker_call.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -78,7 +77,7 @@ void TfmSprGroups::done(int result)
 {
     // The program's end does not wait for the change: it closes the dialog
     // at once (the store's worker writes on regardless).
-    if (m_store->busy() && !NestedWaits::givingUp() && !QCoreApplication::closingDown()) {
+    if (m_store->busy() && !programClosing()) {
         m_closeResult = result;  // closed once the change is written
         return;
     }

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QToolButton>
@@ -183,7 +182,7 @@ void RoutesEditor::answered(quint64 ticket, const RouteEditAnswer& answer)
 {
     if (ticket != 0 && ticket == readTicket_) {
         readTicket_ = 0;
-        if (!NestedWaits::givingUp() && !QCoreApplication::closingDown()) {
+        if (!programClosing()) {
             // A connection that did not open read nothing: its reason is the answer's.
             if (answer.reread)
                 showRows(answer.rows, answer.rowsRead, answer.rowsError, readSelectId_, readSelectPath_, QString());

@@ -8,7 +8,6 @@
 #include "shell/windows/tfmpassword.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -246,7 +245,7 @@ void TfmSMS::storeSaved(quint64 ticket, const QString& error)
             notStored(error);
         return;
     }
-    if (!error.isEmpty() && s.dropped && !NestedWaits::givingUp() && !QCoreApplication::closingDown())
+    if (!error.isEmpty() && s.dropped && !programClosing())
         notStored(error);  // the window is closed: the failure is still said
 }
 

@@ -2,8 +2,6 @@
 
 #include "platform/worker_call.h"
 
-#include <QCoreApplication>
-
 namespace corvane {
 
 void AwaitedAnswer::await(quint64 ticket)
@@ -31,7 +29,7 @@ bool AwaitedAnswer::take(quint64 ticket)
     if (ticket != ticket_)
         return false;
     drop();
-    return !NestedWaits::givingUp() && !QCoreApplication::closingDown();
+    return !programClosing();
 }
 
 }  // namespace corvane
