@@ -5,7 +5,6 @@
 #include "data/sql_names.h"
 #include "shell/geo_math.h"
 
-#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -87,7 +86,6 @@ SettlementPointsOutcome calcSettlementPoints(QSqlDatabase db, const SettlementPo
                                              SettlementPointsSteps& steps)
 {
     SettlementPointsOutcome out;
-    QCoreApplication::processEvents();
     std::vector<Settlement> settlements;
     {
         QSqlQuery q(db);
@@ -133,7 +131,6 @@ SettlementPointsOutcome calcSettlementPoints(QSqlDatabase db, const SettlementPo
                 if (job.perObjectTables)
                     text += QStringLiteral(" (%1/%2)").arg(k + 1).arg(passes);
                 steps.caption(text);
-                QCoreApplication::processEvents();
             }
             const Candidate& c = rows[std::size_t(j)];
             grid.inBox(c.lon, c.lat, box.halfLon, box.halfLat, near);

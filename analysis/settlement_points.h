@@ -8,11 +8,11 @@
 // "NOP" positions without one become "-" at the end of the pass. The
 // settlements are read once and searched through a grid.
 //
-// It runs on the calling thread and lets its events run: once before the
-// directory is read (so a box shown for it is drawn), and every 100
-// positions after the caption "k/N" (mode 6: "k/N (pass/passes)"). It asks
-// whether to stop after every position; a stop drops the names collected
-// since the last batch and skips the final "-".
+// It runs on the calling thread (in the program, the settlements worker:
+// settlement_points_worker.h) and lets no events run. Every 100 positions
+// it gives the caption "k/N" (mode 6: "k/N (pass/passes)"). It asks whether
+// to stop after every position; a stop drops the names collected since the
+// last batch and skips the final "-".
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
@@ -29,7 +29,7 @@ struct SettlementPointsJob {
 class SettlementPointsSteps {
 public:
     virtual ~SettlementPointsSteps() = default;
-    // The processing box's caption; the events run right after it.
+    // The processing box's caption, every 100 positions.
     virtual void caption(const QString& text) = 0;
     // Asked after every position.
     virtual bool breakRequested() = 0;

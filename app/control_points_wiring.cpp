@@ -1,12 +1,11 @@
 #include "app/control_points_wiring.h"
 
-#include "analysis/settlement_points.h"
-
 #include "data/data_module.h"
 #include "data/objects.h"
 #include "map/zoom_control.h"
 #include "monitor/alarm_codes.h"
 #include "platform/appdir.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 
@@ -38,6 +37,17 @@ ControlPointsWiring::ControlPointsWiring(App& app, Objects& objects, DataModule&
                     app_.session.ctrlEventsChanged = true;
                 alarmRaised_ = false;
             });
+    connect(&settlements, &SettlementPointsWorker::caption, this,
+            [this](const QString& text) { app_.session.processingCaption = text; });
+    connect(&settlements, &SettlementPointsWorker::report, this, [this](const QString& line) { app_.Memo_Lines_Add(line); });
+    // Connected before any caller's answer, so that the controls are back
+    // when a caller hears of the end.
+    connect(&settlements, &SettlementPointsWorker::finished, this, [this] {
+        app_.session.processingShown = false;
+        if (zoom_)
+            zoom_->put_buf_panel(true);
+        operation_.reset();
+    });
 }
 
 ControlPointsWiring::~ControlPointsWiring()
@@ -86,52 +96,33 @@ void ControlPointsWiring::writeBack(Objects& objects, const std::vector<CtrlObje
     }
 }
 
-namespace {
-
-// The settlements computation's steps on the main thread: the processing
-// box's caption, the break flag.
-class SettlementSteps : public SettlementPointsSteps {
-public:
-    explicit SettlementSteps(App& app) : app_(app) {}
-    void caption(const QString& text) override { app_.session.processingCaption = text; }
-    bool breakRequested() override { return app_.session.ctrlCalcBreak || app_.session.closing; }
-    void report(const QString& line) override { app_.Memo_Lines_Add(line); }
-
-private:
-    App& app_;
-};
-
-}  // namespace
-
-void ControlPointsWiring::calc_control_points()
+void ControlPointsWiring::calc_control_points(QObject* context, std::function<void()> done)
 {
-    if (calculating_)
+    // The starters cleared the break flag; the status bar's break button
+    // sets it too. A stop asked before the start runs nothing.
+    if (!settlements.running() && app_.session.ctrlCalcBreak) {
+        if (done)
+            done();
         return;
-    calculating_ = true;
+    }
+    if (done)
+        connect(&settlements, &SettlementPointsWorker::finished, context ? context : this,
+                [done = std::move(done)] { done(); }, Qt::SingleShotConnection);
+    if (settlements.running())
+        return;  // answered at the end of the run going on
     SettlementPointsJob job;
     job.radiusKm = app_.settings.settlementRadiusKm;
     job.perObjectTables = perObjectTables(app_.settings.source());
     if (job.perObjectTables)
         for (const all_obj& o : objects_.allObjects)
             job.objectIds << o.obj.id_obj;
-    // The starters cleared the break flag; the status bar's break button
-    // sets it too.
-    const bool stopAsked = app_.session.ctrlCalcBreak;
-    {
-        LongOperation operation(app_);
-        app_.session.ctrlCalcBreak = stopAsked;
-        if (zoom_)
-            zoom_->get_buf_panel();
-        app_.session.processingCaption.clear();
-        app_.session.processingShown = true;
-        SettlementSteps steps(app_);
-        if (!stopAsked)
-            calcSettlementPoints(data_.db(), job, steps);
-        app_.session.processingShown = false;
-        if (zoom_)
-            zoom_->put_buf_panel(true);
-    }
-    calculating_ = false;
+    operation_ = std::make_unique<LongOperation>(app_);
+    if (zoom_)
+        zoom_->get_buf_panel();
+    app_.session.processingCaption.clear();
+    app_.session.processingShown = true;
+    settlements.start(job, data_.localParams(),
+                      [this] { return app_.session.ctrlCalcBreak || app_.session.closing || programClosing(); });
 }
 
 }  // namespace corvane

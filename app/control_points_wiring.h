@@ -6,16 +6,22 @@
 // last positions and, when it raised alarms, the control-point events flag
 // (Session::ctrlEventsChanged) that the plan timer turns into a reload of
 // the alarm list. calc_control_points names the unnamed positions after the
-// settlements directory on the main thread, with the processing box.
+// settlements directory in the settlements worker, with the processing box
+// (its caption from the worker) and the controls locked until it answers;
+// the break button and the program's close stop it.
 #include "analysis/control_points_worker.h"
+#include "analysis/settlement_points_worker.h"
 #include "shell/seams.h"
 
 #include <QObject>
+
+#include <memory>
 
 namespace corvane {
 
 class App;
 class DataModule;
+class LongOperation;
 class Objects;
 class ZoomControl;
 
@@ -25,9 +31,10 @@ public:
     ~ControlPointsWiring() override;
 
     void refresh_control_points(bool onlyNew) override;
-    void calc_control_points() override;
+    void calc_control_points(QObject* context, std::function<void()> done) override;
 
     ControlPointsWorker worker;
+    SettlementPointsWorker settlements;
 
     // The names of a finished run given to the tracked objects, paired by
     // id_obj; an object whose last position moved meanwhile keeps its own.
@@ -40,7 +47,8 @@ private:
     Objects& objects_;
     DataModule& data_;
     ZoomControl* zoom_;
-    bool calculating_ = false;
+    // The controls locked while the settlements computation runs.
+    std::unique_ptr<LongOperation> operation_;
     // The running run wrote alarm 241; at its end the control-point events
     // flag is set.
     bool alarmRaised_ = false;

@@ -401,9 +401,12 @@ public:
     // Names the new positions in a worker (onlyNew), or the recent window
     // again; returns at once.
     virtual void refresh_control_points(bool onlyNew) = 0;
-    // Names the unnamed positions after the settlements directory; returns
-    // when done or stopped (Session::ctrlCalcBreak).
-    virtual void calc_control_points() = 0;
+    // Names the unnamed positions after the settlements directory in a
+    // worker; returns at once. `done` runs on the main thread once the
+    // computation has ended or was stopped (Session::ctrlCalcBreak then
+    // set), unless `context` is gone by then; a call while one runs is
+    // answered at that one's end.
+    virtual void calc_control_points(QObject* context, std::function<void()> done) = 0;
 };
 
 // Trip analysis and reports; a missing part's operations are skipped.
@@ -426,10 +429,13 @@ struct AnalysisSeams {
         if (controlPoints)
             controlPoints->refresh_control_points(onlyNew);
     }
-    void calc_control_points() const
+    // Without the part nothing runs, and `done` is called at once.
+    void calc_control_points(QObject* context, std::function<void()> done) const
     {
         if (controlPoints)
-            controlPoints->calc_control_points();
+            controlPoints->calc_control_points(context, std::move(done));
+        else if (done)
+            done();
     }
 };
 

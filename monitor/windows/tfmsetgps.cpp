@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -426,11 +425,12 @@ void TfmSetGPS::btCalcContr2Click()
         return;
     panel->show();
     btCalcContr2->setEnabled(false);
-    QCoreApplication::processEvents();
     app_.session.ctrlCalcBreak = false;
-    seams_.analysis.calc_control_points();
-    btCalcContr2->setEnabled(true);
-    panel->hide();
+    // The panel and the disabled button stay until the computation answers.
+    seams_.analysis.calc_control_points(this, [this] {
+        btCalcContr2->setEnabled(true);
+        panel->hide();
+    });
 }
 
 void TfmSetGPS::TeButton2Click()

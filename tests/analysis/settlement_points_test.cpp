@@ -99,9 +99,9 @@ TEST_F(SettlementPoints, BatchesOfFiveHundredAndOne)
     EXPECT_EQ(steps.captions.value(1), QStringLiteral("101/1200"));
 }
 
-// The window stays alive meanwhile: an event posted before the run has run
-// by the first caption, and one posted at a caption by the next.
-TEST_F(SettlementPoints, EventsRunBeforeTheDirectoryIsReadAndAfterEveryCaption)
+// It runs in a worker: the caller's thread's events wait for their loop
+// instead of running inside the computation.
+TEST_F(SettlementPoints, NoEventsRunInsideTheComputation)
 {
     settlement(QStringLiteral("Р"), QStringLiteral("Город"), kLon, kLat);
     for (int i = 0; i < 250; ++i)
@@ -111,8 +111,8 @@ TEST_F(SettlementPoints, EventsRunBeforeTheDirectoryIsReadAndAfterEveryCaption)
     events.post();
     const SettlementPointsOutcome o = calc();
     EXPECT_TRUE(o.completed);
-    EXPECT_EQ(steps.ranAtCaption, (QVector<int>{1, 2, 3}));
-    EXPECT_EQ(events.ran, 4);
+    EXPECT_EQ(steps.ranAtCaption, (QVector<int>{0, 0, 0}));
+    EXPECT_EQ(events.ran, 0);
 }
 
 TEST_F(SettlementPoints, Mode6CaptionsCountPassesAndRows)

@@ -74,8 +74,11 @@ TEST_F(ControlPointsWholeProgram, TheDialogsButtonsNameThePositions)
     EXPECT_EQ(contrOf(atMark), QStringLiteral("Склад"));
     EXPECT_EQ(contrOf(nearTown), QStringLiteral("-"));
 
-    // The unnamed one after the settlements directory.
+    // The unnamed one after the settlements directory, in its worker: the
+    // button is back once it has answered.
     dialog->btCalcContr2->click();
+    EXPECT_FALSE(dialog->btCalcContr2->isEnabled());
+    EXPECT_TRUE(test::runEventsUntil([&] { return dialog->btCalcContr2->isEnabled(); }, 120000));
     EXPECT_EQ(contrOf(nearTown), QStringLiteral("Область\\Город"));
     EXPECT_EQ(contrOf(atMark), QStringLiteral("Склад"));
     EXPECT_FALSE(app().session.processingShown);

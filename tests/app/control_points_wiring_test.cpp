@@ -7,7 +7,9 @@
 #include "data/objects.h"
 #include "monitor/alarm_codes.h"
 #include "shell/app.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
 #include "tests/support/trace_frame.h"
 
 #include <QCoreApplication>
@@ -166,18 +168,70 @@ TEST_F(ControlPointsWiringTest, NoSourceNoRun)
     EXPECT_EQ(wiring->worker.started(), 0);
 }
 
-TEST_F(ControlPointsWiringTest, TheSettlementsComputationRunsWithTheProcessingBox)
+// The computation waits for a table another workstation holds in its
+// worker: the call returns at once with the processing box shown and the
+// controls locked, a second call is answered with the first, and the
+// answer comes once the table is free.
+TEST_F(ControlPointsWiringTest, TheSettlementsComputationRunsInItsWorkerWithTheProcessingBox)
 {
     exec(QStringLiteral("INSERT INTO sdir_settlements (region, city, lon, lat) VALUES ('Область', 'Город', 37.6, 55.75)"));
     const qint64 at = position(1, kLon, kLat);
+    auto lock = std::make_unique<TableLock>(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 60000);
+    ASSERT_TRUE(lock->locked());
     app.session.ctrlCalcBreak = false;
-    app.seams.analysis.calc_control_points();
+    QObject caller;
+    int answers = 0;
+    bool lockedAtAnswer = false;
+    const auto answered = [&] {
+        ++answers;
+        lockedAtAnswer = app.session.processingShown || frame.trace.rfind("unlock ") == std::string::npos;
+    };
+    app.seams.analysis.calc_control_points(&caller, answered);
+    app.seams.analysis.calc_control_points(&caller, answered);
+    EXPECT_TRUE(wiring->settlements.running());
+    runEventsFor(300);
+    EXPECT_EQ(answers, 0);
+    EXPECT_TRUE(app.session.processingShown);
+    EXPECT_EQ(frame.trace, "lock 0 bar break ");
+    lock->release();
+    ASSERT_TRUE(runEventsUntil([&] { return answers > 0; }, 60000));
+    runEventsFor(100);
+    EXPECT_EQ(answers, 2);
+    EXPECT_FALSE(lockedAtAnswer);  // the controls are back before a caller hears of the end
     EXPECT_EQ(contrOf(at), QStringLiteral("Область\\Город"));
     EXPECT_FALSE(app.session.processingShown);
     EXPECT_EQ(app.session.processingCaption, QStringLiteral("1/1"));
     EXPECT_FALSE(app.session.ctrlCalcBreak);
-    EXPECT_NE(frame.trace.find("lock "), std::string::npos);
-    EXPECT_NE(frame.trace.find("unlock "), std::string::npos);
+    EXPECT_EQ(frame.trace, "lock 0 bar break nobreak nobar unlock ");
+}
+
+// The status bar's break button and the program's close stop the run
+// between its positions; what it collected is not written.
+TEST_F(ControlPointsWiringTest, TheBreakAndTheCloseStopTheSettlementsComputation)
+{
+    exec(QStringLiteral("INSERT INTO sdir_settlements (region, city, lon, lat) VALUES ('Область', 'Город', 37.6, 55.75)"));
+    const qint64 at = position(1, kLon, kLat);
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "close" : "break");
+        auto lock = std::make_unique<TableLock>(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 60000);
+        ASSERT_TRUE(lock->locked());
+        app.session.ctrlCalcBreak = false;
+        app.session.closing = false;
+        bool answered = false;
+        QObject caller;
+        app.seams.analysis.calc_control_points(&caller, [&] { answered = true; });
+        runEventsFor(100);
+        if (closing)
+            app.session.closing = true;
+        else
+            app.session.requestBreak();
+        runEventsFor(3 * SettlementPointsWorker::kStopLookMs);
+        lock->release();
+        ASSERT_TRUE(runEventsUntil([&] { return answered; }, 60000));
+        EXPECT_EQ(contrOf(at), QStringLiteral("NOP"));
+        EXPECT_FALSE(app.session.processingShown);
+    }
+    app.session.closing = false;
 }
 
 TEST_F(ControlPointsWiringTest, AStopAskedBeforeTheStartWritesNothing)
@@ -185,9 +239,34 @@ TEST_F(ControlPointsWiringTest, AStopAskedBeforeTheStartWritesNothing)
     exec(QStringLiteral("INSERT INTO sdir_settlements (region, city, lon, lat) VALUES ('Область', 'Город', 37.6, 55.75)"));
     const qint64 at = position(1, kLon, kLat);
     app.session.ctrlCalcBreak = true;
-    wiring->calc_control_points();
+    bool answered = false;
+    wiring->calc_control_points(nullptr, [&] { answered = true; });
+    EXPECT_TRUE(answered);  // at once
+    EXPECT_FALSE(wiring->settlements.running());
+    runEventsFor(100);
     EXPECT_EQ(contrOf(at), QStringLiteral("NOP"));
     EXPECT_TRUE(app.session.ctrlCalcBreak);
+}
+
+// The wiring goes (the program's end) while the run waits for a held
+// table: it neither waits for the table nor answers the caller.
+TEST_F(ControlPointsWiringTest, TheEndDoesNotWaitForTheSettlementsComputation)
+{
+    const qint64 at = position(1, kLon, kLat);
+    TableLock lock(params(), QStringLiteral("LOCK TABLES sdir_settlements WRITE"), 60000);
+    ASSERT_TRUE(lock.locked());
+    app.session.ctrlCalcBreak = false;
+    bool answered = false;
+    QObject caller;
+    wiring->calc_control_points(&caller, [&] { answered = true; });
+    runEventsFor(300);
+    QElapsedTimer t;
+    t.start();
+    wiring.reset();
+    EXPECT_LT(t.elapsed(), 30000);  // long before the lock's 60 s are up
+    runEventsFor(100);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(contrOf(at), QStringLiteral("NOP"));
 }
 
 }  // namespace

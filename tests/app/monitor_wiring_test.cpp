@@ -345,7 +345,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     struct ControlPoints : AnalysisControlPoints {
         std::vector<bool> runs;
         void refresh_control_points(bool onlyNew) override { runs.push_back(onlyNew); }
-        void calc_control_points() override {}
+        void calc_control_points(QObject*, std::function<void()>) override {}
     } controlPoints;
     const std::vector<bool>& controlPointRuns = controlPoints.runs;
     struct Graph : MonitorRuns {

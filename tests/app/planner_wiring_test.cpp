@@ -104,11 +104,15 @@ TEST_F(PlannerWiringTest, TheControlPointsTaskClearsTheStopAndReportsIt)
         bool stop = false;
         bool clearedBefore = false;
         void refresh_control_points(bool) override {}
-        void calc_control_points() override
+        // Answers from the event loop, as the worker does.
+        void calc_control_points(QObject* context, std::function<void()> done) override
         {
             clearedBefore = !app->session.ctrlCalcBreak;
-            if (stop)
-                app->session.ctrlCalcBreak = true;
+            QTimer::singleShot(20, context, [this, done] {
+                if (stop)
+                    app->session.ctrlCalcBreak = true;
+                done();
+            });
         }
     } points;
     points.app = app.get();

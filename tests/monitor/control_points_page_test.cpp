@@ -18,12 +18,14 @@ struct Recorder : AnalysisControlPoints {
     std::vector<bool> refreshes;
     int calcs = 0;
     std::function<void()> duringCalc;
+    std::function<void()> answer;  // the computation's end, told by the test
     void refresh_control_points(bool onlyNew) override { refreshes.push_back(onlyNew); }
-    void calc_control_points() override
+    void calc_control_points(QObject*, std::function<void()> done) override
     {
         ++calcs;
         if (duringCalc)
             duringCalc();
+        answer = std::move(done);
     }
 };
 
@@ -107,7 +109,13 @@ TEST_F(ControlPointsPage, TheSettlementsRunShowsThePanelAndItsButtonStopsIt)
     EXPECT_TRUE(panelShown);
     EXPECT_TRUE(clearedFirst);
     EXPECT_TRUE(stopped);
+    // Until the computation answers, the panel stays and the button is off.
+    EXPECT_FALSE(dialog.panel->isHidden());
+    EXPECT_FALSE(dialog.btCalcContr2->isEnabled());
+    ASSERT_TRUE(recorder.answer);
+    recorder.answer();
     EXPECT_TRUE(dialog.panel->isHidden());
+    EXPECT_TRUE(dialog.btCalcContr2->isEnabled());
     EXPECT_TRUE(app.session.ctrlCalcBreak);  // the caller sees it was stopped
 }
 
