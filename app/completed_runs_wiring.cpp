@@ -34,7 +34,17 @@ CompletedRunsWiring::CompletedRunsWiring(App& app, Program& program, SchedulesWi
     }
 }
 
-CompletedRunsWiring::~CompletedRunsWiring() = default;
+CompletedRunsWiring::~CompletedRunsWiring()
+{
+    // The page may outlive this host: a reading's answer must not reach it.
+    if (page_)
+        page_->cancelCheckedRuns();
+}
+
+ConnectionParams CompletedRunsWiring::runsConnection()
+{
+    return program_.data().localParams();
+}
 
 RunReadSettings CompletedRunsWiring::readSettings()
 {

@@ -37,6 +37,7 @@ public:
     bool confirmDelete() override;
     void statusLine(const QString& text) override;
     double now() override;
+    ConnectionParams runsConnection() override;
 
 private:
     App& app_;

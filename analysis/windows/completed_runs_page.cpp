@@ -12,7 +12,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFile>
@@ -87,6 +86,8 @@ CompletedRunsPage::CompletedRunsPage(RunReportStore& store, CompletedRunsHost& h
     connect(btReport, &QPushButton::clicked, this,
             [this] { pmReport->popup(btReport->mapToGlobal(QPoint(8, btReport->height()))); });
     connect(lvRaces, &QTreeWidget::itemSelectionChanged, this, &CompletedRunsPage::lvRacesClick);
+    connect(&reader_, &CheckedRunsReader::progress, this, [this](int done, int) { pbRep->setValue(done); });
+    connect(&reader_, &CheckedRunsReader::finished, this, &CompletedRunsPage::checkedRunsRead);
 }
 
 // The period, object and schedule of the choice and its grouping.
@@ -419,42 +420,76 @@ void CompletedRunsPage::CustomItem19Click(int tag)
                [this] { return singleRunSheet(); });
 }
 
-void CompletedRunsPage::buildCheckedRuns()
+void CompletedRunsPage::TeItem16Click(int tag)
 {
-    sgReport_ = ReportGrid();
-    sgReport_.columns = 11;
-    sgReport_.addRow(checkedRunsTitle());
+    if (awaitingRuns_)
+        return;
     // The checked runs, taken before anything else can change the list.
     QVector<qint64> ids;
     for (int i = 0; i < lvRaces->topLevelItemCount() && i < listed_.size(); ++i)
         if (lvRaces->topLevelItem(i)->checkState(0) == Qt::Checked)
             ids << listed_[i].id;
+    if (!reader_.read(ids, host_.readSettings(), host_.runsConnection()))
+        return;
+    awaitingRuns_ = true;
+    reportTag_ = tag;
     pbRep->setRange(0, std::max(1, int(ids.size())));
     pbRep->setValue(0);
     paRep->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const RunReadSettings settings = host_.readSettings();
+    // The report cannot be asked for again, nor the runs deleted, until
+    // the answer.
+    btReport->setEnabled(false);
+    btDelSelSched->setEnabled(false);
+}
+
+void CompletedRunsPage::cancelCheckedRuns()
+{
+    if (!awaitingRuns_)
+        return;
+    reader_.stop();
+    endReading();
+}
+
+void CompletedRunsPage::endReading()
+{
+    awaitingRuns_ = false;
+    paRep->hide();
+    btReport->setEnabled(true);
+    btDelSelSched->setEnabled(true);
+}
+
+void CompletedRunsPage::checkedRunsRead(const CheckedRunsAnswer& answer)
+{
+    if (!awaitingRuns_)
+        return;  // cancelled meanwhile
+    endReading();
+    if (programClosing() || answer.stopped)
+        return;  // the program is ending, or the reading was stopped
+    if (!answer.error.isEmpty()) {
+        host_.statusLine(QStringLiteral("Отчет по расписаниям: нет соединения с базой: ") + answer.error);
+        return;
+    }
+    sgReport_ = ReportGrid();
+    sgReport_.columns = 11;
+    sgReport_.addRow(checkedRunsTitle());
     int number = 0;
-    for (qint64 id : ids) {
-        pbRep->setValue(pbRep->value() + 1);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (NestedWaits::givingUp())
-            return;  // the program is ending
-        const std::optional<CompletedRun> run = store_.run(id);
-        if (!run) {
-            host_.statusLine(QStringLiteral("Завершенное расписание %1 больше не существует").arg(id));
+    for (const CheckedRunRead& r : answer.runs) {
+        if (!r.found) {
+            host_.statusLine(QStringLiteral("Завершенное расписание %1 больше не существует").arg(r.id));
             continue;
         }
-        QStringList problems;
-        RunEvaluationInput in = store_.load(*run, settings, &problems);
-        for (const QString& p : problems)
+        for (const QString& p : r.problems)
             host_.statusLine(QStringLiteral("Отчет по расписаниям: ") + p);
+        RunEvaluationInput in = r.input;
         in.litres = &host_;
         sgReport_.addRow(checkedRunRow(++number, in, evaluateRun(in, RunCounting::CheckedRuns)));
     }
     if (number == 0)
         sgReport_.addRow(QStringList());
-    paRep->hide();
+    if (!output_)
+        return;
+    sendReport(reportTag_, QStringList(), sgReport_, false, [this] { return checkedRunsPrint(); },
+               [this] { return checkedRunsSheet(); });
 }
 
 TextReport CompletedRunsPage::checkedRunsPrint() const
@@ -465,15 +500,6 @@ TextReport CompletedRunsPage::checkedRunsPrint() const
 SheetBlock CompletedRunsPage::checkedRunsSheet() const
 {
     return plainSheet(sgReport_);
-}
-
-void CompletedRunsPage::TeItem16Click(int tag)
-{
-    buildCheckedRuns();
-    if (!output_)
-        return;
-    sendReport(tag, QStringList(), sgReport_, false, [this] { return checkedRunsPrint(); },
-               [this] { return checkedRunsSheet(); });
 }
 
 }  // namespace corvane

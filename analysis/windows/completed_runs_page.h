@@ -3,12 +3,15 @@
 // runs chosen by period, object and schedule (each row keeps its run's id),
 // checking and deleting them, the evaluation of the clicked run into the
 // labels and the coloured point list, the single-run report and the report
-// over the checked runs to Excel, print and CSV.
+// over the checked runs to Excel, print and CSV. The checked runs are read
+// in a worker (CheckedRunsReader) while the progress bar counts them; the
+// report is built and sent once they are all read.
+#include "analysis/checked_runs_reader.h"
 #include "analysis/report_grid.h"
 #include "analysis/run_evaluation.h"
 #include "analysis/run_report_store.h"
 #include "analysis/text_report.h"
-
+#include "data/connection.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -42,6 +45,8 @@ public:
     virtual void statusLine(const QString& text) = 0;
     // The local now (the period's start-up preset).
     virtual double now() = 0;
+    // The parameters of the connection the checked runs are read with.
+    virtual ConnectionParams runsConnection() = 0;
 };
 
 class CompletedRunsPage : public QWidget {
@@ -86,8 +91,12 @@ public:
     // The single-run report by tag: 0 Excel, 1 print, 2 CSV.
     void CustomItem19Click(int tag);
     // The report over the checked runs by tag (any other tag: the table
-    // only).
+    // only): the runs are read in the worker, the report goes out on the
+    // answer. Nothing is started while a reading goes on.
     void TeItem16Click(int tag);
+    bool readingCheckedRuns() const { return awaitingRuns_; }
+    // The host goes: a reading going on is stopped and its answer dropped.
+    void cancelCheckedRuns();
 
     // The runs of the listed rows, in row order.
     const QVector<CompletedRun>& listed() const { return listed_; }
@@ -113,7 +122,8 @@ private:
     void buildReportMenu();
 
     void resetResult();
-    void buildCheckedRuns();
+    void checkedRunsRead(const CheckedRunsAnswer& answer);
+    void endReading();
     QString excelPath() const;
     void writeSheet(const SheetBlock& block);
     // `print()` gives the TextReport and `sheet()` the SheetBlock, built only
@@ -129,6 +139,9 @@ private:
     RunEvaluation reportRun_;
     QStringList reportHeaderLines_;
     ReportGrid sgReport_;
+    CheckedRunsReader reader_;
+    bool awaitingRuns_ = false;
+    int reportTag_ = -1;  // the output asked for with the reading
 };
 
 }  // namespace corvane

@@ -13,6 +13,8 @@
 #include "monitor/windows/tfmplancomplete.h"
 #include "shell/daycount.h"
 #include "tests/app/wired_program_fixture.h"
+#include "tests/support/run_events.h"
+#include "tests/support/table_lock.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -141,6 +143,7 @@ TEST_F(CompletedRunsProgram, RunsSharingAStartAreRowsOfTheirOwnAndAClickEvaluate
     // The report over the checked runs: rows in list order, numbered.
     page->AdvGlowButton44Click(0);
     page->TeItem16Click(-1);  // the table only
+    ASSERT_TRUE(test::runEventsUntil([&] { return !page->readingCheckedRuns(); }));
     ASSERT_EQ(page->checkedRunsGrid().rowCount(), 3);
     EXPECT_EQ(page->checkedRunsGrid().cell(1, 0), QStringLiteral("1"));
     EXPECT_EQ(page->checkedRunsGrid().cell(1, 3), QStringLiteral("00:00:00"));
@@ -148,6 +151,81 @@ TEST_F(CompletedRunsProgram, RunsSharingAStartAreRowsOfTheirOwnAndAClickEvaluate
     EXPECT_EQ(page->checkedRunsGrid().cell(2, 3), QStringLiteral("05-03-2024 08:01:00"));
     EXPECT_EQ(page->checkedRunsGrid().cell(2, 6), QStringLiteral("1/1"));
     EXPECT_FALSE(page->paRep->isVisible());
+}
+
+// The checked runs are read in a worker: with a table they read held by
+// another workstation the window's thread goes on, the progress shows and
+// the report's controls are off; the grid, built on the answer, is the one
+// the reading on the main connection gives.
+TEST_F(CompletedRunsProgram, TheCheckedRunsAreReadWhileTheWindowGoesOn)
+{
+    addRun(8, QStringLiteral("8: ЗИЛ"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    addRun(7, QStringLiteral("7: Газель"), "2024-03-06 07:00:00", "2024-03-06 10:00:00");
+    addPosition(7, "2024-03-05", "08:01:00", 0);
+    addPosition(7, "2024-03-05", "12:10:00", 0.01);
+    addPosition(7, "2024-03-06", "07:30:00", 0);
+    page->tbSelSched->click();
+    ASSERT_EQ(page->lvRaces->topLevelItemCount(), 3);
+    page->AdvGlowButton44Click(0);
+
+    // What reading on the main connection gives (the page's former way).
+    CompletedRunsWiring& host = wired()->completedRuns();
+    ReportGrid expected;
+    expected.columns = 11;
+    expected.addRow(checkedRunsTitle());
+    int number = 0;
+    for (const CompletedRun& listed : page->listed()) {
+        const std::optional<CompletedRun> run = host.store().run(listed.id);
+        ASSERT_TRUE(run);
+        RunEvaluationInput in = host.store().load(*run, host.readSettings());
+        in.litres = &host;
+        expected.addRow(checkedRunRow(++number, in, evaluateRun(in, RunCounting::CheckedRuns)));
+    }
+
+    auto lock = std::make_unique<test::TableLock>(wired()->completedRuns().runsConnection(), QStringLiteral("LOCK TABLES schedule_kvit WRITE"), 60000);
+    ASSERT_TRUE(lock->locked());
+    page->TeItem16Click(-1);
+    EXPECT_TRUE(page->readingCheckedRuns());
+    EXPECT_FALSE(page->paRep->isHidden());
+    EXPECT_FALSE(page->btReport->isEnabled());
+    EXPECT_FALSE(page->btDelSelSched->isEnabled());
+    test::PostedEvents events;
+    events.post();
+    test::runEventsFor(300);
+    EXPECT_EQ(events.ran, 1);
+    EXPECT_TRUE(page->readingCheckedRuns());
+    EXPECT_EQ(page->checkedRunsGrid().rowCount(), 0);
+    lock->release();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !page->readingCheckedRuns(); }, 60000));
+    EXPECT_EQ(page->checkedRunsGrid().rows, expected.rows);
+    EXPECT_EQ(page->pbRep->value(), 3);
+    EXPECT_TRUE(page->paRep->isHidden());
+    EXPECT_TRUE(page->btReport->isEnabled());
+    EXPECT_TRUE(page->btDelSelSched->isEnabled());
+}
+
+// The host going (the program's end) stops the reading; its answer is
+// dropped.
+TEST_F(CompletedRunsProgram, ACancelledReadingBuildsNothing)
+{
+    addRun(7, QStringLiteral("7: Газель"), "2024-03-05 07:00:00", "2024-03-05 13:00:00");
+    page->tbSelSched->click();
+    page->AdvGlowButton44Click(0);
+    auto lock = std::make_unique<test::TableLock>(wired()->completedRuns().runsConnection(), QStringLiteral("LOCK TABLES schedule_kvit WRITE"), 60000);
+    ASSERT_TRUE(lock->locked());
+    page->TeItem16Click(-1);
+    ASSERT_TRUE(page->readingCheckedRuns());
+    page->cancelCheckedRuns();
+    EXPECT_FALSE(page->readingCheckedRuns());
+    EXPECT_TRUE(page->btReport->isEnabled());
+    lock->release();
+    test::runEventsFor(500);
+    EXPECT_EQ(page->checkedRunsGrid().rowCount(), 0);
+    // A new report is taken after it.
+    page->TeItem16Click(-1);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !page->readingCheckedRuns(); }, 60000));
+    EXPECT_EQ(page->checkedRunsGrid().rowCount(), 2);
 }
 
 TEST_F(CompletedRunsProgram, DeletingRemovesExactlyTheCheckedRunsAndNothingWithoutTheRight)
