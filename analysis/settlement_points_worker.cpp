@@ -1,6 +1,7 @@
 #include "analysis/settlement_points_worker.h"
 
 #include "data/db_worker.h"
+#include "platform/worker_call.h"
 
 #include <atomic>
 
@@ -41,14 +42,16 @@ SettlementPointsWorker::~SettlementPointsWorker()
 }
 
 bool SettlementPointsWorker::start(SettlementPointsJob job, const ConnectionParams& params,
-                                   std::function<bool()> stopAsked)
+                                   SettlementStopFlags stopFlags)
 {
     if (run_)
         return false;
     run_ = std::make_shared<Run>(*this, std::move(job));
-    stopAsked_ = std::move(stopAsked);
-    if (stopAsked_)
+    stopFlags_.reset();
+    if (stopFlags.breakAsked || stopFlags.closing) {
+        stopFlags_ = stopFlags;
         stopLook_.start();
+    }
     std::shared_ptr<Run> run = run_;
     db_->post(params, [this, run](DbWorkerLink& link) {
         if (!link.isOpen())
@@ -68,8 +71,16 @@ void SettlementPointsWorker::stop()
 
 void SettlementPointsWorker::lookForStop()
 {
-    if (run_ && stopAsked_ && stopAsked_())
+    if (!run_ || !stopFlags_)
+        return;
+    const SettlementStopFlags& f = *stopFlags_;
+    if ((f.breakAsked && *f.breakAsked) || (f.closing && *f.closing) || programClosing())
         stop();
+}
+
+bool SettlementPointsWorker::waitUntilEnded()
+{
+    return waitForSignal(this, &SettlementPointsWorker::finished, [this] { return !running(); });
 }
 
 void SettlementPointsWorker::runEnded(const std::shared_ptr<Run>& done)
@@ -78,7 +89,7 @@ void SettlementPointsWorker::runEnded(const std::shared_ptr<Run>& done)
         return;
     run_.reset();
     stopLook_.stop();
-    stopAsked_ = nullptr;
+    stopFlags_.reset();
     emit finished(done->outcome);
 }
 

@@ -8,9 +8,10 @@
 //
 // Stopping: stop() asks the run to end after its current position (the
 // names collected since the last batch are dropped, as on a break). A run
-// started with a stop check has that check asked on the main thread every
-// kStopLookMs while it runs, since the flags it reads (the break button's,
-// the closing one) are main-thread state the worker may not read itself.
+// started with stop flags has them looked at on the main thread every
+// kStopLookMs while it runs, with programClosing(), since the flags (the
+// break button's, the closing one) are main-thread state the worker may
+// not read itself.
 // The destructor stops the run and waits for it; a statement of it that
 // waits for a table another workstation holds is cut meanwhile (DbWorker),
 // so the program's end does not wait for ever.
@@ -20,12 +21,19 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
 class DbWorker;
+
+// Flags of the main thread that stop a settlement run when one of them is
+// set; they outlive the run.
+struct SettlementStopFlags {
+    const bool* breakAsked = nullptr;
+    const bool* closing = nullptr;
+};
 
 class SettlementPointsWorker : public QObject {
     Q_OBJECT
@@ -36,10 +44,13 @@ public:
     ~SettlementPointsWorker() override;
 
     // Starts a run; false (nothing started) while one is going on.
-    // `stopAsked` (main thread) is looked at while it runs.
-    bool start(SettlementPointsJob job, const ConnectionParams& params, std::function<bool()> stopAsked = {});
+    bool start(SettlementPointsJob job, const ConnectionParams& params, SettlementStopFlags stopFlags = {});
     void stop();
     bool running() const { return run_ != nullptr; }
+    // Lets the events run until the run going on has ended; false when the
+    // wait gave up first (the program is closing). For callers whose own
+    // steps run one after another (the planner's tasks).
+    bool waitUntilEnded();
 
 signals:
     void caption(const QString& text);
@@ -54,7 +65,7 @@ private:
 
     std::unique_ptr<DbWorker> db_;
     std::shared_ptr<Run> run_;
-    std::function<bool()> stopAsked_;
+    std::optional<SettlementStopFlags> stopFlags_;
     QTimer stopLook_;
 };
 

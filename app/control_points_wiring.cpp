@@ -5,7 +5,6 @@
 #include "map/zoom_control.h"
 #include "monitor/alarm_codes.h"
 #include "platform/appdir.h"
-#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/daycount.h"
 
@@ -121,8 +120,13 @@ void ControlPointsWiring::calc_control_points(QObject* context, std::function<vo
         zoom_->get_buf_panel();
     app_.session.processingCaption.clear();
     app_.session.processingShown = true;
-    settlements.start(job, data_.localParams(),
-                      [this] { return app_.session.ctrlCalcBreak || app_.session.closing || programClosing(); });
+    settlements.start(job, data_.localParams(), {&app_.session.ctrlCalcBreak, &app_.session.closing});
+}
+
+bool ControlPointsWiring::calc_control_points_to_end()
+{
+    calc_control_points(nullptr, {});
+    return settlements.waitUntilEnded();
 }
 
 }  // namespace corvane

@@ -32,6 +32,7 @@ public:
 
     void refresh_control_points(bool onlyNew) override;
     void calc_control_points(QObject* context, std::function<void()> done) override;
+    bool calc_control_points_to_end() override;
 
     ControlPointsWorker worker;
     SettlementPointsWorker settlements;

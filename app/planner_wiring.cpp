@@ -4,7 +4,6 @@
 #include "app/program_bases.h"
 #include "data/windows/planner_panels.h"
 #include "data/windows/tfmcalendar.h"
-#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/shutdown.h"
@@ -92,17 +91,10 @@ bool PlannerWiring::controlPointsTask(bool* stopped, QString* error)
     if (frame)
         frame->showBreakButton(true);
     app_.session.ctrlCalcBreak = false;
-    // The computation runs in its worker. The planner's tasks run one after
-    // the other, so this one waits for the answer; the wait gives up when
-    // the program is closing, and the task then counts as stopped.
-    QObject context;  // the answer arrives only while this call waits
-    bool ended = false;
-    EventWait wait;
-    points->calc_control_points(&context, [&] {
-        ended = true;
-        wait.wake();
-    });
-    if (!wait.until([&] { return ended; })) {
+    // The computation runs in its worker; the planner's tasks run one after
+    // the other, so this one returns at its end. A close gives the wait up,
+    // and the task then counts as stopped.
+    if (!points->calc_control_points_to_end()) {
         *stopped = true;
         return true;
     }

@@ -407,6 +407,10 @@ public:
     // set), unless `context` is gone by then; a call while one runs is
     // answered at that one's end.
     virtual void calc_control_points(QObject* context, std::function<void()> done) = 0;
+    // The same for callers whose steps run one after another (the
+    // planner's tasks): returns once the computation has ended or was
+    // stopped; false when the wait gave up first (the program is closing).
+    virtual bool calc_control_points_to_end() = 0;
 };
 
 // Trip analysis and reports; a missing part's operations are skipped.

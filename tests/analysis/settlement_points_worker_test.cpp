@@ -139,7 +139,7 @@ TEST_F(SettlementPointsWorkerTest, AStopEndsTheRunWithoutItsLastBatch)
         bool stopAsked = false;
         auto lock = std::make_unique<TableLock>(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 60000);
         ASSERT_TRUE(lock->locked());
-        ASSERT_TRUE(worker.start(SettlementPointsJob{}, params(), [&] { return stopAsked; }));
+        ASSERT_TRUE(worker.start(SettlementPointsJob{}, params(), {&stopAsked, nullptr}));
         runEventsFor(100);
         if (byCheck)
             stopAsked = true;

@@ -234,6 +234,18 @@ TEST_F(ControlPointsWiringTest, TheBreakAndTheCloseStopTheSettlementsComputation
     app.session.closing = false;
 }
 
+// The planner's form: the call returns once the names are written.
+TEST_F(ControlPointsWiringTest, TheSettlementsComputationToItsEndReturnsWithTheNamesWritten)
+{
+    exec(QStringLiteral("INSERT INTO sdir_settlements (region, city, lon, lat) VALUES ('Область', 'Город', 37.6, 55.75)"));
+    const qint64 at = position(1, kLon, kLat);
+    app.session.ctrlCalcBreak = false;
+    EXPECT_TRUE(wiring->calc_control_points_to_end());
+    EXPECT_FALSE(wiring->settlements.running());
+    EXPECT_EQ(contrOf(at), QStringLiteral("Область\\Город"));
+    EXPECT_FALSE(app.session.processingShown);
+}
+
 TEST_F(ControlPointsWiringTest, AStopAskedBeforeTheStartWritesNothing)
 {
     exec(QStringLiteral("INSERT INTO sdir_settlements (region, city, lon, lat) VALUES ('Область', 'Город', 37.6, 55.75)"));

@@ -346,6 +346,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
         std::vector<bool> runs;
         void refresh_control_points(bool onlyNew) override { runs.push_back(onlyNew); }
         void calc_control_points(QObject*, std::function<void()>) override {}
+        bool calc_control_points_to_end() override { return true; }
     } controlPoints;
     const std::vector<bool>& controlPointRuns = controlPoints.runs;
     struct Graph : MonitorRuns {

@@ -104,15 +104,14 @@ TEST_F(PlannerWiringTest, TheControlPointsTaskClearsTheStopAndReportsIt)
         bool stop = false;
         bool clearedBefore = false;
         void refresh_control_points(bool) override {}
-        // Answers from the event loop, as the worker does.
-        void calc_control_points(QObject* context, std::function<void()> done) override
+        void calc_control_points(QObject*, std::function<void()>) override {}
+        // Ends as the worker's run does: a break sets the flag.
+        bool calc_control_points_to_end() override
         {
             clearedBefore = !app->session.ctrlCalcBreak;
-            QTimer::singleShot(20, context, [this, done] {
-                if (stop)
-                    app->session.ctrlCalcBreak = true;
-                done();
-            });
+            if (stop)
+                app->session.ctrlCalcBreak = true;
+            return true;
         }
     } points;
     points.app = app.get();

@@ -27,6 +27,11 @@ struct Recorder : AnalysisControlPoints {
             duringCalc();
         answer = std::move(done);
     }
+    bool calc_control_points_to_end() override
+    {
+        ++calcs;
+        return true;
+    }
 };
 
 class ControlPointsPage : public ::testing::Test {
