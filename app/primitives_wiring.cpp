@@ -397,11 +397,6 @@ EditorDraft& PrimitivesWiring::draft()
     return map_.objects.editor;
 }
 
-QSqlDatabase PrimitivesWiring::database() const
-{
-    return data_.db();
-}
-
 void PrimitivesWiring::groupsChanged()
 {
     reloadStored();

@@ -108,9 +108,8 @@ public:
     void reloadStored();
     // The preset tables of the variant read again (the user rows kept).
     void reloadPresets(bool translucent) override;
-    // The editor's primitives and the program's database.
+    // The editor's primitives.
     EditorDraft& draft() override;
-    QSqlDatabase database() const override;
     // A change of the groups landed after their dialog closed.
     void groupsChanged() override;
     // The groups dialog.

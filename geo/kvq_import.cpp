@@ -236,36 +236,40 @@ ImportReport importKvq(QSqlDatabase db, const KvqMap& map, ImportModes modes, Im
     return r;
 }
 
-ImportReport importCards(const QString& path, QSqlDatabase db, CardsImportWindow& window)
+bool startCards(const QString& path, CardsImportWindow& window, KvqMap& map, ImportModes& modes,
+                ImportReport& refused)
 {
-    ImportReport r;
-    KvqMap map;
+    refused = ImportReport{};
+    map = KvqMap{};
+    modes = ImportModes{};
     QString error;
     if (!readKvqFile(path, map, &error)) {
-        r.ok = false;
-        r.error = error;
+        refused.ok = false;
+        refused.error = error;
         window.warn(QStringLiteral("Файл карт %1 не прочитан: %2").arg(path, error));
-        return r;
+        return false;
     }
-    ImportModes modes;
     if (!window.askModes(modes)) {
-        r.ok = false;
-        return r;
+        refused.ok = false;
+        return false;
     }
     window.showProgress(true);
-    r = importKvq(db, map, modes, &window);
+    return true;
+}
+
+void finishCards(const QString& path, const ImportReport& written, CardsImportWindow& window)
+{
     window.showProgress(false);
     window.refreshList();
-    if (!r.ok) {
+    if (!written.ok) {
         window.warn(QStringLiteral("Импорт карт из %1 прерван: %2. Записано групп: %3, примитивов: %4, вершин: %5.")
-                        .arg(path, r.error)
-                        .arg(r.groups)
-                        .arg(r.primitives)
-                        .arg(r.vertices));
-        return r;
+                        .arg(path, written.error)
+                        .arg(written.groups)
+                        .arg(written.primitives)
+                        .arg(written.vertices));
+        return;
     }
     window.completed();
-    return r;
 }
 
 }  // namespace corvane

@@ -41,11 +41,19 @@ ImportReport importKvq(QSqlDatabase db, const KvqMap& map, ImportModes modes, Im
 
 class CardsImportWindow;
 
-// ImportCards: the map file at `path` read and checked whole, then written
-// by the modes the window gives. A file that does not read or parse is
-// refused with a warning before anything is asked or written; a failing
-// statement ends the import with a warning that counts what was written
-// until then.
-ImportReport importCards(const QString& path, QSqlDatabase db, CardsImportWindow& window);
+// ImportCards in two halves around the writing (importKvq), so that the
+// writing can run on a worker while the window stays on its own thread.
+//
+// The first half: the map file at `path` read and checked whole, then the
+// modes asked, then the progress shown. A file that does not read or parse
+// is refused with a warning before anything is asked; false then (`refused`
+// says why) and also when the question is cancelled (`refused.ok` false,
+// no error). Nothing is written either way.
+bool startCards(const QString& path, CardsImportWindow& window, KvqMap& map, ImportModes& modes,
+                ImportReport& refused);
+// The second half, with what the writing reported: the progress hidden, the
+// list read again, then a warning that counts what was written until the
+// failing statement, or the success.
+void finishCards(const QString& path, const ImportReport& written, CardsImportWindow& window);
 
 }  // namespace corvane

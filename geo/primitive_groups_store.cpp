@@ -1,8 +1,41 @@
 #include "geo/primitive_groups_store.h"
 
+#include <QElapsedTimer>
+
+#include <memory>
+#include <utility>
+
 namespace corvane {
 
 namespace {
+
+// Hands an import's steps back to the store's thread. A group's first and
+// last primitive always go; those between only when the last one handed
+// back is some time ago, so that a file of many small primitives does not
+// flood the main thread with steps it cannot show anyway.
+class QueuedImportProgress final : public ImportProgress {
+public:
+    explicit QueuedImportProgress(PrimitiveGroupsStore* store) : store_(store) { lastStep_.start(); }
+    void groupStarted(const QString& name, int index, int count) override
+    {
+        PrimitiveGroupsStore* store = store_;
+        DbWorker::handBack(store, [store, name, index, count] { emit store->importGroup(name, index, count); });
+    }
+    void primitiveStarted(const QString& comment, int index, int count) override
+    {
+        if (index != 0 && index + 1 != count && lastStep_.elapsed() < kStepMs)
+            return;
+        lastStep_.restart();
+        PrimitiveGroupsStore* store = store_;
+        DbWorker::handBack(store,
+                           [store, comment, index, count] { emit store->importPrimitive(comment, index, count); });
+    }
+
+private:
+    static constexpr qint64 kStepMs = 40;
+    PrimitiveGroupsStore* store_;
+    QElapsedTimer lastStep_;
+};
 
 void readList(QSqlDatabase db, PrimitiveGroupsAnswer& a)
 {
@@ -87,6 +120,18 @@ quint64 PrimitiveGroupsStore::readActive()
     return request<PrimitiveGroupsAnswer>(
         [](QSqlDatabase db, PrimitiveGroupsAnswer& a) { a.ok = readActiveMap(db, a.map, &a.error); },
         [this](quint64 ticket, const PrimitiveGroupsAnswer& a) { emit answered(ticket, a); });
+}
+
+quint64 PrimitiveGroupsStore::importMap(KvqMap map, ImportModes modes)
+{
+    // Shared, not copied again by each layer of the request.
+    const auto file = std::make_shared<const KvqMap>(std::move(map));
+    return changeThenRead([this, file, modes](QSqlDatabase db, PrimitiveGroupsAnswer& a) {
+        QueuedImportProgress progress(this);
+        a.imported = importKvq(db, *file, modes, &progress);
+        a.ok = a.imported.ok;
+        a.error = a.imported.error;
+    });
 }
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 // the request running (a statement held up by another workstation's lock is
 // cut); its answer, and any answer to a store that is gone, is dropped.
 #include "geo/kvq_file.h"
+#include "geo/kvq_import.h"
 #include "geo/primitive_groups.h"
 #include "geo/tree_edit_store.h"
 
@@ -36,6 +37,8 @@ struct PrimitiveGroupsAnswer {
     std::vector<Primitive> loaded;
     // Reading the active groups for a map file.
     KvqMap map;
+    // Importing a map file: what was written (ok and error as above).
+    ImportReport imported;
     // The list read after a change (reread), or why it was not.
     bool reread = false;
     bool rowsRead = false;
@@ -66,9 +69,16 @@ public:
     quint64 load(qint64 id);
     // The active groups with their primitives (map).
     quint64 readActive();
+    // A checked map file written into the tables by `modes` (imported);
+    // its progress comes before the answer as importGroup and
+    // importPrimitive, the primitives' steps at most about every 40 ms
+    // (the first and last of a group always).
+    quint64 importMap(KvqMap map, ImportModes modes);
 
 signals:
     void answered(quint64 ticket, const corvane::PrimitiveGroupsAnswer& answer);
+    void importGroup(const QString& name, int index, int count);
+    void importPrimitive(const QString& comment, int index, int count);
 
 private:
     // Runs `change(db, answer)`, then reads the list.

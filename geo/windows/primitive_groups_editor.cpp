@@ -7,9 +7,11 @@
 #include "geo/windows/tfmimport.h"
 #include "map/object_tool_data.h"
 #include "shell/app.h"
+#include "platform/worker_call.h"
 #include "shell/message_balloon.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,12 +46,92 @@ std::vector<Primitive> withoutEach(std::vector<Primitive> figures, const std::ve
 
 }  // namespace
 
+// The import's modes from fmImport (without dialogs the defaults), its
+// progress on the groups dialog there was at the start, its warnings in
+// balloons. Once that dialog was closed (or is gone) before the answer, the
+// answer only says a failure in the status log: the list is read when the
+// dialog shows again, and the stored layer follows the change anyway.
+class PrimitiveGroupsEditor::CardsSide final : public CardsImportWindow {
+public:
+    CardsSide(PrimitiveGroupsEditor& w, bool withDialogs)
+        : w_(w), withDialogs_(withDialogs), dialog_(w.dialog_), shownAtStart_(dialog_ && dialog_->isVisible())
+    {
+    }
+    // The store's answer: the list read after the import.
+    void answered(const PrimitiveGroupsAnswer* answer) { answer_ = answer; }
+
+    bool askModes(ImportModes& modes) override
+    {
+        auto* dialog = w_.app_.forms.fmImport.data();
+        if (!dialog)
+            return true;
+        dialog->reset();
+        if (!withDialogs_)
+            return true;
+        if (dialog->exec() != QDialog::Accepted)
+            return false;
+        modes = ImportModes{dialog->groupMode(), dialog->primitiveMode()};
+        return true;
+    }
+    void showProgress(bool on) override
+    {
+        if (dialog_)
+            dialog_->panell->setVisible(on);
+    }
+    void groupStarted(const QString& name, int index, int count) override
+    {
+        if (dialog_)
+            dialog_->showImportGroup(name, index, count);
+    }
+    void primitiveStarted(const QString& comment, int index, int count) override
+    {
+        if (dialog_)
+            dialog_->showImportPrimitive(comment, index, count);
+    }
+    void warn(const QString& text) override
+    {
+        if (closedMeanwhile())
+            w_.app_.Memo_Lines_Add(text);
+        else
+            w_.warn(text);
+    }
+    void refreshList() override
+    {
+        if (answer_ && !closedMeanwhile())
+            w_.showList(*answer_);
+    }
+    void completed() override
+    {
+        if (withDialogs_ && !closedMeanwhile())
+            w_.app_.balloon.OperationComplete(QStringLiteral("Импорт карт Tarvisk"));
+    }
+
+private:
+    // The dialog shown when the import was asked is closed or gone.
+    bool closedMeanwhile() const { return shownAtStart_ && (!dialog_ || !dialog_->isVisible()); }
+
+    PrimitiveGroupsEditor& w_;
+    const bool withDialogs_;
+    const QPointer<TfmGroupPrimitives> dialog_;
+    const bool shownAtStart_;
+    const PrimitiveGroupsAnswer* answer_ = nullptr;
+};
+
 PrimitiveGroupsEditor::PrimitiveGroupsEditor(App& app, TfmGroupPrimitives* dialog, PrimitiveGroupsHost& host,
                                              QObject* parent)
     : QObject(parent), app_(app), host_(host), dialog_(dialog)
 {
     connect(&store_, &PrimitiveGroupsStore::answered, this, &PrimitiveGroupsEditor::answered);
     connect(&awaited_, &AwaitedAnswer::waitingChanged, this, [this](bool waiting) { enableAsking(!waiting); });
+    connect(&store_, &PrimitiveGroupsStore::importGroup, this, [this](const QString& name, int index, int count) {
+        if (CardsSide* side = awaitedImport())
+            side->groupStarted(name, index, count);
+    });
+    connect(&store_, &PrimitiveGroupsStore::importPrimitive, this,
+            [this](const QString& comment, int index, int count) {
+                if (CardsSide* side = awaitedImport())
+                    side->primitiveStarted(comment, index, count);
+            });
     TfmGroupPrimitives* d = dialog;
     if (!d)
         return;
@@ -171,6 +253,9 @@ void PrimitiveGroupsEditor::show(const Asked& asked, const PrimitiveGroupsAnswer
     case Step::Export:
         exported(asked, answer);
         return;
+    case Step::Import:
+        imported(asked, answer);
+        break;
     }
     // The stored layer follows a change that lands after the dialog closed.
     if (answer.reread && (!dialog_ || !dialog_->isVisible()))
@@ -391,56 +476,52 @@ void PrimitiveGroupsEditor::btImportClick()
         ImportCards(path, true);
 }
 
-ImportReport PrimitiveGroupsEditor::ImportCards(const QString& path, bool withDialogs, QSqlDatabase target)
+bool PrimitiveGroupsEditor::ImportCards(const QString& path, bool withDialogs)
 {
-    // The import's modes from fmImport (without dialogs the defaults), its
-    // progress on the groups dialog, its warnings in balloons.
-    class Side final : public CardsImportWindow {
-    public:
-        Side(PrimitiveGroupsEditor& w, bool withDialogs) : w_(w), withDialogs_(withDialogs), dialog_(w.dialog_) {}
-        bool askModes(ImportModes& modes) override
-        {
-            auto* dialog = w_.app_.forms.fmImport.data();
-            if (!dialog)
-                return true;
-            dialog->reset();
-            if (!withDialogs_)
-                return true;
-            if (dialog->exec() != QDialog::Accepted)
-                return false;
-            modes = ImportModes{dialog->groupMode(), dialog->primitiveMode()};
-            return true;
-        }
-        void showProgress(bool on) override
-        {
-            if (w_.dialog_)
-                w_.dialog_->panell->setVisible(on);
-        }
-        void groupStarted(const QString& name, int index, int count) override
-        {
-            if (dialog_)
-                dialog_->showImportGroup(name, index, count);
-        }
-        void primitiveStarted(const QString& comment, int index, int count) override
-        {
-            if (dialog_)
-                dialog_->showImportPrimitive(comment, index, count);
-        }
-        void warn(const QString& text) override { w_.warn(text); }
-        void refreshList() override { w_.refresh_list(); }
-        void completed() override
-        {
-            if (withDialogs_)
-                w_.app_.balloon.OperationComplete(QStringLiteral("Импорт карт Tarvisk"));
-        }
+    if (waiting())
+        return false;
+    auto side = std::make_unique<CardsSide>(*this, withDialogs);
+    KvqMap map;
+    ImportModes modes;
+    ImportReport refused;
+    if (!startCards(path, *side, map, modes, refused))
+        return false;
+    // The question ran an event loop of its own: the program may have begun
+    // to close, or another request started, meanwhile.
+    if (!NestedWaits::givingUp() && !QCoreApplication::closingDown() && !waiting()) {
+        Asked a;
+        a.step = Step::Import;
+        a.path = path;
+        ask(store_.importMap(std::move(map), modes), a, dialog_ ? dialog_->btImport : nullptr);
+    }
+    if (!waiting()) {
+        side->showProgress(false);
+        return false;
+    }
+    cards_ = std::move(side);
+    return true;
+}
 
-    private:
-        PrimitiveGroupsEditor& w_;
-        const bool withDialogs_;
-        // The progress goes to the dialog there was at the start, while it lives.
-        QPointer<TfmGroupPrimitives> dialog_;
-    } side(*this, withDialogs);
-    return importCards(path, target.isValid() ? target : host_.database(), side);
+PrimitiveGroupsEditor::CardsSide* PrimitiveGroupsEditor::awaitedImport() const
+{
+    return waiting() && asked_.step == Step::Import ? cards_.get() : nullptr;
+}
+
+void PrimitiveGroupsEditor::imported(const Asked& asked, const PrimitiveGroupsAnswer& answer)
+{
+    const std::unique_ptr<CardsSide> side = std::move(cards_);
+    ImportReport r = answer.imported;
+    // Nothing ran (the connection did not open): nothing was written.
+    if (!answer.reread) {
+        r = ImportReport{};
+        r.ok = false;
+        r.error = answer.error;
+    }
+    if (side) {
+        side->answered(&answer);
+        finishCards(asked.path, r, *side);
+    }
+    emit cardsImported(r);
 }
 
 }  // namespace corvane

@@ -19,8 +19,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
 
 namespace corvane {
 
@@ -45,8 +46,6 @@ public:
     // A change landed after the dialog was closed: the stored layer is read
     // again.
     virtual void groupsChanged() = 0;
-    // The program's database (the import of a map file).
-    virtual QSqlDatabase database() const = 0;
 };
 
 class PrimitiveGroupsEditor : public QObject {
@@ -80,13 +79,24 @@ public:
     bool exportTo(const QString& path);
     // Reads a map file into the tables. With dialogs the import modes are
     // asked and success is reported; without, the modes are 2 and 2. A file
-    // that does not read or parse is refused before anything is written.
-    // `db` is where it goes (the program's database when invalid).
-    ImportReport ImportCards(const QString& path, bool withDialogs, QSqlDatabase db = QSqlDatabase());
+    // that does not read or parse is refused (said) before anything is
+    // asked or written. True when the store was asked to write it: its
+    // outcome comes as cardsImported. False when refused, cancelled or not
+    // asked (another request runs, the program closes).
+    bool ImportCards(const QString& path, bool withDialogs);
+
+signals:
+    // What an import asked by ImportCards wrote, once the store answered
+    // (not while the program closes).
+    void cardsImported(const corvane::ImportReport& report);
 
 private:
+    // The window side of one import (CardsImportWindow), from its question
+    // to its answer.
+    class CardsSide;
+
     // What the awaited answer goes on with.
-    enum class Step { List, Add, Rename, Delete, Active, Save, Load, Export };
+    enum class Step { List, Add, Rename, Delete, Active, Save, Load, Export, Import };
     struct Asked {
         Step step = Step::List;
         qint64 id = 0;
@@ -107,6 +117,9 @@ private:
     void saved(const Asked& asked, const PrimitiveGroupsAnswer& answer);
     void loaded(const Asked& asked, const PrimitiveGroupsAnswer& answer);
     void exported(const Asked& asked, const PrimitiveGroupsAnswer& answer);
+    void imported(const Asked& asked, const PrimitiveGroupsAnswer& answer);
+    // The import awaited, with its side (its steps are shown).
+    CardsSide* awaitedImport() const;
     // The dialog's controls that ask the store, enabled or not.
     void enableAsking(bool on);
     void warn(const QString& text);
@@ -116,6 +129,7 @@ private:
     QPointer<TfmGroupPrimitives> dialog_;
     AwaitedAnswer awaited_;
     Asked asked_;
+    std::unique_ptr<CardsSide> cards_;
     // Last: stopped (and waited for) before the rest goes.
     PrimitiveGroupsStore store_;
 };

@@ -3,7 +3,6 @@
 #include "geo/primitive_groups.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,7 +139,6 @@ void TfmGroupPrimitives::showImportGroup(const QString& name, int index, int cou
     label1->setText(QStringLiteral("Группа:") + name);
     pbar1->setMaximum(count);
     pbar1->setValue(index + 1);
-    QCoreApplication::processEvents();
 }
 
 void TfmGroupPrimitives::showImportPrimitive(const QString& comment, int index, int count)
@@ -148,8 +146,6 @@ void TfmGroupPrimitives::showImportPrimitive(const QString& comment, int index, 
     label2->setText(QStringLiteral("Примитив:") + comment);
     pbar2->setMaximum(count);
     pbar2->setValue(index + 1);
-    if (index % 50 == 0)
-        QCoreApplication::processEvents();
 }
 
 }  // namespace corvane

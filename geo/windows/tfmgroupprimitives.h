@@ -49,8 +49,7 @@ public:
     // Ticks the row of a group (no signals).
     void tickGroup(qint64 id, bool ticked);
     // An import's progress on the panel: the group begun (index of count)
-    // and the primitive begun within it; the dialog's events run meanwhile
-    // (every 50th primitive).
+    // and the primitive begun within it.
     void showImportGroup(const QString& name, int index, int count);
     void showImportPrimitive(const QString& comment, int index, int count);
 

@@ -64,6 +64,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -554,8 +555,13 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
     ASSERT_TRUE(groups.exportTo(path));
     settle();
     ASSERT_TRUE(QFile::exists(path));
-    const ImportReport r = groups.ImportCards(path, false);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    std::optional<ImportReport> r;
+    QObject::connect(&groups, &PrimitiveGroupsEditor::cardsImported, &groups,
+                     [&r](const ImportReport& got) { r = got; });
+    ASSERT_TRUE(groups.ImportCards(path, false));
+    settle();
+    ASSERT_TRUE(r.has_value());
+    ASSERT_TRUE(r->ok) << r->error.toStdString();
     ASSERT_TRUE(loadGroup(run.db(), rows[0].id, stored));
     ASSERT_EQ(stored.size(), 6u);
     EXPECT_EQ(stored[3].comment, QStringLiteral("Дорога1"));

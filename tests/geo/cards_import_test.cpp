@@ -1,7 +1,8 @@
-// ImportCards as the window sees it: a file that does not read is refused
-// before anything is asked or written, a cancelled mode question writes
-// nothing, the modes given are the ones used, and a failing statement ends
-// the import with a warning that counts what was written.
+// ImportCards as the window sees it, its two halves around the writing run
+// here one after the other: a file that does not read is refused before
+// anything is asked or written, a cancelled mode question writes nothing,
+// the modes given are the ones used, and a failing statement ends the
+// import with a warning that counts what was written.
 #include "geo/kvq_import.h"
 #include "geo/cards_import_window.h"
 #include "geo/kvq_file.h"
@@ -59,6 +60,18 @@ protected:
         path = dir.filePath(QStringLiteral("city.kvq"));
         ASSERT_TRUE(writeKvqFile(path, map, &error)) << error.toStdString();
     }
+    // The halves with the writing between them, on this thread.
+    ImportReport importCards(const QString& file)
+    {
+        KvqMap map;
+        ImportModes modes;
+        ImportReport r;
+        if (!startCards(file, window, map, modes, r))
+            return r;
+        r = importKvq(db(), map, modes, &window);
+        finishCards(file, r, window);
+        return r;
+    }
     QStringList groupNames()
     {
         std::vector<PrimitiveGroupRow> rows;
@@ -81,7 +94,7 @@ TEST_F(CardsImportTest, AFileThatDoesNotReadIsRefusedBeforeTheQuestion)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a zip");
     f.close();
-    const ImportReport r = importCards(broken, db(), window);
+    const ImportReport r = importCards(broken);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
     ASSERT_EQ(window.calls.size(), 1);
@@ -92,7 +105,7 @@ TEST_F(CardsImportTest, AFileThatDoesNotReadIsRefusedBeforeTheQuestion)
 TEST_F(CardsImportTest, ACancelledQuestionWritesNothing)
 {
     window.answer = false;
-    const ImportReport r = importCards(path, db(), window);
+    const ImportReport r = importCards(path);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(window.calls, QStringList{"modes 2 2"}) << "the question starts at two and two";
     EXPECT_TRUE(groupNames().isEmpty());
@@ -100,13 +113,13 @@ TEST_F(CardsImportTest, ACancelledQuestionWritesNothing)
 
 TEST_F(CardsImportTest, TheModesGivenAreUsedAndTheListIsReadAgain)
 {
-    ASSERT_TRUE(importCards(path, db(), window).ok);
+    ASSERT_TRUE(importCards(path).ok);
     EXPECT_EQ(window.calls, (QStringList{"modes 2 2", "shown", "hidden", "refresh", "completed"}));
     EXPECT_EQ(window.groupLines, 2);
     EXPECT_EQ(window.primitiveLines, 3);
     // A new name for a group that is there already.
     window.modes = ImportModes{3, 2};
-    const ImportReport r = importCards(path, db(), window);
+    const ImportReport r = importCards(path);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.primitives, 3);
     EXPECT_EQ(groupNames(), (QStringList{QStringLiteral("Город"), QStringLiteral("Пусто"),
@@ -117,7 +130,7 @@ TEST_F(CardsImportTest, AFailingStatementEndsWithTheCountsWritten)
 {
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE sobj_coords")));
-    const ImportReport r = importCards(path, db(), window);
+    const ImportReport r = importCards(path);
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(window.calls.mid(0, 4), (QStringList{"modes 2 2", "shown", "hidden", "refresh"}));
     ASSERT_EQ(window.calls.size(), 5) << window.calls.join(" / ").toStdString();

@@ -1,7 +1,11 @@
 // The groups dialog over its store: a list that does not read keeps the old
 // list and says why, a tick that is not written goes back, a load that
 // fails keeps the group's tick and the editor, and an answer that comes
-// after the editor is gone or while the program closes does nothing.
+// after the editor is gone or while the program closes does nothing. A map
+// file's import leaves the dialog free while the tables are held, lands
+// when they are freed, and a malformed file is told before anything is
+// written.
+#include "geo/kvq_file.h"
 #include "geo/primitive_groups.h"
 #include "geo/windows/primitive_groups_editor.h"
 #include "geo/windows/tfmgroupprimitives.h"
@@ -13,11 +17,17 @@
 #include "tests/support/schema_fixture.h"
 #include "tests/support/table_lock.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStringListModel>
+#include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -55,7 +65,6 @@ protected:
     void lock_paGrObjects() override { ++locked; }
     void reloadPresets(bool) override {}
     void groupsChanged() override { ++changed; }
-    QSqlDatabase database() const override { return db(); }
 
     void settle() { ASSERT_TRUE(test::runEventsUntil([this] { return !editor->waiting(); })); }
     // A group with one primitive, active, shown in the dialog's list.
@@ -69,12 +78,33 @@ protected:
         return id;
     }
     Qt::CheckState tick(int row) const { return dialog->lbGroups->item(row)->checkState(); }
+    // A map file of "Город" with "Дорога" and "Мост".
+    QString cityFile()
+    {
+        KvqMap map;
+        map.groups = {KvqGroup{QStringLiteral("Город"), {road(QStringLiteral("Дорога")), road(QStringLiteral("Мост"))}}};
+        const QString path = files.filePath(QStringLiteral("city.kvq"));
+        QString error;
+        EXPECT_TRUE(writeKvqFile(path, map, &error)) << error.toStdString();
+        return path;
+    }
+    // The comments stored in group `id`.
+    QStringList storedComments(qint64 id)
+    {
+        std::vector<Primitive> stored;
+        EXPECT_TRUE(loadGroup(db(), id, stored));
+        QStringList out;
+        for (const Primitive& p : stored)
+            out << p.comment;
+        return out;
+    }
 
     App app;
     EditorDraft editorDraft;
     std::unique_ptr<TfmGroupPrimitives> dialog;
     std::unique_ptr<FixedConnection> connections;
     std::unique_ptr<PrimitiveGroupsEditor> editor;
+    QTemporaryDir files;
     QStringList messages;
     int refreshed = 0;
     int locked = 0;
@@ -226,6 +256,149 @@ TEST_F(PrimitiveGroupsEditorTest, PrimitivesDrawnWhileASaveOrLoadRunsStayInTheEd
     ASSERT_TRUE(readGroups(db(), rows));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].id, id);
+}
+
+TEST_F(PrimitiveGroupsEditorTest, AnImportWithTheTablesHeldComesBackAtOnceAndLandsWhenFreed)
+{
+    const qint64 id = shownGroup(QStringLiteral("Город"));
+    dialog->show();
+    settle();
+    const QString path = cityFile();
+    std::optional<ImportReport> report;
+    QObject::connect(editor.get(), &PrimitiveGroupsEditor::cardsImported, editor.get(),
+            [&report](const ImportReport& r) { report = r; });
+    messages.clear();
+    {
+        test::TableLock held(params(), QStringLiteral("LOCK TABLES primitives WRITE"));
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(editor->ImportCards(path, true));
+        EXPECT_LT(t.elapsed(), 2000) << "the import came back while the table is held";
+        EXPECT_TRUE(editor->waiting());
+        EXPECT_FALSE(dialog->btImport->isEnabled());
+        EXPECT_FALSE(dialog->btSave->isEnabled()) << "no second request meanwhile";
+        EXPECT_TRUE(dialog->panell->isVisible());
+        test::runEventsFor(300);
+        EXPECT_TRUE(editor->waiting());
+        EXPECT_FALSE(report);
+        EXPECT_EQ(dialog->label1->text(), QStringLiteral("Группа:Город")) << "the group's step is shown";
+        EXPECT_FALSE(editor->ImportCards(path, true)) << "not asked twice";
+    }
+    settle();
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(report->ok) << report->error.toStdString();
+    EXPECT_EQ(report->primitives, 2);
+    EXPECT_EQ(storedComments(id),
+              (QStringList{QStringLiteral("Дорога"), QStringLiteral("Дорога1"), QStringLiteral("Мост")}));
+    EXPECT_TRUE(dialog->btImport->isEnabled());
+    EXPECT_FALSE(dialog->panell->isVisible());
+    EXPECT_EQ(dialog->label2->text(), QStringLiteral("Примитив:Мост"));
+    ASSERT_EQ(messages.size(), 1) << messages.join(" / ").toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Импорт карт Tarvisk")));
+    EXPECT_EQ(changed, 0) << "the dialog is open: the map follows when it closes";
+}
+
+TEST_F(PrimitiveGroupsEditorTest, AMalformedFileIsToldAndNothingStoredIsLost)
+{
+    const qint64 id = shownGroup(QStringLiteral("Город"));
+    dialog->show();
+    settle();
+    QByteArray badText;
+    QString error;
+    // A primitive count that is not a number, in an archive that reads.
+    const QString bad = files.filePath(QStringLiteral("bad.kvq"));
+    ASSERT_TRUE(zipKvqText(kvqEntryName(bad), QByteArray("1\r\nГород\r\nмного\r\n"), badText, &error));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"not an archive", QByteArray("not a zip")}, {"text that does not parse", badText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        messages.clear();
+        bool reported = false;
+        QObject ctx;
+        QObject::connect(editor.get(), &PrimitiveGroupsEditor::cardsImported, &ctx, [&reported] { reported = true; });
+        EXPECT_FALSE(editor->ImportCards(bad, true));
+        EXPECT_FALSE(editor->waiting());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Файл карт %1 не прочитан: ").arg(bad)))
+            << messages[0].toStdString();
+        EXPECT_GT(messages[0].size(), QStringLiteral("Файл карт %1 не прочитан: ").arg(bad).size()) << "why is said";
+        test::runEventsFor(100);
+        EXPECT_FALSE(reported);
+        EXPECT_FALSE(dialog->panell->isVisible());
+        EXPECT_TRUE(dialog->btImport->isEnabled());
+        EXPECT_EQ(dialog->names(), QStringList{QStringLiteral("Город")});
+        EXPECT_EQ(storedComments(id), QStringList{QStringLiteral("Дорога")});
+    }
+}
+
+TEST_F(PrimitiveGroupsEditorTest, AnImportAnsweredAfterTheDialogClosedOrWhileTheProgramClosesOnlyLands)
+{
+    const qint64 id = shownGroup(QStringLiteral("Город"));
+    const QString path = cityFile();
+    QStringList expected{QStringLiteral("Дорога")};
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "dialog closed");
+        dialog->show();
+        settle();
+        messages.clear();
+        changed = 0;
+        std::optional<ImportReport> report;
+        QObject ctx;
+        QObject::connect(editor.get(), &PrimitiveGroupsEditor::cardsImported, &ctx,
+                [&report](const ImportReport& r) { report = r; });
+        {
+            test::TableLock held(params(), QStringLiteral("LOCK TABLES primitives WRITE"));
+            ASSERT_TRUE(held.locked());
+            ASSERT_TRUE(editor->ImportCards(path, true));
+            if (closing)
+                NestedWaits::giveUp();
+            else
+                dialog->hide();
+        }
+        settle();
+        test::runEventsFor(100);
+        if (closing)
+            NestedWaits::resume();
+        // The data is in the tables either way.
+        if (closing)
+            expected << QStringLiteral("Дорога2") << QStringLiteral("Мост1");
+        else
+            expected << QStringLiteral("Дорога1") << QStringLiteral("Мост");
+        EXPECT_EQ(storedComments(id), expected);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(" / ").toStdString();
+        if (closing) {
+            EXPECT_FALSE(report) << "not followed while the program closes";
+            EXPECT_EQ(changed, 0);
+        } else {
+            ASSERT_TRUE(report);
+            EXPECT_TRUE(report->ok);
+            EXPECT_EQ(changed, 1) << "the stored layer follows the change";
+        }
+    }
+
+    // A failure after the dialog closed goes to the status log.
+    dialog->show();
+    settle();
+    messages.clear();
+    ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DROP TABLE sobj_coords")));
+    {
+        test::TableLock held(params(), QStringLiteral("LOCK TABLES primitives WRITE"));
+        ASSERT_TRUE(held.locked());
+        ASSERT_TRUE(editor->ImportCards(path, true));
+        dialog->hide();
+    }
+    settle();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" / ").toStdString();
+    const QStringList log = app.statusLog.model()->stringList();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains(QStringLiteral("Импорт карт из %1 прерван: ").arg(path))) << log.last().toStdString();
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // connection and answers once with its ticket and the list read after a
 // change, one request runs at a time, a connection that does not open is an
 // error and never an empty list, a load that cannot read leaves the group
-// active, and a table held by another workstation leaves the caller free
-// until the table is freed.
+// active, a table held by another workstation leaves the caller free
+// until the table is freed, and an import's steps come before its answer.
 #include "geo/primitive_groups_store.h"
 #include "tests/support/run_events.h"
 #include "tests/support/primitive_line.h"
@@ -181,6 +181,66 @@ TEST_F(PrimitiveGroupsStoreTest, AHeldTableLeavesTheCallerFreeAndTheChangeLandsW
     ASSERT_TRUE(test::runEventsUntil([&a] { return a.has_value(); }));
     EXPECT_TRUE(a->ok) << a->error.toStdString();
     EXPECT_EQ(names(*a), QStringList{QStringLiteral("Город+")});
+}
+
+TEST_F(PrimitiveGroupsStoreTest, AnImportHeldByALockedTableLandsWhenFreedWithItsStepsBeforeTheAnswer)
+{
+    const qint64 city = ask(store->add(QStringLiteral("Город"))).id;
+    ASSERT_TRUE(ask(store->save(city, {line(QStringLiteral("Дорога"))}, false)).ok);
+    KvqMap map;
+    map.groups = {KvqGroup{QStringLiteral("Город"), {line(QStringLiteral("Дорога")), line(QStringLiteral("Мост"))}},
+                  KvqGroup{QStringLiteral("Пусто"), {}}};
+    QStringList steps;
+    QObject ctx;
+    QObject::connect(store.get(), &PrimitiveGroupsStore::importGroup, &ctx, [&steps](const QString& n, int i, int c) {
+        steps << QStringLiteral("group %1 %2/%3").arg(n).arg(i).arg(c);
+    });
+    QObject::connect(store.get(), &PrimitiveGroupsStore::importPrimitive, &ctx,
+                     [&steps](const QString& n, int i, int c) {
+                         steps << QStringLiteral("primitive %1 %2/%3").arg(n).arg(i).arg(c);
+                     });
+    QObject::connect(store.get(), &PrimitiveGroupsStore::answered, &ctx,
+                     [&steps](quint64, const PrimitiveGroupsAnswer&) { steps << QStringLiteral("answer"); });
+    quint64 ticket = 0;
+    {
+        test::TableLock lock(params(), QStringLiteral("LOCK TABLES primitives WRITE"), 8000);
+        ASSERT_TRUE(lock.locked());
+        QElapsedTimer t;
+        t.start();
+        ticket = store->importMap(map, ImportModes{2, 2});
+        ASSERT_NE(ticket, 0u);
+        EXPECT_LT(t.elapsed(), 1000) << "the request came back at once";
+        EXPECT_FALSE(answerOf(ticket, 300)) << "no answer while the table is held";
+        EXPECT_EQ(steps, QStringList{QStringLiteral("group Город 0/2")}) << "held at the group's primitives";
+    }
+    const auto a = answerOf(ticket);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(a->ok) << a->error.toStdString();
+    EXPECT_EQ(a->imported.groups, 2);
+    EXPECT_EQ(a->imported.primitives, 2);
+    EXPECT_EQ(a->imported.vertices, 4);
+    EXPECT_EQ(names(*a), (QStringList{QStringLiteral("Город+"), QStringLiteral("Пусто+")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("group Город 0/2"), QStringLiteral("primitive Дорога 0/2"),
+                                  QStringLiteral("primitive Мост 1/2"), QStringLiteral("group Пусто 1/2"),
+                                  QStringLiteral("answer")}));
+    std::vector<Primitive> stored;
+    ASSERT_TRUE(loadGroup(db(), city, stored));
+    QStringList comments;
+    for (const Primitive& p : stored)
+        comments << p.comment;
+    EXPECT_EQ(comments, (QStringList{QStringLiteral("Дорога"), QStringLiteral("Дорога1"), QStringLiteral("Мост")}));
+
+    // Many primitives: their steps are thinned, the group's last one comes.
+    KvqGroup many{QStringLiteral("Много"), {}};
+    for (int i = 0; i < 3000; ++i)
+        many.primitives.push_back(line(QStringLiteral("Т%1").arg(i)));
+    map.groups = {many};
+    steps.clear();
+    ASSERT_TRUE(ask(store->importMap(map, ImportModes{2, 2})).ok);
+    ASSERT_GE(steps.size(), 4);
+    EXPECT_LT(steps.size(), 1000);
+    EXPECT_EQ(steps[steps.size() - 2], QStringLiteral("primitive Т2999 2999/3000"))
+        << steps.join(" / ").toStdString();
 }
 
 TEST_F(PrimitiveGroupsStoreTest, AStoreGoneWhileTheTableIsHeldEndsWithoutWaitingForTheLock)
