@@ -57,6 +57,15 @@ PrimitivesWiring::PrimitivesWiring(App& app, TForm1& form, MapWiring& map, Monit
     buildPanel();
     groups_ = std::make_unique<PrimitiveGroupsEditor>(app_, app_.forms.fmGroupPrimitives.data(), *this);
     groups_->setConnections(&data_);
+    storedReader_.setConnections(&data_);
+    connect(&storedReader_, &StoredPrimitivesReader::read, this, [this](const StoredPrimitivesRead& outcome) {
+        if (!outcome.ok) {
+            app_.Memo_Lines_Add(QStringLiteral("Примитивы активных групп не прочитаны: ") + outcome.error);
+            return;
+        }
+        stored.replace(outcome.primitives);
+        map_.map.refresh_screen();
+    });
 }
 
 PrimitivesWiring::~PrimitivesWiring()
@@ -441,8 +450,7 @@ void PrimitivesWiring::refresh_lvGrObjects()
 
 void PrimitivesWiring::reloadStored()
 {
-    stored.read_grObjects(data_.db());
-    map_.map.refresh_screen();
+    storedReader_.reload();
 }
 
 std::unique_ptr<PrimitivesWiring> wirePrimitives(App& app, TForm1& form, MapWiring& map,

@@ -11,6 +11,7 @@
 #include "geo/primitive_editor.h"
 #include "geo/primitive_layers.h"
 #include "geo/primitive_store.h"
+#include "geo/stored_primitives_reader.h"
 #include "geo/windows/editor_panel.h"
 #include "geo/windows/primitive_groups_editor.h"
 #include "geo/windows/tfmusergraph.h"
@@ -104,8 +105,12 @@ public:
     // refresh_lvGrObjects.
     void refresh_lvGrObjects() override;
 
-    // The stored layer read again and the map redrawn.
+    // The stored layer read again off the main thread and the map redrawn
+    // when it comes; a read that fails keeps what is drawn and says why in
+    // the status log.
     void reloadStored();
+    // A read of the stored layer runs.
+    bool storedReading() const { return storedReader_.reading(); }
     // The preset tables of the variant read again (the user rows kept).
     void reloadPresets(bool translucent) override;
     // The editor's primitives.
@@ -130,6 +135,7 @@ private:
     ObjectToolDialogs* mapDialogs_ = nullptr;
     QPointer<EditorPanel> panel_;
     std::unique_ptr<PrimitiveGroupsEditor> groups_;
+    StoredPrimitivesReader storedReader_;
 };
 
 std::unique_ptr<PrimitivesWiring> wirePrimitives(App& app, TForm1& form, MapWiring& map,

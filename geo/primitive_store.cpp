@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -85,10 +86,16 @@ HoverPrimitive hoverShape(const Primitive& p)
 
 void StoredPrimitives::read_grObjects(QSqlDatabase db)
 {
-    grObjects.clear();
-    hover.clear();
+    std::vector<Primitive> list;
     if (db.isValid())
-        readStoredPrimitives(db, grObjects);
+        readStoredPrimitives(db, list);
+    replace(std::move(list));
+}
+
+void StoredPrimitives::replace(std::vector<Primitive> primitives)
+{
+    grObjects = std::move(primitives);
+    hover.clear();
     hover.reserve(grObjects.size());
     for (const Primitive& p : grObjects)
         hover.push_back(hoverShape(p));

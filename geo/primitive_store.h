@@ -1,8 +1,8 @@
 #pragma once
 // The stored layer of graphic primitives: every primitive of the active
 // groups (tables primitives, sobj_groups, sobj_coords), loaded in one query
-// and kept with its hover shapes for the map's hints. Main thread, on the
-// connection it is given.
+// and kept with its hover shapes for the map's hints. The query runs on the
+// connection it is given; the list is kept on the main thread.
 #include <QSqlDatabase>
 #include <QString>
 #include <QSqlQuery>
@@ -41,6 +41,9 @@ public:
     // Replaces the list from the database; a failing query leaves it empty.
     // Clears grObjectsReload.
     void read_grObjects(QSqlDatabase db);
+    // Replaces the list with primitives read elsewhere (with their hover
+    // shapes). Clears grObjectsReload.
+    void replace(std::vector<Primitive> primitives);
 };
 
 }  // namespace corvane

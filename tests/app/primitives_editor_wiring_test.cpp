@@ -55,6 +55,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -436,8 +437,10 @@ TEST_F(PrimitivesWholeProgram, TheStoredLayerOfAnActiveGroupIsDrawnAndHovered)
         q.addBindValue(lat);
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
-    run.wired->primitives().reloadStored();
-    ASSERT_EQ(run.wired->primitives().grObjects().size(), 1u);
+    PrimitivesWiring& prims = run.wired->primitives();
+    prims.reloadStored();
+    ASSERT_TRUE(test::runEventsUntil([&prims] { return !prims.storedReading(); }));
+    ASSERT_EQ(prims.grObjects().size(), 1u);
     const QImage after = map.map.image();
     EXPECT_EQ(QColor(after.pixel(120, 250)), QColor(0, 0, 250)) << "solid blue inside";
     EXPECT_EQ(differing(before, after, QRect(400, 320, 40, 40)), 0);
@@ -506,6 +509,7 @@ TEST_F(PrimitivesWholeProgram, GroupsDialogSavesLoadsAndCarriesMapFiles)
     // The dialog closed: the stored layer is read again and drawn.
     d->hide();
     prims.reloadStored();
+    ASSERT_TRUE(test::runEventsUntil([&prims] { return !prims.storedReading(); }));
     EXPECT_EQ(prims.grObjects().size(), 2u);
 
     // Loading over an unsaved primitive asks first; No keeps the editor.
@@ -662,6 +666,48 @@ bool changedNear(const QImage& a, const QImage& b, QPoint p, int r = 2)
     return differing(a, b, QRect(p.x() - r, p.y() - r, 2 * r + 1, 2 * r + 1)) > 0;
 }
 
+TEST_F(PrimitivesWholeProgram, TheStoredLayerReloadsWhileItsTableIsHeldAndAFailedReadKeepsWhatIsDrawn)
+{
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    PrimitivesWiring& prims = run.wired->primitives();
+    const auto settle = [&prims] { ASSERT_TRUE(test::runEventsUntil([&prims] { return !prims.storedReading(); })); };
+    qint64 city = 0;
+    ASSERT_TRUE(addGroup(run.db(), QStringLiteral("Город"), &city));
+    ASSERT_TRUE(saveIntoGroup(run.db(), city, {test::primitiveLine(QStringLiteral("Дорога"))}, false).ok);
+    prims.reloadStored();
+    settle();
+    ASSERT_EQ(prims.grObjects().size(), 1u);
+
+    ASSERT_TRUE(saveIntoGroup(run.db(), city, {test::primitiveLine(QStringLiteral("Мост"))}, false).ok);
+    {
+        test::TableLock held(run.wired->program().data().localParams(), QStringLiteral("LOCK TABLES primitives WRITE"));
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        prims.reloadStored();
+        prims.reloadStored();
+        EXPECT_LT(t.elapsed(), 2000) << "the reload came back while the table is held";
+        EXPECT_TRUE(prims.storedReading());
+        test::runEventsFor(200);
+        EXPECT_EQ(prims.grObjects().size(), 1u) << "what is drawn stays meanwhile";
+    }
+    settle();
+    ASSERT_EQ(prims.grObjects().size(), 2u) << "the layer follows once the table is freed";
+    EXPECT_EQ(prims.grObjects()[1].comment, QStringLiteral("Мост"));
+
+    // A read that fails keeps the layer and says why.
+    QSqlQuery q(run.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE sobj_coords TO sobj_coords_away")));
+    prims.reloadStored();
+    settle();
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE sobj_coords_away TO sobj_coords")));
+    EXPECT_EQ(prims.grObjects().size(), 2u);
+    const QStringList log = run.app.statusLog.model()->stringList();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains(QStringLiteral("Примитивы активных групп не прочитаны: "))) << log.last().toStdString();
+}
+
 TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAndShownAfterARestart)
 {
     // The map picture's size and place, kept for the second run.
@@ -801,6 +847,8 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
         });
         panel->btGrOptions->click();
         EXPECT_TRUE(map.objects.editor.figures.empty()) << "the saved primitives leave the editor";
+        // The stored layer is read again once the dialog closed.
+        ASSERT_TRUE(test::runEventsUntil([&prims] { return !prims.storedReading(); }));
         ASSERT_EQ(prims.grObjects().size(), 3u);
         std::vector<PrimitiveGroupRow> rows;
         ASSERT_TRUE(readGroups(run.db(), rows));
