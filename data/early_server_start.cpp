@@ -71,14 +71,11 @@ void EarlyServerStart::begin()
     state_ = std::make_shared<State>();
     state_->lock = std::move(givenLock_);
     std::thread([state = state_, root = dataRoot_] {
-        // The connection values as the settings store reads them, and the
-        // data root's lock; without both no server is started. Whether a
-        // MySQL server runs only matters when no stored value says which
-        // server to use, so the process list is read only then.
+        // The connection values as the settings store reads them (the
+        // process list only when no stored value says which server to use),
+        // and the data root's lock; without both no server is started.
         const QString params = root + QLatin1String(kParamsFileName);
-        ConnectionValues values = readConnectionValuesFrom(params, QString(), [] { return false; }).values;
-        if (values.embedded != readConnectionValuesFrom(params, QString(), [] { return true; }).values.embedded)
-            values = readConnectionValuesFrom(params, QString()).values;
+        const ConnectionValues values = readConnectionValuesFrom(params, QString()).values;
         if (values.embedded) {
             std::lock_guard hold(state->mutex);
             if (!state->lock) {

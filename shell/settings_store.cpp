@@ -265,10 +265,10 @@ void SettingsStore::log(const QString& line) const
     emitLine(m_log, line);
 }
 
-ParamsRead readConnectionValuesFrom(const QString& paramsPath, const QString& keyStorePath,
-                                    const std::function<bool()>& mysqlServerRunning)
+namespace {
+
+ParamsRead readConnectionValuesWith(const QString& paramsPath, const QString& keyStorePath, bool mysqlRuns)
 {
-    const bool mysqlRuns = mysqlServerRunning ? mysqlServerRunning() : mysqlProcessRuns();
     const ConnectionValues defaults = defaultConnectionValues(mysqlRuns);
 
     QFile f(paramsPath);
@@ -287,6 +287,27 @@ ParamsRead readConnectionValuesFrom(const QString& paramsPath, const QString& ke
         return r;
     }
     return parseParamsFile(f.readAll(), defaults);
+}
+
+bool sameRead(const ParamsRead& a, const ParamsRead& b)
+{
+    return a.source == b.source && a.values == b.values && a.problems == b.problems;
+}
+
+}  // namespace
+
+ParamsRead readConnectionValuesFrom(const QString& paramsPath, const QString& keyStorePath,
+                                    const std::function<bool()>& mysqlServerRunning)
+{
+    // Whether a MySQL server runs only decides the values the file (or the
+    // registry) leaves out. When both answers read the same, the question
+    // (the process list: a few files of every process) is not asked.
+    ParamsRead withoutServer = readConnectionValuesWith(paramsPath, keyStorePath, false);
+    ParamsRead withServer = readConnectionValuesWith(paramsPath, keyStorePath, true);
+    if (sameRead(withoutServer, withServer))
+        return withoutServer;
+    const bool runs = mysqlServerRunning ? mysqlServerRunning() : mysqlProcessRuns();
+    return runs ? withServer : withoutServer;
 }
 
 ParamsRead SettingsStore::readConnectionValues() const

@@ -71,7 +71,8 @@ QString startDataStatement(const QString& line, const QString& dbName);
 // Step one of load_params for the given files: params.cip at paramsPath,
 // else the registry stand-in at keyStorePath (empty: KeyStore's default
 // file); every value starts from the defaults for whether a MySQL server
-// process runs (unset: the process list is read). Reads files only, so it
+// process runs (unset: the process list is read), asked only when the
+// stored values leave a value to those defaults. Reads files only, so it
 // may run on any thread.
 ParamsRead readConnectionValuesFrom(const QString& paramsPath, const QString& keyStorePath,
                                     const std::function<bool()>& mysqlServerRunning = {});

@@ -182,6 +182,45 @@ TEST(ParamsFile, UnreadableEarlierFormatTakesTheDefaults)
     }
 }
 
+// Whether a MySQL server runs (the process list) is asked only when the
+// stored values leave the choice of server to the defaults.
+TEST(ParamsFile, TheRunningServerIsAskedOnlyWhenNothingStoredDecides)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("params.cip"));
+    const QString noRegistry = dir.filePath(QStringLiteral("none.ini"));
+    int asked = 0;
+    const auto serverRuns = [&asked] {
+        ++asked;
+        return true;
+    };
+
+    ASSERT_TRUE(writeParamsFile(path, kStored));
+    ParamsRead r = readConnectionValuesFrom(path, noRegistry, serverRuns);
+    EXPECT_EQ(r.values, kStored);
+    EXPECT_EQ(asked, 0);
+
+    // The line of the embedded server is left out: the answer decides it.
+    QList<QByteArray> lines = paramsFileBytes(kStored).split('\n');
+    QFile cut(path);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cut.write(lines.mid(0, 7).join('\n'));
+    cut.close();
+    r = readConnectionValuesFrom(path, noRegistry, serverRuns);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(r.values.embedded);
+    EXPECT_EQ(r.values.name, kStored.name);
+    EXPECT_EQ(r.problems.size(), 1);
+    r = readConnectionValuesFrom(path, noRegistry, [] { return false; });
+    EXPECT_TRUE(r.values.embedded);
+
+    // Nothing stored at all.
+    ASSERT_TRUE(QFile::remove(path));
+    asked = 0;
+    EXPECT_EQ(readConnectionValuesFrom(path, noRegistry, serverRuns).values, defaultConnectionValues(true));
+    EXPECT_EQ(asked, 1);
+}
+
 class RegistryFallback : public ::testing::Test {
 protected:
     void SetUp() override
