@@ -424,12 +424,14 @@ void SettingsStore::load_params()
     m_host->fillBases();
     startup_clock::mark("settings: databases listed");
 
-    // 3. Open the connection again and the settings table.
+    // 3. The settings table, on the connection step 2 opened; listing the
+    // databases used a connection of its own, so this one is opened again
+    // only when it has been closed meanwhile.
     QString error;
     bool empty = false;
-    const bool reopened = m_host->openLocal(&error);
+    const bool open = m_host->database().isOpen() || m_host->openLocal(&error);
     QSqlDatabase db = m_host->database();
-    if (!reopened || !db.isOpen() || !checkParamsTable(db, &empty, &error)) {
+    if (!open || !db.isOpen() || !checkParamsTable(db, &empty, &error)) {
         if (!error.isEmpty())
             log(QStringLiteral("Таблица params не открывается: %1").arg(error));
         m_balloon.ask(QString::fromUtf8(kTitleAttention), QString::fromUtf8(kRepairText),

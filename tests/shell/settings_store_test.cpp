@@ -494,6 +494,23 @@ TEST_F(SettingsStoreDb, ConnectLoopAsksUntilConnected)
     EXPECT_FALSE(session.noDatabase);
 }
 
+TEST_F(SettingsStoreDb, TheSettingsAreReadOnTheConnectionTheConnectStepOpened)
+{
+    save(changedSettings());
+    auto store = makeStore();
+    int opens = 0;
+    host.open = [&](QString*) {
+        ++opens;
+        return db().isOpen();
+    };
+    answerBalloons(MessageBalloon::Ok);
+    store->load_params();
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(settings.autoTrackPeriod, changedSettings().autoTrackPeriod);
+    EXPECT_FALSE(session.noDatabase);
+}
+
 TEST_F(SettingsStoreDb, ADatabaseThatIsNotTheProgramsIsNeitherReadNorKeptAndAnotherIsAskedFor)
 {
     save(changedSettings());
