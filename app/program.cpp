@@ -274,6 +274,14 @@ ObjectsLoaderHooks Program::objectsLoaderHooks()
     return h;
 }
 
+std::optional<SchemaNames> Program::takeSchemaRead()
+{
+    std::unique_ptr<SchemaNames> read = std::move(schemaRead_);
+    if (!read || !data_->isConnected() || data_->db().databaseName() != schemaReadOf_)
+        return std::nullopt;
+    return std::move(*read);
+}
+
 UpgradeHooks Program::upgradeHooks()
 {
     UpgradeHooks u;
@@ -325,6 +333,7 @@ void Program::saveObjectStates()
 
 bool Program::openLocal(QString* error)
 {
+    schemaRead_.reset();  // read again on the connection about to open
     if (app_.settings.useEmbeddedServer)
         return preparePrivateServer(error) && data_->openLocal(error);
     bool missing = false;
@@ -453,8 +462,13 @@ public:
     bool programDatabase(QString* why) override
     {
         QSqlDatabase db = p_.data_->db();
-        if (databaseOwner(db, why) == DatabaseOwner::Program)
+        auto read = std::make_unique<SchemaNames>();
+        p_.schemaRead_.reset();
+        if (databaseOwner(db, why, read.get()) == DatabaseOwner::Program) {
+            p_.schemaRead_ = std::move(read);
+            p_.schemaReadOf_ = db.databaseName();
             return true;
+        }
         p_.data_->disconnect_base();
         return false;
     }

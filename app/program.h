@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -34,6 +35,7 @@ class ProgramShutdown;
 class ProgramStartup;
 class ProgramStoreHost;
 class ReportsPanel;
+struct SchemaNames;
 class SettingsStore;
 class Shutdown;
 class StartupSequence;
@@ -160,6 +162,9 @@ private:
     std::unique_ptr<ObjectsLoader> objectsLoader();
     void listObjectsInAdmin();
     bool openLocal(QString* error);
+    // The schema kept by the settings' look, once, while the connection in
+    // use is still on that database; empty otherwise.
+    std::optional<SchemaNames> takeSchemaRead();
     // A networked server answered but has no program database: asks whether
     // to create it and does so on "Да". False with *error saying why not.
     bool offerNetworkedDatabase(QString* error);
@@ -200,6 +205,11 @@ private:
     PrivateDbServer* server_ = nullptr;
     bool serverStarted_ = false;
     QString preparedDatabase_;
+    // The schema the settings' look at the database read, with the name of
+    // that database: the schema upgrade that follows on it takes it
+    // (takeSchemaRead) instead of reading it again.
+    std::unique_ptr<SchemaNames> schemaRead_;
+    QString schemaReadOf_;
     QPointer<ReportsPanel> reportPeriods_;  // the database made sure of on the private server
 };
 

@@ -168,6 +168,7 @@ void ProgramStartup::upgrade_base()
     UpgradeHooks hooks = program_.upgradeHooks();
     if (EarlyServerStart* early = program_.options_.earlyServer)
         hooks.grantMade = early->takeGrantMade(&hooks.grantMadeWith);
+    hooks.schemaRead = program_.takeSchemaRead();
     SchemaUpgrade upgrade(program_.data().runner(), app.settings, std::move(hooks),
                           [&app](const QString& line, bool append) { app.statusLog.Memo_Lines_Add(line, append); });
     upgrade.upgrade_base();

@@ -74,16 +74,21 @@ DatabaseOwner databaseOwner(const SchemaNames& names, QString* why)
     return DatabaseOwner::Program;
 }
 
-DatabaseOwner databaseOwner(QSqlDatabase& db, QString* why)
+DatabaseOwner databaseOwner(QSqlDatabase& db, QString* why, SchemaNames* read)
 {
     SchemaNames names;
     if (!db.isOpen() || !readSchemaNames(db, &names)) {
         if (why)
             *why = db.isOpen() ? QStringLiteral("состав таблиц не прочитан: %1").arg(db.lastError().text())
                                : QStringLiteral("нет подключения");
+        if (read)
+            *read = SchemaNames();
         return DatabaseOwner::Unreadable;
     }
-    return databaseOwner(names, why);
+    const DatabaseOwner owner = databaseOwner(names, why);
+    if (read)
+        *read = std::move(names);
+    return owner;
 }
 
 }  // namespace corvane

@@ -29,6 +29,7 @@ DatabaseOwner databaseOwner(const SchemaNames& names, QString* why = nullptr);
 
 // The verdict for the connection's current database (one look at
 // information_schema); *why says what is missing or why the look failed.
-DatabaseOwner databaseOwner(QSqlDatabase& db, QString* why = nullptr);
+// *read receives the schema looked at (empty when the look failed).
+DatabaseOwner databaseOwner(QSqlDatabase& db, QString* why = nullptr, SchemaNames* read = nullptr);
 
 }  // namespace corvane

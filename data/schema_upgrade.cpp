@@ -302,8 +302,14 @@ void SchemaUpgrade::upgrade_base()
     {
         QSqlDatabase db = m_runner.mainDb();
         QString why;
-        const DatabaseOwner owner = db.isOpen() && readSchemaNames(db, &present) ? databaseOwner(present, &why)
-                                                                                 : databaseOwner(db, &why);
+        DatabaseOwner owner = DatabaseOwner::Unreadable;
+        if (m_hooks.schemaRead) {
+            present = std::move(*m_hooks.schemaRead);
+            m_hooks.schemaRead.reset();
+            owner = databaseOwner(present, &why);
+        } else {
+            owner = databaseOwner(db, &why, &present);
+        }
         if (owner != DatabaseOwner::Program)
             throw std::runtime_error(
                 QStringLiteral("база данных \"%1\" не является базой данных программы или не читается (%2); "

@@ -10,6 +10,7 @@
 // unknown and the upgrade sends nothing more: the steps after it, the seed
 // rows and the marker wait for the next start.
 #include "data/log_sink.h"
+#include "data/schema_names.h"
 #include "shell/hook_list.h"
 
 #include <QList>
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace corvane {
 
@@ -41,6 +43,10 @@ struct UpgradeHooks {
     // that password.
     bool grantMade = false;
     QString grantMadeWith;
+    // The schema of the database as read on the main connection just before
+    // (the settings' look at whose database it is): the upgrade's own look
+    // takes it instead of reading information_schema again.
+    std::optional<SchemaNames> schemaRead;
     // The language manager: the text of named constant restrN (the Russian
     // text is passed in and returned when this is not set).
     std::function<QString(int restr, const QString& russian)> text;

@@ -489,6 +489,42 @@ TEST_F(UpgradeTest, ADatabaseThatIsNotTheProgramsIsNotChanged)
     }
 }
 
+// The schema the settings' look has just read is handed to the upgrade:
+// its look at whose database it is and step B go by that read alone.
+TEST_F(UpgradeTest, TheSchemaHandedOverIsTakenInsteadOfALookOfItsOwn)
+{
+    createCurrent();
+    settings.schemaVersion = 49;
+    upgrade();
+
+    // A read of a database without tables: refused, the program's own
+    // database behind it notwithstanding.
+    hooks.schemaRead = SchemaNames{};
+    SchemaUpgrade refused(runner, settings, hooks);
+    EXPECT_THROW(refused.upgrade_base(), std::exception);
+    EXPECT_TRUE(refused.report().applied.isEmpty());
+
+    // A read that lacks the table of statement 83: that statement is sent
+    // (its IF NOT EXISTS lets it pass), the others of step B are not.
+    const auto creates = [this] {
+        return scalar(db(), QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                           "WHERE VARIABLE_NAME = 'COM_CREATE_TABLE'"));
+    };
+    SchemaNames read;
+    QSqlDatabase connection = db();
+    ASSERT_TRUE(readSchemaNames(connection, &read));
+    ASSERT_TRUE(read.tables.remove(QStringLiteral("s_plan")));
+    hooks.schemaRead = read;
+    const auto before = creates();
+    const UpgradeReport report = upgrade();
+    EXPECT_EQ(creates() - before, 1);
+    EXPECT_TRUE(report.failed.isEmpty());
+    EXPECT_EQ(report.applied, QList<int>{83});
+    for (int no = 71; no <= 90; ++no)
+        if (no != 73 && no != 83)
+            EXPECT_TRUE(report.alreadyThere.contains(no)) << no;
+}
+
 TEST_F(UpgradeTest, SeedFailureReachesTheStartUp)
 {
     createCurrent();
