@@ -193,6 +193,11 @@ void Program::wire()
 
 bool Program::preparePrivateServer(QString* error)
 {
+    return startPrivateServer(error) && ensurePrivateDatabase(error);
+}
+
+bool Program::startPrivateServer(QString* error)
+{
     bool early = false;
     bool earlyOk = false;
     QString earlyError;
@@ -221,7 +226,11 @@ bool Program::preparePrivateServer(QString* error)
         serverStarted_ = true;
     }
     data_->setPrivateSocketPath(server_->socketPath());
+    return true;
+}
 
+bool Program::ensurePrivateDatabase(QString* error)
+{
     const QString dbName = app_.settings.dbName;
     if (preparedDatabase_ == dbName)
         return true;
@@ -238,11 +247,16 @@ bool Program::preparePrivateServer(QString* error)
     startup_clock::mark("program database made sure of");
     if (made.created)
         madeAtStart_ = dbName;
+    privateDatabaseFound();
+    return true;
+}
+
+void Program::privateDatabaseFound()
+{
     QString why;
     if (!writeStartDataFile(store_->startDataPath(), startDataFileLines(settingsStartDataLines(app_.settings)), &why))
         app_.statusLog.Memo_Lines_Add(QStringLiteral("Файл начальных данных не записан: %1").arg(why));
-    preparedDatabase_ = dbName;
-    return true;
+    preparedDatabase_ = app_.settings.dbName;
 }
 
 void Program::stopPrivateServer()
@@ -334,8 +348,24 @@ void Program::saveObjectStates()
 bool Program::openLocal(QString* error)
 {
     schemaRead_.reset();  // read again on the connection about to open
-    if (app_.settings.useEmbeddedServer)
-        return preparePrivateServer(error) && data_->openLocal(error);
+    if (app_.settings.useEmbeddedServer) {
+        if (!startPrivateServer(error))
+            return false;
+        // On every start but the first the connection finds the program
+        // database: it is looked for on a connection of its own (and made)
+        // only when this one finds none.
+        if (preparedDatabase_ != app_.settings.dbName) {
+            bool missing = false;
+            if (data_->openLocal(error, &missing)) {
+                startup_clock::mark("program database found");
+                privateDatabaseFound();
+                return true;
+            }
+            if (!missing)
+                return false;
+        }
+        return ensurePrivateDatabase(error) && data_->openLocal(error);
+    }
     bool missing = false;
     if (data_->openLocal(error, &missing))
         return true;

@@ -137,6 +137,10 @@ public:
     // The private server under the data root: started (initialised on first
     // use), and the program database made when missing. False with *error.
     bool preparePrivateServer(QString* error);
+    // Its two steps: the server started; the program database looked for
+    // on a connection of its own and made when missing.
+    bool startPrivateServer(QString* error);
+    bool ensurePrivateDatabase(QString* error);
     // SHUTDOWN of the private server this run started.
     void stopPrivateServer();
     // A program database made by this start-up is offered, once, what a
@@ -162,6 +166,9 @@ private:
     std::unique_ptr<ObjectsLoader> objectsLoader();
     void listObjectsInAdmin();
     bool openLocal(QString* error);
+    // The program database is there: the start data file is written when
+    // missing and the database counts as made sure of.
+    void privateDatabaseFound();
     // The schema kept by the settings' look, once, while the connection in
     // use is still on that database; empty otherwise.
     std::optional<SchemaNames> takeSchemaRead();
