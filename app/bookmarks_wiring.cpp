@@ -5,7 +5,6 @@
 #include "analysis/windows/shifts_panel.h"
 #include "data/data_module.h"
 #include "data/windows/tfmready.h"
-#include "geo/bookmark_state_saver.h"
 #include "geo/windows/bookmarks_panel.h"
 #include "geo/windows/tfmmagnify.h"
 #include "geo/windows/tisigns.h"
@@ -47,6 +46,11 @@ BookmarksWiring::BookmarksWiring(App& app, TForm1* form, MapWiring& map, Monitor
     map_.windowState().parts().bookmarks = this;
     if (monitor_)
         monitor_->lamps.lamps.parts.bookmarks = &lampPart_;
+    stateStore_.setConnections(&data_);
+    QObject::connect(&stateStore_, &StateSaveStore::saved, &stateStore_, [this](bool ok, const QString& error) {
+        if (!ok)
+            app_.Memo_Lines_Add(QStringLiteral("Состояние закладок не сохранено: ") + error);
+    });
     placePanel();
     placeEditor();
 }
@@ -230,11 +234,16 @@ void BookmarksWiring::refresh_tvBookMarks()
 
 void BookmarksWiring::save_state_bookmarks()
 {
-    if (!connected()) {
-        app_.seams.geo.save_state_routes();
-        return;
-    }
-    saveBookmarkStates(app_, bookmarks, db(), &map_.zoom);
+    // The states as they are now; a save still running is followed by one
+    // of these.
+    if (connected())
+        stateStore_.save(bookmarks);
+    app_.seams.geo.save_state_routes();
+}
+
+bool BookmarksWiring::finishStateSaves(int timeoutMs)
+{
+    return stateStore_.finishBeforeExit(timeoutMs);
 }
 
 std::optional<BookmarkPhotoRow> BookmarksWiring::bookmarkPhoto(qint32 id)

@@ -7,6 +7,7 @@
 // redraws by itself (ZoomJump) and the display boxes held while the window
 // state restores them (WindowStateBookmarks).
 #include "geo/bookmark_layer.h"
+#include "geo/bookmark_state_store.h"
 #include "geo/bookmark_clipboard.h"
 #include "geo/bookmarks.h"
 #include "geo/windows/bookmark_editor.h"
@@ -65,6 +66,7 @@ public:
     void refresh_points() override;
     void refresh_tvBookMarks() override;
     void save_state_bookmarks() override;
+    bool finishStateSaves(int timeoutMs) override;
 
     // The map's hints and clicks (its HintBookmarks part).
     std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id);
@@ -137,6 +139,8 @@ private:
     QPointer<BookmarkEditor> editor_;
     QPointer<BookmarkExchange> exchange_;
     QPointer<QAction> N2_;
+    // The tick's check states, written on a worker of their own.
+    BookmarkStateStore stateStore_;
     bool viewJumpPending_ = false;
     bool dirSettAttached_ = false;
 };

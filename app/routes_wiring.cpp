@@ -40,6 +40,11 @@ RoutesWiring::RoutesWiring(App& app, TForm1* form, MapWiring& map, MonitorWiring
     routes.draft.view = this;
     map_.map.layers.add(layer);
     app_.seams.geo.routes = this;
+    stateStore_.setConnections(&data_);
+    QObject::connect(&stateStore_, &StateSaveStore::saved, &stateStore_, [this](bool ok, const QString& error) {
+        if (!ok)
+            app_.Memo_Lines_Add(QStringLiteral("Состояние маршрутов не сохранено: ") + error);
+    });
     placePanel();
 }
 
@@ -120,11 +125,13 @@ void RoutesWiring::refresh_tvLaidRoutes()
 
 void RoutesWiring::save_state_routes()
 {
-    if (!connected())
-        return;
-    QString error;
-    if (!saveRouteChecks(db(), routes.checkStates(), &error))
-        app_.Memo_Lines_Add(QStringLiteral("Состояние маршрутов не сохранено: ") + error);
+    if (connected())
+        stateStore_.save(routes);
+}
+
+bool RoutesWiring::finishStateSaves(int timeoutMs)
+{
+    return stateStore_.finishBeforeExit(timeoutMs);
 }
 
 void RoutesWiring::setRouteDrawing(bool down)

@@ -7,6 +7,7 @@
 // half (GeoRoutes), the mouse's route points (RouteDraftView).
 #include "geo/laid_routes.h"
 #include "geo/route_layer.h"
+#include "geo/route_state_store.h"
 #include "geo/windows/routes_editor.h"
 #include "map/object_tool_data.h"
 #include "shell/seams.h"
@@ -45,6 +46,7 @@ public:
     // GeoRoutes
     void refresh_tvLaidRoutes() override;
     void save_state_routes() override;
+    bool finishStateSaves(int timeoutMs) override;
     // RoutesHost
     QSqlDatabase db() const override;
     bool connected() const override;
@@ -67,6 +69,8 @@ private:
     DataModule& data_;
     QPointer<RoutesPanel> panel_;
     QPointer<RoutesEditor> editor_;
+    // The tick's check states, written on a worker of their own.
+    RouteStateStore stateStore_;
 };
 
 std::unique_ptr<RoutesWiring> wireRoutes(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor,

@@ -61,7 +61,13 @@ void Bookmarks::checkAll(BookmarkTree::CheckAll how)
 
 CheckSaveReport Bookmarks::save_state_bookmarks(QSqlDatabase db, ProgressSink* progress) const
 {
-    return saveCheckStates(db, cache.entries(), progress);
+    return save_state_bookmarks(db, cache.entries(), progress);
+}
+
+CheckSaveReport Bookmarks::save_state_bookmarks(QSqlDatabase db, const std::vector<recc>& states,
+                                                ProgressSink* progress)
+{
+    return saveCheckStates(db, states, progress);
 }
 
 void Bookmarks::select(int node)

@@ -49,6 +49,10 @@ public:
     void checkAll(BookmarkTree::CheckAll how);
     // The cache's check states into the table (see saveCheckStates).
     CheckSaveReport save_state_bookmarks(QSqlDatabase db, ProgressSink* progress = nullptr) const;
+    // The same for check states copied from a cache: what a worker writes
+    // with a connection of its own while the cache goes on changing.
+    static CheckSaveReport save_state_bookmarks(QSqlDatabase db, const std::vector<recc>& states,
+                                                ProgressSink* progress = nullptr);
 
     // Makes a node current: its bookmark id, or -1 for a group.
     void select(int node);

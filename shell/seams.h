@@ -11,6 +11,7 @@
 // map view (map/map_layer.h), not a hook here.
 #include "shell/rights_blob.h"
 
+#include <QDeadlineTimer>
 #include <QtGlobal>
 
 #include <functional>
@@ -322,8 +323,17 @@ public:
     virtual void refresh_points() = 0;        // bookmark point cache and the shifts panel lists
     virtual void refresh_tvBookMarks() = 0;   // bookmark tree
     // Check states of the bookmarks, then of the laid routes (through
-    // save_state_routes), under the processing box; also at shutdown.
+    // save_state_routes), on every tick and at shutdown. The writing may
+    // go on after the call returns (finishStateSaves waits for it).
     virtual void save_state_bookmarks() = 0;
+    // Lets the events run until the bookmarks' check states asked so far
+    // are written (or have failed), at most `timeoutMs`; true when nothing
+    // is left to write. A part that writes at once has nothing to wait for.
+    virtual bool finishStateSaves(int timeoutMs)
+    {
+        (void)timeoutMs;
+        return true;
+    }
 };
 
 // The graphic primitives' style (the primitives wiring).
@@ -339,9 +349,15 @@ class GeoRoutes {
 public:
     virtual ~GeoRoutes() = default;
     virtual void refresh_tvLaidRoutes() = 0;  // laid-routes tree
-    // The laid routes' check states, written after the bookmarks' while the
-    // processing box is shown (its caption in Session::processingCaption).
+    // The laid routes' check states, asked after the bookmarks'; the
+    // writing may go on after the call returns.
     virtual void save_state_routes() = 0;
+    // As GeoBookmarks::finishStateSaves, for the routes' check states.
+    virtual bool finishStateSaves(int timeoutMs)
+    {
+        (void)timeoutMs;
+        return true;
+    }
 };
 
 // Geo objects; without a part its operations are skipped.
@@ -383,6 +399,18 @@ struct GeoSeams {
     {
         if (routes)
             routes->save_state_routes();
+    }
+    // The check-state saves of both parts waited for, `timeoutMs` in all;
+    // true when both have ended.
+    bool finishStateSaves(int timeoutMs) const
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        bool done = true;
+        if (bookmarks)
+            done = bookmarks->finishStateSaves(timeoutMs);
+        if (routes)
+            done = routes->finishStateSaves(int(deadline.remainingTime())) && done;
+        return done;
     }
 };
 

@@ -21,6 +21,9 @@ namespace {
 // restr467 / restr468
 constexpr int kCloseTitle = 467;
 constexpr int kCloseText = 468;
+// How long the end waits for the bookmarks' and routes' check states to be
+// written (a table another workstation holds may keep them).
+constexpr int kStateSaveWaitMs = 10000;
 
 }  // namespace
 
@@ -185,7 +188,13 @@ void Shutdown::run(bool saveObjects, bool powerOff)
     Seams& seams = app_.seams;
 
     if (saveObjects) {
-        step("сохранение закладок", [&] { seams.geo.save_state_bookmarks(); });
+        step("сохранение закладок", [&] {
+            seams.geo.save_state_bookmarks();
+            if (!seams.geo.finishStateSaves(kStateSaveWaitMs))
+                app_.statusLog.Memo_Lines_Add(
+                    QStringLiteral("Закрытие программы: состояние закладок и маршрутов не записано за %1 с")
+                        .arg(kStateSaveWaitMs / 1000));
+        });
         step("сохранение объектов", [this] {
             if (parts_.program)
                 parts_.program->save_all_objects();

@@ -27,6 +27,7 @@
 #include "tests/support/main_window_controls.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/table_lock.h"
 #include "tests/app/wired_run.h"
 
 #include <QBuffer>
@@ -144,6 +145,7 @@ TEST_F(BookmarksWholeProgram, ThePanelShowsTheTableAndCheckStatesSurviveARestart
         // The user ticks "Склады": its bookmarks are written at once.
         QAbstractItemModel* model = panel.tvBookMarks->model();
         ASSERT_TRUE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        ASSERT_TRUE(run.app.seams.geo.finishStateSaves(10000));
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT b_name FROM bookmarks WHERE checked=1 ORDER BY id")));
         QStringList checked;
@@ -333,6 +335,112 @@ TEST_F(BookmarksWholeProgram, TheBookmarkDialogOpensOverTheMainWindowAndAGroupSh
     EXPECT_FALSE(groupEdit.radiusEnabled);
     EXPECT_TRUE(groupEdit.radius.isEmpty()) << groupEdit.radius.toStdString();
     run.form1->hide();
+}
+
+// The bookmarks' ticks with the table held by another workstation: the
+// ticks go on at once and their states are written on a worker of their own.
+class BookmarkTicksWholeProgram : public BookmarksWholeProgram {
+protected:
+    // Three bookmarks a, b, c, each in a group of its own (A, B, C), in the
+    // opened panel; `model` is the panel's tree.
+    void prepare(WiredRun& run)
+    {
+        ASSERT_TRUE(run.started());
+        for (const char* name : {"a", "b", "c"})
+            insert(run.db(), QString::fromLatin1(name).toUpper(), QString::fromLatin1(name), 37.6, 55.7);
+        run.app.seams.geo.refresh_points();
+        run.app.seams.geo.refresh_tvBookMarks();
+        ui(run.form1).btBookMarks->click();
+        model = run.panel().tvBookMarks->model();
+        ASSERT_EQ(model->rowCount(), 3);
+        params = run.wired->program().data().connection();
+    }
+    void tick(int row, bool on)
+    {
+        ASSERT_TRUE(model->setData(model->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+    }
+    // The checked names in the table, read on a connection of the test's own.
+    QStringList checkedNames() const
+    {
+        ScopedConnection c(params, QStringLiteral("ticks_reader"));
+        QSqlQuery q(c.db());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT b_name FROM bookmarks WHERE checked=1 ORDER BY id")));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    static QStringList linesWith(const WiredRun& run, const QString& part)
+    {
+        return run.logLines().filter(part);
+    }
+
+    QAbstractItemModel* model = nullptr;
+    ConnectionParams params;
+};
+
+TEST_F(BookmarkTicksWholeProgram, TicksWhileTheTableIsHeldGoOnAtOnceAndLandAsTheLastStatesWhenFreed)
+{
+    WiredRun run(server);
+    prepare(run);
+    if (HasFatalFailure())
+        return;
+    {
+        test::TableLock lock(params, QStringLiteral("LOCK TABLES bookmarks WRITE"));
+        ASSERT_TRUE(lock.locked());
+        // An event posted before the ticks: a tick that waited in a nested
+        // loop would run it.
+        test::PostedEvents events;
+        events.post();
+        tick(0, true);
+        tick(1, true);
+        tick(0, false);
+        EXPECT_EQ(events.ran, 0) << "a tick let the events run";
+        EXPECT_TRUE(model->index(1, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        EXPECT_FALSE(run.app.seams.geo.finishStateSaves(100)) << "the table is still held";
+    }
+    ASSERT_TRUE(run.app.seams.geo.finishStateSaves(10000));
+    EXPECT_EQ(checkedNames(), QStringList{QStringLiteral("b")});
+    EXPECT_TRUE(linesWith(run, QStringLiteral("не сохранено")).isEmpty()) << run.logLines().join('\n').toStdString();
+}
+
+TEST_F(BookmarkTicksWholeProgram, AFailedSaveIsSaidAndTheNextTickWritesBothTicks)
+{
+    WiredRun run(server);
+    prepare(run);
+    if (HasFatalFailure())
+        return;
+    QSqlQuery q(run.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE bookmarks TO bookmarks_away")));
+    tick(0, true);
+    ASSERT_TRUE(run.app.seams.geo.finishStateSaves(10000));
+    EXPECT_EQ(linesWith(run, QStringLiteral("Состояние закладок не сохранено")).size(), 1);
+
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE bookmarks_away TO bookmarks")));
+    tick(1, true);
+    ASSERT_TRUE(run.app.seams.geo.finishStateSaves(10000));
+    EXPECT_EQ(checkedNames(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(linesWith(run, QStringLiteral("Состояние закладок не сохранено")).size(), 1);
+}
+
+TEST_F(BookmarkTicksWholeProgram, TheEndWritesTheTicksMadeWhileTheTableWasHeld)
+{
+    {
+        WiredRun run(server);
+        prepare(run);
+        if (HasFatalFailure())
+            return;
+        // Freed a moment after the end has begun.
+        test::TableLock lock(params, QStringLiteral("LOCK TABLES bookmarks WRITE"), 500);
+        ASSERT_TRUE(lock.locked());
+        tick(0, true);
+        tick(2, true);
+        run.wired->program().shutdown().close_tarvisk(true, false);
+        ASSERT_TRUE(run.wired->program().shutdown().hasRun());
+        EXPECT_TRUE(linesWith(run, QStringLiteral("не записано")).isEmpty());
+        EXPECT_TRUE(linesWith(run, QStringLiteral("не сохранено")).isEmpty());
+    }
+    EXPECT_EQ(checkedNames(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
 }
 
 // GIS tools read the KMZ the bookmarks panel writes: GDAL's ogrinfo reads

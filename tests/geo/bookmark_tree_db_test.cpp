@@ -1,7 +1,6 @@
 // The bookmark tree and the point cache built from the table: group nodes
 // by path, leaves only from bookmark rows, the undefined group written back,
 // the subtree check walk and the check states written in batches.
-#include "geo/bookmark_state_saver.h"
 #include "geo/bookmarks.h"
 #include "shell/app.h"
 #include "tests/geo/bookmark_rows.h"
@@ -154,31 +153,7 @@ TEST_F(BookmarkTreeDb, ThousandAndOneCheckStatesGoOutInThreeBatchesAndMatchTheTr
             EXPECT_EQ(again.tree.node(n).data.checked, !again.tree.pathOf(n).startsWith(QStringLiteral("grp3|")));
 }
 
-// A recording frame: the data controls' lock.
-struct LockFrame : Frame {
-    QList<bool> locks;
-    void disable_controls(bool disable) override { locks << disable; }
-    void invisible(bool) override {}
-    void setProgress(int) override {}
-    void showBreakButton(bool) override {}
-    void setStatusText(StatusPanel, const QString&) override {}
-    QString statusText(StatusPanel) const override { return {}; }
-    void setLinkNotice(const QString&) override {}
-    void showBusyImage(bool) override {}
-    void expandRibbon() override {}
-    void setTrackingButton(bool) override {}
-    bool trackingButtonDown() const override { return false; }
-    void setServerButton(bool) override {}
-    bool serverButtonDown() const override { return false; }
-    void enablePeriodControls(bool) override {}
-    void enableObjectPicker(bool) override {}
-    void showGlobe(bool) override {}
-    bool globeVisible() const override { return false; }
-    bool alarmButtonEnabled() const override { return false; }
-    int ribbonPage() const override { return 0; }
-};
-
-TEST_F(BookmarkTreeDb, ABatchThatFailsLeavesTheControlsEnabledTheBoxHiddenAndOneStatusLine)
+TEST_F(BookmarkTreeDb, ABatchThatFailsEndsTheWritingWithItsError)
 {
     QSqlDatabase d = db();
     QSqlQuery q(d);
@@ -189,38 +164,25 @@ TEST_F(BookmarkTreeDb, ABatchThatFailsLeavesTheControlsEnabledTheBoxHiddenAndOne
                        + values.join(QLatin1Char(','))));
     ASSERT_TRUE(b.refresh_points(d));
 
-    App app;
-    LockFrame frame;
-    app.setFrame(&frame);
-    // The captions the box showed, and the table dropped by another
-    // connection once the first batch is out (the messages are pumped then).
-    QStringList captions;
-    bool dropped = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (app.session.processingShown && !captions.contains(app.session.processingCaption))
-            captions << app.session.processingCaption;
-        if (!dropped && app.session.processingCaption.startsWith(QStringLiteral("Запись:"))) {
-            dropped = true;
-            QSqlDatabase other = openConnection(QStringLiteral("dropper"));
-            QSqlQuery(other).exec(QStringLiteral("DROP TABLE bookmarks"));
+    // The table dropped by another connection once the first batch is out.
+    struct Dropper final : ProgressSink {
+        explicit Dropper(std::function<QSqlDatabase()> other) : other(std::move(other)) {}
+        void progress(int done, int) override
+        {
+            seen << done;
+            if (seen.size() == 1)
+                QSqlQuery(other()).exec(QStringLiteral("DROP TABLE bookmarks"));
         }
-    });
-    watch.start();
-    const int before = app.statusLog.model()->rowCount();
-    EXPECT_FALSE(saveBookmarkStates(app, b, d, nullptr));
-    watch.stop();
+        std::function<QSqlDatabase()> other;
+        QList<int> seen;
+    } dropper([this] { return openConnection(QStringLiteral("dropper")); });
+    const CheckSaveReport r = Bookmarks::save_state_bookmarks(d, b.cache.entries(), &dropper);
     QSqlDatabase::removeDatabase(QStringLiteral("dropper"));
 
-    EXPECT_TRUE(dropped);
-    EXPECT_EQ(captions.value(0), QStringLiteral("Сохранение данных..."));
-    EXPECT_TRUE(captions.contains(QStringLiteral("Запись:500/1001")));
-    EXPECT_EQ(frame.locks, (QList<bool>{true, false})) << "locked, then unlocked";
-    EXPECT_FALSE(app.session.processingShown);
-    EXPECT_EQ(app.statusLog.model()->rowCount(), before + 1);
-    EXPECT_TRUE(app.statusLog.model()->stringList().last().contains(QStringLiteral("не сохранено")));
-    app.setFrame(nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(r.batches, std::vector<int>{500}) << "the writing stops at the failing batch";
+    EXPECT_EQ(dropper.seen, QList<int>{500});
 }
 
 TEST_F(BookmarkTreeDb, ATreeWhoseRowsDoNotReadStaysAsItWas)

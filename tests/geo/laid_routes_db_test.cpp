@@ -3,8 +3,11 @@
 // its fault with one line), saving the route being laid, groups, renames,
 // deletes by id, copy and paste, moves, check states.
 #include "geo/laid_routes.h"
+#include "geo/route_state_store.h"
 #include "shell/daycount.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -119,6 +122,31 @@ TEST_F(LaidRoutesDb, CheckingAGroupChecksItsBranchAndTheStatesAreSaved)
     EXPECT_FALSE(routes.isChecked(routes.nodeOf(qint32(r2))));
     routes.checkClicked(routes.nodeOf(qint32(r2)), true);
     ASSERT_TRUE(saveRouteChecks(db(), routes.checkStates()));
+    EXPECT_EQ(column(QStringLiteral("SELECT checked FROM laidroutes ORDER BY id")), (QStringList{"0", "1"}));
+}
+
+TEST_F(LaidRoutesDb, TheStateStoreWritesTheLastStatesAskedWhileTheTableWasHeld)
+{
+    const qint64 r1 = insertRow(QStringLiteral("a"), QStringLiteral("r1"), points({{1, 2}, {3, 4}}));
+    const qint64 r2 = insertRow(QStringLiteral("a"), QStringLiteral("r2"), points({{1, 2}, {3, 4}}));
+    build();
+    FixedConnection connections(params());
+    RouteStateStore store;
+    store.setConnections(&connections);
+    QList<bool> answers;
+    QObject::connect(&store, &StateSaveStore::saved, &store, [&answers](bool ok, const QString&) { answers << ok; });
+    {
+        test::TableLock lock(params(), QStringLiteral("LOCK TABLES laidroutes WRITE"), 300);
+        ASSERT_TRUE(lock.locked());
+        routes.checkClicked(routes.nodeOf(qint32(r1)), true);
+        store.save(routes);
+        routes.checkClicked(routes.nodeOf(qint32(r1)), false);
+        routes.checkClicked(routes.nodeOf(qint32(r2)), true);
+        store.save(routes);
+        EXPECT_TRUE(store.busy());
+        ASSERT_TRUE(test::runEventsUntil([&store] { return !store.busy(); }));
+    }
+    EXPECT_EQ(answers, (QList<bool>{true, true}));
     EXPECT_EQ(column(QStringLiteral("SELECT checked FROM laidroutes ORDER BY id")), (QStringList{"0", "1"}));
 }
 
