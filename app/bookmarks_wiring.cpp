@@ -4,7 +4,6 @@
 #include "app/map_wiring_monitor.h"
 #include "analysis/windows/shifts_panel.h"
 #include "data/data_module.h"
-#include "data/windows/tfmready.h"
 #include "geo/windows/bookmarks_panel.h"
 #include "geo/windows/tfmmagnify.h"
 #include "geo/windows/tisigns.h"
@@ -15,6 +14,8 @@
 #include "geo/windows/tfmimportkml.h"
 #include "map/map_pictures.h"
 #include "map/windows/map_controls.h"
+#include "map/windows/map_view.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/language.h"
 #include "shell/windows/tform1.h"
@@ -51,6 +52,7 @@ BookmarksWiring::BookmarksWiring(App& app, TForm1* form, MapWiring& map, Monitor
         if (!ok)
             app_.Memo_Lines_Add(QStringLiteral("Состояние закладок не сохранено: ") + error);
     });
+    connectReads();
     placePanel();
     placeEditor();
 }
@@ -202,34 +204,63 @@ void BookmarksWiring::setShiftsPanel(ShiftsPanel* panel)
     shiftsPanel_ = panel;
 }
 
+void BookmarksWiring::connectReads()
+{
+    readStore_.setConnections(&data_);
+    QObject::connect(&readStore_, &BookmarkReadStore::pointsRead, &readStore_,
+                     [this](quint64, const BookmarkReadAnswer& a) { pointsRead(a); });
+    QObject::connect(&readStore_, &BookmarkReadStore::treeRead, &readStore_,
+                     [this](quint64, const BookmarkReadAnswer& a) { treeRead(a); });
+    QObject::connect(&readStore_, &BookmarkReadStore::detailsRead, &readStore_,
+                     [this](quint64 ticket, const BookmarkReadAnswer& a) { detailsRead(ticket, a); });
+}
+
 void BookmarksWiring::refresh_points()
 {
-    if (!connected())
+    if (connected())
+        readStore_.readPoints();
+}
+
+void BookmarksWiring::pointsRead(const BookmarkReadAnswer& a)
+{
+    // Rows that did not read leave the cache as it was.
+    if (!a.ok) {
+        app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + a.error);
         return;
-    WaitIndicator* wait = app_.forms.fmReady.data();
-    if (wait)
-        wait->showWait();
-    QString error;
-    if (!bookmarks.refresh_points(db(), &error))
-        app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + error);
-    if (shiftsPanel_) {
-        QStringList names;
-        for (const recc& e : bookmarks.cache.entries())
-            names << e.name;
-        shiftsPanel_->setControlPointNames(names);
     }
-    if (wait)
-        wait->hideWait();
+    bookmarks.cache.rebuild(a.rows);
+    if (!shiftsPanel_)
+        return;
+    QStringList names;
+    for (const recc& e : bookmarks.cache.entries())
+        names << e.name;
+    shiftsPanel_->setControlPointNames(names);
+    // The start-up chose the control points by their place in the lists
+    // before the lists were read: chosen again, once.
+    if (!controlPointsRead_) {
+        controlPointsRead_ = true;
+        map_.restoreShifts();
+    }
 }
 
 void BookmarksWiring::refresh_tvBookMarks()
 {
-    if (!connected())
+    if (connected())
+        readStore_.readTree();
+}
+
+void BookmarksWiring::treeRead(const BookmarkReadAnswer& a)
+{
+    // Rows that did not read leave the tree as it was: an empty tree would
+    // pass for an empty table.
+    if (!a.ok) {
+        app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + a.error);
         return;
-    QString error;
-    if (!bookmarks.refresh_tvBookMarks(db(), &error))
-        app_.Memo_Lines_Add(QStringLiteral("Закладки не прочитаны: ") + error);
+    }
+    bookmarks.rebuildTree(a.rows);
     showCurrentPhoto();
+    // The layer draws the tree's checked bookmarks.
+    app_.seams.map.refresh_screen();
 }
 
 void BookmarksWiring::save_state_bookmarks()
@@ -263,37 +294,60 @@ QImage BookmarksWiring::signImage(int group, int index)
     return signs_ ? signs_->sign(group, index, 64) : QImage();
 }
 
-bool BookmarksWiring::showPhotoWindow(qint32 id)
+bool BookmarksWiring::showPhotoWindow(qint32 id, QWidget* from)
 {
     if (!connected())
         return false;
-    const std::optional<BookmarkDetails> d = readBookmarkDetails(db(), id);
-    if (!d)
-        return false;
-    TfmMagnify* window = app_.forms.fmMagnify.data();
-    if (!window)
-        return false;
-    window->setPhoto(decodePhoto(d->photo), d->comment);
-    window->exec();
-    return true;
+    windowPhotoTicket_ = readStore_.readDetails(id);
+    windowPhotoFrom_ = from;
+    return windowPhotoTicket_ != 0;
 }
 
 void BookmarksWiring::btMagnifyClick()
 {
     if (bookmarks.currentId >= 0)
-        showPhotoWindow(bookmarks.currentId);
+        showPhotoWindow(bookmarks.currentId, panel_);
+}
+
+QWidget* BookmarksWiring::mapView() const
+{
+    return map_.view();
 }
 
 void BookmarksWiring::showCurrentPhoto()
 {
     if (!panel_)
         return;
-    QImage photo;
     const ArtIdPoint* current = bookmarks.current();
-    if (current && current->hasPhoto && connected())
-        if (const std::optional<BookmarkDetails> d = readBookmarkDetails(db(), current->id))
-            photo = decodePhoto(d->photo);
-    panel_->showPhoto(photo);
+    if (!current || !current->hasPhoto || !connected()) {
+        panelPhotoTicket_ = 0;
+        panel_->showPhoto(QImage());
+        return;
+    }
+    panelPhotoTicket_ = readStore_.readDetails(current->id);
+}
+
+void BookmarksWiring::detailsRead(quint64 ticket, const BookmarkReadAnswer& a)
+{
+    if (ticket == panelPhotoTicket_) {
+        panelPhotoTicket_ = 0;
+        if (panel_)
+            panel_->showPhoto(a.details ? decodePhoto(a.details->photo) : QImage());
+    }
+    if (ticket != windowPhotoTicket_)
+        return;
+    windowPhotoTicket_ = 0;
+    // The window that asked has gone, or the program is ending: nothing
+    // opens any more.
+    QWidget* from = windowPhotoFrom_.data();
+    windowPhotoFrom_.clear();
+    if (!a.details || !from || !from->isVisible() || app_.session.closing || programClosing())
+        return;
+    TfmMagnify* window = app_.forms.fmMagnify.data();
+    if (!window)
+        return;
+    window->setPhoto(decodePhoto(a.details->photo), a.details->comment);
+    window->exec();
 }
 
 QList<BookmarkMark> BookmarksWiring::bookmarkMarks()

@@ -1,12 +1,14 @@
 #pragma once
-// The bookmarks of the run joined to the program: the tree and the cache
-// over the data module's connection, the panel in the dock "Закладки", the
+// The bookmarks of the run joined to the program: the tree, the cache and
+// the photos read by a store on a worker (filled in on its answers), the
+// check states written by another, the panel in the dock "Закладки", the
 // bookmark layer on the map, and the parts the others reach them by: the
 // start-up and shutdown operations (GeoBookmarks), the map's hints and
 // clicks (HintBookmarks), the waving flags (LampBookmarks), the jump that
 // redraws by itself (ZoomJump) and the display boxes held while the window
 // state restores them (WindowStateBookmarks).
 #include "geo/bookmark_layer.h"
+#include "geo/bookmark_read_store.h"
 #include "geo/bookmark_state_store.h"
 #include "geo/bookmark_clipboard.h"
 #include "geo/bookmarks.h"
@@ -52,6 +54,8 @@ public:
     BookmarkLayer layer;
 
     BookmarksPanel* panel() const { return panel_; }
+    // Reads of the tree, the cache or a photo asked and not yet answered.
+    bool reading() const { return readStore_.pending() > 0; }
     // The shifts panel whose control-point lists refresh_points fills.
     void setShiftsPanel(ShiftsPanel* panel);
     // The copied branch, shared with the settlements directory.
@@ -88,10 +92,13 @@ public:
     // btViewClick's jump: the current point, the zoom, the level button and
     // menu, then one redraw.
     void jumpTo(double lon, double lat, int level);
-    // btMagnifyClick: the current bookmark's photo and comment, modally.
+    // btMagnifyClick: the current bookmark's photo and comment, modally,
+    // once they are read.
     void btMagnifyClick();
-    // The photo window for one bookmark; false when its row is missing.
-    bool showPhotoWindow(qint32 id);
+    // Asks one bookmark's photo and comment; the photo window opens on the
+    // answer, unless `from` has gone or been hidden by then, the row is
+    // missing or the program is closing. False when nothing could be asked.
+    bool showPhotoWindow(qint32 id, QWidget* from);
 
     // BookmarkDatabase
     QSqlDatabase db() const override;
@@ -111,7 +118,7 @@ private:
         std::span<const HoverBookmark> bookmarks() override { return owner_.bookmarks.cache.hover(); }
         std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id) override { return owner_.bookmarkPhoto(id); }
         QImage signImage(int group, int index) override { return owner_.signImage(group, index); }
-        bool openBookmarkPhoto(qint32 id) override { return owner_.showPhotoWindow(id); }
+        bool openBookmarkPhoto(qint32 id) override { return owner_.showPhotoWindow(id, owner_.mapView()); }
         BookmarksWiring& owner_;
     };
     struct LampPart : LampBookmarks {
@@ -122,7 +129,13 @@ private:
 
     void placePanel();
     void placeEditor();
+    void connectReads();
     void showCurrentPhoto();
+    QWidget* mapView() const;
+    // The answers of the read store.
+    void pointsRead(const BookmarkReadAnswer& answer);
+    void treeRead(const BookmarkReadAnswer& answer);
+    void detailsRead(quint64 ticket, const BookmarkReadAnswer& answer);
     void panelPinned(bool pinned);
 
     App& app_;
@@ -141,6 +154,14 @@ private:
     QPointer<QAction> N2_;
     // The tick's check states, written on a worker of their own.
     BookmarkStateStore stateStore_;
+    // The tree, the cache and the photos, read on a worker of their own.
+    BookmarkReadStore readStore_;
+    // The photo read for the panel and the one for the photo window (0:
+    // none); an answer to any other ticket is stale.
+    quint64 panelPhotoTicket_ = 0;
+    quint64 windowPhotoTicket_ = 0;
+    QPointer<QWidget> windowPhotoFrom_;
+    bool controlPointsRead_ = false;
     bool viewJumpPending_ = false;
     bool dirSettAttached_ = false;
 };

@@ -61,6 +61,11 @@ struct WiredRun : test::WiredRun {
     using test::WiredRun::WiredRun;
     BookmarksWiring& bookmarks() { return wired->bookmarks(); }
     BookmarksPanel& panel() { return *bookmarks().panel(); }
+    // The tree, cache and photo reads asked so far have been answered.
+    bool readsAnswered()
+    {
+        return test::runEventsUntil([this] { return !bookmarks().reading(); });
+    }
 };
 
 class BookmarksWholeProgram : public test::ProgramDatabaseTest {
@@ -126,6 +131,7 @@ TEST_F(BookmarksWholeProgram, ThePanelShowsTheTableAndCheckStatesSurviveARestart
         insert(db, QString(), QStringLiteral("Без группы"), lon, lat + 0.001);
         run.app.seams.geo.refresh_points();
         run.app.seams.geo.refresh_tvBookMarks();
+        ASSERT_TRUE(run.readsAnswered());
         // The shifts panel's control-point lists hold the bookmarks' names.
         ShiftsPanel* shifts = run.wired->shifts().panel();
         ASSERT_NE(shifts, nullptr);
@@ -186,25 +192,30 @@ TEST_F(BookmarksWholeProgram, ThePanelShowsTheTableAndCheckStatesSurviveARestart
         bool opened = false;
         bool memoHidden = false;
         QString comment;
-        QTimer::singleShot(0, window, [&] {
-            opened = window->isVisible();
-            memoHidden = !window->Memo->isVisible();
-            comment = window->Memo->toPlainText();
-            window->reject();
-        });
-        click(view, screenPoint(lon, lat));
+        // The click asks the photo; the window opens modally on the answer.
+        auto whenOpen = [&](const std::function<void()>& look) {
+            opened = false;
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, window, [&] {
+                if (opened || !window->isVisible())
+                    return;
+                opened = true;
+                memoHidden = !window->Memo->isVisible();
+                comment = window->Memo->toPlainText();
+                look();
+                window->reject();
+            });
+            poll.start();
+            click(view, screenPoint(lon, lat));
+            EXPECT_TRUE(test::runEventsUntil([&] { return opened && !window->isVisible(); }));
+        };
+        whenOpen([] {});
         EXPECT_TRUE(opened);
         EXPECT_TRUE(memoHidden);
         EXPECT_EQ(comment, QStringLiteral("Вид с улицы"));
         // Again, after the comment was shown: hidden again at the start.
-        opened = false;
-        QTimer::singleShot(0, window, [&] {
-            opened = window->isVisible();
-            memoHidden = !window->Memo->isVisible();
-            window->btComment->click();
-            window->reject();
-        });
-        click(view, screenPoint(lon, lat));
+        whenOpen([&] { window->btComment->click(); });
         EXPECT_TRUE(opened) << "the second click";
         EXPECT_TRUE(memoHidden);
         // The unchecked sign is not drawn.
@@ -298,6 +309,7 @@ TEST_F(BookmarksWholeProgram, TheBookmarkDialogOpensOverTheMainWindowAndAGroupSh
     insert(run.db(), QStringLiteral("Склады"), QStringLiteral("Склад 1"), 37.62, 55.75);
     run.app.seams.geo.refresh_points();
     run.app.seams.geo.refresh_tvBookMarks();
+    ASSERT_TRUE(run.readsAnswered());
     // The main window away from the screen's corner, within the screen.
     run.form1->setGeometry(60, 40, 700, 520);
     QCoreApplication::processEvents();
@@ -337,6 +349,57 @@ TEST_F(BookmarksWholeProgram, TheBookmarkDialogOpensOverTheMainWindowAndAGroupSh
     run.form1->hide();
 }
 
+TEST_F(BookmarksWholeProgram, APhotoAnsweredAfterItsPanelClosedOpensNoWindow)
+{
+    WiredRun run(server);
+    ASSERT_TRUE(run.started());
+    insert(run.db(), QStringLiteral("g"), QStringLiteral("p"), 37.6, 55.7, QByteArray("not a picture"),
+           QStringLiteral("c"));
+    run.app.seams.geo.refresh_points();
+    run.app.seams.geo.refresh_tvBookMarks();
+    ASSERT_TRUE(run.readsAnswered());
+    ui(run.form1).btBookMarks->click();
+    BookmarksPanel& panel = run.panel();
+    const BookmarkTree& tree = run.bookmarks().bookmarks.tree;
+    int leaf = -1;
+    for (int i = 0; i < tree.size(); ++i)
+        if (tree.isBookmark(i))
+            leaf = i;
+    ASSERT_GE(leaf, 0);
+    panel.selectNode(leaf);
+    ASSERT_TRUE(run.readsAnswered());
+
+    TfmMagnify* window = run.app.forms.fmMagnify.data();
+    ASSERT_NE(window, nullptr);
+    int opened = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, window, [&] {
+        if (window->isVisible()) {
+            ++opened;
+            window->reject();
+        }
+    });
+    poll.start();
+    {
+        test::TableLock lock(run.wired->program().data().connection(), QStringLiteral("LOCK TABLES bookmarks WRITE"));
+        ASSERT_TRUE(lock.locked());
+        run.bookmarks().btMagnifyClick();
+        EXPECT_TRUE(run.bookmarks().reading()) << "the photo is asked, the click has returned";
+        ui(run.form1).btBookMarks->click();
+        ASSERT_FALSE(panel.isVisible());
+    }
+    ASSERT_TRUE(run.readsAnswered());
+    test::runEventsFor(100);
+    EXPECT_EQ(opened, 0);
+
+    // With the panel open the same click opens the window on the answer.
+    ui(run.form1).btBookMarks->click();
+    ASSERT_TRUE(panel.isVisible());
+    run.bookmarks().btMagnifyClick();
+    EXPECT_TRUE(test::runEventsUntil([&] { return opened == 1; }));
+}
+
 // The bookmarks' ticks with the table held by another workstation: the
 // ticks go on at once and their states are written on a worker of their own.
 class BookmarkTicksWholeProgram : public BookmarksWholeProgram {
@@ -350,6 +413,7 @@ protected:
             insert(run.db(), QString::fromLatin1(name).toUpper(), QString::fromLatin1(name), 37.6, 55.7);
         run.app.seams.geo.refresh_points();
         run.app.seams.geo.refresh_tvBookMarks();
+        ASSERT_TRUE(run.readsAnswered());
         ui(run.form1).btBookMarks->click();
         model = run.panel().tvBookMarks->model();
         ASSERT_EQ(model->rowCount(), 3);

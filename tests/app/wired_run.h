@@ -5,6 +5,7 @@
 //     database (the stem and the process id), dropped at the end.
 //   WiredRun: one run of the program on that data root, logged in as the
 //     administrator; a test that restarts the program makes a second one.
+#include "app/bookmarks_wiring.h"
 #include "app/startup.h"
 #include "app/wired_program.h"
 #include "data/data_module.h"
@@ -107,6 +108,9 @@ struct WiredRun {
         QElapsedTimer t;
         t.start();
         while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The bookmarks the start-up asked for are read on a worker.
+        while (wired->bookmarks().reading() && t.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     ~WiredRun()
