@@ -95,18 +95,18 @@ void ControlPointsWiring::writeBack(Objects& objects, const std::vector<CtrlObje
     }
 }
 
-void ControlPointsWiring::calc_control_points(QObject* context, std::function<void()> done)
+void ControlPointsWiring::calc_control_points(QObject* context, SettlementPointsAsker* asker)
 {
     // The starters cleared the break flag; the status bar's break button
     // sets it too. A stop asked before the start runs nothing.
     if (!settlements.running() && app_.session.ctrlCalcBreak) {
-        if (done)
-            done();
+        if (asker)
+            asker->settlementPointsEnded();
         return;
     }
-    if (done)
+    if (asker)
         connect(&settlements, &SettlementPointsWorker::finished, context ? context : this,
-                [done = std::move(done)] { done(); }, Qt::SingleShotConnection);
+                [asker] { asker->settlementPointsEnded(); }, Qt::SingleShotConnection);
     if (settlements.running())
         return;  // answered at the end of the run going on
     SettlementPointsJob job;
@@ -125,7 +125,7 @@ void ControlPointsWiring::calc_control_points(QObject* context, std::function<vo
 
 bool ControlPointsWiring::calc_control_points_to_end()
 {
-    calc_control_points(nullptr, {});
+    calc_control_points(nullptr, nullptr);
     return settlements.waitUntilEnded();
 }
 

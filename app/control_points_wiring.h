@@ -31,7 +31,7 @@ public:
     ~ControlPointsWiring() override;
 
     void refresh_control_points(bool onlyNew) override;
-    void calc_control_points(QObject* context, std::function<void()> done) override;
+    void calc_control_points(QObject* context, SettlementPointsAsker* asker) override;
     bool calc_control_points_to_end() override;
 
     ControlPointsWorker worker;

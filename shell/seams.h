@@ -422,6 +422,14 @@ public:
     virtual void refresh_f_level(int position) = 0;  // selected-object settings from allObjects[position]
 };
 
+// Told on the main thread that the settlement computation it asked for
+// has ended or was stopped.
+class SettlementPointsAsker {
+public:
+    virtual ~SettlementPointsAsker() = default;
+    virtual void settlementPointsEnded() = 0;
+};
+
 // The control points of the positions (the control-points wiring).
 class AnalysisControlPoints {
 public:
@@ -430,11 +438,11 @@ public:
     // again; returns at once.
     virtual void refresh_control_points(bool onlyNew) = 0;
     // Names the unnamed positions after the settlements directory in a
-    // worker; returns at once. `done` runs on the main thread once the
+    // worker; returns at once. `asker` (none: nobody) is told once the
     // computation has ended or was stopped (Session::ctrlCalcBreak then
-    // set), unless `context` is gone by then; a call while one runs is
-    // answered at that one's end.
-    virtual void calc_control_points(QObject* context, std::function<void()> done) = 0;
+    // set), unless `context`, which keeps the asker, is gone by then; a
+    // call while one runs is answered at that one's end.
+    virtual void calc_control_points(QObject* context, SettlementPointsAsker* asker) = 0;
     // The same for callers whose steps run one after another (the
     // planner's tasks): returns once the computation has ended or was
     // stopped; false when the wait gave up first (the program is closing).
@@ -461,13 +469,13 @@ struct AnalysisSeams {
         if (controlPoints)
             controlPoints->refresh_control_points(onlyNew);
     }
-    // Without the part nothing runs, and `done` is called at once.
-    void calc_control_points(QObject* context, std::function<void()> done) const
+    // Without the part nothing runs, and `asker` is told at once.
+    void calc_control_points(QObject* context, SettlementPointsAsker* asker) const
     {
         if (controlPoints)
-            controlPoints->calc_control_points(context, std::move(done));
-        else if (done)
-            done();
+            controlPoints->calc_control_points(context, asker);
+        else if (asker)
+            asker->settlementPointsEnded();
     }
 };
 

@@ -427,10 +427,13 @@ void TfmSetGPS::btCalcContr2Click()
     btCalcContr2->setEnabled(false);
     app_.session.ctrlCalcBreak = false;
     // The panel and the disabled button stay until the computation answers.
-    seams_.analysis.calc_control_points(this, [this] {
-        btCalcContr2->setEnabled(true);
-        panel->hide();
-    });
+    seams_.analysis.calc_control_points(this, this);
+}
+
+void TfmSetGPS::settlementPointsEnded()
+{
+    btCalcContr2->setEnabled(true);
+    panel->hide();
 }
 
 void TfmSetGPS::TeButton2Click()

@@ -5,6 +5,7 @@
 // stores every setting and redraws the map. A colour swatch is stored as
 // soon as it is chosen.
 #include "monitor/track_settings.h"
+#include "shell/seams.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -46,7 +47,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-class TfmSetGPS : public QDialog, private TrackSettingsControls {
+class TfmSetGPS : public QDialog, private TrackSettingsControls, private SettlementPointsAsker {
     Q_OBJECT
 public:
     explicit TfmSetGPS(App& app, QWidget* parent = nullptr);
@@ -95,6 +96,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The settlement computation asked by btCalcContr2 has ended.
+    void settlementPointsEnded() override;
     QWidget* mainPage();
     QWidget* graphicsPage();
     QWidget* infoPage();

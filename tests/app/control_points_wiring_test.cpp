@@ -23,6 +23,14 @@
 namespace corvane::test {
 namespace CORVANE_TU {
 
+// The caller of the settlements computation: told of its end.
+struct Asker final : SettlementPointsAsker {
+    explicit Asker(std::function<void()> f) : told(std::move(f)) {}
+    void settlementPointsEnded() override { told(); }
+    std::function<void()> told;
+};
+
+
 constexpr double kLon = 37.6, kLat = 55.75;
 
 struct Alarms : MonitorAlarms {
@@ -186,8 +194,9 @@ TEST_F(ControlPointsWiringTest, TheSettlementsComputationRunsInItsWorkerWithTheP
         ++answers;
         lockedAtAnswer = app.session.processingShown || frame.trace.rfind("unlock ") == std::string::npos;
     };
-    app.seams.analysis.calc_control_points(&caller, answered);
-    app.seams.analysis.calc_control_points(&caller, answered);
+    Asker asker(answered);
+    app.seams.analysis.calc_control_points(&caller, &asker);
+    app.seams.analysis.calc_control_points(&caller, &asker);
     EXPECT_TRUE(wiring->settlements.running());
     runEventsFor(300);
     EXPECT_EQ(answers, 0);
@@ -219,7 +228,8 @@ TEST_F(ControlPointsWiringTest, TheBreakAndTheCloseStopTheSettlementsComputation
         app.session.closing = false;
         bool answered = false;
         QObject caller;
-        app.seams.analysis.calc_control_points(&caller, [&] { answered = true; });
+        Asker asker([&] { answered = true; });
+        app.seams.analysis.calc_control_points(&caller, &asker);
         runEventsFor(100);
         if (closing)
             app.session.closing = true;
@@ -252,7 +262,8 @@ TEST_F(ControlPointsWiringTest, AStopAskedBeforeTheStartWritesNothing)
     const qint64 at = position(1, kLon, kLat);
     app.session.ctrlCalcBreak = true;
     bool answered = false;
-    wiring->calc_control_points(nullptr, [&] { answered = true; });
+    Asker asker([&] { answered = true; });
+    wiring->calc_control_points(nullptr, &asker);
     EXPECT_TRUE(answered);  // at once
     EXPECT_FALSE(wiring->settlements.running());
     runEventsFor(100);
@@ -270,7 +281,8 @@ TEST_F(ControlPointsWiringTest, TheEndDoesNotWaitForTheSettlementsComputation)
     app.session.ctrlCalcBreak = false;
     bool answered = false;
     QObject caller;
-    wiring->calc_control_points(&caller, [&] { answered = true; });
+    Asker asker([&] { answered = true; });
+    wiring->calc_control_points(&caller, &asker);
     runEventsFor(300);
     QElapsedTimer t;
     t.start();

@@ -345,7 +345,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     struct ControlPoints : AnalysisControlPoints {
         std::vector<bool> runs;
         void refresh_control_points(bool onlyNew) override { runs.push_back(onlyNew); }
-        void calc_control_points(QObject*, std::function<void()>) override {}
+        void calc_control_points(QObject*, SettlementPointsAsker*) override {}
         bool calc_control_points_to_end() override { return true; }
     } controlPoints;
     const std::vector<bool>& controlPointRuns = controlPoints.runs;

@@ -104,7 +104,7 @@ TEST_F(PlannerWiringTest, TheControlPointsTaskClearsTheStopAndReportsIt)
         bool stop = false;
         bool clearedBefore = false;
         void refresh_control_points(bool) override {}
-        void calc_control_points(QObject*, std::function<void()>) override {}
+        void calc_control_points(QObject*, SettlementPointsAsker*) override {}
         // Ends as the worker's run does: a break sets the flag.
         bool calc_control_points_to_end() override
         {

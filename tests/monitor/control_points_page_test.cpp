@@ -18,14 +18,14 @@ struct Recorder : AnalysisControlPoints {
     std::vector<bool> refreshes;
     int calcs = 0;
     std::function<void()> duringCalc;
-    std::function<void()> answer;  // the computation's end, told by the test
+    SettlementPointsAsker* answer = nullptr;  // told of the computation's end by the test
     void refresh_control_points(bool onlyNew) override { refreshes.push_back(onlyNew); }
-    void calc_control_points(QObject*, std::function<void()> done) override
+    void calc_control_points(QObject*, SettlementPointsAsker* asker) override
     {
         ++calcs;
         if (duringCalc)
             duringCalc();
-        answer = std::move(done);
+        answer = asker;
     }
     bool calc_control_points_to_end() override
     {
@@ -117,8 +117,8 @@ TEST_F(ControlPointsPage, TheSettlementsRunShowsThePanelAndItsButtonStopsIt)
     // Until the computation answers, the panel stays and the button is off.
     EXPECT_FALSE(dialog.panel->isHidden());
     EXPECT_FALSE(dialog.btCalcContr2->isEnabled());
-    ASSERT_TRUE(recorder.answer);
-    recorder.answer();
+    ASSERT_NE(recorder.answer, nullptr);
+    recorder.answer->settlementPointsEnded();
     EXPECT_TRUE(dialog.panel->isHidden());
     EXPECT_TRUE(dialog.btCalcContr2->isEnabled());
     EXPECT_TRUE(app.session.ctrlCalcBreak);  // the caller sees it was stopped
