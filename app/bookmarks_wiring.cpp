@@ -229,6 +229,7 @@ void BookmarksWiring::pointsRead(const BookmarkReadAnswer& a)
         return;
     }
     bookmarks.cache.rebuild(a.rows);
+    hoverPhotos_.forget();
     if (!shiftsPanel_)
         return;
     QStringList names;
@@ -281,10 +282,18 @@ std::optional<BookmarkPhotoRow> BookmarksWiring::bookmarkPhoto(qint32 id)
 {
     if (!connected())
         return std::nullopt;
-    const std::optional<BookmarkDetails> d = readBookmarkDetails(db(), id);
-    if (!d)
-        return std::nullopt;
-    return BookmarkPhotoRow{d->name, d->photo};
+    BookmarkPhotoRow row;
+    switch (hoverPhotos_.look(id, &row)) {
+    case BookmarkHoverPhotos::Look::Kept:
+        return row;
+    case BookmarkHoverPhotos::Look::Ask:
+        hoverPhotoReads_.insert(readStore_.readDetails(id), id);
+        break;
+    case BookmarkHoverPhotos::Look::Missing:
+    case BookmarkHoverPhotos::Look::Asked:
+        break;
+    }
+    return std::nullopt;
 }
 
 QImage BookmarksWiring::signImage(int group, int index)
@@ -329,6 +338,17 @@ void BookmarksWiring::showCurrentPhoto()
 
 void BookmarksWiring::detailsRead(quint64 ticket, const BookmarkReadAnswer& a)
 {
+    if (const auto hover = hoverPhotoReads_.constFind(ticket); hover != hoverPhotoReads_.cend()) {
+        const qint32 id = *hover;
+        hoverPhotoReads_.erase(hover);
+        if (!a.ok)
+            hoverPhotos_.failed(id);
+        else if (a.details)
+            hoverPhotos_.answered(id, BookmarkPhotoRow{a.details->name, a.details->photo});
+        else
+            hoverPhotos_.answered(id, std::nullopt);
+        return;
+    }
     if (ticket == panelPhotoTicket_) {
         panelPhotoTicket_ = 0;
         if (panel_)

@@ -8,6 +8,7 @@
 // redraws by itself (ZoomJump) and the display boxes held while the window
 // state restores them (WindowStateBookmarks).
 #include "geo/bookmark_layer.h"
+#include "geo/bookmark_hover_photos.h"
 #include "geo/bookmark_read_store.h"
 #include "geo/bookmark_state_store.h"
 #include "geo/bookmark_clipboard.h"
@@ -23,6 +24,7 @@
 #include "shell/startup_parts.h"
 #include "shell/window_state.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -160,6 +162,9 @@ private:
     // none); an answer to any other ticket is stale.
     quint64 panelPhotoTicket_ = 0;
     quint64 windowPhotoTicket_ = 0;
+    // The photos of the map's hover hint and the reads asked for it.
+    BookmarkHoverPhotos hoverPhotos_;
+    QHash<quint64, qint32> hoverPhotoReads_;
     QPointer<QWidget> windowPhotoFrom_;
     bool controlPointsRead_ = false;
     bool viewJumpPending_ = false;

@@ -400,6 +400,50 @@ TEST_F(BookmarksWholeProgram, APhotoAnsweredAfterItsPanelClosedOpensNoWindow)
     EXPECT_TRUE(test::runEventsUntil([&] { return opened == 1; }));
 }
 
+// The map's hover hint never waits for the database: a photo not read yet
+// is asked once and the hint passes the bookmark over until it is in; a
+// reread of the bookmarks asks for it again (it may have changed).
+TEST_F(BookmarksWholeProgram, TheHoverPhotoIsReadOnAWorkerAndKeptForTheNextMove)
+{
+    WiredRun run(server);
+    ASSERT_TRUE(run.started());
+    insert(run.db(), QStringLiteral("g"), QStringLiteral("p"), 37.6, 55.7, QByteArray("first"), QStringLiteral("c"));
+    run.app.seams.geo.refresh_points();
+    run.app.seams.geo.refresh_tvBookMarks();
+    ASSERT_TRUE(run.readsAnswered());
+    const BookmarkTree& tree = run.bookmarks().bookmarks.tree;
+    qint32 id = -1;
+    for (int i = 0; i < tree.size(); ++i)
+        if (tree.isBookmark(i))
+            id = tree.node(i).data.id;
+    ASSERT_GE(id, 0);
+    {
+        test::TableLock lock(run.wired->program().data().connection(), QStringLiteral("LOCK TABLES bookmarks WRITE"));
+        ASSERT_TRUE(lock.locked());
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(run.bookmarks().bookmarkPhoto(id));
+        EXPECT_FALSE(run.bookmarks().bookmarkPhoto(id));
+        EXPECT_LT(t.elapsed(), 500) << "the hover waited for the table";
+        EXPECT_TRUE(run.bookmarks().reading());
+    }
+    ASSERT_TRUE(run.readsAnswered());
+    std::optional<BookmarkPhotoRow> row = run.bookmarks().bookmarkPhoto(id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->name, QStringLiteral("p"));
+    EXPECT_EQ(row->photo, QByteArray("first"));
+
+    QSqlQuery q(run.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE bookmarks SET photo='second'")));
+    run.app.seams.geo.refresh_points();
+    ASSERT_TRUE(run.readsAnswered());
+    EXPECT_FALSE(run.bookmarks().bookmarkPhoto(id));
+    ASSERT_TRUE(run.readsAnswered());
+    row = run.bookmarks().bookmarkPhoto(id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->photo, QByteArray("second"));
+}
+
 // The bookmarks' ticks with the table held by another workstation: the
 // ticks go on at once and their states are written on a worker of their own.
 class BookmarkTicksWholeProgram : public BookmarksWholeProgram {
