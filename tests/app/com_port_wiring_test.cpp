@@ -152,7 +152,8 @@ TEST_F(ComPortWiringTest, TheReceiversFixFillsThePanelAndItsRowsAreStored)
     EXPECT_FALSE(monitor->sources.link.sourceConnected);  // until the receiver speaks
     peer.write(test::nmeaBytes({test::nmeaSentence(QStringLiteral("GPGGA,120000,5530.0000,N,03730.0000,E,1,07,0.9,150.4,M,,M,,")),
                                 test::nmeaSentence(QStringLiteral("GPRMC,120000,A,5530.0000,N,03730.0000,E,10.0,90.0,121226,,,A"))}));
-    ASSERT_TRUE(waitFor([&] { return rows() == 1; }));
+    // The row lands on the port's writer; the program hears of it after.
+    ASSERT_TRUE(waitFor([&] { return rows() == 1 && monitorData->badsRefreshed == 1; }));
     EXPECT_TRUE(monitor->sources.link.sourceConnected);
     EXPECT_TRUE(app.session.autoTracking);
     auto* lb2 = form1->findChild<QLabel*>(QStringLiteral("lb2"));

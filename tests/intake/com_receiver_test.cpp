@@ -54,7 +54,8 @@ TEST_F(ComReceiverTest, LinesPassTheTestAndAreStoredByTheirFixTime)
     const QByteArray bytes = nmeaBytes(log, false);
     for (qsizetype i = 0; i < bytes.size(); i += 7)
         peer.write(bytes.mid(i, 7));
-    ASSERT_TRUE(waitFor([&] { return rows() == 3; }, 5000));
+    // The rows land on the port's writer; the window hears of each after.
+    ASSERT_TRUE(waitFor([&] { return rows() == 3 && bads == 3; }, 5000));
     ASSERT_EQ(tested.count(), 1);
     EXPECT_TRUE(tested[0]);
     pump(200);
