@@ -278,6 +278,11 @@ bool BookmarksWiring::finishStateSaves(int timeoutMs)
     return stateStore_.finishBeforeExit(timeoutMs);
 }
 
+void BookmarksWiring::abandonStateSaves()
+{
+    stateStore_.abandon();
+}
+
 std::optional<BookmarkPhotoRow> BookmarksWiring::bookmarkPhoto(qint32 id)
 {
     if (!connected())

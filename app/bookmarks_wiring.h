@@ -73,6 +73,7 @@ public:
     void refresh_tvBookMarks() override;
     void save_state_bookmarks() override;
     bool finishStateSaves(int timeoutMs) override;
+    void abandonStateSaves() override;
 
     // The map's hints and clicks (its HintBookmarks part).
     std::optional<BookmarkPhotoRow> bookmarkPhoto(qint32 id);

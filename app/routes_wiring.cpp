@@ -134,6 +134,11 @@ bool RoutesWiring::finishStateSaves(int timeoutMs)
     return stateStore_.finishBeforeExit(timeoutMs);
 }
 
+void RoutesWiring::abandonStateSaves()
+{
+    stateStore_.abandon();
+}
+
 void RoutesWiring::setRouteDrawing(bool down)
 {
     // up_all_buttons_obj with no sender: the editor's tool ends.

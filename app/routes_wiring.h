@@ -47,6 +47,7 @@ public:
     void refresh_tvLaidRoutes() override;
     void save_state_routes() override;
     bool finishStateSaves(int timeoutMs) override;
+    void abandonStateSaves() override;
     // RoutesHost
     QSqlDatabase db() const override;
     bool connected() const override;

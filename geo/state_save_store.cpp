@@ -6,7 +6,7 @@ namespace corvane {
 
 void StateSaveStore::ask(Work work)
 {
-    if (!connections_)
+    if (!connections_ || abandoned_)
         return;
     if (running_) {
         pending_ = std::move(work);
@@ -32,6 +32,8 @@ void StateSaveStore::start(Work work)
 void StateSaveStore::ended(bool ok, const QString& error)
 {
     running_ = false;
+    if (abandoned_)
+        return;
     // The waiting save starts before the answer is told, so that whoever
     // hears it sees the store busy still.
     if (pending_ && connections_) {
@@ -40,6 +42,12 @@ void StateSaveStore::ended(bool ok, const QString& error)
         start(std::move(next));
     }
     emit saved(ok, error);
+}
+
+void StateSaveStore::abandon()
+{
+    abandoned_ = true;
+    pending_.reset();
 }
 
 bool StateSaveStore::finishBeforeExit(int timeoutMs)

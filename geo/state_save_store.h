@@ -9,6 +9,9 @@
 //
 // The destructor drops the save waiting and waits for the one running (a
 // statement of it waiting for a held table is cut); its answer is dropped.
+// abandon() does the same at once for a program that has stopped waiting
+// for its saves while it closes: the server may go away under the running
+// save, and neither its failure nor a save started after it is told.
 #include "data/connection.h"
 #include "data/db_worker.h"
 
@@ -38,6 +41,10 @@ public:
     // runs any more.
     bool finishBeforeExit(int timeoutMs);
 
+    // The closing program gives up on the saves: the waiting one is dropped,
+    // the running one ends unheard, and nothing is asked any more.
+    void abandon();
+
 signals:
     // One save has ended: ok, or why not (the first failing statement, or
     // the connection that did not open).
@@ -61,6 +68,7 @@ private:
 
     ConnectionSource* connections_ = nullptr;
     bool running_ = false;
+    bool abandoned_ = false;
     std::optional<Work> pending_;
     // Last: it is stopped (and waited for) before the rest goes.
     DbWorker worker_;

@@ -334,6 +334,9 @@ public:
         (void)timeoutMs;
         return true;
     }
+    // The closing program stops waiting for those saves: nothing more of
+    // them is started or told (the server may be stopped under them).
+    virtual void abandonStateSaves() {}
 };
 
 // The graphic primitives' style (the primitives wiring).
@@ -358,6 +361,8 @@ public:
         (void)timeoutMs;
         return true;
     }
+    // As GeoBookmarks::abandonStateSaves.
+    virtual void abandonStateSaves() {}
 };
 
 // Geo objects; without a part its operations are skipped.
@@ -411,6 +416,13 @@ struct GeoSeams {
         if (routes)
             done = routes->finishStateSaves(int(deadline.remainingTime())) && done;
         return done;
+    }
+    void abandonStateSaves() const
+    {
+        if (bookmarks)
+            bookmarks->abandonStateSaves();
+        if (routes)
+            routes->abandonStateSaves();
     }
 };
 

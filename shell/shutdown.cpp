@@ -190,10 +190,14 @@ void Shutdown::run(bool saveObjects, bool powerOff)
     if (saveObjects) {
         step("сохранение закладок", [&] {
             seams.geo.save_state_bookmarks();
-            if (!seams.geo.finishStateSaves(kStateSaveWaitMs))
+            if (!seams.geo.finishStateSaves(kStateSaveWaitMs)) {
                 app_.statusLog.Memo_Lines_Add(
                     QStringLiteral("Закрытие программы: состояние закладок и маршрутов не записано за %1 с")
                         .arg(kStateSaveWaitMs / 1000));
+                // The server may stop under the save still running: its
+                // failure, and a save after it, would only repeat the line.
+                seams.geo.abandonStateSaves();
+            }
         });
         step("сохранение объектов", [this] {
             if (parts_.program)

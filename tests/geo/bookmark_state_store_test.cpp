@@ -2,7 +2,8 @@
 // held by another workstation leaves the caller going on and the states
 // land when it is freed, saves asked meanwhile come down to one of the
 // last states, a failed save is told and the next one writes the states as
-// they are then, and the end's wait is bounded.
+// they are then, the end's wait is bounded, and a store the closing
+// program gave up on starts and tells nothing more.
 #include "geo/bookmark_state_store.h"
 #include "geo/bookmarks.h"
 #include "tests/geo/bookmark_rows.h"
@@ -147,6 +148,27 @@ TEST_F(BookmarkStateStoreTest, TheEndsWaitWritesTheLastStatesOrGivesUpAtItsBound
     test::runEventsFor(50);
     EXPECT_EQ(answers.size(), told);
     EXPECT_EQ(checkedNames(), QStringLiteral("a,b"));
+}
+
+TEST_F(BookmarkStateStoreTest, AStoreGivenUpOnStartsNothingMoreAndTellsNothing)
+{
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES bookmarks WRITE"));
+    ASSERT_TRUE(lock.locked());
+    check(0, true);
+    store->save(b);
+    check(1, true);
+    store->save(b);
+    EXPECT_FALSE(store->finishBeforeExit(200));
+    store->abandon();
+    check(2, true);
+    store->save(b);
+    lock.release();
+    // The running save was already on its way: it lands, unheard; the one
+    // waiting behind it and the one asked after are never started.
+    ASSERT_TRUE(settle());
+    test::runEventsFor(50);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(checkedNames(), QStringLiteral("a"));
 }
 
 }  // namespace

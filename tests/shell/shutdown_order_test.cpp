@@ -94,7 +94,10 @@ protected:
         void refresh_points() override {}
         void refresh_tvBookMarks() override {}
         void save_state_bookmarks() override { calls_ << QStringLiteral("save_state_bookmarks"); }
+        bool finishStateSaves(int) override { return savesEnd; }
+        void abandonStateSaves() override { calls_ << QStringLiteral("abandonStateSaves"); }
         QStringList& calls_;
+        bool savesEnd = true;
     } geo{calls};
     // The server button and the service client: their calls are recorded.
     struct RecordedServer : IntakeServerButton {
@@ -204,6 +207,20 @@ TEST_F(ShutdownTest, FailingStepsAreLoggedAndTheRestStillRuns)
         lines << app.statusLog.line(i);
     EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("object 3 not stored")));
     EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("lost")));
+}
+
+TEST_F(ShutdownTest, CheckStateSavesThatOutlastTheirBoundAreGivenUpBeforeTheServerStops)
+{
+    geo.savesEnd = false;
+    shutdown.close_tarvisk(true, false);
+    const qsizetype given = calls.indexOf(QStringLiteral("abandonStateSaves"));
+    ASSERT_GE(given, 0) << calls.join(' ').toStdString();
+    EXPECT_EQ(calls.at(given - 1), QStringLiteral("save_state_bookmarks"));
+    EXPECT_LT(given, calls.indexOf(QStringLiteral("stopPrivateServer")));
+    QStringList lines;
+    for (int i = 0; i < app.statusLog.lineCount(); ++i)
+        lines << app.statusLog.line(i);
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("состояние закладок и маршрутов не записано")));
 }
 
 TEST_F(ShutdownTest, ASecondRequestDoesNotRunTheShutdownAgain)
