@@ -16,6 +16,7 @@
 #include "data/objects.h"
 #include "data/objects_loader.h"
 #include "data/object_state_writer.h"
+#include "data/settings_writer.h"
 #include "data/restructure.h"
 #include "data/schema_upgrade.h"
 #include "data/table_repair.h"
@@ -143,6 +144,12 @@ Program::Program(App& app, ProgramOptions options)
                                  error + QStringLiteral(" (не сохранено состояний объектов: %1)").arg(failed));
                          app_.statusLog.Memo_Lines_Add(restr(723));
                      });
+    settingsWriter_ = std::make_unique<SettingsWriter>(*data_);
+    store_->setRowsWriter(settingsWriter_.get());
+    QObject::connect(settingsWriter_.get(), &SettingsWriter::saved, settingsWriter_.get(),
+                     [this](bool ok, const QString& error, const QStringList& lines) {
+                         store_->rowsWritten(ok, error, lines);
+                     });
     startup_ = std::make_unique<StartupSequence>(app_);
     startupParts_ = std::make_unique<ProgramStartup>(app_, *this);
     shutdownParts_ = std::make_unique<ProgramShutdown>(app_, *this);
@@ -169,6 +176,7 @@ Program::~Program()
     app_.users.setDatabase(nullptr);
     QObject::disconnect(&app_.users, &Users::settingsChanged, data_.get(), nullptr);
     store_->setHost(nullptr);
+    store_->setRowsWriter(nullptr);
     if (!shutdown_->hasRun())
         stopPrivateServer();
 }

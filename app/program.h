@@ -37,6 +37,7 @@ class ProgramStoreHost;
 class ReportsPanel;
 struct SchemaNames;
 class SettingsStore;
+class SettingsWriter;
 class Shutdown;
 class StartupSequence;
 class UpdaterHandOver;
@@ -197,6 +198,7 @@ private:
     std::unique_ptr<NewObjectsQueue> newObjects_;
     std::unique_ptr<ProgramStoreHost> storeHost_;
     std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<SettingsWriter> settingsWriter_;
     std::unique_ptr<StartupSequence> startup_;
     std::unique_ptr<ProgramStartup> startupParts_;
     std::unique_ptr<ProgramShutdown> shutdownParts_;

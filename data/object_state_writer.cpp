@@ -13,25 +13,16 @@ ObjectStateWriter::~ObjectStateWriter() = default;
 
 void ObjectStateWriter::save(const ConnectionParams& params, const Objects& objects)
 {
+    struct State {
+        qint64 rowId = 0;
+        qint32 idObj = 0;
+        QByteArray blob;
+    };
     QVector<State> states;
     states.reserve(int(objects.allObjects.size()));
     for (const all_obj& o : objects.allObjects)
         states.push_back(State{o.obj.row_id, o.obj.id_obj, writeStatusBlob(o)});
-    if (running_) {
-        queued_ = true;
-        queuedParams_ = params;
-        queuedStates_ = std::move(states);
-        return;
-    }
-    start(params, std::move(states));
-}
-
-void ObjectStateWriter::start(const ConnectionParams& params, QVector<State> states)
-{
-    if (!worker_)
-        worker_ = std::make_unique<DbWorker>(QStringLiteral("object_states"));
-    running_ = true;
-    worker_->post(params, [this, generation = generation_, states = std::move(states)](DbWorkerLink& link) {
+    runner_.save(params, [this, states = std::move(states)](DbWorkerLink& link) -> LatestSaveRunner::Answer {
         int written = 0;
         int failed = 0;
         QString error = link.openError;
@@ -53,34 +44,8 @@ void ObjectStateWriter::start(const ConnectionParams& params, QVector<State> sta
                 }
             }
         }
-        DbWorker::handBack(this, [this, generation, written, failed, error] {
-            if (generation != generation_)
-                return;
-            finished();
-            emit saved(written, failed, error);
-        });
+        return [this, written, failed, error] { emit saved(written, failed, error); };
     });
-}
-
-void ObjectStateWriter::finished()
-{
-    running_ = false;
-    if (!queued_)
-        return;
-    queued_ = false;
-    start(queuedParams_, std::move(queuedStates_));
-    queuedStates_.clear();
-}
-
-void ObjectStateWriter::stop()
-{
-    queued_ = false;
-    queuedStates_.clear();
-    // The worker's end drops what has not started and cuts a held wait; an
-    // answer already queued to this object is then for a save that ended.
-    worker_.reset();
-    ++generation_;
-    running_ = false;
 }
 
 }  // namespace corvane

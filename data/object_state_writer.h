@@ -18,14 +18,12 @@
 // the program ends): call stop() first, so that no older state this writer
 // still holds can land after the shutdown's newer one.
 #include "data/connection.h"
-#include "data/db_worker.h"
+#include "data/latest_save_runner.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QVector>
-
-#include <memory>
 
 namespace corvane {
 
@@ -42,30 +40,17 @@ public:
 
     // Drops a save not yet started and waits for the one being written (a
     // statement waiting for a held table is cut). Later saves start anew.
-    void stop();
+    void stop() { runner_.stop(); }
 
     // A save is being written or waits for one.
-    bool busy() const { return running_ || queued_; }
+    bool busy() const { return runner_.busy(); }
 
 signals:
     // `failed` objects were not written; `error` is the first failure.
     void saved(int written, int failed, const QString& error);
 
 private:
-    struct State {
-        qint64 rowId = 0;
-        qint32 idObj = 0;
-        QByteArray blob;
-    };
-    void start(const ConnectionParams& params, QVector<State> states);
-    void finished();
-
-    std::unique_ptr<DbWorker> worker_;
-    quint64 generation_ = 0;  // a save's answer from before stop() is dropped
-    bool running_ = false;
-    bool queued_ = false;
-    ConnectionParams queuedParams_;
-    QVector<State> queuedStates_;
+    LatestSaveRunner runner_{QStringLiteral("object_states")};
 };
 
 }  // namespace corvane

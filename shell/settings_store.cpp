@@ -488,6 +488,16 @@ void SettingsStore::save_params()
                            "прочитаны, перезапись не подтверждена"));
         return;
     }
+    // The close's save is written here, after any write of the writer is
+    // stopped, so that it is done when this returns and nothing older lands
+    // after it.
+    if (m_rowsWriter) {
+        if (!m_session.closing) {
+            m_rowsWriter->write(m_settings);
+            return;
+        }
+        m_rowsWriter->stop();
+    }
     QSqlError failure;
     bool saved = saveSettingsRows(db, m_settings, &error, m_log, {}, &failure);
     // The rows hold absolute values: after a lost link they are written once
@@ -500,6 +510,15 @@ void SettingsStore::save_params()
         m_lastSaveError = error;
         log(QStringLiteral("Настройки не сохранены в базе данных: %1").arg(error));
     }
+}
+
+void SettingsStore::rowsWritten(bool ok, const QString& error, const QStringList& lines)
+{
+    for (const QString& line : lines)
+        log(line);
+    m_lastSaveError = ok ? QString() : error;
+    if (!ok)
+        log(QStringLiteral("Настройки не сохранены в базе данных: %1").arg(error));
 }
 
 }  // namespace corvane

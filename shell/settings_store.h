@@ -12,6 +12,7 @@
 // that stops half-way leaves every stored setting readable.
 #include "shell/database_connection.h"
 #include "shell/params_file.h"
+#include "shell/settings_rows_writer.h"
 #include "shell/hook_list.h"
 
 #include <QSqlDatabase>
@@ -147,11 +148,21 @@ public:
 
     // Writes params.cip and, when the database is usable, connected and not
     // held back (see tableWriteAllowed), table params. Failures are logged,
-    // never raised.
+    // never raised. With a rows writer the table is written by it while the
+    // program runs; once it closes (and without one) it is written here,
+    // done when the call returns.
     void save_params();
     // Why the last save_params left the settings table unwritten (empty
     // when it wrote them, or when there was no database to write to).
     const QString& lastSaveError() const { return m_lastSaveError; }
+
+    // The rows writer (kept, not owned; null: every save is written here).
+    void setRowsWriter(SettingsRowsWriter* writer) { m_rowsWriter = writer; }
+    // A write of the rows writer has ended: ok, or why not; `lines` are
+    // what it had to say of single values.
+    void rowsWritten(bool ok, const QString& error, const QStringList& lines);
+    // The rows writer writes or has a write waiting.
+    bool rowsBeingWritten() const { return m_rowsWriter && m_rowsWriter->busy(); }
 
     // False after a load whose first row did not decode and whose overwrite
     // the user did not confirm; save_params then leaves the table alone.
@@ -174,6 +185,7 @@ private:
     MessageBalloon& m_balloon;
     SettingsLogSink m_log;
     SettingsStoreHost* m_host = nullptr;
+    SettingsRowsWriter* m_rowsWriter = nullptr;
     SettingsStoreHooks m_hooks;
     QString m_paramsPath;
     QString m_keyStorePath;

@@ -1,8 +1,8 @@
 // The program's main connection in the whole program as its entry wires it:
 // after the server dropped it (killed from another client, or idle past its
 // wait_timeout) a changed setting and the objects' state at closing are
-// still stored; a settings table held by another seat makes the save give
-// up within the bound and say so.
+// still stored; a settings table held by another seat leaves the program
+// going and the settings land when it is freed.
 #include "app/program.h"
 #include "app/wired_program.h"
 #include "data/connection.h"
@@ -11,6 +11,7 @@
 #include "shell/settings_store.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
 
 #include <QElapsedTimer>
@@ -85,11 +86,12 @@ TEST_P(DroppedMainConnection, ASettingChangedAfterwardsAndTheStatesAtClosingAreS
     ScopedConnection other(params, QStringLiteral("other"));
     ASSERT_TRUE(other.isOpen());
 
-    // A setting changed after the drop is stored at once.
+    // A setting changed after the drop is stored (by the settings writer).
     dropMainConnection(kill);
     ASSERT_FALSE(HasFatalFailure());
     app().settings.remoteDbHost = QStringLiteral("after.drop.example");
     program().store().save_params();
+    ASSERT_TRUE(test::runEventsUntil([this] { return !program().store().rowsBeingWritten(); }));
     EXPECT_TRUE(program().store().lastSaveError().isEmpty()) << program().store().lastSaveError().toStdString();
     {
         Settings stored;
@@ -122,21 +124,29 @@ INSTANTIATE_TEST_SUITE_P(KilledOrIdle, DroppedMainConnection, ::testing::Bool(),
                              return std::string(info.param ? "Killed" : "IdlePastWaitTimeout");
                          });
 
-TEST_F(MainConnectionProgram, ASettingsTableHeldByAnotherSeatMakesTheSaveGiveUpAndSaySo)
+TEST_F(MainConnectionProgram, ASettingsTableHeldByAnotherSeatLeavesTheProgramGoingAndTheSaveLandsWhenFreed)
 {
     TableLock held(program().data().localParams(), QStringLiteral("LOCK TABLES params READ"));
     ASSERT_TRUE(held.locked());
+    // An event posted before the save: a save that waited in a nested loop
+    // would run it.
+    test::PostedEvents events;
+    events.post();
     app().settings.remoteDbHost = QStringLiteral("while.locked.example");
-    QElapsedTimer t;
-    t.start();
     program().store().save_params();
-    EXPECT_LT(t.elapsed(), kMainLockWaitSeconds * 1000 + 500);
-    EXPECT_TRUE(program().store().lastSaveError().contains(lockedTableText()))
-        << program().store().lastSaveError().toStdString();
-    EXPECT_TRUE(logLines().join(u'\n').contains(lockedTableText())) << logLines().join(u'\n').toStdString();
+    EXPECT_EQ(events.ran, 0) << "the save let the events run";
+    EXPECT_TRUE(program().store().rowsBeingWritten());
+    test::runEventsFor(200);
+    EXPECT_TRUE(program().store().rowsBeingWritten()) << "the table is still held";
     held.release();
-    program().store().save_params();
+    ASSERT_TRUE(test::runEventsUntil([this] { return !program().store().rowsBeingWritten(); }));
     EXPECT_TRUE(program().store().lastSaveError().isEmpty()) << program().store().lastSaveError().toStdString();
+    Settings stored;
+    QString error;
+    EXPECT_TRUE(loadSettingsRows(db(), stored, nullptr, {}, &error)) << error.toStdString();
+    EXPECT_EQ(stored.remoteDbHost, QStringLiteral("while.locked.example"));
+    EXPECT_FALSE(logLines().join(u'\n').contains(QStringLiteral("Настройки не сохранены")))
+        << logLines().join(u'\n').toStdString();
 }
 
 TEST_F(MainConnectionProgram, AnObjectsTableHeldAtClosingEndsTheCloseWithinTheBoundAndSaysWhatIsNotSaved)
