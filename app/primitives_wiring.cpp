@@ -58,6 +58,7 @@ PrimitivesWiring::PrimitivesWiring(App& app, TForm1& form, MapWiring& map, Monit
     groups_ = std::make_unique<PrimitiveGroupsEditor>(app_, app_.forms.fmGroupPrimitives.data(), *this);
     groups_->setConnections(&data_);
     storedReader_.setConnections(&data_);
+    profilesStore_.setConnections(&data_);
     connect(&storedReader_, &StoredPrimitivesReader::read, this, [this](const StoredPrimitivesRead& outcome) {
         if (!outcome.ok) {
             app_.Memo_Lines_Add(QStringLiteral("Примитивы активных групп не прочитаны: ") + outcome.error);
@@ -109,8 +110,10 @@ void PrimitivesWiring::buildPanel()
     connect(p->btGoObj, &QToolButton::clicked, this, [this] { editor.btGoObjClick(panel_->selectedRow()); });
     connect(p->btGrOptions, &QToolButton::clicked, this, [this] { btGrOptionsClick(); });
     connect(p->paGrObjectsCaptionBtn, &QToolButton::clicked, this, [this] { paGrObjectsCaptionBtnClick(); });
-    if (auto* w = app_.forms.fmUserGraph.data())
+    if (auto* w = app_.forms.fmUserGraph.data()) {
         w->host = this;
+        w->setStore(&profilesStore_);
+    }
     if (auto* w = app_.forms.fmHatch.data())
         connect(w, &TfmHatch::textureChosen, this, [this](const QString& name) { setNoteText(name); });
     connect(&form_.editorButton(), &QToolButton::toggled, this, [this](bool down) { btEditorClick(down); });
@@ -142,11 +145,6 @@ void PrimitivesWiring::refresh_params_obj()
 DrawStyle& PrimitivesWiring::drawStyle()
 {
     return map_.objects.editor.drawStyle;
-}
-
-QSqlDatabase PrimitivesWiring::profilesDb()
-{
-    return data_.db();
 }
 
 bool PrimitivesWiring::chooseColour(QColor& colour)

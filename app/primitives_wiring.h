@@ -12,6 +12,7 @@
 #include "geo/primitive_layers.h"
 #include "geo/primitive_store.h"
 #include "geo/stored_primitives_reader.h"
+#include "geo/style_profiles_store.h"
 #include "geo/windows/editor_panel.h"
 #include "geo/windows/primitive_groups_editor.h"
 #include "geo/windows/tfmusergraph.h"
@@ -88,7 +89,6 @@ public:
 
     // UserStyleHost (fmUserGraph)
     DrawStyle& drawStyle() override;
-    QSqlDatabase profilesDb() override;
     bool chooseColour(QColor& colour) override;
     bool chooseFill(int& fill) override;
     bool chooseProfileName(QString& name) override;
@@ -136,6 +136,8 @@ private:
     QPointer<EditorPanel> panel_;
     std::unique_ptr<PrimitiveGroupsEditor> groups_;
     StoredPrimitivesReader storedReader_;
+    // The profiles of fmUserGraph.
+    StyleProfilesStore profilesStore_;
 };
 
 std::unique_ptr<PrimitivesWiring> wirePrimitives(App& app, TForm1& form, MapWiring& map,

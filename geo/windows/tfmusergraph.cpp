@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace corvane {
 namespace {
 
@@ -78,6 +80,11 @@ TfmUserGraph::TfmUserGraph(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     connectStyle();
+    // No other profile request while one runs.
+    connect(&awaited_, &AwaitedAnswer::waitingChanged, this, [this](bool waiting) {
+        btAdd->setEnabled(!waiting);
+        btDel->setEnabled(!waiting);
+    });
 }
 
 // The style fields: lines, fill, label size.
@@ -208,18 +215,67 @@ void TfmUserGraph::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void TfmUserGraph::setStore(StyleProfilesStore* store)
+{
+    if (store_)
+        disconnect(store_, nullptr, this, nullptr);
+    awaited_.drop();
+    store_ = store;
+    if (store_)
+        connect(store_, &StyleProfilesStore::answered, this, &TfmUserGraph::answered);
+}
+
 void TfmUserGraph::refreshProfiles()
+{
+    if (shownType_ != type_) {
+        // The profiles of the other type do not apply to this one.
+        showRows({});
+    }
+    if (!host || !store_)
+        return;
+    // The request running answers first; the list is asked after it.
+    if (waiting()) {
+        readAgain_ = true;
+        return;
+    }
+    ask(store_->read(type_));
+}
+
+void TfmUserGraph::ask(quint64 ticket)
+{
+    awaited_.await(ticket);
+}
+
+void TfmUserGraph::answered(quint64 ticket, const StyleProfilesAnswer& answer)
+{
+    if (!awaited_.take(ticket))
+        return;
+    // One message per request: the change's failure, or else the list's.
+    if (!answer.ok) {
+        if (host)
+            host->profileError(answer.error);
+    } else if (answer.reread && !answer.rowsRead) {
+        if (host)
+            host->profileError(answer.rowsError);
+    }
+    if (answer.reread && !answer.rowsRead)
+        reload_ = true;  // read again at the next show
+    // A failed read keeps what is shown: an empty list would pass for no
+    // profiles.
+    if (answer.reread && answer.rowsRead && answer.typ == type_)
+        showRows(answer.rows);
+    // Asked for the list meanwhile, or the type changed while the dialog
+    // shows: the list of the type now.
+    if (std::exchange(readAgain_, false) || (answer.typ != type_ && !reload_))
+        refreshProfiles();
+}
+
+void TfmUserGraph::showRows(const std::vector<ProfileRow>& rows)
 {
     const QSignalBlocker block(cbProfile);
     cbProfile->clear();
-    rows_.clear();
-    if (!host)
-        return;
-    QString error;
-    if (!readProfiles(host->profilesDb(), type_, rows_, &error)) {
-        host->profileError(error);
-        return;
-    }
+    rows_ = rows;
+    shownType_ = type_;
     for (const ProfileRow& r : rows_)
         cbProfile->addItem(QIcon(QPixmap::fromImage(profilePreview(r, type_))), r.pname);
     if (!rows_.empty())
@@ -263,31 +319,25 @@ void TfmUserGraph::chooseProfile(int index)
 
 void TfmUserGraph::addProfileClick()
 {
-    if (!host)
+    if (!host || !store_ || waiting())
         return;
     QString name;
     if (!host->chooseProfileName(name))
         return;
-    QString error;
-    if (!addProfile(host->profilesDb(), name, host->drawStyle(), spFont_Size->value(), type_, &error)) {
-        host->profileError(error);  // the list stays as read
-        return;
-    }
-    refreshProfiles();
+    // The list stays as read when the statement fails.
+    ask(store_->add(name, host->drawStyle(), spFont_Size->value(), type_));
 }
 
 void TfmUserGraph::deleteProfileClick()
 {
     const int index = cbProfile->currentIndex();
-    if (!host || rows_.empty() || index < 0 || index >= int(rows_.size()))
+    if (!host || !store_ || waiting() || rows_.empty() || index < 0 || index >= int(rows_.size()))
         return;
     const ProfileRow r = rows_[size_t(index)];
     if (host->confirm(QStringLiteral("Вы уверены?"), QStringLiteral("Удалить профиль \"") + r.pname + QStringLiteral("\"?"))) {
-        QString error;
-        if (!deleteProfile(host->profilesDb(), r.id, &error)) {
-            host->profileError(error);  // the list stays as read
-            return;
-        }
+        // The list stays as read when the statement fails.
+        ask(store_->remove(r.id, type_));
+        return;
     }
     refreshProfiles();
 }

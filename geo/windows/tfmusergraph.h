@@ -1,12 +1,19 @@
 #pragma once
-// The user's own style of graphic primitives and its named profiles.
+// The user's own style of graphic primitives and its named profiles. The
+// profiles are read and written by a store off the main thread: the dialog
+// asks, keeps its profile buttons disabled until the answer, and shows the
+// answer. A list that did not read keeps what is shown and the failure is
+// said; an answer after the dialog is gone, or while the program closes,
+// does nothing.
 #include <QDialog>
-#include <QSqlDatabase>
+#include <QPointer>
 
 #include <vector>
 
 #include "geo/primitive_profiles.h"
+#include "geo/style_profiles_store.h"
 #include "map/object_tool_data.h"
+#include "shell/windows/awaited_answer.h"
 
 class QComboBox;
 class QDialogButtonBox;
@@ -23,7 +30,6 @@ public:
     virtual DrawStyle& drawStyle() = 0;
     // The style shown again everywhere and copied into the presets' user rows.
     virtual void refresh_params_obj() = 0;
-    virtual QSqlDatabase profilesDb() = 0;
     // The colour dialog, starting at `colour`: true on OK.
     virtual bool chooseColour(QColor& colour) = 0;
     // fmHatch: true on OK with the fill value.
@@ -34,7 +40,7 @@ public:
     virtual void setNoteText(const QString& text) = 0;
     // A Yes/No question: true on Yes.
     virtual bool confirm(const QString& title, const QString& text) = 0;
-    // A profile statement failed.
+    // A profile request failed.
     virtual void profileError(const QString& text) = 0;
 };
 
@@ -44,6 +50,9 @@ public:
     explicit TfmUserGraph(QWidget* parent = nullptr);
 
     UserStyleHost* host = nullptr;
+    // The store the profiles are read from and written to (it may go
+    // before the dialog).
+    void setStore(StyleProfilesStore* store);
 
     QComboBox* cbProfile = nullptr;
     QToolButton* btAdd = nullptr;
@@ -63,8 +72,11 @@ public:
     void setProfileType(int type);
     int profileType() const { return type_; }
     bool reloadPending() const { return reload_; }
-    // Refills the profile list from the table.
+    // Asks for the profile list of the type; it is shown when it comes.
+    // The list of another type is cleared at once.
     void refreshProfiles();
+    // A request asked of the store and not answered yet.
+    bool waiting() const { return awaited_.waiting(); }
     // The profiles of the list, in its order.
     const std::vector<ProfileRow>& profiles() const { return rows_; }
     // Shows a style in the pictures and the controls (refresh_params_obj).
@@ -82,10 +94,17 @@ private:
     QFormLayout* buildStyleForm();
     void connectStyle();
     void changed();
+    void ask(quint64 ticket);
+    void answered(quint64 ticket, const StyleProfilesAnswer& answer);
+    void showRows(const std::vector<ProfileRow>& rows);
 
     int type_ = 0;
+    int shownType_ = 0;  // the type of the list shown
     bool reload_ = true;
+    bool readAgain_ = false;  // asked for the list while a request ran
     std::vector<ProfileRow> rows_;
+    QPointer<StyleProfilesStore> store_;
+    AwaitedAnswer awaited_;
 };
 
 }  // namespace corvane

@@ -4,8 +4,9 @@
 // filled on the map and in the list, the selected primitive pulses, and
 // the stored layer of an active group is drawn and hovered, and the groups
 // dialog's clicks come back at once while another workstation holds the
-// group tables. The drawing runs again on a virtual X display with real
-// window-system events.
+// group tables, and the style dialog shows while another workstation holds
+// the profiles table. The drawing runs again on a virtual X display with
+// real window-system events.
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
 #include "app/primitives_wiring.h"
@@ -14,6 +15,7 @@
 #include "data/data_module.h"
 #include "data/sql_names.h"
 #include "geo/primitive_groups.h"
+#include "geo/primitive_profiles.h"
 #include "geo/windows/editor_panel.h"
 #include "geo/windows/tfmaddgrouppr.h"
 #include "geo/windows/tfmgroupprimitives.h"
@@ -21,6 +23,7 @@
 #include "geo/windows/tfmpoints.h"
 #include "geo/windows/tfmpolygon.h"
 #include "geo/windows/tfmpolyline.h"
+#include "geo/windows/tfmusergraph.h"
 #include "map/projection.h"
 #include "map/rubber_band.h"
 #include "map/windows/map_controls.h"
@@ -40,6 +43,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -706,6 +710,31 @@ TEST_F(PrimitivesWholeProgram, TheStoredLayerReloadsWhileItsTableIsHeldAndAFaile
     const QStringList log = run.app.statusLog.model()->stringList();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().contains(QStringLiteral("Примитивы активных групп не прочитаны: "))) << log.last().toStdString();
+}
+
+TEST_F(PrimitivesWholeProgram, TheStyleDialogShowsWhileTheProfilesAreHeldAndListsThemOnceFreed)
+{
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    ASSERT_TRUE(addProfile(run.db(), QStringLiteral("Тропа"), startDrawStyle(), 10, 1));
+    TfmUserGraph* w = run.app.forms.fmUserGraph.data();
+    ASSERT_TRUE(w);
+    w->setProfileType(1);
+    {
+        test::TableLock held(run.wired->program().data().localParams(),
+                             QStringLiteral("LOCK TABLES sobj_profiles WRITE"), 20000);
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        w->show();
+        EXPECT_LT(t.elapsed(), 2000) << "the dialog showed while the table is held";
+        EXPECT_TRUE(w->waiting());
+        EXPECT_EQ(w->cbProfile->count(), 0);
+    }
+    ASSERT_TRUE(test::runEventsUntil([w] { return !w->waiting(); }));
+    ASSERT_EQ(w->cbProfile->count(), 1);
+    EXPECT_EQ(w->cbProfile->itemText(0), QStringLiteral("Тропа"));
+    w->hide();
 }
 
 TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAndShownAfterARestart)

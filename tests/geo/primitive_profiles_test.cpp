@@ -1,15 +1,20 @@
 // The user's style: transparency steps, packed profile colours, the named
 // profiles in their table (bound, addressed by id), the profile dialog with
-// a fake host, the fill chooser and the preset grids.
+// a fake host over its store (a held table leaves it free, a failed read
+// keeps what it shows, an answer after it is gone does nothing), the fill
+// chooser and the preset grids.
 #include "geo/primitive_art.h"
 #include "geo/primitive_editor.h"
 #include "geo/primitive_profiles.h"
 #include "geo/windows/preset_dialog.h"
 #include "geo/windows/tfmhatch.h"
 #include "geo/windows/tfmusergraph.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +24,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTimer>
+
+#include <memory>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -120,7 +127,6 @@ TEST(PresetGrid, OneRowPerPresetWithTheFirstChosen)
 class FakeStyleHost : public UserStyleHost {
 public:
     DrawStyle style = startDrawStyle();
-    QSqlDatabase database;
     QString name;
     bool answer = true;
     QStringList questions;
@@ -130,7 +136,6 @@ public:
 
     DrawStyle& drawStyle() override { return style; }
     void refresh_params_obj() override { ++refreshes; }
-    QSqlDatabase profilesDb() override { return database; }
     bool chooseColour(QColor& c) override
     {
         c = QColor(1, 2, 3);
@@ -162,10 +167,14 @@ protected:
         test::SchemaDatabaseTest::SetUp();
         if (HasFatalFailure())
             return;
-        host.database = db();
+        connections = std::make_unique<FixedConnection>(params());
+        store.setConnections(connections.get());
         w.host = &host;
+        w.setStore(&store);
         w.setProfileType(1);
     }
+    // Until the dialog's request is answered.
+    void settle() { ASSERT_TRUE(test::runEventsUntil([this] { return !w.waiting(); })); }
     QStringList captions() const
     {
         QStringList out;
@@ -177,8 +186,11 @@ protected:
     {
         host.name = name;
         w.addProfileClick();
+        settle();
     }
 
+    std::unique_ptr<FixedConnection> connections;
+    StyleProfilesStore store;
     FakeStyleHost host;
     TfmUserGraph w;
 };
@@ -221,12 +233,14 @@ TEST_F(ProfileDialogTest, ChoosingAndDeletingAddressTheEntryShownByItsId)
 
     w.cbProfile->setCurrentIndex(1);
     w.deleteProfileClick();
+    settle();
     EXPECT_EQ(host.questions, QStringList{QStringLiteral("Вы уверены?|Удалить профиль \"B\"?")});
     EXPECT_EQ(captions(), QStringList{"C"});
     // No: nothing deleted.
     host.answer = false;
     w.cbProfile->setCurrentIndex(0);
     w.deleteProfileClick();
+    settle();
     EXPECT_EQ(captions(), QStringList{"C"});
 }
 
@@ -242,6 +256,7 @@ TEST_F(ProfileDialogTest, AFailingStatementShowsOneMessageAndLeavesTheListAsRead
     ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE sobj_profiles")));
     w.cbProfile->setCurrentIndex(0);
     w.deleteProfileClick();
+    settle();
     EXPECT_EQ(host.errors.size(), 1);
     EXPECT_EQ(captions(), QStringList{"A"});
 }
@@ -253,6 +268,8 @@ TEST_F(ProfileDialogTest, TheListIsReadAgainOnlyWhenTheTypeChanges)
     EXPECT_TRUE(w.reloadPending());
     w.show();
     EXPECT_FALSE(w.reloadPending());
+    EXPECT_TRUE(captions().isEmpty()) << "the line profiles went at once";
+    settle();
     EXPECT_TRUE(captions().isEmpty()) << "no area profiles";
     w.hide();
     w.setProfileType(2);
@@ -260,8 +277,115 @@ TEST_F(ProfileDialogTest, TheListIsReadAgainOnlyWhenTheTypeChanges)
     w.setProfileType(1);
     EXPECT_TRUE(w.reloadPending());
     w.show();
+    settle();
     EXPECT_EQ(captions(), QStringList{"line"});
     w.hide();
+}
+
+TEST_F(ProfileDialogTest, AHeldTableLeavesTheDialogFreeAndTheListShowsOnceItIsFreed)
+{
+    add(QStringLiteral("A"));
+    w.setProfileType(2);
+    add(QStringLiteral("area"));
+    ASSERT_EQ(captions(), QStringList{"area"});
+    w.setProfileType(1);
+    {
+        test::TableLock held(params(), QStringLiteral("LOCK TABLES sobj_profiles WRITE"));
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        w.show();
+        EXPECT_LT(t.elapsed(), 1000) << "the dialog showed at once";
+        EXPECT_TRUE(w.waiting());
+        EXPECT_TRUE(captions().isEmpty()) << "the area profiles went at once";
+        EXPECT_FALSE(w.btAdd->isEnabled());
+        EXPECT_FALSE(w.btDel->isEnabled());
+        // A click meanwhile asks nothing more.
+        host.name = QStringLiteral("B");
+        w.addProfileClick();
+        test::runEventsFor(200);
+        EXPECT_TRUE(w.waiting());
+        EXPECT_TRUE(captions().isEmpty());
+    }
+    settle();
+    EXPECT_EQ(captions(), QStringList{"A"});
+    EXPECT_TRUE(w.btAdd->isEnabled());
+    EXPECT_TRUE(w.btDel->isEnabled());
+    EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join(u'\n').toStdString();
+    w.hide();
+}
+
+TEST_F(ProfileDialogTest, AFailedReadKeepsTheListShownSaysWhyAndIsTriedAtTheNextShow)
+{
+    add(QStringLiteral("A"));
+    add(QStringLiteral("B"));
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE sobj_profiles TO sobj_profiles_away")));
+    w.refreshProfiles();
+    settle();
+    ASSERT_EQ(host.errors.size(), 1);
+    EXPECT_FALSE(host.errors[0].isEmpty());
+    EXPECT_EQ(captions(), (QStringList{"A", "B"})) << "an empty list would pass for no profiles";
+    EXPECT_TRUE(w.reloadPending());
+    // The shown list still chooses by its rows.
+    host.style = startDrawStyle();
+    w.chooseProfile(1);
+    EXPECT_EQ(host.note, QStringLiteral("B"));
+
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE sobj_profiles_away TO sobj_profiles")));
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM sobj_profiles WHERE pname='A'")));
+    w.show();
+    settle();
+    EXPECT_EQ(captions(), QStringList{"B"});
+    EXPECT_EQ(host.errors.size(), 1);
+    w.hide();
+}
+
+TEST_F(ProfileDialogTest, AnAnswerAfterTheDialogIsGoneOrToAStoreThatIsGoneDoesNothing)
+{
+    add(QStringLiteral("A"));
+    FakeStyleHost other;
+    other.name = QStringLiteral("late");
+    {
+        test::TableLock held(params(), QStringLiteral("LOCK TABLES sobj_profiles WRITE"));
+        ASSERT_TRUE(held.locked());
+        auto gone = std::make_unique<TfmUserGraph>();
+        gone->host = &other;
+        gone->setStore(&store);
+        gone->setProfileType(1);
+        gone->addProfileClick();
+        ASSERT_TRUE(gone->waiting());
+        gone.reset();
+    }
+    ASSERT_TRUE(test::runEventsUntil([this] { return store.pending() == 0; }));
+    EXPECT_TRUE(other.errors.isEmpty());
+    EXPECT_TRUE(host.errors.isEmpty());
+    EXPECT_EQ(captions(), QStringList{"A"}) << "the other dialog's answer is not this one's";
+
+    // The store goes first: the dialog asks nothing and keeps its list.
+    {
+        FixedConnection local(params());
+        auto brief = std::make_unique<StyleProfilesStore>();
+        brief->setConnections(&local);
+        TfmUserGraph d;
+        d.host = &other;
+        d.setStore(brief.get());
+        d.setProfileType(1);
+        d.refreshProfiles();
+        ASSERT_TRUE(d.waiting());
+        brief.reset();
+        test::runEventsFor(100);
+        other.name = QStringLiteral("never");
+        d.addProfileClick();
+        d.refreshProfiles();
+        EXPECT_TRUE(other.errors.isEmpty());
+    }
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT pname FROM sobj_profiles ORDER BY id")));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    EXPECT_EQ(names, (QStringList{"A", "late"})) << "the add itself ran; only its answer had nowhere to go";
 }
 
 TEST_F(ProfileDialogTest, ControlsWriteTheStyleAndShowItBack)
