@@ -43,7 +43,7 @@ PrimitivesWiring::PrimitivesWiring(App& app, TForm1& form, MapWiring& map, Monit
     map_.objects.editor.drawStyle = startDrawStyle();
     map_.objects.editor.editorFigureColor = app_.settings.editorFigureColor;
     editor.host = this;
-    grObjectsLayer.data = &data_;
+    grObjectsLayer.reader = &storedReader_;
     map_.map.layers.add(grObjectsLayer);
     map_.map.layers.add(primitivesLayer);
     map_.map.layers.add(tempFigureLayer);

@@ -1,6 +1,6 @@
 #include "geo/primitive_layers.h"
 
-#include "data/data_module.h"
+#include "geo/stored_primitives_reader.h"
 #include "map/rubber_band.h"
 #include "shell/settings.h"
 
@@ -25,8 +25,11 @@ GrObjectsLayer::GrObjectsLayer(StoredPrimitives& stored, const int& zoom, const 
 
 void GrObjectsLayer::draw(const LayerCanvas& c)
 {
-    if (stored_.grObjectsReload && data)
-        stored_.read_grObjects(data->db());
+    // The drawing never waits for the table: a read already running
+    // answers the reload too, and one that fails is not asked again at
+    // every draw.
+    if (stored_.grObjectsReload && reader && (reader->reading() || reader->reload()))
+        stored_.grObjectsReload = false;
     refresh_primitive_list(c.painter, stored_.grObjects, primitiveCanvas(c, zoom_, settings_.baseMapType));
 }
 

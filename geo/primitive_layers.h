@@ -1,7 +1,8 @@
 #pragma once
 // The three map layers of the graphic primitives, in their slots: the
-// stored primitives of the active groups (refresh_grObjects, loaded first
-// when a reload is due), the editor's primitives (refresh_primitives) and
+// stored primitives of the active groups (refresh_grObjects; a reload that
+// is due is asked of the reader, and the layer draws what it holds until
+// the answer comes), the editor's primitives (refresh_primitives) and
 // the figure being drawn (refresh_temp_figure). They draw while the vector
 // layer is on; the visible picture labels only the line segments whose
 // label starts on it, the off-screen renderings label every one.
@@ -12,7 +13,7 @@
 
 namespace corvane {
 
-class DataModule;
+class StoredPrimitivesReader;
 struct Settings;
 
 // The drawing frame of a layer canvas at the map's zoom.
@@ -21,8 +22,9 @@ PrimitiveCanvas primitiveCanvas(const LayerCanvas& c, int zoom, int baseMapType)
 class GrObjectsLayer : public MapLayer {
 public:
     GrObjectsLayer(StoredPrimitives& stored, const int& zoom, const Settings& settings);
-    // Where a due reload reads; without it the list stays as it is.
-    const DataModule* data = nullptr;
+    // Where a due reload is asked; its answer is put into the list by the
+    // reader's owner. Without it the list stays as it is.
+    StoredPrimitivesReader* reader = nullptr;
     void draw(const LayerCanvas& c) override;
 
 private:

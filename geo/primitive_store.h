@@ -36,7 +36,7 @@ class StoredPrimitives {
 public:
     std::vector<Primitive> grObjects;
     std::vector<HoverPrimitive> hover;  // the same list, for the hints
-    bool grObjectsReload = true;         // load before the next draw
+    bool grObjectsReload = true;         // to be read: the next draw asks for it
 
     // Replaces the list from the database; a failing query leaves it empty.
     // Clears grObjectsReload.

@@ -4,8 +4,9 @@
 // filled on the map and in the list, the selected primitive pulses, and
 // the stored layer of an active group is drawn and hovered, and the groups
 // dialog's clicks come back at once while another workstation holds the
-// group tables, and the style dialog shows while another workstation holds
-// the profiles table. The drawing runs again on a virtual X display with
+// group tables, the map's first draw does not wait for held primitives,
+// and the style dialog shows while another workstation holds the profiles
+// table. The drawing runs again on a virtual X display with
 // real window-system events.
 #include "app/map_wiring.h"
 #include "app/map_wiring_monitor.h"
@@ -737,6 +738,48 @@ TEST_F(PrimitivesWholeProgram, TheStyleDialogShowsWhileTheProfilesAreHeldAndList
     w->hide();
 }
 
+TEST_F(PrimitivesWholeProgram, TheStoredLayersFirstDrawDoesNotWaitForAHeldTableAndShowsTheRowsOnceFreed)
+{
+    ConnectionParams params;
+    {
+        WiredRun first(server);
+        ASSERT_FALSE(first.app.session.startupPending);
+        params = first.wired->program().data().localParams();
+        qint64 city = 0;
+        ASSERT_TRUE(addGroup(first.db(), QStringLiteral("Город"), &city));
+        // Opaque, and its full width at the zoom below.
+        Primitive line = test::primitiveLine(QStringLiteral("Дорога"));
+        line.contour = {200, 0, 0, 0};
+        line.m2 = 14;
+        ASSERT_TRUE(saveIntoGroup(first.db(), city, {line}, false).ok);
+        first.form1->hide();
+    }
+    // The program starts and draws its map while another workstation holds
+    // the primitives.
+    std::optional<test::TableLock> held;
+    held.emplace(params, QStringLiteral("LOCK TABLES primitives WRITE"), 20000);
+    ASSERT_TRUE(held->locked());
+    QElapsedTimer t;
+    t.start();
+    WiredRun run(server);
+    ASSERT_FALSE(run.app.session.startupPending);
+    MapWiring& map = run.wired->map();
+    map.map.curLon = 37.5625;
+    map.map.curLat = 55.75;
+    map.map.curZoom = 14;
+    map.map.setViewSize(QSize(600, 400));
+    map.map.refresh_screen();
+    EXPECT_LT(t.elapsed(), 15000) << "the start and the first draw did not wait for the table";
+    PrimitivesWiring& prims = run.wired->primitives();
+    EXPECT_TRUE(prims.storedReading());
+    EXPECT_TRUE(prims.grObjects().empty()) << "nothing to draw yet";
+    const QImage before = map.map.image().copy();
+    held.reset();
+    ASSERT_TRUE(test::runEventsUntil([&prims] { return !prims.storedReading() && prims.grObjects().size() == 1u; }));
+    EXPECT_TRUE(changedNear(before, map.map.image(), QPoint(300, 200), 4)) << "the line is drawn once it came";
+    run.form1->hide();
+}
+
 TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAndShownAfterARestart)
 {
     // The map picture's size and place, kept for the second run.
@@ -896,7 +939,10 @@ TEST_F(PrimitivesWholeProgram, ALineAPolygonAndAPointDrawnWithTheMouseAreSavedAn
     map.map.curZoom = 14;
     map.map.setViewSize(size);
     map.map.refresh_screen();
-    ASSERT_EQ(run.wired->primitives().grObjects().size(), 3u);
+    // The stored layer's first rows come from its reader, and the map is
+    // drawn again with them.
+    PrimitivesWiring& prims = run.wired->primitives();
+    ASSERT_TRUE(test::runEventsUntil([&prims] { return !prims.storedReading() && prims.grObjects().size() == 3u; }));
     EXPECT_TRUE(map.objects.editor.figures.empty());
     const QImage again = map.map.image().copy();
     ASSERT_EQ(again.size(), size);

@@ -2,15 +2,22 @@
 // table held by another workstation leaves the caller free until it is
 // freed; reloads asked while a read runs make one more read after it and
 // one outcome; a connection that does not open is an error with its
-// reason.
+// reason. The stored layer's first draw asks the reader instead of reading
+// itself: it returns while the table is held and draws the rows once they
+// come.
 #include "geo/stored_primitives_reader.h"
 #include "geo/primitive_groups.h"
+#include "geo/primitive_layers.h"
+#include "map/projection.h"
+#include "shell/settings.h"
 #include "tests/support/primitive_line.h"
 #include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/table_lock.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -89,6 +96,78 @@ TEST_F(StoredPrimitivesReaderTest, AHeldTableLeavesTheCallerFreeAndReloadsAskedM
     settle();
     EXPECT_EQ(connections->taken, 3);
     EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(StoredPrimitivesReaderTest, TheLayersFirstDrawAsksTheReaderAndDrawsTheRowsWhenTheyCome)
+{
+    qint64 city = 0;
+    ASSERT_TRUE(addGroup(db(), QStringLiteral("Город"), &city));
+    const int zoom = 14;
+    // Opaque, and its full width at this zoom.
+    Primitive line = test::primitiveLine(QStringLiteral("Дорога"));
+    line.contour = {200, 0, 0, 0};
+    line.m2 = zoom;
+    ASSERT_TRUE(saveIntoGroup(db(), city, {line}, false).ok);
+
+    StoredPrimitives stored;
+    Settings settings;
+    GrObjectsLayer layer(stored, zoom, settings);
+    layer.reader = reader.get();
+    QObject::connect(reader.get(), &StoredPrimitivesReader::read, reader.get(),
+                     [&stored](const StoredPrimitivesRead& r) {
+                         if (r.ok)
+                             stored.replace(r.primitives);
+                     });
+    // The line's middle in the middle of a 200 x 100 picture.
+    WorldPixel mid;
+    ASSERT_TRUE(calc_xy((line.vertices[0].lon + line.vertices[1].lon) / 2, line.vertices[0].lat, zoom,
+                        settings.baseMapType, mid));
+    const QRect area(0, 0, 200, 100);
+    const auto draw = [&] {
+        QImage picture(area.size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        layer.draw(LayerCanvas{p, mid.x - 100, mid.y - 50, area, QPoint(0, 0)});
+        p.end();
+        return picture;
+    };
+    const QColor white(Qt::white);
+
+    {
+        test::TableLock held(params(), QStringLiteral("LOCK TABLES primitives WRITE"), 20000);
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        const QImage first = draw();
+        EXPECT_LT(t.elapsed(), 2000) << "the first draw did not wait for the table";
+        EXPECT_TRUE(reader->reading());
+        EXPECT_EQ(QColor(first.pixel(100, 50)), white) << "nothing to draw yet";
+        // Drawn again meanwhile: no second read is asked.
+        draw();
+        test::runEventsFor(100);
+        EXPECT_TRUE(outcomes.empty());
+    }
+    settle();
+    EXPECT_EQ(connections->taken, 1) << "one read for the draws before the answer";
+    ASSERT_EQ(stored.grObjects.size(), 1u);
+    EXPECT_NE(QColor(draw().pixel(100, 50)), white) << "the line is drawn once it came";
+    EXPECT_EQ(connections->taken, 1) << "the layer asks only while a reload is due";
+
+    // Due again with a read that fails: asked once, and the list drawn stays.
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE sobj_coords TO sobj_coords_away")));
+    outcomes.clear();
+    stored.grObjectsReload = true;
+    draw();
+    settle();
+    draw();
+    settle();
+    ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE sobj_coords_away TO sobj_coords")));
+    EXPECT_EQ(connections->taken, 2) << "a failed read is not asked again at every draw";
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].ok);
+    EXPECT_EQ(stored.grObjects.size(), 1u);
+    EXPECT_NE(QColor(draw().pixel(100, 50)), white);
 }
 
 TEST_F(StoredPrimitivesReaderTest, AConnectionThatDoesNotOpenIsAnErrorWithItsReason)
