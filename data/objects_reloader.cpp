@@ -1,0 +1,159 @@
+#include "data/objects_reloader.h"
+
+#include "data/blob_store.h"
+#include "data/db_error.h"
+#include "data/db_worker.h"
+#include "data/object_blobs.h"
+#include "data/object_rights.h"
+#include "data/objects_loader.h"
+
+namespace corvane {
+
+ObjectsReloader::ObjectsReloader(Objects& objects, Source source, QObject* parent)
+    : QObject(parent), m_objects(objects), m_source(std::move(source))
+{
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &ObjectsReloader::start);
+}
+
+ObjectsReloader::~ObjectsReloader()
+{
+    // The running read is dropped with the worker; the array is left as it
+    // was and no longer counts as being loaded.
+    m_worker.reset();
+    if (m_reading)
+        m_objects.loading = m_objects.loadAgain = false;
+}
+
+void ObjectsReloader::reload(Done done)
+{
+    if (done)
+        m_next.push_back(std::move(done));
+    if (m_reading || m_retry.isActive()) {
+        m_waiting = true;
+        return;
+    }
+    start();
+}
+
+void ObjectsReloader::start()
+{
+    if (m_reading || !m_source)
+        return;
+    if (m_objects.loading) {
+        // A load on the main thread is building the array: this read follows
+        // it, so that its answer is the last one put in place.
+        m_waiting = true;
+        m_retry.start(kLoadingRetryMs);
+        return;
+    }
+    m_waiting = false;
+    m_current = std::move(m_next);
+    m_next.clear();
+    const ObjectsReloadSource source = m_source();
+    QVector<State> states;
+    if (source.writeStatesFirst) {
+        // Made here, as the objects are now; written on the worker.
+        states.reserve(m_objects.size());
+        for (const all_obj& o : m_objects.allObjects)
+            states.push_back(State{o.obj.row_id, o.obj.id_obj, writeStatusBlob(o)});
+    }
+    m_reading = true;
+    m_objects.loading = true;
+    m_objects.loadAgain = false;
+    ++m_readsStarted;
+    post(source, std::move(states));
+}
+
+void ObjectsReloader::post(const ObjectsReloadSource& source, QVector<State> states)
+{
+    m_readSource = source.read;
+    m_readWritesStates = !states.isEmpty();
+    if (!m_worker)
+        m_worker = std::make_unique<DbWorker>(QStringLiteral("objects_reload"));
+    // A groups read that fails keeps the groups known (the loader's rule).
+    const QVector<GroupRow> knownGroups = m_objects.groups;
+    const NewObjectsSource read = source.read;
+    m_worker->post(read.params, [this, generation = m_generation, read, knownGroups,
+                                 states = std::move(states)](DbWorkerLink& link) {
+        Answer a;
+        if (!link.isOpen()) {
+            a.problems << QStringLiteral("Объекты не прочитаны: ") + link.openError;
+        } else {
+            for (const State& s : states) {
+                try {
+                    SaveToBlob(link.db, BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id"), s.rowId},
+                               QStringLiteral("status"), s.blob);
+                } catch (const DbError& e) {
+                    // The others would meet the same (a cut wait, a lost link).
+                    a.problems << QStringLiteral("Object %1: %2").arg(s.idObj).arg(e.text());
+                    link.noteError(QSqlError(e.text(), QString(), QSqlError::StatementError, e.nativeCode()));
+                    break;
+                }
+            }
+            Objects scratch;
+            scratch.groups = knownGroups;
+            const FixedObjectRights rights =
+                read.seesAllObjects ? FixedObjectRights() : FixedObjectRights(read.allowedObjects);
+            ObjectsLoader loader(scratch, link.db, rights, read.dataSource, read.tzOffset);
+            ObjectsLoaderHooks h;
+            h.log = [](const QString&, bool) {};  // no progress lines from a worker
+            h.error = [&a](const QString& text) { a.problems << text; };
+            h.processEvents = [] {};
+            loader.setHooks(std::move(h));
+            a.ok = loader.refresh_all_objects();
+            if (a.ok) {
+                a.objects = std::move(scratch.allObjects);
+                a.groups = std::move(scratch.groups);
+                a.optionsOldLayout = scratch.optionsOldLayout;
+            }
+            link.noteError(link.db.lastError());
+        }
+        DbWorker::handBack(this, [this, generation, a = std::move(a)]() mutable { answered(generation, std::move(a)); });
+    });
+}
+
+void ObjectsReloader::statesWrittenElsewhere()
+{
+    if (!m_reading || !m_readWritesStates)
+        return;
+    // The worker's end cuts a write that waits for a held table; the read
+    // starts again from the directory as it is, without the older states.
+    m_worker.reset();
+    ++m_generation;
+    ObjectsReloadSource again;
+    again.read = m_readSource;
+    post(again, {});
+}
+
+void ObjectsReloader::answered(quint64 generation, Answer a)
+{
+    if (generation != m_generation)
+        return;
+    m_reading = false;
+    if (m_objects.loadAgain)
+        m_waiting = true;  // a load asked on the main thread while this one read
+    m_objects.loading = m_objects.loadAgain = false;
+    for (const QString& text : std::as_const(a.problems))
+        emit problem(text);
+    if (a.ok) {
+        emit aboutToReplace();
+        m_objects.allObjects = std::move(a.objects);
+        m_objects.groups = std::move(a.groups);
+        m_objects.optionsOldLayout = a.optionsOldLayout;
+        m_objects.reindex();
+        emit replaced();
+    } else {
+        emit notReplaced(a.problems.isEmpty() ? QStringLiteral("gps_objects") : a.problems.first());
+    }
+    // An asker may ask again from here: that read starts at once.
+    const std::vector<Done> done = std::move(m_current);
+    m_current.clear();
+    for (const Done& d : done)
+        d(a.ok);
+    if (m_waiting && !m_reading && !m_retry.isActive())
+        start();
+    emit ended();
+}
+
+}  // namespace corvane

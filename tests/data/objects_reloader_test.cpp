@@ -1,0 +1,234 @@
+// The full load while the program runs reads on a worker: a table another
+// workstation holds never holds the caller, the new list comes once it is
+// freed; a failed read keeps the old objects; asks made while a read runs
+// become one more read; the states the program holds are written first.
+#include "data/objects_reloader.h"
+#include "data/object_rights.h"
+#include "data/objects_loader.h"
+#include "platform/worker_call.h"
+#include "tests/data/data_test_support.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace corvane::test {
+namespace CORVANE_TU {
+
+class ObjectsReloaderTest : public SchemaDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        source.read.params = params();
+        QObject::connect(&reloader, &ObjectsReloader::aboutToReplace, &reloader,
+                         [this] { sizesBefore << objects.size(); });
+        QObject::connect(&reloader, &ObjectsReloader::replaced, &reloader, [this] { ++replaced; });
+        QObject::connect(&reloader, &ObjectsReloader::notReplaced, &reloader,
+                         [this](const QString& why) { failures << why; });
+        QObject::connect(&reloader, &ObjectsReloader::problem, &reloader,
+                         [this](const QString& text) { problems << text; });
+    }
+
+    void addRow(qint32 idObj)
+    {
+        execOk(db(), QStringLiteral("INSERT INTO gps_objects (id_obj, name) VALUES (%1, 'Объект №%1')").arg(idObj));
+    }
+    void loadNow()
+    {
+        ASSERT_TRUE(ObjectsLoader(objects, db(), everyObject, DataSource::RemoteMySql, 0.0).refresh_all_objects());
+    }
+    QVector<qint32> ids() const
+    {
+        QVector<qint32> out;
+        for (const all_obj& o : objects.allObjects)
+            out << o.obj.id_obj;
+        return out;
+    }
+    bool settle(int ms = 20000)
+    {
+        return waitForSignal(&reloader, &ObjectsReloader::ended, [this] { return !reloader.busy(); }, ms);
+    }
+
+    Objects objects;
+    FixedObjectRights everyObject;
+    ObjectsReloadSource source;
+    ObjectsReloader reloader{objects, [this] { return source; }};
+    QVector<int> sizesBefore;
+    int replaced = 0;
+    QStringList failures, problems;
+};
+
+TEST_F(ObjectsReloaderTest, AHeldTableDoesNotHoldTheAskerAndTheListComesWhenItIsFreed)
+{
+    addRow(3);
+    loadNow();
+    addRow(7);
+    bool answered = false, wasReplaced = false;
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"));
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        reloader.reload([&](bool ok) {
+            answered = true;
+            wasReplaced = ok;
+        });
+        EXPECT_LT(t.elapsed(), 500);
+        // Longer than the main connection's lock bound: the read still waits.
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(answered);
+        EXPECT_TRUE(objects.loading) << "the new objects queue must wait for the read";
+        EXPECT_EQ(ids(), QVector<qint32>{3});
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(wasReplaced);
+    EXPECT_EQ(ids(), (QVector<qint32>{3, 7}));
+    EXPECT_EQ(objects.ind_from_id_obj(7), 1);
+    EXPECT_FALSE(objects.loading);
+    EXPECT_EQ(sizesBefore, QVector<int>{1}) << "announced before the array changed";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+}
+
+TEST_F(ObjectsReloaderTest, AFailedReadKeepsTheOldObjectsAndSaysWhy)
+{
+    execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Первая')"));
+    addRow(3);
+    addRow(4);
+    loadNow();
+    const QVector<GroupRow> groups = objects.groups;
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        QString said;  // what the reason names
+    };
+    const std::vector<Case> cases{
+        {"table gone", [this] { execOk(db(), QStringLiteral("RENAME TABLE gps_objects TO gps_objects_away")); },
+         QStringLiteral("gps_objects")},
+        {"no connection", [this] { source.read.params.database = QStringLiteral("no_such_base_here"); },
+         QStringLiteral("no_such_base_here")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt();
+        failures.clear();
+        bool answer = true;
+        reloader.reload([&answer](bool ok) { answer = ok; });
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(ids(), (QVector<qint32>{3, 4}));
+        EXPECT_EQ(objects.groups, groups);
+        EXPECT_FALSE(objects.loading);
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures[0].contains(c.said)) << failures[0].toStdString();
+    }
+    EXPECT_EQ(replaced, 0);
+    EXPECT_TRUE(sizesBefore.isEmpty());
+}
+
+TEST_F(ObjectsReloaderTest, AsksWhileAReadRunsMakeOneMoreReadAndEveryAskerIsAnswered)
+{
+    addRow(3);
+    loadNow();
+    int answers = 0;
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"));
+        ASSERT_TRUE(held.locked());
+        reloader.reload([&answers](bool) { ++answers; });
+        ASSERT_TRUE(reloader.busy());
+        reloader.reload([&answers](bool) { ++answers; });
+        reloader.reload([&answers](bool) { ++answers; });
+        // A load asked on the main thread meanwhile joins them too.
+        EXPECT_FALSE(ObjectsLoader(objects, db(), everyObject, DataSource::RemoteMySql, 0.0).refresh_all_objects());
+    }
+    addRow(8);  // before the second read, which starts once the first has answered
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(reloader.readsStarted(), 2);
+    EXPECT_EQ(answers, 3);
+    EXPECT_EQ(ids(), (QVector<qint32>{3, 8}));
+}
+
+TEST_F(ObjectsReloaderTest, AReloadWaitsForALoadOnTheMainThread)
+{
+    addRow(3);
+    objects.loading = true;  // a load on the main thread lets events run
+    reloader.reload();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3 * ObjectsReloader::kLoadingRetryMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(reloader.readsStarted(), 0);
+    EXPECT_TRUE(reloader.busy());
+    objects.loading = false;
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(reloader.readsStarted(), 1);
+    EXPECT_EQ(ids(), QVector<qint32>{3});
+}
+
+TEST_F(ObjectsReloaderTest, TheStatesHeldAreWrittenBeforeTheRead)
+{
+    addRow(3);
+    loadNow();
+    ASSERT_EQ(objects.size(), 1);
+    objects.allObjects[0].last.lat = 55.75;
+    objects.allObjects[0].last.lon = 37.61;
+    objects.allObjects[0].fuel_now1 = 42;
+
+    source.writeStatesFirst = false;
+    reloader.reload();
+    ASSERT_TRUE(settle());
+    EXPECT_NE(objects.allObjects[0].last.lat, 55.75) << "without the write the row's state comes back";
+
+    objects.allObjects[0].last.lat = 55.75;
+    objects.allObjects[0].last.lon = 37.61;
+    objects.allObjects[0].fuel_now1 = 42;
+    source.writeStatesFirst = true;
+    reloader.reload();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_DOUBLE_EQ(objects.allObjects[0].last.lat, 55.75);
+    EXPECT_DOUBLE_EQ(objects.allObjects[0].last.lon, 37.61);
+    EXPECT_EQ(objects.allObjects[0].fuel_now1, 42);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The shutdown writes the states itself: a read still waiting to write the
+// older ones it took starts again without them.
+TEST_F(ObjectsReloaderTest, AfterStatesWrittenElsewhereTheOlderOnesAreNeverWritten)
+{
+    addRow(3);
+    loadNow();
+    const qint32 stored = objects.allObjects[0].fuel_now1;
+    objects.allObjects[0].fuel_now1 = stored + 11;
+    source.writeStatesFirst = true;
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"));
+        ASSERT_TRUE(held.locked());
+        reloader.reload();
+        source.writeStatesFirst = false;
+        QElapsedTimer t;
+        t.start();
+        reloader.statesWrittenElsewhere();
+        EXPECT_LT(t.elapsed(), 1000) << "the held write is cut";
+        EXPECT_TRUE(reloader.busy());
+    }
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(reloader.readsStarted(), 1) << "the same read, begun anew";
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(objects.allObjects[0].fuel_now1, stored);
+    Objects fresh;
+    ASSERT_TRUE(ObjectsLoader(fresh, db(), everyObject, DataSource::RemoteMySql, 0.0).refresh_all_objects());
+    EXPECT_EQ(fresh.allObjects[0].fuel_now1, stored);
+}
+
+}  // namespace CORVANE_TU
+}  // namespace corvane::test
