@@ -112,14 +112,14 @@ void DownloadWiring::objectsSynced(const QVector<obj>& updated, const QVector<qi
 {
     // The selected object and the shown track stay with their objects,
     // found again by their numbers.
-    objects_.objectsAboutToAdd();
+    objects_.objectsAboutToChange();
     Objects& all = *sources_.objects;
     for (const obj& o : updated) {
         const int at = all.ind_from_id_obj(o.id_obj);
         if (at >= 0)
             applySyncedFields(o, all.allObjects[size_t(at)].obj);
     }
-    objects_.objectsAdded();
+    objects_.objectsChanged();
     // New objects are read from the directory and join at their places.
     if (sources_.newObjects)
         for (qint32 id : inserted)
@@ -132,12 +132,12 @@ void DownloadWiring::objectRenamed(qint32 oldId, qint32 newId)
     const int at = all.ind_from_id_obj(oldId);
     if (at < 0)
         return;
-    objects_.objectsAboutToAdd();
+    objects_.objectsAboutToChange();
     all_obj& o = all.allObjects[size_t(at)];
     o.obj.id_obj = o.obj.new_id_obj = newId;
     o.last.id_obj = newId;
     all.reindex();
-    objects_.objectsAdded();
+    objects_.objectsChanged();
 }
 
 void DownloadWiring::refresh_control_points(bool restart) { app_.seams.analysis.refresh_control_points(restart); }

@@ -13,6 +13,7 @@
 #include "data/new_objects_queue.h"
 #include "data/object_directory_store.h"
 #include "data/objects.h"
+#include "data/objects_reloader.h"
 #include "data/objects_tree_model.h"
 #include "data/selected_object.h"
 #include "data/windows/objects_tree.h"
@@ -80,11 +81,18 @@ ObjectsWiring::ObjectsWiring(App& app, TForm1& form, MonitorWiring& monitor, Sou
     seams.analysis.object = this;
 
     if (NewObjectsQueue* queue = sources_.newObjects) {
-        QObject::connect(queue, &NewObjectsQueue::aboutToAdd, context_.get(), [this] { objectsAboutToAdd(); });
-        QObject::connect(queue, &NewObjectsQueue::added, context_.get(), [this] { objectsAdded(); });
+        QObject::connect(queue, &NewObjectsQueue::aboutToAdd, context_.get(), [this] { objectsAboutToChange(); });
+        QObject::connect(queue, &NewObjectsQueue::added, context_.get(), [this] { objectsChanged(); });
         // An object the tracker server added joins through the queue.
         QObject::connect(&monitor_.trackerServer, &TrackerServerButton::objectCreated, context_.get(),
                          [queue](int idObj) { queue->add(idObj); });
+    }
+    if (sources_.program) {
+        // The full load after a change in the objects directory.
+        ObjectsReloader* reloader = &sources_.program->objectsReloader();
+        QObject::connect(reloader, &ObjectsReloader::aboutToReplace, context_.get(),
+                         [this] { objectsAboutToChange(); });
+        QObject::connect(reloader, &ObjectsReloader::replaced, context_.get(), [this] { objectsChanged(); });
     }
 
     // After a change of object the tank buttons serve only an object with
@@ -243,7 +251,7 @@ void ObjectsWiring::refresh_fuel_level()
         gauge_->setReading(*reading);
 }
 
-void ObjectsWiring::objectsAboutToAdd()
+void ObjectsWiring::objectsAboutToChange()
 {
     const Objects& objects = *sources_.objects;
     const int selected = tree_ ? tree_->get_select_object() : -1;
@@ -255,7 +263,7 @@ void ObjectsWiring::objectsAboutToAdd()
         intake->flush();
 }
 
-void ObjectsWiring::objectsAdded()
+void ObjectsWiring::objectsChanged()
 {
     const Objects& objects = *sources_.objects;
     // The loaded track stays with its object, wherever it moved.

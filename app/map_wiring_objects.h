@@ -81,11 +81,13 @@ public:
     void refresh_f_level(int position) override;
     // TankObjectChoice: an object is chosen in the objects tree.
     bool objectChosen() const override;
-    // New objects join allObjects (the tracker server added them to the
-    // directory): the tree is refilled, and the object selected before and
-    // the object whose track is shown stay so, found again by their numbers.
-    void objectsAboutToAdd();
-    void objectsAdded();
+    // The array changes under the positions taken in it: new objects join
+    // allObjects (the tracker server added them to the directory), or a
+    // full load read on a worker replaces it. The tree is refilled, and the
+    // object selected before and the object whose track is shown stay so,
+    // found again by their numbers.
+    void objectsAboutToChange();
+    void objectsChanged();
     // btObjectsClick: the objects directory, then the chosen object again.
     void btObjectsClick();
     // btStatObjectsClick: the status board follows the button.
@@ -132,7 +134,7 @@ private:
     std::unique_ptr<ObjectDialogsWiring> dialogs_;
     // The objects directory and the properties dialog on the run's objects.
     std::unique_ptr<ObjectDirectoryWiring> directory_;
-    qint32 selectedId_ = 0;  // kept over the adding of new objects
+    qint32 selectedId_ = 0;  // kept over a change of the array
     qint32 shownId_ = 0;
     StartupSequence* startup_ = nullptr;
 };

@@ -106,31 +106,17 @@ void ObjectDirectoryWiring::reportError(const QString& text)
     app_.MyExcept(app_.forms.fmSprObj.data(), text);
 }
 
-bool ObjectDirectoryWiring::refresh_all_objects()
+void ObjectDirectoryWiring::reloadObjects(std::function<void(bool replaced)> done)
 {
-    return program_.refresh_all_objects();
+    program_.reloadObjects([alive = std::weak_ptr<int>(alive_), done = std::move(done)](bool replaced) {
+        if (alive.lock() && done)
+            done(replaced);
+    });
 }
 
 bool ObjectDirectoryWiring::save_all_objects()
 {
     return program_.save_all_objects();
-}
-
-void ObjectDirectoryWiring::refresh_objects()
-{
-    if (tree_)
-        tree_->refresh_objects();
-}
-
-int ObjectDirectoryWiring::get_select_object() const
-{
-    return tree_ ? tree_->get_select_object() : -1;
-}
-
-void ObjectDirectoryWiring::selection_object(int position)
-{
-    if (tree_ && !tree_->selection_object(position))
-        tree_->selection_object(-1);
 }
 
 Settings& ObjectDirectoryWiring::settings()

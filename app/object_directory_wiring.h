@@ -13,6 +13,8 @@
 #include "analysis/windows/tfmprobeg.h"
 #include "data/object_directory_host.h"
 
+#include <memory>
+
 namespace corvane {
 
 class App;
@@ -35,11 +37,10 @@ public:
     MessageBalloon& balloon() override;
     void log(const QString& line, bool append) override;
     void reportError(const QString& text) override;
-    bool refresh_all_objects() override;
+    // Through the program's reloader; the objects tree refills the lists
+    // and keeps its chosen object when the new objects come in.
+    void reloadObjects(std::function<void(bool replaced)> done) override;
     bool save_all_objects() override;
-    void refresh_objects() override;
-    int get_select_object() const override;
-    void selection_object(int position) override;
     Settings& settings() override;
     void save_params() override;
     void vplan() override;
@@ -75,6 +76,8 @@ private:
     App& app_;
     Program& program_;
     ObjectsTree* tree_;
+    // Ends with this object: a reload answered later finds it gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "data/data_module.h"
 #include "data/program_database.h"
 #include "data/new_objects_queue.h"
+#include "data/objects_reloader.h"
 #include "data/object_rights.h"
 #include "data/objects.h"
 #include "data/objects_loader.h"
@@ -123,13 +124,26 @@ Program::Program(App& app, ProgramOptions options)
         systemPowerOff_ = std::make_unique<SystemPowerOff>();
         options_.powerOff = systemPowerOff_.get();
     }
-    newObjects_ = std::make_unique<NewObjectsQueue>(*objects_, [this] {
-        NewObjectsSource s;
-        s.params = data_->localParams();
-        s.takeRights(*rights_);
-        s.dataSource = app_.settings.source();
-        s.tzOffset = app_.session.tzOffset;
+    newObjects_ = std::make_unique<NewObjectsQueue>(*objects_, [this] { return objectsReadSource(); });
+    reloader_ = std::make_unique<ObjectsReloader>(*objects_, [this] {
+        ObjectsReloadSource s;
+        s.read = objectsReadSource();
+        // The read takes each object's state from its row: states the writer
+        // has not written yet are written first, on the reader's connection
+        // (the writer's own save of them is dropped).
+        s.writeStatesFirst = stateWriter_->busy();
+        if (s.writeStatesFirst)
+            stateWriter_->stop();
         return s;
+    });
+    QObject::connect(reloader_.get(), &ObjectsReloader::problem, reloader_.get(),
+                     [this](const QString& text) { app_.errors_Lines_Add(text); });
+    QObject::connect(reloader_.get(), &ObjectsReloader::notReplaced, reloader_.get(), [this](const QString& why) {
+        app_.statusLog.Memo_Lines_Add(QStringLiteral("Объекты не перечитаны, оставлен прежний список: %1").arg(why));
+    });
+    QObject::connect(reloader_.get(), &ObjectsReloader::replaced, reloader_.get(), [this] {
+        listObjectsInAdmin();
+        app_.statusLog.Memo_Lines_Add(restr(726));
     });
     QObject::connect(newObjects_.get(), &NewObjectsQueue::problem, newObjects_.get(),
                      [this](const QString& text) { app_.errors_Lines_Add(text); });
@@ -286,6 +300,21 @@ std::unique_ptr<ObjectsLoader> Program::objectsLoader()
     return loader;
 }
 
+NewObjectsSource Program::objectsReadSource() const
+{
+    NewObjectsSource s;
+    s.params = data_->localParams();
+    s.takeRights(*rights_);
+    s.dataSource = app_.settings.source();
+    s.tzOffset = app_.session.tzOffset;
+    return s;
+}
+
+void Program::reloadObjects(std::function<void(bool replaced)> done)
+{
+    reloader_->reload(std::move(done));
+}
+
 ObjectsLoaderHooks Program::objectsLoaderHooks()
 {
     App& app = app_;
@@ -343,6 +372,7 @@ bool Program::save_all_objects()
 {
     // A running save of older states must not land after this one.
     stateWriter_->stop();
+    reloader_->statesWrittenElsewhere();
     return objectsLoader()->save_all_objects();
 }
 

@@ -22,6 +22,8 @@ class EarlyServerStart;
 class NewObjectsQueue;
 class Objects;
 class ObjectsLoader;
+class ObjectsReloader;
+struct NewObjectsSource;
 class ObjectStateWriter;
 struct ObjectsLoaderHooks;
 class ObjectRights;
@@ -113,10 +115,17 @@ public:
     Objects& objects() { return *objects_; }
     const ObjectRights& objectRights() const { return *rights_; }
     // refresh_all_objects and save_all_objects on the connection in use
-    // (the shutdown's and the directory's saves, which must be done when
-    // they return).
+    // (the start-up's load, which runs before the dispatcher works, and the
+    // shutdown's and the directory's saves, which must be done when they
+    // return).
     bool refresh_all_objects();
     bool save_all_objects();
+    // The objects read again on the reloader's worker while the program
+    // runs (after a change in the objects directory): returns at once;
+    // `done` as ObjectsReloader::reload. The lists follow through the
+    // reloader's signals.
+    void reloadObjects(std::function<void(bool replaced)> done = {});
+    ObjectsReloader& objectsReloader() { return *reloader_; }
     // The objects' states saved as the program runs (after a download, a
     // change on the status board): on the state writer's worker.
     void saveObjectStates();
@@ -165,6 +174,8 @@ private:
     friend class ProgramStoreHost;
     // A loader of the user's objects on the connection in use.
     std::unique_ptr<ObjectsLoader> objectsLoader();
+    // What a worker reads the user's objects with, as things are now.
+    NewObjectsSource objectsReadSource() const;
     void listObjectsInAdmin();
     bool openLocal(QString* error);
     // The program database is there: the start data file is written when
@@ -196,6 +207,7 @@ private:
     std::unique_ptr<ObjectStateWriter> stateWriter_;
     std::unique_ptr<ObjectRights> rights_;
     std::unique_ptr<NewObjectsQueue> newObjects_;
+    std::unique_ptr<ObjectsReloader> reloader_;
     std::unique_ptr<ProgramStoreHost> storeHost_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<SettingsWriter> settingsWriter_;

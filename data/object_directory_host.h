@@ -42,14 +42,16 @@ public:
     virtual void log(const QString& line, bool append) = 0;
     // A failure: the status log and the error panel.
     virtual void reportError(const QString& text) = 0;
-    // The objects reloaded from the database (allObjects replaced).
-    virtual bool refresh_all_objects() = 0;
+    // The objects read again from the database, off the main thread; this
+    // returns at once. `done` runs on the main thread once the read has
+    // ended: with true when the new objects have replaced the old ones and
+    // every object list has been refilled from them (the main window's
+    // chosen object kept by its id), with false when the read failed (the
+    // old objects stay; why is in the status log). Reloads asked while one
+    // runs are read together after it. `done` is dropped when the host goes
+    // first.
+    virtual void reloadObjects(std::function<void(bool replaced)> done) = 0;
     virtual bool save_all_objects() = 0;
-    // Every object list refilled from allObjects (this directory's too).
-    virtual void refresh_objects() = 0;
-    // The main window's chosen object (position in allObjects, -1 none).
-    virtual int get_select_object() const = 0;
-    virtual void selection_object(int position) = 0;
     virtual Settings& settings() = 0;
     virtual void save_params() = 0;
     // The service-plan reminder.

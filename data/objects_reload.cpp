@@ -11,23 +11,25 @@ qint32 objectIdAt(const Objects& objects, int position)
     return objects.valid(position) ? objects.allObjects[std::size_t(position)].obj.id_obj : 0;
 }
 
-int reloadKeepingChoices(ObjectDirectoryHost& host, Objects& objects, qint32 defaultId)
+void reloadKeepingChoices(ObjectDirectoryHost& host, Objects& objects, qint32 defaultId,
+                          std::function<void(int defaultPosition)> then)
 {
-    const qint32 chosenId = objectIdAt(objects, host.get_select_object());
-    host.refresh_all_objects();
-    host.refresh_objects();
-
-    // The stored default is a position: it follows its object.
-    const int now = defaultId ? objects.ind_from_id_obj(defaultId) : -1;
-    Settings& st = host.settings();
-    if (st.defaultObject != now || (now < 0 && st.useDefaultObject)) {
-        st.defaultObject = now;
-        if (now < 0)
-            st.useDefaultObject = false;
-        host.save_params();
-    }
-    host.selection_object(chosenId ? objects.ind_from_id_obj(chosenId) : -1);
-    return now;
+    // The host drops `done` when it goes first, so it is alive here.
+    host.reloadObjects([&host, &objects, defaultId, then = std::move(then)](bool replaced) {
+        if (!replaced)
+            return;
+        // The stored default is a position: it follows its object.
+        const int now = defaultId ? objects.ind_from_id_obj(defaultId) : -1;
+        Settings& st = host.settings();
+        if (st.defaultObject != now || (now < 0 && st.useDefaultObject)) {
+            st.defaultObject = now;
+            if (now < 0)
+                st.useDefaultObject = false;
+            host.save_params();
+        }
+        if (then)
+            then(now);
+    });
 }
 
 }  // namespace corvane

@@ -1,10 +1,13 @@
 #pragma once
 // Reloading the objects after a change the directory stored: the objects
-// read again, every object list refilled, and the main window's chosen
-// object and the stored default object (both positions in the list) kept
-// with their objects by id. Used whether the directory is open or has
-// been closed while the change ran; it touches no window of its own.
+// read again and every object list refilled (the host does both, off the
+// main thread, keeping the main window's chosen object), and the stored
+// default object (a position in the list) kept with its object by id.
+// Used whether the directory is open or has been closed while the change
+// ran; it touches no window of its own.
 #include <QtGlobal>
+
+#include <functional>
 
 namespace corvane {
 
@@ -15,9 +18,12 @@ class Objects;
 qint32 objectIdAt(const Objects& objects, int position);
 
 // Reloads through `host`; `defaultId` is the default object's id (0: no
-// default any more). The stored default follows it (a default that is
-// gone is switched off and saved). Returns the default's new position,
-// -1 when there is none.
-int reloadKeepingChoices(ObjectDirectoryHost& host, Objects& objects, qint32 defaultId);
+// default any more). Once the new objects are in, the stored default
+// follows it (a default that is gone is switched off and saved) and
+// `then` (may be empty) gets the default's new position, -1 when there is
+// none. Nothing follows a read that failed: the old objects, and the
+// positions taken in them, stay.
+void reloadKeepingChoices(ObjectDirectoryHost& host, Objects& objects, qint32 defaultId,
+                          std::function<void(int defaultPosition)> then = {});
 
 }  // namespace corvane

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -446,17 +447,32 @@ void TfmSprObj::TeButton171Click()
     model_->invertTicks();
 }
 
-void TfmSprObj::reload(qint32 selectId, bool keepDefault)
+void TfmSprObj::reload(qint32 selectId, bool keepDefault, std::function<void()> after)
 {
     if (!host_)
         return;
     Objects& objs = objects();
     const qint32 defaultId = keepDefault ? objectIdAt(objs, cbObjects->currentIndex()) : 0;
+    const quint64 epoch = epoch_;
+    // The new objects come later: the window is set from them then, unless
+    // it has been closed (or has gone) meanwhile.
+    reloadKeepingChoices(*host_, objs, defaultId,
+                         [self = QPointer<TfmSprObj>(this), epoch, selectId, after = std::move(after)](int now) {
+                             if (!self || NestedWaits::givingUp())
+                                 return;
+                             if (self->epoch_ == epoch)
+                                 self->reloaded(now, selectId);
+                             if (after && self->host_)
+                                 after();
+                         });
+}
+
+void TfmSprObj::reloaded(int defaultPosition, qint32 selectId)
+{
     const bool tick = chDefaultObject->isChecked();
-    const int now = reloadKeepingChoices(*host_, objs, defaultId);
     {
         const QSignalBlocker block(cbObjects);
-        cbObjects->setCurrentIndex(now < cbObjects->count() ? now : -1);
+        cbObjects->setCurrentIndex(defaultPosition < cbObjects->count() ? defaultPosition : -1);
     }
     {
         const QSignalBlocker block(chDefaultObject);
@@ -566,8 +582,8 @@ void TfmSprObj::objectEdited(const ObjectStore::Outcome& out, const SelectedObje
         return followClosed(out.ok() || out.result == ObjectStore::Result::Failed, out.error);
     if (!storeOutcomeStands(out))
         return;
-    reload(out.ok() ? out.idObj : editedId_, true);
-    host_->vplan();
+    // The service plan is looked at with the stored mileage and dates.
+    reload(out.ok() ? out.idObj : editedId_, true, [this] { host_->vplan(); });
 }
 
 void TfmSprObj::TeButton181Click()

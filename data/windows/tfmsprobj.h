@@ -169,7 +169,12 @@ private:
     void copyTicksToObject();
     // Reloads the objects and every list, keeping the main window's
     // choice, the default object and the selected row with their objects.
-    void reload(qint32 selectId, bool keepDefault);
+    // Returns at once; the window follows when the new objects are in
+    // (unless it was closed meanwhile), and then `after` runs.
+    void reload(qint32 selectId, bool keepDefault, std::function<void()> after = {});
+    // The new objects are in: the default object's box and the selected
+    // row (`selectId`, 0 none) set from them.
+    void reloaded(int defaultPosition, qint32 selectId);
     // The answer to a change that came after the window closed; `stored`:
     // something may have been written.
     void followClosed(bool stored, const QString& error);

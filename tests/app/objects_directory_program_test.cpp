@@ -14,6 +14,7 @@
 #include "data/main_link.h"
 #include "data/object_store.h"
 #include "data/objects.h"
+#include "data/objects_reloader.h"
 #include "data/sql_names.h"
 #include "data/windows/object_directory_model.h"
 #include "data/windows/objects_tree.h"
@@ -22,6 +23,7 @@
 #include "data/device_settings.h"
 #include "intake/windows/tfmuniprog.h"
 #include "platform/appdir.h"
+#include "platform/worker_call.h"
 #include "shell/app.h"
 #include "shell/params_file.h"
 #include "shell/startup_sequence.h"
@@ -52,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace corvane {
@@ -138,6 +141,21 @@ protected:
         return out;
     }
 
+    // The directory's store and the objects reloads that follow its changes
+    // have answered (a reload's answer may ask the store again).
+    bool allAnswered(ObjectDirectoryStore& store)
+    {
+        ObjectsReloader& reloader = program->objectsReloader();
+        for (;;) {
+            if (!test::settled(store))
+                return false;
+            if (!reloader.busy())
+                return true;
+            if (!waitForSignal(&reloader, &ObjectsReloader::ended, [&reloader] { return !reloader.busy(); }, 30000))
+                return false;
+        }
+    }
+
     // Runs `act` once `dialog` is the modal window (its own loop runs).
     static void whenModal(QDialog* dialog, std::function<void()> act)
     {
@@ -164,13 +182,15 @@ protected:
             EXPECT_TRUE(directory->isVisible());
             inside(*directory);
             // What the directory asked of its store has been answered.
-            EXPECT_TRUE(test::settled(directory->store()));
+            EXPECT_TRUE(allAnswered(directory->store()));
             directory->TeButton1->click();
         });
         auto* button = form1->findChild<QToolButton*>(QStringLiteral("btObjects"));
         ASSERT_NE(button, nullptr);
         button->setEnabled(true);
         button->click();
+        // A change answered after the window closed reloads the objects too.
+        EXPECT_TRUE(allAnswered(directory->store()));
         EXPECT_TRUE(ran);
         EXPECT_FALSE(directory->isVisible());
     }
@@ -243,7 +263,7 @@ TEST_F(ObjectsDirectoryProgramTest, AddRenumberAndDeleteThroughTheObjectsButton)
                            p.edGos_Number->setText(QStringLiteral("Н12"));
                            p.TeButton1->click();
                        });
-        EXPECT_TRUE(test::settled(d.store()));
+        EXPECT_TRUE(allAnswered(d.store()));
         EXPECT_EQ(d.model().rowCount(), 2);
     });
     EXPECT_EQ(column(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=12")), QStringList{QStringLiteral("Новый")});
@@ -438,6 +458,54 @@ TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDial
     EXPECT_EQ(asked.count(lockedTableText()), 1) << asked.join(u'\n').toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT name FROM gps_objects WHERE id_obj=12")), QStringList{QStringLiteral("Новый")});
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), QStringList{QStringLiteral("2")});
+}
+
+// The objects are read again after a change on a worker of their own: with
+// gps_objects held by another seat the window goes on, and the new list
+// comes once the table is freed (on the main connection the read gave up
+// after the lock bound and kept the old list).
+TEST_F(ObjectsDirectoryProgramTest, AReloadBehindAHeldObjectsTableLeavesTheWindowFreeAndLandsWhenFreed)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
+    program->refresh_all_objects();
+    objects->refresh_objects();
+    // Added by another seat: the reload brings it.
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (9, 1, 'Чужой', 'Ч9')"));
+    ObjectsReloader& reloader = program->objectsReloader();
+    bool heldWhileReloading = false;
+    qint64 longestGapMs = 0;
+    withDirectory([&](TfmSprObj& d) {
+        d.selectRow(d.model().rowOf(3));
+        EXPECT_TRUE(test::settled(d.store()));
+        test::TableLock held(program->data().localParams(), QStringLiteral("LOCK TABLES gps_objects WRITE"), 20000);
+        ASSERT_TRUE(held.locked());
+        // The change itself gives up after the lock bound; its answer asks
+        // for the reload all the same.
+        d.chSync->click();
+        EXPECT_TRUE(test::settled(d.store()));
+        heldWhileReloading = reloader.busy();
+        // The window's events run while the read waits.
+        QElapsedTimer t, gap;
+        t.start();
+        gap.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, gap.restart()); });
+        tick.start(20);
+        while (t.elapsed() < 2 * kMainLockWaitSeconds * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(reloader.busy());
+        EXPECT_EQ(program->objects().size(), 1);
+        held.release();
+        EXPECT_TRUE(allAnswered(d.store()));
+        EXPECT_EQ(d.model().rowCount(), 2);
+    });
+    EXPECT_TRUE(heldWhileReloading);
+    EXPECT_LT(longestGapMs, 500);
+    EXPECT_EQ(program->objects().size(), 2);
+    EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("3: Старый"), QStringLiteral("9: Чужой")}));
 }
 
 TEST_F(ObjectsDirectoryProgramTest, TheProgrammerButtonOpensTheWindowOnTheSelectedObjectFoundById)

@@ -10,6 +10,7 @@
 #include "data/object_store.h"
 #include "data/objects_loader.h"
 #include "data/objects_reload.h"
+#include "data/objects_reloader.h"
 #include "data/objects_tree_model.h"
 #include "data/schema.h"
 #include "data/sql_runner.h"
@@ -25,6 +26,7 @@
 #include "shell/settings.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/directory_store_wait.h"
+#include "platform/worker_call.h"
 #include "tests/support/schema_fixture.h"
 
 #include <QCheckBox>
@@ -61,7 +63,8 @@ public:
     MessageBalloon& balloon() override { return balloon_; }
     void log(const QString& line, bool) override { lines << line; }
     void reportError(const QString& text) override { errors << text; }
-    bool refresh_all_objects() override
+    // The first load, on the main connection.
+    bool loadNow()
     {
         ObjectsLoader loader(objects_, runner_.mainDb(), *rights, source, 0.0);
         ObjectsLoaderHooks h;
@@ -69,10 +72,26 @@ public:
         h.log = [](const QString&, bool) {};
         h.error = [this](const QString& e) { errors << e; };
         loader.setHooks(h);
-        return loader.refresh_all_objects();
+        const bool ok = loader.refresh_all_objects();
+        refreshLists();
+        return ok;
+    }
+    // The reloads the directory asks for, on a worker as in the program.
+    void reloadObjects(std::function<void(bool)> done) override { reloader->reload(std::move(done)); }
+    void attach(std::unique_ptr<ObjectsReloader> r)
+    {
+        reloader = std::move(r);
+        QObject::connect(reloader.get(), &ObjectsReloader::aboutToReplace, reloader.get(),
+                         [this] { chosenId = objectIdAt(objects_, chosen); });
+        QObject::connect(reloader.get(), &ObjectsReloader::replaced, reloader.get(), [this] {
+            refreshLists();
+            chosen = chosenId ? objects_.ind_from_id_obj(chosenId) : -1;
+        });
+        QObject::connect(reloader.get(), &ObjectsReloader::problem, reloader.get(),
+                         [this](const QString& e) { errors << e; });
     }
     bool save_all_objects() override { return true; }
-    void refresh_objects() override
+    void refreshLists()
     {
         QSqlDatabase d = runner_.mainDb();
         ObjectsTreeModel model;
@@ -80,8 +99,6 @@ public:
         if (directory)
             directory->setLists(model.lists());
     }
-    int get_select_object() const override { return chosen; }
-    void selection_object(int position) override { chosen = position; }
     Settings& settings() override { return settings_; }
     void save_params() override { ++saves; }
     void vplan() override { ++plans; }
@@ -104,7 +121,9 @@ public:
     Settings settings_;
     TfmSprObj* directory = nullptr;
     QStringList lines, errors;
-    int chosen = -1;
+    int chosen = -1;  // the main window's chosen object
+    qint32 chosenId = 0;
+    std::unique_ptr<ObjectsReloader> reloader;
     int saves = 0;
     int plans = 0;
     QList<int> programmer, sms;
@@ -125,6 +144,13 @@ protected:
         runner.setConnections(&connections);
         execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Основная'), (2, 'Север')"));
         host.rights = &everyObject;
+        host.attach(std::make_unique<ObjectsReloader>(objects, [this] {
+            ObjectsReloadSource s;
+            s.read.params = params();
+            s.read.takeRights(*host.rights);
+            s.read.dataSource = host.source;
+            return s;
+        }));
         host.directory = &directory;
         host.balloon_.setTestHook([this](const BalloonMessage& m) {
             asked.push_back(m);
@@ -152,11 +178,7 @@ protected:
         ASSERT_TRUE(q.exec());
     }
 
-    void load()
-    {
-        host.refresh_all_objects();
-        host.refresh_objects();
-    }
+    void load() { host.loadNow(); }
 
     QStringList rowOf(qint32 idObj)
     {
@@ -165,8 +187,18 @@ protected:
 
     int rowFor(qint32 idObj) { return directory.model().rowOf(idObj); }
 
-    // The directory's reads and writes answer later: every answer is in.
-    void settle() { ASSERT_TRUE(settled(directory.store())); }
+    // The directory's reads and writes and the reloads after them answer
+    // later: every answer is in (a reload's answer may ask the store again).
+    void settle()
+    {
+        for (;;) {
+            ASSERT_TRUE(settled(directory.store()));
+            if (!host.reloader->busy())
+                return;
+            ASSERT_TRUE(waitForSignal(host.reloader.get(), &ObjectsReloader::ended,
+                                      [this] { return !host.reloader->busy(); }, 30000));
+        }
+    }
     void select(int row)
     {
         directory.selectRow(row);
