@@ -1,5 +1,7 @@
 #include "data/objects_reloader.h"
 
+#include <QHash>
+
 #include "data/blob_store.h"
 #include "data/db_error.h"
 #include "data/db_worker.h"
@@ -126,6 +128,29 @@ void ObjectsReloader::statesWrittenElsewhere()
     post(again, {});
 }
 
+void ObjectsReloader::keepNewerStates(std::vector<all_obj>& read) const
+{
+    // Positions that came in while the rows were read (a held table makes
+    // that long) are newer than the states the rows hold: they stay.
+    QHash<qint32, const all_obj*> held;
+    for (const all_obj& o : m_objects.allObjects)
+        held.insert(o.obj.id_obj, &o);
+    for (all_obj& n : read) {
+        const all_obj* o = held.value(n.obj.id_obj);
+        if (!o)
+            continue;
+        if (o->last.moment() > n.last.moment()) {
+            n.last = o->last;
+            n.event_state = o->event_state;
+        }
+        if (o->fuel_time > n.fuel_time) {
+            n.fuel_time = o->fuel_time;
+            n.fuel_now1 = o->fuel_now1;
+            n.fuel_now2 = o->fuel_now2;
+        }
+    }
+}
+
 void ObjectsReloader::answered(quint64 generation, Answer a)
 {
     if (generation != m_generation)
@@ -138,6 +163,7 @@ void ObjectsReloader::answered(quint64 generation, Answer a)
         emit problem(text);
     if (a.ok) {
         emit aboutToReplace();
+        keepNewerStates(a.objects);
         m_objects.allObjects = std::move(a.objects);
         m_objects.groups = std::move(a.groups);
         m_objects.optionsOldLayout = a.optionsOldLayout;

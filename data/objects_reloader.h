@@ -97,6 +97,8 @@ private:
     void start();
     void post(const ObjectsReloadSource& source, QVector<State> states);
     void answered(quint64 generation, Answer answer);
+    // The states held now that are newer than those read stay (by id_obj).
+    void keepNewerStates(std::vector<all_obj>& read) const;
 
     Objects& m_objects;
     Source m_source;

@@ -99,6 +99,33 @@ TEST_F(ObjectsReloaderTest, AHeldTableDoesNotHoldTheAskerAndTheListComesWhenItIs
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
+TEST_F(ObjectsReloaderTest, PositionsThatCameInWhileTheRowsWereReadStay)
+{
+    addRow(3);
+    addRow(4);
+    loadNow();
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"));
+        ASSERT_TRUE(held.locked());
+        reloader.reload({});
+        // A download moves object 3 meanwhile.
+        all_obj& moved = objects.allObjects[size_t(objects.ind_from_id_obj(3))];
+        moved.last.setMoment(46000.5);
+        moved.last.lat = 55.75;
+        moved.event_state = 2;
+        moved.fuel_time = 46000.5;
+        moved.fuel_now1 = 40;
+    }
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(ids(), (QVector<qint32>{3, 4}));
+    const all_obj& three = objects.allObjects[size_t(objects.ind_from_id_obj(3))];
+    EXPECT_DOUBLE_EQ(three.last.moment(), 46000.5);
+    EXPECT_DOUBLE_EQ(three.last.lat, 55.75);
+    EXPECT_EQ(three.event_state, 2);
+    EXPECT_EQ(three.fuel_now1, 40);
+    EXPECT_DOUBLE_EQ(objects.allObjects[size_t(objects.ind_from_id_obj(4))].last.moment(), 0.0);
+}
+
 TEST_F(ObjectsReloaderTest, AFailedReadKeepsTheOldObjectsAndSaysWhy)
 {
     execOk(db(), QStringLiteral("INSERT INTO sgroups_objects (id, name) VALUES (1, 'Первая')"));
