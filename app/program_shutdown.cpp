@@ -75,6 +75,10 @@ void ProgramShutdown::stopWorkers()
 {
     DataModule& data = program_.data();
     data.keepAliveTimer().stop();
+    // A track import stops after its batch, before the server may go down
+    // under it; a table held by another workstation does not keep it.
+    if (!app_.seams.monitor.finishTrackImport(kWorkerWaitMs))
+        unsaved_ << QStringLiteral("импорт трека не завершён");
     // Still running after the bound: the server may go down under it.
     if (!data.badTimeCleaner().finishBeforeExit(kWorkerWaitMs))
         unsaved_ << QStringLiteral("удаление сообщений из будущего не завершено");

@@ -26,6 +26,7 @@ TrackExchangeWiring::TrackExchangeWiring(App& app, TForm1& form, MapWiring& map,
         dialog_->setHost(this);
     if (chart_)
         chart_->setHost(this);
+    app.seams.monitor.trackImport = this;
     QObject::connect(&form, &TForm1::trackExchangeClicked, &monitor.monitor, [this] { btExportGoogleClick(); });
     if (reports && reports->AdvGlowButton9)
         QObject::connect(reports->AdvGlowButton9, &QToolButton::clicked, &monitor.monitor,
@@ -34,6 +35,8 @@ TrackExchangeWiring::TrackExchangeWiring(App& app, TForm1& form, MapWiring& map,
 
 TrackExchangeWiring::~TrackExchangeWiring()
 {
+    if (app_.seams.monitor.trackImport == this)
+        app_.seams.monitor.trackImport = nullptr;
     if (dialog_)
         dialog_->setHost(nullptr);
     if (chart_)
@@ -84,9 +87,16 @@ PltImportTarget TrackExchangeWiring::importTarget()
     return t;
 }
 
-QSqlDatabase TrackExchangeWiring::database()
+std::optional<ConnectionParams> TrackExchangeWiring::importConnection()
 {
-    return data_.db();
+    if (app_.session.noDatabase || !data_.isConnected())
+        return std::nullopt;
+    return data_.localParams();
+}
+
+bool TrackExchangeWiring::finishTrackImport(int timeoutMs)
+{
+    return import_.finishBeforeExit(timeoutMs);
 }
 
 void TrackExchangeWiring::importing(bool on)

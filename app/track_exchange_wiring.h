@@ -2,11 +2,14 @@
 // The track's export and import dialog and the speed chart joined to the
 // program: btExportGoogle ("Экспорт/импорт трека") shows the dialog over the
 // loaded track, whose import writes the messages of the selected object on
-// the main connection with the processing box and the message window; the
+// a worker of its own with the processing box and the message window (the
+// program's end stops it after its batch); the
 // report page's "Диаграмма скорости" shows the chart on top, whose click
 // moves the map to the clicked position.
+#include "monitor/plt_import_job.h"
 #include "monitor/windows/tfmexpimp.h"
 #include "monitor/windows/tfmspeeddiag.h"
+#include "shell/seams.h"
 
 #include <QPointer>
 
@@ -19,7 +22,7 @@ class MonitorWiring;
 class ReportsPanel;
 class TForm1;
 
-class TrackExchangeWiring : public TrackExchangeHost, public SpeedChartHost {
+class TrackExchangeWiring : public TrackExchangeHost, public SpeedChartHost, public MonitorTrackImport {
 public:
     TrackExchangeWiring(App& app, TForm1& form, MapWiring& map, MonitorWiring& monitor, DataModule& data,
                         ReportsPanel* reports);
@@ -35,7 +38,8 @@ public:
     const TrackPoints& trackPoints() override;
     std::pair<double, double> selectionPeriod() override;
     PltImportTarget importTarget() override;
-    QSqlDatabase database() override;
+    std::optional<ConnectionParams> importConnection() override;
+    PltImportJob& pltImport() override { return import_; }
     void importing(bool on) override;
     void complete(const QString& text) override;
     void status(const QString& line) override;
@@ -51,6 +55,9 @@ public:
     void centreOn(double lon, double lat) override;
     void lookupFailed(const QString& message) override;
 
+    // MonitorTrackImport
+    bool finishTrackImport(int timeoutMs) override;
+
 private:
     qint32 selectedId();
 
@@ -61,6 +68,8 @@ private:
     QPointer<TfmExpImp> dialog_;
     QPointer<TfmSpeedDiag> chart_;
     ReportsPanel* reports_ = nullptr;
+    // Last: it stops and ends its import before the rest goes.
+    PltImportJob import_;
 };
 
 }  // namespace corvane

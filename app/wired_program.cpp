@@ -58,6 +58,7 @@ QStringList seamGaps(const Seams& s)
         {"monitor.schedules", s.monitor.schedules != nullptr},
         {"monitor.runs", s.monitor.runs != nullptr},
         {"monitor.views", s.monitor.views != nullptr},
+        {"monitor.trackImport", s.monitor.trackImport != nullptr},
         {"monitor.plans", s.monitor.plans != nullptr},
         {"geo.bookmarks", s.geo.bookmarks != nullptr},
         {"geo.primitives", s.geo.primitives != nullptr},

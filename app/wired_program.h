@@ -60,6 +60,7 @@ public:
     ReportsWiring& reports() { return *reports_; }
     ShiftsWiring& shifts() { return *shifts_; }
     BookmarksWiring& bookmarks() { return *bookmarks_; }
+    TrackExchangeWiring& trackExchange() { return *trackExchange_; }
     // The remote download (none without the selection dialog).
     DownloadWiring* download() { return download_.get(); }
     SchedulesWiring& schedules() { return *schedules_; }

@@ -3,11 +3,9 @@
 #include "data/schema.h"
 #include "data/sql_names.h"
 #include "monitor/track_export.h"
-#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "shell/numtext.h"
 
-#include <QCoreApplication>
 #include <QMultiHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,7 +38,8 @@ bool sameDegrees(double a, double b)
 
 class BatchWriter {
 public:
-    BatchWriter(QSqlDatabase db, const PltImportTarget& target) : db_(std::move(db)), target_(target)
+    BatchWriter(QSqlDatabase db, const PltImportTarget& target, PltImportSteps* steps)
+        : db_(std::move(db)), target_(target), steps_(steps)
     {
         const double now = target.nowLocal;
         importMoment_ = dec_date(std::floor(now)) + QLatin1Char(' ') + timeText(now);
@@ -128,14 +127,19 @@ public:
         }
         // The tables are MyISAM: a refused multi-row INSERT keeps the rows
         // before the refused one. Those are counted by their new ids, and
-        // the rest go one at a time, so only the refused rows are lost.
+        // the rest go one at a time, so only the refused rows are lost. A
+        // stop asked meanwhile (a held table's wait cut at the program's
+        // end) leaves the rest untried: each would wait for the table again.
         size_t kept = 0;
         if (before)
             kept = std::min(rows.size(), size_t(std::max<qint64>(0, storedSince(*before))));
         for (size_t i = 0; i < kept; ++i)
             stored[i] = true;
-        for (size_t i = kept; i < rows.size(); ++i)
+        for (size_t i = kept; i < rows.size(); ++i) {
+            if (steps_ && steps_->stopAsked())
+                break;
             stored[i] = run(rows, i, 1, why);
+        }
         return stored;
     }
 
@@ -214,6 +218,7 @@ private:
 
     QSqlDatabase db_;
     PltImportTarget target_;
+    PltImportSteps* steps_ = nullptr;
     QString importMoment_;
     std::optional<qint64> floor_;
     QString floorWhy_;
@@ -262,19 +267,12 @@ QString PltImportResult::summary() const
     return s;
 }
 
-PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarget& target,
-                          PltImportProgress* progress)
+PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarget& target, PltImportSteps* steps)
 {
     PltImportResult result;
-    // While the events run, the shutdown waits until the import has unwound.
-    std::optional<NestedWaits::Scope> open;
-    if (progress) {
-        open.emplace();
-        QCoreApplication::processEvents();
-        if (programClosing()) {
-            result.end = PltImportResult::End::Stopped;
-            return result;
-        }
+    if (steps && steps->stopAsked()) {
+        result.end = PltImportResult::End::Stopped;
+        return result;
     }
     PltReader reader(file);
     switch (reader.readHeader()) {
@@ -288,7 +286,7 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
         break;
     }
     result.announced = reader.count();
-    if (!db.isOpen()) {
+    if (!db.isValid() || !db.isOpen()) {
         result.end = PltImportResult::End::NoDatabase;
         return result;
     }
@@ -296,8 +294,8 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
         QSqlQuery create(db);
         create.exec(perObjectTableStatement(target.idObj));
     }
-    BatchWriter writer(db, target);
-    const bool log = progress && progress->messageLogOn();
+    BatchWriter writer(db, target, steps);
+    const bool log = steps && steps->messageLogOn();
     std::vector<PltPoint> batch;
     batch.reserve(kPltBatchRows);
     int handled = 0;
@@ -322,13 +320,8 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
                 entries.push_back({batch[i].t - target.tzOffset, target.nowLocal, target.idObj, pltMessageText(batch[i])});
         }
         batch.clear();
-        if (log) {
-            for (const mess_auto& e : entries) {
-                progress->addtotable({e});
-            }
-            progress->progress(handled, result.announced);
-            QCoreApplication::processEvents();
-        }
+        if (log)
+            steps->batchDone(entries, handled, result.announced);
     };
     for (;;) {
         PltPoint p;
@@ -350,7 +343,7 @@ PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarge
         batch.push_back(p);
         if (int(batch.size()) >= kPltBatchRows) {
             flush();
-            if (programClosing()) {
+            if (steps && steps->stopAsked()) {
                 result.end = PltImportResult::End::Stopped;
                 result.line = reader.lineNumber();
                 return result;

@@ -9,9 +9,10 @@
 // cannot be made (the table cannot be read), the points are not stored and
 // are counted with the reason, rather than risk storing them twice. The
 // import stops in order at a cut file or a bad line, keeping what it stored.
-// Once the program begins to close it stops between batches: every batch
-// before is stored whole (its refused rows counted), nothing after it is
-// read, and importing the file again adds only what is missing.
+// Once a stop is asked (the program begins to close) it stops between
+// batches: every batch before is stored whole (its refused rows counted),
+// nothing after it is read, and importing the file again adds only what is
+// missing.
 #include "intake/mess_auto.h"
 #include "monitor/plt_reader.h"
 
@@ -28,9 +29,7 @@ struct PltImportTarget {
 };
 
 // What the import tells while it runs (the main window's message window
-// and processing box). With one, the import lets the events run before it
-// reads the file (a box shown for it is drawn) and after every progress,
-// and counts as an open wait meanwhile.
+// and processing box), on the main thread.
 class PltImportProgress {
 public:
     virtual ~PltImportProgress() = default;
@@ -41,9 +40,25 @@ public:
     virtual void progress(int n, int c) = 0;
 };
 
+// What importPlt tells and asks while it runs, on the thread that runs it.
+class PltImportSteps {
+public:
+    virtual ~PltImportSteps() = default;
+    // Whether the stored points go to the message window: asked once, at
+    // the start.
+    virtual bool messageLogOn() = 0;
+    // A batch has been handled (only while the message log is on): the
+    // entries of its stored points, and point n of c handled.
+    virtual void batchDone(const mess_auto_array& entries, int n, int c) = 0;
+    // Looked at before the file is read, after every batch and before each
+    // row of a refused batch is tried again: true stops the import there
+    // (Stopped; the rows of the batch not yet tried are counted failed).
+    virtual bool stopAsked() = 0;
+};
+
 struct PltImportResult {
-    // Stopped: the program began to close (before the file was read, or
-    // after the batch ending at `line`).
+    // Stopped: a stop was asked (the program began to close) before the
+    // file was read, or during the batch ending at `line`.
     enum class End { Done, Rejected, BadCount, Cut, BadLine, NoDatabase, Stopped };
     End end = End::Done;
     int announced = 0;  // the file's point count
@@ -61,8 +76,10 @@ struct PltImportResult {
 // Rows per INSERT.
 inline constexpr int kPltBatchRows = 500;
 
+// Runs on the thread that owns `db` (an invalid or closed one: NoDatabase)
+// and never lets the events run; a worker runs it (PltImportJob).
 PltImportResult importPlt(QIODevice& file, QSqlDatabase db, const PltImportTarget& target,
-                          PltImportProgress* progress = nullptr);
+                          PltImportSteps* steps = nullptr);
 
 // The incoming-messages line of an imported point.
 QString pltMessageText(const PltPoint& p);

@@ -238,6 +238,17 @@ public:
     virtual void refresh_scr() = 0;              // the schedule graph window (TfmGraph)
 };
 
+// The track import of the export/import dialog (the track exchange
+// wiring), which the program's end stops.
+class MonitorTrackImport {
+public:
+    virtual ~MonitorTrackImport() = default;
+    // A running import stops after its batch (a wait of it for a table
+    // another workstation holds is cut); lets the events run until its end
+    // has been told, at most `timeoutMs`. True when none runs any more.
+    virtual bool finishTrackImport(int timeoutMs) = 0;
+};
+
 // Monitoring and schedules; a missing part's operations are skipped.
 struct MonitorSeams {
     MonitorSelection* selection = nullptr;
@@ -247,6 +258,7 @@ struct MonitorSeams {
     MonitorRuns* runs = nullptr;
     MonitorViews* views = nullptr;
     MonitorPlans* plans = nullptr;
+    MonitorTrackImport* trackImport = nullptr;
 
     void reset_alarm() const
     {
@@ -313,6 +325,7 @@ struct MonitorSeams {
         if (selection)
             selection->reset_time();
     }
+    bool finishTrackImport(int timeoutMs) const { return !trackImport || trackImport->finishTrackImport(timeoutMs); }
 };
 
 // The bookmarks (the bookmark wiring): the point cache, the tree and the

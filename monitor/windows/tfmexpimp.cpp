@@ -1,5 +1,6 @@
 #include "monitor/windows/tfmexpimp.h"
 
+#include "monitor/plt_import_job.h"
 #include "monitor/track_export.h"
 #include "shell/language.h"
 
@@ -11,6 +12,8 @@
 #include <QSaveFile>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace corvane {
 namespace {
@@ -128,37 +131,43 @@ void TfmExpImp::AdvGlowButton1Click()
     const QString path = choose(TrackFile::PltToRead);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        host->fileFailed(path + QStringLiteral(": ") + file.errorString());
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        host->fileFailed(path + QStringLiteral(": ") + file->errorString());
         return;
     }
-    // The import lets the events run: a click on the button meanwhile would
-    // start another import inside this one, so the button is off until the
-    // import ends. The dialog may be closed and deleted meanwhile; from here
-    // on only `host` and `self` are used, and only a dialog still alive gets
-    // its button back.
-    const QPointer<TfmExpImp> self(this);
+    // The import runs on the host's worker; the button is off until it
+    // ends. The dialog may be closed and deleted meanwhile: the end is told
+    // to `host`, which outlives its import worker, and only a dialog still
+    // alive gets its button back.
     importRunning_ = true;
     AdvGlowButton1->setEnabled(false);
     host->importing(true);
-    PltImportResult result;
-    struct Undo {
-        TrackExchangeHost* host;
-        const QPointer<TfmExpImp>& dialog;
-        ~Undo()
-        {
-            host->importing(false);
-            if (dialog) {
-                dialog->importRunning_ = false;
-                dialog->AdvGlowButton1->setEnabled(true);
-            }
+    PltImportJob& job = host->pltImport();
+    const QPointer<TfmExpImp> self(this);
+    const auto giveBack = [host, self] {
+        host->importing(false);
+        if (self) {
+            self->importRunning_ = false;
+            self->AdvGlowButton1->setEnabled(true);
         }
     };
-    {
-        const Undo undo{host, self};
-        result = importPlt(file, host->database(), target, host);
+    if (!job.start(std::move(file), target, host->importConnection(), host)) {
+        // Another import of this host runs still.
+        giveBack();
+        return;
     }
+    connect(
+        &job, &PltImportJob::finished, &job,
+        [host, giveBack](const PltImportResult& result) {
+            giveBack();
+            importEnded(host, result);
+        },
+        Qt::SingleShotConnection);
+}
+
+void TfmExpImp::importEnded(TrackExchangeHost* host, const PltImportResult& result)
+{
     host->status(result.summary());
     // A count line that is no number ends without any notice, and so does an
     // import stopped by the program's close; an import that was refused,

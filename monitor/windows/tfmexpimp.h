@@ -2,9 +2,13 @@
 // Export and import of the loaded track ("Экспорт/импорт трека"): the
 // positions of the loaded track written as a KML file for Google Earth or a
 // track point file for OziExplorer (oldest first when chSort is on), and an
-// OziExplorer track file read into the messages of the selected object.
+// OziExplorer track file read into the messages of the selected object on
+// the host's import worker.
+#include "data/connection.h"
 #include "monitor/gps_point.h"
 #include "monitor/plt_import.h"
+
+#include <optional>
 
 #include <QDialog>
 
@@ -14,6 +18,8 @@ class QToolButton;
 namespace corvane {
 
 // What the dialog needs of the main window and the program.
+class PltImportJob;
+
 class TrackExchangeHost : public PltImportProgress {
 public:
     // The loaded track (trackPoints), newest first.
@@ -21,9 +27,13 @@ public:
     // The selection pickers' period as local day counts.
     virtual std::pair<double, double> selectionPeriod() = 0;
     // Where imported points go: the last selected object, the data-source
-    // mode's table, the time offset and now; the main connection.
+    // mode's table, the time offset and now.
     virtual PltImportTarget importTarget() = 0;
-    virtual QSqlDatabase database() = 0;
+    // The parameters of the import's own connection to the program's
+    // database; none when the program has no database.
+    virtual std::optional<ConnectionParams> importConnection() = 0;
+    // Runs the import on its worker; it outlives every import begun.
+    virtual PltImportJob& pltImport() = 0;
     // The import's processing box: the map picture under the box saved, the
     // box shown with the text and the main controls disabled (on), or all
     // of it undone (off).
@@ -61,7 +71,10 @@ public:
 
     void btExportGoogleClick();
     void btOziClick();
+    // Begins the import of the chosen file and returns; the button stays
+    // off until the import has ended.
     void AdvGlowButton1Click();
+    bool importRunning() const { return importRunning_; }
 
     void setFileChooser(TrackFileChooser* chooser) { chooser_ = chooser; }
 
@@ -75,6 +88,9 @@ private:
     bool writeFile(const QString& path, const QByteArray& bytes);
     // The chosen file: through the chooser when set, else a file dialog.
     QString choose(TrackFile which);
+
+    // The status line and the notice of an import's end.
+    static void importEnded(TrackExchangeHost* host, const PltImportResult& result);
 
     TrackExchangeHost* host_ = nullptr;
     TrackFileChooser* chooser_ = nullptr;

@@ -22,7 +22,9 @@
 #include "map/map_renderer.h"
 #include "map/projection.h"
 #include "map/url_builders.h"
+#include "app/track_exchange_wiring.h"
 #include "monitor/plt_import.h"
+#include "monitor/plt_import_job.h"
 #include "platform/reachability.h"
 #include "platform/termination_signals.h"
 #include "platform/worker_call.h"
@@ -53,6 +55,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -64,6 +68,8 @@ constexpr const char* kByVar = "CORVANE_TEST_END_BY";
 constexpr const char* kHomeVar = "CORVANE_TEST_WAIT_HOME";
 // The longest a child may take from the request to its end.
 constexpr int kEndWithinMs = 5000;
+// The track file the whole program imports: 1,000 batches.
+constexpr int kImportPoints = 500000;
 
 void say(const char* line)
 {
@@ -210,7 +216,7 @@ std::map<QString, std::function<void(App&)>> waitKinds()
 TEST(EndInsideWait, Child)
 {
     const QString kind = qEnvironmentVariable(kKindVar);
-    if (kind.isEmpty() || kind == QLatin1String("delete") || kind == QLatin1String("import"))
+    if (kind.isEmpty() || kind == QLatin1String("delete") || kind.startsWith(QLatin1String("import")))
         GTEST_SKIP() << "run by EndInsideWait.EveryKindOfWaitEndsTheProcess";
     const bool byClose = qEnvironmentVariable(kByVar) == QLatin1String("close");
     // As in the program: a dialog closed by the end is not the end itself.
@@ -269,7 +275,7 @@ ChildRun runChild(const QString& kind, const QString& by, const QString& home = 
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     const QString filter = kind == QLatin1String("delete")   ? QStringLiteral("EndInsideWait*.DeleteChild")
-                           : kind == QLatin1String("import") ? QStringLiteral("EndInsideWait*.ImportChild")
+                           : kind.startsWith(QLatin1String("import")) ? QStringLiteral("EndInsideWait*.ImportChild")
                                                              : QStringLiteral("EndInsideWait.Child");
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     if (!child.waitForStarted(10000))
@@ -514,10 +520,12 @@ TEST(EndInsideWaitProgramChild, DeleteChild)
     }
 }
 
-// The whole program imports a long track file (every batch's progress lets
-// the events run); then SIGTERM, or the close button and "Да". The import
-// stops after a batch: the rows stored are whole batches, and fewer than
-// the file's.
+// The whole program imports a long track file on its import worker; then
+// SIGTERM, or the close button and "Да". The end stops the import after a
+// batch: the rows stored are whole batches, and fewer than the file's.
+// With gps_coords held by another workstation from before the import
+// began, the import waits for the table and the end still comes in time:
+// nothing is stored.
 TEST_F(EndInsideWaitProgram, ImportingATrackThenEndingEndsTheProcess)
 {
     if (qEnvironmentVariableIsSet(kKindVar))
@@ -528,21 +536,34 @@ TEST_F(EndInsideWaitProgram, ImportingATrackThenEndingEndsTheProcess)
     }
     QSqlDatabase other = otherSeat(server->params(dbName), dbName, QStringLiteral("import_seat"));
     ASSERT_TRUE(other.isOpen()) << other.lastError().text().toStdString();
-    for (const QString by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
-        SCOPED_TRACE(by.toStdString());
-        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("DELETE FROM gps_coords")));
-        const ChildRun r = runChild(QStringLiteral("import"), by, home.path());
-        const std::string out = r.output.toStdString();
-        ASSERT_TRUE(r.waited) << out;
-        EXPECT_TRUE(r.ended) << "still running " << r.endTook << " ms after the request\n" << out;
-        EXPECT_EQ(r.exitCode, 0) << out;
-        EXPECT_EQ(programLines(r.output),
-                  (QStringList{"started", "waiting", "import stopped", "shutdown", "main loop ended"}))
-            << out;
-        const int stored = countRows(other, QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=5"));
-        EXPECT_GT(stored, 0);
-        EXPECT_LT(stored, 200000);
-        EXPECT_EQ(stored % kPltBatchRows, 0) << stored << " rows: only whole batches";
+    for (const bool held : {false, true}) {
+        for (const QString by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
+            SCOPED_TRACE(by.toStdString() + (held ? ", the table held" : ""));
+            ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("DELETE FROM gps_coords")));
+            const auto lock = [&other](QProcess& child) {
+                EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("LOCK TABLES gps_coords WRITE")));
+                child.write("go\n");
+            };
+            const ChildRun r = held ? runChild(QStringLiteral("import_held"), by, home.path(), lock)
+                                    : runChild(QStringLiteral("import"), by, home.path());
+            const std::string out = r.output.toStdString();
+            ASSERT_TRUE(r.waited) << out;
+            EXPECT_TRUE(r.ended) << "still running " << r.endTook << " ms after the request\n" << out;
+            EXPECT_EQ(r.exitCode, 0) << out;
+            EXPECT_EQ(programLines(r.output),
+                      (QStringList{"started", "waiting", "import stopped", "shutdown", "main loop ended"}))
+                << out;
+            if (held)
+                EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("UNLOCK TABLES")));
+            const int stored = countRows(other, QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=5"));
+            if (held) {
+                EXPECT_EQ(stored, 0);
+            } else {
+                EXPECT_GT(stored, 0);
+                EXPECT_LT(stored, kImportPoints);
+                EXPECT_EQ(stored % kPltBatchRows, 0) << stored << " rows: only whole batches";
+            }
+        }
     }
     other.close();
     other = QSqlDatabase();
@@ -551,41 +572,58 @@ TEST_F(EndInsideWaitProgram, ImportingATrackThenEndingEndsTheProcess)
 
 TEST(EndInsideWaitProgramChild, ImportChild)
 {
-    if (qEnvironmentVariable(kKindVar) != QLatin1String("import"))
+    const QString kind = qEnvironmentVariable(kKindVar);
+    if (kind != QLatin1String("import") && kind != QLatin1String("import_held"))
         GTEST_SKIP() << "run by EndInsideWaitProgram";
+    const bool held = kind == QLatin1String("import_held");
     {
         ProgramChild child;
         ASSERT_TRUE(child.started());
         say("started");
+        if (held) {
+            // The parent takes its lock, then says go.
+            QFile in;
+            ASSERT_TRUE(in.open(stdin, QIODevice::ReadOnly));
+            ASSERT_FALSE(in.readLine().isEmpty());
+        }
 
-        // 200,000 points: 400 batches, each followed by 10 ms of the window.
         QByteArray file("OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\n"
-                        "Reserved 3\r\n0,3,8323298,Track,0,0,2,8421376\r\n200000\r\n");
-        for (int i = 0; i < 200000; ++i)
-            file += "55.0," + QByteArray::number(30 + i * 1e-5, 'f', 5) + ",0,0,"
+                        "Reserved 3\r\n0,3,8323298,Track,0,0,2,8421376\r\n");
+        file += QByteArray::number(kImportPoints) + "\r\n";
+        for (int i = 0; i < kImportPoints; ++i)
+            file += "55.0," + QByteArray::number(30 + i * 1e-6, 'f', 6) + ",0,0,"
                 + QByteArray::number(45356.0 + i / 86400.0, 'f', 9) + "\r\n";
+        // The first batch's progress: the import runs.
         struct Window final : PltImportProgress {
             bool messageLogOn() override { return true; }
             void addtotable(const mess_auto_array&) override {}
             void progress(int, int) override
             {
-                if (!told)
+                if (!std::exchange(told, true))
                     say("waiting");
-                told = true;
-                QThread::msleep(10);
             }
             bool told = false;
         } window;
+        TrackExchangeWiring& exchange = child.run.wired->trackExchange();
+        PltImportJob& job = exchange.pltImport();
+        QObject::connect(&job, &PltImportJob::finished, &job, [](const PltImportResult& r) {
+            say(r.end == PltImportResult::End::Stopped ? "import stopped" : "import not stopped");
+        });
         if (qEnvironmentVariable(kByVar) == QLatin1String("close"))
             child.closeSoon();
         QTimer::singleShot(0, child.run.form1, [&] {
-            QBuffer buffer(&file);
-            buffer.open(QIODevice::ReadOnly);
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(file);
+            buffer->open(QIODevice::ReadOnly);
             PltImportTarget target;
             target.idObj = 5;
             target.nowLocal = 45357.5;
-            const PltImportResult r = importPlt(buffer, child.run.db(), target, &window);
-            say(r.end == PltImportResult::End::Stopped ? "import stopped" : "import not stopped");
+            if (!job.start(std::move(buffer), target, exchange.importConnection(), &window))
+                say("import not started");
+            // Held, the import waits for the table: the call has returned
+            // and the window goes on.
+            else if (held && !std::exchange(window.told, true))
+                say("waiting");
         });
         QCoreApplication::exec();
         say("main loop ended");

@@ -14,6 +14,7 @@
 #include "shell/daycount.h"
 #include "shell/windows/tform1.h"
 #include "tests/app/whole_program_fixture.h"
+#include "tests/support/run_events.h"
 
 #include <QFile>
 #include <QProcess>
@@ -141,6 +142,7 @@ TEST_F(TrackExchangeWiringTest, AnImportWithoutTheDatabaseSaysSoAndGivesTheContr
     f.close();
     files.path = f.fileName();
     dialog->AdvGlowButton1Click();
+    ASSERT_TRUE(test::runEventsUntil([this] { return !dialog->importRunning(); }));
     EXPECT_FALSE(app->session.processingShown);
     EXPECT_TRUE(form1->findChild<QToolButton*>(QStringLiteral("btSelect"))->isEnabled());
     EXPECT_TRUE(app->statusLog.model()->stringList().join(u'\n').contains(QStringLiteral("нет соединения с базой данных")))
@@ -170,6 +172,7 @@ TEST_F(TrackExchangeWiringTest, AnImportThatStoredNothingIsNotReportedAsDone)
         f.close();
         files.path = f.fileName();
         dialog->AdvGlowButton1Click();
+        ASSERT_TRUE(test::runEventsUntil([this] { return !dialog->importRunning(); }));
         ASSERT_EQ(shown.size(), 1);
         EXPECT_NE(shown[0].title, QString::fromUtf8(kTitleDone));
         EXPECT_FALSE(shown[0].text.contains(QStringLiteral("успешно"))) << shown[0].text.toStdString();

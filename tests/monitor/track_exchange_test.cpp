@@ -1,18 +1,20 @@
 // The track's export for Google Earth and OziExplorer byte for byte, and
 // the OziExplorer import into the private server: our own file back, a
 // foreign file's break marks, a rejected header, a cut file and a bad line,
-// data-source mode 6, the messages window's lines, an import stopped by
-// the program's close, and the dialog's import button while an import runs.
+// data-source mode 6, the messages window's lines, an import stopped
+// between batches, the import's worker while another workstation holds the
+// table, and the dialog's import button while an import runs.
 #include "data/schema.h"
 #include "monitor/plt_import.h"
+#include "monitor/plt_import_job.h"
 #include "monitor/plt_reader.h"
 #include "monitor/track_export.h"
 #include "monitor/windows/tfmexpimp.h"
-#include "platform/worker_call.h"
 #include "shell/daycount.h"
 #include "tests/monitor/track_fixture.h"
-#include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/schema_fixture.h"
+#include "tests/support/table_lock.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -24,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace corvane {
@@ -129,21 +133,19 @@ TEST(PltReading, FieldsAreTrimmedBreakMarksKeptAndFeetConverted)
     EXPECT_EQ(reader.next(p), PltReader::Line::End);
 }
 
-class PltImport : public test::DatabaseTest, public PltImportProgress {
+// The import run on the test's thread (PltImportSteps) and on its worker
+// (PltImportProgress, told on the test's thread): both record the message
+// window's lines and the progress of every batch.
+class PltImport : public test::SchemaDatabaseTest, public PltImportSteps, public PltImportProgress {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        QSqlDatabase connection = db();
-        ASSERT_TRUE(createSchema(connection).ok());
+        SchemaDatabaseTest::SetUp();
+        if (HasFatalFailure())
+            return;
         target.idObj = 7;
         target.tzOffset = -3.0 / 24;  // UTC+3
         target.nowLocal = EncodeDate(2024, 3, 6) + 0.5;
-    }
-    void TearDown() override
-    {
-        NestedWaits::resume();
-        DatabaseTest::TearDown();
     }
 
     bool messageLogOn() override { return log; }
@@ -151,17 +153,29 @@ protected:
     void progress(int n, int c) override
     {
         steps.push_back({n, c});
-        if (int(steps.size()) == closeAtStep)
-            beginClose();
-        if (events)
-            ranAtStep.push_back(events->ranThenPost());
+        if (int(steps.size()) == stopAtStep)
+            stop = true;
     }
+    void batchDone(const mess_auto_array& entries, int n, int c) override
+    {
+        addtotable(entries);
+        progress(n, c);
+    }
+    bool stopAsked() override { return stop; }
 
     PltImportResult run(QByteArray bytes)
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         return importPlt(buffer, db(), target, this);
+    }
+
+    static std::unique_ptr<QIODevice> device(const QByteArray& bytes)
+    {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
     }
 
     struct Row {
@@ -184,21 +198,21 @@ protected:
         return out;
     }
 
+    // A statement of another connection waits for a held table.
+    bool waitingForTheTable()
+    {
+        QSqlQuery q(db());
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                     "WHERE STATE LIKE 'Waiting for table%'"))
+            && q.next() && q.value(0).toInt() > 0;
+    }
+
     PltImportTarget target;
     bool log = false;
     mess_auto_array lines;
     std::vector<std::pair<int, int>> steps;
-    test::PostedEvents* events = nullptr;
-    std::vector<int> ranAtStep;  // events run before each progress
-
-    // The start of the program's close, as an event that runs when the
-    // import lets the events run next.
-    void beginClose()
-    {
-        QMetaObject::invokeMethod(&closer, [] { NestedWaits::giveUp(); }, Qt::QueuedConnection);
-    }
-    int closeAtStep = 0;  // the progress (from 1) that posts it
-    QObject closer;
+    bool stop = false;
+    int stopAtStep = 0;  // the progress (from 1) after which a stop is asked
 };
 
 TEST_F(PltImport, OurOwnExportComesBackWithItsStoredTimesPlacesAndHeights)
@@ -375,32 +389,16 @@ TEST_F(PltImport, ManyPointsGoInBatchesAndARefusedRowIsCounted)
     EXPECT_TRUE(r.summary().contains(QStringLiteral("не записано 1")));
 }
 
-// The window stays alive through the import: an event posted before it has
-// run by the first batch's progress, and one posted at a progress by the next.
-TEST_F(PltImport, EventsRunBeforeTheFileIsReadAndAfterEveryBatchsProgress)
-{
-    const QByteArray file = manyPoints(1201);
-    log = true;
-    test::PostedEvents posted;
-    events = &posted;
-    posted.post();
-    const PltImportResult r = run(file);
-    EXPECT_EQ(r.stored, 1201);
-    EXPECT_EQ(steps.size(), 3u) << "batches of 500, 500 and 201";
-    EXPECT_EQ(ranAtStep, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(posted.ran, 4);
-}
-
-// A close begun by an event stops the import where the events run next:
-// before the file is read nothing is stored; after a batch's progress the
-// batches before are stored whole and nothing after them. The file imported
-// again afterwards adds only the points that were missing.
-TEST_F(PltImport, AClosePostedDuringTheImportStopsItBetweenBatches)
+// A stop asked before the file is read stores nothing; one asked during a
+// batch stops after it: the batches before are stored whole and nothing
+// after them. The file imported again afterwards adds only the points that
+// were missing.
+TEST_F(PltImport, AStopAskedDuringTheImportStopsItBetweenBatches)
 {
     const QByteArray file = manyPoints(1201);
     struct Case {
         const char* name;
-        int closeAtStep;  // 0: posted before the import
+        int stopAtStep;  // 0: asked before the import
         int stored;
         int line;
         const char* said;
@@ -415,21 +413,19 @@ TEST_F(PltImport, AClosePostedDuringTheImportStopsItBetweenBatches)
         ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DELETE FROM gps_coords")));
         steps.clear();
         lines.clear();
-        closeAtStep = c.closeAtStep;
-        if (c.closeAtStep == 0)
-            beginClose();
+        stopAtStep = c.stopAtStep;
+        stop = c.stopAtStep == 0;
         const PltImportResult r = run(file);
         EXPECT_EQ(r.end, PltImportResult::End::Stopped);
         EXPECT_EQ(r.stored, c.stored);
         EXPECT_EQ(r.line, c.line);
-        EXPECT_EQ(steps.size(), size_t(c.closeAtStep)) << "no batch after the close began";
+        EXPECT_EQ(steps.size(), size_t(c.stopAtStep)) << "no batch after the stop";
         EXPECT_EQ(rows().size(), size_t(c.stored));
         EXPECT_EQ(int(lines.size()), c.stored) << "the messages window shows what was stored";
         EXPECT_TRUE(r.summary().contains(QString::fromUtf8(c.said))) << r.summary().toStdString();
-        EXPECT_EQ(NestedWaits::open(), 0);
 
-        NestedWaits::resume();
-        closeAtStep = 0;
+        stop = false;
+        stopAtStep = 0;
         const PltImportResult again = run(file);
         EXPECT_EQ(again.end, PltImportResult::End::Done);
         EXPECT_EQ(again.stored, 1201 - c.stored);
@@ -438,20 +434,125 @@ TEST_F(PltImport, AClosePostedDuringTheImportStopsItBetweenBatches)
     }
 }
 
+// The import's worker while another workstation holds gps_coords: the call
+// returns at once and the test's thread goes on (its events run, nothing is
+// told); once the table is freed every point lands, the message window and
+// the progress are told in order, and the end says what a direct import
+// says.
+TEST_F(PltImport, AHeldTableKeepsTheWorkerWaitingAndEveryPointLandsOnceFreed)
+{
+    log = true;
+    PltImportJob job;
+    std::optional<PltImportResult> ended;
+    QObject::connect(&job, &PltImportJob::finished, &job, [&](const PltImportResult& r) { ended = r; });
+    test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"));
+    ASSERT_TRUE(lock.locked());
+    ASSERT_TRUE(job.start(device(manyPoints(1201)), target, params(), this));
+    EXPECT_TRUE(job.running());
+    EXPECT_FALSE(job.start(device(manyPoints(1)), target, params(), this)) << "one import at a time";
+    test::PostedEvents posted;
+    posted.post();
+    ASSERT_TRUE(test::runEventsUntil([this] { return waitingForTheTable(); }));
+    EXPECT_EQ(posted.ran, 1);
+    EXPECT_TRUE(job.running());
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(steps.empty());
+
+    lock.release();
+    ASSERT_TRUE(test::runEventsUntil([&] { return ended.has_value(); }));
+    EXPECT_FALSE(job.running());
+    EXPECT_EQ(ended->end, PltImportResult::End::Done);
+    EXPECT_EQ(ended->summary(),
+              QStringLiteral("Импорт трека из файла \"OziExplorer\": записано 1201 из 1201, пропущено 0, не записано 0"));
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{500, 1201}, {1000, 1201}, {1201, 1201}}));
+    ASSERT_EQ(lines.size(), 1201);
+    EXPECT_EQ(lines[0].text, QStringLiteral(" N50 E30 alt=0 sp=0 sat=7 key=On (Online)"));
+    const auto got = rows();
+    ASSERT_EQ(got.size(), 1201u);
+    EXPECT_DOUBLE_EQ(got.back().lat, 51.2);
+}
+
+// The program's end while the table is held: the import stops after the
+// batch it waits in (the wait cut, the batch's rows counted failed) and
+// says so; nothing is stored, and the file imported once the table is free
+// stores every point.
+TEST_F(PltImport, TheEndStopsAnImportWaitingForAHeldTable)
+{
+    PltImportJob job;
+    std::optional<PltImportResult> ended;
+    QObject::connect(&job, &PltImportJob::finished, &job, [&](const PltImportResult& r) { ended = r; });
+    {
+        test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 60000);
+        ASSERT_TRUE(lock.locked());
+        ASSERT_TRUE(job.start(device(manyPoints(1201)), target, params(), this));
+        ASSERT_TRUE(test::runEventsUntil([this] { return waitingForTheTable(); }));
+        EXPECT_TRUE(job.finishBeforeExit(10000));
+        EXPECT_FALSE(job.running());
+        ASSERT_TRUE(ended.has_value());
+        EXPECT_EQ(ended->end, PltImportResult::End::Stopped);
+        EXPECT_EQ(ended->stored, 0);
+        EXPECT_EQ(ended->failed, 500);
+        EXPECT_EQ(ended->line, 506);
+        EXPECT_TRUE(ended->summary().contains(QStringLiteral("импорт остановлен после строки 506")))
+            << ended->summary().toStdString();
+    }
+    EXPECT_TRUE(rows().empty());
+
+    ended.reset();
+    ASSERT_TRUE(job.start(device(manyPoints(1201)), target, params(), this));
+    ASSERT_TRUE(test::runEventsUntil([&] { return ended.has_value(); }));
+    EXPECT_EQ(ended->end, PltImportResult::End::Done);
+    EXPECT_EQ(ended->stored, 1201);
+    EXPECT_EQ(rows().size(), 1201u);
+}
+
+// Without a database, or with one that does not open, the worker reads the
+// header and ends NoDatabase; a rejected file is still said to be rejected.
+TEST_F(PltImport, TheWorkerWithoutADatabaseSaysSo)
+{
+    ConnectionParams nowhere = params();
+    nowhere.socketPath = QStringLiteral("/nonexistent/mysqld.sock");
+    QByteArray wrong = pltHeader(1) + "55.7,37.6,0,0,45356.5\r\n";
+    wrong.replace("WGS 84", "Pulkovo 1942");
+    struct Case {
+        const char* name;
+        std::optional<ConnectionParams> params;
+        QByteArray file;
+        PltImportResult::End end;
+    } cases[] = {
+        {"no database", std::nullopt, manyPoints(3), PltImportResult::End::NoDatabase},
+        {"a connection that does not open", nowhere, manyPoints(3), PltImportResult::End::NoDatabase},
+        {"no database, a wrong header", std::nullopt, wrong, PltImportResult::End::Rejected},
+    };
+    PltImportJob job;
+    std::optional<PltImportResult> ended;
+    QObject::connect(&job, &PltImportJob::finished, &job, [&](const PltImportResult& r) { ended = r; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ended.reset();
+        ASSERT_TRUE(job.start(device(c.file), target, c.params, this));
+        ASSERT_TRUE(test::runEventsUntil([&] { return ended.has_value(); }));
+        EXPECT_EQ(ended->end, c.end);
+        EXPECT_EQ(ended->stored, 0);
+    }
+    EXPECT_TRUE(rows().empty());
+}
+
 // The main window of the dialog's import: the chosen file is `path`, every
-// call is counted, and `atProgress` runs at each batch's progress (while
-// the import runs).
+// call is counted, and `atProgress` runs at each batch's progress (told
+// while the import runs).
 class ImportHost final : public TrackExchangeHost, public TrackFileChooser {
 public:
-    ImportHost(QSqlDatabase db, const PltImportTarget& target, QString path)
-        : db_(std::move(db)), target_(target), path_(std::move(path))
+    ImportHost(ConnectionParams params, const PltImportTarget& target, QString path)
+        : params_(std::move(params)), target_(target), path_(std::move(path))
     {
     }
 
     const TrackPoints& trackPoints() override { return track_; }
     std::pair<double, double> selectionPeriod() override { return {}; }
     PltImportTarget importTarget() override { return target_; }
-    QSqlDatabase database() override { return db_; }
+    std::optional<ConnectionParams> importConnection() override { return params_; }
+    PltImportJob& pltImport() override { return job_; }
     void importing(bool on) override { importingCalls.push_back(on); }
     void complete(const QString&) override { ++completed; }
     void status(const QString& line) override { statusLines << line; }
@@ -471,6 +572,9 @@ public:
         return path_;
     }
 
+    // The import begun last has told its end.
+    bool ended() const { return int(importingCalls.size()) % 2 == 0; }
+
     std::function<void()> atProgress;
     int chosen = 0;  // imports begun: each asks for its file first
     std::vector<bool> importingCalls;
@@ -480,10 +584,11 @@ public:
     QStringList statusLines;
 
 private:
-    QSqlDatabase db_;
+    ConnectionParams params_;
     PltImportTarget target_;
     QString path_;
     TrackPoints track_;
+    PltImportJob job_;
 };
 
 class PltImportDialog : public PltImport {
@@ -491,6 +596,8 @@ protected:
     void SetUp() override
     {
         PltImport::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("track.plt"));
     }
@@ -504,28 +611,28 @@ protected:
     QString path;
 };
 
-// While the import runs (the events run at each batch's progress) the
-// button is off, and neither a click on it nor a call of its handler
-// begins a second import; once it ends the button is on again.
+// The click returns at once with the button off; while the import runs
+// neither a click on it nor a call of its handler begins a second import;
+// once it ends the button is on again.
 TEST_F(PltImportDialog, TheImportButtonIsOffWhileAnImportRunsAndAClickThenBeginsNoOther)
 {
     write(manyPoints(1201));
-    ImportHost host(db(), target, path);
+    ImportHost host(params(), target, path);
     TfmExpImp dialog;
     dialog.setHost(&host);
     dialog.setFileChooser(&host);
     std::vector<bool> enabledAt;
-    bool clicking = false;  // an import begun by these clicks clicks no more
     host.atProgress = [&] {
         enabledAt.push_back(dialog.AdvGlowButton1->isEnabled());
-        if (std::exchange(clicking, true))
-            return;
         dialog.AdvGlowButton1->click();
         dialog.AdvGlowButton1Click();
-        clicking = false;
     };
     dialog.AdvGlowButton1->click();
-    EXPECT_EQ(host.chosen, 1) << "no import began inside the first";
+    EXPECT_FALSE(dialog.AdvGlowButton1->isEnabled());
+    EXPECT_TRUE(dialog.importRunning());
+    dialog.AdvGlowButton1Click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !dialog.importRunning(); }));
+    EXPECT_EQ(host.chosen, 1) << "no import began during the first";
     EXPECT_EQ(enabledAt, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(host.importingCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.completed, 1);
@@ -544,30 +651,33 @@ TEST_F(PltImportDialog, TheButtonComesBackHoweverTheImportEnds)
     struct Case {
         const char* name;
         QByteArray file;
-        bool closeAtFirstBatch;
+        bool endWhileHeld;  // the program's end while another workstation holds the table
         const char* said;  // in the status line
     } cases[] = {
         {"done", manyPoints(600), false, "записано 600 из 600"},
         {"a wrong header", wrongHeader, false, "заголовок не"},
         {"a count that is no number", badCount, false, "нет числа точек"},
         {"a cut file", pltHeader(5) + "55.1,37.1,0,0,45356.1\r\n", false, "обрывается на строке"},
-        {"the program's close", manyPoints(1201), true, "остановлен после строки 506"},
+        {"the program's end", manyPoints(1201), true, "остановлен после строки 506"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("DELETE FROM gps_coords")));
         write(c.file);
-        ImportHost host(db(), target, path);
+        ImportHost host(params(), target, path);
         TfmExpImp dialog;
         dialog.setHost(&host);
         dialog.setFileChooser(&host);
-        if (c.closeAtFirstBatch)
-            host.atProgress = [this, &host] {
-                host.atProgress = nullptr;
-                beginClose();
-            };
-        dialog.AdvGlowButton1->click();
-        NestedWaits::resume();
+        if (c.endWhileHeld) {
+            test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 60000);
+            ASSERT_TRUE(lock.locked());
+            dialog.AdvGlowButton1->click();
+            ASSERT_TRUE(test::runEventsUntil([this] { return waitingForTheTable(); }));
+            EXPECT_TRUE(host.pltImport().finishBeforeExit(10000));
+        } else {
+            dialog.AdvGlowButton1->click();
+        }
+        ASSERT_TRUE(test::runEventsUntil([&] { return host.ended(); }));
         ASSERT_EQ(host.statusLines.size(), 1);
         EXPECT_TRUE(host.statusLines[0].contains(QString::fromUtf8(c.said))) << host.statusLines[0].toStdString();
         EXPECT_EQ(host.importingCalls, (std::vector<bool>{true, false}));
@@ -576,6 +686,7 @@ TEST_F(PltImportDialog, TheButtonComesBackHoweverTheImportEnds)
         write(manyPoints(1));
         dialog.AdvGlowButton1->click();
         EXPECT_EQ(host.chosen, 2) << "the next click begins an import";
+        ASSERT_TRUE(test::runEventsUntil([&] { return host.ended(); }));
         EXPECT_EQ(host.importingCalls.size(), 4u);
     }
 }
@@ -585,7 +696,7 @@ TEST_F(PltImportDialog, TheButtonComesBackHoweverTheImportEnds)
 TEST_F(PltImportDialog, ADialogDeletedDuringItsImportIsLeftAloneAndTheImportStillReports)
 {
     write(manyPoints(1201));
-    ImportHost host(db(), target, path);
+    ImportHost host(params(), target, path);
     auto* dialog = new TfmExpImp;
     dialog->setHost(&host);
     dialog->setFileChooser(&host);
@@ -594,6 +705,7 @@ TEST_F(PltImportDialog, ADialogDeletedDuringItsImportIsLeftAloneAndTheImportStil
         delete dialog;
     };
     dialog->AdvGlowButton1Click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return host.ended(); }));
     EXPECT_EQ(host.importingCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.completed, 1);
     EXPECT_EQ(host.statusLines.size(), 1);
