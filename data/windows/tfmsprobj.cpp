@@ -11,6 +11,7 @@
 #include "data/objects_reload.h"
 #include "data/selected_object.h"
 #include "data/sql_runner.h"
+#include "data/store_number_check.h"
 #include "data/windows/object_directory_model.h"
 #include "data/windows/object_pictures.h"
 #include "data/windows/tfmaddobject.h"
@@ -45,41 +46,6 @@
 
 namespace corvane {
 namespace {
-
-// The properties dialog's check while one object is added (no own number,
-// no own row) or edited: its own number and row are not "another object".
-// The store answers; a failed read answers nothing: the failure says why,
-// and Apply stays refused.
-class StoreNumberCheck final : public ObjectNumberCheck {
-public:
-    StoreNumberCheck(ObjectDirectoryStore& store, StoreTarget target, qint32 ownNumber, qint64 ownRowId)
-        : store_(store), target_(std::move(target)), ownNumber_(ownNumber), ownRowId_(ownRowId)
-    {
-    }
-    void askNumber(qint32 number, Answer answer) const override
-    {
-        if (number == ownNumber_) {
-            answer(false, QString());
-            return;
-        }
-        // The answer to this question; the connection ends with it.
-        auto link = std::make_shared<QMetaObject::Connection>();
-        *link = QObject::connect(&store_, &ObjectDirectoryStore::numberChecked, &store_,
-                                 [link, number, answer](qint32 asked, bool taken, const QString& failure) {
-                                     if (asked != number)
-                                         return;
-                                     QObject::disconnect(*link);
-                                     answer(taken, failure);
-                                 });
-        store_.checkNumber(target_, number, ownRowId_);
-    }
-
-private:
-    ObjectDirectoryStore& store_;
-    StoreTarget target_;
-    qint32 ownNumber_;
-    qint64 ownRowId_;
-};
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
 {
