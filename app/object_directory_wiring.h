@@ -39,7 +39,7 @@ public:
     void reportError(const QString& text) override;
     // Through the program's reloader; the objects tree refills the lists
     // and keeps its chosen object when the new objects come in.
-    void reloadObjects(std::function<void(bool replaced)> done) override;
+    void reloadObjects(ObjectsReloaded done) override;
     bool save_all_objects() override;
     Settings& settings() override;
     void save_params() override;

@@ -4,6 +4,7 @@
 // root's lock, the start-up sequence and the shutdown) and the hooks and
 // seams that join them to the windows and to each other. Created after the
 // windows exist; wire() fills every hook.
+#include "data/object_directory_host.h"
 #include "platform/start_again.h"
 
 #include <QList>
@@ -124,7 +125,7 @@ public:
     // runs (after a change in the objects directory): returns at once;
     // `done` as ObjectsReloader::reload. The lists follow through the
     // reloader's signals.
-    void reloadObjects(std::function<void(bool replaced)> done = {});
+    void reloadObjects(ObjectsReloaded done = {});
     ObjectsReloader& objectsReloader() { return *reloader_; }
     // The objects' states saved as the program runs (after a download, a
     // change on the status board): on the state writer's worker.

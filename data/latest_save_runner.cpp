@@ -21,7 +21,7 @@ void LatestSaveRunner::start(const ConnectionParams& params, Job job)
         worker_ = std::make_unique<DbWorker>(prefix_);
     running_ = true;
     worker_->post(params, [this, generation = generation_, job = std::move(job)](DbWorkerLink& link) {
-        Answer answer = job(link);
+        std::function<void()> answer = job(link);
         DbWorker::handBack(this, [this, generation, answer = std::move(answer)] {
             if (generation != generation_)
                 return;

@@ -28,8 +28,7 @@ class LatestSaveRunner : public QObject {
 public:
     // What a save runs on the worker's connection; it returns what the main
     // thread does with its outcome.
-    using Answer = std::function<void()>;
-    using Job = std::function<Answer(DbWorkerLink& link)>;
+    using Job = std::function<std::function<void()>(DbWorkerLink& link)>;
 
     // `prefix` names the worker's connection.
     explicit LatestSaveRunner(const QString& prefix, QObject* parent = nullptr);

@@ -18,6 +18,10 @@
 
 namespace corvane {
 
+// Told on the main thread when a reload of the objects has ended: true when
+// the objects read have replaced the old ones.
+using ObjectsReloaded = std::function<void(bool replaced)>;
+
 class MessageBalloon;
 
 // What handing the directory to the remote side came to.
@@ -50,7 +54,7 @@ public:
     // old objects stay; why is in the status log). Reloads asked while one
     // runs are read together after it. `done` is dropped when the host goes
     // first.
-    virtual void reloadObjects(std::function<void(bool replaced)> done) = 0;
+    virtual void reloadObjects(ObjectsReloaded done) = 0;
     virtual bool save_all_objects() = 0;
     virtual Settings& settings() = 0;
     virtual void save_params() = 0;

@@ -22,7 +22,7 @@ void ObjectStateWriter::save(const ConnectionParams& params, const Objects& obje
     states.reserve(int(objects.allObjects.size()));
     for (const all_obj& o : objects.allObjects)
         states.push_back(State{o.obj.row_id, o.obj.id_obj, writeStatusBlob(o)});
-    runner_.save(params, [this, states = std::move(states)](DbWorkerLink& link) -> LatestSaveRunner::Answer {
+    runner_.save(params, [this, states = std::move(states)](DbWorkerLink& link) -> std::function<void()> {
         int written = 0;
         int failed = 0;
         QString error = link.openError;

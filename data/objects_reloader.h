@@ -15,6 +15,7 @@
 // a read are written before it, on the same connection: the read then takes
 // each object's state from its row as the program last knew it.
 #include "data/new_objects_queue.h"
+#include "data/object_directory_host.h"
 #include "data/objects.h"
 
 #include <QByteArray>
@@ -50,7 +51,7 @@ public:
     using Source = std::function<ObjectsReloadSource()>;
     // Called on the main thread when the read that follows the ask has
     // ended: true when its objects are in place.
-    using Done = std::function<void(bool replaced)>;
+    using Done = ObjectsReloaded;
 
     ObjectsReloader(Objects& objects, Source source, QObject* parent = nullptr);
     ~ObjectsReloader() override;

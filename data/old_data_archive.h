@@ -21,6 +21,8 @@
 // goes then. When not even that can be found out, the run stops there:
 // tmpgps stays and no further statement is sent. The same holds for a
 // mileage write whose outcome stays unknown (probeg_save.h).
+#include "data/log_sink.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -96,7 +98,7 @@ struct OldDataProgress {
     // delete.
     std::function<void(const QString& text)> step;
     // A status-log line; `append` false replaces the last one.
-    std::function<void(const QString& line, bool append)> log;
+    LogSink log;
 };
 
 // The mileage snapshot 1 an object got (prkm1, prtm1).

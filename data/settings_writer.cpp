@@ -18,7 +18,7 @@ void SettingsWriter::write(const Settings& values)
 
 void SettingsWriter::write(const Settings& values, bool again)
 {
-    runner_.save(connections_.connection(), [this, values, again](DbWorkerLink& link) -> LatestSaveRunner::Answer {
+    runner_.save(connections_.connection(), [this, values, again](DbWorkerLink& link) -> std::function<void()> {
         bool ok = false;
         QString error = link.openError;
         QStringList lines;

@@ -13,6 +13,7 @@
 // the remote service (after its host answered the ping); modes 2, 3 and 5
 // have no remote source and run only the common end.
 #include "data/data_module.h"
+#include "data/log_sink.h"
 #include "intake/download_job.h"
 #include "intake/download_sink.h"
 #include "intake/download_worker.h"
@@ -96,7 +97,7 @@ public:
     ~DownloadDriver() override;
 
     // A status-log line: appended, or in place of the last line.
-    using LogSink = std::function<void(const QString& line, bool append)>;
+    using LogSink = corvane::LogSink;
     void setLog(LogSink log) { log_ = std::move(log); }
 
     // The download: rows stored, 0 nothing (or cancelled, or no remote

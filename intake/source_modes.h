@@ -17,6 +17,7 @@
 // `linkFailed` in the LinkState, the rest in SourceState. Main thread only;
 // the waits (ping, download pause) let window messages run.
 #include "data/data_module.h"
+#include "data/log_sink.h"
 #include "shell/data_source.h"
 #include "shell/hook_list.h"
 
@@ -114,7 +115,7 @@ class SourceModes : public QObject {
     Q_OBJECT
 public:
     // A status-log line: appended, or in place of the last line.
-    using LogSink = std::function<void(const QString& line, bool append)>;
+    using LogSink = corvane::LogSink;
 
     SourceModes(Settings& settings, Session& session, MessageBalloon& balloon, LinkState& link,
                 SourceState& state, LogSink log = {});
