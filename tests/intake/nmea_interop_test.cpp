@@ -4,6 +4,7 @@
 // stores must match gpsd's fix of that second.
 #include "intake/nmea.h"
 #include "tests/intake/com_port_fixture.h"
+#include "tests/support/free_port.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -30,13 +30,6 @@ QString logPath()
     return qEnvironmentVariable("CORVANE_SOURCE_DIR") + QStringLiteral("/tests/intake/data/receiver.nmea");
 }
 
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 struct GpsdFix {
     int mode = 0;
     double lat = 0, lon = 0, alt = 0, speed = 0;
@@ -46,7 +39,7 @@ struct GpsdFix {
 // gpsd's last report of every second: "hh:mm:ss" -> fix.
 std::map<QString, GpsdFix> gpsdFixes(QString* error)
 {
-    const int port = freePort();
+    const int port = test::freeLoopbackPort();
     QProcess fake;
     fake.setProcessChannelMode(QProcess::MergedChannels);
     fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-q"), QStringLiteral("-P"),

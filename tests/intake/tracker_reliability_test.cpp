@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <atomic>
 #include <map>
@@ -16,6 +15,7 @@
 
 #include "intake/device_record.h"
 #include "intake/pending_row.h"
+#include "tests/support/free_port.h"
 #include "tracker_server_fixture.h"
 
 namespace corvane {
@@ -231,12 +231,8 @@ protected:
 
 TEST_F(TrackerKill, EveryAcknowledgedRecordSurvivesAKilledServer)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const auto port = quint16(test::freeLoopbackPort());
+    ASSERT_NE(port, 0);
     QProcess child;
     ASSERT_TRUE(startChild(child, port));
 

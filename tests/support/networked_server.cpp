@@ -1,24 +1,17 @@
 #include "tests/support/networked_server.h"
 
+#include "tests/support/free_port.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
 
 #include <csignal>
 
 namespace corvane::test {
 namespace {
-
-int freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 QString sqlText(const QString& value)
 {
@@ -60,8 +53,24 @@ bool NetworkedServer::start(QString* error)
         m_server = std::make_unique<PrivateDbServer>(m_dir->filePath(QStringLiteral("data")));
         m_server->setTcpPort(m_port);
     }
-    if (!m_server->start(error))
+    // Another server of a test program running alongside can still take the
+    // port first: the first start then moves to another free port.
+    QString why;
+    bool started = m_server->start(&why);
+    for (int retry = 0; !started && !m_userMade && portWasTaken(why) && retry < 8; ++retry) {
+        const int port = freeLoopbackPort();
+        if (port <= 0)
+            break;
+        m_port = port;
+        m_server->setTcpPort(m_port);
+        why.clear();
+        started = m_server->start(&why);
+    }
+    if (!started) {
+        if (error)
+            *error = why;
         return false;
+    }
     if (!m_userMade) {
         const QString who = sqlText(user()) + QStringLiteral("@'127.0.0.1'");
         if (!execAsRoot(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(who, sqlText(password())), error)
