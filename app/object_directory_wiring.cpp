@@ -114,9 +114,9 @@ void ObjectDirectoryWiring::reloadObjects(std::function<void(bool replaced)> don
     });
 }
 
-bool ObjectDirectoryWiring::save_all_objects()
+void ObjectDirectoryWiring::saveObjectStates()
 {
-    return program_.save_all_objects();
+    program_.saveObjectStates();
 }
 
 Settings& ObjectDirectoryWiring::settings()

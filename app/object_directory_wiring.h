@@ -40,7 +40,7 @@ public:
     // Through the program's reloader; the objects tree refills the lists
     // and keeps its chosen object when the new objects come in.
     void reloadObjects(ObjectsReloaded done) override;
-    bool save_all_objects() override;
+    void saveObjectStates() override;
     Settings& settings() override;
     void save_params() override;
     void vplan() override;

@@ -55,7 +55,9 @@ public:
     // runs are read together after it. `done` is dropped when the host goes
     // first.
     virtual void reloadObjects(ObjectsReloaded done) = 0;
-    virtual bool save_all_objects() = 0;
+    // The states of every object (positions, events, fuel) written by the
+    // state writer on its worker; returns at once.
+    virtual void saveObjectStates() = 0;
     virtual Settings& settings() = 0;
     virtual void save_params() = 0;
     // The service-plan reminder.

@@ -524,7 +524,7 @@ void TfmSprObj::TeButton201Click()
     if (r < 0)
         return;
     const qint32 id = model_->row(r).idObj;
-    host_->save_all_objects();
+    host_->saveObjectStates();
     Objects& objs = objects();
     const int at = objs.ind_from_id_obj(id);
     if (!objs.valid(at))

@@ -460,6 +460,43 @@ TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDial
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM gps_objects")), QStringList{QStringLiteral("2")});
 }
 
+// Before the properties dialog opens for an edit, the objects' states are
+// written: on the state writer's worker, so a gps_objects held by another
+// seat neither holds the dialog back nor loses the states, which land once
+// the table is freed.
+TEST_F(ObjectsDirectoryProgramTest, EditingBehindAHeldObjectsTableOpensTheDialogAtOnceAndTheStatesLandWhenFreed)
+{
+    startProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
+    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
+    program->refresh_all_objects();
+    objects->refresh_objects();
+    ASSERT_EQ(column(QStringLiteral("SELECT status IS NULL FROM gps_objects")), QStringList{QStringLiteral("1")});
+    program->objects().allObjects[0].last.lat = 55.75;
+
+    qint64 openedMs = -1;
+    withDirectory([&](TfmSprObj& d) {
+        d.selectRow(d.model().rowOf(3));
+        EXPECT_TRUE(test::settled(d.store()));
+        test::TableLock held(program->data().localParams(), QStringLiteral("LOCK TABLES gps_objects WRITE"), 20000);
+        ASSERT_TRUE(held.locked());
+        QElapsedTimer t;
+        t.start();
+        withProperties([&] { d.TeButton201->click(); },
+                       [&](TfmAddObject& p) {
+                           openedMs = t.elapsed();
+                           EXPECT_EQ(p.edName->text(), QStringLiteral("Старый"));
+                           p.TeButton2->click();
+                       });
+    });
+    EXPECT_GE(openedMs, 0);
+    EXPECT_LT(openedMs, kMainLockWaitSeconds * 1000);
+    EXPECT_TRUE(test::runEventsUntil(
+        [&] { return column(QStringLiteral("SELECT status IS NULL FROM gps_objects")) == QStringList{QStringLiteral("0")}; }))
+        << "the states were not written after the table was freed";
+}
+
 // The objects are read again after a change on a worker of their own: with
 // gps_objects held by another seat the window goes on, and the new list
 // comes once the table is freed (on the main connection the read gave up

@@ -90,7 +90,7 @@ public:
         QObject::connect(reloader.get(), &ObjectsReloader::problem, reloader.get(),
                          [this](const QString& e) { errors << e; });
     }
-    bool save_all_objects() override { return true; }
+    void saveObjectStates() override {}
     void refreshLists()
     {
         QSqlDatabase d = runner_.mainDb();
