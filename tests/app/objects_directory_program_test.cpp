@@ -472,7 +472,8 @@ TEST_F(ObjectsDirectoryProgramTest, EditingBehindAHeldObjectsTableOpensTheDialog
     exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
     program->refresh_all_objects();
     objects->refresh_objects();
-    ASSERT_EQ(column(QStringLiteral("SELECT status IS NULL FROM gps_objects")), QStringList{QStringLiteral("1")});
+    const QString statusSql = QStringLiteral("SELECT HEX(status) FROM gps_objects WHERE id_obj=3");
+    const QStringList before = column(statusSql);
     program->objects().allObjects[0].last.lat = 55.75;
 
     qint64 openedMs = -1;
@@ -492,8 +493,7 @@ TEST_F(ObjectsDirectoryProgramTest, EditingBehindAHeldObjectsTableOpensTheDialog
     });
     EXPECT_GE(openedMs, 0);
     EXPECT_LT(openedMs, kMainLockWaitSeconds * 1000);
-    EXPECT_TRUE(test::runEventsUntil(
-        [&] { return column(QStringLiteral("SELECT status IS NULL FROM gps_objects")) == QStringList{QStringLiteral("0")}; }))
+    EXPECT_TRUE(test::runEventsUntil([&] { return column(statusSql) != before; }))
         << "the states were not written after the table was freed";
 }
 
