@@ -204,17 +204,9 @@ crd_map get_from_map_file(const QString& path)
     }
     if (image.isEmpty())
         return empty;
-    crd_map m = t.corners;
-    if (!m.cornerSet(0) || !m.cornerSet(2))
+    if (!t.corners.cornerSet(0) || !t.corners.cornerSet(2))
         return empty;
-    if (!m.cornerSet(1)) {
-        m.lon[1] = m.lon[2];
-        m.lat[1] = m.lat[0];
-    }
-    if (!m.cornerSet(3)) {
-        m.lon[3] = m.lon[0];
-        m.lat[3] = m.lat[2];
-    }
+    crd_map m = t.corners.completed();
     m.path = image;
     return m;
 }

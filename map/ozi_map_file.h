@@ -26,6 +26,21 @@ struct crd_map {
     bool cornerSet(int i) const { return lon[i] != kMapNoValue && lat[i] != kMapNoValue; }
     // Corners 1 and 3 and a picture: enough to place the raster.
     bool usable() const { return cornerSet(0) && cornerSet(2) && !path.isEmpty(); }
+    // Corners 2 and 4, where missing, made from 1 and 3 (a north-up
+    // rectangle), as the reader places a file of two corners.
+    crd_map completed() const
+    {
+        crd_map m = *this;
+        if (!m.cornerSet(1)) {
+            m.lon[1] = m.lon[2];
+            m.lat[1] = m.lat[0];
+        }
+        if (!m.cornerSet(3)) {
+            m.lon[3] = m.lon[0];
+            m.lat[3] = m.lat[2];
+        }
+        return m;
+    }
 };
 
 // A glued picture to be described.

@@ -13,20 +13,6 @@ namespace corvane {
 
 namespace {
 
-// Corners 2 and 4 completed from 1 and 3 as the .map reader does.
-crd_map completed(crd_map m)
-{
-    if (!m.cornerSet(1)) {
-        m.lon[1] = m.lon[2];
-        m.lat[1] = m.lat[0];
-    }
-    if (!m.cornerSet(3)) {
-        m.lon[3] = m.lon[0];
-        m.lat[3] = m.lat[2];
-    }
-    return m;
-}
-
 bool quad(const crd_map& m, int zoom, int baseMapType, qint64 x0, qint64 y0, QPolygonF& out)
 {
     out.clear();
@@ -55,7 +41,7 @@ void RasterOutlines::refresh_select2(QPainter& canvas, qint64 x0, qint64 y0, int
     const QColor fill(223, 255, 223, 128);
     QPolygonF q;
     if (current.cornerSet(0) && current.cornerSet(2)
-        && quad(completed(current), zoom, baseMapType, x0, y0, q)) {
+        && quad(current.completed(), zoom, baseMapType, x0, y0, q)) {
         canvas.setBrush(fill);
         canvas.setPen(QPen(QColor(0, 255, 0), 3, Qt::DashLine));
         canvas.drawPolygon(q);
