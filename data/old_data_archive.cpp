@@ -303,26 +303,22 @@ bool OldDataArchiver::pass(const OldDataPlan& plan, int index, qint32 idObj, con
         return true;
     }
 
+    // A failed step ends the pass as a failure; one whose end is unknown
+    // ends it with nothing more done.
+    const auto stopsThePass = [&](StepEnd end) {
+        if (end == StepEnd::Failed)
+            fail(failure);
+        return end != StepEnd::Done;
+    };
+
     // 3. The mileage of the rows that go.
-    switch (carryMileages(plan, idObj, table, progress, result, &failure)) {
-    case StepEnd::Done:
-        break;
-    case StepEnd::Failed:
-        return fail(failure);
-    case StepEnd::Unknown:
+    if (stopsThePass(carryMileages(plan, idObj, table, progress, result, &failure)))
         return false;
-    }
 
     // 4. Exactly the rows of the snapshot go.
     beginStep(progress, restr(kDeleteStep));
-    switch (deleteSnapshot(table, n, result, &failure)) {
-    case StepEnd::Done:
-        break;
-    case StepEnd::Failed:
-        return fail(failure);
-    case StepEnd::Unknown:
+    if (stopsThePass(deleteSnapshot(table, n, result, &failure)))
         return false;
-    }
 
     // 5.
     dropScratch();
