@@ -1,8 +1,9 @@
 #include "monitor/windows/lamp_sounds.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
+#include <QMetaObject>
 #include <QtEndian>
 #include <QtMath>
 
@@ -10,6 +11,10 @@ namespace corvane {
 namespace {
 
 constexpr int kRate = 22050;
+
+// The module's entry: a sound effect of a WAV file, with a play() slot.
+using MakeEffect = QObject* (*)(const QString& wavFile, QObject* parent);
+constexpr char kMakeEffect[] = "corvane_sound_effect";
 
 struct Tone {
     double hz;
@@ -69,9 +74,19 @@ QByteArray LampSounds::waveBytes(int index)
     return wav + pcm;
 }
 
-LampSounds::LampSounds(QObject* parent) : QObject(parent) {}
+LampSounds::LampSounds(QObject* parent, QString modulePath) : QObject(parent), modulePath_(std::move(modulePath)) {}
 
 LampSounds::~LampSounds() = default;
+
+QString LampSounds::defaultModulePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/libcorvane_sound.so");
+}
+
+bool LampSounds::hasPlayer(int index) const
+{
+    return index >= 0 && index < kCount && effects_[size_t(index)];
+}
 
 void LampSounds::play(int index)
 {
@@ -81,12 +96,16 @@ void LampSounds::play(int index)
         auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/corvane-sound-XXXXXX.wav"));
         if (!file->open() || file->write(waveBytes(index)) < 0 || !file->flush())
             return;
-        auto* effect = new QSoundEffect(this);
-        effect->setSource(QUrl::fromLocalFile(file->fileName()));
+        // The module stays loaded once loaded (its effects live on).
+        QLibrary module(modulePath_);
+        const auto make = reinterpret_cast<MakeEffect>(module.resolve(kMakeEffect));
+        QObject* effect = make ? make(file->fileName(), this) : nullptr;
+        if (!effect)
+            return;
         files_[size_t(index)] = std::move(file);
         effects_[size_t(index)] = effect;
     }
-    effects_[size_t(index)]->play();
+    QMetaObject::invokeMethod(effects_[size_t(index)], "play");
 }
 
 }  // namespace corvane

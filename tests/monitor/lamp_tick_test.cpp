@@ -464,6 +464,26 @@ TEST(LampWindows, SoundsAreWaveFiles)
     }
 }
 
+// The player comes from the sound module when a sound is first played; without
+// the module the sound is skipped and nothing fails.
+TEST(LampWindows, ASoundsPlayerComesFromTheSoundModuleWhenItIsFirstPlayed)
+{
+    LampSounds sounds(nullptr, QStringLiteral(CORVANE_SOUND_MODULE));
+    EXPECT_FALSE(sounds.hasPlayer(1));
+    sounds.play(1);
+    ASSERT_TRUE(sounds.hasPlayer(1));
+    EXPECT_FALSE(sounds.hasPlayer(0));
+    const QList<QObject*> players = sounds.findChildren<QObject*>();
+    ASSERT_EQ(players.size(), 1);
+    EXPECT_STREQ(players.first()->metaObject()->className(), "QSoundEffect");
+    sounds.play(1);
+    EXPECT_EQ(sounds.findChildren<QObject*>().size(), 1);
+
+    LampSounds silent(nullptr, QStringLiteral(CORVANE_SOUND_MODULE) + QStringLiteral(".missing"));
+    silent.play(2);
+    EXPECT_FALSE(silent.hasPlayer(2));
+}
+
 TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
 {
     QTemporaryDir dir;
