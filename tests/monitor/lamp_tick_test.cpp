@@ -473,11 +473,11 @@ TEST(LampWindows, ASoundsPlayerComesFromTheSoundModuleWhenItIsFirstPlayed)
     sounds.play(1);
     ASSERT_TRUE(sounds.hasPlayer(1));
     EXPECT_FALSE(sounds.hasPlayer(0));
-    const QList<QObject*> players = sounds.findChildren<QObject*>();
+    const QList<QObject*> players = sounds.findChildren<QObject*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(players.size(), 1);
     EXPECT_STREQ(players.first()->metaObject()->className(), "QSoundEffect");
     sounds.play(1);
-    EXPECT_EQ(sounds.findChildren<QObject*>().size(), 1);
+    EXPECT_EQ(sounds.findChildren<QObject*>(Qt::FindDirectChildrenOnly).size(), 1);
 
     LampSounds silent(nullptr, QStringLiteral(CORVANE_SOUND_MODULE) + QStringLiteral(".missing"));
     silent.play(2);
