@@ -74,7 +74,10 @@ QByteArray LampSounds::waveBytes(int index)
     return wav + pcm;
 }
 
-LampSounds::LampSounds(QObject* parent, QString modulePath) : QObject(parent), modulePath_(std::move(modulePath)) {}
+LampSounds::LampSounds(QObject* parent, QString modulePath, LogSink log)
+    : QObject(parent), modulePath_(std::move(modulePath)), log_(std::move(log))
+{
+}
 
 LampSounds::~LampSounds() = default;
 
@@ -99,7 +102,15 @@ void LampSounds::play(int index)
         // The module stays loaded once loaded (its effects live on).
         QLibrary module(modulePath_);
         const auto make = reinterpret_cast<MakeEffect>(module.resolve(kMakeEffect));
-        QObject* effect = make ? make(file->fileName(), this) : nullptr;
+        if (!make) {
+            if (!moduleMissingSaid_) {
+                moduleMissingSaid_ = true;
+                logLine(log_, QStringLiteral("Звуковые сигналы тревоги отключены: не загружен модуль звука (%1)")
+                                  .arg(module.errorString()));
+            }
+            return;
+        }
+        QObject* effect = make(file->fileName(), this);
         if (!effect)
             return;
         files_[size_t(index)] = std::move(file);

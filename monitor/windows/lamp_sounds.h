@@ -1,13 +1,16 @@
 #pragma once
 // The main window's four alarm sounds (`waves`), played without waiting.
 // The sounds are short tones made once into temporary WAV files; a sound
-// that cannot be played (no audio device, no sound module) is skipped
-// silently. The player is the sound module next to the program (Qt
-// Multimedia with its audio libraries), loaded when the first sound plays
-// instead of at every start.
+// that cannot be played for want of an audio device is skipped silently.
+// The player is the sound module next to the program (Qt Multimedia with
+// its audio libraries), loaded when the first sound plays instead of at
+// every start. A module that cannot be loaded is said once in the status
+// log: the alarms then stay silent, and the dispatcher must know it.
 #include <QObject>
 #include <QString>
 #include <QTemporaryFile>
+
+#include "data/log_sink.h"
 
 #include <array>
 #include <memory>
@@ -19,8 +22,9 @@ class LampSounds : public QObject {
 public:
     static constexpr int kCount = 4;
 
-    // modulePath: the sound module (default: defaultModulePath()).
-    explicit LampSounds(QObject* parent = nullptr, QString modulePath = defaultModulePath());
+    // modulePath: the sound module (default: defaultModulePath()); log:
+    // where a module that cannot be loaded is said.
+    explicit LampSounds(QObject* parent = nullptr, QString modulePath = defaultModulePath(), LogSink log = {});
     ~LampSounds() override;
 
     void play(int index);
@@ -38,6 +42,8 @@ public:
 private:
     std::array<std::unique_ptr<QTemporaryFile>, kCount> files_;
     QString modulePath_;
+    LogSink log_;
+    bool moduleMissingSaid_ = false;
     std::array<QObject*, kCount> effects_{};
 };
 

@@ -54,7 +54,8 @@ LampWiring::LampWiring(App& app, TForm1& form, SourceState& state, LinkState& li
 
     soundSink = [this](int sound) {
         if (!sounds_)
-            sounds_ = std::make_unique<LampSounds>();
+            sounds_ = std::make_unique<LampSounds>(nullptr, LampSounds::defaultModulePath(),
+                                                   [this](const QString& line, bool append) { logLine(line, append); });
         sounds_->play(sound);
     };
 

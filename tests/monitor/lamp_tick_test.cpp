@@ -479,9 +479,16 @@ TEST(LampWindows, ASoundsPlayerComesFromTheSoundModuleWhenItIsFirstPlayed)
     sounds.play(1);
     EXPECT_EQ(sounds.findChildren<QObject*>(Qt::FindDirectChildrenOnly).size(), 1);
 
-    LampSounds silent(nullptr, QStringLiteral(CORVANE_SOUND_MODULE) + QStringLiteral(".missing"));
+    // Without the module the alarms are silent: the status log says so once.
+    QStringList said;
+    LampSounds silent(nullptr, QStringLiteral(CORVANE_SOUND_MODULE) + QStringLiteral(".missing"),
+                      [&said](const QString& line, bool) { said << line; });
     silent.play(2);
+    silent.play(3);
     EXPECT_FALSE(silent.hasPlayer(2));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("Звуковые сигналы тревоги отключены"))) << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral(".missing"))) << said.first().toStdString();
 }
 
 TEST(LampWindows, TheWiringRunsBothTimersOnTheMainWindow)
