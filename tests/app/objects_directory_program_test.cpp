@@ -125,6 +125,18 @@ protected:
         ASSERT_FALSE(app.session.closing);
     }
 
+    // The program started with one group and in it object 3, "Старый",
+    // loaded and in the objects tree.
+    void startWithObjectThree()
+    {
+        startProgram();
+        ASSERT_FALSE(HasFatalFailure());
+        exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
+        exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
+        program->refresh_all_objects();
+        objects->refresh_objects();
+    }
+
     void exec(const QString& sql)
     {
         QSqlQuery q(program->data().db());
@@ -243,12 +255,8 @@ protected:
 
 TEST_F(ObjectsDirectoryProgramTest, AddRenumberAndDeleteThroughTheObjectsButton)
 {
-    startProgram();
+    startWithObjectThree();
     ASSERT_FALSE(HasFatalFailure());
-    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
-    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
-    program->refresh_all_objects();
-    objects->refresh_objects();
     ASSERT_EQ(program->objects().size(), 1);
 
     // Adding.
@@ -371,12 +379,8 @@ TEST_F(ObjectsDirectoryProgramTest, TheFuelMessagesOpenedFromThePropertiesDialog
 
 TEST_F(ObjectsDirectoryProgramTest, ANumberInUseKeepsTheAddDialogOpenAndEnterAppliesTheCorrection)
 {
-    startProgram();
+    startWithObjectThree();
     ASSERT_FALSE(HasFatalFailure());
-    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
-    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
-    program->refresh_all_objects();
-    objects->refresh_objects();
 
     bool stayedOpen = false;
     withDirectory([&](TfmSprObj& d) {
@@ -417,12 +421,8 @@ TEST_F(ObjectsDirectoryProgramTest, ANumberInUseKeepsTheAddDialogOpenAndEnterApp
 
 TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDialogOpenWithTheMessageAndStoresNothing)
 {
-    startProgram();
+    startWithObjectThree();
     ASSERT_FALSE(HasFatalFailure());
-    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
-    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
-    program->refresh_all_objects();
-    objects->refresh_objects();
 
     bool stayedOpen = false;
     qint64 answeredMs = -1;
@@ -466,12 +466,8 @@ TEST_F(ObjectsDirectoryProgramTest, ADirectoryTableHeldByAnotherSeatKeepsTheDial
 // the table is freed.
 TEST_F(ObjectsDirectoryProgramTest, EditingBehindAHeldObjectsTableOpensTheDialogAtOnceAndTheStatesLandWhenFreed)
 {
-    startProgram();
+    startWithObjectThree();
     ASSERT_FALSE(HasFatalFailure());
-    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
-    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
-    program->refresh_all_objects();
-    objects->refresh_objects();
     const QString statusSql = QStringLiteral("SELECT HEX(status) FROM gps_objects WHERE id_obj=3");
     const QStringList before = column(statusSql);
     program->objects().allObjects[0].last.lat = 55.75;
@@ -503,12 +499,8 @@ TEST_F(ObjectsDirectoryProgramTest, EditingBehindAHeldObjectsTableOpensTheDialog
 // after the lock bound and kept the old list).
 TEST_F(ObjectsDirectoryProgramTest, AReloadBehindAHeldObjectsTableLeavesTheWindowFreeAndLandsWhenFreed)
 {
-    startProgram();
+    startWithObjectThree();
     ASSERT_FALSE(HasFatalFailure());
-    exec(QStringLiteral("INSERT INTO sgroups_objects (name) VALUES ('Основная')"));
-    exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (3, 1, 'Старый', 'С1')"));
-    program->refresh_all_objects();
-    objects->refresh_objects();
     // Added by another seat: the reload brings it.
     exec(QStringLiteral("INSERT INTO gps_objects (id_obj, id_group, name, gos_number) VALUES (9, 1, 'Чужой', 'Ч9')"));
     ObjectsReloader& reloader = program->objectsReloader();
