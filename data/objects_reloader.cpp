@@ -2,10 +2,8 @@
 
 #include <QHash>
 
-#include "data/blob_store.h"
-#include "data/db_error.h"
 #include "data/db_worker.h"
-#include "data/object_blobs.h"
+#include "data/object_status_rows.h"
 #include "data/object_rights.h"
 #include "data/objects_loader.h"
 
@@ -53,13 +51,10 @@ void ObjectsReloader::start()
     m_current = std::move(m_next);
     m_next.clear();
     const ObjectsReloadSource source = m_source();
-    QVector<State> states;
-    if (source.writeStatesFirst) {
-        // Made here, as the objects are now; written on the worker.
-        states.reserve(m_objects.size());
-        for (const all_obj& o : m_objects.allObjects)
-            states.push_back(State{o.obj.row_id, o.obj.id_obj, writeStatusBlob(o)});
-    }
+    // Made here, as the objects are now; written on the worker.
+    QVector<ObjectStatusRow> states;
+    if (source.writeStatesFirst)
+        states = objectStatusRows(m_objects);
     m_reading = true;
     m_objects.loading = true;
     m_objects.loadAgain = false;
@@ -67,7 +62,7 @@ void ObjectsReloader::start()
     post(source, std::move(states));
 }
 
-void ObjectsReloader::post(const ObjectsReloadSource& source, QVector<State> states)
+void ObjectsReloader::post(const ObjectsReloadSource& source, QVector<ObjectStatusRow> states)
 {
     m_readSource = source.read;
     m_readWritesStates = !states.isEmpty();
@@ -82,17 +77,9 @@ void ObjectsReloader::post(const ObjectsReloadSource& source, QVector<State> sta
         if (!link.isOpen()) {
             a.problems << QStringLiteral("Объекты не прочитаны: ") + link.openError;
         } else {
-            for (const State& s : states) {
-                try {
-                    SaveToBlob(link.db, BlobRow{QStringLiteral("gps_objects"), QStringLiteral("id"), s.rowId},
-                               QStringLiteral("status"), s.blob);
-                } catch (const DbError& e) {
-                    // The others would meet the same (a cut wait, a lost link).
-                    a.problems << QStringLiteral("Object %1: %2").arg(s.idObj).arg(e.text());
-                    link.noteError(QSqlError(e.text(), QString(), QSqlError::StatementError, e.nativeCode()));
-                    break;
-                }
-            }
+            const ObjectStatusWrite w = writeObjectStatusRows(link, states, true);
+            if (w.failed)
+                a.problems << w.error;
             Objects scratch;
             scratch.groups = knownGroups;
             const FixedObjectRights rights =

@@ -16,6 +16,7 @@
 // each object's state from its row as the program last knew it.
 #include "data/new_objects_queue.h"
 #include "data/object_directory_host.h"
+#include "data/object_status_rows.h"
 #include "data/objects.h"
 
 #include <QByteArray>
@@ -90,13 +91,8 @@ private:
         bool optionsOldLayout = false;
         QStringList problems;
     };
-    struct State {
-        qint64 rowId = 0;
-        qint32 idObj = 0;
-        QByteArray blob;
-    };
     void start();
-    void post(const ObjectsReloadSource& source, QVector<State> states);
+    void post(const ObjectsReloadSource& source, QVector<ObjectStatusRow> states);
     void answered(quint64 generation, Answer answer);
     // The states held now that are newer than those read stay (by id_obj).
     void keepNewerStates(std::vector<all_obj>& read) const;
