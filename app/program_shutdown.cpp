@@ -77,6 +77,9 @@ void ProgramShutdown::stopWorkers()
     data.keepAliveTimer().stop();
     // A track import stops after its batch, before the server may go down
     // under it; a table held by another workstation does not keep it.
+    // An objects read waiting for a held table would only end when the
+    // server goes down under it, and then say so in the log.
+    program_.objectsReloader().abandon();
     if (!app_.seams.monitor.finishTrackImport(kWorkerWaitMs))
         unsaved_ << QStringLiteral("импорт трека не завершён");
     // Still running after the bound: the server may go down under it.

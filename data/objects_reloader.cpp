@@ -115,6 +115,20 @@ void ObjectsReloader::statesWrittenElsewhere()
     post(again, {});
 }
 
+void ObjectsReloader::abandon()
+{
+    m_source = {};  // start() reads nothing more
+    m_retry.stop();
+    m_waiting = false;
+    m_next.clear();
+    m_current.clear();
+    ++m_generation;    // an answer already handed back is dropped
+    m_worker.reset();  // waits for the read, cutting a wait for a held table
+    if (m_reading)
+        m_objects.loading = m_objects.loadAgain = false;
+    m_reading = false;
+}
+
 void ObjectsReloader::keepNewerStates(std::vector<all_obj>& read) const
 {
     // Positions that came in while the rows were read (a held table makes

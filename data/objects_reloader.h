@@ -66,6 +66,10 @@ public:
     // save): a read that would still write the older ones it took is begun
     // anew without them, so they cannot land after the newer ones.
     void statesWrittenElsewhere();
+    // The program ends: the running read is cut (a wait for a held table
+    // too), askers are dropped and nothing more is read or told, so that no
+    // read runs on when the server is stopped.
+    void abandon();
     // Reads run until now (tests).
     int readsStarted() const { return m_readsStarted; }
 

@@ -99,6 +99,45 @@ TEST_F(ObjectsReloaderTest, AHeldTableDoesNotHoldTheAskerAndTheListComesWhenItIs
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
+// At the program's end a read waiting for a held table is cut at once, and
+// nothing of it is told afterwards: not when the table is freed, not when
+// the server goes down under it.
+TEST_F(ObjectsReloaderTest, AnAbandonedReloaderCutsItsReadAndTellsNothingMore)
+{
+    addRow(3);
+    loadNow();
+    addRow(7);
+    int answers = 0;
+    int ends = 0;
+    QObject::connect(&reloader, &ObjectsReloader::ended, &reloader, [&] { ++ends; });
+    {
+        TableLock held(params(), QStringLiteral("LOCK TABLES gps_objects WRITE"), 20000);
+        ASSERT_TRUE(held.locked());
+        reloader.reload([&](bool) { ++answers; });
+        reloader.reload([&](bool) { ++answers; });  // waits behind the running read
+        ASSERT_TRUE(objects.loading);
+        QElapsedTimer t;
+        t.start();
+        reloader.abandon();
+        EXPECT_LT(t.elapsed(), 5000) << "the read's wait for the held table must be cut";
+        EXPECT_FALSE(reloader.busy());
+        EXPECT_FALSE(objects.loading);
+        reloader.reload([&](bool) { ++answers; });
+        EXPECT_FALSE(reloader.busy()) << "nothing is read after the end";
+    }
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(replaced, 0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(ids(), QVector<qint32>{3});
+    EXPECT_EQ(reloader.readsStarted(), 1);
+}
+
 TEST_F(ObjectsReloaderTest, PositionsThatCameInWhileTheRowsWereReadStay)
 {
     addRow(3);
