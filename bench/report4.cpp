@@ -3,11 +3,14 @@
 // read to the end, measured in the same run: the report's worker part
 // (count query, readings query, litres of both tanks and the voltage text,
 // the grid's texts) and the whole page run (worker, then the grid filled on
-// the main thread).
+// the main thread). The three are run in interleaved rounds and their
+// medians compared.
 //
-// Usage: bench_report4 [levelRows]
+// Usage: bench_report4 [levelRows [rounds]]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -131,68 +134,71 @@ int main(int argc, char** argv)
     request.tank1 = tank1Of(benchObject());
     request.tank2 = tank2Of(benchObject());
 
-    constexpr int kRuns = 5;
-    // The baseline: the same rows by a bare query, read to the end.
-    QElapsedTimer t;
-    qint64 bareNs = 0;
-    qint64 sum = 0;
-    int bareRows = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        t.start();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT `date`, `time`, `message`, `speed`, `satellite` FROM gps_coords "
-                                 "WHERE `id_obj`=? AND `date`>=? AND `date`<=? AND (`message`=4 OR `message`=6) "
-                                 "ORDER BY `date`, `time`"));
-        q.addBindValue(kObj);
-        q.addBindValue(QStringLiteral("2024-03-01"));
-        q.addBindValue(QStringLiteral("2024-03-31"));
-        if (!q.exec())
-            return bench_fail(kName, q.lastError().text());
-        bareRows = 0;
-        while (q.next()) {
-            sum += q.value(3).toLongLong() + q.value(0).toDate().day() + q.value(1).toTime().second();
-            ++bareRows;
-        }
-        bareNs += t.nsecsElapsed();
-    }
-
-    qint64 reportNs = 0;
-    size_t readings = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        t.start();
-        const Report4 r = buildReport4(db, request);
-        const ReportGrid g = report4Grid(r.readings);
-        reportNs += t.nsecsElapsed();
-        readings = r.readings.size();
-        sum += g.rowCount();
-    }
-
-    // The page: the worker's run and the grid filled on the main thread.
+    // Rounds of the three, interleaved (bare query, worker part, page run),
+    // so that a change in the machine's load falls on all of them alike; the
+    // figures are their medians.
+    const int kRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
     Host host;
     host.params = database.params();
     host.main = db;
     ReportsPanel panel;
     panel.setPeriod(2, request.period);
     FuelLevelReportPage page(panel, host);
-    qint64 pageNs = 0;
+    QElapsedTimer t;
+    std::vector<double> bareMs, reportMs, pageMs;
+    qint64 sum = 0;
+    int bareRows = 0;
+    size_t readings = 0;
     for (int run = 0; run < kRuns; ++run) {
+        // The baseline: the same rows by a bare query, read to the end.
+        t.start();
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT `date`, `time`, `message`, `speed`, `satellite` FROM gps_coords "
+                                     "WHERE `id_obj`=? AND `date`>=? AND `date`<=? AND (`message`=4 OR `message`=6) "
+                                     "ORDER BY `date`, `time`"));
+            q.addBindValue(kObj);
+            q.addBindValue(QStringLiteral("2024-03-01"));
+            q.addBindValue(QStringLiteral("2024-03-31"));
+            if (!q.exec())
+                return bench_fail(kName, q.lastError().text());
+            bareRows = 0;
+            while (q.next()) {
+                sum += q.value(3).toLongLong() + q.value(0).toDate().day() + q.value(1).toTime().second();
+                ++bareRows;
+            }
+        }
+        bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+
+        // The report's worker part on the main connection.
+        t.start();
+        {
+            const Report4 r = buildReport4(db, request);
+            const ReportGrid g = report4Grid(r.readings);
+            readings = r.readings.size();
+            sum += g.rowCount();
+        }
+        reportMs.push_back(double(t.nsecsElapsed()) / 1e6);
+
+        // The page: the worker's run and the grid filled on the main thread.
         t.start();
         page.AdvGlowButton35->click();
         if (!page.waitIdle(600000))
             return bench_fail(kName, QStringLiteral("the report did not finish"));
-        pageNs += t.nsecsElapsed();
+        pageMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const int gridRows = panel.pageOfPeriodTag(2)->grid->rowCount();
 
     std::printf("level rows: %d stored, %d read by the bare query, %zu readings, %d grid rows (check %lld)\n",
                 levelRows, bareRows, readings, gridRows, static_cast<long long>(sum % 7));
-    const double bareMs = double(bareNs) / kRuns / 1e6;
-    const double reportMs = double(reportNs) / kRuns / 1e6;
-    const double pageMs = double(pageNs) / kRuns / 1e6;
-    std::printf("bare query: %.1f ms; report 4 (worker part): %.1f ms; the page run: %.1f ms\n", bareMs, reportMs,
-                pageMs);
-    std::printf("ratio report/bare: %.2f; page/bare: %.2f (goal <= 2)\n", reportMs / bareMs, pageMs / bareMs);
-    print_goal("report 4 page / the bare query", pageMs / bareMs, GoalKind::AtMost, 2.0);
+    const double bare = median_of(bareMs);
+    const double report = median_of(reportMs);
+    const double pageRun = median_of(pageMs);
+    std::printf("medians of %d interleaved rounds: bare query: %.1f ms; report 4 (worker part): %.1f ms; "
+                "the page run: %.1f ms\n",
+                kRuns, bare, report, pageRun);
+    std::printf("ratio report/bare: %.2f; page/bare: %.2f (goal <= 2)\n", report / bare, pageRun / bare);
+    print_goal("report 4 page / the bare query", pageRun / bare, GoalKind::AtMost, 2.0);
     return 0;
 }
