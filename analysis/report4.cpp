@@ -2,6 +2,7 @@
 
 #include "analysis/fuel_messages.h"
 #include "analysis/period_rows.h"
+#include "geo/each_on_threads.h"
 #include "intake/message_texts.h"
 #include "monitor/point_texts.h"
 #include "shell/daycount.h"
@@ -207,13 +208,24 @@ ReportGrid report4Grid(const std::vector<FuelReading>& readings)
 {
     ReportGrid g;
     g.columns = 6;
-    g.rows.reserve(qsizetype(readings.size()) + 1);
     g.addRow(gridHeaderTexts(QStringLiteral("sgRep4")));
-    Report4Cells cells;
-    for (size_t i = 0; i < readings.size(); ++i)
-        g.addRow(cells(int(i) + 1, readings[i]));
-    if (readings.empty())
+    if (readings.empty()) {
         g.addRow({});
+        return g;
+    }
+    // The rows are made in pieces of consecutive readings on a few threads,
+    // each piece with its own repeated texts; every row lands in its place.
+    const qsizetype n = qsizetype(readings.size());
+    g.rows.resize(n + 1);
+    QStringList* rows = g.rows.data() + 1;
+    const int pieces = int((n + kRowsPerPiece - 1) / kRowsPerPiece);
+    eachOnThreads(pieces, gridThreads(), [&](int k, int) {
+        const qsizetype from = qsizetype(k) * kRowsPerPiece;
+        const qsizetype to = std::min(n, from + kRowsPerPiece);
+        Report4Cells cells;
+        for (qsizetype i = from; i < to; ++i)
+            rows[i] = cells(int(i) + 1, readings[size_t(i)]);
+    });
     return g;
 }
 

@@ -28,7 +28,13 @@ struct ReportGrid {
 QList<int> columnWidths(const ReportGrid& grid, int columns);
 
 // The shapes of each column's texts over the data rows (from row 1), for
-// fitting the columns on screen.
+// fitting the columns on screen. A long grid is gone through in pieces of
+// kRowsPerPiece rows on up to gridThreads() threads.
 QList<TextShapes> columnShapes(const ReportGrid& grid);
+
+// The rows a grid's texts are made or read in on one thread at a time, and
+// how many threads share such work.
+constexpr qsizetype kRowsPerPiece = 4096;
+int gridThreads();
 
 }  // namespace corvane

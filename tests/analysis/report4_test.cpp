@@ -359,6 +359,60 @@ TEST(Report4Grid, RowsAreTheCellsOfEachReading)
         EXPECT_EQ(g.rows[qsizetype(i) + 1], report4Cells(int(i) + 1, readings[i])) << i;
     EXPECT_EQ(g.rows[4][1], QStringLiteral("06-03-2024"));  // 23:59:59.99999 is the next day's 00:00:00
     EXPECT_EQ(g.rows[4][2], QStringLiteral("00:00:00"));
+
+    // A long report is made in pieces on several threads: the same edge
+    // readings over and over, with a piece's edge falling inside a day, on
+    // a repeated litres figure and at the turn of a day, must still give
+    // each row as report4Cells gives it, in the readings' order.
+    std::vector<FuelReading> many;
+    const size_t count = size_t(3 * kRowsPerPiece + 17);
+    for (size_t i = 0; i < count; ++i) {
+        FuelReading r = readings[i % readings.size()];
+        if (i % readings.size() == 0)
+            r.local += double(i / readings.size()) / 86400.0;  // a second later each time round
+        many.push_back(r);
+    }
+    many[size_t(kRowsPerPiece) - 1].local = d + 1 - 1e-10;  // the last row of a piece
+    many[size_t(kRowsPerPiece)].local = d + 1 - 1e-10;      // and the first of the next, the same day
+    many[size_t(2 * kRowsPerPiece)].local = d + 2;
+    const ReportGrid big = report4Grid(many);
+    ASSERT_EQ(big.rowCount(), int(count) + 1);
+    EXPECT_EQ(big.rows[0], g.rows[0]);
+    for (size_t i = 0; i < count; ++i)
+        ASSERT_EQ(big.rows[qsizetype(i) + 1], report4Cells(int(i) + 1, many[i])) << i;
+}
+
+TEST(Report4Grid, ColumnShapesOfALongGridAreThoseOfOnePassOverItsRows)
+{
+    // The shapes are found piece by piece on several threads and joined;
+    // they must be the shapes one pass over the rows finds, in its order:
+    // shapes first seen in a later piece, one seen again after many others,
+    // a short row's missing cells (empty) and a text without digits.
+    std::vector<FuelReading> readings;
+    const size_t count = size_t(2 * kRowsPerPiece + 100);
+    const double d = EncodeDate(2024, 3, 5);
+    for (size_t i = 0; i < count; ++i) {
+        FuelReading r;
+        r.local = d + double(i) / 1000.0;
+        r.tank1 = i < size_t(kRowsPerPiece) ? 7 : i % 5 == 0 ? -123 : 45;
+        r.hasTank2 = i % 7 != 0;
+        r.tank2 = i == count - 1 ? 1000000 : int(i % 1000);
+        r.info = i % 2 ? QStringLiteral("---") : QStringLiteral("U бортовое=%1в").arg(double(i % 300) / 10.0);
+        readings.push_back(r);
+    }
+    ReportGrid g = report4Grid(readings);
+    g.rows[qsizetype(kRowsPerPiece) + 3] = QStringList{QStringLiteral("x")};  // a short row
+    const QList<TextShapes> shapes = columnShapes(g);
+    ASSERT_EQ(shapes.size(), 6);
+    QList<TextShapes> onePass(6);
+    for (int r = 1; r < g.rowCount(); ++r)
+        for (int c = 0; c < 6; ++c)
+            onePass[c].add(g.cell(r, c));
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(shapes[c].shapes(), onePass[c].shapes()) << c;
+    // Litres: the first piece's, then the second's in the order first met,
+    // the short row's empty cell among them.
+    EXPECT_EQ(shapes[3].shapes(), (QStringList{QStringLiteral("0"), QStringLiteral("00"), QString(), QStringLiteral("-000")}));
 }
 
 }  // namespace
