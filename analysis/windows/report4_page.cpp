@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace corvane {
 
@@ -68,7 +70,10 @@ void FuelLevelReportPage::refresh_report4()
         return;
     const ReportsPanel::Page& p = *panel_.pageOfPeriodTag(kTag);
     // Reset: the header box, the export's header lines, the grid, the
-    // chart's title and the fills-and-drains header with them.
+    // chart's title and the fills-and-drains header with them. The last
+    // run's readings and grid texts are let go beside the new run's work,
+    // on a thread of its own, not here (the page holds them no more).
+    auto previous = std::make_shared<std::pair<Report4, ReportGrid>>(std::move(report_), p.grid->gridModel().grid());
     report_ = Report4();
     panel_.reportHeaderLines.clear();
     panel_.setHeader(kTag, {});
@@ -102,12 +107,14 @@ void FuelLevelReportPage::refresh_report4()
     auto result = std::make_shared<Result>();
     const bool started = run_.start(
         host_.connection(),
-        [request, result](QSqlDatabase& db) {
+        [request, result, previous = std::move(previous)](QSqlDatabase& db) mutable {
+            std::thread release([&previous] { previous.reset(); });
             result->report = buildReport4(db, request);
             if (result->report.ok()) {
                 result->grid = report4Grid(result->report.readings);
                 result->shapes = columnShapes(result->grid);
             }
+            release.join();
         },
         [this, result](const QString& error) {
             finished(std::move(result->report), result->grid, result->shapes, error);
