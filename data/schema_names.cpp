@@ -88,11 +88,16 @@ bool readSchemaNames(QSqlDatabase& db, SchemaNames* names)
         found.tables.insert(table);
         found.columns.insert(table + QLatin1Char('.') + q.value(1).toString().toLower());
     }
-    if (!q.exec(QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
-                               "WHERE TABLE_SCHEMA = DATABASE()")))
+    if (!q.exec(QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, GROUP_CONCAT(LOWER(COLUMN_NAME), "
+                               "IFNULL(CONCAT('(', SUB_PART, ')'), '') ORDER BY SEQ_IN_INDEX SEPARATOR ',') "
+                               "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                               "GROUP BY TABLE_NAME, INDEX_NAME")))
         return false;
-    while (q.next())
-        found.indexes.insert(q.value(0).toString() + QLatin1Char('.') + q.value(1).toString().toLower());
+    while (q.next()) {
+        const QString key = q.value(0).toString() + QLatin1Char('.') + q.value(1).toString().toLower();
+        found.indexes.insert(key);
+        found.indexColumns.insert(key, q.value(2).toString());
+    }
     *names = std::move(found);
     return true;
 }

@@ -5,6 +5,7 @@
 // current database all but its grant fail as "already there"; each such
 // ALTER TABLE still costs the server a round of synced DDL-log writes, so
 // the statements whose change is there are left out after one look.
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -15,6 +16,9 @@ struct SchemaNames {
     QSet<QString> tables;   // as the server names them (case kept)
     QSet<QString> columns;  // "table.column", the column lower-cased
     QSet<QString> indexes;  // "table.index", the index lower-cased
+    // "table.index" (as in indexes) -> its columns in order, lower-cased,
+    // a prefix length after its column: "message,contr(7),id".
+    QHash<QString, QString> indexColumns;
 };
 
 // The tables, columns and indexes of the connection's current database.

@@ -43,8 +43,12 @@ const QList<SchemaUpgrade::ExtraIndex>& SchemaUpgrade::extraIndexes()
     static const QList<ExtraIndex> list = {
         {QStringLiteral("gps_coords"), QStringLiteral("obj_date_time"), QStringLiteral("`id_obj`,`date`,`time`")},
         {QStringLiteral("gps_coords"), QStringLiteral("date_time"), QStringLiteral("`date`,`time`")},
-        // The control points' candidates: positions still named "NOP".
-        {QStringLiteral("gps_coords"), QStringLiteral("message_contr"), QStringLiteral("`message`,`contr`")},
+        // The control points' candidates: positions still named "NOP". A
+        // prefix of the name shorter than 8 bytes keeps the keys unpacked,
+        // and the id after it keeps equal names in id order: the run moves
+        // every candidate's key, and packed keys of the whole name made
+        // that move cost several times the row's own write.
+        {QStringLiteral("gps_coords"), QStringLiteral("message_contr"), QStringLiteral("`message`,`contr`(7),`id`")},
     };
     return list;
 }
@@ -149,18 +153,29 @@ SqlResult runRangeOnWorker(SqlRunner& runner, qsizetype count, std::shared_ptr<U
 }
 
 // Whether index `name` of `table` is there.
-SchemaChange indexChange(QSqlDatabase& db, const QString& table, const QString& name, QString* error)
+// The columns of an index as information_schema shows them (see
+// SchemaNames::indexColumns): "`message`,`contr`(7)" is "message,contr(7)".
+QString indexColumns(const SchemaUpgrade::ExtraIndex& index)
+{
+    return index.columns.toLower().remove(QLatin1Char('`')).remove(QLatin1Char(' '));
+}
+
+// Whether `index` is there with its columns: Missing also when an index of
+// that name has other columns, and then *present is set.
+SchemaChange indexChange(QSqlDatabase& db, const SchemaUpgrade::ExtraIndex& index, bool* present, QString* error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS "
+    q.prepare(QStringLiteral("SELECT GROUP_CONCAT(LOWER(COLUMN_NAME), IFNULL(CONCAT('(', SUB_PART, ')'), '') "
+                             "ORDER BY SEQ_IN_INDEX SEPARATOR ',') FROM information_schema.STATISTICS "
                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
-    q.addBindValue(table);
-    q.addBindValue(name);
+    q.addBindValue(index.table);
+    q.addBindValue(index.name);
     if (!q.exec() || !q.next()) {
         *error = q.lastError().text();
         return SchemaChange::Unknown;
     }
-    return q.value(0).toLongLong() > 0 ? SchemaChange::There : SchemaChange::Missing;
+    *present = !q.value(0).isNull();
+    return q.value(0).toString() == indexColumns(index) ? SchemaChange::There : SchemaChange::Missing;
 }
 
 }  // namespace
@@ -222,7 +237,7 @@ bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
     // statements.
     QList<ExtraIndex> indexes;
     for (const ExtraIndex& index : extraIndexes())
-        if (!present.indexes.contains(index.table + QLatin1Char('.') + index.name.toLower()))
+        if (present.indexColumns.value(index.table + QLatin1Char('.') + index.name.toLower()) != indexColumns(index))
             indexes << index;
     if (indexes.isEmpty())
         return true;
@@ -231,16 +246,22 @@ bool SchemaUpgrade::ensureIndexes(const SchemaNames& present)
         const ExtraIndex& index = indexes[i];
         SqlResult out;
         out.connected = true;
-        const SchemaChange now = indexChange(statements.db(), index.table, index.name, &out.error);
+        bool named = false;
+        const SchemaChange now = indexChange(statements.db(), index, &named, &out.error);
         if (now == SchemaChange::There) {
             out.ok = true;
             out.rowsAffected = 0;
         } else if (now == SchemaChange::Missing) {
+            // An index of the name with other columns (an earlier version's)
+            // is replaced in the same statement: one copy of the table.
+            const QString name = quoteIdentifier(index.name);
             out = statements.exec(QStringLiteral("ALTER TABLE ") + quoteIdentifier(index.table)
-                                      + QStringLiteral(" ADD INDEX ") + quoteIdentifier(index.name)
-                                      + QStringLiteral(" (") + index.columns + QLatin1Char(')'),
+                                      + (named ? QStringLiteral(" DROP INDEX ") + name + QLatin1Char(',') : QString())
+                                      + QStringLiteral(" ADD INDEX ") + name + QStringLiteral(" (") + index.columns
+                                      + QLatin1Char(')'),
                                   [index](QSqlDatabase& again, QString* error) {
-                                      return indexChange(again, index.table, index.name, error);
+                                      bool there = false;
+                                      return indexChange(again, index, &there, error);
                                   });
         }
         return out;

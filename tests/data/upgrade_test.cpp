@@ -402,6 +402,46 @@ TEST_F(UpgradeTest, MissingIndexesOfTheMessageQueriesAreAdded)
               QStringList{QStringLiteral("date_time,message_contr,obj_date_time,PRIMARY")});
 }
 
+// An installation whose control points' index is an earlier version's
+// (message, contr) gets today's columns under the same name, by one ALTER,
+// and the next start leaves it alone; a candidate read still walks it.
+TEST_F(UpgradeTest, AnEarlierControlPointsIndexIsReplacedOnce)
+{
+    createCurrent();
+    settings.schemaVersion = 49;
+    upgrade();
+    logged.clear();
+    execOk(db(), QStringLiteral("ALTER TABLE gps_coords DROP INDEX message_contr, ADD INDEX message_contr (message, contr)"));
+    execOk(db(), QStringLiteral("INSERT INTO gps_coords (id_obj, message, contr) VALUES (1, 255, 'NOP'), (1, 255, 'NOPE'), "
+                                "(1, 255, 'NOP long name'), (2, 255, '-'), (2, 1, 'NOP')"));
+    const auto definition = [this] {
+        return column(db(), QStringLiteral("SELECT GROUP_CONCAT(COLUMN_NAME, IFNULL(CONCAT('(', SUB_PART, ')'), '') "
+                                           "ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE "
+                                           "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'gps_coords' "
+                                           "AND INDEX_NAME = 'message_contr'"));
+    };
+    const auto alters = [this] {
+        return scalar(db(), QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                           "WHERE VARIABLE_NAME = 'Com_alter_table'"));
+    };
+    qint64 before = alters();
+    upgrade();
+    EXPECT_EQ(alters() - before, 1);
+    EXPECT_EQ(definition(), QStringList{QStringLiteral("message,contr(7),id")});
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+
+    before = alters();
+    upgrade();
+    EXPECT_EQ(alters() - before, 0);
+    EXPECT_EQ(definition(), QStringList{QStringLiteral("message,contr(7),id")});
+
+    // The prefix finds a name only by its first bytes: the rows are still
+    // told apart by the whole name.
+    EXPECT_EQ(column(db(), QStringLiteral("SELECT id_obj FROM gps_coords FORCE INDEX (message_contr) "
+                                          "WHERE contr='NOP' AND message=255 ORDER BY id")),
+              QStringList{QStringLiteral("1")});
+}
+
 // Step B at every start: on a current database no ALTER or CREATE reaches
 // the server (each would only fail, after its synced DDL-log writes) and no
 // worker connection is opened for nothing, and a column or table that went
