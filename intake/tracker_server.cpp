@@ -31,6 +31,9 @@ namespace corvane {
 namespace {
 const QString kServerName = QStringLiteral("Сервер сообщений: ");
 
+// Connections taken from the listen queue in one pass of the loop.
+constexpr int kAcceptShare = 64;
+
 // How many descriptors (connections and their reply lines) the open-files
 // limit leaves room for, besides what is open now and `reserve`.
 int connectionRoom(int reserve)
@@ -73,7 +76,12 @@ public:
         // Every device reconnects at once after a restart of the server or
         // of the network: room for all of them in the queue.
         m_server->setListenBacklogSize(1024);
-        m_server->setMaxPendingConnections(1024);
+        // They are taken a share at a time: QTcpServer goes on taking
+        // connections from the queue while it holds fewer than this, so a
+        // flood that keeps the queue full would otherwise keep the loop in
+        // there for as long as it lasts, with no device read, no session
+        // step and no report to the grid.
+        m_server->setMaxPendingConnections(kAcceptShare);
         if (!m_server->listen(m_config.address, m_config.port)) {
             *error = m_server->errorString();
             closeDatabase();
@@ -82,7 +90,7 @@ public:
         }
         *port = m_server->serverPort();
         m_room = connectionRoom(m_config.fdReserve);
-        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { scheduleAccept(); });
         m_tick = new QTimer(this);
         m_tick->setInterval(m_config.sessionTickMs);
         QObject::connect(m_tick, &QTimer::timeout, this, [this] { sessionStep(); });
@@ -270,6 +278,23 @@ private:
                 return true;
             }
         return false;
+    }
+
+    // The connections QTcpServer holds are taken on the next pass of the
+    // loop, not from within its signal: it stops taking more once it holds
+    // a share, and the sockets and timers are served before the next one.
+    void scheduleAccept()
+    {
+        if (m_acceptScheduled)
+            return;
+        m_acceptScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_acceptScheduled = false;
+                accept();
+            },
+            Qt::QueuedConnection);
     }
 
     void accept()
@@ -658,6 +683,7 @@ private:
     QTimer* m_tick = nullptr;
     QTimer* m_report = nullptr;
     bool m_publishScheduled = false;
+    bool m_acceptScheduled = false;
     RepeatTally m_rejections;
     QString m_lastRejection;
     FailureSpell m_storeFailures;

@@ -182,9 +182,11 @@ TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTa
     config.endedKeptSeconds = 2;
     startServer();
     int largestReport = 0;
+    int reports = 0;
     TrackerSessionRows grid;
     QObject::connect(&server, &TrackerServer::sessionsChanged, &receiver, [&](const TrackerSessionChanges& c) {
         largestReport = std::max(largestReport, int(c.size()));
+        ++reports;
         apply_session_changes(grid, c);
     });
     TrackerPeer live;
@@ -220,7 +222,11 @@ TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTa
         }
     }
     junk.join();
-    ASSERT_TRUE(waitUntil([&] { return server.sessionCount() == 1 && grid.size() == 1; }, 20000))
+    // The counts are those of the last report: the table is judged by a
+    // report made after the flood, not by one from before it.
+    const int reportsBeforeEnd = reports;
+    ASSERT_TRUE(waitUntil(
+        [&] { return reports > reportsBeforeEnd && server.sessionCount() == 1 && grid.size() == 1; }, 20000))
         << server.sessionCount() << " sessions, " << grid.size() << " grid rows";
     const qint64 rssAfter = residentKb();
     std::printf("junk connections: %d; session table at most %d entries (%d ended); largest grid report %d "

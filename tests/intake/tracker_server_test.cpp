@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSemaphore>
 #include <QThread>
+#include <atomic>
 #include <memory>
+#include <numeric>
 #include <sys/resource.h>
 
 #include "intake/intake_context.h"
@@ -442,6 +445,64 @@ TEST_F(TrackerServerLoopback, ConnectionsWaitingForAPacketAreCappedPerAddress)
         QByteArray none;
         EXPECT_EQ(waiting[i].read(1, &none, 50), TrackerPeer::ReadResult::Timeout) << "still open, unanswered";
     }
+}
+
+// The objects directory holding the server's thread inside its first
+// question until the test lets it go.
+class HeldRegistry : public TrackerObjectRegistry {
+public:
+    bool exists(QSqlDatabase&, int, QString*) override
+    {
+        if (!m_held.exchange(true)) {
+            entered.release();
+            released.acquire();
+        }
+        return true;
+    }
+    bool create(QSqlDatabase&, int, QString*) override { return true; }
+    QSemaphore entered, released;
+
+private:
+    std::atomic<bool> m_held{false};
+};
+
+// Connections that queue up while the server's thread is busy are taken a
+// share at a time, with the session table reported (and the sockets and
+// timers served) between the shares: a flood of connections that keeps
+// the queue full cannot hold the server's loop, and the grid with it,
+// until the flood ends.
+TEST_F(TrackerServerLoopback, QueuedConnectionsAreTakenAShareAtATimeWithTheTableReportedBetween)
+{
+    constexpr int kQueued = 300;
+    auto registry = std::make_shared<HeldRegistry>();
+    config.registry = registry;
+    config.maxUnprovenPerAddress = kQueued + 1;
+    startServer();
+    TrackerPeer device;
+    ASSERT_TRUE(device.connectTo(server.port()));
+    ASSERT_TRUE(device.send(packet(31, 1, 1)));
+    ASSERT_TRUE(registry->entered.tryAcquire(1, 10000)) << "the server never asked about the device";
+    // The device's own row has been reported before its packet was stored.
+    QCoreApplication::processEvents();
+    std::vector<std::unique_ptr<TrackerPeer>> queued;
+    for (int i = 0; i < kQueued; ++i) {
+        queued.push_back(std::make_unique<TrackerPeer>());
+        ASSERT_TRUE(queued.back()->connectTo(server.port())) << i;
+    }
+    QVector<int> added;  // new rows of each report that has any
+    QObject::connect(&server, &TrackerServer::sessionsChanged, &receiver, [&](const TrackerSessionChanges& c) {
+        const auto n = std::count_if(c.cbegin(), c.cend(), [](const TrackerSessionChange& x) {
+            return x.kind == TrackerSessionChange::Kind::Added;
+        });
+        if (n > 0)
+            added << int(n);
+    });
+    registry->released.release();
+    expectReply(device, 31, 1);
+    ASSERT_TRUE(waitUntil([&] { return std::accumulate(added.cbegin(), added.cend(), 0) >= kQueued; }, 20000))
+        << server.sessionCount() << " sessions";
+    EXPECT_LE(added[0], kQueued / 2) << "the first report came only after the whole queue was taken";
+    EXPECT_GT(added.size(), 1);
 }
 
 // At the bound that the open-files limit sets, the connection that has
