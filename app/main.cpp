@@ -1,5 +1,6 @@
 // Entry of the Corvane program: "--home DIR" chooses the data root; the
 // other arguments are kept for the start-up sequence.
+#include "app/program.h"
 #include "app/startup.h"
 #include "platform/appdir.h"
 #include "platform/start_again.h"
@@ -8,12 +9,23 @@
 #include "shell/startup_clock.h"
 
 #include <QDir>
+#include <QThread>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     corvane::startup_clock::begin();
+    // Started again by a copy that ended for a restart: that copy goes first,
+    // before this one counts the running copies.
+    if (const qint64 previous = corvane::takeOverFromPreviousCopy())
+        std::fprintf(stderr, "corvane: process %lld has not ended\n", static_cast<long long>(previous));
+    // The single-instance test's look at the process list (a few files of
+    // every process on the machine) is made while the application object is
+    // made; the entry takes its count. This thread is made Qt's main thread
+    // first, whatever the counting thread may touch.
+    QThread::currentThread();
+    std::future<int> copies = std::async(std::launch::async, [] { return corvane::countRunningCopies(); });
     corvane::Application application(argc, argv);
     // As started, for a restart: before anything changes the directory.
     corvane::rememberStartCommand(corvane::startCommandOf(QCoreApplication::arguments(), QDir::currentPath(),
@@ -23,11 +35,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "corvane: --home needs a folder\n");
         return 2;
     }
-    // Started again by a copy that ended for a restart: that copy goes first.
-    if (const qint64 previous = corvane::takeOverFromPreviousCopy())
-        std::fprintf(stderr, "corvane: process %lld has not ended\n", static_cast<long long>(previous));
     corvane::startup_clock::mark("application");
     corvane::App app;
     app.session.commandLine = args.mid(1);
-    return corvane::runEntry(app);
+    return corvane::runEntry(app, std::move(copies));
 }

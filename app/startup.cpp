@@ -62,7 +62,7 @@ void createAllWindows(App& app, const std::function<void(const QString&)>& onSte
     }
 }
 
-int runEntry(App& app)
+int runEntry(App& app, std::future<int> copies)
 {
     // No application display name: X11 would append it to every dialog's
     // caption (" — Tarvisk"); the main window carries the title itself.
@@ -81,8 +81,9 @@ int runEntry(App& app)
     // One copy per user and one per data root, decided before anything is
     // started or shown: a second copy shows its box and nothing else (on
     // the offscreen platform, where no one could answer it, only the line).
-    SingleInstance single =
-        checkSingleInstance(InstanceLock::defaultPath(), [] { return countRunningCopies(); });
+    SingleInstance single = checkSingleInstance(InstanceLock::defaultPath(), [&copies] {
+        return copies.valid() ? copies.get() : countRunningCopies();
+    });
     if (!single.alone) {
         std::fprintf(stderr, "corvane: %s\n", qPrintable(single.why));
         if (QApplication::platformName() != QLatin1String("offscreen")) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 
 namespace corvane {
 
@@ -18,7 +19,9 @@ void createAllWindows(App& app, const std::function<void(const QString&)>& onSte
 // Shows the splash, creates the windows, wires the subsystems together
 // (Program), shows the main window (whose show handler runs the start-up
 // sequence) and runs the message loop until the shutdown ends it. Returns
-// the exit code.
-int runEntry(App& app);
+// the exit code. `copies`, when valid, is the count of this user's running
+// copies (countRunningCopies) that the entry began before the application
+// object was made; otherwise they are counted here.
+int runEntry(App& app, std::future<int> copies = {});
 
 }  // namespace corvane

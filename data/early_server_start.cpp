@@ -9,12 +9,28 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlDatabase>
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 namespace corvane {
+namespace {
+
+// Makes the database driver once, so that its plugin is found and loaded
+// (a look through the plugin folder and the library's loading) while the
+// server starts, not by the first connection after it answers.
+void loadDatabaseDriver()
+{
+    const QString name = QStringLiteral("corvane_early_driver");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
 
 // Shared with the worker thread, which may outlive this object's owner.
 struct EarlyServerStart::State {
@@ -93,10 +109,15 @@ void EarlyServerStart::begin()
             return;
         }
         startup_clock::mark("server start begun");
+        std::thread driver;
+        if (QCoreApplication::instance())
+            driver = std::thread(loadDatabaseDriver);
         QString error;
         bool launched = false;
         const bool ok = state->server->start(&error, &launched);
         startup_clock::mark("server answers");
+        if (driver.joinable())
+            driver.join();
         {
             std::lock_guard hold(state->mutex);
             state->ok = ok;

@@ -32,6 +32,8 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -42,6 +44,10 @@ namespace {
 constexpr int kInstallTimeoutMs = 180000;
 constexpr int kStopTimeoutMs = 60000;
 constexpr int kPollMs = 50;
+// How often a starting server is looked at: it answers as soon as its
+// socket is there, and everything that waits for it (the program's way to
+// its login dialog) waits for the look as well.
+constexpr int kStartPollMs = 5;
 constexpr int kLogTailLines = 15;
 
 bool runningAsRoot()
@@ -138,6 +144,53 @@ qint64 processStartTicks(qint64 pid)
     return fields.size() > 19 ? fields[19].toLongLong() : 0;
 }
 
+// What the child of launchTiedToThisProcess() needs, all made before it
+// is cloned: the child shares the parent's memory until its exec and may
+// only make system calls.
+struct ChildStart {
+    char* const* argv = nullptr;
+    const char* dir = nullptr;
+    long maxFd = 0;
+    pid_t parent = 0;
+    sigset_t mask{};  // the signal mask to run the program with
+};
+
+int childMain(void* arg)
+{
+    const ChildStart& c = *static_cast<const ChildStart*>(arg);
+    // The parent's signal handlers must not run in the child, which still
+    // shares its memory: caught signals go back to their defaults (blocked
+    // meanwhile by the launching thread).
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction sa {};
+        if (::sigaction(sig, nullptr, &sa) == 0 && sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN) {
+            sa = {};
+            sa.sa_handler = SIG_DFL;
+            ::sigaction(sig, &sa, nullptr);
+        }
+    }
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != c.parent)
+        ::_exit(127);  // the program died before the line above
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+    }
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
+#endif
+        for (long fd = 3; fd < c.maxFd; ++fd)
+            ::close(int(fd));
+    if (::chdir(c.dir) != 0)
+        ::_exit(127);
+    ::sigprocmask(SIG_SETMASK, &c.mask, nullptr);
+    ::execv(c.argv[0], c.argv);
+    ::_exit(127);
+}
+
 // Starts `program` with `args` as a child of a thread that stays with it
 // and collects it when it ends; the child is told to end (SIGTERM, the
 // server's clean shutdown) when that thread's process dies, so a crashed or
@@ -145,11 +198,13 @@ qint64 processStartTicks(qint64 pid)
 // end at any time: the parent is the waiting thread, not the caller. The
 // child runs in a session of its own (no terminal signals), in `workDir`,
 // with its standard channels on /dev/null and no other inherited file.
-// Returns the child's pid, or -1 with errno's text in *why.
+// The child is cloned sharing this process's memory until its exec (as
+// posix_spawn does) instead of forked: a fork copies the page tables of the
+// whole program, which at start-up is mapping its libraries and making its
+// windows on the main thread meanwhile, and took tens of milliseconds on a
+// busy machine. Returns the child's pid, or -1 with errno's text in *why.
 qint64 launchTiedToThisProcess(const QString& program, const QStringList& args, const QString& workDir, QString* why)
 {
-    // Everything the child needs is made before the fork: after it, in a
-    // process with threads, only async-signal-safe calls are allowed.
     std::vector<QByteArray> storage;
     storage.push_back(QFile::encodeName(program));
     for (const QString& a : args)
@@ -168,29 +223,21 @@ qint64 launchTiedToThisProcess(const QString& program, const QStringList& args, 
         for (QByteArray& a : storage)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent)
-                ::_exit(127);  // the program died before the line above
-            ::setsid();
-            const int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-#ifdef SYS_close_range
-            if (::syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
-#endif
-                for (long fd = 3; fd < maxFd; ++fd)
-                    ::close(int(fd));
-            if (::chdir(dir.constData()) != 0)
-                ::_exit(127);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        ChildStart c;
+        c.argv = argv.data();
+        c.dir = dir.constData();
+        c.maxFd = maxFd;
+        c.parent = parent;
+        // No signal is handled on this thread while the child shares its
+        // memory; the child restores the mask before its exec.
+        sigset_t all;
+        ::sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &c.mask);
+        constexpr std::size_t kChildStack = 64 * 1024;
+        std::vector<char> stack(kChildStack);
+        const pid_t pid = ::clone(childMain, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &c);
         const int err = errno;
+        ::pthread_sigmask(SIG_SETMASK, &c.mask, nullptr);
         result->set_value({qint64(pid), err});
         if (pid > 0) {
             int status = 0;
@@ -521,7 +568,7 @@ bool PrivateDbServer::waitUntilAnswering(qint64 pid, qint64 logOffset, QString* 
                          .arg(errorLogPath(), errorLogTail(logOffset)));
             return false;
         }
-        QThread::msleep(kPollMs);
+        QThread::msleep(kStartPollMs);
     }
 }
 

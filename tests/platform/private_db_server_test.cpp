@@ -239,6 +239,67 @@ TEST(PrivateDbServer, AServerThatEndsAtOnceIsReportedWithItsLog)
     EXPECT_TRUE(error.contains("from the fake server")) << error.toStdString();
 }
 
+// The child that becomes the server shares the program's memory until its
+// exec with every signal blocked: the program it runs gets the signal mask
+// of the thread that started it back, and a session of its own. (The stand-in
+// is a Python script: a shell clears the mask it was given.)
+TEST(PrivateDbServer, TheServerProgramRunsWithTheStartersSignalMaskInItsOwnSession)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+    ASSERT_TRUE(QDir().mkpath(dataDir + "/mysql"));
+    const QString program = tmp.filePath("fake-mariadbd");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/usr/bin/python3\n"
+                "import os, sys\n"
+                "log = [a.split('=', 1)[1] for a in sys.argv if a.startswith('--log-error=')][0]\n"
+                "folder = os.path.dirname(log)\n"
+                "mask = [l for l in open('/proc/self/status').read().splitlines() if l.startswith('SigBlk:')][0]\n"
+                "open(os.path.join(folder, 'fake.sigblk'), 'w').write(mask + '\\n')\n"
+                "open(os.path.join(folder, 'fake.session'), 'w').write('%d %d\\n' % (os.getpid(), os.getsid(0)))\n"
+                "sys.exit(1)\n");
+        f.close();
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldProgram = qgetenv("CORVANE_MARIADBD");
+    qputenv("CORVANE_MARIADBD", QFile::encodeName(program));
+
+    // The starting thread blocks one signal more than usual.
+    sigset_t usr2, before;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr2, &before), 0);
+    QByteArray ownMask;
+    {
+        QFile own("/proc/thread-self/status");
+        if (own.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : own.readAll().split('\n'))
+                if (line.startsWith("SigBlk:"))
+                    ownMask = line;
+    }
+    PrivateDbServer server(dataDir);
+    const bool started = server.start();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (oldProgram.isEmpty())
+        qunsetenv("CORVANE_MARIADBD");
+    else
+        qputenv("CORVANE_MARIADBD", oldProgram);
+
+    EXPECT_FALSE(started);
+    ASSERT_FALSE(ownMask.isEmpty());
+    QFile mask(tmp.filePath("mysql/fake.sigblk"));
+    ASSERT_TRUE(mask.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mask.readAll().trimmed(), ownMask);
+    QFile session(tmp.filePath("mysql/fake.session"));
+    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+    const QList<QByteArray> ids = session.readAll().trimmed().split(' ');
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(ids[0], ids[1]) << "pid and session";
+}
+
 TEST(PrivateDbServer, AServerThatNeverAnswersTimesOut)
 {
     QTemporaryDir tmp("/tmp/cvp-XXXXXX");
