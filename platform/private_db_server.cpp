@@ -408,13 +408,11 @@ QList<qint64> PrivateDbServer::serverPids() const
 {
     QList<qint64> pids;
     const QString dataArg = QStringLiteral("--datadir=") + m_dataDir;
-    const ProcessList list;
-    for (const ProcessInfo& p : list.processes()) {
-        const bool isServer = ProcessList::matches(p, QStringLiteral("mariadbd"))
-                              || ProcessList::matches(p, QStringLiteral("mysqld"));
-        if (isServer && (p.arguments.contains(dataArg) || p.arguments.contains(dataArg + QLatin1Char('/'))))
+    // Start-up waits for this look: only the servers' own command lines
+    // are read.
+    for (const ProcessInfo& p : ProcessList::withKernelName({QStringLiteral("mariadbd"), QStringLiteral("mysqld")}))
+        if (p.arguments.contains(dataArg) || p.arguments.contains(dataArg + QLatin1Char('/')))
             pids.append(p.pid);
-    }
     QFile pidFile(pidFilePath());
     if (pidFile.open(QIODevice::ReadOnly)) {
         bool ok = false;

@@ -120,9 +120,28 @@ bool ProcessList::read(qint64 pid, ProcessInfo* info)
     return true;
 }
 
-void ProcessList::refresh()
+QList<ProcessInfo> ProcessList::withKernelName(const QStringList& names)
 {
-    m_processes.clear();
+    QList<QByteArray> wanted;
+    for (const QString& n : names)
+        if (!n.isEmpty())
+            wanted.append(n.toLocal8Bit().left(kCommLength));
+    QList<ProcessInfo> found;
+    for (const qint64 pid : allPids()) {
+        const QByteArray stat = readProcFile(pid, "stat");
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close <= open || !wanted.contains(stat.mid(open + 1, close - open - 1)))
+            continue;
+        ProcessInfo info;
+        if (read(pid, &info))
+            found.append(std::move(info));
+    }
+    return found;
+}
+
+QList<qint64> ProcessList::allPids()
+{
     QList<qint64> pids;
     if (DIR* proc = ::opendir("/proc")) {
         while (const dirent* e = ::readdir(proc)) {
@@ -133,6 +152,14 @@ void ProcessList::refresh()
         }
         ::closedir(proc);
     }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+void ProcessList::refresh()
+{
+    m_processes.clear();
+    const QList<qint64> pids = allPids();
     // Reading another process's command line waits on that process's
     // memory map, which a busy machine keeps locked now and then: the
     // processes are read by a few threads at once.

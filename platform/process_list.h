@@ -43,6 +43,12 @@ public:
     // One process read from /proc; false when it is gone or a zombie.
     static bool read(qint64 pid, ProcessInfo* info);
 
+    // The live processes whose kernel name (comm) is one of `names` (a
+    // longer name as the kernel cuts it), read whole, in ascending pid
+    // order. Every other process costs one read of its stat line: cheaper
+    // than a snapshot when only a few programs are looked for.
+    static QList<ProcessInfo> withKernelName(const QStringList& names);
+
     // Marks this process as ending, for the process lists of others: its
     // kernel name (comm, what `ps` shows) becomes its first eight letters
     // followed by kEndingSuffix ("corvane" -> "corvane-ending"). Its
@@ -53,6 +59,9 @@ public:
     static constexpr char kEndingSuffix[] = "-ending";
 
 private:
+    // The numbered entries of /proc, ascending.
+    static QList<qint64> allPids();
+
     QList<ProcessInfo> m_processes;
 };
 

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,37 @@ TEST(ProcessList, ReadsANameWithSpacesAndParentheses)
     NamedSleeper child(dir, QStringLiteral("cv) S (x"));
     EXPECT_TRUE(ProcessList::isAlive(child.pid()));
     EXPECT_TRUE(ProcessList().pidsByName(QStringLiteral("cv) S (x")).contains(child.pid()));
+}
+
+// The look for a few programs by kernel name finds what a whole snapshot
+// finds under that name, with its command line, and nothing else.
+TEST(ProcessList, TheLookByKernelNameFindsWhatTheSnapshotFinds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    NamedSleeper longName(dir, QStringLiteral("corvane-long-program-name"), QStringLiteral("cv-other"));
+    NamedSleeper odd(dir, QStringLiteral("cv) S (x"));
+    NamedSleeper unwanted(dir, QStringLiteral("cv-unwanted"));
+    const auto pidsOf = [](const QList<ProcessInfo>& found) {
+        QList<qint64> pids;
+        for (const ProcessInfo& p : found)
+            pids.append(p.pid);
+        return pids;
+    };
+    const QList<ProcessInfo> found =
+        ProcessList::withKernelName({QStringLiteral("corvane-long-program-name"), QStringLiteral("cv) S (x")});
+    const QList<qint64> pids = pidsOf(found);
+    EXPECT_TRUE(pids.contains(longName.pid()));
+    EXPECT_TRUE(pids.contains(odd.pid()));
+    EXPECT_FALSE(pids.contains(unwanted.pid()));
+    EXPECT_TRUE(std::is_sorted(pids.begin(), pids.end()));
+    for (const ProcessInfo& p : found)
+        if (p.pid == longName.pid())
+            EXPECT_EQ(p.arguments.value(0), QStringLiteral("cv-other"));
+    // argv[0] alone is not the kernel name; a cut name is not a shorter one.
+    EXPECT_FALSE(pidsOf(ProcessList::withKernelName({QStringLiteral("cv-other")})).contains(longName.pid()));
+    EXPECT_FALSE(pidsOf(ProcessList::withKernelName({QStringLiteral("corvane-long")})).contains(longName.pid()));
+    EXPECT_TRUE(pidsOf(ProcessList::withKernelName({QStringLiteral("corvane-long-pr")})).contains(longName.pid()));
 }
 
 // A process marks itself as ending: other processes read the mark in its
