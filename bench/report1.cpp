@@ -23,6 +23,7 @@
 #include "analysis/windows/reports_panel.h"
 #include "bench/support/goal_line.h"
 #include "bench/support/bench_database.h"
+#include "bench/support/period_query.h"
 #include "shell/daycount.h"
 
 namespace {
@@ -177,22 +178,19 @@ int main(int argc, char** argv)
     int bareRows = 0;
     for (int run = 0; run < kRuns; ++run) {
         t.start();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT `date`, `time`, `lat`, `lon`, `speed`, `message`, `starter`, `online`, "
-                                 "`contr` FROM gps_coords WHERE `id_obj`=? AND `date`>=? AND `date`<=? "
-                                 "ORDER BY `date` DESC, `time` DESC"));
-        q.addBindValue(kObj);
-        q.addBindValue(QStringLiteral("2024-03-01"));
-        q.addBindValue(QStringLiteral("2024-03-31"));
-        if (!q.exec())
-            return bench_fail(kName, q.lastError().text());
-        bareRows = 0;
-        while (q.next()) {
-            sum += q.value(4).toLongLong() + q.value(0).toDate().day() + q.value(1).toTime().second()
-                + qint64(q.value(3).toDouble()) + q.value(8).toString().size();
-            ++bareRows;
-        }
+        bareRows = read_period_rows(
+            db,
+            QStringLiteral("SELECT `date`, `time`, `lat`, `lon`, `speed`, `message`, `starter`, `online`, "
+                           "`contr` FROM gps_coords WHERE `id_obj`=? AND `date`>=? AND `date`<=? "
+                           "ORDER BY `date` DESC, `time` DESC"),
+            kObj, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"),
+            [&sum](const QSqlQuery& q) {
+                sum += q.value(4).toLongLong() + q.value(0).toDate().day() + q.value(1).toTime().second()
+                    + qint64(q.value(3).toDouble()) + q.value(8).toString().size();
+            },
+            &error);
+        if (bareRows < 0)
+            return bench_fail(kName, error);
         bareNs += t.nsecsElapsed();
     }
 

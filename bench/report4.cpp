@@ -24,6 +24,7 @@
 #include "analysis/windows/reports_panel.h"
 #include "bench/support/bench_database.h"
 #include "bench/support/goal_line.h"
+#include "bench/support/period_query.h"
 #include "shell/daycount.h"
 
 namespace {
@@ -152,23 +153,18 @@ int main(int argc, char** argv)
     for (int run = 0; run < kRuns; ++run) {
         // The baseline: the same rows by a bare query, read to the end.
         t.start();
-        {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            q.prepare(QStringLiteral("SELECT `date`, `time`, `message`, `speed`, `satellite` FROM gps_coords "
-                                     "WHERE `id_obj`=? AND `date`>=? AND `date`<=? AND (`message`=4 OR `message`=6) "
-                                     "ORDER BY `date`, `time`"));
-            q.addBindValue(kObj);
-            q.addBindValue(QStringLiteral("2024-03-01"));
-            q.addBindValue(QStringLiteral("2024-03-31"));
-            if (!q.exec())
-                return bench_fail(kName, q.lastError().text());
-            bareRows = 0;
-            while (q.next()) {
+        bareRows = read_period_rows(
+            db,
+            QStringLiteral("SELECT `date`, `time`, `message`, `speed`, `satellite` FROM gps_coords "
+                           "WHERE `id_obj`=? AND `date`>=? AND `date`<=? AND (`message`=4 OR `message`=6) "
+                           "ORDER BY `date`, `time`"),
+            kObj, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"),
+            [&sum](const QSqlQuery& q) {
                 sum += q.value(3).toLongLong() + q.value(0).toDate().day() + q.value(1).toTime().second();
-                ++bareRows;
-            }
-        }
+            },
+            &error);
+        if (bareRows < 0)
+            return bench_fail(kName, error);
         bareMs.push_back(double(t.nsecsElapsed()) / 1e6);
 
         // The report's worker part on the main connection.

@@ -75,6 +75,12 @@ bool isKeywordAfterAdd(const QString& word)
 
 }  // namespace
 
+QString indexColumnsSql()
+{
+    return QStringLiteral("GROUP_CONCAT(LOWER(COLUMN_NAME), IFNULL(CONCAT('(', SUB_PART, ')'), '') "
+                          "ORDER BY SEQ_IN_INDEX SEPARATOR ',')");
+}
+
 bool readSchemaNames(QSqlDatabase& db, SchemaNames* names)
 {
     *names = SchemaNames();
@@ -88,10 +94,9 @@ bool readSchemaNames(QSqlDatabase& db, SchemaNames* names)
         found.tables.insert(table);
         found.columns.insert(table + QLatin1Char('.') + q.value(1).toString().toLower());
     }
-    if (!q.exec(QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, GROUP_CONCAT(LOWER(COLUMN_NAME), "
-                               "IFNULL(CONCAT('(', SUB_PART, ')'), '') ORDER BY SEQ_IN_INDEX SEPARATOR ',') "
-                               "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                               "GROUP BY TABLE_NAME, INDEX_NAME")))
+    if (!q.exec(QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, ") + indexColumnsSql()
+                + QStringLiteral(" FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                 "GROUP BY TABLE_NAME, INDEX_NAME")))
         return false;
     while (q.next()) {
         const QString key = q.value(0).toString() + QLatin1Char('.') + q.value(1).toString().toLower();

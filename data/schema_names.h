@@ -26,6 +26,11 @@ struct SchemaNames {
 // there.
 bool readSchemaNames(QSqlDatabase& db, SchemaNames* names);
 
+// The SQL expression that gives, over the rows of one index in
+// information_schema.STATISTICS, its columns as SchemaNames::indexColumns
+// holds them.
+QString indexColumnsSql();
+
 // Whether the change of `sql` is present in `names`, for the statements
 // whose change can be seen there: "CREATE TABLE [IF NOT EXISTS] t ..." (t
 // present) and "ALTER TABLE t ADD [COLUMN] c ... [, ADD [COLUMN] c2 ...]"

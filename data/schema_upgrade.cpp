@@ -152,7 +152,6 @@ SqlResult runRangeOnWorker(SqlRunner& runner, qsizetype count, std::shared_ptr<U
     });
 }
 
-// Whether index `name` of `table` is there.
 // The columns of an index as information_schema shows them (see
 // SchemaNames::indexColumns): "`message`,`contr`(7)" is "message,contr(7)".
 QString indexColumns(const SchemaUpgrade::ExtraIndex& index)
@@ -165,9 +164,9 @@ QString indexColumns(const SchemaUpgrade::ExtraIndex& index)
 SchemaChange indexChange(QSqlDatabase& db, const SchemaUpgrade::ExtraIndex& index, bool* present, QString* error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT GROUP_CONCAT(LOWER(COLUMN_NAME), IFNULL(CONCAT('(', SUB_PART, ')'), '') "
-                             "ORDER BY SEQ_IN_INDEX SEPARATOR ',') FROM information_schema.STATISTICS "
-                             "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
+    q.prepare(QStringLiteral("SELECT ") + indexColumnsSql()
+              + QStringLiteral(" FROM information_schema.STATISTICS "
+                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
     q.addBindValue(index.table);
     q.addBindValue(index.name);
     if (!q.exec() || !q.next()) {

@@ -108,13 +108,12 @@ void FuelLevelReportPage::refresh_report4()
     const bool started = run_.start(
         host_.connection(),
         [request, result, previous = std::move(previous)](QSqlDatabase& db) mutable {
-            std::thread release([&previous] { previous.reset(); });
+            std::jthread release([&previous] { previous.reset(); });
             result->report = buildReport4(db, request);
             if (result->report.ok()) {
                 result->grid = report4Grid(result->report.readings);
                 result->shapes = columnShapes(result->grid);
             }
-            release.join();
         },
         [this, result](const QString& error) {
             finished(std::move(result->report), result->grid, result->shapes, error);
