@@ -617,6 +617,14 @@ bool PrivateDbServer::start(QString* error, bool* launched)
                      QStringLiteral("--collation-server=cp1251_general_ci"),
                      QStringLiteral("--sql-mode=NO_ENGINE_SUBSTITUTION"),
                      QStringLiteral("--myisam-recover-options=BACKUP,FORCE"),
+                     // Index blocks stay in the key cache until the table is
+                     // closed instead of being written at the end of every
+                     // statement: the trackers' small INSERTs wrote most of
+                     // their index blocks again and again. Each statement
+                     // still writes its data rows; a server that dies without
+                     // closing its tables gets their indexes rebuilt from the
+                     // rows by the recovery above when a table is next opened.
+                     QStringLiteral("--delay-key-write=ALL"),
                      QStringLiteral("--max-allowed-packet=64M"),
                      QStringLiteral("--tmpdir=") + tmpDirPath()};
     if (m_tcpPort > 0)

@@ -152,6 +152,64 @@ TEST(PrivateDbServer, StartsStoresStopsAndStartsAgainOnTheSameData)
     EXPECT_TRUE(processesOf(dataDir).isEmpty());
 }
 
+// Index blocks are kept in the key cache between statements. A server that
+// dies without closing its tables loses those blocks; the next start gets
+// every stored row back, through the indexes as well as by a scan.
+TEST(PrivateDbServer, AServerKilledWithUnwrittenIndexBlocksLosesNoRow)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+    PrivateDbServer server(dataDir);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    constexpr int kStatements = 40;
+    constexpr int kRows = 50;
+    withConnection(server.socketPath(), QString(), [&](QSqlDatabase& db) {
+        EXPECT_EQ(scalar(db, "SELECT @@delay_key_write"), "ALL");
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE DATABASE d DEFAULT CHARACTER SET cp1251"));
+        ASSERT_TRUE(q.exec("CREATE TABLE d.t (id BIGINT NOT NULL AUTO_INCREMENT, obj INT, contr VARCHAR(64), "
+                           "PRIMARY KEY (id), KEY obj (obj), KEY contr (contr(7), id)) ENGINE=MyISAM"));
+        for (int s = 0; s < kStatements; ++s) {
+            QString sql = "INSERT INTO d.t (obj, contr) VALUES ";
+            for (int r = 0; r < kRows; ++r)
+                sql += QStringLiteral("%1(%2,'NOP')").arg(r ? "," : "").arg((s * kRows + r) % 7);
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(q.exec("UPDATE d.t SET contr='Закладка' WHERE id % 3 = 0"));
+    });
+    const QList<qint64> pids = server.serverPids();
+    ASSERT_EQ(pids.size(), 1);
+    ::kill(pid_t(pids.first()), SIGKILL);
+    QElapsedTimer t;
+    t.start();
+    while (ProcessList::isAlive(pids.first()) && t.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_FALSE(ProcessList::isAlive(pids.first()));
+
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    constexpr int kAll = kStatements * kRows;
+    withConnection(server.socketPath(), "d", [&](QSqlDatabase& db) {
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t IGNORE INDEX (PRIMARY, obj, contr)"), QString::number(kAll));
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t FORCE INDEX (PRIMARY) WHERE id BETWEEN 1 AND 1000000"),
+                  QString::number(kAll));
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t FORCE INDEX (obj) WHERE obj BETWEEN 0 AND 6"),
+                  QString::number(kAll));
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t FORCE INDEX (contr) WHERE contr='Закладка'"),
+                  QString::number(kAll / 3));
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM t FORCE INDEX (contr) WHERE contr='NOP'"),
+                  QString::number(kAll - kAll / 3));
+        QSqlQuery check(db);
+        ASSERT_TRUE(check.exec("CHECK TABLE t"));
+        QString status;
+        while (check.next())
+            status = check.value(3).toString();
+        EXPECT_EQ(status, "OK");
+    });
+    ASSERT_TRUE(server.stop(&error)) << error.toStdString();
+}
+
 TEST(PrivateDbServer, ADeepDataFolderGetsItsSocketInTmp)
 {
     QTemporaryDir tmp("/tmp/cvp-XXXXXX");
