@@ -47,6 +47,20 @@ void StartupSplash::showLine(int row)
 bool StartupSplash::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Close && event->spontaneous() && watched->isWidgetType() && splash_ && mainWindow_) {
+        // The window manager's close (Alt+F4, a close button) to the splash
+        // or to a wait box during the start-up, when they are the windows
+        // the user sees: it is the program's close. The main window asks its
+        // question (Yes ends the start-up's waits); the window stays.
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w != mainWindow_.data() && !w->isModal()) {
+            event->ignore();
+            QMetaObject::invokeMethod(
+                mainWindow_.data(), [main = mainWindow_] { if (main) main->close(); }, Qt::QueuedConnection);
+            return true;
+        }
+        return false;
+    }
     if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType() || !splash_)
         return false;
     auto* w = static_cast<QWidget*>(watched);
