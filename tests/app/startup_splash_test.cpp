@@ -11,7 +11,6 @@
 #include "tests/support/wm_close_request.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QWidget>
@@ -22,19 +21,6 @@
 
 namespace corvane {
 namespace CORVANE_TU {
-
-// A main window whose question is answered No: it counts and stays.
-class MainWindow : public QWidget {
-public:
-    int closeRequests = 0;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        ++closeRequests;
-        event->ignore();
-    }
-};
 
 bool settle(const std::function<bool()>& done, int ms = 3000)
 {
@@ -65,7 +51,7 @@ TEST(StartupSplashTest, TheCloseOfTheSplashOrAWaitBoxGoesToTheMainWindow)
         GTEST_SKIP() << "needs an X server (run by StartupSplashTest.UnderX)";
     ASSERT_EQ(QGuiApplication::platformName(), qEnvironmentVariable(test::kExpectPlatform));
 
-    MainWindow main;
+    test::CloseCountingWindow main;
     main.resize(400, 300);
     TfmSplash splash;
     TfmReady box;

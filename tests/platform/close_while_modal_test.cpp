@@ -5,7 +5,6 @@
 #include "tests/support/wm_close_request.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
@@ -16,20 +15,8 @@
 namespace corvane {
 namespace CORVANE_TU {
 
-// A main window that asks its question: here it counts and stays open.
-class Window : public QWidget {
-public:
-    int closeRequests = 0;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        ++closeRequests;
-        event->ignore();
-    }
-};
-
 using test::sendCloseRequest;
+using Window = test::CloseCountingWindow;
 
 struct Outcome {
     int dialogResult = -1;
