@@ -1,7 +1,7 @@
 #pragma once
 // The tracker server's rows store on threads of its own, so that the
 // server's thread goes on reading and checking packets while an INSERT
-// runs. Three threads, each with its own connection, take every packet
+// runs. Four threads, each with its own connection, take every packet
 // waiting whenever one is free, decode them and store them together (one
 // INSERT, TrackerRowStore): under load many devices share a statement, and
 // while one statement runs the next is on its way and the thread of the one
@@ -74,7 +74,7 @@ public:
     void stop();
 
 private:
-    static constexpr int kConnections = 3;
+    static constexpr int kConnections = 4;
     void run();
     // Under the mutex: a waiting packet of a connection none of whose
     // packets is in a store thread's hands.
