@@ -409,8 +409,13 @@ QList<qint64> PrivateDbServer::serverPids() const
     QList<qint64> pids;
     const QString dataArg = QStringLiteral("--datadir=") + m_dataDir;
     // Start-up waits for this look: only the servers' own command lines
-    // are read.
-    for (const ProcessInfo& p : ProcessList::withKernelName({QStringLiteral("mariadbd"), QStringLiteral("mysqld")}))
+    // are read. The kernel names a process after the file it runs: the
+    // program started here may have another name ($CORVANE_MARIADBD).
+    QStringList names{QStringLiteral("mariadbd"), QStringLiteral("mysqld")};
+    const QString program = QFileInfo(serverProgram()).fileName();
+    if (!program.isEmpty() && !names.contains(program))
+        names.append(program);
+    for (const ProcessInfo& p : ProcessList::withKernelName(names))
         if (p.arguments.contains(dataArg) || p.arguments.contains(dataArg + QLatin1Char('/')))
             pids.append(p.pid);
     QFile pidFile(pidFilePath());
@@ -427,8 +432,8 @@ QList<qint64> PrivateDbServer::serverPids() const
             return false;
         };
         if (ok && !pids.contains(pid) && ProcessList::read(pid, &info)
-            && (ProcessList::matches(info, QStringLiteral("mariadbd"))
-                || ProcessList::matches(info, QStringLiteral("mysqld")))
+            && std::any_of(names.cbegin(), names.cend(),
+                           [&info](const QString& name) { return ProcessList::matches(info, name); })
             && !otherFolder())
             pids.append(pid);
     }

@@ -283,6 +283,27 @@ private:
     QByteArray m_old;
 };
 
+// A server program of another name ($CORVANE_MARIADBD) running on the
+// folder is the folder's server, as mariadbd is; one on another folder is
+// not.
+TEST(PrivateDbServer, TheServerOfTheChosenProgramIsFoundUnderItsOwnName)
+{
+    QTemporaryDir tmp("/tmp/cvp-XXXXXX");
+    ASSERT_TRUE(tmp.isValid());
+    const QString dataDir = tmp.filePath("mysql/data");
+    FakeServerProgram fake(tmp, "sleep 30");
+    const QString program = QString::fromLocal8Bit(qgetenv("CORVANE_MARIADBD"));
+    QProcess ours, other;
+    ours.start(program, {"--datadir=" + dataDir, "--log-error=" + tmp.filePath("ours.err")});
+    other.start(program, {"--datadir=" + tmp.filePath("other"), "--log-error=" + tmp.filePath("other.err")});
+    ASSERT_TRUE(ours.waitForStarted() && other.waitForStarted());
+    EXPECT_EQ(PrivateDbServer(dataDir).serverPids(), QList<qint64>{ours.processId()});
+    ours.kill();
+    other.kill();
+    ours.waitForFinished();
+    other.waitForFinished();
+}
+
 TEST(PrivateDbServer, AServerThatEndsAtOnceIsReportedWithItsLog)
 {
     QTemporaryDir tmp("/tmp/cvp-XXXXXX");
