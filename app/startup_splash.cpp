@@ -47,19 +47,15 @@ void StartupSplash::showLine(int row)
 bool StartupSplash::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Close && event->spontaneous() && watched->isWidgetType() && splash_ && mainWindow_) {
-        // The window manager's close (Alt+F4, a close button) to the splash
-        // or to a wait box during the start-up, when they are the windows
-        // the user sees: it is the program's close. The main window asks its
-        // question (Yes ends the start-up's waits); the window stays.
-        auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow() && w != mainWindow_.data() && !w->isModal()) {
-            event->ignore();
-            QMetaObject::invokeMethod(
-                mainWindow_.data(), [main = mainWindow_] { if (main) main->close(); }, Qt::QueuedConnection);
-            return true;
-        }
-        return false;
+    if (type == QEvent::Close && event->spontaneous() && watched == splash_.data() && mainWindow_) {
+        // The window manager's close (Alt+F4, a close button) to the splash,
+        // with the main window hidden for the start-up: it is the program's
+        // close, as one to the wait box is. The main window asks its
+        // question (Yes ends the start-up's waits); the splash stays.
+        event->ignore();
+        QMetaObject::invokeMethod(
+            mainWindow_.data(), [main = mainWindow_] { if (main) main->close(); }, Qt::QueuedConnection);
+        return true;
     }
     if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType() || !splash_)
         return false;

@@ -4,9 +4,9 @@
 // Meanwhile it shows the status log's lines (the private server starting,
 // the program database being made), so a first start on a new data root,
 // which makes the database for several seconds, never shows an empty
-// screen. A close request from the window manager to the splash or to a
-// wait box shown meanwhile is handed to the main window, whose close asks
-// the program's question and ends the start-up's waits on Yes.
+// screen. A close request from the window manager to the splash is handed
+// to the main window, whose close asks the program's question and ends the
+// start-up's waits on Yes (the wait box does the same by itself).
 #include <QObject>
 #include <QPointer>
 

@@ -1,7 +1,9 @@
 #include "data/windows/tfmready.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 
@@ -32,6 +34,19 @@ TfmReady::TfmReady(QWidget* parent)
     m_tmGlobus.setObjectName(QStringLiteral("tmGlobus"));
     m_tmGlobus.setInterval(100);
     connect(&m_tmGlobus, &QTimer::timeout, this, &TfmReady::tmGlobusTimer);
+}
+
+void TfmReady::closeEvent(QCloseEvent* event)
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!event->spontaneous() || !owner) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // Answered after this event: the question may open a loop of its own.
+    event->ignore();
+    QMetaObject::invokeMethod(
+        owner, [owner = QPointer<QWidget>(owner)] { if (owner) owner->close(); }, Qt::QueuedConnection);
 }
 
 void TfmReady::setFrames(const QVector<QPixmap>& frames)

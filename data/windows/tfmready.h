@@ -1,7 +1,10 @@
 #pragma once
 // TfmReady: the small waiting window shown while runsql waits for its worker.
 // No border, always on top, centred; an animated picture (frames 0..5 of the
-// main window's clock pictures) and two caption lines.
+// main window's clock pictures) and two caption lines. The box is the
+// program's, not the user's to close: a close from the window manager
+// (Alt+F4 on it) goes to the window it belongs to, the main window, which
+// asks the program's question; Yes ends the wait with the program.
 #include "data/wait_indicator.h"
 
 #include <QPixmap>
@@ -29,6 +32,9 @@ public:
     void showWait() override;
     void hideWait() override;
     void setWaitCaption(const QString& caption) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void tmGlobusTimer();

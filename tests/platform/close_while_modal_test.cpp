@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -27,10 +26,7 @@ Outcome closeWhileADialogIsOpen(bool filtered)
 {
     Window window;
     window.resize(400, 300);
-    window.show();
-    QDeadlineTimer shown(5000);
-    while (!window.windowHandle()->isExposed() && !shown.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::showExposed(window);
     if (filtered)
         CloseWhileModal::install(&window);
     QDialog dialog(&window);

@@ -1,7 +1,10 @@
 #include "tests/support/wm_close_request.h"
 
+#include "tests/support/run_events.h"
+
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -36,6 +39,12 @@ void sendCloseRequest(QWidget& window)
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c);
+}
+
+void showExposed(QWidget& window)
+{
+    window.show();
+    runEventsUntil([&window] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 5000);
 }
 
 }  // namespace corvane::test
