@@ -143,9 +143,11 @@ TEST(ProcessList, TheLookByKernelNameFindsWhatTheSnapshotFinds)
     EXPECT_TRUE(pids.contains(odd.pid()));
     EXPECT_FALSE(pids.contains(unwanted.pid()));
     EXPECT_TRUE(std::is_sorted(pids.begin(), pids.end()));
-    for (const ProcessInfo& p : found)
-        if (p.pid == longName.pid())
+    for (const ProcessInfo& p : found) {
+        if (p.pid == longName.pid()) {
             EXPECT_EQ(p.arguments.value(0), QStringLiteral("cv-other"));
+        }
+    }
     // argv[0] alone is not the kernel name; a cut name is not a shorter one.
     EXPECT_FALSE(pidsOf(ProcessList::withKernelName({QStringLiteral("cv-other")})).contains(longName.pid()));
     EXPECT_FALSE(pidsOf(ProcessList::withKernelName({QStringLiteral("corvane-long")})).contains(longName.pid()));
