@@ -1,5 +1,9 @@
 #include "shell/cached_icons_style.h"
 
+#include "shell/deferred_icon_engine.h"
+
+#include <QPointer>
+
 namespace corvane {
 
 CachedIconsStyle::CachedIconsStyle(QStyle* base) : QProxyStyle(base) {}
@@ -13,9 +17,14 @@ QIcon CachedIconsStyle::standardIcon(StandardPixmap icon, const QStyleOption* op
     const auto it = icons_.constFind(int(icon));
     if (it != icons_.constEnd())
         return *it;
-    const QIcon made = QProxyStyle::standardIcon(icon, nullptr, widget);
-    icons_.insert(int(icon), made);
-    return made;
+    // Made when first drawn: most of the icons of the windows made at
+    // start-up are on pages no one has opened yet.
+    const QPointer<const CachedIconsStyle> self(this);
+    const QIcon deferred(new DeferredIconEngine([self, icon] {
+        return self ? self->QProxyStyle::standardIcon(icon, nullptr, nullptr) : QIcon();
+    }));
+    icons_.insert(int(icon), deferred);
+    return deferred;
 }
 
 }  // namespace corvane

@@ -2,8 +2,9 @@
 // The application's style with its standard icons kept once made. The
 // standard style decodes every picture file of a standard icon each time one
 // is asked for, and the windows ask for the same few dozen icons some
-// hundred times while the program starts. Everything else is the base
-// style's.
+// hundred times while the program starts. An icon's pictures are decoded
+// when it is first drawn (most are on pages not open at start-up).
+// Everything else is the base style's.
 #include <QHash>
 #include <QIcon>
 #include <QProxyStyle>
