@@ -1,5 +1,6 @@
 // Entry of the Corvane program: "--home DIR" chooses the data root; the
 // other arguments are kept for the start-up sequence.
+#include "app/entry_checks.h"
 #include "app/program.h"
 #include "app/startup.h"
 #include "platform/appdir.h"
@@ -21,11 +22,18 @@ int main(int argc, char** argv)
     if (const qint64 previous = corvane::takeOverFromPreviousCopy())
         std::fprintf(stderr, "corvane: process %lld has not ended\n", static_cast<long long>(previous));
     // The single-instance test's look at the process list (a few files of
-    // every process on the machine) is made while the application object is
-    // made; the entry takes its count. This thread is made Qt's main thread
-    // first, whatever the counting thread may touch.
+    // every process on the machine) runs on a thread of its own while the
+    // command line is read; the test takes its count. This thread is made
+    // Qt's main thread first, whatever the counting thread may touch.
     QThread::currentThread();
     std::future<int> copies = std::async(std::launch::async, [] { return corvane::countRunningCopies(); });
+    // The single-instance test and the private server's start come before
+    // the application object, which takes tens of milliseconds to make on a
+    // display: the server gets ready meanwhile.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    corvane::EntryChecks checks = corvane::checkEntry(given, std::move(copies));
     corvane::Application application(argc, argv);
     // As started, for a restart: before anything changes the directory.
     corvane::rememberStartCommand(corvane::startCommandOf(QCoreApplication::arguments(), QDir::currentPath(),
@@ -38,5 +46,5 @@ int main(int argc, char** argv)
     corvane::startup_clock::mark("application");
     corvane::App app;
     app.session.commandLine = args.mid(1);
-    return corvane::runEntry(app, std::move(copies));
+    return corvane::runEntry(app, std::move(checks));
 }

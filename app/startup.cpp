@@ -2,6 +2,7 @@
 
 #include "app/creation_table.h"
 #include "app/data_wiring.h"
+#include "app/entry_checks.h"
 #include "data/early_server_start.h"
 #include "app/program.h"
 #include "app/single_instance.h"
@@ -62,30 +63,25 @@ void createAllWindows(App& app, const std::function<void(const QString&)>& onSte
     }
 }
 
-int runEntry(App& app, std::future<int> copies)
+int runEntry(App& app, EntryChecks checks)
 {
     // No application display name: X11 would append it to every dialog's
     // caption (" — Tarvisk"); the main window carries the title itself.
     QApplication::setQuitOnLastWindowClosed(false);
     // Every window fits the available area of its screen, its frame on it.
     ScreenKeeper::install();
-    // Program files half replaced by an updater that was stopped: running
-    // them could mix two versions.
-    const QString halfSwap = UpdaterHandOver::halfSwapMessage(appDir());
-    if (!halfSwap.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(halfSwap));
+    if (!checks.made)
+        checks = checkEntry(QCoreApplication::arguments(), {});
+    if (!checks.halfSwap.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(checks.halfSwap));
         if (QApplication::platformName() != QLatin1String("offscreen"))
-            QMessageBox::critical(nullptr, QStringLiteral("Tarvisk"), halfSwap);
+            QMessageBox::critical(nullptr, QStringLiteral("Tarvisk"), checks.halfSwap);
         return 1;
     }
-    // One copy per user and one per data root, decided before anything is
-    // started or shown: a second copy shows its box and nothing else (on
-    // the offscreen platform, where no one could answer it, only the line).
-    SingleInstance single = checkSingleInstance(InstanceLock::defaultPath(), [&copies] {
-        return copies.valid() ? copies.get() : countRunningCopies();
-    });
-    if (!single.alone) {
-        std::fprintf(stderr, "corvane: %s\n", qPrintable(single.why));
+    // A second copy shows its box and nothing else (on the offscreen
+    // platform, where no one could answer it, only the line).
+    if (!checks.single.alone) {
+        std::fprintf(stderr, "corvane: %s\n", qPrintable(checks.single.why));
         if (QApplication::platformName() != QLatin1String("offscreen")) {
             app.balloon.setPresenter([](BalloonMessage& message) { return BalloonDialog::present(message, nullptr); });
             app.balloon.ask(restr(kSecondCopyTitle), restr(kSecondCopyText), BalloonKind::Warning,
@@ -94,11 +90,10 @@ int runEntry(App& app, std::future<int> copies)
         }
         return 0;
     }
-    startup_clock::mark("entry");
     // The private server gets ready while the splash and the windows are
     // made; the start-up sequence takes it over with the settings.
-    EarlyServerStart earlyServer(appDir(), std::move(single.lock));
-    earlyServer.begin();
+    checks.applicationMade();
+    EarlyServerStart& earlyServer = *checks.server;
     const std::future<void> waitingFrames = drawWaitingFramesAhead();
     app.statusLog.createLogFile();
     QObject::connect(&Language::instance(), &Language::logLine, &app.statusLog,

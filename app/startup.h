@@ -1,6 +1,8 @@
 #pragma once
 // The program entry: the splash, the creation of every window in the
 // creation table's order, and the message loop.
+#include "app/entry_checks.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,9 +21,8 @@ void createAllWindows(App& app, const std::function<void(const QString&)>& onSte
 // Shows the splash, creates the windows, wires the subsystems together
 // (Program), shows the main window (whose show handler runs the start-up
 // sequence) and runs the message loop until the shutdown ends it. Returns
-// the exit code. `copies`, when valid, is the count of this user's running
-// copies (countRunningCopies) that the entry began before the application
-// object was made; otherwise they are counted here.
-int runEntry(App& app, std::future<int> copies = {});
+// the exit code. `checks`: what the entry settled before the application
+// object was made (checkEntry); made here from the arguments when it was not.
+int runEntry(App& app, EntryChecks checks = {});
 
 }  // namespace corvane

@@ -41,6 +41,9 @@ struct EarlyServerStart::State {
     bool idle = false;      // the thread has done all its work
     bool handedOver = false;
     bool granted = false;   // the private server's grant is made, with grantPassword
+    bool appAwaited = false;  // the application object comes after begin()
+    bool appMade = false;
+    bool appGivenUp = false;  // the owner ended before it was made
     QString grantPassword;
     bool ok = false;
     bool launched = false;
@@ -52,6 +55,16 @@ struct EarlyServerStart::State {
     {
         std::unique_lock hold(mutex);
         changed.wait(hold, [&flag] { return flag; });
+    }
+    // Whether an application object is there for the driver and the grant:
+    // one that is to come is waited for.
+    bool applicationThere()
+    {
+        std::unique_lock hold(mutex);
+        if (!appAwaited)
+            return QCoreApplication::instance() != nullptr;
+        changed.wait(hold, [this] { return appMade || appGivenUp; });
+        return appMade;
     }
     void set(bool& flag)
     {
@@ -70,6 +83,7 @@ EarlyServerStart::~EarlyServerStart()
 {
     if (!state_)
         return;
+    state_->set(state_->appGivenUp);
     state_->waitFor(state_->idle);
     // Not taken over: the run ended before the settings asked for the
     // server. One this start launched goes with it.
@@ -86,6 +100,8 @@ void EarlyServerStart::begin()
         return;
     state_ = std::make_shared<State>();
     state_->lock = std::move(givenLock_);
+    state_->appAwaited = appAwaited_;
+    state_->appMade = appMade_;
     std::thread([state = state_, root = dataRoot_] {
         // The connection values as the settings store reads them (the
         // process list only when no stored value says which server to use),
@@ -109,9 +125,10 @@ void EarlyServerStart::begin()
             return;
         }
         startup_clock::mark("server start begun");
-        std::thread driver;
-        if (QCoreApplication::instance())
-            driver = std::thread(loadDatabaseDriver);
+        std::thread driver([state] {
+            if (state->applicationThere())
+                loadDatabaseDriver();
+        });
         QString error;
         bool launched = false;
         const bool ok = state->server->start(&error, &launched);
@@ -128,7 +145,7 @@ void EarlyServerStart::begin()
         state->set(state->finished);
         // The schema upgrade's grant, made while the windows are still
         // being made instead of on the start-up's way to the login.
-        if (ok && QCoreApplication::instance()) {
+        if (ok && state->applicationThere()) {
             const bool granted = grantPrivateServerAccess(socketPath, values.password);
             if (granted)
                 startup_clock::mark("server grant made");
@@ -138,6 +155,18 @@ void EarlyServerStart::begin()
         }
         state->set(state->idle);
     }).detach();
+}
+
+void EarlyServerStart::awaitApplication()
+{
+    appAwaited_ = true;
+}
+
+void EarlyServerStart::applicationMade()
+{
+    appMade_ = true;
+    if (state_)
+        state_->set(state_->appMade);
 }
 
 std::unique_ptr<InstanceLock> EarlyServerStart::takeLock()

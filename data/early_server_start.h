@@ -41,6 +41,14 @@ public:
     // server.
     void begin();
 
+    // Called before begin() by an entry that makes the application object
+    // after it: the database driver is loaded and the grant made (both
+    // need the object) once applicationMade() says it is there, and not at
+    // all when this object ends first. Without it they are made when an
+    // application object exists at the worker's look.
+    void awaitApplication();
+    void applicationMade();
+
     // The data-root lock when the start took it or was given it (null
     // otherwise, or once taken); waits until the worker has decided.
     std::unique_ptr<InstanceLock> takeLock();
@@ -64,6 +72,8 @@ private:
     struct State;
     QString dataRoot_;
     std::unique_ptr<InstanceLock> givenLock_;
+    bool appAwaited_ = false;
+    bool appMade_ = false;
     std::shared_ptr<State> state_;
 };
 
