@@ -74,11 +74,13 @@ TEST_F(CreationTest, TheWindowsAreCreatedInTheFixedOrderWithTheirNames)
     for (size_t i = 0; i < kOrder.size(); ++i) {
         EXPECT_EQ(shortClassName(windows[i]), QString::fromLatin1(kOrder[i].first)) << i + 1;
         EXPECT_EQ(windows[i]->objectName(), QString::fromLatin1(kOrder[i].second)) << i + 1;
-        if (auto* dialog = qobject_cast<QDialog*>(windows[i]))
+        if (auto* dialog = qobject_cast<QDialog*>(windows[i])) {
             EXPECT_FALSE(dialog->windowTitle().isEmpty()) << kOrder[i].first;
+        }
         if (auto* w = qobject_cast<QWidget*>(windows[i])) {
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(w->parentWidget(), windows[0]) << kOrder[i].first;
+            }
         }
     }
     EXPECT_EQ(shortClassName(windows[71]), QStringLiteral("Tmodul"));

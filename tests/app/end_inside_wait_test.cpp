@@ -315,7 +315,7 @@ TEST(EndInsideWait, EveryKindOfWaitEndsTheProcess)
     if (qEnvironmentVariableIsSet(kKindVar))
         GTEST_SKIP() << "the child's run";
     for (const auto& [kind, wait] : waitKinds()) {
-        for (const QString by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
+        for (const QString& by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
             SCOPED_TRACE((kind + QLatin1Char(' ') + by).toStdString());
             const ChildRun r = runChild(kind, by);
             const std::string out = r.output.toStdString();
@@ -428,7 +428,7 @@ TEST_F(EndInsideWaitProgram, DeletingAnObjectOnALockedTableThenEndingEndsTheProc
                                           "(5, CURDATE() - INTERVAL 1 DAY, '10:01:00', 255)")));
     }
     const ConnectionParams params = server->params(dbName);
-    for (const QString by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
+    for (const QString& by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
         SCOPED_TRACE(by.toStdString());
         const QString name = QStringLiteral("other_seat_") + by;
         {
@@ -452,8 +452,9 @@ TEST_F(EndInsideWaitProgram, DeletingAnObjectOnALockedTableThenEndingEndsTheProc
             EXPECT_EQ(r.exitCode, 0) << out;
             // Ended by a signal, the states not saved are not asked about (nobody
             // would answer): they go to the log.
-            if (by == QLatin1String("sigterm"))
+            if (by == QLatin1String("sigterm")) {
                 EXPECT_TRUE(said(r.output).filter(QStringLiteral("не сохранено")).isEmpty()) << out;
+            }
             EXPECT_EQ(programLines(r.output),
                       (QStringList{"started", "waiting", "handler returned", "shutdown", "main loop ended"}))
                 << out;
@@ -537,7 +538,7 @@ TEST_F(EndInsideWaitProgram, ImportingATrackThenEndingEndsTheProcess)
     QSqlDatabase other = otherSeat(server->params(dbName), dbName, QStringLiteral("import_seat"));
     ASSERT_TRUE(other.isOpen()) << other.lastError().text().toStdString();
     for (const bool held : {false, true}) {
-        for (const QString by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
+        for (const QString& by : {QStringLiteral("sigterm"), QStringLiteral("close")}) {
             SCOPED_TRACE(by.toStdString() + (held ? ", the table held" : ""));
             ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("DELETE FROM gps_coords")));
             const auto lock = [&other](QProcess& child) {
@@ -553,8 +554,9 @@ TEST_F(EndInsideWaitProgram, ImportingATrackThenEndingEndsTheProcess)
             EXPECT_EQ(programLines(r.output),
                       (QStringList{"started", "waiting", "import stopped", "shutdown", "main loop ended"}))
                 << out;
-            if (held)
+            if (held) {
                 EXPECT_TRUE(QSqlQuery(other).exec(QStringLiteral("UNLOCK TABLES")));
+            }
             const int stored = countRows(other, QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=5"));
             if (held) {
                 EXPECT_EQ(stored, 0);

@@ -45,8 +45,9 @@ protected:
             ASSERT_TRUE(report4().waitIdle());
         }
         // The events are listed once their places are found.
-        if (TfmSliv* sliv = app().forms.fmSliv.data())
+        if (TfmSliv* sliv = app().forms.fmSliv.data()) {
             ASSERT_TRUE(test::runEventsUntil([sliv] { return !sliv->placing(); }));
+        }
     }
 };
 

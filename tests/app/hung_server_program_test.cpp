@@ -153,9 +153,10 @@ TEST_F(HungServerProgram, TrackingGoesOnAndTheWindowAnswersWhileTheServerHangsAn
         runFor(1000, {}, &pause);
         longest = std::max(longest, pause);
         noticeSeen = noticeSeen || shown().startsWith(notice);
-        if (noticeSeen)
+        if (noticeSeen) {
             EXPECT_TRUE(shown().startsWith(notice)) << "the outage went from the status bar after "
                                                      << hang.elapsed() << " ms: " << shown().toStdString();
+        }
     }
     std::printf("longest pause of the window during the hang: %lld ms\n", static_cast<long long>(longest));
     EXPECT_LT(longest, kLongestPauseMs) << "the window stopped answering during the hang";

@@ -75,8 +75,9 @@ bool closeButtonShown(TForm1* form, QWidget* panel)
 
 TEST_F(SchedulesWholeProgram, ThePanelOpensAtItsWidthPinsForAnEditAndStaysOpenAfterARestart)
 {
-    if (const QByteArray want = qgetenv(test::kExpectPlatform); !want.isEmpty())
+    if (const QByteArray want = qgetenv(test::kExpectPlatform); !want.isEmpty()) {
         ASSERT_EQ(QGuiApplication::platformName(), QString::fromLatin1(want));
+    }
     constexpr int kWidth = 450;
     {
         WiredRun run(server);

@@ -178,9 +178,10 @@ TEST_F(ScreenFitInside, StatusBoardOpensInTheMapAreaAndStaysThereAfterTheOptions
     // Nor over the instruments panel (the speedometer) when that is shown.
     const QWidget* instruments = form1()->findChild<QWidget*>(QStringLiteral("pGPS"));
     ASSERT_NE(instruments, nullptr);
-    if (instruments->isVisible())
+    if (instruments->isVisible()) {
         EXPECT_FALSE(board->frameGeometry().intersects(QRect(instruments->mapToGlobal(QPoint(0, 0)), instruments->size())))
             << "board at " << where(board->frameGeometry()).toStdString();
+    }
     check("first start");
 
     // The options dialog applied: the start-up pass runs again.
