@@ -26,7 +26,6 @@ EntryChecks checkEntry(const QStringList& args, std::future<int> copies)
     QStringList rest = args;
     if (!takeHomeArgument(rest))
         return checks;
-    checks.made = true;
     // Program files half replaced by an updater that was stopped: running
     // them could mix two versions.
     checks.halfSwap = UpdaterHandOver::halfSwapMessage(appDir());

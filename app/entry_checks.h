@@ -24,7 +24,6 @@ struct EntryChecks {
     EntryChecks(EntryChecks&&) noexcept;
     EntryChecks& operator=(EntryChecks&&) noexcept;
 
-    bool made = false;      // false: the command line named no usable data root
     QString halfSwap;       // the half-done update's message, when there is one
     SingleInstance single;  // made when the files are whole
     std::unique_ptr<EarlyServerStart> server;  // begun when this copy is alone
@@ -34,7 +33,8 @@ struct EntryChecks {
 };
 
 // args: the command line as the process got it (the program first). Sets
-// the data root from "--home" as the entry does after it.
+// the data root from "--home" as the entry does after it; with a "--home"
+// that names no folder nothing is checked (the entry refuses to run).
 EntryChecks checkEntry(const QStringList& args, std::future<int> copies);
 
 }  // namespace corvane

@@ -5,14 +5,10 @@
 #include "app/entry_checks.h"
 #include "data/early_server_start.h"
 #include "app/program.h"
-#include "app/single_instance.h"
 #include "app/startup_splash.h"
-#include "app/updater_hand_over.h"
-#include "platform/appdir.h"
 #include "app/wired_program.h"
 #include "shell/app.h"
 #include "shell/language.h"
-#include "platform/instance_lock.h"
 #include "platform/termination_signals.h"
 #include "shell/shutdown.h"
 #include "shell/startup_clock.h"
@@ -70,8 +66,6 @@ int runEntry(App& app, EntryChecks checks)
     QApplication::setQuitOnLastWindowClosed(false);
     // Every window fits the available area of its screen, its frame on it.
     ScreenKeeper::install();
-    if (!checks.made)
-        checks = checkEntry(QCoreApplication::arguments(), {});
     if (!checks.halfSwap.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(checks.halfSwap));
         if (QApplication::platformName() != QLatin1String("offscreen"))

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <future>
 
 namespace corvane {
 
@@ -22,7 +21,7 @@ void createAllWindows(App& app, const std::function<void(const QString&)>& onSte
 // (Program), shows the main window (whose show handler runs the start-up
 // sequence) and runs the message loop until the shutdown ends it. Returns
 // the exit code. `checks`: what the entry settled before the application
-// object was made (checkEntry); made here from the arguments when it was not.
-int runEntry(App& app, EntryChecks checks = {});
+// object was made (checkEntry).
+int runEntry(App& app, EntryChecks checks);
 
 }  // namespace corvane

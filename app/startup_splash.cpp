@@ -1,4 +1,5 @@
 #include "app/startup_splash.h"
+#include "platform/close_hand_over.h"
 
 #include "shell/status_log.h"
 #include "shell/windows/tfmsplash.h"
@@ -47,16 +48,11 @@ void StartupSplash::showLine(int row)
 bool StartupSplash::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Close && event->spontaneous() && watched == splash_.data() && mainWindow_) {
-        // The window manager's close (Alt+F4, a close button) to the splash,
-        // with the main window hidden for the start-up: it is the program's
-        // close, as one to the wait box is. The main window asks its
-        // question (Yes ends the start-up's waits); the splash stays.
-        event->ignore();
-        QMetaObject::invokeMethod(
-            mainWindow_.data(), [main = mainWindow_] { if (main) main->close(); }, Qt::QueuedConnection);
+    // The window manager's close to the splash, with the main window hidden
+    // for the start-up: the main window asks its question (Yes ends the
+    // start-up's waits); the splash stays.
+    if (watched == splash_.data() && handCloseToOwner(event, mainWindow_.data()))
         return true;
-    }
     if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType() || !splash_)
         return false;
     auto* w = static_cast<QWidget*>(watched);

@@ -1,9 +1,10 @@
 #include "data/windows/tfmready.h"
 
+#include "platform/close_hand_over.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 
@@ -38,15 +39,8 @@ TfmReady::TfmReady(QWidget* parent)
 
 void TfmReady::closeEvent(QCloseEvent* event)
 {
-    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!event->spontaneous() || !owner) {
+    if (!handCloseToOwner(event, parentWidget() ? parentWidget()->window() : nullptr))
         QWidget::closeEvent(event);
-        return;
-    }
-    // Answered after this event: the question may open a loop of its own.
-    event->ignore();
-    QMetaObject::invokeMethod(
-        owner, [owner = QPointer<QWidget>(owner)] { if (owner) owner->close(); }, Qt::QueuedConnection);
 }
 
 void TfmReady::setFrames(const QVector<QPixmap>& frames)
