@@ -529,11 +529,9 @@ void MapWiring::resetBusyBox()
 std::unique_ptr<MapWiring> wireMap(App& app, TForm1& form1, StartupSequence& startup,
                                    Shutdown& shutdown)
 {
-    // The tile cache's folder tree, made at every start where it is missing:
-    // the downloads store into it and create no folders themselves.
-    if (!createCacheFolders(appDir()))
-        app.statusLog.Memo_Lines_Add(QStringLiteral("Не удалось создать папки кэша карт: ") + appDir()
-                                     + QStringLiteral("cache"));
+    // The tile cache's folder tree, which the downloads store into, is made
+    // at every start by the program's look for it (Program::lookForCacheFolders)
+    // and the schema upgrade after it.
     auto wiring = std::make_unique<MapWiring>(app, form1, appDir());
     wiring->hookStartup(startup, shutdown);
     return wiring;

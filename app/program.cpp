@@ -24,6 +24,7 @@
 #include "data/windows/tfmready.h"
 #include "data/windows/tfmsetmysql.h"
 #include "intake/windows/tfmservice.h"
+#include "map/tile_cache.h"
 #include "map/tile_sources.h"
 #include "platform/appdir.h"
 #include "app/updater_hand_over.h"
@@ -195,6 +196,14 @@ Program::~Program()
         stopPrivateServer();
 }
 
+void Program::lookForCacheFolders()
+{
+    // Hundreds of folder names looked up: on the way to the login dialog
+    // this would hold the main thread while the server starts, and the
+    // upgrade after the connection.
+    cacheFolders_ = std::async(std::launch::async, [root = appDir()] { return createCacheFolders(root); }).share();
+}
+
 void Program::wire()
 {
     wireData();
@@ -338,6 +347,8 @@ UpgradeHooks Program::upgradeHooks()
     UpgradeHooks u;
     u.saveSettings = [this] { store().save_params(); };
     u.cacheFolderNames = cacheFolderCodes();
+    if (cacheFolders_.valid())
+        u.cacheFoldersMade = [look = cacheFolders_] { return look.get(); };
     u.text = [](int n, const QString& russian) {
         const QString t = restr(n);
         return t.isEmpty() ? russian : t;

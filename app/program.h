@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -110,6 +111,10 @@ public:
     // Fills the hooks of the start-up, the shutdown, the data module, the
     // settings store and the users, and the App's shell seams.
     void wire();
+    // Begins the look for the tile cache folders (made where missing) on a
+    // thread of its own; the schema upgrade waits for it and makes none
+    // itself when it found or made them all.
+    void lookForCacheFolders();
 
     DataModule& data() { return *data_; }
     // The tracked objects the logged-in user may see, and what he may see.
@@ -233,6 +238,7 @@ private:
     std::unique_ptr<SchemaNames> schemaRead_;
     QString schemaReadOf_;
     QPointer<ReportsPanel> reportPeriods_;  // the database made sure of on the private server
+    std::shared_future<bool> cacheFolders_;  // lookForCacheFolders
 };
 
 }  // namespace corvane

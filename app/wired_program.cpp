@@ -80,6 +80,7 @@ WiredProgram::WiredProgram(App& app, TForm1& form1, ProgramOptions options)
 {
     Program& program = *program_;
     program.wire();
+    program.lookForCacheFolders();
     map_ = wireMap(app, form1, program.startup(), program.shutdown());
     monitor_ = wireMonitor(app, form1, *map_, program);
     wireDataModule(app, *monitor_, program);

@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace corvane {
 
 const QStringList& programMarkerTables()
@@ -134,7 +136,7 @@ bool writeBaseCache(const QString& path, const QVector<BaseCacheEntry>& entries,
     return true;
 }
 
-FillBasesResult fillBases(const ConnectionParams& server, const QString& cachePath)
+FillBasesResult fillBases(const ConnectionParams& server, const QString& cachePath, const QSqlDatabase& open)
 {
     FillBasesResult result;
     QVector<BaseCacheEntry> cache;
@@ -143,15 +145,19 @@ FillBasesResult fillBases(const ConnectionParams& server, const QString& cachePa
     if (!readBaseCache(cachePath, &cache, &why, &onDisk))
         result.notes << QStringLiteral("cachebases.txt не прочитан (%1), список баз составлен заново").arg(why);
 
-    ConnectionParams params = server;
-    params.database.clear();  // a user without rights on any one database may still list them
-    ScopedConnection connection(params, QStringLiteral("fillbases"));
-    if (!connection.isOpen()) {
-        result.error = connection.error();
-        return result;
+    std::optional<ScopedConnection> own;
+    QSqlDatabase db = open;
+    if (!db.isOpen()) {
+        ConnectionParams params = server;
+        params.database.clear();
+        own.emplace(params, QStringLiteral("fillbases"));
+        if (!own->isOpen()) {
+            result.error = own->error();
+            return result;
+        }
+        db = own->db();
     }
     result.connected = true;
-    QSqlDatabase db = connection.db();
 
     QStringList names;
     {

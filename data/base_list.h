@@ -7,6 +7,7 @@
 #include "data/connection.h"
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -51,9 +52,14 @@ struct FillBasesResult {
     QStringList notes;       // lines for the status log (a discarded cache, a database that could not be read)
 };
 
-// Lists the databases of the server of `server` (its database name is not
-// used: the listing connects without a default database), decides each new
-// one, and rewrites the cache file at `cachePath` when its bytes change.
-FillBasesResult fillBases(const ConnectionParams& server, const QString& cachePath);
+// Lists the databases of the server of `server`, decides each new one, and
+// rewrites the cache file at `cachePath` when its bytes change. The listing
+// runs on `open` when that connection to the same server is open (the
+// program's own, at start-up: a second connection would cost its handshake
+// on the way to the login dialog); otherwise on a connection of its own
+// without a default database (its database name is not used), so that a
+// user without rights on any one database may still list them.
+FillBasesResult fillBases(const ConnectionParams& server, const QString& cachePath,
+                          const QSqlDatabase& open = QSqlDatabase());
 
 }  // namespace corvane

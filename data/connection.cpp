@@ -100,15 +100,17 @@ bool repeatsSafely(const QString& sql)
            || head == QLatin1String("EXPLAIN");
 }
 
-bool prepareSession(QSqlDatabase& db, QString* error)
+bool prepareSession(QSqlDatabase& db, QString* error, const QString& more)
 {
+    // One statement, one round trip to the server for every connection made.
+    QString sql = QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION', SESSION time_zone='+00:00'");
+    if (!more.isEmpty())
+        sql += QStringLiteral(", SESSION ") + more;
     QSqlQuery q(db);
-    for (const char* sql : {"SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'", "SET SESSION time_zone='+00:00'"}) {
-        if (!q.exec(QString::fromLatin1(sql))) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(QLatin1String(sql), q.lastError().text());
-            return false;
-        }
+    if (!q.exec(sql)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(sql, q.lastError().text());
+        return false;
     }
     return true;
 }

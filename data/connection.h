@@ -106,8 +106,9 @@ bool isLostLinkError(const QString& nativeCode);
 bool repeatsSafely(const QString& sql);
 
 // The session every connection of the program runs with: sql_mode
-// NO_ENGINE_SUBSTITUTION and time_zone '+00:00'.
-bool prepareSession(QSqlDatabase& db, QString* error = nullptr);
+// NO_ENGINE_SUBSTITUTION and time_zone '+00:00', plus `more` (further
+// "name=value" session assignments) in the same statement.
+bool prepareSession(QSqlDatabase& db, QString* error = nullptr, const QString& more = QString());
 
 // Opens connections with one set of parameters.
 class ConnectionFactory {

@@ -218,7 +218,7 @@ QSqlDatabase DataModule::remoteDb() const
 
 QStringList DataModule::FillBases()
 {
-    const FillBasesResult result = fillBases(localParams(), baseCachePath());
+    const FillBasesResult result = fillBases(localParams(), baseCachePath(), db());
     for (const QString& note : result.notes)
         logLine(m_log, note);
     if (!result.connected) {

@@ -13,14 +13,20 @@
 
 namespace corvane {
 
+namespace {
+
+QString lockWaitAssignment() { return QStringLiteral("lock_wait_timeout=%1").arg(kMainLockWaitSeconds); }
+
+}  // namespace
+
 bool prepareMainSession(QSqlDatabase& db, QString* error)
 {
-    return prepareSession(db, error) && limitLockWait(db, error);
+    return prepareSession(db, error, lockWaitAssignment());
 }
 
 bool limitLockWait(QSqlDatabase& db, QString* error, QSqlError* failure)
 {
-    const QString sql = QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(kMainLockWaitSeconds);
+    const QString sql = QStringLiteral("SET SESSION ") + lockWaitAssignment();
     QSqlQuery q(db);
     if (!q.exec(sql)) {
         if (error)

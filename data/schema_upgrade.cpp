@@ -302,6 +302,8 @@ void SchemaUpgrade::seedGroup(const QString& table, int restr, const QString& ru
 
 void SchemaUpgrade::makeCacheFolders()
 {
+    if (m_hooks.cacheFoldersMade && m_hooks.cacheFoldersMade())
+        return;
     QString root = m_hooks.cacheRoot.isEmpty() ? appDir() + QStringLiteral("cache/") : m_hooks.cacheRoot;
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');

@@ -37,6 +37,12 @@ struct UpgradeHooks {
     // for zoom 01 to 24.
     QStringList cacheFolderNames;
     QString cacheRoot;  // default: appDir() + "cache/"
+    // True when a look begun earlier at this start (on a thread of its own,
+    // while the server was starting) found or made every one of them: step B
+    // then makes none. The call waits for that look to end. Unset, or false
+    // (a folder that could not be made): step B makes them itself and fails
+    // as it always does.
+    std::function<bool()> cacheFoldersMade;
     // The private server's grant (statement 73) made before the upgrade
     // came to it (data/private_server_grant.h), with this password: it is
     // counted as applied and not sent again while the settings still hold

@@ -9,6 +9,7 @@ namespace corvane {
 bool makeTileCacheFolders(const QString& root, const QStringList& names, QString* failed)
 {
     QDir dir;
+    bool ok = true;
     for (const QString& name : names) {
         const QString base = root + name + QLatin1Char('/');
         // Folders and links to folders count as there; a file or a broken
@@ -23,13 +24,13 @@ bool makeTileCacheFolders(const QString& root, const QStringList& names, QString
             if (present.contains(folder))
                 continue;
             if (!dir.mkpath(base + folder)) {
-                if (failed)
+                if (failed && ok)
                     *failed = base + folder;
-                return false;
+                ok = false;
             }
         }
     }
-    return true;
+    return ok;
 }
 
 }  // namespace corvane

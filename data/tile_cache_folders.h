@@ -8,9 +8,9 @@
 
 namespace corvane {
 
-// Makes the folders that are not there yet. `root` ends in "/". False at the
-// first folder that cannot be made (a file of that name, no right to write),
-// with its path in *failed.
+// Makes the folders that are not there yet. `root` ends in "/". A folder that
+// cannot be made (a file of that name, no right to write) keeps back none of
+// the others; false then, with the first such path in *failed.
 bool makeTileCacheFolders(const QString& root, const QStringList& names, QString* failed = nullptr);
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "data/tile_cache_folders.h"
 #include "map/tile_file.h"
 
 namespace corvane {
@@ -65,13 +66,8 @@ QString tileCachePath(const QString& root, const TileSource& source, int x, int 
 
 bool createCacheFolders(const QString& root)
 {
-    bool ok = true;
-    QDir dir;
-    for (const QString& code : cacheFolderCodes())
-        for (int z = 1; z <= 24; ++z)
-            ok = dir.mkpath(root + QStringLiteral("cache/") + code + QLatin1Char('/') + zoomFolder(z))
-                 && ok;
-    return ok;
+    // One listing per code finds the zoom folders a start before made.
+    return makeTileCacheFolders(root + QStringLiteral("cache/"), cacheFolderCodes());
 }
 
 void get_no_block(TileQueue& queue, const QString& url, const QString& path, int column, int row)

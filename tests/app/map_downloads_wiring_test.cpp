@@ -3,6 +3,7 @@
 // over the real main window; the tiles come from the fake HTTP server.
 #include "app/creation_table.h"
 #include "app/map_wiring.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "map/projection.h"
 #include "platform/appdir.h"
@@ -406,18 +407,19 @@ TEST_F(MapDownloadsWiringTest, SelectedTileItemFetchesTheTileUnderTheLastClick)
 
 TEST_F(MapDownloadsWiringTest, StartMakesTheMissingCacheFolders)
 {
-    // A data root whose cache tree is gone: the engine of the run makes it
-    // again, so that the first download has folders to store into.
+    // A data root whose cache tree is gone: the program's look at the start
+    // makes it again (on a thread of its own, which the program waits for at
+    // its end), so that the first download has folders to store into.
     wiring.reset();
     QTemporaryDir home;
     const QString before = appDir();
     setAppDir(home.path());
-    StartupSequence startup(app);
-    Shutdown shutdown(app, nullptr);
-    auto engine = wireMap(app, *form1, startup, shutdown);
+    {
+        Program program(app);
+        program.lookForCacheFolders();
+    }
     for (const char* folder : {"cache/kh/01", "cache/o3/06", "cache/y6/24", "cache/te/12"})
         EXPECT_TRUE(QFileInfo(home.path() + QLatin1Char('/') + QLatin1String(folder)).isDir()) << folder;
-    engine.reset();
     setAppDir(before);
 }
 

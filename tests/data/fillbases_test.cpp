@@ -212,6 +212,35 @@ TEST_F(FillBasesTest, UserWithoutRightsOnOtherDatabasesStillGetsTheList)
     EXPECT_EQ(r.bases, QStringList{QStringLiteral("cvfb_prog")});
 }
 
+// At start-up the list is read on the program's own connection, already
+// open: no second connection (its handshake) on the way to the login. A
+// closed one leaves the listing to a connection of its own.
+TEST_F(FillBasesTest, ListsOnAnOpenConnectionOrElseOnItsOwn)
+{
+    seedOthers();
+    ConnectionParams unreachable = server();
+    unreachable.socketPath = socketPath() + QStringLiteral(".none");
+    QSqlDatabase closed = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("cvfb_closed"));
+    struct Case {
+        const char* what;
+        ConnectionParams params;
+        QSqlDatabase open;
+        bool connected;
+    };
+    const Case cases[] = {
+        {"open connection, server parameters that reach nothing", unreachable, db(), true},
+        {"closed connection, server parameters that work", server(), closed, true},
+        {"closed connection, server parameters that reach nothing", unreachable, closed, false},
+    };
+    for (const Case& c : cases) {
+        const FillBasesResult r = fillBases(c.params, cachePath, c.open);
+        EXPECT_EQ(r.connected, c.connected) << c.what << ": " << r.error.toStdString();
+        EXPECT_EQ(r.bases, c.connected ? QStringList{QStringLiteral("cvfb_prog")} : QStringList()) << c.what;
+    }
+    closed = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("cvfb_closed"));
+}
+
 TEST_F(FillBasesTest, CorruptCacheIsRebuilt)
 {
     {

@@ -15,10 +15,14 @@
 #include "tests/support/private_server_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
 
 namespace corvane::test {
 namespace CORVANE_TU {
@@ -197,6 +201,46 @@ TEST_F(UpgradeTest, SecondStartRunsStepBOnlyAndLogsNothing)
     EXPECT_TRUE(report.alreadyThere.contains(90));
     EXPECT_EQ(column(db(), QStringLiteral("SELECT name FROM sgroups_objects ORDER BY id")),
               (QStringList{QStringLiteral("Все объекты"), QStringLiteral("Своя")}));
+}
+
+// A look at the cache folders begun earlier at the start spares step B its
+// own when it found them all; when it did not (or there was none), step B
+// makes them, and a folder that cannot be made still fails the upgrade.
+TEST_F(UpgradeTest, StepBLeavesTheCacheFoldersToAnEarlierLookThatFoundThemAll)
+{
+    createCurrent();
+    struct Case {
+        const char* what;
+        std::optional<bool> earlierLook;  // none: no look was begun
+        bool made;
+    };
+    const Case cases[] = {
+        {"the earlier look found them all", true, false},
+        {"the earlier look could not make one", false, true},
+        {"no earlier look", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir(hooks.cacheRoot).removeRecursively()) << c.what;
+        int asked = 0;
+        hooks.cacheFoldersMade = nullptr;
+        if (c.earlierLook)
+            hooks.cacheFoldersMade = [&asked, made = *c.earlierLook] {
+                ++asked;
+                return made;
+            };
+        upgrade();
+        EXPECT_EQ(asked, c.earlierLook ? 1 : 0) << c.what;
+        EXPECT_EQ(QDir(hooks.cacheRoot + QStringLiteral("YandexMap/24")).exists(), c.made) << c.what;
+    }
+
+    ASSERT_TRUE(QDir(hooks.cacheRoot).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(hooks.cacheRoot + QStringLiteral("GoogleSat")));
+    QFile blocker(hooks.cacheRoot + QStringLiteral("GoogleSat/07"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    hooks.cacheFoldersMade = [] { return false; };
+    SchemaUpgrade upgrade(runner, settings, hooks, [](const QString&, bool) {});
+    EXPECT_THROW(upgrade.upgrade_base(), std::runtime_error);
 }
 
 TEST_F(UpgradeTest, AStartLogsInAFewTimesNotOncePerStatement)

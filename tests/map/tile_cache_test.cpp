@@ -78,6 +78,29 @@ TEST(TileCache, FolderTree)
     EXPECT_TRUE(createCacheFolders(root));  // again: nothing to do, still fine
 }
 
+// A zoom folder that cannot be made (a file of its name) fails the call but
+// keeps back neither its code's other zooms nor the other codes; folders
+// removed since the last start are made again.
+TEST(TileCache, FolderTreeAroundAFolderThatCannotBeMade)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    ASSERT_TRUE(QDir().mkpath(root + "cache/kh"));
+    QFile blocker(root + "cache/kh/05");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(createCacheFolders(root));
+    EXPECT_TRUE(QFileInfo(root + "cache/kh/04").isDir());
+    EXPECT_TRUE(QFileInfo(root + "cache/kh/06").isDir());
+    EXPECT_TRUE(QFileInfo(root + "cache/y6/24").isDir());
+
+    ASSERT_TRUE(QFile::remove(root + "cache/kh/05"));
+    ASSERT_TRUE(QDir(root + "cache/y6/24").removeRecursively());
+    EXPECT_TRUE(createCacheFolders(root));
+    EXPECT_TRUE(QFileInfo(root + "cache/kh/05").isDir());
+    EXPECT_TRUE(QFileInfo(root + "cache/y6/24").isDir());
+}
+
 TEST(TileCache, Queue)
 {
     TileQueue q;
