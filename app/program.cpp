@@ -106,7 +106,12 @@ int countRunningCopies(const QList<ProcessInfo>& processes, qint64 uid)
 
 int countRunningCopies()
 {
-    return countRunningCopies(ProcessList().processes(), qint64(::getuid()));
+    // Only the processes whose kernel name begins with the executable's are
+    // read whole: the start-up waits for this count before the server
+    // starts, and reading every process on the machine took several times
+    // as long.
+    return countRunningCopies(ProcessList::withKernelNameStarting(QString::fromLatin1(kExecutableName)),
+                              qint64(::getuid()));
 }
 
 Program::Program(App& app, ProgramOptions options)

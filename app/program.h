@@ -98,7 +98,10 @@ inline constexpr char kExecutableName[] = "corvane";
 //   - a process whose command line reads empty: it has let its memory go
 //     on its way out (kernel threads read empty too).
 int countRunningCopies(const QList<ProcessInfo>& processes, qint64 uid);
-// The same over the running processes, for the user of this process.
+// The same over the running processes, for the user of this process. Only
+// processes whose kernel name (the executable file's name) begins with
+// kExecutableName are looked at: a program of another file name that gives
+// itself that argv[0] is not a copy.
 int countRunningCopies();
 
 class Program {

@@ -140,6 +140,23 @@ QList<ProcessInfo> ProcessList::withKernelName(const QStringList& names)
     return found;
 }
 
+QList<ProcessInfo> ProcessList::withKernelNameStarting(const QString& prefix)
+{
+    QList<ProcessInfo> found;
+    for (const qint64 pid : allPids()) {
+        const QByteArray stat = readProcFile(pid, "stat");
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close <= open
+            || !QString::fromLocal8Bit(stat.mid(open + 1, close - open - 1)).startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        ProcessInfo info;
+        if (read(pid, &info))
+            found.append(std::move(info));
+    }
+    return found;
+}
+
 QList<qint64> ProcessList::allPids()
 {
     QList<qint64> pids;

@@ -48,6 +48,9 @@ public:
     // order. Every other process costs one read of its stat line: cheaper
     // than a snapshot when only a few programs are looked for.
     static QList<ProcessInfo> withKernelName(const QStringList& names);
+    // The same for the processes whose kernel name begins with `prefix` in
+    // any letter case (a program's own name, and that name marked ending).
+    static QList<ProcessInfo> withKernelNameStarting(const QString& prefix);
 
     // Marks this process as ending, for the process lists of others: its
     // kernel name (comm, what `ps` shows) becomes its first eight letters

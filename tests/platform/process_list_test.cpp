@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -152,6 +153,27 @@ TEST(ProcessList, TheLookByKernelNameFindsWhatTheSnapshotFinds)
     EXPECT_FALSE(pidsOf(ProcessList::withKernelName({QStringLiteral("cv-other")})).contains(longName.pid()));
     EXPECT_FALSE(pidsOf(ProcessList::withKernelName({QStringLiteral("corvane-long")})).contains(longName.pid()));
     EXPECT_TRUE(pidsOf(ProcessList::withKernelName({QStringLiteral("corvane-long-pr")})).contains(longName.pid()));
+}
+
+// The look by the beginning of the kernel name, in any letter case: a
+// program's own name and its ending mark are found, read whole; a name
+// that only holds it further on, or an argv[0] alone, is not.
+TEST(ProcessList, TheLookByTheBeginningOfTheKernelNameIgnoresLetterCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    NamedSleeper upper(dir, QStringLiteral("CVPREFIX"));
+    NamedSleeper ending(dir, QStringLiteral("cvprefix-ending"), QStringLiteral("cvprefix"));
+    NamedSleeper inside(dir, QStringLiteral("a-cvprefix"));
+    NamedSleeper claimed(dir, QStringLiteral("cv-other2"), QStringLiteral("cvprefix"));
+    QHash<qint64, ProcessInfo> found;
+    for (const ProcessInfo& p : ProcessList::withKernelNameStarting(QStringLiteral("cvPrefix")))
+        found.insert(p.pid, p);
+    EXPECT_TRUE(found.contains(upper.pid()));
+    EXPECT_TRUE(found.contains(ending.pid()));
+    EXPECT_EQ(found.value(ending.pid()).arguments.value(0), QStringLiteral("cvprefix"));
+    EXPECT_FALSE(found.contains(inside.pid()));
+    EXPECT_FALSE(found.contains(claimed.pid()));
 }
 
 // A process marks itself as ending: other processes read the mark in its
