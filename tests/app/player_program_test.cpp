@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,11 @@ protected:
         ui(form1()).dtpE_time->setTime(QTime(11, 0));
         ui(form1()).btSelect->click();
         ASSERT_TRUE(wired()->monitor().monitor.controller.waitIdle());
+        // The loaded track reaches the player through the event loop; a busy
+        // machine (the whole suite at once) may take longer than a few passes.
+        QDeadlineTimer deadline(10000);
+        while (wired()->monitor().player.maximum() <= 1 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
