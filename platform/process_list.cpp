@@ -126,29 +126,24 @@ QList<ProcessInfo> ProcessList::withKernelName(const QStringList& names)
     for (const QString& n : names)
         if (!n.isEmpty())
             wanted.append(n.toLocal8Bit().left(kCommLength));
-    QList<ProcessInfo> found;
-    for (const qint64 pid : allPids()) {
-        const QByteArray stat = readProcFile(pid, "stat");
-        const qsizetype open = stat.indexOf('(');
-        const qsizetype close = stat.lastIndexOf(')');
-        if (open < 0 || close <= open || !wanted.contains(stat.mid(open + 1, close - open - 1)))
-            continue;
-        ProcessInfo info;
-        if (read(pid, &info))
-            found.append(std::move(info));
-    }
-    return found;
+    return whereKernelName([&wanted](const QByteArray& comm) { return wanted.contains(comm); });
 }
 
 QList<ProcessInfo> ProcessList::withKernelNameStarting(const QString& prefix)
+{
+    return whereKernelName([&prefix](const QByteArray& comm) {
+        return QString::fromLocal8Bit(comm).startsWith(prefix, Qt::CaseInsensitive);
+    });
+}
+
+QList<ProcessInfo> ProcessList::whereKernelName(const std::function<bool(const QByteArray&)>& wanted)
 {
     QList<ProcessInfo> found;
     for (const qint64 pid : allPids()) {
         const QByteArray stat = readProcFile(pid, "stat");
         const qsizetype open = stat.indexOf('(');
         const qsizetype close = stat.lastIndexOf(')');
-        if (open < 0 || close <= open
-            || !QString::fromLocal8Bit(stat.mid(open + 1, close - open - 1)).startsWith(prefix, Qt::CaseInsensitive))
+        if (open < 0 || close <= open || !wanted(stat.mid(open + 1, close - open - 1)))
             continue;
         ProcessInfo info;
         if (read(pid, &info))

@@ -1,9 +1,12 @@
 #pragma once
 // The running programs of this machine, read from /proc: what the Windows
 // program finds with its process snapshot.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace corvane {
 
@@ -64,6 +67,9 @@ public:
 private:
     // The numbered entries of /proc, ascending.
     static QList<qint64> allPids();
+    // The live processes whose kernel name (comm, as in their stat line)
+    // `wanted` accepts, read whole, in ascending pid order.
+    static QList<ProcessInfo> whereKernelName(const std::function<bool(const QByteArray&)>& wanted);
 
     QList<ProcessInfo> m_processes;
 };
