@@ -206,7 +206,13 @@ void Program::lookForCacheFolders()
     // Hundreds of folder names looked up: on the way to the login dialog
     // this would hold the main thread while the server starts, and the
     // upgrade after the connection.
-    cacheFolders_ = std::async(std::launch::async, [root = appDir()] { return createCacheFolders(root); }).share();
+    // Where no thread can be made, the upgrade makes the folders itself.
+    try {
+        cacheFolders_ =
+            std::async(std::launch::async, [root = appDir()] { return createCacheFolders(root); }).share();
+    } catch (const std::system_error&) {
+        cacheFolders_ = {};
+    }
 }
 
 void Program::wire()

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <future>
+#include <system_error>
 #include <memory>
 #include <optional>
 

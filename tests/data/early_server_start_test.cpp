@@ -1,8 +1,9 @@
 // The private server started before the windows are made, on its own:
 // nothing starts on a data root another program holds or whose settings
 // name a networked server, and a start begun before the application object
-// waits for it before the driver and the grant. How the program takes a started server over is
-// tested with the whole program (tests/app/early_server_start_test.cpp).
+// waits for it before the driver and the grant. How the program takes a
+// started server over is tested with the whole program
+// (tests/app/early_server_start_test.cpp).
 #include "data/early_server_start.h"
 #include "platform/appdir.h"
 #include "platform/instance_lock.h"
