@@ -2,12 +2,15 @@
 // point records (load_selection_points: the query, the rows turned into
 // records, the duplicate drop, the sensor-off completion) against the bare
 // `mariadb` client fetching the same rows with the same SELECT to
-// /dev/null, measured in the same run on the same server. Each side runs
-// three times; the best run counts.
+// /dev/null, measured in the same run on the same server. The filled table
+// is flushed and written to disk first, so that neither side runs against
+// the write-back of the fill; then the two sides take turns, three runs
+// each, and the best run of each counts.
 //
 // Usage: bench_points_load [rows]
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -108,9 +111,15 @@ int main(int argc, char** argv)
     q.kind = MessageKind::All;
     const QString sql = selectionSql(q);
 
+    {
+        QSqlQuery flush(db);
+        if (!flush.exec(QStringLiteral("FLUSH TABLES")))
+            return fail(QStringLiteral("flush: ") + flush.lastError().text());
+    }
+    ::sync();
+
     // The bare client: the same SELECT, its output thrown away.
-    double clientBest = 1e99;
-    for (int run = 0; run < 3; ++run) {
+    const auto clientRun = [&](double* ms) {
         QProcess client;
         client.setStandardOutputFile(QProcess::nullDevice());
         client.setStandardErrorFile(QProcess::nullDevice());
@@ -120,13 +129,18 @@ int main(int argc, char** argv)
                       QStringLiteral("--user=root"), QStringLiteral("--default-character-set=utf8mb4"),
                       QStringLiteral("bench"), QStringLiteral("-e"), sql});
         if (!client.waitForFinished(600000) || client.exitCode() != 0)
-            return fail(QStringLiteral("mariadb client failed"));
-        clientBest = std::min(clientBest, double(t.nsecsElapsed()) / 1e6);
-    }
-
+            return false;
+        *ms = double(t.nsecsElapsed()) / 1e6;
+        return true;
+    };
+    double clientBest = 1e99;
     double loadBest = 1e99;
     int loaded = 0;
     for (int run = 0; run < 3; ++run) {
+        double clientMs = 0;
+        if (!clientRun(&clientMs))
+            return fail(QStringLiteral("mariadb client failed"));
+        clientBest = std::min(clientBest, clientMs);
         t.restart();
         const LoadResult r = load_selection_points(db, q, 2 * qint64(rows));
         const double ms = double(t.nsecsElapsed()) / 1e6;
@@ -134,6 +148,7 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("load: ") + r.error);
         loaded = r.points.size();
         loadBest = std::min(loadBest, ms);
+        std::printf("run %d: client %.0f ms, load %.0f ms\n", run + 1, clientMs, ms);
     }
 
     std::printf("bare mariadb client, same SELECT to /dev/null: %.0f ms\n", clientBest);
