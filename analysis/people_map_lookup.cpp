@@ -3,6 +3,7 @@
 #include "geo/people_map_reader.h"
 #include "map/projection.h"
 #include "map/rubber_band.h"
+#include "data/tile_cache_folders.h"
 #include "map/tile_cache.h"
 
 #include <QDir>
@@ -97,7 +98,7 @@ bool PeopleMapLookup::zoomHasFiles(int zoom)
 {
     qint8& known = zoomFiles_[std::size_t(zoom)];
     if (known == 0)
-        known = QDir(root_ + QStringLiteral("cache/y6/") + zoomFolder(zoom)).isEmpty(QDir::Files) ? -1 : 1;
+        known = QDir(root_ + QStringLiteral("cache/y6/") + tileZoomFolder(zoom)).isEmpty(QDir::Files) ? -1 : 1;
     return known > 0;
 }
 

@@ -6,6 +6,11 @@
 
 namespace corvane {
 
+QString tileZoomFolder(int zoom)
+{
+    return QString::number(zoom).rightJustified(2, QLatin1Char('0'));
+}
+
 bool makeTileCacheFolders(const QString& root, const QStringList& names, QString* failed)
 {
     QDir dir;
@@ -20,7 +25,7 @@ bool makeTileCacheFolders(const QString& root, const QStringList& names, QString
             present.insert(it.fileName());
         }
         for (int zoom = 1; zoom <= 24; ++zoom) {
-            const QString folder = QStringLiteral("%1").arg(zoom, 2, 10, QLatin1Char('0'));
+            const QString folder = tileZoomFolder(zoom);
             if (present.contains(folder))
                 continue;
             if (!dir.mkpath(base + folder)) {

@@ -8,6 +8,10 @@
 
 namespace corvane {
 
+// The folder of a zoom level in a cache name's folder: two digits, "01" to
+// "24". The map stores its tiles under the same names.
+QString tileZoomFolder(int zoom);
+
 // Makes the folders that are not there yet. `root` ends in "/". A folder that
 // cannot be made (a file of that name, no right to write) keeps back none of
 // the others; false then, with the first such path in *failed.

@@ -34,14 +34,9 @@ bool anyLine(const QByteArray& body, F f)
 
 }  // namespace
 
-QString zoomFolder(int zoom)
-{
-    return QString::number(zoom).rightJustified(2, QLatin1Char('0'));
-}
-
 QString cache_block_file_name(const QString& name, int zoom)
 {
-    return zoomFolder(zoom) + QLatin1Char('/') + name + QLatin1Char('.');
+    return tileZoomFolder(zoom) + QLatin1Char('/') + name + QLatin1Char('.');
 }
 
 QString tileRelativePath(const QString& code, int zoom, const QString& name,

@@ -13,9 +13,6 @@
 
 namespace corvane {
 
-// "09" for zoom 9, "10" for zoom 10.
-QString zoomFolder(int zoom);
-
 // zz + "/" + name + "." (callers put "cache/<code>/" in front and the
 // extension behind).
 QString cache_block_file_name(const QString& name, int zoom);

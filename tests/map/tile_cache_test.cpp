@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "map/decoded_tile_cache.h"
+#include "data/tile_cache_folders.h"
 #include "map/tile_cache.h"
 #include "map/tile_sources.h"
 
@@ -44,8 +45,8 @@ QByteArray readFile(const QString& path)
 TEST(TileCache, Paths)
 {
     const QString root = "/data/";
-    EXPECT_EQ(zoomFolder(9), "09");
-    EXPECT_EQ(zoomFolder(10), "10");
+    EXPECT_EQ(tileZoomFolder(9), "09");
+    EXPECT_EQ(tileZoomFolder(10), "10");
     EXPECT_EQ(cache_block_file_name("x1y2", 9), "09/x1y2.");
     EXPECT_EQ(tileCachePath(root, *tileSourceByCode(u"kh"), 1234, 567, 12),
               "/data/cache/kh/12/trtqrrtsqtst.jpg");
