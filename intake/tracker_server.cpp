@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "intake/day_time.h"
+#include "intake/local_day_clock.h"
 #include "intake/repeat_tally.h"
 #include "intake/resend_guard.h"
 #include "intake/row_statement.h"
@@ -66,7 +67,7 @@ public:
         m_dbName = ConnectionFactory::uniqueName(QStringLiteral("tracker_server"));
         if (!openDatabase(error))
             return false;
-        m_store = std::make_unique<TrackerStore>(m_config.database, m_front->m_busy);
+        m_store = std::make_unique<TrackerStore>(m_config.database, m_front->m_busy, m_front->m_messageLog);
         if (!m_store->start(
                 this, [this](TrackerStore::Items items, qint64 inserts) { answer(items, inserts); }, error)) {
             closeDatabase();
@@ -188,7 +189,8 @@ private:
         }
     };
 
-    double now() const { return m_config.now ? m_config.now() : local_now_days(); }
+    // The arrival time of every packet: the zone's offset is not looked up each time.
+    double now() { return m_config.now ? m_config.now() : m_dayClock.now(); }
     void log(const QString& line) { emit m_front->statusLine(kServerName + line); }
 
     bool openDatabase(QString* error)
@@ -493,10 +495,10 @@ private:
                         w->answered = true;
                         w->reply(b.answer);
                     }
-            if (!rows.isEmpty())
+            if (item.rowCount > 0)
                 ensureObject(b.device);
             m_front->m_storedPackets.fetch_add(1);
-            m_front->m_storedRows.fetch_add(rows.size());
+            m_front->m_storedRows.fetch_add(item.rowCount);
             if (forWindow)
                 shown += rows;
             // A device that has gone meanwhile gets no answer and sends again.
@@ -706,6 +708,7 @@ private:
     // Copies of packets in flight or stored lately, and its clock.
     ResendGuard m_resent;
     QElapsedTimer m_clock;
+    LocalDayClock m_dayClock;
     TrackerStore::Items m_taken;  // of the read in hand
 };
 

@@ -7,7 +7,8 @@
 
 namespace corvane {
 
-TrackerStore::TrackerStore(ConnectionParams params, TrackerBusyFlag& busy) : m_params(std::move(params)), m_busy(busy)
+TrackerStore::TrackerStore(ConnectionParams params, TrackerBusyFlag& busy, const std::atomic<bool>& keepRows)
+    : m_params(std::move(params)), m_busy(busy), m_keepRows(keepRows)
 {
 }
 
@@ -175,6 +176,12 @@ void TrackerStore::run()
             it.packet = std::move(packets[i]);
             if (it.packet.stored && it.tag.reply && it.tag.line)
                 it.answerSent = it.tag.line->send(it.tag.answer);
+        }
+        const bool keepRows = m_keepRows.load();
+        for (Item& it : items) {
+            it.rowCount = it.packet.rows.size();
+            if (!keepRows)
+                it.packet.rows = PendingRows();
         }
         giveBack(std::move(items), inserts);
     }

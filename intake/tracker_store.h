@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -45,6 +46,10 @@ public:
         // How much of the answer the store wrote through the line; the
         // server writes the rest.
         qsizetype answerSent = 0;
+        // Rows the packet held. The rows themselves come back only while
+        // the store is asked to keep them (for the messages window): else
+        // the store thread that made them frees them too.
+        qsizetype rowCount = 0;
         // The packet as it came: the store thread decodes it into
         // packet.rows, so that the server's thread only checks packets.
         struct Wire {
@@ -59,7 +64,9 @@ public:
     // packet by packet) and the number of INSERT statements that stored rows.
     using Done = std::function<void(Items items, qint64 inserts)>;
 
-    TrackerStore(ConnectionParams params, TrackerBusyFlag& busy);
+    // keepRows: whether stored packets come back with their rows, read
+    // as each batch is stored.
+    TrackerStore(ConnectionParams params, TrackerBusyFlag& busy, const std::atomic<bool>& keepRows);
     ~TrackerStore();
     TrackerStore(const TrackerStore&) = delete;
     TrackerStore& operator=(const TrackerStore&) = delete;
@@ -86,6 +93,7 @@ private:
     // Shared by the store threads: records of statements lost with their link.
     std::shared_ptr<StoreDoubts> m_doubts = std::make_shared<StoreDoubts>();
     TrackerBusyFlag& m_busy;
+    const std::atomic<bool>& m_keepRows;
     QObject* m_context = nullptr;
     Done m_done;
     QVector<QThread*> m_threads;

@@ -240,11 +240,16 @@ TEST_F(TrackerServerLoopback, OfflinePacketsAndTheMessageWindowLines)
     EXPECT_FALSE(lines[0].text.contains(QStringLiteral("sim=")));
     EXPECT_EQ(lines[0].idObj, 11);
 
+    ASSERT_TRUE(waitUntil([&] { return server.storedRows() == 2; }));
+
+    // Without the window the rows are not handed back, but still counted.
     server.setMessageLog(false);
     ASSERT_TRUE(peer.send(packet(11, 2, 1)));
     expectReply(peer, 11, 2);
+    ASSERT_TRUE(waitUntil([&] { return server.storedRows() == 3; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(got.size(), 2);
+    EXPECT_EQ(server.storedPackets(), 2);
 }
 
 TEST_F(TrackerServerLoopback, AFailedStoreIsNotAnsweredAndTheResentPacketIs)
