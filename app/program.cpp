@@ -64,6 +64,7 @@
 #include <QToolButton>
 
 #include <stdexcept>
+#include <system_error>
 
 #include <unistd.h>
 

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <future>
-#include <system_error>
 #include <memory>
 #include <optional>
 

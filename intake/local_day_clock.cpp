@@ -4,13 +4,13 @@
 #include <QTimeZone>
 #include <algorithm>
 
+#include "shell/daycount.h"
+
 namespace corvane {
 
 namespace {
-constexpr qint64 kMsPerDay = 86400000;
+// The machine's zone may be changed while the program runs.
 constexpr qint64 kLookAgainMs = 60000;
-// 1970-01-01 as a day count (days since 1899-12-30).
-constexpr qint64 kEpochDay = 25569;
 }  // namespace
 
 double LocalDayClock::now() { return at(QDateTime::currentMSecsSinceEpoch()); }
@@ -20,18 +20,8 @@ double LocalDayClock::at(qint64 utcMs)
     // A clock set back is looked up again as well.
     if (!m_known || utcMs < m_from || utcMs >= m_until)
         lookUp(utcMs);
-    const qint64 local = utcMs + m_offsetMs;
-    qint64 day = local / kMsPerDay;
-    qint64 ms = local % kMsPerDay;
-    if (ms < 0) {
-        ms += kMsPerDay;
-        --day;
-    }
-    // As toDayCount() forms it: whole days, then the time of day as a
-    // fraction, away from day 0 for days before it.
-    const double days = static_cast<double>(day + kEpochDay);
-    const double time = static_cast<double>(ms) / static_cast<double>(kMsPerDay);
-    return days < 0 ? days - time : days + time;
+    // The local date and time as fields of a UTC moment: no zone is looked at.
+    return toDayCount(QDateTime::fromMSecsSinceEpoch(utcMs + m_offsetMs, Qt::UTC));
 }
 
 void LocalDayClock::lookUp(qint64 utcMs)
