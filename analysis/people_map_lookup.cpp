@@ -1,9 +1,9 @@
 #include "analysis/people_map_lookup.h"
 
+#include "data/tile_cache_folders.h"
 #include "geo/people_map_reader.h"
 #include "map/projection.h"
 #include "map/rubber_band.h"
-#include "data/tile_cache_folders.h"
 #include "map/tile_cache.h"
 
 #include <QDir>

@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "map/decoded_tile_cache.h"
 #include "data/tile_cache_folders.h"
+#include "map/decoded_tile_cache.h"
 #include "map/tile_cache.h"
 #include "map/tile_sources.h"
 
