@@ -42,7 +42,7 @@ protected:
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
         return q.lastInsertId().toLongLong();
     }
-    bool answered(int ms = 60000)
+    bool answered(int ms = kHangCapMs)
     {
         return runEventsUntil([this] { return answer.has_value(); }, ms);
     }

@@ -2,6 +2,7 @@
 // queued signals; a second start never waits on the first.
 #include "analysis/control_points_worker.h"
 #include "tests/analysis/control_points_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
 #include <QCoreApplication>
@@ -13,11 +14,12 @@ namespace CORVANE_TU {
 
 // Runs the event loop until `done` or the time is up.
 template <class F>
-bool waitFor(F done, int ms = 120000)
+bool waitFor(F done, int ms = kHangCapMs)
 {
+    const int capMs = testCapMs(ms);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) {
+    while (!done() && t.elapsed() < capMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
@@ -161,7 +163,7 @@ TEST_F(ControlPointsWorkerTest, AConnectionThatFailsIsReported)
     ConnectionParams bad = params();
     bad.database = QStringLiteral("no_such_database");
     worker.start(fullJob(), bad);
-    ASSERT_TRUE(waitFor([&] { return finished == 1; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return finished == 1; }));
     EXPECT_EQ(reports.size(), 1);
     EXPECT_EQ(named(), 0);
 }

@@ -12,6 +12,7 @@
 #include "shell/drawing.h"
 #include "tests/analysis/report_pages_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -340,7 +341,7 @@ for row in ws.iter_rows(min_col=4, max_col=4):
     py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                : QStringLiteral("python3"),
              {QStringLiteral("-c"), QString::fromUtf8(script), opened.front()});
-    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_TRUE(py.waitForFinished(testCapMs(kHangCapMs)));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     QStringList cells = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     ASSERT_GE(cells.size(), 3);

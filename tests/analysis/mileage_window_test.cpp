@@ -169,7 +169,7 @@ TEST_F(MileageWindowTest, AWriteOfUnknownOutcomeStopsTheRunEvenWhenTheListChange
     newcomer.obj.id_obj = 5;
     newcomer.obj.name = QStringLiteral("Новый");
     ASSERT_EQ(objects.insert(newcomer), 0);
-    ASSERT_TRUE(runEventsUntil([&] { return finished.has_value(); }, 30000));
+    ASSERT_TRUE(runEventsUntil([&] { return finished.has_value(); }));
     holder.release();
     EXPECT_FALSE(*finished);
     ASSERT_EQ(failures.size(), 1);

@@ -3,6 +3,7 @@
 #include "analysis/preview_navigation.h"
 #include "analysis/windows/tfmpreview.h"
 #include "shell/language.h"
+#include "tests/support/test_caps.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -148,7 +149,7 @@ TEST(PreviewWindowInterop, PrintsToAPdfPrinter)
     ASSERT_TRUE(w.printTo(printer));
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {path});
-    ASSERT_TRUE(info.waitForFinished(60000));
+    ASSERT_TRUE(info.waitForFinished(testCapMs(kHangCapMs)));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("792 x 612 pts"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1").arg(w.pageCount()))))

@@ -1,6 +1,7 @@
 // The movement report's print (line model and PDF text) and its Excel
 // sheet (read back by python3-openpyxl): the colours of the row states.
 #include "analysis/report1_print.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -72,7 +73,7 @@ TEST(Report1PrintInterop, ThePdfAndTheSheet)
     ASSERT_TRUE(doc.writePdf(pdf));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(testCapMs(kHangCapMs)));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(QStringLiteral("Отчет за период"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("Место5"))) << printed.toStdString();
@@ -103,7 +104,7 @@ for r in range(1, ws.max_row + 1):
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                               : QStringLiteral("python3");
     py.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_TRUE(py.waitForFinished(testCapMs(kHangCapMs)));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3 + 7);

@@ -8,6 +8,7 @@
 #include "analysis/windows/report_grid_view.h"
 #include "shell/cp1251.h"
 #include "tests/analysis/report_pages_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -287,7 +288,7 @@ TEST_F(Report3Interop, CsvAndXlsxReadBackAndThePrintIsKept)
     ASSERT_TRUE(doc.writePdf(pdf));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(testCapMs(kHangCapMs)));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(QStringLiteral("Отчет по сработке датчиков")));
     EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("2\\s+01-03-2024 11:00:00\\s+01-03-2024 11:30:00\\s+30мин"))))

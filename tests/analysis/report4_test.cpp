@@ -11,6 +11,7 @@
 #include "analysis/position_lookup.h"
 #include "tests/analysis/report_pages_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -320,7 +321,7 @@ TEST_F(Report4Interop, CsvAndXlsxReadBackAndThePrintIsKept)
     ASSERT_TRUE(doc.writePdf(pdf));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(testCapMs(kHangCapMs)));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(QStringLiteral("Отчет по уровню топлива в баке")));
     EXPECT_TRUE(printed.contains(QStringLiteral("Водитель:Иванов")));

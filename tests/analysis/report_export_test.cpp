@@ -5,6 +5,7 @@
 #include "analysis/xlsx_export.h"
 #include "shell/cp1251.h"
 #include "shell/daycount.h"
+#include "tests/support/test_caps.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,7 @@ print(json.dumps({"sheets": wb.sheetnames, "cells": cells,
                                                                               : QStringLiteral("python3");
     QProcess py;
     py.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+    if (!py.waitForFinished(testCapMs(kHangCapMs)) || py.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl: " << py.readAllStandardError().toStdString();
         return {};
     }

@@ -7,6 +7,7 @@
 #include "analysis/windows/reports_panel.h"
 #include "shell/daycount.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QDate>
 #include <QFile>
@@ -107,7 +108,7 @@ for row in ws.iter_rows(values_only=True):
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                               : QStringLiteral("python3");
     py.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+    if (!py.waitForFinished(testCapMs(kHangCapMs)) || py.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl: " << py.readAllStandardError().toStdString();
         return {};
     }

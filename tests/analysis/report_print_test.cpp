@@ -5,6 +5,7 @@
 #include "analysis/sat_list_print.h"
 #include "analysis/text_report.h"
 #include "shell/daycount.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -175,7 +176,7 @@ QString run(const QString& program, const QStringList& args, bool* ok)
 {
     QProcess p;
     p.start(program, args);
-    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    *ok = p.waitForFinished(testCapMs(kHangCapMs)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!*ok)
         ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());

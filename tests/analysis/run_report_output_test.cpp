@@ -7,6 +7,7 @@
 #include "analysis/csv_export.h"
 #include "analysis/run_report_output.h"
 #include "shell/cp1251.h"
+#include "tests/support/test_caps.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -112,7 +113,7 @@ print(json.dumps({"sheets": wb.sheetnames, "cells": cells, "rows": ws.max_row, "
                                                                               : QStringLiteral("python3");
     QProcess py;
     py.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+    if (!py.waitForFinished(testCapMs(kHangCapMs)) || py.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl: " << py.readAllStandardError().toStdString();
         return {};
     }
@@ -183,7 +184,7 @@ QList<QStringList> libreOfficeRows(const QString& xlsx)
                       QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
                       QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
                       QStringLiteral("--outdir"), out.path(), xlsx});
-    if (!p.waitForFinished(180000)) {
+    if (!p.waitForFinished(testCapMs(180000))) {
         p.kill();
         p.waitForFinished();
         ADD_FAILURE() << "soffice did not finish converting " << xlsx.toStdString();
@@ -289,7 +290,7 @@ QString pdfText(const ReportDocument& doc, const QString& pdf)
     EXPECT_TRUE(doc.writePdf(pdf, &error)) << error.toStdString();
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(testCapMs(kHangCapMs)));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

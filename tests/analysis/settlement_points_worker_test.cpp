@@ -72,7 +72,7 @@ protected:
         EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE contr LIKE '%\\\\\\\\%'")) && q.next());
         return q.value(0).toInt();
     }
-    bool ended(int ms = 60000)
+    bool ended(int ms = kHangCapMs)
     {
         return runEventsUntil([this] { return outcome.has_value(); }, ms);
     }

@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 #include "tests/analysis/report_pages_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/test_caps.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,7 @@ print(json.dumps({"cells": cells, "rows": ws.max_row, "columns": ws.max_column})
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                               : QStringLiteral("python3");
     py.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+    if (!py.waitForFinished(testCapMs(kHangCapMs)) || py.exitCode() != 0) {
         ADD_FAILURE() << "openpyxl: " << py.readAllStandardError().toStdString();
         return {};
     }

@@ -5,6 +5,7 @@
 #include "analysis/windows/tfmpreview.h"
 #include "analysis/windows/tfmtravel.h"
 #include "shell/language.h"
+#include "tests/support/test_caps.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -236,7 +237,7 @@ TEST(WaybillFormInterop, ThePreviewShowsAndPrintsTheFormAfterATextReport)
     ASSERT_TRUE(w.printTo(printer));
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("w.pdf"))});
-    ASSERT_TRUE(info.waitForFinished(60000));
+    ASSERT_TRUE(info.waitForFinished(testCapMs(kHangCapMs)));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << out.toStdString();
     // A4 landscape.

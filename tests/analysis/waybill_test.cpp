@@ -8,6 +8,7 @@
 #include "shell/numtext.h"
 #include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -184,7 +185,7 @@ protected:
         EXPECT_TRUE(doc.writePdf(pdf, &error)) << error.toStdString();
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(text.waitForFinished(60000));
+        EXPECT_TRUE(text.waitForFinished(testCapMs(kHangCapMs)));
         // Both pages as pictures for a person.
         const QString picture = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
         QProcess::execute(QStringLiteral("pdftoppm"),
@@ -291,7 +292,7 @@ TEST_F(WaybillPrintInterop, APrintAskedWhileTheValuesAreReadShowsThemOnceTheyCom
     ASSERT_TRUE(w.reading());
     w.AdvGlowButton1->click();
     w.TeButton1->click();
-    test::runEventsUntil([] { return false; }, 1500);
+    test::runEventsFor(1500);
     EXPECT_TRUE(shown.empty());
 }
 

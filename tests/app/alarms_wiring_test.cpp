@@ -30,6 +30,7 @@
 #include "tests/support/main_window_controls.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,7 +60,7 @@ protected:
         const AlarmList& list = wired()->alarms().list();
         QElapsedTimer t;
         t.start();
-        while (list.reading() && t.elapsed() < 20000)
+        while (list.reading() && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(list.reading());
     }

@@ -26,6 +26,7 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -87,7 +88,7 @@ protected:
         form1->show();
         QElapsedTimer t;
         t.start();
-        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_FALSE(app.session.startupPending);
         options = app.window<TfmOptions>(u"fmOptions");

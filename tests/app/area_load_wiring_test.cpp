@@ -21,6 +21,7 @@
 #include "shell/numtext.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -132,7 +133,7 @@ protected:
     }
     bool waitRun()
     {
-        const QDeadlineTimer deadline(30000);
+        const QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (area->download().running() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return !area->download().running();
@@ -310,7 +311,7 @@ TEST_F(AreaLoadWiringTest, BrowserBreakDuringAQueueDownloadSkipsTheRetryAndTheRe
         browser->btBreak->click();
     });
     wiring->tileDownloader.btDownloadClick(queue);
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (wiring->tileDownloader.busy() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(pageShown);

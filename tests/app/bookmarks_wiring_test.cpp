@@ -29,6 +29,7 @@
 #include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
 #include "tests/app/wired_run.h"
+#include "tests/support/test_caps.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -559,7 +560,7 @@ protected:
     {
         QProcess p;
         p.start(program, args);
-        EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+        EXPECT_TRUE(p.waitForFinished(testCapMs(kHangCapMs))) << program.toStdString();
         EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }

@@ -7,6 +7,7 @@
 #include "data/objects.h"
 #include "data/windows/objects_tree.h"
 #include "monitor/track_monitor.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ inline void chooseObject(WiredProgram& wired, qint32 idObj)
     emit tree->activated(node.row());
     QElapsedTimer t;
     t.start();
-    while (tree->tmSelect().isActive() && t.elapsed() < 5000)
+    while (tree->tmSelect().isActive() && t.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(wired.monitor().monitor.controller.waitIdle());
     ASSERT_EQ(wired.monitor().selectedObject(), position);

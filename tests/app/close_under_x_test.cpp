@@ -33,6 +33,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include "tests/support/test_caps.h"
 #include "tests/support/virtual_display.h"
 
 #include <xcb/xcb.h>
@@ -319,7 +320,7 @@ RunResult runAndClose(const QString& exe, const QString& display, const QString&
     proc.setProcessChannelMode(QProcess::MergedChannels);
     proc.start(exe, {QStringLiteral("--home"), home, QStringLiteral("-uАдминистратор"),
                      QStringLiteral("-p")});
-    r.started = proc.waitForStarted(10000);
+    r.started = proc.waitForStarted(testCapMs(kHangCapMs));
     if (!r.started) {
         r.failure = proc.errorString();
         return r;
@@ -330,7 +331,7 @@ RunResult runAndClose(const QString& exe, const QString& display, const QString&
     QElapsedTimer total, alone;
     total.start();
     bool mainAlone = false;
-    while (total.elapsed() < 180000 && proc.state() == QProcess::Running) {
+    while (total.elapsed() < testCapMs(180000) && proc.state() == QProcess::Running) {
         proc.waitForFinished(200);
         const QMap<xcb_window_t, XClient::Shown> shown = x.shownWindows();
         // The main window is the largest window (980 x 700 at least); every
@@ -379,7 +380,7 @@ RunResult runAndClose(const QString& exe, const QString& display, const QString&
             mainAlone = false;
         }
     }
-    r.ended = proc.state() == QProcess::NotRunning || proc.waitForFinished(30000);
+    r.ended = proc.state() == QProcess::NotRunning || proc.waitForFinished(testCapMs(kHangCapMs));
     if (!r.ended) {
         proc.kill();
         proc.waitForFinished(5000);
@@ -573,9 +574,9 @@ TEST(CloseUnderX, ASecondCopyShowsItsBoxAloneAndStartsNothing)
         if (!noOtherCopy())
             GTEST_SKIP() << "another copy of the program runs for this user";
         copy1.start(named, {QStringLiteral("--home"), first, QStringLiteral("-uАдминистратор"), QStringLiteral("-p")});
-        ASSERT_TRUE(copy1.waitForStarted(10000));
+        ASSERT_TRUE(copy1.waitForStarted(testCapMs(kHangCapMs)));
         t.start();
-        while (!(mainShown && serverUp) && t.elapsed() < 180000 && copy1.state() == QProcess::Running) {
+        while (!(mainShown && serverUp) && t.elapsed() < testCapMs(180000) && copy1.state() == QProcess::Running) {
             copy1.waitForFinished(300);
             const QMap<xcb_window_t, XClient::Shown> windows = x.shownWindows();
             for (auto it = windows.begin(); it != windows.end(); ++it) {
@@ -611,7 +612,7 @@ TEST(CloseUnderX, ASecondCopyShowsItsBoxAloneAndStartsNothing)
         copy2.setProcessEnvironment(env);
         copy2.setProcessChannelMode(QProcess::MergedChannels);
         copy2.start(c.program, {QStringLiteral("--home"), c.root});
-        ASSERT_TRUE(copy2.waitForStarted(10000));
+        ASSERT_TRUE(copy2.waitForStarted(testCapMs(kHangCapMs)));
         const qint64 pid = copy2.processId();
         QStringList seen;  // titles of every window of the second copy
         // The programs it started: "pid argv". A fork of the program that
@@ -627,7 +628,7 @@ TEST(CloseUnderX, ASecondCopyShowsItsBoxAloneAndStartsNothing)
         };
         xcb_window_t box = 0;
         t.restart();
-        while (!box && t.elapsed() < 60000 && copy2.state() == QProcess::Running) {
+        while (!box && t.elapsed() < testCapMs(kHangCapMs) && copy2.state() == QProcess::Running) {
             copy2.waitForFinished(50);
             const QMap<xcb_window_t, XClient::Shown> windows = x.shownWindows();
             for (auto it = windows.begin(); it != windows.end(); ++it) {
@@ -656,7 +657,7 @@ TEST(CloseUnderX, ASecondCopyShowsItsBoxAloneAndStartsNothing)
         EXPECT_FALSE(QFileInfo::exists(fresh + QStringLiteral("/mysql"))) << "a data folder was made";
         EXPECT_TRUE(PrivateDbServer(fresh + QStringLiteral("/mysql/data")).serverPids().isEmpty());
         x.pressKey(box, kKeyReturn);
-        ASSERT_TRUE(copy2.waitForFinished(20000)) << "the second copy did not end after OK";
+        ASSERT_TRUE(copy2.waitForFinished(testCapMs(kHangCapMs))) << "the second copy did not end after OK";
         EXPECT_EQ(copy2.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(copy2.exitCode(), 0);
         EXPECT_EQ(copy1.state(), QProcess::Running);

@@ -16,6 +16,7 @@
 #include "tests/intake/record_builder.h"
 #include "tests/support/com_peer.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -33,9 +34,9 @@ constexpr qint32 kObject = 500;
 constexpr int kPort = 9;
 
 template <typename F>
-bool waitFor(F done, int ms = 10000)
+bool waitFor(F done, int ms = kHangCapMs)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testCapMs(ms));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -171,7 +172,7 @@ TEST_F(ComPortWiringTest, ASilentReceiverEndsTheTrackingWithTheErrorMessage)
     ASSERT_NO_FATAL_FAILURE(start(2));
     ui(form1).btAutoTracking->click();
     ASSERT_TRUE(app.session.autoTracking);
-    ASSERT_TRUE(waitFor([&] { return !app.session.autoTracking; }, 6000));
+    ASSERT_TRUE(waitFor([&] { return !app.session.autoTracking; }));
     EXPECT_TRUE(balloons.contains(restr(466)));
     EXPECT_FALSE(ui(form1).btAutoTracking->isChecked());
     EXPECT_FALSE(monitor->comPort().port().isOpen());

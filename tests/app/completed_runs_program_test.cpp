@@ -197,7 +197,7 @@ TEST_F(CompletedRunsProgram, TheCheckedRunsAreReadWhileTheWindowGoesOn)
     EXPECT_TRUE(page->readingCheckedRuns());
     EXPECT_EQ(page->checkedRunsGrid().rowCount(), 0);
     lock->release();
-    ASSERT_TRUE(test::runEventsUntil([&] { return !page->readingCheckedRuns(); }, 60000));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !page->readingCheckedRuns(); }));
     EXPECT_EQ(page->checkedRunsGrid().rows, expected.rows);
     EXPECT_EQ(page->pbRep->value(), 3);
     EXPECT_TRUE(page->paRep->isHidden());
@@ -224,7 +224,7 @@ TEST_F(CompletedRunsProgram, ACancelledReadingBuildsNothing)
     EXPECT_EQ(page->checkedRunsGrid().rowCount(), 0);
     // A new report is taken after it.
     page->TeItem16Click(-1);
-    ASSERT_TRUE(test::runEventsUntil([&] { return !page->readingCheckedRuns(); }, 60000));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !page->readingCheckedRuns(); }));
     EXPECT_EQ(page->checkedRunsGrid().rowCount(), 2);
 }
 

@@ -78,7 +78,7 @@ TEST_F(ControlPointsWholeProgram, TheDialogsButtonsNameThePositions)
     // button is back once it has answered.
     dialog->btCalcContr2->click();
     EXPECT_FALSE(dialog->btCalcContr2->isEnabled());
-    EXPECT_TRUE(test::runEventsUntil([&] { return dialog->btCalcContr2->isEnabled(); }, 120000));
+    EXPECT_TRUE(test::runEventsUntil([&] { return dialog->btCalcContr2->isEnabled(); }));
     EXPECT_EQ(contrOf(nearTown), QStringLiteral("Область\\Город"));
     EXPECT_EQ(contrOf(atMark), QStringLiteral("Склад"));
     EXPECT_FALSE(app().session.processingShown);

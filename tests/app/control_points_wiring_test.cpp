@@ -10,6 +10,7 @@
 #include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/trace_frame.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (finished < runs && t.elapsed() < 60000) {
+        while (finished < runs && t.elapsed() < testCapMs(kHangCapMs)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(5);
         }
@@ -203,7 +204,7 @@ TEST_F(ControlPointsWiringTest, TheSettlementsComputationRunsInItsWorkerWithTheP
     EXPECT_TRUE(app.session.processingShown);
     EXPECT_EQ(frame.trace, "lock 0 bar break ");
     lock->release();
-    ASSERT_TRUE(runEventsUntil([&] { return answers > 0; }, 60000));
+    ASSERT_TRUE(runEventsUntil([&] { return answers > 0; }));
     runEventsFor(100);
     EXPECT_EQ(answers, 2);
     EXPECT_FALSE(lockedAtAnswer);  // the controls are back before a caller hears of the end
@@ -237,7 +238,7 @@ TEST_F(ControlPointsWiringTest, TheBreakAndTheCloseStopTheSettlementsComputation
             app.session.requestBreak();
         runEventsFor(3 * SettlementPointsWorker::kStopLookMs);
         lock->release();
-        ASSERT_TRUE(runEventsUntil([&] { return answered; }, 60000));
+        ASSERT_TRUE(runEventsUntil([&] { return answered; }));
         EXPECT_EQ(contrOf(at), QStringLiteral("NOP"));
         EXPECT_FALSE(app.session.processingShown);
     }

@@ -34,6 +34,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/wired_run.h"
 #include "tests/support/networked_program_suite.h"
+#include "tests/support/test_caps.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -278,12 +279,12 @@ ChildRun runChild(const QString& kind, const QString& by, const QString& home = 
                            : kind.startsWith(QLatin1String("import")) ? QStringLiteral("EndInsideWait*.ImportChild")
                                                              : QStringLiteral("EndInsideWait.Child");
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    if (!child.waitForStarted(10000))
+    if (!child.waitForStarted(testCapMs(kHangCapMs)))
         return r;
     QElapsedTimer total;
     total.start();
     bool toldStarted = false;
-    while (!r.waited && child.state() == QProcess::Running && total.elapsed() < 120000) {
+    while (!r.waited && child.state() == QProcess::Running && total.elapsed() < testCapMs(kHangCapMs)) {
         child.waitForReadyRead(100);
         r.output += QString::fromUtf8(child.readAll());
         r.waited = said(r.output).contains(QStringLiteral("waiting"));
@@ -297,7 +298,7 @@ ChildRun runChild(const QString& kind, const QString& by, const QString& home = 
     if (r.waited && by == QLatin1String("sigterm"))
         ::kill(pid_t(child.processId()), SIGTERM);
     // A close request comes from the child itself, 0.8 s after it began.
-    const int within = kEndWithinMs + (by == QLatin1String("close") ? 1500 : 0);
+    const int within = testCapMs(kEndWithinMs + (by == QLatin1String("close") ? 1500 : 0));
     r.ended = child.waitForFinished(within);
     r.endTook = t.elapsed();
     if (!r.ended) {

@@ -9,6 +9,7 @@
 #include "map/projection.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/halvorn_peer.h"
+#include "tests/support/test_caps.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,12 +26,13 @@ namespace corvane {
 namespace CORVANE_TU {
 
 template <class Pred>
-bool waitUntil(Pred pred, int timeoutMs = 8000)
+bool waitUntil(Pred pred, int timeoutMs = kHangCapMs)
 {
+    const int capMs = testCapMs(timeoutMs);
     QElapsedTimer t;
     t.start();
     while (!pred()) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > capMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);

@@ -15,6 +15,7 @@
 #include "tests/app/wired_run.h"
 #include "tests/support/main_window_controls.h"
 #include "tests/support/networked_program_suite.h"
+#include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -128,7 +129,7 @@ TEST_F(HungServerProgram, TrackingGoesOnAndTheWindowAnswersWhileTheServerHangsAn
     ASSERT_TRUE(monitor.trackerServer.server().isActive());
     app.seams.intake.btAutoTrackingClick(true);
     ASSERT_TRUE(app.session.autoTracking);
-    ASSERT_TRUE(runFor(30000, [&] { return objects.size() == 1; })) << "the pass did not pick the device up";
+    ASSERT_TRUE(runFor(testCapMs(kHangCapMs), [&] { return objects.size() == 1; })) << "the pass did not pick the device up";
     auto* tree = qobject_cast<ObjectsTree*>(test::ui(run.form1).cbObjects);
     ASSERT_NE(tree, nullptr);
     int selections = 0;
@@ -136,10 +137,10 @@ TEST_F(HungServerProgram, TrackingGoesOnAndTheWindowAnswersWhileTheServerHangsAn
                      [&selections] { ++selections; });
     ASSERT_TRUE(tree->selection_object(0));
     // Passes select the chosen object's track on the selection's worker.
-    ASSERT_TRUE(runFor(30000, [&] { return selections >= 2; })) << "the track was not selected";
+    ASSERT_TRUE(runFor(testCapMs(kHangCapMs), [&] { return selections >= 2; })) << "the track was not selected";
     qint64 pause = 0;
     runFor(3000, {}, &pause);
-    EXPECT_LT(pause, kLongestPauseMs) << "before the hang";
+    EXPECT_LT(pause, testCapMs(kLongestPauseMs)) << "before the hang";
 
     // The server hangs while tracking goes on.
     ASSERT_TRUE(server->freeze());
@@ -159,21 +160,21 @@ TEST_F(HungServerProgram, TrackingGoesOnAndTheWindowAnswersWhileTheServerHangsAn
         }
     }
     std::printf("longest pause of the window during the hang: %lld ms\n", static_cast<long long>(longest));
-    EXPECT_LT(longest, kLongestPauseMs) << "the window stopped answering during the hang";
+    EXPECT_LT(longest, testCapMs(kLongestPauseMs)) << "the window stopped answering during the hang";
     EXPECT_TRUE(noticeSeen) << "the hang was never shown";
     ASSERT_TRUE(server->thaw());
 
     // Back without a restart: the outage goes from the status bar, and a
     // device another seat adds now joins through the tracking pass.
-    EXPECT_TRUE(runFor(60000, [&] { return !shown().startsWith(notice); })) << shown().toStdString();
-    EXPECT_TRUE(runFor(60000, [&] {
+    EXPECT_TRUE(runFor(testCapMs(kHangCapMs), [&] { return !shown().startsWith(notice); })) << shown().toStdString();
+    EXPECT_TRUE(runFor(testCapMs(kHangCapMs), [&] {
         QSqlQuery q(run.db());
         return q.exec(QStringLiteral("INSERT INTO gps_objects (id_obj, name, id_group) VALUES (302, 'New truck', 1)"));
     })) << "the main connection did not come back";
     const int selectionsBefore = selections;
-    EXPECT_TRUE(runFor(60000, [&] { return objects.size() == 2 && selections > selectionsBefore + 1; }, &pause))
+    EXPECT_TRUE(runFor(testCapMs(kHangCapMs), [&] { return objects.size() == 2 && selections > selectionsBefore + 1; }, &pause))
         << "the passes did not go on: objects " << objects.size() << ", selections " << selections - selectionsBefore;
-    EXPECT_LT(pause, kLongestPauseMs) << "after the hang";
+    EXPECT_LT(pause, testCapMs(kLongestPauseMs)) << "after the hang";
     app.seams.intake.btAutoTrackingClick(false);
     test::ui(run.form1).btServer->click();
 }

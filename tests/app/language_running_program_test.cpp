@@ -27,6 +27,7 @@
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/test_caps.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -104,7 +105,7 @@ protected:
         app.mainWindow()->show();
         QElapsedTimer t;
         t.start();
-        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_FALSE(app.session.startupPending);
         ASSERT_FALSE(app.session.closing);

@@ -8,6 +8,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/test_caps.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ protected:
         QElapsedTimer t;
         t.start();
         bool ended = false;
-        while (t.elapsed() < 20000 && !ended) {
+        while (t.elapsed() < testCapMs(kHangCapMs) && !ended) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             ended = wiring->worker.started() > before && !wiring->worker.running();
         }

@@ -13,6 +13,7 @@
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -53,14 +54,14 @@ protected:
             ASSERT_TRUE(test::execOnServer(QStringLiteral("KILL CONNECTION %1").arg(id.first())));
         } else {
             QSqlQuery q(db());
+            // The server ends the idle connection after 2 s: waited for below.
             ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION wait_timeout=2")));
-            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         }
         ScopedConnection other(program().data().localParams(), QStringLiteral("look"));
         ASSERT_TRUE(other.isOpen());
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000
+        while (t.elapsed() < testCapMs(kHangCapMs)
                && column(other.db(), QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=")
                                          + id.first())
                       != QStringList{QStringLiteral("0")})

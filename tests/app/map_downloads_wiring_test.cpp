@@ -15,6 +15,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/test_caps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,7 +99,7 @@ protected:
     // Lets the event loop run until the manual download has ended.
     void waitDownloadEnd()
     {
-        const QDeadlineTimer deadline(30000);
+        const QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (wiring->tileDownloader.busy() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(wiring->tileDownloader.busy());
@@ -237,7 +238,7 @@ TEST_F(MapDownloadsWiringTest, QueueDownloadDuringTheAutomaticRunTakesItsTilesOv
     const int missing = int(wiring->map.tileQueue().size());
     ASSERT_GT(missing, 4);
     ASSERT_TRUE(wiring->map.loader().downloading());
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (server.requests().isEmpty() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(server.requests().isEmpty()) << "the automatic run has a tile in flight";
@@ -374,7 +375,7 @@ TEST_F(MapDownloadsWiringTest, AutomaticRunOverTilesTheServerLacksOpensNoWindow)
     wiring->map.refresh_screen();
     const int missing = int(wiring->map.tileQueue().size());
     ASSERT_GT(missing, 4);
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (wiring->map.loader().downloading() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(wiring->map.loader().downloading());

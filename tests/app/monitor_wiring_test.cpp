@@ -24,6 +24,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/tracker_peer.h"
 #include "tests/support/main_window_controls.h"
 
@@ -369,7 +370,7 @@ TEST_F(MonitorWiringTest, TheTrackingCountdownReloadsWithTheNewMessage)
     // once it is in, and the window goes on meanwhile.
     QElapsedTimer reload;
     reload.start();
-    while (app.session.busy && reload.elapsed() < 20000)
+    while (app.session.busy && reload.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(app.session.busy);
     EXPECT_EQ(graphRedraws, 1);
@@ -456,7 +457,7 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
     fields.device = kDevice;
     ASSERT_TRUE(peer.send(build_tracker_packet(fields, {position_record(Now() - 0.01, 7)})));
     QByteArray reply;
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
 
     wiring->lamps.tmTrackingTimer();
     wiring->lamps.tmTrackingTimer();
@@ -465,7 +466,7 @@ TEST_F(MonitorWiringTest, ADevicePacketInModeThreeReachesTheListAndTheMapWithinO
     // The selection reads on its worker; the reload ends once it is in.
     QElapsedTimer reload;
     reload.start();
-    while (app.session.busy && reload.elapsed() < 20000)
+    while (app.session.busy && reload.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
     ASSERT_EQ(wiring->monitor.selection.trackPoints.size(), 1);

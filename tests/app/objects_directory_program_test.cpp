@@ -35,6 +35,7 @@
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
 #include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -119,7 +120,7 @@ protected:
         app.mainWindow()->show();
         QElapsedTimer t;
         t.start();
-        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_FALSE(app.session.startupPending);
         ASSERT_FALSE(app.session.closing);
@@ -163,7 +164,7 @@ protected:
                 return false;
             if (!reloader.busy())
                 return true;
-            if (!waitForSignal(&reloader, &ObjectsReloader::ended, [&reloader] { return !reloader.busy(); }, 30000))
+            if (!waitForSignal(&reloader, &ObjectsReloader::ended, [&reloader] { return !reloader.busy(); }, testCapMs(kHangCapMs)))
                 return false;
         }
     }

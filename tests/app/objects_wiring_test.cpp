@@ -25,6 +25,7 @@
 #include "tests/support/directory_store_wait.h"
 #include "tests/support/fake_track_layer_host.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -119,7 +120,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (tree()->tmSelect().isActive() && t.elapsed() < 5000)
+        while (tree()->tmSelect().isActive() && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(tree()->tmSelect().isActive());
         ASSERT_TRUE(monitor->monitor.controller.waitIdle());

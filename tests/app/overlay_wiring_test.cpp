@@ -11,6 +11,7 @@
 #include "map/tile_sources.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -206,7 +207,7 @@ class WikiSearchTest : public OverlayWiringTest {
 protected:
     bool waitSearch(WikiSearchPanel* p)
     {
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (p->searching() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();

@@ -13,6 +13,7 @@
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/main_window_controls.h"
 #include "tests/support/run_events.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -88,7 +89,7 @@ protected:
         ASSERT_TRUE(wired()->monitor().monitor.controller.waitIdle());
         // The loaded track reaches the player through the event loop; a busy
         // machine (the whole suite at once) may take longer than a few passes.
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (wired()->monitor().player.maximum() <= 1 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         for (int i = 0; i < 5; ++i)

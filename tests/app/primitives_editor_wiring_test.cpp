@@ -40,6 +40,7 @@
 #include "tests/support/primitive_line.h"
 #include "tests/support/table_lock.h"
 #include "tests/app/wired_run.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/virtual_display.h"
 
 #include <QAction>
@@ -137,7 +138,7 @@ TEST_F(PrimitivesWholeProgram, APolygonDrawnWithTheMouseShowsFilledAndPulsesWhen
         QSize last = view->size();
         QElapsedTimer still;
         still.start();
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (!deadline.hasExpired() && still.elapsed() < 500) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             if (view->size() != last) {

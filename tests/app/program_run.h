@@ -15,6 +15,7 @@
 #include "tests/app/fake_program_process.h"
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -93,7 +94,7 @@ inline void start(ProgramRun& run)
     run.app.mainWindow()->show();
     QElapsedTimer t;
     t.start();
-    while (run.app.session.startupPending && !run.app.session.closing && t.elapsed() < 120000)
+    while (run.app.session.startupPending && !run.app.session.closing && t.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

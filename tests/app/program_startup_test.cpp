@@ -32,6 +32,7 @@
 #include "tests/app/program_run.h"
 #include "platform/hand_over.h"
 #include "platform/quit_server.h"
+#include "tests/support/test_caps.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -416,7 +417,7 @@ TEST_F(ProgramTest, TheRunningProgramHandsOverToTheUpdaterAndClosesInOrderOnQuit
     std::thread updater([&] { answered = QuitServer::sendQuit(HandOver::quitSocketName(appDir()), 5000) ? 1 : 0; });
     QElapsedTimer clock;
     clock.start();
-    while ((answered < 0 || run.process.ended == 0) && clock.elapsed() < 20000)
+    while ((answered < 0 || run.process.ended == 0) && clock.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     updater.join();
     EXPECT_EQ(answered.load(), 1);

@@ -12,6 +12,7 @@
 #include "data/windows/objects_tree.h"
 #include "monitor/track_monitor.h"
 #include "tests/app/wired_program_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ protected:
         ASSERT_EQ(wired()->monitor().selectedObject(), positionOf(idObj));
         QElapsedTimer t;
         t.start();
-        while (tree()->tmSelect().isActive() && t.elapsed() < 5000)
+        while (tree()->tmSelect().isActive() && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(tree()->tmSelect().isActive());
         ASSERT_TRUE(wired()->monitor().monitor.controller.waitIdle());

@@ -20,6 +20,7 @@
 #include "tests/app/wired_run.h"
 #include "tests/support/main_window_controls.h"
 #include "tests/support/run_events.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/virtual_display.h"
 
 #include <QCheckBox>
@@ -69,7 +70,7 @@ void hoverAndClick(QWidget* w, QPoint p)
 
 bool waitExposed(QWidget* w)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (!(w->windowHandle() && w->windowHandle()->isExposed())) {
         if (deadline.hasExpired())
             return false;

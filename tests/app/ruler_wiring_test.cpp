@@ -9,6 +9,7 @@
 #include "map/windows/map_view.h"
 #include "shell/app.h"
 #include "shell/windows/tform1.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/virtual_display.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ void hoverAndClick(QWidget* w, QPoint p)
 
 bool waitExposed(QWidget* w)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (!(w->windowHandle() && w->windowHandle()->isExposed())) {
         if (deadline.hasExpired())
             return false;

@@ -20,6 +20,7 @@
 #include "tests/support/main_window_controls.h"
 #include "shell/windows/ribbon_group.h"
 #include "shell/windows/tfmoptions.h"
+#include "tests/support/test_caps.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -536,8 +537,8 @@ void runAt(int width, int height)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ScreenFitInside.*")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    ASSERT_TRUE(child.waitForFinished(600000));
+    ASSERT_TRUE(child.waitForStarted(testCapMs(kHangCapMs)));
+    ASSERT_TRUE(child.waitForFinished(testCapMs(600000)));
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     // Every test of the child ran and passed (none skipped, none failed).

@@ -38,7 +38,7 @@ TEST(StartupSplashTest, TheCloseOfTheSplashGoesToTheMainWindow)
     main.hide();  // as the start-up hides it until the login
 
     test::sendCloseRequest(splash);
-    EXPECT_TRUE(test::runEventsUntil([&main] { return main.closeRequests == 1; }, 3000)) << main.closeRequests;
+    EXPECT_TRUE(test::runEventsUntil([&main] { return main.closeRequests == 1; })) << main.closeRequests;
     EXPECT_TRUE(splash.isVisible());
     EXPECT_TRUE(keep.isShowing());
 

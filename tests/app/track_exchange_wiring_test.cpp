@@ -15,6 +15,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/app/whole_program_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/test_caps.h"
 
 #include <QFile>
 #include <QProcess>
@@ -97,7 +98,7 @@ QString readBy(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+    EXPECT_TRUE(p.waitForFinished(testCapMs(kHangCapMs))) << program.toStdString();
     EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -12,6 +12,7 @@
 #include "tests/app/wired_run.h"
 #include "tests/support/main_window_controls.h"
 #include "tests/support/networked_program_suite.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/tracker_peer.h"
 
 #include <QElapsedTimer>
@@ -94,7 +95,7 @@ TEST_F(TrackerOutageProgram, TheStoreFaultStaysInTheStatusBarWhileTheServerIsAwa
     QByteArray reply;
     ASSERT_TRUE(device.send(packet(1)));
     bool answered = false;
-    ASSERT_TRUE(runFor(10000, [&] {
+    ASSERT_TRUE(runFor(testCapMs(kHangCapMs), [&] {
         answered = answered || device.read(9, &reply, 10) == test::TrackerPeer::ReadResult::Ok;
         return answered;
     }));
@@ -103,7 +104,7 @@ TEST_F(TrackerOutageProgram, TheStoreFaultStaysInTheStatusBarWhileTheServerIsAwa
     // The server stops; the device's next packet cannot be stored.
     ASSERT_TRUE(server->stop());
     ASSERT_TRUE(device.send(packet(2)));
-    ASSERT_TRUE(runFor(20000, [&] { return !shown().isEmpty(); })) << "the outage was never shown";
+    ASSERT_TRUE(runFor(testCapMs(kHangCapMs), [&] { return !shown().isEmpty(); })) << "the outage was never shown";
     QElapsedTimer outage;
     outage.start();
     QStringList said{shown()};
@@ -120,7 +121,7 @@ TEST_F(TrackerOutageProgram, TheStoreFaultStaysInTheStatusBarWhileTheServerIsAwa
     // and the fault goes from the status bar.
     ASSERT_TRUE(server->start());
     bool storedAgain = false;
-    ASSERT_TRUE(runFor(60000, [&] {
+    ASSERT_TRUE(runFor(testCapMs(kHangCapMs), [&] {
         if (!storedAgain) {
             device.send(packet(2));
             storedAgain = device.read(9, &reply, 200) == test::TrackerPeer::ReadResult::Ok;

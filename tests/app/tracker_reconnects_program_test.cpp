@@ -8,6 +8,7 @@
 #include "shell/daycount.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/main_window_controls.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/tracker_peer.h"
 
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ TEST_F(TrackerReconnectsProgram, DevicesThatReconnectOpenNoDatabaseConnectionEac
         QByteArray reply;
         const bool answered =
             peer.send(test::build_tracker_packet(fields, {test::position_record(Now() - 0.01 - no / 86400.0, no)}))
-            && peer.read(9, &reply, 10000) == test::TrackerPeer::ReadResult::Ok;
+            && peer.read(9, &reply, testCapMs(kHangCapMs)) == test::TrackerPeer::ReadResult::Ok;
         peer.close();
         // The program sees the connection end before the next one comes.
         runFor(60);

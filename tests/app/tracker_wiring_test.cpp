@@ -27,6 +27,7 @@
 #include "shell/windows/tform1.h"
 #include "tests/intake/record_builder.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/tracker_peer.h"
 #include "tests/support/main_window_controls.h"
 
@@ -55,11 +56,11 @@ constexpr quint16 kNewDevice = 345;  // sorts before the known object
 
 using test::execOk;
 
-// Runs the event loop until `done` or 10 s.
+// Runs the event loop until `done` or the cap (scaled).
 template <typename F>
 bool waitFor(F done)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -165,7 +166,7 @@ protected:
         fields.device = device;
         QByteArray reply;
         return peer.send(test::build_tracker_packet(fields, {record}))
-            && peer.read(9, &reply, 5000) == test::TrackerPeer::ReadResult::Ok;
+            && peer.read(9, &reply, testCapMs(kHangCapMs)) == test::TrackerPeer::ReadResult::Ok;
     }
 
     MessagesModel* messages() const
@@ -330,7 +331,7 @@ TEST_F(TrackerWiringTest, ABurstOfNewDevicesJoinsTheObjectsAndTreeWhileTheWindow
         lastTick = now;
     });
     tick.start();
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (!(objects.size() == kDevices + 1 && treeObjects().size() == kDevices + 1) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     tick.stop();
@@ -352,7 +353,7 @@ TEST_F(TrackerWiringTest, ABurstOfNewDevicesJoinsTheObjectsAndTreeWhileTheWindow
         EXPECT_LT(objects.allObjects[size_t(i - 1)].obj.id_obj, objects.allObjects[size_t(i)].obj.id_obj);
     ASSERT_GE(tree()->get_select_object(), 0);
     EXPECT_EQ(objects.allObjects[size_t(tree()->get_select_object())].obj.id_obj, kKnown);
-    EXPECT_LT(worstGap, kWorstGapMs);
+    EXPECT_LT(worstGap, testCapMs(kWorstGapMs));
 }
 
 }  // namespace

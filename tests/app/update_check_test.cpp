@@ -10,6 +10,7 @@
 #include "shell/windows/tfmabout.h"
 #include "shell/windows/tform1.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,7 +69,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (check().isRunning() && t.elapsed() < 20000)
+        while (check().isRunning() && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(check().isRunning());
     }

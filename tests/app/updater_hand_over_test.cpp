@@ -18,6 +18,7 @@
 #include "app/updater_hand_over.h"
 #include "platform/hand_over.h"
 #include "platform/quit_server.h"
+#include "tests/support/test_caps.h"
 
 using namespace corvane;
 
@@ -40,7 +41,7 @@ TEST(UpdaterHandOver, WritesTheFileServesQuitAndRemovesTheFileAtTheEnd)
         // while this one runs its event loop.
         std::atomic<int> answered{-1};
         std::thread updater([&] { answered = QuitServer::sendQuit(HandOver::quitSocketName(root), 5000) ? 1 : 0; });
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (answered < 0 && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(2);
@@ -70,7 +71,7 @@ TEST(UpdaterHandOver, TheProgramRefusesToRunOnAHalfSwapAndNamesTheJournal)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(CORVANE_MAIN_PROGRAM), {QStringLiteral("--home"), root});
-    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_TRUE(program.waitForFinished(testCapMs(kHangCapMs)));
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardError()).contains(journal.fileName()));
     EXPECT_FALSE(QFileInfo::exists(HandOver::filePath(root)));

@@ -19,6 +19,7 @@
 #include "tests/support/fake_power_off.h"
 #include "tests/support/fake_startup.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,10 +108,10 @@ struct WiredRun {
         app.mainWindow()->show();
         QElapsedTimer t;
         t.start();
-        while (app.session.startupPending && !app.session.closing && t.elapsed() < 120000)
+        while (app.session.startupPending && !app.session.closing && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         // The bookmarks the start-up asked for are read on a worker.
-        while (wired->bookmarks().reading() && t.elapsed() < 120000)
+        while (wired->bookmarks().reading() && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     ~WiredRun()

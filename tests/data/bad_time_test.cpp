@@ -8,6 +8,7 @@
 #include "platform/worker_call.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -224,7 +225,7 @@ TEST_F(BadTimeTest, OneRunsOneWaitsAndTheMainThreadNeverBlocks)
     EXPECT_EQ(finished, 0);  // still held
     execOk(db(), QStringLiteral("UNLOCK TABLES"));
 
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while ((cleaner.isRunning() || cleaner.hasPending()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(finished, 2);
@@ -272,7 +273,7 @@ TEST_F(BadTimeTest, UnreachableServerEndsTheWorkerQuietly)
         done = true;
     });
     cleaner.refresh_bads({1}, DataSource::RemoteMySql);
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_TRUE(done);

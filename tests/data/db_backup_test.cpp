@@ -10,6 +10,7 @@
 #include "shell/settings_store.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ QString runTool(const QString& program, const QStringList& args, int* exitCode =
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(testCapMs(kHangCapMs)))
         ADD_FAILURE() << program.toStdString() << " did not finish";
     if (exitCode)
         *exitCode = p.exitCode();
@@ -240,7 +241,7 @@ TEST_F(DbBackupTest, TextOutsideTheFilesCodeComesBackByteForByte)
     client.setStandardInputFile(file);
     client.start("mariadb", {"--no-defaults", "--socket=" + socketPath(), "--user=root",
                              "--default-character-set=cp1251", fresh});
-    ASSERT_TRUE(client.waitForFinished(60000));
+    ASSERT_TRUE(client.waitForFinished(testCapMs(kHangCapMs)));
     ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
     EXPECT_EQ(checksums(c, fresh).join('\n').toStdString(), before.join('\n').toStdString());
 

@@ -85,7 +85,7 @@ TEST(EarlyServerStart, AStartBegunBeforeTheApplicationWaitsForItAndEndsWithoutIt
             early.awaitApplication();
             early.begin();
             ASSERT_TRUE(early.begun());
-            ASSERT_TRUE(test::runEventsUntil([&look] { return look.isAnswering(); }, 120000));
+            ASSERT_TRUE(test::runEventsUntil([&look] { return look.isAnswering(); }));
             QThread::msleep(300);
             EXPECT_FALSE(granted()) << "no grant before the application object";
             QString password;

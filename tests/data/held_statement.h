@@ -6,6 +6,7 @@
 // `holdMs` after the last of those kills, when the object goes, or after 20 s at the
 // latest; statements sent after the last kill wait for it and then run.
 #include "data/connection.h"
+#include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -75,7 +76,7 @@ private:
         QSet<qint64> done;
         QElapsedTimer all, sinceLast;
         all.start();
-        while (!m_finish && all.elapsed() < 20000 && !(sinceLast.isValid() && sinceLast.elapsed() >= holdMs)) {
+        while (!m_finish && all.elapsed() < testCapMs(kHangCapMs) && !(sinceLast.isValid() && sinceLast.elapsed() >= holdMs)) {
             QSqlQuery q(db);
             q.prepare(find);
             for (const QString& pattern : killLike)

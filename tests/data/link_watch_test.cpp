@@ -8,6 +8,7 @@
 #include "shell/session.h"
 #include "shell/settings.h"
 #include "tests/support/networked_server_suite.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,11 +24,12 @@
 namespace corvane::test {
 namespace CORVANE_TU {
 
-bool waitFor(const std::function<bool()>& done, int ms)
+bool waitFor(const std::function<bool()>& done, int ms = kHangCapMs)
 {
+    const int capMs = testCapMs(ms);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms)
+    while (!done() && t.elapsed() < capMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
 }
@@ -61,11 +63,11 @@ TEST_F(LinkWatchTest, AStoppedServerIsReportedAndItsReturnToo)
     EXPECT_TRUE(events.isEmpty());  // an answering server says nothing
 
     ASSERT_TRUE(server->stop());
-    ASSERT_TRUE(waitFor([&] { return !events.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !events.isEmpty(); }));
     EXPECT_FALSE(watch.linkUp());
     QString error;
     ASSERT_TRUE(server->start(&error)) << error.toStdString();
-    ASSERT_TRUE(waitFor([&] { return events.size() >= 2; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return events.size() >= 2; }));
     EXPECT_EQ(events, (QStringList{QStringLiteral("lost"), QStringLiteral("restored")}));
     EXPECT_EQ(lostAtSeen, watch.lostAt());
     EXPECT_TRUE(watch.linkUp());
@@ -84,11 +86,11 @@ TEST_F(LinkWatchTest, AHungServerIsReportedWithinTheProbeTimeOut)
     ASSERT_TRUE(server->freeze());
     QElapsedTimer t;
     t.start();
-    ASSERT_TRUE(waitFor([&] { return lost; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return lost; }));
     // Within the probe's own time-out (and one interval).
     EXPECT_LT(t.elapsed(), 3 * LinkWatch::kProbeTimeoutSeconds * 1000);
     ASSERT_TRUE(server->thaw());
-    EXPECT_TRUE(waitFor([&] { return restored; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return restored; }));
     // Stopping while the server answers returns at once.
     t.restart();
     watch.stop();
@@ -131,10 +133,10 @@ TEST_F(LinkWatchTest, AStatementLongerThanTheHangTimeRunsToItsEndAndAHungServerI
         done = true;
     }));
     worker->start();
-    waitFor([] { return false; }, 3000);
+    runEventsFor(3000);
     EXPECT_FALSE(done) << "the lock did not hold the statement";
     ASSERT_TRUE(lock.exec(QStringLiteral("UNLOCK TABLES")));
-    ASSERT_TRUE(waitFor([&] { return done.load(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return done.load(); }));
     worker->wait();
     EXPECT_TRUE(ran) << error.toStdString();
     EXPECT_TRUE(status == QStringLiteral("OK") || status == QStringLiteral("Table is already up to date"))
@@ -144,7 +146,7 @@ TEST_F(LinkWatchTest, AStatementLongerThanTheHangTimeRunsToItsEndAndAHungServerI
     ASSERT_TRUE(server->freeze());
     QElapsedTimer t;
     t.start();
-    ASSERT_TRUE(waitFor([&] { return lost; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return lost; }));
     // About the one second of silence and the probe's interval.
     EXPECT_LT(t.elapsed(), 4000);
     ASSERT_TRUE(server->thaw());
@@ -174,9 +176,9 @@ TEST_F(LinkWatchTest, TheMainConnectionIsOpenedAgainWithTheProgramsSession)
     ASSERT_TRUE(module.openLocal(&error)) << error.toStdString();
 
     ASSERT_TRUE(server->stop());
-    ASSERT_TRUE(waitFor([&] { return !hooks.isEmpty(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !hooks.isEmpty(); }));
     ASSERT_TRUE(server->start(&error)) << error.toStdString();
-    ASSERT_TRUE(waitFor([&] { return hooks.size() >= 2; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return hooks.size() >= 2; }));
     EXPECT_EQ(hooks, (QStringList{QStringLiteral("lost"), QStringLiteral("reopened")}));
     ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("Связь с сервером базы данных потеряна")));

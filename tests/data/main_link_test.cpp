@@ -11,6 +11,7 @@
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -57,7 +58,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000) {
+        while (t.elapsed() < testCapMs(kHangCapMs)) {
             if (column(db(), QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1").arg(id))
                 == QStringList{QStringLiteral("0")})
                 return true;
@@ -84,8 +85,8 @@ TEST_F(MainLinkTest, ALinkTheServerDroppedIsOpenedAgainBeforeTheNextStatement)
         if (c.kill) {
             ASSERT_TRUE(execOnServer(QStringLiteral("KILL CONNECTION %1").arg(before)));
         } else {
+            // The server ends the idle connection after 2 s: waited for below.
             execOk(module->db(), QStringLiteral("SET SESSION wait_timeout=2"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         }
         ASSERT_TRUE(goneFromServer(before));
 

@@ -7,6 +7,7 @@
 #include "data/schema.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,9 +37,11 @@ protected:
         execOk(db(), sql);
     }
 
-    bool drain(int ms = 20000)
+    // Runs the events until the queue has nothing left to add (false when
+    // the cap, scaled, passed first).
+    bool drain()
     {
-        QDeadlineTimer deadline(ms);
+        QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (queue.pending() > 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "tests/data/data_test_support.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/table_lock.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,9 +51,9 @@ protected:
             out << o.obj.id_obj;
         return out;
     }
-    bool settle(int ms = 20000)
+    bool settle(int ms = kHangCapMs)
     {
-        return waitForSignal(&reloader, &ObjectsReloader::ended, [this] { return !reloader.busy(); }, ms);
+        return waitForSignal(&reloader, &ObjectsReloader::ended, [this] { return !reloader.busy(); }, testCapMs(ms));
     }
 
     Objects objects;

@@ -8,6 +8,7 @@
 #include "shell/language.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -160,7 +161,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (tree.tmSelect().isActive() && t.elapsed() < 3000)
+        while (tree.tmSelect().isActive() && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 

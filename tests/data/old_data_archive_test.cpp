@@ -14,6 +14,7 @@
 #include "tests/data/data_test_support.h"
 #include "tests/data/default_scratch_distance.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -148,7 +149,7 @@ TEST_F(OldDataArchiveTest, SharedTableEveryOldRowOnceInTimeOrderThenDeletedByThe
     EXPECT_FALSE(QFileInfo::exists(plan.folder + "5_10.03.2026_12-00-00.sql"));
     QProcess unzip;
     unzip.start("unzip", {"-t", zip});
-    ASSERT_TRUE(unzip.waitForFinished(30000));
+    ASSERT_TRUE(unzip.waitForFinished(testCapMs(kHangCapMs)));
     EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
 
     const QStringList lines = archiveLines(zip);
@@ -456,7 +457,7 @@ protected:
             locked = 1;
             QElapsedTimer all, waiting;
             all.start();
-            while (!finished && all.elapsed() < 20000 && !(waiting.isValid() && waiting.elapsed() >= holdMs)) {
+            while (!finished && all.elapsed() < testCapMs(kHangCapMs) && !(waiting.isValid() && waiting.elapsed() >= holdMs)) {
                 QSqlQuery q(db);
                 if (q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'DELETE QUICK%'")
                     && q.next()) {

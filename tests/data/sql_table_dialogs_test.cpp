@@ -7,6 +7,7 @@
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
 #include "tests/support/run_events.h"
+#include "tests/support/test_caps.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,9 +130,11 @@ TEST_F(SqlTableDialogsTest, AGiveUpBehindAHeldTableReturnsAtOnceAndTheWorkerEnds
     const ConnectionParams params = paramsFor(socketPath(), dbName());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The other workstation: it holds the table for kHeldMs on a thread
+        // The other workstation: it holds the table for heldMs on a thread
         // of its own, so that a main thread stuck behind it still comes back.
-        constexpr int kHeldMs = 6000;
+        // A call that waits for its worker waits that long: the checks
+        // below tell it apart by half and a quarter of it.
+        const int heldMs = testCapMs(kHangCapMs);
         std::atomic<int> held{0};  // 1 locked, -1 failed, 2 released
         std::atomic<bool> release{false};
         std::thread holder([&] {
@@ -142,7 +145,7 @@ TEST_F(SqlTableDialogsTest, AGiveUpBehindAHeldTableReturnsAtOnceAndTheWorkerEnds
                 return;
             }
             held = 1;
-            for (int i = 0; i < kHeldMs / 10 && !release; ++i)
+            for (int i = 0; i < heldMs / 10 && !release; ++i)
                 QThread::msleep(10);
             q.exec(QStringLiteral("UNLOCK TABLES"));
             held = 2;
@@ -166,11 +169,11 @@ TEST_F(SqlTableDialogsTest, AGiveUpBehindAHeldTableReturnsAtOnceAndTheWorkerEnds
         QElapsedTimer t;
         t.start();
         EXPECT_FALSE(c.run());
-        EXPECT_LT(t.elapsed(), 2000) << "the call waited for its worker";
+        EXPECT_LT(t.elapsed(), heldMs / 2) << "the call waited for its worker";
         NestedWaits::resume();
         EXPECT_TRUE(runEventsUntil(
             [&] { return scalar(db(), "SELECT COUNT(*) FROM information_schema.PROCESSLIST") < connections + 1; },
-            kHeldMs - 2000))
+            kHangCapMs / 4))
             << "the worker still waits behind the lock";
         EXPECT_EQ(held, 1);
     }

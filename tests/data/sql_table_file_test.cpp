@@ -6,6 +6,7 @@
 #include "shell/cp1251.h"
 #include "tests/data/data_test_support.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -270,7 +271,7 @@ TEST_F(SqlTableFileTest, TheMariadbClientLoadsAnExportedFileToTheSameBytes)
     client.setStandardInputFile(path);
     client.start("mariadb", {"--no-defaults", "--socket=" + socketPath(), "--user=root",
                              "--default-character-set=cp1251", other});
-    ASSERT_TRUE(client.waitForFinished(60000));
+    ASSERT_TRUE(client.waitForFinished(testCapMs(kHangCapMs)));
     ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
 
     const QString fingerprint = "SELECT CONCAT_WS('|', id, HEX(s), ISNULL(s), d, HEX(f), HEX(b), flag) FROM %1.t ORDER BY id";

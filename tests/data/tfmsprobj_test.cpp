@@ -28,6 +28,7 @@
 #include "tests/support/directory_store_wait.h"
 #include "platform/worker_call.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,7 +197,7 @@ protected:
             if (!host.reloader->busy())
                 return;
             ASSERT_TRUE(waitForSignal(host.reloader.get(), &ObjectsReloader::ended,
-                                      [this] { return !host.reloader->busy(); }, 30000));
+                                      [this] { return !host.reloader->busy(); }, testCapMs(kHangCapMs)));
         }
     }
     void select(int row)

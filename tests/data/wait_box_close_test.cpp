@@ -32,12 +32,12 @@ TEST(WaitBoxCloseTest, TheCloseOfTheBoxGoesToTheMainWindow)
     test::showExposed(box);
 
     test::sendCloseRequest(box);
-    EXPECT_TRUE(test::runEventsUntil([&main] { return main.closeRequests == 1; }, 3000)) << main.closeRequests;
+    EXPECT_TRUE(test::runEventsUntil([&main] { return main.closeRequests == 1; })) << main.closeRequests;
     EXPECT_TRUE(box.isVisible());
 
     main.hide();  // the start-up's waits
     test::sendCloseRequest(box);
-    EXPECT_TRUE(test::runEventsUntil([&main] { return main.closeRequests == 2; }, 3000)) << main.closeRequests;
+    EXPECT_TRUE(test::runEventsUntil([&main] { return main.closeRequests == 2; })) << main.closeRequests;
     EXPECT_TRUE(box.isVisible());
 
     box.hideWait();

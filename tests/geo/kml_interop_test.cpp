@@ -5,6 +5,7 @@
 #include "geo/kml_import.h"
 #include "geo/kmz_export.h"
 #include "tests/geo/bookmark_edit_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QDialog>
 
@@ -30,7 +31,7 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
 {
     QProcess p;
     p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+    EXPECT_TRUE(p.waitForFinished(testCapMs(kHangCapMs))) << program.toStdString();
     if (exitCode)
         *exitCode = p.exitCode();
     EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();

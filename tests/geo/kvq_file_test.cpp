@@ -8,6 +8,7 @@
 
 #include <QRadioButton>
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,11 +148,11 @@ TEST_F(KvqDb, TheActiveGroupsExportAsOneEntryWhoseBytesEqualTheFixtureAndImportB
         GTEST_SKIP() << "no unzip";
     QProcess t;
     t.start(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
-    ASSERT_TRUE(t.waitForFinished(30000));
+    ASSERT_TRUE(t.waitForFinished(testCapMs(kHangCapMs)));
     EXPECT_EQ(t.exitCode(), 0) << t.readAll().toStdString();
     QProcess l;
     l.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
-    ASSERT_TRUE(l.waitForFinished(30000));
+    ASSERT_TRUE(l.waitForFinished(testCapMs(kHangCapMs)));
     EXPECT_EQ(QString::fromUtf8(l.readAll()).trimmed(), QStringLiteral("city.kvqg"));
 
     // Into a fresh database: the same groups, primitives and vertices.

@@ -9,6 +9,7 @@
 #include "geo/windows/tfmpano.h"
 
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -147,11 +148,12 @@ QByteArray png(QColor colour)
     return bytes;
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 10000)
+bool waitFor(const std::function<bool()>& done, int ms = kHangCapMs)
 {
+    const int capMs = testCapMs(ms);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms)
+    while (!done() && t.elapsed() < capMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }

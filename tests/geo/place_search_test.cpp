@@ -7,6 +7,7 @@
 #include "shell/codings.h"
 
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -122,7 +123,7 @@ protected:
         emit window.edSearch->returnPressed();
         QElapsedTimer t;
         t.start();
-        while (finished == 0 && t.elapsed() < 15000)
+        while (finished == 0 && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QObject::disconnect(c);
         return finished == 1;

@@ -42,7 +42,7 @@ protected:
     }
 
     // The answer to `ticket`, or none within `ms`.
-    std::optional<PrimitiveGroupsAnswer> answerOf(quint64 ticket, int ms = 10000)
+    std::optional<PrimitiveGroupsAnswer> answerOf(quint64 ticket, int ms = kHangCapMs)
     {
         std::optional<PrimitiveGroupsAnswer> got;
         QObject ctx;

@@ -9,6 +9,7 @@
 #include "data/windows/sql_table_dialogs.h"
 #include "shell/cp1251.h"
 #include "tests/geo/settlements_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -278,7 +279,7 @@ TEST_F(Settlements, TheMariadbClientLoadsTheExportedDirectoryIntoAFreshDatabase)
     client.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socketPath(),
                                              QStringLiteral("--user=root"), QStringLiteral("--default-character-set=cp1251"),
                                              other});
-    ASSERT_TRUE(client.waitForFinished(60000)) << "the mariadb client did not finish";
+    ASSERT_TRUE(client.waitForFinished(testCapMs(kHangCapMs))) << "the mariadb client did not finish";
     ASSERT_EQ(client.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
 

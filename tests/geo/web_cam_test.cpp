@@ -4,6 +4,7 @@
 #include "geo/windows/tfmwebcam.h"
 
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (refreshes == before && t.elapsed() < 15000)
+        while (refreshes == before && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return refreshes > before;
     }
@@ -119,7 +120,7 @@ TEST_F(WebCamTest, AStalledCameraClosedMeanwhileLeavesNothingRunning)
     viewer.show();
     QElapsedTimer t;
     t.start();
-    while (!viewer.fetching() && t.elapsed() < 5000)
+    while (!viewer.fetching() && t.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(viewer.fetching());
     viewer.close();

@@ -65,7 +65,7 @@ TEST_F(ComDeviceTest, APacketForTheSelectedObjectIsStoredOnceAndAcknowledgedAfte
     peer.queue(com_packet(positionRecord(10)));
     ASSERT_NO_FATAL_FAILURE(connectFast());
     EXPECT_TRUE(lines.contains(restr(463)));
-    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }));
     EXPECT_EQ(rowsAtAck.load(), 1);
     pump(600);  // more polls, no more packets
     EXPECT_EQ(rows(), 1);
@@ -125,7 +125,7 @@ TEST_F(ComDeviceTest, BadAnswersStoreNothingAndPollingGoesOn)
         const size_t before = peer.received().size();
         ASSERT_NO_FATAL_FAILURE(connectFast());
         // The answered poll, then another: polling resumed.
-        ASSERT_TRUE(waitFor([&] { return pollsAfter(before) >= 2; }, 6000));
+        ASSERT_TRUE(waitFor([&] { return pollsAfter(before) >= 2; }));
         EXPECT_EQ(peer.count(kComAck), 0);
         EXPECT_EQ(rows(), 0);
         // Bad input is said once; a packet without an object has its own line.
@@ -144,7 +144,7 @@ TEST_F(ComDeviceTest, APacketInTwoWritesIsOnePacketAndPollingWaitsForIt)
     // 17 bytes, then the last one 600 ms later, while the poll period is 1 s.
     peer.queue(ComPeer::Answer{{p.left(17), p.mid(17)}, 600});
     ASSERT_TRUE(port->connect_to_tarvisk());
-    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }));
     EXPECT_EQ(rows(), 1);
     // No poll came between the poll that was answered and the "Y".
     const auto all = peer.received();
@@ -165,7 +165,7 @@ TEST_F(ComDeviceTest, ACutPacketIsGivenUpAfterASecondAndSaidOnce)
     peer.queue(ComPeer::Answer{{p.left(7)}, 0});
     peer.queue(p);
     ASSERT_TRUE(port->connect_to_tarvisk());
-    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(lines.filter(QStringLiteral("неполный пакет")).size(), 1) << lines.join('\n').toStdString();
     // Each cut packet held the polling for about a second.
@@ -187,12 +187,12 @@ TEST_F(ComDeviceTest, AFailedStoreSendsNoAcknowledgementAndTheRepeatIsStored)
     peer.queue(p);
     peer.queue(p);  // the device sends it again
     ASSERT_NO_FATAL_FAILURE(connectFast());
-    ASSERT_TRUE(waitFor([&] { return peer.count(kComPoll) >= 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComPoll) >= 2; }));
     EXPECT_EQ(peer.count(kComAck), 0);
     EXPECT_EQ(lines.filter(QStringLiteral("не сохранено")).size(), 1);
     ASSERT_TRUE(QSqlQuery(db()).exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
     peer.queue(p);
-    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }));
     EXPECT_EQ(rows(), 1);
 }
 
@@ -204,7 +204,7 @@ TEST_F(ComDeviceTest, WhileTheTableIsHeldTheDeviceIsNeitherAcknowledgedNorPolled
         test::TableLock lock(params(), QStringLiteral("LOCK TABLES gps_coords WRITE"), 20000);
         ASSERT_TRUE(lock.locked());
         ASSERT_NO_FATAL_FAILURE(connectFast());
-        ASSERT_TRUE(waitFor([&] { return port->rowsWaiting() == 1; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return port->rowsWaiting() == 1; }));
         const int polls = peer.count(kComPoll);
         // The events run (the port's timers and this wait) while the row waits.
         pump(1000);
@@ -212,13 +212,13 @@ TEST_F(ComDeviceTest, WhileTheTableIsHeldTheDeviceIsNeitherAcknowledgedNorPolled
         EXPECT_EQ(peer.count(kComAck), 0);
         EXPECT_TRUE(window.isEmpty());
     }
-    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(window.size(), 1);
     EXPECT_GT(fake.list[0].live.pos.moment(), 0.0);
     // Polling goes on after the "Y".
     const int polls = peer.count(kComPoll);
-    ASSERT_TRUE(waitFor([&] { return peer.count(kComPoll) > polls; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComPoll) > polls; }));
 }
 
 TEST_F(ComDeviceTest, ARecordTwoHoursAheadIsAcknowledgedButNotStored)
@@ -228,7 +228,7 @@ TEST_F(ComDeviceTest, ARecordTwoHoursAheadIsAcknowledgedButNotStored)
     startPeer();
     peer.queue(com_packet(record_to16(r)));
     ASSERT_NO_FATAL_FAILURE(connectFast());
-    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return peer.count(kComAck) == 1; }));
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(fake.list[0].live.pos.moment(), 0.0);
     EXPECT_TRUE(window.isEmpty());

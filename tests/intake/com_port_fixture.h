@@ -9,6 +9,7 @@
 #include "tests/intake/fake_objects.h"
 #include "tests/support/com_peer.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,21 +53,28 @@ protected:
     }
 
     // Pumps events until `done` or `ms` have passed.
-    static bool waitFor(const std::function<bool()>& done, int ms)
+    static bool waitFor(const std::function<bool()>& done, int ms = kHangCapMs)
     {
+        const int capMs = testCapMs(ms);
         QElapsedTimer t;
         t.start();
         while (!done()) {
-            if (t.elapsed() > ms)
+            if (t.elapsed() > capMs)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(2);
         }
         return true;
     }
+    // Runs the event loop for `ms` (not scaled).
     static void pump(int ms)
     {
-        waitFor([] { return false; }, ms);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
     }
 
     int rows(const QString& where = QString())

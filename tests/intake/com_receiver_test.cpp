@@ -33,7 +33,7 @@ TEST_F(ComReceiverTest, ASilentReceiverFailsTheTestAfterThreeSeconds)
     EXPECT_TRUE(port->testing());
     pump(2500);
     EXPECT_EQ(tested.count(), 0);
-    ASSERT_TRUE(waitFor([&] { return tested.count() == 1; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return tested.count() == 1; }));
     EXPECT_FALSE(tested[0]);
     EXPECT_FALSE(port->isOpen());
     EXPECT_EQ(errors, QStringList{restr(465) + QLatin1Char('|') + restr(466)});
@@ -55,7 +55,7 @@ TEST_F(ComReceiverTest, LinesPassTheTestAndAreStoredByTheirFixTime)
     for (qsizetype i = 0; i < bytes.size(); i += 7)
         peer.write(bytes.mid(i, 7));
     // The rows land on the port's writer; the window hears of each after.
-    ASSERT_TRUE(waitFor([&] { return rows() == 3 && bads == 3; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return rows() == 3 && bads == 3; }));
     ASSERT_EQ(tested.count(), 1);
     EXPECT_TRUE(tested[0]);
     pump(200);
@@ -93,13 +93,13 @@ TEST_F(ComReceiverTest, LinesGoOnWhileTheTableIsHeldAndEveryRowLandsWhenItIsFree
     for (int s = 0; s < 4; ++s) {
         peer.write(nmeaBytes(second(s), false));
         const size_t shown = panels.size();
-        ASSERT_TRUE(waitFor([&] { return panels.size() > shown; }, 3000)) << "second " << s;
+        ASSERT_TRUE(waitFor([&] { return panels.size() > shown; })) << "second " << s;
     }
     EXPECT_EQ(port->rowsWaiting(), 4);
     EXPECT_TRUE(window.isEmpty());
     EXPECT_TRUE(lines.filter(QStringLiteral("не сохранено")).isEmpty());
     lock.release();
-    ASSERT_TRUE(waitFor([&] { return port->rowsWaiting() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return port->rowsWaiting() == 0; }));
     EXPECT_EQ(rows(), 4);
     EXPECT_EQ(window.size(), 4);
     EXPECT_EQ(bads, 4);

@@ -20,17 +20,19 @@
 #include "shell/settings.h"
 #include "tests/support/halvorn_peer.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 namespace corvane {
 namespace CORVANE_TU {
 
 template <class Pred>
-bool waitUntil(Pred pred, int timeoutMs = 5000)
+bool waitUntil(Pred pred, int timeoutMs = kHangCapMs)
 {
+    const int capMs = testCapMs(timeoutMs);
     QElapsedTimer t;
     t.start();
     while (!pred()) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > capMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
@@ -156,7 +158,7 @@ TEST_F(HalvornLinkTest, NoAnswerThenCancelClosesTheLinkAndReleasesTheButton)
     ASSERT_TRUE(peerSaw(QStringLiteral("6005")));
     ASSERT_TRUE(waitUntil([&] { return link->step() == HalvornLink::Step::Pinging; }));
     // Still waiting a while later.
-    waitUntil([] { return false; }, 300);
+    test::runEventsFor(300);
     EXPECT_TRUE(link->pingWaiting());
     EXPECT_EQ(host.closed, 0);
     link->cancel();
@@ -248,7 +250,7 @@ TEST_F(HalvornLinkTest, TheProgramIsStartedWhenNotRunningAndServesTheLink)
         f.close();
         return same;
     };
-    host.onConfirm = [&] { EXPECT_TRUE(waitUntil([&] { return logIs("listening\n"); }, 20000)); };
+    host.onConfirm = [&] { EXPECT_TRUE(waitUntil([&] { return logIs("listening\n"); })); };
     ASSERT_FALSE(HalvornLink::programRunning(ours()));
     switchOn(false);
     EXPECT_EQ(host.confirmed, 1);
@@ -320,7 +322,7 @@ TEST_F(HalvornLinkTest, MalformedPacketsAreLoggedInHexAndStoreNothing)
     ASSERT_TRUE(waitUntil([&] { return host.requests.size() == 1; }));
     // A packet cut by the close: its bytes in the log, nothing stored.
     ASSERT_TRUE(peer.send(test::halvorn_peer_event(84, 7, 1, 1, 2, "A", "a").left(40)));
-    waitUntil([] { return false; }, 200);
+    test::runEventsFor(200);
     peer.closeConnection();
     ASSERT_TRUE(waitUntil([&] { return !link->lamp().connected; }));
     bool cutLogged = false;

@@ -5,6 +5,7 @@
 #include "intake/nmea.h"
 #include "tests/intake/com_port_fixture.h"
 #include "tests/support/free_port.h"
+#include "tests/support/test_caps.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -45,14 +46,14 @@ std::map<QString, GpsdFix> gpsdFixes(QString* error)
     fake.start(QStringLiteral("gpsfake"), {QStringLiteral("-1"), QStringLiteral("-q"), QStringLiteral("-P"),
                                            QString::number(port), QStringLiteral("-c"), QStringLiteral("0.1"),
                                            logPath()});
-    if (!fake.waitForStarted(5000)) {
+    if (!fake.waitForStarted(testCapMs(kHangCapMs))) {
         *error = QStringLiteral("gpsfake does not start (Debian package gpsd-clients)");
         return {};
     }
     QElapsedTimer t;
     t.start();
     bool listening = false;
-    while (!listening && t.elapsed() < 15000) {
+    while (!listening && t.elapsed() < testCapMs(kHangCapMs)) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(port));
         listening = probe.waitForConnected(200);
@@ -85,7 +86,7 @@ std::map<QString, GpsdFix> gpsdFixes(QString* error)
     QByteArray json;
     QElapsedTimer reading;
     reading.start();
-    while (!reachedEnd(json) && reading.elapsed() < 90000
+    while (!reachedEnd(json) && reading.elapsed() < testCapMs(kHangCapMs)
            && pipe.state() != QProcess::NotRunning) {
         pipe.waitForReadyRead(200);
         json += pipe.readAllStandardOutput();
@@ -140,14 +141,14 @@ TEST_F(NmeaInterop, EveryStoredRowMatchesGpsdsFixOfThatSecond)
     socat.start(QStringLiteral("socat"),
                 {QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("PTY,link=%1,raw,echo=0,wait-slave").arg(link),
                  QStringLiteral("SYSTEM:cat '%1'").arg(logPath())});
-    ASSERT_TRUE(socat.waitForStarted(5000));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(link); }, 5000));
+    ASSERT_TRUE(socat.waitForStarted(testCapMs(kHangCapMs)));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(link); }));
     qputenv("CORVANE_COM7", link.toLocal8Bit());
     settings.comPeriod = 1;
     port = std::make_unique<ComPort>(settings, session, *this);
     ASSERT_TRUE(port->connect_to_gps());
     constexpr int kEpochs = 45;
-    EXPECT_TRUE(waitFor([&] { return rows() >= kEpochs; }, 20000)) << rows();
+    EXPECT_TRUE(waitFor([&] { return rows() >= kEpochs; })) << rows();
     pump(300);
     port->closeComPort();
     socat.terminate();

@@ -9,6 +9,7 @@
 #include "intake/service_sock.h"
 #include "intake/service_texts.h"
 #include "tests/support/fake_service.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -100,7 +101,7 @@ TEST_F(ServiceExchange, EveryFailedHanAutClosesTheConnection)
         ServiceSock sock(config);
         EXPECT_FALSE(aut_service(sock, report));
         EXPECT_FALSE(sock.connected());
-        EXPECT_TRUE(peer.waitClosed(++closed, 3000));
+        EXPECT_TRUE(peer.waitClosed(++closed, kHangCapMs));
         EXPECT_EQ(report.balloons.size(), c.balloon ? 1 : 0);
         if (c.balloon) {
             EXPECT_EQ(report.balloons.value(0), t(service_text::kAttention) + u'|' + t(service_text::kBadLogin));
@@ -325,11 +326,11 @@ TEST_F(ServiceExchange, TheBreakButtonReachesAnExchangeInAWorker)
     });
     QElapsedTimer timer;
     timer.start();
-    while (!peer.log().size() && timer.elapsed() < 3000)
+    while (!peer.log().size() && timer.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(100);
     session.requestBreak();
-    while (!done && timer.elapsed() < 10000)
+    while (!done && timer.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
     EXPECT_EQ(reply, QByteArray("BREAK"));

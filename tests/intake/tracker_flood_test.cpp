@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/test_caps.h"
 #include "tracker_server_fixture.h"
 
 namespace corvane {
@@ -84,7 +85,7 @@ TEST_F(TrackerRepeats, RejectedConnectionsAreToldOnceThenCountedInOneLinePerPeri
         TrackerPeer peer;
         ASSERT_TRUE(peer.connectTo(server.port()));
         ASSERT_TRUE(peer.send(devicePacket(9, no, 2)));
-        ASSERT_EQ(peer.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+        ASSERT_EQ(peer.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     }
     ASSERT_TRUE(waitUntil([&] { return countedIn(QStringLiteral("отклонено ещё соединений: ")) == 29; }))
         << log.join(QLatin1Char('\n')).toStdString();
@@ -99,7 +100,7 @@ TEST_F(TrackerRepeats, RejectedConnectionsAreToldOnceThenCountedInOneLinePerPeri
     TrackerPeer again;
     ASSERT_TRUE(again.connectTo(server.port()));
     ASSERT_TRUE(again.send(devicePacket(9, 99, 2)));
-    ASSERT_EQ(again.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+    ASSERT_EQ(again.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     EXPECT_TRUE(waitUntil([&] { return linesWith(QStringLiteral("пакет отклонён")) == 2; }));
 }
 
@@ -132,7 +133,7 @@ TEST_F(TrackerRepeats, RefusedStoresAreReportedOnceCountedAndTheirEndSaid)
 
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
     ASSERT_TRUE(peer.send(p));
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     EXPECT_EQ(reply, expected_tracker_reply(12, 1));
     ASSERT_TRUE(waitUntil([&] { return recoveries.size() == 1; }));
     EXPECT_TRUE(recoveries[0].contains(QStringLiteral("возобновлена"))) << recoveries[0].toStdString();
@@ -162,7 +163,7 @@ TEST_F(TrackerRepeats, APacketRefusedBesideStoredOnesIsToldButIsNoFailureOfStori
     ASSERT_TRUE(peer.send(devicePacket(600, 1) + devicePacket(666, 1) + devicePacket(601, 1)));
     QByteArray reply;
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok) << i;
+        ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok) << i;
     EXPECT_TRUE(waitUntil([&] { return linesWith(QStringLiteral("прибор 666, пакет 1")) == 1; }))
         << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(failures, 0);
@@ -194,7 +195,7 @@ TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTa
     quint16 no = 1;
     ASSERT_TRUE(live.send(devicePacket(500, no)));
     QByteArray reply;
-    ASSERT_EQ(live.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(live.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     QCoreApplication::processEvents();
     const qint64 rssBefore = residentKb();
 
@@ -217,7 +218,7 @@ TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTa
         if (sinceLive.elapsed() > 1000) {
             // The live device keeps talking.
             ASSERT_TRUE(live.send(devicePacket(500, ++no)));
-            ASSERT_EQ(live.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+            ASSERT_EQ(live.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
             sinceLive.restart();
         }
     }
@@ -226,7 +227,7 @@ TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTa
     // report made after the flood, not by one from before it.
     const int reportsBeforeEnd = reports;
     ASSERT_TRUE(waitUntil(
-        [&] { return reports > reportsBeforeEnd && server.sessionCount() == 1 && grid.size() == 1; }, 20000))
+        [&] { return reports > reportsBeforeEnd && server.sessionCount() == 1 && grid.size() == 1; }))
         << server.sessionCount() << " sessions, " << grid.size() << " grid rows";
     const qint64 rssAfter = residentKb();
     std::printf("junk connections: %d; session table at most %d entries (%d ended); largest grid report %d "
@@ -249,11 +250,10 @@ TEST_F(TrackerFlood, TenThousandJunkConnectionsBesideALiveDeviceKeepTheSessionTa
             QThread::msleep(3 * config.sessionTickMs);
             QCoreApplication::processEvents();
             return largestReport <= 1;
-        },
-        20000);
+        });
     EXPECT_TRUE(settled) << "largest report of a quiet step: " << largestReport;
     ASSERT_TRUE(live.send(devicePacket(500, ++no)));
-    ASSERT_EQ(live.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(live.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
 }
 
 // The flood of the test below, in a process of its own (its sockets must
@@ -319,7 +319,7 @@ TEST_F(TrackerFlood, EveryDevicePacketIsAnsweredDuringAFloodFromAnotherAddress)
     flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     flood.setStandardOutputFile(QProcess::nullDevice());
     flood.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TrackerFloodChild.Flood")});
-    ASSERT_TRUE(flood.waitForStarted(10000));
+    ASSERT_TRUE(flood.waitForStarted(testCapMs(kHangCapMs)));
 
     // Every packet one record of its own moment.
     const double base = Now() - 0.5;
@@ -341,8 +341,8 @@ TEST_F(TrackerFlood, EveryDevicePacketIsAnsweredDuringAFloodFromAnotherAddress)
                 TrackerPeer peer;
                 peer.setSource("127.0.0.3");
                 QByteArray reply;
-                if (!peer.connectTo(port, 5000) || !peer.send(packetOf(device, no))
-                    || peer.read(9, &reply, 5000) != TrackerPeer::ReadResult::Ok
+                if (!peer.connectTo(port, testCapMs(5000)) || !peer.send(packetOf(device, no))
+                    || peer.read(9, &reply, testCapMs(5000)) != TrackerPeer::ReadResult::Ok
                     || reply != expected_tracker_reply(device, no)) {
                     ++unanswered[d];
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -10,6 +10,7 @@
 #include "data/sql_names.h"
 #include "tracker_server_fixture.h"
 #include "tests/support/networked_server_suite.h"
+#include "tests/support/test_caps.h"
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -96,7 +97,7 @@ protected:
                 back = true;
             }
             if (!peer.isConnected())
-                ASSERT_TRUE(waitUntil([&] { return peer.connectTo(tracker.port()); }, 5000));
+                ASSERT_TRUE(waitUntil([&] { return peer.connectTo(tracker.port()); }));
             QByteArray reply;
             if (peer.send(packet(device, no)) && peer.read(9, &reply, 1500) == TrackerPeer::ReadResult::Ok) {
                 EXPECT_EQ(reply, expected_tracker_reply(device, no));
@@ -105,13 +106,15 @@ protected:
             } else {
                 peer.close();
             }
-            ASSERT_LT(clock.elapsed(), outageMs + 90000) << "the device was not answered again after the outage";
+            ASSERT_LT(clock.elapsed(), outageMs + testCapMs(90000)) << "the device was not answered again after the outage";
         }
         EXPECT_TRUE(back);
         EXPECT_EQ(acknowledged, total);
-        // Let a statement the hung server still held finish before counting.
-        QThread::msleep(hang ? 2000 : 0);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=%1").arg(device)), total);
+        // A statement the hung server still held may finish after the
+        // device's last answer: the rows are counted once they are all in.
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=%1").arg(device);
+        waitUntil([&] { return scalar(count) >= total; });
+        EXPECT_EQ(scalar(count), total);
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT date, time) FROM gps_coords WHERE id_obj=%1").arg(device)),
                   total);
     }

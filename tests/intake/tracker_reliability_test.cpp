@@ -16,6 +16,7 @@
 #include "intake/device_record.h"
 #include "intake/pending_row.h"
 #include "tests/support/free_port.h"
+#include "tests/support/test_caps.h"
 #include "tracker_server_fixture.h"
 
 namespace corvane {
@@ -129,7 +130,7 @@ TEST_F(TrackerReliability, TwoHundredPeersWithCorruptedAndSplitPackets)
                         out.failure = "a corrupted packet was answered or closed at once";
                         return;
                     }
-                    if (peer.waitClosed(10000, &unexpected) != TrackerPeer::ReadResult::Closed) {
+                    if (peer.waitClosed(testCapMs(kHangCapMs), &unexpected) != TrackerPeer::ReadResult::Closed) {
                         out.failure = "a corrupted packet was not refused";
                         return;
                     }
@@ -143,7 +144,7 @@ TEST_F(TrackerReliability, TwoHundredPeersWithCorruptedAndSplitPackets)
                     return;
                 }
                 QByteArray reply;
-                if (peer.read(9, &reply, 20000) != TrackerPeer::ReadResult::Ok
+                if (peer.read(9, &reply, testCapMs(kHangCapMs)) != TrackerPeer::ReadResult::Ok
                     || reply != expected_tracker_reply(device, quint16(no))) {
                     out.failure = "no or wrong reply to packet " + std::to_string(no);
                     return;
@@ -220,7 +221,7 @@ protected:
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.setStandardOutputFile(QProcess::nullDevice());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TrackerKillChild.Serve")});
-        return child.waitForStarted(10000)
+        return child.waitForStarted(testCapMs(kHangCapMs))
             && test::waitUntil([&] { return QFile::exists(readyFile()) || child.state() == QProcess::NotRunning; },
                                30000)
             && QFile::exists(readyFile());
@@ -258,7 +259,7 @@ TEST_F(TrackerKill, EveryAcknowledgedRecordSurvivesAKilledServer)
                     if (!peer.isConnected() && !peer.connectTo(port, 20000))
                         continue;
                     QByteArray reply;
-                    if (peer.send(p.bytes) && peer.read(9, &reply, 3000) == TrackerPeer::ReadResult::Ok) {
+                    if (peer.send(p.bytes) && peer.read(9, &reply, testCapMs(3000)) == TrackerPeer::ReadResult::Ok) {
                         if (reply != expected_tracker_reply(device, quint16(no))) {
                             failures[i] = "wrong reply";
                             return;
@@ -272,10 +273,10 @@ TEST_F(TrackerKill, EveryAcknowledgedRecordSurvivesAKilledServer)
             }
         });
     }
-    ASSERT_TRUE(test::waitUntil([&] { return acks.load() >= 200; }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return acks.load() >= 200; }));
     const int acksBeforeKill = acks.load();
     child.kill();  // SIGKILL
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(testCapMs(kHangCapMs)));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     QProcess second;
     ASSERT_TRUE(startChild(second, port));

@@ -19,6 +19,7 @@
 #include "shell/windows/status_panels.h"
 #include "shell/windows/tfmoptions.h"
 #include "shell/windows/tform1.h"
+#include "tests/support/test_caps.h"
 #include "tracker_server_fixture.h"
 #include "tests/support/main_window_controls.h"
 
@@ -116,14 +117,14 @@ TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowI
     // The messages window is not taking entries: the row is stored, no line.
     ASSERT_TRUE(peer.send(packet(77, 1)));
     QByteArray reply;
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     EXPECT_EQ(reply, expected_tracker_reply(77, 1));
     ASSERT_TRUE(waitUntil([&] { return created == QList<int>{77}; }));
     EXPECT_EQ(window.model()->entryCount(), 0);
 
     button->setMessagesButton(true);
     ASSERT_TRUE(peer.send(packet(77, 2)));
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     ASSERT_TRUE(waitUntil([&] { return window.model()->entryCount() == 1; }));
     EXPECT_EQ(window.model()->entryAt(0).idObj, 77);
     EXPECT_TRUE(window.model()->entryAt(0).text.endsWith(QStringLiteral(" (Online)")));
@@ -137,7 +138,7 @@ TEST_F(TrackerServerButtonTest, TheButtonRunsTheServerAndTheGridAndWindowFollowI
     EXPECT_FALSE(ui(form).btServer->isChecked());
     EXPECT_FALSE(ui(form).btAutoTracking->isChecked());
     EXPECT_EQ(autoTrackingCalls, QList<bool>{false});
-    EXPECT_EQ(peer.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(peer.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=77")), 2);
 }
 
@@ -185,7 +186,7 @@ TEST_F(TrackerServerButtonTest, AForcedMessageLogSetWhileConnectedReachesTheWind
     ASSERT_TRUE(peer.connectTo(button->server().port()));
     QByteArray reply;
     ASSERT_TRUE(peer.send(packet(31, 1)));
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     ASSERT_TRUE(waitUntil([&] { return grid(0, 0) == QStringLiteral("31"); }));
     EXPECT_EQ(window.model()->entryCount(), 0);
 
@@ -194,7 +195,7 @@ TEST_F(TrackerServerButtonTest, AForcedMessageLogSetWhileConnectedReachesTheWind
     const QString before = grid(0, 1);
     ASSERT_TRUE(waitUntil([&] { return grid(0, 1) != before; }));
     ASSERT_TRUE(peer.send(packet(31, 2)));
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     ASSERT_TRUE(waitUntil([&] { return window.model()->entryCount() == 1; }));
     EXPECT_EQ(window.model()->entryAt(0).idObj, 31);
 
@@ -202,7 +203,7 @@ TEST_F(TrackerServerButtonTest, AForcedMessageLogSetWhileConnectedReachesTheWind
     const QString later = grid(0, 1);
     ASSERT_TRUE(waitUntil([&] { return grid(0, 1) != later; }));
     ASSERT_TRUE(peer.send(packet(31, 3)));
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     QCoreApplication::processEvents();
     EXPECT_EQ(window.model()->entryCount(), 1);
 }
@@ -217,7 +218,7 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupChangedWhileRunningCheckTheNextP
     ASSERT_TRUE(keeper.connectTo(button->server().port()));
     QByteArray reply;
     ASSERT_TRUE(keeper.send(packet(40, 1)));
-    ASSERT_EQ(keeper.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(keeper.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
 
     TrackerPacketFields fields;
     fields.device = 41;
@@ -228,7 +229,7 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupChangedWhileRunningCheckTheNextP
         TrackerPeer early;  // the settings in force: refused
         ASSERT_TRUE(early.connectTo(button->server().port()));
         ASSERT_TRUE(early.send(moved));
-        EXPECT_EQ(early.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+        EXPECT_EQ(early.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     }
 
     app.settings.trackerGroupId = 7;
@@ -242,13 +243,13 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupChangedWhileRunningCheckTheNextP
     TrackerPeer late;
     ASSERT_TRUE(late.connectTo(button->server().port()));
     ASSERT_TRUE(late.send(moved));
-    ASSERT_EQ(late.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(late.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     // The reply stays keyed by the built-in password.
     EXPECT_EQ(reply, expected_tracker_reply(41, 1));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=41")), 1);
     // The keeper's old group is refused now.
     ASSERT_TRUE(keeper.send(packet(40, 2)));
-    EXPECT_EQ(keeper.waitClosed(5000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(keeper.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
 }
 
 // The options' OK hands the new password and group to the server at once:
@@ -280,7 +281,7 @@ TEST_F(TrackerServerButtonTest, PasswordAndGroupAppliedInTheOptionsCheckTheVeryN
         ASSERT_TRUE(peer.connectTo(button->server().port()));
         ASSERT_TRUE(peer.send(build_tracker_packet(c.fields, {position_record(pastUtc(5), c.fields.device)})));
         QByteArray reply;
-        const TrackerPeer::ReadResult r = peer.read(9, &reply, 5000);
+        const TrackerPeer::ReadResult r = peer.read(9, &reply, testCapMs(kHangCapMs));
         if (c.answered) {
             ASSERT_EQ(r, TrackerPeer::ReadResult::Ok) << "device " << c.fields.device;
             EXPECT_EQ(reply, expected_tracker_reply(c.fields.device, 1));
@@ -322,7 +323,7 @@ TEST_F(TrackerServerButtonTest, ARefusedStoreShowsOnceInTheErrorPanelAndStatusBa
 
     ASSERT_TRUE(q.exec(QStringLiteral("RENAME TABLE gps_coords_away TO gps_coords")));
     ASSERT_TRUE(peer.send(p));
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     ASSERT_TRUE(waitUntil([&] { return app.errorLog.entryCount() == 2; }));
     EXPECT_TRUE(app.errorLog.entry(1).contains(QStringLiteral("возобновлена")));
     EXPECT_TRUE(ui(form).status->panelText(StatusPanel::Activity).contains(QStringLiteral("возобновлена")));
@@ -374,7 +375,7 @@ TEST_F(TrackerServerButtonTest, TheShutdownSeamClosesTheServerAndEndedConnection
         ASSERT_TRUE(peer.connectTo(button->server().port()));
         ASSERT_TRUE(peer.send(packet(5, 1)));
         QByteArray reply;
-        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+        ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     }
     // The device went: its session ends and the future points are deleted.
     EXPECT_TRUE(waitUntil([&] { return badsRuns == 1; }));

@@ -9,18 +9,20 @@
 #include "intake/tracker_server.h"
 #include "shell/daycount.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/tracker_peer.h"
 
 namespace corvane::test {
 
-// Runs the event loop until pred() holds or ms pass.
+// Runs the event loop until pred() holds or the cap of `ms` (scaled) passes.
 template <class Pred>
-bool waitUntil(Pred pred, int ms = 5000)
+bool waitUntil(Pred pred, int ms = kHangCapMs)
 {
+    const int capMs = testCapMs(ms);
     QElapsedTimer t;
     t.start();
     while (!pred()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() > capMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "intake/tracker_packet.h"
+#include "tests/support/test_caps.h"
 #include "tracker_server_fixture.h"
 
 namespace corvane {
@@ -24,13 +25,13 @@ protected:
     void expectOneReply(TrackerPeer& peer, quint16 device, quint16 no)
     {
         QByteArray reply;
-        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+        ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
         EXPECT_EQ(reply, expected_tracker_reply(device, no));
         TrackerPacketFields empty;
         empty.device = device;
         empty.packetNo = quint16(no + 1000);
         ASSERT_TRUE(peer.send(build_tracker_packet(empty, {})));
-        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+        ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
         EXPECT_EQ(reply, expected_tracker_reply(device, empty.packetNo));
     }
 };
@@ -132,7 +133,7 @@ TEST_F(TrackerServerFraming, APacketWhosePartsArriveSecondsApartIsStored)
     ASSERT_TRUE(peer.connectTo(server.port()));
     ASSERT_TRUE(peer.sendSplit(p, {p.size() / 3, p.size() / 2}, 5 * config.settleMs));
     QByteArray reply;
-    ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+    ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
     EXPECT_EQ(reply, expected_tracker_reply(70, 1));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords WHERE id_obj=70")), 10);
 }
@@ -150,7 +151,7 @@ TEST_F(TrackerServerFraming, APacketWhoseRestNeverComesEndsWithTheSession)
     ASSERT_TRUE(peer.connectTo(server.port()));
     ASSERT_TRUE(peer.send(p.left(25)));
     QByteArray unexpected;
-    EXPECT_EQ(peer.waitClosed(10000, &unexpected), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(peer.waitClosed(testCapMs(kHangCapMs), &unexpected), TrackerPeer::ReadResult::Closed);
     EXPECT_TRUE(unexpected.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM gps_coords")), 0);
 }

@@ -13,6 +13,7 @@
 #include "intake/intake_context.h"
 #include "intake/message_texts.h"
 #include "intake/tracker_objects.h"
+#include "tests/support/test_caps.h"
 #include "tracker_server_fixture.h"
 
 namespace corvane {
@@ -42,7 +43,7 @@ protected:
     void expectReply(TrackerPeer& peer, quint16 device, quint16 no)
     {
         QByteArray reply;
-        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok);
+        ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
         EXPECT_EQ(reply, expected_tracker_reply(device, no));
     }
 
@@ -155,7 +156,7 @@ TEST_F(TrackerServerLoopback, WrongPasswordOrGroupClosesWithoutReplyOrRows)
             ASSERT_TRUE(peer.send(p));
         }
         QByteArray unexpected;
-        EXPECT_EQ(peer.waitClosed(5000, &unexpected), TrackerPeer::ReadResult::Closed);
+        EXPECT_EQ(peer.waitClosed(testCapMs(kHangCapMs), &unexpected), TrackerPeer::ReadResult::Closed);
         EXPECT_TRUE(unexpected.isEmpty());
     }
     EXPECT_EQ(rows(), 0);
@@ -178,7 +179,7 @@ TEST_F(TrackerServerLoopback, APacketBeforeBadBytesInTheSameWriteIsStoredAndAnsw
     ASSERT_TRUE(peer.send(packet(31, 1, 2) + overflow));
     expectReply(peer, 31, 1);
     QByteArray unexpected;
-    EXPECT_EQ(peer.waitClosed(5000, &unexpected), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(peer.waitClosed(testCapMs(kHangCapMs), &unexpected), TrackerPeer::ReadResult::Closed);
     EXPECT_TRUE(unexpected.isEmpty());
     EXPECT_EQ(rows(), 2);
 }
@@ -348,7 +349,7 @@ TEST_F(TrackerServerLoopback, AConnectionMadeWhileTheBusyFlagIsHeldIsRegisteredA
     ASSERT_TRUE(server.busyFlag().tryTake());
     TrackerPeer silent;
     ASSERT_TRUE(silent.connectTo(server.port()));
-    EXPECT_EQ(silent.waitClosed(10000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(silent.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     server.busyFlag().release();
     EXPECT_TRUE(waitUntil([&] { return listed; }));
 }
@@ -372,7 +373,7 @@ TEST_F(TrackerServerLoopback, SilentConnectionsTimeOutAndTheGridSaysSo)
     });
     TrackerPeer silent;
     ASSERT_TRUE(silent.connectTo(server.port()));
-    EXPECT_EQ(silent.waitClosed(10000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(silent.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     ASSERT_TRUE(waitUntil([&] { return timedOut && ended; }));
     // The close caused by the time-out does not overwrite why it came.
     ASSERT_EQ(atEnd.size(), 1);
@@ -406,7 +407,7 @@ TEST_F(TrackerServerLoopback, AConnectionWithoutAValidPacketIsClosedAfterItsShor
     ASSERT_TRUE(device.send(packet(17, 1, 1)));
     expectReply(device, 17, 1);
     QByteArray unexpected;
-    EXPECT_EQ(half.waitClosed(4000, &unexpected), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(half.waitClosed(testCapMs(kHangCapMs), &unexpected), TrackerPeer::ReadResult::Closed);
     EXPECT_TRUE(unexpected.isEmpty());
     QThread::msleep(1000);
     ASSERT_TRUE(device.send(packet(17, 2, 1)));
@@ -432,7 +433,7 @@ TEST_F(TrackerServerLoopback, ConnectionsWaitingForAPacketAreCappedPerAddress)
     TrackerPeer over;
     over.setSource("127.0.0.2");
     ASSERT_TRUE(over.connectTo(server.port()));
-    EXPECT_EQ(over.waitClosed(3000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(over.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     TrackerPeer other;
     other.setSource("127.0.0.3");
     ASSERT_TRUE(other.connectTo(server.port()));
@@ -504,7 +505,7 @@ TEST_F(TrackerServerLoopback, QueuedConnectionsAreTakenAShareAtATimeWithTheTable
     });
     registry->released.release();
     expectReply(device, 31, 1);
-    ASSERT_TRUE(waitUntil([&] { return std::accumulate(added.cbegin(), added.cend(), 0) >= kQueued; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return std::accumulate(added.cbegin(), added.cend(), 0) >= kQueued; }))
         << server.sessionCount() << " sessions";
     EXPECT_LE(added[0], kQueued / 2) << "the first report came only after the whole queue was taken";
     EXPECT_GT(added.size(), 1);
@@ -532,7 +533,7 @@ TEST_F(TrackerServerLoopback, AtTheOpenFilesBoundTheLongestWaitingConnectionMake
     ASSERT_TRUE(device.connectTo(server.port()));
     ASSERT_TRUE(device.send(packet(21, 1, 1)));
     expectReply(device, 21, 1);
-    EXPECT_EQ(silent.front()->waitClosed(3000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(silent.front()->waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     QByteArray none;
     EXPECT_EQ(silent.back()->read(1, &none, 50), TrackerPeer::ReadResult::Timeout) << "the newest is kept";
 }
@@ -583,8 +584,8 @@ TEST_F(TrackerServerLoopback, StoppingClosesEveryConnection)
     expectReply(a, 15, 1);
     server.stop();
     EXPECT_FALSE(server.isActive());
-    EXPECT_EQ(a.waitClosed(3000), TrackerPeer::ReadResult::Closed);
-    EXPECT_EQ(b.waitClosed(3000), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(a.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
+    EXPECT_EQ(b.waitClosed(testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Closed);
     // The table is left empty, not with the old sessions.
     QCoreApplication::processEvents();
     EXPECT_TRUE(last.isEmpty());

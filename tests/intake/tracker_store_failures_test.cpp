@@ -6,6 +6,7 @@
 #include <set>
 
 #include "intake/tracker_row_store.h"
+#include "tests/support/test_caps.h"
 #include "tracker_server_fixture.h"
 
 namespace corvane {
@@ -80,7 +81,7 @@ TEST_F(TrackerStoreFailures, OnePoisonedPacketAmongManyIsTheOnlyOneUnanswered)
     std::set<QByteArray> got;
     for (size_t i = 0; i < expected.size(); ++i) {
         QByteArray reply;
-        ASSERT_EQ(peer.read(9, &reply, 5000), TrackerPeer::ReadResult::Ok) << i;
+        ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok) << i;
         got.insert(reply);
     }
     EXPECT_EQ(got, expected);
@@ -135,7 +136,7 @@ TEST_F(TrackerStoreFailures, AConnectionKilledDuringTheInsertStoresEachRecordOnc
         exec(QStringLiteral("KILL %1").arg(inserting));
         exec(QStringLiteral("DO RELEASE_LOCK('tracker_test_lock')"));
         QByteArray reply;
-        ASSERT_EQ(peer.read(9, &reply, 10000), TrackerPeer::ReadResult::Ok);
+        ASSERT_EQ(peer.read(9, &reply, testCapMs(kHangCapMs)), TrackerPeer::ReadResult::Ok);
         EXPECT_EQ(reply, expected_tracker_reply(device, 1));
         EXPECT_EQ(rowsOf(device), 4);
         EXPECT_EQ(rowsOf(device, true), 4);

@@ -20,6 +20,7 @@
 #include "map/tile_sources.h"
 #include "map/url_builders.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 using namespace corvane;
 using corvane::test::FakeHttpServer;
@@ -140,7 +141,7 @@ protected:
         ended = false;
         if (!run.start(p))
             return false;
-        const QDeadlineTimer deadline(30000);
+        const QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (!ended && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return ended;

@@ -41,7 +41,7 @@ protected:
     {
         if (!loader.start(jobs))
             return false;
-        return waitFor([this] { return !loader.downloading(); }, 20000);
+        return waitFor([this] { return !loader.downloading(); });
     }
 
     FakeHttpServer server;

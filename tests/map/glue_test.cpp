@@ -21,6 +21,7 @@
 #include "map/tile_sources.h"
 #include "shell/numtext.h"
 #include "shell/settings.h"
+#include "tests/support/test_caps.h"
 
 using namespace corvane;
 
@@ -264,7 +265,7 @@ TEST_F(GlueFixture, InteropGdalReadsTheCalibration)
 
     QProcess gdal;
     gdal.start("gdalinfo", {dir.filePath("map.jp1.map")});
-    ASSERT_TRUE(gdal.waitForFinished(60000));
+    ASSERT_TRUE(gdal.waitForFinished(testCapMs(kHangCapMs)));
     const QString text = QString::fromUtf8(gdal.readAllStandardOutput());
     ASSERT_EQ(gdal.exitCode(), 0) << gdal.readAllStandardError().toStdString();
     EXPECT_TRUE(text.contains("Driver: MAP/")) << text.toStdString();

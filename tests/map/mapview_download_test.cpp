@@ -64,7 +64,7 @@ protected:
 
     bool waitRunEnd()
     {
-        return waitFor([this] { return !renderer->downloading(); }, 20000);
+        return waitFor([this] { return !renderer->downloading(); });
     }
 
     FakeHttpServer server;

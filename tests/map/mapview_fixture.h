@@ -22,6 +22,7 @@
 #include "map/url_builders.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "tests/support/test_caps.h"
 
 namespace corvane::test {
 
@@ -56,9 +57,9 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 // Runs the event loop until `done` holds or the time is up.
-inline bool waitFor(const std::function<bool()>& done, int ms = 10000)
+inline bool waitFor(const std::function<bool()>& done, int ms = kHangCapMs)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testCapMs(ms));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -67,10 +68,12 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 10000)
     return true;
 }
 
-// Lets the event loop run for a while.
+// Lets the event loop run for `ms` (not scaled).
 inline void spin(int ms)
 {
-    waitFor([] { return false; }, ms);
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 class MapViewFixture : public ::testing::Test {

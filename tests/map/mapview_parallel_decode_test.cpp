@@ -351,7 +351,7 @@ TEST_F(MapViewParallelDownload, UnreadableTileIsFetchedInTheRunAndMissingOnesOnc
     renderer->refresh_screen();
     EXPECT_GT(renderer->tilesPending(), 0);
     EXPECT_FALSE(renderer->downloading());  // not before the decodes are in
-    ASSERT_TRUE(waitFor([this] { return server.requestCount("/tiles/2/2/1.png") == 1; }, 20000));
+    ASSERT_TRUE(waitFor([this] { return server.requestCount("/tiles/2/2/1.png") == 1; }));
     ASSERT_TRUE(waitFor([this] { return !renderer->downloading() && renderer->tilesPending() == 0; },
                         20000));
     spin(300);

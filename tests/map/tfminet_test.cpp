@@ -16,6 +16,7 @@
 #include "shell/cp1251.h"
 #include "shell/settings.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 using namespace corvane;
 using corvane::test::FakeHttpServer;
@@ -41,7 +42,7 @@ protected:
     // Waits for the fetch started by the last navigation to end.
     bool waitPage()
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (window.loading() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();

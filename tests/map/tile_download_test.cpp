@@ -16,6 +16,7 @@
 #include "map/tile_download.h"
 #include "map/tile_names.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 
 using namespace corvane;
 using corvane::test::FakeHttpServer;
@@ -81,7 +82,7 @@ protected:
     // Lets the event loop run until the download's run has ended.
     void waitIdle()
     {
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (dl.busy() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(dl.busy());
@@ -116,7 +117,7 @@ protected:
     FetchResult getInetFile(const QString& url, const QString& file, BodyCheck check = BodyCheck::Any)
     {
         std::unique_ptr<InetFileFetch> fetch(inet.GetInetFile(url, file, check));
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(testCapMs(kHangCapMs));
         while (!fetch->isFinished() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         lastError = fetch->error();

@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "tests/support/fake_track_monitor.h"
 #include "tests/support/schema_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -55,9 +56,9 @@ protected:
     }
 
     // Pumps events until `done` or the time is up.
-    static bool waitFor(const std::function<bool()>& done, int ms = 20000)
+    static bool waitFor(const std::function<bool()>& done, int ms = kHangCapMs)
     {
-        QDeadlineTimer deadline(ms);
+        QDeadlineTimer deadline(testCapMs(ms));
         while (!done()) {
             if (deadline.hasExpired())
                 return false;

@@ -8,6 +8,7 @@
 #include "shell/daycount.h"
 #include "tests/monitor/track_fixture.h"
 #include "tests/support/private_server_fixture.h"
+#include "tests/support/test_caps.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,7 +36,7 @@ std::vector<GpxPoint> throughGpsbabel(const QString& format, const QString& in, 
     QProcess p;
     p.start(QStringLiteral("gpsbabel"), {QStringLiteral("-t"), QStringLiteral("-i"), format, QStringLiteral("-f"), in,
                                          QStringLiteral("-o"), QStringLiteral("gpx"), QStringLiteral("-F"), out});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(testCapMs(kHangCapMs)));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     QFile f(out);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -131,7 +132,7 @@ TEST(TrackInterop, OgrinfoReadsOurKmlLineStringPointByPoint)
     f.close();
     QProcess p;
     p.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), kml});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(testCapMs(kHangCapMs)));
     const QString info = QString::fromUtf8(p.readAllStandardOutput());
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     const qsizetype at = info.indexOf(QStringLiteral("LINESTRING Z ("));
@@ -174,7 +175,7 @@ TEST_F(TrackInteropImport, ATrackFileGpsbabelWritesFromGpxImportsEveryPoint)
     p.start(QStringLiteral("gpsbabel"), {QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("gpx"),
                                          QStringLiteral("-f"), gpx, QStringLiteral("-o"), QStringLiteral("ozi"),
                                          QStringLiteral("-F"), plt});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(testCapMs(kHangCapMs)));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     QFile in(plt);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));

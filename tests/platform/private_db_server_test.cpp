@@ -1,6 +1,7 @@
 #include "platform/private_db_server.h"
 
 #include "platform/process_list.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -184,7 +185,7 @@ TEST(PrivateDbServer, AServerKilledWithUnwrittenIndexBlocksLosesNoRow)
     ::kill(pid_t(pids.first()), SIGKILL);
     QElapsedTimer t;
     t.start();
-    while (ProcessList::isAlive(pids.first()) && t.elapsed() < 30000)
+    while (ProcessList::isAlive(pids.first()) && t.elapsed() < testCapMs(kHangCapMs))
         QThread::msleep(20);
     ASSERT_FALSE(ProcessList::isAlive(pids.first()));
 
@@ -435,7 +436,7 @@ TEST(PrivateDbServer, AProcessThatExitsWithoutItsShutdownTakesItsServerAlong)
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=PrivateDbServerChild.DISABLED_StartStoreAndExit"),
                  QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(testCapMs(kHangCapMs)));
     const QByteArray out = child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("\nSTARTED ")) << out.toStdString();
     EXPECT_EQ(child.exitCode(), 1);
@@ -493,7 +494,7 @@ qint64 startServerAndGetKilled(const QString& dataDir)
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=PrivateDbServerChild.DISABLED_StartFromAThreadStoreAndGetKilled"),
                  QStringLiteral("--gtest_also_run_disabled_tests")});
-    if (!child.waitForFinished(120000))
+    if (!child.waitForFinished(testCapMs(kHangCapMs)))
         return 0;
     const QByteArray out = child.readAllStandardOutput();
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << out.toStdString();
@@ -530,7 +531,7 @@ TEST(PrivateDbServer, TheServerOfAKilledProcessEndsByItself)
     ASSERT_GT(pid, 0);
     QElapsedTimer t;
     t.start();
-    while (!processesOf(dataDir).isEmpty() && t.elapsed() < 30000)
+    while (!processesOf(dataDir).isEmpty() && t.elapsed() < testCapMs(kHangCapMs))
         QThread::msleep(50);
     EXPECT_TRUE(processesOf(dataDir).isEmpty()) << "the server outlived its program by 30 s";
     expectOneSoundServer(dataDir);

@@ -1,6 +1,7 @@
 // The restart's hand-over from the ending copy to the new one: the new
 // copy's arguments, their reading, and the wait for the old process.
 #include "platform/start_again.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,14 +117,14 @@ TEST(StartAgain, TheNewCopyIsStartedAsTheFirstWas)
     first.setProcessEnvironment(env);
     first.setWorkingDirectory(dir.path());
     first.start(QStringLiteral("./dispatch"), args);
-    ASSERT_TRUE(first.waitForStarted(60000));
+    ASSERT_TRUE(first.waitForStarted(testCapMs(kHangCapMs)));
     const qint64 firstPid = first.processId();
-    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(first.waitForFinished(testCapMs(kHangCapMs)));
     ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
 
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(record) && t.elapsed() < 30000)
+    while (!QFile::exists(record) && t.elapsed() < testCapMs(kHangCapMs))
         QThread::msleep(50);
     const QStringList lines = readText(record).split(u'\n');
     ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();

@@ -1,4 +1,5 @@
 #include "platform/termination_signals.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@ TEST(TerminationSignals, SignalBecomesAQueuedCallOnTheOwningThread)
         EXPECT_TRUE(received.isEmpty());  // nothing runs inside the handler
         QElapsedTimer t;
         t.start();
-        while (received.size() < 2 && t.elapsed() < 5000)
+        while (received.size() < 2 && t.elapsed() < testCapMs(kHangCapMs))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     EXPECT_EQ(received, (QList<int>{SIGTERM, SIGHUP}));

@@ -1,4 +1,5 @@
 #include "platform/worker_call.h"
+#include "tests/support/test_caps.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -78,10 +79,10 @@ TEST(WorkerCall, TheAnswerArrivesOnTheContextThreadAndNotAfterTheContextIsGone)
             wait.wake();
         });
         QPointer<QThread> alive(thread);
-        EXPECT_TRUE(wait.until([&] { return answer != 0; }, 5000));
+        EXPECT_TRUE(wait.until([&] { return answer != 0; }, testCapMs(kHangCapMs)));
         // The thread's end is told apart from the answer: under load it may
         // come a moment later.
-        QDeadlineTimer ended(5000);
+        QDeadlineTimer ended(testCapMs(kHangCapMs));
         while (alive && !ended.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -97,9 +98,15 @@ TEST(WorkerCall, TheAnswerArrivesOnTheContextThreadAndNotAfterTheContextIsGone)
             QObject context;
             alive = startOnWorker(&context, sleeper(50, 1), [&](int) { called = true; });
         }
-        QThread::msleep(100);  // the worker has ended by now
+        // The thread deletes itself once it has ended, after its answer
+        // was posted (or dropped).
+        QDeadlineTimer ended(testCapMs(kHangCapMs));
+        while (alive && !ended.hasExpired()) {
+            QThread::msleep(5);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(called) << "the context went before the worker ended";
         EXPECT_TRUE(alive.isNull());
     }
@@ -111,7 +118,7 @@ TEST(WorkerCall, WaitForSignalChecksAtEachSignalAndGivesUpAtItsTime)
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++count; });
     tick.start(10);
-    EXPECT_TRUE(waitForSignal(&tick, &QTimer::timeout, [&] { return count >= 3; }, 5000));
+    EXPECT_TRUE(waitForSignal(&tick, &QTimer::timeout, [&] { return count >= 3; }, testCapMs(kHangCapMs)));
     EXPECT_EQ(count, 3) << "it returns at the signal that made the condition true";
     tick.stop();
 

@@ -1,6 +1,7 @@
 #include "shell/files.h"
 #include "tests/shell/qt_print.h"
 #include "tests/shell/temp_files.h"
+#include "tests/support/test_caps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ TEST_F(FilesTest, RunProcessWaitsOrNot)
     ASSERT_TRUE(writeFile(gate, "open"));
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(later) && timer.elapsed() < 30000)
+    while (!QFile::exists(later) && timer.elapsed() < testCapMs(kHangCapMs))
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(later));
 

@@ -2,6 +2,7 @@
 // whether the window is on screen yet or not, so capture and restore agree.
 #include "shell/windows/frame_position.h"
 #include "shell/windows/screen_keeper.h"
+#include "tests/support/test_caps.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/window_manager.h"
 
@@ -24,7 +25,7 @@ void settle(QWidget& w, QPoint expected)
 {
     QElapsedTimer t;
     t.start();
-    while (w.pos() != expected && t.elapsed() < 2000)
+    while (w.pos() != expected && t.elapsed() < testCapMs(kHangCapMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
 }
@@ -91,7 +92,7 @@ TEST(FramePositionTest, AWindowPlacedRightAfterItsShowingGetsItsFrameThere)
     window.setGeometry(0, 0, 400, 300);
     window.show();
     placeFrame(window, QPoint(0, 0));  // no event handled in between
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (!(window.frameGeometry() != window.geometry() && window.frameGeometry().topLeft() == QPoint(0, 0))
            && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -116,7 +117,7 @@ TEST(FramePositionTest, ADialogAsTallAsTheScreenHasItsTitleBarOnTheScreen)
     dialog.setMinimumHeight(200);
     dialog.resize(400, area.height());
     dialog.show();
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(testCapMs(kHangCapMs));
     while (!(dialog.frameGeometry() != dialog.geometry() && area.contains(dialog.frameGeometry()))
            && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -8,6 +8,7 @@
 #include "tests/support/fake_shutdown.h"
 
 #include "platform/worker_call.h"
+#include "tests/support/test_caps.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -248,7 +249,7 @@ bool mainLoopUntilEnd(QStringList& calls, int ms)
         if (calls.contains(QStringLiteral("endProcess")))
             loop.quit();
     });
-    limit.start(ms);
+    limit.start(testCapMs(ms));
     look.start(5);
     loop.exec();
     return calls.contains(QStringLiteral("endProcess"));
@@ -298,7 +299,7 @@ TEST_F(ShutdownTest, ARequestInsideAWaitRunsOnlyOnceTheWaitHasUnwound)
         EXPECT_TRUE(app2.session.closing);
         EXPECT_FALSE(s.FormCloseQuery()) << "a second close request while it is kept";
 
-        ASSERT_TRUE(mainLoopUntilEnd(order, 5000));
+        ASSERT_TRUE(mainLoopUntilEnd(order, kHangCapMs));
         const QStringList expected =
             QString::fromUtf8(c.name) == QLatin1String("SIGTERM")
                 ? QStringList{"after the wait", "save_all_objects", "disconnect_base", "endProcess"}
@@ -324,7 +325,7 @@ TEST_F(ShutdownTest, ARequestWhileADialogIsOpenDismissesItAndThenRuns)
     calls << "dialog closed";
     EXPECT_TRUE(pendingInside);
     EXPECT_EQ(result, QDialog::Rejected);
-    ASSERT_TRUE(mainLoopUntilEnd(calls, 5000));
+    ASSERT_TRUE(mainLoopUntilEnd(calls, kHangCapMs));
     EXPECT_EQ(calls.first(), QStringLiteral("dialog closed")) << "nothing of the shutdown ran inside the dialog";
     EXPECT_EQ(calls.last(), QStringLiteral("endProcess"));
 }

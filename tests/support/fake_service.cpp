@@ -3,6 +3,7 @@
 #include "intake/service_cipher.h"
 #include "intake/service_frames.h"
 #include "intake/service_login.h"
+#include "tests/support/test_caps.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,7 +207,8 @@ QByteArray FakeService::logJson() const { return QJsonDocument(log()).toJson(QJs
 
 bool FakeService::waitClosed(int n, int timeoutMs) const
 {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
+    const int capMs = testCapMs(timeoutMs);
+    for (int waited = 0; waited < capMs; waited += 10) {
         if (closed_.load() >= n)
             return true;
         sleep_ms(10);

@@ -1,6 +1,7 @@
 #include "tests/support/halvorn_peer.h"
 
 #include "tests/support/fake_service.h"
+#include "tests/support/test_caps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -278,7 +279,7 @@ QStringList HalvornPeer::log() const
 bool HalvornPeer::waitFor(const QString& line, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return log_.contains(line); });
+    return changed_.wait_for(lock, std::chrono::milliseconds(testCapMs(timeoutMs)), [&] { return log_.contains(line); });
 }
 
 bool runHalvornPeerProgram(int argc, char** argv, int* exitCode)

@@ -9,12 +9,14 @@
 
 #include <functional>
 
+#include "tests/support/test_caps.h"
+
 namespace corvane::test {
 
-// True when `done()` holds before `ms` have passed.
-inline bool runEventsUntil(const std::function<bool()>& done, int ms = 10000)
+// True when `done()` holds before the cap of `ms` (scaled) has passed.
+inline bool runEventsUntil(const std::function<bool()>& done, int ms = kHangCapMs)
 {
-    const QDeadlineTimer deadline(ms);
+    const QDeadlineTimer deadline(testCapMs(ms));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -24,10 +26,15 @@ inline bool runEventsUntil(const std::function<bool()>& done, int ms = 10000)
     return true;
 }
 
-// Runs the events for `ms`: an answer that must not come has had its chance.
+// Runs the events for `ms` (not scaled): an answer that must not come has
+// had its chance.
 inline void runEventsFor(int ms)
 {
-    runEventsUntil([] { return false; }, ms);
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
 }
 
 // Shows whether code that works on the caller's thread lets the events

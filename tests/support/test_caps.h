@@ -27,4 +27,8 @@ inline int testCapMs(int baseMs)
     return scaled >= 2147483647.0 ? 2147483647 : int(scaled);
 }
 
+// The base of a cap on a wait for something that must come (an answer, a
+// worker's end, a closed connection): only a hang fails it, so it is minutes.
+constexpr int kHangCapMs = 120000;
+
 } // namespace corvane

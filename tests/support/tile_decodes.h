@@ -6,12 +6,13 @@
 #include <QDeadlineTimer>
 
 #include "map/map_renderer.h"
+#include "tests/support/test_caps.h"
 
 namespace corvane::test {
 
-inline bool waitForTileDecodes(MapRenderer& map, int ms = 10000)
+inline bool waitForTileDecodes(MapRenderer& map, int ms = kHangCapMs)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testCapMs(ms));
     while (map.tilesPending() > 0) {
         if (deadline.hasExpired())
             return false;

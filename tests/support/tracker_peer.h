@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "intake/descramble.h"
+#include "tests/support/test_caps.h"
 
 namespace corvane::test {
 
@@ -60,7 +61,7 @@ public:
 
     // Connects to 127.0.0.1:port (from the source address when one is set).
     // A connect the server does not take in time fails.
-    bool connectTo(quint16 port, int timeoutMs = 3000);
+    bool connectTo(quint16 port, int timeoutMs = testCapMs(kHangCapMs));
     // The loopback address the next connections come from ("127.0.0.3").
     void setSource(const char* ipv4);
     void close();

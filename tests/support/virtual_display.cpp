@@ -1,5 +1,7 @@
 #include "tests/support/virtual_display.h"
 
+#include "tests/support/test_caps.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,6 +9,8 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace corvane::test {
 
@@ -36,7 +40,7 @@ VirtualDisplay::VirtualDisplay()
                             QStringLiteral("tcp"), QStringLiteral("-noreset")});
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
         proc_.start();
-        if (!proc_.waitForStarted(10000))
+        if (!proc_.waitForStarted(testCapMs(kHangCapMs)))
             return;
         // -displayfd writes the display number once the server accepts
         // connections, then a line end; a taken number ends the server.
@@ -46,7 +50,7 @@ VirtualDisplay::VirtualDisplay()
         QByteArray out;
         QElapsedTimer t;
         t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000 && proc_.state() == QProcess::Running) {
+        while (!out.contains('\n') && t.elapsed() < testCapMs(kHangCapMs) && proc_.state() == QProcess::Running) {
             proc_.waitForReadyRead(500);
             out += proc_.readAllStandardOutput();
         }
@@ -90,14 +94,17 @@ void runAgainUnderXvfb(const QString& filter, int passed, int timeoutMs)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    const bool finished = child.waitForFinished(timeoutMs);
+    ASSERT_TRUE(child.waitForStarted(testCapMs(kHangCapMs)));
+    // The child's own tests wait with their own caps; this one is at least
+    // as generous, and scaled the same way.
+    const int capMs = testCapMs(std::max(timeoutMs, kHangCapMs));
+    const bool finished = child.waitForFinished(capMs);
     if (!finished) {
         child.kill();
         child.waitForFinished(5000);
     }
     const std::string out = QString::fromUtf8(child.readAll()).toStdString();
-    ASSERT_TRUE(finished) << "still running after " << timeoutMs << " ms\n" << out;
+    ASSERT_TRUE(finished) << "still running after " << capMs << " ms\n" << out;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out;
     EXPECT_EQ(child.exitCode(), 0) << out;
     const QString summary = passed == 1 ? QStringLiteral("[  PASSED  ] 1 test.")

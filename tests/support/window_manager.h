@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/support/test_caps.h"
+
 namespace corvane::test {
 
 // openbox on the test's X server, taking it over: done once it frames a
@@ -21,7 +23,7 @@ public:
     bool start()
     {
         process_.start(QStringLiteral("openbox"), {});
-        if (!process_.waitForStarted(5000)) {
+        if (!process_.waitForStarted(testCapMs(kHangCapMs))) {
             error_ = "openbox (tools/install-deps) did not start";
             return false;
         }
@@ -29,7 +31,7 @@ public:
             QWidget probe;
             probe.resize(100, 100);
             probe.show();
-            QDeadlineTimer ready(1000);
+            QDeadlineTimer ready(testCapMs(1000));
             while (!ready.hasExpired()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 if (probe.frameGeometry() != probe.geometry())

@@ -44,7 +44,7 @@ void sendCloseRequest(QWidget& window)
 void showExposed(QWidget& window)
 {
     window.show();
-    runEventsUntil([&window] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 5000);
+    runEventsUntil([&window] { return window.windowHandle() && window.windowHandle()->isExposed(); });
 }
 
 }  // namespace corvane::test

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 #include "updater/multipart_download.h"
 #include "updater/windows/tform1.h"
 
@@ -28,9 +29,9 @@ namespace CORVANE_TU {
 
 // Runs the event loop until `done` holds or `ms` have passed.
 template <typename F>
-bool waitFor(F done, int ms)
+bool waitFor(F done, int ms = kHangCapMs)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testCapMs(ms));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -40,9 +41,14 @@ bool waitFor(F done, int ms)
     return true;
 }
 
+// Runs the event loop for `ms` (not scaled).
 void pump(int ms)
 {
-    waitFor([] { return false; }, ms);
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
 }
 
 // The ends a download reported.
@@ -106,7 +112,7 @@ TEST(MultipartDownload, PausedAtFortyPercentAndResumedAsksOnlyForTheMissingBytes
     Ends done(dl);
     QString error;
     ASSERT_TRUE(dl.start(server.url("/sf/exe.zip"), target, state, &error));
-    ASSERT_TRUE(waitFor([&] { return dl.bytesReceived() >= body.size() * 4 / 10; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return dl.bytesReceived() >= body.size() * 4 / 10; }));
     dl.pause();
     const qint64 paused = dl.bytesReceived();
     EXPECT_LT(paused, body.size());
@@ -122,7 +128,7 @@ TEST(MultipartDownload, PausedAtFortyPercentAndResumedAsksOnlyForTheMissingBytes
     MultipartDownload again;  // a new run of the updater
     Ends doneAgain(again);
     ASSERT_TRUE(again.resume(server.url("/sf/exe.zip"), target, state, &error));
-    ASSERT_TRUE(waitFor([&] { return doneAgain.count() == 1; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return doneAgain.count() == 1; }));
     EXPECT_EQ(doneAgain.statuses.at(0), 200);
     EXPECT_EQ(again.bytesReceived(), body.size());
     EXPECT_EQ(sha256(fileBytes(target)), sha256(body));
@@ -151,7 +157,7 @@ TEST(MultipartDownload, AChangedETagMakesTheResumeStartOver)
     MultipartDownload dl;
     QString error;
     ASSERT_TRUE(dl.start(server.url("/sf/exe.zip"), target, state, &error));
-    ASSERT_TRUE(waitFor([&] { return dl.bytesReceived() >= 30000; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return dl.bytesReceived() >= 30000; }));
     dl.pause();
 
     const QByteArray second = randomBytes(120000, 2);
@@ -159,7 +165,7 @@ TEST(MultipartDownload, AChangedETagMakesTheResumeStartOver)
     server.clearRequests();
     Ends done(dl);
     ASSERT_TRUE(dl.resume(server.url("/sf/exe.zip"), target, state, &error));
-    ASSERT_TRUE(waitFor([&] { return done.count() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return done.count() == 1; }));
     EXPECT_EQ(done.statuses.at(0), 200);
     EXPECT_EQ(sha256(fileBytes(target)), sha256(second));
     const auto asked = ranges(server, "/sf/exe.zip");
@@ -199,8 +205,8 @@ TEST(UpdaterWindow, BetaDownloadsTheBetaArchiveAndOtherArgumentsTheRelease)
         w.server.serveStatus("/sf/exe_beta.zip", 404);
         w.open(QString::fromUtf8(argument));
         EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Обновление \"Tarvisk\""));
-        ASSERT_TRUE(waitFor([&] { return w.server.requestCount(path) > 0; }, 10000));
-        ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Код завершения #404")); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return w.server.requestCount(path) > 0; }));
+        ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Код завершения #404")); }));
         EXPECT_EQ(w.server.requests().size(), 1);
         EXPECT_EQ(w.form->findChild<QLineEdit*>(QStringLiteral("edURL"))->text(), w.server.url(path).toString());
         EXPECT_TRUE(w.enabled("btStart"));
@@ -215,7 +221,7 @@ TEST(UpdaterWindow, AServerWithoutContentLengthIsRetriedAFewTimesThenStopsWithAM
     reply.noContentLength = true;
     w.server.serve("/sf/exe.zip", reply);
     w.open({});
-    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Загрузка файла не удалась")); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Загрузка файла не удалась")); }));
     EXPECT_EQ(w.log().count(QStringLiteral("Ошибка загрузки файла")), 4);
     // Four attempts, each a HEAD and then a GET. The network layer may send
     // a GET once more by itself when the server's close of the connection
@@ -244,7 +250,7 @@ TEST(UpdaterWindow, AFinalStatus204LeavesTheButtonsAsTheyWere)
     WindowFixture w;
     w.server.serveStatus("/sf/exe.zip", 204);
     w.open({});
-    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Загрузка файла прервана. Код завершения #204")); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Загрузка файла прервана. Код завершения #204")); }));
     EXPECT_FALSE(w.enabled("btStart"));
     EXPECT_TRUE(w.enabled("btStop"));
     EXPECT_TRUE(w.enabled("btPause"));
@@ -260,7 +266,7 @@ TEST(UpdaterWindow, ABrokenTransferGoesOnFromWhereItStopped)
     const QByteArray body = randomBytes(200000, 9);
     w.server.serveRanged("/sf/exe.zip", body, "\"v1\"", 2000, 20);
     w.open({});
-    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("HeaderEnd ContentLength=200000")); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("HeaderEnd ContentLength=200000")); }));
     auto* sb = w.form->findChild<QStatusBar*>(QStringLiteral("sb"));
     ASSERT_TRUE(sb);
     ASSERT_TRUE(waitFor([&] {
@@ -269,7 +275,7 @@ TEST(UpdaterWindow, ABrokenTransferGoesOnFromWhereItStopped)
         return text.section(QLatin1Char(' '), 2, 2).toLongLong() >= 60000;
     }, 20000));
     w.server.dropConnections();
-    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Загрузка файла успешно завершена")); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return w.log().contains(QStringLiteral("Загрузка файла успешно завершена")); }));
     EXPECT_EQ(w.log().count(QStringLiteral("Ошибка загрузки файла")), 1);
     EXPECT_TRUE(w.log().contains(QStringLiteral("Продолжение загрузки")));
     EXPECT_EQ(sha256(fileBytes(w.form->layout().archive())), sha256(body));

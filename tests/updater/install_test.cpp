@@ -21,6 +21,7 @@
 #include "platform/process_list.h"
 #include "platform/quit_server.h"
 #include "tests/support/fake_http_server.h"
+#include "tests/support/test_caps.h"
 #include "tests/updater/zip_fixture.h"
 #include "updater/installer.h"
 #include "updater/program_stop.h"
@@ -34,9 +35,9 @@ using corvane::test::writeZip;
 namespace CORVANE_TU {
 
 template <typename F>
-bool waitFor(F done, int ms)
+bool waitFor(F done, int ms = kHangCapMs)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testCapMs(ms));
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -85,7 +86,7 @@ struct Installed {
         p.setStandardErrorFile(QProcess::nullDevice());
         if (!p.startDetached(&pid))
             return false;
-        return waitFor([this] { return handOverPid(root) == pid; }, 10000);
+        return waitFor([this] { return handOverPid(root) == pid; });
     }
     ~Installed()
     {
@@ -131,7 +132,7 @@ TEST(UpdaterInstall, EndsTheProgramCleanlyReplacesItsFilesAndStartsTheNewOne)
     int finished = -1;
     QObject::connect(&form, &TForm1::installFinished, [&](bool ok) { finished = ok ? 1 : 0; });
     form.show();
-    ASSERT_TRUE(waitFor([&] { return finished >= 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return finished >= 0; }));
     qunsetenv("CORVANE_UPDATE_BASE_URL");
     const QString log = form.findChild<QPlainTextEdit*>(QStringLiteral("DisplayMemo"))->toPlainText();
     ASSERT_EQ(finished, 1) << log.toStdString();
@@ -149,7 +150,7 @@ TEST(UpdaterInstall, EndsTheProgramCleanlyReplacesItsFilesAndStartsTheNewOne)
     EXPECT_EQ(readAll(inst.root + QStringLiteral("history.txt")), "what is new");
     EXPECT_FALSE(QFileInfo::exists(inst.e.filePath(QStringLiteral("history.txt"))));
     // A new program runs and has written its hand-over file.
-    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }, 10000));
+    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }));
     EXPECT_TRUE(ProgramStop::runsExecutable(handOverPid(inst.root), inst.program));
     const UpdateLayout layout = form.layout();
     EXPECT_FALSE(QFileInfo::exists(layout.archive()));
@@ -252,7 +253,7 @@ bool runAgain(Installed& inst, QString* log, QList<BalloonMessage>* balloons)
     int finished = -1;
     QObject::connect(&form, &TForm1::installFinished, [&](bool ok) { finished = ok ? 1 : 0; });
     form.show();
-    waitFor([&] { return finished >= 0; }, 30000);
+    waitFor([&] { return finished >= 0; });
     *log = form.findChild<QPlainTextEdit*>(QStringLiteral("DisplayMemo"))->toPlainText();
     return finished == 1;
 }
@@ -278,7 +279,7 @@ TEST(UpdaterInstall, KilledInTheMiddleOfTheSwapTheNextRunInstallsAndStartsTheNew
     EXPECT_EQ(readAll(inst.e.filePath(QStringLiteral("data.txt"))), "new data");
     EXPECT_EQ(readAll(inst.root + QStringLiteral("history.txt")), "what is new");
     EXPECT_EQ(readAll(inst.program), program);
-    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }, 10000))
+    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }))
         << log.toStdString();
     EXPECT_TRUE(ProgramStop::runsExecutable(handOverPid(inst.root), inst.program));
     UpdateLayout layout;
@@ -313,7 +314,7 @@ TEST(UpdaterInstall, KilledInTheMiddleOfTheSwapWithoutItsArchiveTheOldProgramRun
     qunsetenv("CORVANE_UPDATE_BASE_URL");
     EXPECT_EQ(readAll(inst.e.filePath(QStringLiteral("data.txt"))), "old data");
     EXPECT_EQ(readAll(inst.program), readAll(QStringLiteral(CORVANE_DUMMY_PROGRAM)));
-    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }, 10000))
+    ASSERT_TRUE(waitFor([&] { const qint64 p = handOverPid(inst.root); return p > 0 && p != oldPid; }))
         << log.toStdString();
     EXPECT_TRUE(ProgramStop::runsExecutable(handOverPid(inst.root), inst.program));
     EXPECT_TRUE(log.contains(QStringLiteral("прежняя версия программы запущена"))) << log.toStdString();

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/test_caps.h"
 #include "tests/updater/zip_fixture.h"
 #include "updater/installer.h"
 #include "updater/staged_swap.h"
@@ -296,7 +297,7 @@ TEST(StagedInstall, AnInfoZipArchiveInstallsWithItsModes)
     zip.start(QStringLiteral("zip"), {QStringLiteral("-qr"), f.layout.archive(), QStringLiteral(".")});
     if (!zip.waitForStarted())
         GTEST_SKIP() << "no zip program";
-    ASSERT_TRUE(zip.waitForFinished(30000));
+    ASSERT_TRUE(zip.waitForFinished(testCapMs(kHangCapMs)));
     ASSERT_EQ(zip.exitCode(), 0);
     ASSERT_EQ(unzipTest(f.layout.archive()), 0);
     Installer installer(f.layout, {500, 500, 500});
