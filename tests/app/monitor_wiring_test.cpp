@@ -983,8 +983,14 @@ TEST_F(MonitorWiringTest, TheBreakButtonEndsAFailingManualDownload)
     bool shownWhilePausing = false;
     QTimer press;
     press.setSingleShot(true);
+    // Pressed once the first pause has begun: on a busy machine the first
+    // try may still be running when 300 ms have passed.
     QObject::connect(&press, &QTimer::timeout, [&] {
         shownWhilePausing = ui(form1).status->panelWidth(StatusPanel::Break) > 0;
+        if (!shownWhilePausing && tries < 2) {
+            press.start(20);
+            return;
+        }
         ui(form1).status->breakButton()->click();
     });
     press.start(300);
