@@ -19,6 +19,7 @@
 #include "shell/language.h"
 #include "shell/settings.h"
 #include "tests/support/halvorn_peer.h"
+#include "tests/support/run_events.h"
 #include "tests/support/schema_fixture.h"
 #include "tests/support/test_caps.h"
 
