@@ -4,6 +4,7 @@
 // and reach the map, the operator acknowledges them, and a coordinate
 // request is answered from the connect window.
 #include "app/halvorn_wiring.h"
+#include "intake/halvorn_link_log.h"
 #include "intake/windows/tfmconnect_halvorn.h"
 #include "intake/windows/tfmsethalvorn.h"
 #include "map/projection.h"
@@ -13,7 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -110,9 +111,10 @@ TEST_F(HalvornWholeProgram, TheButtonConnectsAndTheLampAndLogFollowTheLink)
     EXPECT_TRUE(waitUntil([&] { return halvorn().lampImage() == 1; }));
     auto* settingsWindow = app().window<TfmSetHalvorn>(u"fmSetHalvorn");
     ASSERT_NE(settingsWindow, nullptr);
+    const HalvornLinkLog& log = *settingsWindow->linkLog();
     bool pinged = false;
-    for (int i = 0; i < settingsWindow->memo->count(); ++i)
-        pinged = pinged || settingsWindow->memo->item(i)->text().endsWith(QStringLiteral("  1006ответ на пинг"));
+    for (int i = 0; i < log.lineCount(); ++i)
+        pinged = pinged || log.line(i).endsWith(QStringLiteral("  1006ответ на пинг"));
     EXPECT_TRUE(pinged);
 
     // The peer drops the link: the lamp goes out and the button comes up.
@@ -120,8 +122,7 @@ TEST_F(HalvornWholeProgram, TheButtonConnectsAndTheLampAndLogFollowTheLink)
     ASSERT_TRUE(waitUntil([&] { return !halvorn().link().lamp().connected; }));
     EXPECT_EQ(halvorn().lampImage(), 0);
     EXPECT_FALSE(form1()->findChild<QToolButton*>(QStringLiteral("btHalvorn"))->isChecked());
-    EXPECT_TRUE(settingsWindow->memo->item(settingsWindow->memo->count() - 1)->text().endsWith(
-        QStringLiteral("  Отключение от Halvorn")));
+    EXPECT_TRUE(log.line(log.lineCount() - 1).endsWith(QStringLiteral("  Отключение от Halvorn")));
 }
 
 TEST_F(HalvornWholeProgram, AnEventIsStoredShownAndAcknowledgedByHalvorn)
@@ -248,7 +249,8 @@ TEST_F(HalvornWholeProgram, TheSettingsWindowAppliesItsValuesAndLogsAFailedStart
     EXPECT_EQ(app().settings.halvornShowAll, !before);
     EXPECT_EQ(all->isChecked(), !before);
     w->Button15->click();
-    EXPECT_TRUE(w->memo->item(w->memo->count() - 1)->text().endsWith(
+    const HalvornLinkLog& log = *w->linkLog();
+    EXPECT_TRUE(log.line(log.lineCount() - 1).endsWith(
         QStringLiteral("Не удалось запустить: /nonexistent/halvorn.exe /mapservice")));
 }
 

@@ -91,7 +91,7 @@ TEST(HalvornPacket, WrongCrcIsUsedAndUnknownOrShortPacketsAreOnlyLogged)
     cut[3] = 100;
     r = decode_halvorn_packet(cut, names());
     EXPECT_EQ(r.kind, HalvornReceived::Kind::Other);
-    EXPECT_EQ(r.logLine, halvorn_hex(cut));
+    EXPECT_EQ(r.logLine, halvorn_hex(cut.left(kHalvornLogBytes)) + QStringLiteral("…(100 байт)"));
 }
 
 TEST(HalvornFraming, TakesApartJoinedPacketsAndWaitsForSplitOnes)
