@@ -10,6 +10,7 @@
 #include "map/projection.h"
 #include "tests/app/wired_program_fixture.h"
 #include "tests/support/halvorn_peer.h"
+#include "tests/support/test_caps.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include <thread>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -252,6 +255,53 @@ TEST_F(HalvornWholeProgram, TheSettingsWindowAppliesItsValuesAndLogsAFailedStart
     const HalvornLinkLog& log = *w->linkLog();
     EXPECT_TRUE(log.line(log.lineCount() - 1).endsWith(
         QStringLiteral("Не удалось запустить: /nonexistent/halvorn.exe /mapservice")));
+}
+
+// A mebibyte of random bytes from the peer, then two events, with the
+// settings window hidden and then shown: the events are stored and reach
+// the map, and the link log stays within its lines and their length.
+TEST_F(HalvornWholeProgram, JunkFromThePeerLeavesTheLogBoundedAndTheEventsAfterItStored)
+{
+    switchOn();
+    auto* w = app().window<TfmSetHalvorn>(u"fmSetHalvorn");
+    ASSERT_NE(w, nullptr);
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
+    const qsizetype maxText = qsizetype(HalvornLinkLog::kMaxLines) * HalvornLinkLog::kMaxLineChars;
+    int stored = 0;
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "window shown" : "window hidden");
+        w->setVisible(shown);
+        const int before = int(halvorn().mapData().events.size());
+        const QByteArray junk = test::halvorn_peer_junk(1 << 20, shown ? 2 : 1);
+        bool sent = false;
+        std::thread sender([&] { sent = peer.send(junk + a + b, 64, 2); });
+        const bool arrived =
+            waitUntil([&] { return halvorn().mapData().events.size() >= before + 2; }, testCapMs(120000));
+        if (!arrived)
+            halvorn().link().socket_disconnect();  // the peer's writes fail and its thread ends
+        sender.join();
+        ASSERT_TRUE(arrived) << halvorn().mapData().events.size() - before << " of 2 events";
+        EXPECT_TRUE(sent);
+        stored += 2;
+        EXPECT_EQ(rows().size(), stored);
+
+        const QAbstractItemModel* log = w->memo->model();
+        ASSERT_LE(log->rowCount(), HalvornLinkLog::kMaxLines);
+        qsizetype text = 0;
+        const QString eventLine = QStringLiteral("  1010объект:7/1  84  Скрытая тревога  55.75 37.5    A  a");
+        bool eventLogged = false;
+        for (int row = 0; row < log->rowCount(); ++row) {
+            const QString line = log->index(row, 0).data().toString();
+            ASSERT_LE(line.size(), HalvornLinkLog::kMaxLineChars) << row;
+            text += line.size();
+            eventLogged = eventLogged || line.endsWith(eventLine);
+        }
+        EXPECT_LE(text, maxText);
+        EXPECT_TRUE(eventLogged);
+        EXPECT_LE(app().statusLog.lineCount(), StatusLog::kMaxLines + 1);
+    }
+    w->hide();
 }
 
 TEST_F(HalvornWholeProgram, NoAnswerThenCancelReleasesTheButton)
