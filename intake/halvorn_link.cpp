@@ -30,6 +30,7 @@ HalvornLink::HalvornLink(Settings& settings, HalvornLinkHost& host, QObject* par
     connect(socket_, &QTcpSocket::errorOccurred, this, &HalvornLink::onError);
     connect(socket_, &QTcpSocket::readyRead, this, &HalvornLink::onReadyRead);
     connect(socket_, &QTcpSocket::bytesWritten, this, &HalvornLink::onBytesWritten);
+    socket_->setReadBufferSize(kReadBufferBytes);
     pause_ = new QTimer(this);
     pause_->setSingleShot(true);
     connect(pause_, &QTimer::timeout, this, [this] {
@@ -38,7 +39,11 @@ HalvornLink::HalvornLink(Settings& settings, HalvornLinkHost& host, QObject* par
     });
     giveUp_ = new QTimer(this);
     giveUp_->setSingleShot(true);
-    connect(giveUp_, &QTimer::timeout, this, &HalvornLink::readFramed);
+    connect(giveUp_, &QTimer::timeout, this, &HalvornLink::readStep);
+    nextStep_ = new QTimer(this);
+    nextStep_->setSingleShot(true);
+    nextStep_->setInterval(0);
+    connect(nextStep_, &QTimer::timeout, this, &HalvornLink::readStep);
     clock_.start();
 }
 
@@ -176,7 +181,9 @@ void HalvornLink::socket_connect()
 {
     socket_->abort();
     framer_.clear();
+    framerWaits_ = true;
     giveUp_->stop();
+    nextStep_->stop();
     socket_->connectToHost(settings_.halvornHost, quint16(settings_.halvornPort.trimmed().toInt()));
     if (socket_->state() == QAbstractSocket::UnconnectedState)
         socket_->abort();
@@ -263,11 +270,23 @@ void HalvornLink::onConnected()
 
 void HalvornLink::onDisconnected()
 {
-    // A packet cut by the close: its bytes only.
+    // What the socket still holds came before the close (at most
+    // kReadBufferBytes): framed now. Then a packet cut by the close: its
+    // bytes only.
+    nextStep_->stop();
+    for (;;) {
+        if (framerWaits_) {
+            const QByteArray bytes = socket_->isOpen() ? socket_->read(kReadStepBytes) : QByteArray();
+            if (bytes.isEmpty())
+                break;
+            framer_.append(bytes, clock_.elapsed());
+        }
+        framerWaits_ = readFramed(kStepPieces);
+    }
     giveUp_->stop();
     if (framer_.pending() > 0) {
         const QByteArray rest = framer_.takeRest();
-        host_.addLogLine(halvorn_hex(rest));
+        host_.addLogLine(halvorn_hex_line(rest));
         host_.badPacket(QStringLiteral("Halvorn: пакет оборван при отключении (%1 байт), не принят").arg(rest.size()));
     }
     host_.releaseButton();
@@ -307,13 +326,25 @@ void HalvornLink::onReadyRead()
 {
     lamp_.reading = true;
     lamp_.readCountdown = kLampTicks;
-    framer_.append(socket_->readAll(), clock_.elapsed());
-    readFramed();
+    readStep();
 }
 
-void HalvornLink::readFramed()
+void HalvornLink::readStep()
 {
-    for (;;) {
+    nextStep_->stop();
+    if (framerWaits_ && socket_->isOpen()) {
+        const QByteArray bytes = socket_->read(kReadStepBytes);
+        if (!bytes.isEmpty())
+            framer_.append(bytes, clock_.elapsed());
+    }
+    framerWaits_ = readFramed(kStepPieces);
+    if (!framerWaits_ || socket_->bytesAvailable() > 0)
+        nextStep_->start();
+}
+
+bool HalvornLink::readFramed(int pieces)
+{
+    for (int taken = 0; taken < pieces; ++taken) {
         QByteArray packet;
         const qint64 now = clock_.elapsed();
         const HalvornFramer::Status st = framer_.next(&packet, now);
@@ -323,28 +354,29 @@ void HalvornLink::readFramed()
                 giveUp_->stop();
             else
                 giveUp_->start(int(due) + 1);
-            return;
+            return true;
         }
         if (st == HalvornFramer::Status::GivenUp) {
-            host_.addLogLine(halvorn_hex(packet));
+            host_.addLogLine(halvorn_hex_line(packet));
             host_.badPacket(QStringLiteral("Halvorn: пакет не пришел целиком за %1 мс, его маркер отброшен")
                                 .arg(kHalvornGiveUpMs));
             continue;
         }
         // Only the bad bytes are dropped; the packets after them are read on.
         if (st == HalvornFramer::Status::Bad) {
-            host_.addLogLine(halvorn_hex(packet));
+            host_.addLogLine(halvorn_hex_line(packet));
             host_.badPacket(QStringLiteral("Halvorn: неверная длина пакета, %1 байт отброшено").arg(packet.size()));
             continue;
         }
         if (st == HalvornFramer::Status::Skipped) {
-            host_.addLogLine(halvorn_hex(packet));
+            host_.addLogLine(halvorn_hex_line(packet));
             host_.badPacket(QStringLiteral("Halvorn: байты вне пакета или оборванный пакет, %1 байт отброшено")
                                 .arg(packet.size()));
             continue;
         }
         handle(packet);
     }
+    return false;
 }
 
 void HalvornLink::handle(const QByteArray& packet)

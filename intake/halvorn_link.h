@@ -15,6 +15,12 @@
 // lamp to 0 and releases the button.
 //
 // What it shows or stores goes through HalvornLinkHost (the wiring).
+//
+// Received bytes are read in bounded steps: at most kReadStepBytes into the
+// framer and at most kStepPieces packets or dropped pieces handled, then
+// the next step is a zero timer away, so a burst from the peer never holds
+// the main thread; the socket keeps at most kReadBufferBytes, the rest
+// waits in the peer's TCP window.
 #include "intake/halvorn_packet.h"
 #include "platform/process_list.h"
 #include "shell/form_defaults.h"
@@ -72,6 +78,9 @@ public:
     static constexpr int kLampTicks = 10;
     static constexpr int kStartPauseMs = 1000;
     static constexpr int kStepPauseMs = 100;
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
+    static constexpr qint64 kReadStepBytes = 16 * 1024;
+    static constexpr int kStepPieces = 256;
     // What the running program is called in the process list.
     static constexpr char kProgramName[] = "halvorn.exe";
 
@@ -124,9 +133,14 @@ private:
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void onReadyRead();
-    // Takes out what the framer holds now and, while a packet is left
-    // unfinished, times its give-up.
-    void readFramed();
+    // One bounded step of reading: bytes from the socket into the framer
+    // when it waits for more, then readFramed; the next step is queued
+    // while bytes or pieces are left.
+    void readStep();
+    // Takes out at most `pieces` of what the framer holds and, while a
+    // packet is left unfinished, times its give-up. True when the framer
+    // waits for more bytes.
+    bool readFramed(int pieces);
     void onBytesWritten();
     void afterPause(int ms, void (HalvornLink::*next)());
     void connectStep();
@@ -141,6 +155,8 @@ private:
     QTcpSocket* socket_ = nullptr;
     QTimer* pause_ = nullptr;
     QTimer* giveUp_ = nullptr;  // a packet not whole within kHalvornGiveUpMs
+    QTimer* nextStep_ = nullptr;  // the next read step (zero timer)
+    bool framerWaits_ = true;    // the framer has handed out all it can
     QElapsedTimer clock_;
     void (HalvornLink::*next_)() = nullptr;
     HalvornFramer framer_;

@@ -123,10 +123,17 @@ QString halvorn_hex(const QByteArray& bytes)
     return out;
 }
 
+QString halvorn_hex_line(const QByteArray& bytes)
+{
+    if (bytes.size() <= kHalvornLogBytes)
+        return halvorn_hex(bytes);
+    return halvorn_hex(bytes.left(kHalvornLogBytes)) + QStringLiteral("…(%1 байт)").arg(bytes.size());
+}
+
 HalvornReceived decode_halvorn_packet(const QByteArray& packet, const QList<HalvornEventName>& names)
 {
     HalvornReceived r;
-    r.logLine = halvorn_hex(packet);
+    r.logLine = halvorn_hex_line(packet);
     if (packet.size() < kHalvornHeader)
         return r;
     const auto size = packet.size();
@@ -237,6 +244,16 @@ HalvornFramer::Start HalvornFramer::startAt(qsizetype at) const
     return crcHolds(buffer_, at, length) ? Start::Whole : Start::No;
 }
 
+qsizetype HalvornFramer::nextStart(qsizetype from) const
+{
+    for (qsizetype at = buffer_.indexOf(char(kHalvornMarker), from); at >= 0;
+         at = buffer_.indexOf(char(kHalvornMarker), at + 1)) {
+        if (buffer_.size() - at < 5 || lengthFrames(u16(buffer_, int(at) + 3)))
+            return at;
+    }
+    return -1;
+}
+
 void HalvornFramer::append(const QByteArray& bytes, qint64 nowMs)
 {
     if (bytes.isEmpty())
@@ -295,8 +312,8 @@ HalvornFramer::Status HalvornFramer::next(QByteArray* packet, qint64 nowMs)
         return Status::NeedMore;
     // Bytes before a marker belong to no packet.
     if (quint8(buffer_[0]) != kHalvornMarker) {
-        const qsizetype marker = buffer_.indexOf(char(kHalvornMarker));
-        return drop(marker < 0 ? buffer_.size() : marker, packet);
+        const qsizetype start = nextStart(0);
+        return drop(start < 0 ? buffer_.size() : start, packet);
     }
     // The packet at the front waits at most kHalvornGiveUpMs from its first
     // byte; then its marker goes and the bytes after it are framed anew.
@@ -310,8 +327,8 @@ HalvornFramer::Status HalvornFramer::next(QByteArray* packet, qint64 nowMs)
         return waitOrGiveUp(arrivalOf(0));
     const int length = u16(buffer_, 3);
     if (!lengthFrames(length)) {
-        const qsizetype marker = buffer_.indexOf(char(kHalvornMarker), 1);
-        return drop(marker < 0 ? buffer_.size() : marker, packet, Status::Bad);
+        const qsizetype start = nextStart(1);
+        return drop(start < 0 ? buffer_.size() : start, packet, Status::Bad);
     }
     const bool whole = buffer_.size() >= length;
     if (whole && crcHolds(buffer_, 0, length))

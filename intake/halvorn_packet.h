@@ -12,8 +12,10 @@
 // and a CRC that holds) starts inside it: then it was cut short, and only
 // the bytes before that start are dropped. Bytes before a marker and a
 // marker whose length cannot be framed (below the header or above
-// kHalvornMaxPacket) are dropped up to the next marker, so one cut packet
-// or a few stray bytes never cost the packets that follow.
+// kHalvornMaxPacket) are dropped up to the next marker whose length can be
+// (or is not here yet), as one piece however many markers out of range lie
+// between, so one cut packet or a few stray bytes never cost the packets
+// that follow, and a run of junk costs one piece, not one per stray marker.
 //
 // No packet waits longer than kHalvornGiveUpMs for its rest, counted from
 // the arrival of its first byte (not from the last byte, so a trickle of
@@ -71,6 +73,13 @@ QString halvorn_sent_text(quint16 command);
 // Bytes as two upper-case hexadecimal digits and a space each.
 QString halvorn_hex(const QByteArray& bytes);
 
+// How many received bytes a line of the link log shows.
+inline constexpr int kHalvornLogBytes = 64;
+// The link log's line of received bytes: halvorn_hex of the first
+// kHalvornLogBytes, and after more bytes than that "…(N байт)" with their
+// whole count, so a long run of dropped bytes costs one short line.
+QString halvorn_hex_line(const QByteArray& bytes);
+
 // A security event (command 1010). Code 0xFFFF is kept as 255.
 struct HalvornEvent {
     int code = 0;
@@ -94,7 +103,7 @@ struct HalvornReceived {
     Kind kind = Kind::Other;  // Other: a short packet or an unknown command
     HalvornEvent event;
     HalvornRequest request;
-    QString logLine;  // the link log's line (without the time)
+    QString logLine;  // the link log's line (without the time), bytes by halvorn_hex_line
 };
 
 // Reads one framed packet; `names` gives the event texts of the log line.
@@ -107,7 +116,7 @@ public:
     enum class Status {
         Packet,    // a whole packet taken out
         NeedMore,  // nothing whole yet
-        Bad,       // a length that cannot be framed: its bytes up to the next marker dropped
+        Bad,       // a length that cannot be framed: its bytes up to the next marker that can be dropped
         Skipped,   // bytes of no packet (stray, or a packet cut short) dropped
         GivenUp,   // a packet not whole within kHalvornGiveUpMs: its marker dropped
     };
@@ -131,6 +140,10 @@ private:
     // Whether a packet of ours starts at `at`: Whole when all of it is
     // here and its CRC holds, Partial when what is here fits one so far.
     Start startAt(qsizetype at) const;
+    // The first marker at or after `from` whose length frames or is not
+    // here yet; -1 for none. Markers with a length out of range in between
+    // go with the bytes around them, so a run of junk is one piece.
+    qsizetype nextStart(qsizetype from) const;
     Status drop(qsizetype count, QByteArray* packet, Status status = Status::Skipped);
     Status take(int length, QByteArray* packet);
     // When the byte at `offset` arrived.

@@ -1,5 +1,6 @@
 #include "intake/windows/tfmsethalvorn.h"
 
+#include "intake/halvorn_link_log.h"
 #include "shell/settings.h"
 
 #include <QDateTime>
@@ -7,9 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -72,9 +74,17 @@ TfmSetHalvorn::TfmSetHalvorn(QWidget* parent) : QDialog(parent)
         tests->addWidget(b);
     layout->addLayout(tests);
 
-    memo = new QListWidget(this);
+    log_ = new HalvornLinkLog(this);
+    memo = new QListView(this);
     memo->setObjectName(QStringLiteral("memo"));
+    memo->setUniformItemSizes(true);
+    memo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    memo->setModel(log_);
     memo->setMinimumHeight(160);
+    scroll_ = new QTimer(this);
+    scroll_->setSingleShot(true);
+    scroll_->setInterval(0);
+    connect(scroll_, &QTimer::timeout, memo, &QListView::scrollToBottom);
     layout->addWidget(memo, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -90,15 +100,22 @@ TfmSetHalvorn::TfmSetHalvorn(QWidget* parent) : QDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &TfmSetHalvorn::connectClicked);
     connect(Button3, &QPushButton::clicked, this, &TfmSetHalvorn::disconnectClicked);
     connect(Button4, &QPushButton::clicked, this, &TfmSetHalvorn::pingClicked);
-    connect(btClear, &QPushButton::clicked, memo, &QListWidget::clear);
+    connect(btClear, &QPushButton::clicked, log_, &HalvornLinkLog::clear);
     connect(btAppHalvorn, &QPushButton::clicked, this, &TfmSetHalvorn::applyClicked);
 }
 
 void TfmSetHalvorn::addLogLine(const QString& line)
 {
-    memo->addItem(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral("  ")
-                  + line);
-    memo->scrollToBottom();
+    log_->append(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral("  ")
+                 + line);
+    if (isVisible() && !scroll_->isActive())
+        scroll_->start();
+}
+
+void TfmSetHalvorn::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    scroll_->start();
 }
 
 void TfmSetHalvorn::apply(Settings& settings) const

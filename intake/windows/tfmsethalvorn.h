@@ -3,15 +3,23 @@
 // host, port, start command and the hold time after an acknowledgement,
 // the buttons of the manual link tests, and the link log `memo`. Not
 // modal; shown on top.
+//
+// The link log is a HalvornLinkLog (a bounded list model) shown in a list
+// view of rows of one height, so a new line costs the same however long
+// the log has run. While the window is hidden nothing is laid out; while
+// it is shown the list scrolls to the last line once per pass of the event
+// loop, not once per line.
 #include <QDialog>
 
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 
 namespace corvane {
 
+class HalvornLinkLog;
 struct Settings;
 
 class TfmSetHalvorn : public QDialog {
@@ -20,8 +28,10 @@ public:
     explicit TfmSetHalvorn(QWidget* parent = nullptr);
 
     // add_to_log_halvorn: the line with the current time in front; the
-    // list scrolls to it.
+    // list scrolls to it (when shown).
     void addLogLine(const QString& line);
+    // The lines of the link log.
+    HalvornLinkLog* linkLog() const { return log_; }
     // The edits into the settings (btAppHalvorn before it saves).
     void apply(Settings& settings) const;
 
@@ -29,7 +39,7 @@ public:
     QLineEdit* edPort_Halvorn = nullptr;
     QLineEdit* edPath_Halvorn = nullptr;
     QSpinBox* spTimeHalvorn = nullptr;
-    QListWidget* memo = nullptr;
+    QListView* memo = nullptr;
     QPushButton* Button15 = nullptr;  // StartHalvorn
     QPushButton* Button2 = nullptr;   // Connect
     QPushButton* Button3 = nullptr;   // Disconnect
@@ -44,6 +54,13 @@ signals:
     void pingClicked();
     // btAppHalvorn: the caller applies, saves and closes.
     void applyClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    HalvornLinkLog* log_ = nullptr;
+    QTimer* scroll_ = nullptr;  // the scroll to the last line, once per pass
 };
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 // and reach the map, the operator acknowledges them, and a coordinate
 // request is answered from the connect window.
 #include "app/halvorn_wiring.h"
+#include "intake/halvorn_link_log.h"
 #include "intake/windows/tfmconnect_halvorn.h"
 #include "intake/windows/tfmsethalvorn.h"
 #include "map/projection.h"
@@ -14,13 +15,15 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include <thread>
 
 namespace corvane {
 namespace CORVANE_TU {
@@ -112,9 +115,10 @@ TEST_F(HalvornWholeProgram, TheButtonConnectsAndTheLampAndLogFollowTheLink)
     EXPECT_TRUE(waitUntil([&] { return halvorn().lampImage() == 1; }));
     auto* settingsWindow = app().window<TfmSetHalvorn>(u"fmSetHalvorn");
     ASSERT_NE(settingsWindow, nullptr);
+    const HalvornLinkLog& log = *settingsWindow->linkLog();
     bool pinged = false;
-    for (int i = 0; i < settingsWindow->memo->count(); ++i)
-        pinged = pinged || settingsWindow->memo->item(i)->text().endsWith(QStringLiteral("  1006ответ на пинг"));
+    for (int i = 0; i < log.lineCount(); ++i)
+        pinged = pinged || log.line(i).endsWith(QStringLiteral("  1006ответ на пинг"));
     EXPECT_TRUE(pinged);
 
     // The peer drops the link: the lamp goes out and the button comes up.
@@ -122,8 +126,7 @@ TEST_F(HalvornWholeProgram, TheButtonConnectsAndTheLampAndLogFollowTheLink)
     ASSERT_TRUE(waitUntil([&] { return !halvorn().link().lamp().connected; }));
     EXPECT_EQ(halvorn().lampImage(), 0);
     EXPECT_FALSE(form1()->findChild<QToolButton*>(QStringLiteral("btHalvorn"))->isChecked());
-    EXPECT_TRUE(settingsWindow->memo->item(settingsWindow->memo->count() - 1)->text().endsWith(
-        QStringLiteral("  Отключение от Halvorn")));
+    EXPECT_TRUE(log.line(log.lineCount() - 1).endsWith(QStringLiteral("  Отключение от Halvorn")));
 }
 
 TEST_F(HalvornWholeProgram, AnEventIsStoredShownAndAcknowledgedByHalvorn)
@@ -250,8 +253,56 @@ TEST_F(HalvornWholeProgram, TheSettingsWindowAppliesItsValuesAndLogsAFailedStart
     EXPECT_EQ(app().settings.halvornShowAll, !before);
     EXPECT_EQ(all->isChecked(), !before);
     w->Button15->click();
-    EXPECT_TRUE(w->memo->item(w->memo->count() - 1)->text().endsWith(
+    const HalvornLinkLog& log = *w->linkLog();
+    EXPECT_TRUE(log.line(log.lineCount() - 1).endsWith(
         QStringLiteral("Не удалось запустить: /nonexistent/halvorn.exe /mapservice")));
+}
+
+// A mebibyte of random bytes from the peer, then two events, with the
+// settings window hidden and then shown: the events are stored and reach
+// the map, and the link log stays within its lines and their length.
+TEST_F(HalvornWholeProgram, JunkFromThePeerLeavesTheLogBoundedAndTheEventsAfterItStored)
+{
+    switchOn();
+    auto* w = app().window<TfmSetHalvorn>(u"fmSetHalvorn");
+    ASSERT_NE(w, nullptr);
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
+    const qsizetype maxText = qsizetype(HalvornLinkLog::kMaxLines) * HalvornLinkLog::kMaxLineChars;
+    int stored = 0;
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "window shown" : "window hidden");
+        w->setVisible(shown);
+        const int before = int(halvorn().mapData().events.size());
+        const QByteArray junk = test::halvorn_peer_junk(1 << 20, shown ? 2 : 1);
+        bool sent = false;
+        std::thread sender([&] { sent = peer.send(junk + a + b, 64, 2); });
+        const bool arrived =
+            waitUntil([&] { return halvorn().mapData().events.size() >= before + 2; }, testCapMs(120000));
+        if (!arrived)
+            halvorn().link().socket_disconnect();  // the peer's writes fail and its thread ends
+        sender.join();
+        ASSERT_TRUE(arrived) << halvorn().mapData().events.size() - before << " of 2 events";
+        EXPECT_TRUE(sent);
+        stored += 2;
+        EXPECT_EQ(rows().size(), stored);
+
+        const QAbstractItemModel* log = w->memo->model();
+        ASSERT_LE(log->rowCount(), HalvornLinkLog::kMaxLines);
+        qsizetype text = 0;
+        const QString eventLine = QStringLiteral("  1010объект:7/1  84  Скрытая тревога  55.75 37.5    A  a");
+        bool eventLogged = false;
+        for (int row = 0; row < log->rowCount(); ++row) {
+            const QString line = log->index(row, 0).data().toString();
+            ASSERT_LE(line.size(), HalvornLinkLog::kMaxLineChars) << row;
+            text += line.size();
+            eventLogged = eventLogged || line.endsWith(eventLine);
+        }
+        EXPECT_LE(text, maxText);
+        EXPECT_TRUE(eventLogged);
+        EXPECT_LE(app().statusLog.lineCount(), StatusLog::kMaxLines + 1);
+    }
+    w->hide();
 }
 
 TEST_F(HalvornWholeProgram, NoAnswerThenCancelReleasesTheButton)

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <thread>
 
 #include "intake/halvorn_events.h"
 #include "intake/halvorn_link.h"
@@ -398,6 +399,35 @@ TEST_F(HalvornLinkTest, JunkBeforeEventsHoldsThemOnlyForTheGiveUpTime)
     ASSERT_EQ(host.events.size(), 4);
     EXPECT_EQ(host.events[2].code, 84);
     EXPECT_EQ(host.events[3].code, 19);
+}
+
+// A mebibyte of random bytes, then two events, in pieces as a network
+// brings them: both events are stored, and each line the junk costs in the
+// link log is short (the first bytes of its piece and the piece's size),
+// however long that piece was.
+TEST_F(HalvornLinkTest, AMebibyteOfJunkCostsShortLogLinesAndTheEventsAfterItAreStored)
+{
+    switchOn();
+    host.log.clear();
+    const QByteArray junk = test::halvorn_peer_junk(1 << 20, 4115);
+    const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
+    bool sent = false;
+    std::thread sender([&] { sent = peer.send(junk + a + b, 64, 2); });
+    const bool arrived = waitUntil([&] { return !host.events.isEmpty() && host.events.last().object == 8; },
+                                   testCapMs(120000));
+    if (!arrived)
+        link->socket_disconnect();  // the peer's writes fail and its thread ends
+    sender.join();
+    ASSERT_TRUE(arrived) << host.events.size() << " events, " << host.log.size() << " log lines";
+    EXPECT_TRUE(sent);
+    ASSERT_EQ(host.events.size(), 2);
+    EXPECT_EQ(host.events[0].code, 84);
+    EXPECT_EQ(rowCount(), 2);
+    const qsizetype longest = 3 * kHalvornLogBytes + QStringLiteral("…(1048576 байт)").size();
+    for (const QString& line : host.log)
+        ASSERT_LE(line.size(), longest) << line.left(200).toStdString();
+    EXPECT_TRUE(host.logged(QStringLiteral("1010объект:7/1  84  Скрытая тревога  55.75 37.5    A  a")));
 }
 
 TEST_F(HalvornLinkTest, ACoordinateRequestIsAnsweredWithTheTypedNumbers)

@@ -91,7 +91,7 @@ TEST(HalvornPacket, WrongCrcIsUsedAndUnknownOrShortPacketsAreOnlyLogged)
     cut[3] = 100;
     r = decode_halvorn_packet(cut, names());
     EXPECT_EQ(r.kind, HalvornReceived::Kind::Other);
-    EXPECT_EQ(r.logLine, halvorn_hex(cut));
+    EXPECT_EQ(r.logLine, halvorn_hex(cut.left(kHalvornLogBytes)) + QStringLiteral("…(100 байт)"));
 }
 
 TEST(HalvornFraming, TakesApartJoinedPacketsAndWaitsForSplitOnes)
@@ -298,6 +298,55 @@ TEST(HalvornFraming, AWholePacketWithAWrongCrcIsStillTaken)
     ASSERT_EQ(f.next(&p), HalvornFramer::Status::Packet);
     EXPECT_EQ(p, event);
     EXPECT_EQ(f.next(&p), HalvornFramer::Status::NeedMore);
+}
+
+// Junk with many markers whose length is out of range: one piece up to the
+// next marker that can start a packet, not one piece per marker, and the
+// packet after it is read.
+TEST(HalvornFraming, ARunOfJunkIsOnePieceUpToTheNextPossibleStart)
+{
+    const QByteArray event = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+    const QByteArray badMarkers = QByteArray::fromHex("88ffff").repeated(1000);
+    // CRC wrong; its command keeps the length of the marker before it out of range.
+    const QByteArray shortPacket = bytes({0x88, 0x20, 0x02, 11, 0, 0, 0, 0, 0, 0, 0});
+    using S = HalvornFramer::Status;
+    const struct Case {
+        const char* what;
+        QByteArray junk;
+        QList<std::pair<S, qsizetype>> pieces;  // before the event
+    } cases[] = {
+        {"markers out of range", badMarkers, {{S::Bad, 3000}}},
+        {"stray bytes, then such markers", bytes({1, 2, 3}) + badMarkers, {{S::Skipped, 3003}}},
+        {"such markers, then a packet that frames", badMarkers + shortPacket, {{S::Bad, 3000}, {S::Packet, 11}}},
+    };
+    for (const Case& c : cases) {
+        HalvornFramer f;
+        f.append(c.junk + event);
+        QList<std::pair<S, qsizetype>> pieces;
+        QByteArray p;
+        S st;
+        while ((st = f.next(&p)) != S::NeedMore && p != event)
+            pieces.append({st, p.size()});
+        EXPECT_EQ(st, S::Packet) << c.what;
+        EXPECT_EQ(p, event) << c.what;
+        EXPECT_EQ(pieces, c.pieces) << c.what;
+        EXPECT_EQ(f.pending(), 0) << c.what;
+    }
+}
+
+TEST(HalvornPacket, TheLogLineOfLongBytesShowsTheirStartAndCount)
+{
+    const QByteArray packet = test::halvorn_peer_packet(0x1234, QByteArray(kHalvornLogBytes - 11, 'x'));
+    ASSERT_EQ(packet.size(), kHalvornLogBytes);
+    EXPECT_EQ(halvorn_hex_line(packet), halvorn_hex(packet));
+    QByteArray junk(1 << 20, char(0xA5));
+    junk[0] = char(0x88);
+    const QString line = halvorn_hex_line(junk);
+    EXPECT_EQ(line, halvorn_hex(junk.left(kHalvornLogBytes)) + QStringLiteral("…(1048576 байт)"));
+    // A received packet of an unknown command is logged the same way.
+    const QByteArray big = test::halvorn_peer_packet(0x1234, QByteArray(kHalvornMaxPacket - 11, 'x'));
+    EXPECT_EQ(decode_halvorn_packet(big, names()).logLine,
+              halvorn_hex(big.left(kHalvornLogBytes)) + QStringLiteral("…(4096 байт)"));
 }
 
 }  // namespace

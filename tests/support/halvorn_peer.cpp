@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <random>
 
 namespace corvane::test {
 namespace {
@@ -108,6 +109,15 @@ QByteArray halvorn_peer_request(quint16 object, quint8 partition)
     put16(p, object);
     p.append(char(partition));
     return halvorn_peer_packet(1011, p);
+}
+
+QByteArray halvorn_peer_junk(qsizetype size, quint32 seed)
+{
+    std::mt19937 random(seed);
+    QByteArray junk(size, Qt::Uninitialized);
+    for (char& c : junk)
+        c = char(random() & 0xFF);
+    return junk;
 }
 
 HalvornPeer::HalvornPeer() = default;

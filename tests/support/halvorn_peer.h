@@ -28,6 +28,8 @@ QByteArray halvorn_peer_packet(quint16 command, const QByteArray& payload);
 QByteArray halvorn_peer_event(quint16 code, quint16 object, quint8 partition, float lat, float lon,
                               const QByteArray& name, const QByteArray& address);
 QByteArray halvorn_peer_request(quint16 object, quint8 partition);
+// Random bytes, the same for the same seed (a peer gone wrong).
+QByteArray halvorn_peer_junk(qsizetype size, quint32 seed);
 
 class HalvornPeer {
 public:

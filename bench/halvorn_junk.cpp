@@ -1,0 +1,169 @@
+// Junk on the security-program link inside the whole program, wired as the
+// entry wires it: a peer on loopback sends 1 MiB in one burst, then two
+// events, while the link's settings window with its log is hidden and then
+// shown; the junk is random bytes, and then markers (0x88) only. Prints,
+// for each, the longest pause of the main thread (the longest gap between
+// two ticks of a 10 ms timer) until both events are in the map's list,
+// that time, and the link log's lines and characters afterwards. The goal:
+// no pause of 200 ms or more.
+//
+//   bench_halvorn_junk [MiB=1]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/halvorn_wiring.h"
+#include "app/startup.h"
+#include "app/wired_program.h"
+#include "bench/support/bench_database.h"
+#include "bench/support/goal_line.h"
+#include "intake/halvorn_link_log.h"
+#include "intake/windows/tfmsethalvorn.h"
+#include "platform/appdir.h"
+#include "shell/app.h"
+#include "shell/windows/tform1.h"
+#include "tests/support/halvorn_peer.h"
+
+using namespace corvane;
+
+namespace {
+
+constexpr char kName[] = "bench_halvorn_junk";
+
+// Runs the event loop until `done` (at most capMs); the longest gap between
+// two ticks of a 10 ms timer meanwhile, -1 when `done` never came.
+template <class Done>
+qint64 worstPause(Done done, qint64 capMs, qint64* elapsedMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 worst = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - lastTick);
+        lastTick = now;
+    });
+    tick.start();
+    while (!done() && clock.elapsed() < capMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worst = std::max(worst, clock.elapsed() - lastTick);
+    *elapsedMs = clock.elapsed();
+    return done() ? worst : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const int mebibytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+
+    BenchDatabase database;
+    QString error;
+    if (!database.start(&error))
+        return bench_fail(kName, error);
+    setAppDir(database.path(QStringLiteral("home")));
+    test::HalvornPeer peer;
+    if (!peer.start())
+        return bench_fail(kName, QStringLiteral("the peer did not start"));
+
+    qint64 worstOfAll = 0;
+    int failures = 0;
+    {
+        App app;
+        app.statusLog.setLogFilePath(database.path(QStringLiteral("log.txt")));
+        Settings& s = app.settings;
+        s.autoLoadTiles = false;
+        s.mapRasterCache = false;
+        s.seasonalTime = false;
+        s.dataSource = 3;
+        s.useEmbeddedServer = true;
+        s.dbName = QStringLiteral("bench");
+        s.useHalvorn = true;
+        s.halvornHost = QStringLiteral("127.0.0.1");
+        s.halvornPort = QString::number(peer.port());
+        app.session.tzOffset = 0;
+        app.session.curUserIndex = 0;
+        app.balloon.setTestHook([](const BalloonMessage& m) {
+            std::fprintf(stderr, "balloon: %s\n", qPrintable(m.text));
+            return int(MessageBalloon::Ok);
+        });
+        createAllWindows(app, {});
+        auto* form1 = app.window<TForm1>(u"Form1");
+        auto* settingsWindow = app.window<TfmSetHalvorn>(u"fmSetHalvorn");
+        if (!form1 || !settingsWindow)
+            return bench_fail(kName, QStringLiteral("no main or link settings window"));
+        ProgramOptions options;
+        options.externalServer = database.server();
+        struct OneCopy final : ProgramProcess {
+            int runningCopies() override { return 1; }
+            void endProcess() override { QCoreApplication::exit(0); }
+            bool startAgain(const StartCommand&) override { return false; }
+        } process;
+        options.process = &process;
+        WiredProgram wired(app, *form1, options);
+        wired.program().data().setPrivateSocketPath(database.socketPath());
+        if (!wired.program().data().openLocal(&error))
+            return bench_fail(kName, QStringLiteral("open: ") + error);
+        app.session.formsCreated = true;
+        app.session.busy = false;
+
+        HalvornWiring& halvorn = wired.halvorn();
+        halvorn.link().processes = [] { return QStringList{QStringLiteral("halvorn.exe")}; };
+        halvorn.link().btHalvornClick(true);
+        qint64 ms = 0;
+        if (worstPause([&] { return halvorn.link().step() == HalvornLink::Step::Done; }, 10000, &ms) < 0
+            || !halvorn.link().active())
+            return bench_fail(kName, QStringLiteral("the link did not come up"));
+
+        const QByteArray a = test::halvorn_peer_event(84, 7, 1, 55.75f, 37.5f, "A", "a");
+        const QByteArray b = test::halvorn_peer_event(19, 8, 2, 55.5f, 37.25f, "B", "b");
+        const qsizetype size = qsizetype(mebibytes) << 20;
+        const struct Case {
+            const char* junk;
+            bool shown;
+        } cases[] = {{"random", false}, {"random", true}, {"markers", false}, {"markers", true}};
+        for (const Case& c : cases) {
+            settingsWindow->setVisible(c.shown);
+            QCoreApplication::processEvents();
+            const QByteArray junk = c.junk[0] == 'r' ? test::halvorn_peer_junk(size, 7) : QByteArray(size, char(0x88));
+            const int before = int(halvorn.mapData().events.size());
+            bool sent = false;
+            std::thread sender([&] { sent = peer.send(junk + a + b); });
+            const qint64 worst =
+                worstPause([&] { return halvorn.mapData().events.size() >= before + 2; }, 15 * 60 * 1000, &ms);
+            if (worst < 0)
+                halvorn.link().socket_disconnect();
+            sender.join();
+            const HalvornLinkLog& log = *settingsWindow->linkLog();
+            std::printf("%d MiB %s junk, window %s: both events after %lld ms, longest main-thread pause %lld ms, "
+                        "link log %d lines, %lld characters\n",
+                        mebibytes, c.junk, c.shown ? "shown" : "hidden", static_cast<long long>(ms),
+                        static_cast<long long>(worst), log.lineCount(), static_cast<long long>(log.textSize()));
+            std::fflush(stdout);
+            if (worst < 0 || !sent) {
+                ++failures;
+                worstOfAll = std::max<qint64>(worstOfAll, ms);
+            } else {
+                worstOfAll = std::max(worstOfAll, worst);
+            }
+        }
+        settingsWindow->hide();
+        halvorn.link().btHalvornClick(false);
+    }
+    peer.stop();
+    const std::string figure =
+        "longest main-thread pause, " + std::to_string(mebibytes) + " MiB of junk on the security link";
+    print_goal(figure.c_str(), double(worstOfAll), GoalKind::Below, 200, "ms");
+    return failures > 0 ? 1 : 0;
+}
