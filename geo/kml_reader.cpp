@@ -118,6 +118,8 @@ void KmlTree::readBelowKml(QXmlStreamReader& x)
     // place here rather than on the call stack, so no file can exhaust
     // the stack, and refuses a file nested deeper than kKmlMaxDepth.
     std::vector<Open> open;
+    const QString pointCaption = restr(kPointCaption);
+    const QString descriptionCaption = restr(kDescriptionCaption);
     // The text of a node's element between its children becomes a
     // description text node below it (below kml itself it is dropped).
     const auto flush = [&](Open& o) {
@@ -170,24 +172,25 @@ void KmlTree::readBelowKml(QXmlStreamReader& x)
         }
         if (!open.empty())
             flush(open.back());
-        const QString name = x.name().toString().toLower();
-        if (name == u"name" || name == u"coordinates") {
+        const QStringView name = x.name();
+        const auto is = [&name](QLatin1StringView what) { return name.compare(what, Qt::CaseInsensitive) == 0; };
+        if (is(QLatin1StringView("name")) || is(QLatin1StringView("coordinates"))) {
             o.role = Role::Text;
             o.node = parent;
-            o.coordinates = name == u"coordinates";
-        } else if (name == u"document" || name == u"folder") {
+            o.coordinates = is(QLatin1StringView("coordinates"));
+        } else if (is(QLatin1StringView("document")) || is(QLatin1StringView("folder"))) {
             o.role = Role::Node;
-            o.node = add(parent, Kind::Folder, name);
-        } else if (name == u"placemark") {
+            o.node = add(parent, Kind::Folder, name.toString().toLower());
+        } else if (is(QLatin1StringView("placemark"))) {
             o.role = Role::Node;
-            o.node = add(parent, Kind::Placemark, name);
-        } else if (name == u"point") {
+            o.node = add(parent, Kind::Placemark, QStringLiteral("placemark"));
+        } else if (is(QLatin1StringView("point"))) {
             ++points_;
             o.role = Role::Node;
-            o.node = add(parent, Kind::Point, restr(kPointCaption));
-        } else if (name == u"description") {
+            o.node = add(parent, Kind::Point, pointCaption);
+        } else if (is(QLatin1StringView("description"))) {
             o.role = Role::Node;
-            o.node = add(parent, Kind::Description, restr(kDescriptionCaption));
+            o.node = add(parent, Kind::Description, descriptionCaption);
         }
         open.push_back(std::move(o));
     }
@@ -201,7 +204,8 @@ void KmlTree::closeText(int parent, bool coordinates, const QString& text)
         nodes_[size_t(parent)].caption = text;
         return;
     }
-    const QString tuple = text.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString tuple = text.section(blanks, 0, 0);
     const QStringList parts = tuple.split(QLatin1Char(','));
     if (parts.size() < 2)
         return;
