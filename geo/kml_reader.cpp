@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include <functional>
+#include <utility>
 
 namespace corvane {
 
@@ -67,69 +67,20 @@ int KmlTree::add(int parent, Kind kind, const QString& caption)
 
 namespace {
 
-struct Builder {
-    QXmlStreamReader& x;
-    std::function<int(int, KmlTree::Kind, const QString&)> add;
-    std::function<void(int, const QString&)> rename;
-    int* points;
+// How the reader treats an element it has opened.
+enum class Role {
+    Node,     // document, folder, placemark, point, description: a node
+    Text,     // name, coordinates: its whole text, child elements' text included
+    InText,   // an element inside a Text element: its text goes to that one
+    Skipped,  // anything else, with everything inside it
+};
 
-    // The children of the element just opened, up to its end.
-    void children(int parent)
-    {
-        QString text;
-        const auto flush = [&] {
-            if (parent >= 0 && !text.trimmed().isEmpty())
-                add(parent, KmlTree::Kind::DescriptionText, del_html(text));
-            text.clear();
-        };
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isCharacters()) {
-                text += x.text();
-                continue;
-            }
-            if (x.isEndElement())
-                break;
-            if (x.isStartElement()) {
-                flush();
-                element(parent);
-            }
-        }
-        flush();
-    }
-
-    void element(int parent)
-    {
-        const QString name = x.name().toString().toLower();
-        if (name == u"name") {
-            const QString text = x.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            if (parent >= 0)
-                rename(parent, text);
-        } else if (name == u"coordinates") {
-            const QString text = x.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            const QString tuple = text.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
-            const QStringList parts = tuple.split(QLatin1Char(','));
-            if (parent >= 0 && parts.size() >= 2) {
-                const QString lat = hemisphereCaption(parts[1], true);
-                const QString lon = hemisphereCaption(parts[0], false);
-                if (!lat.isEmpty() && !lon.isEmpty()) {
-                    add(parent, KmlTree::Kind::CoordValue, lat);
-                    add(parent, KmlTree::Kind::CoordValue, lon);
-                }
-            }
-        } else if (name == u"document" || name == u"folder") {
-            children(add(parent, KmlTree::Kind::Folder, name));
-        } else if (name == u"placemark") {
-            children(add(parent, KmlTree::Kind::Placemark, name));
-        } else if (name == u"point") {
-            ++*points;
-            children(add(parent, KmlTree::Kind::Point, restr(kPointCaption)));
-        } else if (name == u"description") {
-            children(add(parent, KmlTree::Kind::Description, restr(kDescriptionCaption)));
-        } else {
-            x.skipCurrentElement();
-        }
-    }
+struct Open {
+    Role role = Role::Skipped;
+    int node = -1;     // Node: the node it made; Text: the node it belongs to
+    int textOf = -1;   // InText: the index of its Text element on the stack
+    bool coordinates = false;  // Text: coordinates (else name)
+    QString text;      // Node: its own characters since the last child; Text: all of it
 };
 
 }  // namespace
@@ -144,15 +95,13 @@ bool KmlTree::read(const QByteArray& bytes)
     while (!x.atEnd() && !x.isStartElement())
         x.readNext();
     if (!x.hasError() && x.isStartElement() && x.name().toString().toLower() == u"kml") {
-        Builder b{x, [this](int p, Kind k, const QString& c) { return add(p, k, c); },
-                  [this](int n, const QString& c) { nodes_[size_t(n)].caption = c; }, &points_};
-        b.children(-1);
-        while (!x.atEnd())
+        readBelowKml(x);
+        while (error_.isEmpty() && !x.atEnd())
             x.readNext();
     } else if (!x.hasError()) {
         error_ = QStringLiteral("файл не является KML-файлом (нет элемента kml)");
     }
-    if (x.hasError())
+    if (error_.isEmpty() && x.hasError())
         error_ = QStringLiteral("строка %1, позиция %2: %3").arg(x.lineNumber()).arg(x.columnNumber()).arg(x.errorString());
     if (!error_.isEmpty()) {
         nodes_.clear();
@@ -163,17 +112,129 @@ bool KmlTree::read(const QByteArray& bytes)
     return true;
 }
 
+void KmlTree::readBelowKml(QXmlStreamReader& x)
+{
+    // The elements open below kml, innermost last: the reader keeps its
+    // place here rather than on the call stack, so no file can exhaust
+    // the stack, and refuses a file nested deeper than kKmlMaxDepth.
+    std::vector<Open> open;
+    const QString pointCaption = restr(kPointCaption);
+    const QString descriptionCaption = restr(kDescriptionCaption);
+    // The text of a node's element between its children becomes a
+    // description text node below it (below kml itself it is dropped).
+    const auto flush = [&](Open& o) {
+        if (o.role == Role::Node && !o.text.trimmed().isEmpty())
+            add(o.node, Kind::DescriptionText, del_html(o.text));
+        o.text.clear();
+    };
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isCharacters()) {
+            if (open.empty())
+                continue;
+            Open& o = open.back();
+            if (o.role == Role::Node || o.role == Role::Text)
+                o.text += x.text();
+            else if (o.role == Role::InText)
+                open[size_t(o.textOf)].text += x.text();
+            continue;
+        }
+        if (x.isEndElement()) {
+            if (open.empty())
+                return;  // the end of kml
+            Open o = std::move(open.back());
+            open.pop_back();
+            if (o.role == Role::Node)
+                flush(o);
+            else if (o.role == Role::Text)
+                closeText(o.node, o.coordinates, o.text.trimmed());
+            continue;
+        }
+        if (!x.isStartElement())
+            continue;
+        if (int(open.size()) >= kKmlMaxDepth) {
+            error_ = QStringLiteral("строка %1: элементы вложены глубже %2 уровней").arg(x.lineNumber()).arg(kKmlMaxDepth);
+            return;
+        }
+        const int parent = open.empty() ? -1 : open.back().node;
+        Open o;
+        if (!open.empty() && open.back().role != Role::Node) {
+            // Inside a name or coordinates, or inside a skipped element.
+            const Open& outer = open.back();
+            if (outer.role == Role::Skipped) {
+                o.role = Role::Skipped;
+            } else {
+                o.role = Role::InText;
+                o.textOf = outer.role == Role::Text ? int(open.size()) - 1 : outer.textOf;
+            }
+            open.push_back(std::move(o));
+            continue;
+        }
+        if (!open.empty())
+            flush(open.back());
+        const QStringView name = x.name();
+        const auto is = [&name](QLatin1StringView what) { return name.compare(what, Qt::CaseInsensitive) == 0; };
+        if (is(QLatin1StringView("name")) || is(QLatin1StringView("coordinates"))) {
+            o.role = Role::Text;
+            o.node = parent;
+            o.coordinates = is(QLatin1StringView("coordinates"));
+        } else if (is(QLatin1StringView("document")) || is(QLatin1StringView("folder"))) {
+            o.role = Role::Node;
+            o.node = add(parent, Kind::Folder, name.toString().toLower());
+        } else if (is(QLatin1StringView("placemark"))) {
+            o.role = Role::Node;
+            o.node = add(parent, Kind::Placemark, QStringLiteral("placemark"));
+        } else if (is(QLatin1StringView("point"))) {
+            ++points_;
+            o.role = Role::Node;
+            o.node = add(parent, Kind::Point, pointCaption);
+        } else if (is(QLatin1StringView("description"))) {
+            o.role = Role::Node;
+            o.node = add(parent, Kind::Description, descriptionCaption);
+        }
+        open.push_back(std::move(o));
+    }
+}
+
+void KmlTree::closeText(int parent, bool coordinates, const QString& text)
+{
+    if (parent < 0)
+        return;
+    if (!coordinates) {
+        nodes_[size_t(parent)].caption = text;
+        return;
+    }
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString tuple = text.section(blanks, 0, 0);
+    const QStringList parts = tuple.split(QLatin1Char(','));
+    if (parts.size() < 2)
+        return;
+    const QString lat = hemisphereCaption(parts[1], true);
+    const QString lon = hemisphereCaption(parts[0], false);
+    if (!lat.isEmpty() && !lon.isEmpty()) {
+        add(parent, Kind::CoordValue, lat);
+        add(parent, Kind::CoordValue, lon);
+    }
+}
+
 std::vector<int> KmlTree::order() const
 {
     std::vector<int> out;
     out.reserve(nodes_.size());
-    const auto walk = [&](auto&& self, const std::vector<int>& list) -> void {
-        for (int n : list) {
-            out.push_back(n);
-            self(self, nodes_[size_t(n)].children);
+    // Depth first, children in their order, without recursion.
+    std::vector<std::pair<const std::vector<int>*, size_t>> stack;
+    stack.emplace_back(&top_, 0);
+    while (!stack.empty()) {
+        auto& [list, at] = stack.back();
+        if (at >= list->size()) {
+            stack.pop_back();
+            continue;
         }
-    };
-    walk(walk, top_);
+        const int n = (*list)[at++];
+        out.push_back(n);
+        if (!nodes_[size_t(n)].children.empty())
+            stack.emplace_back(&nodes_[size_t(n)].children, 0);
+    }
     return out;
 }
 

@@ -12,7 +12,15 @@
 
 #include <vector>
 
+class QXmlStreamReader;
+
 namespace corvane {
+
+// The deepest nesting of elements below kml that a file may have (kml's
+// own children are level 1). Real files nest folders a dozen levels at
+// most; the limit keeps the tree shown, the bookmark paths and every walk
+// of the tree bounded, and a deeper file is refused with its line.
+inline constexpr int kKmlMaxDepth = 256;
 
 // del_html: characters below 32 become blanks, the first "Подробное
 // описание>>>" goes, every "<...>" tag is removed and the text trimmed.
@@ -34,7 +42,9 @@ public:
     };
 
     // Reads a whole file. False with error() when it is not well-formed
-    // XML or its root element is not kml; the tree is then empty.
+    // XML, its root element is not kml, or its elements nest deeper than
+    // kKmlMaxDepth below kml (the error names the line); the tree is then
+    // empty.
     bool read(const QByteArray& bytes);
 
     bool isEmpty() const { return nodes_.empty(); }
@@ -49,6 +59,10 @@ public:
 
 private:
     int add(int parent, Kind kind, const QString& caption);
+    void readBelowKml(QXmlStreamReader& x);
+    // The end of a name (renames `parent`) or coordinates element (adds
+    // the two coordinate captions below `parent`).
+    void closeText(int parent, bool coordinates, const QString& text);
 
     std::vector<Node> nodes_;
     std::vector<int> top_;

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace corvane {
 
 namespace {
@@ -161,14 +163,26 @@ bool TfmImportKml::loadFile(const QString& path)
 void TfmImportKml::fillTree()
 {
     TreeView1->clear();
+    // The style makes each icon anew from its pictures: once per kind, not
+    // once per node (a file of 8,000 placemarks took 38 s here that way).
+    std::array<QIcon, 6> icons;
+    for (KmlTree::Kind kind : {KmlTree::Kind::Folder, KmlTree::Kind::Placemark, KmlTree::Kind::Description,
+                               KmlTree::Kind::DescriptionText, KmlTree::Kind::Point, KmlTree::Kind::CoordValue})
+        icons[size_t(kind)] = kindIcon(style(), kind);
+    // The items are built apart from the view and handed to it at once:
+    // the view then hears of one insertion, not of every node.
     std::vector<QTreeWidgetItem*> items(size_t(kml_.size()), nullptr);
+    QList<QTreeWidgetItem*> top;
     for (int n : kml_.order()) {
         const KmlTree::Node& node = kml_.node(n);
-        auto* item = node.parent < 0 ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(items[size_t(node.parent)]);
+        auto* item = node.parent < 0 ? new QTreeWidgetItem : new QTreeWidgetItem(items[size_t(node.parent)]);
         item->setText(0, node.caption);
-        item->setIcon(0, kindIcon(style(), node.kind));
+        item->setIcon(0, icons[size_t(node.kind)]);
         items[size_t(n)] = item;
+        if (node.parent < 0)
+            top << item;
     }
+    TreeView1->addTopLevelItems(top);
     TreeView1->expandAll();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // "Импорт закладок из KML-файла (Google Earth)": a KML file shown as a
 // tree ("Файл"), then one bookmark inserted per placemark ("Импорт"), each
-// inserted one listed in the memo. A file that is not well-formed, or not
-// KML, is refused with one message and nothing can be imported from it.
+// inserted one listed in the memo. A file that is not well-formed, not
+// KML, or nested deeper than the reader's limit (kKmlMaxDepth) is refused
+// with one message naming why and nothing can be imported from it.
 // Closing after an import that inserted anything announces it, so the
 // bookmark tree and cache are rebuilt. The placemarks are stored by the
 // import store's worker; "Импорт" and "Файл" wait meanwhile. An import that

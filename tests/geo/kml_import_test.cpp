@@ -1,7 +1,8 @@
 // The KML import: the tree of the seven elements, the placemarks' paths,
 // names, descriptions and positions, the duplicate test, the rules for
-// quotes and "|", refused files that change nothing, and placemarks
-// without a readable point skipped and named.
+// quotes and "|", refused files that change nothing, placemarks without a
+// readable point skipped and named, and files nested past the reader's
+// depth limit refused with their line while one at the limit still reads.
 #include "geo/windows/tfmimportkml.h"
 #include "data/connection.h"
 #include "tests/geo/bookmark_edit_fixture.h"
@@ -88,6 +89,85 @@ TEST(KmlReader, FilesThatAreNotKmlAreRefused)
         EXPECT_FALSE(t.error().isEmpty()) << c.what;
         EXPECT_TRUE(t.isEmpty()) << c.what;
     }
+}
+
+// A kml file whose elements nest `depth` levels below kml, one opening tag
+// a line (the element at level n opens on line n + 1): `folders` folders,
+// then `tail` (for instance a placemark) inside the innermost one.
+QByteArray nestedKml(int folders, const QByteArray& tail = QByteArray(), const QByteArray& folder = "Folder")
+{
+    QByteArray out = "<kml>\n";
+    out.reserve(folders * (2 * folder.size() + 16) + tail.size() + 16);
+    for (int i = 0; i < folders; ++i)
+        out += "<" + folder + ">\n";
+    out += tail;
+    for (int i = 0; i < folders; ++i)
+        out += "</" + folder + ">";
+    return out + "</kml>\n";
+}
+
+// A placemark with its point: three levels, on the line it starts.
+const QByteArray kDeepPlacemark = "<Placemark><name>p</name><Point><coordinates>37,55</coordinates></Point></Placemark>\n";
+
+// Files nested deeper than the limit are refused with the line of the
+// first element past it, whatever the elements are, and nothing of them is
+// kept; a file exactly at the limit reads whole.
+TEST(KmlReader, FilesNestedPastTheLimitAreRefusedWithTheirLineAndOneAtTheLimitReads)
+{
+    ASSERT_EQ(kKmlMaxDepth, 256);
+    const QByteArray beyondInName = "<Placemark><name>" + QByteArray("<b>").repeated(100000) + "x"
+                                    + QByteArray("</b>").repeated(100000) + "</name></Placemark>\n";
+    const QByteArray beyondInSkipped = "<ExtendedData>" + QByteArray("<Data>").repeated(100000)
+                                       + QByteArray("</Data>").repeated(100000) + "</ExtendedData>\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int line;  // of the refusal; 0: the file reads
+    } cases[] = {
+        {"100,000 nested folders", nestedKml(100000), kKmlMaxDepth + 2},
+        {"100,000 nested documents", nestedKml(100000, {}, "Document"), kKmlMaxDepth + 2},
+        {"one folder past the limit", nestedKml(kKmlMaxDepth + 1), kKmlMaxDepth + 2},
+        {"a placemark's coordinates past the limit", nestedKml(kKmlMaxDepth - 2, kDeepPlacemark), kKmlMaxDepth},
+        {"elements nested inside a name", nestedKml(3, beyondInName), 5},
+        {"elements nested inside a skipped element", nestedKml(3, beyondInSkipped), 5},
+        {"a placemark's coordinates at the limit", nestedKml(kKmlMaxDepth - 3, kDeepPlacemark), 0},
+        {"folders up to the limit", nestedKml(kKmlMaxDepth), 0},
+    };
+    for (const Case& c : cases) {
+        KmlTree t;
+        const bool ok = t.read(c.bytes);
+        if (c.line == 0) {
+            EXPECT_TRUE(ok) << c.what << ": " << t.error().toStdString();
+            EXPECT_FALSE(t.isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_TRUE(t.error().startsWith(QStringLiteral("строка %1: ").arg(c.line)))
+            << c.what << ": " << t.error().toStdString();
+        EXPECT_TRUE(t.error().contains(QStringLiteral("глубже 256 уровней"))) << c.what << ": " << t.error().toStdString();
+        EXPECT_TRUE(t.isEmpty()) << c.what;
+        EXPECT_EQ(t.points(), 0) << c.what;
+    }
+}
+
+// At the limit the tree is whole: every node in order, the placemark in
+// its folders' path, its point read.
+TEST(KmlReader, ATreeAtTheLimitKeepsItsOrderAndPaths)
+{
+    KmlTree t;
+    ASSERT_TRUE(t.read(nestedKml(kKmlMaxDepth - 3, kDeepPlacemark))) << t.error().toStdString();
+    EXPECT_EQ(t.points(), 1);
+    const std::vector<int> order = t.order();
+    ASSERT_EQ(int(order.size()), t.size());
+    ASSERT_EQ(t.size(), kKmlMaxDepth - 3 + 2 + 2) << "the folders, placemark, point and its two captions";
+    for (size_t i = 0; i + 3 < order.size(); ++i)
+        EXPECT_EQ(t.node(order[i]).parent, i == 0 ? -1 : order[i - 1]) << "node " << i;
+    const std::vector<KmlPlacemark> p = kmlPlacemarks(t);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].group, QStringList(QList<QString>(kKmlMaxDepth - 3, QStringLiteral("folder"))).join(u'|'));
+    EXPECT_EQ(p[0].name, QStringLiteral("p"));
+    EXPECT_TRUE(p[0].positioned);
+    EXPECT_DOUBLE_EQ(p[0].lat, 55);
 }
 
 class KmlImport : public test::BookmarkEditFixture {
@@ -342,6 +422,39 @@ TEST_F(KmlImport, FailuresOfAnImportThatEndsAfterTheWindowClosedAreStillSaid)
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Не записано закладок: 2. "))) << messages[0].text.toStdString();
     EXPECT_EQ(announced, 0);
     EXPECT_TRUE(table().empty());
+}
+
+// The dialog: a file of 100,000 nested folders is refused with one message
+// that names the line, nothing changes and the window goes on; a file at
+// the limit then loads and imports.
+TEST_F(KmlImport, ADeeplyNestedFileIsRefusedWithItsLineAndOneAtTheLimitImports)
+{
+    TfmImportKml d;
+    FixedConnection connections(params());
+    open(d, connections);
+    const QByteArray deep = nestedKml(100000);
+    ASSERT_GT(deep.size(), 1500000);
+    const QString deepPath = write(deep);
+    EXPECT_FALSE(d.loadFile(deepPath));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, BalloonKind::Error);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Файл \"%1\" не прочитан как KML-файл: строка 258: "
+                                               "элементы вложены глубже 256 уровней")
+                                    .arg(deepPath));
+    EXPECT_FALSE(d.AdvGlowButton2->isEnabled());
+    EXPECT_EQ(d.TreeView1->topLevelItemCount(), 0);
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи: 0"));
+
+    ASSERT_TRUE(d.loadFile(write(nestedKml(kKmlMaxDepth - 3, kDeepPlacemark))));
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("Записи:1"));
+    ASSERT_EQ(d.TreeView1->topLevelItemCount(), 1);
+    d.AdvGlowButton2Click();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !d.importing(); }));
+    EXPECT_EQ(d.lastImport().inserted, 1) << d.lastImport().firstError.toStdString();
+    const std::vector<Row> rows = table();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].group.count(u'|'), kKmlMaxDepth - 4);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace
