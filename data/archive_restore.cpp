@@ -38,6 +38,42 @@ QStringList messageKeyColumns(bool perObject)
                                    QStringLiteral("message"), QStringLiteral("lat"), QStringLiteral("lon")};
 }
 
+// The index of `table` the check for a row held already looks rows up
+// by: of those whose columns are all compared (whole, not a prefix) and
+// include the moment, the one of most columns; empty when there is none.
+// The check names it to the server because the server's own choice
+// follows key statistics that a MyISAM table filled row by row never gets:
+// without them it picked the primary key's range of the rows held before,
+// read whole again for every row of the archive.
+QString lookupIndex(QSqlDatabase& db, const QString& table, bool perObject)
+{
+    const QStringList compared = messageKeyColumns(perObject);
+    const QString moment = perObject ? QStringLiteral("mtime") : QStringLiteral("date");
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SHOW INDEX FROM ") + quoteIdentifier(table)))
+        return {};
+    std::map<QString, QStringList> columns;  // index name -> its columns ("" for one not usable)
+    while (q.next()) {
+        const QString name = q.value(QStringLiteral("Key_name")).toString();
+        const QString column = q.value(QStringLiteral("Column_name")).toString().toLower();
+        QStringList& list = columns[name];
+        if (list.contains(QString()))
+            continue;
+        if (!compared.contains(column) || !q.value(QStringLiteral("Sub_part")).isNull())
+            list = QStringList{QString()};
+        else
+            list << column;
+    }
+    QString best;
+    qsizetype bestSize = 0;
+    for (const auto& [name, list] : columns)
+        if (!list.contains(QString()) && list.contains(moment) && list.size() > bestSize) {
+            best = name;
+            bestSize = list.size();
+        }
+    return best;
+}
+
 // The loading goes through a session-private copy of each message table:
 // a batch lands there first, and only its rows that the table does not
 // hold yet are copied over, in the file's order.
@@ -60,6 +96,7 @@ public:
             return false;
         }
         floor_ = q.value(0).toLongLong();
+        index_ = lookupIndex(db_, table_, perObject_);
         return true;
     }
 
@@ -91,12 +128,16 @@ public:
         }
         const qint64 rows = q.value(0).toLongLong();
         const QString list = names.join(QStringLiteral(", "));
+        // Every row of the copy is one look-up in the index (the NULL-safe
+        // comparison finds rows with NULL in its columns as well).
+        const QString force
+            = index_.isEmpty() ? QString() : QStringLiteral(" FORCE INDEX (%1)").arg(quoteIdentifier(index_));
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT t.%3 FROM %4 AS t WHERE NOT EXISTS "
-                                           "(SELECT 1 FROM %1 AS g WHERE g.id <= %5 AND %6) ORDER BY t.id")
+                                           "(SELECT 1 FROM %1 AS g%7 WHERE g.id <= %5 AND %6) ORDER BY t.id")
                                 .arg(quoteIdentifier(table_), list, names.join(QStringLiteral(", t.")),
                                      quoteIdentifier(scratch_))
                                 .arg(floor_)
-                                .arg(same.join(QStringLiteral(" AND ")));
+                                .arg(same.join(QStringLiteral(" AND ")), force);
         if (!q.exec(sql)) {
             *error = q.lastError().text();
             return false;
@@ -112,6 +153,7 @@ private:
     QString scratch_;
     bool perObject_;
     qint64 floor_ = 0;
+    QString index_;  // the index the check looks rows up by (none: the server's choice)
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "data/objects.h"
 #include "data/old_data_archive.h"
 #include "data/restructure.h"
+#include "data/schema.h"
 #include "data/sql_runner.h"
 #include "shell/daycount.h"
 #include "shell/geo_math.h"
@@ -576,6 +577,179 @@ TEST_F(ArchiveRestoreTest, AForeignOrCutFileStoresNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{"0"});
+}
+
+// The rule of the check for rows held already, case by case: a row of the
+// archive is held when the table had, before the file was loaded, a row of
+// the same object, moment, code and place (other columns aside), NULL
+// matching NULL; rows alike within the file all come back; and a second
+// restore of the file adds nothing.
+TEST_F(ArchiveRestoreTest, ARowHeldBeforeIsNotStoredAgainCaseByCase)
+{
+    const char* shared = "gps_coords (id_obj, date, time, message, lat, lon, speed)";
+    const char* own = "sgps_coords5 (id_obj, mtime, message, lat, lon, speed)";
+    const struct {
+        const char* what;
+        const char* table;
+        const char* held;      // the row in the table before (none: nullptr)
+        const char* archived;  // the archive's row (after its id)
+        int copies;            // times the archive holds it
+        int stored;            // rows the first restore stores
+    } cases[] = {
+        {"the same row, another speed", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 99", 1, 0},
+        {"another second", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07', '10:00:01', 255, 55.5, 37.5, 10", 1, 1},
+        {"another day", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-08', '10:00:00', 255, 55.5, 37.5, 10", 1, 1},
+        {"another code", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07', '10:00:00', 2, 55.5, 37.5, 10", 1, 1},
+        {"another place", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07', '10:00:00', 255, 55.5, 37.6, 10", 1, 1},
+        {"another object", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "6, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10", 1, 1},
+        {"no object in both", shared, "NULL, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "NULL, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10", 1, 0},
+        {"no moment in both", shared, "5, NULL, NULL, 255, 55.5, 37.5, 10", "5, NULL, NULL, 255, 55.5, 37.5, 10", 1,
+         0},
+        {"no time in both", shared, "5, '2026-01-07', NULL, 255, 55.5, 37.5, 10",
+         "5, '2026-01-07', NULL, 255, 55.5, 37.5, 10", 1, 0},
+        {"no code and no place in both", shared, "5, '2026-01-07', '10:00:00', NULL, NULL, NULL, 10",
+         "5, '2026-01-07', '10:00:00', NULL, NULL, NULL, 10", 1, 0},
+        {"nothing compared in both", shared, "NULL, NULL, NULL, NULL, NULL, NULL, 10",
+         "NULL, NULL, NULL, NULL, NULL, NULL, 10", 1, 0},
+        {"no day in the archive only", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, NULL, '10:00:00', 255, 55.5, 37.5, 10", 1, 1},
+        {"no object in the table only", shared, "NULL, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10", 1, 1},
+        {"no place in the archive only", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07', '10:00:00', 255, NULL, 37.5, 10", 1, 1},
+        {"twice in the file, not held", shared, nullptr, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10", 2, 2},
+        {"twice in the file, held", shared, "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07', '10:00:00', 255, 55.5, 37.5, 10", 2, 0},
+        {"own table: the same row", own, "5, '2026-01-07 10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07 10:00:00', 255, 55.5, 37.5, 99", 1, 0},
+        {"own table: another second", own, "5, '2026-01-07 10:00:00', 255, 55.5, 37.5, 10",
+         "5, '2026-01-07 10:00:01', 255, 55.5, 37.5, 10", 1, 1},
+        {"own table: no moment in both", own, "5, NULL, 255, 55.5, 37.5, 10", "5, NULL, 255, 55.5, 37.5, 10", 1, 0},
+        {"own table: no moment in the archive only", own, "5, '2026-01-07 10:00:00', 255, 55.5, 37.5, 10",
+         "5, NULL, 255, 55.5, 37.5, 10", 1, 1},
+    };
+    QSqlDatabase connection = db();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table).section(QLatin1Char(' '), 0, 0);
+        ASSERT_NO_FATAL_FAILURE(execOk(db(), "DELETE FROM gps_coords"));
+        ASSERT_NO_FATAL_FAILURE(execOk(db(), "DROP TABLE IF EXISTS sgps_coords5"));
+        ASSERT_NO_FATAL_FAILURE(execOk(db(), perObjectTableStatement(5)));
+        const int held = c.held ? 1 : 0;
+        if (c.held) {
+            ASSERT_NO_FATAL_FAILURE(
+                execOk(db(), QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(QLatin1String(c.table), QLatin1String(c.held))));
+        }
+        const QString head = QString::fromLatin1(c.table).replace(QStringLiteral(" ("), QStringLiteral(" (id, "));
+        QByteArray file;
+        for (int i = 0; i < c.copies; ++i)
+            file += QStringLiteral("INSERT INTO %1 VALUES (%2, %3);\r\n")
+                        .arg(head)
+                        .arg(900 + i)
+                        .arg(QLatin1String(c.archived))
+                        .toLatin1();
+        const QString path = write("case.sql", file);
+        const QString count = QStringLiteral("SELECT count(*) FROM ") + table;
+
+        ArchiveRestoreResult r = restoreArchive(connection, path);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.failed, 0);
+        EXPECT_EQ(r.stored, c.stored);
+        EXPECT_EQ(r.present, c.copies - c.stored);
+        EXPECT_EQ(column(db(), count), QStringList{QString::number(held + c.stored)});
+
+        r = restoreArchive(connection, path);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.stored, 0);
+        EXPECT_EQ(r.present, c.copies);
+        EXPECT_EQ(column(db(), count), QStringList{QString::number(held + c.stored)});
+    }
+}
+
+// `rows` archive lines of object 5, one a second from 2026-01-07 00:00:00.
+QByteArray messageLines(int rows)
+{
+    QByteArray file;
+    const QDateTime start(QDate(2026, 1, 7), QTime(0, 0));
+    for (int i = 0; i < rows; ++i) {
+        const QDateTime at = start.addSecs(i);
+        file += QStringLiteral("INSERT INTO gps_coords (id, id_obj, datetime, date, time, lat, lon, speed, message, "
+                               "satellite, contr) VALUES (%1, 5, '%2', '%3', '%4', %5, 37.25, 40, 255, 9, 'NOP');\r\n")
+                    .arg(i + 1)
+                    .arg(at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), at.toString(QStringLiteral("yyyy-MM-dd")),
+                         at.toString(QStringLiteral("hh:mm:ss")))
+                    .arg(55.0 + i * 1e-5, 0, 'f', 5)
+                    .toLatin1();
+    }
+    return file;
+}
+
+// A restore stopped after its first batch and then run again stores each
+// row of the file once.
+TEST_F(ArchiveRestoreTest, ARestoreStoppedAndRunAgainStoresEveryRowOnce)
+{
+    const int rows = 10000;  // three batches and more
+    const QString path = write("big.sql", messageLines(rows));
+    QSqlDatabase connection = db();
+    ArchiveRestoreResult r = restoreArchive(connection, path, [](const ArchiveRestoreStep& step) { return step.checking; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("прервано"));
+    ASSERT_GT(r.stored, 0);
+    ASSERT_LT(r.stored, rows);
+    const qint64 first = r.stored;
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{QString::number(first)});
+
+    r = restoreArchive(connection, path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.present, first);
+    EXPECT_EQ(r.stored, rows - first);
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{QString::number(rows)});
+    EXPECT_EQ(column(db(), "SELECT count(DISTINCT date, time) FROM gps_coords"), QStringList{QString::number(rows)});
+}
+
+// The rows the server reads (its handler counters on the restore's own
+// connection) while an archive comes back into a table that holds many
+// other messages: each archived row is looked up, not compared with every
+// row held before. The table is filled as the tracker fills it, never
+// loaded into an empty table in bulk, so the server has no key statistics
+// for it; it then chose the primary key's range of the rows held before
+// and read it whole for every archived row.
+TEST_F(ArchiveRestoreTest, TheCheckForRowsHeldLooksEachArchivedRowUpWhateverTheTableHolds)
+{
+    const int held = 4000;
+    const int rows = 2000;
+    ASSERT_NO_FATAL_FAILURE(execOk(db(), "INSERT INTO gps_coords (id_obj, date, time, lat, lon, message) VALUES "
+                                         "(6, '2026-01-06', '23:59:59', 55, 37, 255)"));
+    ASSERT_NO_FATAL_FAILURE(execOk(db(), QStringLiteral(
+        "INSERT INTO gps_coords (id_obj, datetime, date, time, lat, lon, speed, message, satellite) "
+        "SELECT 6 + seq % 20, FROM_UNIXTIME(1767744000 + seq), DATE(FROM_UNIXTIME(1767744000 + seq)), "
+        "TIME(FROM_UNIXTIME(1767744000 + seq)), 55 + seq / 1e5, 37.25, 40, 255, 9 FROM seq_1_to_%1").arg(held - 1)));
+    const QString path = write("many.sql", messageLines(rows));
+    QSqlDatabase connection = db();
+    const auto reads = [&] {
+        qint64 n = 0;
+        QSqlQuery q(connection);
+        EXPECT_TRUE(q.exec("SHOW SESSION STATUS LIKE 'Handler_read%'"));
+        while (q.next())
+            n += q.value(1).toLongLong();
+        return n;
+    };
+    const qint64 before = reads();
+    const ArchiveRestoreResult r = restoreArchive(connection, path);
+    const qint64 read = reads() - before;
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.stored, rows);
+    EXPECT_EQ(column(db(), "SELECT count(*) FROM gps_coords"), QStringList{QString::number(held + rows)});
+    // A few reads per row: its copy's scan, the look-up, the order of the
+    // copy. Comparing with the rows held before would take held x rows.
+    EXPECT_LT(read, 20 * rows) << read << " rows read";
 }
 
 TEST_F(ArchiveRestoreTest, ASharedArchiveRestoredInModeSixEndsInThePerObjectTables)
