@@ -93,12 +93,14 @@ void DataModule::reopenDropped(QSqlDatabase& connection) const
     QString why;
     const bool ok = reopenMainLink(connection, &why);
     connection.setConnectOptions(connectOptionsFor(localParams()));
-    if (ok)
+    // A connection closed for idling (the server's wait_timeout) is no
+    // outage: reopened, it is not worth a line. Only a failure is told.
+    if (ok) {
         m_reopenFailed.invalidate();
-    else
-        m_reopenFailed.start();
-    logLine(m_log, ok ? QStringLiteral("Подключение к базе данных закрыто сервером; открыто заново")
-                      : QStringLiteral("Подключение к базе данных закрыто сервером и не открылось: %1").arg(why));
+        return;
+    }
+    m_reopenFailed.start();
+    logLine(m_log, QStringLiteral("Подключение к базе данных закрыто сервером и не открылось: %1").arg(why));
 }
 
 bool DataModule::reopenIfLost(const QSqlError& failure)

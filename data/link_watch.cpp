@@ -1,5 +1,8 @@
 #include "data/link_watch.h"
 
+#include "data/main_link.h"
+
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -77,6 +80,35 @@ void LinkProbe::finish()
 {
     if (m_timer)
         m_timer->stop();
+    closeConnection();
+}
+
+bool LinkProbe::ask(QString* why, bool* linkClosed)
+{
+    *linkClosed = false;
+    if (!m_open) {
+        m_name = ConnectionFactory::uniqueName(QStringLiteral("link_watch"));
+        m_open = ConnectionFactory(m_params).openThreadConnection(m_name, why).isValid();
+        if (!m_open)
+            return false;
+    }
+    QElapsedTimer took;
+    took.start();
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    if (q.exec(QStringLiteral("SELECT 1")) && q.next())
+        return true;
+    *why = q.lastError().text();
+    // A hung server leaves the question unanswered for the whole read
+    // limit; a link that ends sooner was closed, not left hanging.
+    *linkClosed = isLostLinkError(q.lastError().nativeErrorCode())
+                  && took.elapsed() < qint64(m_params.readTimeoutSeconds) * 1000;
+    q = QSqlQuery();
+    closeConnection();
+    return false;
+}
+
+void LinkProbe::closeConnection()
+{
     if (m_open)
         ConnectionFactory::closeThreadConnection(m_name);
     m_open = false;
@@ -84,23 +116,21 @@ void LinkProbe::finish()
 
 void LinkProbe::probeOnce()
 {
+    // The probe's connection lies unused between two questions, and a
+    // server whose wait_timeout is shorter than the interval closes it
+    // meanwhile. That is no outage: the connection is opened anew before
+    // the question, and a link found closed only by the question itself is
+    // tried once more on a fresh connection. The server counts as lost only
+    // when a fresh connection gets no answer.
+    if (m_open && mainLinkDropped(QSqlDatabase::database(m_name, false)))
+        closeConnection();
+    const bool fresh = !m_open;
     QString why;
-    if (!m_open) {
-        m_name = ConnectionFactory::uniqueName(QStringLiteral("link_watch"));
-        m_open = ConnectionFactory(m_params).openThreadConnection(m_name, &why).isValid();
-    }
-    bool answered = false;
-    if (m_open) {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        QSqlQuery q(db);
-        answered = q.exec(QStringLiteral("SELECT 1")) && q.next();
-        if (!answered) {
-            why = q.lastError().text();
-            q = QSqlQuery();
-            db = QSqlDatabase();
-            ConnectionFactory::closeThreadConnection(m_name);
-            m_open = false;
-        }
+    bool linkClosed = false;
+    bool answered = ask(&why, &linkClosed);
+    if (!answered && !fresh && linkClosed) {
+        why.clear();
+        answered = ask(&why, &linkClosed);
     }
     emit probed(answered, QDateTime::currentDateTimeUtc(), why);
     m_timer->start(m_intervalMs);

@@ -69,6 +69,12 @@ signals:
 
 private:
     void probeOnce();
+    // One question on the probe's connection, opened first when it is not
+    // open. False with *why when it got no answer (the connection is then
+    // closed); *linkClosed when the link was found closed at once rather
+    // than silent for the read limit.
+    bool ask(QString* why, bool* linkClosed);
+    void closeConnection();
 
     ConnectionParams m_params;
     int m_intervalMs;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "data/main_link.h"
 #include "intake/row_statement.h"
 #include "shell/strings.h"
 
@@ -348,10 +349,12 @@ void TrackerRowStore::store(QVector<Packet>& packets)
 
 void TrackerRowStore::storeChecked(QVector<Packet>& packets)
 {
-    // No connection (the last attempt to open it again failed): it is
-    // opened first, and when it still does not open, its reason is what the
-    // packets carry. Nothing went out, so nothing is in doubt.
-    if (!m_db.isOpen()) {
+    // No connection (the last attempt to open it again failed), or one the
+    // server closed while it lay unused (its wait_timeout between two
+    // packets): it is opened first, and when it still does not open, its
+    // reason is what the packets carry. Nothing went out, so nothing is in
+    // doubt.
+    if (!m_db.isOpen() || mainLinkDropped(m_db)) {
         QString why;
         if (!open(&why)) {
             for (Packet& p : packets)

@@ -38,6 +38,7 @@
 #include "tests/support/test_caps.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>

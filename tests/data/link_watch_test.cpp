@@ -248,6 +248,52 @@ TEST_F(LinkWatchTest, AReadThatLostItsLinkMidwayRunsOnceMoreAndAWriteNever)
     server->execAsRoot(QStringLiteral("DROP DATABASE lw_retry"));
 }
 
+// A shared server that closes connections left unused for a second, less
+// than the watch's interval: the probe's connection is closed between any
+// two questions. That is not an outage and is never reported as one; a
+// server that then stops is still reported.
+class IdleClosingServer : public NetworkedServerSuite {
+protected:
+    void SetUp() override
+    {
+        NetworkedServerSuite::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(server->execAsRoot(QStringLiteral("SET GLOBAL wait_timeout=1")));
+    }
+    void TearDown() override
+    {
+        QString error;
+        EXPECT_TRUE(server->start(&error)) << error.toStdString();
+        server->execAsRoot(QStringLiteral("SET GLOBAL wait_timeout=28800"));
+    }
+};
+
+TEST_F(IdleClosingServer, AProbeConnectionClosedForIdlingIsNoOutage)
+{
+    LinkWatch watch;
+    QStringList events;
+    QObject::connect(&watch, &LinkWatch::lost, [&](const QDateTime&, const QString& why) {
+        events << QStringLiteral("lost: ") + why;
+    });
+    QObject::connect(&watch, &LinkWatch::restored,
+                     [&](const QDateTime&, const QDateTime&) { events << QStringLiteral("restored"); });
+    const qint64 before = server->closedByServer();
+    ASSERT_GE(before, 0);
+    watch.start(server->params(), 1500);
+    // The server closes the probe's connection once per interval: four
+    // such closes are several questions asked after one.
+    ASSERT_TRUE(waitFor([&] { return server->closedByServer() >= before + 4; }, testCapMs(60000)));
+    EXPECT_TRUE(events.isEmpty()) << events.join(u'\n').toStdString();
+    EXPECT_TRUE(watch.linkUp());
+
+    // A server that is gone is still reported.
+    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(waitFor([&] { return !events.isEmpty(); }, testCapMs(15000)));
+    EXPECT_TRUE(events.first().startsWith(QStringLiteral("lost: "))) << events.first().toStdString();
+    EXPECT_FALSE(watch.linkUp());
+}
+
 TEST(LostLink, OnlyReadingStatementsAreRepeated)
 {
     struct Case {

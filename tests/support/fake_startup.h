@@ -343,7 +343,13 @@ public:
             inner_->showDataSourceControls(dataSource);
     }
     void setlanguage(int language) override { inner_->setlanguage(language); }
-    LoginAnswer showLogin(int preselected) override { return inner_->showLogin(preselected); }
+    // The login dialog's answer, as a user gives it (after a while, say).
+    std::function<LoginAnswer(int preselected)> onShowLogin;
+
+    LoginAnswer showLogin(int preselected) override
+    {
+        return onShowLogin ? onShowLogin(preselected) : inner_->showLogin(preselected);
+    }
     bool serviceLogin(bool showDemo, bool showCab, QString* login, QString* password) override
     {
         return onServiceLogin ? onServiceLogin(showDemo, showCab, login, password)

@@ -107,6 +107,26 @@ bool NetworkedServer::thaw()
 
 bool NetworkedServer::execAsRoot(const QString& sql, QString* error) const
 {
+    return runAsRoot(sql, error, nullptr);
+}
+
+QVariant NetworkedServer::valueAsRoot(const QString& sql) const
+{
+    QVariant value;
+    return runAsRoot(sql, nullptr, &value) ? value : QVariant();
+}
+
+qint64 NetworkedServer::closedByServer() const
+{
+    const QVariant n = valueAsRoot(QStringLiteral(
+        "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'ABORTED_CLIENTS'"));
+    bool ok = false;
+    const qint64 count = n.toLongLong(&ok);
+    return ok ? count : -1;
+}
+
+bool NetworkedServer::runAsRoot(const QString& sql, QString* error, QVariant* first) const
+{
     static int n = 0;
     const QString name = QStringLiteral("networked_root_%1").arg(++n);
     bool ok = false;
@@ -118,6 +138,11 @@ bool NetworkedServer::execAsRoot(const QString& sql, QString* error) const
             ok = q.exec(sql);
             if (!ok && error)
                 *error = q.lastError().text();
+            if (ok && first) {
+                ok = q.next();
+                if (ok)
+                    *first = q.value(0);
+            }
         } else if (error) {
             *error = db.lastError().text();
         }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <memory>
 
@@ -31,6 +32,13 @@ public:
 
     // Runs `sql` as root over the server's socket (no default database).
     bool execAsRoot(const QString& sql, QString* error = nullptr) const;
+    // The first column of the first row `sql` gives, run as root; an
+    // invalid value when it failed.
+    QVariant valueAsRoot(const QString& sql) const;
+    // The connections the server has closed on its own (a client gone
+    // without saying goodbye, one idle past wait_timeout): its
+    // Aborted_clients count; -1 when it could not be read.
+    qint64 closedByServer() const;
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return m_port; }
@@ -40,6 +48,8 @@ public:
     ConnectionParams params(const QString& database = QString()) const;
 
 private:
+    bool runAsRoot(const QString& sql, QString* error, QVariant* first) const;
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PrivateDbServer> m_server;
     int m_port = 0;
