@@ -7,7 +7,9 @@
 // Replies are read until they are whole: a generation-5 frame until its
 // 9 + length bytes are in, a generation-1 frame until its CRC checks or
 // kQuietMs pass without a byte, a compressed reply until its zlib stream
-// ends. The time limit of read_bytes holds over all of it.
+// ends. The time limit of read_bytes holds over all of it. Every wait (the
+// connect, a send, a reply) has its limit and ends within a slice once the
+// shared control is closed (the program's end), whatever the peer does.
 #include "intake/service_config.h"
 
 #include <QAbstractSocket>
@@ -15,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -46,6 +49,8 @@ class ServiceSock {
 public:
     static constexpr int kConnectTimeoutMs = 10000;
     static constexpr int kQuietMs = 300;
+    // How soon a wait to connect or to send sees the control closed.
+    static constexpr int kCloseSliceMs = 20;
 
     // `control` is shared with the main thread; without one the client
     // has its own.
@@ -96,6 +101,10 @@ public:
 private:
     bool socks4_handshake(int* windowsCode);
     bool wait_bytes(int ms);
+    // Runs `wait(ms)` in slices up to the connect time limit, giving up at
+    // once when the control is closed (the program's end); true when a
+    // slice's wait succeeded.
+    bool waitSliced(const std::function<bool(int)>& wait);
 
     ServiceConfig config_;
     std::unique_ptr<QTcpSocket> socket_;
