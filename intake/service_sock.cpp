@@ -87,9 +87,10 @@ bool ServiceSock::connect_service(int* windowsCode)
         socket_->connectToHost(config_.proxyHost, config_.proxyPort);
     else
         socket_->connectToHost(config_.host, config_.port);
-    if (!waitSliced([this](int ms) { return socket_->waitForConnected(ms); })) {
+    // One wait: Qt gives the attempt up when a wait to connect times out.
+    if (!socket_->waitForConnected(connectTimeoutMs_)) {
         if (windowsCode)
-            *windowsCode = control_->closed() ? 10004 : windows_socket_code(socket_->error());
+            *windowsCode = windows_socket_code(socket_->error());
         close_sock();
         return false;
     }

@@ -61,7 +61,8 @@
 //    kRemoteReadSeconds (30 s, data/connection.h), after which a download
 //    says "удалённый сервер не отвечает"; the remote service's client waits
 //    its reply limits (3 to 60 s) and connects and sends within 10 s
-//    (intake/service_sock.h).
+//    (intake/service_sock.h); a closed control ends a reply's or a send's
+//    wait at once.
 // 6. The shutdown never waits for a worker thread without a bound. It tells
 //    the worker to stop, waits a short while, then cuts the worker's
 //    connection (its socket shut down, data/link_cut.h; the service

@@ -269,7 +269,8 @@ TEST_F(HungServiceDownload, TheWorkersEndDoesNotWaitForAPeerThatStopsAnswering)
         const qint64 ms = took.elapsed();
         std::printf("%s: the worker's end took %lld ms\n", c.peer, static_cast<long long>(ms));
         // Each connect attempt may wait up to its limit (10 s), each reply
-        // its own; the program's whole end has 10 s.
+        // its own; the program's whole end has 10 s (a connect under way is
+        // let go after the worker's bound).
         EXPECT_LT(ms, testCapMs(10000)) << lines.join(QLatin1Char('\n')).toStdString();
     }
 }
